@@ -1,0 +1,54 @@
+# One static library per source folder: every *.cpp of the folder belongs to it,
+# so adding a file needs no edit here.
+function(tv_add_library name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT _sources)
+        # A folder that so far holds only headers.
+        add_library(tv_${name} INTERFACE)
+        target_include_directories(tv_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(tv_${name} INTERFACE ${ARG_LINK})
+        return()
+    endif()
+    add_library(tv_${name} STATIC ${_sources} ${_headers})
+    target_include_directories(tv_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(tv_${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# One test program per folder under tests/: every *Test.cpp of it.
+function(tv_add_tests name)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+    if(NOT _sources)
+        return()
+    endif()
+    add_executable(test_${name} ${_sources})
+    target_link_libraries(test_${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+    target_compile_definitions(test_${name} PRIVATE
+        TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    gtest_discover_tests(test_${name}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Compiles resource scripts into a C++ source and adds it to \p target.
+# REGISTER makes the table register itself at start-up (test scripts).
+function(tv_add_resources target symbol)
+    cmake_parse_arguments(ARG "REGISTER" "" "SCRIPTS;HEADERS" ${ARGN})
+    set(_out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+    set(_args -o ${_out} --symbol ${symbol})
+    if(ARG_REGISTER)
+        list(APPEND _args --register)
+    endif()
+    foreach(_h ${ARG_HEADERS})
+        list(APPEND _args --header ${_h})
+    endforeach()
+    add_custom_command(OUTPUT ${_out}
+        COMMAND rcc ${_args} ${ARG_SCRIPTS}
+        DEPENDS rcc ${ARG_SCRIPTS} ${ARG_HEADERS}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        COMMENT "Compiling resources ${symbol}")
+    target_sources(${target} PRIVATE ${_out})
+endfunction()

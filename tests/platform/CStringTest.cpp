@@ -1,0 +1,149 @@
+#include "platform/CString.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Arrays.h"
+#include "platform/Cp1252.h"
+#include "platform/Resources.h"
+
+TEST(CString, PartsClampToTheText)
+{
+    const CString s("Buchung");
+    struct Case { CString got; const char* want; };
+    const Case cases[] = {
+        {s.Left(3), "Buc"},      {s.Left(99), "Buchung"}, {s.Left(-1), ""},
+        {s.Right(3), "ung"},     {s.Right(99), "Buchung"},
+        {s.Mid(3), "hung"},      {s.Mid(3, 2), "hu"},     {s.Mid(7), ""},
+        {s.Mid(-2, 3), "Buc"},   {s.Mid(5, 99), "ng"},    {s.Mid(99, 1), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(s.GetAt(99), '\0');  // out of range reads 0, never past the end
+}
+
+TEST(CString, FindAndReplace)
+{
+    CString s("a;b;;c");
+    EXPECT_EQ(s.Find(';'), 1);
+    EXPECT_EQ(s.Find(';', 2), 3);
+    EXPECT_EQ(s.Find(';', 99), -1);
+    EXPECT_EQ(s.Find(";;"), 3);
+    EXPECT_EQ(s.Find(""), 0);
+    EXPECT_EQ(s.ReverseFind(';'), 4);
+    EXPECT_EQ(s.FindOneOf("cb"), 2);
+    EXPECT_EQ(s.Replace(";", ", "), 3);
+    EXPECT_EQ(s, "a, b, , c");
+    EXPECT_EQ(s.Replace("", "x"), 0);  // an empty pattern changes nothing
+    EXPECT_EQ(s.Remove(' '), 3);
+    EXPECT_EQ(s, "a,b,,c");
+    CString t("aaa");
+    EXPECT_EQ(t.Replace("aa", "a"), 1);  // no overlapping or repeated matches
+    EXPECT_EQ(t, "aa");
+}
+
+TEST(CString, CaseFollowsWindows1252)
+{
+    CString s("\xC4pfel \x8A\x9F \xDF");  // Äpfel Š Ÿ ß
+    s.MakeLower();
+    EXPECT_EQ(s, "\xE4pfel \x9A\xFF \xDF");
+    s.MakeUpper();
+    EXPECT_EQ(s, "\xC4PFEL \x8A\x9F \xDF");  // ß has no single-byte capital
+    EXPECT_EQ(CString("\xD6l").CompareNoCase("\xF6L"), 0);
+    EXPECT_LT(CString("abc").CompareNoCase("ABD"), 0);
+    EXPECT_NE(CString("\xD7").CompareNoCase("\xF7"), 0);  // × and ÷ are not a pair
+}
+
+TEST(CString, TrimAndEdit)
+{
+    CString s("  \tText \r\n");
+    s.Trim();
+    EXPECT_EQ(s, "Text");
+    CString z("000120");
+    z.TrimLeft('0');
+    EXPECT_EQ(z, "120");
+    CString q("\"x\"");
+    q.Trim("\"");
+    EXPECT_EQ(q, "x");
+    CString e("abc");
+    e.Insert(1, "XY");
+    EXPECT_EQ(e, "aXYbc");
+    e.Delete(1, 10);
+    EXPECT_EQ(e, "a");
+    e.Insert(9, 'z');  // past the end appends
+    EXPECT_EQ(e, "az");
+}
+
+TEST(CString, FormatAndTokenize)
+{
+    CString s;
+    s.Format("%02d.%02d.%04d", 5, 3, 2025);
+    EXPECT_EQ(s, "05.03.2025");
+    s.AppendFormat(" %s", "ok");
+    EXPECT_EQ(s, "05.03.2025 ok");
+    const std::string longText(5000, 'x');
+    s.Format("%s", longText.c_str());
+    EXPECT_EQ(s.GetLength(), 5000);
+
+    const CString list("a, b,,c");
+    int pos = 0;
+    std::vector<std::string> parts;
+    for (CString tok = list.Tokenize(", ", pos); pos >= 0; tok = list.Tokenize(", ", pos))
+        parts.push_back(tok.str());
+    EXPECT_EQ(parts, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(CString, BufferRoundTrip)
+{
+    CString s;
+    char* p = s.GetBuffer(10);
+    std::snprintf(p, 11, "%s", "abc");
+    s.ReleaseBuffer();
+    EXPECT_EQ(s, "abc");
+    EXPECT_EQ(s.GetLength(), 3);
+}
+
+TEST(Cp1252, EveryByteSurvivesUtf8AndUtf16)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(Utf16ToCp1252(Cp1252ToUtf16(all)), all);
+}
+
+TEST(Cp1252, HighRangeIsTheWindowsTable)
+{
+    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");   // €
+    EXPECT_EQ(Cp1252ToUtf8("\x84"), "\xE2\x80\x9E");   // „
+    EXPECT_EQ(Cp1252ToUtf8("\xE4"), "\xC3\xA4");       // ä
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x80\x93"), "\x96");   // –
+    EXPECT_EQ(Utf8ToCp1252("\xE2\x86\x92"), "?");      // → is not in the code page
+    EXPECT_EQ(Utf8ToCp1252("a\xE4" "b"), "a\xE4" "b"); // a stray byte is kept
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));             // overlong form
+    EXPECT_EQ(Utf16ToCp1252(u"\U0001F600"), "?");      // surrogate pair is one character
+}
+
+TEST(Arrays, OutOfRangeIsHarmless)
+{
+    CStringArray a;
+    EXPECT_EQ(a.Add("x"), 0);
+    a.InsertAt(0, "w");
+    EXPECT_EQ(a.GetAt(0), "w");
+    EXPECT_EQ(a.GetAt(5), "");
+    a.SetAt(5, "never");
+    a.RemoveAt(7);
+    EXPECT_EQ(a.GetSize(), 2);
+    a.SetAtGrow(3, "z");
+    EXPECT_EQ(a.GetSize(), 4);
+    a.RemoveAt(1, 99);
+    EXPECT_EQ(a.GetSize(), 1);
+}
+
+TEST(Resources, StringTableHoldsTheProductName)
+{
+    CString s;
+    EXPECT_TRUE(LoadResourceString(1, s));
+    EXPECT_EQ(s, "Tarvelio");
+    EXPECT_FALSE(LoadResourceString(0xFFFFFFF0u, s));
+    EXPECT_TRUE(s.IsEmpty());
+}
