@@ -118,7 +118,9 @@ public:
     // --- parsing: true when a date was set --------------------------------
     /// Everything a user types into a date field: 14.3.2025, 14.3., 14,
     /// 1403, 140325, 14032025, a range 1.3.2025-31.3.2025 (its start), ISO
-    /// dates, or the user's own format when that is not 0.
+    /// dates, or the user's own format when that is not 0. False when the
+    /// text gives no date; an ISO date the calendar refuses (2024-13-01)
+    /// leaves the old value in place, the other failures may change it.
     bool Parse(const char* text);
     /// Dates in the user's format (and CSV dates in the day-first formats).
     bool ParseUserFormat(const char* text);

@@ -177,10 +177,10 @@ bool CDatum::Parse(const char* text)
     if (GetDatumFormat() != 0)
         return ParseUserFormat(text);
     std::string_view whole(text ? text : "");
-    if (IsIsoShape(whole)) {
-        ParseIso(text);
-        return IsSet();
-    }
+    // An ISO date the calendar refuses keeps the old value; report that as
+    // a failure, not as the old date being "parsed".
+    if (IsIsoShape(whole))
+        return ParseIso(text);
     whole = whole.substr(0, 78);
     const CDatum today = GetToday();
 
@@ -247,10 +247,8 @@ bool CDatum::ParseUserFormat(const char* text)
     std::string_view whole(text ? text : "");
     if (whole.empty())
         return false;
-    if (IsIsoShape(whole)) {
-        ParseIso(text);
-        return IsSet();
-    }
+    if (IsIsoShape(whole))
+        return ParseIso(text);
     const size_t blank = whole.find(' ');
     if (blank != std::string_view::npos && blank >= 8)
         whole = whole.substr(0, blank); // a time after the date is dropped

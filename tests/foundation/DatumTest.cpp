@@ -280,3 +280,127 @@ TEST(Datum, Texts)
     EXPECT_EQ(GetWeekdayNameByIndex(6), "Sonntag");
     EXPECT_EQ(GetWeekdayNameByIndex(-1), "Montag");
 }
+
+TEST(Datum, ParseTypedDates)
+{
+    PinnedClock clock(2024, 5, 31, 10, 0);  // today: 31 May 2024
+    struct Case { const char* text; bool ok; CDatum want; };
+    const Case cases[] = {
+        {"5", true, {5, 5, 2024}},                  // day of the current month
+        {"0503", true, {5, 3, 2024}},               // ddmm: current year
+        {"050324", true, {5, 3, 2024}},
+        {"05032024", true, {5, 3, 2024}},
+        {"12345", false, {7, 7, 2007}},             // 5 digits are no date
+        {"", false, {7, 7, 2007}},
+        {"5.3.", true, {5, 3, 2024}},
+        {"5.3", true, {5, 3, 2024}},
+        {"5.3.50", true, {5, 3, 1950}},             // the parser's own two-digit rule
+        {"5.3.49", true, {5, 3, 2049}},
+        {"1.1.199", true, {1, 1, 1999}},            // three digits: 1800 added
+        {"1.1.210", true, {1, 1, 2010}},
+        {"1.1.500", true, {1, 1, 2024}},            // still below 1000: current year
+        {"1.1.0", true, {1, 1, 2024}},
+        {"31.2.2024", true, {29, 2, 2024}},
+        {"31.13.2024", false, {7, 7, 2007}},
+        {"1.3.2024-31.3.2024", true, {1, 3, 2024}}, // a range gives its start
+        {"20.12-10.1.2025", true, {20, 12, 2024}},  // across the turn of the year
+        {"2024-02-30", true, {29, 2, 2024}},        // ISO, limited to the month
+        {"2024-13-01", false, {7, 7, 2007}},        // refused: old value stays, reported false
+        {"99999999999999.1.2024", true, {31, 1, 2024}},  // saturates like 99.1., never wraps
+        {"Montag", false, {7, 7, 2007}},
+    };
+    for (const Case& c : cases) {
+        CDatum d{7, 7, 2007};
+        EXPECT_EQ(d.Parse(c.text), c.ok) << c.text;
+        EXPECT_TRUE(Is(d, c.want.GetDay(), c.want.GetMonth(), c.want.GetYear())) << c.text;
+    }
+}
+
+TEST(Datum, ParseUserFormats)
+{
+    PinnedClock clock(2024, 5, 31, 10, 0);
+    struct Case { int format; const char* text; bool ok; CDatum want; };
+    const Case cases[] = {
+        {1, "5-3-50", true, {5, 3, 2050}},          // SetDate's two-digit rule
+        {1, "05-03-2024", true, {5, 3, 2024}},
+        {2, "05/03/2024", true, {5, 3, 2024}},
+        {2, "5/3", true, {5, 3, 2024}},
+        {2, "5", true, {5, 5, 2024}},
+        {3, "03/05/2024", true, {5, 3, 2024}},
+        {3, "3", true, {31, 3, 2024}},               // today's day of the month
+        {4, "03-05-2024", true, {5, 3, 2024}},
+        {5, "2024/03/05", true, {5, 3, 2024}},
+        {5, "2024/03", false, {7, 7, 2007}},         // year first needs all parts
+        {5, "2024-03-05", true, {5, 3, 2024}},       // ISO shortcut
+        {1, "2024-02-31", true, {29, 2, 2024}},
+        {1, "2024-13-05", false, {7, 7, 2007}},      // kept, but not reported as parsed
+        {1, "05-03-2024 10:30", true, {5, 3, 2024}}, // a time part is dropped
+        {2, "5/3/0", true, {5, 3, 2024}},
+        {2, "5/3/1700", false, {7, 7, 2007}},
+        {2, "", false, {7, 7, 2007}},
+    };
+    for (const Case& c : cases) {
+        ScopedDatumFormat format(c.format);
+        CDatum d{7, 7, 2007};
+        EXPECT_EQ(d.Parse(c.text), c.ok) << c.format << " " << c.text;
+        EXPECT_TRUE(Is(d, c.want.GetDay(), c.want.GetMonth(), c.want.GetYear())) << c.format << " " << c.text;
+    }
+}
+
+TEST(Datum, ParseFileForms)
+{
+    PinnedClock clock(2024, 5, 31, 10, 0);
+    enum Kind { MonthFirst, Dotted, Iso, IsoOrCompact };
+    struct Case { Kind kind; const char* text; bool ok; CDatum want; };
+    const Case cases[] = {
+        {MonthFirst, "12/31/2023", true, {31, 12, 2023}},
+        {MonthFirst, "12-31-23", true, {31, 12, 2023}},
+        {MonthFirst, "2", true, {31, 2 - 0, 2024}},   // today's day, limited: 29.2.
+        {MonthFirst, "", false, {7, 7, 2007}},
+        {Dotted, "14.03.2025", true, {14, 3, 2025}},
+        {Dotted, "14.03", true, {14, 3, 2024}},
+        {Dotted, "14.03.0", true, {14, 3, 2000}},
+        {Dotted, "", false, {7, 7, 2007}},
+        {Iso, "20240305", true, {5, 3, 2024}},
+        {Iso, "19000305", false, {}},                 // compact form: 1901..2100 only
+        {Iso, "2024-03-05", true, {5, 3, 2024}},
+        {Iso, "2024-3-05", true, {5, 3, 2024}},
+        {Iso, "2024-3-5", false, {}},                 // 8 characters: read as yyyymmdd
+        {Iso, "2024-13-05", false, {7, 7, 2007}},     // refused by SetDate: kept
+        {Iso, "2024-03", false, {}},                  // wrong shape: cleared
+        {Iso, "0-03-05", false, {}},
+        {Iso, "", false, {}},
+        {IsoOrCompact, "20240305", true, {5, 3, 2024}},
+        {IsoOrCompact, "2024-03-05", true, {5, 3, 2024}},
+        {IsoOrCompact, "2024-03-05 10:11:12", true, {5, 3, 2024}},
+        {IsoOrCompact, "2024-03-00", false, {}},
+        {IsoOrCompact, "2024-03-05T10", false, {}},
+        {IsoOrCompact, "00000000", false, {}},
+    };
+    for (const Case& c : cases) {
+        CDatum d{7, 7, 2007};
+        bool ok = false;
+        switch (c.kind) {
+        case MonthFirst: ok = d.ParseMonthFirst(c.text); break;
+        case Dotted: ok = d.ParseDotted(c.text); break;
+        case Iso: ok = d.ParseIso(c.text); break;
+        case IsoOrCompact: ok = d.ParseIsoOrCompact(c.text); break;
+        }
+        EXPECT_EQ(ok, c.ok) << c.kind << " " << c.text;
+        EXPECT_EQ(d.IsSet(), c.want.IsSet()) << c.kind << " " << c.text;
+        EXPECT_TRUE(Is(d, c.want.GetDay(), c.want.GetMonth(), c.want.GetYear())) << c.kind << " " << c.text;
+    }
+}
+
+TEST(Datum, TodayFollowsTheLocalZone)
+{
+    {
+        PinnedClock clock(2024, 12, 31, 23, 30);    // already 1 January in Berlin
+        EXPECT_TRUE(Is(GetToday(), 1, 1, 2025));
+        CDatum d;
+        d.SetToday();
+        EXPECT_TRUE(Is(d, 1, 1, 2025));
+    }
+    PinnedClock clock(2024, 12, 31, 23, 30, 0, "America/New_York");
+    EXPECT_TRUE(Is(GetToday(), 31, 12, 2024));
+}
