@@ -5,6 +5,7 @@
 
 #include "foundation/LeadingInt.h"
 #include "foundation/Money.h"
+#include "foundation/TokenList.h"
 
 namespace {
 
@@ -77,15 +78,12 @@ void ReadBetragWaehrungEdit(const char* text, int32_t& betrag, CString& waehrung
 {
     CString trimmed(text ? text : "");
     trimmed.Trim(' ');
-    const int blank = trimmed.Find(' ');
-    if (blank < 0) {
-        betrag = ReadBetragEdit(trimmed);
+    const CTokenList words(trimmed, " ");
+    betrag = ReadBetragEdit(words.GetAt(0));
+    if (words.GetCount() > 1)
+        waehrung = words.GetAt(1);
+    else
         waehrung = defaultWaehrung ? defaultWaehrung : "";
-        return;
-    }
-    betrag = ReadBetragEdit(trimmed.Left(blank));
-    const int next = trimmed.Find(' ', blank + 1);
-    waehrung = next < 0 ? trimmed.Mid(blank + 1) : trimmed.Mid(blank + 1, next - blank - 1);
 }
 
 CString IntOrEmptyEditText(int32_t value)
@@ -129,33 +127,22 @@ int32_t ReadBetragEdit(const char* text)
         if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+')
             kept += c;
     }
-    const char sep = kept.find('.') != std::string::npos ? '.' : ',';
-    const size_t firstSep = kept.find(sep);
-    const size_t lastSep = kept.rfind(sep);
+    const CTokenList pieces(kept.c_str(), kept.find('.') != std::string::npos ? "." : ",");
 
-    std::string wholeText;
-    std::string_view last;
-    if (firstSep == std::string::npos) {
-        wholeText = kept;
-    } else {
-        // All pieces but the last make the whole part (1.234.567: 1234 and 56).
-        for (char c : std::string_view(kept).substr(0, lastSep)) {
-            if (c != sep)
-                wholeText += c;
-        }
-        last = std::string_view(kept).substr(lastSep + 1);
-    }
-    const std::string_view firstPiece = std::string_view(kept).substr(0, firstSep);
-
+    // All pieces but the last make the whole part (1.234.567: 1234 and 56).
+    CString wholeText = pieces.GetAt(0);
+    for (int i = 1; i < pieces.GetCount() - 1; ++i)
+        wholeText += pieces.GetAt(i);
     bool overflow = false;
-    const int64_t whole = ReadLeadingInt(wholeText, &overflow);
+    const int64_t whole = ReadLeadingInt(wholeText.view(), &overflow);
     int64_t fraction = 0;
-    if (firstSep != std::string::npos) {
-        fraction = ReadLeadingInt(last.substr(0, 2));
-        if (last.size() < 2)
+    if (pieces.GetCount() > 1) {
+        const CString last = pieces.GetAt(pieces.GetCount() - 1);
+        fraction = ReadLeadingInt(last.Left(2).view());
+        if (last.GetLength() < 2)
             fraction *= 10;
     }
-    const bool negative = whole == 0 && firstPiece.find('-') != std::string_view::npos;
+    const bool negative = whole == 0 && pieces.GetAt(0).Find('-') >= 0;
     const int64_t result = (whole > 0 || (whole == 0 && !negative)) ? whole * 100 + fraction : whole * 100 - fraction;
     if (overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max())
         return 0;

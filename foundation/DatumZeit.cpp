@@ -4,6 +4,7 @@
 
 #include "foundation/LeadingInt.h"
 #include "foundation/Today.h"
+#include "foundation/TokenList.h"
 #include "foundation/Uhrzeit.h"
 
 namespace {
@@ -11,6 +12,11 @@ namespace {
 int ToInt(std::string_view text)
 {
     return ReadLeadingInt(text);
+}
+
+int ToInt(const CString& text)
+{
+    return ReadLeadingInt(text.view());
 }
 
 } // namespace
@@ -241,28 +247,21 @@ bool CDatumZeit::Parse(const char* text)
     const std::string_view t(text ? text : "");
     if (t.empty())
         return false;
-    const size_t blank = t.find(' ');
-    const std::string_view datePart = t.substr(0, blank);
+    const CTokenList words(text, " ");
+    const CTokenList date(words.GetAt(0), "-");
+    if (date.GetCount() != 3)
+        return false;
+    m_year = ToInt(date.GetAt(0));
+    m_month = ToInt(date.GetAt(1));
+    m_day = ToInt(date.GetAt(2));
 
-    const size_t dash1 = datePart.find('-');
-    const size_t dash2 = dash1 == std::string_view::npos ? dash1 : datePart.find('-', dash1 + 1);
-    if (dash2 == std::string_view::npos || datePart.find('-', dash2 + 1) != std::string_view::npos)
-        return false; // not exactly three parts
-    m_year = ToInt(datePart.substr(0, dash1));
-    m_month = ToInt(datePart.substr(dash1 + 1, dash2 - dash1 - 1));
-    m_day = ToInt(datePart.substr(dash2 + 1));
-
-    if (blank != std::string_view::npos) {
-        std::string_view timePart = t.substr(blank + 1);
-        timePart = timePart.substr(0, timePart.find(' '));
-        const size_t colon1 = timePart.find(':');
-        m_hour = ToInt(timePart.substr(0, colon1));
-        if (colon1 != std::string_view::npos) {
-            const size_t colon2 = timePart.find(':', colon1 + 1);
-            m_minute = ToInt(timePart.substr(colon1 + 1, colon2 == std::string_view::npos ? colon2 : colon2 - colon1 - 1));
-            if (colon2 != std::string_view::npos)
-                m_second = ToInt(timePart.substr(colon2 + 1));
-        }
+    if (words.GetCount() > 1) {
+        const CTokenList time(words.GetAt(1), ":");
+        m_hour = ToInt(time.GetAt(0));
+        if (time.GetCount() > 1)
+            m_minute = ToInt(time.GetAt(1));
+        if (time.GetCount() > 2)
+            m_second = ToInt(time.GetAt(2));
     }
     if (!IsValid())
         Clear();

@@ -4,17 +4,13 @@
 
 #include "foundation/LeadingInt.h"
 #include "foundation/Today.h"
-#include "platform/Resources.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
 
 namespace {
 
 constexpr UINT kUhrFormatId = 29020; // "%02d:%02d Uhr"
 constexpr int kFrench = 3;
-
-int InterfaceLanguage()
-{
-    return 0;
-}
 
 bool InRange(int hour, int minute)
 {
@@ -59,9 +55,7 @@ CString CUhrzeit::FormatUhr() const
     CString text;
     if (!IsSet())
         return text;
-    CString format;
-    LoadResourceString(kUhrFormatId, format);
-    text.FormatDynamic(format, m_hour, m_minute);
+    FormatStringResource(text, kUhrFormatId, m_hour, m_minute);
     return text;
 }
 
@@ -70,7 +64,7 @@ CString CUhrzeit::Format() const
     CString text;
     if (!IsSet())
         return text;
-    if (InterfaceLanguage() == kFrench)
+    if (GetSprachIndex() == kFrench)
         text.Format("%dh%02d", m_hour, m_minute);
     else
         text.Format("%02d:%02d", m_hour, m_minute);
@@ -84,14 +78,14 @@ bool CUhrzeit::Parse(const char* text)
         Clear();
         return true;
     }
-    char sep = ':';
+    const char* sep = ":";
     if (t.find(':') == std::string_view::npos && t.find('.') != std::string_view::npos)
-        sep = '.';
-    const size_t at = t.find(sep);
+        sep = ".";
+    const CTokenList parts(text, sep);
 
     int hour = 0;
     int minute = 0;
-    if (at == std::string_view::npos) {
+    if (parts.GetCount() == 1) {
         if (t.size() == 3 || t.size() == 4) { // hmm or hhmm
             hour = ReadLeadingInt(t.substr(0, t.size() - 2));
             minute = ReadLeadingInt(t.substr(t.size() - 2));
@@ -101,9 +95,8 @@ bool CUhrzeit::Parse(const char* text)
         if (!InRange(hour, minute))
             return false;
     } else {
-        hour = ReadLeadingInt(t.substr(0, at));
-        const std::string_view rest = t.substr(at + 1);
-        minute = ReadLeadingInt(rest.substr(0, rest.find(sep)));
+        hour = ReadLeadingInt(parts.GetAt(0).view());
+        minute = ReadLeadingInt(parts.GetAt(1).view());
         if (!(hour == -1 && minute == 0) && !InRange(hour, minute))
             return false;
     }

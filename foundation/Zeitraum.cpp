@@ -1,7 +1,8 @@
 #include "foundation/Zeitraum.h"
 
 #include "foundation/Today.h"
-#include "platform/Resources.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -11,17 +12,10 @@ constexpr UINT kAllesId = 29239;       // "Alles"
 constexpr UINT kChooseId = 53306;      // "Zeitraum wählen\nZeitraum"
 constexpr int kChooseImage = 7;
 
-CString LoadText(UINT id)
-{
-    CString text;
-    LoadResourceString(id, text);
-    return text;
-}
-
 CString QuarterText(int quarter, int year)
 {
     CString text;
-    text.FormatDynamic(LoadText(kQuartalId), quarter, year);
+    FormatStringResource(text, kQuartalId, quarter, year);
     return text;
 }
 
@@ -143,7 +137,7 @@ CString CZeitraum::GetCaption() const
     CString text;
     switch (GetKind()) {
     case kFromStart:
-        text.FormatDynamic(LoadText(kAllesAbId), FormatDatum(m_from).GetString());
+        FormatStringResource(text, kAllesAbId, FormatDatum(m_from));
         break;
     case kDay:
         text = m_from.FormatLong();
@@ -247,7 +241,7 @@ std::vector<ZeitraumMenuEntry> BuildZeitraumMenu(int flags)
     const CDatum today = GetToday();
 
     if (flags & kZeitraumMenuAll) {
-        menu.push_back({LoadText(kAllesId), CZeitraum::kMenuAll, 0, false});
+        menu.push_back({LoadStringId(kAllesId), CZeitraum::kMenuAll, 0, false});
         separator();
     }
     for (int i = 0; i < 12; ++i) {
@@ -275,11 +269,8 @@ std::vector<ZeitraumMenuEntry> BuildZeitraumMenu(int flags)
     }
     if (flags & kZeitraumMenuDialog) {
         separator();
-        CString text = LoadText(kChooseId);
-        const int lineEnd = text.Find('\n');
-        if (lineEnd >= 0)
-            text.Truncate(lineEnd);
-        menu.push_back({text, CZeitraum::kMenuChooseDialog, kChooseImage, false});
+        const CTokenList lines = CTokenList::FromStringId(kChooseId); // "menu text\ntooltip"
+        menu.push_back({lines.GetAt(0), CZeitraum::kMenuChooseDialog, kChooseImage, false});
     }
     return menu;
 }

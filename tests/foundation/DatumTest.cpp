@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/DatumFormat.h"
+#include "foundation/Translate.h"
 #include "foundation/Today.h"
 #include "platform/Cp1252.h"
 #include "tests/foundation/TestClock.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Translate.h"
 #include "tests/foundation/TestClock.h"
 
 TEST(Uhrzeit, Set)
@@ -52,6 +53,9 @@ TEST(Uhrzeit, TextsAndOrder)
     t.Set(7, 5);
     EXPECT_EQ(t.Format(), "07:05");
     EXPECT_EQ(t.FormatUhr(), "07:05 Uhr");
+    SetSprachIndex(3);  // French writes hours as 7h05
+    EXPECT_EQ(t.Format(), "7h05");
+    SetSprachIndex(0);
 
     CUhrzeit none;
     CUhrzeit midnight;
