@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/TrustedTime.h"
+#include "foundation/Uhrzeit.h"
 #include "tests/foundation/TestClock.h"
 
 namespace {
@@ -195,4 +196,17 @@ TEST(DatumZeit, FetchTrusted)
     CDatumZeit v;
     EXPECT_FALSE(v.FetchTrusted());  // not configured: the local clock
     EXPECT_EQ(v, localClock);
+}
+
+TEST(DatumZeit, UnreadableClock)
+{
+    SetClockSource([] { return static_cast<std::time_t>(-1); });
+    CDatumZeit v;
+    v.SetNow();
+    EXPECT_EQ(v, (CDatumZeit{0, 0, 0, -1, -1, -1}));
+    CUhrzeit t;
+    t.SetNow();
+    EXPECT_EQ(t.GetHour(), -1);
+    EXPECT_EQ(t.GetMinute(), -1);
+    SetClockSource(nullptr);
 }
