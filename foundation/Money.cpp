@@ -58,7 +58,7 @@ CString GetDecimalMark(const char* newMark)
     std::lock_guard guard(g_moneyLock);
     CString& mark = DecimalMark();
     if (mark.IsEmpty())
-        mark = ",";
+        mark = ',';
     if (newMark && *newMark)
         mark = newMark;
     return mark;
