@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QThread>
 
 #include <set>
@@ -29,9 +30,13 @@ public:
             return false;
         NoteActivity();
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || e == m_last)   // the same event travelling up to a parent
+        if (!w)
+            return false;
+        // The same event travelling up to a parent has been seen already.
+        if (e == m_last && m_lastWidget && w != m_lastWidget && w->isAncestorOf(m_lastWidget))
             return false;
         m_last = e;
+        m_lastWidget = w;
         WndState* s = StateOfWidget(w);
         MSG msg;
         if (!s || !KeyMessageFromEvent(e, s->hwnd, msg))
@@ -50,6 +55,7 @@ public:
 
 private:
     const QEvent* m_last = nullptr;
+    QPointer<QWidget> m_lastWidget;
 };
 
 void OnAboutToBlock()

@@ -210,6 +210,17 @@ Qt::CursorShape CursorShape(HCURSOR h)
 
 HCURSOR g_cursor = nullptr;
 
+/// Makes a top-level window the active one (headless platforms included,
+/// which do not activate windows by themselves).
+void ActivateTopLevel(QWidget* w)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+    w->activateWindow();
+    if (QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+}
+
 }  // namespace
 
 // ---- creation -------------------------------------------------------------------
@@ -759,10 +770,8 @@ CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::SetActiveWindow()
 {
     CWnd* old = GetActiveWindow();
-    if (WndState* s = StateOf(m_hWnd); s && s->widget) {
-        s->widget->window()->raise();
-        s->widget->window()->activateWindow();
-    }
+    if (WndState* s = StateOf(m_hWnd); s && s->widget)
+        ActivateTopLevel(s->widget->window());
     return old;
 }
 
@@ -1355,10 +1364,8 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     case SW_RESTORE: s->widget->showNormal(); break;
     default:
         s->widget->show();
-        if (s->widget->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) {
-            s->widget->raise();
-            s->widget->activateWindow();
-        }
+        if (s->widget->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE)
+            ActivateTopLevel(s->widget);
         break;
     }
     if (show)

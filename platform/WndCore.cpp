@@ -276,7 +276,7 @@ LRESULT Dispatch(WndState* s, UINT msg, WPARAM w, LPARAM l, QEvent* fromEvent)
     g_current.push_back({m, s, fromEvent});
     ++s->dispatchDepth;
     CWnd* obj = s->wnd;
-    const LRESULT r = obj ? obj->WindowProc(msg, w, l) : ClassDefault(s, msg, w, l);
+    const LRESULT r = obj ? obj->WindowProc(msg, w, l) : DefaultOf(s, msg, w, l);
     --s->dispatchDepth;
     g_current.pop_back();
     FreeIfDone(s);
