@@ -267,20 +267,11 @@ BOOL CDC::LineTo(int x, int y)
     }
     if (!d->painter || d->pen->penStyle == PS_NULL)
         return TRUE;
-    // The end point itself is not drawn.
-    const int dx = x - from.x, dy = y - from.y;
-    if (dx == 0 && dy == 0)
+    // The end point itself is not drawn: a flat-capped line ends before it.
+    if (from == CPoint(x, y))
         return TRUE;
-    int ex = x, ey = y;
-    if (std::abs(dx) >= std::abs(dy))
-        ex -= dx > 0 ? 1 : -1;
-    else
-        ey -= dy > 0 ? 1 : -1;
     d->painter->setPen(d->pen->ToQPen());
-    if (ex == from.x && ey == from.y && std::abs(dx) + std::abs(dy) == 1)
-        d->painter->drawPoint(from.x, from.y);
-    else
-        d->painter->drawLine(from.x, from.y, ex, ey);
+    d->painter->drawLine(from.x, from.y, x, y);
     return TRUE;
 }
 
@@ -733,6 +724,20 @@ void WrapParagraph(const QString& para, int width, const QFontMetrics& fm, std::
 
 }  // namespace
 
+/// The classic average character width: lower-case letters and the blank
+/// weighted by their frequency in text (what the system reports for its fonts).
+int AverageCharWidth(const QFont& font)
+{
+    static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                     56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+    const QFontMetricsF fm(font);
+    double sum = 0;
+    for (int i = 0; i < 26; ++i)
+        sum += kWeights[i] * fm.horizontalAdvance(QChar('a' + i));
+    sum += kWeights[26] * fm.horizontalAdvance(QChar(' '));
+    return int(sum / 1000.0 + 0.5);
+}
+
 int DrawTextQt(DcState& s, const QString& input, RECT* rect, UINT format)
 {
     if (!rect)
@@ -864,7 +869,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
     tm->tmHeight = fm.height();
     tm->tmInternalLeading = std::max(0, tm->tmHeight - font.pixelSize());
     tm->tmExternalLeading = std::max(0, fm.leading());
-    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmAveCharWidth = AverageCharWidth(font);
     tm->tmMaxCharWidth = fm.maxWidth();
     tm->tmWeight = d->font && d->font->lf.lfWeight ? d->font->lf.lfWeight : FW_NORMAL;
     tm->tmItalic = font.italic() ? 1 : 0;

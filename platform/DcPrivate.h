@@ -47,3 +47,5 @@ void BindDcToPainter(CDC& dc, QPainter* painter, QSize deviceSize, std::shared_p
 int DrawTextQt(DcState& s, const QString& text, RECT* r, UINT format);
 /// The Qt font selected into the DC.
 QFont DcFont(const DcState& s);
+/// The average character width of TEXTMETRIC for a font.
+int AverageCharWidth(const QFont& font);

@@ -173,6 +173,7 @@ TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndEndsOnPostedOk)
     const QImage shot("platform_test_dialog.png");
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(shot.width(), 300);
+    EXPECT_EQ(shot.pixel(3, 60) & 0xFFFFFF, 0xF0F0F0u);   // the dialog face colour
 }
 
 TEST_F(DialogTest, InvalidFieldKeepsTheDialogOpen)
