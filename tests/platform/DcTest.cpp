@@ -170,3 +170,37 @@ TEST(Dc, ShapesFollowTheSystemsPixelRules)
 }
 
 }  // namespace
+
+#include "platform/Gdiplus.h"
+
+namespace {
+
+TEST(Gdiplus, AntiAliasedShapesAndImagesRoundTrip)
+{
+    Canvas a(40, 40);
+    {
+        Gdiplus::Graphics g(a.dc.GetSafeHdc());
+        g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+        Gdiplus::SolidBrush green(Gdiplus::Color(40, 167, 69));
+        EXPECT_EQ(g.FillEllipse(&green, 0, 0, 40, 40), Gdiplus::Ok);
+    }
+    EXPECT_EQ(a.dc.GetPixel(20, 20), RGB(40, 167, 69));
+    EXPECT_EQ(a.dc.GetPixel(0, 0), RGB(255, 255, 255));
+    bool blended = false;   // the rim is neither background nor fill
+    for (int x = 0; x < 10; ++x) {
+        const COLORREF c = a.dc.GetPixel(x, x);
+        blended |= c != RGB(255, 255, 255) && c != RGB(40, 167, 69);
+    }
+    EXPECT_TRUE(blended);
+
+    Gdiplus::Bitmap bmp(3, 2);
+    bmp.SetPixel(1, 1, Gdiplus::Color(255, 10, 20, 30));
+    ASSERT_EQ(bmp.Save("gdiplus_roundtrip.png"), Gdiplus::Ok);
+    std::unique_ptr<Gdiplus::Image> back(Gdiplus::Image::FromFile("gdiplus_roundtrip.png"));
+    ASSERT_EQ(back->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(back->GetWidth(), 3u);
+    std::unique_ptr<Gdiplus::Image> missing(Gdiplus::Image::FromFile("no-such-file.png"));
+    EXPECT_NE(missing->GetLastStatus(), Gdiplus::Ok);
+}
+
+}  // namespace
