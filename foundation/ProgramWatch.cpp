@@ -96,7 +96,10 @@ bool RunProgramWatched(const CString& program, const CString& folder,
         return false;  // one watch per record at a time
     QStringList args = QProcess::splitCommand(ToQString(parameters));
     const std::string path = Cp1252ToUtf8(program.view());
-    const bool executable = access(path.c_str(), X_OK) == 0;
+    if (access(path.c_str(), F_OK) != 0 && path.find('/') != std::string::npos)
+        return false;
+    // A bare name is looked up in PATH like a command.
+    const bool executable = path.find('/') == std::string::npos || access(path.c_str(), X_OK) == 0;
     if (executable) {
         args.prepend(QString::fromStdString(path));
     } else {
