@@ -341,11 +341,6 @@ CString FormatIban(const CString& iban)
     return s;
 }
 
-bool IsEqualText(const char* a, const char* b)
-{
-    return std::strcmp(a ? a : "", b ? b : "") == 0;
-}
-
 CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs)
 {
     MyHttp http;

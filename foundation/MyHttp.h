@@ -114,8 +114,6 @@ CString UrlEncode(const CString& text);
 CString UrlDecode(const CString& text);
 /// Removes blanks and groups an IBAN in blocks of four.
 CString FormatIban(const CString& iban);
-/// True when the two texts are equal byte for byte (null counts as empty).
-bool IsEqualText(const char* a, const char* b);
 
 /// GET of a full address (https:// or http://); the body, or "" on any
 /// failure (no connection, error status, empty body).

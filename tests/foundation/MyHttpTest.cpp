@@ -218,7 +218,4 @@ TEST(WebTexts, HtmlBodyUrlCodingAndIban)
     EXPECT_EQ(FormatIban("DE89 3704 0044 0532 0130 00"), "DE89 3704 0044 0532 0130 00");
     EXPECT_EQ(FormatIban("DE8937040044053201"), "DE89 3704 0044 0532 01");
     EXPECT_EQ(FormatIban("DE8 9"), "DE89");
-    EXPECT_TRUE(IsEqualText("a", "a"));
-    EXPECT_FALSE(IsEqualText("a", "A"));
-    EXPECT_TRUE(IsEqualText(nullptr, ""));
 }
