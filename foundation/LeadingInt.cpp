@@ -1,0 +1,32 @@
+#include "foundation/LeadingInt.h"
+
+#include <limits>
+
+int32_t ReadLeadingInt(std::string_view text, bool* overflow)
+{
+    if (overflow)
+        *overflow = false;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    // Accumulate in 64 bits and stop growing once past the 32-bit range, so a
+    // text of any length cannot wrap around.
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value <= kLimit)
+            value = value * 10 + (text[i] - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
+        if (overflow)
+            *overflow = true;
+        return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}

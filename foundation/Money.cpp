@@ -1,0 +1,200 @@
+#include "foundation/Money.h"
+
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include "foundation/LeadingInt.h"
+#include "foundation/TokenList.h"
+
+namespace {
+
+// The two texts are set on the user-interface thread; the lock only keeps a
+// stray reader on another thread from seeing a half-written text.
+std::mutex g_moneyLock;
+
+CString& DecimalMark()
+{
+    static CString mark(",");
+    return mark;
+}
+
+CString& Waehrung()
+{
+    static CString waehrung("EUR");
+    return waehrung;
+}
+
+// "%03d" / "%04d" with \p mark before the last two digits: 0,05 / -0,05.
+CString PlainText(int32_t betrag, const CString& mark)
+{
+    CString text;
+    text.Format(betrag < 0 ? "%04d" : "%03d", betrag);
+    text.Insert(text.GetLength() - 2, mark);
+    return text;
+}
+
+CString WithUnit(CString text, const char* unit)
+{
+    if (unit && *unit) {
+        text += ' ';
+        text += unit;
+    }
+    return text;
+}
+
+CString WrapRed(const CString& text)
+{
+    CString out;
+    out.Format("<red>%s", text.GetString());
+    return out;
+}
+
+} // namespace
+
+CString GetDecimalMark(const char* newMark)
+{
+    std::lock_guard guard(g_moneyLock);
+    CString& mark = DecimalMark();
+    if (mark.IsEmpty())
+        mark = ',';
+    if (newMark && *newMark)
+        mark = newMark;
+    return mark;
+}
+
+CString GetWaehrung()
+{
+    std::lock_guard guard(g_moneyLock);
+    return Waehrung();
+}
+
+CString GetWaehrung(const char* newWaehrung)
+{
+    std::lock_guard guard(g_moneyLock);
+    if (newWaehrung)
+        Waehrung() = newWaehrung;
+    return Waehrung();
+}
+
+CString FormatBetragPlain(int32_t betrag, const char* unit)
+{
+    return WithUnit(PlainText(betrag, GetDecimalMark()), unit);
+}
+
+CString FormatBetragWaehrung(int32_t betrag)
+{
+    return PlainText(betrag, GetDecimalMark()) + ' ' + GetWaehrung();
+}
+
+CString FormatBetragPunkt(int32_t betrag)
+{
+    return PlainText(betrag, ".");
+}
+
+CString FormatZahlEinheit(int32_t zahl, const char* unit)
+{
+    CString text;
+    text.Format("%d", zahl);
+    return WithUnit(text, unit);
+}
+
+CString FormatSigned(int32_t zahl, const char* unit)
+{
+    const int64_t absolute = std::llabs(static_cast<int64_t>(zahl));
+    CString text;
+    text.Format("%s%lld", zahl > 0 ? "+" : zahl < 0 ? "-" : "", static_cast<long long>(absolute));
+    return WithUnit(text, unit);
+}
+
+CString FormatBetragKurz(int32_t betrag, const char* unit)
+{
+    if (betrag % 100 == 0)
+        return FormatZahlEinheit(betrag / 100, unit);
+    return FormatBetragPlain(betrag, unit);
+}
+
+CString FormatBetragRot(int32_t betrag)
+{
+    const CString text = FormatBetragPlain(betrag);
+    return betrag < 0 ? WrapRed(text) : text;
+}
+
+CString FormatBetragGrouped(int32_t betrag, const char* unit)
+{
+    const CString mark = GetDecimalMark();
+    const char grouping = mark == "," ? '.' : ',';
+
+    // 64 bits: the absolute value of the smallest amount has no 32-bit form.
+    const int64_t whole = std::llabs(static_cast<int64_t>(betrag) / 100);
+    const int64_t cents = std::llabs(static_cast<int64_t>(betrag) % 100);
+    CString digits;
+    digits.Format("%lld", static_cast<long long>(whole));
+    for (int pos = digits.GetLength() - 3; pos > 0; pos -= 3)
+        digits.Insert(pos, grouping);
+    if (betrag < 0)
+        digits.Insert(0, '-');
+
+    CString text;
+    text.Format("%s%s%02lld", digits.GetString(), mark.GetString(), static_cast<long long>(cents));
+    return WithUnit(text, unit);
+}
+
+CString FormatBetragGroupedWaehrung(int32_t betrag)
+{
+    return FormatBetragGrouped(betrag, GetWaehrung());
+}
+
+CString FormatBetrag(int32_t betrag, const char* unit)
+{
+    const CString text = FormatBetragGrouped(betrag, unit);
+    return betrag < 0 ? WrapRed(text) : text;
+}
+
+int32_t ParseBetrag(const char* text)
+{
+    std::string kept;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if ((*p >= '0' && *p <= '9') || *p == ',' || *p == '-' || *p == '.')
+            kept += *p;
+    }
+    if (!kept.empty() && kept.back() == '.')
+        kept.pop_back(); // "12." and "12.-" as typed
+
+    const size_t comma = kept.find(',');
+    const size_t dot = kept.find('.');
+    char mark = 0;
+    if (comma != std::string::npos && (dot == std::string::npos || dot < comma)) {
+        mark = ',';
+        if (dot != 0)
+            std::erase(kept, '.');
+    } else if (dot != std::string::npos) {
+        mark = '.';
+        if (comma != 0)
+            std::erase(kept, ',');
+    }
+
+    bool overflow = false;
+    int64_t result = 0;
+    if (!mark) {
+        result = int64_t{ReadLeadingInt(kept, &overflow)} * 100;
+    } else {
+        // The whole part is the first piece, the fraction the first two
+        // characters of the second; further pieces are ignored.
+        const char separator[2] = {mark, '\0'};
+        const CTokenList pieces(kept.c_str(), separator);
+        const CString first = pieces.GetAt(0);
+        const CString second = pieces.GetAt(1);
+
+        const int64_t whole = ReadLeadingInt(first.view(), &overflow);
+        int64_t fraction = ReadLeadingInt(second.Left(2).view());
+        if (second.GetLength() == 1)
+            fraction *= 10; // 12,5 means 12,50
+        const bool negative = whole < 0 || (whole == 0 && first.GetAt(0) == '-');
+        result = negative ? whole * 100 - fraction : whole * 100 + fraction;
+    }
+    if (overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(result);
+}

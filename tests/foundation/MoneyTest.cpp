@@ -1,0 +1,126 @@
+#include "foundation/Money.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/LeadingInt.h"
+
+namespace {
+
+// Every test starts from the defaults and leaves them behind.
+class Money : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() { GetDecimalMark(","); GetWaehrung("EUR"); }
+};
+
+} // namespace
+
+TEST_F(Money, PlainAndGroupedTexts)
+{
+    struct Case { int32_t betrag; const char* plain; const char* grouped; };
+    const Case cases[] = {
+        {0, "0,00", "0,00"},
+        {5, "0,05", "0,05"},                      // at least three digits
+        {-5, "-0,05", "-0,05"},                   // the sign is not a digit
+        {-99, "-0,99", "-0,99"},
+        {-100, "-1,00", "-1,00"},
+        {999, "9,99", "9,99"},
+        {100000, "1000,00", "1.000,00"},
+        {9999999, "99999,99", "99.999,99"},
+        {-123456, "-1234,56", "-1.234,56"},
+        {123456789, "1234567,89", "1.234.567,89"},
+        {INT32_MIN, "-21474836,48", "-21.474.836,48"}, // no overflow at the edge
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatBetragPlain(c.betrag), c.plain) << c.betrag;
+        EXPECT_EQ(FormatBetragGrouped(c.betrag), c.grouped) << c.betrag;
+    }
+}
+
+TEST_F(Money, UnitsSignsAndMarkUp)
+{
+    struct Case { CString got; const char* want; };
+    const Case cases[] = {
+        {FormatBetragPlain(123456, "EUR"), "1234,56 EUR"},
+        {FormatBetragWaehrung(-5), "-0,05 EUR"},
+        {FormatBetragPunkt(-5), "-0.05"},
+        {FormatBetragGrouped(-5, "EUR"), "-0,05 EUR"},
+        {FormatBetragGroupedWaehrung(123456), "1.234,56 EUR"},
+        {FormatZahlEinheit(12, "Tage"), "12 Tage"},
+        {FormatZahlEinheit(-12, ""), "-12"},
+        {FormatSigned(5, ""), "+5"},
+        {FormatSigned(-3, "%"), "-3 %"},
+        {FormatSigned(0, ""), "0"},                       // no sign for zero
+        {FormatSigned(INT32_MIN, ""), "-2147483648"},
+        {FormatBetragKurz(1200, "EUR"), "12 EUR"},
+        {FormatBetragKurz(-1200, "EUR"), "-12 EUR"},
+        {FormatBetragKurz(0, "EUR"), "0 EUR"},
+        {FormatBetragKurz(1250, "EUR"), "12,50 EUR"},
+        {FormatBetragRot(-5), "<red>-0,05"},
+        {FormatBetragRot(5), "0,05"},
+        {FormatBetrag(-123456, "EUR"), "<red>-1.234,56 EUR"},
+        {FormatBetrag(123456, ""), "1.234,56"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(Money, DecimalMarkSetting)
+{
+    EXPECT_EQ(GetDecimalMark(""), ",");  // empty argument only reads
+    EXPECT_EQ(GetDecimalMark("."), ".");
+    EXPECT_EQ(FormatBetragGrouped(123456789), "1,234,567.89");
+    EXPECT_EQ(FormatBetragPlain(-5), "-0.05");
+    EXPECT_EQ(FormatBetragPunkt(-5), "-0.05");
+    EXPECT_EQ(GetDecimalMark(nullptr), ".");
+}
+
+TEST_F(Money, CurrencySetting)
+{
+    EXPECT_EQ(GetWaehrung("CHF"), "CHF");
+    EXPECT_EQ(GetWaehrung(), "CHF");
+    EXPECT_EQ(GetWaehrung(""), "");  // an empty text is a value, not "no argument"
+    EXPECT_EQ(FormatBetragWaehrung(100), "1,00 ");  // the blank stays
+}
+
+TEST_F(Money, ParseBetrag)
+{
+    struct Case { const char* text; int32_t want; };
+    const Case cases[] = {
+        {"", 0}, {"EUR", 0}, {nullptr, 0},
+        {"1.234,56", 123456}, {"1,234.56", 123456},     // both conventions
+        {"5", 500}, {"12.", 1200}, {"12.-", 1200},
+        {"1.234", 123},                                 // a lone "." is a mark
+        {"1.234.567", 123},                             // further pieces ignored
+        {"-12,5 EUR", -1250}, {"1,5", 150}, {"12,505", 1250}, {"1,239", 123},
+        {"-,5", -50}, {"-0,50", -50}, {".5", 50},        // negative zero and no whole part
+        {",5.3", 30},                                   // leading "," stays, mark "."
+        {"12,50-", 1250},                               // a trailing "-" has no effect
+        {"  19 %", 1900},
+        {"21474836,47", INT32_MAX}, {"-21474836,47", -INT32_MAX},
+        // Too large for 32-bit hundredths: refused as 0, never wrapped.
+        {"21474836,48", 0}, {"-21474836,48", 0}, {"21474837", 0},
+        {"99999999999999999999999999,99", 0}, {"123456789012345678901234567890", 0},
+        {"-99999999999999999999", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseBetrag(c.text), c.want) << (c.text ? c.text : "(null)");
+}
+
+TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)
+{
+    struct Case { const char* text; int32_t want; bool overflow; };
+    const Case cases[] = {
+        {"", 0, false}, {"abc", 0, false}, {"-", 0, false}, {"  42x", 42, false},
+        {"+7", 7, false}, {"-2147483648", INT32_MIN, false}, {"2147483647", INT32_MAX, false},
+        {"2147483648", INT32_MAX, true}, {"-2147483649", INT32_MIN, true},
+        {"4294967297", INT32_MAX, true},                // would wrap to 1 in 32 bits
+        {"00000000000000000000012", 12, false},         // leading zeros are no overflow
+    };
+    for (const Case& c : cases) {
+        bool overflow = !c.overflow;
+        EXPECT_EQ(ReadLeadingInt(c.text, &overflow), c.want) << c.text;
+        EXPECT_EQ(overflow, c.overflow) << c.text;
+    }
+}
