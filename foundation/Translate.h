@@ -70,6 +70,11 @@ int GetLanguageIndexOfFile(const char* name);
 /// German. True when the language or the date format changed.
 bool ApplyLanguageSettings(const char* languageFile);
 
+/// What the language dialog does after OK: sets the chosen language (when
+/// it lies in 0..6) and date format, stores both in the profile and runs
+/// ApplyLanguageSettings. True.
+bool ApplyChosenLanguage(const char* languageFile, int language, int dateFormat);
+
 /// What translation needs of the application shell. The defaults suit
 /// tests and tools: the program folder is the current directory at first
 /// use, file errors go to stderr, the profile lives in memory.
