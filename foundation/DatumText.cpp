@@ -2,35 +2,21 @@
 #include "foundation/Datum.h"
 
 #include <string>
-#include <vector>
 
-#include "foundation/DatumFormat.h"
+#include "foundation/Translate.h"
 #include "foundation/LeadingInt.h"
 #include "foundation/Today.h"
-#include "platform/Resources.h"
+#include "foundation/TokenList.h"
 
 namespace {
 
 constexpr UINT kMonthNameFirstId = 29001;   // 29001 "Januar" .. 29012 "Dezember"
 constexpr UINT kWeekdayNameFirstId = 29013; // 29013 "Montag" .. 29019 "Sonntag"
 
-CString LoadText(UINT id)
+CTokenList SplitAt(std::string_view text, char sep)
 {
-    CString text;
-    LoadResourceString(id, text);
-    return text;
-}
-
-std::vector<std::string> SplitAt(std::string_view text, char sep)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t at = text.find(sep); at != std::string_view::npos; at = text.find(sep, start)) {
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-    parts.emplace_back(text.substr(start));
-    return parts;
+    const char separator[2] = {sep, '\0'};
+    return CTokenList(std::string(text).c_str(), separator);
 }
 
 int ToInt(std::string_view text)
@@ -38,10 +24,15 @@ int ToInt(std::string_view text)
     return ReadLeadingInt(text);
 }
 
-// The part at \p i read as a number, or \p missing when there is none.
-int PartOr(const std::vector<std::string>& parts, size_t i, int missing)
+int ToInt(const CString& text)
 {
-    return i < parts.size() ? ToInt(parts[i]) : missing;
+    return ReadLeadingInt(text.view());
+}
+
+// The part at \p i read as a number, or \p missing when there is none.
+int PartOr(const CTokenList& parts, int i, int missing)
+{
+    return i < parts.GetCount() ? ToInt(parts.GetAt(i)) : missing;
 }
 
 // The parsers' common test before SetDate: day 1..31, month 1..12 and a
@@ -160,14 +151,14 @@ CString GetMonthNameByIndex(int index)
 {
     if (index < 0 || index > 11)
         index = 0;
-    return LoadText(kMonthNameFirstId + index);
+    return LoadStringId(kMonthNameFirstId + index);
 }
 
 CString GetWeekdayNameByIndex(int index)
 {
     if (index < 0 || index > 6)
         index = 0;
-    return LoadText(kWeekdayNameFirstId + index);
+    return LoadStringId(kWeekdayNameFirstId + index);
 }
 
 // --- parsing ----------------------------------------------------------------
@@ -186,20 +177,20 @@ bool CDatum::Parse(const char* text)
 
     // A typed range (1.3.2024-31.3.2024, 15.12-15.1.2025) gives its start.
     if (whole.find('-') != std::string_view::npos) {
-        const std::vector<std::string> halves = SplitAt(whole, '-');
-        if (halves.size() == 2) {
-            const std::vector<std::string> from = SplitAt(halves[0], '.');
-            const std::vector<std::string> to = SplitAt(halves[1], '.');
+        const CTokenList halves = SplitAt(whole, '-');
+        if (halves.GetCount() == 2) {
+            const CTokenList from = SplitAt(halves.GetAt(0).view(), '.');
+            const CTokenList to = SplitAt(halves.GetAt(1).view(), '.');
             int day = 0, month = 0, year = -1;
-            if (from.size() >= 3) {
-                day = ToInt(from[0]);
-                month = ToInt(from[1]);
-                year = ToInt(from[2]);
-            } else if (from.size() == 2 && to.size() >= 3) {
-                day = ToInt(from[0]);
-                month = ToInt(from[1]);
-                year = ToInt(to[2]);
-                if (ToInt(to[1]) == 1 && month == 12)
+            if (from.GetCount() >= 3) {
+                day = ToInt(from.GetAt(0));
+                month = ToInt(from.GetAt(1));
+                year = ToInt(from.GetAt(2));
+            } else if (from.GetCount() == 2 && to.GetCount() >= 3) {
+                day = ToInt(from.GetAt(0));
+                month = ToInt(from.GetAt(1));
+                year = ToInt(to.GetAt(2));
+                if (ToInt(to.GetAt(1)) == 1 && month == 12)
                     --year; // the range crosses the turn of the year
             }
             if (PartsPass(day, month, year))
@@ -208,8 +199,8 @@ bool CDatum::Parse(const char* text)
     }
 
     if (whole.find('.') != std::string_view::npos) {
-        const std::vector<std::string> parts = SplitAt(whole, '.');
-        const int day = ToInt(parts[0]);
+        const CTokenList parts = SplitAt(whole, '.');
+        const int day = ToInt(parts.GetAt(0));
         const int month = PartOr(parts, 1, today.GetMonth());
         int year = PartOr(parts, 2, today.GetYear());
         if (year == 0)
@@ -254,24 +245,24 @@ bool CDatum::ParseUserFormat(const char* text)
         whole = whole.substr(0, blank); // a time after the date is dropped
 
     const CDatum today = GetToday();
-    const std::vector<std::string> parts = SplitAt(whole, UserSeparator(whole));
+    const CTokenList parts = SplitAt(whole, UserSeparator(whole));
     int day = 0, month = 0, year = 0;
     switch (GetDatumFormat()) {
     case 3:
     case 4:
-        month = ToInt(parts[0]);
+        month = ToInt(parts.GetAt(0));
         day = PartOr(parts, 1, today.GetDay());
         year = PartOr(parts, 2, today.GetYear());
         break;
     case 5:
-        if (parts.size() < 3)
+        if (parts.GetCount() < 3)
             return false;
-        year = ToInt(parts[0]);
-        month = ToInt(parts[1]);
-        day = ToInt(parts[2]);
+        year = ToInt(parts.GetAt(0));
+        month = ToInt(parts.GetAt(1));
+        day = ToInt(parts.GetAt(2));
         break;
     default:
-        day = ToInt(parts[0]);
+        day = ToInt(parts.GetAt(0));
         month = PartOr(parts, 1, today.GetMonth());
         year = PartOr(parts, 2, today.GetYear());
         break;
@@ -287,8 +278,8 @@ bool CDatum::ParseMonthFirst(const char* text)
     if (whole.empty())
         return false;
     const CDatum today = GetToday();
-    const std::vector<std::string> parts = SplitAt(whole, UserSeparator(whole));
-    const int month = ToInt(parts[0]);
+    const CTokenList parts = SplitAt(whole, UserSeparator(whole));
+    const int month = ToInt(parts.GetAt(0));
     const int day = PartOr(parts, 1, today.GetDay());
     const int year = PartOr(parts, 2, today.GetYear());
     return PartsPass(day, month, year) && SetDate(day, month, year);
@@ -297,8 +288,8 @@ bool CDatum::ParseMonthFirst(const char* text)
 bool CDatum::ParseDotted(const char* text)
 {
     const CDatum today = GetToday();
-    const std::vector<std::string> parts = SplitAt(text ? text : "", '.');
-    const int day = ToInt(parts[0]);
+    const CTokenList parts = SplitAt(text ? text : "", '.');
+    const int day = ToInt(parts.GetAt(0));
     const int month = PartOr(parts, 1, today.GetMonth());
     const int year = PartOr(parts, 2, today.GetYear());
     return PartsPass(day, month, year) && SetDate(day, month, year);
@@ -321,12 +312,12 @@ bool CDatum::ParseIso(const char* text)
         Clear();
         return false;
     }
-    const std::vector<std::string> parts = SplitAt(whole, '-');
-    if (parts.size() != 3 || ToInt(parts[0]) < 1) {
+    const CTokenList parts = SplitAt(whole, '-');
+    if (parts.GetCount() != 3 || ToInt(parts.GetAt(0)) < 1) {
         Clear();
         return false;
     }
-    return SetDate(ToInt(parts[2]), ToInt(parts[1]), ToInt(parts[0])); // refused: old value stays
+    return SetDate(ToInt(parts.GetAt(2)), ToInt(parts.GetAt(1)), ToInt(parts.GetAt(0))); // refused: old value stays
 }
 
 bool CDatum::ParseIsoOrCompact(const char* text)

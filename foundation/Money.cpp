@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/LeadingInt.h"
+#include "foundation/TokenList.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ CString GetDecimalMark(const char* newMark)
     std::lock_guard guard(g_moneyLock);
     CString& mark = DecimalMark();
     if (mark.IsEmpty())
-        mark = ",";
+        mark = ',';
     if (newMark && *newMark)
         mark = newMark;
     return mark;
@@ -179,18 +180,18 @@ int32_t ParseBetrag(const char* text)
     if (!mark) {
         result = int64_t{ReadLeadingInt(kept, &overflow)} * 100;
     } else {
-        // The whole part ends at the first mark, the fraction is the first
-        // two characters after it; further pieces are ignored.
-        const size_t at = kept.find(mark);
-        const std::string_view first = std::string_view(kept).substr(0, at);
-        std::string_view second = std::string_view(kept).substr(at + 1);
-        second = second.substr(0, second.find(mark));
+        // The whole part is the first piece, the fraction the first two
+        // characters of the second; further pieces are ignored.
+        const char separator[2] = {mark, '\0'};
+        const CTokenList pieces(kept.c_str(), separator);
+        const CString first = pieces.GetAt(0);
+        const CString second = pieces.GetAt(1);
 
-        const int64_t whole = ReadLeadingInt(first, &overflow);
-        int64_t fraction = ReadLeadingInt(second.substr(0, 2));
-        if (second.size() == 1)
+        const int64_t whole = ReadLeadingInt(first.view(), &overflow);
+        int64_t fraction = ReadLeadingInt(second.Left(2).view());
+        if (second.GetLength() == 1)
             fraction *= 10; // 12,5 means 12,50
-        const bool negative = whole < 0 || (whole == 0 && !first.empty() && first.front() == '-');
+        const bool negative = whole < 0 || (whole == 0 && first.GetAt(0) == '-');
         result = negative ? whole * 100 - fraction : whole * 100 + fraction;
     }
     if (overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max())

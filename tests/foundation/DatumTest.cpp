@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/DatumFormat.h"
+#include "foundation/Translate.h"
 #include "foundation/Today.h"
 #include "platform/Cp1252.h"
 #include "tests/foundation/TestClock.h"
@@ -403,4 +403,37 @@ TEST(Datum, TodayFollowsTheLocalZone)
     }
     PinnedClock clock(2024, 12, 31, 23, 30, 0, "America/New_York");
     EXPECT_TRUE(Is(GetToday(), 31, 12, 2024));
+}
+
+TEST(Datum, Validity)
+{
+    struct Case { CDatum d; bool valid; int daysInMonth; };
+    const Case cases[] = {
+        {{}, true, 30},                    // no date is valid, its month 30 days
+        {{29, 2, 2100}, true, 29},
+        {{32, 1, 2024}, true, 31},         // the effective day counts
+        {{1, 13, 2024}, false, 30},
+        {{1, 1, 2101}, false, 31},
+        {{1, 1, -5}, false, 31},           // negative years compare as huge
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.d.IsValid(), c.valid) << c.d.GetStoredDay() << "." << c.d.GetMonth() << "." << c.d.GetYear();
+        EXPECT_EQ(c.d.DaysInMonth(), c.daysInMonth);
+    }
+    CDatum d{15, 2, 2024};
+    d.SetDay(40);
+    EXPECT_EQ(d.GetStoredDay(), 29);
+    d.SetDay(0);
+    EXPECT_EQ(d.GetStoredDay(), 1);
+    CDatum none;
+    none.SetDay(5);                        // only a set date takes a day
+    EXPECT_FALSE(none.IsSet());
+}
+
+TEST(Datum, UnreadableClockGivesNoDate)
+{
+    SetClockSource([] { return static_cast<std::time_t>(-1); });
+    EXPECT_FALSE(GetToday().IsSet());
+    SetClockSource(nullptr);
+    EXPECT_TRUE(GetToday().IsSet());
 }

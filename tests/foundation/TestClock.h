@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/DatumFormat.h"
+#include "foundation/Translate.h"
 #include "foundation/Today.h"
 
 /// Sets the time zone of the process for the scope of the object.

@@ -1,0 +1,60 @@
+// CDatumZeit::FetchTrusted and the configuration of the time service.
+#include "foundation/TrustedTime.h"
+
+#include <mutex>
+
+#include "foundation/DatumZeit.h"
+#include "foundation/LeadingInt.h"
+
+namespace {
+
+std::mutex g_serviceLock;
+
+TrustedTimeService& Service()
+{
+    static TrustedTimeService service;
+    return service;
+}
+
+CString Fetch(const HttpGetText& get, const CString& base)
+{
+    if (!get || base.IsEmpty())
+        return CString();
+    CString url = base;
+    if (url[url.GetLength() - 1] != '/')
+        url += '/';
+    url += "getutctime.php";
+    try {
+        return get(url);
+    } catch (...) {
+        return CString(); // a client that throws counts as no answer
+    }
+}
+
+} // namespace
+
+void SetTrustedTimeService(TrustedTimeService service)
+{
+    std::lock_guard guard(g_serviceLock);
+    Service() = std::move(service);
+}
+
+bool CDatumZeit::FetchTrusted()
+{
+    SetNow();
+    TrustedTimeService service;
+    {
+        std::lock_guard guard(g_serviceLock);
+        service = Service();
+    }
+    CString answer = Fetch(service.httpGet, service.primary);
+    if (answer.IsEmpty())
+        answer = Fetch(service.httpGet, service.fallback);
+
+    // Usable: the full form, and a year no clock set back to a default has.
+    if (answer.GetLength() < 19 || ReadLeadingInt(answer.Left(4).view()) < 2016)
+        return false;
+    Parse(answer.Left(19));
+    UtcToLocal();
+    return true;
+}

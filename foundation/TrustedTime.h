@@ -1,0 +1,23 @@
+#pragma once
+// The maker's time service, read for a date the user cannot set back by
+// changing the computer's clock (the start of the daily cash lock). It
+// answers a GET of "getutctime.php" with "yyyy-mm-dd hh:mm:ss" in UTC.
+//
+// Nothing is built in: the program configures the two base addresses from
+// its settings and hands in its HTTP client. Until then
+// CDatumZeit::FetchTrusted finds no answer and gives the local clock.
+#include <functional>
+
+#include "platform/CString.h"
+
+/// Reads \p url with an HTTP GET; the body, or an empty text on any failure.
+using HttpGetText = std::function<CString(const CString& url)>;
+
+struct TrustedTimeService {
+    CString primary;   ///< base address, e.g. "https://host/time/"
+    CString fallback;  ///< asked when the primary gives no answer
+    HttpGetText httpGet;
+};
+
+/// Replaces the service configuration (an empty one switches it off).
+void SetTrustedTimeService(TrustedTimeService service);

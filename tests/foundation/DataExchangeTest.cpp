@@ -1,0 +1,132 @@
+#include "foundation/DataExchange.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/Money.h"
+#include "tests/foundation/TestClock.h"
+
+namespace {
+
+class DataExchange : public ::testing::Test {
+protected:
+    void TearDown() override { GetDecimalMark(","); }
+};
+
+} // namespace
+
+TEST_F(DataExchange, DatumEdit)
+{
+    PinnedClock clock(2024, 5, 31, 10, 0);
+    CDatum d{7, 7, 2007};
+    ReadDatumEdit("31.2.2024", d);
+    EXPECT_EQ(d, CDatum(29, 2, 2024));
+    EXPECT_EQ(DatumEditText(d), "29.02.2024");
+
+    struct Case { const char* text; bool set; };
+    const Case cleared[] = {{"Januar", false}, {"", false}, {nullptr, false}, {"2024-13-01", false}};
+    for (const Case& c : cleared) {
+        CDatum x{7, 7, 2007};
+        ReadDatumEdit(c.text, x);
+        EXPECT_EQ(x.IsSet(), c.set) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(DatumEditText(x), "");
+    }
+}
+
+TEST_F(DataExchange, EditTexts)
+{
+    struct Case { CString got; const char* want; };
+    const Case cases[] = {
+        {PercentEditText(700), "7,00 %"},
+        {PercentEditText(-5), "-0,05 %"},
+        {PercentEditText(1900), "19,00 %"},
+        {PercentOptionalEditText(-1), ""},
+        {PercentOptionalEditText(0), "0,00 %"},
+        {BetragWithUnitEditText(123456), "1234,56 "},          // no unit: the blank stays
+        {BetragWithUnitEditText(123456, "EUR"), "1234,56 EUR"},
+        {BetragWaehrungEditText(-5, "", "EUR"), "-0,05 EUR"},   // empty: the default
+        {BetragWaehrungEditText(100, "CHF", "EUR"), "1,00 CHF"},
+        {IntWithUnitEditText(12, "Tage"), "12 Tage"},
+        {IntOrEmptyEditText(0), ""},
+        {IntOrEmptyEditText(-3), ""},
+        {IntOrEmptyEditText(42), "42"},
+        {BetragEditText(123456, "EUR"), "1.234,56 EUR"},
+        {BetragEditText(-5, ""), "-0,05"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+
+    GetDecimalMark(".");
+    EXPECT_EQ(PercentEditText(1900), "19.00 %");
+}
+
+TEST_F(DataExchange, ReadSimpleEdits)
+{
+    EXPECT_EQ(ReadPercentEdit("19 %"), 1900);
+    EXPECT_EQ(ReadPercentEdit("7,5%"), 750);
+    EXPECT_EQ(ReadPercentOptionalEdit(""), -1);
+    EXPECT_EQ(ReadPercentOptionalEdit("0,00 %"), 0);
+    EXPECT_EQ(ReadPercentOptionalEdit("19,00 %"), 1900);
+    EXPECT_EQ(ReadIntOrEmptyEdit(""), 0);
+    EXPECT_EQ(ReadIntOrEmptyEdit("42 Tage"), 42);
+    EXPECT_EQ(ReadIntWithUnitEdit("-12 Monate"), -12);
+    EXPECT_EQ(ReadIntWithUnitEdit("99999999999 Tage"), INT32_MAX);  // saturated, not wrapped
+    EXPECT_EQ(ReadBetragWithUnitEdit("1234,56 EUR"), 123456);
+}
+
+TEST_F(DataExchange, ReadBetragEdit)
+{
+    struct Case { const char* mark; const char* text; int32_t want; };
+    const Case cases[] = {
+        {",", "1.234.567,89", 123456789},   // grouping dots go
+        {",", "1.234,56 EUR", 123456},
+        {",", "12,345", 1234},              // further digits ignored
+        {",", "5", 500},
+        {",", "12.5", 1250},                // a lone "." is the separator
+        {",", "-0,5", -50},                 // negative zero
+        {",", "+12", 1200},
+        {",", "1.234.567", 123456},         // dots only: all but the last piece
+        {",", "12,", 1200},
+        {",", "", 0},
+        {".", "1,234.56", 123456},          // with the mark "." the commas go
+        {".", "1.234,56", 123},             // the comma goes, "." separates: 1,23
+        {",", "99999999999999,99", 0},      // too large: 0, never wrapped
+        {",", "21474836,47", INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        GetDecimalMark(c.mark);
+        EXPECT_EQ(ReadBetragEdit(c.text), c.want) << c.mark << " " << c.text;
+    }
+}
+
+TEST_F(DataExchange, ReadBetragWaehrungEdit)
+{
+    struct Case { const char* text; int32_t betrag; const char* waehrung; };
+    const Case cases[] = {
+        {"1.234,56 EUR", 123456, "EUR"},
+        {"  12,50  ", 1250, "EUR"},         // no second word: the default
+        {"12,50 CHF", 1250, "CHF"},
+        {"", 0, "EUR"},
+    };
+    for (const Case& c : cases) {
+        int32_t betrag = -1;
+        CString waehrung("XXX");
+        ReadBetragWaehrungEdit(c.text, betrag, waehrung, "EUR");
+        EXPECT_EQ(betrag, c.betrag) << c.text;
+        EXPECT_EQ(waehrung, c.waehrung) << c.text;
+    }
+}
+
+TEST_F(DataExchange, ComboLookups)
+{
+    const std::vector<DWORD_PTR> data = {1200 * 256 + 3, 8400 * 256, 1200 * 256 + 7};
+    EXPECT_EQ(FindItemDataIndex(data, 1200), 0);   // the low byte is ignored
+    EXPECT_EQ(FindItemDataIndex(data, 8400), 1);
+    EXPECT_EQ(FindItemDataIndex(data, 4711), -1);  // no item: none selected
+    EXPECT_EQ(FindItemDataIndex({}, 1200), -1);
+    EXPECT_EQ(KontoFromItemData(8400 * 256 + 255), 8400);
+
+    const std::vector<CString> texts = {"7", "19 %", "0"};
+    EXPECT_EQ(FindNumberIndex(texts, 19), 1);
+    EXPECT_EQ(FindNumberIndex(texts, 0), 2);
+    EXPECT_EQ(FindNumberIndex(texts, 16), -1);
+}
