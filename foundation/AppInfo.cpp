@@ -1,6 +1,7 @@
 #include "foundation/AppInfo.h"
 
 #include "foundation/LeadingInt.h"
+#include "foundation/Translate.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -115,7 +116,5 @@ CString BrandTextCore(const CString& text)
 
 CString BrandString(unsigned id)
 {
-    CString text;
-    LoadResourceString(id, text);
-    return BrandTextCore(text);
+    return BrandTextCore(LoadStringId(id));
 }

@@ -32,6 +32,9 @@ public:
     CString m_editionCompany;          // replaces the maker's name
     CString m_editionRegistryCompany;  // registry company of editions 2 and up
     CString m_partnerHomepageUrl;
+    // Offset of the name scrambling that derives the password of encrypted
+    // text archives; archives made elsewhere open only with the same value.
+    int m_zipPasswordOffset = 37;
 
 private:
     CAppInfo() = default;

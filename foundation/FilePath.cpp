@@ -4,7 +4,7 @@
 #include "foundation/LeadingInt.h"
 #include "foundation/Money.h"
 #include "platform/Arrays.h"
-#include "platform/Resources.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -189,8 +189,5 @@ CString FormatMegabytes(uint64_t bytes)
     if (!mark.IsEmpty() && text.GetLength() >= mark.GetLength() &&
         text.Right(mark.GetLength()) == mark)
         text.Truncate(text.GetLength() - mark.GetLength());
-    CString unit;
-    if (!LoadResourceString(29176, unit))
-        unit = "MB";
-    return text + " " + unit;
+    return text + " " + LoadStringId(29176);
 }

@@ -5,7 +5,7 @@
 
 #include "foundation/FileSystem.h"
 #include "platform/Cp1252.h"
-#include "platform/Resources.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -80,17 +80,13 @@ int ShowHtmlMessage(const CString& html, UINT style, int autoCloseSeconds)
 
 int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds)
 {
-    CString text;
-    LoadResourceString(id, text);
-    return ShowHtmlMessage(text, style, autoCloseSeconds);
+    return ShowHtmlMessage(LoadStringId(id), style, autoCloseSeconds);
 }
 
 int ShowFileErrorBox(const CString& path)
 {
     const CString error = GetLastErrorText();  // before anything else changes errno
-    CString format;
-    LoadResourceString(29022, format);
     CString text;
-    text.FormatDynamic(format, error.GetString(), path.GetString());
+    FormatStringResource(text, 29022, error, path);
     return ShowHtmlMessage(text, MB_ICONWARNING);
 }
