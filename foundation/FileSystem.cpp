@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/ByteArray.h"
 #include "foundation/FilePath.h"
+#include "foundation/HtmlMessage.h"
 #include "platform/Cp1252.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +282,20 @@ bool WriteFileAtomic(const CString& path, std::string_view content)
     if (::stat(ToFsPath(path).c_str(), &st) == 0)
         mode = st.st_mode & 0777;
     return ReplaceFile(path, mode, [content](int fd) { return WriteAll(fd, content.data(), content.size()); });
+}
+
+CString ReadFileBase64(const CString& path)
+{
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
+        ShowFileErrorBox(path);
+        return CString();
+    }
+    if (content.size() > 0x7FFFFFFF)
+        return CString();
+    ByteArray bytes;
+    bytes.Append(content.data(), static_cast<int>(content.size()));
+    return bytes.ToBase64Text();
 }
 
 CString FindProgramFolder()

@@ -52,6 +52,10 @@ bool ReadWholeFile(const CString& path, std::string& content);
 /// old or the new content, never a mix. New files get the mode 0600.
 bool WriteFileAtomic(const CString& path, std::string_view content);
 
+/// The whole file in standard base64 without line breaks; "" on failure
+/// (the file error box is shown when the file cannot be opened).
+CString ReadFileBase64(const CString& path);
+
 /// The folder of the program's executable with a trailing separator; ""
 /// when it cannot be found.
 CString FindProgramFolder();

@@ -67,6 +67,9 @@ TEST(FileSystem, AtomicWritesAndCopies)
     FindFiles(folders.Root() + "*tmp*", leftovers);
     EXPECT_TRUE(leftovers.IsEmpty());  // no temporary file stays behind
 
+    EXPECT_EQ(ReadFileBase64(file), "bmV3");
+    EXPECT_EQ(ReadFileBase64(folders.Path("missing")), "");
+
     EXPECT_TRUE(IsSameFile(file, folders.Root() + "./data.bin"));
     EXPECT_FALSE(IsSameFile(file, folders.Path("copy.bin")));
     EXPECT_TRUE(RenameFile(folders.Path("copy.bin"), folders.Path("moved.bin")));
