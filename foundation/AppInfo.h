@@ -32,6 +32,9 @@ public:
     CString m_editionCompany;          // replaces the maker's name
     CString m_editionRegistryCompany;  // registry company of editions 2 and up
     CString m_partnerHomepageUrl;
+    // Registry key of the partner's product, whose "Path" holds the folder
+    // under which the partner edition keeps its data files.
+    CString m_partnerRegistryKey;
     // Offset of the name scrambling that derives the password of encrypted
     // text archives; archives made elsewhere open only with the same value.
     int m_zipPasswordOffset = 37;
