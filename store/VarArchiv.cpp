@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "foundation/Datum.h"
+#include "foundation/DatumZeit.h"
 #include "foundation/Scramble.h"
+#include "foundation/Uhrzeit.h"
 
 void CVarArchiv::ReadRaw(void* out, uint32_t size)
 {
@@ -167,6 +170,44 @@ void CVarArchiv::ExchangeStringVector(std::vector<CString>& v)
         ExchangeString(s);
         v.push_back(std::move(s));
     }
+}
+
+void CVarArchiv::ExchangeDatum(CDatum& d)
+{
+    uint32_t v = m_storing ? d.ToPacked() : 0;
+    const uint32_t before = m_count;
+    ExchangeInt(v);
+    if (m_storing || m_count == before)
+        return;
+    d.SetRaw(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v >> 16));
+}
+
+void CVarArchiv::ExchangeUhrzeit(CUhrzeit& t)
+{
+    if (!Fits(2))
+        return;
+    uint8_t b[2];
+    if (m_storing) {
+        b[0] = t.IsSet() ? static_cast<uint8_t>(t.GetHour()) : 0xFF;
+        b[1] = t.IsSet() ? static_cast<uint8_t>(t.GetMinute()) : 0;
+        std::memcpy(m_buf + m_count, b, 2);
+        m_count += 2;
+        return;
+    }
+    ReadRaw(b, 2);
+    t.Set(static_cast<int8_t>(b[0]), b[1]);  // refused values leave the field alone
+}
+
+void CVarArchiv::ExchangeDatumZeit(CDatumZeit& dt)
+{
+    uint32_t date = 0, time = 0;
+    if (m_storing && !dt.IsEmpty()) {
+        date = dt.ToPackedDate();
+        time = dt.ToPackedTime();
+    }
+    ExchangeInt(date);
+    ExchangeInt(time);
+    dt.FromPacked(date, time);
 }
 
 int CVarArchiv::PackBlocks(uint8_t* out) const

@@ -9,6 +9,10 @@
 
 #include "platform/CString.h"
 
+class CDatum;
+class CUhrzeit;
+class CDatumZeit;
+
 class CVarArchiv {
 public:
     static constexpr uint32_t kCapacity = 60000;    // largest serialised record
@@ -91,6 +95,16 @@ public:
             a.Add(v);
         }
     }
+
+    /// day + month × 256 + year × 65536, 0 for no date. Reading accepts day
+    /// 1..32, month 1..12 and year 1..2999 and gives no date otherwise.
+    void ExchangeDatum(CDatum& d);
+    /// Two bytes: the hour (255 for no time) and the minute. Reading keeps
+    /// the field's value when the bytes are no valid time.
+    void ExchangeUhrzeit(CUhrzeit& t);
+    /// The packed date and the packed time of day as two numbers, both 0
+    /// for an empty date. In both modes the value is set from them again.
+    void ExchangeDatumZeit(CDatumZeit& dt);
 
     /// Raw bytes (no length prefix, no terminator).
     void ExchangeBytes(void* bytes, uint32_t count);

@@ -190,3 +190,55 @@ TEST(VarArchiv, PackAndUnpackBlocks)
         }
     }
 }
+
+#include "foundation/Datum.h"
+#include "foundation/DatumZeit.h"
+#include "foundation/Uhrzeit.h"
+
+TEST(VarArchiv, DatesAndTimes)
+{
+    struct DateCase { std::vector<uint8_t> bytes; CDatum want; };
+    const DateCase dates[] = {
+        {{31, 12, 233, 7}, CDatum(31, 12, 2025)},
+        {{31, 13, 233, 7}, CDatum()},  // month 13: no date
+        {{32, 2, 233, 7}, CDatum(32, 2, 2025)},  // day 32 passes the plausibility test
+        {{0, 0, 0, 0}, CDatum()},
+    };
+    for (const DateCase& c : dates) {
+        auto in = std::make_unique<CVarArchiv>(false);
+        in->SetReadBytes(c.bytes.data(), 4);
+        CDatum d(1, 1, 2000);
+        in->ExchangeDatum(d);
+        EXPECT_EQ(d.GetStoredDay(), c.want.GetStoredDay());
+        EXPECT_EQ(d.GetMonth(), c.want.GetMonth());
+        EXPECT_EQ(d.GetYear(), c.want.GetYear());
+    }
+    auto out = std::make_unique<CVarArchiv>(true);
+    CDatum d(31, 12, 2025), none(0, 5, 2025);
+    CUhrzeit t, notime;
+    t.Set(23, 59);
+    CDatumZeit dt(14, 3, 2025, 9, 30, 15), nodate(0, 0, 0, 9, 30, 15);
+    out->ExchangeDatum(d);
+    out->ExchangeDatum(none);
+    out->ExchangeUhrzeit(t);
+    out->ExchangeUhrzeit(notime);
+    out->ExchangeDatumZeit(dt);
+    out->ExchangeDatumZeit(nodate);
+    const std::vector<uint8_t> want = {31, 12, 233, 7, 0, 0, 0, 0, 0x17, 0x3B, 0xFF, 0x00,
+                                       14, 3, 233, 7, 9, 30, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Bytes(*out), want);
+    EXPECT_EQ(nodate.GetHour(), 0);  // storing an empty date clears its time too
+
+    const std::vector<uint8_t> times = {0x18, 0x00, 0xFF, 0x00, 0x05, 0x3C};
+    auto in = Reader(times);
+    CUhrzeit a, b, c;
+    a.Set(7, 5);
+    b.Set(7, 5);
+    c.Set(7, 5);
+    in->ExchangeUhrzeit(a);  // hour 24: unchanged
+    in->ExchangeUhrzeit(b);  // no time
+    in->ExchangeUhrzeit(c);  // minute 60: unchanged
+    EXPECT_EQ(a.GetHour(), 7);
+    EXPECT_FALSE(b.IsSet());
+    EXPECT_EQ(c.GetMinute(), 5);
+}
