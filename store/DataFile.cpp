@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
