@@ -17,6 +17,9 @@ public:
     CString m_languageFile = "lang_mylib.ini";
     CString m_registryCompanyKey = "pelmarot";
     CString m_productName;
+    // Product key of the registry profile (the application title, string
+    // 57344): "Language", "DateFormat" and "Path" live under it.
+    CString m_productKey = "Tarvelio10";
     int m_designFlag = 0;
     int m_edition = 0;  // 0 = the program's own edition
     CString m_updateProductId;

@@ -1,10 +1,14 @@
 #include "foundation/IniFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LeadingInt.h"
 #include "platform/Cp1252.h"
@@ -18,6 +22,32 @@ std::mutex& WriteMutex()
     static std::mutex mutex;
     return mutex;
 }
+
+/// Keeps other processes' writes of the same folder's ini files out while
+/// this one reads, changes and replaces its file (the lock is on the folder,
+/// as the file itself is replaced by the rename).
+class FolderWriteLock {
+public:
+    explicit FolderWriteLock(const char* file)
+    {
+        CString folder = GetFolderPart(file);
+        if (folder == file)
+            folder = ".";
+        m_fd = ::open(ToFsPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~FolderWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 enum class LineKind { Other, Section, Key };
 
@@ -197,6 +227,7 @@ bool WriteIniString(const char* section, const char* key, const char* value, con
         return false;
 
     std::lock_guard<std::mutex> lock(WriteMutex());
+    FolderWriteLock folderLock(file);
     std::vector<IniLine> lines;
     if (!LoadLines(file, lines))
         return false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/FileSystem.h"
 #include "TestFolders.h"
@@ -110,4 +112,26 @@ TEST(IniFile, ReadsUtf8FilesWithByteOrderMark)
     EXPECT_EQ(ReadIniString("S", "name", "", ini), "M\xFCller");
     EXPECT_TRUE(WriteIniString("S", "other", "x", ini));  // rewritten as Windows-1252
     EXPECT_EQ(Raw(ini), "[S]\r\nname=M\xFCller\r\nother=x\r\n");
+}
+
+TEST(IniFile, TwoProcessesWritingLoseNothing)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("shared.ini");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const char* prefix = child == 0 ? "c" : "p";
+    bool ok = true;
+    for (int i = 0; i < 60; ++i) {
+        CString key;
+        key.Format("%s%d", prefix, i);
+        ok = WriteIniString("S", key, "1", ini) && ok;
+    }
+    if (child == 0)
+        ::_exit(ok ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadIniKeys("S", ini).GetSize(), 120);
 }

@@ -10,6 +10,8 @@
 #include "store/FilePassword.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
+#include "store/ProgramServices.h"
+#include "foundation/Registry.h"
 
 using DataFile = LifecycleTest;
 
@@ -238,4 +240,19 @@ TEST_F(DataFile, NamesAndLockDates)
     EXPECT_EQ(GetFestschreibDatumFuerBuchung(8400, 1000), CDatum(31, 3, 2024));
     options.SetInt(OPT_FESTSCHREIBEN, 0);
     EXPECT_EQ(GetFestschreibDatumFuerBuchung(8400, 1000), CDatum(15, 2, 2024));
+}
+
+TEST_F(DataFile, ProgramServicesReachTheRegistryAndTheMessageBox)
+{
+    ConnectProgramServices();
+    GetLanguageServices().writeProfileInt("Language", 2);
+    EXPECT_EQ(ReadRegistryString("HKEY_CURRENT_USER/Software/Pelmarot/Tarvelio10/Tarvelio10", "Language"), "2");
+    EXPECT_EQ(GetLanguageServices().getProfileInt("Language", 0), 2);
+    EXPECT_EQ(GetLanguageServices().getProfileInt("DateFormat", 7), 7);
+    EXPECT_EQ(GetLanguageServices().settingsFile("settings.ini"), GetSettingsFile("settings.ini"));
+
+    CVarBase store(m_folders.Path("no/such/folder/x.tvl"));
+    EXPECT_FALSE(store.Open());
+    EXPECT_TRUE(Shown(29022));
+    CVarBase::SetFileErrorHandler(nullptr);
 }
