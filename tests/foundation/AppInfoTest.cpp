@@ -4,6 +4,10 @@
 
 #include <cerrno>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "foundation/Clipboard.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramFolders.h"
@@ -126,4 +130,15 @@ TEST(Workstation, ReceiptProgramFolder)
     ResetQuittungFolder();
     EXPECT_EQ(GetQuittungFolder(), "/hand/chosen/");
     ResetQuittungFolder();
+}
+
+TEST(Clipboard, TextsReachTheClipboard)
+{
+    EXPECT_FALSE(CopyTextToClipboard("x"));  // no user interface yet
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    ASSERT_TRUE(CopyTextToClipboardZ("M\xFCller"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "M\xC3\xBCller");
 }
