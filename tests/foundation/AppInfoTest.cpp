@@ -9,6 +9,7 @@
 
 #include "foundation/Clipboard.h"
 #include "foundation/FileSystem.h"
+#include "foundation/IniFile.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Stammdaten.h"
@@ -112,6 +113,18 @@ TEST(Workstation, SmallServices)
     EXPECT_EQ(zero.colorText, RGB(20, 20, 20));
     EXPECT_EQ(zero.accent, RGB(70, 110, 160));
     EXPECT_EQ(zero.accentText, RGB(255, 255, 255));
+}
+
+TEST(Workstation, ColourSchemeFromSettingsIni)
+{
+    TestFolders folders;
+    EXPECT_EQ(LoadDesignColorChoice().scheme, 5);  // no settings.ini yet
+    ASSERT_TRUE(WriteIniString("design", "color", "3", GetSettingsFile("settings.ini")));
+    EXPECT_EQ(LoadDesignColorChoice().scheme, 3);
+    EXPECT_EQ(LoadDesignColorChoice().accent, RGB(50, 120, 20));
+    ASSERT_TRUE(WriteIniString("Design", "Color", "-4", GetSettingsFile("settings.ini")));
+    EXPECT_EQ(LoadDesignColorChoice().scheme, 0);
+    EXPECT_TRUE(FileExists(folders.Path("user/settings.ini")));  // written in the user's folder
 }
 
 TEST(Workstation, ReceiptProgramFolder)
