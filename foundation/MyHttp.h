@@ -61,8 +61,8 @@ public:
     void SetExtraHeaders(const char* headers) { m_extraHeaders = headers ? headers : ""; }
     /// Time-outs in milliseconds for connecting and for the whole request.
     void SetTimeouts(long connectMs, long totalMs) { m_connectTimeoutMs = connectMs; m_totalTimeoutMs = totalMs; }
-    /// Extra certificate authorities (PEM file) besides the system's; empty
-    /// for the system's only.
+    /// A PEM file of the certificate authorities to trust instead of the
+    /// system's (a private server); empty for the system's.
     void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
 
     // --- results of the last request -------------------------------------
