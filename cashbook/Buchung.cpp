@@ -1,0 +1,188 @@
+#include "cashbook/Buchung.h"
+
+#include <cmath>
+
+#include "foundation/Today.h"
+#include "foundation/TokenList.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/VarArchiv.h"
+
+namespace {
+// Rounds half away from zero and cuts to whole hundredths.
+int32_t ToCents(double units)
+{
+    return static_cast<int32_t>(std::trunc((units >= 0 ? units + 0.005 : units - 0.005) * 100));
+}
+} // namespace
+
+void CBuchungInfo::SplitVat()
+{
+    const int32_t r = m_ustSatz;
+    const int32_t g = m_brutto;
+    if (r <= 0) {
+        m_netto = g;
+        m_ust = 0;
+    } else if (r == 10000) {
+        m_netto = 0;
+        m_ust = g;
+    } else if (m_ustAufschlag) {
+        m_ust = ToCents(g / 100.0 * r / 100.0 / 100.0);
+        m_netto = g;
+    } else {
+        m_netto = ToCents(g / (r / 100.0 + 100.0));
+        m_ust = g - m_netto;
+    }
+}
+
+CBuchung::CBuchung() : CVarData(VT_BUCHUNG)
+{
+    Init();
+}
+
+void CBuchung::Init()
+{
+    ClearBase();
+    m_text.Empty();
+    m_datum.Clear();
+    m_finanzkonto = m_gegenkonto = m_verknuepfung = m_belegnummer = 0;
+    m_betrag = m_ustSatz = m_umsatzId = 0;
+    m_reserviertA = m_reserviertB = 1;
+    m_dokument.Empty();
+    m_euLand = -1;
+    m_erfassungsdatum = GetToday();
+    m_aenderungsdatum.Clear();
+    m_markierung = 0;
+    m_regelLernen = 0;
+    m_splitRest = 0;
+    m_splitVerbergen = 0;
+    m_nachfolgendeErhoehen = 0;
+    m_pendingDokument.Empty();
+}
+
+void CBuchung::Serialize(CVarArchiv& ar)
+{
+    ar.ExchangeString(m_text);
+    ar.ExchangeDatum(m_datum);
+    ar.ExchangeInt(m_finanzkonto);
+    ar.ExchangeInt(m_gegenkonto);
+    ar.ExchangeInt(m_verknuepfung);
+    ar.ExchangeInt(m_belegnummer);
+    ar.ExchangeInt(m_betrag);
+    ar.ExchangeInt(m_ustSatz);
+    ar.ExchangeInt(m_umsatzId);
+    // Writing always announces the document, the EU country and the dates.
+    BOOL hatDokument = 1, hatEuLand = 1, hatDaten = 1;
+    ar.ExchangeFlags8(&m_reserviertA, &m_reserviertB, &hatDokument, &hatEuLand, &hatDaten);
+    if (!hatDokument) {
+        // A record of an older writer ends here.
+        m_dokument.Empty();
+        m_euLand = -1;
+        m_erfassungsdatum.Clear();
+        m_aenderungsdatum.Clear();
+        m_markierung = 0;
+        return;
+    }
+    ar.ExchangeString(m_dokument);
+    if (hatEuLand)
+        ar.ExchangeInt(m_euLand);
+    else
+        m_euLand = -1;
+    if (hatDaten) {
+        ar.ExchangeDatum(m_erfassungsdatum);
+        ar.ExchangeDatum(m_aenderungsdatum);
+        ar.ExchangeInt(m_markierung);
+    } else {
+        m_erfassungsdatum.Clear();
+        m_aenderungsdatum.Clear();
+        m_markierung = 0;
+    }
+}
+
+CString CBuchung::GetListText() const
+{
+    CString s(m_text);
+    s.Replace("\n", " ");
+    s.Replace("ID:", "");
+    s.Replace("ID=", "");
+    return s;
+}
+
+int32_t GetKontoArt(int32_t nummer, int32_t betrag)
+{
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const int i = dir.FindIndex(nummer);
+    if (i >= 0)
+        return dir.GetAt(i).m_art;
+    if (betrag == 0)
+        return 0;
+    return betrag < 0 ? 2 : 1;
+}
+
+void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
+{
+    info.m_datum = m_datum;
+    info.m_volltext = m_text;
+    info.m_belegnummer = m_belegnummer;
+    info.m_ustSatz = m_ustSatz;
+    info.m_brutto = m_betrag;
+    info.m_konto = m_finanzkonto;
+    info.m_gegenkonto = m_gegenkonto;
+    info.m_ustAufschlag = 0;
+    info.m_privat = 0;
+    info.m_keinFinanzkonto = 0;
+
+    const int32_t a = GetKontoArt(m_finanzkonto, 0);
+    int32_t b = GetKontoArt(m_gegenkonto, m_betrag);
+    if (m_gegenkonto == 0)
+        b = m_betrag < 0 ? 2 : 1;
+    info.m_keinFinanzkonto = a != 0 && b != 0;
+    info.m_umbuchung = (a == 0 && b == 0) || (a != 0 && b != 0);
+    info.m_art = b;
+    if (info.m_umbuchung) {
+        if (konto > 0 && m_gegenkonto == konto) {
+            std::swap(info.m_konto, info.m_gegenkonto);
+            info.m_brutto = -info.m_brutto;
+        }
+        info.m_art = info.m_brutto < 0 ? 2 : 1;
+    }
+    if (info.m_gegenkonto > 0) {
+        const CKontoInfo other = GetKontenVerzeichnis().Get(info.m_gegenkonto);
+        info.m_symbol = other.m_symbol;
+        info.m_ustAufschlag = other.m_euSteuerfrei;
+        info.m_privat = other.m_privat;
+        info.m_euAnderesLand = other.m_euUstAnderesLand;
+        if (info.m_euAnderesLand)
+            info.m_euLand = m_euLand;
+    }
+    int p = m_text.Find("ID:");
+    if (p < 0)
+        p = m_text.Find("ID=");
+    if (p < 0) {
+        info.m_text = m_text;
+    } else {
+        info.m_text = m_text.Left(p);
+        info.m_text.Trim("\r\n ");
+        info.m_ustId = m_text.Mid(p + 3);
+    }
+    info.SplitVat();
+}
+
+CString GetUstIdFromText(const CString& text)
+{
+    CString id;
+    const CTokenList lines(text, "\n");
+    for (int i = 0; i < lines.GetCount(); ++i) {
+        CString line = lines.GetAt(i);
+        line.Trim(" \t\r");
+        const CString head = line.Left(3);
+        if (head.CompareNoCase("ID=") != 0 && head.CompareNoCase("ID:") != 0)
+            continue;
+        id = line.Mid(3);
+        id.Remove(' ');
+        id.Remove('\t');
+        id.Remove('\r');
+        id.MakeUpper();
+        id = id.Left(15);
+    }
+    return id;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// CBuchung: the booking (record type 11), one receipt or payment between a
+// finance account and a second account. Net and VAT are never stored; every
+// page reads a booking as a CBuchungInfo seen from one account, which carries
+// the split of the gross amount.
+#include "foundation/Datum.h"
+#include "platform/CString.h"
+#include "store/VarData.h"
+
+/// One booking as seen from one account.
+struct CBuchungInfo {
+    int32_t m_konto = 0;          // the account it is seen from
+    int32_t m_gegenkonto = 0;     // the counter account (0 none)
+    int32_t m_brutto = 0;         // gross as seen from m_konto
+    int32_t m_netto = 0;
+    int32_t m_ust = 0;
+    int32_t m_art = 0;            // 1 income, 2 expense
+    int32_t m_symbol = -1;        // symbol of the counter account
+    int32_t m_ustSatz = 0;        // hundredths of a percent
+    BOOL m_umbuchung = 0;         // both accounts finance accounts, or neither
+    BOOL m_ustAufschlag = 0;      // tax-free EU account: VAT on top of the amount
+    BOOL m_privat = 0;
+    BOOL m_keinFinanzkonto = 0;   // neither account is a finance account
+    BOOL m_euAnderesLand = 0;     // booked with another EU country's VAT rate
+    int32_t m_euLand = -1;
+    CDatum m_datum;
+    int32_t m_belegnummer = 0;
+    CString m_volltext;           // the booking text as stored
+    CString m_text;               // the text before the VAT-id marker, trimmed
+    CString m_ustId;              // the text after the marker
+
+    void Reset() { *this = CBuchungInfo(); }
+    /// Net and VAT from the gross, the VAT rate and the VAT-on-top flag.
+    void SplitVat();
+};
+
+class CBuchung : public CVarData {
+public:
+    CBuchung();
+
+    void Init() override;
+    void Serialize(CVarArchiv& ar) override;
+
+    CDatum GetDatum() const { return m_datum; }
+    CString GetText() const { return m_text; }
+    void SetText(const CString& text) { m_text = text; }
+    CString GetDokument() const { return m_dokument; }
+    void SetDokument(const CString& name) { m_dokument = name; }
+    void SetPendingDokument(const CString& path) { m_pendingDokument = path; }
+    /// The text for list cells: line breaks become blanks, the VAT-id
+    /// markers "ID:" and "ID=" are removed.
+    CString GetListText() const;
+    /// Fills \p info (fresh or reset) with the booking as seen from account
+    /// \p konto (0: from the finance account).
+    void GetInfo(int32_t konto, CBuchungInfo& info) const;
+
+    // Stored fields, in the order of the stored form.
+    CString m_text;                 // may hold lines; "ID:" starts the partner's VAT id
+    CDatum m_datum;
+    int32_t m_finanzkonto = 0;      // account whose book shows the booking
+    int32_t m_gegenkonto = 0;       // counter account, 0 none
+    int32_t m_verknuepfung = 0;     // kind of the link in m_umsatzId; always 0
+    int32_t m_belegnummer = 0;      // receipt number, 0 none
+    int32_t m_betrag = 0;           // gross in hundredths: > 0 income, < 0 expense
+    int32_t m_ustSatz = 0;          // hundredths of a percent; 10000: all VAT
+    int32_t m_umsatzId = 0;         // record id of the bank transaction, 0 none
+    BOOL m_reserviertA = 1;         // kept as read
+    BOOL m_reserviertB = 1;
+    CString m_dokument;             // file name in the documents folder
+    int32_t m_euLand = -1;          // EU country index, -1 none
+    CDatum m_erfassungsdatum;       // the day the booking was made
+    CDatum m_aenderungsdatum;       // the day of the last change
+    int32_t m_markierung = 0;       // 0 none, 1 red, 2 yellow, 3 green, 4 blue
+
+    // Working fields of the entry dialog; not stored.
+    BOOL m_regelLernen = 0;
+    int32_t m_splitRest = 0;
+    BOOL m_splitVerbergen = 0;
+    BOOL m_nachfolgendeErhoehen = 0;
+    CString m_pendingDokument;
+};
+
+/// Kind of account \p nummer (0 finance, 1 income, 2 expense); for an
+/// account not in the directory the kind the amount suggests.
+int32_t GetKontoArt(int32_t nummer, int32_t betrag);
+/// The VAT id written in a booking text (the last line beginning "ID:" or
+/// "ID=" in any case): upper case, without blanks, at most 15 characters.
+CString GetUstIdFromText(const CString& text);

@@ -1,0 +1,56 @@
+#pragma once
+// The data file as the record store sees it: positional reads and writes on
+// one file descriptor, and byte-range locks that belong to this open file
+// description. Those locks exclude every other descriptor of the file, also
+// other stores of the same process, and they stay held when some other
+// descriptor of the file is closed.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/CString.h"
+
+class CStoreFile {
+public:
+    CStoreFile() = default;
+    ~CStoreFile() { Close(); }
+    CStoreFile(const CStoreFile&) = delete;
+    CStoreFile& operator=(const CStoreFile&) = delete;
+
+    /// Opens \p path for reading and writing, creating it (empty) when it
+    /// does not exist. False on failure; GetError() then holds errno.
+    bool Open(const CString& path);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    int GetFd() const { return m_fd; }
+
+    /// File length in bytes; -1 on failure.
+    int64_t GetLength() const;
+    /// Reads up to \p count bytes at \p offset; a short file leaves the rest
+    /// of \p out unchanged. Returns the bytes read, -1 on failure.
+    int64_t ReadAt(int64_t offset, void* out, size_t count);
+    /// Writes all \p count bytes at \p offset. False on failure.
+    bool WriteAt(int64_t offset, const void* bytes, size_t count);
+    /// Hands written data to the disk. False on failure.
+    bool Sync();
+
+    /// Tries once to lock [offset, offset + length) for this descriptor alone;
+    /// a length of 0 locks to the end of the file and beyond. False when
+    /// another descriptor holds a part of it (GetError() is then 0) or on
+    /// failure.
+    bool TryLock(int64_t offset, int64_t length);
+    bool Unlock(int64_t offset, int64_t length);
+
+    /// errno of the last failure, 0 when the last call succeeded or only
+    /// met another holder's lock.
+    int GetError() const { return m_error; }
+
+    /// Length of a file by name without opening it; -1 when it does not exist.
+    static int64_t GetFileLength(const CString& path);
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+/// The system's text for an errno value, for file error messages.
+CString SystemErrorText(int error);

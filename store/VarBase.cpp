@@ -1,0 +1,1274 @@
+#include "store/VarBase.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/BufferedWriter.h"
+#include "store/VarArchiv.h"
+#include "store/VarData.h"
+
+namespace {
+
+constexpr uint32_t kBS = CVarBase::kBlockSize;
+// Blocks with a status above 1 and such an id are debris of a torn write.
+constexpr DWORD kDebrisId = 100000000;
+
+DWORD Get32(const uint8_t* p)
+{
+    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 |
+           static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[3]) << 24;
+}
+
+void Put32(uint8_t* p, DWORD v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+int64_t Offset(DWORD block) { return static_cast<int64_t>(block) * kBS; }
+
+// Whether the n blocks at \p run form the run of one record: index k in
+// block k, the same run length, type code and id, and a status throughout.
+bool IsConsistentRun(const uint8_t* run, int n)
+{
+    if (n < 1 || run[0] == 0 || run[1] != 0 || run[2] != n)
+        return false;
+    for (int k = 1; k < n; ++k) {
+        const uint8_t* b = run + static_cast<size_t>(k) * kBS;
+        if (b[0] == 0 || b[1] != k || b[2] != n || b[3] != run[3] || Get32(b + 4) != Get32(run + 4))
+            return false;
+    }
+    return true;
+}
+
+CString Line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+CString Line(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    CString s;
+    s.FormatV(fmt, args);
+    va_end(args);
+    return s;
+}
+
+CString TimeStampLine()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) != 0)
+        host[0] = 0;
+    return Line("%04d-%02d-%02d %02d:%02d:%02d %s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, host);
+}
+
+std::mutex& HandlerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+CVarBase::FileErrorHandler& Handler()
+{
+    static CVarBase::FileErrorHandler h;
+    return h;
+}
+
+} // namespace
+
+// Holds the store's mutex for one public operation. File errors met inside
+// are reported after the outermost operation has let the mutex go, so that a
+// handler that waits for another thread cannot block the store.
+class CVarBase::OperationLock {
+public:
+    explicit OperationLock(CVarBase& store, bool wait = false)
+        : m_store(store), m_lock(store.m_mutex, std::defer_lock)
+    {
+        if (wait)
+            m_lock.lock();
+        else if (!m_lock.try_lock())  // the usual case costs no clock reading
+            m_lock.try_lock_for(std::chrono::milliseconds(store.m_timing.operationMutexMs));
+        if (m_lock.owns_lock())
+            ++m_store.m_depth;
+        else
+            m_store.WriteLogEntry({"LOCK - STORE BUSY"});
+    }
+    ~OperationLock()
+    {
+        if (!m_lock.owns_lock())
+            return;
+        std::vector<int> errors;
+        if (--m_store.m_depth == 0 && !m_store.m_pendingErrors.empty())
+            errors.swap(m_store.m_pendingErrors);
+        if (errors.empty()) {
+            m_lock.unlock();
+            return;
+        }
+        const CString name = m_store.GetFileName();
+        m_lock.unlock();
+        for (int e : errors)
+            CallHandler(e, name);
+    }
+    explicit operator bool() const { return m_lock.owns_lock(); }
+
+    static void CallHandler(int error, const CString& name)
+    {
+        FileErrorHandler h;
+        {
+            std::lock_guard<std::mutex> g(HandlerMutex());
+            h = Handler();
+        }
+        const CString text = SystemErrorText(error);
+        if (h)
+            h(text, name);
+        else
+            std::fprintf(stderr, "Dateifehler: %s: %s\n", name.GetString(), text.GetString());
+    }
+
+private:
+    CVarBase& m_store;
+    std::unique_lock<std::recursive_timed_mutex> m_lock;
+};
+
+void CVarBase::SetFileErrorHandler(FileErrorHandler handler)
+{
+    std::lock_guard<std::mutex> g(HandlerMutex());
+    Handler() = std::move(handler);
+}
+
+CVarBase::CVarBase(const CString& fileName) : m_fileName(fileName) {}
+
+CVarBase::~CVarBase()
+{
+    OperationLock lock(*this, true);
+    ForceClose();
+}
+
+void CVarBase::SetTiming(const CVarBaseTiming& timing)
+{
+    std::lock_guard<std::recursive_timed_mutex> g(m_mutex);
+    m_timing = timing;
+}
+
+CVarBaseTiming CVarBase::GetTiming() const
+{
+    std::lock_guard<std::recursive_timed_mutex> g(m_mutex);
+    return m_timing;
+}
+
+void CVarBase::ReportFileError(int error)
+{
+    m_pendingErrors.push_back(error);
+}
+
+// --- file -------------------------------------------------------------------
+
+bool CVarBase::Open()
+{
+    OperationLock lock(*this);
+    return lock && OpenLocked();
+}
+
+bool CVarBase::OpenLocked()
+{
+    if (m_openCount > 0) {
+        ++m_openCount;
+        return true;
+    }
+    if (!m_file.Open(m_fileName)) {
+        ReportFileError(m_file.GetError());
+        return false;
+    }
+    m_openCount = 1;
+    return true;
+}
+
+bool CVarBase::IsOpen() const
+{
+    std::lock_guard<std::recursive_timed_mutex> g(m_mutex);
+    return m_openCount > 0;
+}
+
+bool CVarBase::Close()
+{
+    OperationLock lock(*this, true);
+    return CloseLocked();
+}
+
+bool CVarBase::CloseLocked()
+{
+    if (m_openCount <= 0)
+        return false;
+    if (--m_openCount > 0)
+        return true;
+    m_openCount = 0;
+    // The books matter more than speed: what was written reaches the disk
+    // before the file is let go.
+    if (m_dirty && !m_file.Sync())
+        ReportFileError(m_file.GetError());
+    m_dirty = false;
+    m_headerLocks = 0;
+    m_file.Close();  // also drops every range lock of this store
+    return true;
+}
+
+void CVarBase::ForceClose()
+{
+    if (m_openCount > 0) {
+        m_openCount = 1;
+        CloseLocked();
+    }
+    ++m_generation;  // iterations that still count a level must not close again
+}
+
+CString CVarBase::GetFileName() const
+{
+    std::lock_guard<std::mutex> g(m_nameMutex);
+    return m_fileName;
+}
+
+CString CVarBase::GetLogFileName() const
+{
+    return GetFileName() + "-log.txt";
+}
+
+uint32_t CVarBase::GetBlockCount()
+{
+    OperationLock lock(*this);
+    return lock ? BlockCountLocked() : 0;
+}
+
+uint32_t CVarBase::BlockCountLocked()
+{
+    const int64_t len = m_openCount > 0 ? m_file.GetLength() : CStoreFile::GetFileLength(m_fileName);
+    if (len <= 0)
+        return 0;
+    return static_cast<uint32_t>((len + kBS - 1) / kBS);
+}
+
+bool CVarBase::DeleteFile()
+{
+    OperationLock lock(*this, true);
+    ForceClose();
+    if (::unlink(m_fileName.GetString()) != 0 && errno != ENOENT)
+        return false;
+    DiscardIndex();
+    return true;
+}
+
+void CVarBase::SetFileName(const CString& fileName)
+{
+    OperationLock lock(*this, true);
+    ForceClose();
+    DiscardIndex();
+    std::lock_guard<std::mutex> g(m_nameMutex);
+    m_fileName = fileName;
+}
+
+void CVarBase::DiscardIndex()
+{
+    m_indexValid = false;
+    m_staleType = false;
+    m_ids.clear();
+    m_types.clear();
+    m_firstBlockOf.clear();
+    m_freeHint = 1;
+    m_maxId = 0;
+    m_reportedDamage.clear();
+}
+
+bool CVarBase::IsIndexValid() const
+{
+    std::lock_guard<std::recursive_timed_mutex> g(m_mutex);
+    return m_indexValid;
+}
+
+// --- locks ------------------------------------------------------------------
+
+bool CVarBase::LockRegion(int64_t offset, int64_t length, bool force)
+{
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    // Block 0 is held by the header lock; byte-range locks do not nest, so
+    // only the rest of the range is locked (and later unlocked).
+    if (m_headerLocks > 0 && !force && offset < kBS) {
+        if (length != 0 && offset + length <= kBS)
+            return true;
+        if (length != 0)
+            length = offset + length - kBS;
+        offset = kBS;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (m_file.TryLock(offset, length))
+            return true;
+        if (m_file.GetError() != 0) {
+            ReportFileError(m_file.GetError());
+            return false;
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed >= std::chrono::milliseconds(m_timing.lockTimeoutMs))
+            return false;  // another process holds it: no message
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_timing.lockRetryMs));
+    }
+}
+
+bool CVarBase::UnlockRegion(int64_t offset, int64_t length, bool force)
+{
+    OperationLock lock(*this, true);
+    if (m_headerLocks > 0 && !force && offset < kBS) {
+        if (length != 0 && offset + length <= kBS)
+            return true;
+        if (length != 0)
+            length = offset + length - kBS;
+        offset = kBS;
+    }
+    if (m_file.Unlock(offset, length))
+        return true;
+    ReportFileError(m_file.GetError());
+    return false;
+}
+
+bool CVarBase::LockHeader(uint8_t* header)
+{
+    std::fill(header, header + kBS, 0);
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    if (m_headerLocks > 0) {
+        ++m_headerLocks;
+        std::copy(m_header, m_header + kBS, header);
+        return true;
+    }
+    if (!LockRegion(0, kBS, true))
+        return false;
+    const int64_t len = m_file.GetLength();
+    bool ok = len >= 0;
+    if (ok && len == 0) {
+        // A new, empty file gets its header now.
+        Put32(header, 1);
+        Put32(header + 4, 1);
+        ok = m_file.WriteAt(0, header, kBS);
+        m_dirty = m_dirty || ok;
+    } else if (ok) {
+        ok = m_file.ReadAt(0, header, kBS) >= 0;
+    }
+    if (!ok) {
+        const int error = m_file.GetError();
+        UnlockRegion(0, kBS, true);
+        ReportFileError(error);
+        return false;
+    }
+    std::copy(header, header + kBS, m_header);
+    m_headerLocks = 1;
+    return true;
+}
+
+void CVarBase::UnlockHeader(const uint8_t* header, bool writeBack)
+{
+    OperationLock lock(*this, true);
+    if (m_headerLocks <= 0)
+        return;  // not held: nothing may be written
+    if (writeBack) {
+        if (!m_file.WriteAt(0, header, kBS)) {
+            const int error = m_file.GetError();
+            m_headerLocks = 0;
+            m_file.Unlock(0, kBS);
+            ReportFileError(error);
+            return;
+        }
+        m_dirty = true;
+        std::copy(header, header + kBS, m_header);
+    }
+    if (--m_headerLocks <= 0) {
+        m_headerLocks = 0;
+        UnlockRegion(0, kBS, true);
+    }
+}
+
+// --- raw blocks -------------------------------------------------------------
+
+bool CVarBase::ReadBlocks(DWORD first, DWORD count, uint8_t* buffer)
+{
+    const size_t size = static_cast<size_t>(count) * kBS;
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked()) {
+        std::fill(buffer, buffer + size, 0);
+        return false;
+    }
+    const uint32_t blocks = BlockCountLocked();
+    if (first >= blocks) {
+        std::fill(buffer, buffer + size, 0);
+        CloseLocked();
+        return false;
+    }
+    count = std::min<DWORD>(count, blocks - first);
+    const int64_t offset = Offset(first);
+    const int64_t length = Offset(count);
+    if (!LockRegion(offset, length, false)) {
+        std::fill(buffer, buffer + size, 0);
+        CloseLocked();
+        return false;
+    }
+    const int64_t got = m_file.ReadAt(offset, buffer, static_cast<size_t>(length));
+    const bool ok = got >= 0;
+    // What the file did not fill (a short last block, blocks past the end) reads as zeros.
+    std::fill(buffer + (ok ? got : 0), buffer + size, 0);
+    const int error = m_file.GetError();
+    UnlockRegion(offset, length, false);
+    CloseLocked();
+    if (!ok)
+        ReportFileError(error);
+    return ok;
+}
+
+bool CVarBase::WriteBlocks(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId)
+{
+    return WriteBlocksChecked(first, count, data, expectedId, true);
+}
+
+bool CVarBase::WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId,
+                                  bool checkTarget)
+{
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    const unsigned long dataId = count > 0 ? Get32(data + 4) : 0;
+    if (count >= 256) {
+        WriteLogEntry({Line("SAVERAW(%lu) - OVERFLOW blockcount: %d", dataId, static_cast<int>(count))});
+        return false;
+    }
+    if (count == 0)
+        return true;
+    if (first == 0) {
+        // Only the header lock writes block 0.
+        WriteLogEntry({Line("SAVERAW(%lu) - HEADER BLOCK REFUSED", dataId)});
+        return false;
+    }
+    if (!OpenLocked())
+        return false;
+    const int64_t offset = Offset(first);
+    const int64_t length = Offset(count);
+    if (!LockRegion(offset, length, false)) {
+        CloseLocked();
+        return false;
+    }
+    auto fail = [&](int error) {
+        UnlockRegion(offset, length, false);
+        CloseLocked();
+        if (error != 0)
+            ReportFileError(error);
+        return false;
+    };
+    if (checkTarget) {
+        // Nothing is written over another record: every target block that
+        // exists must be free or belong to the expected record.
+        const uint32_t blocks = BlockCountLocked();
+        const DWORD existing = first < blocks ? std::min<DWORD>(count, blocks - first) : 0;
+        if (existing > 0) {
+            std::vector<uint8_t> current;
+            try {
+                current.assign(static_cast<size_t>(existing) * kBS, 0);
+            } catch (const std::bad_alloc&) {
+                return fail(0);
+            }
+            if (m_file.ReadAt(offset, current.data(), current.size()) < 0)
+                return fail(m_file.GetError());
+            for (DWORD k = 0; k < existing; ++k) {
+                const uint8_t* b = current.data() + static_cast<size_t>(k) * kBS;
+                const DWORD id = Get32(b + 4);
+                if (b[0] != 0 && id != 0 && id != expectedId) {
+                    WriteLogEntry({Line("SAVERAW(%lu) - CHECK BLOCK FOUND DIFFERENT ID", dataId)});
+                    return fail(0);
+                }
+            }
+        }
+    }
+    std::unique_lock<std::recursive_timed_mutex> writeLock(m_mutex, std::defer_lock);
+    if (!writeLock.try_lock_for(std::chrono::milliseconds(m_timing.writeMutexMs))) {
+        WriteLogEntry({Line("SAVERAW(%lu) - LOCK MUTEX FAILED", dataId)});
+        return fail(0);
+    }
+    if (!m_file.WriteAt(offset, data, static_cast<size_t>(length)))
+        return fail(m_file.GetError());
+    m_dirty = true;
+    writeLock.unlock();
+    UnlockRegion(offset, length, false);
+    CloseLocked();
+    return true;
+}
+
+// --- index ------------------------------------------------------------------
+
+void CVarBase::ReportDamage(DWORD block, DWORD id, const char* what)
+{
+    // Each damaged block is logged once per file, not at every iteration.
+    if (!m_reportedDamage.insert(block).second)
+        return;
+    WriteLogEntry({Line("READ(%lu) - %s AT BLOCK %lu", static_cast<unsigned long>(id), what,
+                        static_cast<unsigned long>(block))});
+}
+
+bool CVarBase::BuildIndex()
+{
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    m_indexValid = false;
+    m_ids.clear();
+    m_types.clear();
+    m_firstBlockOf.clear();
+    std::vector<uint8_t> cache, status, runIndex, runLength;
+    if (!OpenLocked())
+        return false;
+    const uint32_t blocks = BlockCountLocked();
+    if (blocks == 0) {
+        CloseLocked();
+        return false;
+    }
+    try {
+        cache.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
+        m_ids.assign(blocks, 0);
+        m_types.assign(blocks, 0);
+        status.assign(blocks, 0);
+        runIndex.assign(blocks, 0);
+        runLength.assign(blocks, 0);
+    } catch (const std::bad_alloc&) {
+        m_ids.clear();
+        m_types.clear();
+        CloseLocked();
+        return false;
+    }
+    for (DWORD w = 0; w < blocks; w += kCacheBlocks) {
+        const DWORD n = std::min<DWORD>(kCacheBlocks, blocks - w);
+        if (!ReadBlocks(w, n, cache.data())) {
+            m_ids.clear();
+            m_types.clear();
+            CloseLocked();
+            return false;
+        }
+        for (DWORD i = 0; i < n; ++i) {
+            const uint8_t* b = cache.data() + static_cast<size_t>(i) * kBS;
+            if (b[0] == 0)
+                continue;
+            m_ids[w + i] = Get32(b + 4);
+            m_types[w + i] = b[3];
+            status[w + i] = b[0];
+            runIndex[w + i] = b[1];
+            runLength[w + i] = b[2];
+        }
+    }
+    const int64_t length = m_file.GetLength();
+    CloseLocked();
+
+    // Check the runs, learn where each id starts, the largest id and the
+    // first free block; report what does not add up.
+    if (length % kBS != 0 && m_reportedDamage.insert(0x80000000u | (blocks - 1)).second)
+        WriteLogEntry({Line("READ - FILE ENDS INSIDE BLOCK %lu (%d BYTES)", static_cast<unsigned long>(blocks - 1),
+                            static_cast<int>(length % kBS))});
+    m_maxId = 0;
+    m_freeHint = blocks;
+    for (DWORD i = 1; i < blocks;) {
+        if (m_ids[i] == 0) {
+            m_freeHint = std::min(m_freeHint, i);
+            ++i;
+            continue;
+        }
+        const DWORD id = m_ids[i];
+        const int n = runLength[i];
+        bool ok = status[i] != 0 && runIndex[i] == 0 && n >= 1 && i + n <= blocks;
+        for (int k = 1; ok && k < n; ++k)
+            ok = status[i + k] != 0 && m_ids[i + k] == id && m_types[i + k] == m_types[i] &&
+                 runIndex[i + k] == k && runLength[i + k] == n;
+        if (!ok) {
+            ReportDamage(i, id, "DAMAGED RUN");
+            ++i;
+            continue;
+        }
+        m_maxId = std::max(m_maxId, id);
+        const auto [it, added] = m_firstBlockOf.emplace(id, i);
+        if (!added && m_reportedDamage.insert(i).second)
+            WriteLogEntry({Line("READ(%lu) - ID CLASH AT BLOCKS %lu AND %lu", static_cast<unsigned long>(id),
+                                static_cast<unsigned long>(it->second), static_cast<unsigned long>(i))});
+        i += n;
+    }
+    m_indexValid = true;
+    return true;
+}
+
+void CVarBase::SetIndex(DWORD first, DWORD count, DWORD id, int type)
+{
+    if (count == 0)
+        return;
+    if (first + count > m_ids.size()) {
+        // Grow in steps of 1024 entries; the new entries are free blocks.
+        const size_t size = (first + count + kCacheBlocks - 1) / kCacheBlocks * kCacheBlocks;
+        const size_t old = m_ids.size();
+        m_ids.resize(size, 0);
+        m_types.resize(size, 0);
+        if (m_freeHint >= old)
+            m_freeHint = static_cast<DWORD>(old);
+    }
+    for (DWORD k = 0; k < count; ++k) {
+        m_ids[first + k] = id;
+        m_types[first + k] = static_cast<uint8_t>(id != 0 ? type : 0);
+    }
+    if (id == 0) {
+        m_freeHint = std::min(m_freeHint, std::max<DWORD>(first, 1));
+        return;
+    }
+    m_maxId = std::max(m_maxId, id);
+    auto it = m_firstBlockOf.find(id);
+    if (it == m_firstBlockOf.end() || it->second >= m_ids.size() || m_ids[it->second] != id || it->second > first)
+        m_firstBlockOf[id] = first;
+    while (m_freeHint < m_ids.size() && (m_freeHint == 0 || m_ids[m_freeHint] != 0))
+        ++m_freeHint;
+}
+
+DWORD CVarBase::FindInIndex(DWORD id, int type) const
+{
+    const auto it = m_firstBlockOf.find(id);
+    if (it != m_firstBlockOf.end() && it->second > 0 && it->second < m_ids.size() && m_ids[it->second] == id &&
+        m_types[it->second] == type)
+        return it->second;
+    for (size_t i = 1; i < m_ids.size(); ++i)
+        if (m_ids[i] == id && m_types[i] == type)
+            return static_cast<DWORD>(i);
+    return 0;
+}
+
+DWORD CVarBase::FindFreeRun(DWORD n)
+{
+    OperationLock lock(*this);
+    if (!lock)
+        return 0;
+    if (!m_indexValid)
+        BuildIndex();
+    const uint32_t blocks = BlockCountLocked();
+    if (!m_indexValid)
+        return blocks;
+    const DWORD limit = std::min<DWORD>(static_cast<DWORD>(m_ids.size()), blocks);
+    DWORD runStart = 0, runLength = 0;
+    bool found = false;
+    // Every block below the hint is in use, so the first fit lies at or above it.
+    for (DWORD i = std::max<DWORD>(1, m_freeHint); i + n < limit; ++i) {
+        if (m_ids[i] != 0) {
+            runLength = 0;
+            continue;
+        }
+        if (runLength == 0)
+            runStart = i;
+        if (++runLength == n) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return blocks;
+    std::vector<uint8_t> check;
+    try {
+        check.assign(static_cast<size_t>(n) * kBS, 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    // Another process may have used the run since the index was built.
+    bool free = ReadBlocks(runStart, n, check.data());
+    for (DWORD k = 0; free && k < n; ++k)
+        free = check[static_cast<size_t>(k) * kBS] == 0;
+    if (!free) {
+        InvalidateIndex();
+        return blocks;
+    }
+    return runStart;
+}
+
+// --- records ----------------------------------------------------------------
+
+int CVarBase::PackRecord(CVarData& rec, std::vector<uint8_t>& blocks)
+{
+    CVarArchiv ar(true);
+    rec.Serialize(ar);
+    const int n = std::max(1, ar.GetPackedBlockCount());
+    blocks.assign(static_cast<size_t>(n) * kBS, 0);
+    ar.PackBlocks(blocks.data());
+    const uint8_t status = static_cast<uint8_t>(std::clamp(rec.m_status, 1, 255));
+    for (int k = 0; k < n; ++k) {
+        uint8_t* b = blocks.data() + static_cast<size_t>(k) * kBS;
+        b[0] = status;
+        b[1] = static_cast<uint8_t>(k);
+        b[2] = static_cast<uint8_t>(n);
+        b[3] = static_cast<uint8_t>(rec.m_typeCode);
+        Put32(b + 4, rec.m_id);
+    }
+    return n;
+}
+
+DWORD CVarBase::NextFreeId(DWORD headerNext) const
+{
+    DWORD next = std::max<DWORD>(headerNext, 1);
+    // A damaged header must not hand out an id that a stored record has.
+    if (m_indexValid && m_maxId >= next)
+        next = m_maxId + 1;
+    return next;
+}
+
+bool CVarBase::InsertRecord(CVarData& rec, bool newId)
+{
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return false;
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return false;
+    }
+    if (!m_indexValid)
+        BuildIndex();
+    const DWORD oldId = rec.m_id;
+    const DWORD headerNext = Get32(header + 4);
+    bool writeHeader = false;
+    if (newId || rec.m_id == 0) {
+        // A record without id is never stored as id 0.
+        rec.m_id = NextFreeId(headerNext);
+        if (rec.m_id != std::max<DWORD>(headerNext, 1))
+            WriteLogEntry({Line("INSERT(%lu) - NEXT ID %lu BELOW STORED IDS, RAISED",
+                                static_cast<unsigned long>(rec.m_id), static_cast<unsigned long>(headerNext))});
+        Put32(header + 4, rec.m_id + 1);
+        writeHeader = true;
+    } else if (rec.m_id >= headerNext) {
+        Put32(header + 4, rec.m_id + 1);  // the next id stays above every stored id
+        writeHeader = true;
+    }
+    auto fail = [&] {
+        rec.m_id = oldId;
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    };
+    std::vector<uint8_t> blocks;
+    int n = 0;
+    try {
+        const int savedStatus = rec.m_status;
+        rec.m_status = 1;
+        n = PackRecord(rec, blocks);
+        rec.m_status = savedStatus;
+    } catch (const std::bad_alloc&) {
+        return fail();
+    }
+    const DWORD first = FindFreeRun(static_cast<DWORD>(n));
+    if (first == 0 || !WriteBlocks(first, static_cast<DWORD>(n), blocks.data(), 0))
+        return fail();
+    UnlockHeader(header, writeHeader);
+    rec.m_blockCount = n;
+    rec.m_firstBlock = first;
+    rec.m_status = 1;
+    SetIndex(first, static_cast<DWORD>(n), rec.m_id, rec.m_typeCode);
+    CloseLocked();
+    return true;
+}
+
+CVarBase::RunRead CVarBase::ReadRun(DWORD first, int type, DWORD id, std::vector<uint8_t>& blocks, int& n)
+{
+    uint8_t head[kBS];
+    if (first == 0 || !ReadBlocks(first, 1, head))
+        return RunRead::ReadFailed;
+    if (head[0] == 0 || head[3] != static_cast<uint8_t>(type)) {
+        m_staleType = true;
+        return RunRead::WrongType;
+    }
+    if (id != 0 && Get32(head + 4) != id)
+        return RunRead::WrongId;
+    n = head[2];
+    if (n < 1 || head[1] != 0 || first + static_cast<DWORD>(n) > BlockCountLocked())
+        return RunRead::Damaged;
+    try {
+        blocks.assign(static_cast<size_t>(n) * kBS, 0);
+    } catch (const std::bad_alloc&) {
+        return RunRead::ReadFailed;
+    }
+    if (n == 1)
+        std::copy(head, head + kBS, blocks.begin());
+    else if (!ReadBlocks(first, static_cast<DWORD>(n), blocks.data()))
+        return RunRead::ReadFailed;
+    return IsConsistentRun(blocks.data(), n) ? RunRead::Ok : RunRead::Damaged;
+}
+
+namespace {
+void ReadInto(CVarData& rec, const uint8_t* blocks, int n)
+{
+    CVarArchiv ar(false);
+    ar.UnpackBlocks(blocks, n);
+    rec.Serialize(ar);
+}
+} // namespace
+
+bool CVarBase::LoadRecordAt(CVarData& rec, DWORD block)
+{
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return false;
+    std::vector<uint8_t> blocks;
+    int n = 0;
+    const RunRead r = ReadRun(block, rec.m_typeCode, 0, blocks, n);
+    if (r == RunRead::Damaged)
+        ReportDamage(block, 0, "DAMAGED RUN");
+    CloseLocked();
+    if (r != RunRead::Ok)
+        return false;
+    ReadInto(rec, blocks.data(), n);
+    rec.m_blockCount = n;
+    rec.m_id = Get32(blocks.data() + 4);
+    rec.m_firstBlock = block;
+    rec.m_status = blocks[0];
+    return true;
+}
+
+bool CVarBase::LoadRecord(CVarData& rec, DWORD id)
+{
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!m_indexValid && !BuildIndex())
+            break;
+        const DWORD block = FindInIndex(id, rec.m_typeCode);
+        if (block != 0) {
+            m_staleType = false;
+            std::vector<uint8_t> blocks;
+            int n = 0;
+            const RunRead r = ReadRun(block, rec.m_typeCode, id, blocks, n);
+            if (r == RunRead::Ok) {
+                CloseLocked();
+                ReadInto(rec, blocks.data(), n);
+                rec.m_blockCount = n;
+                rec.m_id = id;
+                rec.m_firstBlock = block;
+                rec.m_status = blocks[0];
+                return true;
+            }
+            if (r == RunRead::ReadFailed)
+                break;
+            if (r == RunRead::Damaged && pass == 1)
+                ReportDamage(block, id, "DAMAGED RUN");
+        }
+        InvalidateIndex();  // not found or stale: one rebuild
+    }
+    CloseLocked();
+    return false;
+}
+
+bool CVarBase::SaveRecord(CVarData& rec)
+{
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    std::vector<uint8_t> packed;
+    int n = 0;
+    try {
+        n = PackRecord(rec, packed);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!OpenLocked())
+        return false;
+    const DWORD first = rec.m_firstBlock;
+    const int m = rec.m_blockCount;
+    const unsigned long id = rec.m_id;
+
+    uint8_t test[kBS] = {};
+    const bool read = first != 0 && ReadBlocks(first, 1, test);
+    if (!read || Get32(test + 4) != rec.m_id || test[2] != m || test[3] != static_cast<uint8_t>(rec.m_typeCode)) {
+        WriteLogEntry({Line("SAVE(%lu) - TEST BLOCK FAILED", id),
+                       Line("Block Id: %lu / Test Id: %lu", id, static_cast<unsigned long>(Get32(test + 4))),
+                       Line("Blockcount: %d / Testcount: %d", m, static_cast<int>(test[2])),
+                       Line("Block Object: %d / Test Object: %d", rec.m_typeCode, static_cast<int>(test[3]))});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    }
+
+    if (n <= m) {
+        // In place; the blocks the record no longer needs become free.
+        std::vector<uint8_t> run(static_cast<size_t>(m) * kBS, 0);
+        if (rec.m_status != 0)
+            std::copy(packed.begin(), packed.end(), run.begin());
+        const bool ok = WriteBlocks(first, static_cast<DWORD>(m), run.data(), rec.m_id);
+        CloseLocked();
+        if (!ok) {
+            InvalidateIndex();
+            return false;
+        }
+        const DWORD used = rec.m_status != 0 ? static_cast<DWORD>(n) : 0;
+        if (used > 0)
+            SetIndex(first, used, rec.m_id, rec.m_typeCode);
+        SetIndex(first + used, static_cast<DWORD>(m) - used, 0, 0);
+        if (rec.m_status != 0)
+            rec.m_blockCount = n;
+        return true;
+    }
+
+    // Moved: keep a copy of the old run, clear it, write the record anew.
+    std::vector<uint8_t> backup(static_cast<size_t>(m) * kBS, 0);
+    const CString lineId = Line("Block Id: %lu", id);
+    const CString lineCount = Line("Blockcount: %d", m);
+    const CString lineType = Line("Block Object: %d", rec.m_typeCode);
+    if (!ReadBlocks(first, static_cast<DWORD>(m), backup.data())) {
+        // Without a copy a failed move could not be undone: write nothing.
+        WriteLogEntry({Line("SAVE(%lu) - READ OLD DATA FAILED", id), lineId, lineCount, lineType});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    }
+    const std::vector<uint8_t> zeros(static_cast<size_t>(m) * kBS, 0);
+    if (!WriteBlocks(first, static_cast<DWORD>(m), zeros.data(), rec.m_id)) {
+        // The old run may still hold the record: a second run would give two
+        // records one id.
+        WriteLogEntry({Line("SAVE(%lu) - CLEAR OLD DATA FAILED", id), lineId, lineCount, lineType});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    }
+    SetIndex(first, static_cast<DWORD>(m), 0, 0);
+    if (rec.m_status == 0) {
+        CloseLocked();
+        return true;
+    }
+    if (InsertRecord(rec, false)) {
+        CloseLocked();
+        return true;
+    }
+    const CString failed = Line("SAVE(%lu) - INSERT NEW DATA FAILED", id);
+    WriteLogEntry({failed, lineId, lineCount, lineType});
+    const bool restored = WriteBlocks(first, static_cast<DWORD>(m), backup.data(), rec.m_id);
+    WriteLogEntry({failed, lineId, lineCount, lineType,
+                   Line("RESTORE(%lu) - %s", id, restored ? "DATA SUCCESSFULLY RESTORED" : "RESTORE DATA FAILED")});
+    InvalidateIndex();
+    CloseLocked();
+    return false;
+}
+
+bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
+{
+    if (records.empty())
+        return true;
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return false;
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return false;
+    }
+    if (!m_indexValid)
+        BuildIndex();
+    DWORD next = NextFreeId(Get32(header + 4));
+    // The header lock keeps other writers of the file from allocating; the
+    // open-ended range lock keeps readers out of the blocks being appended.
+    const DWORD start = BlockCountLocked();
+    const int64_t offset = Offset(start);
+    if (!LockRegion(offset, 0, true)) {
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    }
+    bool ok = true;
+    {
+        CBufferedWriter writer(m_file.GetFd(), 60000, offset);
+        DWORD block = start;
+        std::vector<uint8_t> blocks;
+        for (CVarData* rec : records) {
+            if (!rec)
+                continue;
+            if (rec->m_id == 0)
+                rec->m_id = next++;
+            else if (rec->m_id >= next)
+                next = rec->m_id + 1;
+            const int savedStatus = rec->m_status;
+            rec->m_status = 1;
+            int n = 0;
+            try {
+                n = PackRecord(*rec, blocks);
+            } catch (const std::bad_alloc&) {
+                ok = false;
+                break;
+            }
+            if (!writer.Write(blocks.data(), blocks.size())) {
+                rec->m_status = savedStatus;
+                ok = false;
+                break;
+            }
+            rec->m_firstBlock = block;
+            rec->m_blockCount = n;
+            block += static_cast<DWORD>(n);
+        }
+        if (!writer.Flush())
+            ok = false;
+        m_dirty = true;
+    }
+    if (!ok)
+        ReportFileError(errno != 0 ? errno : EIO);
+    UnlockRegion(offset, 0, true);
+    // Every id handed out stays below the next id, also after a failure.
+    Put32(header + 4, next);
+    UnlockHeader(header, true);
+    BuildIndex();
+    CloseLocked();
+    return ok;
+}
+
+DWORD CVarBase::GetNextId()
+{
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return 0;
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return 0;
+    }
+    UnlockHeader(header, false);
+    CloseLocked();
+    return Get32(header + 4);
+}
+
+bool CVarBase::RebuildNextId()
+{
+    OperationLock lock(*this);
+    if (!lock || !OpenLocked())
+        return false;
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return false;
+    }
+    if (!BuildIndex()) {
+        // Without the index the new value would be 1: keep the old one.
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    }
+    DWORD next = 1;
+    for (DWORD id : m_ids)
+        if (id >= next)
+            next = id + 1;
+    Put32(header + 4, next);
+    UnlockHeader(header, true);
+    CloseLocked();
+    return true;
+}
+
+// --- log --------------------------------------------------------------------
+
+void CVarBase::WriteLog(const CString& text)
+{
+    const CString path = GetLogFileName();
+    const int fd = ::open(path.GetString(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    const CString line = text + "\n";
+    // One write per entry: appends of two processes do not interleave.
+    const ssize_t written = ::write(fd, line.GetString(), static_cast<size_t>(line.GetLength()));
+    (void)written;
+    ::close(fd);
+}
+
+void CVarBase::WriteLogEntry(std::initializer_list<CString> lines)
+{
+    CString text;
+    for (const CString& l : lines) {
+        text += l;
+        text += "\n";
+    }
+    text += TimeStampLine();
+    text += "\n";
+    WriteLog(text);
+}
+
+// --- iteration --------------------------------------------------------------
+
+
+void CVarBase::EndIteration(CVarData& rec)
+{
+    OperationLock lock(*this, true);
+    if (!rec.m_iter)
+        return;
+    if (rec.m_iter->generation == m_generation)
+        CloseLocked();
+    rec.m_iter.reset();
+}
+
+// One step of an iteration without the store's mutex. The window belongs to
+// the record object, not to the store, so while the next record lies inside
+// it and needs neither a repair nor a damage report nothing shared is
+// touched. False sends the caller the locked way.
+bool CVarBase::NextFromWindow(CVarData& rec)
+{
+    CVarData::Iteration& it = *rec.m_iter;
+    if (it.generation != m_generation.load(std::memory_order_acquire))
+        return false;
+    const DWORD windowEnd = it.cacheFirst + it.cacheSize;
+    while (it.cursor < it.blockCount && it.cursor >= it.cacheFirst && it.cursor < windowEnd) {
+        const uint8_t* b = it.cache.get() + static_cast<size_t>(it.cursor - it.cacheFirst) * kBS;
+        if (b[0] == 0) {
+            ++it.cursor;
+            continue;
+        }
+        const int n = b[2];
+        if (b[0] > 1 || it.cursor + static_cast<DWORD>(n) > windowEnd || !IsConsistentRun(b, n))
+            return false;
+        if (b[3] != static_cast<uint8_t>(rec.m_typeCode)) {
+            it.cursor += static_cast<DWORD>(n);
+            continue;
+        }
+        std::unique_ptr<CVarData::Iteration> keep = std::move(rec.m_iter);
+        ReadInto(rec, b, n);
+        rec.m_iter = std::move(keep);
+        rec.m_status = b[0];
+        rec.m_id = Get32(b + 4);
+        rec.m_blockCount = n;
+        rec.m_firstBlock = it.cursor;
+        it.cursor += static_cast<DWORD>(n);
+        return true;
+    }
+    return false;
+}
+
+bool CVarBase::ReadNextRecord(CVarData& rec)
+{
+    if (rec.m_iter && NextFromWindow(rec))
+        return true;
+    OperationLock lock(*this);
+    if (!lock)
+        return false;
+    if (!rec.m_iter) {
+        auto it = std::make_unique<CVarData::Iteration>();
+        it->cache.reset(new (std::nothrow) uint8_t[static_cast<size_t>(kCacheBlocks) * kBS]);
+        if (!it->cache || !OpenLocked())
+            return false;
+        it->store = this;
+        it->generation = m_generation;
+        it->blockCount = BlockCountLocked();
+        it->cursor = 1;
+        rec.m_iter = std::move(it);
+    }
+    CVarData::Iteration& it = *rec.m_iter;
+    if (it.generation != m_generation) {
+        rec.m_iter.reset();  // the store was closed under it: no level left to give back
+        return false;
+    }
+    // The window holding [first, first + n), reloaded at first when needed.
+    auto window = [&](DWORD first, DWORD n) -> const uint8_t* {
+        if (first + n > it.blockCount)
+            return nullptr;
+        if (first < it.cacheFirst || first + n > it.cacheFirst + it.cacheSize) {
+            const DWORD size = std::min<DWORD>(kCacheBlocks, it.blockCount - first);
+            it.cacheSize = 0;
+            if (n > size || !ReadBlocks(first, size, it.cache.get()))
+                return nullptr;
+            it.cacheFirst = first;
+            it.cacheSize = size;
+        }
+        return it.cache.get() + static_cast<size_t>(first - it.cacheFirst) * kBS;
+    };
+    while (it.cursor < it.blockCount) {
+        uint8_t* b = const_cast<uint8_t*>(window(it.cursor, 1));
+        if (!b)
+            break;
+        const DWORD id = Get32(b + 4);
+        if (b[0] > 1 && id > kDebrisId && b[2] > 1 && b[1] > 1 && it.cursor + 1 < it.blockCount) {
+            // Debris of a torn write: cleared unless the next block continues it.
+            uint8_t next[kBS];
+            if (ReadBlocks(it.cursor + 1, 1, next) &&
+                !(Get32(next + 4) == id && next[2] == b[2] && next[1] == b[1] + 1)) {
+                static const uint8_t zeros[kBS] = {};
+                if (WriteBlocksChecked(it.cursor, 1, zeros, 0, false)) {
+                    WriteLogEntry({Line("REPAIR(%lu) - DAMAGED BLOCK %lu CLEARED", static_cast<unsigned long>(id),
+                                        static_cast<unsigned long>(it.cursor))});
+                    if (m_indexValid && it.cursor < m_ids.size())
+                        SetIndex(it.cursor, 1, 0, 0);
+                }
+                std::fill(b, b + kBS, 0);
+            }
+        }
+        if (b[0] == 0) {
+            ++it.cursor;
+            continue;
+        }
+        const int n = b[2];
+        const int type = b[3];
+        const uint8_t status = b[0];
+        const uint8_t* run = n >= 1 ? window(it.cursor, static_cast<DWORD>(n)) : nullptr;
+        if (!run || !IsConsistentRun(run, n)) {
+            // Skip only this block: the records around it stay readable.
+            ReportDamage(it.cursor, id, "DAMAGED RUN");
+            ++it.cursor;
+            continue;
+        }
+        if (type != static_cast<uint8_t>(rec.m_typeCode)) {
+            it.cursor += static_cast<DWORD>(n);
+            continue;
+        }
+        // The iteration leaves the object while its Serialize runs, so that
+        // an Init inside cannot end it.
+        std::unique_ptr<CVarData::Iteration> keep = std::move(rec.m_iter);
+        ReadInto(rec, run, n);
+        rec.m_iter = std::move(keep);
+        rec.m_status = status;
+        rec.m_id = id;
+        rec.m_blockCount = n;
+        rec.m_firstBlock = it.cursor;
+        it.cursor += static_cast<DWORD>(n);
+        return true;
+    }
+    if (it.generation == m_generation)
+        CloseLocked();
+    rec.m_iter.reset();
+    return false;
+}
+
+// --- consistent copies -------------------------------------------------------
+
+bool CVarBase::RunLocked(const std::function<bool()>& job)
+{
+    OperationLock lock(*this, true);
+    if (!OpenLocked())
+        return false;
+    uint8_t header[kBS];
+    bool ok = false;
+    if (LockHeader(header)) {
+        if (LockRegion(kBS, 0, true)) {
+            ok = job();
+            UnlockRegion(kBS, 0, true);
+        }
+        UnlockHeader(header, false);
+    }
+    CloseLocked();
+    return ok;
+}
+
+// --- process-wide stores -----------------------------------------------------
+
+CVarBase& GetMainStore()
+{
+    static CVarBase store("daten.vdt");
+    return store;
+}
+
+CVarBase& GetSecondStore()
+{
+    static CVarBase store("");
+    return store;
+}

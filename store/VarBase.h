@@ -1,0 +1,171 @@
+#pragma once
+// The record store over one data file. The file is a sequence of 256-byte
+// blocks: block 0 holds {1, next record id}; every record is one contiguous
+// run of blocks with an 8-byte header each (status, index in the run, run
+// length, type code, record id) and 248 bytes of its serialised fields.
+// Byte-range locks keep several processes on one file apart; a recursive
+// mutex keeps the threads of this process apart. Consistency failures go to
+// a plain-text log beside the data file.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/CString.h"
+#include "store/StoreFile.h"
+
+class CVarData;
+
+/// Waits of the store, in milliseconds.
+struct CVarBaseTiming {
+    int lockTimeoutMs = 5000;  // a byte-range lock is tried this long ...
+    int lockRetryMs = 500;     // ... in steps of this length
+    int writeMutexMs = 2000;   // wait for the write mutex of a raw write
+    int operationMutexMs = 7000;  // wait of a public operation for another thread
+};
+
+class CVarBase {
+public:
+    static constexpr uint32_t kBlockSize = 256;
+    static constexpr uint32_t kCacheBlocks = 1024;
+
+    /// A closed store on \p fileName; nothing is opened or created.
+    explicit CVarBase(const CString& fileName = "daten.vdt");
+    virtual ~CVarBase();
+    CVarBase(const CVarBase&) = delete;
+    CVarBase& operator=(const CVarBase&) = delete;
+
+    // --- file --------------------------------------------------------------
+    /// Nested open; the first level opens the file (creating it empty when it
+    /// does not exist). False when the file cannot be opened (reported).
+    virtual bool Open();
+    virtual bool IsOpen() const;
+    /// Releases one level; false when the store was not open.
+    virtual bool Close();
+    virtual CString GetFileName() const;
+    /// Blocks of the file, a partial last block included; also while closed
+    /// (0 when the file does not exist; nothing is created).
+    virtual uint32_t GetBlockCount();
+    /// Closes the store completely and deletes the file. True also when the
+    /// file did not exist.
+    virtual bool DeleteFile();
+    /// Points the store at another file: closes it whatever the nesting and
+    /// forgets the index. Nothing is written.
+    void SetFileName(const CString& fileName);
+    /// The store's log: the file name with "-log.txt" appended.
+    CString GetLogFileName() const;
+    /// Runs \p job while no thread of this process and no other process
+    /// can write the file (the store's mutex, the header lock and a lock over
+    /// all blocks), e.g. to copy a consistent file. False when the file
+    /// cannot be opened or locked (the job then does not run), else the
+    /// job's result.
+    bool RunLocked(const std::function<bool()>& job);
+
+    // --- records -----------------------------------------------------------
+    /// Writes \p rec as a new run; with \p newId it first gets the next
+    /// record id, otherwise it keeps its id. Sets the record's block fields
+    /// and status 1. False when nothing was written.
+    bool InsertRecord(CVarData& rec, bool newId);
+    /// Reads the stored record \p id of \p rec's type into \p rec. False
+    /// when there is none or it cannot be read; \p rec is then unchanged.
+    bool LoadRecord(CVarData& rec, DWORD id);
+    /// Reads the run that starts at \p block when its type matches.
+    bool LoadRecordAt(CVarData& rec, DWORD block);
+    /// Writes \p rec back over its run, in place or moved when it grew; with
+    /// status 0 it deletes the record. False when the stored run does not
+    /// match the object or the write failed (the old run then stays).
+    bool SaveRecord(CVarData& rec);
+    /// Appends a batch of records at the end of the file; records without an
+    /// id get new ids. Takes the same locks as the other writes.
+    bool AppendRecords(const std::vector<CVarData*>& records);
+    /// The header's next record id; 0 when the header cannot be read.
+    DWORD GetNextId();
+    /// Rebuilds the index and sets the next record id past every stored id.
+    bool RebuildNextId();
+
+    // --- internals (used by the store and its bulk append) -------------------
+    bool LockHeader(uint8_t* header);
+    void UnlockHeader(const uint8_t* header, bool writeBack);
+    bool LockRegion(int64_t offset, int64_t length, bool force);
+    bool UnlockRegion(int64_t offset, int64_t length, bool force);
+    /// Reads \p count blocks from \p first into \p buffer (count × 256 bytes,
+    /// zeroed first; blocks past the end of the file stay zero).
+    bool ReadBlocks(DWORD first, DWORD count, uint8_t* buffer);
+    /// Writes a run. Refused (logged) when a target block holds another
+    /// record than \p expectedId (0: when it holds any record).
+    bool WriteBlocks(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId);
+    bool BuildIndex();
+    /// First block of a free run of \p n blocks (first fit), the block count
+    /// to append, or 0 on failure.
+    DWORD FindFreeRun(DWORD n);
+    /// Appends \p text and a line break to the log; failures are silent.
+    void WriteLog(const CString& text);
+    /// One log entry: the lines, a time-stamp line and an empty line.
+    void WriteLogEntry(std::initializer_list<CString> lines);
+    bool IsIndexValid() const;
+
+    void SetTiming(const CVarBaseTiming& timing);
+    CVarBaseTiming GetTiming() const;
+
+    /// Receives file errors (system text, file name): the program shows them
+    /// to the user. Without a handler they go to standard error.
+    using FileErrorHandler = std::function<void(const CString& systemText, const CString& fileName)>;
+    static void SetFileErrorHandler(FileErrorHandler handler);
+
+private:
+    friend class CVarData;
+    class OperationLock;
+
+    bool ReadNextRecord(CVarData& rec);
+    bool NextFromWindow(CVarData& rec);
+    void EndIteration(CVarData& rec);
+    bool OpenLocked();
+    bool CloseLocked();
+    void ForceClose();
+    uint32_t BlockCountLocked();
+    void ReportFileError(int error);
+    void DiscardIndex();
+    void InvalidateIndex() { m_indexValid = false; }
+    void SetIndex(DWORD first, DWORD count, DWORD id, int type);
+    DWORD FindInIndex(DWORD id, int type) const;
+    bool WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId, bool checkTarget);
+    // Reads and checks the run at \p first into \p blocks; kind says why it failed.
+    enum class RunRead { Ok, ReadFailed, WrongType, WrongId, Damaged };
+    RunRead ReadRun(DWORD first, int type, DWORD id, std::vector<uint8_t>& blocks, int& n);
+    void ReportDamage(DWORD block, DWORD id, const char* what);
+    DWORD NextFreeId(DWORD headerNext) const;
+    // Serialises \p rec into \p blocks as a run with status 1; the block count.
+    static int PackRecord(CVarData& rec, std::vector<uint8_t>& blocks);
+
+    mutable std::recursive_timed_mutex m_mutex;
+    CVarBaseTiming m_timing;
+    mutable std::mutex m_nameMutex;  // the file name is also read by the log
+    CString m_fileName;
+    int m_depth = 0;                  // nesting of public operations
+    std::vector<int> m_pendingErrors; // file errors to report after the operation
+    CStoreFile m_file;
+    int m_openCount = 0;
+    std::atomic<uint64_t> m_generation{0};  // raised whenever the file is closed by force
+    bool m_dirty = false;
+    uint8_t m_header[kBlockSize] = {};
+    int m_headerLocks = 0;
+
+    // Index: one id and one type code per block (0 for a free block).
+    std::vector<DWORD> m_ids;
+    std::vector<uint8_t> m_types;
+    bool m_indexValid = false;
+    bool m_staleType = false;
+    DWORD m_freeHint = 1;  // every block in [1, m_freeHint) is in use
+    DWORD m_maxId = 0;     // largest record id in the index
+    std::unordered_map<DWORD, DWORD> m_firstBlockOf;  // id -> first block (a hint)
+    std::unordered_set<DWORD> m_reportedDamage;       // blocks already logged
+};
+
+/// The process's two stores: the main store holds the open data file; the
+/// second store only reads the options of a file that is not open.
+CVarBase& GetMainStore();
+CVarBase& GetSecondStore();

@@ -1,0 +1,132 @@
+#include "store/VarData.h"
+
+#include <algorithm>
+#include <new>
+
+#include "store/VarArchiv.h"
+#include "store/VarBase.h"
+
+const char* GetRecordTypeName(int typeCode)
+{
+    switch (typeCode) {
+    case VT_SYNC: return "VarData3";
+    case VT_KONTO: return "CKonto";
+    case VT_BUCHUNG: return "CBuchung";
+    case VT_OPTION: return "COptionItem";
+    case VT_REGEL: return "CRegel";
+    case VT_EULAND: return "EuLand";
+    case VT_IMAPMAIL: return "ImapMail";
+    case VT_IMAPFILTER: return "ImapFilter";
+    case VT_BANKINGKONTO: return "CBankingKonto";
+    case VT_BANKINGITEM: return "CBankingItem";
+    default: return "";
+    }
+}
+
+CVarData::CVarData(int typeCode) : m_typeCode(typeCode) {}
+
+CVarData::CVarData(const CVarData& other)
+    : m_typeCode(other.m_typeCode), m_firstBlock(other.m_firstBlock), m_blockCount(other.m_blockCount),
+      m_status(other.m_status), m_id(other.m_id)
+{
+}
+
+CVarData& CVarData::operator=(const CVarData& other)
+{
+    if (this == &other)
+        return *this;
+    EndIteration();
+    m_typeCode = other.m_typeCode;
+    m_firstBlock = other.m_firstBlock;
+    m_blockCount = other.m_blockCount;
+    m_status = other.m_status;
+    m_id = other.m_id;
+    return *this;
+}
+
+CVarData::~CVarData()
+{
+    EndIteration();
+}
+
+void CVarData::ClearBase()
+{
+    EndIteration();
+    m_firstBlock = 0;
+    m_blockCount = 0;
+    m_status = 0;
+    m_id = 0;
+}
+
+void CVarData::Init()
+{
+    ClearBase();
+}
+
+void CVarData::Serialize(CVarArchiv&) {}
+
+CVarBase* CVarData::GetStore() const
+{
+    return &GetMainStore();
+}
+
+bool CVarData::ReadNext()
+{
+    CVarBase* store = m_iter ? m_iter->store : GetStore();
+    return store && store->ReadNextRecord(*this);
+}
+
+void CVarData::EndIteration()
+{
+    if (m_iter)
+        m_iter->store->EndIteration(*this);
+}
+
+// --- record copies ------------------------------------------------------------
+
+int CRecordCopyArray::Add(std::unique_ptr<CRecordCopy> copy)
+{
+    try {
+        m_copies.push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return GetSize() - 1;
+}
+
+int AddRecordCopy(CRecordCopyArray& copies, CVarData& record)
+{
+    CVarArchiv ar(true);
+    record.Serialize(ar);
+    auto copy = std::unique_ptr<CRecordCopy>(new (std::nothrow) CRecordCopy);
+    if (!copy)
+        return -1;
+    copy->id = record.GetId();
+    copy->typeCode = record.GetTypeCode();
+    copy->byteCount = static_cast<int32_t>(ar.GetByteCount());
+    copy->bytes.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(ar.GetByteCount(), 1)]);
+    if (!copy->bytes)
+        return -1;
+    std::copy(ar.GetData(), ar.GetData() + ar.GetByteCount(), copy->bytes.get());
+    return copies.Add(std::move(copy));
+}
+
+bool GetRecordCopyAt(const CRecordCopyArray& copies, int index, CVarData& record)
+{
+    const CRecordCopy* copy = copies.GetAt(index);
+    if (!copy || !copy->bytes)
+        return false;
+    CVarArchiv ar(false);
+    ar.SetReadBytes(copy->bytes.get(), static_cast<uint32_t>(copy->byteCount));
+    record.Serialize(ar);
+    record.SetId(copy->id);
+    return true;
+}
+
+bool GetRecordCopyById(const CRecordCopyArray& copies, DWORD id, CVarData& record)
+{
+    for (int i = 0; i < copies.GetSize(); ++i)
+        if (copies.GetAt(i) && copies.GetAt(i)->id == id)
+            return GetRecordCopyAt(copies, i, record);
+    return false;
+}

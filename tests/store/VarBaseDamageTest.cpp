@@ -1,0 +1,237 @@
+// A damaged data file: what cannot be read is reported in the store's log and
+// left alone; every other record stays readable and nothing is written over
+// a record that could not be read.
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "StoreTestUtil.h"
+
+namespace {
+
+class VarBaseDamageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_store.SetTiming(FastTiming());
+        CVarBase::SetFileErrorHandler([this](const CString&, const CString&) { ++m_fileErrors; });
+    }
+    void TearDown() override { CVarBase::SetFileErrorHandler(nullptr); }
+
+    CTestRecord Insert(int bytes, int32_t value, int type = 10)
+    {
+        CTestRecord r(type, &m_store);
+        r.m_value = value;
+        r.SetSize(bytes);
+        EXPECT_TRUE(m_store.InsertRecord(r, true));
+        return r;
+    }
+    // Values of the records of \p type, in block order.
+    std::vector<int32_t> Values(int type = 10)
+    {
+        std::vector<int32_t> out;
+        CTestRecord r(type, &m_store);
+        while (r.ReadNext())
+            out.push_back(r.m_value);
+        return out;
+    }
+    std::vector<uint8_t> Bytes() const { return ReadFileBytes(m_path.c_str()); }
+    // Changes the file behind the store's back; the store forgets its index.
+    void Rewrite(const std::vector<uint8_t>& b)
+    {
+        WriteFileBytes(m_path.c_str(), b);
+        m_store.SetFileName(m_path.Path());
+    }
+    std::string Log() const { return ReadText(m_path.Log()); }
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    CTempPath m_path;
+    CVarBase m_store{m_path.Path()};
+    int m_fileErrors = 0;
+};
+
+} // namespace
+
+TEST_F(VarBaseDamageTest, ARunThatDoesNotAddUpIsSkippedAndKept)
+{
+    Insert(100, 1);                      // block 1
+    CTestRecord b = Insert(600, 2);      // blocks 2-4
+    Insert(100, 3);                      // block 5
+    Insert(100, 4, 11);                  // block 6, another type ...
+    Insert(100, 5);                      // block 7
+    std::vector<uint8_t> f = Bytes();
+    f[3 * 256 + 1] = 7;    // the middle block of record 2 has a wrong index
+    f[6 * 256 + 2] = 200;  // ... and record 4 claims 200 blocks
+    Rewrite(f);
+
+    EXPECT_EQ(Values(10), (std::vector<int32_t>{1, 3, 5}));
+    EXPECT_EQ(Values(11), (std::vector<int32_t>{}));
+    EXPECT_EQ(Values(10), (std::vector<int32_t>{1, 3, 5}));
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "READ(2) - DAMAGED RUN AT BLOCK 2"), 1u);  // once, not per iteration
+    EXPECT_EQ(Count(log, "READ(4) - DAMAGED RUN AT BLOCK 6"), 1u);
+
+    CTestRecord back(10, &m_store);
+    EXPECT_FALSE(m_store.LoadRecord(back, b.GetId()));
+    // New records go around the damaged blocks.
+    for (int i = 0; i < 3; ++i)
+        Insert(300, 10 + i);
+    const std::vector<uint8_t> after = Bytes();
+    EXPECT_TRUE(std::equal(f.begin() + 2 * 256, f.begin() + 5 * 256, after.begin() + 2 * 256));
+    EXPECT_TRUE(std::equal(f.begin() + 6 * 256, f.begin() + 7 * 256, after.begin() + 6 * 256));
+    EXPECT_EQ(m_fileErrors, 0);
+}
+
+TEST_F(VarBaseDamageTest, ATruncatedFileKeepsTheRecordsBeforeTheCut)
+{
+    Insert(100, 1);
+    Insert(100, 2);
+    CTestRecord d = Insert(600, 3);  // blocks 3-5
+    std::vector<uint8_t> f = Bytes();
+    f.resize(4 * 256 + 100);  // the file ends inside the record's second block
+    Rewrite(f);
+
+    EXPECT_EQ(m_store.GetBlockCount(), 5u);
+    CTestRecord back(10, &m_store);
+    EXPECT_FALSE(m_store.LoadRecord(back, d.GetId()));
+    EXPECT_EQ(Values(), (std::vector<int32_t>{1, 2}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("READ - FILE ENDS INSIDE BLOCK 4 (100 BYTES)"), std::string::npos) << log;
+    EXPECT_NE(log.find("READ(3) - DAMAGED RUN AT BLOCK 3"), std::string::npos) << log;
+
+    CTestRecord n = Insert(100, 4);
+    EXPECT_EQ(n.GetFirstBlock(), 5u);  // after the damaged run, not over it
+    const std::vector<uint8_t> after = Bytes();
+    EXPECT_TRUE(std::equal(f.begin() + 3 * 256, f.begin() + 4 * 256 + 100, after.begin() + 3 * 256));
+}
+
+TEST_F(VarBaseDamageTest, AnIdClashIsReportedAndBothRecordsStay)
+{
+    Insert(100, 1);
+    Insert(100, 2);
+    std::vector<uint8_t> f = Bytes();
+    f.resize(4 * 256);
+    std::copy(f.begin() + 2 * 256, f.begin() + 3 * 256, f.begin() + 3 * 256);  // record 2 twice
+    f[3 * 256 + 8] = 9;  // with another value
+    PutLe32(f, 4, 2);    // and a header that would give out id 2 again
+    Rewrite(f);
+
+    EXPECT_EQ(Values(), (std::vector<int32_t>{1, 2, 9}));
+    CTestRecord n = Insert(100, 4);
+    EXPECT_EQ(n.GetId(), 3u);  // above every stored id
+    const std::string log = Log();
+    EXPECT_NE(log.find("READ(2) - ID CLASH AT BLOCKS 2 AND 3"), std::string::npos) << log;
+    EXPECT_NE(log.find("INSERT(3) - NEXT ID 2 BELOW STORED IDS, RAISED"), std::string::npos) << log;
+}
+
+TEST_F(VarBaseDamageTest, DebrisOfATornWriteIsCleared)
+{
+    Insert(100, 1);
+    Insert(100, 2);
+    Insert(100, 3);
+    std::vector<uint8_t> f = Bytes();
+    uint8_t* b = f.data() + 2 * 256;  // record 2 becomes debris
+    b[0] = 2;
+    b[1] = 3;
+    b[2] = 5;
+    PutLe32(f, 2 * 256 + 4, 200000000);
+    Rewrite(f);
+
+    EXPECT_EQ(Values(11), (std::vector<int32_t>{}));  // any type repairs
+    const std::vector<uint8_t> after = Bytes();
+    for (int i = 2 * 256; i < 3 * 256; ++i)
+        ASSERT_EQ(after[i], 0);
+    EXPECT_EQ(Values(), (std::vector<int32_t>{1, 3}));
+    EXPECT_NE(Log().find("REPAIR(200000000) - DAMAGED BLOCK 2 CLEARED"), std::string::npos);
+}
+
+TEST_F(VarBaseDamageTest, NothingIsWrittenOverAForeignRecord)
+{
+    CTestRecord a = Insert(600, 1);  // blocks 1-3
+    Insert(100, 2);                  // block 4
+    std::vector<uint8_t> f = Bytes();
+    PutLe32(f, 2 * 256 + 4, 99);     // the run's second block belongs to another record
+    Rewrite(f);
+
+    a.m_value = 11;  // same size: in place
+    EXPECT_FALSE(m_store.SaveRecord(a));
+    EXPECT_EQ(Bytes(), f);
+    EXPECT_NE(Log().find("SAVERAW(1) - CHECK BLOCK FOUND DIFFERENT ID"), std::string::npos);
+
+    // A move whose old run cannot be cleared stops: no second run of id 1.
+    a.SetSize(1000);
+    EXPECT_FALSE(m_store.SaveRecord(a));
+    EXPECT_EQ(Bytes(), f);
+    EXPECT_NE(Log().find("SAVE(1) - CLEAR OLD DATA FAILED"), std::string::npos);
+    EXPECT_EQ(a.GetFirstBlock(), 1u);
+
+    // A record whose first block does not match it is not saved at all.
+    CTestRecord wrong(10, &m_store);
+    ASSERT_TRUE(m_store.LoadRecordAt(wrong, 4));
+    wrong.SetId(5);
+    EXPECT_FALSE(m_store.SaveRecord(wrong));
+    EXPECT_NE(Log().find("SAVE(5) - TEST BLOCK FAILED\nBlock Id: 5 / Test Id: 2\nBlockcount: 1 / Testcount: 1\n"
+                         "Block Object: 10 / Test Object: 10\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(Bytes(), f);
+}
+
+TEST_F(VarBaseDamageTest, AFailedMoveRestoresTheOldRun)
+{
+    CTestRecord a = Insert(100, 1);
+    Insert(100, 2);
+    const std::vector<uint8_t> before = Bytes();
+    // Another holder of the file keeps everything past its end locked, so the
+    // moved record cannot be appended.
+    CStoreFile other;
+    ASSERT_TRUE(other.Open(m_path.Path()));
+    ASSERT_TRUE(other.TryLock(3 * 256, 0));
+
+    a.SetSize(400);
+    EXPECT_FALSE(m_store.SaveRecord(a));
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(a.GetFirstBlock(), 1u);
+    EXPECT_EQ(a.GetBlockCount(), 1);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "SAVE(1) - INSERT NEW DATA FAILED\nBlock Id: 1\nBlockcount: 1\nBlock Object: 10\n"), 2u);
+    EXPECT_NE(log.find("Block Object: 10\nRESTORE(1) - DATA SUCCESSFULLY RESTORED\n"), std::string::npos) << log;
+    EXPECT_EQ(m_fileErrors, 0);  // a held lock is no file error
+
+    other.Close();
+    ASSERT_TRUE(m_store.SaveRecord(a));
+    EXPECT_EQ(a.GetFirstBlock(), 3u);
+}
+
+TEST_F(VarBaseDamageTest, ALockHeldElsewhereTimesOutWithoutAMessage)
+{
+    CTestRecord a = Insert(100, 1);
+    CStoreFile other;
+    ASSERT_TRUE(other.Open(m_path.Path()));
+    ASSERT_TRUE(other.TryLock(256, 256));
+    CTestRecord back(10, &m_store);
+    EXPECT_FALSE(m_store.LoadRecord(back, a.GetId()));
+    a.m_value = 5;
+    EXPECT_FALSE(m_store.SaveRecord(a));
+    EXPECT_EQ(m_fileErrors, 0);
+    EXPECT_FALSE(m_store.IsOpen());
+    other.Unlock(256, 256);
+    ASSERT_TRUE(m_store.SaveRecord(a));
+    ASSERT_TRUE(m_store.LoadRecord(back, a.GetId()));
+    EXPECT_EQ(back.m_value, 5);
+}
+
+TEST_F(VarBaseDamageTest, FileErrorsAreReported)
+{
+    CVarBase missing(CString(testing::TempDir().c_str()) + "no/such/folder/x.tvl");
+    EXPECT_FALSE(missing.Open());
+    EXPECT_EQ(m_fileErrors, 1);
+    EXPECT_EQ(missing.GetBlockCount(), 0u);
+}
