@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <algorithm>
 #include <mutex>
 
@@ -13,7 +12,7 @@ namespace {
 
 struct DpiState {
     std::mutex mutex;
-    int dpi = 0;  // 0: not read yet
+    int unitDpi = 0;  // the dpi the units were found for; 0: none yet
     int unitH = 0, unitV = 0;
 };
 
@@ -21,14 +20,6 @@ DpiState& State()
 {
     static DpiState state;
     return state;
-}
-
-int ReadScreenDpi()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            return static_cast<int>(screen->logicalDotsPerInchX() + 0.5);
-    return 96;
 }
 
 int Channel(int value)
@@ -79,23 +70,6 @@ void FillGradientV(QPainter& painter, COLORREF from, COLORREF to, int left, int 
     }
 }
 
-int GetScreenDpi()
-{
-    DpiState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.dpi <= 0)
-        s.dpi = ReadScreenDpi();
-    return s.dpi;
-}
-
-void SetScreenDpi(int dpi)
-{
-    DpiState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.dpi = dpi > 0 ? dpi : 96;
-    s.unitH = s.unitV = 0;
-}
-
 void DpiScaleSize(int& width, int& height)
 {
     const double factor = std::clamp(GetScreenDpi() / 96.0, 1.0, 2.0);
@@ -126,8 +100,9 @@ std::pair<int, int> GetDialogBaseUnits()
     const int dpi = std::max(GetScreenDpi(), 96);
     DpiState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.unitH > 0 && s.unitV > 0)
+    if (s.unitH > 0 && s.unitV > 0 && s.unitDpi == dpi)
         return {s.unitH, s.unitV};
+    s.unitDpi = dpi;
     if (dpi > 96 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         s.unitH = dpi * 6 / 96;
         s.unitV = dpi * 15 / 96;
@@ -145,20 +120,9 @@ void SetDialogBaseUnits(int horizontal, int vertical)
 {
     DpiState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.unitDpi = std::max(GetScreenDpi(), 96);
     s.unitH = horizontal;
     s.unitV = vertical;
-}
-
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t p = int64_t{a} * b;
-    const bool negative = (p < 0) != (c < 0);
-    const uint64_t ap = p < 0 ? 0 - static_cast<uint64_t>(p) : static_cast<uint64_t>(p);
-    const uint64_t ac = c < 0 ? 0 - static_cast<uint64_t>(int64_t{c}) : static_cast<uint64_t>(c);
-    const int64_t q = static_cast<int64_t>((ap + ac / 2) / ac);  // halves away from zero
-    return static_cast<int>(negative ? -q : q);
 }
 
 int GetWindowsVersion()

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/CString.h"
+#include "platform/Gdi.h"   // GetScreenDpi, SetScreenDpi, MulDiv of the window layer
 #include "platform/WinTypes.h"
 
 class QPainter;
@@ -22,11 +23,8 @@ COLORREF GetContrastTextColor(COLORREF background);
 /// the last row is exactly \p bottom.
 void FillGradientV(QPainter& painter, COLORREF from, COLORREF to, int left, int top, int right, int bottom);
 
-/// The screen's horizontal dpi (96 without a screen), read once.
-int GetScreenDpi();
-/// Replaces the screen dpi (the interface layer at start-up, tests) and
-/// forgets the factors and units computed from it.
-void SetScreenDpi(int dpi);
+// The screen's dpi is the window layer's (GetScreenDpi, SetScreenDpi); the
+// factors and units below follow it when it changes.
 /// Scales both up for screens above 120 dpi (factor dpi/96, at most 2.0);
 /// 0 and negative values stay.
 void DpiScaleSize(int& width, int& height);
@@ -40,8 +38,6 @@ inline int DpiUnscaleFont(int size) { return size; }
 std::pair<int, int> GetDialogBaseUnits();
 /// Replaces the dialog base units (tests, or the interface layer).
 void SetDialogBaseUnits(int horizontal, int vertical);
-/// a * b / c rounded to the nearest integer; -1 when c is 0.
-int MulDiv(int a, int b, int c);
 /// Converts a rectangle (left, top, right, bottom members) from dialog
 /// units to pixels; left alone when a unit is 0 or less.
 template <typename Rect>

@@ -561,9 +561,10 @@ LRESULT EditMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
     case EM_GETRECT: {
         if (!l || !s->widget)
             return 0;
-        CRect r(0, 0, s->widget->width(), s->widget->height());
+        CRect r(0, 0, s->widget->width() - s->ncInset.left() - s->ncInset.right(),
+                s->widget->height() - s->ncInset.top() - s->ncInset.bottom());
         if (le) {
-            const QMargins m = le->textMargins();
+            const QMargins m = s->rectMargins;
             r.DeflateRect(m.left() + 2, m.top() + 1, m.right() + 2, m.bottom() + 1);
         }
         *reinterpret_cast<RECT*>(l) = r;
@@ -572,9 +573,11 @@ LRESULT EditMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
     case EM_SETRECT:
         if (le && l && s->widget) {
             const CRect r(reinterpret_cast<const RECT*>(l));
-            le->setTextMargins(std::max<int>(0, r.left - 2), std::max<int>(0, r.top - 1),
-                               std::max<int>(0, s->widget->width() - r.right - 2),
-                               std::max<int>(0, s->widget->height() - r.bottom - 1));
+            const int cw = s->widget->width() - s->ncInset.left() - s->ncInset.right();
+            const int ch = s->widget->height() - s->ncInset.top() - s->ncInset.bottom();
+            s->rectMargins = QMargins(std::max<int>(0, r.left - 2), std::max<int>(0, r.top - 1),
+                                      std::max<int>(0, cw - r.right - 2), std::max<int>(0, ch - r.bottom - 1));
+            le->setTextMargins(s->ncInset + s->rectMargins);
         }
         return 0;
     case CEdit::EM_SETCUEBANNER:

@@ -136,6 +136,7 @@ public:
     void DrawFocusRect(LPCRECT r);
     BOOL DrawEdge(LPRECT r, UINT nEdge, UINT nFlags);
     COLORREF SetPixel(int x, int y, COLORREF c);
+    BOOL SetPixelV(int x, int y, COLORREF c) { SetPixel(x, y, c); return TRUE; }
     /// Memory DCs only; CLR_INVALID elsewhere.
     COLORREF GetPixel(int x, int y) const;
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);

@@ -48,6 +48,49 @@ Image* Image::FromBytes(const void* data, size_t size)
     return img;
 }
 
+Image* Image::FromBytesAsStored(const void* data, size_t size)
+{
+    auto* img = new Image;
+    QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    *img->m_image = reader.read();
+    if (img->m_image->isNull()) {
+        img->m_status = InvalidParameter;
+        return img;
+    }
+    // The reader knows the stored orientation as the turn it would apply.
+    switch (int(reader.transformation())) {
+    case QImageIOHandler::TransformationNone: img->m_orientation = 1; break;
+    case QImageIOHandler::TransformationMirror: img->m_orientation = 2; break;
+    case QImageIOHandler::TransformationRotate180: img->m_orientation = 3; break;
+    case QImageIOHandler::TransformationFlip: img->m_orientation = 4; break;
+    case QImageIOHandler::TransformationFlipAndRotate90: img->m_orientation = 5; break;
+    case QImageIOHandler::TransformationRotate90: img->m_orientation = 6; break;
+    case QImageIOHandler::TransformationMirrorAndRotate90: img->m_orientation = 7; break;
+    case QImageIOHandler::TransformationRotate270: img->m_orientation = 8; break;
+    default: break;
+    }
+    if (img->m_orientation == 1 && !reader.supportsOption(QImageIOHandler::ImageTransformation))
+        img->m_orientation = 0;
+    return img;
+}
+
+Status Image::RotateFlip(RotateFlipType type)
+{
+    if (m_image->isNull())
+        return InvalidParameter;
+    const int t = int(type);
+    QTransform turn;
+    turn.rotate(90.0 * (t & 3));
+    QImage out = m_image->transformed(turn);
+    if (t & 4)
+        out = out.mirrored(true, false);
+    *m_image = out;
+    return Ok;
+}
+
 UINT Image::GetWidth() const { return UINT(m_image->width()); }
 UINT Image::GetHeight() const { return UINT(m_image->height()); }
 const QImage& Image::Qt() const { return *m_image; }
@@ -206,6 +249,55 @@ Status Graphics::DrawImage(const Image* image, float x, float y, float w, float 
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->drawImage(QRectF(x, y, w, h), image->Qt());
     m_painter->restore();
+    return Ok;
+}
+
+GraphicsPath::GraphicsPath() : m_path(std::make_unique<QPainterPath>()) {}
+GraphicsPath::~GraphicsPath() = default;
+const QPainterPath& GraphicsPath::Qt() const { return *m_path; }
+
+Status GraphicsPath::AddLine(float x1, float y1, float x2, float y2)
+{
+    if (m_path->elementCount() == 0 || m_path->currentPosition() != QPointF(x1, y1)) {
+        if (m_path->elementCount() == 0)
+            m_path->moveTo(x1, y1);
+        else
+            m_path->lineTo(x1, y1);
+    }
+    m_path->lineTo(x2, y2);
+    return Ok;
+}
+
+Status GraphicsPath::AddArc(float x, float y, float w, float h, float start, float sweep)
+{
+    const QRectF box(x, y, w, h);
+    if (m_path->elementCount() == 0)
+        m_path->arcMoveTo(box, -start);
+    m_path->arcTo(box, -start, -sweep);
+    return Ok;
+}
+
+Status GraphicsPath::CloseFigure()
+{
+    m_path->closeSubpath();
+    return Ok;
+}
+
+Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path)
+{
+    TV_NEED_PAINTER
+    if (!brush || !path)
+        return InvalidParameter;
+    m_painter->fillPath(path->Qt(), ToQ(brush->m_color));
+    return Ok;
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
+{
+    TV_NEED_PAINTER
+    if (!pen || !path)
+        return InvalidParameter;
+    m_painter->strokePath(path->Qt(), ToQPen(pen));
     return Ok;
 }
 

@@ -8,6 +8,7 @@
 
 class QImage;
 class QPainter;
+class QPainterPath;
 
 namespace Gdiplus {
 
@@ -53,7 +54,14 @@ public:
     Color m_color;
 };
 
-/// A picture loaded from a file or from bytes (EXIF orientation applied).
+enum RotateFlipType { RotateNoneFlipNone = 0, Rotate90FlipNone = 1, Rotate180FlipNone = 2, Rotate270FlipNone = 3,
+                      RotateNoneFlipX = 4, Rotate90FlipX = 5, Rotate180FlipX = 6, Rotate270FlipX = 7,
+                      RotateNoneFlipY = Rotate180FlipX, Rotate90FlipY = Rotate270FlipX };
+/// Property id of the EXIF orientation (1..8).
+inline constexpr UINT PropertyTagOrientation = 0x0112;
+
+/// A picture loaded from a file or from bytes (EXIF orientation applied,
+/// unless loaded "as stored").
 class Image
 {
 public:
@@ -61,6 +69,12 @@ public:
     virtual ~Image();
     static Image* FromFile(LPCTSTR path);
     static Image* FromBytes(const void* data, size_t size);
+    /// Loads the pixels as stored; the EXIF orientation is only reported.
+    static Image* FromBytesAsStored(const void* data, size_t size);
+    /// The EXIF orientation 1..8 of a picture loaded as stored; 0 when it has none.
+    UINT GetOrientation() const { return m_orientation; }
+    /// Turns clockwise by 90, 180 or 270 degrees, then mirrors (X: left-right).
+    Status RotateFlip(RotateFlipType type);
     Status GetLastStatus() const { return m_status; }
     UINT GetWidth() const;
     UINT GetHeight() const;
@@ -71,6 +85,7 @@ public:
 protected:
     std::unique_ptr<QImage> m_image;
     Status m_status = Ok;
+    UINT m_orientation = 0;
 };
 
 class Bitmap : public Image
@@ -80,6 +95,21 @@ public:
     Status GetPixel(int x, int y, Color* c) const;
     Status SetPixel(int x, int y, const Color& c);
     QImage& Qt();
+};
+
+/// A figure of lines and arcs (angles as DrawArc), filled or outlined as one.
+class GraphicsPath
+{
+public:
+    GraphicsPath();
+    ~GraphicsPath();
+    Status AddLine(float x1, float y1, float x2, float y2);
+    Status AddArc(float x, float y, float w, float h, float start, float sweep);
+    Status CloseFigure();
+    const QPainterPath& Qt() const;
+
+private:
+    std::unique_ptr<QPainterPath> m_path;
 };
 
 /// Draws on a DC while it draws somewhere (or on a Bitmap), anti-aliased when asked.
@@ -101,6 +131,8 @@ public:
     Status FillPolygon(const SolidBrush* brush, const PointF* points, int count);
     Status DrawPolygon(const Pen* pen, const PointF* points, int count);
     Status DrawImage(const Image* image, float x, float y, float w, float h);
+    Status FillPath(const SolidBrush* brush, const GraphicsPath* path);
+    Status DrawPath(const Pen* pen, const GraphicsPath* path);
 
 private:
     QPainter* m_painter = nullptr;

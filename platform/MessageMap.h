@@ -27,6 +27,7 @@
 class CCmdTarget;
 class CCmdUI;
 class CDC;
+class CMenu;
 class CScrollBar;
 class CWnd;
 
@@ -104,6 +105,8 @@ public:
     UINT m_nID = 0;
     UINT m_nIndex = 0;
     CWnd* m_pOther = nullptr;         ///< the control or bar being updated, if any
+    CMenu* m_pMenu = nullptr;         ///< the menu whose item m_nIndex is updated, if any
+    CMenu* m_pSubMenu = nullptr;      ///< set when that item opens a sub-menu
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bContinueRouting = FALSE;
     // What the handlers set (for callers that apply it themselves).

@@ -5,6 +5,7 @@
 #include "platform/WndPrivate.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,7 +23,7 @@ namespace {
 struct Queues {
     std::deque<std::function<void(CDialog&)>> dialogs;
     std::deque<int> boxes;
-    std::deque<UINT> menus;
+    std::deque<std::pair<UINT, CString>> menus;
     std::deque<CString> files;
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
@@ -102,7 +103,8 @@ void PushDialogResult(int result)
 }
 
 void PushMessageBoxAnswer(int button) { Q().boxes.push_back(button); }
-void PushPopupMenuAnswer(UINT command) { Q().menus.push_back(command); }
+void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString()}); }
+void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText}); }
 void PushFileDialogAnswer(const CString& path) { Q().files.push_back(path); }
 void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
@@ -162,13 +164,21 @@ bool TakeMessageBoxAnswer(const ModalEvent& e, int* button)
 
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command)
 {
+    CString text;
+    return TakePopupMenuAnswer(e, command, &text);
+}
+
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText)
+{
     Record(e);
     if (Q().menus.empty()) {
         if (IsHeadless())
             Unanswered("popup menu", e.text);
         return false;
     }
-    *command = Q().menus.front();
+    *command = Q().menus.front().first;
+    if (itemText)
+        *itemText = Q().menus.front().second;
     Q().menus.pop_front();
     return true;
 }
@@ -213,6 +223,22 @@ void DoubleClickAt(CWnd* wnd, CPoint client)
         SendMouse(w, p, QEvent::MouseButtonDblClick, Qt::LeftButton);
     if (guard)
         SendMouse(w, p, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void MoveMouse(CWnd* wnd, CPoint client)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return;
+    const QPoint local(client.x, client.y);
+    QWidget* target = w->childAt(local);
+    if (!target)
+        target = w;
+    const QPoint p = target->mapFrom(w, local);
+    QCursor::setPos(target->mapToGlobal(p));
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                  QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(target, &e);
 }
 
 void Click(CWnd* wnd)

@@ -27,6 +27,7 @@ struct ModalEvent {
     CString text;             ///< message box text, file dialog title
     CString caption;
     UINT type = 0;            ///< MB_* flags
+    CWnd* popup = nullptr;    ///< the popup menu's own window (PopupMenu)
 };
 
 void PushDialogAnswer(std::function<void(CDialog&)> answer);
@@ -35,6 +36,9 @@ void PushDialogResult(int result);
 void PushMessageBoxAnswer(int button);
 /// Command chosen in the next popup menu; 0 = cancelled.
 void PushPopupMenuAnswer(UINT command);
+/// The item of the next popup menu (or one of its sub-menus) whose text,
+/// without '&' and without an accelerator after a tab, is \p itemText.
+void PushPopupMenuChoice(const CString& itemText);
 /// Path chosen in the next file or folder dialog; "" = cancelled.
 void PushFileDialogAnswer(const CString& path);
 /// Called whenever modal UI starts (after it is shown, before its answer).
@@ -50,11 +54,17 @@ bool IsHeadless();
 void OnDialogLoopStarted(CDialog& dlg);
 bool TakeMessageBoxAnswer(const ModalEvent& e, int* button);
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
+/// As above; an answer given as an item text comes back in \p itemText
+/// (\p command is then 0) for the menu to look up.
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
 bool TakeFileDialogAnswer(const ModalEvent& e, CString* path);
 
 // Input, delivered like a person's: through the key filter and the widgets.
 void ClickAt(CWnd* wnd, CPoint client, bool right = false);
 void DoubleClickAt(CWnd* wnd, CPoint client);
+/// Moves the mouse to a point of the window: a mouse move reaches the
+/// window under it, as when a person moves the mouse there.
+void MoveMouse(CWnd* wnd, CPoint client);
 /// Clicks the middle of a control.
 void Click(CWnd* wnd);
 /// A key press and release on the window with the focus (or \p target).

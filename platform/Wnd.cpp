@@ -3,11 +3,13 @@
 #include "platform/App.h"
 #include "platform/DataExchange.h"
 #include "platform/Dc.h"
+#include "platform/Menu.h"
 #include "platform/DcPrivate.h"
 #include "platform/QtBridge.h"
 #include "platform/WndPrivate.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QCursor>
 #include <QEventLoop>
 #include <QResizeEvent>
@@ -265,6 +267,15 @@ HWND CreateWindowState(CWnd* obj, const CREATESTRUCT& cs, UINT id)
         Qt::WindowFlags flags = s->kind == WndKind::Dialog || parentWidget ? Qt::Dialog : Qt::Window;
         if (!(s->style & WS_CAPTION))
             flags |= Qt::FramelessWindowHint;
+        if (s->exStyle & WS_EX_TOOLWINDOW)
+            flags = (flags & ~Qt::Dialog & ~Qt::Window) | Qt::Tool | Qt::FramelessWindowHint;
+        if (s->exStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (s->exStyle & WS_EX_TRANSPARENT) {
+            flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+            w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            w->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
         w->setWindowFlags(flags);
     }
     w->setFont(s->font->font);
@@ -788,6 +799,11 @@ BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
 BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 
+BOOL CWnd::SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags)
+{
+    return ::SetLayeredWindowAttributes(m_hWnd, crKey, bAlpha, dwFlags);
+}
+
 BOOL CWnd::IsIconic() const
 {
     WndState* s = StateOf(m_hWnd);
@@ -1285,6 +1301,13 @@ HBRUSH CWnd::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
 
 void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
+    if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU) {
+        // Menu items go to the menu object of the menu they belong to.
+        if (CMenu* m = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
+            m->DrawItem(lpDrawItemStruct);
+            return;
+        }
+    }
     if (lpDrawItemStruct && lpDrawItemStruct->CtlType != ODT_MENU) {
         WndState* cs = StateOf(lpDrawItemStruct->hwndItem);
         if (cs && cs->wnd) {
@@ -1298,6 +1321,12 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
+    if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU) {
+        if (CMenu* m = CMenu::FromHandlePermanent(GetMeasuredMenu())) {
+            m->MeasureItem(lpMeasureItemStruct);
+            return;
+        }
+    }
     if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU) {
         WndState* cs = StateOf(::GetDlgItem(m_hWnd, nIDCtl));
         if (cs && cs->wnd) {
@@ -1511,6 +1540,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
     if (!s || !s->widget || !lpRect)
         return FALSE;
     CRect r(0, 0, s->widget->width(), s->widget->height());
+    r.right -= s->ncInset.left() + s->ncInset.right();
+    r.bottom -= s->ncInset.top() + s->ncInset.bottom();
     if (s->scroll[SB_VERT] && s->scroll[SB_VERT]->isVisibleTo(s->widget))
         r.right -= GetSystemMetrics(SM_CXVSCROLL);
     if (s->scroll[SB_HORZ] && s->scroll[SB_HORZ]->isVisibleTo(s->widget))
@@ -1590,8 +1621,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
         else if (WndState* a = StateOf(hWndInsertAfter); a && a->widget)
             w->stackUnder(a->widget);
     }
-    if (uFlags & SWP_FRAMECHANGED)
+    if (uFlags & SWP_FRAMECHANGED) {
         ApplyStyle(s);
+        RecalcNonClient(s);
+    }
     if (uFlags & SWP_SHOWWINDOW)
         ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (uFlags & SWP_HIDEWINDOW)
@@ -1770,3 +1803,55 @@ CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 }
 
 CClientDC::~CClientDC() = default;
+
+// ---- layered windows and client areas ---------------------------------------------------
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags)
+{
+    WndState* s = StateOf(hwnd);
+    if (!s || !s->widget || !(s->exStyle & WS_EX_LAYERED) || (s->style & WS_CHILD))
+        return FALSE;
+    s->layeredKey = crKey;
+    s->layeredFlags = dwFlags;
+    s->layeredAlpha = (dwFlags & LWA_ALPHA) ? bAlpha : BYTE(255);
+    s->widget->setWindowOpacity(s->layeredAlpha / 255.0);
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags)
+{
+    WndState* s = StateOf(hwnd);
+    if (!s || !(s->exStyle & WS_EX_LAYERED))
+        return FALSE;
+    if (pcrKey)
+        *pcrKey = s->layeredKey;
+    if (pbAlpha)
+        *pbAlpha = s->layeredAlpha;
+    if (pdwFlags)
+        *pdwFlags = s->layeredFlags;
+    return TRUE;
+}
+
+void RecalcNonClient(WndState* s)
+{
+    if (!s || !s->widget || s->kind != WndKind::Edit || (s->style & ES_MULTILINE))
+        return;
+    const HWND h = s->hwnd;
+    const QRect g = s->widget->geometry();
+    NCCALCSIZE_PARAMS p;
+    p.rgrc[0] = FromQRect(g);
+    p.rgrc[1] = p.rgrc[0];
+    p.rgrc[2] = p.rgrc[0];
+    Dispatch(s, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+    if (!(s = StateOf(h)) || !s->widget)
+        return;
+    const RECT& c = p.rgrc[0];
+    QMargins inset(std::max(0, int(c.left) - g.left()), std::max(0, int(c.top) - g.top()),
+                   std::max(0, g.left() + g.width() - int(c.right)),
+                   std::max(0, g.top() + g.height() - int(c.bottom)));
+    if (inset.left() + inset.right() > g.width() || inset.top() + inset.bottom() > g.height())
+        inset = QMargins();   // a client area larger than nothing is not possible
+    s->ncInset = inset;
+    if (auto* le = qobject_cast<QLineEdit*>(s->widget.data()))
+        le->setTextMargins(s->ncInset + s->rectMargins);
+}

@@ -118,6 +118,8 @@ public:
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
+    /// See ::SetLayeredWindowAttributes.
+    BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
@@ -325,6 +327,24 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 /// Registers a window class name for Create; returns the name.
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);
+/// Layered top-level windows (WS_EX_LAYERED): the whole window is shown with
+/// a constant opacity (LWA_ALPHA). A colour key is kept but only reported.
+/// WS_EX_TRANSPARENT windows take no mouse input; WS_EX_TOOLWINDOW and
+/// WS_EX_TOPMOST stay above their owner.
+enum : DWORD { LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2 };
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);
+
+/// WM_NCCALCSIZE with wParam TRUE carries this record: rgrc[0] is the new
+/// window rectangle (parent client coordinates); a handler that shrinks it
+/// sets the client area within the window. The layer asks single-line edits
+/// when their size or frame changes; the default keeps the whole window.
+struct NCCALCSIZE_PARAMS {
+    RECT rgrc[3];
+    void* lppos = nullptr;
+};
+using LPNCCALCSIZE_PARAMS = NCCALCSIZE_PARAMS*;
+
 enum : UINT { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0x20,
               CS_CLASSDC = 0x40, CS_PARENTDC = 0x80, CS_NOCLOSE = 0x200, CS_SAVEBITS = 0x800,
               CS_DROPSHADOW = 0x20000 };

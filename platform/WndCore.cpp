@@ -463,6 +463,9 @@ bool HostEvent(HostBase* host, QEvent* e)
     }
     case QEvent::Resize: {
         host->BaseEvent(e);
+        RecalcNonClient(s);
+        if (!StateOf(h))
+            return true;
         const QSize sz = s->widget ? s->widget->size() : QSize();
         Dispatch(s, WM_SIZE, SIZE_RESTORED, MAKELPARAM(sz.width(), sz.height()));
         return true;

@@ -61,6 +61,13 @@ struct WndState {
     CSize baseUnits{6, 13};
     UINT defId = IDOK;
     QEventLoop* modalLoop = nullptr;
+    // layered windows
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
+    // client area inside the window (WM_NCCALCSIZE of single-line edits)
+    QMargins ncInset;
+    QMargins rectMargins;              ///< EM_SETRECT margins inside the client area
     // scroll bars of WS_VSCROLL/WS_HSCROLL windows
     QPointer<QScrollBar> scroll[2];
 };
@@ -148,5 +155,7 @@ void UnregisterWindow(WndState* s);
 void ReleaseWindowState(WndState* s);
 void PrepareControlColors(WndState* s);
 void MeasureOwnerDrawItems(WndState* s);
+/// Asks a single-line edit for its client area (WM_NCCALCSIZE) and applies it.
+void RecalcNonClient(WndState* s);
 /// Creates the window behind \p obj (may be null) from \p cs; null on failure.
 HWND CreateWindowState(CWnd* obj, const CREATESTRUCT& cs, UINT id);
