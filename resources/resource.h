@@ -10,3 +10,16 @@
 #define IDIGNORE                        5
 #define IDYES                           6
 #define IDNO                            7
+
+// Symbol strips (32 x 32 symbols side by side; see resources/bitmaps)
+#define IDB_HELP_SYMBOLS                0x6054
+#define IDB_SYMBOLS_CLASSIC_DARK1       0x6078
+#define IDB_SYMBOLS_CLASSIC_LIGHT1      0x6079
+#define IDB_SYMBOLS_CLASSIC_DARK2       0x607A
+#define IDB_SYMBOLS_CLASSIC_LIGHT2      0x607B
+#define IDB_SYMBOLS_LIGHT1              0x6089
+#define IDB_SYMBOLS_DARK1               0x608A
+#define IDB_SYMBOLS_LIGHT2              0x608B
+#define IDB_SYMBOLS_DARK2               0x608C
+#define IDB_SYMBOLS_DARK3               24721
+#define IDB_SYMBOLS_LIGHT3              24722

@@ -1,0 +1,135 @@
+// Draws the program's symbol strips from an SVG icon theme.
+//
+//   symbolstrip LIST THEME_DIR OUT_DIR
+//
+// LIST names the symbols in lists ("[name]", then one "symbol icon" per line)
+// and the strips to write ("strip FILE STYLE LIST FIRST COUNT"). Each symbol
+// is drawn 32 x 32 from the theme's 32-pixel action design, else from its
+// 22-pixel design (other sizes when a name has neither). Styles: "colour" keeps the icon's colours over the transparent
+// colour 0x800080; "mono" draws it white on black for recolouring.
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 32;
+
+QString FindIcon(const QString& theme, const QString& name)
+{
+    // The 32-pixel action designs first: their lines fall on whole pixels.
+    if (const QString crisp = QString("%1/actions/32/%2.svg").arg(theme, name); QFile::exists(crisp))
+        return crisp;
+    static const char* kinds[] = {"actions", "places", "status", "devices", "mimetypes", "apps",
+                                  "emblems", "applets", "emotes", "categories"};
+    static const char* sizes[] = {"22", "16", "32", "48", "64"};
+    for (const char* size : sizes)
+        for (const char* kind : kinds) {
+            const QString path = QString("%1/%2/%3/%4.svg").arg(theme, kind, size, name);
+            if (QFile::exists(path))
+                return path;
+        }
+    return {};
+}
+
+QImage DrawSymbol(const QString& path, const QString& style)
+{
+    QImage icon(kSize, kSize, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QSvgRenderer svg(path);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    svg.render(&p, QRectF(0, 0, kSize, kSize));
+    p.end();
+    QImage out(kSize, kSize, QImage::Format_RGB32);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const QRgb c = icon.pixel(x, y);
+            const int a = qAlpha(c);
+            if (style == "mono") {
+                out.setPixel(x, y, qRgb(a, a, a));
+            } else if (a < 32) {
+                out.setPixel(x, y, qRgb(128, 0, 128));
+            } else {
+                // Over white: faint edges blend towards a light background.
+                auto over = [a](int v) { return (v * a + 255 * (255 - a)) / 255; };
+                QRgb px = qRgb(over(qRed(c)), over(qGreen(c)), over(qBlue(c)));
+                if ((px & 0xFFFFFF) == 0x800080)
+                    px = qRgb(129, 0, 128);   // never the transparent colour by chance
+                out.setPixel(x, y, px);
+            }
+        }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: symbolstrip LIST THEME_DIR OUT_DIR\n");
+        return 2;
+    }
+    QFile list(QString::fromLocal8Bit(argv[1]));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QString theme = QString::fromLocal8Bit(argv[2]);
+    const QString outDir = QString::fromLocal8Bit(argv[3]);
+    std::map<QString, std::vector<QString>> lists;   // list name -> icon names
+    QString current;
+    int failures = 0;
+    QTextStream in(&list);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QStringList f = line.split(' ', Qt::SkipEmptyParts);
+        if (line.startsWith('[')) {
+            current = line.mid(1, line.size() - 2);
+            continue;
+        }
+        if (f[0] == "strip" && f.size() == 6) {
+            const std::vector<QString>& icons = lists[f[3]];
+            const int first = f[4].toInt(), count = f[5].toInt();
+            if (first < 0 || first + count > int(icons.size())) {
+                std::fprintf(stderr, "%s: list %s has %d symbols\n", qPrintable(f[1]), qPrintable(f[3]),
+                             int(icons.size()));
+                ++failures;
+                continue;
+            }
+            QImage strip(count * kSize, kSize, QImage::Format_RGB32);
+            QPainter p(&strip);
+            for (int i = 0; i < count; ++i) {
+                const QString path = FindIcon(theme, icons[size_t(first + i)]);
+                if (path.isEmpty()) {
+                    std::fprintf(stderr, "icon %s not found\n", qPrintable(icons[size_t(first + i)]));
+                    ++failures;
+                    continue;
+                }
+                p.drawImage(i * kSize, 0, DrawSymbol(path, f[2]));
+            }
+            p.end();
+            if (!strip.save(outDir + "/" + f[1]))
+                ++failures;
+            continue;
+        }
+        if (f.size() == 2 && !current.isEmpty()) {
+            lists[current].push_back(f[1]);
+            continue;
+        }
+        std::fprintf(stderr, "cannot read line: %s\n", qPrintable(line));
+        ++failures;
+    }
+    return failures ? 1 : 0;
+}
