@@ -76,7 +76,7 @@ DesignColorChoice GetDesignColorChoice(int storedValue)
     choice.light = GetLuminance(choice.color) >= 240;
     choice.notBlack = choice.color != 0;
     choice.colorText = GetContrastTextColor(choice.color);
-    choice.accent = storedValue == 0 || storedValue == 5 ? RGB(70, 110, 160) : choice.color;
+    choice.accent = choice.scheme == 0 || choice.scheme == 5 ? RGB(70, 110, 160) : choice.color;
     choice.accentText = GetContrastTextColor(choice.accent);
     return choice;
 }

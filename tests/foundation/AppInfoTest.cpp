@@ -124,6 +124,7 @@ TEST(Workstation, ColourSchemeFromSettingsIni)
     EXPECT_EQ(LoadDesignColorChoice().accent, RGB(50, 120, 20));
     ASSERT_TRUE(WriteIniString("Design", "Color", "-4", GetSettingsFile("settings.ini")));
     EXPECT_EQ(LoadDesignColorChoice().scheme, 0);
+    EXPECT_EQ(LoadDesignColorChoice().accent, RGB(70, 110, 160));  // held to scheme 0, whose highlight is fixed
     EXPECT_TRUE(FileExists(folders.Path("user/settings.ini")));  // written in the user's folder
 }
 
