@@ -2,7 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/GdiplusPainter.h"
-#include "foundation/ByteBuffer.h"
+#include "foundation/MyArrays.h"
 
 #include <algorithm>
 
