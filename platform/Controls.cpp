@@ -1130,6 +1130,8 @@ QWidget* MakeWidget(WndState* s, QWidget* parent)
     host->state = s;
     s->host = host;
     s->widget = w;
+    // Every window hears the mouse move over it, buttons pressed or not.
+    w->setMouseTracking(true);
     return w;
 }
 

@@ -846,6 +846,30 @@ CMenu* CMenu::FromHandlePermanent(HMENU hMenu)
     return d ? d->attached : nullptr;
 }
 
+static bool Holds(HMENU menu, HMENU wanted)
+{
+    MenuData* d = Data(menu);
+    if (!d)
+        return false;
+    for (const MenuItemData& it : d->items)
+        if (it.sub && (it.sub == wanted || Holds(it.sub, wanted)))
+            return true;
+    return false;
+}
+
+CMenu* CMenu::FindDrawingMenu(HMENU hMenu)
+{
+    MenuData* d = Data(hMenu);
+    if (!d)
+        return nullptr;
+    if (d->attached)
+        return d->attached;
+    for (MenuData* other : Live())
+        if (other->attached && Holds(Handle(other), hMenu))
+            return other->attached;
+    return nullptr;
+}
+
 CMenu* CMenu::FromHandle(HMENU hMenu)
 {
     MenuData* d = Data(hMenu);

@@ -109,6 +109,9 @@ public:
     static CMenu* FromHandle(HMENU hMenu);
     /// The object attached with Attach; null when none.
     static CMenu* FromHandlePermanent(HMENU hMenu);
+    /// The object that draws the items of \p hMenu: the one attached to it,
+    /// else the one attached to a menu that holds it as a sub-menu; null when none.
+    static CMenu* FindDrawingMenu(HMENU hMenu);
 
     BOOL Attach(HMENU hMenu);
     HMENU Detach();

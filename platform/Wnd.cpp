@@ -1303,7 +1303,7 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
     if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU) {
         // Menu items go to the menu object of the menu they belong to.
-        if (CMenu* m = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
+        if (CMenu* m = CMenu::FindDrawingMenu(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
             m->DrawItem(lpDrawItemStruct);
             return;
         }
@@ -1322,7 +1322,7 @@ void CWnd::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
 void CWnd::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
     if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU) {
-        if (CMenu* m = CMenu::FromHandlePermanent(GetMeasuredMenu())) {
+        if (CMenu* m = CMenu::FindDrawingMenu(GetMeasuredMenu())) {
             m->MeasureItem(lpMeasureItemStruct);
             return;
         }
