@@ -34,9 +34,10 @@ function(tv_add_tests name)
 endfunction()
 
 # Compiles resource scripts into a C++ source and adds it to \p target.
-# REGISTER makes the table register itself at start-up (test scripts).
+# REGISTER makes the table register itself at start-up (test scripts);
+# DEPENDS names further inputs (the bitmap files the scripts embed).
 function(tv_add_resources target symbol)
-    cmake_parse_arguments(ARG "REGISTER" "" "SCRIPTS;HEADERS" ${ARGN})
+    cmake_parse_arguments(ARG "REGISTER" "" "SCRIPTS;HEADERS;DEPENDS" ${ARGN})
     set(_out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
     set(_args -o ${_out} --symbol ${symbol})
     if(ARG_REGISTER)
@@ -47,7 +48,7 @@ function(tv_add_resources target symbol)
     endforeach()
     add_custom_command(OUTPUT ${_out}
         COMMAND rcc ${_args} ${ARG_SCRIPTS}
-        DEPENDS rcc ${ARG_SCRIPTS} ${ARG_HEADERS}
+        DEPENDS rcc ${ARG_SCRIPTS} ${ARG_HEADERS} ${ARG_DEPENDS}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Compiling resources ${symbol}")
     target_sources(${target} PRIVATE ${_out})

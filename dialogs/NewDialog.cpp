@@ -231,14 +231,9 @@ void CNewDialog::ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, boo
                 child->ShowWindow(SW_HIDE);
             } else if (kind == SS_BITMAP && m_dpi > 100) {
                 const HBITMAP hb = reinterpret_cast<HBITMAP>(child->SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
-                if (hb) {
-                    auto* scaled = new CNewBitmapX;   // the static keeps the picture
-                    scaled->Attach(hb);
-                    const int height = scaled->GetSize().cy * m_dpi / 96;
-                    if (scaled->Scale(kTransparentColor, -1, height))
-                        child->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled->GetSafeHandle()));
-                    delete scaled;
-                }
+                CNewBitmapX scaled;   // the static keeps the picture it is given
+                if (hb && scaled.Attach(hb) && scaled.Scale(kTransparentColor, -1, scaled.GetSize().cy * m_dpi / 96))
+                    child->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled.GetSafeHandle()));
             }
         }
     }

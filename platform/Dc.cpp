@@ -1054,8 +1054,9 @@ BOOL CDC::GradientFill(TRIVERTEX* v, ULONG nVertices, void* pMesh, ULONG nMesh, 
         const TRIVERTEX& a = v[rects[i].UpperLeft];
         const TRIVERTEX& b = v[rects[i].LowerRight];
         const QRect r = QRect(QPoint(a.x, a.y), QPoint(b.x - 1, b.y - 1)).normalized();
-        QLinearGradient g = dwMode == GRADIENT_FILL_RECT_H ? QLinearGradient(a.x, 0, b.x, 0)
-                                                           : QLinearGradient(0, a.y, 0, b.y);
+        // Pixel centres: the first row or column is the first colour exactly.
+        QLinearGradient g = dwMode == GRADIENT_FILL_RECT_H ? QLinearGradient(a.x + 0.5, 0, b.x + 0.5, 0)
+                                                           : QLinearGradient(0, a.y + 0.5, 0, b.y + 0.5);
         g.setColorAt(0, color(a));
         g.setColorAt(1, color(b));
         d->painter->fillRect(r, g);

@@ -17,3 +17,16 @@
 #define ID_CTX_PASTE        30122
 #define ID_CTX_DELETE       30123
 #define ID_CTX_MORE         30124
+#define IDD_DLG_FACTORY     30130
+#define IDC_F_TEXT_CAPS     30131
+#define IDC_F_TEXT_EMPTY    30132
+#define IDC_F_HEAD          30133
+#define IDC_F_HEAD_MARKUP   30134
+#define IDC_F_TEXT_OUTSIDE  30135
+#define IDC_F_PLAIN         30136
+#define IDC_F_UNKNOWN       30137
+#define IDC_F_STATIC_LEFT   30138
+#define IDC_F_STATIC_FRAME  30139
+#define IDC_F_EDIT          30140
+#define IDC_F_COMBO         30141
+#define IDC_F_HTEXT         30142
