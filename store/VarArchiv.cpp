@@ -12,7 +12,7 @@ void CVarArchiv::ReadRaw(void* out, uint32_t size)
     auto* dst = static_cast<uint8_t*>(out);
     const uint32_t avail = m_count < m_valid ? std::min(size, m_valid - m_count) : 0;
     if (avail > 0)
-        std::memcpy(dst, m_buf + m_count, avail);
+        std::memcpy(dst, m_src + m_count, avail);
     if (avail < size)
         std::memset(dst + avail, 0, size - avail);
     m_count += size;
@@ -30,7 +30,7 @@ void CVarArchiv::ExchangeBytes(void* bytes, uint32_t count)
     }
 }
 
-void CVarArchiv::ExchangeInt(uint32_t& v)
+void CVarArchiv::ExchangeIntSlow(uint32_t& v)
 {
     if (!Fits(4))
         return;
@@ -49,13 +49,6 @@ void CVarArchiv::ExchangeInt(uint32_t& v)
         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-void CVarArchiv::ExchangeInt(int32_t& v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    ExchangeInt(u);
-    v = static_cast<int32_t>(u);
-}
-
 void CVarArchiv::ExchangeFlags8(int* f0, int* f1, int* f2, int* f3, int* f4, int* f5, int* f6, int* f7)
 {
     int* flags[8] = {f0, f1, f2, f3, f4, f5, f6, f7};
@@ -69,7 +62,10 @@ void CVarArchiv::ExchangeFlags8(int* f0, int* f1, int* f2, int* f3, int* f4, int
         m_buf[m_count++] = b;
         return;
     }
-    ReadRaw(&b, 1);
+    if (m_count < m_valid)
+        b = m_src[m_count++];
+    else
+        ReadRaw(&b, 1);
     for (int i = 0; i < 8; ++i)
         if (flags[i])
             *flags[i] = (b >> i) & 1;
@@ -98,7 +94,7 @@ void CVarArchiv::ExchangeFlags16(int* flags)
         flags[i] = (b[i / 8] >> (i % 8)) & 1;
 }
 
-void CVarArchiv::ExchangeString(CString& s)
+void CVarArchiv::ExchangeStringSlow(CString& s)
 {
     if (m_storing) {
         const uint32_t len = static_cast<uint32_t>(std::strlen(s.GetString()));
@@ -113,14 +109,12 @@ void CVarArchiv::ExchangeString(CString& s)
         return;
     // Bytes past the valid part are zeros, so the text ends there at the latest.
     const uint32_t end = std::max(m_count, m_valid);
-    const uint8_t* start = m_buf + m_count;
+    const uint8_t* start = m_src + m_count;
     const void* nul = m_count < end ? std::memchr(start, 0, end - m_count) : nullptr;
     const uint32_t len = nul ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - start)
                              : (m_count < m_valid ? m_valid - m_count : 0);
-    if (nul)
-        s = reinterpret_cast<const char*>(start);  // reuses the field's buffer
-    else
-        s = CString(reinterpret_cast<const char*>(start), static_cast<int>(len));
+    // Copied into the field's own buffer, which a reused record keeps.
+    std::memcpy(s.GetBufferSetLength(static_cast<int>(len)), start, len);
     m_count = std::min(m_count + len + 1, kCapacity);
 }
 
@@ -172,16 +166,6 @@ void CVarArchiv::ExchangeStringVector(std::vector<CString>& v)
     }
 }
 
-void CVarArchiv::ExchangeDatum(CDatum& d)
-{
-    uint32_t v = m_storing ? d.ToPacked() : 0;
-    const uint32_t before = m_count;
-    ExchangeInt(v);
-    if (m_storing || m_count == before)
-        return;
-    d.SetRaw(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v >> 16));
-}
-
 void CVarArchiv::ExchangeUhrzeit(CUhrzeit& t)
 {
     if (!Fits(2))
@@ -229,6 +213,12 @@ void CVarArchiv::UnpackBlocks(const uint8_t* blocks, int n)
     m_storing = false;
     m_count = 0;
     m_valid = 0;
+    m_src = m_buf;
+    if (n == 1) {
+        m_src = blocks + kBlockHeader;
+        m_valid = kPayload;
+        return;
+    }
     for (int i = 0; i < n && m_valid < kCapacity; ++i) {
         const uint32_t take = std::min<uint32_t>(kPayload, kCapacity - m_valid);
         std::memcpy(m_buf + m_valid, blocks + static_cast<size_t>(i) * kBlockSize + kBlockHeader, take);
@@ -239,6 +229,7 @@ void CVarArchiv::UnpackBlocks(const uint8_t* blocks, int n)
 void CVarArchiv::SetReadBytes(const uint8_t* bytes, uint32_t count)
 {
     m_storing = false;
+    m_src = m_buf;
     m_count = 0;
     m_valid = std::min(count, kCapacity);
     if (m_valid > 0)

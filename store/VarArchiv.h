@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/Datum.h"
 #include "platform/CString.h"
 
-class CDatum;
 class CUhrzeit;
 class CDatumZeit;
 
@@ -30,13 +30,30 @@ public:
     bool IsStoring() const { return m_storing; }
     /// Store mode: bytes written so far; read mode: bytes consumed so far.
     uint32_t GetByteCount() const { return m_count; }
-    const uint8_t* GetData() const { return m_buf; }
+    /// The bytes: written ones in store mode, the ones being read in read mode.
+    const uint8_t* GetData() const { return m_storing ? m_buf : m_src; }
 
     // --- exchange operations -------------------------------------------
     // Each one is skipped in both modes when the item would pass the
     // capacity: nothing written, the field keeps its value.
-    void ExchangeInt(int32_t& v);
-    void ExchangeInt(uint32_t& v);
+    void ExchangeInt(int32_t& v)
+    {
+        uint32_t u = static_cast<uint32_t>(v);
+        ExchangeInt(u);
+        v = static_cast<int32_t>(u);
+    }
+    void ExchangeInt(uint32_t& v)
+    {
+        // Inline for the usual case: a read whose bytes are all there.
+        if (!m_storing && m_count + 4 <= m_valid) {
+            const uint8_t* p = m_src + m_count;
+            v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+            m_count += 4;
+            return;
+        }
+        ExchangeIntSlow(v);
+    }
     /// Up to eight truth values into one byte, value i in bit i; a null
     /// pointer leaves its bit 0 when storing and its value alone when reading.
     void ExchangeFlags8(int* f0, int* f1 = nullptr, int* f2 = nullptr, int* f3 = nullptr,
@@ -45,7 +62,21 @@ public:
     /// Sixteen truth values \p flags[0..15] as a little-endian 16-bit number.
     void ExchangeFlags16(int* flags);
     /// The text's bytes and one zero byte.
-    void ExchangeString(CString& s);
+    void ExchangeString(CString& s)
+    {
+        // Inline for the usual read: the zero byte lies in the data.
+        if (!m_storing && m_count < m_valid) {
+            const uint8_t* start = m_src + m_count;
+            const void* nul = std::memchr(start, 0, m_valid - m_count);
+            if (nul) {
+                const uint32_t len = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - start);
+                std::memcpy(s.GetBufferSetLength(static_cast<int>(len)), start, len);
+                m_count += len + 1;
+                return;
+            }
+        }
+        ExchangeStringSlow(s);
+    }
     /// A text stored through the option-value scrambler (the field itself is
     /// unchanged when storing; it reads back in lower case).
     void ExchangeOptionText(CString& s);
@@ -98,7 +129,21 @@ public:
 
     /// day + month × 256 + year × 65536, 0 for no date. Reading accepts day
     /// 1..32, month 1..12 and year 1..2999 and gives no date otherwise.
-    void ExchangeDatum(CDatum& d);
+    void ExchangeDatum(CDatum& d)
+    {
+        uint32_t v = m_storing ? d.ToPacked() : 0;
+        const uint32_t before = m_count;
+        ExchangeInt(v);
+        if (m_storing || m_count == before)
+            return;
+        const int day = static_cast<int>(v & 0xFF), month = static_cast<int>((v >> 8) & 0xFF);
+        const int year = static_cast<int>(v >> 16);
+        // A plausibility test only: day 32 passes.
+        if (day >= 1 && day <= 32 && month >= 1 && month <= 12 && year >= 1 && year <= 2999)
+            d = CDatum(day, month, year);
+        else
+            d.Clear();
+    }
     /// Two bytes: the hour (255 for no time) and the minute. Reading keeps
     /// the field's value when the bytes are no valid time.
     void ExchangeUhrzeit(CUhrzeit& t);
@@ -119,6 +164,8 @@ public:
     int PackBlocks(uint8_t* out) const;
     /// Empties the archive and joins the payloads of \p n blocks into it (at
     /// most the capacity); the archive is then in read mode at its start.
+    /// The payload of a single block is read where it lies, so \p blocks
+    /// must outlive the reading.
     void UnpackBlocks(const uint8_t* blocks, int n);
     /// Puts \p count raw serialised bytes into the archive for reading.
     void SetReadBytes(const uint8_t* bytes, uint32_t count);
@@ -129,9 +176,12 @@ private:
     // Read-mode copy of bytes from the cursor; bytes beyond the valid part
     // read as zeros, as if the whole buffer had been cleared.
     void ReadRaw(void* out, uint32_t size);
+    void ExchangeIntSlow(uint32_t& v);
+    void ExchangeStringSlow(CString& s);
 
     bool m_storing;
     uint32_t m_count = 0;
-    uint32_t m_valid = 0;  // read mode: bytes of the buffer that hold data
+    uint32_t m_valid = 0;  // read mode: bytes at m_src that hold data
+    const uint8_t* m_src = m_buf;  // read mode: the bytes being read
     uint8_t m_buf[kCapacity];  // only [0, m_count) or [0, m_valid) is ever read
 };

@@ -98,7 +98,7 @@ public:
     {
         if (wait)
             m_lock.lock();
-        else
+        else if (!m_lock.try_lock())  // the usual case costs no clock reading
             m_lock.try_lock_for(std::chrono::milliseconds(store.m_timing.operationMutexMs));
         if (m_lock.owns_lock())
             ++m_store.m_depth;
@@ -110,8 +110,12 @@ public:
         if (!m_lock.owns_lock())
             return;
         std::vector<int> errors;
-        if (--m_store.m_depth == 0)
+        if (--m_store.m_depth == 0 && !m_store.m_pendingErrors.empty())
             errors.swap(m_store.m_pendingErrors);
+        if (errors.empty()) {
+            m_lock.unlock();
+            return;
+        }
         const CString name = m_store.GetFileName();
         m_lock.unlock();
         for (int e : errors)
@@ -399,12 +403,15 @@ void CVarBase::UnlockHeader(const uint8_t* header, bool writeBack)
 
 bool CVarBase::ReadBlocks(DWORD first, DWORD count, uint8_t* buffer)
 {
-    std::fill(buffer, buffer + static_cast<size_t>(count) * kBS, 0);
+    const size_t size = static_cast<size_t>(count) * kBS;
     OperationLock lock(*this);
-    if (!lock || !OpenLocked())
+    if (!lock || !OpenLocked()) {
+        std::fill(buffer, buffer + size, 0);
         return false;
+    }
     const uint32_t blocks = BlockCountLocked();
     if (first >= blocks) {
+        std::fill(buffer, buffer + size, 0);
         CloseLocked();
         return false;
     }
@@ -412,10 +419,14 @@ bool CVarBase::ReadBlocks(DWORD first, DWORD count, uint8_t* buffer)
     const int64_t offset = Offset(first);
     const int64_t length = Offset(count);
     if (!LockRegion(offset, length, false)) {
+        std::fill(buffer, buffer + size, 0);
         CloseLocked();
         return false;
     }
-    const bool ok = m_file.ReadAt(offset, buffer, static_cast<size_t>(length)) >= 0;
+    const int64_t got = m_file.ReadAt(offset, buffer, static_cast<size_t>(length));
+    const bool ok = got >= 0;
+    // What the file did not fill (a short last block, blocks past the end) reads as zeros.
+    std::fill(buffer + (ok ? got : 0), buffer + size, 0);
     const int error = m_file.GetError();
     UnlockRegion(offset, length, false);
     CloseLocked();
@@ -600,6 +611,8 @@ bool CVarBase::BuildIndex()
 
 void CVarBase::SetIndex(DWORD first, DWORD count, DWORD id, int type)
 {
+    if (count == 0)
+        return;
     if (first + count > m_ids.size()) {
         // Grow in steps of 1024 entries; the new entries are free blocks.
         const size_t size = (first + count + kCacheBlocks - 1) / kCacheBlocks * kCacheBlocks;
@@ -1097,8 +1110,46 @@ void CVarBase::EndIteration(CVarData& rec)
     rec.m_iter.reset();
 }
 
+// One step of an iteration without the store's mutex. The window belongs to
+// the record object, not to the store, so while the next record lies inside
+// it and needs neither a repair nor a damage report nothing shared is
+// touched. False sends the caller the locked way.
+bool CVarBase::NextFromWindow(CVarData& rec)
+{
+    CVarData::Iteration& it = *rec.m_iter;
+    if (it.generation != m_generation.load(std::memory_order_acquire))
+        return false;
+    const DWORD windowEnd = it.cacheFirst + it.cacheSize;
+    while (it.cursor < it.blockCount && it.cursor >= it.cacheFirst && it.cursor < windowEnd) {
+        const uint8_t* b = it.cache.get() + static_cast<size_t>(it.cursor - it.cacheFirst) * kBS;
+        if (b[0] == 0) {
+            ++it.cursor;
+            continue;
+        }
+        const int n = b[2];
+        if (b[0] > 1 || it.cursor + static_cast<DWORD>(n) > windowEnd || !IsConsistentRun(b, n))
+            return false;
+        if (b[3] != static_cast<uint8_t>(rec.m_typeCode)) {
+            it.cursor += static_cast<DWORD>(n);
+            continue;
+        }
+        std::unique_ptr<CVarData::Iteration> keep = std::move(rec.m_iter);
+        ReadInto(rec, b, n);
+        rec.m_iter = std::move(keep);
+        rec.m_status = b[0];
+        rec.m_id = Get32(b + 4);
+        rec.m_blockCount = n;
+        rec.m_firstBlock = it.cursor;
+        it.cursor += static_cast<DWORD>(n);
+        return true;
+    }
+    return false;
+}
+
 bool CVarBase::ReadNextRecord(CVarData& rec)
 {
+    if (rec.m_iter && NextFromWindow(rec))
+        return true;
     OperationLock lock(*this);
     if (!lock)
         return false;

@@ -6,6 +6,7 @@
 // Byte-range locks keep several processes on one file apart; a recursive
 // mutex keeps the threads of this process apart. Consistency failures go to
 // a plain-text log beside the data file.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -114,6 +115,7 @@ private:
     class OperationLock;
 
     bool ReadNextRecord(CVarData& rec);
+    bool NextFromWindow(CVarData& rec);
     void EndIteration(CVarData& rec);
     bool OpenLocked();
     bool CloseLocked();
@@ -141,7 +143,7 @@ private:
     std::vector<int> m_pendingErrors; // file errors to report after the operation
     CStoreFile m_file;
     int m_openCount = 0;
-    uint64_t m_generation = 0;  // raised whenever the file is closed by force
+    std::atomic<uint64_t> m_generation{0};  // raised whenever the file is closed by force
     bool m_dirty = false;
     uint8_t m_header[kBlockSize] = {};
     int m_headerLocks = 0;
