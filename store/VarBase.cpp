@@ -1239,6 +1239,26 @@ bool CVarBase::ReadNextRecord(CVarData& rec)
     return false;
 }
 
+// --- consistent copies -------------------------------------------------------
+
+bool CVarBase::RunLocked(const std::function<bool()>& job)
+{
+    OperationLock lock(*this, true);
+    if (!OpenLocked())
+        return false;
+    uint8_t header[kBS];
+    bool ok = false;
+    if (LockHeader(header)) {
+        if (LockRegion(kBS, 0, true)) {
+            ok = job();
+            UnlockRegion(kBS, 0, true);
+        }
+        UnlockHeader(header, false);
+    }
+    CloseLocked();
+    return ok;
+}
+
 // --- process-wide stores -----------------------------------------------------
 
 CVarBase& GetMainStore()

@@ -58,6 +58,12 @@ public:
     void SetFileName(const CString& fileName);
     /// The store's log: the file name with "-log.txt" appended.
     CString GetLogFileName() const;
+    /// Runs \p job while no thread of this process and no other process
+    /// can write the file (the store's mutex, the header lock and a lock over
+    /// all blocks), e.g. to copy a consistent file. False when the file
+    /// cannot be opened or locked (the job then does not run), else the
+    /// job's result.
+    bool RunLocked(const std::function<bool()>& job);
 
     // --- records -----------------------------------------------------------
     /// Writes \p rec as a new run; with \p newId it first gets the next

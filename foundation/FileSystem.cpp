@@ -1,0 +1,319 @@
+#include "foundation/FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundation/ByteArray.h"
+#include "foundation/FilePath.h"
+#include "foundation/HtmlMessage.h"
+#include "platform/Cp1252.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Keeps errno of a failed call across clean-up calls that may change it.
+class SavedErrno {
+public:
+    SavedErrno() : m_errno(errno) {}
+    ~SavedErrno() { errno = m_errno; }
+private:
+    int m_errno;
+};
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+/// Writes through a temporary file beside \p target and renames it over.
+/// \p fill writes the content into the open descriptor.
+template <typename Fill>
+bool ReplaceFile(const CString& target, mode_t mode, Fill fill)
+{
+    const std::string path = ToFsPath(target).string();
+    std::string tmp = path + ".tmpXXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
+        // Make the rename itself durable.
+        const std::string folder = fs::path(path).parent_path().string();
+        const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (dirFd >= 0) {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return true;
+    }
+    SavedErrno keep;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+/// Splits a search pattern into its folder (with separator) and wildcard.
+void SplitPattern(const CString& pattern, CString& folder, CString& wildcard)
+{
+    const int sep = std::max(pattern.ReverseFind('/'), pattern.ReverseFind('\\'));
+    folder = sep < 0 ? CString() : pattern.Left(sep + 1);
+    wildcard = sep < 0 ? pattern : pattern.Mid(sep + 1);
+}
+
+/// Calls \p visit(name, size) for every file matching \p pattern.
+template <typename Visit>
+void ForEachMatchingFile(const CString& pattern, Visit visit)
+{
+    CString folder, wildcard;
+    SplitPattern(pattern, folder, wildcard);
+    std::error_code ec;
+    fs::directory_iterator it(folder.IsEmpty() ? fs::path(".") : ToFsPath(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code statEc;
+        if (!it->is_regular_file(statEc))
+            continue;
+        bool exact = true;
+        const CString name = FromFsPath(it->path().filename(), &exact);
+        if (!exact || !MatchesWildcard(name, wildcard))
+            continue;  // a name this program could not address again
+        const uintmax_t size = it->file_size(statEc);
+        visit(name, statEc ? 0 : size);
+    }
+}
+
+}  // namespace
+
+fs::path ToFsPath(const CString& path)
+{
+    return fs::path(Cp1252ToUtf8(path.view()));
+}
+
+CString FromFsPath(const fs::path& path, bool* exact)
+{
+    const std::string utf8 = path.string();
+    std::string text = Utf8ToCp1252(utf8);
+    if (exact)
+        *exact = Cp1252ToUtf8(text) == utf8;
+    return CString(std::move(text));
+}
+
+bool MatchesWildcard(const CString& name, const CString& pattern)
+{
+    if (pattern == "*.*" || pattern == "*")
+        return true;
+    const auto lower = [](char c) { return Cp1252ToLower(static_cast<unsigned char>(c)); };
+    // Iterative match with back-tracking to the last '*'.
+    int n = 0, p = 0, starP = -1, starN = 0;
+    const int nLen = name.GetLength(), pLen = pattern.GetLength();
+    while (n < nLen) {
+        if (p < pLen && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pLen && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pLen && pattern[p] == '*')
+        ++p;
+    return p == pLen;
+}
+
+bool FindFiles(const CString& pattern, CStringArray& names)
+{
+    ForEachMatchingFile(pattern, [&](const CString& name, uintmax_t) { names.Add(name); });
+    return true;
+}
+
+bool ListFilesSorted(const CString& pattern, CStringArray& names)
+{
+    FindFiles(pattern, names);
+    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    return true;
+}
+
+bool ListFilesWithSizes(const CString& pattern, CStringArray& names, CDWordArray& sizes)
+{
+    names.RemoveAll();
+    sizes.RemoveAll();
+    ForEachMatchingFile(pattern, [&](const CString& name, uintmax_t size) {
+        names.Add(name);
+        sizes.Add(static_cast<DWORD>(size & 0xFFFFFFFFu));
+    });
+    return true;
+}
+
+bool FileExists(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(ToFsPath(path).c_str(), &st) == 0;
+}
+
+bool FolderExists(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(ToFsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFileQuiet(const CString& path)
+{
+    return !path.IsEmpty() && ::unlink(ToFsPath(path).c_str()) == 0;
+}
+
+bool CreateFolder(const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    if (::mkdir(ToFsPath(path).c_str(), 0700) == 0)
+        return true;
+    if (errno == EEXIST && FolderExists(path))
+        return true;
+    return false;
+}
+
+bool CopyFileOver(const CString& from, const CString& to)
+{
+    const int in = ::open(ToFsPath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SavedErrno keep;
+        ::close(in);
+        if (errno == 0)
+            errno = EISDIR;
+        return false;
+    }
+    const bool ok = ReplaceFile(to, st.st_mode & 0777, [in](int out) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n == 0)
+                return true;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (!WriteAll(out, buffer, static_cast<size_t>(n)))
+                return false;
+        }
+    });
+    SavedErrno keep;
+    ::close(in);
+    return ok;
+}
+
+bool RenameFile(const CString& from, const CString& to)
+{
+    if (FileExists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(ToFsPath(from).c_str(), ToFsPath(to).c_str()) == 0;
+}
+
+bool IsSameFile(const CString& a, const CString& b)
+{
+    std::error_code ec;
+    const bool same = fs::equivalent(ToFsPath(a), ToFsPath(b), ec);
+    return !ec && same;
+}
+
+int64_t GetFileSize(const CString& path)
+{
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+bool ReadWholeFile(const CString& path, std::string& content)
+{
+    content.clear();
+    const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            SavedErrno keep;
+            ::close(fd);
+            content.clear();
+            return false;
+        }
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteFileAtomic(const CString& path, std::string_view content)
+{
+    mode_t mode = 0600;
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) == 0)
+        mode = st.st_mode & 0777;
+    return ReplaceFile(path, mode, [content](int fd) { return WriteAll(fd, content.data(), content.size()); });
+}
+
+CString ReadFileBase64(const CString& path)
+{
+    std::string content;
+    if (!ReadWholeFile(path, content)) {
+        ShowFileErrorBox(path);
+        return CString();
+    }
+    if (content.size() > 0x7FFFFFFF)
+        return CString();
+    ByteArray bytes;
+    bytes.Append(content.data(), static_cast<int>(content.size()));
+    return bytes.ToBase64Text();
+}
+
+CString FindProgramFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        return CString();
+    return AddBackslash(FromFsPath(exe.parent_path()));
+}
+
+CString GetLastErrorText()
+{
+    const int code = errno;
+    if (code == 0)
+        return CString();
+    char buffer[512] = {};
+    // GNU strerror_r returns the text (maybe not in the buffer).
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return CString(Utf8ToCp1252(text ? text : ""));
+}

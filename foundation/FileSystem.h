@@ -1,0 +1,65 @@
+#pragma once
+// Files and folders on disk. Paths inside the program are Windows-1252; the
+// file system speaks UTF-8, so every call converts at this border. Failures
+// leave errno set for GetLastErrorText and the file error box.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+
+/// The file-system path of a program path ("\" is kept: on this system it is
+/// an ordinary character of a name).
+std::filesystem::path ToFsPath(const CString& path);
+/// The program path of a file-system path; false in \p exact when the name
+/// holds characters that Windows-1252 cannot write.
+CString FromFsPath(const std::filesystem::path& path, bool* exact = nullptr);
+
+/// Appends the name (without folder) of every file matching \p pattern (a
+/// folder, a separator and a wildcard with '*' and '?', compared ignoring
+/// case; "*.*" matches every name). Folders are skipped. Always true.
+bool FindFiles(const CString& pattern, CStringArray& names);
+/// FindFiles, then the whole array sorted ascending (case-sensitive).
+bool ListFilesSorted(const CString& pattern, CStringArray& names);
+/// Empties both arrays, then the matching names and the low 32 bits of
+/// their sizes at the same index. Always true.
+bool ListFilesWithSizes(const CString& pattern, CStringArray& names, CDWordArray& sizes);
+/// True when \p name matches the wildcard \p pattern (ignoring case).
+bool MatchesWildcard(const CString& name, const CString& pattern);
+
+/// True when a file or folder of that name exists.
+bool FileExists(const CString& path);
+bool FolderExists(const CString& path);
+/// True when the file was deleted.
+bool DeleteFileQuiet(const CString& path);
+/// Creates one folder level; true when it exists afterwards.
+bool CreateFolder(const CString& path);
+/// Copies \p from to \p to, replacing \p to; the copy is written beside the
+/// target first and renamed, so a failure never leaves half a file.
+bool CopyFileOver(const CString& from, const CString& to);
+/// Renames (moves) a file; false when the target exists or the move fails.
+bool RenameFile(const CString& from, const CString& to);
+/// True when both paths name the same existing file.
+bool IsSameFile(const CString& a, const CString& b);
+/// Size of a file, -1 when it cannot be read.
+int64_t GetFileSize(const CString& path);
+
+/// The whole content of a file; false when it cannot be read.
+bool ReadWholeFile(const CString& path, std::string& content);
+/// Replaces the file with \p content through a temporary file in the same
+/// folder, flushed to disk and renamed over the old one: a crash leaves the
+/// old or the new content, never a mix. New files get the mode 0600.
+bool WriteFileAtomic(const CString& path, std::string_view content);
+
+/// The whole file in standard base64 without line breaks; "" on failure
+/// (the file error box is shown when the file cannot be opened).
+CString ReadFileBase64(const CString& path);
+
+/// The folder of the program's executable with a trailing separator; ""
+/// when it cannot be found.
+CString FindProgramFolder();
+
+/// The system's message text for errno (the last failing file call); ""
+/// when there is none.
+CString GetLastErrorText();

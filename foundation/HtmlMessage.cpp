@@ -1,0 +1,92 @@
+#include "foundation/HtmlMessage.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
+#include "foundation/Translate.h"
+
+namespace {
+
+struct HandlerSlot {
+    std::mutex mutex;
+    HtmlMessageHandler handler;
+};
+
+HandlerSlot& Slot()
+{
+    static HandlerSlot slot;
+    return slot;
+}
+
+/// The text without its mark-up tags, for the error stream.
+CString PlainText(const CString& html)
+{
+    CString text(html);
+    text.Replace("<br>", "\n");
+    CString plain;
+    bool inTag = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c == '<')
+            inTag = true;
+        else if (c == '>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            plain += c;
+    }
+    return plain;
+}
+
+int DefaultHandler(const CString& html, const CString&, UINT style, int)
+{
+    std::fprintf(stderr, "%s\n", Cp1252ToUtf8(PlainText(html).view()).c_str());
+    switch (style & 0xF) {
+    case MB_OKCANCEL: return 2;     // IDCANCEL
+    case MB_YESNOCANCEL: return 2;  // IDCANCEL
+    case MB_YESNO: return 7;        // IDNO
+    default: return 1;              // IDOK
+    }
+}
+
+}  // namespace
+
+HtmlMessageHandler SetHtmlMessageHandler(HtmlMessageHandler handler)
+{
+    HandlerSlot& slot = Slot();
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    std::swap(slot.handler, handler);
+    return handler;
+}
+
+int ShowHtmlQuestion(const CString& html, const CString& buttons, UINT style, int autoCloseSeconds)
+{
+    HtmlMessageHandler handler;
+    {
+        HandlerSlot& slot = Slot();
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        handler = slot.handler;
+    }
+    if (!handler)
+        return DefaultHandler(html, buttons, style, autoCloseSeconds);
+    return handler(html, buttons, style, autoCloseSeconds);
+}
+
+int ShowHtmlMessage(const CString& html, UINT style, int autoCloseSeconds)
+{
+    return ShowHtmlQuestion(html, CString(), style, autoCloseSeconds);
+}
+
+int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds)
+{
+    return ShowHtmlMessage(LoadStringId(id), style, autoCloseSeconds);
+}
+
+int ShowFileErrorBox(const CString& path)
+{
+    const CString error = GetLastErrorText();  // before anything else changes errno
+    CString text;
+    FormatStringResource(text, 29022, error, path);
+    return ShowHtmlMessage(text, MB_ICONWARNING);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The one way every message, warning and question reaches the user: a
+// mark-up text, a style code in the layout of the Windows MessageBox flags
+// (low four bits the buttons: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No;
+// 0x100 second button default) and optional auto-close seconds.
+//
+// The box itself belongs to the user interface, which installs a handler at
+// start-up; tests install one that records the texts and answers. Without a
+// handler the text goes to the standard error stream and the answer is the
+// cautious one: OK for a plain message, Cancel or No for a question.
+#include <functional>
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+
+/// Shows \p html with \p buttons (labels separated by '|', may be empty) and
+/// returns the Windows dialog result (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
+/// It may be called from any thread; the handler moves the box to the
+/// user-interface thread.
+using HtmlMessageHandler =
+    std::function<int(const CString& html, const CString& buttons, UINT style, int autoCloseSeconds)>;
+
+/// Installs \p handler (an empty one restores the default) and returns the
+/// one installed before.
+HtmlMessageHandler SetHtmlMessageHandler(HtmlMessageHandler handler);
+
+int ShowHtmlMessage(const CString& html, UINT style, int autoCloseSeconds = 0);
+/// ShowHtmlMessage of string \p id.
+int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds = 0);
+int ShowHtmlQuestion(const CString& html, const CString& buttons, UINT style, int autoCloseSeconds = 0);
+
+/// The file error box: string 29022 with the system's text of the last
+/// error and \p path. Call it right after the failing file call.
+int ShowFileErrorBox(const CString& path);

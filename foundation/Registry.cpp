@@ -1,0 +1,156 @@
+#include "foundation/Registry.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/IniFile.h"
+#include "platform/Arrays.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+struct RegistryFiles {
+    std::mutex mutex;
+    CString user;
+    CString machine;
+};
+
+RegistryFiles& Files()
+{
+    static RegistryFiles files;
+    return files;
+}
+
+CString ConfigHome()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return CString(Utf8ToCp1252(xdg));
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "";
+    }
+    return CString(Utf8ToCp1252(home)) + "/.config";
+}
+
+CString UserFile()
+{
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (f.user.IsEmpty())
+        f.user = ConfigHome() + "/Pelmarot/registry.ini";
+    return f.user;
+}
+
+CString MachineFile()
+{
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (f.machine.IsEmpty())
+        f.machine = "/etc/xdg/Pelmarot/registry.ini";
+    return f.machine;
+}
+
+CStringArray SplitPath(const char* keyPath)
+{
+    CStringArray parts;
+    const CString path(keyPath ? keyPath : "");
+    int start = 0;
+    for (;;) {
+        const int slash = path.Find('/', start);
+        parts.Add(slash < 0 ? path.Mid(start) : path.Mid(start, slash - start));
+        if (slash < 0)
+            break;
+        start = slash + 1;
+    }
+    return parts;
+}
+
+/// The section of the key below the root: the second part and every
+/// further non-empty part joined by "\". Empty when a part cannot be a
+/// section name.
+CString SectionOf(const CStringArray& parts)
+{
+    CString section;
+    for (int i = 1; i < parts.GetSize(); ++i) {
+        CString part = parts[i];
+        if (i > 1 && part.IsEmpty())
+            continue;
+        if (part.FindOneOf("[]\r\n\\") >= 0 || part.IsEmpty())
+            return CString();
+        if (!section.IsEmpty())
+            section += '\\';
+        section += part;
+    }
+    return section;
+}
+
+bool IsValueName(const char* name)
+{
+    const CString n(name ? name : "");
+    return n.FindOneOf("=\r\n") < 0 && !n.IsEmpty() && n[0] != '[' && n[0] != ';';
+}
+
+/// True when the key \p top directly under the root exists in \p file.
+bool TopKeyExists(const CString& top, const CString& file)
+{
+    if (top.CompareNoCase("Software") == 0)
+        return true;
+    for (const CString& section : ReadIniSections(file)) {
+        const int sep = section.Find('\\');
+        if ((sep < 0 ? section : section.Left(sep)).CompareNoCase(top) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+CString ReadRegistryString(const char* keyPath, const char* valueName)
+{
+    const CStringArray parts = SplitPath(keyPath);
+    if (parts.GetSize() < 2 || !IsValueName(valueName))
+        return CString();
+    const CString section = SectionOf(parts);
+    if (section.IsEmpty())
+        return CString();
+    const bool user = parts[0].CompareNoCase("HKEY_CURRENT_USER") == 0;
+    const CString file = user ? UserFile() : MachineFile();
+    // A value of 4096 bytes or more does not fit the reader's buffer.
+    const CString value = ReadIniString(section, valueName, "", file, 1 << 20);
+    return value.GetLength() > 4095 ? CString() : value;
+}
+
+bool WriteRegistryString(const char* keyPath, const char* valueName, const char* text)
+{
+    const CStringArray parts = SplitPath(keyPath);
+    if (parts.GetSize() < 2 || parts[0].CompareNoCase("HKEY_CURRENT_USER") != 0)
+        return false;
+    const CString section = SectionOf(parts);
+    if (section.IsEmpty() || !IsValueName(valueName))
+        return false;
+    const CString file = UserFile();
+    if (!TopKeyExists(parts[1], file))
+        return false;
+    const CString folder = GetFolderPart(file);
+    if (!FolderExists(folder)) {
+        // The config folder may be missing on a fresh account.
+        CreateFolder(GetFolderPart(folder.Left(folder.GetLength() - 1)));
+        CreateFolder(folder);
+    }
+    // Quoted, so blanks and quotes at either end survive the ini reader.
+    const CString quoted = CString("\"") + (text ? text : "") + "\"";
+    return WriteIniString(section, valueName, quoted, file);
+}
+
+void SetRegistryFiles(const char* userFile, const char* machineFile)
+{
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.user = userFile ? userFile : "";
+    f.machine = machineFile ? machineFile : "";
+}

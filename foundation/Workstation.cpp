@@ -1,0 +1,95 @@
+#include "foundation/Workstation.h"
+
+#include <algorithm>
+
+#include "foundation/AppInfo.h"
+#include "foundation/FilePath.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Registry.h"
+#include "foundation/Stammdaten.h"
+
+namespace {
+
+CString& QuittungCache()
+{
+    static CString folder;
+    return folder;
+}
+
+}  // namespace
+
+const CString& GetQuittungFolder()
+{
+    CString& cache = QuittungCache();
+    if (!cache.IsEmpty())
+        return cache;
+    CStammdaten settings;
+    if (settings.GetQuittungManuell() != 0)
+        cache = settings.GetQuittungPath();
+    if (cache.IsEmpty())
+        cache = ReadRegistryString(GetUserRegistryPath("Zettora4"), "path");
+    AddBackslashInPlace(cache);
+    return cache;
+}
+
+void ResetQuittungFolder()
+{
+    QuittungCache().Empty();
+}
+
+CDWordArray& GetCopiedBuchungIds()
+{
+    static CDWordArray ids;
+    return ids;
+}
+
+DWORD GetFirstCopiedBuchungId()
+{
+    const CDWordArray& ids = GetCopiedBuchungIds();
+    return ids.IsEmpty() ? 0 : ids[0];
+}
+
+CString ShortenText(const CString& text)
+{
+    if (text.GetLength() <= 20)
+        return text;
+    return text.Left(23) + "...";
+}
+
+COLORREF GetMarkColor(int mark)
+{
+    static const COLORREF kColors[] = {RGB(255, 255, 255), RGB(255, 200, 200), RGB(255, 230, 180),
+                                       RGB(220, 255, 200), RGB(190, 220, 255)};
+    return mark >= 0 && mark < 5 ? kColors[mark] : 0;
+}
+
+int ColorLuminance(COLORREF color)
+{
+    const double l = 255.0 * (0.2126 * GetRValue(color) / 255.0 + 0.7152 * GetGValue(color) / 255.0 +
+                              0.0722 * GetBValue(color) / 255.0);
+    return static_cast<int>(l);
+}
+
+DesignColorChoice GetDesignColorChoice(int storedValue)
+{
+    static const COLORREF kSchemes[] = {RGB(255, 255, 255), RGB(80, 100, 150), RGB(120, 50, 50),
+                                        RGB(50, 120, 20),   RGB(220, 140, 70),  RGB(60, 60, 60),
+                                        RGB(60, 40, 100)};
+    const COLORREF white = RGB(255, 255, 255);
+    const COLORREF nearBlack = RGB(20, 20, 20);
+    DesignColorChoice choice;
+    choice.scheme = std::clamp(storedValue, 0, 6);
+    choice.color = kSchemes[choice.scheme];
+    choice.light = ColorLuminance(choice.color) >= 240;
+    choice.notBlack = choice.color != 0;
+    choice.colorText = ColorLuminance(choice.color) <= 150 ? white : nearBlack;
+    choice.accent = storedValue == 0 || storedValue == 5 ? RGB(70, 110, 160) : choice.color;
+    choice.accentText = ColorLuminance(choice.accent) <= 150 ? white : nearBlack;
+    return choice;
+}
+
+DesignColorChoice LoadDesignColorChoice()
+{
+    return GetDesignColorChoice(ReadIniInt("design", "color", 5, GetSettingsFile("settings.ini")));
+}

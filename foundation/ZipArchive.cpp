@@ -1,0 +1,256 @@
+#include "foundation/ZipArchive.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+constexpr zip_uint64_t kMaxEntrySize = 1ull << 30;
+
+/// Entry names are written in UTF-8 (flagged as such); names of other
+/// archives are raw bytes in the writer's code page, read as Windows-1252.
+CString DecodeName(const char* raw)
+{
+    if (!raw)
+        return CString();
+    const std::string_view bytes(raw);
+    bool ascii = true;
+    for (unsigned char c : bytes)
+        ascii = ascii && c < 0x80;
+    if (!ascii && IsValidUtf8(bytes))
+        return CString(Utf8ToCp1252(bytes));
+    return CString(bytes);
+}
+
+}  // namespace
+
+CZipArchive::~CZipArchive()
+{
+    Discard();
+}
+
+void CZipArchive::Discard()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+    m_zip = nullptr;
+    m_writing = false;
+    m_buffers.clear();
+}
+
+void CZipArchive::NoteError()
+{
+    if (m_zip)
+        m_lastError = CString(zip_strerror(m_zip));
+}
+
+bool CZipArchive::Create(const CString& path)
+{
+    Discard();
+    int error = 0;
+    m_zip = zip_open(ToFsPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!m_zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        m_lastError = CString(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    m_writing = true;
+    return true;
+}
+
+bool CZipArchive::Open(const CString& path)
+{
+    Discard();
+    int error = 0;
+    m_zip = zip_open(ToFsPath(path).c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!m_zip) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        m_lastError = CString(zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return false;
+    }
+    return true;
+}
+
+bool CZipArchive::AddFile(const CString& filePath, const CString& entryName)
+{
+    if (!m_zip || !m_writing)
+        return false;
+    // Read now: a file that cannot be read is refused here, not at Close.
+    std::string data;
+    if (!ReadWholeFile(filePath, data))
+        return false;
+    return AddData(entryName.IsEmpty() ? GetFileNamePart(filePath) : entryName, std::move(data));
+}
+
+int CZipArchive::AddFilesMatching(const CString& pattern)
+{
+    CStringArray names;
+    FindFiles(pattern, names);
+    const CString folder = GetFolderPart(pattern);
+    int added = 0;
+    for (const CString& name : names)
+        added += AddFile(folder + name, name) ? 1 : 0;
+    return added;
+}
+
+bool CZipArchive::AddData(const CString& entryName, std::string data)
+{
+    if (!m_zip || !m_writing || entryName.IsEmpty())
+        return false;
+    m_buffers.push_back(std::move(data));
+    const std::string& buffer = m_buffers.back();
+    zip_source_t* source = zip_source_buffer(m_zip, buffer.data(), buffer.size(), 0);
+    if (!source) {
+        NoteError();
+        return false;
+    }
+    const std::string name = Cp1252ToUtf8(entryName.view());
+    if (zip_file_add(m_zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        NoteError();
+        zip_source_free(source);
+        return false;
+    }
+    return true;
+}
+
+bool CZipArchive::Close()
+{
+    if (!m_zip)
+        return false;
+    if (!m_writing) {
+        Discard();
+        return true;
+    }
+    if (zip_close(m_zip) != 0) {
+        NoteError();
+        Discard();
+        return false;
+    }
+    m_zip = nullptr;
+    m_writing = false;
+    m_buffers.clear();
+    return true;
+}
+
+int CZipArchive::GetEntryCount() const
+{
+    return m_zip ? static_cast<int>(zip_get_num_entries(m_zip, 0)) : 0;
+}
+
+CString CZipArchive::GetEntryName(int index) const
+{
+    if (!m_zip || index < 0 || index >= GetEntryCount())
+        return CString();
+    return DecodeName(zip_get_name(m_zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW));
+}
+
+bool CZipArchive::IsSafeEntry(int index) const
+{
+    const CString name = GetEntryName(index);
+    if (name.IsEmpty() || name.FindOneOf("/\\:") >= 0 || name == "." || name == "..")
+        return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(m_zip, static_cast<zip_uint64_t>(index), 0, &system, &attributes) != 0)
+        return false;
+    if (system == ZIP_OPSYS_UNIX) {
+        const mode_t mode = static_cast<mode_t>(attributes >> 16);
+        if (mode != 0 && !S_ISREG(mode))
+            return false;  // a link, folder or device
+    }
+    return true;
+}
+
+bool CZipArchive::HasEncryptedEntries() const
+{
+    for (int i = 0; i < GetEntryCount(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return true;
+    }
+    return false;
+}
+
+void CZipArchive::SetPassword(const CString& password)
+{
+    if (m_zip)
+        zip_set_default_password(m_zip, password.IsEmpty() ? nullptr : password.GetString());
+}
+
+int CZipArchive::FindFirstEntry(const CString& pattern) const
+{
+    for (int i = 0; i < GetEntryCount(); ++i)
+        if (MatchesWildcard(GetEntryName(i), pattern) && IsSafeEntry(i))
+            return i;
+    return -1;
+}
+
+bool CZipArchive::ReadEntry(int index, std::string& data) const
+{
+    data.clear();
+    if (!m_zip || !IsSafeEntry(index))
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+        st.size > kMaxEntrySize)
+        return false;
+    zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
+    if (!file) {
+        m_lastError = CString(zip_strerror(m_zip));
+        return false;
+    }
+    data.resize(static_cast<size_t>(st.size));
+    zip_uint64_t done = 0;
+    bool ok = true;
+    while (done < st.size) {
+        const zip_int64_t n = zip_fread(file, data.data() + done, st.size - done);
+        if (n <= 0) {
+            ok = false;
+            m_lastError = CString(zip_file_strerror(file));
+            break;
+        }
+        done += static_cast<zip_uint64_t>(n);
+    }
+    // zip_fclose reports a checksum mismatch of the whole entry.
+    if (zip_fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        data.clear();
+    return ok;
+}
+
+bool CZipArchive::ExtractEntryTo(int index, const CString& targetPath) const
+{
+    std::string data;
+    return ReadEntry(index, data) && WriteFileAtomic(targetPath, data);
+}
+
+int CZipArchive::ExtractMatching(const CString& pattern, const CString& folder, int* skipped) const
+{
+    int written = 0;
+    if (skipped)
+        *skipped = 0;
+    for (int i = 0; i < GetEntryCount(); ++i) {
+        const CString name = GetEntryName(i);
+        if (!MatchesWildcard(name, pattern))
+            continue;
+        if (!IsSafeEntry(i)) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        written += ExtractEntryTo(i, AddBackslash(folder) + name) ? 1 : 0;
+    }
+    return written;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A zip archive (libzip) with the few operations the program needs: create
+// one from files and texts, open one, find and extract entries.
+//
+// Archives arrive by mail, so extraction trusts no entry name: only entries
+// whose name is a plain file name (no folder part, no "..", not absolute)
+// and that are ordinary files (no links, no folders) are ever written, and
+// only to the place the caller names. Other entries are "unsafe" and are
+// neither found nor extracted.
+#include <deque>
+#include <string>
+
+#include "platform/CString.h"
+
+struct zip;
+
+class CZipArchive {
+public:
+    CZipArchive() = default;
+    ~CZipArchive();
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+
+    /// Starts a new archive that Close writes to \p path (replacing a file
+    /// there only when Close succeeds).
+    bool Create(const CString& path);
+    /// Opens an existing archive for reading.
+    bool Open(const CString& path);
+
+    /// Adds a file under \p entryName (by default its file-name part).
+    bool AddFile(const CString& filePath, const CString& entryName = CString());
+    /// Adds every file matching \p pattern (folder and wildcard, not
+    /// recursive) under its file name; returns how many were added.
+    int AddFilesMatching(const CString& pattern);
+    /// Adds \p data under \p entryName.
+    bool AddData(const CString& entryName, std::string data);
+    /// Writes a created archive and closes it; true when written.
+    bool Close();
+
+    int GetEntryCount() const;
+    /// The entry's name in Windows-1252.
+    CString GetEntryName(int index) const;
+    /// True when the entry may be extracted (see above).
+    bool IsSafeEntry(int index) const;
+    bool HasEncryptedEntries() const;
+    /// Password for encrypted entries.
+    void SetPassword(const CString& password);
+
+    /// Index of the first safe entry whose name matches \p pattern
+    /// (wildcards, ignoring case); -1 when none.
+    int FindFirstEntry(const CString& pattern) const;
+    /// The entry's content; false on failure or when it is unsafe or larger
+    /// than the program accepts (1 GiB).
+    bool ReadEntry(int index, std::string& data) const;
+    /// Writes the entry's content to exactly \p targetPath (through a
+    /// temporary file, so a failure leaves an older file whole).
+    bool ExtractEntryTo(int index, const CString& targetPath) const;
+    /// Extracts every safe entry matching \p pattern into \p folder under its
+    /// own name; returns how many were written. \p skipped (when given)
+    /// counts the matching entries refused as unsafe.
+    int ExtractMatching(const CString& pattern, const CString& folder, int* skipped = nullptr) const;
+
+    /// Text of the last libzip error.
+    CString GetLastError() const { return m_lastError; }
+
+private:
+    void Discard();
+    void NoteError();
+
+    zip* m_zip = nullptr;
+    bool m_writing = false;
+    std::deque<std::string> m_buffers;  // data of AddData, alive until Close
+    mutable CString m_lastError;
+};

@@ -1,0 +1,363 @@
+#include "store/DataFile.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "foundation/AppInfo.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Registry.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "store/EuLand.h"
+#include "store/FilePassword.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/Package.h"
+#include "store/VarBase.h"
+
+namespace {
+
+struct OpenFileState {
+    CString current;
+    CString documents;
+    CMyStringArray recent;
+    bool changed = false;
+    int32_t druckSchriftgroesse = 8;
+    COLORREF druckLinienfarbe = 0xE6E6E6;
+    CString printHeader;
+    CDataFilePrompts* prompts = nullptr;
+};
+
+OpenFileState& State()
+{
+    static OpenFileState state;
+    return state;
+}
+
+bool EndsWithNoCase(const CString& text, const char* ending)
+{
+    const int n = static_cast<int>(std::strlen(ending));
+    return text.GetLength() >= n && text.Right(n).CompareNoCase(ending) == 0;
+}
+
+COLORREF LinienfarbeOf(int index)
+{
+    switch (index) {
+    case 1: return 0x7F7F7F;
+    case 2: return 0x000000;
+    case 3: return 0xE6B464;
+    default: return 0xE6E6E6;
+    }
+}
+
+}  // namespace
+
+void SetDataFilePrompts(CDataFilePrompts* prompts)
+{
+    State().prompts = prompts;
+}
+
+CDataFilePrompts* GetDataFilePrompts()
+{
+    return State().prompts;
+}
+
+CString GetCurrentDataFile()
+{
+    return State().current;
+}
+
+CString GetCurrentDataFileBase()
+{
+    CString name = GetFileNamePart(State().current);
+    if (EndsWithNoCase(name, ".tvl"))
+        name.Truncate(name.GetLength() - 4);
+    return name;
+}
+
+CString GetDocumentsFolder()
+{
+    const CString& folder = State().documents;
+    return AddBackslash(folder.IsEmpty() ? GetProgramFolder() : folder);
+}
+
+CString GetDocumentsPath(const char* name)
+{
+    return GetDocumentsFolder() + (name ? name : "");
+}
+
+bool IsDataFileChanged()
+{
+    return State().changed;
+}
+
+void SetDataFileChanged(bool changed)
+{
+    State().changed = changed;
+}
+
+int32_t GetDruckSchriftgroesse()
+{
+    return State().druckSchriftgroesse;
+}
+
+COLORREF GetDruckLinienfarbe()
+{
+    return State().druckLinienfarbe;
+}
+
+CString GetPrintHeaderText()
+{
+    return State().printHeader;
+}
+
+// --- recent files ------------------------------------------------------------
+
+CMyStringArray& GetRecentFiles()
+{
+    return State().recent;
+}
+
+void LoadRecentFiles()
+{
+    CMyStringArray& recent = State().recent;
+    for (const CString& path : CStammdaten().GetLastFiles()) {
+        bool known = false;
+        for (const CString& r : recent)
+            known = known || r.CompareNoCase(path) == 0;
+        if (!known)
+            recent.Add(path);
+    }
+}
+
+void AddRecentFile(const CString& path)
+{
+    CMyStringArray& recent = State().recent;
+    for (int i = 0; i < recent.GetSize(); ++i) {
+        if (recent[i].CompareNoCase(path) != 0)
+            continue;
+        if (i == 0)
+            return;
+        recent.RemoveAt(i);
+        break;
+    }
+    recent.InsertAt(0, path);
+    CStammdaten().SetLastFiles(recent);
+}
+
+// --- activation --------------------------------------------------------------
+
+int ActivateDataFile(const CString& path)
+{
+    AutoBackupDataFile();
+    OpenFileState& state = State();
+    state.current = path;
+    GetMainStore().SetFileName(path);
+
+    state.documents = path + ".files";
+    if (!FolderExists(state.documents))
+        CreateFolder(state.documents);  // a failure shows when a document is copied
+
+    COptionTable& options = GetOptionTable();
+    options.Load();
+    GetEuLandArray().Load();
+    GetWaehrung(options.GetWaehrung());
+    GetDecimalMark(options.GetDezimalzeichen());
+
+    state.druckSchriftgroesse = options.GetInt(OPT_SCHRIFTGROESSE, 8);
+    state.druckLinienfarbe = LinienfarbeOf(options.GetInt(OPT_LINIENFARBE, 0));
+
+    GetKontenVerzeichnis().RemoveAll();
+    GetKontenVerzeichnis().Reload();
+
+    state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
+    state.changed = false;
+    return 1;
+}
+
+bool OpenDataFile(CString& path, bool askPassword)
+{
+    if (EndsWithNoCase(path, ".wmr")) {
+        const CString previous = GetCurrentDataFile();
+        if (!ConvertOldDataFile(path, true)) {
+            State().current = previous;
+            if (!previous.IsEmpty())
+                ActivateDataFile(previous);
+            return false;
+        }
+    }
+    if (askPassword && !AskDataFilePassword(path))
+        return false;
+    AddRecentFile(path);
+    ActivateDataFile(path);
+    return true;
+}
+
+bool ConvertOldDataFile(CString& path, bool ask)
+{
+    // Only a first-generation file is converted; the new file never takes
+    // the name of its source.
+    if (!EndsWithNoCase(path, ".wmr"))
+        return false;
+    const CString newPath = MakeUniquePath(path.Left(path.GetLength() - 4) + ".tvl");
+    if (ask) {
+        CString text;
+        FormatStringResource(text, 185, GetFileNamePart(path), GetFileNamePart(newPath));
+        if (ShowHtmlMessage(text, MB_OKCANCEL | MB_ICONINFORMATION) != 1)
+            return false;
+    }
+    std::string probe;
+    if (!ReadWholeFile(path, probe)) {
+        ShowFileErrorBox(path);
+        return false;
+    }
+    const OldFileConverter& convert = GetOldFileConverter();
+    if (!convert)
+        return false;  // this build cannot read first-generation files yet
+
+    ActivateDataFile(newPath);
+    if (!convert(path)) {
+        GetMainStore().DeleteFile();
+        ::rmdir(ToFsPath(newPath + ".files").c_str());  // only when still empty
+        State().current.Empty();
+        return false;
+    }
+    RenameFile(path, path + ".old");  // a failure keeps the old file where it is
+    path = newPath;
+    return true;
+}
+
+namespace {
+OldFileConverter& ConverterSlot()
+{
+    static OldFileConverter converter;
+    return converter;
+}
+}  // namespace
+
+void SetOldFileConverter(OldFileConverter converter)
+{
+    ConverterSlot() = std::move(converter);
+}
+
+const OldFileConverter& GetOldFileConverter()
+{
+    return ConverterSlot();
+}
+
+bool CanOpenReadWrite(const CString& path)
+{
+    const int fd = ::open(ToFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool DataFileExists(const CString& path)
+{
+    return FileExists(path);
+}
+
+CString PrepareChosenDataFile(const CString& chosen)
+{
+    CString path = chosen;
+    if (path.IsEmpty())
+        return CString();
+    if (GetExtension(path).CompareNoCase("tvlx") == 0) {
+        path = UnpackTvlx(path);
+        if (path.IsEmpty())
+            return CString();
+    }
+    if (FileExists(path) && CanOpenReadWrite(path))
+        return path;
+    CString text;
+    FormatStringResource(text, 131, path);
+    ShowHtmlMessage(text, MB_ICONWARNING);
+    return CString();
+}
+
+CString ProposeUnpackTarget(const CString& packagePath)
+{
+    CString packageName = GetFileNamePart(packagePath);
+    CString proposed = packageName;
+    proposed.MakeLower();
+    proposed.Replace(".tvlx", ".tvl");
+
+    CMyStringArray& recent = GetRecentFiles();
+    recent.RemoveAll();
+    LoadRecentFiles();
+    CString target;
+    for (const CString& entry : recent) {
+        CString name = GetFileNamePart(entry);
+        name.MakeLower();
+        name.Replace(".tvl", ".tvlx");
+        if (name.CompareNoCase(packageName) == 0)
+            target = GetFolderPart(entry) + proposed;
+    }
+    if (target.IsEmpty())
+        target = GetDefaultDataFolder(proposed);
+    return MakeUniquePath(target);
+}
+
+// --- names and dates -----------------------------------------------------------
+
+CString MakeFileName(const CString& text)
+{
+    CString result;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+            result += static_cast<char>(c);
+            continue;
+        }
+        switch (c) {
+        case 0xC4: result += "Ae"; break;
+        case 0xD6: result += "Oe"; break;
+        case 0xDC: result += "Ue"; break;
+        case 0xDF: result += "ss"; break;
+        case 0xE4: result += "ae"; break;
+        case 0xE8: case 0xE9: result += "e"; break;
+        case 0xF6: result += "oe"; break;
+        case 0xFC: result += "ue"; break;
+        default: break;  // blanks, punctuation and other letters are dropped
+        }
+    }
+    return result;
+}
+
+CString GetDefaultDataFolder(const char* name)
+{
+    const CAppInfo& info = CAppInfo::Get();
+    if (info.m_edition >= 2 && !info.m_partnerRegistryKey.IsEmpty()) {
+        static const CString partner = AddBackslash(ReadRegistryString(info.m_partnerRegistryKey, "Path"));
+        if (!partner.IsEmpty())
+            return partner + "Buchhaltung/" + (name ? name : "");
+    }
+    return GetDataFile(name ? name : "");
+}
+
+CDatum GetFestschreibDatumFuerBuchung(int32_t konto, int32_t gegenkonto)
+{
+    const COptionTable& options = GetOptionTable();
+    CDatum result;
+    if (options.GetInt(OPT_FESTSCHREIBEN, 0) != 0) {
+        const CDatum general = options.GetFestschreibDatum();
+        if (general.GetStoredDay() > 0)
+            result = general;
+    }
+    const int32_t kasse = options.GetInt(OPT_KASSENKONTO, 0);
+    if (konto == kasse || gegenkonto == kasse) {
+        const CDatum ab = options.GetKasseFestschreibAb();
+        const CDatum bis = options.GetKasseFestschreibBis();
+        if (ab.GetStoredDay() > 0 && bis.GetStoredDay() > 0 && (!result.IsSet() || bis.IsAfter(result)))
+            result = bis;
+    }
+    return result.IsSet() ? result.GetClamped() : result;
+}

@@ -1,0 +1,113 @@
+#include "store/Package.h"
+
+#include <functional>
+
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/ZipArchive.h"
+#include "store/DataFile.h"
+#include "store/VarBase.h"
+
+namespace {
+
+/// Runs \p job while the main store cannot change \p path when it is the
+/// open data file (another thread or process may be writing it).
+bool WithDataFileSteady(const CString& path, const std::function<bool()>& job)
+{
+    CVarBase& store = GetMainStore();
+    const CString open = store.GetFileName();
+    if (!open.IsEmpty() && IsSameFile(open, path))
+        return store.RunLocked(job);
+    return job();
+}
+
+bool CopyDataFile(const CString& source, const CString& target)
+{
+    return WithDataFileSteady(source, [&] { return CopyFileOver(source, target); });
+}
+
+}  // namespace
+
+bool PackTvlx(const CString& dataFile, const CString& package)
+{
+    CZipArchive zip;
+    if (!zip.Create(package))
+        return false;
+    WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); });
+    zip.AddFilesMatching(dataFile + ".files/*.pdf");
+    return zip.Close();
+}
+
+CString UnpackTvlx(const CString& package)
+{
+    CDataFilePrompts* prompts = GetDataFilePrompts();
+    for (;;) {
+        const CString target = prompts ? prompts->AskUnpackTarget(package, ProposeUnpackTarget(package)) : CString();
+        if (target.IsEmpty())
+            return CString();
+        const CString documents = target + ".files";
+        if (!CreateFolder(documents)) {
+            ShowHtmlMessageId(415, MB_ICONWARNING);
+            continue;
+        }
+        CZipArchive zip;
+        if (!zip.Open(package)) {
+            ShowHtmlMessageId(414, MB_ICONWARNING);
+            continue;
+        }
+        zip.ExtractMatching("*.pdf", documents);
+        const int entry = zip.FindFirstEntry("*.tvl");
+        if (entry < 0) {
+            ShowHtmlMessageId(416, MB_ICONWARNING);
+            return CString();
+        }
+        if (!zip.ExtractEntryTo(entry, target)) {
+            ShowHtmlMessageId(417, MB_ICONWARNING);
+            return CString();
+        }
+        return target;
+    }
+}
+
+bool SaveDataFileCopy(const CString& source, const CString& target)
+{
+    if (GetExtension(target).CompareNoCase("tvlx") == 0)
+        return PackTvlx(source, target);
+    const CString sourceDocs = source + ".files";
+    if (FolderExists(sourceDocs)) {
+        const CString targetDocs = AddBackslash(target + ".files");
+        if (!CreateFolder(target + ".files"))
+            return false;
+        CStringArray pdfs;
+        FindFiles(sourceDocs + "/*.pdf", pdfs);
+        for (const CString& name : pdfs)
+            if (!CopyFileOver(AddBackslash(sourceDocs) + name, targetDocs + name))
+                return false;
+    }
+    return CopyDataFile(source, target);
+}
+
+bool AutoBackupDataFile()
+{
+    if (!IsDataFileChanged())
+        return true;
+    if (!CStammdaten().GetAutoBackup())
+        return true;  // the flag stays for a later backup
+    SetDataFileChanged(false);
+    const CString current = GetCurrentDataFile();
+    if (current.IsEmpty())
+        return true;
+
+    CStringArray pdfs;
+    FindFiles(GetDocumentsPath("*.pdf"), pdfs);
+    CString target = CStammdaten().GetBackupFolder() + GetFileNamePart(current);
+    if (pdfs.IsEmpty()) {
+        if (target.CompareNoCase(current) == 0 || IsSameFile(target, current))
+            return false;  // the backup folder is the data file's own
+        return CopyDataFile(current, target);
+    }
+    // Only the file's extension changes; a folder named "x.tvl" stays.
+    return PackTvlx(current, ChangeExtToTvlx(target));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Packages (".tvlx": a zip of a data file and the PDF documents of its
+// documents folder), copies of a data file with its documents, and the
+// automatic backup of the open file.
+#include "platform/CString.h"
+
+/// Writes the package: the data file under its file name and every PDF of
+/// its documents folder under its own name. True when written; files that
+/// cannot be read are left out.
+bool PackTvlx(const CString& dataFile, const CString& package);
+
+/// Asks for the target (data-file prompts) and unpacks the documents into
+/// the target's documents folder and the data file to exactly the target
+/// path. Only entries with a plain file name are written. The target path,
+/// or "" when cancelled or failed (with a message).
+CString UnpackTvlx(const CString& package);
+
+/// A package when \p target ends in ".tvlx", else a copy of the data file
+/// and of its PDF documents. False at the first failing copy.
+bool SaveDataFileCopy(const CString& source, const CString& target);
+
+/// Backs the open data file up when it changed and "AutoBackup" is not 0:
+/// a copy in the backup folder, or a package when it has PDF documents.
+/// True on success or when there was nothing to do.
+bool AutoBackupDataFile();

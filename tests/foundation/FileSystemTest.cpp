@@ -1,0 +1,79 @@
+#include "foundation/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestFolders.h"
+
+TEST(FileSystem, ListingMatchesWildcardsIgnoringCase)
+{
+    TestFolders folders;
+    for (const char* name : {"a.pdf", "B.PDF", "c.txt", "d.pdfx", "\xFC" "ber.pdf"})
+        ASSERT_TRUE(WriteFileAtomic(folders.Path(name), "12345"));
+    ASSERT_TRUE(CreateFolder(folders.Path("sub.pdf")));  // folders are skipped
+
+    CStringArray names;
+    EXPECT_TRUE(ListFilesSorted(folders.Root() + "*.pdf", names));
+    ASSERT_EQ(names.GetSize(), 3);
+    EXPECT_EQ(names[0], "B.PDF");
+    EXPECT_EQ(names[1], "a.pdf");
+    EXPECT_EQ(names[2], "\xFC" "ber.pdf");  // the UTF-8 name comes back in Windows-1252
+
+    CStringArray all;
+    CDWordArray sizes;
+    all.Add("stale");
+    EXPECT_TRUE(ListFilesWithSizes(folders.Root() + "*.*", all, sizes));
+    EXPECT_EQ(all.GetSize(), 5);
+    EXPECT_EQ(sizes.GetSize(), 5);
+    EXPECT_EQ(sizes[0], 5u);
+
+    CStringArray none;
+    EXPECT_TRUE(FindFiles(folders.Path("missing/*.pdf"), none));
+    EXPECT_TRUE(none.IsEmpty());
+
+    struct Case { const char* name; const char* pattern; bool match; };
+    const Case cases[] = {{"x.pdf", "*.PDF", true}, {"x", "*.*", true}, {"ab", "a?", true},
+                          {"abc", "a?", false},     {"x.pdf.bak", "*.pdf", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+}
+
+TEST(FileSystem, AtomicWritesAndCopies)
+{
+    TestFolders folders;
+    const CString file = folders.Path("data.bin");
+    ASSERT_TRUE(WriteFileAtomic(file, std::string("a\0b", 3)));
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(file, content));
+    EXPECT_EQ(content, std::string("a\0b", 3));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(ToFsPath(file).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // new files are private
+
+    ASSERT_TRUE(CopyFileOver(file, folders.Path("copy.bin")));
+    ASSERT_TRUE(WriteFileAtomic(file, "new"));
+    ASSERT_TRUE(CopyFileOver(file, folders.Path("copy.bin")));  // overwrites
+    ASSERT_TRUE(ReadWholeFile(folders.Path("copy.bin"), content));
+    EXPECT_EQ(content, "new");
+    EXPECT_EQ(GetFileSize(folders.Path("copy.bin")), 3);
+
+    EXPECT_FALSE(CopyFileOver(folders.Path("missing"), folders.Path("x")));
+    EXPECT_FALSE(GetLastErrorText().IsEmpty());
+    EXPECT_FALSE(WriteFileAtomic(folders.Path("no/such/folder.txt"), "x"));
+
+    CStringArray leftovers;
+    FindFiles(folders.Root() + "*tmp*", leftovers);
+    EXPECT_TRUE(leftovers.IsEmpty());  // no temporary file stays behind
+
+    EXPECT_EQ(ReadFileBase64(file), "bmV3");
+    EXPECT_EQ(ReadFileBase64(folders.Path("missing")), "");
+
+    EXPECT_TRUE(IsSameFile(file, folders.Root() + "./data.bin"));
+    EXPECT_FALSE(IsSameFile(file, folders.Path("copy.bin")));
+    EXPECT_TRUE(RenameFile(folders.Path("copy.bin"), folders.Path("moved.bin")));
+    EXPECT_FALSE(RenameFile(folders.Path("moved.bin"), file));  // never over an existing file
+    EXPECT_TRUE(DeleteFileQuiet(folders.Path("moved.bin")));
+    EXPECT_FALSE(DeleteFileQuiet(folders.Path("moved.bin")));
+}

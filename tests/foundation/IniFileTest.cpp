@@ -1,0 +1,137 @@
+#include "foundation/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/FileSystem.h"
+#include "TestFolders.h"
+
+namespace {
+
+std::string Raw(const CString& path)
+{
+    std::string content;
+    ReadWholeFile(path, content);
+    return content;
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsWithTheProfileRules)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("x.ini");
+    ASSERT_TRUE(WriteFileAtomic(ini,
+        "key=outside any section\r\n"
+        "[Global]\r\n"
+        "  Name =  Wert mit Blanks  \r\n"
+        "quoted=\"  in quotes  \"\r\n"
+        "single='a'\r\n"
+        "half=\"open\r\n"
+        "empty=\r\n"
+        "; comment=no\r\n"
+        "dup=first\r\n"
+        "dup=second\r\n"
+        "umlaut=M\xFCller\n"          // a bare LF line end is read too
+        "[ other ]\r\n"
+        "name=other section\r\n"));
+
+    struct Case { const char* section; const char* key; const char* want; };
+    const Case cases[] = {
+        {"GLOBAL", "name", "Wert mit Blanks"},   // names ignore case, value trimmed
+        {"global", "QUOTED", "  in quotes  "},   // outer quotes stripped, inside kept
+        {"Global", "single", "a"},
+        {"Global", "half", "\"open"},            // unmatched quote stays
+        {"Global", "empty", ""},                 // empty value is not the default
+        {"Global", "; comment", "def"},
+        {"Global", "dup", "first"},              // first key wins
+        {"Global", "umlaut", "M\xFCller"},       // Windows-1252 bytes as they are
+        {"Other", "name", "other section"},      // section name trimmed
+        {"Global", "key", "def"},                // keys before a section belong to none
+        {"Missing", "name", "def"},
+        {"Global", "missing", "def"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadIniString(c.section, c.key, "def", ini), c.want) << c.section << "/" << c.key;
+    EXPECT_EQ(ReadIniString("Global", "missing", "def  ", ini), "def");  // default trimmed at its end
+    EXPECT_EQ(ReadIniString("Global", "name", "def", folders.Path("none.ini")), "def");
+
+    EXPECT_EQ(ReadIniInt("Global", "missing", 5, ini), 5);
+    EXPECT_EQ(ReadIniInt("Global", "name", 5, ini), 0);  // not a number
+    EXPECT_EQ(ReadIniSections(ini).GetSize(), 2);
+    EXPECT_EQ(ReadIniKeys("global", ini).GetSize(), 8);
+}
+
+TEST(IniFile, WritesCreateReplaceAndDelete)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("data.ini");
+    EXPECT_TRUE(WriteIniString("GLOBAL", "A", "1", ini));  // creates file and section
+    EXPECT_TRUE(WriteIniString("TESTPC", "LastFile1", "/x/buch.tvl", ini));
+    EXPECT_TRUE(WriteIniString("global", "b", "2", ini));   // same section, other case
+    EXPECT_TRUE(WriteIniString("GLOBAL", "a", "3", ini));   // replaces A
+    EXPECT_EQ(Raw(ini), "[GLOBAL]\r\na=3\r\nb=2\r\n\r\n[TESTPC]\r\nLastFile1=/x/buch.tvl\r\n");
+
+    EXPECT_TRUE(WriteIniString("GLOBAL", "a", nullptr, ini));  // a missing value deletes
+    EXPECT_EQ(ReadIniString("GLOBAL", "a", "gone", ini), "gone");
+    EXPECT_TRUE(WriteIniString("GLOBAL", "never", nullptr, ini));   // deleting nothing is fine
+    EXPECT_TRUE(WriteIniString("NOSECTION", "x", nullptr, ini));
+    EXPECT_TRUE(WriteIniString("TESTPC", nullptr, nullptr, ini));   // whole section
+    EXPECT_EQ(Raw(ini), "[GLOBAL]\r\nb=2\r\n\r\n");
+
+    // Line breaks or key forms that would read back as something else.
+    EXPECT_FALSE(WriteIniString("GLOBAL", "k", "two\r\n[evil]", ini));
+    EXPECT_FALSE(WriteIniString("GLOBAL", "k=v", "x", ini));
+    EXPECT_FALSE(WriteIniString("GLOBAL", "[k", "x", ini));
+    EXPECT_FALSE(WriteIniString("GL]OBAL", "k", "x", ini));
+    EXPECT_FALSE(WriteIniString("GLOBAL", "k", "x", folders.Path("missing/data.ini")));
+    EXPECT_EQ(Raw(ini), "[GLOBAL]\r\nb=2\r\n\r\n");
+}
+
+TEST(IniFile, KeepsOtherLinesAndCutsLongValues)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("keep.ini");
+    ASSERT_TRUE(WriteFileAtomic(ini, "; my notes\r\n[S]\r\nx = 1\r\n\r\n[T]\r\ny=2\r\n"));
+    EXPECT_TRUE(WriteIniString("S", "z", "3", ini));  // after the section's last key
+    EXPECT_EQ(Raw(ini), "; my notes\r\n[S]\r\nx = 1\r\nz=3\r\n\r\n[T]\r\ny=2\r\n");
+
+    const std::string longValue(70000, 'v');
+    EXPECT_TRUE(WriteIniString("S", "long", longValue.c_str(), ini));
+    EXPECT_EQ(ReadIniString("S", "long", "", ini).GetLength(), 59999);
+}
+
+TEST(IniFile, ReadsUtf8FilesWithByteOrderMark)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("utf8.ini");
+    ASSERT_TRUE(WriteFileAtomic(ini, "\xEF\xBB\xBF[S]\r\nname=M\xC3\xBCller\r\n"));
+    EXPECT_EQ(ReadIniString("S", "name", "", ini), "M\xFCller");
+    EXPECT_TRUE(WriteIniString("S", "other", "x", ini));  // rewritten as Windows-1252
+    EXPECT_EQ(Raw(ini), "[S]\r\nname=M\xFCller\r\nother=x\r\n");
+}
+
+TEST(IniFile, TwoProcessesWritingLoseNothing)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("shared.ini");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const char* prefix = child == 0 ? "c" : "p";
+    bool ok = true;
+    for (int i = 0; i < 60; ++i) {
+        CString key;
+        key.Format("%s%d", prefix, i);
+        ok = WriteIniString("S", key, "1", ini) && ok;
+    }
+    if (child == 0)
+        ::_exit(ok ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadIniKeys("S", ini).GetSize(), 120);
+}

@@ -1,0 +1,62 @@
+#include "foundation/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/AppInfo.h"
+#include "foundation/FileSystem.h"
+#include "foundation/IniFile.h"
+#include "TestFolders.h"
+
+TEST(Registry, WritesAndReadsTheUsersKeys)
+{
+    TestFolders folders;
+    const CString key = GetUserRegistryPath("Tarvelio10");
+    EXPECT_EQ(key, "HKEY_CURRENT_USER/Software/Pelmarot/Tarvelio10/Tarvelio10");
+
+    EXPECT_EQ(ReadRegistryString(key, "Path"), "");  // nothing yet
+    EXPECT_TRUE(WriteRegistryString(key, "Path", "/opt/tarvelio/"));  // creates both sub-keys
+    EXPECT_EQ(ReadRegistryString(key, "path"), "/opt/tarvelio/");     // names ignore case
+    EXPECT_EQ(ReadRegistryString("hkey_current_user/software/PELMAROT/tarvelio10//Tarvelio10/", "Path"),
+              "/opt/tarvelio/");  // lower-case root, empty parts skipped
+
+    // Blanks and quotes at the ends survive.
+    EXPECT_TRUE(WriteRegistryString(key, "Odd", " \"x\" "));
+    EXPECT_EQ(ReadRegistryString(key, "Odd"), " \"x\" ");
+    EXPECT_TRUE(WriteRegistryString(key, "Odd", ""));
+    EXPECT_EQ(ReadRegistryString(key, "Odd"), "");
+}
+
+TEST(Registry, RefusesWhatTheRegistryWouldRefuse)
+{
+    TestFolders folders;
+    struct Case { const char* path; const char* name; const char* text; };
+    const Case refused[] = {
+        {"HKEY_CURRENT_USER", "Path", "x"},                        // a single part
+        {"HKEY_LOCAL_MACHINE/Software/Pelmarot", "Path", "x"},     // never the machine
+        {"Anything/Software/Pelmarot", "Path", "x"},
+        {"HKEY_CURRENT_USER/NoSuchKey/Pelmarot", "Path", "x"},     // second part must exist
+        {"HKEY_CURRENT_USER/Software/Pel]marot", "Path", "x"},
+        {"HKEY_CURRENT_USER/Software/Pelmarot", "Pa=th", "x"},
+        {"HKEY_CURRENT_USER/Software/Pelmarot", "Path", "two\nlines"},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(WriteRegistryString(c.path, c.name, c.text)) << c.path << " " << c.name;
+    EXPECT_FALSE(FileExists(folders.Path("machine.ini")));
+    EXPECT_EQ(ReadRegistryString("HKEY_CURRENT_USER", "Path"), "");
+}
+
+TEST(Registry, OtherRootsReadTheMachinesStore)
+{
+    TestFolders folders;
+    ASSERT_TRUE(WriteIniString("Software\\Pelmarot\\Zettora4\\Zettora4", "path", "/opt/zettora",
+                               folders.Path("machine.ini")));
+    EXPECT_EQ(ReadRegistryString("HKEY_LOCAL_MACHINE/Software/Pelmarot/Zettora4/Zettora4", "path"),
+              "/opt/zettora");
+    EXPECT_EQ(ReadRegistryString("Whatever/Software/Pelmarot/Zettora4/Zettora4", "path"), "/opt/zettora");
+    EXPECT_EQ(ReadRegistryString("HKEY_CURRENT_USER/Software/Pelmarot/Zettora4/Zettora4", "path"), "");
+
+    // A value of more than 4095 bytes does not fit the reader.
+    const std::string big(5000, 'x');
+    ASSERT_TRUE(WriteRegistryString("HKEY_CURRENT_USER/Software/Big", "v", big.c_str()));
+    EXPECT_EQ(ReadRegistryString("HKEY_CURRENT_USER/Software/Big", "v"), "");
+}

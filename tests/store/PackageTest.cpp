@@ -1,0 +1,245 @@
+#include "store/Package.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <zip.h>
+
+#include "LifecycleFixture.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/ZipArchive.h"
+#include "store/DataFileCreate.h"
+#include "store/KontenVerzeichnis.h"
+
+namespace {
+
+std::string Content(const CString& path)
+{
+    std::string c;
+    ReadWholeFile(path, c);
+    return c;
+}
+
+CStringArray EntryNames(const CString& package)
+{
+    CStringArray names;
+    CZipArchive zip;
+    if (zip.Open(package))
+        for (int i = 0; i < zip.GetEntryCount(); ++i)
+            names.Add(zip.GetEntryName(i));
+    return names;
+}
+
+/// A package written as a hostile sender could.
+void WriteRawPackage(const CString& path, std::initializer_list<std::pair<const char*, const char*>> entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(ToFsPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, data] : entries)
+        zip_file_add(za, name, zip_source_buffer(za, data, std::strlen(data), 0), ZIP_FL_ENC_RAW);
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+}  // namespace
+
+class Package : public LifecycleTest {
+protected:
+    /// A bookkeeping with two PDF documents and a text file beside them.
+    CString MakeBook(const char* name)
+    {
+        const CString path = Book(name);
+        CreateDataFile(path, KP_SKR03, 1, "", 1900);
+        EXPECT_TRUE(WriteFileAtomic(path + ".files/Beleg 1.pdf", "%PDF-1"));
+        EXPECT_TRUE(WriteFileAtomic(path + ".files/rechnung.PDF", "%PDF-2"));
+        EXPECT_TRUE(WriteFileAtomic(path + ".files/notiz.txt", "not packed"));
+        return path;
+    }
+};
+
+TEST_F(Package, PacksAndUnpacksIntoANewPlace)
+{
+    const CString book = MakeBook("buch.tvl");
+    const CString package = m_folders.Path("buch.tvlx");
+    ASSERT_TRUE(PackTvlx(book, package));
+    CStringArray names = EntryNames(package);
+    ASSERT_EQ(names.GetSize(), 3);
+    EXPECT_EQ(names[0], "buch.tvl");
+
+    ASSERT_TRUE(CreateFolder(m_folders.Path("elsewhere")));
+    const CString target = m_folders.Path("elsewhere/neu.tvl");
+    m_prompts.targets = {target};
+    EXPECT_EQ(UnpackTvlx(package), target);
+    EXPECT_EQ(Content(target), Content(book));
+    EXPECT_EQ(Content(target + ".files/Beleg 1.pdf"), "%PDF-1");
+    EXPECT_EQ(Content(target + ".files/rechnung.PDF"), "%PDF-2");
+    EXPECT_FALSE(FileExists(target + ".files/notiz.txt"));
+    EXPECT_TRUE(m_messages.empty());
+
+    // The unpacked file opens like any other.
+    CString path = target;
+    EXPECT_TRUE(OpenDataFile(path, true));
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 32);
+
+    // Without a documents folder the package holds the data file alone.
+    CreateDataFile(Book("leer.tvl"), KP_LEER, 1, "", 1900);
+    ASSERT_TRUE(PackTvlx(Book("leer.tvl"), m_folders.Path("leer.tvlx")));
+    EXPECT_EQ(EntryNames(m_folders.Path("leer.tvlx")).GetSize(), 1);
+}
+
+TEST_F(Package, ProposesATargetBesideTheRecentFile)
+{
+    const CString book = MakeBook("buch.tvl");
+    ASSERT_TRUE(PackTvlx(book, m_folders.Path("Buch.tvlx")));
+    // The recent list holds books/buch.tvl: buch2.tvl there, as buch.tvl exists.
+    EXPECT_EQ(ProposeUnpackTarget(m_folders.Path("Buch.tvlx")), Book("buch2.tvl"));
+    GetRecentFiles().RemoveAll();
+    CStammdaten().SetLastFiles(CStringArray());
+    EXPECT_EQ(ProposeUnpackTarget(m_folders.Path("Buch.tvlx")), GetDataFile("buch.tvl"));
+}
+
+TEST_F(Package, DataEntryLandsAtTheTargetWhateverItsName)
+{
+    WriteRawPackage(m_folders.Path("p.tvlx"), {{"old.tvl", "data"}, {"a.pdf", "pdf"}});
+    m_prompts.targets = {Book("new.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("p.tvlx")), Book("new.tvl"));
+    EXPECT_EQ(Content(Book("new.tvl")), "data");
+    EXPECT_EQ(Content(Book("new.tvl.files/a.pdf")), "pdf");
+}
+
+TEST_F(Package, RefusedAndDamagedPackages)
+{
+    // No data file: message 416, the documents stay.
+    WriteRawPackage(m_folders.Path("nodata.tvlx"), {{"a.pdf", "pdf"}});
+    m_prompts.targets = {Book("x.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("nodata.tvlx")), "");
+    EXPECT_TRUE(Shown(416));
+    EXPECT_TRUE(FileExists(Book("x.tvl.files/a.pdf")));
+
+    // A folder that cannot be made (415) and a damaged package (414) ask again.
+    ASSERT_TRUE(WriteFileAtomic(m_folders.Path("broken.tvlx"), "PK but not really"));
+    m_prompts.targets = {m_folders.Path("no/such/y.tvl"), Book("y.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("broken.tvlx")), "");
+    EXPECT_TRUE(Shown(415));
+    EXPECT_TRUE(Shown(414));
+    EXPECT_EQ(m_prompts.proposals.size(), 4u);  // asked once more after each
+
+    // Cancelled at once.
+    m_prompts.targets.clear();
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("nodata.tvlx")), "");
+}
+
+TEST_F(Package, NothingIsWrittenOutsideTheTarget)
+{
+    ASSERT_TRUE(CreateFolder(m_folders.Path("in")));
+    WriteRawPackage(m_folders.Path("evil.tvlx"), {
+        {"../../escape.pdf", "x"},
+        {"/tmp/tv-absolute.pdf", "x"},
+        {"sub/../../up.pdf", "x"},
+        {"../outside.tvl", "x"},
+        {"ok.pdf", "fine"},
+        {"daten.tvl", "data"},
+    });
+    m_prompts.targets = {m_folders.Path("in/buch.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("evil.tvlx")), m_folders.Path("in/buch.tvl"));
+    EXPECT_EQ(Content(m_folders.Path("in/buch.tvl")), "data");  // the unsafe .tvl entry is skipped
+    EXPECT_EQ(Content(m_folders.Path("in/buch.tvl.files/ok.pdf")), "fine");
+    EXPECT_FALSE(FileExists(m_folders.Path("escape.pdf")));
+    EXPECT_FALSE(FileExists(m_folders.Path("up.pdf")));
+    EXPECT_FALSE(FileExists(m_folders.Path("in/outside.tvl")));
+    EXPECT_FALSE(FileExists(m_folders.Path("outside.tvl")));
+    EXPECT_FALSE(FileExists("/tmp/tv-absolute.pdf"));
+
+    // A package whose only data entry is unsafe has no data.
+    WriteRawPackage(m_folders.Path("evil2.tvlx"), {{"../x.tvl", "x"}});
+    m_prompts.targets = {m_folders.Path("in/b.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("evil2.tvlx")), "");
+    EXPECT_TRUE(Shown(416));
+}
+
+TEST_F(Package, CopiesOfADataFile)
+{
+    const CString book = MakeBook("buch.tvl");
+    EXPECT_TRUE(SaveDataFileCopy(book, m_folders.Path("Kopie buch.TVLX")));  // a package
+    EXPECT_EQ(EntryNames(m_folders.Path("Kopie buch.TVLX")).GetSize(), 3);
+
+    const CString copy = m_folders.Path("kopie.tvl");
+    EXPECT_TRUE(SaveDataFileCopy(book, copy));
+    EXPECT_EQ(Content(copy), Content(book));
+    EXPECT_EQ(Content(copy + ".files/Beleg 1.pdf"), "%PDF-1");
+    EXPECT_FALSE(FileExists(copy + ".files/notiz.txt"));  // only PDF documents
+
+    EXPECT_FALSE(SaveDataFileCopy(book, m_folders.Path("no/such/k.tvl")));
+    CreateDataFile(Book("ohne.tvl"), KP_LEER, 1, "", 1900);
+    ::rmdir(ToFsPath(Book("ohne.tvl.files")).c_str());
+    EXPECT_TRUE(SaveDataFileCopy(Book("ohne.tvl"), m_folders.Path("ohne-kopie.tvl")));
+    EXPECT_FALSE(FileExists(m_folders.Path("ohne-kopie.tvl.files")));
+}
+
+TEST_F(Package, AutomaticBackup)
+{
+    const CString plain = Book("plain.tvl");
+    CreateDataFile(plain, KP_LEER, 1, "", 1900);
+    const CString backup = GetBackupFolder() + "plain.tvl";
+
+    EXPECT_TRUE(AutoBackupDataFile());  // unchanged: nothing
+    EXPECT_FALSE(FileExists(backup));
+
+    CStammdaten settings;
+    settings.WriteLocalInt("AutoBackup", 0);
+    SetDataFileChanged(true);
+    EXPECT_TRUE(AutoBackupDataFile());
+    EXPECT_FALSE(FileExists(backup));
+    EXPECT_TRUE(IsDataFileChanged());  // kept for a later backup
+    settings.WriteLocal("AutoBackup", "");
+
+    EXPECT_TRUE(AutoBackupDataFile());
+    EXPECT_FALSE(IsDataFileChanged());
+    EXPECT_EQ(Content(backup), Content(plain));
+
+    // With documents the backup is a package; the earlier copy stays.
+    const CString book = MakeBook("buch.tvl");
+    CreateDataFile(plain, KP_LEER, 1, "", 1900);
+    SetDataFileChanged(true);
+    ActivateDataFile(book);                       // activation backs up plain.tvl
+    EXPECT_FALSE(IsDataFileChanged());
+    SetDataFileChanged(true);
+    EXPECT_TRUE(AutoBackupDataFile());
+    EXPECT_EQ(EntryNames(GetBackupFolder() + "buch.tvlx").GetSize(), 3);
+
+    // The backup folder is the file's own and there are no documents.
+    settings.WriteLocal("backup", m_folders.Path("books"));
+    ActivateDataFile(plain);
+    SetDataFileChanged(true);
+    EXPECT_FALSE(AutoBackupDataFile());
+
+    // A backup folder with ".tvl" in its name keeps the package inside it.
+    ASSERT_TRUE(CreateFolder(m_folders.Path("sich.tvl.d")));
+    settings.WriteLocal("backup", m_folders.Path("sich.tvl.d"));
+    ActivateDataFile(book);
+    SetDataFileChanged(true);
+    EXPECT_TRUE(AutoBackupDataFile());
+    EXPECT_TRUE(FileExists(m_folders.Path("sich.tvl.d/buch.tvlx")));
+}
+
+TEST_F(Package, TheCopyWaitsForWritersOfTheOpenFile)
+{
+    CreateDataFile(Book("busy.tvl"), KP_LEER, 1, "", 1900);
+    std::atomic<bool> inserted{false};
+    std::thread writer;
+    const bool ran = GetMainStore().RunLocked([&] {
+        writer = std::thread([&] {
+            CKonto k;
+            k.m_nummer = 5555;
+            GetMainStore().InsertRecord(k, true);
+            inserted = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return !inserted.load();  // the writer is still waiting
+    });
+    writer.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(Konten().count(5555), 1u);
+}
