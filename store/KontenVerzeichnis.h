@@ -8,6 +8,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class CDWordMap;
 class CKonto;
 
 /// The summary of one ledger account.
@@ -62,6 +63,7 @@ public:
 private:
     std::vector<std::unique_ptr<CKontoInfo>> m_infos;
     int m_width = 3;
+    bool m_sorted = true;  // numbers ascending: lookups search by halves
 };
 
 /// The process-wide directory of the open file.
@@ -70,3 +72,8 @@ CKontenVerzeichnis& GetKontenVerzeichnis();
 /// \p nummer zero-padded to the directory's digit width: at least 3 and at
 /// most 6 digits (longer numbers keep their own length).
 CString FormatKontonummer(int32_t nummer);
+
+/// In a table from account number to sum, the accounts that share a group
+/// text (ignoring case) become one entry under the first of them in table
+/// order, carrying their added sums. Accounts without group stay as they are.
+void MergeKontoGruppen(CDWordMap& sums);
