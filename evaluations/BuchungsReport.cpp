@@ -53,8 +53,10 @@ void CBuchungsReport::AddBuchungInfo(int art, const CBuchungInfo& info)
 
 void CBuchungsReport::AddBuchungRow(const CBuchungInfo& b, bool ust, CReportModel& model) const
 {
+    CString text(b.m_volltext);
+    text.Remove('\r');  // a line break of the text is "\r\n"; the rows break at "\n"
     CStringArray lines;
-    WrapText(b.m_volltext, 35, lines, false);
+    WrapText(text, 35, lines, false);
     CString beleg;
     if (b.m_belegnummer > 0)
         beleg.Format("%d", b.m_belegnummer);

@@ -109,18 +109,28 @@ void CGuvReport::AddSection(CReportModel& model, const CReportParameter& p, int 
     model.AddRow(row);
 }
 
-void CGuvReport::AddFigureRows(CReportModel& model, const CReportParameter& p, CDWordMap* maps, bool groups) const
+void CGuvReport::AddFigureRows(CReportModel& model, const CReportParameter& p, const CDWordMap& current,
+                               const CDWordMap& previous, bool groups) const
 {
     const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    for (int i = 0; i < maps[kAktuell].GetCount(); ++i) {
-        const int32_t konto = maps[kAktuell].GetKeyAt(i);
+    for (int i = 0; i < current.GetCount(); ++i) {
+        const int32_t konto = current.GetKeyAt(i);
         CString label;
-        bool group = false;
-        if (groups) {
+        if (groups)
             label = dir.GetAt(dir.FindIndex(konto)).m_gruppe;
-            group = !label.IsEmpty();
+        int32_t before = 0;
+        if (label.IsEmpty()) {
+            for (int j = 0; j < previous.GetCount(); ++j)
+                if (previous.GetKeyAt(j) == konto)
+                    before = previous.GetValueAt(j);
+        } else {
+            // The group's first account may differ between the years: the
+            // previous figure is that of every account of the group.
+            for (int j = 0; j < previous.GetCount(); ++j)
+                if (dir.GetAt(dir.FindIndex(previous.GetKeyAt(j))).m_gruppe.CompareNoCase(label) == 0)
+                    before += previous.GetValueAt(j);
         }
-        AddGuvRow(model, p, konto, label, maps[kAktuell].GetValueAt(i), maps[kVorjahr].Get(konto), group, false);
+        AddGuvRow(model, p, konto, label, current.GetValueAt(i), before, !label.IsEmpty(), false);
     }
 }
 
@@ -168,21 +178,20 @@ void CGuvReport::Build(const CReportParameter& p, CReportModel& model)
     }
     model.AddRow("<fill>");
 
-    CDWordMap ein[2] = {m_einnahmen[0], m_einnahmen[1]};
-    CDWordMap aus[2] = {m_ausgaben[0], m_ausgaben[1]};
-    CDWordMap pein[2] = {m_privatEinnahmen[0], m_privatEinnahmen[1]};
-    CDWordMap paus[2] = {m_privatAusgaben[0], m_privatAusgaben[1]};
+    // Rows per account, or per account group under the group's first account.
+    CDWordMap ein = m_einnahmen[kAktuell], aus = m_ausgaben[kAktuell];
+    CDWordMap pein = m_privatEinnahmen[kAktuell], paus = m_privatAusgaben[kAktuell];
     if (p.m_kontengruppen)
-        for (CDWordMap* m : {&ein[0], &ein[1], &aus[0], &aus[1], &pein[0], &pein[1], &paus[0], &paus[1]})
+        for (CDWordMap* m : {&ein, &aus, &pein, &paus})
             MergeKontoGruppen(*m);
     const bool ustZeilen = p.m_ust && p.m_guvUst;
     const CString summe = LoadStringId(214);
 
     // 1. Income
     AddSection(model, p, 0, 387);
-    AddFigureRows(model, p, ein, p.m_kontengruppen);
+    AddFigureRows(model, p, ein, m_einnahmen[kVorjahr], p.m_kontengruppen);
     for (int y = 0; y < 2; ++y)
-        m_summeEinnahmen[y] = ein[y].Sum();
+        m_summeEinnahmen[y] = m_einnahmen[y].Sum();
     if (ustZeilen) {
         AddGuvRow(model, p, 0, LoadStringId(388), m_ustEinnahmen[0], m_ustEinnahmen[1], false, false);
         for (int y = 0; y < 2; ++y)
@@ -196,9 +205,9 @@ void CGuvReport::Build(const CReportParameter& p, CReportModel& model)
 
     // 2. Expenses
     AddSection(model, p, 1, 390);
-    AddFigureRows(model, p, aus, p.m_kontengruppen);
+    AddFigureRows(model, p, aus, m_ausgaben[kVorjahr], p.m_kontengruppen);
     for (int y = 0; y < 2; ++y)
-        m_summeAusgaben[y] = aus[y].Sum();
+        m_summeAusgaben[y] = m_ausgaben[y].Sum();
     if (ustZeilen) {
         AddGuvRow(model, p, 0, LoadStringId(389), m_vorsteuer[0], m_vorsteuer[1], false, false);
         for (int y = 0; y < 2; ++y)
@@ -222,20 +231,21 @@ void CGuvReport::Build(const CReportParameter& p, CReportModel& model)
         model.AddRow("");
 
     for (int y = 0; y < 2; ++y) {
-        m_summePrivatEinnahmen[y] = pein[y].Sum();
-        m_summePrivatAusgaben[y] = paus[y].Sum();
+        m_summePrivatEinnahmen[y] = m_privatEinnahmen[y].Sum();
+        m_summePrivatAusgaben[y] = m_privatAusgaben[y].Sum();
         m_gesamtergebnis[y] = m_ergebnis[y] + m_summePrivatEinnahmen[y] - m_summePrivatAusgaben[y];
     }
     if (p.m_guvPrivat) {
         // 4. and 5. Private income and expenses
-        const struct { int index; UINT heading; CDWordMap* maps; int32_t* sums; } kPrivat[] = {
-            {3, 393, pein, m_summePrivatEinnahmen},
-            {4, 394, paus, m_summePrivatAusgaben},
-        };
+        const struct { int index; UINT heading; const CDWordMap* current; const CDWordMap* previous; int32_t* sums; }
+            kPrivat[] = {
+                {3, 393, &pein, &m_privatEinnahmen[kVorjahr], m_summePrivatEinnahmen},
+                {4, 394, &paus, &m_privatAusgaben[kVorjahr], m_summePrivatAusgaben},
+            };
         for (const auto& s : kPrivat) {
             AddSection(model, p, s.index, s.heading);
-            AddFigureRows(model, p, s.maps, p.m_kontengruppen);
-            if (s.maps[kAktuell].GetCount() > 0) {
+            AddFigureRows(model, p, *s.current, *s.previous, p.m_kontengruppen);
+            if (s.current->GetCount() > 0) {
                 model.AddRow("");
                 AddSeparator(model, p);
             }

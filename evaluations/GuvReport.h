@@ -44,7 +44,8 @@ public:
 
 private:
     void AddSection(CReportModel& model, const CReportParameter& p, int index, UINT defaultHeading) const;
-    void AddFigureRows(CReportModel& model, const CReportParameter& p, CDWordMap* maps, bool groups) const;
+    void AddFigureRows(CReportModel& model, const CReportParameter& p, const CDWordMap& current,
+                       const CDWordMap& previous, bool groups) const;
     void AddGuvRow(CReportModel& model, const CReportParameter& p, int32_t konto, const CString& label,
                    int32_t current, int32_t previous, bool group, bool bold) const;
     void AddSeparator(CReportModel& model, const CReportParameter& p) const;

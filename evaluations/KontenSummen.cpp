@@ -35,11 +35,12 @@ void CKontenSummen::Compute(const CZeitraum& zeitraum, int32_t finanzkonto, cons
         const bool taken = finanzkonto == 0 || finanzkonto == b.m_finanzkonto || finanzkonto == b.m_gegenkonto;
         const bool counted = ohneKonten.Find(static_cast<DWORD>(b.m_gegenkonto)) < 0 &&
                              (!info.m_umbuchung || finanzkonto > 0);
+        const bool inPeriod = zeitraum.Contains(b.m_datum);
         if (start.IsSet() && b.m_datum.IsBefore(start)) {
             m_saldo.Add(own, info.m_brutto);
             if (info.m_umbuchung)
                 m_saldo.Add(other, -info.m_brutto);
-        } else if (zeitraum.Contains(b.m_datum)) {
+        } else if (inPeriod) {
             if (taken && counted) {
                 if (info.m_art == 1) {
                     m_einnahmen.Add(other, info.m_brutto);
@@ -69,7 +70,10 @@ void CKontenSummen::Compute(const CZeitraum& zeitraum, int32_t finanzkonto, cons
                 if (info.m_umbuchung)
                     m_zugang.Add(other, -info.m_brutto);
             }
-        } else if (m_vorjahr.Contains(b.m_datum) && taken && counted) {
+        }
+        // The previous year lies before the period: its bookings count for
+        // the balance brought forward and for the comparison.
+        if (!inPeriod && m_vorjahr.Contains(b.m_datum) && taken && counted) {
             if (info.m_art == 1) {
                 m_vorjahrEinnahmen.Add(other, info.m_brutto);
                 m_vorjahrEinnahmenNetto.Add(other, info.m_netto);
@@ -158,29 +162,6 @@ int32_t CKontenSummen::ValueOf(int spalte, int32_t konto, bool netto, int32_t& c
     }
 }
 
-int32_t CKontenSummen::SumOf(int spalte, bool netto, int32_t& current, int32_t& previous)
-{
-    const bool salden = m_art == kSummenSalden;
-    switch (spalte) {
-    case kSpalteEinnahmen:
-        return current = salden ? m_zugang.Sum() : (netto ? m_einnahmenNetto : m_einnahmen).Sum();
-    case kSpalteAusgaben:
-        return current = salden ? m_abgang.Sum() : (netto ? m_ausgabenNetto : m_ausgaben).Sum();
-    case kSpalteUst:
-        return m_ust.Sum();
-    case kSpalteVst:
-        return m_vst.Sum();
-    case kSpalteVorjahrEinnahmen:
-        return previous = (netto ? m_vorjahrEinnahmenNetto : m_vorjahrEinnahmen).Sum();
-    case kSpalteVorjahrAusgaben:
-        return previous = (netto ? m_vorjahrAusgabenNetto : m_vorjahrAusgaben).Sum();
-    case kSpalteSaldo:
-        return m_saldo.Sum();
-    default:
-        return 0;
-    }
-}
-
 namespace {
 CString ChangeCell(int32_t d)
 {
@@ -231,7 +212,7 @@ void CKontenSummen::AddKontoRow(int32_t konto, bool netto, const CString& trenne
     m_csvLines.Add(csv);
 }
 
-void CKontenSummen::AddSummeRow(bool netto, CReportModel& model)
+void CKontenSummen::AddSummeRow(const std::vector<int32_t>& konten, bool netto, CReportModel& model)
 {
     CString display;
     int32_t current = 0, previous = 0;
@@ -245,8 +226,16 @@ void CKontenSummen::AddSummeRow(bool netto, CReportModel& model)
         } else if (spalte == kSpalteProzent) {
             cell = PercentCell(ChangePercent(current, previous));
         } else if (spalte != kSpalteLeer) {
-            const int32_t v = SumOf(spalte, netto, current, previous);
-            cell = spalte == kSpalteSaldo || v != 0 ? FormatBetrag(v) : CString();
+            // The sum of the lines shown: the balance kind lists the finance
+            // accounts only, so the flows of other accounts stay out.
+            int32_t sum = 0, c = 0, p = 0;
+            for (int32_t konto : konten)
+                sum += ValueOf(spalte, konto, netto, c, p);
+            if (spalte == kSpalteEinnahmen || spalte == kSpalteAusgaben)
+                current = sum;
+            else if (spalte == kSpalteVorjahrEinnahmen || spalte == kSpalteVorjahrAusgaben)
+                previous = sum;
+            cell = spalte == kSpalteSaldo || sum != 0 ? FormatBetrag(sum) : CString();
         }
         if (i > 0)
             display += "\t";
@@ -323,7 +312,7 @@ void CKontenSummen::BuildReport(int art, bool netto, const CString& trenner, CRe
 
     model.AddRow("");
     model.AddRow("<dotted>");
-    AddSummeRow(netto, model);
+    AddSummeRow(sorted, netto, model);
     model.AddRow("");
     for (int i = 0; i < 4; ++i)
         model.AddRow("<fill>");

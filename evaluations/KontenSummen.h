@@ -5,6 +5,7 @@
 // accounts) are shown, gross or net, with the previous year beside, and
 // written as CSV lines.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/MyArrays.h"
 #include "foundation/Zeitraum.h"
@@ -65,9 +66,8 @@ public:
 
 private:
     void AddKontoRow(int32_t konto, bool netto, const CString& trenner, CReportModel& model);
-    void AddSummeRow(bool netto, CReportModel& model);
+    void AddSummeRow(const std::vector<int32_t>& konten, bool netto, CReportModel& model);
     int32_t ValueOf(int spalte, int32_t konto, bool netto, int32_t& current, int32_t& previous);
-    int32_t SumOf(int spalte, bool netto, int32_t& current, int32_t& previous);
     int m_art = kSummenEinnahmen;
     bool m_mitUst = true;      // of the last BuildColumns
     bool m_mitVorjahr = true;
