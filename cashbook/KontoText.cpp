@@ -39,10 +39,11 @@ void SplitKontoText(const CString& text, int32_t& nummer, CString& name)
     }
     if (nummer != 0) {
         name = JoinWords(words, 1, n - 1);
-    } else {
-        nummer = std::atoi(words.GetAt(n - 1));
-        name = JoinWords(words, 0, n - 2);
+        return;
     }
+    nummer = std::atoi(words.GetAt(n - 1));
+    // "Kasse 1000": the number last; without any number all words are the name.
+    name = JoinWords(words, 0, nummer != 0 ? n - 2 : n - 1);
 }
 
 CString FormatKontoText(int32_t nummer)

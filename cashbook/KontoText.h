@@ -10,8 +10,8 @@ class CBuchungFragen;
 
 /// Splits an account text into its number (the first word as a decimal
 /// number with optional sign; when that is 0 and there are more words, the
-/// last word) and the name (the other words joined by single blanks; the
-/// whole text for one word that is no number).
+/// last word) and the name (the other words joined by single blanks; all
+/// of them when no word is a number).
 void SplitKontoText(const CString& text, int32_t& nummer, CString& name);
 
 /// "0100 Kasse": the padded number, a blank and the directory's name.
