@@ -1,5 +1,6 @@
 #include "cashbook/Buchung.h"
 
+#include <cstring>
 #include <utility>
 
 #include "cashbook/Rounding.h"
@@ -182,9 +183,12 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
     if (p < 0) {
         info.m_text = m_text;
     } else {
-        info.m_text = m_text.Left(p);
+        // Copied into the info's own buffers, which a reused info keeps.
+        const char* text = m_text.GetString();
+        std::memcpy(info.m_text.GetBufferSetLength(p), text, p);
         info.m_text.Trim("\r\n ");
-        info.m_ustId = m_text.Mid(p + 3);
+        const int rest = m_text.GetLength() - p - 3;
+        std::memcpy(info.m_ustId.GetBufferSetLength(rest), text + p + 3, rest);
     }
     info.SplitVat();
 }
