@@ -5,6 +5,7 @@
 #include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/MyArrays.h"
 #include "foundation/Translate.h"

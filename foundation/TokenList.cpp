@@ -1,5 +1,6 @@
 #include "foundation/TokenList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -55,15 +56,14 @@ int CTokenList::Split(const char* text, const char* separator)
     return m_count;
 }
 
-int FindCharOutsideQuotes(const char* text, int start, char c)
+namespace {
+
+int FindOutsideQuotes(std::string_view text, int start, char c)
 {
-    const int len = text ? static_cast<int>(std::strlen(text)) : 0;
+    const int len = static_cast<int>(text.size());
     if (len == 0)
         return -1;
-    if (start < 0)
-        start = 0;
-    if (start > len - 1)
-        start = len - 1;
+    start = std::clamp(start, 0, len - 1);
     bool inQuotes = false;
     for (int i = start; i < len; ++i) {
         if (text[i] == '"')
@@ -74,13 +74,20 @@ int FindCharOutsideQuotes(const char* text, int start, char c)
     return -1;
 }
 
+} // namespace
+
+int FindCharOutsideQuotes(const char* text, int start, char c)
+{
+    return FindOutsideQuotes(text ? std::string_view(text) : std::string_view(), start, c);
+}
+
 int CTokenList::SplitQuoted(const char* text, char separator)
 {
     Clear();
     const std::string_view s = text ? text : "";
     int pos = 0;
     while (true) {
-        const int hit = FindCharOutsideQuotes(text, pos, separator);
+        const int hit = FindOutsideQuotes(s, pos, separator);
         if (hit < 0 || hit < pos) {
             m_tokens.Add(CString(s.substr(std::min<size_t>(pos, s.size()))));
             break;
