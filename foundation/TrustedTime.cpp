@@ -5,6 +5,7 @@
 
 #include "foundation/DatumZeit.h"
 #include "foundation/LeadingInt.h"
+#include "foundation/MyHttp.h"
 
 namespace {
 
@@ -54,7 +55,20 @@ bool CDatumZeit::FetchTrusted()
     // Usable: the full form, and a year no clock set back to a default has.
     if (answer.GetLength() < 19 || ReadLeadingInt(answer.Left(4).view()) < 2016)
         return false;
-    Parse(answer.Left(19));
-    UtcToLocal();
+    // An answer that is no date-time must not empty the value: callers
+    // store its date as the start of the daily cash lock, and an empty one
+    // would switch the lock off. Such an answer counts as none.
+    CDatumZeit trusted;
+    if (!trusted.Parse(answer.Left(19)) || !trusted.UtcToLocal())
+        return false;
+    *this = trusted;
     return true;
+}
+
+void UseHttpForTrustedTime(const CString& primary, const CString& fallback, long connectTimeoutMs,
+                           long totalTimeoutMs)
+{
+    SetTrustedTimeService({primary, fallback, [connectTimeoutMs, totalTimeoutMs](const CString& url) {
+                               return HttpGetUrl(url, connectTimeoutMs, totalTimeoutMs);
+                           }});
 }

@@ -21,3 +21,8 @@ struct TrustedTimeService {
 
 /// Replaces the service configuration (an empty one switches it off).
 void SetTrustedTimeService(TrustedTimeService service);
+
+/// Configures the service with the two base addresses (settings of the
+/// program) and the program's HTTP client with the given time-outs.
+void UseHttpForTrustedTime(const CString& primary, const CString& fallback,
+                           long connectTimeoutMs = 5000, long totalTimeoutMs = 10000);

@@ -173,7 +173,7 @@ TEST(DatumZeit, FetchTrusted)
         {"2015-12-31 23:59:59", "", false, localClock},              // too early a year
         {"2024-05-06 10:11:1", "", false, localClock},               // 18 characters
         {"", "", false, localClock},                                 // both unreachable
-        {"2016 and no date-time", "", true, {}},                     // usable, but empty
+        {"2016 and no date-time", "", false, localClock},            // no date-time: the clock
         {"2024-05-06 22:30:00 UTC", "", true, {7, 5, 2024, 0, 30, 0}},
     };
     for (const Case& c : cases) {

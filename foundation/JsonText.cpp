@@ -1,0 +1,383 @@
+#include "foundation/JsonText.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "foundation/JsonValue.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+bool IsWhite(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void AppendQuoted(std::string& out, const CString& text)
+{
+    out += '"';
+    for (const char ch : text.view()) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if ((c >= 0x20 && c <= 0x7E) || c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF
+                || c == 0xE4 || c == 0xF6 || c == 0xFC)
+                out += ch;
+            else
+                out += EscapeUnicodeChar(c).str();
+        }
+    }
+    out += '"';
+}
+
+void AppendJson(std::string& out, const XJsonValue& v)
+{
+    switch (v.GetType()) {
+    case JSON_EMPTY:
+        out += "{}";
+        break;
+    case JSON_NULL:
+        out += "null";
+        break;
+    case JSON_INT:
+        out += std::to_string(v.GetInt());
+        break;
+    case JSON_BOOL:
+        out += v.GetInt() == 1 ? "true" : "false";
+        break;
+    case JSON_AMOUNT:
+        out += FormatJsonBetrag(v.GetInt()).str();
+        break;
+    case JSON_STRING:
+    case JSON_INVALID:
+        AppendQuoted(out, v.GetText());
+        break;
+    case JSON_ARRAY:
+        out += '[';
+        for (int i = 0; i < v.GetCount(); ++i) {
+            if (i)
+                out += ',';
+            AppendJson(out, v.GetAt(i));
+        }
+        out += ']';
+        break;
+    case JSON_OBJECT:
+        out += '{';
+        for (int i = 0; i < v.GetCount(); ++i) {
+            if (i)
+                out += ',';
+            const XJsonValue& m = v.GetAt(i);
+            AppendQuoted(out, m.GetName());
+            out += ':';
+            AppendJson(out, m);
+        }
+        out += '}';
+        break;
+    }
+}
+
+} // namespace
+
+// --- reading ------------------------------------------------------------------
+
+void XJsonParser::SkipWhite()
+{
+    while (IsWhite(*m_cursor))
+        ++m_cursor;
+}
+
+bool XJsonParser::ReadValue(XJsonValue& value)
+{
+    const char c = *m_cursor;
+    if (c == '"') {
+        value.SetString("");
+        return ReadString(value.m_text);
+    }
+    if (c == '-' || (c >= '0' && c <= '9'))
+        return ReadNumber(value);
+    if (c == 't' || c == 'T') {
+        if (strncasecmp(m_cursor, "true", 4) != 0)
+            return false;
+        value.SetBool(true);
+        m_cursor += 4;
+        return true;
+    }
+    if (c == 'f' || c == 'F') {
+        if (strncasecmp(m_cursor, "false", 5) != 0)
+            return false;
+        value.SetBool(false);
+        m_cursor += 5;
+        return true;
+    }
+    if (c == 'n' || c == 'N') {
+        if (strncasecmp(m_cursor, "null", 4) != 0)
+            return false;
+        value.SetNull();
+        m_cursor += 4;
+        return true;
+    }
+    if (c == '[' || c == '{') {
+        if (m_depth >= kMaxDepth || !value.MakeContainer(c == '[' ? JSON_ARRAY : JSON_OBJECT))
+            return false;
+        ++m_depth;
+        const bool ok = c == '[' ? ReadArray(value) : ReadObject(value);
+        --m_depth;
+        return ok;
+    }
+    return false;
+}
+
+bool XJsonParser::ReadUnicodeEscape(char& out)
+{
+    unsigned unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int d = HexDigit(m_cursor[i]);
+        if (d < 0)
+            return false;
+        unit = unit * 16 + static_cast<unsigned>(d);
+    }
+    m_cursor += 4;
+    if (unit == 0)
+        return false;
+    const int byte = (unit >= 0xD800 && unit <= 0xDFFF) ? -1 : UnicodeToCp1252(unit);
+    out = byte < 0 ? '?' : static_cast<char>(byte);
+    return true;
+}
+
+bool XJsonParser::ReadString(CString& out)
+{
+    if (*m_cursor != '"')
+        return false;
+    ++m_cursor;
+    std::string text;
+    bool ok = false;
+    for (;;) {
+        const char c = *m_cursor;
+        if (c == '\0')
+            break;
+        ++m_cursor;
+        if (c == '"') {
+            ok = true;
+            break;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        const char e = *m_cursor;
+        if (e == '\0')
+            break;
+        ++m_cursor;
+        char decoded;
+        switch (e) {
+        case '"': case '/': case '\\': decoded = e; break;
+        case 'b': decoded = '\b'; break;
+        case 'f': decoded = '\f'; break;
+        case 'n': decoded = '\n'; break;
+        case 'r': decoded = '\r'; break;
+        case 't': decoded = '\t'; break;
+        case 'u':
+            if (!ReadUnicodeEscape(decoded)) {
+                out = CString(std::move(text));
+                return false;
+            }
+            break;
+        default:
+            out = CString(std::move(text));
+            return false;
+        }
+        text += decoded;
+    }
+    out = CString(std::move(text));
+    return ok;
+}
+
+bool XJsonParser::ReadDigits(uint32_t& out)
+{
+    if (*m_cursor < '0' || *m_cursor > '9')
+        return false;
+    out = 0;
+    while (*m_cursor >= '0' && *m_cursor <= '9')
+        out = out * 10 + static_cast<uint32_t>(*m_cursor++ - '0');
+    return true;
+}
+
+bool XJsonParser::ReadNumber(XJsonValue& value)
+{
+    const bool negative = *m_cursor == '-';
+    if (negative)
+        ++m_cursor;
+    value.SetIntTyped(0, JSON_INT);
+    uint32_t whole = 0;
+    if (*m_cursor == '0')
+        ++m_cursor;  // a single 0: 012 reads as 0
+    else if (*m_cursor < '1' || *m_cursor > '9' || !ReadDigits(whole))
+        return false;
+
+    uint32_t result = whole;
+    if (*m_cursor == '.') {
+        ++m_cursor;
+        if (*m_cursor < '0' || *m_cursor > '9')
+            return false;
+        uint32_t hundredths = static_cast<uint32_t>(*m_cursor++ - '0') * 10;
+        if (*m_cursor >= '0' && *m_cursor <= '9') {
+            hundredths += static_cast<uint32_t>(*m_cursor++ - '0');
+            if (*m_cursor >= '5' && *m_cursor <= '9')
+                ++hundredths;  // half up; the carry may reach the whole part
+            while (*m_cursor >= '0' && *m_cursor <= '9')
+                ++m_cursor;
+        }
+        result = whole * 100u + hundredths;  // beyond the range it wraps
+        value.SetIntTyped(0, JSON_AMOUNT);
+    }
+    value.m_int = static_cast<int32_t>(negative ? 0u - result : result);
+    return true;
+}
+
+bool XJsonParser::ReadArray(XJsonValue& value)
+{
+    ++m_cursor;  // [
+    for (bool first = true;; first = false) {
+        SkipWhite();
+        if (AtEnd())
+            return false;
+        if (first && *m_cursor == ']') {
+            ++m_cursor;
+            return true;
+        }
+        auto element = std::make_unique<XJsonValue>();
+        if (!ReadValue(*element))
+            return false;
+        if (value.m_children->Add(element.release()) < 0)
+            return false;
+        SkipWhite();
+        if (*m_cursor == ']') {
+            ++m_cursor;
+            return true;
+        }
+        if (*m_cursor != ',')
+            return false;
+        ++m_cursor;
+    }
+}
+
+bool XJsonParser::ReadObject(XJsonValue& value)
+{
+    ++m_cursor;  // {
+    if (AtEnd())
+        return false;
+    for (bool first = true;; first = false) {
+        SkipWhite();
+        if (AtEnd())
+            return false;
+        if (first && *m_cursor == '}') {
+            ++m_cursor;
+            return true;
+        }
+        CString name;
+        if (!ReadString(name))
+            return false;
+        SkipWhite();
+        if (*m_cursor != ':')
+            return false;
+        ++m_cursor;
+        SkipWhite();
+        if (AtEnd())
+            return false;
+        auto member = std::make_unique<XJsonValue>();
+        if (!ReadValue(*member))
+            return false;
+        member->m_name = std::move(name);
+        if (value.m_children->Add(member.release()) < 0)
+            return false;
+        SkipWhite();
+        if (*m_cursor == '}') {
+            ++m_cursor;
+            return true;
+        }
+        if (*m_cursor != ',')
+            return false;
+        ++m_cursor;
+        if (AtEnd())
+            return false;
+    }
+}
+
+bool XJsonValue::ParseAnsi(const char* text)
+{
+    Clear();
+    XJsonParser parser(text);
+    parser.SkipWhite();
+    try {
+        return parser.ReadValue(*this);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool XJsonValue::Parse(const char* utf8)
+{
+    const std::string ansi = Utf8ToCp1252(utf8 ? utf8 : "");
+    return ParseAnsi(ansi.c_str());
+}
+
+// --- writing ------------------------------------------------------------------
+
+CString XJsonValue::ToJson() const
+{
+    std::string out;
+    AppendJson(out, *this);
+    return CString(std::move(out));
+}
+
+std::string XJsonValue::ToJsonUtf8() const
+{
+    return Cp1252ToUtf8(ToJson().view());
+}
+
+CString JsonQuote(const char* text)
+{
+    std::string out;
+    AppendQuoted(out, CString(text));
+    return CString(std::move(out));
+}
+
+CString EscapeUnicodeChar(unsigned char c)
+{
+    CString s;
+    s.Format("\\u%04X", static_cast<unsigned>(Cp1252ToUnicode(c)));
+    return s;
+}
+
+CString FormatJsonBetrag(int32_t n)
+{
+    CString s;
+    if (n % 100 == 0) {
+        s.Format("%d.0", n / 100);
+    } else if (n % 10 == 0) {
+        s.Format(n < 0 ? "%03d" : "%02d", n / 10);
+        s.Insert(s.GetLength() - 1, '.');
+    } else {
+        s.Format(n < 0 ? "%04d" : "%03d", n);
+        s.Insert(s.GetLength() - 2, '.');
+    }
+    return s;
+}

@@ -1,0 +1,353 @@
+#include "foundation/MyHttp.h"
+
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+#include <new>
+#include <string>
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct ReplySink {
+    std::string* out;
+    bool outOfMemory = false;
+};
+
+size_t WriteReply(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<ReplySink*>(user);
+    const size_t n = size * count;
+    try {
+        sink->out->append(data, n);  // binary bodies keep their NUL bytes
+    } catch (const std::bad_alloc&) {
+        sink->outOfMemory = true;
+        return 0;
+    }
+    return n;
+}
+
+bool StartsWithNoCase(const CString& s, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return s.GetLength() >= static_cast<int>(n) && strncasecmp(s.GetString(), prefix, n) == 0;
+}
+
+/// Removes every occurrence of \p what.
+void RemoveAll(CString& s, const char* what)
+{
+    s.Replace(what, "");
+}
+
+class HeaderList {
+public:
+    ~HeaderList() { curl_slist_free_all(m_list); }
+    bool Add(const std::string& line)
+    {
+        curl_slist* next = curl_slist_append(m_list, line.c_str());
+        if (!next)
+            return false;
+        m_list = next;
+        return true;
+    }
+    curl_slist* get() const { return m_list; }
+
+private:
+    curl_slist* m_list = nullptr;
+};
+
+} // namespace
+
+MyHttp::MyHttp() = default;
+
+MyHttp::~MyHttp()
+{
+    Close();
+}
+
+bool MyHttp::Open(bool secure)
+{
+    if (m_keepAlive && m_session && m_secure == secure)
+        return true;
+    m_secure = secure;
+    m_errorStage = 0;
+    m_error = 0;
+    m_errorText.Empty();
+    m_elapsed = 0;
+    Close();
+    GlobalInit();
+    m_session = curl_easy_init();
+    if (!m_session) {
+        m_error = CURLE_FAILED_INIT;
+        m_errorText = "no session";
+    }
+    m_freshConnection = true;
+    return m_session != nullptr;
+}
+
+void MyHttp::Close()
+{
+    Disconnect();
+    if (m_session) {
+        curl_easy_cleanup(static_cast<::CURL*>(m_session));
+        m_session = nullptr;
+    }
+    m_path.Empty();
+}
+
+void MyHttp::Disconnect()
+{
+    m_connected = false;
+    m_freshConnection = true;
+    m_host.Empty();
+    m_port = 0;
+}
+
+bool MyHttp::Connect(const char* url)
+{
+    if (!m_session)
+        return false;
+    CString text(url);
+    RemoveAll(text, "https://");
+    RemoveAll(text, "http://");
+    const int slash = text.Find('/');
+    CString host = slash < 0 ? text : text.Left(slash);
+    m_path = slash < 0 ? CString() : text.Mid(slash + 1);
+    int port = m_secure ? 443 : 80;
+    const int colon = host.Find(':');
+    if (colon >= 0) {
+        port = static_cast<uint16_t>(std::strtoul(host.Mid(colon + 1).GetString(), nullptr, 10));
+        host = host.Left(colon);
+    }
+    // A kept-alive connection serves only the same host and port.
+    if (m_keepAlive && m_connected && host == m_host && port == m_port)
+        return true;
+    m_host = host;
+    m_port = port;
+    m_freshConnection = true;
+    m_connected = !m_host.IsEmpty();
+    return m_connected;
+}
+
+bool MyHttp::Send(const CString& body, CString& reply)
+{
+    const auto start = std::chrono::steady_clock::now();
+    m_status = 0;
+    m_error = 0;
+    m_errorText.Empty();
+    m_elapsed = 0;
+    reply.Empty();
+    if (!m_session || !m_connected) {
+        m_errorStage = STAGE_NOT_CONNECTED;
+        return false;
+    }
+    ::CURL* curl = static_cast<::CURL*>(m_session);
+    curl_easy_reset(curl);  // keeps the connection cache
+
+    CString url;
+    url.Format("%s://%s:%d/%s", m_secure ? "https" : "http", m_host.GetString(), m_port,
+               m_path.GetString());
+
+    HeaderList headers;
+    bool headersOk = headers.Add(m_contentType.IsEmpty()
+                                     ? std::string("Content-type:")
+                                     : "Content-type: " + m_contentType.str());
+    headersOk = headersOk && headers.Add("Expect:") && headers.Add("Pragma: no-cache")
+                && headers.Add("Cache-Control: no-cache");
+    int pos = 0;
+    while (headersOk) {
+        const CString line = m_extraHeaders.Tokenize("\r\n", pos);
+        if (pos < 0)
+            break;
+        if (!line.IsEmpty())
+            headersOk = headers.Add(line.str());
+    }
+
+    std::string received;
+    ReplySink sink{&received};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool setup = headersOk;
+    auto set = [&](CURLoption option, auto value) {
+        setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url.GetString());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed, but never from a secure address to a plain one.
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 10L);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, m_secure ? "https" : "http,https");
+    set(CURLOPT_USERAGENT, "FinHttp/100");
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caFile.IsEmpty())
+        set(CURLOPT_CAINFO, m_caFile.GetString());
+    set(CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, m_totalTimeoutMs);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_WRITEFUNCTION, &WriteReply);
+    set(CURLOPT_WRITEDATA, &sink);
+    set(CURLOPT_HTTPHEADER, headers.get());
+    if (!m_keepAlive || m_freshConnection)
+        set(CURLOPT_FRESH_CONNECT, 1L);
+    if (!m_keepAlive)
+        set(CURLOPT_FORBID_REUSE, 1L);
+
+    CString method(m_method);
+    method.MakeUpper();
+    if (method == "HEAD") {
+        set(CURLOPT_NOBODY, 1L);
+    } else if ((method == "GET" || method.IsEmpty()) && body.IsEmpty()) {
+        set(CURLOPT_HTTPGET, 1L);
+    } else {
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.GetLength()));
+        set(CURLOPT_POSTFIELDS, body.GetString());
+        if (method != "POST" && !method.IsEmpty())
+            set(CURLOPT_CUSTOMREQUEST, method.GetString());
+    }
+    if (!setup) {
+        m_errorStage = STAGE_OPEN_REQUEST;
+        m_errorText = "request set-up failed";
+        return false;
+    }
+
+    const CURLcode rc = curl_easy_perform(curl);
+    m_freshConnection = false;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    reply = CString(std::move(received));
+
+    if (rc != CURLE_OK) {
+        m_error = static_cast<DWORD>(rc);
+        m_errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        m_status = status > 0 ? static_cast<DWORD>(status) : 0;
+        curl_off_t pretransfer = 0, uploaded = 0;
+        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        if (sink.outOfMemory || rc == CURLE_OUT_OF_MEMORY)
+            m_errorStage = STAGE_NO_MEMORY;
+        else if (rc == CURLE_URL_MALFORMAT || rc == CURLE_BAD_FUNCTION_ARGUMENT
+                 || rc == CURLE_FAILED_INIT || (rc == CURLE_UNSUPPORTED_PROTOCOL && pretransfer == 0))
+            m_errorStage = STAGE_OPEN_REQUEST;
+        else if (m_status != 0)
+            m_errorStage = STAGE_READ;  // the status came, the body did not
+        else if (pretransfer > 0)
+            m_errorStage = !body.IsEmpty() && uploaded < body.GetLength() ? STAGE_WRITE_BODY
+                                                                          : STAGE_RECEIVE;
+        else
+            m_errorStage = STAGE_SEND;
+        // A failed transfer leaves the connection in an unknown state.
+        m_freshConnection = true;
+        return false;
+    }
+    if (status <= 0) {
+        // No readable status line: not a reply this program can trust.
+        m_errorStage = STAGE_RECEIVE;
+        m_errorText = "no status";
+        m_freshConnection = true;
+        return false;
+    }
+    m_status = static_cast<DWORD>(status);
+    m_elapsed = static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start).count());
+    return m_status < 400;
+}
+
+bool MyHttp::Request(const char* url, const char* body, const char* method,
+                     const char* contentType, const char* extraHeaders)
+{
+    SetMethod(method);
+    SetExtraHeaders(extraHeaders);
+    SetContentType(contentType);
+    m_reply.Empty();
+    if (!Connect(url ? url : ""))
+        return false;
+    return Send(CString(body), m_reply);
+}
+
+CString ExtractHtmlBody(const CString& html)
+{
+    const int open = html.Find("<body>");
+    if (open < 0)
+        return CString();
+    const int start = open + 6;
+    const int close = html.Find("</body>", start + 1);
+    if (close < 0)
+        return CString();
+    return html.Mid(start, close - start);
+}
+
+CString UrlEncode(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '/' || c == ':' || c == '_')
+            out += static_cast<char>(c);
+        else
+            out.AppendFormat("%%%02x", c);
+    }
+    return out;
+}
+
+namespace {
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+CString UrlDecode(const CString& text)
+{
+    CString out;
+    const int n = text.GetLength();
+    for (int i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < n) {
+            // Read like a two-digit hex number: it stops at the first non-hex.
+            const int hi = HexValue(text[i + 1]);
+            const int lo = HexValue(text[i + 2]);
+            out += static_cast<char>(hi < 0 ? 0 : lo < 0 ? hi : hi * 16 + lo);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+CString FormatIban(const CString& iban)
+{
+    CString s(iban);
+    s.Remove(' ');
+    if (s.GetLength() <= 4)
+        return s;
+    for (int i = 4; i < s.GetLength(); i += 5)
+        s.Insert(i, ' ');
+    return s;
+}
+
+CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs)
+{
+    MyHttp http;
+    http.SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+    if (!http.Open(StartsWithNoCase(url, "https://")))
+        return CString();
+    if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", ""))
+        return CString();
+    return http.GetReply();
+}

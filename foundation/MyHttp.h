@@ -1,0 +1,120 @@
+#pragma once
+// MyHttp: the program's synchronous HTTP client for the web services. One
+// object does one request at a time on the calling thread and keeps status,
+// error stage, error code and elapsed time of the last request for the
+// caller's log. Every status of 400 or above is a failure; the body of such
+// a reply is still kept so the caller can read the error document.
+//
+// Transport: TLS 1.2 or newer with peer and host verification, connect and
+// total time-outs, proxies taken from the environment (http_proxy,
+// https_proxy, no_proxy).
+#include <cstdint>
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+typedef void CURL;
+
+class MyHttp {
+public:
+    /// Failing steps of a request, kept in GetErrorStage.
+    enum Stage : int32_t {
+        STAGE_NONE = 0,
+        STAGE_NOT_CONNECTED = 2,  ///< Send without a connection
+        STAGE_OPEN_REQUEST = 5,   ///< the request could not be set up
+        STAGE_SEND = 6,           ///< connecting or sending the request
+        STAGE_WRITE_BODY = 7,     ///< writing the request body
+        STAGE_RECEIVE = 8,        ///< no (readable) response
+        STAGE_NO_MEMORY = 9,      ///< no memory for the reply
+        STAGE_READ = 10,          ///< reading the reply body
+    };
+
+    MyHttp();
+    ~MyHttp();
+    MyHttp(const MyHttp&) = delete;
+    MyHttp& operator=(const MyHttp&) = delete;
+
+    /// Opens a session for HTTPS (\p secure) or plain HTTP. With keep-alive on
+    /// an open session of the same kind is kept. True when a session is open.
+    bool Open(bool secure);
+    /// Closes connection and session.
+    void Close();
+    /// Takes host, port and path of \p url (with or without scheme; the
+    /// session decides the scheme). True when connected afterwards.
+    bool Connect(const char* url);
+    /// Forgets the connection; the session stays.
+    void Disconnect();
+    /// Sends \p body (its bytes as they are) with the current method, content
+    /// type and extra headers; the reply body goes to \p reply, NUL bytes
+    /// included. True when a reply with a status below 400 arrived.
+    bool Send(const CString& body, CString& reply);
+    /// Sets method, extra headers (lines ending in CR LF) and content type,
+    /// connects to \p url and sends \p body; the reply is kept in GetReply.
+    /// Null texts count as empty.
+    bool Request(const char* url, const char* body, const char* method,
+                 const char* contentType, const char* extraHeaders);
+
+    // --- settings ---------------------------------------------------------
+    void SetKeepAlive(bool on) { m_keepAlive = on; }
+    void SetMethod(const char* method) { m_method = method ? method : ""; }
+    void SetContentType(const char* type) { m_contentType = type ? type : ""; }
+    void SetExtraHeaders(const char* headers) { m_extraHeaders = headers ? headers : ""; }
+    /// Time-outs in milliseconds for connecting and for the whole request.
+    void SetTimeouts(long connectMs, long totalMs) { m_connectTimeoutMs = connectMs; m_totalTimeoutMs = totalMs; }
+    /// A PEM file of the certificate authorities to trust instead of the
+    /// system's (a private server); empty for the system's.
+    void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
+
+    // --- results of the last request -------------------------------------
+    int32_t GetErrorStage() const { return m_errorStage; }
+    DWORD GetStatus() const { return m_status; }
+    /// The transport's error code at the failing step (0 when none).
+    DWORD GetError() const { return m_error; }
+    /// The transport's error text at the failing step, for logs.
+    const CString& GetErrorText() const { return m_errorText; }
+    /// Milliseconds of the last request that got a reply.
+    DWORD GetElapsed() const { return m_elapsed; }
+    const CString& GetReply() const { return m_reply; }
+    const CString& GetHost() const { return m_host; }
+    int GetPort() const { return m_port; }
+    const CString& GetPath() const { return m_path; }
+    bool IsSecure() const { return m_secure; }
+    bool IsConnected() const { return m_connected; }
+    bool IsOpen() const { return m_session != nullptr; }
+
+private:
+    CURL* m_session = nullptr;
+    bool m_connected = false;
+    bool m_freshConnection = true;   // next request must not reuse a connection
+    CString m_host;
+    int m_port = 0;
+    CString m_path;
+    int32_t m_errorStage = 0;
+    DWORD m_status = 0;
+    DWORD m_error = 0;
+    CString m_errorText;
+    DWORD m_elapsed = 0;
+    bool m_secure = false;
+    bool m_keepAlive = false;
+    CString m_contentType{"text/html charset=utf-8"};
+    CString m_method{"POST"};
+    CString m_extraHeaders;
+    CString m_reply;
+    long m_connectTimeoutMs = 15000;
+    long m_totalTimeoutMs = 120000;
+    CString m_caFile;
+};
+
+/// The text between the first "<body>" and the next "</body>"; empty when
+/// either is missing.
+CString ExtractHtmlBody(const CString& html);
+/// Letters, digits and . / : _ stay; every other byte becomes %xx (lower case).
+CString UrlEncode(const CString& text);
+/// %xx becomes its byte (a pair that is not hex gives 0); "+" stays.
+CString UrlDecode(const CString& text);
+/// Removes blanks and groups an IBAN in blocks of four.
+CString FormatIban(const CString& iban);
+
+/// GET of a full address (https:// or http://); the body, or "" on any
+/// failure (no connection, error status, empty body).
+CString HttpGetUrl(const CString& url, long connectTimeoutMs = 15000, long totalTimeoutMs = 30000);

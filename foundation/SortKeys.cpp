@@ -1,0 +1,288 @@
+#include "foundation/SortKeys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "foundation/LeadingInt.h"
+#include "foundation/TextFunctions.h"
+#include "foundation/TrailingNumber.h"
+#include "foundation/Uhrzeit.h"
+
+namespace {
+
+/// The date a cell names; no date when it names none. Every cell is read on
+/// its own, so a cell that is no date never takes a neighbour's key.
+CDatum CellDate(const char* text)
+{
+    CDatum d;
+    if (!d.Parse(text ? text : ""))
+        return CDatum();
+    return d;
+}
+
+/// The permutation 0..n-1 in ascending order of \p less; ties keep row order.
+template <typename Less>
+std::vector<int> Order(int n, Less less)
+{
+    std::vector<int> p(n > 0 ? n : 0);
+    std::iota(p.begin(), p.end(), 0);
+    std::stable_sort(p.begin(), p.end(), less);
+    return p;
+}
+
+/// Index-sort order: ascending keys, equal keys in the reverse of their order.
+template <typename Key>
+std::vector<int> IndexOrder(const std::vector<Key>& keys)
+{
+    if (keys.size() < 2)
+        return {};
+    return Order(static_cast<int>(keys.size()), [&keys](int a, int b) {
+        if (keys[a] < keys[b])
+            return true;
+        if (keys[b] < keys[a])
+            return false;
+        return a > b;
+    });
+}
+
+void Fill(CRowOrder& order, const std::vector<int>& p, bool ascending)
+{
+    order.RemoveAll();
+    order.vec().reserve(p.size());
+    if (ascending)
+        order.vec().assign(p.begin(), p.end());
+    else
+        order.vec().assign(p.rbegin(), p.rend());
+}
+
+void FillIdentity(CRowOrder& order, int n)
+{
+    order.vec().resize(n);
+    std::iota(order.vec().begin(), order.vec().end(), 0);
+}
+
+/// Column sort through an index sort: its order, or the given order when it
+/// returns none.
+void FillFromIndex(CRowOrder& order, const std::vector<int>& index, int n, bool ascending)
+{
+    if (index.empty()) {
+        FillIdentity(order, n);
+        if (!ascending)
+            std::reverse(order.vec().begin(), order.vec().end());
+        return;
+    }
+    Fill(order, index, ascending);
+}
+
+/// Column sort with tie-break keys: by key, then tie key, then row.
+template <typename Key>
+void KeyedOrder(const std::vector<Key>& keys, const CTieKeys& tie, bool ascending, CRowOrder& order)
+{
+    const int n = static_cast<int>(keys.size());
+    std::vector<uint64_t> ties(n, 0);
+    for (int i = 0; i < n && i < tie.GetSize(); ++i)
+        ties[i] = tie[i];
+    Fill(order, Order(n, [&](int a, int b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        return ties[a] < ties[b];
+    }), ascending);
+}
+
+template <typename Key, typename MakeKey>
+std::vector<Key> Keys(const CStringArray& texts, MakeKey make)
+{
+    std::vector<Key> keys;
+    keys.reserve(texts.GetSize());
+    for (const CString& t : texts)
+        keys.push_back(make(t.GetString()));
+    return keys;
+}
+
+} // namespace
+
+// --- keys ---------------------------------------------------------------------
+
+CString SortKeyText(const char* text)
+{
+    CString key(text);
+    key.MakeLower();
+    TransliterateUmlauts(key);
+    return key;
+}
+
+int32_t SortKeyNumber(const char* text)
+{
+    std::string kept;
+    for (const char* p = text ? text : ""; *p; ++p)
+        if ((*p >= '0' && *p <= '9') || *p == '-')
+            kept += *p;
+    return ReadLeadingInt(kept);
+}
+
+uint32_t SortKeyDate(const char* text, bool clampDay)
+{
+    const CDatum d = CellDate(text);
+    int day = d.GetStoredDay();
+    if (day <= 0)
+        return 0;
+    if (clampDay && day > 28)
+        day = std::min(day, CDatum::MonthLength(d.GetMonth(), d.GetYear()));
+    const int64_t key = int64_t{d.GetYear()} * 10000 + d.GetMonth() * 100 + day;
+    return key < 0 || key > UINT32_MAX ? 0 : static_cast<uint32_t>(key);
+}
+
+int32_t SortKeyTime(const char* text, bool minutes)
+{
+    CUhrzeit t;
+    if (!t.Parse(text ? text : "") || !t.IsSet())
+        return minutes ? -1 : 0;
+    return minutes ? t.GetHour() * 60 + t.GetMinute() : t.GetHour() * 100 + t.GetMinute();
+}
+
+int32_t SortKeyDayOfYear(const char* text)
+{
+    const CDatum d = CellDate(text);
+    if (d.GetStoredDay() <= 0)
+        return 0;
+    int day = d.GetStoredDay();
+    if (day > 28)
+        day = std::min(day, CDatum::MonthLength(d.GetMonth(), d.GetYear()));
+    const int y = std::clamp(d.GetYear() - 1800, 0, 999);
+    const int64_t key = int64_t{d.GetMonth()} * 100000 + day * 1000 + y;
+    return key < 0 || key > INT32_MAX ? 0 : static_cast<int32_t>(key);
+}
+
+// --- index sorts ----------------------------------------------------------------
+
+std::vector<int> SortIndexInts(const int32_t* keys, int count)
+{
+    if (!keys || count < 2)
+        return {};
+    return IndexOrder(std::vector<int32_t>(keys, keys + count));
+}
+
+std::vector<int> SortIndexUInts(const uint32_t* keys, int count)
+{
+    if (!keys || count < 2)
+        return {};
+    return IndexOrder(std::vector<uint32_t>(keys, keys + count));
+}
+
+std::vector<int> SortIndexStrings(const CStringArray& texts)
+{
+    // CString compares byte for byte as unsigned characters.
+    return IndexOrder(texts.vec());
+}
+
+std::vector<int> SortIndexTrailingNumbers(const CStringArray& texts)
+{
+    std::vector<std::pair<int32_t, CString>> keys;
+    keys.reserve(texts.GetSize());
+    for (const CString& t : texts)
+        keys.emplace_back(GetTrailingNumber(t.GetString()), t);
+    return IndexOrder(keys);
+}
+
+CDatum CDateArray::GetDatum(int i) const
+{
+    const DWORD key = GetAt(i);
+    CDatum d;
+    d.SetRaw(static_cast<int>(key % 100), static_cast<int>(key / 100 % 100), static_cast<int>(key / 10000));
+    return d;
+}
+
+std::vector<int> CDateArray::SortIndex() const
+{
+    if (GetSize() == 1)
+        return {0};
+    return IndexOrder(vec());
+}
+
+// --- column sorts -----------------------------------------------------------------
+
+bool SortColumnText(const CStringArray& texts, CRowOrder& order)
+{
+    const std::vector<CString> keys = Keys<CString>(texts, SortKeyText);
+    Fill(order, Order(static_cast<int>(keys.size()), [&keys](int a, int b) { return keys[a] < keys[b]; }),
+         true);
+    return true;
+}
+
+bool SortColumnTextKeyed(const CStringArray& texts, const CTieKeys& tie, CRowOrder& order)
+{
+    KeyedOrder(Keys<CString>(texts, SortKeyText), tie, true, order);
+    return true;
+}
+
+bool SortColumnNumber(const CStringArray& texts, CRowOrder& order)
+{
+    const std::vector<int32_t> keys = Keys<int32_t>(texts, SortKeyNumber);
+    FillFromIndex(order, SortIndexInts(keys.data(), static_cast<int>(keys.size())), texts.GetSize(), true);
+    return true;
+}
+
+bool SortColumnNumberKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie, CRowOrder& order)
+{
+    KeyedOrder(Keys<int32_t>(texts, SortKeyNumber), tie, ascending, order);
+    return true;
+}
+
+bool SortColumnDate(const CStringArray& texts, bool ascending, CRowOrder& order)
+{
+    // One pass over all rows: the key yyyymmdd already orders by year first,
+    // so no split into years is needed.
+    CDateArray keys;
+    for (const CString& t : texts)
+        keys.Add(SortKeyDate(t.GetString(), true));
+    FillFromIndex(order, keys.SortIndex(), texts.GetSize(), ascending);
+    return true;
+}
+
+bool SortColumnDateKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie, CRowOrder& order)
+{
+    KeyedOrder(Keys<uint32_t>(texts, [](const char* t) { return SortKeyDate(t, false); }), tie, ascending,
+               order);
+    return true;
+}
+
+bool SortColumnTime(const CStringArray& texts, bool ascending, CRowOrder& order)
+{
+    const std::vector<int32_t> keys = Keys<int32_t>(texts, [](const char* t) { return SortKeyTime(t, false); });
+    FillFromIndex(order, SortIndexInts(keys.data(), static_cast<int>(keys.size())), texts.GetSize(), ascending);
+    return true;
+}
+
+bool SortColumnTimeKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie, CRowOrder& order)
+{
+    KeyedOrder(Keys<int32_t>(texts, [](const char* t) { return SortKeyTime(t, true); }), tie, ascending, order);
+    return true;
+}
+
+bool SortColumnDate2(const CStringArray& texts, CRowOrder& order)
+{
+    const std::vector<int32_t> keys = Keys<int32_t>(texts, SortKeyDayOfYear);
+    FillFromIndex(order, SortIndexInts(keys.data(), static_cast<int>(keys.size())), texts.GetSize(), true);
+    return true;
+}
+
+bool SortColumnDate2Keyed(const CStringArray& texts, const CTieKeys& tie, CRowOrder& order)
+{
+    KeyedOrder(Keys<int32_t>(texts, SortKeyDayOfYear), tie, true, order);
+    return true;
+}
+
+bool SortColumnTrailingNumber(const CStringArray& texts, bool ascending, CRowOrder& order)
+{
+    FillFromIndex(order, SortIndexTrailingNumbers(texts), texts.GetSize(), ascending);
+    return true;
+}
+
+bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie,
+                                   CRowOrder& order)
+{
+    KeyedOrder(Keys<int32_t>(texts, GetTrailingNumber), tie, ascending, order);
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "foundation/JsonValue.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/ByteArray.h"
+#include "foundation/JsonText.h"
+
+namespace {
+XJsonValue Json(const char* text)
+{
+    XJsonValue v;
+    EXPECT_TRUE(v.ParseAnsi(text)) << text;
+    return v;
+}
+
+CString Hex(const XJsonValue& v)
+{
+    ByteArray b;
+    v.WriteBson(b);
+    return b.ToHex();
+}
+
+bool FromHex(XJsonValue& v, const char* hex)
+{
+    ByteArray b;
+    b.FromHex(hex);
+    return v.FromBson(b);
+}
+
+std::string ReadFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().toStdString();
+}
+
+void WriteFile(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+} // namespace
+
+TEST(JsonBinary, EncodesEachKind)
+{
+    struct Case { XJsonValue value; const char* hex; };
+    const Case cases[] = {
+        {XJsonValue::FromInt(1), "0201000000"},
+        {XJsonValue::FromAmount(150), "0596000000"},
+        {XJsonValue::FromBool(true), "0301"},
+        {XJsonValue("abc"), "0461626300"},
+        {XJsonValue(static_cast<const char*>(nullptr)), "01"},
+        {Json("{\"a\":1}"), "070100000061000201000000"},
+        {XJsonValue(), "0700000000"},  // empty is stored as an empty object
+        {XJsonValue::Invalid(), "0800"},
+        {Json("[-1]"), "060100000002FFFFFFFF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hex(c.value), c.hex) << c.value.ToJson().GetString();
+}
+
+TEST(JsonBinary, ReadsBackAndRefusesDamage)
+{
+    const XJsonValue doc = Json("{\"n\":\"M\xfcller\",\"l\":[1,2.5,true,null,{}],\"o\":{\"x\":\"\"}}");
+    ByteArray b;
+    doc.WriteBson(b);
+    XJsonValue back;
+    ASSERT_TRUE(back.FromBson(b));
+    EXPECT_EQ(back.ToJson(), doc.ToJson());
+    EXPECT_EQ(back["l"][1].GetType(), JSON_AMOUNT);
+
+    // Every cut short of the whole buffer fails instead of reading past it.
+    for (int cut = 1; cut < b.GetSize(); ++cut) {
+        ByteArray part;
+        part.Append(b.GetData(), cut);
+        XJsonValue v;
+        EXPECT_FALSE(v.FromBson(part)) << cut;
+    }
+
+    struct Case { const char* hex; bool ok; XJsonType type; };
+    const Case cases[] = {
+        {"", true, JSON_EMPTY},            // an empty buffer is an empty value
+        {"0800", false, JSON_INVALID},     // invalid cannot be read back
+        {"00", false, JSON_EMPTY},
+        {"09", false, JSON_EMPTY},
+        {"06FFFFFFFF", true, JSON_ARRAY},  // a count below 1 is empty
+        {"0302", true, JSON_BOOL},         // only 1 is true
+        {"0201000000FFFF", true, JSON_INT},  // bytes after the value are ignored
+        {"06FFFFFF7F0201000000", false, JSON_ARRAY},  // a huge count fails at the end of the data
+        {"0461", false, JSON_STRING},      // text without its end
+    };
+    for (const Case& c : cases) {
+        XJsonValue v;
+        EXPECT_EQ(FromHex(v, c.hex), c.ok) << c.hex;
+        if (c.ok) {
+            EXPECT_EQ(v.GetType(), c.type) << c.hex;
+        }
+    }
+    XJsonValue v;
+    ASSERT_TRUE(FromHex(v, "0302"));
+    EXPECT_EQ(v.GetInt(), 0);
+}
+
+TEST(JsonBinary, DeepNestingFails)
+{
+    ByteArray b;
+    for (int i = 0; i < 100000; ++i) {
+        b.Add(JSON_ARRAY);
+        const BYTE one[] = {1, 0, 0, 0};
+        b.Append(one, 4);
+    }
+    b.Add(JSON_NULL);
+    XJsonValue v;
+    EXPECT_FALSE(v.FromBson(b));
+}
+
+TEST(JsonFiles, SaveAndLoadByExtension)
+{
+    QTemporaryDir dir;
+    const XJsonValue doc = Json("{\"token\":\"\xe4\\u20ac\",\"n\":1.5,\"e\":{}}");
+    for (const char* name : {"t.bson", "T.BSON", "t.json", "t.txt"}) {
+        const std::string path = dir.filePath(name).toStdString();
+        ASSERT_TRUE(doc.Save(path.c_str())) << name;
+        XJsonValue back;
+        ASSERT_TRUE(back.Load(path.c_str())) << name;
+        EXPECT_EQ(back.ToJson(), doc.ToJson()) << name;
+    }
+    // The text form is UTF-8 with CR LF at the end and no byte-order mark.
+    EXPECT_EQ(ReadFile(dir.filePath("t.json")),
+              "{\"token\":\"\xc3\xa4\\u20AC\",\"n\":1.5,\"e\":{}}\r\n");
+    EXPECT_EQ(ReadFile(dir.filePath("t.bson")).substr(0, 5), std::string("\x07\x03\0\0\0", 5));
+
+    // Line breaks between tokens do not matter; the lines are joined.
+    WriteFile(dir.filePath("lines.json"), "{\r\n \"a\": 1,\n \"b\": [2,\n3]\n}\n");
+    XJsonValue lines;
+    ASSERT_TRUE(lines.Load(dir.filePath("lines.json").toStdString().c_str()));
+    EXPECT_EQ(lines.ToJson(), "{\"a\":1,\"b\":[2,3]}");
+
+    XJsonValue empty;
+    ASSERT_TRUE(XJsonValue().SaveBson(dir.filePath("e.bson").toStdString().c_str()));
+    ASSERT_TRUE(empty.LoadBson(dir.filePath("e.bson").toStdString().c_str()));
+    EXPECT_EQ(empty.GetType(), JSON_OBJECT);
+    EXPECT_EQ(empty.GetCount(), 0);
+
+    WriteFile(dir.filePath("bad.bson"), std::string("\x08\x00", 2));
+    XJsonValue bad;
+    EXPECT_FALSE(bad.Load(dir.filePath("bad.bson").toStdString().c_str()));
+    EXPECT_FALSE(bad.Load(dir.filePath("missing.json").toStdString().c_str()));
+    EXPECT_FALSE(doc.Save(dir.filePath("no/such/dir/x.json").toStdString().c_str()));
+}
+
+TEST(JsonXml, ElementsBecomeMembers)
+{
+    XJsonValue v;
+    ASSERT_TRUE(v.ParseXmlAnsi("<a><b>1</b><c/></a>"));
+    EXPECT_EQ(v.ToJson(), "{\"a\":{\"b\":\"1\",\"c\":{}}}");
+    EXPECT_EQ(v["a"]["c"].GetType(), JSON_EMPTY);
+
+    ASSERT_TRUE(v.ParseXmlAnsi("<?xml version=\"1.0\"?>\n<Doc>\n  <Ntry\n   id=\"5\">\n    <Amt>12.50 x</Amt>\n  </Ntry>\n"
+                               "  <Ntry id=\"6\"><Amt>3</Amt></Ntry>\n</Doc>\n"));
+    const XJsonValue& doc = v["?xml version=\"1.0\"?"]["Doc"];
+    ASSERT_EQ(doc.GetCount(), 2);
+    EXPECT_EQ(doc.GetAt(0).GetName(), "Ntry id=\"5\"");  // attributes stay in the name
+    EXPECT_EQ(doc["Ntry id=\"5\""]["Amt"].GetText(), "12.50 x");
+    EXPECT_EQ(doc["Ntry id=\"6\""]["Amt"].GetInt(), 3);
+
+    struct Case { const char* xml; const char* text; };
+    const Case cases[] = {
+        {"<t>&amp;lt;</t>", "&lt;"},   // decoded once only
+        {"<t>&AMP;&quot;&apos;&gt;</t>", "&\"'>"},
+        {"<t>&#228;x</t>", " x"},      // numeric references give a blank
+        {"<t>a  b </t>", "a  b "},     // white space inside and at the end stays
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(v.ParseXmlAnsi(c.xml)) << c.xml;
+        EXPECT_EQ(v["t"].GetText(), c.text) << c.xml;
+    }
+    EXPECT_FALSE(v.ParseXmlAnsi("<t>&amp</t>"));   // no ';' before the end
+    EXPECT_FALSE(v.ParseXmlAnsi("<t"));            // end inside a tag
+    ASSERT_TRUE(v.ParseXml("<t>\xc3\xa4</t>"));    // UTF-8 in, code page inside
+    EXPECT_EQ(v["t"].GetText(), "\xe4");
+
+    // Text before the first child is dropped; children read before a text stay.
+    ASSERT_TRUE(v.ParseXmlAnsi("<a>x<b>1</b>y<c>2</c></a>"));
+    EXPECT_EQ(v["a"]["b"].GetText(), "1");
+    EXPECT_EQ(v["a"]["c"].GetText(), "2");
+}
+
+TEST(JsonXml, DeepNestingFailsAndFilesLoad)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    XJsonValue v;
+    EXPECT_FALSE(v.ParseXmlAnsi(deep.c_str()));
+
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("s.Xml"), "<a>\r\n<b>\xc3\xbc</b>\r\n</a>\r\n");
+    ASSERT_TRUE(v.Load(dir.filePath("s.Xml").toStdString().c_str()));
+    EXPECT_EQ(v["a"]["b"].GetText(), "\xfc");
+    EXPECT_FALSE(v.LoadXml(dir.filePath("none.xml").toStdString().c_str()));
+}

@@ -1,0 +1,124 @@
+#include "foundation/JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/JsonValue.h"
+
+TEST(JsonText, AcceptsAndRefuses)
+{
+    struct Case { const char* text; bool ok; };
+    const Case cases[] = {
+        {" [ ] ", true},     {"\t{ \r\n }\n", true}, {"", false},      {"   ", false},
+        {"[1,2]", true},     {"[1,2,]", false},      {"[1 2]", false}, {"[1,2", false},
+        {"{\"a\":1,}", false}, {"{a:1}", false},     {"{\"a\" 1}", false}, {"{\"a\":}", false},
+        {"TRUE", true},      {"False", true},        {"NULL", true},   {"tru", false},
+        {"\"\\u00e4\"", true}, {"\"\\x41\"", false}, {"\"\\u12G4\"", false}, {"\"\\u0000\"", false},
+        {"\"open", false},   {"-", false},           {"1.", false},    {"{}garbage", true},
+        {"{", false},        {"[", false},           {"{\"a\":1", false},
+    };
+    for (const Case& c : cases) {
+        XJsonValue v;
+        EXPECT_EQ(v.ParseAnsi(c.text), c.ok) << c.text;
+    }
+}
+
+TEST(JsonText, NumbersBecomeIntsOrAmounts)
+{
+    struct Case { const char* text; XJsonType type; int32_t value; };
+    const Case cases[] = {
+        {"1.5", JSON_AMOUNT, 150},   {"-0.05", JSON_AMOUNT, -5},  {"2", JSON_INT, 2},
+        {"2.0", JSON_AMOUNT, 200},   {"0.995", JSON_AMOUNT, 100}, {"12.3456", JSON_AMOUNT, 1235},
+        {"1.050", JSON_AMOUNT, 105}, {"0.1249", JSON_AMOUNT, 12}, {"-1.005", JSON_AMOUNT, -101},
+        {"012", JSON_INT, 0},        {"1e5", JSON_INT, 1},        {"-7", JSON_INT, -7},
+        {"2147483647", JSON_INT, 2147483647},
+    };
+    for (const Case& c : cases) {
+        XJsonValue v;
+        ASSERT_TRUE(v.ParseAnsi(c.text)) << c.text;
+        EXPECT_EQ(v.GetType(), c.type) << c.text;
+        EXPECT_EQ(v.GetInt(), c.value) << c.text;
+    }
+}
+
+TEST(JsonText, StringEscapes)
+{
+    XJsonValue v;
+    ASSERT_TRUE(v.ParseAnsi("\"a\\u00e4\\u20ac\\u0100\\n\\/\\\"\""));
+    EXPECT_EQ(v.GetText(), "a\xe4\x80?\n/\"");  // the euro sign is 0x80; no form gives ?
+    ASSERT_TRUE(v.Parse("\"\xc3\xa4\""));       // UTF-8 in, code page inside
+    EXPECT_EQ(v.GetText(), "\xe4");
+}
+
+TEST(JsonText, FailedParseKeepsWhatWasRead)
+{
+    XJsonValue v;
+    EXPECT_FALSE(v.ParseAnsi("{\"a\":1,\"b\":[2,x]}"));
+    EXPECT_EQ(v.GetType(), JSON_OBJECT);
+    EXPECT_EQ(v.GetCount(), 1);  // the failing member is not appended
+    EXPECT_EQ(v["a"].GetInt(), 1);
+    EXPECT_FALSE(v.ParseAnsi("\"abc"));
+    EXPECT_EQ(v.GetText(), "abc");
+}
+
+TEST(JsonText, WritesCompactText)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"{\"x\": [1, true, null, \"s\", 1.50]}", "{\"x\":[1,true,null,\"s\",1.5]}"},
+        {"[ 1.0 , -1.5, 0.05, 12.3, -0.5, 1.05 ]", "[1.0,-1.5,0.05,12.3,-0.5,1.05]"},
+        {"\"q\\\"b\\\\t\\t\"", "\"q\\\"b\\\\t\\t\""},
+        {"\"\\u00e9\\u00f6\\u00df\\u0001\\u007f\"", "\"\\u00E9\xf6\xdf\\u0001\\u007F\""},
+        {"\"a/b\"", "\"a/b\""},  // the slash is not escaped
+    };
+    for (const Case& c : cases) {
+        XJsonValue v;
+        ASSERT_TRUE(v.ParseAnsi(c.in)) << c.in;
+        EXPECT_EQ(v.ToJson(), c.out) << c.in;
+    }
+    EXPECT_EQ(XJsonValue().ToJson(), "{}");
+    EXPECT_EQ(XJsonValue::Invalid().ToJson(), "\"\"");
+    XJsonValue euro("\x80 \xe4");
+    EXPECT_EQ(euro.ToJsonUtf8(), "\"\\u20AC \xc3\xa4\"");
+}
+
+TEST(JsonText, RoundTripsKeepKinds)
+{
+    XJsonValue empty;
+    XJsonValue back;
+    ASSERT_TRUE(back.ParseAnsi(empty.ToJson()));
+    EXPECT_EQ(back.GetType(), JSON_OBJECT);  // an empty value comes back as {}
+    for (const int32_t n : {100, -150, 5, -5, 0, 1230, 2147483647, -2147483647 - 1}) {
+        XJsonValue amount = XJsonValue::FromAmount(n);
+        ASSERT_TRUE(back.ParseAnsi(amount.ToJson())) << n;
+        EXPECT_EQ(back.GetType(), JSON_AMOUNT) << n;
+        EXPECT_EQ(back.GetInt(), n) << amount.ToJson().GetString();
+    }
+    const char* doc = "{\"name\":\"M\xfcller\",\"items\":[{\"id\":1,\"betrag\":-12.5},{}],\"ok\":false}";
+    ASSERT_TRUE(back.ParseAnsi(doc));
+    EXPECT_EQ(back.ToJson(), doc);
+    XJsonValue utf8;
+    ASSERT_TRUE(utf8.Parse(back.ToJsonUtf8()));
+    EXPECT_EQ(utf8.ToJson(), doc);
+}
+
+TEST(JsonText, FormatJsonBetrag)
+{
+    struct Case { int32_t n; const char* text; };
+    const Case cases[] = {{100, "1.0"}, {0, "0.0"}, {-300, "-3.0"}, {50, "0.5"}, {1230, "12.3"},
+                          {-50, "-0.5"}, {5, "0.05"}, {105, "1.05"}, {-5, "-0.05"}, {-150, "-1.5"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatJsonBetrag(c.n), c.text) << c.n;
+    EXPECT_EQ(EscapeUnicodeChar(0xE9), "\\u00E9");
+    EXPECT_EQ(EscapeUnicodeChar(0x80), "\\u20AC");
+    EXPECT_EQ(JsonQuote("a\"b"), "\"a\\\"b\"");
+}
+
+TEST(JsonText, DeepNestingFailsInsteadOfOverflowing)
+{
+    const std::string deep(1000000, '[');
+    XJsonValue v;
+    EXPECT_FALSE(v.ParseAnsi(deep.c_str()));
+    std::string ok(XJsonParser::kMaxDepth, '[');
+    ok += std::string(XJsonParser::kMaxDepth, ']');
+    EXPECT_TRUE(v.ParseAnsi(ok.c_str()));
+}

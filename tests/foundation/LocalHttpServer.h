@@ -1,0 +1,175 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for the client tests: it answers
+// every request through a handler, keeps connections alive, and can be told
+// to accept and then never answer.
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+struct HttpTestRequest {
+    std::string method, path, headers, body;
+};
+
+struct HttpTestResponse {
+    int status = 200;
+    std::string body;
+    std::string raw;       // when set, sent as it is instead of a built reply
+    bool silent = false;   // read the request, then never answer
+};
+
+class LocalHttpServer {
+public:
+    using Handler = std::function<HttpTestResponse(const HttpTestRequest&)>;
+
+    explicit LocalHttpServer(Handler handler) : m_handler(std::move(handler))
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(m_listen, 16);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_acceptor = std::thread([this] { AcceptLoop(); });
+    }
+
+    ~LocalHttpServer()
+    {
+        m_stop = true;
+        m_acceptor.join();
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (std::thread& t : workers)
+            t.join();
+        close(m_listen);
+    }
+
+    int Port() const { return m_port; }
+    int Connections() const { return m_connections; }
+    int Requests() const { return m_requests; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    // Waits for \p fd to become readable, watching the stop flag.
+    bool WaitReadable(int fd)
+    {
+        while (!m_stop) {
+            pollfd p{fd, POLLIN, 0};
+            const int r = poll(&p, 1, 20);
+            if (r > 0)
+                return true;
+            if (r < 0)
+                return false;
+        }
+        return false;
+    }
+
+    void AcceptLoop()
+    {
+        while (WaitReadable(m_listen)) {
+            const int fd = accept(m_listen, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            ++m_connections;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_workers.emplace_back([this, fd] { Serve(fd); close(fd); });
+        }
+    }
+
+    bool ReadRequest(int fd, std::string& buffer, HttpTestRequest& req)
+    {
+        size_t end;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos)
+            if (!ReadMore(fd, buffer))
+                return false;
+        const std::string head = buffer.substr(0, end + 2);
+        buffer.erase(0, end + 4);
+        const size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
+        req.method = head.substr(0, sp1);
+        req.path = head.substr(sp1 + 1, sp2 - sp1 - 1);
+        req.headers = head.substr(head.find("\r\n") + 2);
+        size_t length = 0;
+        for (size_t p = 0; p < req.headers.size();) {
+            const size_t e = req.headers.find("\r\n", p);
+            const std::string line = req.headers.substr(p, e - p);
+            if (strncasecmp(line.c_str(), "content-length:", 15) == 0)
+                length = std::stoul(line.substr(15));
+            p = e + 2;
+        }
+        while (buffer.size() < length)
+            if (!ReadMore(fd, buffer))
+                return false;
+        req.body = buffer.substr(0, length);
+        buffer.erase(0, length);
+        return true;
+    }
+
+    bool ReadMore(int fd, std::string& buffer)
+    {
+        if (!WaitReadable(fd))
+            return false;
+        char chunk[4096];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, n);
+        return true;
+    }
+
+    void Serve(int fd)
+    {
+        std::string buffer;
+        HttpTestRequest req;
+        while (ReadRequest(fd, buffer, req)) {
+            ++m_requests;
+            const HttpTestResponse res = m_handler(req);
+            if (res.silent) {
+                while (WaitReadable(fd) && ReadMore(fd, buffer)) {
+                }
+                return;
+            }
+            std::string out = res.raw;
+            if (out.empty())
+                out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Length: "
+                      + std::to_string(res.body.size()) + "\r\nContent-Type: text/plain\r\n\r\n"
+                      + res.body;
+            for (size_t sent = 0; sent < out.size();) {
+                const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                sent += n;
+            }
+            if (!res.raw.empty())
+                return;  // a raw reply ends the connection
+        }
+    }
+
+    Handler m_handler;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_requests{0};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<std::thread> m_workers;
+};

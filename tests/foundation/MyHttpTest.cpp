@@ -1,0 +1,221 @@
+#include "foundation/MyHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "LocalHttpServer.h"
+
+namespace {
+
+// Requests to 127.0.0.1 must never be sent to a proxy of the environment.
+struct NoProxy {
+    NoProxy() { setenv("no_proxy", "127.0.0.1,localhost", 1); }
+} g_noProxy;
+
+HttpTestResponse Answer(const HttpTestRequest& req)
+{
+    if (req.path == "/ok")
+        return {200, "hello", "", false};
+    if (req.path == "/binary")
+        return {200, std::string("a\0b\0\0c", 6), "", false};
+    if (req.path == "/missing")
+        return {404, "<html>not here</html>", "", false};
+    if (req.path == "/odd")
+        return {399, "odd", "", false};
+    if (req.path == "/boom")
+        return {500, "server error", "", false};
+    if (req.path == "/silent")
+        return {0, "", "", true};
+    if (req.path == "/nostatus")
+        return {0, "", "garbage without a status line\r\n\r\n", false};
+    if (req.path == "/cut")
+        return {0, "", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part", false};
+    // Echo: method, content type line and body.
+    std::string type;
+    const size_t p = req.headers.find("Content-type: ");
+    if (p != std::string::npos)
+        type = req.headers.substr(p + 14, req.headers.find("\r\n", p) - p - 14);
+    const bool extra = req.headers.find("X-Test: 1\r\n") != std::string::npos;
+    return {200, req.method + "|" + type + "|" + (extra ? "x" : "-") + "|" + req.body, "", false};
+}
+
+} // namespace
+
+TEST(MyHttp, RequestReturnsStatusBodyAndTime)
+{
+    LocalHttpServer server(Answer);
+    MyHttp http;
+    ASSERT_TRUE(http.Open(false));
+    ASSERT_TRUE(http.Request(server.Url("/ok").c_str(), "", "GET", "text/plain", ""));
+    EXPECT_EQ(http.GetStatus(), 200u);
+    EXPECT_EQ(http.GetReply(), "hello");
+    EXPECT_EQ(http.GetErrorStage(), 0);
+    EXPECT_EQ(http.GetError(), 0u);
+    EXPECT_EQ(http.GetHost(), "127.0.0.1");
+    EXPECT_EQ(http.GetPath(), "ok");
+}
+
+TEST(MyHttp, BinaryBodyKeepsItsNulBytes)
+{
+    LocalHttpServer server(Answer);
+    MyHttp http;
+    ASSERT_TRUE(http.Open(false));
+    ASSERT_TRUE(http.Request(server.Url("/binary").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(http.GetReply().str(), std::string("a\0b\0\0c", 6));
+}
+
+TEST(MyHttp, BodyMethodContentTypeAndHeadersReachTheServer)
+{
+    LocalHttpServer server(Answer);
+    MyHttp http;
+    ASSERT_TRUE(http.Open(false));
+    const std::string body("{\"a\":1}\0tail", 12);  // sent byte for byte, NUL included
+    ASSERT_TRUE(http.Request(server.Url("/echo").c_str(), nullptr, "PUT", "application/json",
+                             "X-Test: 1\r\n"));
+    EXPECT_EQ(http.GetReply(), "PUT|application/json|x|");
+    http.SetMethod("POST");
+    CString reply;
+    ASSERT_TRUE(http.Connect(server.Url("/echo").c_str()));
+    ASSERT_TRUE(http.Send(CString(body), reply));
+    EXPECT_EQ(reply.str(), "POST|application/json|x|" + body);
+    // A large body goes out without waiting for a "continue" answer.
+    const std::string big(100000, 'z');
+    ASSERT_TRUE(http.Send(CString(big), reply));
+    EXPECT_EQ(reply.GetLength(), static_cast<int>(big.size()) + 24);
+}
+
+TEST(MyHttp, ErrorStatusesFailButKeepTheBody)
+{
+    LocalHttpServer server(Answer);
+    struct Case { const char* path; bool ok; DWORD status; const char* body; };
+    const Case cases[] = {
+        {"/missing", false, 404, "<html>not here</html>"},  // the error page stays readable
+        {"/boom", false, 500, "server error"},
+        {"/odd", true, 399, "odd"},                         // below 400 is success
+    };
+    MyHttp http;
+    ASSERT_TRUE(http.Open(false));
+    for (const Case& c : cases) {
+        EXPECT_EQ(http.Request(server.Url(c.path).c_str(), "", "GET", "", ""), c.ok) << c.path;
+        EXPECT_EQ(http.GetStatus(), c.status) << c.path;
+        EXPECT_EQ(http.GetReply(), c.body) << c.path;
+    }
+}
+
+TEST(MyHttp, BrokenRepliesFailWithAStage)
+{
+    LocalHttpServer server(Answer);
+    struct Case { const char* path; int stage; };
+    const Case cases[] = {
+        {"/nostatus", MyHttp::STAGE_RECEIVE},  // no readable status is no success
+        {"/cut", MyHttp::STAGE_READ},          // the body ends early
+    };
+    for (const Case& c : cases) {
+        MyHttp http;
+        ASSERT_TRUE(http.Open(false));
+        EXPECT_FALSE(http.Request(server.Url(c.path).c_str(), "", "GET", "", "")) << c.path;
+        EXPECT_EQ(http.GetErrorStage(), c.stage) << c.path;
+        EXPECT_NE(http.GetError(), 0u) << c.path;
+    }
+}
+
+TEST(MyHttp, SilentServerEndsInTheTimeout)
+{
+    LocalHttpServer server(Answer);
+    MyHttp http;
+    http.SetTimeouts(500, 800);
+    ASSERT_TRUE(http.Open(false));
+    EXPECT_FALSE(http.Request(server.Url("/silent").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_RECEIVE);
+    EXPECT_EQ(http.GetStatus(), 0u);
+}
+
+TEST(MyHttp, UnreachableServerFailsAtSending)
+{
+    int port;
+    {
+        LocalHttpServer gone(Answer);
+        port = gone.Port();
+    }  // nobody listens there any more
+    MyHttp http;
+    http.SetTimeouts(500, 800);
+    ASSERT_TRUE(http.Open(false));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/ok";
+    EXPECT_FALSE(http.Request(url.c_str(), "", "GET", "", ""));
+    EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_SEND);
+}
+
+TEST(MyHttp, SendWithoutConnectionIsStageTwo)
+{
+    MyHttp http;
+    CString reply;
+    EXPECT_FALSE(http.Send("x", reply));
+    EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_NOT_CONNECTED);
+    EXPECT_FALSE(http.Connect("http://127.0.0.1/"));  // no session yet
+}
+
+TEST(MyHttp, KeepAliveReusesOnlyTheSameHostAndPort)
+{
+    LocalHttpServer a(Answer), b(Answer);
+    MyHttp http;
+    http.SetKeepAlive(true);
+    ASSERT_TRUE(http.Open(false));
+    ASSERT_TRUE(http.Request(a.Url("/ok").c_str(), "", "GET", "", ""));
+    ASSERT_TRUE(http.Request(a.Url("/echo").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(a.Connections(), 1);  // kept alive
+    ASSERT_TRUE(http.Request(b.Url("/ok").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(b.Requests(), 1);     // the other port got its own connection
+    EXPECT_EQ(a.Requests(), 2);
+    EXPECT_TRUE(http.Open(false));  // same kind of session: kept
+
+    MyHttp fresh;  // without keep-alive every request connects anew
+    ASSERT_TRUE(fresh.Open(false));
+    ASSERT_TRUE(fresh.Request(b.Url("/ok").c_str(), "", "GET", "", ""));
+    ASSERT_TRUE(fresh.Request(b.Url("/ok").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(b.Connections(), 3);
+}
+
+TEST(MyHttp, ConnectSplitsHostPortAndPath)
+{
+    struct Case { bool secure; const char* url; const char* host; int port; const char* path; };
+    const Case cases[] = {
+        {true, "https://bank.example:8443/a/b/c", "bank.example", 8443, "a/b/c"},
+        {true, "https://bank.example/a/b/c", "bank.example", 443, "a/b/c"},
+        {false, "http://bank.example/a", "bank.example", 80, "a"},
+        {false, "bank.example", "bank.example", 80, ""},   // no slash: empty path
+        {false, "bank.example/", "bank.example", 80, ""},  // ends in its first slash
+    };
+    for (const Case& c : cases) {
+        MyHttp http;
+        ASSERT_TRUE(http.Open(c.secure));
+        ASSERT_TRUE(http.Connect(c.url)) << c.url;
+        EXPECT_EQ(http.GetHost(), c.host) << c.url;
+        EXPECT_EQ(http.GetPort(), c.port) << c.url;
+        EXPECT_EQ(http.GetPath(), c.path) << c.url;
+    }
+}
+
+TEST(MyHttp, HttpGetUrlGivesTheBodyOrNothing)
+{
+    LocalHttpServer server(Answer);
+    EXPECT_EQ(HttpGetUrl(server.Url("/ok").c_str()), "hello");
+    EXPECT_EQ(HttpGetUrl(server.Url("/missing").c_str()), "");
+    EXPECT_EQ(HttpGetUrl(server.Url("/echo").c_str()), "GET|text/html charset=utf-8|-|");
+}
+
+TEST(WebTexts, HtmlBodyUrlCodingAndIban)
+{
+    EXPECT_EQ(ExtractHtmlBody("<html><body>Version 10</body></html>"), "Version 10");
+    EXPECT_EQ(ExtractHtmlBody("<body>never closed"), "");
+    EXPECT_EQ(ExtractHtmlBody("no body"), "");
+
+    EXPECT_EQ(UrlEncode("a b-c\xe4/x:y._Z9"), "a%20b%2dc%e4/x:y._Z9");
+    EXPECT_EQ(UrlDecode("a%20b+c%2"), "a b+c%2");  // a final %2 is copied
+    EXPECT_EQ(UrlDecode("%e4"), "\xe4");
+
+    EXPECT_EQ(FormatIban("DE89370400440532013000"), "DE89 3704 0044 0532 0130 00");
+    EXPECT_EQ(FormatIban("DE89 3704 0044 0532 0130 00"), "DE89 3704 0044 0532 0130 00");
+    EXPECT_EQ(FormatIban("DE8937040044053201"), "DE89 3704 0044 0532 01");
+    EXPECT_EQ(FormatIban("DE8 9"), "DE89");
+}

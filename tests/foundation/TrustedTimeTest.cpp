@@ -1,0 +1,34 @@
+#include "foundation/TrustedTime.h"
+
+#include <gtest/gtest.h>
+
+#include "LocalHttpServer.h"
+#include "TestClock.h"
+#include "foundation/DatumZeit.h"
+
+TEST(TrustedTime, FetchedOverHttpWithFallback)
+{
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    PinnedClock clock(2024, 5, 6, 8, 0, 0, "Europe/Berlin");
+    std::string answer = "2024-05-06 10:11:12";
+    LocalHttpServer fallback([&answer](const HttpTestRequest& req) {
+        HttpTestResponse res;
+        res.body = req.path == "/time/getutctime.php" && req.method == "GET" ? answer : "";
+        return res;
+    });
+    int downPort;
+    {
+        LocalHttpServer gone([](const HttpTestRequest&) { return HttpTestResponse{}; });
+        downPort = gone.Port();
+    }
+    UseHttpForTrustedTime(("http://127.0.0.1:" + std::to_string(downPort) + "/time/").c_str(),
+                          fallback.Url("/time").c_str(), 500, 1000);
+    CDatumZeit v;
+    EXPECT_TRUE(v.FetchTrusted());
+    EXPECT_EQ(v, (CDatumZeit{6, 5, 2024, 12, 11, 12}));  // UTC+2 in May
+
+    answer = "2024-13-45 99:99:99";  // looks like a time but is none
+    EXPECT_FALSE(v.FetchTrusted());
+    EXPECT_EQ(v, (CDatumZeit{6, 5, 2024, 10, 0, 0}));   // the local clock, not empty
+    SetTrustedTimeService({});
+}
