@@ -137,6 +137,7 @@ private:
 
     mutable std::recursive_timed_mutex m_mutex;
     CVarBaseTiming m_timing;
+    std::atomic<int> m_operationWaitMs{CVarBaseTiming().operationMutexMs};  // read before the mutex is held
     mutable std::mutex m_nameMutex;  // the file name is also read by the log
     CString m_fileName;
     int m_depth = 0;                  // nesting of public operations
