@@ -1,6 +1,8 @@
 #include "cashbook/Buchung.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "cashbook/Rounding.h"
@@ -41,6 +43,24 @@ void CBuchungInfo::SplitVat()
         m_netto = DivideRounded(static_cast<int64_t>(g) * 10000, 10000 + static_cast<int64_t>(r));
         m_ust = g - m_netto;
     }
+}
+
+bool CBuchungArray::AddCopy(const CBuchungInfo& info)
+{
+    std::unique_ptr<CBuchungInfo> copy(new (std::nothrow) CBuchungInfo(info));
+    return copy && Add(std::move(copy)) >= 0;
+}
+
+void CBuchungArray::SortByDatum()
+{
+    Sort([](const CBuchungInfo& a, const CBuchungInfo& b) { return CompareBuchungInfoDatum(a, b) < 0; });
+}
+
+int CompareBuchungInfoDatum(const CBuchungInfo& a, const CBuchungInfo& b)
+{
+    if (a.m_datum.IsBefore(b.m_datum))
+        return -1;
+    return a.m_datum.IsAfter(b.m_datum) ? 1 : 0;
 }
 
 CBuchung::CBuchung() : CVarData(VT_BUCHUNG)

@@ -5,6 +5,7 @@
 // the split of the gross amount.
 #include "foundation/Datum.h"
 #include "platform/CString.h"
+#include "platform/UniArrays.h"
 #include "store/VarData.h"
 
 /// One booking as seen from one account.
@@ -36,6 +37,18 @@ struct CBuchungInfo {
     /// each rounded half away from zero to the hundredth.
     void SplitVat();
 };
+
+/// The reports' list of bookings; it owns its entries.
+class CBuchungArray : public Uni::BasicClassArrayT<CBuchungInfo> {
+public:
+    /// Appends a copy of \p info; false only when memory runs out.
+    bool AddCopy(const CBuchungInfo& info);
+    /// Orders by date (year, month, day); bookings of one day keep their order.
+    void SortByDatum();
+};
+
+/// Compares the dates of two bookings: < 0, 0 or > 0.
+int CompareBuchungInfoDatum(const CBuchungInfo& a, const CBuchungInfo& b);
 
 class CBuchung : public CVarData {
 public:

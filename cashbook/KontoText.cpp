@@ -77,7 +77,7 @@ bool ParseKontoText(CString& text, int32_t& nummer, int32_t& ustSatz, CString& s
         EuLandArray& eu = GetEuLandArray();
         if (eu.GetSize() == 0)
             eu.Load();
-        const EuItem& land = eu.GetById(euLand);
+        const EuItem& land = eu.FindById(euLand);
         ustSatz = land.m_index < 0 ? 0 : (konto.m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard);
     }
     return true;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cashbook/BuchungArray.h"
+#include "cashbook/Buchung.h"
 #include "foundation/MyArrays.h"
 #include "platform/CString.h"
 

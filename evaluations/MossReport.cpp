@@ -67,18 +67,18 @@ void CMossReport::Build(const CReportParameter& p, CReportModel& model)
         laender.Load();
     CNameValueList order;
     for (int i = 0; i < m_summen->GetSize(); ++i) {
-        const int32_t index = m_summen->GetAt(i)->m_index;
-        order.Add(index == kOhneLand ? "" : laender.GetById(index).m_code.GetString(), i);
+        const int32_t index = m_summen->GetAt(i).m_index;
+        order.Add(index == kOhneLand ? "" : laender.FindById(index).m_code.GetString(), i);
     }
     order.SortByName();
 
     for (int o = 0; o < order.GetCount(); ++o) {
-        const EuSumme& summe = *m_summen->GetAt(order.GetValueAt(o));
+        const EuSumme& summe = m_summen->GetAt(order.GetValueAt(o));
         const bool known = summe.m_index >= 0 && summe.m_index < EuLandArray::kCountries;
         CString name, code, prefix;
         int32_t standard = 0, reduced = 0;
         if (known) {
-            const EuItem& land = laender.GetById(summe.m_index);
+            const EuItem& land = laender.FindById(summe.m_index);
             name = land.m_name;
             code = land.m_code;
             standard = land.m_standard;
@@ -91,8 +91,10 @@ void CMossReport::Build(const CReportParameter& p, CReportModel& model)
         const int32_t c = summe.m_index == kOhneLand ? 1 : summe.m_index + 2;
         int32_t netto = 0, ust = 0;
         // Rates from the highest down.
-        for (auto it = summe.m_netto.rbegin(); it != summe.m_netto.rend(); ++it) {
-            const int32_t r = it->first, n = it->second;
+        CDWordMap raten = summe.m_netto;
+        raten.SortByKey(false);
+        for (int k = 0; k < raten.GetCount(); ++k) {
+            const int32_t r = raten.GetKeyAt(k), n = raten.GetValueAt(k);
             const int32_t v = r == 0 ? 0 : ApplyRate(n, r);
             row.Format("%s%s\t%s\t%s\t%s\t%s\t ", prefix.GetString(), name.GetString(), code.GetString(),
                        FormatBetrag(n).GetString(), FormatBetragKurz(r, "%").GetString(), FormatBetrag(v).GetString());
@@ -109,7 +111,7 @@ void CMossReport::Build(const CReportParameter& p, CReportModel& model)
             netto += n;
             ust += v;
         }
-        if (summe.m_netto.size() >= 2) {
+        if (raten.GetCount() >= 2) {
             model.AddRow("\t\t<dotted>\t\t<dotted>\t");
             CString label;
             label.Format("%s %s", name.GetString(), LoadStringId(214).GetString());

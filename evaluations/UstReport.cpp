@@ -133,11 +133,9 @@ void CUstReport::Build(const CReportParameter& p, CReportModel& model)
 
     m_euLaenderNetto = m_euLaenderUst = 0;
     if (m_euLaender->GetSize() > 0) {
-        for (int i = 0; i < m_euLaender->GetSize(); ++i) {
-            for (const auto& [r, v] : m_euLaender->GetAt(i)->m_netto)
-                m_euLaenderNetto += v;
-            for (const auto& [r, v] : m_euLaender->GetAt(i)->m_steuer)
-                m_euLaenderUst += v;
+        for (const EuSumme& land : *m_euLaender) {
+            m_euLaenderNetto += land.m_netto.Sum();
+            m_euLaenderUst += land.m_steuer.Sum();
         }
         row.Format("%s\t \t%s\t\t%s\t ", LoadStringId(440).GetString(), money(m_euLaenderNetto).GetString(),
                    money(m_euLaenderUst).GetString());

@@ -141,29 +141,24 @@ CString FormatKontonummer(int32_t nummer)
 
 void MergeKontoGruppen(CDWordMap& sums)
 {
+    struct Entry { int32_t key, value; CString gruppe; bool merged = false; };
+    std::vector<Entry> entries;
     const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    const int n = sums.GetCount();
-    std::vector<CString> groups(n);
-    for (int i = 0; i < n; ++i) {
-        const int k = dir.FindIndex(sums.GetKeyAt(i));
-        if (k >= 0)
-            groups[i] = dir.GetAt(k).m_gruppe;
-    }
-    std::vector<bool> merged(n, false);
-    CDWordMap result;
-    for (int i = 0; i < n; ++i) {
-        if (merged[i])
+    for (int i = 0; i < sums.GetCount(); ++i)
+        entries.push_back({sums.GetKeyAt(i), sums.GetValueAt(i), dir.Get(sums.GetKeyAt(i)).m_gruppe});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].merged || entries[i].gruppe.IsEmpty())
             continue;
-        int64_t total = sums.GetValueAt(i);
-        if (!groups[i].IsEmpty()) {
-            for (int j = i + 1; j < n; ++j) {
-                if (!merged[j] && groups[j].CompareNoCase(groups[i]) == 0) {
-                    total += sums.GetValueAt(j);
-                    merged[j] = true;
-                }
-            }
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j].merged || entries[j].gruppe.CompareNoCase(entries[i].gruppe) != 0)
+                continue;
+            entries[i].value += entries[j].value;
+            entries[j].merged = true;
         }
-        result.Set(sums.GetKeyAt(i), static_cast<int32_t>(total));
     }
-    sums = result;
+    // Rebuilt in order, which also resets the map's lookup cache.
+    sums.RemoveAll();
+    for (const Entry& e : entries)
+        if (!e.merged)
+            sums.Set(e.key, e.value);
 }

@@ -69,11 +69,11 @@ private:
 /// The process-wide directory of the open file.
 CKontenVerzeichnis& GetKontenVerzeichnis();
 
+/// Merges the amounts of accounts that share a group (ignoring case) into
+/// the first account of the group in the order of \p sums; the others leave
+/// the map.
+void MergeKontoGruppen(CDWordMap& sums);
+
 /// \p nummer zero-padded to the directory's digit width: at least 3 and at
 /// most 6 digits (longer numbers keep their own length).
 CString FormatKontonummer(int32_t nummer);
-
-/// In a table from account number to sum, the accounts that share a group
-/// text (ignoring case) become one entry under the first of them in table
-/// order, carrying their added sums. Accounts without group stay as they are.
-void MergeKontoGruppen(CDWordMap& sums);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cashbook/BuchungArray.h"
+#include "cashbook/Buchung.h"
 
 TEST(BuchungDocArray, FindsTheBookingOfADocument)
 {
