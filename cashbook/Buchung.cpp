@@ -1,6 +1,8 @@
 #include "cashbook/Buchung.h"
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "foundation/Today.h"
 #include "foundation/TokenList.h"
@@ -32,6 +34,12 @@ void CBuchungInfo::SplitVat()
         m_netto = ToCents(g / (r / 100.0 + 100.0));
         m_ust = g - m_netto;
     }
+}
+
+bool CBuchungArray::AddCopy(const CBuchungInfo& info)
+{
+    std::unique_ptr<CBuchungInfo> copy(new (std::nothrow) CBuchungInfo(info));
+    return copy && Add(std::move(copy)) >= 0;
 }
 
 CBuchung::CBuchung() : CVarData(VT_BUCHUNG)

@@ -5,6 +5,7 @@
 // the split of the gross amount.
 #include "foundation/Datum.h"
 #include "platform/CString.h"
+#include "platform/UniArrays.h"
 #include "store/VarData.h"
 
 /// One booking as seen from one account.
@@ -32,6 +33,13 @@ struct CBuchungInfo {
     void Reset() { *this = CBuchungInfo(); }
     /// Net and VAT from the gross, the VAT rate and the VAT-on-top flag.
     void SplitVat();
+};
+
+/// The reports' list of bookings; it owns its entries.
+class CBuchungArray : public Uni::BasicClassArrayT<CBuchungInfo> {
+public:
+    /// Appends a copy of \p info; false only when memory runs out.
+    bool AddCopy(const CBuchungInfo& info);
 };
 
 class CBuchung : public CVarData {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/MyArrays.h"
 #include "store/Konto.h"
 #include "store/VarBase.h"
 
@@ -123,4 +124,28 @@ CString FormatKontonummer(int32_t nummer)
     format.Format("%%0%dd", w);
     text.FormatDynamic(format, nummer);
     return text;
+}
+
+void MergeKontoGruppen(CDWordMap& sums)
+{
+    struct Entry { int32_t key, value; CString gruppe; bool merged = false; };
+    std::vector<Entry> entries;
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    for (int i = 0; i < sums.GetCount(); ++i)
+        entries.push_back({sums.GetKeyAt(i), sums.GetValueAt(i), dir.Get(sums.GetKeyAt(i)).m_gruppe});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].merged || entries[i].gruppe.IsEmpty())
+            continue;
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j].merged || entries[j].gruppe.CompareNoCase(entries[i].gruppe) != 0)
+                continue;
+            entries[i].value += entries[j].value;
+            entries[j].merged = true;
+        }
+    }
+    // Rebuilt in order, which also resets the map's lookup cache.
+    sums.RemoveAll();
+    for (const Entry& e : entries)
+        if (!e.merged)
+            sums.Set(e.key, e.value);
 }

@@ -241,3 +241,17 @@ TEST(Buchung, BookingsLiveInTheStore)
     EXPECT_EQ(ReadText(path.Log()), "");
     GetMainStore().SetFileName("daten.vdt");
 }
+
+TEST(Buchung, ReportListOwnsCopies)
+{
+    CBuchungArray list;
+    CBuchungInfo info;
+    info.m_brutto = 5;
+    info.m_text = "a";
+    EXPECT_TRUE(list.AddCopy(info));
+    info.m_brutto = 6;
+    EXPECT_TRUE(list.AddCopy(info));
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.GetAt(0).m_brutto, 5);
+    EXPECT_EQ(list.GetAt(1).m_text, "a");
+}
