@@ -151,13 +151,6 @@ CString MakeAsciiText(const CString& text)
     return result;
 }
 
-CString GetNameBeforeDot(const CString& path)
-{
-    const CString name = GetFileNamePart(path);
-    const int dot = name.Find('.');
-    return dot < 0 ? name : name.Left(dot);
-}
-
 bool IsAllDigits(const CString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)

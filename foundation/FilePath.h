@@ -37,8 +37,6 @@ CString MakeSafeName(const CString& text);
 /// The text with umlauts spelled out ("Ae", "ss", ...) and every character
 /// that is not allowed in file names (and the blank) replaced by "_".
 CString MakeAsciiText(const CString& text);
-/// The file-name part up to its first '.'.
-CString GetNameBeforeDot(const CString& path);
 
 /// True when every character is a digit (also for the empty text).
 bool IsAllDigits(const CString& text);

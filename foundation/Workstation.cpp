@@ -8,6 +8,7 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/UiUtil.h"
 
 namespace {
 
@@ -64,28 +65,19 @@ COLORREF GetMarkColor(int mark)
     return mark >= 0 && mark < 5 ? kColors[mark] : 0;
 }
 
-int ColorLuminance(COLORREF color)
-{
-    const double l = 255.0 * (0.2126 * GetRValue(color) / 255.0 + 0.7152 * GetGValue(color) / 255.0 +
-                              0.0722 * GetBValue(color) / 255.0);
-    return static_cast<int>(l);
-}
-
 DesignColorChoice GetDesignColorChoice(int storedValue)
 {
     static const COLORREF kSchemes[] = {RGB(255, 255, 255), RGB(80, 100, 150), RGB(120, 50, 50),
                                         RGB(50, 120, 20),   RGB(220, 140, 70),  RGB(60, 60, 60),
                                         RGB(60, 40, 100)};
-    const COLORREF white = RGB(255, 255, 255);
-    const COLORREF nearBlack = RGB(20, 20, 20);
     DesignColorChoice choice;
     choice.scheme = std::clamp(storedValue, 0, 6);
     choice.color = kSchemes[choice.scheme];
-    choice.light = ColorLuminance(choice.color) >= 240;
+    choice.light = GetLuminance(choice.color) >= 240;
     choice.notBlack = choice.color != 0;
-    choice.colorText = ColorLuminance(choice.color) <= 150 ? white : nearBlack;
+    choice.colorText = GetContrastTextColor(choice.color);
     choice.accent = storedValue == 0 || storedValue == 5 ? RGB(70, 110, 160) : choice.color;
-    choice.accentText = ColorLuminance(choice.accent) <= 150 ? white : nearBlack;
+    choice.accentText = GetContrastTextColor(choice.accent);
     return choice;
 }
 

@@ -36,8 +36,6 @@ struct DesignColorChoice {
     COLORREF accentText = 0;    // colour 52
 };
 
-/// Luminance 0..255 of a colour.
-int ColorLuminance(COLORREF color);
 /// The choice for a stored "color" value (out of range values are held).
 DesignColorChoice GetDesignColorChoice(int storedValue);
 /// The choice of the user's settings.ini (default 5).

@@ -8,6 +8,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Scramble.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/ZipArchive.h"
 
 namespace {
@@ -95,7 +96,7 @@ bool WriteTextOrZip(const CString& path, const CString& text)
 
 CString DeriveZipPassword(const CString& path)
 {
-    const CString name = GetNameBeforeDot(path);
+    const CString name = GetNameBeforeDot(GetFileNamePart(path));
     if (name.IsEmpty())
         return CString();
     return Sha256Hex(ScrambleText(name, CAppInfo::Get().m_zipPasswordOffset));

@@ -54,3 +54,43 @@ bool LoadResourceString(UINT id, CString& out)
     out.Empty();
     return false;
 }
+
+namespace {
+
+template <class T>
+const T* FindById(UINT id, const T* ResourceTable::*list, int ResourceTable::*count)
+{
+    const auto tables = Tables();
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        const ResourceTable* t = *it;
+        const T* first = t->*list;
+        const T* end = first + t->*count;
+        const T* hit = std::lower_bound(first, end, id, [](const T& r, unsigned want) { return r.id < want; });
+        if (first && hit != end && hit->id == id)
+            return hit;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const DialogResource* FindDialogResource(UINT id)
+{
+    return FindById(id, &ResourceTable::dialogs, &ResourceTable::dialogCount);
+}
+
+const MenuResource* FindMenuResource(UINT id)
+{
+    return FindById(id, &ResourceTable::menus, &ResourceTable::menuCount);
+}
+
+ResourceBytes FindBitmapResource(UINT id)
+{
+    const BitmapResource* b = FindById(id, &ResourceTable::bitmaps, &ResourceTable::bitmapCount);
+    return b ? ResourceBytes{b->data, b->size} : ResourceBytes{};
+}
+
+HACCEL LoadAccelerators(UINT id)
+{
+    return FindById(id, &ResourceTable::accelerators, &ResourceTable::acceleratorCount);
+}

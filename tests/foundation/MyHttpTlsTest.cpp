@@ -14,6 +14,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +58,9 @@ public:
     explicit LocalTlsServer(const TestCert& c)
     {
         m_ctx = SSL_CTX_new(TLS_server_method());
+        // A client that refuses the certificate closes the socket while the
+        // server still writes its alert; that must not end the test program.
+        std::signal(SIGPIPE, SIG_IGN);
         SSL_CTX_use_certificate(m_ctx, c.cert);
         SSL_CTX_use_PrivateKey(m_ctx, c.key);
         m_listen = socket(AF_INET, SOCK_STREAM, 0);

@@ -1,0 +1,299 @@
+#include "platform/TestDriver.h"
+
+#include "platform/Dialog.h"
+#include "platform/QtBridge.h"
+#include "platform/WndPrivate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+
+#include <deque>
+#include <iostream>
+
+namespace TestDriver {
+namespace {
+
+struct Queues {
+    std::deque<std::function<void(CDialog&)>> dialogs;
+    std::deque<int> boxes;
+    std::deque<UINT> menus;
+    std::deque<CString> files;
+    std::function<void(const ModalEvent&)> hook;
+    std::vector<ModalEvent> shown;
+    int unanswered = 0;
+};
+
+Queues& Q()
+{
+    static Queues q;
+    return q;
+}
+
+void Record(const ModalEvent& e)
+{
+    Q().shown.push_back(e);
+    if (Q().hook)
+        Q().hook(e);
+}
+
+void Unanswered(const char* what, const CString& text)
+{
+    ++Q().unanswered;
+    std::cerr << "TestDriver: unanswered " << what << " '" << text.GetString() << "'\n";
+}
+
+Qt::Key QtKey(int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return Qt::Key(Qt::Key_A + (vk - 'A'));
+    if (vk >= '0' && vk <= '9')
+        return Qt::Key(Qt::Key_0 + (vk - '0'));
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return Qt::Key(Qt::Key_F1 + (vk - VK_F1));
+    switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    default: return Qt::Key_unknown;
+    }
+}
+
+void SendMouse(QWidget* top, QPoint local, QEvent::Type type, Qt::MouseButton button)
+{
+    QWidget* target = top->childAt(local);
+    if (!target)
+        target = top;
+    const QPoint p = target->mapFrom(top, local);
+    const QPointF global = target->mapToGlobal(QPointF(p));
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(p), global, button, buttons, QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(target, &e);
+}
+
+}  // namespace
+
+void PushDialogAnswer(std::function<void(CDialog&)> answer) { Q().dialogs.push_back(std::move(answer)); }
+
+void PushDialogResult(int result)
+{
+    PushDialogAnswer([result](CDialog& d) { d.SendMessage(WM_COMMAND, WPARAM(result), 0); });
+}
+
+void PushMessageBoxAnswer(int button) { Q().boxes.push_back(button); }
+void PushPopupMenuAnswer(UINT command) { Q().menus.push_back(command); }
+void PushFileDialogAnswer(const CString& path) { Q().files.push_back(path); }
+void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
+const std::vector<ModalEvent>& Shown() { return Q().shown; }
+int UnansweredCount() { return Q().unanswered; }
+
+void Reset()
+{
+    Q() = Queues{};
+}
+
+bool IsHeadless()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+void OnDialogLoopStarted(CDialog& dlg)
+{
+    ModalEvent e;
+    e.kind = ModalKind::Dialog;
+    e.window = &dlg;
+    e.id = dlg.m_nIDTemplate;
+    e.caption = dlg.GetWindowTextString();
+    Record(e);
+    const HWND h = dlg.m_hWnd;
+    CDialog* target = &dlg;
+    if (!Q().dialogs.empty()) {
+        auto answer = std::move(Q().dialogs.front());
+        Q().dialogs.pop_front();
+        QTimer::singleShot(0, [answer, h, target]() {
+            if (IsWindow(h))
+                answer(*target);
+        });
+        return;
+    }
+    if (IsHeadless()) {
+        Unanswered("dialog", e.caption);
+        QTimer::singleShot(0, [h, target]() {
+            if (IsWindow(h))
+                target->EndDialog(IDCANCEL);
+        });
+    }
+}
+
+bool TakeMessageBoxAnswer(const ModalEvent& e, int* button)
+{
+    Record(e);
+    if (Q().boxes.empty()) {
+        if (IsHeadless())
+            Unanswered("message box", e.text);
+        return false;
+    }
+    *button = Q().boxes.front();
+    Q().boxes.pop_front();
+    return true;
+}
+
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command)
+{
+    Record(e);
+    if (Q().menus.empty()) {
+        if (IsHeadless())
+            Unanswered("popup menu", e.text);
+        return false;
+    }
+    *command = Q().menus.front();
+    Q().menus.pop_front();
+    return true;
+}
+
+bool TakeFileDialogAnswer(const ModalEvent& e, CString* path)
+{
+    Record(e);
+    if (Q().files.empty()) {
+        if (IsHeadless())
+            Unanswered("file dialog", e.text);
+        return false;
+    }
+    *path = Q().files.front();
+    Q().files.pop_front();
+    return true;
+}
+
+void ClickAt(CWnd* wnd, CPoint client, bool right)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return;
+    const QPoint p(client.x, client.y);
+    const Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
+    QPointer<QWidget> guard(w);
+    SendMouse(w, p, QEvent::MouseButtonPress, b);
+    if (guard)
+        SendMouse(w, p, QEvent::MouseButtonRelease, b);
+}
+
+void DoubleClickAt(CWnd* wnd, CPoint client)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return;
+    QPointer<QWidget> guard(w);
+    const QPoint p(client.x, client.y);
+    SendMouse(w, p, QEvent::MouseButtonPress, Qt::LeftButton);
+    if (guard)
+        SendMouse(w, p, QEvent::MouseButtonRelease, Qt::LeftButton);
+    if (guard)
+        SendMouse(w, p, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    if (guard)
+        SendMouse(w, p, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void Click(CWnd* wnd)
+{
+    if (!wnd)
+        return;
+    CRect r;
+    wnd->GetClientRect(&r);
+    ClickAt(wnd, r.CenterPoint());
+}
+
+void PressKey(int vk, bool shift, bool ctrl, bool alt, CWnd* target)
+{
+    QWidget* w = target ? target->GetWidget() : QApplication::focusWidget();
+    if (w && w->focusProxy())
+        w = w->focusProxy();
+    if (!w)
+        return;
+    Qt::KeyboardModifiers mods;
+    if (shift)
+        mods |= Qt::ShiftModifier;
+    if (ctrl)
+        mods |= Qt::ControlModifier;
+    if (alt)
+        mods |= Qt::AltModifier;
+    const Qt::Key key = QtKey(vk);
+    QString text;
+    if (!ctrl && !alt) {
+        if (vk >= 'A' && vk <= 'Z')
+            text = QChar(shift ? vk : vk + 32);
+        else if (vk >= '0' && vk <= '9')
+            text = QChar(vk);
+        else if (vk == VK_RETURN)
+            text = QStringLiteral("\r");
+        else if (vk == VK_SPACE)
+            text = QStringLiteral(" ");
+    }
+    QPointer<QWidget> guard(w);
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    if (guard) {
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void TypeText(CWnd* target, const CString& text)
+{
+    QWidget* w = target ? target->GetWidget() : QApplication::focusWidget();
+    if (w && w->focusProxy())
+        w = w->focusProxy();
+    if (!w)
+        return;
+    for (QChar c : ToQt(text)) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void ProcessEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}
+
+QImage Grab(CWnd* wnd)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    return w ? w->grab().toImage() : QImage();
+}
+
+bool RenderToPng(CWnd* wnd, const CString& path)
+{
+    const QImage img = Grab(wnd);
+    return !img.isNull() && img.save(ToQt(path), "PNG");
+}
+
+}  // namespace TestDriver

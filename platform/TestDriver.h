@@ -1,0 +1,70 @@
+#pragma once
+// Driving the user interface from tests, headless (QT_QPA_PLATFORM=offscreen).
+//
+// Modal UI never waits for a person in a headless run: a test queues the
+// answers before the code under test opens a dialog, message box, popup menu
+// or file dialog. A queued dialog answer runs inside the dialog's loop (set
+// fields, click, post IDOK ...). Without an answer, a headless dialog ends
+// with IDCANCEL and a message box returns its default button; both are
+// counted in UnansweredCount() so a test can assert that nothing was missed.
+#include "platform/CString.h"
+#include "platform/Wnd.h"
+
+#include <functional>
+#include <vector>
+
+class CDialog;
+class QImage;
+
+namespace TestDriver {
+
+enum class ModalKind { Dialog, MessageBox, PopupMenu, FileDialog };
+
+struct ModalEvent {
+    ModalKind kind = ModalKind::Dialog;
+    CWnd* window = nullptr;   ///< the dialog (Dialog), else the owner
+    UINT id = 0;              ///< dialog template id
+    CString text;             ///< message box text, file dialog title
+    CString caption;
+    UINT type = 0;            ///< MB_* flags
+};
+
+void PushDialogAnswer(std::function<void(CDialog&)> answer);
+/// Ends the next dialog by sending it WM_COMMAND \p result (IDOK runs OnOK).
+void PushDialogResult(int result);
+void PushMessageBoxAnswer(int button);
+/// Command chosen in the next popup menu; 0 = cancelled.
+void PushPopupMenuAnswer(UINT command);
+/// Path chosen in the next file or folder dialog; "" = cancelled.
+void PushFileDialogAnswer(const CString& path);
+/// Called whenever modal UI starts (after it is shown, before its answer).
+void SetModalHook(std::function<void(const ModalEvent&)> hook);
+/// Everything modal shown since the last Reset, in order.
+const std::vector<ModalEvent>& Shown();
+int UnansweredCount();
+/// Drops queued answers, the hook and the log.
+void Reset();
+bool IsHeadless();
+
+// Entry points of the layer (and of later menu code).
+void OnDialogLoopStarted(CDialog& dlg);
+bool TakeMessageBoxAnswer(const ModalEvent& e, int* button);
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
+bool TakeFileDialogAnswer(const ModalEvent& e, CString* path);
+
+// Input, delivered like a person's: through the key filter and the widgets.
+void ClickAt(CWnd* wnd, CPoint client, bool right = false);
+void DoubleClickAt(CWnd* wnd, CPoint client);
+/// Clicks the middle of a control.
+void Click(CWnd* wnd);
+/// A key press and release on the window with the focus (or \p target).
+void PressKey(int vk, bool shift = false, bool ctrl = false, bool alt = false, CWnd* target = nullptr);
+void TypeText(CWnd* target, const CString& text);
+/// Runs pending events (and posted messages) for about \p ms milliseconds.
+void ProcessEvents(int ms = 0);
+
+/// What the window shows, painted now.
+QImage Grab(CWnd* wnd);
+bool RenderToPng(CWnd* wnd, const CString& path);
+
+}  // namespace TestDriver

@@ -1,0 +1,254 @@
+#include "data/platform_test.h"
+
+#include "platform/Accelerators.h"
+#include "platform/App.h"
+#include "platform/Controls.h"
+#include "platform/Dc.h"
+#include "platform/Dialog.h"
+#include "platform/ResourceData.h"
+#include "platform/Resources.h"
+#include "platform/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+/// The dialog of the test script with a member per control.
+class CPlatformTestDlg : public CDialog
+{
+public:
+    explicit CPlatformTestDlg(CWnd* pParent = nullptr) : CDialog(IDD_PLATFORM_TEST, pParent) {}
+
+    CString m_name;
+    int m_amount = 0;
+    int m_kind = 0;
+    CString m_note;
+    int m_locked = 0;
+    int m_payment = 0;
+    int m_swatchPaints = 0;
+    COLORREF m_swatch = RGB(40, 167, 69);
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        auto* kind = static_cast<CComboBox*>(GetDlgItem(IDC_KIND));
+        for (const char* k : {"Einnahme", "Ausgabe", "Umbuchung"})
+            kind->AddString(k);
+        auto* progress = static_cast<CProgressCtrl*>(GetDlgItem(IDC_PROGRESS));
+        progress->SetPos(60);
+        return CDialog::OnInitDialog();
+    }
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, IDC_NAME, m_name);
+        DDX_Text(pDX, IDC_AMOUNT, m_amount);
+        DDX_CBIndex(pDX, IDC_KIND, m_kind);
+        DDX_Text(pDX, IDC_NOTE, m_note);
+        DDX_Check(pDX, IDC_LOCKED, m_locked);
+        DDX_Radio(pDX, IDC_CASH, m_payment);
+    }
+
+    void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis)
+    {
+        if (nIDCtl != IDC_SWATCH) {
+            CDialog::OnDrawItem(nIDCtl, dis);
+            return;
+        }
+        ++m_swatchPaints;
+        CDC* dc = CDC::FromHandle(dis->hDC);
+        CRect r(dis->rcItem);
+        dc->FillSolidRect(&r, RGB(255, 255, 255));
+        CBrush brush(m_swatch);
+        CPen pen(PS_SOLID, 1, RGB(20, 20, 20));
+        CBrush* oldBrush = dc->SelectObject(&brush);
+        CPen* oldPen = dc->SelectObject(&pen);
+        dc->RoundRect(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, 8, 8);
+        dc->SelectObject(oldBrush);
+        dc->SelectObject(oldPen);
+        CString text;
+        GetDlgItem(IDC_SWATCH)->GetWindowText(text);
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(255, 255, 255));
+        dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPlatformTestDlg, CDialog)
+    ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CString ItemText(CDialog& d, int id)
+{
+    CString s;
+    d.GetDlgItemText(id, s);
+    return s;
+}
+
+class DialogTest : public testing::Test
+{
+protected:
+    void SetUp() override { TestDriver::Reset(); }
+    void TearDown() override { EXPECT_EQ(TestDriver::UnansweredCount(), 0); }
+};
+
+TEST_F(DialogTest, TemplateComesFromTheResourceScript)
+{
+    const DialogResource* t = FindDialogResource(IDD_PLATFORM_TEST);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->caption, "Buchung pr\xFC" "fen");
+    EXPECT_EQ(t->pointSize, 8);
+    ASSERT_EQ(t->itemCount, 17);
+    const DialogItemResource& swatch = t->items[9];
+    EXPECT_STREQ(swatch.className, "Button");
+    EXPECT_EQ(swatch.id, IDC_SWATCH);
+    EXPECT_EQ(swatch.style & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_EQ(swatch.style & (WS_CHILD | WS_VISIBLE | WS_TABSTOP), WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+    EXPECT_EQ(t->items[1].style & (WS_BORDER | WS_TABSTOP), WS_BORDER | WS_TABSTOP);   // EDITTEXT defaults
+    EXPECT_STREQ(t->items[10].text, "#9201");                                         // bitmap static
+    EXPECT_EQ(t->items[16].style & WS_TABSTOP, WS_TABSTOP);                           // NOT, then added back
+
+    const MenuResource* menu = FindMenuResource(IDR_PLATFORM_TEST_MENU);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->itemCount, 4);
+    EXPECT_EQ(menu->items[0].flags & MF_POPUP, MF_POPUP);
+    EXPECT_EQ(menu->items[2].flags, MF_SEPARATOR);
+    EXPECT_EQ(menu->items[3].flags & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(menu->items[3].depth, 1);
+
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.LoadBitmap(IDB_PLATFORM_TEST));
+    EXPECT_EQ(bmp.GetSize(), CSize(16, 16));
+}
+
+TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndEndsOnPostedOk)
+{
+    CPlatformTestDlg dlg;
+    dlg.m_name = "Meier";
+    dlg.m_amount = 1250;
+    dlg.m_kind = 1;
+    dlg.m_note = "Zeile 1\r\nZeile 2";
+    dlg.m_locked = 1;
+    dlg.m_payment = 1;
+    CString shownName, shownAmount, shownNote;
+    int shownKind = -1, shownLocked = -1, shownBank = -1;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        shownName = ItemText(d, IDC_NAME);
+        shownAmount = ItemText(d, IDC_AMOUNT);
+        shownNote = ItemText(d, IDC_NOTE);
+        shownKind = int(d.SendDlgItemMessage(IDC_KIND, CB_GETCURSEL));
+        shownLocked = int(d.IsDlgButtonChecked(IDC_LOCKED));
+        shownBank = int(d.IsDlgButtonChecked(IDC_BANK));
+        // A person edits: new name and amount, other kind, unlocks, pays cash.
+        CEdit* name = static_cast<CEdit*>(d.GetDlgItem(IDC_NAME));
+        name->SetFocus();
+        name->SetSel(0, -1);
+        TestDriver::TypeText(name, "Schulze & S\xF6hne");
+        d.SetDlgItemText(IDC_AMOUNT, "-300");
+        d.SendDlgItemMessage(IDC_KIND, CB_SETCURSEL, 2);
+        TestDriver::Click(d.GetDlgItem(IDC_LOCKED));
+        TestDriver::Click(d.GetDlgItem(IDC_CASH));
+        TestDriver::RenderToPng(&d, "platform_test_dialog.png");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shownName, "Meier");
+    EXPECT_EQ(shownAmount, "1250");
+    EXPECT_EQ(shownNote, "Zeile 1\r\nZeile 2");
+    EXPECT_EQ(shownKind, 1);
+    EXPECT_EQ(shownLocked, BST_CHECKED);
+    EXPECT_EQ(shownBank, BST_CHECKED);
+    EXPECT_EQ(dlg.m_name, "Schulze & S\xF6hne");
+    EXPECT_EQ(dlg.m_amount, -300);
+    EXPECT_EQ(dlg.m_kind, 2);
+    EXPECT_EQ(dlg.m_locked, 0);
+    EXPECT_EQ(dlg.m_payment, 0);
+    EXPECT_GT(dlg.m_swatchPaints, 0);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    const QImage shot("platform_test_dialog.png");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(shot.width(), 300);
+    EXPECT_EQ(shot.pixel(3, 60) & 0xFFFFFF, 0xF0F0F0u);   // the dialog face colour
+}
+
+TEST_F(DialogTest, InvalidFieldKeepsTheDialogOpen)
+{
+    CPlatformTestDlg dlg;
+    int okTries = 0;
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.SetDlgItemText(IDC_AMOUNT, "12,5x");
+        d.SendMessage(WM_COMMAND, IDOK);   // refused: the amount is no number
+        ++okTries;
+        EXPECT_TRUE(IsWindow(d.m_hWnd));
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_AMOUNT));
+        d.SetDlgItemText(IDC_AMOUNT, "7");
+        d.SendMessage(WM_COMMAND, IDOK);
+        ++okTries;
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(okTries, 2);
+    EXPECT_EQ(dlg.m_amount, 7);
+    ASSERT_EQ(TestDriver::Shown().size(), 2u);
+    EXPECT_EQ(TestDriver::Shown()[1].kind, TestDriver::ModalKind::MessageBox);
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)
+{
+    struct Case {
+        int key;
+        CString focusOn;   // "" = the name edit, "note" = the multi-line edit
+        INT_PTR result;
+    };
+    const Case kCases[] = {{VK_RETURN, "", IDOK},        // default button
+                           {VK_ESCAPE, "", IDCANCEL},    // cancel
+                           {VK_RETURN, "note", -2}};     // new line in the note, dialog stays
+    for (const Case& c : kCases) {
+        CPlatformTestDlg dlg;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            CWnd* target = d.GetDlgItem(c.focusOn == "note" ? IDC_NOTE : IDC_NAME);
+            target->SetFocus();
+            TestDriver::PressKey(c.key, false, false, false, target);
+            if (d.IsWindowVisible()) {   // not ended
+                EXPECT_EQ(c.result, -2) << c.key;
+                d.EndDialog(-2);
+            }
+        });
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.key;
+    }
+}
+
+TEST_F(DialogTest, UnansweredDialogEndsCancelledInsteadOfHanging)
+{
+    CPlatformTestDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 1);
+    TestDriver::Reset();
+}
+
+TEST_F(DialogTest, AcceleratorTurnsKeysIntoCommands)
+{
+    HACCEL accel = LoadAccelerators(IDR_PLATFORM_TEST_ACCEL);
+    ASSERT_NE(accel, nullptr);
+    struct Recorder : CWnd {
+        std::vector<UINT> commands;
+        BOOL OnCommand(WPARAM w, LPARAM) override
+        {
+            commands.push_back(LOWORD(w));
+            return TRUE;
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    MSG f2{wnd.m_hWnd, WM_KEYDOWN, WPARAM(VK_F2), 1, 0, {}};
+    MSG p{wnd.m_hWnd, WM_KEYDOWN, WPARAM('P'), 1, 0, {}};
+    EXPECT_EQ(TranslateAccelerator(wnd.m_hWnd, accel, &f2), 1);
+    EXPECT_EQ(TranslateAccelerator(wnd.m_hWnd, accel, &p), 0);   // needs Ctrl
+    EXPECT_EQ(wnd.commands, std::vector<UINT>{ID_TEST_SEARCH});
+}
+
+}  // namespace
