@@ -146,6 +146,25 @@ void BM_ReadFileBytes(benchmark::State& state)
     Report(state, state.iterations() * kRecords);
 }
 
+// Single inserts without an outer open level, as a dialog makes them: each
+// one opens the file and hands it to the disk when it closes it again.
+void BM_InsertOneByOne(benchmark::State& state)
+{
+    constexpr int kSingle = 1000;
+    const std::string path = BenchFile() + "-single";
+    CVarBase store(path.c_str());
+    CBuchung b;
+    for (auto _ : state) {
+        for (int i = 0; i < kSingle; ++i) {
+            FillBooking(b, i);
+            if (!store.InsertRecord(b, true))
+                state.SkipWithError("insert failed");
+        }
+    }
+    store.DeleteFile();
+    Report(state, state.iterations() * kSingle);
+}
+
 void BM_Cleanup(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -161,6 +180,7 @@ BENCHMARK(BM_LoadById)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAndSave)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Iterate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cleanup)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,19 +1,29 @@
 #include "cashbook/Buchung.h"
 
-#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
 
+#include "cashbook/Rounding.h"
 #include "foundation/Today.h"
 #include "foundation/TokenList.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/VarArchiv.h"
 
-namespace {
-// Rounds half away from zero and cuts to whole hundredths.
-int32_t ToCents(double units)
+void CBuchungInfo::Reset()
 {
-    return static_cast<int32_t>(std::trunc((units >= 0 ? units + 0.005 : units - 0.005) * 100));
+    m_konto = m_gegenkonto = m_brutto = m_netto = m_ust = m_art = 0;
+    m_symbol = -1;
+    m_ustSatz = 0;
+    m_umbuchung = m_ustAufschlag = m_privat = m_keinFinanzkonto = m_euAnderesLand = 0;
+    m_euLand = -1;
+    m_datum.Clear();
+    m_belegnummer = 0;
+    m_volltext.Empty();
+    m_text.Empty();
+    m_ustId.Empty();
 }
-} // namespace
 
 void CBuchungInfo::SplitVat()
 {
@@ -26,12 +36,31 @@ void CBuchungInfo::SplitVat()
         m_netto = 0;
         m_ust = g;
     } else if (m_ustAufschlag) {
-        m_ust = ToCents(g / 100.0 * r / 100.0 / 100.0);
+        // The amount is the net; the VAT comes on top of it.
+        m_ust = ApplyRate(g, r);
         m_netto = g;
     } else {
-        m_netto = ToCents(g / (r / 100.0 + 100.0));
+        m_netto = DivideRounded(static_cast<int64_t>(g) * 10000, 10000 + static_cast<int64_t>(r));
         m_ust = g - m_netto;
     }
+}
+
+bool CBuchungArray::AddCopy(const CBuchungInfo& info)
+{
+    std::unique_ptr<CBuchungInfo> copy(new (std::nothrow) CBuchungInfo(info));
+    return copy && Add(std::move(copy)) >= 0;
+}
+
+void CBuchungArray::SortByDatum()
+{
+    Sort([](const CBuchungInfo& a, const CBuchungInfo& b) { return CompareBuchungInfoDatum(a, b) < 0; });
+}
+
+int CompareBuchungInfoDatum(const CBuchungInfo& a, const CBuchungInfo& b)
+{
+    if (a.m_datum.IsBefore(b.m_datum))
+        return -1;
+    return a.m_datum.IsAfter(b.m_datum) ? 1 : 0;
 }
 
 CBuchung::CBuchung() : CVarData(VT_BUCHUNG)
@@ -131,10 +160,17 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
     info.m_privat = 0;
     info.m_keinFinanzkonto = 0;
 
-    const int32_t a = GetKontoArt(m_finanzkonto, 0);
-    int32_t b = GetKontoArt(m_gegenkonto, m_betrag);
-    if (m_gegenkonto == 0)
+    // Every page reads every booking through here: the directory is asked
+    // by index, so no summary is copied.
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const int a = GetKontoArt(m_finanzkonto, 0);
+    int b;
+    if (m_gegenkonto == 0) {
         b = m_betrag < 0 ? 2 : 1;
+    } else {
+        const int i = dir.FindIndex(m_gegenkonto);
+        b = i >= 0 ? dir.GetAt(i).m_art : (m_betrag == 0 ? 0 : (m_betrag < 0 ? 2 : 1));
+    }
     info.m_keinFinanzkonto = a != 0 && b != 0;
     info.m_umbuchung = (a == 0 && b == 0) || (a != 0 && b != 0);
     info.m_art = b;
@@ -146,11 +182,18 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
         info.m_art = info.m_brutto < 0 ? 2 : 1;
     }
     if (info.m_gegenkonto > 0) {
-        const CKontoInfo other = GetKontenVerzeichnis().Get(info.m_gegenkonto);
-        info.m_symbol = other.m_symbol;
-        info.m_ustAufschlag = other.m_euSteuerfrei;
-        info.m_privat = other.m_privat;
-        info.m_euAnderesLand = other.m_euUstAnderesLand;
+        // An account that is gone reads as the directory's empty summary.
+        const int i = dir.FindIndex(info.m_gegenkonto);
+        if (i >= 0) {
+            const CKontoInfo& other = dir.GetAt(i);
+            info.m_symbol = other.m_symbol;
+            info.m_ustAufschlag = other.m_euSteuerfrei;
+            info.m_privat = other.m_privat;
+            info.m_euAnderesLand = other.m_euUstAnderesLand;
+        } else {
+            info.m_symbol = 0;
+            info.m_euAnderesLand = 0;
+        }
         if (info.m_euAnderesLand)
             info.m_euLand = m_euLand;
     }
@@ -160,9 +203,12 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
     if (p < 0) {
         info.m_text = m_text;
     } else {
-        info.m_text = m_text.Left(p);
+        // Copied into the info's own buffers, which a reused info keeps.
+        const char* text = m_text.GetString();
+        std::memcpy(info.m_text.GetBufferSetLength(p), text, p);
         info.m_text.Trim("\r\n ");
-        info.m_ustId = m_text.Mid(p + 3);
+        const int rest = m_text.GetLength() - p - 3;
+        std::memcpy(info.m_ustId.GetBufferSetLength(rest), text + p + 3, rest);
     }
     info.SplitVat();
 }

@@ -5,6 +5,7 @@
 // the split of the gross amount.
 #include "foundation/Datum.h"
 #include "platform/CString.h"
+#include "platform/UniArrays.h"
 #include "store/VarData.h"
 
 /// One booking as seen from one account.
@@ -29,10 +30,25 @@ struct CBuchungInfo {
     CString m_text;               // the text before the VAT-id marker, trimmed
     CString m_ustId;              // the text after the marker
 
-    void Reset() { *this = CBuchungInfo(); }
-    /// Net and VAT from the gross, the VAT rate and the VAT-on-top flag.
+    /// Every number 0 except symbol and EU country (-1), no date, empty
+    /// texts. Keeps the texts' buffers, so a reused info does not allocate.
+    void Reset();
+    /// Net and VAT from the gross, the VAT rate and the VAT-on-top flag,
+    /// each rounded half away from zero to the hundredth.
     void SplitVat();
 };
+
+/// The reports' list of bookings; it owns its entries.
+class CBuchungArray : public Uni::BasicClassArrayT<CBuchungInfo> {
+public:
+    /// Appends a copy of \p info; false only when memory runs out.
+    bool AddCopy(const CBuchungInfo& info);
+    /// Orders by date (year, month, day); bookings of one day keep their order.
+    void SortByDatum();
+};
+
+/// Compares the dates of two bookings: < 0, 0 or > 0.
+int CompareBuchungInfoDatum(const CBuchungInfo& a, const CBuchungInfo& b);
 
 class CBuchung : public CVarData {
 public:
@@ -53,6 +69,15 @@ public:
     /// Fills \p info (fresh or reset) with the booking as seen from account
     /// \p konto (0: from the finance account).
     void GetInfo(int32_t konto, CBuchungInfo& info) const;
+
+    /// True, after telling the user (message 355), when the booking lies in
+    /// a closed period: on or before the closing date, or, touching the
+    /// cash account, on or before the last locked cash day.
+    bool IsFestgeschrieben() const;
+    /// Gives a pasted booking a receipt number free in its numbering scope:
+    /// at least 1, and the largest number of the scope + 1 when its own is
+    /// taken. False, nothing changed, for a booking without date.
+    bool AssignFreeBeleg();
 
     // Stored fields, in the order of the stored form.
     CString m_text;                 // may hold lines; "ID:" starts the partner's VAT id

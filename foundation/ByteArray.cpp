@@ -1,5 +1,7 @@
 #include "foundation/ByteArray.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -24,7 +26,9 @@ int Base64Value(unsigned char c)
     return -1;
 }
 
-int HexNibble(char c)
+} // namespace
+
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -32,9 +36,8 @@ int HexNibble(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return 0;
+    return -1;
 }
-} // namespace
 
 void ByteArray::Append(const void* bytes, int count)
 {
@@ -141,7 +144,7 @@ void ByteArray::FromHex(const char* text)
     if (!text)
         return;
     for (const char* p = text; p[0] && p[1]; p += 2)
-        vec().push_back(static_cast<BYTE>(HexNibble(p[0]) * 16 + HexNibble(p[1])));
+        vec().push_back(static_cast<BYTE>(std::max(0, HexDigitValue(p[0])) * 16 + std::max(0, HexDigitValue(p[1]))));
 }
 
 void ByteArray::FromText(const CString& text)

@@ -8,6 +8,9 @@
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
+/// Value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 class ByteArray : public CByteArray {
 public:
     void Append(const void* bytes, int count);

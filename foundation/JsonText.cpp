@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "foundation/ByteArray.h"
 #include "foundation/JsonValue.h"
 #include "platform/Cp1252.h"
 
@@ -13,16 +14,6 @@ bool IsWhite(char c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void AppendQuoted(std::string& out, const CString& text)
 {
@@ -149,7 +140,7 @@ bool XJsonParser::ReadUnicodeEscape(char& out)
 {
     unsigned unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int d = HexDigit(m_cursor[i]);
+        const int d = HexDigitValue(m_cursor[i]);
         if (d < 0)
             return false;
         unit = unit * 16 + static_cast<unsigned>(d);

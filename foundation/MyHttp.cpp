@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "foundation/ByteArray.h"
+
 namespace {
 
 void GlobalInit()
@@ -298,18 +300,6 @@ CString UrlEncode(const CString& text)
     return out;
 }
 
-namespace {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-} // namespace
 
 CString UrlDecode(const CString& text)
 {
@@ -319,8 +309,8 @@ CString UrlDecode(const CString& text)
         const char c = text[i];
         if (c == '%' && i + 2 < n) {
             // Read like a two-digit hex number: it stops at the first non-hex.
-            const int hi = HexValue(text[i + 1]);
-            const int lo = HexValue(text[i + 2]);
+            const int hi = HexDigitValue(text[i + 1]);
+            const int lo = HexDigitValue(text[i + 2]);
             out += static_cast<char>(hi < 0 ? 0 : lo < 0 ? hi : hi * 16 + lo);
             i += 2;
         } else {

@@ -40,7 +40,8 @@ LRESULT ReturnText(const CString& text, WPARAM w, LPARAM l)
 {
     if (w == 0 || !l)
         return 0;
-    const int n = std::min<int>(int(w) - 1, text.GetLength());
+    // w is the caller's buffer size; a size beyond int range still holds the text.
+    const int n = static_cast<int>(std::min<WPARAM>(w - 1, WPARAM(text.GetLength())));
     std::memcpy(reinterpret_cast<char*>(l), text.GetString(), size_t(n));
     reinterpret_cast<char*>(l)[n] = 0;
     return n;

@@ -9,6 +9,8 @@ constexpr char16_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -28,7 +30,6 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-// Decodes one UTF-8 sequence at text[i]. Returns its length, 0 when malformed.
 size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp)
 {
     const auto b0 = static_cast<unsigned char>(text[i]);
@@ -60,7 +61,16 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp)
     return len;
 }
 
-} // namespace
+void AppendUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (cp >> 10));
+        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(cp);
+    }
+}
 
 char32_t Cp1252ToUnicode(unsigned char c)
 {

@@ -21,6 +21,15 @@ std::u16string Cp1252ToUtf16(std::string_view text);
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 std::string Utf16ToCp1252(std::u16string_view utf16, char replacement = '?');
 
+/// Appends code point \p cp to \p out as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+/// Appends code point \p cp to \p out as UTF-16 (a surrogate pair above U+FFFF).
+void AppendUtf16(std::u16string& out, char32_t cp);
+/// Length of the well-formed UTF-8 sequence at \p text[i] with its code
+/// point in \p cp, or 0 when the bytes there are not UTF-8 (overlong forms
+/// and surrogates included).
+size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp);
+
 /// True when \p text is well-formed UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view text);
 

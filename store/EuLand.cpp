@@ -36,34 +36,9 @@ void EuLand::Serialize(CVarArchiv& ar)
     ar.ExchangeInt(m_ermaessigt);
 }
 
-EuItem& EuLandArray::Empty()
-{
-    m_empty = EuItem();  // whatever a caller did to it last time
-    return m_empty;
-}
-
-int EuLandArray::Add(std::unique_ptr<EuItem> item)
-{
-    m_items.push_back(std::move(item));
-    return GetSize() - 1;
-}
-
-EuItem& EuLandArray::GetAt(int i)
-{
-    return i >= 0 && i < GetSize() && m_items[i] ? *m_items[i] : Empty();
-}
-
-EuItem& EuLandArray::GetById(int32_t index)
-{
-    for (auto& item : m_items)
-        if (item && item->m_index == index)
-            return *item;
-    return Empty();
-}
-
 void EuLandArray::Load()
 {
-    m_items.clear();
+    RemoveAll();
     for (int i = 0; i < kCountries; ++i) {
         std::unique_ptr<EuItem> item = NewEuItem();
         if (!item)
@@ -81,7 +56,7 @@ void EuLandArray::Load()
     }
     EuLand land;
     while (land.ReadNext()) {
-        EuItem& item = GetById(land.m_index);
+        EuItem& item = FindById(land.m_index);
         item.m_recordId = land.GetId();
         item.m_standard = land.m_standard;
         item.m_ermaessigt = land.m_ermaessigt;
@@ -108,7 +83,7 @@ CString FormatEuLand(int32_t index)
     EuLandArray& list = GetEuLandArray();
     if (list.GetSize() == 0)
         list.Load();
-    const EuItem& item = list.GetById(index);
+    const EuItem& item = list.FindById(index);
     CString text;
     text.Format("%s (%s)", item.m_name.GetString(), item.m_code.GetString());
     return text;
@@ -116,33 +91,17 @@ CString FormatEuLand(int32_t index)
 
 void EuSummeArray::Add(int32_t index, int32_t rate, int32_t netto, int32_t steuer)
 {
-    EuSumme* sum = nullptr;
-    for (auto& s : m_sums)
-        if (s->m_index == index)
-            sum = s.get();
-    if (!sum) {
+    int i = FindIndexById(index);
+    if (i < 0) {
         std::unique_ptr<EuSumme> added = NewEuSumme();
         if (!added)
             return;
         added->m_index = index;
-        sum = added.get();
-        m_sums.push_back(std::move(added));
+        i = Add(std::move(added));
     }
-    sum->m_netto[rate] += netto;
-    sum->m_steuer[rate] += steuer;
-}
-
-const EuSumme* EuSummeArray::GetAt(int i) const
-{
-    return i >= 0 && i < GetSize() ? m_sums[i].get() : nullptr;
-}
-
-const EuSumme* EuSummeArray::GetById(int32_t index) const
-{
-    for (const auto& s : m_sums)
-        if (s->m_index == index)
-            return s.get();
-    return nullptr;
+    EuSumme& sum = GetAt(i);
+    sum.m_netto.Add(rate, netto);
+    sum.m_steuer.Add(rate, steuer);
 }
 
 std::unique_ptr<EuSumme> NewEuSumme()

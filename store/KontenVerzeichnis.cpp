@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/MyArrays.h"
 #include "store/Konto.h"
 #include "store/VarBase.h"
 
@@ -28,6 +29,8 @@ bool CKontenVerzeichnis::Add(const CKonto& konto)
     try {
         auto info = std::make_unique<CKontoInfo>();
         info->SetFromKonto(konto);
+        if (!m_infos.empty() && m_infos.back()->m_nummer > info->m_nummer)
+            m_sorted = false;
         m_infos.push_back(std::move(info));
     } catch (const std::bad_alloc&) {
         return false;
@@ -40,6 +43,14 @@ bool CKontenVerzeichnis::Add(const CKonto& konto)
 
 int CKontenVerzeichnis::FindIndex(int32_t nummer) const
 {
+    // Every booking shown or evaluated asks here a few times; a sorted
+    // directory is searched by halves (the first of equal numbers wins,
+    // as in the linear search).
+    if (m_sorted) {
+        const auto it = std::lower_bound(m_infos.begin(), m_infos.end(), nummer,
+                                         [](const auto& info, int32_t n) { return info->m_nummer < n; });
+        return it != m_infos.end() && (*it)->m_nummer == nummer ? static_cast<int>(it - m_infos.begin()) : -1;
+    }
     for (size_t i = 0; i < m_infos.size(); ++i)
         if (m_infos[i]->m_nummer == nummer)
             return static_cast<int>(i);
@@ -78,6 +89,7 @@ const CKontoInfo& CKontenVerzeichnis::GetAt(int index) const
 
 CKontoInfo* CKontenVerzeichnis::GetEditable(int index)
 {
+    m_sorted = false;  // the caller may change the number
     return index >= 0 && index < GetCount() ? m_infos[index].get() : nullptr;
 }
 
@@ -85,12 +97,14 @@ void CKontenVerzeichnis::Sort()
 {
     std::stable_sort(m_infos.begin(), m_infos.end(),
                      [](const auto& a, const auto& b) { return a->m_nummer < b->m_nummer; });
+    m_sorted = true;
 }
 
 void CKontenVerzeichnis::RemoveAll()
 {
     m_infos.clear();
     m_width = 3;
+    m_sorted = true;
 }
 
 bool CKontenVerzeichnis::Reload()
@@ -123,4 +137,28 @@ CString FormatKontonummer(int32_t nummer)
     format.Format("%%0%dd", w);
     text.FormatDynamic(format, nummer);
     return text;
+}
+
+void MergeKontoGruppen(CDWordMap& sums)
+{
+    struct Entry { int32_t key, value; CString gruppe; bool merged = false; };
+    std::vector<Entry> entries;
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    for (int i = 0; i < sums.GetCount(); ++i)
+        entries.push_back({sums.GetKeyAt(i), sums.GetValueAt(i), dir.Get(sums.GetKeyAt(i)).m_gruppe});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].merged || entries[i].gruppe.IsEmpty())
+            continue;
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j].merged || entries[j].gruppe.CompareNoCase(entries[i].gruppe) != 0)
+                continue;
+            entries[i].value += entries[j].value;
+            entries[j].merged = true;
+        }
+    }
+    // Rebuilt in order, which also resets the map's lookup cache.
+    sums.RemoveAll();
+    for (const Entry& e : entries)
+        if (!e.merged)
+            sums.Set(e.key, e.value);
 }

@@ -8,6 +8,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class CDWordMap;
 class CKonto;
 
 /// The summary of one ledger account.
@@ -62,10 +63,16 @@ public:
 private:
     std::vector<std::unique_ptr<CKontoInfo>> m_infos;
     int m_width = 3;
+    bool m_sorted = true;  // numbers ascending: lookups search by halves
 };
 
 /// The process-wide directory of the open file.
 CKontenVerzeichnis& GetKontenVerzeichnis();
+
+/// Merges the amounts of accounts that share a group (ignoring case) into
+/// the first account of the group in the order of \p sums; the others leave
+/// the map.
+void MergeKontoGruppen(CDWordMap& sums);
 
 /// \p nummer zero-padded to the directory's digit width: at least 3 and at
 /// most 6 digits (longer numbers keep their own length).

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/Datum.h"
+#include "foundation/MyArrays.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -31,6 +32,8 @@ public:
     /// elements from the start and are appended beyond their end.
     void GetIntList(int32_t id, CDWordArray& out, const CDWordArray& defaults) const;
     bool SetIntList(int32_t id, const CDWordArray& values);
+    /// GetIntList without defaults.
+    void GetOptionIdList(int32_t id, CDWordArray& out) const { GetIntList(id, out, CDWordArray()); }
 
     int32_t GetKassenkonto() const { return GetInt(4, 0); }
     int32_t GetFestschreiben() const { return GetInt(26, 0); }
@@ -78,9 +81,9 @@ public:
 private:
     int Find(int32_t id) const;
 
-    CDWordArray m_recordIds;  // id of each option's record (0: not stored yet)
-    CDWordArray m_optionIds;
-    CStringArray m_values;
+    CMyDWordArray m_recordIds;  // id of each option's record (0: not stored yet)
+    CMyDWordArray m_optionIds;
+    CMyStringArray m_values;
 };
 
 /// The process-wide table of the open file's options.

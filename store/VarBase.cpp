@@ -99,7 +99,7 @@ public:
         if (wait)
             m_lock.lock();
         else if (!m_lock.try_lock())  // the usual case costs no clock reading
-            m_lock.try_lock_for(std::chrono::milliseconds(store.m_timing.operationMutexMs));
+            m_lock.try_lock_for(std::chrono::milliseconds(store.m_operationWaitMs.load(std::memory_order_relaxed)));
         if (m_lock.owns_lock())
             ++m_store.m_depth;
         else
@@ -160,6 +160,7 @@ void CVarBase::SetTiming(const CVarBaseTiming& timing)
 {
     std::lock_guard<std::recursive_timed_mutex> g(m_mutex);
     m_timing = timing;
+    m_operationWaitMs = timing.operationMutexMs;
 }
 
 CVarBaseTiming CVarBase::GetTiming() const

@@ -4,8 +4,9 @@
 // run of blocks with an 8-byte header each (status, index in the run, run
 // length, type code, record id) and 248 bytes of its serialised fields.
 // Byte-range locks keep several processes on one file apart; a recursive
-// mutex keeps the threads of this process apart. Consistency failures go to
-// a plain-text log beside the data file.
+// mutex, held by every public operation, keeps the threads of this process
+// apart. Consistency failures go to a plain-text log beside the data file.
+// A store must outlive the record objects that iterate over it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -143,6 +144,7 @@ private:
 
     mutable std::recursive_timed_mutex m_mutex;
     CVarBaseTiming m_timing;
+    std::atomic<int> m_operationWaitMs{CVarBaseTiming().operationMutexMs};  // read before the mutex is held
     mutable std::mutex m_nameMutex;  // the file name is also read by the log
     CString m_fileName;
     int m_depth = 0;                  // nesting of public operations

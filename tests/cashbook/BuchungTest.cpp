@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../store/StoreTestUtil.h"
+#include "cashbook/Rounding.h"
 #include "foundation/Today.h"
 #include "store/Konto.h"
 #include "store/KontenVerzeichnis.h"
@@ -109,16 +110,42 @@ TEST(Buchung, RecordsOfOlderWriters)
 
 TEST(Buchung, VatSplit)
 {
+    // Net = gross / (1 + rate) and VAT on top = amount x rate, both rounded
+    // half away from zero to the cent, exactly (a tax office checks cents).
     struct Case { int32_t gross, rate; BOOL onTop; int32_t net, vat; };
     const Case cases[] = {
         {11900, 1900, 0, 10000, 1900},
-        {-11900, 1900, 0, -10000, -1900},
-        {10000, 1900, 1, 10000, 1900},  // VAT on top of the amount
+        {-11900, 1900, 0, -10000, -1900},    // negative: mirrored
+        {10700, 700, 0, 10000, 700},
+        {100, 700, 0, 93, 7},                // 0,9346 rounds down
+        {200, 1900, 0, 168, 32},             // 1,6807 rounds up
+        {123456, 1900, 0, 103745, 19711},
+        {-123456, 1900, 0, -103745, -19711},
+        {12000, 2000, 0, 10000, 2000},       // 20 % (Austria)
+        {69, 2000, 0, 58, 11},               // net 0,575: an exact half rounds up
+        {-69, 2000, 0, -58, -11},            // ... and away from zero below 0
+        {15, 2000, 0, 13, 2},                // 0,125
+        {12200, 2200, 0, 10000, 2200},
+        {10550, 550, 0, 10000, 550},         // 5,5 %
+        {11600, 1600, 0, 10000, 1600},
+        {1, 1900, 0, 1, 0},
+        {0, 1900, 0, 0, 0},
+        {2147483647, 1900, 0, 1804608107, 342875540},  // largest amount: no overflow
+        {500, 10000, 0, 0, 500},             // the whole amount is VAT
+        {-500, 10000, 0, 0, -500},
+        {500, 0, 0, 500, 0},
+        {500, -5, 0, 500, 0},                // below 0: no VAT
+        {500, 10001, 0, 250, 250},           // above 100 % still splits
+        {10000, 1900, 1, 10000, 1900},       // VAT on top of the amount
+        {-10000, 1900, 1, -10000, -1900},
         {1000, 700, 1, 1000, 70},
         {1, 1900, 1, 1, 0},
-        {500, 10000, 0, 0, 500},        // all VAT
-        {500, -5, 0, 500, 0},
-        {100, 700, 0, 93, 7},           // 0.9346 rounds to 0.93
+        {150, 1900, 1, 150, 29},             // 0,285 is 0,29
+        {-150, 1900, 1, -150, -29},
+        {1450, 700, 1, 1450, 102},           // 1,015 is 1,02
+        {343650, 1900, 1, 343650, 65294},    // 652,935 is 652,94
+        {500, 10000, 1, 0, 500},             // all VAT wins over on top
+        {500, 0, 1, 500, 0},
     };
     for (const Case& c : cases) {
         CBuchungInfo info;
@@ -126,9 +153,54 @@ TEST(Buchung, VatSplit)
         info.m_ustSatz = c.rate;
         info.m_ustAufschlag = c.onTop;
         info.SplitVat();
-        EXPECT_EQ(info.m_netto, c.net) << c.gross << " " << c.rate;
-        EXPECT_EQ(info.m_ust, c.vat) << c.gross << " " << c.rate;
+        EXPECT_EQ(info.m_netto, c.net) << c.gross << " at " << c.rate << (c.onTop ? " on top" : "");
+        EXPECT_EQ(info.m_ust, c.vat) << c.gross << " at " << c.rate << (c.onTop ? " on top" : "");
     }
+}
+
+TEST(Buchung, NetAndVatAddUpAtEveryRate)
+{
+    // Without VAT on top net + VAT is the gross, and the net is the nearest
+    // cent to gross / (1 + rate), for every amount of a range and the rates
+    // in use in the EU.
+    for (int32_t rate : {500, 550, 700, 800, 900, 1000, 1300, 1700, 1900, 2000, 2100, 2200, 2500, 2700}) {
+        for (int32_t gross = -30000; gross <= 30000; gross += 7) {
+            CBuchungInfo info;
+            info.m_brutto = gross;
+            info.m_ustSatz = rate;
+            info.SplitVat();
+            ASSERT_EQ(info.m_netto + info.m_ust, gross) << gross << " at " << rate;
+            // |net x (1 + rate) - gross| is at most half a cent times (1 + rate).
+            const int64_t diff = static_cast<int64_t>(info.m_netto) * (10000 + rate) - static_cast<int64_t>(gross) * 10000;
+            ASSERT_LE(2 * (diff < 0 ? -diff : diff), 10000 + rate) << gross << " at " << rate;
+        }
+    }
+}
+
+TEST(Buchung, Rounding)
+{
+    struct Case { int64_t num, den; int32_t want; };
+    const Case cases[] = {
+        {5, 10, 1}, {-5, 10, -1}, {4, 10, 0}, {-4, 10, 0}, {15, 10, 2}, {25, 10, 3},
+        {5, -10, -1}, {INT64_C(1) << 40, 1, 2147483647}, {-(INT64_C(1) << 40), 1, -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DivideRounded(c.num, c.den), c.want) << c.num << "/" << c.den;
+
+    // Change in hundredths of a percent.
+    struct Change { int32_t current, previous, want; };
+    const Change changes[] = {
+        {110000, 100000, 1000},   // +10,00 %
+        {90000, 100000, -1000},   // -10,00 %
+        {5000, 0, 10000},         // from 0: +100,00 %
+        {0, 0, 0},
+        {15000, 20000, -2500},
+        {1, 3, -6667},            // -66,666 % rounds away from zero
+        {-50, -100, 5000},        // a rise from a negative figure reads positive
+        {0, -100, 10000},
+    };
+    for (const Change& c : changes)
+        EXPECT_EQ(ChangePercent(c.current, c.previous), c.want) << c.current << " against " << c.previous;
 }
 
 TEST(Buchung, InfoSeenFromAnAccount)
@@ -240,4 +312,18 @@ TEST(Buchung, BookingsLiveInTheStore)
     EXPECT_EQ(seen, want);
     EXPECT_EQ(ReadText(path.Log()), "");
     GetMainStore().SetFileName("daten.vdt");
+}
+
+TEST(Buchung, ReportListOwnsCopies)
+{
+    CBuchungArray list;
+    CBuchungInfo info;
+    info.m_brutto = 5;
+    info.m_text = "a";
+    EXPECT_TRUE(list.AddCopy(info));
+    info.m_brutto = 6;
+    EXPECT_TRUE(list.AddCopy(info));
+    ASSERT_EQ(list.GetSize(), 2);
+    EXPECT_EQ(list.GetAt(0).m_brutto, 5);
+    EXPECT_EQ(list.GetAt(1).m_text, "a");
 }

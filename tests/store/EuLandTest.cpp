@@ -14,9 +14,9 @@ TEST_F(EuLandTest, BuiltInListOverlaidByStoredRates)
     EXPECT_EQ(FormatEuLand(-1), "Kein EU-Land");
     EuLandArray& list = GetEuLandArray();
     ASSERT_EQ(list.GetSize(), 28);
-    EXPECT_EQ(list.GetById(3).m_standard, 1900);
-    EXPECT_EQ(list.GetById(3).m_ermaessigt, 700);
-    EXPECT_EQ(list.GetById(7).m_code, "EL");
+    EXPECT_EQ(list.FindById(3).m_standard, 1900);
+    EXPECT_EQ(list.FindById(3).m_ermaessigt, 700);
+    EXPECT_EQ(list.FindById(7).m_code, "EL");
 
     EuLand italy, again, nowhere;
     italy.m_index = 9;
@@ -31,12 +31,12 @@ TEST_F(EuLandTest, BuiltInListOverlaidByStoredRates)
     ASSERT_TRUE(GetMainStore().InsertRecord(nowhere, true));
     list.Load();
     ASSERT_EQ(list.GetSize(), 28);
-    EXPECT_EQ(list.GetById(9).m_standard, 2200);
-    EXPECT_EQ(list.GetById(9).m_ermaessigt, 400);
-    EXPECT_EQ(list.GetById(9).m_recordId, again.GetId());
-    EXPECT_EQ(list.GetById(8).m_recordId, 0u);
-    EXPECT_EQ(list.GetById(40).m_standard, 0);  // the reset empty item
-    EXPECT_EQ(list.GetById(40).m_index, -1);
+    EXPECT_EQ(list.FindById(9).m_standard, 2200);
+    EXPECT_EQ(list.FindById(9).m_ermaessigt, 400);
+    EXPECT_EQ(list.FindById(9).m_recordId, again.GetId());
+    EXPECT_EQ(list.FindById(8).m_recordId, 0u);
+    EXPECT_EQ(list.FindById(40).m_standard, 0);  // the reset empty item
+    EXPECT_EQ(list.FindById(40).m_index, -1);
 
     EuLand back;
     ASSERT_TRUE(GetMainStore().LoadRecord(back, italy.GetId()));
@@ -51,10 +51,9 @@ TEST(EuSummeArray, SumsPerCountryAndRate)
     sums.Add(3, 700, 100, 7);
     sums.Add(9, 2200, 50, 11);
     ASSERT_EQ(sums.GetSize(), 2);
-    const EuSumme* de = sums.GetById(3);
-    ASSERT_NE(de, nullptr);
-    EXPECT_EQ(de->m_netto.at(1900), 20000);
-    EXPECT_EQ(de->m_steuer.at(1900), 3800);
-    EXPECT_EQ(de->m_steuer.at(700), 7);
-    EXPECT_EQ(sums.GetById(1), nullptr);
+    EuSumme& de = sums.FindById(3);
+    EXPECT_EQ(de.m_netto.Get(1900), 20000);
+    EXPECT_EQ(de.m_steuer.Get(1900), 3800);
+    EXPECT_EQ(de.m_steuer.Get(700), 7);
+    EXPECT_EQ(sums.FindIndexById(1), -1);
 }

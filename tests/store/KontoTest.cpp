@@ -5,6 +5,7 @@
 #include "MainStoreFixture.h"
 #include "foundation/Today.h"
 #include "store/KontenVerzeichnis.h"
+#include "foundation/MyArrays.h"
 #include "store/VarArchiv.h"
 
 namespace {
@@ -145,4 +146,25 @@ TEST_F(KontoStoreTest, AccountsAreStoredFoundByNumberAndRenumbered)
     EXPECT_EQ(dir.Get(4410).m_gruppe.GetLength(), 400);
     EXPECT_EQ(dir.FindIndex(4400), -1);
     EXPECT_EQ(Log(), "");
+}
+
+TEST(KontenVerzeichnis, MergeGroups)
+{
+    CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    dir.RemoveAll();
+    dir.Add(Konto(4400, 2, "Miete", "Raum"));
+    dir.Add(Konto(4410, 2, "Nebenkosten", "RAUM"));  // the group compares without case
+    dir.Add(Konto(4500, 2, "Porto"));
+    CDWordMap sums;
+    sums.Set(4400, 100);
+    sums.Set(4500, 7);
+    sums.Set(4410, 50);
+    sums.Set(9999, 1);  // an account that is not there stays alone
+    MergeKontoGruppen(sums);
+    ASSERT_EQ(sums.GetCount(), 3);
+    EXPECT_EQ(sums.Get(4400), 150);
+    EXPECT_EQ(sums.Get(4500), 7);
+    EXPECT_EQ(sums.Get(9999), 1);
+    EXPECT_EQ(sums.GetKeyAt(1), 4500);  // order kept
+    dir.RemoveAll();
 }
