@@ -97,7 +97,10 @@ BOOL CImageList::GetImageInfo(int nImage, IMAGEINFO* info) const
     info->hbmImage = static_cast<HBITMAP>(bm->GetSafeHandle());
     info->hbmMask = nullptr;
     info->rcImage = CRect(0, 0, m_data->cx, m_data->cy);
-    const_cast<ImageListData*>(m_data.get())->infoBitmaps.push_back(std::move(bm));
+    // The bitmap stays valid until the next call.
+    auto& kept = const_cast<ImageListData*>(m_data.get())->infoBitmaps;
+    kept.clear();
+    kept.push_back(std::move(bm));
     return TRUE;
 }
 

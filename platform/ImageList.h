@@ -43,6 +43,7 @@ public:
     int Add(CBitmap* pbmImage, COLORREF crMask);
     int GetImageCount() const;
     BOOL Remove(int nImage);
+    /// A copy of image \p nImage in hbmImage (valid until the next call; no mask bitmap).
     BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const;
     /// Background behind masked images drawn with ILD_NORMAL; CLR_NONE: none.
     COLORREF SetBkColor(COLORREF cr);
