@@ -19,13 +19,26 @@ Registry& GetRegistry()
     return r;
 }
 
-std::vector<const ResourceTable*> Tables()
+// Searches the tables, the latest registered first, under the registry's
+// lock; the tables themselves are constant data.
+template <class T>
+const T* FindById(UINT id, const T* ResourceTable::*list, int ResourceTable::*count)
 {
     Registry& r = GetRegistry();
     std::lock_guard guard(r.lock);
-    if (r.tables.empty() || std::find(r.tables.begin(), r.tables.end(), &g_tarvelioResources) == r.tables.end())
+    if (std::find(r.tables.begin(), r.tables.end(), &g_tarvelioResources) == r.tables.end())
         r.tables.insert(r.tables.begin(), &g_tarvelioResources);
-    return r.tables;
+    for (auto it = r.tables.rbegin(); it != r.tables.rend(); ++it) {
+        const ResourceTable* t = *it;
+        const T* first = t->*list;
+        if (!first)
+            continue;
+        const T* end = first + t->*count;
+        const T* hit = std::lower_bound(first, end, id, [](const T& e, unsigned want) { return e.id < want; });
+        if (hit != end && hit->id == id)
+            return hit;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -40,39 +53,14 @@ void RegisterResourceTable(const ResourceTable* table)
 
 bool LoadResourceString(UINT id, CString& out)
 {
-    const auto tables = Tables();
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        const ResourceTable* t = *it;
-        const ResString* end = t->strings + t->stringCount;
-        const ResString* hit = std::lower_bound(t->strings, end, id,
-            [](const ResString& s, unsigned want) { return s.id < want; });
-        if (hit != end && hit->id == id) {
-            out = CString(hit->text, hit->length);
-            return true;
-        }
+    const ResString* hit = FindById(id, &ResourceTable::strings, &ResourceTable::stringCount);
+    if (!hit) {
+        out.Empty();
+        return false;
     }
-    out.Empty();
-    return false;
+    out = CString(hit->text, hit->length);
+    return true;
 }
-
-namespace {
-
-template <class T>
-const T* FindById(UINT id, const T* ResourceTable::*list, int ResourceTable::*count)
-{
-    const auto tables = Tables();
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        const ResourceTable* t = *it;
-        const T* first = t->*list;
-        const T* end = first + t->*count;
-        const T* hit = std::lower_bound(first, end, id, [](const T& r, unsigned want) { return r.id < want; });
-        if (first && hit != end && hit->id == id)
-            return hit;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 const DialogResource* FindDialogResource(UINT id)
 {
