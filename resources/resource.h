@@ -23,3 +23,8 @@
 #define IDB_SYMBOLS_DARK2               0x608C
 #define IDB_SYMBOLS_DARK3               24721
 #define IDB_SYMBOLS_LIGHT3              24722
+
+// Bitmaps of the buttons and controls (see tools/ctrlbitmaps)
+#define IDB_BUTTONBAR_ARROWS            24579
+#define IDB_SPIN_ARROWS                 24691
+#define IDB_CHECK_IMAGES                24694
