@@ -19,7 +19,7 @@ bool CBitmapList::SetImages(UINT bitmapId)
     const int size = DpiScale(16);
     BITMAP info;
     bitmap.GetBitmap(&info);
-    bitmap.Scale(kTransparentColor, -1, size);
+    bitmap.Scale(GetSysColor(COLOR_WINDOW), -1, size);   // edges blend into the list
     m_images.DeleteImageList();
     if (!m_images.Create(size, size, (info.bmBitsPixel >= 24 ? ILC_COLOR24 : ILC_COLOR4) | ILC_MASK, 4, 4))
         return false;

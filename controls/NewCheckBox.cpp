@@ -53,7 +53,7 @@ bool CNewCheckBox::BuildImages()
     CNewBitmapX strip;
     if (m_imageSize <= 0 || !strip.LoadBitmap(IDB_CHECK_IMAGES))
         return false;
-    strip.Scale(kTransparentColor, -1, m_imageSize);
+    strip.Scale(m_background, -1, m_imageSize);   // edges blend into the background
     if (!m_images.Create(m_imageSize, m_imageSize, ILC_COLOR24 | ILC_MASK, 9, 1))
         return false;
     m_images.Add(&strip, kTransparentColor);
