@@ -45,3 +45,4 @@
 #define IDR_BAR_MENU        31070
 #define ID_BAR_KASSE        31071
 #define ID_BAR_BANK         31072
+#define IDC_B_GROUP         31062
