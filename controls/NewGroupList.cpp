@@ -11,6 +11,7 @@
 
 BEGIN_MESSAGE_MAP(CGroupListPanel, CWnd)
     ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_SIZE()
 END_MESSAGE_MAP()
@@ -73,7 +74,8 @@ void CGroupListPanel::OnLButtonUp(UINT nFlags, CPoint point)
         list->PostMessage(WM_GROUPLIST_TOGGLE, WPARAM(m_index), 0);
     else if (const int item = HitTestItem(point); list && item >= 0)
         list->PostMessage(WM_GROUPLIST_ACTIVATE, WPARAM(m_index), LPARAM(item));
-    CWnd::OnLButtonUp(nFlags, point);
+    // Not handed on: the list itself would take it for a click on it.
+    (void)nFlags;
 }
 
 void CGroupListPanel::OnSize(UINT nType, int cx, int cy)

@@ -37,6 +37,7 @@ public:
 
 protected:
     void OnPaint();
+    void OnLButtonDown(UINT, CPoint) {}
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnSize(UINT nType, int cx, int cy);
     void PostNcDestroy() override;

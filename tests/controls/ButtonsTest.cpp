@@ -31,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        m_host.DestroyWindow();
+        m_host.Close();
         ResetDesignTable();
     }
     CPoint Middle(CWnd& w)

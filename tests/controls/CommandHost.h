@@ -21,6 +21,12 @@ class CCommandHost : public CDialog
 public:
     explicit CCommandHost(UINT templateId) : m_templateId(templateId) {}
     bool Open() { return Create(m_templateId, nullptr) && ShowWindow(SW_SHOW) >= 0; }
+    /// Destroys the dialog; the probe goes first, its control may be gone.
+    void Close()
+    {
+        m_probe = nullptr;
+        DestroyWindow();
+    }
 
     std::vector<HeardCommand> m_heard;
     std::function<int()> m_probe;   ///< read at each command (e.g. a control's state)

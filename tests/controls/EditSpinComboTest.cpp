@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        m_host.DestroyWindow();
+        m_host.Close();
         ResetDesignTable();
         SetKeyboardRepeat(KeyboardRepeat{});
     }
