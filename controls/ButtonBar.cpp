@@ -182,7 +182,7 @@ void CButtonBar::OnLButtonDown(UINT nFlags, CPoint point)
         m_pressed = hit;
         Repaint();
     }
-    if (m_pressed >= 0 && m_menus[m_pressed]) {
+    if (m_pressed >= 0 && m_menus[m_pressed] && !m_disabled[m_pressed]) {
         const HWND self = GetSafeHwnd();
         OpenMenu(m_pressed);
         if (!::IsWindow(self))
