@@ -1,5 +1,6 @@
 #include "dialogs/ControlFactory.h"
 
+#include "controls/ColumnWnd.h"
 #include "controls/NewTextCtrl.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -13,6 +14,14 @@
 
 namespace {
 
+/// List views and column bars pair in template order: whichever comes
+/// first waits for the next of the other kind.
+struct ListBarPairing {
+    HWND waitingList = nullptr;
+    CColumnWnd* waitingBar = nullptr;
+    bool noPlacing = false;   ///< set by the first "<colwnd2>" bar
+};
+
 /// What the walk knows while it converts one child.
 struct Child {
     CWnd* parent;
@@ -24,6 +33,7 @@ struct Child {
     bool outside;
     const CControlFactoryParams* params;
     LOGFONT font;
+    ListBarPairing* pairing;
 };
 
 bool HasPrefix(const CString& caption, const char* prefix)
@@ -81,6 +91,46 @@ bool ConvertHead(Child& c, int prefixLength)
     return true;
 }
 
+/// The list gets its bar; a "<colwnd>" bar moves under the list.
+void PairListAndBar(ListBarPairing& p, HWND list, CColumnWnd* bar)
+{
+    p.waitingList = nullptr;
+    p.waitingBar = nullptr;
+    CWnd* listWnd = CWnd::FromHandle(list);
+    if (!listWnd || !bar->GetSafeHwnd())
+        return;
+    // The list classes take the bar as their column window here.
+    if (!p.noPlacing)
+        bar->PlaceUnder(listWnd);
+}
+
+bool ConvertColumnBar(Child& c, int prefixLength)
+{
+    auto* bar = new CColumnWnd;
+    bar->m_autoDelete = TRUE;
+    AddOwnerDraw(c.wnd);
+    if (!bar->SubclassDlgItem(UINT(c.id), c.parent)) {
+        delete bar;
+        return true;
+    }
+    bar->SetWindowText("");
+    if (prefixLength == 9)   // "<colwnd2>": stays where the template put it
+        c.pairing->noPlacing = true;
+    if (c.pairing->waitingList)
+        PairListAndBar(*c.pairing, c.pairing->waitingList, bar);
+    else
+        c.pairing->waitingBar = bar;
+    return true;
+}
+
+void PairList(Child& c)
+{
+    if (c.pairing->waitingBar)
+        PairListAndBar(*c.pairing, c.wnd->GetSafeHwnd(), c.pairing->waitingBar);
+    else
+        c.pairing->waitingList = c.wnd->GetSafeHwnd();
+}
+
 struct PrefixRule {
     const char* prefix;
     Converter convert;   ///< null: the control of this rule is left as it is for now
@@ -92,7 +142,7 @@ const PrefixRule kPrefixRules[] = {
     {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", nullptr},     {"<text>", ConvertText},
     {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", nullptr},    {"<btext>", nullptr},
     {"<ctext>", nullptr},     {"<itext>", nullptr},      {"<stext>", nullptr},    {"<xtext>", nullptr},
-    {"<ptext>", nullptr},     {"<colwnd2>", nullptr},    {"<colwnd>", nullptr},   {"<head>", ConvertHead},
+    {"<ptext>", nullptr},     {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar},   {"<head>", ConvertHead},
     {"<tab>", nullptr},       {"<textwnd>", nullptr},    {"<bluewnd>", nullptr},  {"<headwnd>", nullptr},
     {"<buttonbar>", nullptr}, {"<line>", nullptr},       {"<grayline>", nullptr}, {"<img>", nullptr},
     {"<imgbt>", nullptr},     {"<spin>", nullptr},       {"<dropdown>", nullptr}, {"<icon>", nullptr},
@@ -173,6 +223,7 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
     TEXTMETRIC tm;
     screen.GetTextMetrics(&tm);
 
+    ListBarPairing pairing;
     const HWND parentHwnd = parent->GetSafeHwnd();
     HWND next = ::GetWindow(parentHwnd, GW_CHILD);
     while (next) {
@@ -182,7 +233,7 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
         if (::GetClassName(h, cls, sizeof cls) <= 0)
             continue;
         CWnd* w = CWnd::FromHandle(h);
-        Child c{parent, w, ::GetDlgCtrlID(h), CString(), params->insideBack, params->insideText, false, params, font};
+        Child c{parent, w, ::GetDlgCtrlID(h), CString(), params->insideBack, params->insideText, false, params, font, &pairing};
         if (!params->areas.IsEmpty()) {
             CRect r;
             w->GetWindowRect(&r);
@@ -209,6 +260,8 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
                 ConvertStatic(w);
             } else if (strcasecmp(cls, "SysListView32") == 0) {
                 StripControlBorder(w, WS_BORDER);
+                if (params->replaceLists)
+                    PairList(c);
             }
         } catch (const std::bad_alloc&) {
             if (strcasecmp(cls, "Button") == 0)
