@@ -3,11 +3,14 @@
 #include "controls/ColumnWnd.h"
 #include "controls/NewTextCtrl.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Controls.h"
 #include "platform/Dc.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -91,6 +94,56 @@ bool ConvertHead(Child& c, int prefixLength)
     return true;
 }
 
+/// "<htext>" and its variants: the mark-up text control. A text beginning
+/// with "sym:" and digits names the side symbol.
+bool ConvertMarkupText(Child& c, int prefixLength)
+{
+    auto* ctrl = new CHtmlTextCtrl;
+    ctrl->m_baseFont = c.font;
+    ctrl->m_autoDelete = TRUE;
+    const char variant = char(std::tolower(static_cast<unsigned char>(c.caption[1])));
+    switch (variant) {
+    case 'b': ctrl->m_alignBottom = TRUE; break;
+    case 'c': ctrl->m_centerVertically = TRUE; break;
+    case 'i': ctrl->m_sideStrip = UINT(GetDesignId(8)); ctrl->m_centerVertically = TRUE; break;
+    case 's':
+        ctrl->m_sideStrip = UINT(GetDesignId(3));
+        ctrl->m_sideSymbolSize = 16;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    case 'x':
+        ctrl->m_sideStrip = UINT(GetDesignId(6));
+        ctrl->m_sideSymbolSize = 16;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    case 'p':
+        ctrl->m_sideStrip = UINT(GetDesignId(15));
+        ctrl->m_sideSymbolSize = 24;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    default: break;   // "<htext>"
+    }
+    AddOwnerDraw(c.wnd);
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_background = c.outside ? kTransparentBack : c.back;
+    ctrl->m_textColor = c.text;
+    ctrl->m_frameColor = c.params->frameColor;
+    CString text = AfterPrefix(c.caption, prefixLength);
+    if (HasPrefix(text, "sym:")) {
+        int digits = 0;
+        while (4 + digits < text.GetLength() && std::isdigit(static_cast<unsigned char>(text[4 + digits])))
+            ++digits;
+        if (digits > 0)
+            ctrl->m_sideSymbol = std::atoi(text.Mid(4, digits).GetString());
+        text = text.Mid(4 + digits);
+    }
+    ctrl->SetWindowText(text);
+    return true;
+}
+
 /// The list gets its bar; a "<colwnd>" bar moves under the list.
 void PairListAndBar(ListBarPairing& p, HWND list, CColumnWnd* bar)
 {
@@ -140,9 +193,9 @@ struct PrefixRule {
 // Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
     {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", nullptr},     {"<text>", ConvertText},
-    {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", nullptr},    {"<btext>", nullptr},
-    {"<ctext>", nullptr},     {"<itext>", nullptr},      {"<stext>", nullptr},    {"<xtext>", nullptr},
-    {"<ptext>", nullptr},     {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar},   {"<head>", ConvertHead},
+    {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
+    {"<ctext>", ConvertMarkupText}, {"<itext>", ConvertMarkupText}, {"<stext>", ConvertMarkupText}, {"<xtext>", ConvertMarkupText},
+    {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
     {"<tab>", nullptr},       {"<textwnd>", nullptr},    {"<bluewnd>", nullptr},  {"<headwnd>", nullptr},
     {"<buttonbar>", nullptr}, {"<line>", nullptr},       {"<grayline>", nullptr}, {"<img>", nullptr},
     {"<imgbt>", nullptr},     {"<spin>", nullptr},       {"<dropdown>", nullptr}, {"<icon>", nullptr},

@@ -46,3 +46,13 @@
 #define IDC_M_PTEXT         30213
 #define IDC_M_OUTSIDE       30214
 #define IDC_M_HTML          30215
+#define IDD_DLG_MARKUP_SHOW 30220
+#define IDC_S_HEADING       30221
+#define IDC_S_ICONS         30222
+#define IDC_S_LINKS         30223
+#define IDC_S_ARROWS        30224
+#define IDC_S_SIDE          30225
+#define IDC_S_RIGHT         30226
+#define IDR_S_LINK_MENU     30230
+#define ID_S_MONTH1         30231
+#define ID_S_MONTH2         30232
