@@ -4,6 +4,7 @@
 #include "controls/NewTextCtrl.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Controls.h"
@@ -91,6 +92,22 @@ bool ConvertHead(Child& c, int prefixLength)
     if (text.Find('<') < 0)
         text = "<big>" + text;
     ctrl->SetWindowText(text);
+    return true;
+}
+
+bool ConvertHtmlView(Child& c, int prefixLength)
+{
+    auto* view = new CNewHtmlCtrl;
+    view->m_font = c.font;
+    view->m_autoDelete = TRUE;
+    AddOwnerDraw(c.wnd);
+    if (!view->Attach(UINT(c.id), c.parent)) {
+        delete view;
+        return true;
+    }
+    view->m_background = c.back;
+    view->m_textColor = c.text;
+    view->SetWindowText(AfterPrefix(c.caption, prefixLength));
     return true;
 }
 
@@ -192,7 +209,7 @@ struct PrefixRule {
 // Caption prefixes in the order they are tested (compared without case).
 // Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
-    {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", nullptr},     {"<text>", ConvertText},
+    {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
     {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
     {"<ctext>", ConvertMarkupText}, {"<itext>", ConvertMarkupText}, {"<stext>", ConvertMarkupText}, {"<xtext>", ConvertMarkupText},
     {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
