@@ -215,7 +215,8 @@ int CHtmlTextCtrl::RenderMarkup(CDC* dc, int mode, const char* textArg, RECT are
                     linkStart = CPoint(area.left, pen.line.top);   // the link moves with its first word
             }
             CRect r(pen.x, pen.line.top + (big ? 0 : baseline), pen.line.right, pen.line.bottom);
-            noteRun(MarkupRun::Word, token, CRect(r.left, r.top, r.left + width, r.bottom), -1);
+            const int drawnLeft = alignRight ? std::max<int>(r.left, r.right - width) : r.left;
+            noteRun(MarkupRun::Word, token, CRect(drawnLeft, r.top, drawnLeft + width, r.bottom), -1);
             if (mode == 0) {
                 if (mark)
                     dc->FillSolidRect(CRect(r.left, r.top, std::min<int>(r.left + width, area.right), pen.line.bottom),

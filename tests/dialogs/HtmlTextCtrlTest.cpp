@@ -180,6 +180,7 @@ TEST_F(MarkupLayout, WrappingTabsAndRightAlignment)
     EXPECT_EQ(Run("danach").rect.left, 10);
     EXPECT_GT(Run("danach").rect.top, Run("rechts").rect.top);
     EXPECT_EQ(Run("links").rect.top, Run("rechts").rect.top);
+    EXPECT_EQ(Run("rechts").rect.right, 10 + 300);                   // at the end of the line
 }
 
 TEST_F(MarkupLayout, RulesIconsAndWidth)
