@@ -429,6 +429,28 @@ TEST_F(MarkupControlTest, ClicksOnLinksAndTexts)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// A disabled control draws "<blue>" in the disabled blue unless its text has
+// links, and its links in grey.
+TEST_F(MarkupControlTest, DisabledColours)
+{
+    CDialog host;
+    ASSERT_TRUE(host.Create(IDD_DLG_MARKUP, nullptr));
+    CControlFactoryParams params;
+    ConvertDialogControls(&host, &params);
+    CHtmlTextCtrl* c = Ctrl(host, IDC_M_HTEXT);
+    CBitmapDC dc(nullptr, 200, 40);
+    auto colourOf = [&](const char* text, size_t run) {
+        c->RenderMarkup(&dc, 1, text, CRect(0, 0, 200, 40));
+        return c->m_runs.at(run).color;
+    };
+    EXPECT_EQ(colourOf("<blue>b", 0), c->m_blue);
+    c->EnableWindow(FALSE);
+    EXPECT_EQ(colourOf("<blue>b", 0), c->m_disabledBlue);
+    EXPECT_EQ(colourOf("<blue>b <link>l</link>", 0), c->m_blue);
+    EXPECT_EQ(colourOf("<blue>b <link>l</link>", 1), c->m_gray);
+    host.DestroyWindow();
+}
+
 TEST_F(MarkupControlTest, StepArrowsRepeatWhileHeld)
 {
     RecordingDialog dlg(IDD_DLG_MARKUP_SHOW);

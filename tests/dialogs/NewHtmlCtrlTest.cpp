@@ -351,6 +351,29 @@ TEST_F(HtmlViewTest, SelectAndCopy)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// On a dark background red, links and headings turn light at the first paint only.
+TEST_F(HtmlViewTest, DarkBackgroundAtTheFirstPaint)
+{
+    RecordingDialog dlg(IDD_DLG_MARKUP);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        CNewHtmlCtrl* view = View(d);
+        ASSERT_TRUE(view->m_darkCheckPending);
+        view->m_background = RGB(30, 30, 30);
+        view->m_textColor = RGB(240, 240, 240);
+        view->SetWindowText("<h1>Titel</h1><br><red>rot</red> www.example.de");
+        TestDriver::Grab(view);
+        EXPECT_EQ(view->m_red, RGB(255, 200, 200));
+        EXPECT_EQ(view->m_linkColor, RGB(200, 200, 255));
+        EXPECT_EQ(view->m_headingColor, RGB(240, 240, 240));
+        view->m_red = RGB(1, 2, 3);
+        view->Invalidate();
+        TestDriver::Grab(view);
+        EXPECT_EQ(view->m_red, RGB(1, 2, 3));   // not checked again
+        d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+}
+
 TEST_F(HtmlViewTest, RendersTheShowcase)
 {
     RecordingDialog dlg(IDD_DLG_MARKUP);
