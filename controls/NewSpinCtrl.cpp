@@ -76,9 +76,9 @@ void CNewSpinCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     CDC* dc = CDC::FromHandle(dis->hDC);
     if (!m_normalImages.GetSafeHandle())
-        CreateImageListFromBitmap(m_normalImages, IDB_SPIN_ARROWS, m_background, m_symbolColor, kArrowSize);
+        CreateImageListFromBitmap(m_normalImages, IDB_STEP_ARROWS, m_background, m_symbolColor, kArrowSize);
     if (!m_disabledImages.GetSafeHandle())
-        CreateImageListFromBitmap(m_disabledImages, IDB_SPIN_ARROWS, m_background,
+        CreateImageListFromBitmap(m_disabledImages, IDB_STEP_ARROWS, m_background,
                                   DisabledSymbolColor(m_symbolColor, m_background), kArrowSize);
     CRect client;
     GetClientRect(&client);

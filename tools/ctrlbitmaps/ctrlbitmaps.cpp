@@ -4,7 +4,6 @@
 //
 // check_images.png   nine 16 x 16 check boxes: 0..2 hot, 3..5 disabled,
 //                    6..8 normal; each unchecked, checked, indeterminate
-// spin_arrows.png    two 32 x 32 arrows (back, forward), white on black
 // bar_arrows.png     three 10 x 10 marks: up, down, checked
 // Pixels outside the pictures are the transparent colour 0x800080.
 #include <QGuiApplication>
@@ -66,19 +65,6 @@ bool CheckImages(const QString& dir)
     return img.save(dir + "/check_images.png");
 }
 
-bool SpinArrows(const QString& dir)
-{
-    QImage img = Strip(64, 32, Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(Qt::white, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawPolyline(QPolygonF({QPointF(19, 8), QPointF(11, 16), QPointF(19, 24)}));
-    p.drawPolyline(QPolygonF({QPointF(32 + 13, 8), QPointF(32 + 21, 16), QPointF(32 + 13, 24)}));
-    p.end();
-    return img.save(dir + "/spin_arrows.png");
-}
-
 bool BarArrows(const QString& dir)
 {
     QImage img = Strip(30, 10, kKey);
@@ -106,7 +92,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!CheckImages(dir) || !SpinArrows(dir) || !BarArrows(dir)) {
+    if (!CheckImages(dir) || !BarArrows(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }
