@@ -12,6 +12,7 @@
 #include "controls/ToggleCtrl.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
+#include "foundation/UiUtil.h"
 #include "foundation/SymbolNames.h"
 #include "platform/DataExchange.h"
 #include "platform/TestDriver.h"
@@ -103,6 +104,35 @@ TEST_F(ButtonsTest, DesignButtonStyles)
     ASSERT_TRUE(ok.Attach(IDOK, &m_host));
     EXPECT_EQ(ok.m_style, 2);
     ok.DestroyWindow();
+}
+
+// A pressed design button moves one pixel right and down; a pressed
+// standard button shows a darker line along its inner top and left edges.
+TEST_F(ButtonsTest, PressedButtons)
+{
+    XDesignButton design;
+    design.m_autoDelete = 0;
+    ASSERT_TRUE(design.Attach(IDC_B_ONE, &m_host));
+    design.m_style = 0;
+    design.m_background = RGB(255, 255, 255);
+    const int y = Middle(design).y;
+    // The outline is drawn in the background colour.
+    EXPECT_EQ(PixelAt(TestDriver::Grab(&design), 1, y), RGB(0, 128, 255));
+    design.SetState(TRUE);
+    EXPECT_EQ(PixelAt(TestDriver::Grab(&design), 1, y), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(TestDriver::Grab(&design), 2, y), RGB(0, 128, 255));
+    design.SetState(FALSE);
+    design.DestroyWindow();
+
+    CNewButtonCtrl2 button;
+    ASSERT_TRUE(button.SubclassDlgItem(IDC_B_TWO, &m_host));
+    EXPECT_EQ(PixelAt(TestDriver::Grab(&button), 1, y), RGB(255, 255, 255));
+    button.SetState(TRUE);
+    const QImage pressed = TestDriver::Grab(&button);
+    EXPECT_EQ(PixelAt(pressed, 1, y), AddToColor(button.m_borderColor, -10));
+    EXPECT_EQ(PixelAt(pressed, Middle(button).x, 1), AddToColor(button.m_borderColor, -10));
+    button.SetState(FALSE);
+    button.UnsubclassWindow();
 }
 
 // Hovering is seen by the mouse move inside and cleared when the cursor
@@ -367,6 +397,13 @@ TEST_F(ButtonsTest, IconButtonNames)
     EXPECT_EQ(icon.m_hover, 1);
     const QImage hovered = TestDriver::Grab(&icon);
     EXPECT_EQ(PixelAt(hovered, 1, Middle(icon).y), GetButtonStyleColor(2));
+    // The image shrinks for a low button and grows back up to the preferred size.
+    icon.SetWindowPos(nullptr, 0, 0, 40, 20, SWP_NOMOVE | SWP_NOZORDER);
+    TestDriver::Grab(&icon);
+    EXPECT_EQ(icon.m_imageSize, 16);
+    icon.SetWindowPos(nullptr, 0, 0, 60, 60, SWP_NOMOVE | SWP_NOZORDER);
+    TestDriver::Grab(&icon);
+    EXPECT_EQ(icon.m_imageSize, 24);
     icon.SetIcon("gibtesnicht");
     EXPECT_EQ(icon.m_icon, -1);
     icon.m_flat = 1;   // flat buttons show no hover
