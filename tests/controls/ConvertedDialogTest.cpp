@@ -17,6 +17,7 @@
 #include "controls/TextWnd.h"
 #include "controls/ToggleCtrl.h"
 #include "controls/XComboBox.h"
+#include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "platform/TestDriver.h"
@@ -144,6 +145,59 @@ TEST_F(ConvertedDialogTest, FlatDesignInADarkScheme)
         d.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// With the replace switches off, plain push buttons and drop-down lists stay
+// standard while prefixed buttons and check boxes are still converted.
+TEST_F(ConvertedDialogTest, ReplaceSwitches)
+{
+    InitDesignTable(false, 5);
+    SetDesignFlag(13, 2);
+    CDialog host;
+    ASSERT_TRUE(host.Create(IDD_CTRL_FACTORY, nullptr));
+    CControlFactoryParams params;
+    params.replacePushButtons = FALSE;
+    params.replaceCombos = FALSE;
+    params.embedded = TRUE;
+    ASSERT_TRUE(ConvertDialogControls(&host, &params));
+    EXPECT_EQ(Item<CNewButtonCtrl2>(host, IDOK), nullptr);
+    EXPECT_EQ(Item<XComboBox>(host, IDC_FC_KONTO), nullptr);
+    EXPECT_NE(Item<CNewCheckBox>(host, IDC_FC_BELEG), nullptr);
+    EXPECT_NE(Item<CMyTabCtrl>(host, IDC_FC_TAB), nullptr);
+    EXPECT_EQ(Item<CButtonBar>(host, IDC_FC_BAR)->m_toFrame, 1);   // on an embedded page
+    CRect spin;
+    host.GetDlgItem(IDC_FC_SPIN)->GetWindowRect(&spin);
+    EXPECT_NE(spin.Size(), CSize(64, 32));                          // embedded: left as placed
+    host.DestroyWindow();
+}
+
+TEST_F(ConvertedDialogTest, ColourWordsOfColouredButtons)
+{
+    InitDesignTable(false, 5);
+    struct Case {
+        const char* caption;
+        const char* text;
+        COLORREF fill, hoverFill;
+    };
+    const Case kCases[] = {
+        {"<red>Storno", "Storno", 0xEAEAFF, 0xC8C8FF},
+        {"Ok<green>", "Ok", GetRowColor(2), GetHighlightColor(2)},
+        {"<red><blue>Beide", "Beide", 0xEAEAFF, 0xC8C8FF},   // red is looked for after blue
+        {"Ohne", "Ohne", RGB(255, 255, 255), GetDesignColor(51)},
+    };
+    CDialog host;
+    ASSERT_TRUE(host.Create(IDD_CTRL_BUTTONS, nullptr));
+    for (const Case& c : kCases) {
+        CColoredButton button;
+        ASSERT_TRUE(button.SubclassDlgItem(IDC_B_ONE, &host));
+        button.SetWindowText(c.caption);
+        ApplyCaptionColorTag(&button);
+        EXPECT_EQ(button.GetWindowTextString(), c.text);
+        EXPECT_EQ(button.m_fillColor, c.fill) << c.caption;
+        EXPECT_EQ(button.m_hoverFill, c.hoverFill) << c.caption;
+        button.UnsubclassWindow();
+    }
+    host.DestroyWindow();
 }
 
 }  // namespace
