@@ -147,6 +147,45 @@ TEST_F(ConvertedDialogTest, FlatDesignInADarkScheme)
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+// A dark dialog: the controls take the dialog's colours and stay readable.
+TEST_F(ConvertedDialogTest, DarkDialog)
+{
+    InitDesignTable(false, 5);
+    SetDesignFlag(14, 1);
+    SetDesignFlag(13, 2);
+    const COLORREF back = RGB(45, 45, 48), area = RGB(30, 30, 30), text = RGB(230, 230, 230);
+    for (int i : {3, 0, 56})
+        SetDesignColor(i, back);
+    for (int i : {4, 10, 69, 50})
+        SetDesignColor(i, area);
+    for (int i : {5, 60, 1, 57, 59, 40})
+        SetDesignColor(i, text);
+    SetDesignColor(6, RGB(90, 90, 90));
+    SetDesignColor(54, RGB(90, 90, 90));
+    SetDesignColor(55, RGB(70, 70, 70));
+    SetDesignColor(58, RGB(90, 90, 90));
+    SetDesignColor(39, RGB(60, 60, 65));
+    SetDesignColor(76, RGB(220, 220, 220));
+    CNewDialog dlg(IDD_CTRL_FACTORY, nullptr);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        Fill(d);
+        auto* toggle = Item<XToggleCtrl>(d, IDC_FC_TOGGLE);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->m_background, area);
+        EXPECT_EQ(toggle->m_textColor, text);
+        EXPECT_EQ(Item<CNewCheckBox>(d, IDC_FC_BELEG)->m_textColor, text);
+        auto* bar = Item<CButtonBar>(d, IDC_FC_BAR);
+        bar->m_background = bar->m_lineColor = area;
+        bar->m_textColor = text;
+        bar->m_highlight = GetDesignColor(51);
+        bar->m_highlightText = GetDesignColor(52);
+        bar->m_hovered = 1;
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "/tmp/tvpng/controls_dialog_dark.png"));
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 // With the replace switches off, plain push buttons and drop-down lists stay
 // standard while prefixed buttons and check boxes are still converted.
 TEST_F(ConvertedDialogTest, ReplaceSwitches)
