@@ -88,7 +88,7 @@ TEST_F(ButtonBarTest, ButtonsFromTheCaption)
     EXPECT_EQ(m_bar.m_count, 4);
     EXPECT_EQ(m_bar.m_rects[3].right, 500 - 2);   // its separator stands at its left
     EXPECT_EQ(m_bar.m_rects[0].Height(), 30);
-    TestDriver::RenderToPng(&m_bar, "/tmp/tvpng/controls_buttonbar.png");
+    TestDriver::RenderToPng(&m_bar, "controls_buttonbar.png");
 }
 
 // A click is a press and a release on the same enabled button with a command.
@@ -160,7 +160,7 @@ TEST_F(ButtonBarTest, DropDownMenus)
         if (e.kind == TestDriver::ModalKind::PopupMenu && e.popup) {
             e.popup->GetWindowRect(&shown);
             ownerDrawn = CMetroMenu::GetCurrent() != nullptr;
-            TestDriver::RenderToPng(e.popup, "/tmp/tvpng/controls_buttonbar_menu.png");
+            TestDriver::RenderToPng(e.popup, "controls_buttonbar_menu.png");
         }
     });
     CRect button = m_bar.m_rects[0];

@@ -101,7 +101,7 @@ TEST_F(ConvertedDialogTest, ClassicDesign)
         EXPECT_EQ(spin.Size(), CSize(64, 32));
 
         Fill(d);
-        EXPECT_TRUE(TestDriver::RenderToPng(&d, "/tmp/tvpng/controls_dialog_classic.png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "controls_dialog_classic.png"));
 
         // The tab strip switches, and the parent hears of it.
         auto* tab = Item<CMyTabCtrl>(d, IDC_FC_TAB);
@@ -131,7 +131,7 @@ TEST_F(ConvertedDialogTest, FlatDesignInADarkScheme)
         combo->SetItemHeights();   // again, for the items added since
         EXPECT_EQ(combo->GetItemHeight(2), combo->m_itemHeight);
         d.GetDlgItem(IDC_FC_NAME)->SetFocus();
-        EXPECT_TRUE(TestDriver::RenderToPng(&d, "/tmp/tvpng/controls_dialog_flat.png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "controls_dialog_flat.png"));
 
         // Choosing in the drop-down list: open it, step down, confirm.
         TestDriver::Click(combo);
@@ -180,7 +180,7 @@ TEST_F(ConvertedDialogTest, DarkDialog)
         bar->m_highlight = GetDesignColor(51);
         bar->m_highlightText = GetDesignColor(52);
         bar->m_hovered = 1;
-        EXPECT_TRUE(TestDriver::RenderToPng(&d, "/tmp/tvpng/controls_dialog_dark.png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "controls_dialog_dark.png"));
         d.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

@@ -221,7 +221,7 @@ TEST_F(EditSpinComboTest, BitmapListDrawsImagesAndTheMarkedItem)
     const int y = DpiScale(20) / 2;
     EXPECT_EQ(PixelAt(img, img.width() - 10, y), GetDesignColor(51));
     EXPECT_EQ(PixelAt(img, 1, 1), GetSysColor(COLOR_WINDOW));
-    TestDriver::RenderToPng(&list, "/tmp/tvpng/controls_bitmaplist.png");
+    TestDriver::RenderToPng(&list, "controls_bitmaplist.png");
     list.UnsubclassWindow();
 }
 

@@ -102,7 +102,7 @@ TEST_F(TabAndSmallWindowsTest, TabClicks)
     TestDriver::ClickAt(tabs, tabs->m_rects[2].CenterPoint());
     EXPECT_EQ(m_host.Count(IDC_B_WIDE), 2);
     EXPECT_EQ(m_host.m_heard.back().state, 2);
-    TestDriver::RenderToPng(tabs, "/tmp/tvpng/controls_tabs_joined.png");
+    TestDriver::RenderToPng(tabs, "controls_tabs_joined.png");
     Release(tabControl);
 }
 
@@ -128,7 +128,7 @@ TEST_F(TabAndSmallWindowsTest, FlatTabsHover)
     EXPECT_EQ(PixelAt(TestDriver::Grab(tabs), corner.x, corner.y), RGB(100, 100, 100));
     const CPoint first(tabs->m_rects[0].left + 2, tabs->m_rects[0].top + 2);
     EXPECT_EQ(PixelAt(TestDriver::Grab(tabs), first.x, first.y), RGB(60, 60, 60));   // selected
-    TestDriver::RenderToPng(tabs, "/tmp/tvpng/controls_tabs_flat.png");
+    TestDriver::RenderToPng(tabs, "controls_tabs_flat.png");
     TestDriver::MoveMouse(m_host.GetDlgItem(IDC_B_CHECK), CPoint(3, 3));
     TestDriver::ProcessEvents(10);
     EXPECT_EQ(tabs->m_hovered, -1);
@@ -179,7 +179,7 @@ TEST_F(TabAndSmallWindowsTest, TextWindow)
     EXPECT_EQ(PixelAt(img, 1, 1), RGB(192, 220, 255));
     const CRect ink = InkBounds(img, RGB(192, 220, 255));
     EXPECT_LE(ink.left, 3 + 2);   // the text at the margin
-    TestDriver::RenderToPng(&text, "/tmp/tvpng/controls_textwnd.png");
+    TestDriver::RenderToPng(&text, "controls_textwnd.png");
     text.UnsubclassWindow();
 }
 
@@ -227,7 +227,7 @@ TEST_F(GroupListTest, GroupHeights)
     m_list->AddItem(1, "Eintrag", 502);
     m_list->Layout();
     EXPECT_EQ(m_list->m_rects[1].top, m_list->m_rects[0].bottom + m_list->m_gap);
-    TestDriver::RenderToPng(m_list, "/tmp/tvpng/controls_grouplist.png");
+    TestDriver::RenderToPng(m_list, "controls_grouplist.png");
 }
 
 TEST_F(GroupListTest, ItemsPostTheirCommands)
