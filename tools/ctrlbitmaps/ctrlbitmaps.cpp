@@ -5,6 +5,9 @@
 // check_images.png   nine 16 x 16 check boxes: 0..2 hot, 3..5 disabled,
 //                    6..8 normal; each unchecked, checked, indeterminate
 // bar_arrows.png     three 10 x 10 marks: up, down, checked
+// dropdown_arrows.png one 16 x 16 drop-down arrow of the command bar, white
+//                    on black (recoloured for the bar's colour)
+// bar_logo.png       the program's name at the foot of the dialog bars
 // Pixels outside the pictures are the transparent colour 0x800080.
 #include <QGuiApplication>
 #include <QImage>
@@ -82,6 +85,41 @@ bool BarArrows(const QString& dir)
     return img.save(dir + "/bar_arrows.png");
 }
 
+bool DropDownArrows(const QString& dir)
+{
+    QImage img = Strip(16, 16, Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(12, 2), QPoint(8, 6)}));
+    p.end();
+    return img.save(dir + "/dropdown_arrows.png");
+}
+
+bool BarLogo(const QString& dir)
+{
+    QImage img = Strip(150, 36, kKey);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // A small ledger: two pages with lines.
+    p.setPen(QColor(0, 110, 18));
+    p.setBrush(QColor(0, 110, 18));
+    p.drawRect(QRect(4, 6, 24, 24));
+    p.setPen(QColor(255, 255, 255));
+    for (int y = 12; y <= 24; y += 4)
+        p.drawLine(8, y, 24, y);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);   // no blend with the transparent colour
+    p.setFont(font);
+    p.setPen(QColor(70, 70, 70));
+    p.drawText(QRect(34, 0, 116, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarvelio"));
+    p.end();
+    return img.save(dir + "/bar_logo.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,7 +130,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!CheckImages(dir) || !BarArrows(dir)) {
+    if (!CheckImages(dir) || !BarArrows(dir) || !DropDownArrows(dir) || !BarLogo(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }
