@@ -128,23 +128,29 @@ BOOL CMetroBarCtrl::LoadImages(UINT controlId, CWnd* parent)
 {
     if (!parent || !SubclassDlgItem(controlId, parent))
         return FALSE;
-    CNewBitmapX arrows;
-    if (arrows.LoadBitmap(IDB_DROPDOWN_ARROWS)) {
-        arrows.Recolor(m_baseColor, RGB(255, 255, 255));
-        const CSize s = arrows.GetSize();
-        const int count = std::max(1, int(s.cx / 16));
-        int w = s.cx, h = s.cy;
-        DpiScaleSize(w, h);
-        if (w != s.cx || h != s.cy)
-            arrows.ScaleTransparent(w, h);
-        const CSize scaled = arrows.GetSize();
-        m_arrowImages.DeleteImageList();
-        if (m_arrowImages.Create(std::max(1, int(scaled.cx / count)), int(scaled.cy), ILC_COLOR24 | ILC_MASK, count, 1))
-            m_arrowImages.Add(&arrows, m_baseColor);
-    }
+    BuildArrowImages();
     RebuildImages();
     m_toolTip.Create(this, TTS_ALWAYSTIP);
     return TRUE;
+}
+
+void CMetroBarCtrl::BuildArrowImages()
+{
+    m_arrowImages.DeleteImageList();
+    CNewBitmapX arrows;
+    if (!arrows.LoadBitmap(IDB_DROPDOWN_ARROWS))
+        return;
+    // The arrow takes the colour of the texts, so it shows on light bars too.
+    arrows.Recolor(m_baseColor, GetLuminance(m_baseColor) < 151 ? RGB(255, 255, 255) : RGB(20, 20, 20));
+    const CSize s = arrows.GetSize();
+    const int count = std::max(1, int(s.cx / 16));
+    int w = s.cx, h = s.cy;
+    DpiScaleSize(w, h);
+    if (w != s.cx || h != s.cy)
+        arrows.ScaleTransparent(w, h);
+    const CSize scaled = arrows.GetSize();
+    if (m_arrowImages.Create(std::max(1, int(scaled.cx / count)), int(scaled.cy), ILC_COLOR24 | ILC_MASK, count, 1))
+        m_arrowImages.Add(&arrows, m_baseColor);
 }
 
 void CMetroBarCtrl::AddButtons(const CUIntArray& commands, const CUIntArray& flags, const CUIntArray& textOff)
@@ -254,6 +260,8 @@ void CMetroBarCtrl::SetColors(COLORREF c)
                                    : AddToColor(m_separatorColor, -20);
     if (m_normalImages.GetSafeHandle() || m_hotImages.GetSafeHandle() || m_disabledImages.GetSafeHandle())
         RebuildImages();
+    if (m_arrowImages.GetSafeHandle())
+        BuildArrowImages();
 }
 
 void CMetroBarCtrl::RebuildImages()

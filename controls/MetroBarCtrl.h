@@ -138,6 +138,7 @@ public:
 
 protected:
     void Repaint();
+    void BuildArrowImages();
     void FillBackground(CDC& dc, const CRect& rect) const;
     void DrawButton(CDC& dc, int index);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
