@@ -4,6 +4,7 @@
 #define IDD_T_OPTIONS       31501
 #define IDD_T_BAR           31502
 #define IDD_T_BAR_PLAIN     31503
+#define IDD_T_NAVBAR        31504
 #define IDR_T_PERIOD        31510
 #define IDR_T_GROUPS        31511
 #define IDC_T_HEAD          31520
@@ -17,6 +18,7 @@
 #define IDC_T_BARTEXT       31528
 #define IDC_T_BARBUTTON     31529
 #define IDC_T_BARCHECK      31530
+#define IDC_T_BARLINK       31531
 #define ID_T_NEW            34500
 #define ID_T_DELETE         34501
 #define ID_T_PERIOD         34502
