@@ -64,7 +64,7 @@
 #define IDC_ABOUT_NOTE                  49165
 #define IDC_ABOUT_HEAD                  49170
 #define IDC_ABOUT_LINK                  49197
-#define IDB_PRODUCT_LOGO                24589
+#define IDB_PRODUCT_LOGO                226
 #define IDB_ABOUT_PICTURE               24613
 
 // Language and date-format dialog
