@@ -1,17 +1,30 @@
 #include "dialogs/ControlFactory.h"
 
+#include "controls/ColumnWnd.h"
 #include "controls/NewTextCtrl.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Controls.h"
 #include "platform/Dc.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <strings.h>
 
 namespace {
+
+/// List views and column bars pair in template order: whichever comes
+/// first waits for the next of the other kind.
+struct ListBarPairing {
+    HWND waitingList = nullptr;
+    CColumnWnd* waitingBar = nullptr;
+    bool noPlacing = false;   ///< set by the first "<colwnd2>" bar
+};
 
 /// What the walk knows while it converts one child.
 struct Child {
@@ -24,6 +37,7 @@ struct Child {
     bool outside;
     const CControlFactoryParams* params;
     LOGFONT font;
+    ListBarPairing* pairing;
 };
 
 bool HasPrefix(const CString& caption, const char* prefix)
@@ -81,6 +95,112 @@ bool ConvertHead(Child& c, int prefixLength)
     return true;
 }
 
+bool ConvertHtmlView(Child& c, int prefixLength)
+{
+    auto* view = new CNewHtmlCtrl;
+    view->m_font = c.font;
+    view->m_autoDelete = TRUE;
+    AddOwnerDraw(c.wnd);
+    if (!view->Attach(UINT(c.id), c.parent)) {
+        delete view;
+        return true;
+    }
+    view->m_background = c.back;
+    view->m_textColor = c.text;
+    view->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    return true;
+}
+
+/// "<htext>" and its variants: the mark-up text control. A text beginning
+/// with "sym:" and digits names the side symbol.
+bool ConvertMarkupText(Child& c, int prefixLength)
+{
+    auto* ctrl = new CHtmlTextCtrl;
+    ctrl->m_baseFont = c.font;
+    ctrl->m_autoDelete = TRUE;
+    const char variant = char(std::tolower(static_cast<unsigned char>(c.caption[1])));
+    switch (variant) {
+    case 'b': ctrl->m_alignBottom = TRUE; break;
+    case 'c': ctrl->m_centerVertically = TRUE; break;
+    case 'i': ctrl->m_sideStrip = UINT(GetDesignId(8)); ctrl->m_centerVertically = TRUE; break;
+    case 's':
+        ctrl->m_sideStrip = UINT(GetDesignId(3));
+        ctrl->m_sideSymbolSize = 16;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    case 'x':
+        ctrl->m_sideStrip = UINT(GetDesignId(6));
+        ctrl->m_sideSymbolSize = 16;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    case 'p':
+        ctrl->m_sideStrip = UINT(GetDesignId(15));
+        ctrl->m_sideSymbolSize = 24;
+        ctrl->m_centerVertically = TRUE;
+        break;
+    default: break;   // "<htext>"
+    }
+    AddOwnerDraw(c.wnd);
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_background = c.outside ? kTransparentBack : c.back;
+    ctrl->m_textColor = c.text;
+    ctrl->m_frameColor = c.params->frameColor;
+    CString text = AfterPrefix(c.caption, prefixLength);
+    if (HasPrefix(text, "sym:")) {
+        int digits = 0;
+        while (4 + digits < text.GetLength() && std::isdigit(static_cast<unsigned char>(text[4 + digits])))
+            ++digits;
+        if (digits > 0)
+            ctrl->m_sideSymbol = std::atoi(text.Mid(4, digits).GetString());
+        text = text.Mid(4 + digits);
+    }
+    ctrl->SetWindowText(text);
+    return true;
+}
+
+/// The list gets its bar; a "<colwnd>" bar moves under the list.
+void PairListAndBar(ListBarPairing& p, HWND list, CColumnWnd* bar)
+{
+    p.waitingList = nullptr;
+    p.waitingBar = nullptr;
+    CWnd* listWnd = CWnd::FromHandle(list);
+    if (!listWnd || !bar->GetSafeHwnd())
+        return;
+    // The list classes take the bar as their column window here.
+    if (!p.noPlacing)
+        bar->PlaceUnder(listWnd);
+}
+
+bool ConvertColumnBar(Child& c, int prefixLength)
+{
+    auto* bar = new CColumnWnd;
+    bar->m_autoDelete = TRUE;
+    AddOwnerDraw(c.wnd);
+    if (!bar->SubclassDlgItem(UINT(c.id), c.parent)) {
+        delete bar;
+        return true;
+    }
+    bar->SetWindowText("");
+    if (prefixLength == 9)   // "<colwnd2>": stays where the template put it
+        c.pairing->noPlacing = true;
+    if (c.pairing->waitingList)
+        PairListAndBar(*c.pairing, c.pairing->waitingList, bar);
+    else
+        c.pairing->waitingBar = bar;
+    return true;
+}
+
+void PairList(Child& c)
+{
+    if (c.pairing->waitingBar)
+        PairListAndBar(*c.pairing, c.wnd->GetSafeHwnd(), c.pairing->waitingBar);
+    else
+        c.pairing->waitingList = c.wnd->GetSafeHwnd();
+}
+
 struct PrefixRule {
     const char* prefix;
     Converter convert;   ///< null: the control of this rule is left as it is for now
@@ -89,10 +209,10 @@ struct PrefixRule {
 // Caption prefixes in the order they are tested (compared without case).
 // Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
-    {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", nullptr},     {"<text>", ConvertText},
-    {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", nullptr},    {"<btext>", nullptr},
-    {"<ctext>", nullptr},     {"<itext>", nullptr},      {"<stext>", nullptr},    {"<xtext>", nullptr},
-    {"<ptext>", nullptr},     {"<colwnd2>", nullptr},    {"<colwnd>", nullptr},   {"<head>", ConvertHead},
+    {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
+    {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
+    {"<ctext>", ConvertMarkupText}, {"<itext>", ConvertMarkupText}, {"<stext>", ConvertMarkupText}, {"<xtext>", ConvertMarkupText},
+    {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
     {"<tab>", nullptr},       {"<textwnd>", nullptr},    {"<bluewnd>", nullptr},  {"<headwnd>", nullptr},
     {"<buttonbar>", nullptr}, {"<line>", nullptr},       {"<grayline>", nullptr}, {"<img>", nullptr},
     {"<imgbt>", nullptr},     {"<spin>", nullptr},       {"<dropdown>", nullptr}, {"<icon>", nullptr},
@@ -173,6 +293,7 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
     TEXTMETRIC tm;
     screen.GetTextMetrics(&tm);
 
+    ListBarPairing pairing;
     const HWND parentHwnd = parent->GetSafeHwnd();
     HWND next = ::GetWindow(parentHwnd, GW_CHILD);
     while (next) {
@@ -182,7 +303,7 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
         if (::GetClassName(h, cls, sizeof cls) <= 0)
             continue;
         CWnd* w = CWnd::FromHandle(h);
-        Child c{parent, w, ::GetDlgCtrlID(h), CString(), params->insideBack, params->insideText, false, params, font};
+        Child c{parent, w, ::GetDlgCtrlID(h), CString(), params->insideBack, params->insideText, false, params, font, &pairing};
         if (!params->areas.IsEmpty()) {
             CRect r;
             w->GetWindowRect(&r);
@@ -209,6 +330,8 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
                 ConvertStatic(w);
             } else if (strcasecmp(cls, "SysListView32") == 0) {
                 StripControlBorder(w, WS_BORDER);
+                if (params->replaceLists)
+                    PairList(c);
             }
         } catch (const std::bad_alloc&) {
             if (strcasecmp(cls, "Button") == 0)

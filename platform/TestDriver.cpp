@@ -27,6 +27,7 @@ struct Queues {
     std::deque<CString> files;
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
+    std::vector<CString> urls;
     int unanswered = 0;
 };
 
@@ -109,6 +110,8 @@ void PushFileDialogAnswer(const CString& path) { Q().files.push_back(path); }
 void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
+const std::vector<CString>& OpenedUrls() { return Q().urls; }
+void OnUrlOpened(const CString& url) { Q().urls.push_back(url); }
 
 void Reset()
 {

@@ -46,6 +46,9 @@ void SetModalHook(std::function<void(const ModalEvent&)> hook);
 /// Everything modal shown since the last Reset, in order.
 const std::vector<ModalEvent>& Shown();
 int UnansweredCount();
+/// Web and mail addresses handed to the desktop since the last Reset. A
+/// headless run starts no browser or mail program: it only records them.
+const std::vector<CString>& OpenedUrls();
 /// Drops queued answers, the hook and the log.
 void Reset();
 bool IsHeadless();
@@ -58,6 +61,7 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 /// (\p command is then 0) for the menu to look up.
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
 bool TakeFileDialogAnswer(const ModalEvent& e, CString* path);
+void OnUrlOpened(const CString& url);
 
 // Input, delivered like a person's: through the key filter and the widgets.
 void ClickAt(CWnd* wnd, CPoint client, bool right = false);

@@ -318,7 +318,7 @@ void ApplyStyle(WndState* s)
     if (!w)
         return;
     w->setEnabled(!(s->style & WS_DISABLED));
-    if (s->kind == WndKind::Generic || s->kind == WndKind::Dialog) {
+    if (s->kind == WndKind::Generic || s->kind == WndKind::Dialog || s->kind == WndKind::Button) {
         for (int bar : {SB_VERT, SB_HORZ}) {
             const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
             if (s->style & bit)
@@ -1137,6 +1137,52 @@ void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL)
     }
 }
 
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO info, BOOL)
+{
+    WndState* s = StateOf(m_hWnd);
+    QScrollBar* sb = s && info ? EnsureScrollBar(s, nBar) : nullptr;
+    if (!sb)
+        return FALSE;
+    {
+        QSignalBlocker block(sb);
+        if (info->fMask & SIF_PAGE)
+            sb->setPageStep(std::max(1, int(info->nPage)));
+        if (info->fMask & SIF_RANGE) {
+            // The thumb's last position leaves a page of the range in view.
+            const int page = std::max(1, sb->pageStep());
+            sb->setRange(info->nMin, std::max(info->nMin, info->nMax - page + 1));
+        }
+        if (info->fMask & SIF_POS)
+            sb->setValue(info->nPos);
+    }
+    if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+        const int span = sb->maximum() - sb->minimum() + sb->pageStep() - 1;
+        const bool needed = sb->pageStep() <= span;
+        if (!(info->fMask & SIF_DISABLENOSCROLL)) {
+            const DWORD bit = nBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+            if (bool(GetStyle() & bit) != needed)
+                ShowScrollBar(UINT(nBar), needed);
+        } else {
+            sb->setEnabled(needed);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO info, UINT) const
+{
+    WndState* s = StateOf(m_hWnd);
+    if (!s || !info || (nBar != SB_VERT && nBar != SB_HORZ) || !s->scroll[nBar])
+        return FALSE;
+    const QScrollBar* sb = s->scroll[nBar];
+    info->nMin = sb->minimum();
+    info->nPage = UINT(sb->pageStep());
+    info->nMax = sb->maximum() + sb->pageStep() - 1;
+    info->nPos = sb->value();
+    info->nTrackPos = sb->sliderPosition();
+    return TRUE;
+}
+
 void CWnd::GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const
 {
     WndState* s = StateOf(m_hWnd);
@@ -1862,4 +1908,16 @@ void RecalcNonClient(WndState* s)
     s->ncInset = inset;
     if (auto* le = qobject_cast<QLineEdit*>(s->widget.data()))
         le->setTextMargins(s->ncInset + s->rectMargins);
+}
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT)
+{
+    if (!pvParam)
+        return FALSE;
+    switch (uiAction) {
+    case SPI_GETKEYBOARDDELAY: *static_cast<int*>(pvParam) = 1; return TRUE;
+    case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return TRUE;
+    case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(pvParam) = 3; return TRUE;
+    default: return FALSE;
+    }
 }

@@ -28,6 +28,19 @@ class CScrollBar;
 class QWidget;
 struct WndState;
 
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+enum : UINT { SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8, SIF_TRACKPOS = 0x10,
+              SIF_ALL = 0x17 };
+
 class CWnd : public CCmdTarget
 {
 public:
@@ -179,6 +192,11 @@ public:
     void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
     void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
     void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+    /// Range, page and position as the masks say. Without SIF_DISABLENOSCROLL
+    /// the bar shows only while the range is larger than a page (the window's
+    /// WS_VSCROLL / WS_HSCROLL follows); with it the bar is disabled instead.
+    BOOL SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
 
     // ---- overridables ----
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -348,3 +366,11 @@ using LPNCCALCSIZE_PARAMS = NCCALCSIZE_PARAMS*;
 enum : UINT { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0x20,
               CS_CLASSDC = 0x40, CS_PARENTDC = 0x80, CS_NOCLOSE = 0x200, CS_SAVEBITS = 0x800,
               CS_DROPSHADOW = 0x20000 };
+
+/// The user settings the controls ask for. SPI_GETKEYBOARDDELAY: 0..3 (the
+/// first repeat after 250 ms per step plus 250), SPI_GETKEYBOARDSPEED: 0..31
+/// (repeats from about 2.5 to 30 per second), SPI_GETWHEELSCROLLLINES; each
+/// written as an int (UINT for the wheel lines) to \p pvParam. This desktop
+/// gives the usual values 1, 31 and 3. FALSE for other actions.
+enum : UINT { SPI_GETKEYBOARDSPEED = 0x000A, SPI_GETKEYBOARDDELAY = 0x0016, SPI_GETWHEELSCROLLLINES = 0x0068 };
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);

@@ -23,3 +23,11 @@
 #define IDB_SYMBOLS_DARK2               0x608C
 #define IDB_SYMBOLS_DARK3               24721
 #define IDB_SYMBOLS_LIGHT3              24722
+
+// Mark-up texts: step arrows (back, forward; the classic and the Metro id),
+// the inline icons of "<iview>", "<igear>", "<itablet>", and the text view's menu
+#define IDB_STEP_ARROWS                 24691
+#define IDB_STEP_ARROWS_METRO           0x608D
+#define IDB_INLINE_ICONS                24695
+#define IDR_HTML_CONTEXT                24640
+#define ID_HTML_COPY                    53286

@@ -1,0 +1,14 @@
+#pragma once
+// Handing web and mail addresses to the desktop: the user's browser or mail
+// program opens them. Only "http:", "https:" and "mailto:" addresses are
+// handed on, so a text can never make the program start a file or another
+// program. A headless run (tests) starts nothing and records the address
+// instead (TestDriver::OpenedUrls).
+#include "platform/CString.h"
+
+/// True when \p url is an http or https address with a host, or a mailto
+/// address with a recipient, without blanks or control characters.
+bool IsOpenableUrl(const CString& url);
+/// Opens \p url (Windows-1252) in the browser or mail program. False when
+/// the address is not openable or the desktop refuses it.
+bool OpenUrlOnDesktop(const CString& url);
