@@ -1,18 +1,46 @@
 #include "controls/ListColumnBar.h"
 
-#if __has_include("controls/ColumnWnd.h")
 #include "controls/ColumnWnd.h"
-#define TV_HAS_COLUMN_BAR 1
-#endif
+#include "platform/Dc.h"
 
-#ifdef TV_HAS_COLUMN_BAR
-#else
-// Without the bar's class nothing can be linked: every call finds a null bar.
-void ColumnBarSetColumnCount(CColumnWnd*, int) {}
-void ColumnBarSetAlignment(CColumnWnd*, int, int) {}
-void ColumnBarSetWidth(CColumnWnd*, int, int) {}
-void ColumnBarSetScrollOffset(CColumnWnd*, int) {}
-CString ColumnBarGetText(CColumnWnd*, int) { return CString(); }
-bool ColumnBarHasWindow(CColumnWnd*) { return false; }
-void ColumnBarRedraw(CColumnWnd*) {}
-#endif
+namespace {
+
+bool ValidColumn(int column) { return column >= 0 && column < CColumnWnd::kMaxColumns; }
+
+}  // namespace
+
+void ColumnBarSetColumnCount(CColumnWnd* bar, int count)
+{
+    if (bar)
+        bar->SetColumnCount(count);
+}
+
+void ColumnBarSetAlignment(CColumnWnd* bar, int column, int align)
+{
+    if (bar && ValidColumn(column))
+        bar->m_formats[column] = align == 2 ? UINT(DT_RIGHT) : align == 1 ? UINT(DT_CENTER) : 0u;
+}
+
+void ColumnBarSetWidth(CColumnWnd* bar, int column, int width)
+{
+    if (bar && ValidColumn(column))
+        bar->m_widths[column] = width;
+}
+
+void ColumnBarSetScrollOffset(CColumnWnd* bar, int offset)
+{
+    if (bar)
+        bar->m_scrollOffset = offset;
+}
+
+CString ColumnBarGetText(CColumnWnd* bar, int column) { return bar ? bar->GetColumnText(column) : CString(); }
+
+bool ColumnBarHasWindow(CColumnWnd* bar) { return bar && ::IsWindow(bar->GetSafeHwnd()); }
+
+void ColumnBarRedraw(CColumnWnd* bar)
+{
+    if (!ColumnBarHasWindow(bar))
+        return;
+    bar->Invalidate();
+    bar->UpdateWindow();
+}

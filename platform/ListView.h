@@ -213,6 +213,15 @@ using LPNMHEADER = NMHEADER*;
 
 using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 
+/// What WM_WINDOWPOSCHANGED carries; a list view asks for its row height
+/// again when it gets one.
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    UINT flags = 0;
+};
+
 // ---- classes -------------------------------------------------------------------------
 
 class CHeaderCtrl : public CWnd
