@@ -316,8 +316,12 @@ BOOL CNewListCtrl2::GetColumnPercents(int* out)
 {
     if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
         return FALSE;
+    // The reference is fitted as FitColumns fits, scroll-bar room included:
+    // a column the user left alone then reads 100 % and keeps its count.
     CRect client;
     GetClientRect(&client);
+    if (client.right - HorizontalScrollAllowance() > 0)
+        client.right -= HorizontalScrollAllowance();
     std::vector<int> fitted = FitColumnWidths(m_preferredWidths, m_stretchColumn, client.Width());
     if (fitted.empty())
         fitted = m_preferredWidths;

@@ -452,8 +452,11 @@ BOOL CNewListCtrl6::GetColumnPercents(int* out)
 {
     if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
         return FALSE;
+    // The reference is fitted as FitColumns fits, scroll-bar room included:
+    // a column the user left alone then reads 100 % and keeps its count.
     CRect client;
     GetClientRect(&client);
+    client.right -= GetSystemMetrics(SM_CXVSCROLL);
     std::vector<int> fitted = FitColumnWidths(m_preferredWidths, m_stretchColumn, client.Width());
     if (fitted.empty())
         fitted = m_preferredWidths;
