@@ -338,7 +338,7 @@ int StateImageWidth(WndState* s)
     int cx = 0, cy = 0;
     if (ImageList_GetIconSize(d.images[LVSIL_STATE], &cx, &cy))
         return cx;
-    return (d.exStyle & LVS_EX_CHECKBOXES) ? 16 : 0;
+    return (d.exStyle & LVS_EX_CHECKBOXES) ? 18 : 0;
 }
 
 int SmallImageWidth(WndState* s)

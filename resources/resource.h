@@ -31,3 +31,4 @@
 #define IDB_INLINE_ICONS                24695
 #define IDR_HTML_CONTEXT                24640
 #define ID_HTML_COPY                    53286
+#define IDB_LIST_CHECKS                 24694

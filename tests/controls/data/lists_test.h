@@ -10,3 +10,6 @@
 #define IDS_LIST_TITLE0     31120
 #define IDS_LIST_TITLE1     31121
 #define IDS_LIST_TITLE2     31122
+#define IDD_LIST_DIALOG     31130
+#define IDC_LIST_GROUPED    31131
+#define IDC_LIST_SUMS       31132
