@@ -15,7 +15,7 @@
 #include "controls/NewListCtrl2.h"
 #include "platform/Gdi.h"
 
-/// Bitmap of the list check boxes: 0 empty, 1 ticked, 2 greyed; 6..8 the same in the flat look.
+/// Bitmap of the check boxes (nine 16 x 16 images): 0 empty, 1 ticked; 6, 7 the same in the flat look.
 inline constexpr UINT kListCheckBitmap = 24694;
 
 class CNewListCtrl3 : public CNewListCtrl2

@@ -1,8 +1,25 @@
 #include "dialogs/ControlFactory.h"
 
+#include "controls/BitmapList.h"
+#include "controls/ButtonBar.h"
+#include "controls/ColoredButton.h"
 #include "controls/ColumnWnd.h"
+#include "controls/DesignButton.h"
+#include "controls/EditCtrl.h"
+#include "controls/GroupButtonCtrl.h"
+#include "controls/IconBtn.h"
+#include "controls/ImagelistButton.h"
+#include "controls/LineCtrl.h"
 #include "controls/ListFactory.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/NewButtonCtrl2.h"
+#include "controls/NewCheckBox.h"
+#include "controls/NewGroupList.h"
+#include "controls/NewSpinCtrl.h"
 #include "controls/NewTextCtrl.h"
+#include "controls/TextWnd.h"
+#include "controls/ToggleCtrl.h"
+#include "controls/XComboBox.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
@@ -202,6 +219,236 @@ void PairList(Child& c)
         c.pairing->waitingList = c.wnd->GetSafeHwnd();
 }
 
+// ---- the button family ----------------------------------------------------------------
+
+/// Subclasses the template control with \p ctrl; the object goes when that fails.
+template <class T>
+bool Subclass(T* ctrl, Child& c)
+{
+    if (ctrl->SubclassDlgItem(UINT(c.id), c.parent))
+        return true;
+    delete ctrl;
+    return false;
+}
+
+bool ConvertGroupList(Child& c, int)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CNewGroupList;
+    ctrl->m_autoDelete = TRUE;
+    Subclass(ctrl, c);
+    return true;
+}
+
+bool ConvertColored(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CColoredButton;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    ApplyCaptionColorTag(ctrl);
+    return true;
+}
+
+bool ConvertToggle(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    c.wnd->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    auto* ctrl = new XToggleCtrl;
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_background = c.back;
+    ctrl->m_textColor = c.text;
+    return true;
+}
+
+bool ConvertTab(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CMyTabCtrl;
+    ctrl->m_autoDelete = TRUE;
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_background = c.back;
+    ctrl->m_selectedText = c.text;
+    if (c.caption.GetLength() > prefixLength)
+        ctrl->SetWindowText(c.caption.Mid(prefixLength));
+    return true;
+}
+
+bool ConvertTextWnd(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CTextWnd;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->SetImagesFromBitmap(UINT(GetDesignId(3)));
+    if (HasPrefix(c.caption, "<bluewnd>")) {
+        ctrl->m_background = RGB(192, 220, 255);
+        ctrl->m_textColor = RGB(0, 0, 0);
+    }
+    ctrl->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    StripControlBorder(ctrl, WS_BORDER);
+    return true;
+}
+
+bool ConvertHeadWnd(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CTextWnd;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->m_background = GetDesignColor(50);
+    ctrl->m_textColor = GetDesignColor(59);
+    ctrl->SetImagesFromBitmap(UINT(GetDesignId(3)));
+    CString text = AfterPrefix(c.caption, prefixLength);
+    if (HasPrefix(text, "<b>")) {
+        text = text.Mid(3);
+        ctrl->m_bold = 1;
+    }
+    ctrl->SetWindowText(text);
+    StripControlBorder(ctrl, 0);
+    return true;
+}
+
+bool ConvertButtonBar(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CButtonBar;
+    ctrl->m_autoDelete = TRUE;
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_toFrame = c.params->embedded ? 1 : 0;
+    ctrl->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    ctrl->ParseCaption();
+    return true;
+}
+
+bool ConvertLine(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CLineCtrl;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->m_background = c.back;
+    if (HasPrefix(c.caption, "<grayline>")) {
+        ctrl->m_lineColor = RGB(220, 220, 220);
+        ctrl->m_lineWidth = 1;
+    }
+    const CString width = AfterPrefix(c.caption, prefixLength);
+    if (!width.IsEmpty())
+        ctrl->m_lineWidth = std::atoi(width.GetString());
+    ctrl->SetWindowText("");
+    return true;
+}
+
+bool ConvertImage(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CImagelistButton;
+    ctrl->m_autoDelete = TRUE;
+    const bool commandImage = HasPrefix(c.caption, "<imgbt>");
+    if (commandImage) {
+        ctrl->m_bitmapId = GetDesignFlag(6) == 2 ? 0xFFF0 : UINT(GetDesignId(7));
+        ctrl->m_handCursor = TRUE;
+    }
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->m_background = c.back;
+    ctrl->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    if (commandImage) {
+        ctrl->SetImageIndex(GetCommandImage(UINT(c.id)));
+        ctrl->SetImageSize(DpiScale(24));
+        ctrl->m_align = 4;
+    } else {
+        ctrl->SetImageSize(DpiScale(32));
+    }
+    return true;
+}
+
+bool ConvertSpin(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new CNewSpinCtrl;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    if (!c.params->embedded)
+        ctrl->SetWindowPos(nullptr, 0, 0, 64, 32, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+
+bool ConvertIcon(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new XIconBtn;
+    ctrl->m_autoDelete = 1;
+    if (!ctrl->Attach(UINT(c.id), c.parent)) {
+        delete ctrl;
+        return true;
+    }
+    ctrl->m_background = c.back;
+    ctrl->m_flat = HasPrefix(c.caption, "<iconbtn>") ? 0 : 1;
+    const CString name = AfterPrefix(c.caption, prefixLength);
+    if (!name.IsEmpty()) {
+        ctrl->SetIcon(name);
+        ctrl->SetWindowText("");
+    }
+    return true;
+}
+
+bool ConvertCheckBox(Child& c, DWORD kind)
+{
+    c.wnd->SendMessage(BM_SETSTYLE, (c.wnd->GetStyle() & 0xFFF0) | BS_OWNERDRAW, TRUE);
+    auto* ctrl = new CNewCheckBox;
+    ctrl->m_autoDelete = TRUE;
+    ctrl->m_threeState = kind == BS_3STATE || kind == BS_AUTO3STATE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->m_textColor = c.text;
+    ctrl->m_background = c.back;
+    return true;
+}
+
+bool ConvertGroupBox(Child& c)
+{
+    auto* ctrl = new CGroupButtonCtrl;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->m_autoDelete = TRUE;
+    ctrl->m_fillColor = GetDesignColor(69);
+    ctrl->m_font = c.font;
+    ctrl->SendMessage(BM_SETSTYLE, (ctrl->GetStyle() & 0xFFF0) | BS_OWNERDRAW, FALSE);
+    return true;
+}
+
+bool ConvertPushButton(Child& c)
+{
+    AddOwnerDraw(c.wnd);
+    if (!GetDesignFlag(14) && !GetDesignFlag(15)) {
+        auto* ctrl = new CNewButtonCtrl2;
+        ctrl->m_autoDelete = TRUE;
+        Subclass(ctrl, c);
+        return true;
+    }
+    auto* ctrl = new XDesignButton;
+    if (!ctrl->Attach(UINT(c.id), c.parent))
+        delete ctrl;
+    return true;
+}
+
 struct PrefixRule {
     const char* prefix;
     Converter convert;   ///< null: the control of this rule is left as it is for now
@@ -210,25 +457,31 @@ struct PrefixRule {
 // Caption prefixes in the order they are tested (compared without case).
 // Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
-    {"<group>", nullptr},     {"<optionctrl>", nullptr}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
-    {"<colored>", nullptr},   {"<xtoggle>", nullptr},    {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
+    {"<group>", ConvertGroupList}, {"<optionctrl>", nullptr}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
+    {"<colored>", ConvertColored}, {"<xtoggle>", ConvertToggle}, {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
     {"<ctext>", ConvertMarkupText}, {"<itext>", ConvertMarkupText}, {"<stext>", ConvertMarkupText}, {"<xtext>", ConvertMarkupText},
     {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
-    {"<tab>", nullptr},       {"<textwnd>", nullptr},    {"<bluewnd>", nullptr},  {"<headwnd>", nullptr},
-    {"<buttonbar>", nullptr}, {"<line>", nullptr},       {"<grayline>", nullptr}, {"<img>", nullptr},
-    {"<imgbt>", nullptr},     {"<spin>", nullptr},       {"<dropdown>", nullptr}, {"<icon>", nullptr},
-    {"<iconbtn>", nullptr},
+    {"<tab>", ConvertTab},    {"<textwnd>", ConvertTextWnd}, {"<bluewnd>", ConvertTextWnd}, {"<headwnd>", ConvertHeadWnd},
+    {"<buttonbar>", ConvertButtonBar}, {"<line>", ConvertLine}, {"<grayline>", ConvertLine}, {"<img>", ConvertImage},
+    {"<imgbt>", ConvertImage}, {"<spin>", ConvertSpin},  {"<dropdown>", nullptr}, {"<icon>", ConvertIcon},
+    {"<iconbtn>", ConvertIcon},
 };
 
 bool ConvertButton(Child& c)
 {
     const DWORD kind = c.wnd->GetStyle() & BS_TYPEMASK;
     if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE)
-        return true;   // own check boxes come with the button family
+        return ConvertCheckBox(c, kind);
     for (const PrefixRule& rule : kPrefixRules)
         if (HasPrefix(c.caption, rule.prefix))
             return rule.convert ? rule.convert(c, int(std::strlen(rule.prefix))) : true;
-    // Group boxes and plain push buttons come with the button family.
+    if (kind == BS_GROUPBOX)
+        return ConvertGroupBox(c);
+    // Radio buttons keep their standard look: as push buttons they would lose their check.
+    if (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON)
+        return true;
+    if (c.params->replacePushButtons && !c.caption.IsEmpty() && (kind & 0xB) != 0xB)
+        return ConvertPushButton(c);
     return true;
 }
 
@@ -240,8 +493,14 @@ void ConvertEdit(CWnd* w, int editHeight)
         StripControlBorder(w, WS_BORDER);
     if (w->GetStyle() & ES_MULTILINE)
         return;
-    if (GetDesignFlag(14))
-        return;   // the design edit control comes with the edit family
+    if (GetDesignFlag(14)) {
+        auto* edit = new XEditCtrl;
+        if (edit->SubclassDlgItem(UINT(::GetDlgCtrlID(w->GetSafeHwnd())), w->GetParent()))
+            edit->Attach();
+        else
+            delete edit;
+        return;
+    }
     CRect r;
     w->GetWindowRect(&r);
     if (r.Height() != editHeight) {
@@ -252,6 +511,25 @@ void ConvertEdit(CWnd* w, int editHeight)
     w->SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
     fmt.DeflateRect(GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
     w->SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+}
+
+void ConvertBitmapList(Child& c)
+{
+    auto* list = new CBitmapList;
+    list->m_autoDelete = TRUE;
+    if (!Subclass(list, c))
+        return;
+    list->SetImages(UINT(GetDesignId(3)));
+}
+
+void ConvertComboBox(Child& c, int itemHeight)
+{
+    auto* combo = new XComboBox;
+    combo->m_autoDelete = TRUE;
+    combo->m_itemHeight = itemHeight;
+    if (!Subclass(combo, c))
+        return;
+    combo->SetItemHeights();
 }
 
 void ConvertStatic(CWnd* w)
@@ -281,6 +559,8 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
     if (!parent || !params)
         return FALSE;
     const int editHeight = params->lineHeight > 0 ? MulDiv(14, params->lineHeight, 8) : 14;
+    const int comboItemHeight =
+        (params->lineHeight > 0 ? MulDiv(12, params->lineHeight, 8) : 12) - GetSystemMetrics(SM_CYEDGE);
     LOGFONT font;
     if (params->font)
         font = *params->font;
@@ -325,8 +605,13 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
                 ConvertEdit(w, editHeight);
             } else if (strcasecmp(cls, "ListBox") == 0) {
                 StripControlBorder(w, WS_BORDER);
+                if (params->replaceLists && (w->GetStyle() & LBS_OWNERDRAWFIXED))
+                    ConvertBitmapList(c);
             } else if (strcasecmp(cls, "ComboBox") == 0) {
                 w->SendMessage(CB_SETITEMHEIGHT, WPARAM(-1), tm.tmHeight + DpiScale(4));
+                if (params->replaceCombos && !(w->GetStyle() & CBS_OWNERDRAWFIXED) &&
+                    (w->GetStyle() & 3) == CBS_DROPDOWNLIST && GetDesignFlag(13) > 1)
+                    ConvertComboBox(c, comboItemHeight);
             } else if (strcasecmp(cls, "Static") == 0) {
                 ConvertStatic(w);
             } else if (strcasecmp(cls, "SysListView32") == 0) {
@@ -345,4 +630,28 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
         }
     }
     return TRUE;
+}
+
+void ApplyCaptionColorTag(CColoredButton* control)
+{
+    if (!control)
+        return;
+    struct Tag {
+        const char* tag;
+        int palette;
+    };
+    static const Tag kTags[] = {{"<blue>", 1}, {"<green>", 2}, {"<red>", 4}, {"<yellow>", 3}, {"<orange>", 7}};
+    CString text = control->GetWindowTextString();
+    bool found = false;
+    for (const Tag& t : kTags) {
+        if (text.Find(t.tag) < 0)
+            continue;
+        control->m_fillColor = GetRowColor(t.palette);
+        control->m_hoverFill = GetHighlightColor(t.palette);
+        control->m_hoverText = RGB(20, 20, 20);
+        text.Replace(t.tag, "");
+        found = true;
+    }
+    if (found)
+        control->SetWindowText(text);
 }

@@ -10,6 +10,7 @@
 #include "foundation/MyArrays.h"
 #include "platform/Gdi.h"
 
+class CColoredButton;
 class CWnd;
 
 struct CControlFactoryParams {
@@ -39,3 +40,7 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params);
 /// Removes WS_BORDER and the 3D edges, then adds \p extraStyle (WS_BORDER
 /// gives a thin border, 0 none) and applies the frame change.
 void StripControlBorder(CWnd* control, DWORD extraStyle);
+/// The colour words "<blue>", "<green>", "<red>", "<yellow>", "<orange>" in
+/// the caption of a "<colored>" button choose its fill and hover colours
+/// (a later word wins); the words are removed from the caption.
+void ApplyCaptionColorTag(CColoredButton* control);

@@ -1150,7 +1150,7 @@ void ApplyControlStyle(WndState* s)
     case WndKind::Button: {
         const DWORD k = Kind(s);
         const bool group = k == BS_GROUPBOX;
-        w->setAttribute(Qt::WA_TransparentForMouseEvents, group);
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, group || (s->exStyle & WS_EX_TRANSPARENT));
         w->setFocusPolicy(group ? Qt::NoFocus : tab ? Qt::StrongFocus : Qt::ClickFocus);
         break;
     }

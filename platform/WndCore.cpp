@@ -192,6 +192,10 @@ bool TranslatePaint(WndState* s, QPaintEvent* e)
         PrepareControlColors(s);
     if (StateOf(h))
         Dispatch(s, WM_PAINT, 0, 0, e);
+    // A single-line edit with a client area smaller than its window draws
+    // its frame around it (GetWindowDC while the message is handled).
+    if (StateOf(h) && s->kind == WndKind::Edit && !s->ncInset.isNull())
+        Dispatch(s, WM_NCPAINT, 1, 0);
     g_painting.erase(std::remove(g_painting.begin(), g_painting.end(), s), g_painting.end());
     s->inPaint = false;
     if (s->painter && s->painterUsers == 0) {

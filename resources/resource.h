@@ -31,4 +31,7 @@
 #define IDB_INLINE_ICONS                24695
 #define IDR_HTML_CONTEXT                24640
 #define ID_HTML_COPY                    53286
-#define IDB_LIST_CHECKS                 24694
+
+// Bitmaps of the buttons and controls (see tools/ctrlbitmaps)
+#define IDB_BUTTONBAR_ARROWS            24579
+#define IDB_CHECK_IMAGES                24694
