@@ -412,6 +412,19 @@ TEST_F(UniBoxTest, RenderedWithEachIcon)
                         "wurde noch nicht gespeichert. Wollen Sie die \xC4nderungen jetzt \xFC" "bernehmen?",
                         c.style);
     }
+    // On a dark area the symbols are recoloured for it.
+    SetDesignColor(4, RGB(45, 45, 48));
+    SetDesignColor(5, RGB(235, 235, 235));
+    TestDriver::PushMessageBoxAction([](CDialog& d) {
+        const QImage image = TestDriver::Grab(&d);
+        image.save(PngPath("unibox_dark.png"));
+        const QColor back = image.pixelColor(3, 3);
+        EXPECT_EQ(RGB(back.red(), back.green(), back.blue()), RGB(45, 45, 48));
+        d.EndDialog(IDOK);
+    });
+    ShowHtmlMessage("<h1>Dunkel</h1><br>Der Kasten auf dunklem Grund.", MB_ICONINFORMATION);
+    InitDesignTable(false, 5);
+
     CString longText = "<h1>Lange Meldung</h1>";
     for (int i = 1; i <= 40; ++i)
         longText += "<br>Zeile einer sehr langen Meldung, die im Kasten bl\xE4ttert.";
