@@ -1,6 +1,7 @@
 #include "dialogs/ProgressDlg.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include "foundation/JsonValue.h"
@@ -37,6 +38,20 @@ ProgressDlg::PostedReports::~PostedReports()
 }
 
 ProgressDlg::ProgressDlg(CWnd* parent) : CNewDialog(IDD_PROGRESS, parent) {}
+
+ProgressDlg::~ProgressDlg()
+{
+    // The job holds a pointer to this dialog: it must have returned first.
+    WaitForJobHandlingEvents(m_worker);
+}
+
+void WaitForJobHandlingEvents(const CWorkerThread& worker)
+{
+    while (worker.IsRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
 
 BOOL ProgressDlg::OnInitDialog()
 {

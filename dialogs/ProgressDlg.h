@@ -36,6 +36,7 @@ public:
     using Job = int (*)(void* userData, const std::atomic<bool>* stop, ProgressDlg* dlg);
 
     explicit ProgressDlg(CWnd* parent);
+    ~ProgressDlg() override;
 
     /// The bar's range 0..maximum.
     void SetRange(int maximum);
@@ -79,6 +80,12 @@ private:
     PostedReports m_posted;
     CWorkerThread m_worker;                ///< last: the job has returned before the rest goes
 };
+
+/// Waits until \p worker's job has returned, handling this thread's events
+/// meanwhile: a job that waits for the user-interface thread (a sent
+/// message, a message box) can then finish, and the dialog that owns the
+/// job can be freed. Call on the user-interface thread.
+void WaitForJobHandlingEvents(const CWorkerThread& worker);
 
 /// Runs \p job with \p userData behind a ProgressDlg over \p parent: the
 /// job's result, or IDCANCEL when the worker cannot be started.

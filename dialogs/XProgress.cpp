@@ -1,5 +1,6 @@
 #include "dialogs/XProgress.h"
 
+#include "dialogs/ProgressDlg.h"   // WaitForJobHandlingEvents
 #include "platform/Controls.h"
 #include "resources/resource.h"
 
@@ -9,6 +10,12 @@ BEGIN_MESSAGE_MAP(XProgress, CNewDialog)
 END_MESSAGE_MAP()
 
 XProgress::XProgress(CWnd* parent) : CNewDialog(IDD_XPROGRESS, parent) {}
+
+XProgress::~XProgress()
+{
+    // The job holds a pointer to this dialog and may wait in a sent message.
+    WaitForJobHandlingEvents(m_worker);
+}
 
 int XProgress::RunModal(Job job, void* userData, const char* heading)
 {

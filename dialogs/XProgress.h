@@ -25,6 +25,7 @@ public:
     using Job = int (*)(void* userData, XProgress* dlg);
 
     explicit XProgress(CWnd* parent);
+    ~XProgress() override;
 
     /// Runs \p job behind the dialog with \p heading: the job's result, or
     /// 0 when the worker cannot be started.

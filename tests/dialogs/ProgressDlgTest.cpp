@@ -251,4 +251,31 @@ TEST_F(ProgressDlgTest, XProgressEarlyTextHiddenCancelAndStop)
     EXPECT_TRUE(shared.sawStop);
 }
 
+// A job that goes on showing texts after its window went (ignoring the
+// stop) can be waiting in a message sent to the user-interface thread: the
+// dialog waits its bounded time, then handles events until the job has
+// returned, and neither side hangs.
+TEST_F(ProgressDlgTest, XProgressJobOutlivingItsWindowDoesNotHang)
+{
+    Shared shared;
+    XProgress progress(nullptr);
+    progress.m_job = [](void* data, XProgress* dlg) {
+        auto* s = static_cast<Shared*>(data);
+        for (int i = 0; i < 40; ++i) {
+            dlg->SetText("weiter");
+            s->steps = i + 1;
+            std::this_thread::sleep_for(5ms);
+        }
+        return 1;
+    };
+    progress.m_userData = &shared;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        WaitFor([&] { return shared.steps > 0; });
+        d.EndDialog(IDABORT);
+    });
+    EXPECT_EQ(progress.DoModal(), IDABORT);
+    EXPECT_FALSE(progress.IsRunning());
+    EXPECT_EQ(shared.steps, 40);
+}
+
 }  // namespace
