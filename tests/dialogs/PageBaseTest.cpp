@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 
 namespace {
 
@@ -429,6 +430,70 @@ TEST_F(PageBaseTest, YearMenu)
     TestDriver::PushPopupMenuAnswer(0);
     EXPECT_FALSE(page->ShowYearMenu(2025, 20, 20));
     EXPECT_EQ(StatistikJahr, 2018);
+}
+
+// The bar's colours follow the accent colour: darker hover and design
+// colour 2 separators on a light one, lighter ones on a dark one.
+TEST_F(PageBaseTest, BarColoursFollowTheAccent)
+{
+    struct Case { COLORREF base; COLORREF hover; COLORREF separator; COLORREF disabled; };
+    const Case kCases[] = {
+        {RGB(255, 255, 255), RGB(205, 205, 205), GetDesignColor(2), RGB(190, 190, 190)},
+        {RGB(60, 60, 60), RGB(110, 110, 110), RGB(110, 110, 110), RGB(130, 130, 130)},
+        {RGB(80, 100, 150), RGB(130, 150, 200), RGB(130, 150, 200), RGB(150, 170, 220)},
+    };
+    for (const Case& c : kCases) {
+        Bar().SetColors(c.base);
+        EXPECT_EQ(Bar().m_hoverColor, c.hover);
+        EXPECT_EQ(Bar().m_separatorColor, c.separator);
+        EXPECT_EQ(Bar().m_disabledTextColor, c.disabled);
+    }
+    EXPECT_EQ(Bar().m_pressedBorderColor, RGB(70, 90, 140));
+}
+
+// Hiding a button hides the separator right after it; showing shows both.
+// A drop-down that is still open does not open again.
+TEST_F(PageBaseTest, ShowButtonAndOpenDropDown)
+{
+    ASSERT_NE(ShowTestPage(), nullptr);
+    const MetroBarButtonArray& b = Bar().m_buttons;
+    const int home = b.Find(33020);
+    Bar().ShowButton(33020, FALSE);
+    EXPECT_EQ(b.GetAt(home).visible, 0);
+    EXPECT_EQ(b.GetAt(home + 1).visible, 0);
+    EXPECT_EQ(b.GetAt(home).rect.Width(), 0);
+    EXPECT_EQ(b.GetAt(b.Find(33010)).rect.left, b.GetAt(home - 1).rect.right);
+    Bar().ShowButton(33020, TRUE);
+    EXPECT_EQ(b.GetAt(home + 1).visible, 1);
+    Bar().ShowButton(ID_T_NEW, FALSE);   // followed by a button: only itself
+    EXPECT_EQ(b.GetAt(b.Find(ID_T_DELETE)).visible, 1);
+    Bar().ShowButton(ID_T_NEW, TRUE);
+
+    Bar().m_openDropDown = ID_T_PERIOD;
+    TestDriver::MoveMouse(&Bar(), Centre(Bar(), ID_T_PERIOD));
+    Bar().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(Bar(), ID_T_PERIOD).x, Centre(Bar(), ID_T_PERIOD).y));
+    EXPECT_TRUE(TestDriver::Shown().empty());   // no menu
+    Bar().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Centre(Bar(), ID_T_PERIOD).x, Centre(Bar(), ID_T_PERIOD).y));
+    EXPECT_EQ(Bar().m_openDropDown, 0u);
+    // The tooltip of the button under the mouse.
+    TestDriver::MoveMouse(&Bar(), Centre(Bar(), 53262));
+    EXPECT_EQ(Bar().GetWidget()->toolTip(), QString::fromUtf8("Zur\u00fcck"));
+}
+
+// Sending the bookkeeping goes to the main window; the print output
+// command is always enabled on a page.
+TEST_F(PageBaseTest, SendAndPrintOutput)
+{
+    CTestPage* page = ShowTestPage();
+    ASSERT_NE(page, nullptr);
+    page->SendMessage(WM_COMMAND, ID_PAGE_SEND, 0);
+    TestDriver::ProcessEvents(20);
+    EXPECT_EQ(m_host.m_frame.m_heard, std::vector<UINT>{ID_PAGE_SEND_FRAME});
+    CCmdUI ui;
+    ui.m_nID = ID_PAGE_PRINT_OUTPUT;
+    ui.m_bEnabled = FALSE;
+    EXPECT_TRUE(ui.DoUpdate(&m_host, TRUE));
+    EXPECT_TRUE(ui.m_bEnabled);
 }
 
 // The page under the command bar, in the default, a light and a dark look.
