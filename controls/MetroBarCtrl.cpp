@@ -105,6 +105,7 @@ BEGIN_MESSAGE_MAP(CMetroBarCtrl, CButton)
     ON_WM_ERASEBKGND()
     ON_WM_SIZE()
     ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
@@ -516,6 +517,21 @@ void CMetroBarCtrl::OnMouseMove(UINT nFlags, CPoint point)
         m_captured = 1;
     }
     CButton::OnMouseMove(nFlags, point);
+}
+
+void CMetroBarCtrl::OnMouseLeave()
+{
+    // Where the window system gives no captured moves, the leave message ends the hover.
+    if (m_pressed < 0 && m_hot >= 0) {
+        m_hot = -1;
+        Repaint();
+    }
+    if (m_pressed < 0 && m_captured) {
+        m_captured = 0;
+        if (GetCapture() == this)
+            ReleaseCapture();
+    }
+    CButton::OnMouseLeave();
 }
 
 void CMetroBarCtrl::OnLButtonDown(UINT nFlags, CPoint point)

@@ -144,6 +144,7 @@ protected:
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnSize(UINT nType, int cx, int cy);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()

@@ -475,6 +475,13 @@ TEST_F(PageBaseTest, ShowButtonAndOpenDropDown)
     EXPECT_TRUE(TestDriver::Shown().empty());   // no menu
     Bar().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Centre(Bar(), ID_T_PERIOD).x, Centre(Bar(), ID_T_PERIOD).y));
     EXPECT_EQ(Bar().m_openDropDown, 0u);
+    // Hover: the button under the mouse is hot; leaving the bar clears it.
+    TestDriver::MoveMouse(&Bar(), Centre(Bar(), ID_T_NEW));
+    EXPECT_EQ(Bar().m_hot, b.Find(ID_T_NEW));
+    EXPECT_EQ(CWnd::GetCapture(), &Bar());
+    Bar().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));   // what the captured bar hears below it
+    EXPECT_EQ(Bar().m_hot, -1);
+    EXPECT_NE(CWnd::GetCapture(), &Bar());
     // The tooltip of the button under the mouse.
     TestDriver::MoveMouse(&Bar(), Centre(Bar(), 53262));
     EXPECT_EQ(Bar().GetWidget()->toolTip(), QString::fromUtf8("Zur\u00fcck"));
