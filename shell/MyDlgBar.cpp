@@ -16,6 +16,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
+constexpr UINT kOpenDataFile = 32804;   // the frame's "open a data file"
+
 CHtmlTextCtrl* MarkupText(CWnd* bar, int id)
 {
     return dynamic_cast<CHtmlTextCtrl*>(bar->GetDlgItem(id));
@@ -109,5 +111,5 @@ void CMyDlgBar::ShowLogo()
 void CMyDlgBar::OnFileLink()
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, ID_FILE_OPEN_DATA, 0);
+        main->PostMessage(WM_COMMAND, kOpenDataFile, 0);
 }

@@ -7,9 +7,6 @@
 #include "controls/ImageControl.h"
 #include "dialogs/NewDialogBar.h"
 
-/// Posted by the file link: open another data file.
-inline constexpr UINT ID_FILE_OPEN_DATA = 32804;
-
 class CMyDlgBar : public CNewDialogBar
 {
 public:

@@ -114,7 +114,7 @@ TEST_F(NavigationBarTest, FileLinkOpensAnotherFile)
     ASSERT_FALSE(link->m_linkRects.empty());
     TestDriver::ClickAt(link, link->m_linkRects[0].CenterPoint());
     TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{ID_FILE_OPEN_DATA});
+    EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{32804});
 }
 
 // A logo (option 49) takes the heading's place; without it the heading returns.
