@@ -87,3 +87,14 @@
 #define IDC_DATUM_LIST                  20484
 #define IDB_SPRACHE_SYMBOL              24581
 #define IDB_DATUM_SYMBOL                24583
+
+// The main window: its accelerators (and title string), the page shown for
+// views this version does not have, the password question of a data file
+#define IDR_MAINFRAME                   128
+#define IDD_PLACEHOLDER_PAGE            30400
+#define IDC_PLACEHOLDER_HEAD            30401
+#define IDC_PLACEHOLDER_TEXT            30402
+#define IDD_KENNWORT_ABFRAGE            141
+#define IDC_KENNWORT_HEAD               1001
+#define IDC_KENNWORT_DATEI              1020
+#define IDC_KENNWORT_EINGABE            1021
