@@ -122,3 +122,14 @@
 #define IDB_HOME_TILES_LIGHT            261
 #define IDB_HOME_TILES_CLASSIC_DARK     245
 #define IDB_HOME_TILES_CLASSIC_LIGHT    255
+
+// The main window: its accelerators (and title string), the page shown for
+// views this version does not have, the password question of a data file
+#define IDR_MAINFRAME                   128
+#define IDD_PLACEHOLDER_PAGE            30400
+#define IDC_PLACEHOLDER_HEAD            30401
+#define IDC_PLACEHOLDER_TEXT            30402
+#define IDD_KENNWORT_ABFRAGE            141
+#define IDC_KENNWORT_HEAD               1001
+#define IDC_KENNWORT_DATEI              1020
+#define IDC_KENNWORT_EINGABE            1021
