@@ -17,6 +17,8 @@
 #include "platform/App.h"
 #include "platform/Cp1252.h"
 #include "platform/TestDriver.h"
+
+#include <QImage>
 #include "store/DataFile.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
