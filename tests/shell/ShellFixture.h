@@ -11,6 +11,7 @@
 #include "../store/StoreTestUtil.h"
 #include "cashbook/Buchung.h"
 #include "dialogs/DesignTable.h"
+#include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/SymbolNames.h"
@@ -18,6 +19,7 @@
 #include "platform/Cp1252.h"
 #include "platform/TestDriver.h"
 
+#include <QBuffer>
 #include <QImage>
 #include "store/DataFile.h"
 #include "store/OptionTable.h"
@@ -62,6 +64,7 @@ protected:
     void SetUp() override
     {
         TestDriver::Reset();
+        CAppInfo::Get().FillForTarvelio();
         InitDesignTable(false, 5);
         SetShellCommandImages();
         m_oldHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
