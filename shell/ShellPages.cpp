@@ -1,5 +1,6 @@
 #include "shell/ShellPages.h"
 
+#include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
@@ -42,6 +43,7 @@ void RegisterShellPages()
 {
     RegisterPage(kPageOptions, [] { return new COptionDlg(); });
     RegisterPage(kPageHome, [] { return new CHomeDlg(); });
+    RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
