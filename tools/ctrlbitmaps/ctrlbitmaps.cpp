@@ -5,6 +5,8 @@
 // check_images.png   nine 16 x 16 check boxes: 0..2 hot, 3..5 disabled,
 //                    6..8 normal; each unchecked, checked, indeterminate
 // bar_arrows.png     three 10 x 10 marks: up, down, checked
+// calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
+//                    black for recolouring
 // Pixels outside the pictures are the transparent colour 0x800080.
 #include <QGuiApplication>
 #include <QImage>
@@ -82,6 +84,18 @@ bool BarArrows(const QString& dir)
     return img.save(dir + "/bar_arrows.png");
 }
 
+bool CalendarArrows(const QString& dir)
+{
+    QImage img = Strip(16, 16, Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(5.5, 3.5), QPointF(2.0, 8.0), QPointF(5.5, 12.5)}));     // previous
+    p.drawPolyline(QPolygonF({QPointF(10.5, 3.5), QPointF(14.0, 8.0), QPointF(10.5, 12.5)}));  // next
+    p.end();
+    return img.save(dir + "/calendar_arrows.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,7 +106,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!CheckImages(dir) || !BarArrows(dir)) {
+    if (!CheckImages(dir) || !BarArrows(dir) || !CalendarArrows(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }
