@@ -97,7 +97,8 @@ void CalendarCtrl::Layout()
 {
     if (!GetSafeHwnd())
         return;
-    CClientDC dc(this);
+    CDC dc;   // only measures
+    dc.CreateCompatibleDC(nullptr);
     Render(dc, false);
 }
 
