@@ -125,9 +125,9 @@ BOOL CUniRechnerDlg::PreTranslateMessage(MSG* pMsg)
         command = IDOK;
     else if (vk == VK_DECIMAL || vk == VK_OEM_COMMA || vk == VK_OEM_PERIOD)
         command = IDC_RECHNER_KOMMA;
-    else if (vk == VK_MULTIPLY)
+    else if (vk == VK_MULTIPLY || (vk == VK_OEM_PLUS && shift))   // "*" is Shift and "+" on German keyboards
         command = IDC_RECHNER_MAL;
-    else if (vk == VK_ADD || (vk == VK_OEM_PLUS && !shift))
+    else if (vk == VK_ADD || vk == VK_OEM_PLUS)
         command = IDC_RECHNER_PLUS;
     else if (vk == VK_SUBTRACT || vk == VK_OEM_MINUS)
         command = IDC_RECHNER_MINUS;
