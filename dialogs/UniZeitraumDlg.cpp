@@ -119,9 +119,11 @@ void CUniZeitraumDlg::PickDate(CDatum& date, int editId)
     if (dlg.DoModal() != IDOK)
         return;
     date = dlg.m_date;
+    // Shown before the focus moves: leaving an edit reads the edits back.
+    UpdateData(FALSE);
+    SetActiveWindow();   // back from the pick: this dialog takes the keys again
     if (CWnd* edit = GetDlgItem(editId))
         edit->SetFocus();
-    UpdateData(FALSE);
 }
 
 void CUniZeitraumDlg::OnCalendarFrom() { PickDate(m_from, IDC_ZR_VON); }
