@@ -11,6 +11,7 @@
 #include "controls/IconBtn.h"
 #include "controls/ImagelistButton.h"
 #include "controls/LineCtrl.h"
+#include "controls/ListFactory.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/NewCheckBox.h"
@@ -187,7 +188,7 @@ void PairListAndBar(ListBarPairing& p, HWND list, CColumnWnd* bar)
     CWnd* listWnd = CWnd::FromHandle(list);
     if (!listWnd || !bar->GetSafeHwnd())
         return;
-    // The list classes take the bar as their column window here.
+    LinkColumnBar(list, bar);
     if (!p.noPlacing)
         bar->PlaceUnder(listWnd);
 }
@@ -628,8 +629,13 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
                 ConvertStatic(w);
             } else if (strcasecmp(cls, "SysListView32") == 0) {
                 StripControlBorder(w, WS_BORDER);
-                if (params->replaceLists)
+                if (params->replaceLists) {
+                    ConvertListView(parent, h, params->embedded);
+                    c.wnd = CWnd::FromHandle(h);
                     PairList(c);
+                    if (params->convertedListId)
+                        *params->convertedListId = c.id;
+                }
             }
         } catch (const std::bad_alloc&) {
             if (strcasecmp(cls, "Button") == 0)

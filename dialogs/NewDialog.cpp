@@ -4,6 +4,7 @@
 #include "controls/BitmapX.h"
 #include "controls/DarkWnd.h"
 #include "controls/MetroMenu.h"
+#include "controls/NewListCtrl6.h"
 #include "controls/NewTextCtrl.h"
 #include "controls/SingleLineEdit.h"
 #include "dialogs/ControlFactory.h"
@@ -336,7 +337,11 @@ void CNewDialog::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
             return;
         }
     }
-    // List-view rows are measured by the list controls once they are in place.
+    // Report lists of the record-list design all get the record list's row height.
+    if (mis && mis->CtlType == ODT_LISTVIEW && m_replaceLists && GetDesignFlag(1) == 2) {
+        mis->itemHeight = UINT(CNewListCtrl6::ComputeRowMetrics());
+        return;
+    }
     CDialog::OnMeasureItem(nIDCtl, mis);
 }
 

@@ -1,6 +1,5 @@
 #include "dialogs/UniZeitraumDlg.h"
 
-#include "controls/IconBtn.h"
 #include "controls/NewCheckBox.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DialogDataExchange.h"
@@ -49,10 +48,6 @@ void CUniZeitraumDlg::BuildMonthMenu(CPopupCmdList& list)
 BOOL CUniZeitraumDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
-    if (auto* icon = dynamic_cast<XIconBtn*>(GetDlgItem(IDC_ZR_SYMBOL))) {
-        icon->m_preferredSize = 32;
-        icon->m_imageSize = 0;
-    }
     if (!m_offerAllUntilToday)
         GetDlgItem(IDC_ZR_BIS_HEUTE)->ShowWindow(SW_HIDE);
     UpdateEndEnabled();

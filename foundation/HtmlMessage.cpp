@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/FileSystem.h"
+#include "foundation/JsonValue.h"
 #include "platform/Cp1252.h"
 #include "foundation/Translate.h"
 
@@ -89,4 +90,15 @@ int ShowFileErrorBox(const CString& path)
     CString text;
     FormatStringResource(text, 29022, error, path);
     return ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+int ShowHtmlMessageFromJson(const XJsonValue& request)
+{
+    const CString html = request.HasMember("html") ? request["html"].ToString() : CString();
+    const UINT style = request.HasMember("style") ? UINT(request["style"].GetInt()) : MB_ICONWARNING;
+    const CString buttons = request.HasMember("buttons") ? request["buttons"].ToString() : CString();
+    const int seconds = request.HasMember("autoclose") ? request["autoclose"].GetInt() : 0;
+    if (!buttons.IsEmpty())
+        return ShowHtmlQuestion(html, buttons, style, seconds);
+    return ShowHtmlMessage(html, style, seconds);
 }

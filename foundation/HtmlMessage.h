@@ -12,16 +12,9 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/WinUser.h"   // the MB_ style bits and the ID results
 
-inline constexpr UINT MB_OK = 0x0;
-inline constexpr UINT MB_OKCANCEL = 0x1;
-inline constexpr UINT MB_YESNOCANCEL = 0x3;
-inline constexpr UINT MB_YESNO = 0x4;
-inline constexpr UINT MB_ICONERROR = 0x10;
-inline constexpr UINT MB_ICONQUESTION = 0x20;
-inline constexpr UINT MB_ICONWARNING = 0x30;
-inline constexpr UINT MB_ICONINFORMATION = 0x40;
-inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+class XJsonValue;
 
 /// Shows \p html with \p buttons (labels separated by '|', may be empty) and
 /// returns the Windows dialog result (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7).
@@ -42,3 +35,10 @@ int ShowHtmlQuestion(const CString& html, const CString& buttons, UINT style, in
 /// The file error box: string 29022 with the system's text of the last
 /// error and \p path. Call it right after the failing file call.
 int ShowFileErrorBox(const CString& path);
+
+/// The user-interface side of a box asked for by a worker thread (the main
+/// window's bridge hands it over): "html", "style" (48 when missing),
+/// "buttons" and "autoclose"; text members count by their decimal value.
+/// A question when "buttons" is given, else a message. Call it on the
+/// user-interface thread only; \p request stays the caller's.
+int ShowHtmlMessageFromJson(const XJsonValue& request);

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 
 #include "platform/DcPrivate.h"
+#include "platform/ListView.h"
 #include "platform/QtBridge.h"
 #include "platform/WndPrivate.h"
 
@@ -1140,6 +1141,8 @@ QWidget* MakeWidget(WndState* s, QWidget* parent)
         make(p);
         break;
     }
+    case WndKind::ListView:
+    case WndKind::Header: w = MakeListViewWidget(s, parent, &host); break;
     default: make(new HostWidget<GenericWidget>(parent)); break;
     }
     host->state = s;
@@ -1157,6 +1160,7 @@ void ApplyControlStyle(WndState* s)
         return;
     const bool tab = s->style & WS_TABSTOP;
     switch (s->kind) {
+    case WndKind::ListView: ApplyListViewStyle(s); break;
     case WndKind::Button: {
         const DWORD k = Kind(s);
         const bool group = k == BS_GROUPBOX;
@@ -1254,6 +1258,8 @@ bool ControlDefault(WndState* s, UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WndKind::ComboBox: *result = ComboMessage(s, msg, w, l, &handled); break;
     case WndKind::ListBox: *result = ListMessage(s, msg, w, l, &handled); break;
     case WndKind::Progress: *result = ProgressMessage(s, msg, w, l, &handled); break;
+    case WndKind::ListView:
+    case WndKind::Header: *result = ListViewMessage(s, msg, w, l, &handled); break;
     default: break;
     }
     return handled;
@@ -1275,6 +1281,8 @@ CWnd* MakeDefaultObject(WndKind kind)
     case WndKind::ComboBox: return new CComboBox;
     case WndKind::ListBox: return new CListBox;
     case WndKind::Progress: return new CProgressCtrl;
+    case WndKind::ListView: return new CListCtrl;
+    case WndKind::Header: return new CHeaderCtrl;
     default: return new CWnd;
     }
 }

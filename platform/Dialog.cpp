@@ -116,14 +116,16 @@ BOOL CDialog::CreateIndirect(const DialogResource* tmpl, CWnd* pParentWnd)
     if (!CreateFromTemplate(tmpl, pParentWnd))
         return FALSE;
     const HWND h = m_hWnd;
-    CWnd* first = GetNextDlgTabItem(nullptr);
-    const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
+    // The handle, not the object: the dialog's set-up may subclass the control.
+    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
+    const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!IsWindow(h))
         return FALSE;
     if (tmpl->style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
-    if (focus && first && IsWindow(first->m_hWnd) && (tmpl->style & WS_VISIBLE))
-        first->SetFocus();
+    if (focus && first && IsWindow(first) && (tmpl->style & WS_VISIBLE))
+        ::SetFocus(first);
     return TRUE;
 }
 
@@ -149,14 +151,16 @@ INT_PTR CDialog::DoModal()
     const HWND h = m_hWnd;
     WndState* s = StateOf(h);
     s->widget->setWindowModality(Qt::ApplicationModal);
-    CWnd* first = GetNextDlgTabItem(nullptr);
-    const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
+    // The handle, not the object: the dialog's set-up may subclass the control.
+    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
+    const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     s = StateOf(h);
     if (s && !s->endDialog) {
         CenterWindow();
         ShowWindow(SW_SHOW);
-        if (focus && first && IsWindow(first->m_hWnd))
-            first->SetFocus();
+        if (focus && first && IsWindow(first))
+            ::SetFocus(first);
         ModalStack().push_back(h);
         TestDriver::OnDialogLoopStarted(*this);
         QEventLoop loop;

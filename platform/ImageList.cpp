@@ -119,13 +119,19 @@ BOOL CImageList::GetIconSize(int* cx, int* cy) const { return ImageList_GetIconS
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
-    if (!m_data || !pDC || nImage < 0 || nImage >= int(m_data->images.size()))
+    return ImageList_Draw(m_hImageList, nImage, pDC, pt.x, pt.y, nStyle);
+}
+
+BOOL ImageList_Draw(HIMAGELIST himl, int nImage, CDC* pDC, int x, int y, UINT nStyle)
+{
+    const POINT pt{x, y};
+    if (!himl || !pDC || nImage < 0 || nImage >= int(himl->images.size()))
         return FALSE;
     QPainter* painter = pDC->GetPainter();
     if (!painter)
         return TRUE;
-    QImage img = m_data->images[size_t(nImage)];
-    const QRect target(pt.x, pt.y, m_data->cx, m_data->cy);
+    QImage img = himl->images[size_t(nImage)];
+    const QRect target(pt.x, pt.y, himl->cx, himl->cy);
     if (nStyle & (ILD_BLEND50 | ILD_BLEND25)) {
         const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
         const int share = (nStyle & ILD_BLEND50) ? 128 : 64;
@@ -143,8 +149,8 @@ BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
     }
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!(nStyle & ILD_TRANSPARENT) && m_data->bk != CLR_NONE && (m_data->flags & ILC_MASK))
-        painter->fillRect(target, QColor(GetRValue(m_data->bk), GetGValue(m_data->bk), GetBValue(m_data->bk)));
+    if (!(nStyle & ILD_TRANSPARENT) && himl->bk != CLR_NONE && (himl->flags & ILC_MASK))
+        painter->fillRect(target, QColor(GetRValue(himl->bk), GetGValue(himl->bk), GetBValue(himl->bk)));
     painter->drawImage(target.topLeft(), img);
     painter->restore();
     return TRUE;

@@ -62,3 +62,5 @@ private:
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy);
 int ImageList_GetImageCount(HIMAGELIST himl);
+/// Draws image \p i of a list given by handle (see CImageList::Draw).
+BOOL ImageList_Draw(HIMAGELIST himl, int i, CDC* pDC, int x, int y, UINT fStyle);

@@ -20,9 +20,24 @@
 namespace TestDriver {
 namespace {
 
+/// A message-box answer: a button, or an action run inside a box that is a dialog.
+struct BoxAnswer {
+    int button = 0;
+    std::function<void(CDialog&)> action;
+};
+
+/// A dialog that declared itself a message box, until its loop starts.
+struct BoxDialog {
+    HWND hwnd = nullptr;
+    CString text;
+    UINT type = 0;
+    int defaultResult = 0;
+};
+
 struct Queues {
     std::deque<std::function<void(CDialog&)>> dialogs;
-    std::deque<int> boxes;
+    std::deque<BoxAnswer> boxes;
+    std::vector<BoxDialog> boxDialogs;
     std::deque<std::pair<UINT, CString>> menus;
     std::deque<CString> files;
     std::function<void(const ModalEvent&)> hook;
@@ -103,7 +118,13 @@ void PushDialogResult(int result)
     PushDialogAnswer([result](CDialog& d) { d.SendMessage(WM_COMMAND, WPARAM(result), 0); });
 }
 
-void PushMessageBoxAnswer(int button) { Q().boxes.push_back(button); }
+void PushMessageBoxAnswer(int button) { Q().boxes.push_back({button, nullptr}); }
+void PushMessageBoxAction(std::function<void(CDialog&)> action) { Q().boxes.push_back({0, std::move(action)}); }
+
+void DeclareMessageBoxDialog(CDialog& dlg, const CString& text, UINT type, int defaultResult)
+{
+    Q().boxDialogs.push_back({dlg.m_hWnd, text, type, defaultResult});
+}
 void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString()}); }
 void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText}); }
 void PushFileDialogAnswer(const CString& path) { Q().files.push_back(path); }
@@ -124,8 +145,56 @@ bool IsHeadless()
            QGuiApplication::platformName() == QLatin1String("minimal");
 }
 
+namespace {
+
+/// The loop of a dialog that declared itself a message box.
+void MessageBoxDialogStarted(CDialog& dlg, const BoxDialog& box)
+{
+    ModalEvent e;
+    e.kind = ModalKind::MessageBox;
+    e.window = &dlg;
+    e.id = dlg.m_nIDTemplate;
+    e.text = box.text;
+    e.type = box.type;
+    Record(e);
+    const HWND h = dlg.m_hWnd;
+    CDialog* target = &dlg;
+    if (!Q().boxes.empty()) {
+        BoxAnswer answer = std::move(Q().boxes.front());
+        Q().boxes.pop_front();
+        QTimer::singleShot(0, [answer, h, target]() {
+            if (!IsWindow(h))
+                return;
+            if (answer.action)
+                answer.action(*target);
+            else
+                target->EndDialog(answer.button);
+        });
+        return;
+    }
+    if (IsHeadless()) {
+        Unanswered("message box", e.text);
+        const int result = box.defaultResult;
+        QTimer::singleShot(0, [h, target, result]() {
+            if (IsWindow(h))
+                target->EndDialog(result);
+        });
+    }
+}
+
+}  // namespace
+
 void OnDialogLoopStarted(CDialog& dlg)
 {
+    auto& declared = Q().boxDialogs;
+    for (auto it = declared.begin(); it != declared.end(); ++it) {
+        if (it->hwnd != dlg.m_hWnd)
+            continue;
+        const BoxDialog box = *it;
+        declared.erase(it);
+        MessageBoxDialogStarted(dlg, box);
+        return;
+    }
     ModalEvent e;
     e.kind = ModalKind::Dialog;
     e.window = &dlg;
@@ -160,8 +229,11 @@ bool TakeMessageBoxAnswer(const ModalEvent& e, int* button)
             Unanswered("message box", e.text);
         return false;
     }
-    *button = Q().boxes.front();
+    const BoxAnswer answer = Q().boxes.front();
     Q().boxes.pop_front();
+    if (answer.action)
+        return false;   // an action needs a dialog: the plain box takes its default
+    *button = answer.button;
     return true;
 }
 

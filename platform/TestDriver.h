@@ -34,6 +34,10 @@ void PushDialogAnswer(std::function<void(CDialog&)> answer);
 /// Ends the next dialog by sending it WM_COMMAND \p result (IDOK runs OnOK).
 void PushDialogResult(int result);
 void PushMessageBoxAnswer(int button);
+/// Runs inside the next message box that is a dialog of the program's own
+/// (see DeclareMessageBoxDialog): press its keys, click it, render it. A
+/// plain message box that meets it returns its default button.
+void PushMessageBoxAction(std::function<void(CDialog&)> action);
 /// Command chosen in the next popup menu; 0 = cancelled.
 void PushPopupMenuAnswer(UINT command);
 /// The item of the next popup menu (or one of its sub-menus) whose text,
@@ -56,6 +60,12 @@ bool IsHeadless();
 // Entry points of the layer (and of later menu code).
 void OnDialogLoopStarted(CDialog& dlg);
 bool TakeMessageBoxAnswer(const ModalEvent& e, int* button);
+/// A dialog that is the program's message box declares itself before its
+/// loop starts (from OnInitDialog). Its loop is then answered like a message
+/// box: a queued message-box answer ends it with that button, a queued
+/// message-box action runs inside it, and without either a headless run ends
+/// it with \p defaultResult (counted as unanswered). It takes no dialog answer.
+void DeclareMessageBoxDialog(CDialog& dlg, const CString& text, UINT type, int defaultResult);
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 /// As above; an answer given as an item text comes back in \p itemText
 /// (\p command is then 0) for the menu to look up.

@@ -141,6 +141,42 @@ void DeliverGeometry(QWidget* w, QRect old)
     }
 }
 
+Qt::CursorShape CursorShape(HCURSOR h)
+{
+    switch (reinterpret_cast<uintptr_t>(h)) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32516: return Qt::UpArrowCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    case 32650: return Qt::BusyCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+HCURSOR g_cursor = nullptr;
+
+/// Makes a top-level window the active one (headless platforms included,
+/// which do not activate windows by themselves).
+void ActivateTopLevel(QWidget* w)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
+    w->activateWindow();
+    if (QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+}
+
+}  // namespace
+
+// ---- scroll bars ----------------------------------------------------------------
+
 void LayoutScrollBars(WndState* s)
 {
     if (!s->widget)
@@ -177,53 +213,24 @@ QScrollBar* EnsureScrollBar(WndState* s, int bar)
             case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
             default: break;
             }
-            // The window decides the position, as with system scroll bars.
-            const int keep = sb->value();
-            sb->setSliderPosition(keep);
-            SendMessage(h, msg, MAKEWPARAM(code, sb->sliderPosition()), 0);
+            // The window decides the position, as with system scroll bars: the
+            // bar stays where it is and the message tells where it was moved.
+            const int wanted = sb->sliderPosition();
+            sb->setSliderPosition(sb->value());
+            if (WndState* st = StateOf(h))
+                st->scrollTrack[msg == WM_VSCROLL ? SB_VERT : SB_HORZ] = wanted;
+            SendMessage(h, msg, MAKEWPARAM(code, wanted), 0);
         });
-        QObject::connect(sb, &QAbstractSlider::sliderReleased, sb, [h, msg, sb]() {
-            SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, sb->sliderPosition()), 0);
+        QObject::connect(sb, &QAbstractSlider::sliderReleased, sb, [h, msg]() {
+            WndState* st = StateOf(h);
+            const int pos = st ? st->scrollTrack[msg == WM_VSCROLL ? SB_VERT : SB_HORZ] : 0;
+            SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
             SendMessage(h, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
         });
         s->scroll[bar] = sb;
     }
     return s->scroll[bar];
 }
-
-Qt::CursorShape CursorShape(HCURSOR h)
-{
-    switch (reinterpret_cast<uintptr_t>(h)) {
-    case 32513: return Qt::IBeamCursor;
-    case 32514: return Qt::WaitCursor;
-    case 32515: return Qt::CrossCursor;
-    case 32516: return Qt::UpArrowCursor;
-    case 32642: return Qt::SizeFDiagCursor;
-    case 32643: return Qt::SizeBDiagCursor;
-    case 32644: return Qt::SizeHorCursor;
-    case 32645: return Qt::SizeVerCursor;
-    case 32646: return Qt::SizeAllCursor;
-    case 32648: return Qt::ForbiddenCursor;
-    case 32649: return Qt::PointingHandCursor;
-    case 32650: return Qt::BusyCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
-
-HCURSOR g_cursor = nullptr;
-
-/// Makes a top-level window the active one (headless platforms included,
-/// which do not activate windows by themselves).
-void ActivateTopLevel(QWidget* w)
-{
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        w->raise();
-    w->activateWindow();
-    if (QApplication::activeWindow() != w)
-        QApplication::setActiveWindow(w);
-}
-
-}  // namespace
 
 // ---- creation -------------------------------------------------------------------
 
@@ -334,7 +341,8 @@ WndKind KindOfClass(const char* c)
     static const Name names[] = {{"Button", WndKind::Button},   {"Static", WndKind::Static},
                                  {"Edit", WndKind::Edit},       {"ComboBox", WndKind::ComboBox},
                                  {"ListBox", WndKind::ListBox}, {"msctls_progress32", WndKind::Progress},
-                                 {"#32770", WndKind::Dialog}};
+                                 {"#32770", WndKind::Dialog},   {"SysListView32", WndKind::ListView},
+                                 {"SysHeader32", WndKind::Header}};
     for (const Name& n : names)
         if (strcasecmp(n.name, c) == 0)
             return n.kind;

@@ -173,7 +173,8 @@ LPARAM PackPoint(QPoint p) { return MAKELPARAM(p.x(), p.y()); }
 
 bool PaintsItself(WndKind k)
 {
-    return k == WndKind::Generic || k == WndKind::Dialog || k == WndKind::Button || k == WndKind::Static;
+    return k == WndKind::Generic || k == WndKind::Dialog || k == WndKind::Button || k == WndKind::Static ||
+           k == WndKind::ListView;
 }
 
 bool TranslatePaint(WndState* s, QPaintEvent* e)

@@ -17,7 +17,7 @@ class QScrollBar;
 class HostBase;
 
 /// The window classes the layer knows; everything else is Generic.
-enum class WndKind { Generic, Dialog, Button, Static, Edit, ComboBox, ListBox, Progress };
+enum class WndKind { Generic, Dialog, Button, Static, Edit, ComboBox, ListBox, Progress, ListView, Header };
 
 struct WndState {
     HWND hwnd = nullptr;
@@ -70,6 +70,7 @@ struct WndState {
     QMargins rectMargins;              ///< EM_SETRECT margins inside the client area
     // scroll bars of WS_VSCROLL/WS_HSCROLL windows
     QPointer<QScrollBar> scroll[2];
+    int scrollTrack[2] = {0, 0};       ///< full thumb position of the last SB_THUMBTRACK/POSITION
 };
 
 /// Mixin of every host widget: the window behind it and the Qt class's own
@@ -159,3 +160,14 @@ void MeasureOwnerDrawItems(WndState* s);
 void RecalcNonClient(WndState* s);
 /// Creates the window behind \p obj (may be null) from \p cs; null on failure.
 HWND CreateWindowState(CWnd* obj, const CREATESTRUCT& cs, UINT id);
+
+// ---- scroll bars of a window (WS_VSCROLL/WS_HSCROLL windows, list views) ----
+/// The window's bar \p bar (SB_VERT, SB_HORZ), made hidden on first use.
+QScrollBar* EnsureScrollBar(WndState* s, int bar);
+/// Places the visible bars along the right and bottom edges.
+void LayoutScrollBars(WndState* s);
+
+// ---- list views (ListView.cpp) ----
+QWidget* MakeListViewWidget(WndState* s, QWidget* parent, HostBase** host);
+void ApplyListViewStyle(WndState* s);
+LRESULT ListViewMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled);

@@ -66,3 +66,42 @@
 #define IDC_RECHNER_CL                  49340
 #define IDC_RECHNER_UEBERNEHMEN         49342
 #define IDC_CALENDAR_POPUP              49432
+// The message box: view, buttons, countdown line; its icons (symbol strip 1)
+#define IDD_UNIBOX                      24590
+#define IDC_UNIBOX_TEXT                 49158
+#define IDC_UNIBOX_BUTTON1              49159
+#define IDC_UNIBOX_BUTTON2              49160
+#define IDC_UNIBOX_BUTTON3              3
+#define IDC_UNIBOX_COUNTDOWN            49415
+#define IDB_MESSAGE_SYMBOLS             24671
+#define IDB_MESSAGE_IMAGES              24676
+
+// Progress dialogs
+#define IDD_PROGRESS                    264
+#define IDC_PROGRESS_HEAD               1001
+#define IDC_PROGRESS_BAR                1077
+#define IDC_PROGRESS_TEXT               1124
+#define IDC_PROGRESS_READY              1379
+#define IDD_XPROGRESS                   24715
+#define IDC_XPROGRESS_HEAD              49170
+#define IDC_XPROGRESS_BAR               49175
+#define IDC_XPROGRESS_TEXT              49239
+#define ID_XPROGRESS_DONE               53353
+
+// About box
+#define IDD_ABOUT                       24612
+#define IDC_ABOUT_LOGO                  49194
+#define IDC_ABOUT_NOTE                  49165
+#define IDC_ABOUT_HEAD                  49170
+#define IDC_ABOUT_LINK                  49197
+#define IDB_PRODUCT_LOGO                226
+#define IDB_ABOUT_PICTURE               24613
+
+// Language and date-format dialog
+#define IDD_SPRACHE                     24582
+#define IDC_SPRACHE_TEXT                20481
+#define IDC_DATUM_TEXT                  20482
+#define IDC_SPRACHE_LIST                20483
+#define IDC_DATUM_LIST                  20484
+#define IDB_SPRACHE_SYMBOL              24581
+#define IDB_DATUM_SYMBOL                24583

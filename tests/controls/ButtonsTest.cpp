@@ -246,8 +246,8 @@ TEST_F(ButtonsTest, ToggleCaptions)
         EXPECT_EQ(toggle.m_offText, c.off) << c.caption;
         EXPECT_EQ(toggle.GetWindowTextString(), "false");
         EXPECT_FALSE(toggle.IsOn());
+        UnregisterMouseHookWnd(&toggle);   // by its window: before letting the window go
         toggle.UnsubclassWindow();
-        UnregisterMouseHookWnd(&toggle);
     }
 }
 

@@ -5,6 +5,8 @@
 // check_images.png   nine 16 x 16 check boxes: 0..2 hot, 3..5 disabled,
 //                    6..8 normal; each unchecked, checked, indeterminate
 // bar_arrows.png     three 10 x 10 marks: up, down, checked
+// product_logo.png   48 x 48 product logo of the about box
+// about_picture.png  200 x 72 picture of the about box (receipt, coins, chart)
 // calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
 //                    black for recolouring
 // Pixels outside the pictures are the transparent colour 0x800080.
@@ -84,6 +86,108 @@ bool BarArrows(const QString& dir)
     return img.save(dir + "/bar_arrows.png");
 }
 
+/// A transparent canvas for anti-aliased pictures.
+QImage Canvas(int width, int height)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+/// The canvas over white, with nearly transparent pixels made the key
+/// colour: soft edges never blend into the key.
+QImage Keyed(const QImage& canvas)
+{
+    QImage out(canvas.size(), QImage::Format_RGB32);
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QRgb c = canvas.pixel(x, y);
+            const int a = qAlpha(c);
+            if (a < 40) {
+                out.setPixel(x, y, kKey.rgb());
+                continue;
+            }
+            auto over = [a](int v) { return (v * a + 255 * (255 - a)) / 255; };
+            out.setPixel(x, y, qRgb(over(qRed(c)), over(qGreen(c)), over(qBlue(c))));
+        }
+    return out;
+}
+
+/// A cash book on a blue tile: the program's logo.
+bool ProductLogo(const QString& dir)
+{
+    QImage img = Canvas(48, 48);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(38, 94, 160));
+    p.drawRoundedRect(QRectF(1, 1, 46, 46), 9, 9);
+    // The open book: two pages with ruled lines.
+    p.setBrush(Qt::white);
+    QPainterPath left, right;
+    left.moveTo(8, 14); left.quadTo(16, 11, 23, 14); left.lineTo(23, 36); left.quadTo(16, 33, 8, 36); left.closeSubpath();
+    right.moveTo(25, 14); right.quadTo(32, 11, 40, 14); right.lineTo(40, 36); right.quadTo(32, 33, 25, 36); right.closeSubpath();
+    p.drawPath(left);
+    p.drawPath(right);
+    p.setPen(QPen(QColor(150, 180, 215), 1.2));
+    for (int i = 0; i < 4; ++i) {
+        p.drawLine(QPointF(11, 19.5 + 4 * i), QPointF(20.5, 19.5 + 4 * i));
+        p.drawLine(QPointF(27.5, 19.5 + 4 * i), QPointF(37, 19.5 + 4 * i));
+    }
+    // A coin on the right page.
+    p.setPen(QPen(QColor(176, 120, 10), 1.2));
+    p.setBrush(QColor(245, 190, 40));
+    p.drawEllipse(QPointF(36, 35), 6.5, 6.5);
+    p.setPen(QPen(QColor(176, 120, 10), 1.6));
+    p.drawLine(QPointF(36, 31.5), QPointF(36, 38.5));
+    p.end();
+    return Keyed(img).save(dir + "/product_logo.png");
+}
+
+/// A receipt, a stack of coins and a rising bar chart.
+bool AboutPicture(const QString& dir)
+{
+    QImage img = Canvas(200, 72);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Receipt with a zigzag bottom edge.
+    QPainterPath receipt;
+    receipt.moveTo(14, 6);
+    receipt.lineTo(62, 6);
+    receipt.lineTo(62, 64);
+    for (int i = 0; i < 6; ++i) {
+        receipt.lineTo(62 - 4 - 8 * i, 60);
+        receipt.lineTo(62 - 8 - 8 * i, 64);
+    }
+    receipt.closeSubpath();
+    p.setPen(QPen(QColor(170, 170, 170), 1));
+    p.setBrush(QColor(252, 252, 252));
+    p.drawPath(receipt);
+    p.setPen(QPen(QColor(190, 190, 190), 2));
+    for (int i = 0; i < 5; ++i)
+        p.drawLine(QPointF(20, 16 + 7 * i), QPointF(i % 2 ? 44 : 54, 16 + 7 * i));
+    p.setPen(QPen(QColor(38, 94, 160), 2));
+    p.drawLine(QPointF(38, 53), QPointF(56, 53));
+    // Coins.
+    for (int i = 0; i < 4; ++i) {
+        p.setPen(QPen(QColor(176, 120, 10), 1));
+        p.setBrush(QColor(245, 190, 40));
+        p.drawEllipse(QRectF(76, 54 - 7 * i, 28, 10));
+    }
+    // Bar chart with a trend line.
+    const int heights[4] = {18, 28, 24, 42};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(i == 3 ? QColor(38, 94, 160) : QColor(120, 160, 210));
+        p.drawRoundedRect(QRectF(122 + 17 * i, 66 - heights[i], 12, heights[i]), 2, 2);
+    }
+    p.setPen(QPen(QColor(60, 160, 80), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(124, 40), QPointF(145, 30), QPointF(162, 34), QPointF(190, 12)}));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.drawLine(QPointF(118, 66.5), QPointF(196, 66.5));
+    p.end();
+    return Keyed(img).save(dir + "/about_picture.png");
 bool CalendarArrows(const QString& dir)
 {
     QImage img = Strip(16, 16, Qt::black);
@@ -106,7 +210,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!CheckImages(dir) || !BarArrows(dir) || !CalendarArrows(dir)) {
+    if (!CheckImages(dir) || !BarArrows(dir) || !ProductLogo(dir) || !AboutPicture(dir) || !CalendarArrows(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -29,7 +29,7 @@ QString FindIcon(const QString& theme, const QString& name)
     if (const QString crisp = QString("%1/actions/32/%2.svg").arg(theme, name); QFile::exists(crisp))
         return crisp;
     static const char* kinds[] = {"actions", "places", "status", "devices", "mimetypes", "apps",
-                                  "emblems", "applets", "emotes", "categories"};
+                                  "emblems", "applets", "emotes", "categories", "preferences"};
     static const char* sizes[] = {"22", "16", "32", "48", "64"};
     for (const char* size : sizes)
         for (const char* kind : kinds) {

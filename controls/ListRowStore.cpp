@@ -1,0 +1,256 @@
+#include "controls/ListRowStore.h"
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+
+namespace {
+
+const CString& EmptyText()
+{
+    static const CString empty;
+    return empty;
+}
+
+const CStringArray& EmptyColumn()
+{
+    static const CStringArray empty;
+    return empty;
+}
+
+template <typename Array>
+void RemoveEntry(Array& array, int index)
+{
+    if (index >= 0 && index < array.GetSize())
+        array.RemoveAt(index);
+}
+
+}  // namespace
+
+CListRowStore::~CListRowStore() { RemoveAll(); }
+
+void CListRowStore::RemoveAll()
+{
+    ClearRows();
+    m_columns.clear();
+}
+
+void CListRowStore::ClearRows()
+{
+    for (auto& column : m_columns)
+        column->RemoveAll();
+    m_rowImages.RemoveAll();
+    m_secondImages.RemoveAll();
+    m_rowColors.RemoveAll();
+    m_itemData.RemoveAll();
+    m_itemData2.RemoveAll();
+    m_flags.RemoveAll();
+    m_order.RemoveAll();
+}
+
+int CListRowStore::AddColumn()
+{
+    try {
+        auto column = std::make_unique<CStringArray>();
+        column->SetSize(m_itemData.GetSize());
+        m_columns.push_back(std::move(column));
+        return GetColumnCount() - 1;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+void CListRowStore::DeleteColumn(int column)
+{
+    if (column >= 0 && column < GetColumnCount())
+        m_columns.erase(m_columns.begin() + column);
+}
+
+int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int position)
+{
+    if (m_columns.empty())
+        return -1;
+    const int storage = m_itemData.GetSize();
+    m_columns[0]->Add(CString(text));
+    for (size_t c = 1; c < m_columns.size(); ++c)
+        m_columns[c]->Add(CString());
+    m_rowImages.Add(image < 0 ? 0u : UINT(image + 1));
+    m_secondImages.Add(0);
+    m_rowColors.Add(0);
+    m_itemData.Add(uint64_t(itemData));
+    m_itemData2.Add(0);
+    m_flags.Add(0);
+    const int count = m_order.GetSize();
+    if (position >= 0 && position < count) {
+        m_order.InsertAt(position, DWORD(storage));
+        return position;
+    }
+    m_order.Add(DWORD(storage));
+    return count;
+}
+
+int CListRowStore::GetStorageIndex(int row) const
+{
+    if (row < 0 || row >= m_order.GetSize())
+        return -1;
+    const int storage = int(m_order[row]);
+    return storage < m_itemData.GetSize() ? storage : -1;
+}
+
+CString CListRowStore::GetText(int row, int column) const { return TextRef(row, column); }
+
+const CString& CListRowStore::TextRef(int row, int column) const
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || column < 0 || column >= GetColumnCount())
+        return EmptyText();
+    return (*m_columns[size_t(column)])[s];
+}
+
+void CListRowStore::SetText(int row, int column, const char* text)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || column < 0 || column >= GetColumnCount())
+        return;
+    m_columns[size_t(column)]->SetAt(s, CString(text));
+}
+
+const CStringArray& CListRowStore::GetColumnTexts(int column) const
+{
+    return column >= 0 && column < GetColumnCount() ? *m_columns[size_t(column)] : EmptyColumn();
+}
+
+COLORREF CListRowStore::GetRowColor(int row) const { return m_rowColors.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetRowColor(int row, COLORREF color) { m_rowColors.SetAt(GetStorageIndex(row), color); }
+uint64_t CListRowStore::GetItemData(int row) const { return m_itemData.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetItemData(int row, uint64_t data) { m_itemData.SetAt(GetStorageIndex(row), data); }
+uint64_t CListRowStore::GetItemData2(int row) const { return m_itemData2.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetItemData2(int row, uint64_t key) { m_itemData2.SetAt(GetStorageIndex(row), key); }
+UINT CListRowStore::GetRowImage(int row) const { return m_rowImages.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetRowImage(int row, UINT stored) { m_rowImages.SetAt(GetStorageIndex(row), stored); }
+UINT CListRowStore::GetSecondImage(int row) const { return m_secondImages.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetSecondImage(int row, UINT stored) { m_secondImages.SetAt(GetStorageIndex(row), stored); }
+DWORD CListRowStore::GetRowFlags(int row) const { return m_flags.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetRowFlags(int row, DWORD flags) { m_flags.SetAt(GetStorageIndex(row), flags); }
+
+int CListRowStore::GetColorIndex(int row) const { return int((GetRowFlags(row) >> 2) & 0xF); }
+
+void CListRowStore::SetColorIndex(int row, int index)
+{
+    if (!ValidRow(row))
+        return;
+    SetRowFlags(row, (GetRowFlags(row) & ~DWORD(0x3C)) | (DWORD(index & 0xF) << 2));
+}
+
+int CListRowStore::FindItemData(DWORD value) const
+{
+    for (int s = 0; s < m_itemData.GetSize(); ++s) {
+        if (m_itemData[s] != uint64_t(value))
+            continue;
+        const int row = m_order.Find(DWORD(s));
+        if (row >= 0)
+            return row;
+    }
+    return -1;
+}
+
+int CListRowStore::FindPrefix(const char* text, int column, int start) const
+{
+    if (column < 0 || column >= GetColumnCount() || start < 0 || start >= GetRowCount())
+        return -1;
+    const CString wanted(text);
+    const int length = wanted.GetLength();
+    for (int row = start; row < GetRowCount(); ++row) {
+        const CString& cell = TextRef(row, column);
+        if (cell.GetLength() >= length && cell.Left(length).CompareNoCase(wanted) == 0)
+            return row;
+    }
+    return -1;
+}
+
+void CListRowStore::DeleteRow(int row)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0)
+        return;
+    m_order.RemoveAt(row);
+    for (DWORD& entry : m_order)
+        if (entry > DWORD(s))
+            --entry;
+    RemoveEntry(m_rowImages, s);
+    RemoveEntry(m_secondImages, s);
+    RemoveEntry(m_rowColors, s);
+    RemoveEntry(m_itemData, s);
+    RemoveEntry(m_itemData2, s);
+    RemoveEntry(m_flags, s);
+    for (auto& column : m_columns)
+        RemoveEntry(*column, s);
+}
+
+void CListRowStore::Sort(int column, int kind, bool stable)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    const CStringArray& texts = *m_columns[size_t(column)];
+    const CTieKeys& tie = m_itemData;
+    CRowOrder order;
+    switch (kind) {
+    case 1:
+    case 5:
+        // Without the tie-break keys both amount kinds sort ascending.
+        stable ? SortColumnNumberKeyed(texts, kind == 1, tie, order) : SortColumnNumber(texts, order);
+        break;
+    case 2:
+    case 6:
+        stable ? SortColumnDateKeyed(texts, kind == 2, tie, order) : SortColumnDate(texts, kind == 2, order);
+        break;
+    case 3:
+    case 11:
+        stable ? SortColumnTimeKeyed(texts, kind == 3, tie, order) : SortColumnTime(texts, kind == 3, order);
+        break;
+    case 4:
+        stable ? SortColumnDate2Keyed(texts, tie, order) : SortColumnDate2(texts, order);
+        break;
+    case 7:
+    case 8:
+        stable ? SortColumnTrailingNumberKeyed(texts, kind == 7, tie, order)
+               : SortColumnTrailingNumber(texts, kind == 7, order);
+        break;
+    default:   // text, also date and time (9, 10) in this list
+        stable ? SortColumnTextKeyed(texts, tie, order) : SortColumnText(texts, order);
+        break;
+    }
+    if (order.GetSize() != m_itemData.GetSize())
+        return;   // the routines fill every row once; anything else keeps the old order
+    m_order.RemoveAll();
+    m_order.vec().reserve(size_t(order.GetSize()));
+    for (int s : order)
+        m_order.Add(DWORD(s));
+}
+
+void CListRowStore::SortByData(const RowLess& before)
+{
+    std::vector<int> rows(size_t(m_itemData2.GetSize()));
+    std::iota(rows.begin(), rows.end(), 0);
+    const RowLess less = before ? before : RowLess(CompareRowsByOrderKey);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(*this, a, b); });
+    m_order.RemoveAll();
+    m_order.vec().reserve(rows.size());
+    for (int s : rows)
+        m_order.Add(DWORD(s));
+}
+
+bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b)
+{
+    const uint64_t ka = store.ItemData2At(a);
+    const uint64_t kb = store.ItemData2At(b);
+    const uint32_t da = uint32_t(ka) & 0x7FFFFFFFu;
+    const uint32_t db = uint32_t(kb) & 0x7FFFFFFFu;
+    if (da != db)
+        return da < db;
+    const uint32_t ha = uint32_t(ka >> 32);
+    const uint32_t hb = uint32_t(kb >> 32);
+    if (ha != 0 && hb != 0 && ha != hb)
+        return ha < hb;
+    return store.ItemDataAt(a) < store.ItemDataAt(b);
+}

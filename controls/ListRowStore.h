@@ -1,0 +1,117 @@
+#pragma once
+// CListRowStore: the rows of the virtual record list, kept outside the list
+// view. Every cell text and per-row value is stored once by its storage
+// index (fixed from AddRow until the row is deleted); a separate display
+// order maps what the user sees (display index) to storage indexes, so
+// sorting rewrites only that order and never moves row data.
+//
+// Every operation that takes a row takes a display index. Rows or columns
+// outside their range read "" or 0 and are not written.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/MyArrays.h"
+#include "foundation/SortKeys.h"
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CListRowStore {
+public:
+    /// Row order of the data sort: true when storage row \p a goes before \p b.
+    using RowLess = std::function<bool(const CListRowStore& store, int a, int b)>;
+
+    CListRowStore() = default;
+    ~CListRowStore();
+    CListRowStore(const CListRowStore&) = delete;
+    CListRowStore& operator=(const CListRowStore&) = delete;
+
+    /// Deletes every column and every row.
+    void RemoveAll();
+    /// Deletes every row; the columns stay.
+    void ClearRows();
+    /// Appends a column with an empty text for every row; its index, -1
+    /// when memory runs out.
+    int AddColumn();
+    /// Removes column \p column with its texts.
+    void DeleteColumn(int column);
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    /// Number of rows (the length of the display order).
+    int GetRowCount() const { return m_order.GetSize(); }
+
+    /// Adds a row (needs a column) with \p text in column 0, image + 1 as
+    /// row image (-1: none) and \p itemData as item data. It goes to display
+    /// position \p position when that is 0..count-1, else to the end. The
+    /// row's display index; -1 without columns.
+    int AddRow(const char* text, int image, DWORD itemData, int position);
+
+    /// Storage index of display row \p row; -1 outside the rows.
+    int GetStorageIndex(int row) const;
+
+    CString GetText(int row, int column) const;
+    /// The text by reference ("" outside the range); for painting.
+    const CString& TextRef(int row, int column) const;
+    void SetText(int row, int column, const char* text);
+    /// All texts of a column by storage index (empty outside the columns).
+    const CStringArray& GetColumnTexts(int column) const;
+
+    // Per-row values by display index; 0 when the row has no entry.
+    COLORREF GetRowColor(int row) const;
+    void SetRowColor(int row, COLORREF color);
+    uint64_t GetItemData(int row) const;
+    void SetItemData(int row, uint64_t data);
+    /// The order key (second item data) of the data sort.
+    uint64_t GetItemData2(int row) const;
+    void SetItemData2(int row, uint64_t key);
+    /// Row image as stored: image index + 1, 0 = none.
+    UINT GetRowImage(int row) const;
+    void SetRowImage(int row, UINT stored);
+    /// Second image (image column) as stored: index + 1, 0 = none.
+    UINT GetSecondImage(int row) const;
+    void SetSecondImage(int row, UINT stored);
+    DWORD GetRowFlags(int row) const;
+    void SetRowFlags(int row, DWORD flags);
+    /// The colour index in bits 2..5 of the flags (0 = none).
+    int GetColorIndex(int row) const;
+    void SetColorIndex(int row, int index);
+
+    /// Display index of the first row in storage order whose item data is
+    /// \p value with a high part of 0; -1 when none.
+    int FindItemData(DWORD value) const;
+    /// First display row from \p start on whose text in \p column begins
+    /// with \p text (ignoring case); no wrap-around. -1 when none, or when
+    /// the column or start is out of range.
+    int FindPrefix(const char* text, int column, int start) const;
+    /// Removes display row \p row and its data; nothing outside the range.
+    void DeleteRow(int row);
+
+    /// Sorts the display order by the texts of \p column with sort kind
+    /// \p kind; \p stable uses the item data as tie-break keys.
+    void Sort(int column, int kind, bool stable);
+    /// Sorts the display order with \p before (null: CompareRowsByOrderKey)
+    /// by a stable merge sort over all storage indexes.
+    void SortByData(const RowLess& before = nullptr);
+
+    // Storage-index access for comparisons (0 when missing).
+    uint64_t ItemDataAt(int storage) const { return m_itemData.GetAt(storage); }
+    uint64_t ItemData2At(int storage) const { return m_itemData2.GetAt(storage); }
+
+private:
+    bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
+
+    std::vector<std::unique_ptr<CStringArray>> m_columns;   ///< texts by storage index
+    CUIntArray m_rowImages;        ///< image + 1, 0 = none
+    CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none
+    CDWordArray m_rowColors;       ///< own background, 0 = none
+    CTieKeys m_itemData;           ///< the page's key (record id in the low part)
+    CTieKeys m_itemData2;          ///< order key of the data sort
+    CDWordArray m_flags;           ///< bits 2..5: colour index
+    CMyDWordArray m_order;         ///< storage indexes in display order
+};
+
+/// The booking pages' row order: the low 31 bits of the order keys
+/// (unsigned), then, when both high parts are non-zero and differ, the
+/// smaller high part, else the smaller item data. Storage indexes.
+bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b);

@@ -1,0 +1,135 @@
+#pragma once
+// CNewListCtrl2: the base of the own report lists whose rows live in the
+// list view. It adds what they share: a sort kind per column (a header click
+// sorts by it), preferred column widths fitted to the width (one stretch
+// column, or all scaled) until the user drags a divider, a column bar under
+// the list that follows widths and horizontal scroll, a context menu from a
+// menu resource, keys that become commands for the parent, and the
+// selection and state messages of ListMessages.h. The owner-drawn lists
+// derive from it; it draws nothing itself.
+#include <vector>
+
+#include "controls/ListMessages.h"
+#include "controls/ListSupport.h"
+#include "platform/Arrays.h"
+#include "platform/ListView.h"
+
+class CColumnWnd;
+
+/// LVS_SHOWSELALWAYS, full-row selection and sub-item images for a report list.
+void InitReportListStyle(CWnd* list);
+
+class CNewListCtrl2 : public CListCtrl
+{
+public:
+    CNewListCtrl2();
+    ~CNewListCtrl2() override;
+
+    // ---- settings (written directly after construction) ----
+    BOOL m_commandsThroughFrame = FALSE;   ///< context menu states come from the frame
+    BOOL m_wideFirstColumn = FALSE;        ///< 20 pixels more for column 0
+    CColumnWnd* m_pColumnWnd = nullptr;    ///< totals bar under the list
+    UINT m_contextMenuId = 0;              ///< menu whose first sub-menu is the context menu
+    CWnd* m_pCommandTarget = nullptr;      ///< receives the context menu's commands
+    BOOL m_liveScrollRepaint = FALSE;      ///< repaint while the thumb is dragged
+    UINT m_deleteCommand = 0;              ///< posted for Delete
+    UINT m_enterCommand = 0;               ///< posted for Enter
+    UINT m_copyCommand = 0;                ///< posted for Ctrl+C, Ctrl+Insert
+    UINT m_pasteCommand = 0;               ///< posted for Ctrl+V, Shift+Insert
+
+    // ---- columns ----
+    /// The text used for sorting and measuring; here the raw cell text.
+    using CListCtrl::GetItemText;
+    virtual CString GetItemText(int row, int column) const;
+    /// Width of GetItemText in the list's font.
+    virtual int GetTextWidth(int row, int column);
+    /// Sets the number of columns (new ones empty and left aligned); sort
+    /// kinds and preferred widths start at 0; the bar follows.
+    virtual void SetColumnCount(int count);
+    using CListCtrl::SetColumn;
+    /// Title, format (LVCFMT_*) and sort kind of a column; the bar takes the alignment.
+    BOOL SetColumn(int column, LPCTSTR title, int format, int sortKind);
+    /// Titles from the string resources first id + column (translated).
+    void SetColumnTitles(UINT firstId);
+    /// Title of a column, at most 80 characters.
+    CString GetColumnTitle(int column) const;
+    int GetColumnCount() const { return m_columnCount; }
+    int GetSortKind(int column) const;
+    int GetSortColumn() const { return m_sortColumn; }
+    int GetPreferredWidth(int column) const;
+
+    // ---- rows ----
+    /// The raw cell text, at most 1023 characters.
+    CString GetCellText(int row, int column) const;
+    int GetItemImage(int row) const;
+    /// -1 when the cell cannot be read.
+    int GetSubItemImage(int row, int column) const;
+    /// First row whose item data is \p value; -1 when none.
+    int FindItemData(DWORD_PTR value) const;
+    /// Next selected row after *position (from the top when null); the
+    /// result is also written to *position.
+    int GetNextSelected(int* position) const;
+    /// \p row becomes the only selected and focused row.
+    void SelectOnly(int row);
+    /// Scrolls \p row into view when needed, then SelectOnly.
+    void EnsureSelected(int row);
+    /// Sum of GetItemText of a column read as amounts (hundredths of money
+    /// texts); 0 for a column outside the list.
+    int32_t SumColumn(int column) const;
+
+    // ---- images ----
+    /// A 16 x 16 image list from bitmap \p bitmapId (mask 0x800080) as the
+    /// small image list; 0 builds nothing and answers the current one.
+    CImageList* SetSmallImages(UINT bitmapId);
+    /// A cx x cy image list from \p bitmapId (scaled to cy) as the normal image list.
+    void SetLargeImages(UINT bitmapId, int cx, int cy);
+
+    // ---- widths ----
+    /// Preferred widths from the widest title, cell and bar text (+20 pixels).
+    void AutoSizeColumns(int stretchColumn);
+    /// Preferred widths from character counts (null: AutoSizeColumns).
+    void SetColumnWidthsByChars(int stretchColumn, const int* counts);
+    void SetColumnWidthsByCharsArray(int stretchColumn, const CUIntArray& counts);
+    /// Two-column lists: a short first and an amount column.
+    void SetDefaultColumnWidths();
+    /// Fits the preferred widths to \p width (negative: the client width).
+    void FitColumns(int width, int height);
+    /// The user's resize percentage of each column into \p out (column
+    /// count entries); false when nothing was resized by the user.
+    BOOL GetColumnPercents(int* out);
+    /// Scales stored character counts by the user's resize percentages
+    /// (5..100); false (counts unchanged) when the user resized nothing.
+    BOOL GetColumnWidths(CUIntArray& counts);
+    BOOL IsUserResized() const { return m_userResized; }
+
+    /// The header click's comparison (LVM_SORTITEMSEX): \p list is the list.
+    static int CompareItems(LPARAM itemA, LPARAM itemB, LPARAM list);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnDestroy();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnFitColumns(WPARAM wParam, LPARAM lParam);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+
+    /// Sets the preferred widths, then fits them.
+    void ApplyPreferredWidths(const std::vector<int>& widths, int stretchColumn);
+
+    CImageList m_imageList;
+    int m_columnCount = 0;
+    std::vector<int> m_sortKinds;        ///< one kind per column once SetColumnCount ran
+    std::vector<int> m_preferredWidths;  ///< pixels per column
+    int m_stretchColumn = -1;
+    int m_sortColumn = 0;
+    BOOL m_userResized = FALSE;
+    CRect m_lastWindowRect;
+
+    DECLARE_MESSAGE_MAP()
+};

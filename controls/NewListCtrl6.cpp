@@ -1,0 +1,795 @@
+#include "controls/NewListCtrl6.h"
+
+#include "controls/ImageLists.h"
+#include "controls/ListColumnBar.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/UiFonts.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "foundation/UiUtil.h"
+#include "platform/Dc.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(CNewListCtrl6, CListCtrl)
+    ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CNewListCtrl6::OnGetDispInfo)
+    ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CNewListCtrl6::OnColumnClick)
+    ON_WM_ERASEBKGND()
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_LIST_FITCOLUMNS, &CNewListCtrl6::OnFitColumns)
+    ON_WM_SIZE()
+    ON_NOTIFY_REFLECT(NM_RCLICK, &CNewListCtrl6::OnRClick)
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+    ON_NOTIFY_REFLECT(LVN_ODFINDITEM, &CNewListCtrl6::OnOdFindItem)
+    ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CNewListCtrl6::OnItemChanged)
+    ON_MESSAGE(WM_SETFONT, &CNewListCtrl6::OnSetFont)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+namespace {
+
+int g_listFontSize = 90;       // tenths of a point
+int g_averageCharWidth = -1;   // of the list font; -1 until measured
+int g_rowSpacing = 7;
+
+const char* const kColorPrefixes[3] = {"<red>", "<gray>", "<green>"};
+const int kPrefixColorIndex[3] = {1, 3, 2};
+
+/// Symbol size of a font size: 16 up to 9 pt, 20 up to 10 pt, 24 above.
+int BaseImageSize(int size) { return size <= 90 ? 16 : size <= 100 ? 20 : 24; }
+
+CString RemoveColorPrefixes(CString text)
+{
+    for (const char* prefix : kColorPrefixes)
+        text.Replace(prefix, "");
+    return text;
+}
+
+/// The first colour prefix found in \p text (0 none, else its colour index);
+/// every occurrence of it is taken out of the text.
+int TakeColorPrefix(CString& text)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (text.Find(kColorPrefixes[i]) >= 0) {
+            text.Replace(kColorPrefixes[i], "");
+            return kPrefixColorIndex[i];
+        }
+    }
+    return 0;
+}
+
+UINT AlignmentOf(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return DT_RIGHT;
+    case LVCFMT_CENTER: return DT_CENTER;
+    default: return DT_LEFT;
+    }
+}
+
+int BarAlignment(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return 2;
+    case LVCFMT_CENTER: return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+COLORREF GetListRowIndexColor(int index)
+{
+    static const COLORREF kColors[7] = {0, RGB(0xA4, 0, 0), RGB(0, 0x90, 0x20), RGB(0x6E, 0x6E, 0x6E),
+                                        RGB(0, 0x20, 0x90), RGB(0x5D, 0x0E, 0x83), RGB(0xC8, 0xC8, 0xC8)};
+    if (index <= 0)
+        return 0;
+    return index < 7 ? kColors[index] : RGB(0xC8, 0xC8, 0xC8);
+}
+
+// ---- process-wide font -----------------------------------------------------------
+
+void CNewListCtrl6::SetListFontSize(int tenths)
+{
+    g_listFontSize = tenths > 0 ? tenths : 90;
+    g_rowSpacing = g_listFontSize >= 100 ? 11 : 7;
+    g_averageCharWidth = -1;
+}
+
+int CNewListCtrl6::GetListFontSize() { return g_listFontSize; }
+
+int CNewListCtrl6::GetAverageCharWidth()
+{
+    if (g_averageCharWidth < 0)
+        ComputeRowMetrics();
+    return std::max(g_averageCharWidth, 1);
+}
+
+int CNewListCtrl6::ComputeRowMetrics()
+{
+    if (g_listFontSize < 0)
+        g_listFontSize = 90;
+    CFont font;
+    CreateUiPointFont(font, g_listFontSize, GetUiFontName());
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(old);
+    g_averageCharWidth = tm.tmAveCharWidth;
+    const int base = BaseImageSize(g_listFontSize);
+    const int height = std::max(int(tm.tmHeight + tm.tmExternalLeading) + g_rowSpacing, std::max(int(tm.tmHeight), base));
+    return height + tm.tmHeight / 6;
+}
+
+// ---- set-up and columns -------------------------------------------------------------
+
+CNewListCtrl6::CNewListCtrl6()
+    : m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
+{
+}
+
+CNewListCtrl6::~CNewListCtrl6() = default;
+
+BOOL CNewListCtrl6::Attach(UINT id, CWnd* parent)
+{
+    if (!parent || !SubclassDlgItem(id, parent))
+        return FALSE;
+    ModifyStyle(WS_BORDER, LVS_OWNERDATA | LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS);
+    const DWORD bits = LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES | LVS_EX_GRIDLINES;
+    SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, bits, bits);
+    m_liveScrollRepaint = TRUE;
+    m_font.DeleteObject();
+    CreateUiPointFont(m_font, g_listFontSize, GetUiFontName());
+    SetFont(&m_font);
+    SyncItemCount();
+    return TRUE;
+}
+
+void CNewListCtrl6::SetColumnCount(int count)
+{
+    count = std::max(count, 0);
+    m_store.ClearRows();
+    SetItemCountEx(0, LVSICF_NOINVALIDATEALL);
+    if (m_autoUpdate)
+        Invalidate();
+    const BOOL autoUpdate = m_autoUpdate;
+    m_autoUpdate = FALSE;
+    ColumnBarSetColumnCount(m_pColumnWnd, count);
+    CHeaderCtrl* header = GetHeaderCtrl();
+    int existing = header ? header->GetItemCount() : 0;
+    while (existing > count) {
+        DeleteColumn(--existing);
+        m_store.DeleteColumn(existing);
+    }
+    while (m_store.GetColumnCount() > count)
+        m_store.DeleteColumn(m_store.GetColumnCount() - 1);
+    while (existing < count)
+        CListCtrl::InsertColumn(existing++, "", LVCFMT_LEFT);
+    while (m_store.GetColumnCount() < count && m_store.AddColumn() >= 0) {
+    }
+    m_columnCount = count;
+    m_sortKinds.assign(size_t(count), 0);
+    m_preferredWidths.assign(size_t(count), 0);
+    m_stretchColumn = -1;
+    if (m_sortColumn < 0 || m_sortColumn >= count)
+        m_sortColumn = 0;
+    m_autoUpdate = autoUpdate;
+    Invalidate();
+}
+
+BOOL CNewListCtrl6::SetColumn(int column, LPCTSTR title, int format, int sortKind)
+{
+    if (column < 0 || column >= int(m_sortKinds.size()))
+        return FALSE;
+    m_sortKinds[size_t(column)] = sortKind;
+    LVCOLUMN col;
+    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = format;
+    col.pszText = const_cast<LPSTR>(title ? title : "");
+    col.iSubItem = column;
+    const BOOL ok = CListCtrl::SetColumn(column, &col);
+    if (ok)
+        ColumnBarSetAlignment(m_pColumnWnd, column, BarAlignment(format));
+    return ok;
+}
+
+void CNewListCtrl6::SetColumnById(int column, UINT stringId, int format, int sortKind)
+{
+    CString title;
+    LoadStringTranslated(title, stringId);
+    SetColumn(column, title, format, sortKind);
+}
+
+void CNewListCtrl6::SetColumnTitles(UINT firstId)
+{
+    for (int i = 0; i < m_columnCount; ++i)
+        SetColumnById(i, firstId + UINT(i), LVCFMT_LEFT, 0);
+    Invalidate();
+}
+
+CString CNewListCtrl6::GetColumnTitle(int column) const
+{
+    char buffer[81] = {};
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT;
+    col.pszText = buffer;
+    col.cchTextMax = int(sizeof buffer);
+    return CListCtrl::GetColumn(column, &col) ? CString(buffer) : CString();
+}
+
+int CNewListCtrl6::GetSortKind(int column) const
+{
+    return column >= 0 && column < int(m_sortKinds.size()) ? m_sortKinds[size_t(column)] : 0;
+}
+
+// ---- rows --------------------------------------------------------------------------
+
+CString CNewListCtrl6::GetCellText(int row, int column) const { return m_store.GetText(row, column); }
+
+CString CNewListCtrl6::GetPlainText(int row, int column) const
+{
+    const CString& text = m_store.TextRef(row, column);
+    return m_colorPrefixes ? RemoveColorPrefixes(text) : text;
+}
+
+DWORD CNewListCtrl6::GetRowData(int row) const { return DWORD(m_store.GetItemData(row) & 0xFFFFFFFFu); }
+
+void CNewListCtrl6::RedrawRow(int row)
+{
+    if (m_autoUpdate && GetSafeHwnd() && IsWindowVisible())
+        RedrawItems(row, row);
+}
+
+void CNewListCtrl6::SetRowImage(int row, int image)
+{
+    if (m_store.GetStorageIndex(row) < 0)
+        return;
+    m_store.SetRowImage(row, image < 0 ? 0u : UINT(image + 1));
+    RedrawRow(row);
+}
+
+void CNewListCtrl6::SetRowStatus(int row, int image)
+{
+    if (m_store.GetStorageIndex(row) < 0)
+        return;
+    m_store.SetSecondImage(row, image < 0 ? 0u : UINT(image + 1));
+    RedrawRow(row);
+}
+
+int CNewListCtrl6::GetRowStatus(int row) const { return int(m_store.GetSecondImage(row)) - 1; }
+
+void CNewListCtrl6::SetRowFlags(int row, DWORD flags)
+{
+    if (m_store.GetStorageIndex(row) < 0)
+        return;
+    m_store.SetRowFlags(row, flags);
+    RedrawRow(row);
+}
+
+void CNewListCtrl6::SyncItemCount()
+{
+    if (GetSafeHwnd() && GetItemCount() != m_store.GetRowCount())
+        SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
+}
+
+BOOL CNewListCtrl6::DeleteItem(int row)
+{
+    if (row < 0 || row >= m_store.GetRowCount())
+        return 0;
+    if (row < GetItemCount())
+        CListCtrl::DeleteItem(row);
+    m_store.DeleteRow(row);
+    SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
+    return 1;
+}
+
+void CNewListCtrl6::SelectOnly(int row)
+{
+    if (row >= m_store.GetRowCount())
+        return;
+    SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (row >= 0)
+        SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (m_autoUpdate)
+        Invalidate(FALSE);
+}
+
+void CNewListCtrl6::EnsureVisible(int row, BOOL select)
+{
+    if (row < 0 || row >= m_store.GetRowCount())
+        return;
+    const int top = GetTopIndex();
+    if (row < top || row >= top + GetCountPerPage())
+        CListCtrl::EnsureVisible(row, FALSE);
+    if (select)
+        SelectOnly(row);
+    RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+int CNewListCtrl6::GetNextSelected(int* position) const
+{
+    int start = -1;
+    if (position) {
+        if (*position >= m_store.GetRowCount() - 1) {
+            *position = -1;
+            return -1;
+        }
+        start = *position;
+    }
+    const int next = GetNextItem(start, LVNI_SELECTED);
+    if (position)
+        *position = next;
+    return next;
+}
+
+void CNewListCtrl6::SortRows()
+{
+    if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
+        return;
+    m_store.Sort(m_sortColumn, GetSortKind(m_sortColumn), m_stableSort != FALSE);
+    if (m_autoUpdate && GetSafeHwnd()) {
+        SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
+        RedrawItems(0, m_store.GetRowCount());
+        Invalidate(FALSE);
+    }
+}
+
+void CNewListCtrl6::Resort(int column)
+{
+    if (column >= 0)
+        m_sortColumn = m_columnCount > 0 ? std::min(column, m_columnCount - 1) : 0;
+    else if (m_sortColumn < 0)
+        m_sortColumn = 0;
+    if (m_columnCount <= 0)
+        return;
+    SortRows();
+}
+
+int32_t CNewListCtrl6::SumColumn(int column, BOOL selectedOnly) const
+{
+    if (column < 0 || column >= m_columnCount)
+        return 0;
+    int64_t sum = 0;
+    if (selectedOnly) {
+        for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+            sum += ReadCellAmount(GetPlainText(r, column));
+    } else {
+        for (int r = 0; r < m_store.GetRowCount(); ++r)
+            sum += ReadCellAmount(GetPlainText(r, column));
+    }
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// ---- widths --------------------------------------------------------------------------
+
+void CNewListCtrl6::ApplyPreferredWidths(std::vector<int> widths, int stretchColumn)
+{
+    widths.resize(size_t(m_columnCount), 0);
+    m_preferredWidths = std::move(widths);
+    m_stretchColumn = stretchColumn;
+    FitColumns(-1, -1);
+    Update(0);
+}
+
+void CNewListCtrl6::SetColumnWidthsAuto(int stretchColumn)
+{
+    const int avg = GetAverageCharWidth();
+    std::vector<int> widths(size_t(m_columnCount), 0);
+    for (int c = 0; c < m_columnCount; ++c) {
+        int w = GetColumnTitle(c).GetLength() * avg + 25;
+        for (int r = 0; r < m_store.GetRowCount(); ++r)
+            w = std::max(w, GetPlainText(r, c).GetLength() * avg + 5);
+        if (m_pColumnWnd)
+            w = std::max(w, (ColumnBarGetText(m_pColumnWnd, c).GetLength() + 2) * avg + 5);
+        widths[size_t(c)] = w;
+    }
+    ApplyPreferredWidths(std::move(widths), stretchColumn);
+}
+
+void CNewListCtrl6::SetColumnWidths(int stretchColumn, const int* counts)
+{
+    if (!counts) {
+        SetColumnWidthsAuto(stretchColumn);
+        return;
+    }
+    const int avg = GetAverageCharWidth();
+    std::vector<int> widths(size_t(m_columnCount), 0);
+    for (int c = 0; c < m_columnCount; ++c)
+        widths[size_t(c)] = avg * counts[c] + (c == 0 ? 30 : 14);
+    ApplyPreferredWidths(std::move(widths), stretchColumn);
+}
+
+void CNewListCtrl6::SetColumnWidthsArray(int stretchColumn, const CUIntArray& counts)
+{
+    if (counts.IsEmpty())
+        return;
+    std::vector<int> copy(size_t(std::max(m_columnCount, counts.GetSize())), 0);
+    for (int i = 0; i < counts.GetSize(); ++i)
+        copy[size_t(i)] = int(counts[i]);
+    SetColumnWidths(stretchColumn, copy.data());
+}
+
+void CNewListCtrl6::FitColumns(int width, int height)
+{
+    if (m_columnCount <= 0 || m_preferredWidths.empty() || m_userResized || !GetSafeHwnd())
+        return;
+    CRect target(0, 0, width, height);
+    if (width < 0 || height < 0)
+        GetClientRect(&target);
+    target.right -= GetSystemMetrics(SM_CXVSCROLL);   // room for a vertical scroll bar
+    ColumnBarSetScrollOffset(m_pColumnWnd, 0);
+    const std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, target.Width());
+    if (widths.empty())
+        return;
+    CHeaderCtrl* header = GetHeaderCtrl();
+    const bool headerShown = header && header->IsWindowVisible();
+    const bool listShown = IsWindowVisible();
+    if (headerShown)
+        header->SetRedraw(FALSE);
+    if (listShown)
+        SetRedraw(FALSE);
+    for (int c = 0; c < int(widths.size()); ++c) {
+        if (GetColumnWidth(c) != widths[size_t(c)])
+            SetColumnWidth(c, widths[size_t(c)]);
+        ColumnBarSetWidth(m_pColumnWnd, c, widths[size_t(c)]);
+    }
+    if (listShown) {
+        SetRedraw(TRUE);
+        Invalidate(FALSE);
+    }
+    if (headerShown) {
+        header->SetRedraw(TRUE);
+        header->Invalidate(FALSE);
+    }
+    if (widths != m_preferredWidths)
+        ColumnBarRedraw(m_pColumnWnd);
+}
+
+BOOL CNewListCtrl6::GetColumnPercents(int* out)
+{
+    if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
+        return FALSE;
+    // The reference is fitted as FitColumns fits, scroll-bar room included:
+    // a column the user left alone then reads 100 % and keeps its count.
+    CRect client;
+    GetClientRect(&client);
+    client.right -= GetSystemMetrics(SM_CXVSCROLL);
+    std::vector<int> fitted = FitColumnWidths(m_preferredWidths, m_stretchColumn, client.Width());
+    if (fitted.empty())
+        fitted = m_preferredWidths;
+    std::vector<int> actual(static_cast<size_t>(m_columnCount));
+    for (int c = 0; c < m_columnCount; ++c)
+        actual[size_t(c)] = GetColumnWidth(c);
+    std::vector<int> percents;
+    const bool changed = ColumnPercents(actual, fitted, percents);
+    std::copy(percents.begin(), percents.end(), out);
+    return changed;
+}
+
+BOOL CNewListCtrl6::GetColumnWidths(CUIntArray& counts)
+{
+    std::vector<int> percents(size_t(std::max(m_columnCount, 0)), 0);
+    if (percents.empty() || !GetColumnPercents(percents.data()))
+        return FALSE;
+    std::vector<unsigned> scaled(counts.begin(), counts.end());
+    ScaleCountsByPercents(scaled, percents);
+    for (int i = 0; i < counts.GetSize(); ++i)
+        counts[i] = scaled[size_t(i)];
+    return TRUE;
+}
+
+// ---- remembered layout -----------------------------------------------------------------
+
+void CNewListCtrl6::RestoreLayout(int listNumber, const CUIntArray& defaultCounts, int stretchColumn)
+{
+    CStammdaten settings;
+    CArray<int> defaults, stored;
+    for (UINT c : defaultCounts)
+        defaults.Add(int(c));
+    settings.GetListWidths(listNumber, stored, defaults);
+    m_layoutCounts.RemoveAll();
+    for (int c : stored)
+        m_layoutCounts.Add(UINT(std::clamp(c, 1, 100)));
+    SetColumnWidthsArray(stretchColumn, m_layoutCounts);
+    Resort(settings.GetListSortCol(listNumber));
+}
+
+bool CNewListCtrl6::SaveLayout(int listNumber)
+{
+    CStammdaten settings;
+    if (m_sortColumn >= 0)
+        settings.SetListSortCol(listNumber, m_sortColumn);
+    CUIntArray counts;
+    counts.Copy(m_layoutCounts);
+    if (counts.IsEmpty() || !GetColumnWidths(counts))
+        return false;
+    CArray<int> widths;
+    for (UINT c : counts)
+        widths.Add(int(c));
+    settings.SetListWidths(listNumber, widths);
+    return true;
+}
+
+// ---- images and metrics -------------------------------------------------------------------
+
+void CNewListCtrl6::ComputeRowHeight()
+{
+    TEXTMETRIC tm;
+    GetUiTextMetrics(&tm, g_listFontSize);
+    m_rowImageSize = std::max(BaseImageSize(g_listFontSize), int(tm.tmHeight));
+}
+
+void CNewListCtrl6::RebuildImageLists()
+{
+    m_rowImages.DeleteImageList();
+    ComputeRowHeight();
+    const UINT strip = m_preferredRowImageStrip ? m_preferredRowImageStrip : m_rowImageStrip;
+    if (strip)
+        CreateThemedImageList(m_rowImages, strip, m_backColor, m_rowImageSize);
+}
+
+void CNewListCtrl6::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    lpMeasureItemStruct->itemHeight = UINT(ComputeRowMetrics());
+}
+
+void CNewListCtrl6::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    if (g_listFontSize <= 0)
+        g_listFontSize = 90;
+    if (g_averageCharWidth < 0)
+        ComputeRowMetrics();
+    const int row = int(dis->itemID);
+    const DWORD flags = m_store.GetRowFlags(row);
+    const bool hasStrips = m_rowImageStrip || m_preferredRowImageStrip;
+    if (hasStrips && !m_rowImages.GetSafeHandle())
+        RebuildImageLists();
+    const int gap = std::max(m_rowImageSize / 4, g_averageCharWidth / 2);
+    const COLORREF selBack = GetDesignColor(51);
+    const COLORREF selText = GetDesignColor(52);
+    if (row < 0 || row >= m_store.GetRowCount() || !(dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
+        return;
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    const int saved = dc->SaveDC();
+    if (!m_font.GetSafeHandle())
+        CreateUiPointFont(m_font, g_listFontSize, GetUiFontName());
+    dc->SelectObject(&m_font);
+    dc->SetBkMode(TRANSPARENT);
+
+    const bool selected = dis->itemState & ODS_SELECTED;
+    const COLORREF own = m_store.GetRowColor(row);
+    const bool coloured = !selected && own != 0 && own != m_backColor;
+    COLORREF back = m_backColor, text = m_textColor;
+    if (selected) {
+        back = selBack;
+        text = selText;
+    } else if (coloured) {
+        back = own;
+        text = GetContrastTextColor(own);
+    }
+    const UINT imageStyle = selected ? UINT(ILD_SELECTED) : UINT(ILD_TRANSPARENT);
+    const int colorIndex = int((flags >> 2) & 0xF);
+    const bool haveImages = m_rowImages.GetSafeHandle() != nullptr;
+
+    for (int c = 0; c < m_columnCount; ++c) {
+        LVCOLUMN col;
+        col.mask = LVCF_FMT;
+        CListCtrl::GetColumn(c, &col);
+        CString cell = m_store.GetText(row, c);
+        int prefixIndex = 0;
+        if (m_colorPrefixes)
+            prefixIndex = TakeColorPrefix(cell);
+        COLORREF cellText = text;
+        if (!selected && !coloured)
+            cellText = colorIndex ? GetListRowIndexColor(colorIndex)
+                                  : prefixIndex ? GetListRowIndexColor(prefixIndex) : m_textColor;
+        CRect cellRect;
+        GetSubItemRect(row, c, LVIR_LABEL, cellRect);
+        if (c == 0) {
+            CRect icon;
+            GetSubItemRect(row, 0, LVIR_ICON, icon);
+            cellRect.left = icon.left;
+        }
+        dc->FillSolidRect(&cellRect, back);
+        CRect textRect = cellRect;
+        if (c == 0) {
+            const UINT image = m_store.GetRowImage(row);
+            if (image > 0 && haveImages)
+                m_rowImages.Draw(dc, int(image) - 1,
+                                 CPoint(cellRect.left, cellRect.top + (cellRect.Height() - m_rowImageSize) / 2),
+                                 imageStyle);
+            textRect.left = cellRect.left + (hasStrips ? m_rowImageSize + gap : gap);
+        } else if (c == m_imageColumn) {
+            const UINT image = m_store.GetSecondImage(row);
+            if (image > 0 && haveImages)
+                m_rowImages.Draw(dc, int(image) - 1,
+                                 CPoint(cellRect.left, cellRect.top + (cellRect.Height() - m_rowImageSize) / 2),
+                                 imageStyle);
+            if (image > 0)
+                textRect.left = cellRect.left + m_rowImageSize + gap;
+            textRect.right = cellRect.right - 5;
+        } else {
+            textRect.DeflateRect(5, 0);
+        }
+        dc->SetTextColor(cellText);
+        dc->DrawText(cell, &textRect, AlignmentOf(col.fmt) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    dc->RestoreDC(saved);
+}
+
+// ---- messages ------------------------------------------------------------------------------
+
+BOOL CNewListCtrl6::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN)
+        return CListCtrl::PreTranslateMessage(pMsg);
+    const int key = int(pMsg->wParam);
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    UINT command = 0;
+    if (ctrl && (key == VK_INSERT || key == 'C'))
+        command = m_copyCommand;
+    else if ((ctrl && key == 'V') || (key == VK_INSERT && GetKeyState(VK_SHIFT) < 0))
+        command = m_pasteCommand;
+    else if (!ctrl)
+        command = UINT(m_keyCommands.Get(key));
+    if (command == 0)
+        return CListCtrl::PreTranslateMessage(pMsg);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, command, 0);
+    return TRUE;
+}
+
+BOOL CNewListCtrl6::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+    if (nm && (nm->code == HDN_BEGINTRACKA || nm->code == HDN_BEGINTRACKW))
+        m_userResized = TRUE;
+    return CListCtrl::OnNotify(wParam, lParam, pResult);
+}
+
+void CNewListCtrl6::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    LVITEM& it = reinterpret_cast<NMLVDISPINFO*>(pNMHDR)->item;
+    if ((it.mask & LVIF_TEXT) && it.pszText && it.cchTextMax > 0) {
+        const CString& text = m_store.TextRef(it.iItem, it.iSubItem);
+        const int n = std::min(it.cchTextMax - 1, text.GetLength());
+        std::copy(text.GetString(), text.GetString() + n, it.pszText);
+        it.pszText[n] = 0;
+    }
+    if (it.mask & LVIF_IMAGE)
+        it.iImage = int(m_store.GetRowImage(it.iItem)) - 1;
+    *pResult = 0;
+}
+
+void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const int column = reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem;
+    if (column < 0 || column >= int(m_sortKinds.size()))
+        return;
+    m_sortColumn = column;
+    SortRows();
+}
+
+void CNewListCtrl6::OnOdFindItem(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* find = reinterpret_cast<NMLVFINDITEM*>(pNMHDR);
+    *pResult = -1;
+    if (find->lvfi.flags & LVFI_STRING)
+        *pResult = m_store.FindPrefix(find->lvfi.psz, m_sortColumn, find->iStart);
+}
+
+void CNewListCtrl6::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    *pResult = 0;
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    const LPARAM id = GetDlgCtrlID();
+    const bool selectionChanged = (nm->uOldState ^ nm->uNewState) & LVIS_SELECTED;
+    const bool nowSelected = nm->uNewState & LVIS_SELECTED;
+    if (selectionChanged)
+        parent->PostMessage(WM_LIST_SELCHANGE, nowSelected ? WPARAM(nm->iItem) : WPARAM(-1), id);
+    if (nm->uChanged & LVIF_STATE)
+        parent->PostMessage(WM_LIST_STATECHANGE, selectionChanged && !nowSelected ? WPARAM(-1) : WPARAM(nm->iItem), id);
+}
+
+BOOL CNewListCtrl6::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
+        CRect h;
+        header->GetWindowRect(&h);
+        client.top = h.Height();
+    }
+    pDC->FillSolidRect(&client, m_backColor);
+    return TRUE;
+}
+
+void CNewListCtrl6::OnDestroy() { Default(); }
+
+void CNewListCtrl6::PostNcDestroy()
+{
+    CListCtrl::PostNcDestroy();
+    const BOOL selfDelete = m_autoDelete;
+    m_autoDelete = FALSE;
+    if (selfDelete)
+        delete this;
+}
+
+void CNewListCtrl6::OnSize(UINT, int cx, int cy)
+{
+    Default();
+    CRect r;
+    GetWindowRect(&r);
+    if (r == m_lastWindowRect)
+        return;
+    m_lastWindowRect = r;
+    PostMessage(WM_LIST_FITCOLUMNS, WPARAM(cx), LPARAM(cy));
+}
+
+LRESULT CNewListCtrl6::OnFitColumns(WPARAM wParam, LPARAM lParam)
+{
+    if (m_columnCount > 0 && !m_preferredWidths.empty())
+        FitColumns(int(wParam), int(lParam));
+    return 0;
+}
+
+void CNewListCtrl6::OnRClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (m_contextMenuId == 0)
+        return;
+    const CPoint client = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    const int row = HitTest(client);
+    if (row >= 0)
+        SetSelectionMark(row);
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    if (m_contextMenuId == kListMenuByParent) {
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_LIST_RCLICK, WPARAM(GetDlgCtrlID()), MAKELPARAM(screen.x, screen.y));
+        return;
+    }
+    TrackListContextMenu(m_contextMenuId, m_pCommandTarget ? m_pCommandTarget : GetParent(), m_commandsThroughFrame,
+                         screen);
+}
+
+void CNewListCtrl6::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+    if (m_pColumnWnd) {
+        ColumnBarSetScrollOffset(m_pColumnWnd, GetScrollPos(SB_HORZ));
+        ColumnBarRedraw(m_pColumnWnd);
+    }
+}
+
+void CNewListCtrl6::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+    if (m_liveScrollRepaint && GetWindowsVersion() > 4 && GetKeyState(VK_LBUTTON) < 0) {
+        Invalidate();
+        UpdateWindow();
+    }
+}
+
+LRESULT CNewListCtrl6::OnSetFont(WPARAM, LPARAM)
+{
+    const LRESULT r = Default();
+    CRect window;
+    GetWindowRect(&window);
+    WINDOWPOS pos;
+    pos.hwnd = m_hWnd;
+    pos.cx = window.Width();
+    pos.cy = window.Height();
+    pos.flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    SendMessage(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    return r;
+}
+
+void CNewListCtrl6::OnLButtonDown(UINT, CPoint) { Default(); }

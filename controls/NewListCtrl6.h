@@ -1,0 +1,184 @@
+#pragma once
+// CNewListCtrl6: the record list of the main pages (bookings, journal,
+// documents, reports, list choices). A virtual owner-drawn report list: the
+// list view knows only how many rows there are, and texts, images and
+// colours come from the row store (m_store) when a row is painted. A page
+// fills the store, sets the item count once (SetItemCountEx with
+// LVSICF_NOINVALIDATEALL), sorts (Resort, or m_store.SortByData) and sizes
+// the columns; header clicks sort by the column's kind and only rewrite the
+// store's display order.
+//
+// Cells may carry the colour prefixes "<red>", "<gray>", "<green>" (when
+// m_colorPrefixes is set); rows may have their own background, a colour
+// index (bits 2..5 of the flags: 1 red, 2 green, 3 grey, 4 blue, 5 purple,
+// 6..15 light grey), a row image in column 0 and a second image in the
+// image column. The totals bar under the list (m_pColumnWnd) follows the
+// column widths and the horizontal scroll.
+#include <vector>
+
+#include "controls/ListMessages.h"
+#include "controls/ListRowStore.h"
+#include "controls/ListSupport.h"
+#include "foundation/MyArrays.h"
+#include "platform/Arrays.h"
+#include "platform/Gdi.h"
+#include "platform/ListView.h"
+
+class CColumnWnd;
+
+class CNewListCtrl6 : public CListCtrl
+{
+public:
+    CNewListCtrl6();
+    ~CNewListCtrl6() override;
+
+    CListRowStore m_store;                 ///< the rows; the list view keeps only their count
+
+    // ---- settings (written by the pages) ----
+    BOOL m_liveScrollRepaint = FALSE;      ///< Attach sets it
+    BOOL m_colorPrefixes = FALSE;          ///< cells may carry "<red>", "<gray>", "<green>"
+    BOOL m_stableSort = FALSE;             ///< header sorts break ties by item data
+    CColumnWnd* m_pColumnWnd = nullptr;    ///< the totals bar
+    COLORREF m_backColor = RGB(255, 255, 255);
+    COLORREF m_textColor = RGB(20, 20, 20);
+    BOOL m_autoDelete = FALSE;             ///< the factory's lists delete themselves
+    UINT m_rowImageStrip;                  ///< design id 3; 0 with the preferred strip 0: no row images
+    UINT m_preferredRowImageStrip;         ///< design id 8; used when not 0
+    UINT m_contextMenuId = 0;              ///< 0 none; kListMenuByParent: WM_LIST_RCLICK to the parent
+    BOOL m_commandsThroughFrame = FALSE;
+    CWnd* m_pCommandTarget = nullptr;      ///< receives the context menu's commands
+    UINT m_copyCommand = 0;                ///< posted for Ctrl+C, Ctrl+Insert
+    UINT m_pasteCommand = 0;               ///< posted for Ctrl+V, Shift+Insert
+    /// Further keys (virtual key -> command) posted to the parent like copy and paste.
+    CDWordMap m_keyCommands;
+    BOOL m_autoUpdate = TRUE;              ///< changes through the list reach the screen at once
+    int m_imageColumn = -1;                ///< column (not 0) showing the second image
+
+    // ---- process-wide list font ----
+    /// Font size of every record list in tenths of a point (90 when unset);
+    /// the row spacing follows (7, or 11 from 100 on).
+    static void SetListFontSize(int tenths);
+    static int GetListFontSize();
+    /// Average character width of the list font; computed on first use.
+    static int GetAverageCharWidth();
+    /// Row height of the list font (also sets the average character width).
+    static int ComputeRowMetrics();
+
+    // ---- set-up and columns ----
+    /// Takes over the dialog's list view \p id: owner data, owner drawing,
+    /// selection always shown, full rows, grid lines, the list font.
+    BOOL Attach(UINT id, CWnd* parent);
+    using CWnd::Attach;
+    /// Removes every row; sets the number of columns (new ones empty, left
+    /// aligned); kinds and widths start at 0.
+    void SetColumnCount(int count);
+    using CListCtrl::SetColumn;
+    /// Title, format (LVCFMT_*) and sort kind of a column.
+    BOOL SetColumn(int column, LPCTSTR title, int format, int sortKind);
+    void SetColumnById(int column, UINT stringId, int format, int sortKind);
+    /// Titles from string resources first id + column, left aligned, kind 0.
+    void SetColumnTitles(UINT firstId);
+    CString GetColumnTitle(int column) const;
+    int GetColumnCount() const { return m_columnCount; }
+    int GetSortColumn() const { return m_sortColumn; }
+    int GetSortKind(int column) const;
+
+    // ---- rows (display indexes) ----
+    CString GetCellText(int row, int column) const;
+    /// The cell text without colour prefixes (when they are on).
+    CString GetPlainText(int row, int column) const;
+    /// Low 32 bits of the row's item data (the record id); 0 when missing.
+    DWORD GetRowData(int row) const;
+    /// Row image (-1 none); the row is redrawn.
+    void SetRowImage(int row, int image);
+    /// Second image shown in the image column (-1 none); the row is redrawn.
+    void SetRowStatus(int row, int image);
+    int GetRowStatus(int row) const;
+    /// Flag word of the row (bits 2..5: colour index); the row is redrawn.
+    void SetRowFlags(int row, DWORD flags);
+    /// Deletes a row from the list view and the store; 0 outside the rows.
+    BOOL DeleteItem(int row);
+    /// \p row becomes the only selected and focused row.
+    void SelectOnly(int row);
+    /// Scrolls \p row into view when needed; with \p select it becomes the
+    /// only selected row. Repaints at once.
+    void EnsureVisible(int row, BOOL select);
+    /// Next selected row after *position (from the top when null); also written to *position.
+    int GetNextSelected(int* position) const;
+    /// Sorts by \p column (negative: the current sort column) with its kind.
+    void Resort(int column);
+    /// Sum of the plain cell texts read as amounts (hundredths of money
+    /// texts), over all rows or the selected ones.
+    int32_t SumColumn(int column, BOOL selectedOnly) const;
+    /// Makes the list view's item count the store's row count.
+    void SyncItemCount();
+
+    // ---- widths ----
+    /// Preferred widths from the character counts of titles, cells and bar texts.
+    void SetColumnWidthsAuto(int stretchColumn);
+    /// Preferred widths from character counts (null: SetColumnWidthsAuto).
+    void SetColumnWidths(int stretchColumn, const int* counts);
+    void SetColumnWidthsArray(int stretchColumn, const CUIntArray& counts);
+    /// Scales \p counts by the user's resize percentages (5..100); false
+    /// (counts unchanged) when the user resized nothing.
+    BOOL GetColumnWidths(CUIntArray& counts);
+    void FitColumns(int width, int height);
+    BOOL GetColumnPercents(int* out);
+    BOOL IsUserResized() const { return m_userResized; }
+
+    // ---- remembered layout (data.ini of this computer) ----
+    /// Widths from "ListWidth<n>" over \p defaultCounts and the sort column
+    /// from "ListSortcol<n>"; the rows are sorted by it.
+    void RestoreLayout(int listNumber, const CUIntArray& defaultCounts, int stretchColumn);
+    /// Stores the widths the user changed and the sort column. False when
+    /// the widths were not changed (then only the sort column is written).
+    bool SaveLayout(int listNumber);
+
+    // ---- images ----
+    void ComputeRowHeight();
+    void RebuildImageLists();
+    int GetRowImageSize() const { return m_rowImageSize; }
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnDestroy();
+    LRESULT OnFitColumns(WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnOdFindItem(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void PostNcDestroy() override;
+
+private:
+    void ApplyPreferredWidths(std::vector<int> widths, int stretchColumn);
+    void SortRows();
+    void RedrawRow(int row);
+
+    CFont m_font;
+    int m_sortColumn = -1;
+    int m_columnCount = 0;
+    BOOL m_userResized = FALSE;
+    CRect m_lastWindowRect;
+    std::vector<int> m_sortKinds;
+    std::vector<int> m_preferredWidths;
+    int m_stretchColumn = -1;
+    CImageList m_rowImages;
+    int m_rowImageSize = 16;
+    CUIntArray m_layoutCounts;             ///< counts given to RestoreLayout
+
+    DECLARE_MESSAGE_MAP()
+};
+
+/// The colour of row colour index \p index (0: none gives 0).
+COLORREF GetListRowIndexColor(int index);

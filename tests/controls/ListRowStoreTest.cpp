@@ -1,0 +1,208 @@
+#include "controls/ListRowStore.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+/// Column 0 of every display row, top to bottom.
+std::vector<std::string> Shown(const CListRowStore& store, int column = 0)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < store.GetRowCount(); ++r)
+        out.push_back(store.GetText(r, column).str());
+    return out;
+}
+
+/// A store of one column holding \p texts, item data 1, 2, 3 ... in order.
+void Fill(CListRowStore& store, const std::vector<const char*>& texts)
+{
+    store.RemoveAll();
+    store.AddColumn();
+    DWORD data = 1;
+    for (const char* t : texts)
+        store.AddRow(t, -1, data++, -1);
+}
+
+}  // namespace
+
+TEST(ListRowStore, AddKeepsStorageAndOrdersByPosition)
+{
+    CListRowStore store;
+    EXPECT_EQ(store.AddRow("no column", -1, 1, -1), -1);  // a row needs a column
+    ASSERT_EQ(store.AddColumn(), 0);
+    ASSERT_EQ(store.AddColumn(), 1);
+    for (const char* t : {"a", "b", "c"})
+        EXPECT_EQ(store.AddRow(t, -1, 0, 0), 0);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"c", "b", "a"}));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(store.GetStorageIndex(r), 2 - r);  // storage stays in adding order
+    EXPECT_EQ(store.AddRow("d", 4, 0xFFFFFFFF, 99), 3);   // beyond the end: appended
+    EXPECT_EQ(store.GetRowImage(3), 5u);                   // image + 1
+    EXPECT_EQ(store.GetItemData(3), 0xFFFFFFFFull);        // high part 0
+    EXPECT_EQ(store.GetRowImage(0), 0u);                   // -1: no image
+    EXPECT_EQ(store.GetText(3, 1), "");                    // other columns empty
+
+    // A column added later has an empty text for every row.
+    ASSERT_EQ(store.AddColumn(), 2);
+    store.SetText(1, 2, "mitte");
+    EXPECT_EQ(store.GetText(1, 2), "mitte");
+    EXPECT_EQ(store.GetColumnTexts(2).GetSize(), 4);
+
+    // Out of range: read empty or 0, written nowhere.
+    store.SetText(9, 0, "x");
+    store.SetText(0, 7, "x");
+    store.SetRowColor(-1, 5);
+    EXPECT_EQ(store.GetText(-1, 0), "");
+    EXPECT_EQ(store.GetText(0, 9), "");
+    EXPECT_EQ(store.GetRowColor(4), 0u);
+    EXPECT_EQ(store.GetItemData(4), 0u);
+
+    store.ClearRows();
+    EXPECT_EQ(store.GetRowCount(), 0);
+    EXPECT_EQ(store.GetColumnCount(), 3);
+    store.RemoveAll();
+    EXPECT_EQ(store.GetColumnCount(), 0);
+}
+
+TEST(ListRowStore, PerRowValuesFollowTheRowWhenSorted)
+{
+    CListRowStore store;
+    Fill(store, {"b", "a"});
+    store.SetRowColor(0, RGB(1, 2, 3));
+    store.SetColorIndex(0, 9);
+    store.SetSecondImage(0, 4);
+    store.SetItemData2(0, 77);
+    store.SetRowFlags(1, 0x3);
+    store.SetColorIndex(1, 2);
+    EXPECT_EQ(store.GetRowFlags(1), 0x3u | (2u << 2));   // other flag bits stay
+    store.Sort(0, 0, false);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store.GetRowColor(1), RGB(1, 2, 3));
+    EXPECT_EQ(store.GetColorIndex(1), 9);
+    EXPECT_EQ(store.GetSecondImage(1), 4u);
+    EXPECT_EQ(store.GetItemData2(1), 77u);
+    EXPECT_EQ(store.GetColorIndex(0), 2);
+}
+
+TEST(ListRowStore, DeleteRenumbersTheOrder)
+{
+    CListRowStore store;
+    Fill(store, {"r0", "r1", "r2", "r3"});
+    store.Sort(0, 8, false);   // trailing number descending: r3 r2 r1 r0
+    ASSERT_EQ(Shown(store), (std::vector<std::string>{"r3", "r2", "r1", "r0"}));
+    store.DeleteRow(2);        // storage index 1
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"r3", "r2", "r0"}));
+    const int wantStorage[] = {2, 1, 0};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(store.GetStorageIndex(r), wantStorage[r]);
+    EXPECT_EQ(store.GetItemData(0), 4u);   // per-row values moved with the texts
+    EXPECT_EQ(store.GetItemData(2), 1u);
+    store.DeleteRow(3);        // outside: nothing
+    store.DeleteRow(-1);
+    EXPECT_EQ(store.GetRowCount(), 3);
+}
+
+TEST(ListRowStore, SortByKind)
+{
+    struct Case {
+        int kind;
+        bool stable;
+        std::vector<const char*> texts;
+        std::vector<std::string> want;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, false, {"Zahl", "\xC4rger", "apfel", "Aber"}, {"Aber", "\xC4rger", "apfel", "Zahl"}, "text, umlaut as ae"},
+        {1, false, {"10,00", "-2,50", "3,00"}, {"-2,50", "3,00", "10,00"}, "amount ascending"},
+        {5, false, {"10,00", "-2,50", "3,00"}, {"-2,50", "3,00", "10,00"}, "kind 5 without keys: ascending"},
+        {5, true, {"10,00", "-2,50", "3,00"}, {"10,00", "3,00", "-2,50"}, "kind 5 with keys: descending"},
+        {1, true, {"1.234,00", "99,00"}, {"99,00", "1.234,00"}, "grouped amounts"},
+        {2, false, {"03.01.2024", "01.02.2023", "02.01.2024"}, {"01.02.2023", "02.01.2024", "03.01.2024"}, "date"},
+        {6, true, {"03.01.2024", "01.02.2023", "02.01.2024"}, {"03.01.2024", "02.01.2024", "01.02.2023"}, "date desc"},
+        {3, false, {"10:00", "9:30", "23:59"}, {"9:30", "10:00", "23:59"}, "time"},
+        {11, true, {"10:00", "9:30", "23:59"}, {"23:59", "10:00", "9:30"}, "time desc"},
+        {4, false, {"05.03.2020", "01.12.2024", "04.03.2030"}, {"04.03.2030", "05.03.2020", "01.12.2024"}, "day+month"},
+        {7, false, {"Beleg 10", "Beleg 9", "Beleg 100"}, {"Beleg 9", "Beleg 10", "Beleg 100"}, "trailing asc"},
+        {8, true, {"Beleg 10", "Beleg 9", "Beleg 100"}, {"Beleg 100", "Beleg 10", "Beleg 9"}, "trailing desc"},
+        {10, true, {"02.01.2024 10:00", "01.02.2024 9:30"}, {"01.02.2024 9:30", "02.01.2024 10:00"}, "kind 10 as text"},
+        {9, false, {"b", "a"}, {"a", "b"}, "kind 9 as text"},
+        {42, false, {"b", "a"}, {"a", "b"}, "unknown kind as text"},
+    };
+    for (const Case& c : cases) {
+        CListRowStore store;
+        Fill(store, c.texts);
+        store.Sort(0, c.kind, c.stable);
+        EXPECT_EQ(Shown(store), c.want) << c.what;
+    }
+}
+
+TEST(ListRowStore, StableSortBreaksTiesByItemData)
+{
+    CListRowStore store;
+    store.AddColumn();
+    store.AddRow("5,00", -1, 30, -1);
+    store.AddRow("5,00", -1, 10, -1);
+    store.AddRow("5,00", -1, 20, -1);
+    store.Sort(0, 1, true);
+    EXPECT_EQ(store.GetItemData(0), 10u);
+    EXPECT_EQ(store.GetItemData(2), 30u);
+    store.Sort(0, 5, true);   // descending reads the whole ascending order backwards
+    EXPECT_EQ(store.GetItemData(0), 30u);
+    EXPECT_EQ(store.GetItemData(2), 10u);
+    store.Sort(7, 0, true);   // column outside: the order stays
+    EXPECT_EQ(store.GetItemData(0), 30u);
+}
+
+TEST(ListRowStore, Find)
+{
+    CListRowStore store;
+    Fill(store, {"Miete", "Porto", "miete Mai", "Bank"});
+    store.SetItemData(2, 2);             // rows 1 and 2 carry 2
+    store.SetItemData(3, 0x100000002ull); // a high part never matches
+    store.Sort(0, 0, false);             // Bank, Miete, miete Mai, Porto
+    EXPECT_EQ(store.FindItemData(2), 3); // Porto is stored first
+    EXPECT_EQ(store.FindItemData(99), -1);
+
+    struct Case { const char* text; int column, start, want; };
+    const Case cases[] = {
+        {"MIE", 0, 0, 1},   // case ignored
+        {"mie", 0, 2, 2},   // from the start row on
+        {"bank", 0, 1, -1}, // no wrap-around
+        {"", 0, 2, 2},      // empty text matches the start row
+        {"x", 1, 0, -1},    // column outside
+        {"M", 0, 4, -1},    // start outside
+        {"Miete Mai!", 0, 0, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(store.FindPrefix(c.text, c.column, c.start), c.want) << c.text << " " << c.start;
+}
+
+TEST(ListRowStore, SortByDataUsesTheOrderKeys)
+{
+    CListRowStore store;
+    store.AddColumn();
+    struct Row { DWORD id; uint64_t key; };
+    // key: date in the low 31 bits, receipt number in the high part.
+    const Row rows[] = {
+        {5, 20240102ull},
+        {4, 20240101ull | (7ull << 32)},
+        {3, 20240101ull | (2ull << 32)},
+        {2, 20240101ull | 0x80000000ull},   // the expense bit takes no part; no number
+        {1, 20240101ull | (2ull << 32)},    // same number as id 3: by id
+    };
+    for (const Row& r : rows) {
+        const int at = store.AddRow("", -1, r.id, -1);
+        store.SetItemData2(at, r.key);
+    }
+    store.SortByData();
+    std::vector<uint64_t> ids;
+    for (int r = 0; r < store.GetRowCount(); ++r)
+        ids.push_back(store.GetItemData(r));
+    EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+
+    // The page may give its own order.
+    store.SortByData([](const CListRowStore& s, int a, int b) { return s.ItemDataAt(a) > s.ItemDataAt(b); });
+    EXPECT_EQ(store.GetItemData(0), 5u);
+}

@@ -1,0 +1,235 @@
+// The about box and the language dialog.
+#include "dialogs/UniInfoDlg.h"
+#include "dialogs/UniSpracheWaehlenDlg.h"
+
+#include "controls/BitmapX.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "foundation/AppInfo.h"
+#include "foundation/SprachTabelle.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
+#include "platform/Controls.h"
+#include "platform/TestDriver.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace {
+
+std::time_t March5th2026() { return 1772712000; }   // 5 March 2026, noon UTC
+std::time_t June15th2031() { return 1939291200; }
+
+COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    const QColor c = image.pixelColor(x, y);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+CRect ClientRectOf(CWnd* parent, CWnd* child)
+{
+    CRect r;
+    child->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    return r;
+}
+
+CString ComboText(CWnd* combo, int index)
+{
+    const int length = int(combo->SendMessage(CB_GETLBTEXTLEN, WPARAM(index)));
+    if (length < 0)
+        return CString();
+    std::string buffer(size_t(length) + 1, '\0');
+    combo->SendMessage(CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer.data()));
+    return CString(buffer.c_str());
+}
+
+std::vector<CString> ComboTexts(CWnd* combo)
+{
+    std::vector<CString> texts;
+    const int count = int(combo->SendMessage(CB_GETCOUNT));
+    for (int i = 0; i < count; ++i)
+        texts.push_back(ComboText(combo, i));
+    return texts;
+}
+
+class SmallDialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        InitDesignTable(false, 5);
+        SetClockSource(&March5th2026);
+        m_savedServices = GetLanguageServices();
+        LanguageServices services;
+        services.getProfileInt = [this](const char* key, int fallback) {
+            const auto it = m_profile.find(key);
+            return it == m_profile.end() ? fallback : it->second;
+        };
+        services.writeProfileInt = [this](const char* key, int value) { m_profile[key] = value; };
+        SetLanguageServices(services);
+        CAppInfo::Get().FillForTarvelio();
+    }
+    void TearDown() override
+    {
+        SetClockSource(nullptr);
+        SetSprachIndex(0);
+        SetDatumFormat(0);
+        GetSprachTabelle().Init();
+        SetLanguageServices(m_savedServices);
+        ResetDesignTable();
+        CAppInfo::Get() = m_savedInfo;
+    }
+    CAppInfo m_savedInfo = CAppInfo::Get();
+    LanguageServices m_savedServices;
+    std::map<std::string, int> m_profile;
+};
+
+// ---- about box ------------------------------------------------------------------------------
+
+// The heading names title, version, the year of today's date (not of the
+// build) and the homepage; the link opens the homepage and the box stays.
+TEST_F(SmallDialogsTest, AboutBoxTextsAndLink)
+{
+    SetClockSource(&June15th2031);
+    CUniInfoDlg dlg(nullptr);
+    const CString homepage = "https://www.pelmarot.de/";
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        const CString head = d.GetDlgItem(IDC_ABOUT_HEAD)->GetWindowTextString();
+        EXPECT_STREQ(head.GetString(), "<h1>Tarvelio10</h1><br>Version 10.11<br>(c) 2031 Pelmarot Software<br>"
+                                       "https://www.pelmarot.de/");
+        CWnd* link = d.GetDlgItem(IDC_ABOUT_LINK);
+        EXPECT_STREQ(link->GetWindowTextString().GetString(), "<link>https://www.pelmarot.de/</link>");
+        auto* markup = dynamic_cast<CHtmlTextCtrl*>(link);
+        ASSERT_NE(markup, nullptr);
+        EXPECT_EQ(markup->m_background, RGB(1, 1, 1));   // shows the dialog's background
+        TestDriver::Click(link);
+        TestDriver::ProcessEvents();
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(TestDriver::OpenedUrls().size(), 1u);
+    EXPECT_STREQ(TestDriver::OpenedUrls()[0].GetString(), homepage.GetString());
+}
+
+// The product logo in its resource size on the area colour (no key colour
+// left), and the picture with its bottom on the link's top edge.
+TEST_F(SmallDialogsTest, AboutBoxPictures)
+{
+    CUniInfoDlg dlg(nullptr);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        const QImage image = TestDriver::Grab(&d);
+        QDir().mkpath("png");
+        image.save("png/about.png");
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(dlg.m_picture.GetIconSize(&cx, &cy));
+        EXPECT_EQ(cx, 200);   // resource size at 96 dpi
+        EXPECT_EQ(cy, 72);
+
+        const CRect logo = ClientRectOf(&d, d.GetDlgItem(IDC_ABOUT_LOGO));
+        EXPECT_EQ(logo.Width(), 48);
+        EXPECT_EQ(PixelAt(image, logo.left, logo.top), dlg.m_areaColor);   // a corner of the rounded tile
+        EXPECT_NE(PixelAt(image, logo.left + 24, logo.top + 4), dlg.m_areaColor);
+
+        // The picture's bars stand on its bottom line, just above the link.
+        const CRect link = ClientRectOf(&d, d.GetDlgItem(IDC_ABOUT_LINK));
+        bool pictureAbove = false;
+        for (int x = link.left; x < link.left + 200; ++x)
+            pictureAbove |= PixelAt(image, x, link.top - 8) != dlg.m_areaColor;
+        EXPECT_TRUE(pictureAbove);
+        for (int x = 0; x < image.width(); ++x)
+            ASSERT_NE(PixelAt(image, x, link.top - 8), RGB(128, 0, 128)) << x;   // masked, never magenta
+        d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+}
+
+// ---- language dialog ------------------------------------------------------------------------
+
+// Offered languages only (German always), in their order; the date formats
+// with today's date.
+TEST_F(SmallDialogsTest, LanguageDialogLists)
+{
+    struct Case {
+        BOOL offered[kSprachCount];
+        std::vector<CString> want;
+    };
+    const Case cases[] = {
+        {{FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE}, {"Deutsch"}},   // German even when not offered
+        {{TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, TRUE},
+         {"Deutsch", "Nederlands", "English", "Fran\xE7" "ais", "Espa\xF1ol", "Polski"}},
+    };
+    for (const Case& c : cases) {
+        CUniSpracheWaehlenDlg dlg(nullptr);
+        std::copy(std::begin(c.offered), std::end(c.offered), dlg.m_offered);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            EXPECT_EQ(ComboTexts(d.GetDlgItem(IDC_SPRACHE_LIST)), c.want);
+            d.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+
+    CUniSpracheWaehlenDlg dlg(nullptr);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        const std::vector<CString> formats = ComboTexts(d.GetDlgItem(IDC_DATUM_LIST));
+        ASSERT_EQ(formats.size(), 6u);
+        EXPECT_STREQ(formats[0].GetString(), "05.03.2026 (dd.mm.yyyy)");
+        EXPECT_STREQ(formats[3].GetString(), "03/05/2026 (mm/dd/yyyy)");
+        EXPECT_STREQ(formats[5].GetString(), "2026-03-05 (yyyy-mm-dd)");
+        d.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+// The dialog shows the current values; OK applies the chosen language and
+// date format and stores both; Cancel changes nothing.
+TEST_F(SmallDialogsTest, ChooseLanguageAppliesTheChoice)
+{
+    QDir().mkpath("lang");
+    {
+        QFile file("lang/lang_ui_com.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("item=Datei\tFile\n");
+    }
+    const CString languageFile = "lang/lang_ui_de.ini";
+    GetSprachTabelle().m_offered[2] = 1;
+    SetDatumFormat(1);
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        CComboBox* languages = static_cast<CComboBox*>(d.GetDlgItem(IDC_SPRACHE_LIST));
+        CComboBox* formats = static_cast<CComboBox*>(d.GetDlgItem(IDC_DATUM_LIST));
+        EXPECT_EQ(ComboText(languages, int(languages->SendMessage(CB_GETCURSEL))), CString("Deutsch"));
+        EXPECT_EQ(int(formats->SendMessage(CB_GETCURSEL)), 1);   // the current format
+        TestDriver::RenderToPng(&d, "png/language.png");
+        languages->SendMessage(CB_SETCURSEL, 2);   // English
+        formats->SendMessage(CB_SETCURSEL, 5);     // yyyy-mm-dd
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_TRUE(ChooseLanguage(languageFile, nullptr));
+    EXPECT_EQ(GetSprachIndex(), 2);
+    EXPECT_EQ(GetDatumFormat(), 5);
+    EXPECT_EQ(m_profile["Language"], 2);
+    EXPECT_EQ(m_profile["DateFormat"], 5);
+    EXPECT_STREQ(TranslateText("Datei").GetString(), "File");
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.GetDlgItem(IDC_SPRACHE_LIST)->SendMessage(CB_SETCURSEL, 0);
+        d.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_FALSE(ChooseLanguage(languageFile, nullptr));
+    EXPECT_EQ(GetSprachIndex(), 2);
+    EXPECT_EQ(GetDatumFormat(), 5);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
