@@ -3,6 +3,7 @@
 #include "controls/NewCheckBox.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DialogDataExchange.h"
+#include "dialogs/StaticBitmap.h"
 #include "dialogs/UniKalenderDlg.h"
 #include "foundation/Today.h"
 #include "resources/resource.h"
@@ -48,6 +49,7 @@ void CUniZeitraumDlg::BuildMonthMenu(CPopupCmdList& list)
 BOOL CUniZeitraumDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
+    ShowStaticBitmap(this, IDC_ZR_SYMBOL, IDB_DATUM_SYMBOL, m_surroundColor);
     if (!m_offerAllUntilToday)
         GetDlgItem(IDC_ZR_BIS_HEUTE)->ShowWindow(SW_HIDE);
     UpdateEndEnabled();
