@@ -416,14 +416,13 @@ void CalendarCtrl::SetHovered(int index)
     UpdateWindow();
 }
 
-void CalendarCtrl::OnMouseMove(UINT nFlags, CPoint point)
+void CalendarCtrl::OnMouseMove(UINT, CPoint point)
 {
     if (m_pressed)
         return;
     CRect client;
     GetClientRect(&client);
     SetHovered(client.PtInRect(point) ? HitTestRects(m_hitRects, point.x, point.y) : -1);
-    (void)nFlags;
 }
 
 void CalendarCtrl::OnLButtonDown(UINT, CPoint point)

@@ -114,6 +114,8 @@ BOOL CUniRechnerDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message != WM_KEYDOWN)
         return CNewDialog::PreTranslateMessage(pMsg);
+    // Keys by what they type: digits, the number pad, comma and point, the
+    // operators; the arrows, Delete and Print keep their own meaning.
     const UINT vk = UINT(pMsg->wParam) & 0xFF;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     UINT command = 0;

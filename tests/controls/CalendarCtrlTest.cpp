@@ -237,4 +237,24 @@ TEST_F(CalendarCtrlTest, TodayAndHoverOutlines)
     EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar.png"));
 }
 
+// For a look: the months and years views, and the days in the dark design.
+TEST_F(CalendarCtrlTest, ViewsRendered)
+{
+    Show(CDatum(15, 3, 2024), CalendarCtrl::kMonths);
+    EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar_months.png"));
+    Show(CDatum(15, 3, 2024), CalendarCtrl::kYears);
+    EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar_years.png"));
+
+    InitDesignTable(false, 5);
+    SetDarkDesign();
+    CalendarCtrl dark;
+    ASSERT_TRUE(dark.Attach(IDC_SECOND, &m_host));
+    dark.SetFontSize();
+    dark.SetWindowPos(nullptr, 0, 0, dark.m_width, dark.m_height, SWP_NOMOVE | SWP_NOZORDER);
+    dark.m_date = CDatum(1, 12, 2024);
+    const QImage img = TestDriver::Grab(&dark);
+    EXPECT_EQ(PixelAt(img, 1, 1), dark.m_background);
+    EXPECT_TRUE(TestDriver::RenderToPng(&dark, "controls_calendar_dark.png"));
+}
+
 }  // namespace
