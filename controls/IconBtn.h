@@ -24,6 +24,8 @@ public:
     CImageList m_hoverImages;          ///< for the style colour
     CImageList m_disabledImages;
     int m_flat = 0;
+    UINT m_dropDownMenu = 0;           ///< menu a page gave the button's command (CBasicDlg::SetCommandMenu)
+    UINT m_dropDownMenu2 = 0;
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     /// The image size for a client height: the preferred size, or less

@@ -18,6 +18,7 @@
 #include "controls/NewGroupList.h"
 #include "controls/NewSpinCtrl.h"
 #include "controls/NewTextCtrl.h"
+#include "controls/OptionCtrl.h"
 #include "controls/TextWnd.h"
 #include "controls/ToggleCtrl.h"
 #include "controls/XComboBox.h"
@@ -241,6 +242,18 @@ bool ConvertGroupList(Child& c, int)
     return true;
 }
 
+bool ConvertOptionCtrl(Child& c, int)
+{
+    AddOwnerDraw(c.wnd);
+    auto* ctrl = new COptionCtrl;
+    ctrl->m_autoDelete = TRUE;
+    if (!Subclass(ctrl, c))
+        return true;
+    ctrl->ModifyStyle(0, WS_VSCROLL);
+    ctrl->m_imageBitmap = UINT(GetDesignId(13));
+    return true;
+}
+
 bool ConvertColored(Child& c, int prefixLength)
 {
     AddOwnerDraw(c.wnd);
@@ -458,7 +471,7 @@ struct PrefixRule {
 // Caption prefixes in the order they are tested (compared without case).
 // Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
-    {"<group>", ConvertGroupList}, {"<optionctrl>", nullptr}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
+    {"<group>", ConvertGroupList}, {"<optionctrl>", ConvertOptionCtrl}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
     {"<colored>", ConvertColored}, {"<xtoggle>", ConvertToggle}, {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
     {"<ctext>", ConvertMarkupText}, {"<itext>", ConvertMarkupText}, {"<stext>", ConvertMarkupText}, {"<xtext>", ConvertMarkupText},
     {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},

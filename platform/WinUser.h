@@ -236,6 +236,14 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
+/// TBN_DROPDOWN of a command bar: the command whose drop-down is asked for.
+struct NMTOOLBAR {
+    NMHDR hdr;
+    int iItem = 0;
+    RECT rcButton;
+};
+using LPNMTOOLBAR = NMTOOLBAR*;
+
 struct DRAWITEMSTRUCT {
     UINT CtlType = 0;
     UINT CtlID = 0;

@@ -66,6 +66,18 @@
 #define IDC_RECHNER_CL                  49340
 #define IDC_RECHNER_UEBERNEHMEN         49342
 #define IDC_CALENDAR_POPUP              49432
+// Pages and the bars of the main window: the command bar's template and
+// drop-down arrows, the pages' view and screen menus, the navigation menu,
+// the logo of the dialog bars and the pictures of the option tiles
+#define IDD_METROBAR                    24670
+#define IDB_DROPDOWN_ARROWS             24675
+#define IDR_PAGE_VIEW_MENU              235
+#define IDR_PAGE_SCREEN_MENU            247
+#define IDR_NAVIGATION_MENU             132
+#define IDB_BAR_LOGO                    24615
+#define IDB_OPTION_SYMBOLS              0x608F
+#define IDB_OPTION_SYMBOLS_CLASSIC      0x607C
+
 // The message box: view, buttons, countdown line; its icons (symbol strip 1)
 #define IDD_UNIBOX                      24590
 #define IDC_UNIBOX_TEXT                 49158

@@ -112,11 +112,6 @@ COLORREF GetDruckLinienfarbe()
     return State().druckLinienfarbe;
 }
 
-CString GetPrintHeaderText()
-{
-    return State().printHeader;
-}
-
 // --- recent files ------------------------------------------------------------
 
 CMyStringArray& GetRecentFiles()
@@ -177,6 +172,7 @@ int ActivateDataFile(const CString& path)
     GetKontenVerzeichnis().Reload();
 
     state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
+    GetPrintHeaderText() = state.printHeader;   // the process-wide header of printed reports
     state.changed = false;
     return 1;
 }

@@ -45,10 +45,13 @@ CString GetDocumentsPath(const char* name);
 bool IsDataFileChanged();
 void SetDataFileChanged(bool changed = true);
 
-/// Print settings of the open file (options 23, 24 and 44).
+/// Print settings of the open file (options 23 and 24; option 44 is
+/// GetPrintHeaderText, set when the file is made the open one).
 int32_t GetDruckSchriftgroesse();
 COLORREF GetDruckLinienfarbe();
-CString GetPrintHeaderText();
+/// The process-wide header of printed reports (foundation/UiUtil.h); it
+/// takes option 44 when a file is made the open one.
+CString& GetPrintHeaderText();
 
 // --- recent files --------------------------------------------------------------
 

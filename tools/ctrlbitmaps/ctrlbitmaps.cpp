@@ -5,6 +5,9 @@
 // check_images.png   nine 16 x 16 check boxes: 0..2 hot, 3..5 disabled,
 //                    6..8 normal; each unchecked, checked, indeterminate
 // bar_arrows.png     three 10 x 10 marks: up, down, checked
+// dropdown_arrows.png one 16 x 16 drop-down arrow of the command bar, white
+//                    on black (recoloured for the bar's colour)
+// bar_logo.png       the program's name at the foot of the dialog bars
 // product_logo.png   48 x 48 product logo of the about box
 // about_picture.png  200 x 72 picture of the about box (receipt, coins, chart)
 // calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
@@ -85,6 +88,40 @@ bool BarArrows(const QString& dir)
     p.end();
     return img.save(dir + "/bar_arrows.png");
 }
+
+bool DropDownArrows(const QString& dir)
+{
+    QImage img = Strip(16, 16, Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(4, 2), QPoint(12, 2), QPoint(8, 6)}));
+    p.end();
+    return img.save(dir + "/dropdown_arrows.png");
+}
+
+bool BarLogo(const QString& dir)
+{
+    QImage img = Strip(150, 36, kKey);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    // A small ledger: two pages with lines.
+    p.setPen(QColor(0, 110, 18));
+    p.setBrush(QColor(0, 110, 18));
+    p.drawRect(QRect(4, 6, 24, 24));
+    p.setPen(QColor(255, 255, 255));
+    for (int y = 12; y <= 24; y += 4)
+        p.drawLine(8, y, 24, y);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(22);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);   // no blend with the transparent colour
+    p.setFont(font);
+    p.setPen(QColor(70, 70, 70));
+    p.drawText(QRect(34, 0, 116, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarvelio"));
+    p.end();
+    return img.save(dir + "/bar_logo.png");
 
 /// A transparent canvas for anti-aliased pictures.
 QImage Canvas(int width, int height)
@@ -210,7 +247,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    if (!CheckImages(dir) || !BarArrows(dir) || !ProductLogo(dir) || !AboutPicture(dir) || !CalendarArrows(dir)) {
+    if (!CheckImages(dir) || !BarArrows(dir) || !DropDownArrows(dir) || !BarLogo(dir) || !ProductLogo(dir) ||
+        !AboutPicture(dir) || !CalendarArrows(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }

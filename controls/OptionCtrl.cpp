@@ -1,0 +1,310 @@
+#include "controls/OptionCtrl.h"
+
+#include "controls/BitmapDC.h"
+#include "controls/ImageLists.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/UiFonts.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
+#include "platform/Dc.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(COptionCtrl, CButton)
+    ON_WM_ERASEBKGND()
+    ON_WM_DESTROY()
+    ON_WM_SIZE()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+COptionCtrl::COptionCtrl() : m_handCursor(LoadCursor(nullptr, IDC_HAND)), m_background(GetDesignColor(0))
+{
+    if (!m_handCursor && GetDesignId(0))
+        m_handCursor = LoadCursor(nullptr, MAKEINTRESOURCE(GetDesignId(0)));
+    TEXTMETRIC tm;
+    GetUiTextMetrics(&tm, 120);
+    m_imageSize = std::max(32, int(tm.tmHeight) * 3 / 2);
+}
+
+COptionCtrl::~COptionCtrl() = default;
+
+int COptionCtrl::AddItem(const char* title, const char* text, const char* command, int image, UINT commandId)
+{
+    for (int i = 0; i < kMaxTiles; ++i) {
+        OptionTile& t = m_tiles[i];
+        if (!t.title.IsEmpty())
+            continue;
+        t.title = title ? title : "";
+        t.text = text ? text : "";
+        t.command = command ? command : "";
+        t.image = image;
+        t.commandId = commandId;
+        m_layoutNeeded = 1;
+        return t.title.IsEmpty() ? -1 : i;   // an empty title would leave the slot free
+    }
+    return -1;
+}
+
+int COptionCtrl::AddItemFromString(UINT stringId, int image, UINT commandId)
+{
+    CString text;
+    LoadStringTranslated(text, stringId);
+    CTokenList parts;
+    if (parts.Split(text, "|") <= 2)
+        return -1;
+    return AddItem(parts.GetAt(0), parts.GetAt(1), parts.GetAt(2), image, commandId);
+}
+
+int COptionCtrl::HitTest(int x, int y) const
+{
+    for (int i = 0; i < kMaxTiles; ++i)
+        if (!m_tiles[i].title.IsEmpty() && m_tiles[i].link.PtInRect(CPoint(x, y)))
+            return i;
+    return -1;
+}
+
+int COptionCtrl::LinkAt(CPoint client) const { return HitTest(client.x, client.y + m_scrollPos); }
+
+void COptionCtrl::UpdateScrollBar()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    m_scrollMax = std::max(0, m_contentHeight - client.Height());
+    m_scrollPos = std::clamp(m_scrollPos, 0, m_scrollMax);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = m_scrollMax;
+    si.nPage = 1;
+    si.nPos = m_scrollPos;
+    SetScrollInfo(SB_VERT, &si, TRUE);
+    SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void COptionCtrl::DrawItems(const CRect& rect)
+{
+    m_page.reset();
+    if (m_imageBitmap && !m_images.GetSafeHandle())
+        CreateThemedImageList(m_images, m_imageBitmap, m_background, m_imageSize);
+
+    const bool white = m_background == RGB(255, 255, 255);
+    const COLORREF titleColor = white ? m_titleColor : RGB(255, 255, 255);
+    const COLORREF textColor = white ? RGB(60, 60, 60) : RGB(255, 255, 255);
+    const COLORREF linkColor = white ? GetDesignColor(44) : RGB(255, 255, 255);
+
+    CFont titleFont, textFont, linkFont, boldFont;
+    CFont* windowFont = GetSafeHwnd() ? GetFont() : nullptr;
+    if (!windowFont || !windowFont->GetSafeHandle() || m_ownFonts) {
+        LOGFONT lf;
+        GetUiLogFont(&lf, m_titleSize);
+        lf.lfWeight = GetDesignFlag(6) > 0 && !white ? FW_BOLD : FW_NORMAL;
+        CreateUiFontIndirect(titleFont, lf);
+        GetUiLogFont(&lf, m_textSize);
+        CreateUiFontIndirect(textFont, lf);
+        lf.lfUnderline = white ? 0 : 1;
+        CreateUiFontIndirect(linkFont, lf);
+        lf.lfUnderline = 0;
+        lf.lfWeight = FW_BOLD;
+        CreateUiFontIndirect(boldFont, lf);
+    } else {
+        LOGFONT lf;
+        windowFont->GetLogFont(&lf);
+        lf.lfHeight = -15;
+        CreateUiFontIndirect(titleFont, lf);
+        lf.lfHeight = -12;
+        CreateUiFontIndirect(textFont, lf);
+        CreateUiFontIndirect(linkFont, lf);
+        CreateUiFontIndirect(boldFont, lf);
+    }
+
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(&titleFont);
+    const CSize unit = measure.GetTextExtent(CString("AA"));
+    const int w = unit.cx, h = unit.cy;
+    const int gutter = 5 * w / 4;
+    const int half = rect.Width() / 2;
+    const int indent = 4 * m_imageSize / 3;
+    const UINT wrap = DT_WORDBREAK | DT_NOPREFIX;
+    auto textHeight = [&](CDC& dc, CFont& font, const CString& text, int left, int right) {
+        dc.SelectObject(&font);
+        CRect r(left, 0, right, 0);
+        return text.IsEmpty() ? 0 : dc.DrawText(text, &r, wrap | DT_CALCRECT);
+    };
+
+    // Heights of the tiles.
+    const int measureRight = m_singleColumn ? rect.right : rect.left + half - gutter;
+    const int extra = m_compact ? h + 2 * (h / 3) : 3 * h / 2 + 2 * (h / 2);
+    for (OptionTile& t : m_tiles) {
+        t.height = 0;
+        if (t.title.IsEmpty())
+            continue;
+        t.height = textHeight(measure, titleFont, t.title, rect.left + indent, measureRight) +
+                   textHeight(measure, textFont, t.text, rect.left + indent, measureRight) +
+                   textHeight(measure, boldFont, t.command, rect.left + indent, measureRight) + extra;
+    }
+    if (m_pairHeights && !m_singleColumn)
+        for (int k = 0; k < kMaxTiles / 2; ++k) {
+            const int pair = std::max(m_tiles[2 * k].height, m_tiles[2 * k + 1].height);
+            m_tiles[2 * k].height = m_tiles[2 * k + 1].height = pair;
+        }
+    int sums[2] = {0, 0};
+    for (int i = 0; i < kMaxTiles; ++i)
+        sums[m_singleColumn ? 0 : i % 2] += m_tiles[i].height;
+    m_contentHeight = std::max({sums[0], sums[1], int(rect.Height())});
+
+    // The page of all tiles.
+    CBitmapDC page(nullptr, std::max(1, int(rect.Width())), std::max(1, m_contentHeight));
+    page.FillSolidRect(0, 0, rect.Width(), m_contentHeight, m_background);
+    page.SetBkMode(TRANSPARENT);
+    const int columnLeft[2] = {0, half + gutter};
+    const int columnRight[2] = {m_singleColumn ? int(rect.Width()) : half - gutter, int(rect.Width())};
+    int columnY[2] = {0, 0};
+    const int gap = m_compact ? h / 4 : h / 2;
+    for (int i = 0; i < kMaxTiles; ++i) {
+        OptionTile& t = m_tiles[i];
+        if (t.height < 1)
+            continue;
+        const int c = m_singleColumn ? 0 : i % 2;
+        const int top = columnY[c];
+        if (t.image >= 0 && m_images.GetSafeHandle())
+            m_images.Draw(&page, t.image, CPoint(columnLeft[c], top + 4), ILD_TRANSPARENT);
+        const int left = columnLeft[c] + indent, right = columnRight[c];
+        int y = top;
+        auto draw = [&](CFont& font, COLORREF color, const CString& text) {
+            page.SelectObject(&font);
+            page.SetTextColor(color);
+            CRect r(left, y, right, y);
+            const int height = text.IsEmpty() ? 0 : page.DrawText(text, &r, wrap | DT_CALCRECT);
+            r.bottom = r.top + height;
+            r.right = right;
+            if (height)
+                page.DrawText(text, &r, wrap);
+            return height;
+        };
+        y += draw(titleFont, titleColor, t.title) + gap;
+        y += draw(textFont, textColor, t.text) + gap;
+        const int linkHeight = draw(linkFont, linkColor, t.command);
+        page.SelectObject(&boldFont);
+        const int linkWidth = page.GetTextExtent(t.command).cx;
+        t.link.SetRect(left, y, std::min(right, left + linkWidth), y + linkHeight);
+        columnY[c] = top + t.height;
+    }
+    m_page = page.TakeBitmap();
+    m_layoutNeeded = 0;
+    UpdateScrollBar();
+}
+
+void COptionCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    CRect client;
+    GetClientRect(&client);
+    if (m_layoutNeeded || !m_page)
+        DrawItems(client);
+    dc->FillSolidRect(&client, m_background);
+    if (!m_page)
+        return;
+    CDC source;
+    source.CreateCompatibleDC(dc);
+    CGdiObject* old = source.SelectObject(m_page.get());
+    dc->BitBlt(0, 0, client.Width(), client.Height(), &source, 0, m_scrollPos, SRCCOPY);
+    source.SelectObject(old);
+}
+
+void COptionCtrl::ScrollTo(int pos)
+{
+    m_scrollPos = std::clamp(pos, 0, m_scrollMax);
+    SetScrollPos(SB_VERT, m_scrollPos, TRUE);
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
+void COptionCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    switch (nSBCode) {
+    case SB_LINEUP:
+        if (m_scrollPos > 0)
+            ScrollTo(m_scrollPos - 1);
+        break;
+    case SB_LINEDOWN:
+        if (m_scrollPos < m_scrollMax)
+            ScrollTo(m_scrollPos + 1);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(std::max(0, m_scrollPos - 12));
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(std::min(m_scrollMax, m_scrollPos + 12));
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        ScrollTo(int(nPos));
+        break;
+    default:
+        CButton::OnVScroll(nSBCode, nPos, pScrollBar);
+        break;
+    }
+}
+
+void COptionCtrl::OnSize(UINT nType, int cx, int cy)
+{
+    m_layoutNeeded = 1;
+    CButton::OnSize(nType, cx, cy);
+}
+
+void COptionCtrl::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if ((m_pressed || LinkAt(point) >= 0) && m_handCursor)
+        SetCursor(m_handCursor);
+    CButton::OnMouseMove(nFlags, point);
+}
+
+void COptionCtrl::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    const int hit = LinkAt(point);
+    if (hit < 0 || !m_tiles[hit].commandId) {
+        if (hit >= 0 && m_handCursor)
+            SetCursor(m_handCursor);
+        CButton::OnLButtonDown(nFlags, point);
+        return;
+    }
+    if (m_handCursor)
+        SetCursor(m_handCursor);
+    SetCapture();
+    m_pressed = 1;
+}
+
+void COptionCtrl::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (!m_pressed) {
+        CButton::OnLButtonUp(nFlags, point);
+        return;
+    }
+    m_pressed = 0;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    const int hit = LinkAt(point);
+    if (hit >= 0 && m_tiles[hit].commandId)
+        if (CWnd* frame = GetTopLevelParent())
+            frame->PostMessage(WM_COMMAND, WPARAM(m_tiles[hit].commandId), 0);
+}
+
+void COptionCtrl::OnDestroy()
+{
+    m_images.DeleteImageList();
+    m_page.reset();
+    CButton::OnDestroy();
+}
+
+void COptionCtrl::PostNcDestroy()
+{
+    CButton::PostNcDestroy();
+    if (m_autoDelete)
+        delete this;
+}

@@ -1,0 +1,167 @@
+#include "dialogs/MainChildDlg.h"
+
+#include "controls/PopupCmdList.h"
+#include "dialogs/DesignTable.h"
+#include "evaluations/StatistikJahr.h"
+#include "foundation/Today.h"
+#include "platform/Dc.h"
+
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CMainChildDlg, CNewDialog)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CMainChildDlg::CMainChildDlg(UINT templateId, CWnd*) : m_templateId(templateId)
+{
+    m_nIDTemplate = templateId;
+    m_embedded = TRUE;
+    m_surroundColor = GetDesignColor(53);
+    m_areaColor = GetDesignColor(0);
+    m_frameColor = GetDesignColor(2);
+    m_insideTextColor = GetDesignColor(1);
+}
+
+void CMainChildDlg::AddBarCommand(UINT command, UINT flags, UINT textOff)
+{
+    m_barCommands.Add(command);
+    m_barFlags.Add(flags);
+    m_barTextOff.Add(textOff);
+}
+
+BOOL CMainChildDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    CaptureLayout();
+    return TRUE;
+}
+
+BOOL CMainChildDlg::CaptureLayout()
+{
+    for (LayoutEntry& e : m_layout)
+        e = LayoutEntry();
+    m_layoutCount = 0;
+    CRect client;
+    GetClientRect(&client);
+    m_layout[0].rect = client;
+    int next = 1;
+    for (CWnd* child = GetTopWindow(); child && next < kMaxLayoutEntries; child = child->GetWindow(GW_HWNDNEXT)) {
+        const int id = child->GetDlgCtrlID();
+        if (id == 0)
+            continue;
+        LayoutEntry& e = m_layout[next++];
+        CString name = child->GetClassName();
+        name.MakeLower();
+        e.id = UINT(id);
+        e.keepHeight = name.Find("combobox") >= 0;
+        e.keepSize = name.Find("static") >= 0 && (child->GetStyle() & 0x0E) == 0x0E;
+        CRect r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        e.rect = r;
+    }
+    m_layoutCount = next;
+    return TRUE;
+}
+
+void CMainChildDlg::ApplyLayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount <= 1)
+        return;
+    const CRect ref(m_layout[0].rect);
+    if (ref.Width() < 1 || ref.Height() < 1)
+        return;   // a page captured while it had no size has nothing to scale by
+    const double rx = double(client.Width()) / ref.Width();
+    const double ry = double(client.Height()) / ref.Height();
+    for (int i = 1; i < m_layoutCount; ++i) {
+        const LayoutEntry& e = m_layout[i];
+        const CRect r(e.rect);
+        const int x = int(r.left * rx), y = int(r.top * ry);
+        int cx = int(r.Width() * rx), cy = int(r.Height() * ry);
+        if (e.keepHeight || e.keepSize)
+            cy = r.Height();
+        if (e.keepSize)
+            cx = r.Width();
+        if (CWnd* w = GetDlgItem(int(e.id)))
+            w->SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CMainChildDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CNewDialog::OnSize(nType, cx, cy);
+    if (m_layoutCount == 0)
+        return;
+    ApplyLayout();
+    CWnd* content = GetDlgItem(IDC_CONTENT_AREA);
+    if (m_contentArea.IsRectEmpty() || !content)
+        return;
+    CRect r;
+    content->GetClientRect(&r);
+    content->ClientToScreen(&r);
+    ScreenToClient(&r);
+    m_contentArea = r;
+    content->ShowWindow(SW_HIDE);
+}
+
+void CMainChildDlg::IdleUpdate()
+{
+    if (GetSafeHwnd())
+        UpdateDialogControls(this, FALSE);
+}
+
+void CMainChildDlg::OnLeave() {}
+
+bool CMainChildDlg::DrawBarButtonImage(CDC*, const RECT&, COLORREF, const MetroBarButton&) { return false; }
+
+void CMainChildDlg::ShowDropDownMenu(int, int, CWnd*, const MetroBarButton&) {}
+
+void CMainChildDlg::DrawBackground(CDC* dc, const RECT& clip)
+{
+    CNewDialog::DrawBackground(dc, clip);
+    if (!dc || !GetDesignFlag(5))
+        return;
+    const int saved = dc->SaveDC();
+    const CRect clipRect(clip);
+    if (!clipRect.IsRectEmpty())
+        dc->IntersectClipRect(&clipRect);
+    CRect client;
+    GetClientRect(&client);
+    CPen pen(PS_SOLID, 1, m_frameColor);
+    dc->SelectObject(&pen);
+    dc->MoveTo(client.left, client.top);
+    dc->LineTo(client.right, client.top);
+    dc->RestoreDC(saved);
+}
+
+bool CMainChildDlg::ShowYearMenu(int baseYear, int x, int y)
+{
+    if (baseYear < 0)
+        baseYear = GetToday().GetYear() + 1;
+    CPopupCmdList list;
+    for (int i = 0; i < 10; ++i) {
+        const int year = baseYear - 9 + i;
+        CString text;
+        text.Format("%04d", year);
+        list.AddItem(text, -1, DWORD(year));
+    }
+    int32_t value = StatistikJahr;
+    CWnd* owner = GetParent() ? GetParent() : this;
+    if (!list.ChooseItem(value, owner, 0, 0xFFFF, x, y) || value == StatistikJahr)
+        return false;
+    StatistikJahr = value;
+    return true;
+}
+
+bool IsInActiveWindow(CWnd* wnd)
+{
+    CWnd* active = CWnd::GetActiveWindow();
+    if (!active)
+        return false;
+    for (CWnd* w = wnd; w; w = w->GetParent())
+        if (w->GetSafeHwnd() == active->GetSafeHwnd())
+            return true;
+    return false;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// CMainChildDlg: the base of every page of the main window. A page is a
+// modeless child dialog that the frame creates from its template inside its
+// single child frame (see dialogs/PageSite.h) and destroys when the next
+// page replaces it. The base adds to CNewDialog:
+//   - proportional layout: OnInitDialog records every control's rectangle
+//     and the client size; each resize moves and stretches the controls by
+//     the ratio of the new client size to the recorded one (combo boxes
+//     keep their height, picture statics their size);
+//   - two command tables the command bar reads when the page is shown: the
+//     bar list (one entry per button: command, flags, text-off mark) and the
+//     drop-down table (command -> menu resource, or kPageDropDownMenu when
+//     the page builds the drop-down in ShowDropDownMenu);
+//   - what the frame and the bar call on the shown page: IdleUpdate,
+//     OnLeave, DrawBarButtonImage, ShowDropDownMenu;
+//   - the year menu of the statistics page.
+// Enter and Escape never close a page.
+#include "dialogs/NewDialog.h"
+#include "foundation/MyArrays.h"
+
+struct MetroBarButton;
+
+/// Drop-down menu id of a command whose drop-down the page builds itself.
+inline constexpr UINT kPageDropDownMenu = 0xFFFE;
+
+class CMainChildDlg : public CNewDialog
+{
+public:
+    static constexpr int kMaxLayoutEntries = 200;
+
+    /// One recorded control; entry 0 holds the client rectangle at capture time.
+    struct LayoutEntry {
+        UINT id = 0;
+        RECT rect;
+        BYTE keepHeight = 0;   ///< combo boxes
+        BYTE keepSize = 0;     ///< picture statics
+    };
+
+    /// \p parent is ignored: the frame gives the page its parent at Create.
+    explicit CMainChildDlg(UINT templateId, CWnd* parent = nullptr);
+
+    /// Records the layout table from the controls as they stand; returns TRUE.
+    virtual BOOL CaptureLayout();
+    /// Idle time: the page's buttons follow its command-update handlers
+    /// (controls without a handler keep their state).
+    virtual void IdleUpdate();
+    /// Moves and sizes the recorded controls for the current client size.
+    virtual void ApplyLayout();
+    /// Called just before another page replaces this one.
+    virtual void OnLeave();
+    /// The command bar paints a button whose image the page may draw (flag
+    /// 0x200); true when the page drew it. The base draws nothing.
+    virtual bool DrawBarButtonImage(CDC* dc, const RECT& imageRect, COLORREF background, const MetroBarButton& button);
+    /// The user opened a bar button whose drop-down the page builds; (x, y)
+    /// is the screen point under the button. The base does nothing.
+    virtual void ShowDropDownMenu(int x, int y, CWnd* owner, const MetroBarButton& button);
+
+    /// A menu of ten years ending with \p baseYear (negative: next year),
+    /// preselecting StatistikJahr. True when another year was chosen; it is
+    /// then in StatistikJahr.
+    bool ShowYearMenu(int baseYear, int x, int y);
+
+    /// Appends a button to the command bar list (command 0: a separator).
+    void AddBarCommand(UINT command, UINT flags = 0, UINT textOff = 0);
+
+    UINT m_templateId;
+    CMyUIntArray m_dropDownCommands;   ///< drop-down table: commands ...
+    CUIntArray m_dropDownMenus;        ///< ... and their menus
+    CUIntArray m_barCommands;          ///< command bar list: command (0 separator)
+    CUIntArray m_barFlags;             ///< button flags (see controls/MetroBarCtrl.h)
+    CUIntArray m_barTextOff;           ///< 1: image only
+    LayoutEntry m_layout[kMaxLayoutEntries];
+    int m_layoutCount = 0;             ///< used entries with entry 0; 0 before capture
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void DrawBackground(CDC* dc, const RECT& clip) override;
+    void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+};
+
+/// True when \p wnd or one of its ancestors is the active window.
+bool IsInActiveWindow(CWnd* wnd);

@@ -1,0 +1,3 @@
+#include "evaluations/StatistikJahr.h"
+
+int32_t StatistikJahr = 0;

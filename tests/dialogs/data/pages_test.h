@@ -1,0 +1,37 @@
+#pragma once
+// Ids of the page tests' resources.
+#define IDD_T_PAGE          31500
+#define IDD_T_OPTIONS       31501
+#define IDD_T_BAR           31502
+#define IDD_T_BAR_PLAIN     31503
+#define IDD_T_NAVBAR        31504
+#define IDR_T_PERIOD        31510
+#define IDR_T_GROUPS        31511
+#define IDC_T_HEAD          31520
+#define IDC_T_LABEL         31521
+#define IDC_T_EDIT          31522
+#define IDC_T_COMBO         31523
+#define IDC_T_PICTURE       31524
+#define IDC_T_BOOK          31525
+#define IDC_T_TILES         31526
+#define IDC_T_GROUP         31527
+#define IDC_T_BARTEXT       31528
+#define IDC_T_BARBUTTON     31529
+#define IDC_T_BARCHECK      31530
+#define IDC_T_BARLINK       31531
+#define ID_T_NEW            34500
+#define ID_T_DELETE         34501
+#define ID_T_PERIOD         34502
+#define ID_T_MONTH          34503
+#define ID_T_YEAR           34504
+#define ID_T_PRINT          34505
+#define ID_T_CHART          34506
+#define ID_T_TRAILING       34507
+#define ID_T_EXIT           34508
+#define ID_T_OPT_PRINT      34510
+#define ID_T_OPT_DESIGN     34511
+#define IDS_T_OPT_PRINT     31540
+#define IDS_T_OPT_DESIGN    31541
+#define IDS_T_OPT_MAIL      31542
+#define IDS_T_OPT_BACKUP    31543
+#define IDS_T_OPT_SHORT     31544
