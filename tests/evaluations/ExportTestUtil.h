@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../documents/PdfTestUtil.h"
 #include "cashbook/Buchung.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
