@@ -7,6 +7,7 @@
 #include "evaluations/UstReport.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
+#include "platform/Image.h"
 #include "platform/Printer.h"
 
 namespace {
@@ -163,6 +164,15 @@ TEST_F(MusterBuchhaltungTest, VatReportAsPdf)
     EXPECT_TRUE(Contains(text, "Innergemeinschalftlicher Erwerb"));
     EXPECT_TRUE(Contains(text, "Einnahmen (USt. andere EU-Länder)"));   // Windows-1252 text read back as Unicode
     EXPECT_TRUE(RenderPdfPageToPng(path, 0, "ust-2024.png", 100));
+
+    // The preview draws the same page into a device context.
+    CImage preview;
+    ASSERT_TRUE(preview.Create(620, 877, 24));
+    CDC* dc = preview.GetDC();
+    dc->FillSolidRect(CRect(0, 0, 620, 877), RGB(128, 128, 128));
+    g_DruckHoch.DrawPage(*dc, 0, 5, CRect(10, 10, 610, 867));
+    preview.ReleaseDC();
+    EXPECT_EQ(preview.Save("ust-2024-vorschau.png"), S_OK);
 
     // The landscape document on a "printer" whose output is a PDF file.
     const std::string printed = "ust-2024-gedruckt.pdf";
