@@ -163,3 +163,44 @@
 #define IDC_KENNWORT_HEAD               1001
 #define IDC_KENNWORT_DATEI              1020
 #define IDC_KENNWORT_EINGABE            1021
+
+// The small option dialogs of the workstation: backup, receipt program and
+// its folder, numeric keypad, list font size, design
+#define IDD_OPTION_BACKUP               252
+#define IDC_BACKUP_HEAD                 1001
+#define IDC_BACKUP_USE                  1350
+#define IDC_BACKUP_LABEL                1351
+#define IDC_BACKUP_FOLDER               1297
+#define IDD_OPTION_QUITTUNG             240
+#define IDC_QUITTUNG_TEXT               1065
+#define IDC_QUITTUNG_FOLDER             1288
+#define IDC_QUITTUNG_MISSING            1289
+#define IDC_QUITTUNG_FOUND              1291
+#define IDC_QUITTUNG_FOUND_PIC          1293
+#define IDC_QUITTUNG_MISSING_PIC        1294
+#define IDC_QUITTUNG_CHOOSE             1008
+#define IDC_QUITTUNG_AUTOPDF            1299
+#define IDD_INSTALL_WAEHLEN             241
+#define IDC_INSTALL_HEAD                1001
+#define IDC_INSTALL_AUTO                1295
+#define IDC_INSTALL_MANUAL              1296
+#define IDC_INSTALL_FOLDER              1297
+#define IDC_INSTALL_CHOOSE              1008
+#define IDD_ZIFFERNBLOCK                201
+#define IDC_ZIFFERNBLOCK_HEAD           1001
+#define IDC_ZIFFERNBLOCK_USE            1204
+#define IDD_LIST_FONTSIZE               204
+#define IDC_FONTSIZE_HEAD               1001
+#define IDC_FONTSIZE_80                 1210
+#define IDC_FONTSIZE_80_TEXT            1211
+#define IDC_FONTSIZE_90                 1212
+#define IDC_FONTSIZE_90_TEXT            1213
+#define IDC_FONTSIZE_100                1214
+#define IDC_FONTSIZE_100_TEXT           1215
+#define IDC_FONTSIZE_110                1216
+#define IDC_FONTSIZE_110_TEXT           1217
+#define IDD_DESIGN                      266
+#define IDC_DESIGN_HEAD                 1001
+#define IDC_DESIGN_CLASSIC              1380
+#define IDC_DESIGN_MODERN               1381
+#define IDC_DESIGN_COLOR                1334

@@ -7,7 +7,11 @@
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "resources/resource.h"
+#include "shell/DesignDlg.h"
 #include "shell/OptionActions.h"
+#include "shell/OptionBackupDlg.h"
+#include "shell/OptionQuittungDlg.h"
+#include "shell/ZiffernblockDlg.h"
 
 namespace {
 
@@ -33,6 +37,10 @@ BEGIN_MESSAGE_MAP(COptionDlg, CBasicDlg)
     ON_COMMAND(ID_OPT_EULAENDER, &COptionDlg::OnEuLaender)
     ON_COMMAND(ID_OPT_SUCHEN, &COptionDlg::OnSuchen)
     ON_COMMAND(ID_OPT_SPRACHE, &COptionDlg::OnSprache)
+    ON_COMMAND(ID_OPT_SICHERUNG, &COptionDlg::OnSicherung)
+    ON_COMMAND(ID_OPT_QUITTUNG, &COptionDlg::OnQuittung)
+    ON_COMMAND(ID_OPT_ZIFFERNBLOCK, &COptionDlg::OnZiffernblock)
+    ON_COMMAND(ID_OPT_DESIGN, &COptionDlg::OnDesign)
 END_MESSAGE_MAP()
 
 COptionDlg::COptionDlg() : CBasicDlg(IDD_OPTIONS_PAGE)
@@ -95,3 +103,11 @@ void COptionDlg::OnSprache()
     if (ChooseLanguage(file, this))
         PostToMainWindow(kLanguageChanged);
 }
+
+void COptionDlg::OnSicherung() { EditBackupOptions(this); }
+
+void COptionDlg::OnQuittung() { EditQuittungOptions(this); }
+
+void COptionDlg::OnZiffernblock() { EditZiffernblockOption(this); }
+
+void COptionDlg::OnDesign() { EditDesignOptions(this); }

@@ -45,6 +45,10 @@ protected:
     void OnEuLaender();
     void OnSuchen();
     void OnSprache();
+    void OnSicherung();
+    void OnQuittung();
+    void OnZiffernblock();
+    void OnDesign();
     DECLARE_MESSAGE_MAP()
 
 private:

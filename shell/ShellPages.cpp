@@ -2,6 +2,7 @@
 
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
+#include "shell/ListFontsizeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
@@ -49,4 +50,7 @@ void RegisterShellPages()
     bars.showCurrentFile = ShowCurrentFile;
     bars.createBottomBar = CreateBottomBar;
     SetMainFrameBars(std::move(bars));
+    MainFrameDialogs dialogs = GetMainFrameDialogs();
+    dialogs.listFontSize = ChooseListFontSize;
+    SetMainFrameDialogs(std::move(dialogs));
 }

@@ -109,6 +109,22 @@ TEST_F(OptionsPageTest, TilesSendTheirCommands)
     EXPECT_EQ(Heard(), std::vector<UINT>{ID_OPT_MAILVERSAND});
 }
 
+// The tiles of the workstation's settings open their dialogs over the page.
+TEST_F(OptionsPageTest, TilesOpenTheSmallOptionDialogs)
+{
+    struct Case { int tile; UINT dialog; };
+    const Case kCases[] = {{7, IDD_OPTION_QUITTUNG}, {8, IDD_OPTION_BACKUP}, {11, IDD_ZIFFERNBLOCK}, {12, IDD_DESIGN}};
+    for (const Case& c : kCases) {
+        TestDriver::PushDialogAnswer([&c](CDialog& d) {
+            EXPECT_EQ(d.m_nIDTemplate, c.dialog);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        ClickTile(c.tile);
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(Heard().empty());
+}
+
 // The language tile runs the language dialog; after OK the frame shows the
 // page again in the new language, after Cancel nothing happens.
 TEST_F(OptionsPageTest, LanguageTileAsksTheFrameToRebuild)
