@@ -48,6 +48,13 @@ protected:
         m_host.reset();
     }
     std::vector<UINT>& Heard() { return m_host->m_frame.m_heard; }
+    /// A popup's nested loop may use up one round of event processing; what
+    /// the handler posts after it is handled in the next.
+    static void Settle()
+    {
+        TestDriver::ProcessEvents(20);
+        TestDriver::ProcessEvents(20);
+    }
     static CPoint TileCentre(CHomeDlg* page, int tile)
     {
         const CMetroStartItem t = page->m_tiles.GetTile(tile);
@@ -204,7 +211,7 @@ TEST_F(HomePageTest, AppearancePopup)
 
     TestDriver::PushPopupMenuChoice("Blau");
     TestDriver::ClickAt(link, at);
-    TestDriver::ProcessEvents(20);
+    Settle();
     EXPECT_EQ(Heard(), std::vector<UINT>{33020});
     EXPECT_EQ(GetHomeColorFlag(), 3);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("HomeColor", -1), 3);
@@ -213,21 +220,21 @@ TEST_F(HomePageTest, AppearancePopup)
     CStammdaten().WriteGlobalInt("HomeColor", 7);   // so a rewrite would show
     TestDriver::PushPopupMenuChoice("Blau");
     TestDriver::ClickAt(link, at);
-    TestDriver::ProcessEvents(20);
+    Settle();
     EXPECT_EQ(Heard(), std::vector<UINT>{33020});
     EXPECT_EQ(CStammdaten().ReadGlobalInt("HomeColor", -1), 7);
 
     Heard().clear();
     TestDriver::PushPopupMenuChoice("Meldungen anzeigen");
     TestDriver::ClickAt(link, at);
-    TestDriver::ProcessEvents(20);
+    Settle();
     EXPECT_EQ(GetOptionTable().GetInt(45, 0), 1);
     EXPECT_EQ(Heard(), std::vector<UINT>{33020});
 
     Heard().clear();
     TestDriver::PushPopupMenuAnswer(0);   // closed without a choice
     TestDriver::ClickAt(link, at);
-    TestDriver::ProcessEvents(20);
+    Settle();
     EXPECT_TRUE(Heard().empty());
 }
 
@@ -243,7 +250,7 @@ TEST_F(HomePageTest, FileLinkPopup)
     for (const char* item : {"Neue Buchhaltung", "Verein.tvl"}) {
         TestDriver::PushPopupMenuChoice(item);
         TestDriver::ClickAt(file, file->m_linkRects[0].CenterPoint());
-        TestDriver::ProcessEvents(20);
+        Settle();
     }
     EXPECT_EQ(Heard(), (std::vector<UINT>{32815, 32806}));
 }

@@ -32,9 +32,11 @@ protected:
     }
     void TearDown() override
     {
+        // Not the application's main window any more when it goes, or it
+        // would end the message loop of the tests that follow.
+        m_app.m_pMainWnd = nullptr;
         if (m_mainFrame && m_mainFrame->GetSafeHwnd())
             m_mainFrame->DestroyWindow();   // the frame deletes itself
-        m_app.m_pMainWnd = nullptr;
         ShellTest::TearDown();
     }
     CMainChildDlg* ShownPage() { return GetPageHost() ? GetPageHost()->GetShownPage() : nullptr; }

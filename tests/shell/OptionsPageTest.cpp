@@ -51,6 +51,8 @@ protected:
         if (link.bottom - m_tiles->m_scrollPos > client.bottom || link.top < m_tiles->m_scrollPos)
             m_tiles->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(link.top, m_tiles->m_scrollMax)), 0);
         TestDriver::ClickAt(m_tiles, CPoint(link.left + 4, link.CenterPoint().y - m_tiles->m_scrollPos));
+        // A dialog's loop may use up one round; what follows it comes in the next.
+        TestDriver::ProcessEvents(20);
         TestDriver::ProcessEvents(20);
     }
     CShellTestHost& Host() { return *m_hostObject; }
