@@ -204,3 +204,33 @@
 #define IDC_DESIGN_CLASSIC              1380
 #define IDC_DESIGN_MODERN               1381
 #define IDC_DESIGN_COLOR                1334
+
+// The settings of the open bookkeeping, the closing confirmation, the
+// password of a data file and the month-closing question
+#define IDD_OPTION_TVL                  192
+#define IDC_TVL_HEAD                    1001
+#define IDC_TVL_LOGO                    1165
+#define IDC_TVL_LOGO_LINK               1366
+#define IDC_TVL_WAEHRUNG                1036
+#define IDC_TVL_DEZIMAL                 1189
+#define IDC_TVL_BELEGNR                 1190
+#define IDC_TVL_BELEGAUTO               1282
+#define IDC_TVL_UST                     1010
+#define IDC_TVL_FESTSCHREIBEN           1232
+#define IDC_TVL_KASSE_TAEGLICH          1355
+#define IDC_TVL_KASSE_AKTIV             1354
+#define IDC_TVL_KENNWORT                1021
+#define IDC_TVL_BERATER                 1149
+#define IDD_ABSCHLUSS                   249
+#define IDC_ABSCHLUSS_HEAD              1001
+#define IDC_ABSCHLUSS_DATEV_TEXT        1002
+#define IDC_ABSCHLUSS_MONAT_TEXT        1003
+#define IDC_ABSCHLUSS_MONAT             1333
+#define IDC_ABSCHLUSS_DATEV             1334
+#define IDD_KENNWORT_FESTLEGEN          194
+#define IDC_KENNWORT_NEU                1021
+#define IDC_KENNWORT_WIEDERHOLUNG       1195
+#define IDD_FESTSCHREIBEN               210
+#define IDC_FESTSCHREIBEN_HEAD          1001
+#define IDC_FESTSCHREIBEN_TEXT          1002
+#define IDC_FESTSCHREIBEN_FRAGE         1033

@@ -11,6 +11,7 @@
 #include "shell/OptionActions.h"
 #include "shell/OptionBackupDlg.h"
 #include "shell/OptionQuittungDlg.h"
+#include "shell/OptionTvlDlg.h"
 #include "shell/ZiffernblockDlg.h"
 
 namespace {
@@ -37,6 +38,7 @@ BEGIN_MESSAGE_MAP(COptionDlg, CBasicDlg)
     ON_COMMAND(ID_OPT_EULAENDER, &COptionDlg::OnEuLaender)
     ON_COMMAND(ID_OPT_SUCHEN, &COptionDlg::OnSuchen)
     ON_COMMAND(ID_OPT_SPRACHE, &COptionDlg::OnSprache)
+    ON_COMMAND(ID_OPT_BUCHHALTUNG, &COptionDlg::OnBuchhaltung)
     ON_COMMAND(ID_OPT_SICHERUNG, &COptionDlg::OnSicherung)
     ON_COMMAND(ID_OPT_QUITTUNG, &COptionDlg::OnQuittung)
     ON_COMMAND(ID_OPT_ZIFFERNBLOCK, &COptionDlg::OnZiffernblock)
@@ -103,6 +105,8 @@ void COptionDlg::OnSprache()
     if (ChooseLanguage(file, this))
         PostToMainWindow(kLanguageChanged);
 }
+
+void COptionDlg::OnBuchhaltung() { EditBookkeepingOptions(this); }
 
 void COptionDlg::OnSicherung() { EditBackupOptions(this); }
 

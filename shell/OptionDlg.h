@@ -45,6 +45,7 @@ protected:
     void OnEuLaender();
     void OnSuchen();
     void OnSprache();
+    void OnBuchhaltung();
     void OnSicherung();
     void OnQuittung();
     void OnZiffernblock();

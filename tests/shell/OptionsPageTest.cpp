@@ -115,7 +115,8 @@ TEST_F(OptionsPageTest, TilesSendTheirCommands)
 TEST_F(OptionsPageTest, TilesOpenTheSmallOptionDialogs)
 {
     struct Case { int tile; UINT dialog; };
-    const Case kCases[] = {{7, IDD_OPTION_QUITTUNG}, {8, IDD_OPTION_BACKUP}, {11, IDD_ZIFFERNBLOCK}, {12, IDD_DESIGN}};
+    const Case kCases[] = {{0, IDD_OPTION_TVL},     {7, IDD_OPTION_QUITTUNG}, {8, IDD_OPTION_BACKUP},
+                           {11, IDD_ZIFFERNBLOCK}, {12, IDD_DESIGN}};
     for (const Case& c : kCases) {
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
             EXPECT_EQ(d.m_nIDTemplate, c.dialog);

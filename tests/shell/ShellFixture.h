@@ -70,7 +70,7 @@ protected:
         SetShellCommandImages();
         m_oldHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
             m_messages.push_back(html);
-            return 1;
+            return m_answer;
         });
         GetMainStore().SetTiming(FastTiming());
         SetDataFileChanged(false);
@@ -112,5 +112,6 @@ protected:
     CWinApp m_app;
     CRecordingFrame m_frame;
     std::vector<CString> m_messages;
+    int m_answer = 1;   ///< the button every message box answers with
     HtmlMessageHandler m_oldHandler;
 };
