@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 
 #include <algorithm>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(CHomeDlg, CMainChildDlg)
     ON_BN_CLICKED(IDC_HOME_FILE, &CHomeDlg::OnFileLink)
@@ -170,6 +171,18 @@ BOOL CHomeDlg::OnInitDialog()
     }
 
     if (m_tiles.Attach(IDC_HOME_TILES, this)) {
+        const bool classic = GetClassicSymbolsFlag() != 0;
+        if (IsWhitePage())
+            m_tiles.m_stripId = classic ? IDB_HOME_TILES_CLASSIC_LIGHT : IDB_HOME_TILES_LIGHT;
+        else
+            m_tiles.m_stripId = classic ? IDB_HOME_TILES_CLASSIC_DARK : IDB_HOME_TILES_DARK;
+        // The kept symbols serve only the look they were made for.
+        static std::pair<UINT, COLORREF> builtFor{0, 0};
+        if (builtFor != std::make_pair(m_tiles.m_stripId, m_pageColor)) {
+            GetHomeTileImages().DeleteImageList();
+            GetHomeTileHoverImages().DeleteImageList();
+            builtFor = {m_tiles.m_stripId, m_pageColor};
+        }
         CNewImageList& images = GetHomeTileImages();
         m_tiles.m_images = &images;
         m_tiles.m_hoverImages = &GetHomeTileHoverImages();
@@ -177,11 +190,6 @@ BOOL CHomeDlg::OnInitDialog()
         if (images.GetImageCount() > 0)
             m_tiles.m_imageSize = GetImageListImageSize(images).cx;
         m_tiles.m_background = m_pageColor;
-        const bool classic = GetClassicSymbolsFlag() != 0;
-        if (IsWhitePage())
-            m_tiles.m_stripId = classic ? IDB_HOME_TILES_CLASSIC_LIGHT : IDB_HOME_TILES_LIGHT;
-        else
-            m_tiles.m_stripId = classic ? IDB_HOME_TILES_CLASSIC_DARK : IDB_HOME_TILES_DARK;
         m_tiles.m_style = IsWhitePage() ? 1 : 0;
         m_tiles.m_columns = 2;
         m_tiles.m_tileBase = IsWhitePage() ? RGB(255, 255, 255) : 1;
