@@ -6,6 +6,7 @@
 #include "fints/FinElement.h"
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
+#include "foundation/ProgramFolders.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ CString& LogPath()
 void AppendToLog(const CString& text)
 {
     std::lock_guard<std::mutex> lock(LogMutex());
-    const CString path = LogPath().IsEmpty() ? CString("protokoll.txt") : LogPath();
+    const CString path = LogPath().IsEmpty() ? GetProgramFolder() + "protokoll.txt" : LogPath();
     std::FILE* f = OpenFileAnsi(path, "a");
     if (!f)
         return;
@@ -47,7 +48,7 @@ void Mask(std::string& text, const CString& secret, const std::string& mask)
 CString GetFinLogPath()
 {
     std::lock_guard<std::mutex> lock(LogMutex());
-    return LogPath().IsEmpty() ? CString("protokoll.txt") : LogPath();
+    return LogPath().IsEmpty() ? GetProgramFolder() + "protokoll.txt" : LogPath();
 }
 
 void SetFinLogPath(const char* path)

@@ -7,7 +7,7 @@
 
 class FinStream;
 
-/// The log file; "protokoll.txt" in the current folder until set.
+/// The log file; "protokoll.txt" in the program folder until set.
 CString GetFinLogPath();
 /// Points the log elsewhere (the program folder, a test folder); an empty
 /// path restores the default.
