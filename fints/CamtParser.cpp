@@ -200,7 +200,8 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record) const
     // the other side when that one is the reported account itself.
     CString party = credit ? "Dbtr" : "Cdtr";
     const XJsonValue& parties = tx.GetMember("RltdPties");
-    if (Text(parties, party + "Acct/Id/IBAN") == m_iban)
+    const CString partyIban = Text(parties, party + "Acct/Id/IBAN");
+    if (!partyIban.IsEmpty() && partyIban == m_iban)  // two missing IBANs are no match
         party = credit ? "Cdtr" : "Dbtr";
     const XJsonValue& who = parties.GetMember(party);
     const XJsonValue& agent = Path(tx, "RltdAgts/" + party + "Agt/FinInstnId");
