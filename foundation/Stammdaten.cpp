@@ -235,3 +235,8 @@ int CStammdaten::GetQuittungManuell()
 {
     return ReadLocalInt("QuittungManuell", 0);
 }
+
+int CStammdaten::GetForgetMonth()
+{
+    return ReadGlobalInt("ForgetMonth", 0);
+}
