@@ -158,6 +158,7 @@ bool CFinApi::Login(FinHttp& http, FinVariableTable& t)
     }
     const CString url = t.GetText("url");
     http.SetCaFile(m_caFile);
+    http.SetTimeouts(m_connectMs, m_totalMs);
     if (!http.Open(IsSecureUrl(url))) {
         LogWinError(http, t);
         t.SetText("hirmg", kFinErrInternet);
@@ -179,7 +180,15 @@ bool CFinApi::Login(FinHttp& http, FinVariableTable& t)
     }
     t.Find("nachrichtnr").AddInt(1);
     m_parser.logReplies = true;
+    t.SetText("hirmg", "");
     m_parser.ParseBpdUpd(reply, t);
+    if (t.GetText("hirmg").IsEmpty()) {
+        // No verdict at all (an error page, a damaged reply) is no open dialog.
+        t.SetText("hirmg", kFinErrLogin);
+        http.CloseConnection();
+        http.Close();
+        return false;
+    }
 
     if (t.GetInt("tanerforderlich") == 1) {
         if (!RunTanProzess(http, reply, t)) {

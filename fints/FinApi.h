@@ -80,6 +80,8 @@ public:
     /// Milliseconds between two status requests of a decoupled TAN.
     void SetStatusPollInterval(int ms) { m_pollIntervalMs = ms > 0 ? ms : 1; }
     int GetStatusPollInterval() const { return m_pollIntervalMs; }
+    /// Time-outs of each exchange in milliseconds (connecting, whole request).
+    void SetTimeouts(long connectMs, long totalMs) { m_connectMs = connectMs; m_totalMs = totalMs; }
     /// Certificate authorities to trust instead of the system's.
     void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
     /// Lets a server on this computer (127.0.0.1, localhost) be reached by
@@ -112,6 +114,8 @@ private:
     int m_pollIntervalMs = 3000;
     CString m_caFile;
     bool m_plainLoopback = false;
+    long m_connectMs = 15000;
+    long m_totalMs = 120000;
 };
 
 /// The client's own error texts ("code,text").

@@ -277,6 +277,7 @@ bool CFinApi::RunTanProzess(FinHttp& http, FinStream& reply, FinVariableTable& t
         EndDialog(http, t);
     } else {
         entered = GetTan();
+        TanRequest.StatusLaeuft = 0;  // no status poller runs for this step
         if (entered) {
             t.SetText("tan", TanRequest.Tan);
             FinStream message;

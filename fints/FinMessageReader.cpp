@@ -53,14 +53,20 @@ bool FinMessageReader::ReadSegment(FinSegment& segment)
     if (ReadUntil(m_stream, ":", part) < 0 || part.empty())
         return false;
     segment.number = LeadingDigits(part);
-    const int versionEnd = ReadUntil(m_stream, "+:", part);
+    // A segment without data elements ends right after its header.
+    const int versionEnd = ReadUntil(m_stream, "+:'", part);
     if (part.empty())
         return false;
     segment.version = LeadingDigits(part);
+    if (versionEnd == '\'')
+        return true;
     if (versionEnd == ':') {
-        if (ReadUntil(m_stream, "+", part) < 0)
+        const int referenceEnd = ReadUntil(m_stream, "+'", part);
+        if (referenceEnd < 0)
             return false;
         segment.reference = LeadingDigits(part);
+        if (referenceEnd == '\'')
+            return true;
     }
 
     // Data elements.

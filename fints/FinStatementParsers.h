@@ -1,7 +1,7 @@
 #pragma once
 // FinStatementParsers: the statement readers the FinTS client hands its
-// raw statement data to. The camt.052 and MT940 readers live beside the
-// client; this interface keeps the client independent of their records.
+// raw statement data to: by default the camt.052 and MT940 parsers beside
+// it; tests and other callers may put their own in between.
 #include <vector>
 
 #include "fints/FinUmsatz.h"
@@ -23,8 +23,9 @@ public:
     virtual bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& records) = 0;
 };
 
-/// The readers the client uses unless it is given others; null when the
-/// program has none.
+/// The readers the client uses unless it is given others: the program's
+/// camt.052 and MT940 parsers, or what SetDefaultFinStatementParsers set.
 FinStatementParsers* GetDefaultFinStatementParsers();
-/// Installs \p parsers as the default (not owned); null removes them.
+/// Installs \p parsers as the default (not owned); null restores the
+/// program's own.
 void SetDefaultFinStatementParsers(FinStatementParsers* parsers);

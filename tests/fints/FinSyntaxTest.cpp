@@ -104,6 +104,7 @@ TEST(FinSyntax, DamagedInputEndsTheMessage)
         {"segment number runs to the end", "A:1:1+x'B:2", 1},
         {"empty version", "A:1:1+x'B:2:+y'", 1},
         {"reference runs to the end", "A:1:1+x'B:2:1:3", 1},
+        {"version runs to the end", "A:1:1+x'B:2:1", 2},
         {"no header at all", "garbage without colon", 0},
         {"empty input", "", 0},
     };
@@ -125,11 +126,13 @@ TEST(FinSyntax, OddButReadable)
     EXPECT_EQ(m->GetSegment(0).GetText(2), "x");
     EXPECT_FALSE(m->GetSegment(0).HasElement(3));
 
-    // An apostrophe right after the version does not end the header.
-    m = Read("HKEND:3:1'HNHBS:4:1+2'");
-    ASSERT_EQ(m->GetCount(), 1);
+    // A segment without data elements ends at the apostrophe after its header.
+    m = Read("HKSPA:3:1'HIRMS:4:2:3'HNHBS:5:1+2'");
+    ASSERT_EQ(m->GetCount(), 3);
     EXPECT_EQ(m->GetSegment(0).version, 1);
-    EXPECT_EQ(m->GetSegment(0).reference, 4);
+    EXPECT_EQ(m->GetSegment(0).GetUsed(), 0);
+    EXPECT_EQ(m->GetSegment(1).reference, 3);
+    EXPECT_EQ(m->GetSegment(2).name, "HNHBS");
 }
 
 TEST(FinSyntax, FiveHundredMembersAtMost)
