@@ -71,6 +71,7 @@ public:
     std::string flickerCode = "0248801876543211012345678900515,00";
     std::string expectedTan = "123456";
     int pollsUntilApproved = 3;
+    bool silentStatus = false;     // status requests get no answer at all
     Hook hook;
 
     // --- what happened --------------------------------------------------------
@@ -135,6 +136,11 @@ private:
 
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(r);
+        HttpTestResponse res;
+        if (silentStatus && r.Has("HKTAN") && r.Seg("HKTAN").GetText(2) == "S") {
+            res.silent = true;
+            return res;
+        }
         std::string reply;
         if (hook) {
             if (std::optional<std::string> answer = hook(r, *this))
@@ -142,7 +148,6 @@ private:
         }
         if (reply.empty())
             reply = Answer(r);
-        HttpTestResponse res;
         ByteArray bytes;
         bytes.Append(reply.data(), static_cast<int>(reply.size()));
         res.body = bytes.ToBase64Text().str();

@@ -474,3 +474,43 @@ TEST_F(FinApiAgainstBank, HttpsUnlessTheServerIsLocal)
     EXPECT_EQ(s.m_meldungen[0].Left(6), "10004,");
     EXPECT_TRUE(bank.Requests().empty());
 }
+
+TEST_F(FinApiAgainstBank, StatusRequestWithoutAnswer)
+{
+    // The status request cannot be delivered: status 0, the connection is
+    // closed, the dialog ends by itself and the job reports the failure.
+    bank.statementFormat = "camt";
+    bank.tanJobs = {"HKCAZ"};
+    bank.silentStatus = true;
+    bank.pages = {CamtPage("CLBD", 100, "2025-03-12")};
+    api.SetTimeouts(1000, 1000);
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_ohneSaldo = 1;
+    FinUmsatzArray u;
+    EXPECT_FALSE(api.FetchUmsaetze(s, u));
+    EXPECT_EQ(api.decoupledStatus, 0);
+    EXPECT_EQ(api.TanRequest.StatusLaeuft.load(), 0);
+    EXPECT_EQ(bank.Jobs().back(), "HKTAN(S)");
+    EXPECT_NE(Log().find("TanStatus SendMessage failed"), std::string::npos);
+}
+
+TEST_F(FinApiAgainstBank, SeveralMediaAreOffered)
+{
+    bank.media = {{"Karte 1234", "G"}, {"Karte 9876", "G"}};
+    FinKontoDaten s = SetUpKonto(942);
+    FinTanMediumList media;
+    ASSERT_TRUE(api.GetTanMedien(s, media));
+    ASSERT_EQ(media.GetSize(), 2);
+    EXPECT_EQ(media.GetAt(1).Name, "Karte 9876");
+    EXPECT_EQ(media.GetAt(1).Klasse, "G");
+    // chipTAN asks the bank for its generator media (class G).
+    EXPECT_EQ(bank.Requests()[1].Seg("HKTAB").GetText(3), "G");
+
+    FinVariableTable t;
+    ASSERT_TRUE(api.ChooseTanMedium(s, t));
+    EXPECT_EQ(api.mediumQuestions, 1);
+    EXPECT_EQ(s.m_tanMedium, "Karte 1234");
+    EXPECT_EQ(api.KontoDaten.m_bankleitzahl, "10099901");  // the callbacks see the account
+    EXPECT_EQ(api.GetStatusPollInterval(), 10);
+    EXPECT_EQ(CFinApi().GetStatusPollInterval(), 3000);
+}
