@@ -182,7 +182,8 @@ bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz)
         date = ReadYYMMDD(value, 1);
     const CString currency = value.Mid(1 + digits, 3);
     CString amount;
-    for (const char c : value.Mid(1 + digits + 3).view())
+    const CString rest = value.Mid(1 + digits + 3);
+    for (const char c : rest.view())
         if ((c >= '0' && c <= '9') || c == ',')
             amount += c;
     int32_t balance = ParseMt940Betrag(amount);
