@@ -304,6 +304,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     int32_t running = 0;
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
+    bool umsatzFeld = false;      // a turnover field (read or not) since the last record
     Mt940Satz current;
     const auto complete = [&](int kind) {
         current.m_account = account;
@@ -319,6 +320,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
         records.push_back(current);
         current.Clear();
         pendingUmsatz = false;
+        umsatzFeld = false;
     };
 
     int tag = 0;
@@ -348,6 +350,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
         case 61:
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
+            umsatzFeld = true;
             if (ParseUmsatz(value, current)) {
                 if (!current.m_date.IsSet())
                     SetFehler(FEHLER_UMSATZ, value);
@@ -358,6 +361,10 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
             }
             break;
         case 86:
+            // Details without a turnover field are notes on the statement
+            // (after the closing balance): no turnover of amount 0.
+            if (!umsatzFeld)
+                break;
             ParseDetails(value, current);
             complete(Mt940Satz::KIND_UMSATZ);
             break;
