@@ -1,5 +1,7 @@
 #include "shell/PageRegistry.h"
 
+#include "shell/ShellPages.h"
+
 #include <map>
 #include <utility>
 
@@ -67,4 +69,5 @@ const MainFrameDialogs& GetMainFrameDialogs() { return FrameDialogs(); }
 void RegisterProgramPages()
 {
     // The pages of this version register here as they are built.
+    RegisterShellPages();
 }

@@ -1,11 +1,12 @@
 // The main frame: page switching, the back history, command routing, the
 // window's bridge and pictures of the window.
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 #include <QImage>
 #include <QWidget>
 #include <thread>
 
+#include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/JsonValue.h"
@@ -52,12 +53,12 @@ bool IsEnabled(CWnd* frame, UINT id)
 
 }  // namespace
 
-class FrameTest : public ShellTest
+class FrameTest : public AppTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        AppTest::SetUp();
         CStammdaten settings;
         settings.WriteGlobalInt("Fullscreen", 0);
         settings.WriteLocalInt("LastChild", int(kPageOptions));
@@ -139,18 +140,36 @@ TEST_F(FrameTest, CommandsReachTheShownPageFirst)
 
 TEST_F(FrameTest, TheLeftBarAndTheCommandBarFollowThePage)
 {
-    // Without a navigation module there is no left bar; the command bar
-    // shows the page's buttons.
-    EXPECT_EQ(Frame()->GetLeftBar(), nullptr);
+    CNewDialogBar* left = Frame()->GetLeftBar();
+    ASSERT_NE(left, nullptr);
     CMetroBar* bar = Frame()->GetCommandBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->IsWindowVisible());
     EXPECT_GE(bar->m_pageHalf.m_buttons.Find(53262), 0);
-    // The page fills the area below the bar.
-    CRect barRect, pageRect;
+    auto shown = [](CWnd* w) { return (w->GetStyle() & WS_VISIBLE) != 0; };
+
+    // Split view: the bar on the left, the page right of it below the command bar.
+    Command(32782);
+    EXPECT_TRUE(shown(left));
+    CRect barRect, leftRect, pageRect;
     bar->GetWindowRect(&barRect);
+    left->GetWindowRect(&leftRect);
     Frame()->GetShownPage()->GetWindowRect(&pageRect);
     EXPECT_EQ(pageRect.top, barRect.bottom);
+    EXPECT_EQ(pageRect.left, leftRect.right);
+    EXPECT_EQ(leftRect.top, barRect.bottom);
+
+    // The manual and the home page never show it; full screen hides it.
+    Command(32920);
+    EXPECT_FALSE(shown(left));
+    Command(32782);
+    EXPECT_TRUE(shown(left));
+    Command(33026);
+    EXPECT_FALSE(shown(left));
+    Frame()->GetShownPage()->GetWindowRect(&pageRect);
+    EXPECT_EQ(pageRect.left, barRect.left);
+    // The tab bar at the bottom went at the first page change.
+    ASSERT_NE(Frame()->GetBottomBar(), nullptr);
+    EXPECT_FALSE(shown(Frame()->GetBottomBar()));
 }
 
 TEST_F(FrameTest, FullScreenAndSplitViewKeepThePage)

@@ -1,25 +1,58 @@
 #pragma once
-// A test of the program as a whole, headless: the program's folders,
-// registry and computer name in a temporary folder, the application object
-// started with a command line, the user's answers queued in the test driver.
-#include <memory>
+// The shell tests' world: program folders in a temporary folder, a fresh
+// data file made the open one, the default design with the command images
+// of the navigation, and a main window that records the commands it hears.
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../foundation/TestFolders.h"
 #include "../store/StoreTestUtil.h"
-#include "dialogs/MainChildDlg.h"
-#include "foundation/AppInfo.h"
+#include "cashbook/Buchung.h"
+#include "dialogs/DesignTable.h"
 #include "foundation/FileSystem.h"
-#include "foundation/Registry.h"
-#include "foundation/Stammdaten.h"
-#include "foundation/Translate.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/SymbolNames.h"
+#include "platform/App.h"
+#include "platform/Cp1252.h"
 #include "platform/TestDriver.h"
-#include "shell/MainFrame.h"
-#include "shell/PageRegistry.h"
-#include "shell/Tarvel2App.h"
 #include "store/DataFile.h"
+#include "store/OptionTable.h"
 #include "store/VarBase.h"
+
+/// A UTF-8 text of the test source as the program's Windows-1252 text.
+inline CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+
+/// A main window that records the commands reaching it.
+class CRecordingFrame : public CWnd
+{
+public:
+    std::vector<UINT> m_heard;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override
+    {
+        if (nCode == int(CN_COMMAND) && !pHandlerInfo) {
+            m_heard.push_back(nID);
+            return TRUE;
+        }
+        return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+    int Heard(UINT id) const { return int(std::count(m_heard.begin(), m_heard.end(), id)); }
+};
+
+/// The symbols of the main commands, as the start-up sets them.
+inline void SetShellCommandImages()
+{
+    ClearCommandImages();
+    const std::pair<UINT, const char*> kImages[] = {
+        {32782, "Table"},   {32783, "Environment"}, {33047, "Import"},         {33123, "Mail"},
+        {32893, "view"},    {32790, "Book"},        {33101, "FolderDocument"}, {32791, "Notebook"},
+        {32792, "printer"}, {32793, "Color"},       {32815, "document"},       {32804, "FolderDocument"},
+        {32800, "Gear"},    {32920, "Question"},    {53256, "Exit"},           {32818, "Disk"},
+        {32819, "copy"},    {33086, "Mail"},        {32806, "FolderInto"}};
+    for (const auto& [command, name] : kImages)
+        SetCommandImage(command, UINT(FindSymbolName(name)));
+}
 
 class ShellTest : public testing::Test
 {
@@ -27,78 +60,51 @@ protected:
     void SetUp() override
     {
         TestDriver::Reset();
-        GetRecentFiles().RemoveAll();
-        SetDataFileChanged(false);
+        InitDesignTable(false, 5);
+        SetShellCommandImages();
+        m_oldHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
+            m_messages.push_back(html);
+            return 1;
+        });
         GetMainStore().SetTiming(FastTiming());
-        GetSecondStore().SetTiming(FastTiming());
-        // German interface and date format, whatever the machine's locale.
-        const CString key = GetUserRegistryPath("Tarvelio10");
-        WriteRegistryString(key, "Language", "0");
-        WriteRegistryString(key, "DateFormat", "0");
+        SetDataFileChanged(false);
+        CreateFolder(m_folders.Path("books"));
+        OpenBook("Meine Buchhaltung.tvl");
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "Tarvelio", WS_POPUP, CRect(0, 0, 1280, 800), nullptr, 0));
+        m_frame.ShowWindow(SW_SHOW);
+        m_app.m_pMainWnd = &m_frame;
     }
     void TearDown() override
     {
-        Stop();
-        m_app.reset();
+        m_app.m_pMainWnd = nullptr;
+        if (m_frame.GetSafeHwnd())
+            m_frame.DestroyWindow();
         SetDataFileChanged(false);
-        GetRecentFiles().RemoveAll();
-        SetDataFilePrompts(nullptr);
-        GetMainStore().SetFileName("");
-        TestDriver::Reset();
+        GetMainStore().SetFileName("daten.vdt");
+        SetHtmlMessageHandler(m_oldHandler);
     }
 
-    /// Runs the start-up with \p commandLine; its result.
-    bool Start(const CString& commandLine = CString())
+    /// Makes a new data file named \p name the open one.
+    void OpenBook(const char* name)
     {
-        m_app = std::make_unique<Ctarvel2App>();
-        m_app->m_commandLine = commandLine;
-        m_app->m_versionFile = m_folders.Path("version.htm");
-        m_started = true;
-        return m_app->InitInstance() != FALSE;
+        ActivateDataFile(m_folders.Path("books/") + name);
+        GetOptionTable().Load();
     }
-    /// Ends the program as its entry does: the main window goes, then the exit.
-    void Stop()
+    DWORD AddBuchung(const CDatum& datum, int32_t betrag, int mark = 0)
     {
-        if (!m_app || !m_started)
-            return;
-        m_started = false;
-        if (CWnd* main = m_app->m_pMainWnd; main && main->GetSafeHwnd())
-            main->DestroyWindow();
-        m_app->ExitInstance();
-    }
-
-    CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
-    UINT Page() const { return Frame() ? Frame()->GetCurrentPageId() : UINT(-1); }
-    std::vector<UINT> History() const
-    {
-        std::vector<UINT> out;
-        if (Frame())
-            for (DWORD id : Frame()->GetHistory())
-                out.push_back(UINT(id));
-        return out;
-    }
-    /// Sends a command to the main window as a button or key would.
-    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
-
-    CString DataFolderFile(const char* name) const { return m_folders.Path("user/daten/") + name; }
-    /// True when a message box showed a text beginning like string \p id.
-    static bool BoxShown(UINT id)
-    {
-        CString start = LoadStringId(id).Left(40);
-        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
-            if (e.kind == TestDriver::ModalKind::MessageBox && e.text.Left(40) == start)
-                return true;
-        return false;
-    }
-    static int Count(TestDriver::ModalKind kind)
-    {
-        int n = 0;
-        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
-            n += e.kind == kind ? 1 : 0;
-        return n;
+        CBuchung b;
+        b.m_datum = datum;
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = 8400;
+        b.m_betrag = betrag;
+        b.m_markierung = mark;
+        EXPECT_TRUE(GetMainStore().InsertRecord(b, true));
+        return b.GetId();
     }
 
     TestFolders m_folders;
-    std::unique_ptr<Ctarvel2App> m_app;
-    bool m_started = false;
+    CWinApp m_app;
+    CRecordingFrame m_frame;
+    std::vector<CString> m_messages;
+    HtmlMessageHandler m_oldHandler;
 };

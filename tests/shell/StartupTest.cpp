@@ -1,5 +1,5 @@
 // The program's start-up and exit, headless, on a fresh user folder.
-#include "ShellFixture.h"
+#include "AppFixture.h"
 
 #include <fstream>
 
@@ -35,7 +35,7 @@ void TypePassword(const char* text)
 
 }  // namespace
 
-TEST_F(ShellTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
+TEST_F(AppTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
 {
     ASSERT_TRUE(Start());
     const CString book = DataFolderFile("meinbuch.tvl");
@@ -53,7 +53,7 @@ TEST_F(ShellTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
-TEST_F(ShellTest, TheFirstPageFollowsLastChildAndTheScreenMode)
+TEST_F(AppTest, TheFirstPageFollowsLastChildAndTheScreenMode)
 {
     struct Case {
         const char* lastChild;   // nullptr: not stored
@@ -81,7 +81,7 @@ TEST_F(ShellTest, TheFirstPageFollowsLastChildAndTheScreenMode)
     }
 }
 
-TEST_F(ShellTest, ParseOpenSwitchFindsThePath)
+TEST_F(AppTest, ParseOpenSwitchFindsThePath)
 {
     struct Case {
         const char* line;
@@ -100,7 +100,7 @@ TEST_F(ShellTest, ParseOpenSwitchFindsThePath)
         EXPECT_EQ(ParseOpenSwitch(c.line), c.path) << c.line;
 }
 
-TEST_F(ShellTest, OpenSwitchOpensTheNamedFile)
+TEST_F(AppTest, OpenSwitchOpensTheNamedFile)
 {
     CreateFolder(m_folders.Path("Meine Buecher"));
     const CString book = m_folders.Path("Meine Buecher/Verein.tvl");
@@ -112,7 +112,7 @@ TEST_F(ShellTest, OpenSwitchOpensTheNamedFile)
     EXPECT_EQ(Frame()->GetWindowTextString(), "Verein.tvl");
 }
 
-TEST_F(ShellTest, OpenSwitchUnpacksAPackageFirst)
+TEST_F(AppTest, OpenSwitchUnpacksAPackageFirst)
 {
     const CString book = m_folders.Path("Verein.tvl");
     MakeDataFile(book);
@@ -125,7 +125,7 @@ TEST_F(ShellTest, OpenSwitchUnpacksAPackageFirst)
     EXPECT_TRUE(FileExists(target));
 }
 
-TEST_F(ShellTest, CancellingTheUnpackingEndsTheStart)
+TEST_F(AppTest, CancellingTheUnpackingEndsTheStart)
 {
     const CString book = m_folders.Path("Verein.tvl");
     MakeDataFile(book);
@@ -137,7 +137,7 @@ TEST_F(ShellTest, CancellingTheUnpackingEndsTheStart)
     EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
 }
 
-TEST_F(ShellTest, AWrongPasswordIsAskedAgainAndCancelEnds)
+TEST_F(AppTest, AWrongPasswordIsAskedAgainAndCancelEnds)
 {
     const CString book = m_folders.Path("geheim.tvl");
     MakeDataFile(book, "sesam");
@@ -155,7 +155,7 @@ TEST_F(ShellTest, AWrongPasswordIsAskedAgainAndCancelEnds)
     EXPECT_EQ(CStammdaten().GetLastChild(), int(kPageOptions));
 }
 
-TEST_F(ShellTest, TheRightPasswordOpensAfterAWrongOneAndARetry)
+TEST_F(AppTest, TheRightPasswordOpensAfterAWrongOneAndARetry)
 {
     const CString book = m_folders.Path("geheim.tvl");
     MakeDataFile(book, "sesam");
@@ -169,7 +169,7 @@ TEST_F(ShellTest, TheRightPasswordOpensAfterAWrongOneAndARetry)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
-TEST_F(ShellTest, AMissingRecentFileOffersAnotherOrANewFile)
+TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
 {
     const CString gone = m_folders.Path("weg.tvl");
     CStringArray recent;
@@ -185,7 +185,7 @@ TEST_F(ShellTest, AMissingRecentFileOffersAnotherOrANewFile)
     EXPECT_EQ(GetRecentFiles()[0], fresh);
 }
 
-TEST_F(ShellTest, VersionWritesTheVersionFileAndEnds)
+TEST_F(AppTest, VersionWritesTheVersionFileAndEnds)
 {
     const CString before = GetCurrentDataFile();
     EXPECT_FALSE(Start("/open:/tmp/x.tvl /VERSION"));
@@ -197,7 +197,7 @@ TEST_F(ShellTest, VersionWritesTheVersionFileAndEnds)
     EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
 }
 
-TEST_F(ShellTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
+TEST_F(AppTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
 {
     CStammdaten().WriteGlobalInt("Fullscreen", 0);
     ASSERT_TRUE(Start());
@@ -223,7 +223,7 @@ TEST_F(ShellTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
     EXPECT_TRUE(backups[0].Find("meinbuch.tvl") >= 0);
 }
 
-TEST_F(ShellTest, RestartStartsTheProgramAgainAfterTheExit)
+TEST_F(AppTest, RestartStartsTheProgramAgainAfterTheExit)
 {
     ASSERT_TRUE(Start());
     Command(53333);

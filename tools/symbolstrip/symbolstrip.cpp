@@ -6,7 +6,8 @@
 // and the strips to write ("strip FILE STYLE LIST FIRST COUNT"). Each symbol
 // is drawn 32 x 32 from the theme's 32-pixel action design, else from its
 // 22-pixel design (other sizes when a name has neither). Styles: "colour" keeps the icon's colours over the transparent
-// colour 0x800080; "mono" draws it white on black for recolouring.
+// colour 0x800080; "mono" draws it white on black for recolouring. An icon
+// named "-" leaves its place empty.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -109,8 +110,12 @@ int main(int argc, char** argv)
                 continue;
             }
             QImage strip(count * kSize, kSize, QImage::Format_RGB32);
+            // Places named "-" stay empty: black for recolouring, else transparent.
+            strip.fill(f[2] == "mono" ? QColor(0, 0, 0) : QColor(128, 0, 128));
             QPainter p(&strip);
             for (int i = 0; i < count; ++i) {
+                if (icons[size_t(first + i)] == "-")
+                    continue;
                 const QString path = FindIcon(theme, icons[size_t(first + i)]);
                 if (path.isEmpty()) {
                     std::fprintf(stderr, "icon %s not found\n", qPrintable(icons[size_t(first + i)]));
