@@ -1,5 +1,6 @@
 #include "dialogs/ControlFactory.h"
 
+#include "controls/BitmapCombo.h"
 #include "controls/BitmapList.h"
 #include "controls/ButtonBar.h"
 #include "controls/ColoredButton.h"
@@ -545,6 +546,16 @@ void ConvertComboBox(Child& c, int itemHeight)
     combo->SetItemHeights();
 }
 
+void ConvertBitmapCombo(Child& c, int itemHeight)
+{
+    c.wnd->SendMessage(CB_SETITEMHEIGHT, WPARAM(-1), itemHeight);
+    auto* combo = new CBitmapCombo;
+    combo->m_autoDelete = TRUE;
+    if (!Subclass(combo, c))
+        return;
+    combo->SetImages(UINT(GetDesignId(3)));
+}
+
 void ConvertStatic(CWnd* w)
 {
     const DWORD style = w->GetStyle();
@@ -622,7 +633,9 @@ BOOL ConvertDialogControls(CWnd* parent, CControlFactoryParams* params)
                     ConvertBitmapList(c);
             } else if (strcasecmp(cls, "ComboBox") == 0) {
                 w->SendMessage(CB_SETITEMHEIGHT, WPARAM(-1), tm.tmHeight + DpiScale(4));
-                if (params->replaceCombos && !(w->GetStyle() & CBS_OWNERDRAWFIXED) &&
+                if (params->replaceCombos && (w->GetStyle() & CBS_OWNERDRAWFIXED))
+                    ConvertBitmapCombo(c, comboItemHeight);
+                else if (params->replaceCombos && !(w->GetStyle() & CBS_OWNERDRAWFIXED) &&
                     (w->GetStyle() & 3) == CBS_DROPDOWNLIST && GetDesignFlag(13) > 1)
                     ConvertComboBox(c, comboItemHeight);
             } else if (strcasecmp(cls, "Static") == 0) {

@@ -275,6 +275,47 @@ std::vector<ZeitraumMenuEntry> BuildZeitraumMenu(int flags)
     return menu;
 }
 
+namespace {
+
+ZeitraumUi& InstalledUi()
+{
+    static ZeitraumUi ui;
+    return ui;
+}
+
+} // namespace
+
+ZeitraumUi SetZeitraumUi(ZeitraumUi ui)
+{
+    ZeitraumUi before = std::move(InstalledUi());
+    InstalledUi() = std::move(ui);
+    return before;
+}
+
+bool CZeitraum::EditDialog(CWnd* parent)
+{
+    const auto& run = InstalledUi().editDialog;
+    ZeitraumDialogValues values{m_from, m_to, m_openEnd, m_followToday};
+    if (!run || !run(parent, values))
+        return false;
+    if (values.from.IsSet())
+        m_from = values.from.GetClamped();
+    m_to = values.to.IsSet() ? values.to.GetClamped() : CDatum();
+    m_openEnd = values.allUntilToday ? 1 : 0;
+    return true;
+}
+
+bool CZeitraum::ShowMenu(CWnd* parent, int flags, int x, int y)
+{
+    const auto& choose = InstalledUi().chooseMenuEntry;
+    int id = 0;
+    if (!choose || !choose(parent, BuildZeitraumMenu(flags), x, y, id))
+        return false;
+    if (id == kMenuChooseDialog)
+        return EditDialog(parent);
+    return ApplyMenuChoice(id);
+}
+
 CZeitraum& GetReportZeitraum()
 {
     static CZeitraum period; // the last 30 days until start-up sets the month

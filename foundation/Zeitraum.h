@@ -3,10 +3,13 @@
 // that lists or evaluates data by date shows one. The main pages share one,
 // GetReportZeitraum, so switching pages keeps the chosen period.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "foundation/Datum.h"
 #include "platform/CString.h"
+
+class CWnd;
 
 class CZeitraum {
 public:
@@ -68,6 +71,16 @@ public:
     /// entry, which the caller handles, and for unknown ids.
     bool ApplyMenuChoice(int id);
 
+    /// Free choice in the period dialog (see SetZeitraumUi). On OK a set
+    /// start replaces the start, the end becomes the dialog's end (no date
+    /// when that is empty) and open end the state of "Alles bis heute
+    /// anzeigen", which is offered while follow today is set. False, nothing
+    /// changed, on Cancel or without a dialog.
+    bool EditDialog(CWnd* parent);
+    /// The period popup menu (BuildZeitraumMenu with \p flags) at the screen
+    /// point (x, y); applies the chosen entry. False when nothing was chosen.
+    bool ShowMenu(CWnd* parent, int flags, int x, int y);
+
     friend bool operator==(const CZeitraum&, const CZeitraum&) = default;
 
 private:
@@ -98,6 +111,28 @@ enum ZeitraumMenuFlags {
 /// (ids 1..12, oldest first) and, by \p flags, quarters (id year × 100 +
 /// first month), years (id = year), "Alles" and the dialog entry.
 std::vector<ZeitraumMenuEntry> BuildZeitraumMenu(int flags);
+
+/// What the period dialog shows and gives back.
+struct ZeitraumDialogValues {
+    CDatum from;
+    CDatum to;
+    int32_t allUntilToday = 0;       ///< the box "Alles bis heute anzeigen"
+    int32_t offerAllUntilToday = 0;  ///< whether the box is shown
+};
+
+/// The dialog and the menu of the period belong to the user interface, which
+/// installs them at start-up (InstallZeitraumUi of dialogs/); tests may
+/// install their own. Without them EditDialog and ShowMenu choose nothing.
+struct ZeitraumUi {
+    /// Runs the period dialog on \p values; true on OK with the values read back.
+    std::function<bool(CWnd* parent, ZeitraumDialogValues& values)> editDialog;
+    /// Shows the entries at the screen point; true with the chosen entry's id.
+    std::function<bool(CWnd* parent, const std::vector<ZeitraumMenuEntry>& entries, int x, int y, int& id)>
+        chooseMenuEntry;
+};
+
+/// Installs \p ui (empty members: nothing chosen) and returns the one before.
+ZeitraumUi SetZeitraumUi(ZeitraumUi ui);
 
 /// The period shared by the main pages.
 CZeitraum& GetReportZeitraum();

@@ -757,6 +757,20 @@ QStringList ListItems(QListWidget* l)
     return out;
 }
 
+/// Adds an item as the system does: a combo box without a selection keeps
+/// none (Qt would select the first item), and the edit keeps its text.
+void InsertComboItem(QComboBox* c, int at, const QString& text)
+{
+    const bool none = c->currentIndex() < 0;
+    const QString edit = c->isEditable() ? c->currentText() : QString();
+    c->insertItem(at, text);
+    if (none && c->currentIndex() >= 0) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->setEditText(edit);
+    }
+}
+
 LRESULT ComboMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
 {
     *handled = true;
@@ -770,12 +784,12 @@ LRESULT ComboMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
     case CB_ADDSTRING: {
         const QString t = ToQt(CopyText(l));
         const int at = (s->style & CBS_SORT) ? SortedPosition(ComboItems(c), t) : c->count();
-        c->insertItem(at, t);
+        InsertComboItem(c, at, t);
         return at;
     }
     case CB_INSERTSTRING: {
         const int at = int(w) < 0 || int(w) > c->count() ? c->count() : int(w);
-        c->insertItem(at, ToQt(CopyText(l)));
+        InsertComboItem(c, at, ToQt(CopyText(l)));
         return at;
     }
     case CB_DELETESTRING:
@@ -1195,6 +1209,8 @@ void ApplyControlStyle(WndState* s)
         const bool editable = kind == CBS_DROPDOWN || kind == CBS_SIMPLE;
         if (c->isEditable() != editable) {
             c->setEditable(editable);
+            if (editable)
+                c->setCompleter(nullptr);   // the system's combo boxes complete nothing themselves
             if (editable && c->lineEdit()) {
                 const HWND h = s->hwnd;
                 QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [h]() {

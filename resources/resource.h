@@ -36,6 +36,36 @@
 #define IDB_BUTTONBAR_ARROWS            24579
 #define IDB_CHECK_IMAGES                24694
 
+// Calendar, period and calculator dialogs
+#define IDD_ZEITRAUM                    24617
+#define IDD_KALENDER                    24621
+#define IDD_RECHNER                     24661
+#define IDB_CALENDAR_ARROWS             24678
+#define IDD_CALENDAR_POPUP              24713
+#define IDC_RECHNER_LINIE               49169
+#define IDC_ZR_HEAD                     49170
+#define IDC_ZR_VON                      49208
+#define IDC_ZR_BIS                      49209
+#define IDC_ZR_MONAT_LINK               49211
+#define IDC_ZR_BIS_HEUTE                49212
+#define IDC_ZR_KAL_VON                  49214
+#define IDC_ZR_KAL_BIS                  49215
+#define IDC_ZR_MONAT_MENU               49217
+#define IDC_ZR_SYMBOL                   49218
+#define IDC_KALENDER_MONAT              49219
+#define IDC_RECHNER_ANZEIGE             49322
+#define IDC_RECHNER_0                   49323
+#define IDC_RECHNER_9                   49332
+#define IDC_RECHNER_PROZENT             49333
+#define IDC_RECHNER_KOMMA               49334
+#define IDC_RECHNER_DURCH               49335
+#define IDC_RECHNER_MAL                 49336
+#define IDC_RECHNER_MINUS               49337
+#define IDC_RECHNER_PLUS                49338
+#define IDC_RECHNER_C                   49339
+#define IDC_RECHNER_CL                  49340
+#define IDC_RECHNER_UEBERNEHMEN         49342
+#define IDC_CALENDAR_POPUP              49432
 // Pages and the bars of the main window: the command bar's template and
 // drop-down arrows, the pages' view and screen menus, the navigation menu,
 // the logo of the dialog bars and the pictures of the option tiles

@@ -11,6 +11,8 @@
 // product_logo.png   48 x 48 product logo of the about box
 // product_icon.png   the same logo 32 x 32 (the home page's version line)
 // about_picture.png  200 x 72 picture of the about box (receipt, coins, chart)
+// calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
+//                    black for recolouring
 // Pixels outside the pictures are the transparent colour 0x800080.
 #include <QGuiApplication>
 #include <QImage>
@@ -226,6 +228,16 @@ bool AboutPicture(const QString& dir)
     p.drawLine(QPointF(118, 66.5), QPointF(196, 66.5));
     p.end();
     return Keyed(img).save(dir + "/about_picture.png");
+bool CalendarArrows(const QString& dir)
+{
+    QImage img = Strip(16, 16, Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(5.5, 3.5), QPointF(2.0, 8.0), QPointF(5.5, 12.5)}));     // previous
+    p.drawPolyline(QPolygonF({QPointF(10.5, 3.5), QPointF(14.0, 8.0), QPointF(10.5, 12.5)}));  // next
+    p.end();
+    return img.save(dir + "/calendar_arrows.png");
 }
 
 }  // namespace
@@ -239,7 +251,7 @@ int main(int argc, char** argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!CheckImages(dir) || !BarArrows(dir) || !DropDownArrows(dir) || !BarLogo(dir) || !ProductLogo(dir) ||
-        !AboutPicture(dir)) {
+        !AboutPicture(dir) || !CalendarArrows(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }

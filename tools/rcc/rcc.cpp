@@ -612,8 +612,14 @@ private:
         Expect(",");
         item.style = kChildVisible | form->style;
         Position(item);
-        if (Comma())
-            item.style = Style(item.style);
+        if (Comma()) {
+            // A combo box's kind is one value of the low two bits: the
+            // CBS_SIMPLE default stands only when the style names no kind.
+            const bool combo = item.className == "ComboBox";
+            item.style = Style(combo ? item.style & ~0x3LL : item.style);
+            if (combo && (item.style & 0x3) == 0)
+                item.style |= form->style & 0x3;
+        }
         if (Comma())
             item.exStyle = Style(0);
         if (extended && Comma())

@@ -46,3 +46,8 @@
 #define ID_BAR_KASSE        31071
 #define ID_BAR_BANK         31072
 #define IDC_B_GROUP         31062
+#define IDD_CTRL_COMBOS     31080
+#define IDC_CB_BITMAP       31081
+#define IDC_CB_KONTO        31082
+#define IDC_CB_DATUM        31083
+#define IDC_CB_TEXTE        1014

@@ -56,3 +56,15 @@
 #define IDR_S_LINK_MENU     30230
 #define ID_S_MONTH1         30231
 #define ID_S_MONTH2         30232
+#define IDD_DLG_WERTE       30240
+#define IDC_W_DATUM         30241
+#define IDC_W_PROZENT       30242
+#define IDC_W_NETTO         30243
+#define IDC_W_ANZAHL        30244
+#define IDC_W_SEITEN        30245
+#define IDC_W_NUMMER        30246
+#define IDC_W_TAGE          1358
+#define IDC_W_WAEHRUNG      1025
+#define IDC_W_KONTO         1028
+#define IDC_W_BETRAG        1042
+#define IDC_W_STEUER        1043

@@ -1,0 +1,165 @@
+#include "dialogs/DialogDataExchange.h"
+
+#include <vector>
+
+#include "foundation/DataExchange.h"
+#include "platform/Controls.h"
+
+namespace {
+
+CString TextOf(HWND h)
+{
+    CWnd* w = CWnd::FromHandle(h);
+    return w ? w->GetWindowTextString() : CString();
+}
+
+/// Exchanges an edit's text: \p load gives the text to show, \p save reads it.
+template <class Load, class Save>
+void ExchangeEdit(CDataExchange* pDX, int nIDC, Load load, Save save)
+{
+    const HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        save(TextOf(h));
+    else
+        ::SetWindowText(h, load());
+}
+
+CComboBox* PrepareCombo(CDataExchange* pDX, int nIDC)
+{
+    const HWND h = pDX->PrepareCtrl(nIDC);
+    return h ? dynamic_cast<CComboBox*>(CWnd::FromHandle(h)) : nullptr;
+}
+
+}  // namespace
+
+void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return DatumEditText(datum); },
+                 [&](const CString& t) { ReadDatumEdit(t, datum); });
+}
+
+void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return IntWithUnitEditText(value, unit); },
+                 [&](const CString& t) { value = ReadIntWithUnitEdit(t); });
+}
+
+void DDX_IntWithUnit(CDataExchange* pDX, int32_t& value, const char* unit)
+{
+    DDX_IntWithUnit(pDX, IDC_DDX_INT_WITH_UNIT, value, unit);
+}
+
+void DDX_LongWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit)
+{
+    DDX_IntWithUnit(pDX, nIDC, value, unit);
+}
+
+void DDX_Percent(CDataExchange* pDX, int nIDC, int32_t& percent)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return PercentEditText(percent); },
+                 [&](const CString& t) { percent = ReadPercentEdit(t); });
+}
+
+void DDX_BetragWithUnit(CDataExchange* pDX, int nIDC, int32_t& betrag, const char* unit)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return BetragWithUnitEditText(betrag, unit); },
+                 [&](const CString& t) { betrag = ReadBetragWithUnitEdit(t); });
+}
+
+void DDX_Betrag(CDataExchange* pDX, int nIDC, int32_t& betrag, const char* unit)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return BetragEditText(betrag, unit); },
+                 [&](const CString& t) { betrag = ReadBetragEdit(t); });
+}
+
+void DDX_Betrag(CDataExchange* pDX, int32_t& betrag, const char* unit)
+{
+    DDX_Betrag(pDX, IDC_DDX_BETRAG, betrag, unit);
+}
+
+void DDX_BetragWaehrung(CDataExchange* pDX, int nIDC, int32_t& betrag, CString& waehrung, const char* defaultWaehrung)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return BetragWaehrungEditText(betrag, waehrung, defaultWaehrung); },
+                 [&](const CString& t) { ReadBetragWaehrungEdit(t, betrag, waehrung, defaultWaehrung); });
+}
+
+void DDX_BetragWaehrung(CDataExchange* pDX, int32_t& betrag, CString& waehrung, const char* defaultWaehrung)
+{
+    DDX_BetragWaehrung(pDX, IDC_DDX_BETRAG_WAEHRUNG, betrag, waehrung, defaultWaehrung);
+}
+
+void DDX_IntOrEmpty(CDataExchange* pDX, int nIDC, int32_t& value)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return IntOrEmptyEditText(value); },
+                 [&](const CString& t) { value = ReadIntOrEmptyEdit(t); });
+}
+
+void DDX_PercentOptional(CDataExchange* pDX, int nIDC, int32_t& percent)
+{
+    ExchangeEdit(pDX, nIDC, [&] { return PercentOptionalEditText(percent); },
+                 [&](const CString& t) { percent = ReadPercentOptionalEdit(t); });
+}
+
+void DDX_PercentOptional(CDataExchange* pDX, int32_t& percent)
+{
+    DDX_PercentOptional(pDX, IDC_DDX_PERCENT_OPTIONAL, percent);
+}
+
+void DDX_KontoCombo(CDataExchange* pDX, int nIDC, int32_t& konto)
+{
+    CComboBox* combo = PrepareCombo(pDX, nIDC);
+    if (!combo)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        const int sel = combo->GetCurSel();
+        konto = sel >= 0 ? KontoFromItemData(combo->GetItemData(sel)) : 0;
+    } else {
+        combo->SetCurSel(FindComboItemData(combo, konto));
+    }
+}
+
+void DDX_KontoCombo(CDataExchange* pDX, int32_t& konto)
+{
+    DDX_KontoCombo(pDX, IDC_DDX_KONTO, konto);
+}
+
+void DDX_KontoCombo2(CDataExchange* pDX, int32_t& konto)
+{
+    DDX_KontoCombo(pDX, IDC_DDX_KONTO, konto);
+}
+
+void DDX_ComboNumber(CDataExchange* pDX, int nIDC, int32_t& value)
+{
+    CComboBox* combo = PrepareCombo(pDX, nIDC);
+    if (!combo)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        const int sel = combo->GetCurSel();
+        if (sel >= 0)
+            value = ReadIntWithUnitEdit(combo->GetLBText(sel));
+    } else {
+        combo->SetCurSel(FindComboNumber(combo, value));
+    }
+}
+
+int FindComboItemData(CComboBox* combo, int32_t konto)
+{
+    if (!combo)
+        return -1;
+    std::vector<DWORD_PTR> data;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        data.push_back(combo->GetItemData(i));
+    return FindItemDataIndex(data, konto);
+}
+
+int FindComboNumber(CComboBox* combo, int32_t number)
+{
+    if (!combo)
+        return -1;
+    std::vector<CString> texts;
+    for (int i = 0; i < combo->GetCount(); ++i)
+        texts.push_back(combo->GetLBText(i));
+    return FindNumberIndex(texts, number);
+}

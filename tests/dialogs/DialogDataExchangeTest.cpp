@@ -1,0 +1,223 @@
+#include "data/dialogs_test.h"
+
+#include "dialogs/DesignTable.h"
+#include "dialogs/DialogDataExchange.h"
+#include "dialogs/NewDialog.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+#include "platform/Controls.h"
+#include "platform/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CWerteDlg : public CNewDialog
+{
+public:
+    CWerteDlg() : CNewDialog(IDD_DLG_WERTE, nullptr) {}
+
+    CDatum m_datum;
+    int32_t m_betrag = 0;
+    int32_t m_netto = 0;
+    int32_t m_betragW = 0;
+    CString m_waehrung;
+    int32_t m_prozent = 0;
+    int32_t m_steuer = -1;
+    int32_t m_tage = 0;
+    int32_t m_anzahl = 0;
+    int32_t m_konto = 0;
+    int32_t m_nummer = 0;
+    int m_seiten = 0;
+    bool m_datumPflicht = false;   ///< OK refuses an empty date
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        auto* konto = static_cast<CComboBox*>(GetDlgItem(IDC_W_KONTO));
+        const struct {
+            const char* text;
+            int32_t nummer;
+        } kKonten[] = {{"1000 Kasse", 1000}, {"1200 Bank", 1200}, {"4400 Erl\xF6se", 4400}};
+        for (const auto& k : kKonten)
+            konto->SetItemData(konto->AddString(k.text), DWORD_PTR(k.nummer) * 256 + 3);   // low byte: a picture
+        auto* nummer = static_cast<CComboBox*>(GetDlgItem(IDC_W_NUMMER));
+        for (const char* n : {"2023", "2024 (laufend)", "2025"})
+            nummer->AddString(n);
+        m_replaceCombos = FALSE;
+        return CNewDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CNewDialog::DoDataExchange(pDX);
+        DDX_Datum(pDX, IDC_W_DATUM, m_datum);
+        DDX_Betrag(pDX, m_betrag, "EUR");
+        DDX_BetragWithUnit(pDX, IDC_W_NETTO, m_netto, nullptr);
+        DDX_BetragWaehrung(pDX, m_betragW, m_waehrung, "EUR");
+        DDX_Percent(pDX, IDC_W_PROZENT, m_prozent);
+        DDX_PercentOptional(pDX, m_steuer);
+        DDX_IntWithUnit(pDX, m_tage, "Tage");
+        DDX_IntOrEmpty(pDX, IDC_W_ANZAHL, m_anzahl);
+        DDX_KontoCombo(pDX, m_konto);
+        DDX_ComboNumber(pDX, IDC_W_NUMMER, m_nummer);
+        DDX_Text(pDX, IDC_W_SEITEN, m_seiten);   // the layer's own: letters fail
+    }
+    void OnOK() override
+    {
+        if (!UpdateData(TRUE))
+            return;
+        if (m_datumPflicht && !m_datum.IsSet()) {
+            m_errorCtrlId = IDC_W_DATUM;
+            GotoDlgCtrl(GetDlgItem(IDC_W_DATUM));
+            return;
+        }
+        EndDialog(IDOK);
+    }
+};
+
+class DialogDataExchangeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        InitDesignTable(false, 5);
+        SetDatumFormat(0);
+        GetDecimalMark(",");
+    }
+    void TearDown() override { ResetDesignTable(); }
+    CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+    int Sel(CDialog& d, int id) { return static_cast<CComboBox*>(d.GetDlgItem(id))->GetCurSel(); }
+};
+
+// Loading shows each value in its form.
+TEST_F(DialogDataExchangeTest, LoadShowsTheValues)
+{
+    CWerteDlg dlg;
+    dlg.m_datum = CDatum(29, 2, 2024);
+    dlg.m_betrag = 123456;
+    dlg.m_netto = 123456;
+    dlg.m_betragW = -5;
+    dlg.m_prozent = 700;
+    dlg.m_steuer = -1;
+    dlg.m_tage = 12;
+    dlg.m_anzahl = 0;
+    dlg.m_konto = 1200;
+    dlg.m_nummer = 2024;
+    ASSERT_TRUE(dlg.Create(IDD_DLG_WERTE, nullptr));
+    EXPECT_EQ(Text(dlg, IDC_W_DATUM), "29.02.2024");
+    EXPECT_EQ(Text(dlg, IDC_W_BETRAG), "1.234,56 EUR");
+    EXPECT_EQ(Text(dlg, IDC_W_NETTO), "1234,56 ");
+    EXPECT_EQ(Text(dlg, IDC_W_WAEHRUNG), "-0,05 EUR");   // no currency: the default
+    EXPECT_EQ(Text(dlg, IDC_W_PROZENT), "7,00 %");
+    EXPECT_EQ(Text(dlg, IDC_W_STEUER), "");
+    EXPECT_EQ(Text(dlg, IDC_W_TAGE), "12 Tage");
+    EXPECT_EQ(Text(dlg, IDC_W_ANZAHL), "");
+    EXPECT_EQ(Sel(dlg, IDC_W_KONTO), 1);
+    EXPECT_EQ(Sel(dlg, IDC_W_NUMMER), 1);
+
+    // A number no item carries selects nothing, and saving then gives 0.
+    dlg.m_konto = 4711;
+    dlg.m_steuer = 0;
+    dlg.UpdateData(FALSE);
+    EXPECT_EQ(Sel(dlg, IDC_W_KONTO), -1);
+    EXPECT_EQ(Text(dlg, IDC_W_STEUER), "0,00 %");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_konto, 0);
+    EXPECT_TRUE(TestDriver::RenderToPng(&dlg, "dialogs_werte.png"));
+    dlg.DestroyWindow();
+}
+
+// Saving reads what was typed; unreadable texts give the fallbacks.
+TEST_F(DialogDataExchangeTest, SaveReadsTheTexts)
+{
+    struct Case {
+        const char* datum;
+        const char* betrag;
+        const char* netto;
+        const char* waehrung;
+        const char* prozent;
+        const char* steuer;
+        const char* tage;
+        const char* anzahl;
+        CDatum wantDatum;
+        int32_t wantBetrag, wantNetto, wantBetragW;
+        const char* wantWaehrung;
+        int32_t wantProzent, wantSteuer, wantTage, wantAnzahl;
+    };
+    const Case kCases[] = {
+        {"31.2.2024", "1.234.567,89", "12,5", "12,50", "19 %", "", "30 Tage", "", CDatum(29, 2, 2024), 123456789, 1250,
+         1250, "EUR", 1900, -1, 30, 0},
+        {"Kasse", "12,345", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(), 1234, -50, 750, "USD", 700,
+         700, -3, 5},
+        {"", "+12", "abc", "  1.000,00 CHF  ", "", "0", "Tage", "12abc", CDatum(), 1200, 0, 100000, "CHF", 0, 0, 0, 12},
+    };
+    for (const Case& c : kCases) {
+        CWerteDlg dlg;
+        dlg.m_datum = CDatum(1, 1, 2020);
+        ASSERT_TRUE(dlg.Create(IDD_DLG_WERTE, nullptr));
+        dlg.SetDlgItemText(IDC_W_DATUM, c.datum);
+        dlg.SetDlgItemText(IDC_W_BETRAG, c.betrag);
+        dlg.SetDlgItemText(IDC_W_NETTO, c.netto);
+        dlg.SetDlgItemText(IDC_W_WAEHRUNG, c.waehrung);
+        dlg.SetDlgItemText(IDC_W_PROZENT, c.prozent);
+        dlg.SetDlgItemText(IDC_W_STEUER, c.steuer);
+        dlg.SetDlgItemText(IDC_W_TAGE, c.tage);
+        dlg.SetDlgItemText(IDC_W_ANZAHL, c.anzahl);
+        static_cast<CComboBox*>(dlg.GetDlgItem(IDC_W_KONTO))->SetCurSel(2);
+        static_cast<CComboBox*>(dlg.GetDlgItem(IDC_W_NUMMER))->SetCurSel(1);
+        ASSERT_TRUE(dlg.UpdateData(TRUE)) << c.betrag;
+        EXPECT_EQ(dlg.m_datum, c.wantDatum) << c.datum;
+        EXPECT_EQ(dlg.m_betrag, c.wantBetrag) << c.betrag;
+        EXPECT_EQ(dlg.m_netto, c.wantNetto) << c.netto;
+        EXPECT_EQ(dlg.m_betragW, c.wantBetragW) << c.waehrung;
+        EXPECT_EQ(dlg.m_waehrung, c.wantWaehrung) << c.waehrung;
+        EXPECT_EQ(dlg.m_prozent, c.wantProzent) << c.prozent;
+        EXPECT_EQ(dlg.m_steuer, c.wantSteuer) << c.steuer;
+        EXPECT_EQ(dlg.m_tage, c.wantTage) << c.tage;
+        EXPECT_EQ(dlg.m_anzahl, c.wantAnzahl) << c.anzahl;
+        EXPECT_EQ(dlg.m_konto, 4400);         // the item data's upper bits
+        EXPECT_EQ(dlg.m_nummer, 2024);        // the leading number of the item text
+        // Written back, the date shows as it was read.
+        dlg.UpdateData(FALSE);
+        EXPECT_EQ(Text(dlg, IDC_W_DATUM), FormatDatum(c.wantDatum));
+        dlg.DestroyWindow();
+    }
+}
+
+// A field that cannot be read keeps the dialog open with the focus on it;
+// so does a check of the OK handler, which marks the field as faulty.
+TEST_F(DialogDataExchangeTest, FaultyFieldKeepsTheDialogOpen)
+{
+    CWerteDlg dlg;
+    dlg.m_datumPflicht = true;
+    int32_t betragSeen = 0;
+    TestDriver::PushMessageBoxAnswer(IDOK);   // the layer's "Geben Sie eine ganze Zahl ein."
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.SetDlgItemText(IDC_W_BETRAG, "99,90");
+        d.SetDlgItemText(IDC_W_SEITEN, "zwölf");
+        d.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_W_SEITEN));
+        betragSeen = static_cast<CWerteDlg&>(d).m_betrag;   // fields before the faulty one were read
+
+        // The number is fixed; the empty date is the next fault.
+        d.SetDlgItemText(IDC_W_SEITEN, "12");
+        d.SetDlgItemText(IDC_W_DATUM, "");
+        d.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_W_DATUM));
+        EXPECT_EQ(static_cast<CNewDialog&>(d).m_errorCtrlId, IDC_W_DATUM);
+        TestDriver::RenderToPng(&d, "dialogs_werte_fehler.png");
+
+        d.SetDlgItemText(IDC_W_DATUM, "1.3.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(betragSeen, 9990);
+    EXPECT_EQ(dlg.m_seiten, 12);
+    EXPECT_EQ(dlg.m_datum, CDatum(1, 3, 2024));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
