@@ -183,6 +183,8 @@ bool CMainFrame::ShowView(UINT page, bool doNotRecord)
     return true;
 }
 
+CMainChildDlg* CMainFrame::CreatePrintPage() { return CreateRegisteredPage(kPrintPreviewPage); }
+
 void CMainFrame::UpdateTitle()
 {
     const CString file = GetCurrentDataFile();

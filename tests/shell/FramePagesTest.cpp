@@ -107,6 +107,57 @@ TEST_F(FrameTest, HomeClearsTheHistoryAndBackStopsAtItsEnd)
     EXPECT_EQ(Page(), 7u);
 }
 
+TEST_F(FrameTest, ThePrintPreviewIsRecordedOnceAndBackLeavesIt)
+{
+    EXPECT_FALSE(Frame()->ShowPrintPage());   // no preview module: nothing shown
+    EXPECT_EQ(Page(), UINT(kPageOptions));
+    Frame()->ClearHistory();
+
+    PageRegistration registration(kPrintPreviewPage);
+    Command(32792);
+    EXPECT_TRUE(Frame()->ShowPrintPage());
+    EXPECT_TRUE(Frame()->ShowPrintPage());
+    EXPECT_EQ(Page(), UINT(kPrintPreviewPage));
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+    // From the preview to another page and back: the preview is not built again.
+    Command(32791);
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5, kPrintPreviewPage}));
+    Command(53262);
+    EXPECT_EQ(Page(), UINT(kPageTotals));
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+    Command(53262);
+    EXPECT_EQ(Page(), UINT(kPageReports));
+}
+
+TEST_F(FrameTest, IdleTimeUpdatesTheCommandBar)
+{
+    CMetroBarCtrl& bar = Frame()->GetCommandBar()->m_pageHalf;
+    auto backEnabled = [&bar] {
+        const int i = bar.m_buttons.Find(53262);
+        return i >= 0 && bar.m_buttons[i].enabled != 0;
+    };
+    Command(32792);
+    RunIdleProcessing();
+    EXPECT_TRUE(backEnabled());
+    Frame()->ClearHistory();   // the bar learns it at idle time
+    EXPECT_TRUE(backEnabled());
+    RunIdleProcessing();
+    EXPECT_FALSE(backEnabled());
+}
+
+TEST_F(FrameTest, ManualAndAboutCommands)
+{
+    // The manual command shows the manual page (design id 14).
+    Command(53258);
+    TestDriver::ProcessEvents(20);
+    EXPECT_EQ(Page(), UINT(kPageManual));
+    TestDriver::PushDialogResult(IDOK);
+    Command(53301);   // info: the about box
+    TestDriver::ProcessEvents(20);
+    ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
+    EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ABOUT));
+}
+
 TEST_F(FrameTest, EveryPageOfTheTableCanBeShown)
 {
     for (UINT page = 0; page <= kLastPage; ++page) {

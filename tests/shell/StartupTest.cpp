@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "foundation/FilePath.h"
+#include "foundation/Today.h"
+#include "foundation/Zeitraum.h"
 #include "resources/resource.h"
 #include "shell/DataFileChoice.h"
 #include "store/OptionItem.h"
@@ -48,6 +50,9 @@ TEST_F(AppTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
     EXPECT_EQ(History(), (std::vector<UINT>{0, kPageOptions}));
     EXPECT_EQ(Frame()->GetWindowTextString(), "meinbuch.tvl");
     EXPECT_EQ(CStammdaten().ReadGlobalInt("Uebernahme9", 0), 1);
+    // The report period is the current month.
+    EXPECT_EQ(GetReportZeitraum().GetFrom().GetDay(), 1);
+    EXPECT_EQ(GetReportZeitraum().GetFrom().GetMonth(), GetToday().GetMonth());
     EXPECT_EQ(CStammdaten().GetLastFiles().GetSize(), 1);
     EXPECT_EQ(TestDriver::Shown().size(), 0u);   // nothing was asked
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
