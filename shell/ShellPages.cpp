@@ -1,5 +1,7 @@
 #include "shell/ShellPages.h"
 
+#include "shell/HandbuchDlg.h"
+#include "shell/HomeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
@@ -40,6 +42,8 @@ std::unique_ptr<CDialogBar> CreateBottomBar(CWnd* frame, const UINT* commands, i
 void RegisterShellPages()
 {
     RegisterPage(kPageOptions, [] { return new COptionDlg(); });
+    RegisterPage(kPageHome, [] { return new CHomeDlg(); });
+    RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

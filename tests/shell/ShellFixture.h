@@ -11,12 +11,16 @@
 #include "../store/StoreTestUtil.h"
 #include "cashbook/Buchung.h"
 #include "dialogs/DesignTable.h"
+#include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/SymbolNames.h"
 #include "platform/App.h"
 #include "platform/Cp1252.h"
 #include "platform/TestDriver.h"
+
+#include <QBuffer>
+#include <QImage>
 #include "store/DataFile.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
@@ -49,7 +53,8 @@ inline void SetShellCommandImages()
         {32893, "view"},    {32790, "Book"},        {33101, "FolderDocument"}, {32791, "Notebook"},
         {32792, "printer"}, {32793, "Color"},       {32815, "document"},       {32804, "FolderDocument"},
         {32800, "Gear"},    {32920, "Question"},    {53256, "Exit"},           {32818, "Disk"},
-        {32819, "copy"},    {33086, "Mail"},        {32806, "FolderInto"}};
+        {32819, "copy"},    {33086, "Mail"},        {32806, "FolderInto"},     {32777, "printer"},
+        {57664, "info"},    {33016, "WindowWidth"}};
     for (const auto& [command, name] : kImages)
         SetCommandImage(command, UINT(FindSymbolName(name)));
 }
@@ -60,6 +65,7 @@ protected:
     void SetUp() override
     {
         TestDriver::Reset();
+        CAppInfo::Get().FillForTarvelio();
         InitDesignTable(false, 5);
         SetShellCommandImages();
         m_oldHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
