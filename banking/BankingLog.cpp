@@ -94,8 +94,9 @@ void CBankingLog::WriteLine(const char* text)
     if (!m_file)
         return;
     // Line ends as the Windows program writes them.
+    const CString masked = Mask(text);
     std::string bytes;
-    for (const char c : Mask(text).view()) {
+    for (const char c : masked.view()) {
         if (c == '\n')
             bytes += '\r';
         if (c != '\r')

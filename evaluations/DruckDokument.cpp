@@ -1,8 +1,31 @@
 #include "evaluations/DruckDokument.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "documents/PdfWriter.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/MyArrays.h"
+#include "foundation/TokenList.h"
+
+CDruckDokument g_DruckHoch;
+CDruckDokument g_DruckQuer;
+
+namespace {
+
+// Image ids of the whole process: never reset, so an id never names two
+// different pictures.
+int g_nextImageId = 1;
+
+}  // namespace
+
+CDruckDokument::~CDruckDokument() = default;
+
 void CDruckDokument::Clear()
 {
     m_items.clear();
+    m_images.clear();
     m_pageBox = CRect(0, 0, 2100, 2970);
     m_fitScale = 1.0;
     m_fitRect = CRect();
@@ -16,13 +39,25 @@ void CDruckDokument::Clear()
     m_multiPage = 0;
     m_printing = 0;
     m_fontFace = "Arial";
+    m_bookmarks.RemoveAll();
+    m_bookmarkPages.RemoveAll();
     m_layer = 0;
+    m_eInvoicePath.Empty();
+    m_eInvoiceKind = 0;
 }
 
 CDruckItem* CDruckDokument::NewItem()
 {
     m_items.push_back(std::make_unique<CDruckItem>());
     return m_items.back().get();
+}
+
+CDruckBild* CDruckDokument::NewImage()
+{
+    auto image = std::make_unique<CDruckBild>();
+    image->m_id = g_nextImageId++;
+    m_images.push_back(std::move(image));
+    return m_images.back().get();
 }
 
 void CDruckDokument::AddText(const char* text, const RECT* rect, UINT format, int size, BOOL bold, int style)
@@ -45,6 +80,45 @@ void CDruckDokument::AddText(const char* text, const RECT* rect, UINT format, in
     item->fit = -1;
 }
 
+int CDruckDokument::AddImage(const CString& fileName)
+{
+    if (fileName.IsEmpty() || !FileExists(fileName))
+        return 0;
+    for (const auto& image : m_images)
+        if (image->m_fileName == fileName)
+            return image->m_id;
+    CDruckBild* image = NewImage();
+    image->m_fileName = fileName;
+    image->m_bitmap = std::make_unique<CImage>();
+    image->m_bitmap->Load(fileName);
+    return image->m_id;
+}
+
+CDruckBild& CDruckDokument::FindImage(int id)
+{
+    for (const auto& image : m_images)
+        if (image->m_id == id)
+            return *image;
+    return m_defaultImage;
+}
+
+void CDruckDokument::AddBitmap(int imageId, const RECT& rect)
+{
+    CDruckItem* item = NewItem();
+    item->kind = CDruckItem::kBitmap;
+    item->imageId = imageId;
+    item->rect = rect;
+    item->rasterOp = 0x00CC0020;
+    item->webLink.Empty();
+    item->layer = m_layer;
+}
+
+std::pair<int, int> CDruckDokument::GetAvgCharWidth(int size) const
+{
+    const CSize extent = MeasureText(m_fontFace, size, FALSE, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    return {extent.cx / 36, extent.cy};
+}
+
 int CDruckDokument::GetPageCount() const
 {
     int pages = 1;
@@ -63,4 +137,121 @@ int CDruckDokument::FindPageStart(int n) const
         if (m_items[i]->kind == CDruckItem::kPageBreak && ++breaks == n)
             return int(i + 1);
     return int(m_items.size());
+}
+
+// ---- fitting ---------------------------------------------------------------------------
+
+void CDruckDokument::FitToRect(int flags, const RECT& device)
+{
+    const int wb = std::max(m_pageBox.Width(), 1), hb = std::max(m_pageBox.Height(), 1);
+    const double sy = double(device.bottom - device.top) / hb;
+    const double sx = double(device.right - device.left) / wb;
+    m_fitScale = std::min(sx, sy);
+    if (sx < sy) {
+        const int h = int(hb * m_fitScale);
+        int top = device.top;
+        if (flags & 8)
+            top = device.bottom - h;
+        else if (flags & 4)
+            top = device.top + (device.bottom - device.top - h) / 2;
+        m_fitRect = CRect(device.left, top, device.right, top + h);
+    } else if (sx > sy) {
+        const int w = int(wb * m_fitScale);
+        int left = device.left;
+        if (flags & 2)
+            left = device.right - w;
+        else if (flags & 1)
+            left = device.left + (device.right - w - device.left) / 2;
+        m_fitRect = CRect(left, device.top, left + w, device.bottom);
+    } else {
+        m_fitRect = device;
+    }
+}
+
+CPoint CDruckDokument::MapPoint(int x, int y) const
+{
+    return CPoint(m_fitRect.left + int(x * m_fitScale), m_fitRect.top + int(y * m_fitScale));
+}
+
+CRect CDruckDokument::MapRect(const RECT& r) const
+{
+    const CPoint a = MapPoint(r.left, r.top), b = MapPoint(r.right, r.bottom);
+    return CRect(a.x, a.y, b.x, b.y);
+}
+
+// ---- mark-up texts and text blocks -----------------------------------------------------
+
+void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, int right, int bottom)
+{
+    doc.Clear();
+    doc.m_pageBox = CRect(0, 0, 2100, 2970);
+    CRect content = doc.m_pageBox;
+    if (left || top || right || bottom)
+        content = CRect(left * 10, top * 10, 2100 - right * 10, 2970 - bottom * 10);
+    int size = 10;
+    BOOL bold = FALSE;
+    doc.m_textColor = 0;
+    int normalHeight = doc.GetAvgCharWidth(10).second;
+    int lineHeight = normalHeight;
+    int x = content.left, y = content.top;
+
+    auto newLine = [&] {
+        x = content.left;
+        y += lineHeight;
+        lineHeight = normalHeight;
+        if (y + 12 > content.bottom) {
+            doc.NewItem()->kind = CDruckItem::kPageBreak;
+            x = content.left;
+            y = content.top;
+        }
+    };
+
+    CTokenList tokens;
+    tokens.SplitWords(markup);
+    for (int i = 0; i < tokens.GetCount(); ++i) {
+        const CString token = tokens.GetAt(i);
+        if (token == "<h1>" || token == "<big>") {
+            size = 12;
+            normalHeight = lineHeight = doc.GetAvgCharWidth(12).second;
+        } else if (token == "</h1>" || token == "</big>") {
+            size = 10;
+            normalHeight = doc.GetAvgCharWidth(10).second;
+        } else if (token == "<red>") {
+            doc.m_textColor = RGB(192, 0, 0);
+        } else if (token == "<gray>") {
+            doc.m_textColor = RGB(127, 127, 127);
+        } else if (token == "<green>") {
+            doc.m_textColor = RGB(0, 120, 0);
+        } else if (token == "<blue>") {
+            doc.m_textColor = RGB(0, 51, 153);
+        } else if (token == "</red>" || token == "</gray>" || token == "</green>" || token == "</blue>") {
+            doc.m_textColor = 0;
+        } else if (token == "<b>") {
+            bold = TRUE;
+        } else if (token == "</b>") {
+            bold = FALSE;
+        } else if (token == "<br>") {
+            newLine();
+        } else {
+            const int width = MeasureText(doc.m_fontFace, size, bold, token).cx;
+            if (x + width > content.right)
+                newLine();
+            const CRect rect(x, y, content.right, content.bottom);
+            doc.AddText(token, &rect, 0, size, bold);
+            x += width;
+        }
+    }
+}
+
+int FitRectToText(const char* text, RECT& rect, int size)
+{
+    CString s(text);
+    s.Remove('\r');
+    CStringArray lines;
+    SplitToArray(lines, s, "\n");
+    int widest = 0;
+    for (int i = 0; i < lines.GetSize(); ++i)
+        widest = std::max(widest, PdfTextWidthUnits(lines[i]));
+    rect.right = rect.left + int(widest / 1000.0 * size * 3.5278);
+    return lines.GetSize() * int((size + size * 200 / 1000) * 3.5278);
 }

@@ -2,13 +2,32 @@
 // CDruckDokument: a printout before it is printed, previewed or written as
 // PDF: an ordered list of draw items in 0.1 mm on a page box (A4 portrait
 // after Clear), with the drawing state the items take over (text colour,
-// font face, pen, layer). Pages are separated by page-break items.
+// font face, pen, layer) and the images they show. Pages are separated by
+// page-break items.
+//
+// Output: DrawPage draws one page into a device context (the preview),
+// Print sends the pages to a printer, ExportPdf and SavePdfAs write a PDF
+// file with the own PDF writer. Which items reach which output is decided
+// by their layer; items in the guide colour RGB(1, 1, 1) are shown by the
+// preview only (in light grey).
+//
+// The process has two documents, g_DruckHoch (portrait) and g_DruckQuer
+// (landscape): a page that prints clears both, fills them and shows the
+// print preview page.
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/Arrays.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 #include "platform/WinTypes.h"
+
+class CDC;
+class CPdfWriter;
+class CWnd;
 
 /// One draw item. Kinds: 0 none, 1 line (rectangle = start and end point),
 /// 2 frame, 3 filled rectangle, 4 framed filled rectangle, 5 text, 6 bitmap,
@@ -18,6 +37,8 @@ struct CDruckItem {
     enum : int { kNone = 0, kLine = 1, kFrame = 2, kFilledRect = 3, kFramedRect = 4, kText = 5, kBitmap = 6,
                  kPageBreak = 7, kPdfPage = 8, kEllipse = 9, kFilledEllipse = 10, kQrCode = 11, kPie = 12,
                  kRoundRect = 13 };
+    /// Layers: where an item is shown.
+    enum : int { kLayerAll = 0, kLayerPrinter = 1, kLayerPreviewPdf = 2, kLayerPreviewPrinter = 3 };
 
     int kind = kNone;
     CRect rect;                 ///< 0.1 mm
@@ -45,29 +66,94 @@ struct CDruckItem {
     void Reset() { *this = CDruckItem(); }
 };
 
+/// An image of the document: id, the PDF writer's handle while a PDF is
+/// written, the file it was loaded from and the picture.
+struct CDruckBild {
+    int m_id = 0;
+    int m_handle = 0;
+    CString m_fileName;
+    std::unique_ptr<CImage> m_bitmap;
+};
+
+/// The colour of guide items: shown by the preview only.
+inline constexpr COLORREF kDruckHilfsfarbe = RGB(1, 1, 1);
+
 class CDruckDokument
 {
 public:
     CDruckDokument() { Clear(); }
+    CDruckDokument(const CDruckDokument&) = delete;
+    CDruckDokument& operator=(const CDruckDokument&) = delete;
+    ~CDruckDokument();
 
-    /// Deletes the items; A4 portrait page box, black text and lines, pen
-    /// 1 solid, face "Arial", layer 0. The printer name stays.
+    // --- building ---------------------------------------------------------
+
+    /// Deletes the items, images and bookmarks; A4 portrait page box, black
+    /// text and lines, pen 1 solid, face "Arial", layer 0, no e-invoice. The
+    /// printer name and the last PDF folder stay.
     void Clear();
     /// A new reset item at the end of the list.
     CDruckItem* NewItem();
+    /// A new image with the next id of the process.
+    CDruckBild* NewImage();
     /// A text item with the document's face, text colour and layer; "\r" is
     /// removed. Nothing for an empty text.
     void AddText(const char* text, const RECT* rect, UINT format, int size, BOOL bold, int style = 0);
+    /// The id of the image loaded from \p fileName (the one already loaded
+    /// from exactly this name, else a new one); 0 when the file is missing
+    /// or no picture.
+    int AddImage(const CString& fileName);
+    /// The image with \p id, else the default image (no picture).
+    CDruckBild& FindImage(int id);
+    /// A bitmap item of image \p imageId in \p rect.
+    void AddBitmap(int imageId, const RECT& rect);
+    /// Average character width and line height in 0.1 mm of the document's
+    /// face at \p size points (not bold).
+    std::pair<int, int> GetAvgCharWidth(int size) const;
     /// 1 + the number of page breaks.
     int GetPageCount() const;
     /// Index of the first item of page \p n (0 for n <= 0; the item count
     /// when there is no such page).
     int FindPageStart(int n) const;
 
+    // --- output -----------------------------------------------------------
+
+    /// Fits the page box into \p device (flags: 1 centre and 2 right when
+    /// the height decides, 4 centre and 8 bottom when the width decides);
+    /// sets the fit scale and the fit rectangle.
+    void FitToRect(int flags, const RECT& device);
+    /// A point of the page box on the device after FitToRect.
+    CPoint MapPoint(int x, int y) const;
+    CRect MapRect(const RECT& r) const;
+    /// Draws one item with the fit of the last FitToRect.
+    void DrawItem(CDC& dc, const CDruckItem& item);
+    /// Draws page \p page (from 0) fitted into \p device with \p flags (the
+    /// preview passes 5): background, frame and the items of every layer
+    /// but the printer's. Returns 1.
+    int DrawPage(CDC& dc, int page, int flags, const RECT& device);
+    /// Prints on the printer named in m_printerName, else on one chosen in
+    /// the print dialog (a page range is offered with the multi-page flag).
+    /// \p paperWidth and \p paperHeight in millimetres; 0 and 0: the
+    /// printer's paper. False on cancel or when the job fails.
+    bool Print(bool landscape, CWnd* parent, int paperWidth = 0, int paperHeight = 0);
+
+    /// Writes the document as PDF to \p path (asking with a save dialog
+    /// when \p ask is set or the path is empty). A document made only of
+    /// the pages of one PDF file is copied unchanged. False on cancel, when
+    /// the document cannot be rendered or the file cannot be written.
+    bool ExportPdf(bool landscape, const CString& path, bool ask);
+    /// Always renders (portrait); asks for a path when \p path is empty.
+    bool SavePdfAs(const CString& path);
+    /// Renders every page into \p writer (points, top-left origin).
+    bool WritePdfOwn(CPdfWriter& writer, bool landscape, int secondFlag);
+    void WriteItemOwn(CPdfWriter& writer, const CDruckItem& item);
+
     COLORREF m_frameColor = 0;
     COLORREF m_background = RGB(255, 255, 255);
     CString m_printerName;
     std::vector<std::unique_ptr<CDruckItem>> m_items;
+    std::vector<std::unique_ptr<CDruckBild>> m_images;
+    CDruckBild m_defaultImage;
     CRect m_pageBox;
     double m_fitScale = 1.0;
     CRect m_fitRect;
@@ -80,4 +166,27 @@ public:
     int m_printing = 0;
     CString m_fontFace = "Arial";
     int m_layer = 0;
+    CString m_eInvoicePath;     ///< an e-invoice to embed (needs a writer that can)
+    int m_eInvoiceKind = 0;
+    CStringArray m_bookmarks;   ///< outline texts
+    CDWordArray m_bookmarkPages;
+    CString m_lastPdfFolder;
 };
+
+/// The two process-wide print documents.
+extern CDruckDokument g_DruckHoch;   ///< portrait
+extern CDruckDokument g_DruckQuer;   ///< landscape
+
+/// The save dialog of the PDF export: (filter, default extension, proposed
+/// path) -> the chosen path, "" when cancelled. The user interface installs
+/// it at start-up; without one every question counts as cancelled.
+using PdfSaveChooser = std::function<CString(const CString& filter, const CString& defaultExt, const CString& path)>;
+void SetPdfSaveChooser(PdfSaveChooser chooser);
+
+/// Clears \p doc and lays the mark-up text \p markup out as text items on
+/// A4 portrait pages; margins in millimetres (all 0: the whole page).
+void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, int right, int bottom);
+/// Sets \p rect's right edge to left + the width of the widest line of
+/// \p text at \p size points (Helvetica-Bold metrics); returns the height of
+/// the text block, all in 0.1 mm.
+int FitRectToText(const char* text, RECT& rect, int size);

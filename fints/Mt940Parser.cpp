@@ -182,7 +182,8 @@ bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz)
         date = ReadYYMMDD(value, 1);
     const CString currency = value.Mid(1 + digits, 3);
     CString amount;
-    for (const char c : value.Mid(1 + digits + 3).view())
+    const CString rest = value.Mid(1 + digits + 3);
+    for (const char c : rest.view())
         if ((c >= '0' && c <= '9') || c == ',')
             amount += c;
     int32_t balance = ParseMt940Betrag(amount);
@@ -303,6 +304,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     int32_t running = 0;
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
+    bool umsatzFeld = false;      // a turnover field (read or not) since the last record
     Mt940Satz current;
     const auto complete = [&](int kind) {
         current.m_account = account;
@@ -318,6 +320,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
         records.push_back(current);
         current.Clear();
         pendingUmsatz = false;
+        umsatzFeld = false;
     };
 
     int tag = 0;
@@ -347,6 +350,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
         case 61:
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
+            umsatzFeld = true;
             if (ParseUmsatz(value, current)) {
                 if (!current.m_date.IsSet())
                     SetFehler(FEHLER_UMSATZ, value);
@@ -357,6 +361,10 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
             }
             break;
         case 86:
+            // Details without a turnover field are notes on the statement
+            // (after the closing balance): no turnover of amount 0.
+            if (!umsatzFeld)
+                break;
             ParseDetails(value, current);
             complete(Mt940Satz::KIND_UMSATZ);
             break;

@@ -221,6 +221,18 @@ bool CStammdaten::GetAutoBackup()
     return ReadLocalInt("AutoBackup", 1) != 0;
 }
 
+int CStammdaten::GetLastChild() { return ReadLocalInt("LastChild", 3); }
+
+int CStammdaten::GetUebernahme9() { return ReadGlobalInt("Uebernahme9", 0); }
+
+int CStammdaten::GetShowHelp() { return ReadLocalInt("ShowHelp", 1); }
+
+CString CStammdaten::GetMailKonto() { return ReadLocal("MailKonto", ""); }
+
+int CStammdaten::GetFullscreen() { return ReadGlobalInt("Fullscreen", 1); }
+
+int CStammdaten::GetHomeColor() { return ReadGlobalInt("HomeColor", 1); }
+
 int CStammdaten::GetMsgMailOk()
 {
     return ReadLocalInt("MsgMailOk", 1);

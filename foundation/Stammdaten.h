@@ -75,6 +75,18 @@ public:
     /// False only when "AutoBackup" is 0.
     bool GetAutoBackup();
     int GetMsgMailOk();
+    /// The page shown at start: computer "LastChild", default 3.
+    int GetLastChild();
+    /// Shared "Uebernahme9": 1 once the takeover of an earlier installation ran.
+    int GetUebernahme9();
+    /// Computer "ShowHelp": help panels shown, default 1.
+    int GetShowHelp();
+    /// Computer "MailKonto": the workstation's sending mail account, "" when none.
+    CString GetMailKonto();
+    /// Shared "Fullscreen": 1 (the default) without the left bar, starting on the home page.
+    int GetFullscreen();
+    /// Shared "HomeColor": colour switch of the home page, default 1.
+    int GetHomeColor();
     CString GetQuittungPath();
     int GetQuittungManuell();
     /// Months after which an unused recognition rule is forgotten

@@ -105,7 +105,7 @@ QPainter* CDC::GetPainter() const { return d->painter; }
 int CDC::SaveDC()
 {
     d->saved.push_back({d->pen, d->brush, d->font, d->textColor, d->bkColor, d->bkMode, d->stretchMode,
-                        d->textAlign, d->origin});
+                        d->textAlign, d->origin, d->painter});
     if (d->painter)
         d->painter->save();
     return int(d->saved.size());
@@ -120,7 +120,7 @@ BOOL CDC::RestoreDC(int nSavedDC)
     while (int(d->saved.size()) >= target) {
         const DcSaved st = d->saved.back();
         d->saved.pop_back();
-        if (d->painter)
+        if (d->painter && d->painter == st.painter)
             d->painter->restore();
         d->pen = st.pen;
         d->brush = st.brush;

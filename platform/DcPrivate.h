@@ -16,6 +16,7 @@ struct DcSaved {
     int bkMode, stretchMode;
     UINT textAlign;
     CPoint origin;
+    const QPainter* painter = nullptr;   ///< the painter that was saved (a bitmap selected later has another)
 };
 
 struct DcState {

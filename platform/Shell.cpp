@@ -4,6 +4,8 @@
 #include "platform/TestDriver.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 
@@ -39,4 +41,28 @@ bool OpenUrlOnDesktop(const CString& url)
         return true;
     }
     return QDesktopServices::openUrl(parsed);
+}
+
+bool OpenLocalFileOnDesktop(const CString& path)
+{
+    const QString local = QString::fromStdString(Cp1252ToUtf8(path.view()));
+    if (path.IsEmpty() || !QFileInfo(local).isFile())
+        return false;
+    if (TestDriver::IsHeadless()) {
+        TestDriver::OnUrlOpened("file://" + path);
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+}
+
+bool StartProgramDetached(const CString& path, const CString& folder)
+{
+    const QString program = QString::fromStdString(Cp1252ToUtf8(path.view()));
+    if (path.IsEmpty() || !QFileInfo(program).isExecutable())
+        return false;
+    if (TestDriver::IsHeadless()) {
+        TestDriver::OnProgramStarted(path);
+        return true;
+    }
+    return QProcess::startDetached(program, {}, QString::fromStdString(Cp1252ToUtf8(folder.view())));
 }

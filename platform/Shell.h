@@ -12,3 +12,12 @@ bool IsOpenableUrl(const CString& url);
 /// Opens \p url (Windows-1252) in the browser or mail program. False when
 /// the address is not openable or the desktop refuses it.
 bool OpenUrlOnDesktop(const CString& url);
+
+/// Opens the existing local file \p path (a page of the manual) with the
+/// desktop's program for it. False when the file does not exist or the
+/// desktop refuses it. A headless run records "file://" + path instead.
+bool OpenLocalFileOnDesktop(const CString& path);
+/// Starts the program \p path detached, without arguments, in \p folder
+/// (the program's own executable, for a restart). A headless run starts
+/// nothing and records the path (TestDriver::StartedPrograms).
+bool StartProgramDetached(const CString& path, const CString& folder);

@@ -43,6 +43,7 @@ struct Queues {
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
     std::vector<CString> urls;
+    std::vector<CString> programs;
     int unanswered = 0;
 };
 
@@ -133,6 +134,8 @@ const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
 const std::vector<CString>& OpenedUrls() { return Q().urls; }
 void OnUrlOpened(const CString& url) { Q().urls.push_back(url); }
+const std::vector<CString>& StartedPrograms() { return Q().programs; }
+void OnProgramStarted(const CString& path) { Q().programs.push_back(path); }
 
 void Reset()
 {

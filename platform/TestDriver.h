@@ -53,6 +53,8 @@ int UnansweredCount();
 /// Web and mail addresses handed to the desktop since the last Reset. A
 /// headless run starts no browser or mail program: it only records them.
 const std::vector<CString>& OpenedUrls();
+/// Programs started detached since the last Reset (headless runs start none).
+const std::vector<CString>& StartedPrograms();
 /// Drops queued answers, the hook and the log.
 void Reset();
 bool IsHeadless();
@@ -72,6 +74,7 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
 bool TakeFileDialogAnswer(const ModalEvent& e, CString* path);
 void OnUrlOpened(const CString& url);
+void OnProgramStarted(const CString& path);
 
 // Input, delivered like a person's: through the key filter and the widgets.
 void ClickAt(CWnd* wnd, CPoint client, bool right = false);

@@ -117,3 +117,49 @@
 #define IDC_DATUM_LIST                  20484
 #define IDB_SPRACHE_SYMBOL              24581
 #define IDB_DATUM_SYMBOL                24583
+
+// The shell's bars and pages: the left navigation bar and the bottom tab
+// bar, the options hub, the manual and the home page; their bitmaps
+#define IDD_NAVIGATION_BAR              133
+#define IDC_NAV_HEADING                 1141
+#define IDC_NAV_FILELINK                1059
+#define IDC_NAV_LINE                    1251
+#define IDC_NAV_GROUPS                  1003
+#define IDC_NAV_LOGO                    1366
+#define IDD_TAB_BAR                     247
+#define IDC_TAB_BAR_TABS                33018
+#define IDD_OPTIONS_PAGE                146
+#define IDC_OPTIONS_TILES               1030
+#define IDD_MANUAL_PAGE                 208
+#define IDC_MANUAL_HEAD                 1001
+#define IDC_MANUAL_TABS                 1038
+#define IDC_MANUAL_VIEW                 1224
+#define IDC_MANUAL_CHAPTERS             1002
+#define IDC_MANUAL_NOTES                1225
+#define ID_MANUAL_LOAD                  1254
+#define ID_MANUAL_SIZE                  1255
+#define IDD_HOME_PAGE                   248
+#define IDC_HOME_VERSION                1348
+#define IDC_HOME_LOGO                   1165
+#define IDC_HOME_FILE                   1325
+#define IDC_HOME_MESSAGES               1328
+#define IDC_HOME_CLOCK                  1324
+#define IDC_HOME_DATE                   1323
+#define IDC_HOME_TILES                  1315
+#define IDC_HOME_CUSTOMIZE              1326
+#define IDB_VERSION_ICON                256
+#define IDB_HOME_TILES_DARK             260
+#define IDB_HOME_TILES_LIGHT            261
+#define IDB_HOME_TILES_CLASSIC_DARK     245
+#define IDB_HOME_TILES_CLASSIC_LIGHT    255
+
+// The main window: its accelerators (and title string), the page shown for
+// views this version does not have, the password question of a data file
+#define IDR_MAINFRAME                   128
+#define IDD_PLACEHOLDER_PAGE            30400
+#define IDC_PLACEHOLDER_HEAD            30401
+#define IDC_PLACEHOLDER_TEXT            30402
+#define IDD_KENNWORT_ABFRAGE            141
+#define IDC_KENNWORT_HEAD               1001
+#define IDC_KENNWORT_DATEI              1020
+#define IDC_KENNWORT_EINGABE            1021

@@ -11,6 +11,7 @@ packages=(
     libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev
     fonts-liberation fonts-dejavu-core breeze-icon-theme
     zip unzip
+    libxml2-utils
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // Bank accounts (type 101), bank transactions (102) and recognition rules
 // (13) go through the store and come back with every field; their stored
 // forms keep the layouts older files were written in.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -469,4 +470,69 @@ TEST(RegelRecord, WrittenWithBothTailBlocks)
     const std::string bytes = Bytes(r);
     const size_t flags = 1 + 4 + 1 + 1 + 1 + 4 + 4;
     EXPECT_EQ(static_cast<unsigned char>(bytes[flags]) & 0xC0, 0xC0);
+}
+
+namespace {
+
+// How each type is filled and made to grow.
+struct KontoTraits {
+    using T = CBankingKonto;
+    static T Make(int i) { CBankingKonto k = FullKonto(); k.m_symbol = i; return k; }
+    static void Resize(T& r, int bytes) { r.m_bezeichnung = CString(std::string(bytes, 'k').c_str()); }
+    static int Key(const T& r) { return r.m_symbol; }
+};
+struct ItemTraits {
+    using T = CBankingItem;
+    static T Make(int i) { CBankingItem t = FullItem(i % 2 == 0); t.m_betrag = i; return t; }
+    static void Resize(T& r, int bytes) { r.m_verwendung = CString(std::string(bytes, 'v').c_str()); }
+    static int Key(const T& r) { return r.m_betrag; }
+};
+struct RegelTraits {
+    using T = CRegel;
+    static T Make(int i) { CRegel r = FullRegel(); r.m_betrag = i; return r; }
+    static void Resize(T& r, int bytes) { r.m_zweckMuster = CString(std::string(bytes, 'z').c_str()); }
+    static int Key(const T& r) { return r.m_betrag; }
+};
+
+template <typename Traits>
+class BankingRecordLife : public BankingTest {};
+
+using RecordKinds = testing::Types<KontoTraits, ItemTraits, RegelTraits>;
+TYPED_TEST_SUITE(BankingRecordLife, RecordKinds);
+
+}  // namespace
+
+// Insert among other records, grow (moved), shrink, delete and iterate.
+TYPED_TEST(BankingRecordLife, LifeCycle)
+{
+    using T = typename TypeParam::T;
+    CVarBase& store = GetMainStore();
+    std::vector<T> records;
+    for (int i = 1; i <= 4; ++i) {
+        records.push_back(TypeParam::Make(i));
+        ASSERT_TRUE(store.InsertRecord(records.back(), true));
+        CBuchung neighbour;  // another type between them
+        neighbour.m_betrag = i;
+        ASSERT_TRUE(store.InsertRecord(neighbour, true));
+    }
+    TypeParam::Resize(records[1], 3000);
+    ASSERT_TRUE(store.SaveRecord(records[1]));
+    TypeParam::Resize(records[2], 1);
+    ASSERT_TRUE(store.SaveRecord(records[2]));
+    records[0].SetStatus(0);
+    ASSERT_TRUE(store.SaveRecord(records[0]));
+
+    std::vector<int> keys;
+    for (const T& r : this->template All<T>())
+        keys.push_back(TypeParam::Key(r));
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<int>{2, 3, 4}));
+    T grown;
+    ASSERT_TRUE(store.LoadRecord(grown, records[1].GetId()));
+    T expected = records[1];
+    T back = grown;
+    EXPECT_EQ(Bytes(expected).size(), Bytes(back).size());
+    T deleted;
+    EXPECT_FALSE(store.LoadRecord(deleted, records[0].GetId()));
+    EXPECT_EQ(this->template All<CBuchung>().size(), 4u);
 }

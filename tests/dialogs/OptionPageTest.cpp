@@ -33,7 +33,7 @@ protected:
             tiles->m_textSize = DpiUnscale(110, 100);
             tiles->m_titleColor = RGB(20, 20, 20);
             const UINT kStrings[] = {IDS_T_OPT_PRINT, IDS_T_OPT_DESIGN, IDS_T_OPT_MAIL, IDS_T_OPT_BACKUP, IDS_T_OPT_SHORT};
-            const int kImages[] = {9, 19, 41, 20, 0};
+            const int kImages[] = {10, 7, 22, 31, 0};
             for (int i = 0; i < 5; ++i)
                 tiles->AddItemFromString(kStrings[i], kImages[i], ID_T_OPT_PRINT + UINT(i));
         }

@@ -266,6 +266,17 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
     }
 }
 
+TEST(Mt940Parser, StatementNotesAreNoTurnovers)
+{
+    // A field 86 after the closing balance informs about the account.
+    const std::string text = Crlf({":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20A", ":62F:C231130EUR2,00",
+                                   ":64:C231130EUR2,00", ":86:Neue Entgelte ab 1.1.", "-"});
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(text, r), 3);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+}
+
 TEST(Mt940Parser, FailedTurnoverStillTakesItsDetails)
 {
     // The FinTS fetch relies on the record count: a turnover field that

@@ -9,6 +9,7 @@
 //                    on black (recoloured for the bar's colour)
 // bar_logo.png       the program's name at the foot of the dialog bars
 // product_logo.png   48 x 48 product logo of the about box
+// product_icon.png   the same logo 32 x 32 (the home page's version line)
 // about_picture.png  200 x 72 picture of the about box (receipt, coins, chart)
 // calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
 //                    black for recolouring
@@ -122,6 +123,7 @@ bool BarLogo(const QString& dir)
     p.drawText(QRect(34, 0, 116, 36), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tarvelio"));
     p.end();
     return img.save(dir + "/bar_logo.png");
+}
 
 /// A transparent canvas for anti-aliased pictures.
 QImage Canvas(int width, int height)
@@ -178,7 +180,8 @@ bool ProductLogo(const QString& dir)
     p.setPen(QPen(QColor(176, 120, 10), 1.6));
     p.drawLine(QPointF(36, 31.5), QPointF(36, 38.5));
     p.end();
-    return Keyed(img).save(dir + "/product_logo.png");
+    const QImage icon = img.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return Keyed(img).save(dir + "/product_logo.png") && Keyed(icon).save(dir + "/product_icon.png");
 }
 
 /// A receipt, a stack of coins and a rising bar chart.

@@ -3,10 +3,11 @@
 //   symbolstrip LIST THEME_DIR OUT_DIR
 //
 // LIST names the symbols in lists ("[name]", then one "symbol icon" per line)
-// and the strips to write ("strip FILE STYLE LIST FIRST COUNT"). Each symbol
-// is drawn 32 x 32 from the theme's 32-pixel action design, else from its
+// and the strips to write ("strip FILE STYLE LIST FIRST COUNT [SIZE]"). Each
+// symbol is drawn 32 x 32 (or SIZE x SIZE) from the theme's 32-pixel action design, else from its
 // 22-pixel design (other sizes when a name has neither). Styles: "colour" keeps the icon's colours over the transparent
-// colour 0x800080; "mono" draws it white on black for recolouring.
+// colour 0x800080; "mono" draws it white on black for recolouring. An icon
+// named "-" leaves its place empty.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,18 +41,18 @@ QString FindIcon(const QString& theme, const QString& name)
     return {};
 }
 
-QImage DrawSymbol(const QString& path, const QString& style)
+QImage DrawSymbol(const QString& path, const QString& style, int size)
 {
-    QImage icon(kSize, kSize, QImage::Format_ARGB32);
+    QImage icon(size, size, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QSvgRenderer svg(path);
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p, QRectF(0, 0, kSize, kSize));
+    svg.render(&p, QRectF(0, 0, size, size));
     p.end();
-    QImage out(kSize, kSize, QImage::Format_RGB32);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
+    QImage out(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             const QRgb c = icon.pixel(x, y);
             const int a = qAlpha(c);
             if (style == "mono") {
@@ -99,7 +100,8 @@ int main(int argc, char** argv)
             current = line.mid(1, line.size() - 2);
             continue;
         }
-        if (f[0] == "strip" && f.size() == 6) {
+        if (f[0] == "strip" && (f.size() == 6 || f.size() == 7)) {
+            const int size = f.size() == 7 ? f[6].toInt() : kSize;
             const std::vector<QString>& icons = lists[f[3]];
             const int first = f[4].toInt(), count = f[5].toInt();
             if (first < 0 || first + count > int(icons.size())) {
@@ -108,16 +110,20 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            QImage strip(count * kSize, kSize, QImage::Format_RGB32);
+            QImage strip(count * size, size, QImage::Format_RGB32);
+            // Places named "-" stay empty: black for recolouring, else transparent.
+            strip.fill(f[2] == "mono" ? QColor(0, 0, 0) : QColor(128, 0, 128));
             QPainter p(&strip);
             for (int i = 0; i < count; ++i) {
+                if (icons[size_t(first + i)] == "-")
+                    continue;
                 const QString path = FindIcon(theme, icons[size_t(first + i)]);
                 if (path.isEmpty()) {
                     std::fprintf(stderr, "icon %s not found\n", qPrintable(icons[size_t(first + i)]));
                     ++failures;
                     continue;
                 }
-                p.drawImage(i * kSize, 0, DrawSymbol(path, f[2]));
+                p.drawImage(i * size, 0, DrawSymbol(path, f[2], size));
             }
             p.end();
             if (!strip.save(outDir + "/" + f[1]))

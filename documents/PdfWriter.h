@@ -1,0 +1,130 @@
+#pragma once
+// CPdfWriter: the PDF output of the print code. The print document starts a
+// document with a page size, registers its images and fonts, draws its items
+// page by page and then serialises and saves the file.
+//
+// Coordinates are whole PDF points with the origin at the top left of the
+// page and y growing downward; the writer turns them into PDF's bottom-up
+// space. Colours are COLORREF values. Texts are Windows-1252 bytes, which is
+// what the standard Type 1 fonts read with /WinAnsiEncoding.
+//
+// This writer has its own back end only: every drawing operation appends
+// content-stream operators to the current page, and WritePdf14 builds a
+// PDF 1.4 file in memory from the pages, two fonts (Helvetica and
+// Helvetica-Bold) and the registered images. Operations that only an outside
+// PDF library could carry out (appending other PDF files, links, QR codes)
+// report false or draw nothing.
+#include <cstdint>
+#include <string>
+
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+#include "platform/Geometry.h"
+#include "platform/WinTypes.h"
+
+class CPdfWriter
+{
+public:
+    CPdfWriter() = default;
+    CPdfWriter(const CPdfWriter&) = delete;
+    CPdfWriter& operator=(const CPdfWriter&) = delete;
+
+    /// Starts over with a page of \p width x \p height points: no pages,
+    /// no images, font 0 at 10 points, black text. Returns 1.
+    int BeginDocument(int width, int height);
+
+    /// Registers an image file; its id (1-based) for DrawImage.
+    int AddImage(const char* file);
+    /// Nothing to register for the two built-in fonts; true.
+    bool AddFont(const char* face, BOOL bold);
+    /// Font 0 (Helvetica) or 1 (Helvetica-Bold) at \p size points. Returns 1.
+    int SetFont(int index, int size);
+    /// The bold or the regular font at \p size; every face is drawn with
+    /// the two built-in fonts. Returns 1.
+    int SelectFontByName(const char* face, BOOL bold, int size);
+    void SetTextColor(COLORREF color);
+    void SetLineColor(COLORREF color);
+
+    /// Width of \p text in the current font size, whole points.
+    int TextWidth(const char* text) const;
+    /// Breaks \p text into \p lines that fit \p maxWidth (words are never
+    /// split; with \p wrap off only line feeds break). The line count.
+    int BreakLines(const char* text, int maxWidth, CStringArray& lines, bool wrap) const;
+    /// One line at the baseline \p rect.top (PDF coordinates) between left
+    /// and right, aligned by DT_CENTER / DT_RIGHT. Returns the font size.
+    int WriteText(const char* text, RECT& rect, UINT flags, int linkPage = -1);
+    /// A text in a box given top-down; \p rect is turned into PDF
+    /// coordinates in place. Returns the height used in points.
+    int DrawTextBox(const char* text, RECT& rect, UINT flags, int linkPage = -1);
+
+    /// Solid lines of the default width; \p dashed is not drawn differently.
+    void DrawLine(BOOL dashed, int x1, int y1, int x2, int y2);
+    void DrawBox(int left, int top, int right, int bottom);
+    /// As DrawBox: the corners stay square.
+    void DrawRoundedBox(int left, int top, int right, int bottom);
+    void FillBox(COLORREF color, int left, int top, int right, int bottom);
+    void DrawImage(int id, int left, int top, int width, int height);
+    /// Draws nothing: QR symbols need the outside library.
+    void DrawQrCode(int size, const char* text, int left, int top);
+
+    /// Ends the current page when it has content (so two breaks in a row
+    /// make no empty page).
+    void NewPage();
+    /// Ends the last page the same way.
+    void ClosePage();
+
+    /// Not possible without the outside library: false, nothing changes.
+    bool AppendPdfFile(const char* file);
+    bool AddWebLink(const char* address, int left, int top, int width, int height);
+    bool AddPageLinks();
+
+    /// Builds the PDF file in memory. False when an image file could not be
+    /// loaded (the user is told which); the file image is then incomplete.
+    bool WritePdf14();
+    /// Writes the file image to \p file (replaced). False when the file
+    /// cannot be created or written.
+    bool SaveToFile(const char* file) const;
+
+    /// The serialised file of the last WritePdf14.
+    const std::string& GetFileImage() const { return m_file; }
+    /// The finished pages' content streams.
+    int GetPageCount() const { return m_pages.GetSize(); }
+    const CString& GetPageContent(int page) const;
+    const CString& GetCurrentContent() const { return m_content; }
+
+    /// "%.2lf" of a colour component: c/256 rounded half up to hundredths
+    /// after cutting to thousandths (0 -> 0.00, 128 -> 0.50, 255 -> 1.00).
+    static CString FormatColorComponent(int c);
+
+    int m_fitText = 0;       ///< texts shortened / lines limited to their box
+    int m_encodeStreams = 1; ///< page streams written ASCII85-encoded
+
+private:
+    CString ColorOperands(COLORREF color) const;
+    void AppendContent(const CString& text) { m_content += text; }
+
+    int m_useLibrary = 0;    ///< always 0: no outside library back end
+    CString m_content;
+    CStringArray m_pages;
+    CString m_emptyPage;
+    CStringArray m_imageFiles;
+    COLORREF m_textColor = 0;
+    int m_fontIndex = 0;
+    int m_fontSize = 10;
+    int m_pageWidth = 595;
+    int m_pageHeight = 842;
+    std::string m_file;
+};
+
+/// Width of \p text (Windows-1252) in thousandths of the font size, from
+/// the Helvetica-Bold metrics for the characters 32 to 122 and 500 for
+/// every other byte.
+int PdfTextWidthUnits(const char* text);
+
+/// The ASCII85 form of \p count bytes, ending in "~>", without line breaks
+/// and without a leading "<~".
+std::string Ascii85Encode(const void* data, size_t count);
+
+/// Size of \p text in 0.1 mm in the face at \p size points: measured with
+/// the screen's fonts, or from the width table when there is no screen.
+CSize MeasureText(const char* face, int size, BOOL bold, const char* text);

@@ -1,0 +1,355 @@
+#include "evaluations/DatevExport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "cashbook/Buchung.h"
+#include "evaluations/ExportText.h"
+#include "foundation/FilePath.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+#include "foundation/Zeitraum.h"
+#include "store/EuLand.h"
+
+namespace {
+
+// The column headings of the booking batch, in file order (Windows-1252).
+const char* const kHeadings[CDatevExport2::kColumns] = {
+    "Umsatz (ohne Soll/Haben-Kz)", "Soll/Haben-Kennzeichen", "WKZ Umsatz", "Kurs", "Basis-Umsatz",
+    "WKZ Basis-Umsatz", "Konto", "Gegenkonto (ohne BU-Schl\xFCssel)", "BU-Schl\xFCssel", "Belegdatum",
+    "Belegfeld 1", "Belegfeld 2", "Skonto", "Buchungstext", "Postensperre", "Diverse Adressnummer",
+    "Gesch\xE4" "ftspartnerbank", "Sachverhalt", "Zinssperre", "Beleglink", "Beleginfo - Art 1",
+    "Beleginfo - Inhalt 1", "Beleginfo - Art 2", "Beleginfo - Inhalt 2", "Beleginfo - Art 3",
+    "Beleginfo - Inhalt 3", "Beleginfo - Art 4", "Beleginfo - Inhalt 4", "Beleginfo - Art 5",
+    "Beleginfo - Inhalt 5", "Beleginfo - Art 6", "Beleginfo - Inhalt 6", "Beleginfo - Art 7",
+    "Beleginfo - Inhalt 7", "Beleginfo - Art 8", "Beleginfo - Inhalt 8", "KOST1 - Kostenstelle",
+    "KOST2 - Kostenstelle", "Kost-Menge", "EU-Land u. UStID", "EU-Steuersatz", "Abw. Versteuerungsart",
+    "Sachverhalt L+L", "Funktionserg\xE4nzung L+L", "BU 49 Hauptfunktionstyp", "BU 49 Hauptfunktionsnummer",
+    "BU 49 Funktionserg\xE4nzung", "Zusatzinformation - Art 1", "Zusatzinformation- Inhalt 1",
+    "Zusatzinformation - Art 2", "Zusatzinformation- Inhalt 2", "Zusatzinformation - Art 3",
+    "Zusatzinformation- Inhalt 3", "Zusatzinformation - Art 4", "Zusatzinformation- Inhalt 4",
+    "Zusatzinformation - Art 5", "Zusatzinformation- Inhalt 5", "Zusatzinformation - Art 6",
+    "Zusatzinformation- Inhalt 6", "Zusatzinformation - Art 7", "Zusatzinformation- Inhalt 7",
+    "Zusatzinformation - Art 8", "Zusatzinformation- Inhalt 8", "Zusatzinformation - Art 9",
+    "Zusatzinformation- Inhalt 9", "Zusatzinformation - Art 10", "Zusatzinformation- Inhalt 10",
+    "Zusatzinformation - Art 11", "Zusatzinformation- Inhalt 11", "Zusatzinformation - Art 12",
+    "Zusatzinformation- Inhalt 12", "Zusatzinformation - Art 13", "Zusatzinformation- Inhalt 13",
+    "Zusatzinformation - Art 14", "Zusatzinformation- Inhalt 14", "Zusatzinformation - Art 15",
+    "Zusatzinformation- Inhalt 15", "Zusatzinformation - Art 16", "Zusatzinformation- Inhalt 16",
+    "Zusatzinformation - Art 17", "Zusatzinformation- Inhalt 17", "Zusatzinformation - Art 18",
+    "Zusatzinformation- Inhalt 18", "Zusatzinformation - Art 19", "Zusatzinformation- Inhalt 19",
+    "Zusatzinformation - Art 20", "Zusatzinformation- Inhalt 20", "St\xFC" "ck", "Gewicht", "Zahlweise",
+    "Forderungsart", "Veranlagungsjahr", "Zugeordnete F\xE4lligkeit", "Skontotyp", "Auftragsnummer",
+    "Buchungstyp", "Ust-Schl\xFCssel (Anzahlungen)", "EU-Land (Anzahlungen)", "Sachverhalt L+L (Anzahlungen)",
+    "EU-Steuersatz (Anzahlungen)", "Erl\xF6skonto (Anzahlungen)", "Herkunft-Kz", "Buchungs GUID", "KOST-Datum",
+    "Mandatsreferenz", "Skontosperre", "Gesellschaftername", "Beteiligtennummer", "Identifikationsnummer",
+    "Zeichnernummer", "Postensperre bis", "Bezeichnung SoBil-Sachverhalt", "Kennzeichen SoBil-Buchung",
+    "Festschreibung", "Leistungsdatum", "Datum Zuord.Steuerperiode",
+};
+
+// Columns (1-based) that start every row empty; all others hold "".
+constexpr int kEmptyColumns[] = {1,  4,  5,  7,  8,  10, 13, 15, 17,  18,  19,  39,  41,  43,  44,  45,  46, 47,
+                                 88, 89, 90, 92, 93, 94, 97, 99, 100, 101, 104, 106, 108, 111, 113, 114, 115, 116};
+
+const CString kEmptyQuoted("\"\"");
+
+// A number typed by the user that stands unquoted in the header: nothing
+// that could end the field or the line.
+CString UnquotedField(const CString& text, int maxLength)
+{
+    CString s(text);
+    for (char c : {';', '"', '\r', '\n'})
+        s.Remove(c);
+    return s.Left(maxLength);
+}
+
+// The BU key of an ordinary booking by VAT rate and direction.
+const char* BuKey(int32_t rate, BOOL einnahme)
+{
+    switch (rate) {
+    case 700: return einnahme ? "2" : "8";
+    case 1500: return einnahme ? "5" : "7";
+    case 1600:
+    case 1900: return einnahme ? "3" : "9";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+// ---- CDatevKontoMap --------------------------------------------------------------------
+
+void CDatevKontoMap::Add(int32_t konto, int32_t ersatz)
+{
+    m_konten.Add(DWORD(konto));
+    m_ersatz.Add(DWORD(ersatz));
+}
+
+int32_t CDatevKontoMap::Map(int32_t konto) const
+{
+    for (int i = 0; i < m_konten.GetSize() && i < m_ersatz.GetSize(); ++i)
+        if (int32_t(m_konten[i]) == konto)
+            return int32_t(m_ersatz[i]);
+    return konto;
+}
+
+// ---- CDatevExport ----------------------------------------------------------------------
+
+bool CDatevExport::ShowErrorNumber(int code)
+{
+    if (code == 0)
+        return true;
+    CString text;
+    FormatStringId(text, 260, code);
+    ShowHtmlMessage(text, MB_ICONINFORMATION);
+    return false;
+}
+
+bool CDatevExport::Open(const CString&) { return true; }
+bool CDatevExport::WriteBuchung(const CBuchung&, BOOL, BOOL, const CDatevKontoMap&) { return true; }
+bool CDatevExport::Close() { return true; }
+bool CDatevExport::Supports(int, int) { return true; }
+
+// ---- CDatevExport2 ---------------------------------------------------------------------
+
+CDatevExport2::CDatevExport2()
+{
+    for (const char* heading : kHeadings)
+        m_headings.Add(CString(heading));
+    m_row.SetSize(kColumns);
+    m_file.m_writeMode = CUniStdioFile::writeAnsi;
+}
+
+CDatevExport2::~CDatevExport2() = default;
+
+bool CDatevExport2::ShowErrorNumber(int) { return true; }
+
+bool CDatevExport2::Supports(int, int flag) { return flag == 0; }
+
+CString CDatevExport2::GetCaption() const
+{
+    CZeitraum z;
+    z.InitDMY(m_von.GetStoredDay(), m_von.GetMonth(), m_von.GetYear(), m_bis.GetStoredDay(), m_bis.GetMonth(),
+              m_bis.GetYear());
+    return z.GetCaption();
+}
+
+CString CDatevExport2::DefaultFileName() const
+{
+    CString name = MakeSafeName(GetCaption());
+    name.Replace(' ', '_');
+    return "EXTF_" + name + ".csv";
+}
+
+CString CDatevExport2::Quote(const CString& text)
+{
+    CString s(text);
+    s.Remove('"');
+    return "\"" + s + "\"";
+}
+
+bool CDatevExport2::ShowError(UINT id)
+{
+    CString text;
+    text.Format("%s<br><br>%s", LoadStringId(467).GetString(), LoadStringId(id).GetString());
+    ShowHtmlMessage(text, MB_ICONWARNING);
+    return false;
+}
+
+bool CDatevExport2::Open(const CString& path)
+{
+    m_path = path;
+    if (GetFileNamePart(path).Left(5).CompareNoCase("EXTF_") != 0)
+        return ShowError(465);
+    if (path.GetLength() < 4 || path.Right(4).CompareNoCase(".csv") != 0)
+        return ShowError(466);
+    if (m_file.IsOpen())
+        m_file.Close();
+    if (!m_file.Open(path, CUniStdioFile::modeCreate | CUniStdioFile::modeWrite | CUniStdioFile::typeText))
+        return ShowError(468);
+    if (!WriteHeader() || !WriteHeadings()) {
+        m_file.Close();
+        return false;
+    }
+    return true;
+}
+
+bool CDatevExport2::Close()
+{
+    if (!m_file.IsOpen())
+        return true;
+    // The last lines reach the disk only now: a failure here loses data.
+    if (!m_file.Close())
+        return ShowError(468);
+    return true;
+}
+
+bool CDatevExport2::WriteLine(const CStringArray& cells)
+{
+    CString line = JoinStrings(cells, ";", true);
+    line += "\n";
+    m_file.WriteString(line);
+    if (!m_file.IsOpen() || m_file.HasError())
+        return ShowError(468);
+    return true;
+}
+
+bool CDatevExport2::SetCell(const char* heading, const CString& value)
+{
+    for (int i = 0; i < m_headings.GetSize(); ++i) {
+        if (m_headings[i].CompareNoCase(heading) == 0) {
+            m_row[i] = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDatevExport2::WriteHeader()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CString created;
+    created.Format("%04d%02d%02d%02d%02d%02d000", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour, local.tm_min, local.tm_sec);
+
+    int year = m_von.GetYear();
+    if (year >= 0 && year <= 50)
+        year += 2000;
+    else if (year > 50 && year < 100)
+        year += 1900;
+    if (year > 2100)
+        year = 0;
+
+    CStringArray f;
+    auto add = [&f](const CString& s) { f.Add(s); };
+    auto num = [](int v) {
+        CString s;
+        s.Format("%d", v);
+        return s;
+    };
+    CString waehrung = GetWaehrung().Left(3);
+    waehrung.MakeUpper();
+    CString fiscal, from, to;
+    fiscal.Format("%04d0101", year);
+    from.Format("%04d%02d%02d", m_von.GetYear(), m_von.GetMonth(), m_von.GetStoredDay());
+    to.Format("%04d%02d%02d", m_bis.GetYear(), m_bis.GetMonth(), m_bis.GetStoredDay());
+
+    add(Quote("EXTF"));                      // 1
+    add(num(m_formatVersion));               // 2
+    add(num(21));                            // 3
+    add(Quote("Buchungsstapel"));            // 4
+    add(num(m_kategorieVersion));            // 5
+    add(created);                            // 6
+    add("");                                 // 7
+    for (int i = 8; i <= 10; ++i)
+        add(kEmptyQuoted);
+    add(UnquotedField(m_berater, 7));        // 11
+    add(UnquotedField(m_mandant, 5));        // 12
+    add(fiscal);                             // 13
+    add(num(m_kontoLaenge));                 // 14
+    add(from);                               // 15
+    add(to);                                 // 16
+    add(Quote(GetCaption().Left(27)));       // 17
+    add(kEmptyQuoted);                       // 18
+    add("1");                                // 19
+    add("0");                                // 20
+    add(m_festschreibung ? "1" : "0");       // 21
+    add(Quote(waehrung));                    // 22
+    add("");                                 // 23
+    add(kEmptyQuoted);                       // 24
+    add("");                                 // 25
+    add("");                                 // 26
+    add(kEmptyQuoted);                       // 27
+    add("");                                 // 28
+    add("");                                 // 29
+    add(kEmptyQuoted);                       // 30
+    add(kEmptyQuoted);                       // 31
+    return WriteLine(f);
+}
+
+bool CDatevExport2::WriteHeadings()
+{
+    return WriteLine(m_headings);
+}
+
+void CDatevExport2::ResetRow()
+{
+    m_row.SetSize(kColumns);
+    for (int i = 0; i < kColumns; ++i)
+        m_row[i] = kEmptyQuoted;
+    for (int column : kEmptyColumns)
+        m_row[column - 1].Empty();
+}
+
+CString CDatevExport2::KontoText(int32_t konto, const CDatevKontoMap& map) const
+{
+    konto = map.Map(konto);
+    if (konto == 0)
+        konto = 1;
+    CString text;
+    text.Format("%04d", konto);
+    while (text.GetLength() < m_kontoLaenge)
+        text += '0';
+    return text;
+}
+
+bool CDatevExport2::WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automatik, const CDatevKontoMap& map)
+{
+    const CString konto = KontoText(b.m_finanzkonto, map);
+    const CString gegenkonto = KontoText(b.m_gegenkonto, map);
+
+    CString beleg;
+    if (b.m_belegnummer > 0) {
+        beleg.Format("%d", b.m_belegnummer);
+        beleg = beleg.Left(12);
+    }
+
+    const CExportText text = SplitExportText(b.m_text);
+    const CString rowText = text.m_text.Left(58);
+
+    CString land;
+    if (text.m_ustId.IsEmpty() && b.m_euLand >= 0) {
+        EuLandArray& laender = GetEuLandArray();
+        if (laender.GetSize() == 0)
+            laender.Load();
+        land = laender.FindById(b.m_euLand).m_code;
+        land.MakeUpper();
+    }
+
+    CString buKey, euSatz;
+    if (!automatik) {
+        if (!land.IsEmpty()) {
+            buKey = "44";
+            euSatz.Format("%01d,%02d", b.m_ustSatz / 100, std::abs(b.m_ustSatz % 100));
+        } else {
+            buKey = BuKey(b.m_ustSatz, einnahme);
+        }
+    }
+
+    const int64_t betrag = std::abs(int64_t(b.m_betrag));
+    CString umsatz;
+    umsatz.Format("%01ld,%02d", long(betrag / 100), int(betrag % 100));
+
+    const int month = b.m_datum.GetMonth();
+    const int day = std::min(b.m_datum.GetStoredDay(), CDatum::MonthLength(month, b.m_datum.GetYear()));
+    CString datum;
+    datum.Format("%02d%02d", day, month);
+
+    ResetRow();
+    SetCell("Umsatz (ohne Soll/Haben-Kz)", umsatz);
+    SetCell("Soll/Haben-Kennzeichen", Quote(b.m_betrag >= 0 ? "S" : "H"));
+    SetCell("Konto", konto);
+    SetCell("Gegenkonto (ohne BU-Schl\xFCssel)", gegenkonto);
+    SetCell("BU-Schl\xFCssel", Quote(buKey));
+    SetCell("Belegdatum", datum);
+    SetCell("Belegfeld 1", Quote(beleg));
+    SetCell("Buchungstext", Quote(rowText));
+    SetCell("EU-Land u. UStID", Quote(text.m_ustId.IsEmpty() ? land : text.m_ustId));
+    SetCell("EU-Steuersatz", euSatz);
+    SetCell("Festschreibung", m_festschreibung ? "1" : "0");
+    return WriteLine(m_row);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The bookings for the tax adviser as a DATEV booking batch ("EXTF" CSV,
+// format 510, category 21 "Buchungsstapel", category version 7): one header
+// line of 31 fields, one line of 116 column headings, one line per booking.
+// CDatevExport is the exporter's interface; CDatevExport2 writes the file.
+// The journal's command opens the writer, feeds it the bookings of the
+// period (merged collective bookings included) and closes it.
+#include <cstdint>
+
+#include "foundation/Datum.h"
+#include "foundation/MyArrays.h"
+#include "foundation/UniStdioFile.h"
+#include "platform/CString.h"
+
+class CBuchung;
+
+/// Accounts exported under another number: two parallel lists.
+struct CDatevKontoMap {
+    CDWordArray m_konten;
+    CDWordArray m_ersatz;
+
+    void Add(int32_t konto, int32_t ersatz);
+    /// The replacement of \p konto, else \p konto itself.
+    int32_t Map(int32_t konto) const;
+};
+
+class CDatevExport {
+public:
+    virtual ~CDatevExport() = default;
+
+    /// Code 0: true. Otherwise message 260 with the code; false.
+    virtual bool ShowErrorNumber(int code);
+    virtual bool Open(const CString& path);
+    virtual bool WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automatik, const CDatevKontoMap& map);
+    virtual bool Close();
+    virtual bool Supports(int ignored, int flag);
+
+    CString m_berater;       // consultant number
+    CString m_mandant;       // client number
+    int m_kontoLaenge = 4;   // account-number length
+    CDatum m_von;            // the exported period
+    CDatum m_bis;
+    CString m_path;
+};
+
+class CDatevExport2 : public CDatevExport {
+public:
+    static constexpr int kColumns = 116;
+
+    CDatevExport2();
+    ~CDatevExport2() override;
+
+    /// "EXTF_" + the period's caption made safe for a file name, blanks as
+    /// "_", + ".csv" (EXTF_Januar_2024.csv).
+    CString DefaultFileName() const;
+
+    bool ShowErrorNumber(int code) override;
+    /// The name must begin "EXTF_" and end ".csv" (any case); creates or
+    /// truncates the file and writes the header and the headings. False,
+    /// after the message, on a wrong name or a file that cannot be written.
+    bool Open(const CString& path) override;
+    /// One row for booking \p b (see the column table in the .cpp). False,
+    /// after the message, when the line cannot be written.
+    bool WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automatik, const CDatevKontoMap& map) override;
+    bool Close() override;
+    /// True exactly for flag 0.
+    bool Supports(int ignored, int flag) override;
+
+    /// The cells joined by ";" and a line end; false (after message 468)
+    /// when writing fails.
+    bool WriteLine(const CStringArray& cells);
+    /// Stores \p value in the column headed \p heading (any case); false
+    /// when no heading matches.
+    bool SetCell(const char* heading, const CString& value);
+    /// Double quotes removed, the text wrapped in double quotes.
+    static CString Quote(const CString& text);
+    /// Message 467 with string \p id as a warning; false.
+    static bool ShowError(UINT id);
+
+    /// The headings; the row of the last WriteBuchung.
+    const CStringArray& GetHeadings() const { return m_headings; }
+    const CStringArray& GetRow() const { return m_row; }
+
+    int m_formatVersion = 510;
+    int m_kategorieVersion = 7;
+    int m_festschreibung = 0;   // lock flag: header field 21 and column 114
+
+private:
+    bool WriteHeader();
+    bool WriteHeadings();
+    void ResetRow();
+    CString KontoText(int32_t konto, const CDatevKontoMap& map) const;
+    CString GetCaption() const;
+
+    CStringArray m_headings;
+    CStringArray m_row;
+    CUniStdioFile m_file;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The booking text as the exports for the tax adviser and the tax audit
+// hand it over: one line, with the partner's VAT id taken out of it.
+#include "platform/CString.h"
+
+struct CExportText {
+    CString m_text;   // the non-empty lines, trimmed, joined by one blank
+    CString m_ustId;  // from the last line that starts "ID=" or "ID:"; "" none
+};
+
+/// Every CR is removed and every double quote becomes "'"; the text is
+/// split at LF and each line trimmed. A line that starts "ID=" or "ID:"
+/// (any case) gives the VAT id: the rest without blanks, upper-cased, at
+/// most 15 characters; the other non-empty lines make the text.
+CExportText SplitExportText(const CString& text);

@@ -1,0 +1,132 @@
+#include "shell/DataFileChoice.h"
+
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Translate.h"
+#include "platform/App.h"
+#include "platform/FileDialog.h"
+#include "shell/KennwortAbfrageDlg.h"
+#include "store/DataFileCreate.h"
+#include "store/FilePassword.h"
+
+namespace {
+
+/// The folder the dialogs start in: the open file's, else the data folder.
+CString StartFolder()
+{
+    const CString current = GetCurrentDataFile();
+    return current.IsEmpty() ? GetDataFile("") : GetFolderPart(current);
+}
+
+/// The first line of string \p id (the long text of a command).
+CString FirstLine(UINT id)
+{
+    const CString text = LoadStringId(id);
+    const int newline = text.Find('\n');
+    return newline < 0 ? text : text.Left(newline);
+}
+
+}  // namespace
+
+bool CDataFileDialogs::AskPassword(const CString& fileName, CString& entry)
+{
+    CKennwortAbfrageDlg dlg(AfxGetMainWnd());
+    dlg.m_fileName = fileName;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    entry = dlg.m_entry;
+    WipeSecret(dlg.m_entry);
+    return true;
+}
+
+CString CDataFileDialogs::AskUnpackTarget(const CString&, const CString& proposed)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Save;
+    request.title = LoadStringId(30407);
+    request.filter = DataFileFilter(false);
+    request.folder = GetFolderPart(proposed);
+    request.proposedName = GetFileNamePart(proposed);
+    request.defaultExt = "tvl";
+    return RunFileDialog(AfxGetMainWnd(), request);
+}
+
+void InstallDataFileDialogs()
+{
+    static CDataFileDialogs dialogs;
+    SetDataFilePrompts(&dialogs);
+}
+
+CString DataFileFilter(bool withPackages)
+{
+    const CString files = LoadStringId(352);
+    const CString all = LoadStringId(29081);
+    CString filter;
+    if (withPackages)
+        filter.Format("%s (*.tvl;*.tvlx)|*.tvl;*.tvlx|%s (*.*)|*.*||", files.GetString(), all.GetString());
+    else
+        filter.Format("%s (*.tvl)|*.tvl|%s (*.*)|*.*||", files.GetString(), all.GetString());
+    return filter;
+}
+
+CString ChooseDataFileToOpen(CWnd* owner)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Open;
+    request.title = FirstLine(32804);
+    request.filter = DataFileFilter(true);
+    request.folder = StartFolder();
+    return PrepareChosenDataFile(RunFileDialog(owner, request));
+}
+
+CString ChooseNewDataFile(const CString& proposedName, CWnd* owner)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Save;
+    request.title = FirstLine(32815);
+    request.filter = DataFileFilter(false);
+    request.folder = GetDataFile("");
+    request.proposedName = proposedName;
+    request.defaultExt = "tvl";
+    return RunFileDialog(owner, request);
+}
+
+bool CreateDefaultDataFile(const CString& path)
+{
+    return CreateDataFile(path, GetSprachVorlage(GetSprachIndex()), 1, CString(), -1) == 1;
+}
+
+OpenFailureChoice AskOpenFailure(const CString& html)
+{
+    // Labelled Yes/No/Cancel: Escape and a headless run end the loop.
+    const int answer = ShowHtmlQuestion(html + LoadStringId(30404), LoadStringId(30405),
+                                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+    if (answer == IDYES)
+        return OpenFailureChoice::Retry;
+    if (answer == IDNO)
+        return OpenFailureChoice::Other;
+    return OpenFailureChoice::Cancel;
+}
+
+CString ChooseOtherOrNewDataFile(CWnd* owner, bool& created)
+{
+    created = false;
+    FileDialogRequest request;
+    request.mode = FileDialogMode::OpenOrNew;
+    request.title = LoadStringId(30406);
+    request.filter = DataFileFilter(true);
+    request.folder = StartFolder();
+    request.defaultExt = "tvl";
+    const CString chosen = RunFileDialog(owner, request);
+    if (chosen.IsEmpty())
+        return CString();
+    if (FileExists(chosen))
+        return PrepareChosenDataFile(chosen);
+    // A name that does not exist yet starts a new bookkeeping there.
+    if (GetExtension(chosen).CompareNoCase("tvlx") == 0 || !CreateDefaultDataFile(chosen))
+        return CString();
+    created = true;
+    return chosen;
+}

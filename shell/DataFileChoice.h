@@ -1,0 +1,45 @@
+#pragma once
+// The user's choices around data files: the password question and the
+// target of an unpacked package (the store's prompts), choosing a file to
+// open or to create, and what to do when a file cannot be opened at start.
+// Files are chosen in the platform's file dialog.
+#include "platform/CString.h"
+#include "store/DataFile.h"
+
+class CWnd;
+
+/// The store's questions answered by the user: the password dialog and a
+/// file dialog for the target of an unpacked package.
+class CDataFileDialogs : public CDataFilePrompts
+{
+public:
+    bool AskPassword(const CString& fileName, CString& entry) override;
+    CString AskUnpackTarget(const CString& packagePath, const CString& proposed) override;
+};
+
+/// Installs the dialogs as the store's prompts (start-up).
+void InstallDataFileDialogs();
+
+/// The filter of data files and packages for the file dialogs.
+CString DataFileFilter(bool withPackages);
+/// Lets the user choose a data file or package to open; a package is
+/// unpacked and the file must be writable (else message 131). The path to
+/// open, or "" when cancelled or unusable.
+CString ChooseDataFileToOpen(CWnd* owner);
+/// Lets the user name a new data file, proposing \p proposedName in the
+/// data folder. The path, or "" when cancelled.
+CString ChooseNewDataFile(const CString& proposedName, CWnd* owner);
+/// Creates the data file \p path with the chart of accounts of the
+/// interface language and VAT on; it becomes the open file. False when it
+/// cannot be created.
+bool CreateDefaultDataFile(const CString& path);
+
+/// What the user chose after a data file could not be opened.
+enum class OpenFailureChoice { Retry, Other, Cancel };
+/// Shows \p html (the reason) with the choice between trying again, another
+/// (or a new) file, and ending. Cancel is the default button.
+OpenFailureChoice AskOpenFailure(const CString& html);
+/// Lets the user choose another data file or name a new one (which is then
+/// created with the default chart of accounts and is open afterwards:
+/// \p created is set). The path, or "" when cancelled.
+CString ChooseOtherOrNewDataFile(CWnd* owner, bool& created);

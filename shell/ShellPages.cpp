@@ -1,0 +1,52 @@
+#include "shell/ShellPages.h"
+
+#include "shell/HandbuchDlg.h"
+#include "shell/HomeDlg.h"
+#include "shell/MyDlgBar.h"
+#include "shell/NavDlgBar.h"
+#include "shell/OptionDlg.h"
+#include "shell/PageRegistry.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kLeftBarId = 59397;
+constexpr UINT kBottomBarId = 59422;
+
+std::unique_ptr<CNewDialogBar> CreateLeftBar(CWnd* frame)
+{
+    auto bar = std::make_unique<CMyDlgBar>();
+    if (!bar->Create(frame, IDD_NAVIGATION_BAR, CBRS_LEFT, kLeftBarId))
+        return nullptr;
+    return bar;
+}
+
+void ShowCurrentFile(CNewDialogBar* leftBar)
+{
+    if (auto* bar = dynamic_cast<CMyDlgBar*>(leftBar))
+        bar->ShowCurrentFile();
+}
+
+std::unique_ptr<CDialogBar> CreateBottomBar(CWnd* frame, const UINT* commands, int count)
+{
+    auto bar = std::make_unique<NavDlgBar>();
+    for (int i = 0; i < count; ++i)
+        bar->m_commands.Add(commands[i]);
+    if (!bar->Create(frame, IDD_TAB_BAR, CBRS_BOTTOM, kBottomBarId))
+        return nullptr;
+    return bar;
+}
+
+}  // namespace
+
+void RegisterShellPages()
+{
+    RegisterPage(kPageOptions, [] { return new COptionDlg(); });
+    RegisterPage(kPageHome, [] { return new CHomeDlg(); });
+    RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
+    MainFrameBars bars = GetMainFrameBars();
+    bars.createLeftBar = CreateLeftBar;
+    bars.showCurrentFile = ShowCurrentFile;
+    bars.createBottomBar = CreateBottomBar;
+    SetMainFrameBars(std::move(bars));
+}

@@ -1,0 +1,262 @@
+#include "shell/Tarvel2App.h"
+
+#include <cstdio>
+
+#include "controls/NewListCtrl6.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/HtmlMessageBox.h"
+#include "dialogs/MainChildDlg.h"
+#include "dialogs/NewHelpCtrl.h"
+#include "dialogs/ZeitraumUi.h"
+#include "foundation/AppInfo.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/SprachTabelle.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/TextFunctions.h"
+#include "foundation/Translate.h"
+#include "foundation/Zeitraum.h"
+#include "platform/Accelerators.h"
+#include "platform/Resources.h"
+#include "resources/resource.h"
+#include "shell/DataFileChoice.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "store/DataFile.h"
+#include "store/Package.h"
+#include "store/ProgramServices.h"
+#include "store/VarBase.h"
+
+namespace {
+
+/// Command images of the program's commands: command, symbol.
+constexpr UINT kProgramImages[][2] = {
+    {32782, 66},  {32783, 63}, {32785, 26}, {33047, 26}, {32893, 18}, {32772, 14}, {32895, 13}, {32920, 36},
+    {32790, 85},  {32791, 61}, {32792, 46}, {32793, 57}, {32815, 16}, {32804, 76}, {32800, 19}, {53256, 32},
+    {32853, 9},   {32855, 6},  {32857, 61}, {32829, 7},  {32831, 8},  {33039, 13}, {32833, 29}, {32835, 10},
+    {32837, 12},  {32839, 14}, {32912, 78}, {32899, 31}, {32862, 13}, {32849, 6},  {32777, 9},  {32851, 20},
+    {32860, 77},  {32878, 26}, {32879, 53}, {32880, 13}, {32881, 8},  {32883, 7},  {32882, 55}, {32884, 59},
+    {32885, 29},  {32806, 14}, {32808, 14}, {32810, 14}, {32812, 14}, {32813, 14}, {32819, 20}, {32818, 20},
+    {32802, 7},   {32821, 8},  {32823, 29}, {32939, 53}, {32865, 19}, {32868, 80}, {32869, 46}, {33035, 81},
+    {32825, 45},  {32902, 66}, {32904, 9},  {32908, 41}, {33086, 41}, {32910, 13}, {32828, 26}, {53252, 43},
+    {32906, 19},  {32959, 19}, {32961, 21}, {32982, 14}, {32984, 73}, {32988, 18}, {32986, 17}, {32991, 18},
+    {32992, 79},  {33016, 116}, {32941, 13}, {32947, 75}, {32945, 63}, {32943, 29}, {33030, 103}, {32887, 56},
+    {32889, 26},  {32891, 46}, {33022, 14}, {33045, 13}, {33050, 8},  {33052, 29}, {33061, 59}, {33107, 10},
+    {33106, 12},  {33097, 63}, {33116, 41}, {33114, 20}, {33101, 82}, {33113, 18}, {33127, 29}, {33143, 0},
+    {33132, 7},   {33138, 13}, {33124, 19}, {33150, 46}, {33123, 41},
+};
+static_assert(std::size(kProgramImages) == 101);
+
+/// Writes the version number (string 100) to \p path; false when the file
+/// cannot be written.
+bool WriteVersionFile(const CString& path, const CString& version)
+{
+    std::FILE* file = std::fopen(ToFsPath(path).c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(version.GetString(), 1, size_t(version.GetLength()), file) ==
+                    size_t(version.GetLength());
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+void SetProgramCommandImages()
+{
+    for (const auto& entry : kProgramImages)
+        SetCommandImage(entry[0], entry[1]);
+}
+
+CString ParseOpenSwitch(const CString& commandLine)
+{
+    // The switch is found in any case; the path keeps its own (file names
+    // differ by case here).
+    const int at = FindNoCase(commandLine, "/open:");
+    if (at < 0)
+        return CString();
+    int i = at + 6;
+    const int length = commandLine.GetLength();
+    while (i < length && (commandLine[i] == ' ' || commandLine[i] == '"'))
+        ++i;
+    int end = i;
+    while (end < length && commandLine[end] != '"')
+        ++end;
+    CString path = commandLine.Mid(i, end - i);
+    if (!path.IsEmpty() && path[path.GetLength() - 1] == '\\')
+        path = path.Left(path.GetLength() - 1);
+    return path;
+}
+
+Ctarvel2App::Ctarvel2App() = default;
+
+CMainFrame* Ctarvel2App::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+BOOL Ctarvel2App::InitInstance()
+{
+    // What the program is; the services the lower layers leave open; the
+    // message box, the period dialog and menu and the data-file questions
+    // of the user interface.
+    CAppInfo::Get().FillForTarvelio();
+    ConnectProgramServices();
+    InstallHtmlMessageBox();
+    InstallZeitraumUi();
+    InstallDataFileDialogs();
+
+    // Language, date format, translation table, framework images.
+    CUniApp::InitInstance();
+    CSprachTabelle& table = GetSprachTabelle();
+    table.m_offered[3] = 1;   // French
+    table.m_offered[4] = 1;   // Spanish
+
+    // The look: the program's command images and the design of settings.ini.
+    SetProgramCommandImages();
+    InitDesignTableFromSettings();
+    SetClassicSymbolsFlag(ReadIniInt("design", "classicsymbols", 0, GetSettingsFile("settings.ini")) == 1);
+
+    // "/version" writes the version number and ends before any window.
+    CString lower = m_commandLine;
+    lower.MakeLower();
+    if (lower.Find("/version") >= 0) {
+        const CString version = LoadStringId(100);
+        if (WriteVersionFile(m_versionFile, version))
+            std::printf("Version %s\n", version.GetString());
+        return FALSE;
+    }
+
+    GetMainStore().SetFileName(GetDataFile("global.vdt"));
+    CStammdaten settings;
+    SetHomeColorFlag(settings.GetHomeColor());
+    SetFullscreenFlag(settings.GetFullscreen());
+    CNewListCtrl6::SetListFontSize(settings.GetFontSize());
+
+    // The main window, first on the options page.
+    RegisterProgramPages();
+    auto* frame = new CMainFrame;
+    m_pMainWnd = frame;
+    if (!frame->CreateFrame(LoadStringId(57344))) {
+        m_pMainWnd = nullptr;   // the frame has deleted itself
+        return FALSE;
+    }
+    m_accelerators = LoadAccelerators(IDR_MAINFRAME);
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    frame->UpdateWindow();
+    frame->ShowView(kPageOptions, false);
+    LoadShowHelp();
+
+    GetReportZeitraum().InitCurrentMonth();
+
+    // The file named on the command line; a package is unpacked first.
+    CString start = ParseOpenSwitch(m_commandLine);
+    if (FindNoCase(start, ".tvlx") >= 0) {
+        start = UnpackTvlx(start);
+        if (start.IsEmpty())
+            return FALSE;
+    }
+
+    LoadRecentFiles();
+    // Earlier installations of other systems are not taken over here; the
+    // flag records that the first start has passed.
+    if (settings.GetUebernahme9() == 0)
+        settings.WriteGlobalInt("Uebernahme9", 1);
+
+    if (start.IsEmpty()) {
+        CMyStringArray& recent = GetRecentFiles();
+        if (recent.GetSize() > 0) {
+            start = recent[0];
+        } else {
+            start = GetDataFile(LoadStringId(132));
+            if (!FileExists(start)) {
+                if (!CanOpenReadWrite(start)) {
+                    ShowHtmlMessageId(134, MB_ICONWARNING);
+                    start = ChooseNewDataFile(LoadStringId(132), frame);
+                    if (start.IsEmpty())
+                        return FALSE;
+                }
+                // The new file is open at once; a failure goes to the open loop.
+                if (CreateDefaultDataFile(start))
+                    start.Empty();
+            }
+        }
+    }
+    if (!start.IsEmpty() && !OpenStartFile(start))
+        return FALSE;
+
+    // The page of the last run; the home page in full-screen mode.
+    UINT first = UINT(settings.GetLastChild());
+    if (first > kPageManual)
+        first = kPageManual;
+    if (GetFullscreenFlag())
+        first = kPageHome;
+    frame->ShowView(first, false);
+    frame->ShowCurrentFile();
+    return TRUE;
+}
+
+bool Ctarvel2App::OpenStartFile(CString path)
+{
+    CMainFrame* frame = GetMainFrame();
+    // The file must exist and be writable.
+    while (!FileExists(path) || !CanOpenReadWrite(path)) {
+        CString text;
+        FormatStringResource(text, 131, path);
+        switch (AskOpenFailure(text)) {
+        case OpenFailureChoice::Retry:
+            break;
+        case OpenFailureChoice::Other: {
+            bool created = false;
+            const CString chosen = ChooseOtherOrNewDataFile(frame, created);
+            if (created)
+                return true;
+            if (!chosen.IsEmpty())
+                path = chosen;
+            break;
+        }
+        case OpenFailureChoice::Cancel:
+            return false;
+        }
+    }
+    // Opening asks the password; after a failure the user decides again.
+    CString opened = path;
+    while (!OpenDataFile(opened, true)) {
+        CString text;
+        FormatStringResource(text, 136, path);
+        switch (AskOpenFailure(text)) {
+        case OpenFailureChoice::Retry:
+            break;
+        case OpenFailureChoice::Other: {
+            bool created = false;
+            const CString chosen = ChooseOtherOrNewDataFile(frame, created);
+            if (created)
+                return true;
+            if (!chosen.IsEmpty())
+                path = chosen;
+            break;
+        }
+        case OpenFailureChoice::Cancel:
+            return false;
+        }
+        opened = path;
+    }
+    return true;
+}
+
+int Ctarvel2App::ExitInstance()
+{
+    AutoBackupDataFile();
+    return CUniApp::ExitInstance();
+}
+
+BOOL Ctarvel2App::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && m_accelerators) {
+        CMainFrame* frame = GetMainFrame();
+        CMainChildDlg* page = frame && frame->GetSafeHwnd() ? frame->GetShownPage() : nullptr;
+        if (page && page->GetSafeHwnd() && IsInActiveWindow(page) &&
+            TranslateAccelerator(frame->GetSafeHwnd(), m_accelerators, pMsg))
+            return TRUE;
+    }
+    return CUniApp::PreTranslateMessage(pMsg);
+}

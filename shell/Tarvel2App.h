@@ -1,0 +1,44 @@
+#pragma once
+// Ctarvel2App: the program's application object. Its start-up prepares the
+// shared services, creates the main window, finds or creates the data file
+// and opens it, and shows the page of the last run; during the run it gives
+// key-downs to the main window's accelerators; at exit it makes the
+// automatic backup of the data file.
+#include "shell/UniApp.h"
+
+class CMainFrame;
+
+class Ctarvel2App : public CUniApp
+{
+public:
+    Ctarvel2App();
+
+    /// The start-up sequence; false ends the program.
+    BOOL InitInstance() override;
+    /// The automatic backup, then the base's exit.
+    int ExitInstance() override;
+    /// F2, Ctrl+F (search), F1 (manual) and Ctrl+P (print) while the shown
+    /// page is in the active window.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CMainFrame* GetMainFrame() const;
+
+    /// The program's arguments, separated by blanks (set before InitInstance).
+    CString m_commandLine;
+    /// Where "/version" writes the version number.
+    CString m_versionFile = "version.htm";
+
+private:
+    /// Opens \p path (or lets the user choose another or a new file) until
+    /// a file is open; false when the user cancels.
+    bool OpenStartFile(CString path);
+    HACCEL m_accelerators = nullptr;
+};
+
+/// The path given with "/open:" (the switch in any case, quotes and blanks
+/// after it skipped, up to the next quote or the end; one trailing "\"
+/// dropped). The path keeps its case. "" when there is no "/open:".
+CString ParseOpenSwitch(const CString& commandLine);
+
+/// Enters the images of the program's commands into the command image table.
+void SetProgramCommandImages();

@@ -1,0 +1,81 @@
+#include "ShellFixture.h"
+
+#include "dialogs/MainChildFrame.h"
+#include "shell/HandbuchDlg.h"
+#include "shell/HomeDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/MyDlgBar.h"
+#include "shell/OptionDlg.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+
+namespace {
+
+// The shell's pages and bars inside the real main window: the left bar
+// beside the options page, its entries lead to the manual and the home
+// page, where the frame hides the left bar.
+class MainFramePagesTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetFullscreenFlag(0);
+        RegisterProgramPages();
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+        TestDriver::ProcessEvents(20);
+    }
+    void TearDown() override
+    {
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        m_app.m_pMainWnd = nullptr;
+        ShellTest::TearDown();
+    }
+    CMainChildDlg* ShownPage() { return GetPageHost() ? GetPageHost()->GetShownPage() : nullptr; }
+    void ClickEntry(UINT command)
+    {
+        auto* bar = dynamic_cast<CMyDlgBar*>(m_mainFrame->GetLeftBar());
+        ASSERT_NE(bar, nullptr);
+        TestDriver::Grab(bar);
+        for (int i = 0; i < bar->m_groupCtrl.GetCount(); ++i)
+            if (bar->m_groupCtrl.GetItem(i)->command == command)
+                TestDriver::ClickAt(&bar->m_groupCtrl, bar->m_groupCtrl.GetItem(i)->rect.CenterPoint());
+        TestDriver::ProcessEvents(40);
+    }
+
+    CMainFrame* m_mainFrame = nullptr;
+};
+
+TEST_F(MainFramePagesTest, NavigationReachesTheShellPages)
+{
+    ASSERT_NE(dynamic_cast<COptionDlg*>(ShownPage()), nullptr);
+    CNewDialogBar* leftBar = m_mainFrame->GetLeftBar();
+    ASSERT_NE(dynamic_cast<CMyDlgBar*>(leftBar), nullptr);
+    EXPECT_TRUE(leftBar->IsWindowVisible());
+    EXPECT_NE(m_mainFrame->GetBottomBar(), nullptr);
+    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_options.png"));
+
+    ClickEntry(32920);
+    EXPECT_NE(dynamic_cast<CHandbuchDlg*>(ShownPage()), nullptr);
+    EXPECT_FALSE(leftBar->IsWindowVisible());
+
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    TestDriver::ProcessEvents(40);
+    EXPECT_NE(dynamic_cast<CHomeDlg*>(ShownPage()), nullptr);
+    EXPECT_FALSE(leftBar->IsWindowVisible());
+    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_home.png"));
+
+    // The home page's settings tiles lead back to the options page.
+    m_mainFrame->PostMessage(WM_COMMAND, 32800, 0);
+    TestDriver::ProcessEvents(40);
+    EXPECT_NE(dynamic_cast<COptionDlg*>(ShownPage()), nullptr);
+    EXPECT_TRUE(leftBar->IsWindowVisible());
+}
+
+}  // namespace
