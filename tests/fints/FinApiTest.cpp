@@ -187,7 +187,7 @@ TEST_F(FinApiAgainstBank, SetupChoosesTheProcedure)
     const std::vector<FakeFinRequest> requests = bank.Requests();
     // Every message carries the PIN, the product id and consistent numbers.
     for (const FakeFinRequest& r : requests) {
-        EXPECT_EQ(r.pin, "pin+9:x") << r.parsed->innerBytes;
+        EXPECT_EQ(r.pin, "pin+9:x");
         EXPECT_EQ(r.contentType, "application/octet-stream");
         EXPECT_EQ(r.body.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n"),
                   std::string::npos);
