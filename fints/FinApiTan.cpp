@@ -66,25 +66,24 @@ bool CFinApi::GetTanMedien(FinKontoDaten& s, FinTanMediumList& media)
         t->SetText("hktaninit", "HKTAB");
     };
     prepare();
-    if (!Login(http, *t)) {
-        if (t->GetInt("hirmg") > 10000) {
-            s.m_meldungen.Add(t->GetText("hirmg"));
-            return false;
-        }
-        bool again = false;
-        if (t->GetInt("9180") == 1 && t->GetInt("hktan6") == 1) {
-            s.m_psd2 = 0;
-            again = true;
-        } else if (t->GetInt("9075") == 1) {
-            s.m_psd2 = 1;
-            if (s.m_hbciVersion < 300)
-                s.m_hbciVersion = 300;
-            again = true;
-        }
-        if (again) {
-            prepare();
-            Login(http, *t);
-        }
+    if (!Login(http, *t) && t->GetInt("hirmg") > 10000) {
+        s.m_meldungen.Add(t->GetText("hirmg"));
+        return false;
+    }
+    // A refused login goes on with the query all the same.
+    bool again = false;
+    if (t->GetInt("9180") == 1 && t->GetInt("hktan6") == 1) {
+        s.m_psd2 = 0;
+        again = true;
+    } else if (t->GetInt("9075") == 1) {
+        s.m_psd2 = 1;
+        if (s.m_hbciVersion < 300)
+            s.m_hbciVersion = 300;
+        again = true;
+    }
+    if (again) {
+        prepare();
+        Login(http, *t);
     }
     t->SetText("hktaninit", "HKIDN");
     FinTanArray procedures;

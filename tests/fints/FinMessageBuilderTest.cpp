@@ -253,3 +253,15 @@ TEST(FinTransport, RequestBodyLines)
     EXPECT_EQ(ra.Bytes(), "HNHBK:1:3+");
     EXPECT_EQ(ra.Bytes(), rb.Bytes());
 }
+
+TEST(FinBankingLog, Masking)
+{
+    struct Case { const char *message, *pin, *tan, *want; };
+    const Case cases[] = {
+        {"HNSHA:5:2+1++ab?+cd:987654'", "ab+cd", "987654", "HNSHA:5:2+1++PPPPP:TTTTTT'\n"},  // escaped PIN, any TAN
+        {"X:1:1+ab+cd'", "ab+cd", "", "X:1:1+PPPPP'\n"},                                     // the plain form too
+        {"X:1:1+M\xFC" "ller\x01'", "", "", "X:1:1+M.ller.'\n"},                             // nothing to mask
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskFinMessage(c.message, c.pin, c.tan), c.want) << c.want;
+}
