@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/ProgramFolders.h"
+#include "fints/FinLog.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void MaskForms(CString& text, const CString& secret, const CString& mask)
 
 CString CBankingLog::GetPath()
 {
-    return GetProgramFolder() + "protokoll.txt";
+    // One banking log for the accounts and the FinTS engine.
+    return GetFinLogPath();
 }
 
 bool CBankingLog::Open()
