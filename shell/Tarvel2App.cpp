@@ -8,6 +8,7 @@
 #include "dialogs/MainChildDlg.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "dialogs/ZeitraumUi.h"
+#include "fints/FinApiConfig.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -131,6 +132,8 @@ BOOL Ctarvel2App::InitInstance()
     SetHomeColorFlag(settings.GetHomeColor());
     SetFullscreenFlag(settings.GetFullscreen());
     CNewListCtrl6::SetListFontSize(settings.GetFontSize());
+    // The FinTS settings and the installation secret that stored PINs need.
+    LoadFinApiConfig(settings);
 
     // The main window, first on the options page.
     RegisterProgramPages();
