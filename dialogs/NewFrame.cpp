@@ -22,6 +22,9 @@
 
 namespace {
 bool g_restartRequested = false;
+
+/// Whether a bar is shown itself (also while the frame is still hidden).
+bool IsShown(const CWnd* wnd) { return wnd->GetSafeHwnd() && (wnd->GetStyle() & WS_VISIBLE); }
 }  // namespace
 
 void SetRestartRequested(bool on) { g_restartRequested = on; }
@@ -135,7 +138,7 @@ void CNewFrame::AddDockedBar(CDialogBar* bar)
 
 void CNewFrame::ShowDockedBar(CDialogBar* bar, bool show)
 {
-    if (!bar || !bar->GetSafeHwnd() || (bar->IsWindowVisible() != FALSE) == show)
+    if (!bar || !bar->GetSafeHwnd() || IsShown(bar) == show)
         return;
     bar->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
     RecalcLayout();
@@ -148,7 +151,7 @@ void CNewFrame::RecalcLayout()
     CRect rest;
     GetClientRect(&rest);
     for (CDialogBar* bar : m_dockedBars) {
-        if (!bar->GetSafeHwnd() || !bar->IsWindowVisible())
+        if (!IsShown(bar))
             continue;
         CRect own;
         bar->GetWindowRect(&own);
@@ -374,7 +377,7 @@ void CNewFrame::OnViewToolbar() { PostMessage(WM_COMMAND, ID_VIEW_TOOLBAR, 0); }
 void CNewFrame::OnToggleCommandBar()
 {
     if (m_commandBar.GetSafeHwnd())
-        ShowDockedBar(&m_commandBar, !m_commandBar.IsWindowVisible());
+        ShowDockedBar(&m_commandBar, !IsShown(&m_commandBar));
 }
 
 void CNewFrame::OnUpdateViewToolbar(CCmdUI* pCmdUI)
@@ -383,7 +386,7 @@ void CNewFrame::OnUpdateViewToolbar(CCmdUI* pCmdUI)
         pCmdUI->ContinueRouting();
         return;
     }
-    pCmdUI->SetCheck(m_commandBar.IsWindowVisible() ? 1 : 0);
+    pCmdUI->SetCheck(IsShown(&m_commandBar) ? 1 : 0);
 }
 
 // There is no status bar: the window shows no command prompts.

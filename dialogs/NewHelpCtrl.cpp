@@ -66,8 +66,9 @@ int GetShowHelp() { return g_showHelp; }
 void SetShowHelp(int show) { g_showHelp = show; }
 void SetHelpPanelLeftLine(bool on) { g_leftLine = on; }
 
-void LoadShowHelp() { g_showHelp = CStammdaten().ReadGlobalInt("ShowHelp", 1); }
-void StoreShowHelp() { CStammdaten().WriteGlobalInt("ShowHelp", g_showHelp); }
+// A setting of the computer: its section of data.ini.
+void LoadShowHelp() { g_showHelp = CStammdaten().GetShowHelp(); }
+void StoreShowHelp() { CStammdaten().WriteLocalInt("ShowHelp", g_showHelp); }
 
 BEGIN_MESSAGE_MAP(CNewHelpCtrl, CButton)
     ON_WM_MOUSEMOVE()

@@ -21,7 +21,7 @@ public:
         requires(std::is_integral_v<T> || std::is_enum_v<T>)
     FormatArg(T v)
     {
-        using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         const U u = static_cast<U>(v);
         m_kind = std::is_signed_v<U> ? Integer : Unsigned;
         m_wide = sizeof(U) > 4;

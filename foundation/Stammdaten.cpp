@@ -247,3 +247,8 @@ int CStammdaten::GetQuittungManuell()
 {
     return ReadLocalInt("QuittungManuell", 0);
 }
+
+int CStammdaten::GetForgetMonth()
+{
+    return ReadGlobalInt("ForgetMonth", 0);
+}

@@ -89,4 +89,7 @@ public:
     int GetHomeColor();
     CString GetQuittungPath();
     int GetQuittungManuell();
+    /// Months after which an unused recognition rule is forgotten
+    /// ("ForgetMonth"); 0, forgetting off, when missing or empty.
+    int GetForgetMonth();
 };

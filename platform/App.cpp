@@ -15,6 +15,8 @@ namespace {
 CWinApp* g_app = nullptr;
 bool g_idlePending = true;
 bool g_installed = false;
+bool g_loopRunning = false;   // Run() is in the event loop
+bool g_quitPending = false;   // PostQuitMessage came before the loop ran
 std::set<int> g_keysDown;
 
 /// Sees every key before the widget that has the focus.
@@ -87,8 +89,12 @@ CWinApp::~CWinApp()
 
 int CWinApp::Run()
 {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance() && !g_quitPending) {
+        g_loopRunning = true;
         QCoreApplication::exec();
+        g_loopRunning = false;
+    }
+    g_quitPending = false;
     return ExitInstance();
 }
 
@@ -181,6 +187,13 @@ short GetAsyncKeyState(int nVirtKey) { return GetKeyState(nVirtKey); }
 
 void PostQuitMessage(int nExitCode)
 {
-    if (QCoreApplication::instance())
+    // Qt ends every event loop of the thread at once and refuses to start
+    // new ones until the main loop runs again; so only the running main loop
+    // is told. Before it runs, the quit waits for it (as a queued WM_QUIT does).
+    if (!QCoreApplication::instance())
+        return;
+    if (g_loopRunning)
         QCoreApplication::exit(nExitCode);
+    else
+        g_quitPending = true;
 }

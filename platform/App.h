@@ -49,5 +49,6 @@ void RunIdleProcessing();
 /// Connects the layer to the running Qt application (called when the first window is made).
 void InstallWindowLayer();
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
-/// Quits the event loop of Run() (what WM_QUIT does).
+/// Quits the event loop of Run() (what WM_QUIT does); before Run() has
+/// started its loop, Run() returns at once when it is called.
 void PostQuitMessage(int nExitCode);

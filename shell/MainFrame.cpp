@@ -163,11 +163,11 @@ bool CMainFrame::ShowView(UINT page, bool doNotRecord)
         view = new CPlaceholderPage(page);
 
     bool layoutChanged = false;
-    if (m_leftBar && m_leftBar->GetSafeHwnd() && (m_leftBar->IsWindowVisible() != FALSE) != leftBarWanted) {
+    if (m_leftBar && m_leftBar->GetSafeHwnd() && bool(m_leftBar->GetStyle() & WS_VISIBLE) != leftBarWanted) {
         m_leftBar->ShowWindow(leftBarWanted ? SW_SHOWNOACTIVATE : SW_HIDE);
         layoutChanged = true;
     }
-    if (m_bottomBar && m_bottomBar->GetSafeHwnd() && m_bottomBar->IsWindowVisible()) {
+    if (m_bottomBar && m_bottomBar->GetSafeHwnd() && (m_bottomBar->GetStyle() & WS_VISIBLE)) {
         m_bottomBar->ShowWindow(SW_HIDE);
         layoutChanged = true;
     }
@@ -182,6 +182,8 @@ bool CMainFrame::ShowView(UINT page, bool doNotRecord)
     UpdateTitle();
     return true;
 }
+
+CMainChildDlg* CMainFrame::CreatePrintPage() { return CreateRegisteredPage(kPrintPreviewPage); }
 
 void CMainFrame::UpdateTitle()
 {

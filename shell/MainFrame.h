@@ -23,6 +23,8 @@ public:
     /// page table or a page whose window cannot be made.
     bool ShowView(UINT page, bool doNotRecord);
     bool ShowPage(UINT id, bool noHistory) override { return ShowView(id, noHistory); }
+    /// The print preview page registered as page 101; null when none is.
+    CMainChildDlg* CreatePrintPage() override;
 
     /// Opens the data file \p path (asking its password) and shows the
     /// current page again; a missing file gives message 131, a failure

@@ -7,6 +7,8 @@
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/MainChildDlg.h"
 #include "dialogs/NewHelpCtrl.h"
+#include "dialogs/ZeitraumUi.h"
+#include "fints/FinApiConfig.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -96,10 +98,12 @@ CMainFrame* Ctarvel2App::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 BOOL Ctarvel2App::InitInstance()
 {
     // What the program is; the services the lower layers leave open; the
-    // message box and the data-file questions of the user interface.
+    // message box, the period dialog and menu and the data-file questions
+    // of the user interface.
     CAppInfo::Get().FillForTarvelio();
     ConnectProgramServices();
     InstallHtmlMessageBox();
+    InstallZeitraumUi();
     InstallDataFileDialogs();
 
     // Language, date format, translation table, framework images.
@@ -128,6 +132,8 @@ BOOL Ctarvel2App::InitInstance()
     SetHomeColorFlag(settings.GetHomeColor());
     SetFullscreenFlag(settings.GetFullscreen());
     CNewListCtrl6::SetListFontSize(settings.GetFontSize());
+    // The FinTS settings and the installation secret that stored PINs need.
+    LoadFinApiConfig(settings);
 
     // The main window, first on the options page.
     RegisterProgramPages();

@@ -12,7 +12,9 @@
 
 namespace {
 
-const std::string kShippedManual = std::string(TV_TEST_DATA_DIR) + "/../../../resources/manual/";
+// Taken apart by name: the test's data folder need not exist.
+const std::string kShippedManual =
+    (std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "resources/manual/").string();
 
 /// A small manual: three chapters, links between them, a web link and a
 /// word that looks like a file address.

@@ -1,0 +1,277 @@
+#include "banking/BankingItem.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "foundation/Money.h"
+#include "foundation/TextFunctions.h"
+#include "store/VarArchiv.h"
+
+CBankingItem::CBankingItem() : CVarData(VT_BANKINGITEM)
+{
+    CBankingItem::Init();
+}
+
+void CBankingItem::Init()
+{
+    ClearBase();
+    m_quelle = QUELLE_FINTS;
+    m_kontoId = 0;
+    m_datum.Clear();
+    m_uhrzeit.Clear();
+    m_betrag = 0;
+    m_gebuehr = 0;
+    m_waehrung.Empty();
+    m_buchungsschluessel = 0;
+    m_verwendung.Empty();
+    m_name.Empty();
+    m_kontonummer.Empty();
+    m_bank.Empty();
+    m_buchungstext.Empty();
+    m_zusatztext.Empty();
+    for (int& f : m_flags)
+        f = 0;
+    m_regelId = 0;
+    m_reserviert = 0;
+    m_gebuchtAuf.Empty();
+    m_gebuchterBetrag = 0;
+    ClearSepa();
+}
+
+void CBankingItem::ClearSepa()
+{
+    m_sepaVerwendung.Empty();
+    m_credId.Empty();
+    m_kundenId.Empty();
+    m_endToEndId.Empty();
+    m_oamt = 0;
+    m_coam = 0;
+}
+
+void CBankingItem::Serialize(CVarArchiv& ar)
+{
+    ar.ExchangeInt(m_quelle);
+    ar.ExchangeInt(m_kontoId);
+    ar.ExchangeDatum(m_datum);
+    ar.ExchangeUhrzeit(m_uhrzeit);
+    ar.ExchangeInt(m_betrag);
+    ar.ExchangeInt(m_gebuehr);
+    ar.ExchangeString(m_waehrung);
+    ar.ExchangeInt(m_buchungsschluessel);
+    ar.ExchangeString(m_verwendung);
+    ar.ExchangeString(m_name);
+    ar.ExchangeString(m_kontonummer);
+    ar.ExchangeString(m_bank);
+    ar.ExchangeString(m_buchungstext);
+    ar.ExchangeString(m_zusatztext);
+    ar.ExchangeFlags16(m_flags);
+    ar.ExchangeInt(m_regelId);
+    ar.ExchangeInt(m_reserviert);
+    ar.ExchangeString(m_gebuchtAuf);
+    ar.ExchangeInt(m_gebuchterBetrag);
+    if (!IsSepaGeparst()) {
+        if (!ar.IsStoring())
+            ClearSepa();
+        return;
+    }
+    ar.ExchangeString(m_sepaVerwendung);
+    ar.ExchangeString(m_credId);
+    ar.ExchangeString(m_kundenId);
+    ar.ExchangeString(m_endToEndId);
+    ar.ExchangeInt(m_oamt);
+    ar.ExchangeInt(m_coam);
+}
+
+bool CBankingItem::HasSepaVerwendung() const
+{
+    return IsSepaGeparst() && !m_sepaVerwendung.IsEmpty();
+}
+
+bool CBankingItem::NeedsSepaParse() const
+{
+    if (HasSepaVerwendung())
+        return false;
+    return m_verwendung.Find("SVWZ+") >= 0 || m_verwendung.Find("svwz+") >= 0;
+}
+
+namespace {
+
+// Tested in this order; the first that begins a line wins.
+const char* const kSepaKeys[] = {"IBAN+", "BIC+",  "EREF+", "KREF+", "MREF+", "CRED+", "DEBT+",
+                                 "CAMT+", "COAM+", "OAMT+", "SVWZ+", "ABWA+", "ABWS+", "PURP+"};
+
+const char* FindSepaKey(const CString& line)
+{
+    for (const char* key : kSepaKeys)
+        if (line.view().starts_with(key))
+            return key;
+    return nullptr;
+}
+
+}  // namespace
+
+void CBankingItem::ParseSepaFields()
+{
+    SetFlag(FLAG_SEPAGEPARST, false);
+    SetFlag(FLAG_WIDERSPRUCH, false);
+    SetFlag(FLAG_KONTOFEHLER, false);
+    ClearSepa();
+
+    CString text = m_verwendung;
+    text.Trim();
+    std::map<std::string, CString> values;
+    const char* key = nullptr;
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int end = text.Find('\n', start);
+        if (end < 0)
+            end = text.GetLength();
+        CString line = text.Mid(start, end - start);
+        start = end + 1;
+        if (const char* found = FindSepaKey(line)) {
+            key = found;
+            CString value = line.Mid(static_cast<int>(std::strlen(found)));
+            values[key] = value.Trim();
+            continue;
+        }
+        if (!key)
+            continue;  // lines before the first key
+        CString& value = values[key];
+        line.Trim();
+        if (!value.IsEmpty()) {
+            if (std::strcmp(key, "SVWZ+") == 0)
+                value += '\n';
+            else if (value[value.GetLength() - 1] != ' ')
+                value += ' ';
+        }
+        value += line;
+    }
+    const auto has = [&](const char* k) { return values.count(k) != 0; };
+    const auto get = [&](const char* k) { return has(k) ? values[k] : CString(); };
+    if (!has("SVWZ+"))
+        return;
+
+    SetFlag(FLAG_SEPAGEPARST, true);
+    m_sepaVerwendung = get("SVWZ+");
+    const CString purp = get("PURP+");
+    if (!purp.IsEmpty()) {
+        if (!m_sepaVerwendung.IsEmpty())
+            m_sepaVerwendung += '\n';
+        m_sepaVerwendung += purp;
+    }
+    m_credId = has("CRED+") ? get("CRED+") : get("DEBT+");
+    m_kundenId = has("MREF+") ? get("MREF+") : get("KREF+");
+    m_endToEndId = get("EREF+");
+    m_endToEndId.Remove(' ');
+
+    const int32_t a = std::abs(m_betrag);
+    bool returnReasons = false;
+    if (has("OAMT+")) {
+        m_oamt = ParseBetrag(get("OAMT+"));
+        if (m_oamt != 0) {
+            if (has("COAM+")) {
+                m_coam = ParseBetrag(get("COAM+"));
+                const int32_t coam = std::abs(m_coam);
+                if (std::abs(m_oamt) + coam < a && coam > 100 && coam < 1000)
+                    m_oamt = a - coam;
+            }
+            m_coam = a - std::abs(m_oamt);
+        } else {
+            m_coam = ParseBetrag(has("COAM+") ? get("COAM+") : get("CAMT+"));
+            m_oamt = a - std::abs(m_coam);
+        }
+        returnReasons = true;
+    } else if (has("COAM+")) {
+        m_coam = ParseBetrag(get("COAM+"));
+        m_oamt = a - std::abs(m_coam);
+    } else if (m_betrag < 0) {
+        m_coam = ParseFeeFromText("fremdentgelte", text);
+        if (m_coam < 1 || m_coam >= a)
+            m_coam = 0;
+        if (m_coam > 0) {
+            m_oamt = a - m_coam;
+            returnReasons = true;
+        }
+    }
+    if (returnReasons) {
+        static const char* const kWiderspruch[] = {"widerspruch"};
+        static const char* const kKontoFehler[] = {"konto erloschen", "konto aufgeloest", "iban fehlerhaft"};
+        if (ContainsAnyNoCase(text, kWiderspruch, 1))
+            SetFlag(FLAG_WIDERSPRUCH, true);
+        else if (ContainsAnyNoCase(text, kKontoFehler, 3))
+            SetFlag(FLAG_KONTOFEHLER, true);
+    }
+    if (m_kontonummer.IsEmpty() && has("IBAN+"))
+        m_kontonummer = get("IBAN+");
+    if (m_bank.IsEmpty() && has("BIC+"))
+        m_bank = get("BIC+");
+}
+
+CString NormalizePurposeText(const char* text)
+{
+    CString result, line;
+    const auto flush = [&](bool lineBreak) {
+        line.Trim(' ');
+        if (line.IsEmpty())
+            return;
+        result += line;
+        if (lineBreak)
+            result += "\r\n";
+        line.Empty();
+    };
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\r')
+            continue;
+        if (*p == '\n') {
+            flush(true);
+            line.Empty();
+            continue;
+        }
+        if (*p == ' ' && line.GetLength() > 0 && line[line.GetLength() - 1] == ' ')
+            continue;
+        line += *p;
+    }
+    flush(false);
+    return result;
+}
+
+int32_t ParseFeeFromText(const char* keyword, const char* text)
+{
+    const CString t(text);
+    const int at = FindNoCase(t, keyword);
+    if (at < 0)
+        return 0;
+    int digit = at;
+    while (digit < t.GetLength() && (t[digit] < '0' || t[digit] > '9'))
+        ++digit;
+    if (digit >= t.GetLength() - 1)
+        return 0;
+    const int eur = FindNoCase(t, "EUR", digit + 1);
+    if (eur < 0 || eur == digit + 1)
+        return 0;
+    CString number = t.Mid(digit, eur - digit);
+    number.Trim();
+    number.Replace(',', '.');
+    // Only digits with at most one decimal point make a number.
+    if (number.IsEmpty() || number.SpanIncluding("0123456789.") != number || number.Find('.') != number.ReverseFind('.'))
+        return 0;
+    const double value = std::atof(number);
+    if (value > 20000000.0)
+        return 0;
+    return static_cast<int32_t>(std::lround(value * 100.0));
+}
+
+bool ContainsAnyNoCase(const char* text, const char* const* keywords, int count)
+{
+    CString lower(text);
+    lower.MakeLower();
+    for (int i = 0; i < count; ++i) {
+        CString key(keywords[i]);
+        key.MakeLower();
+        if (lower.Find(key) >= 0)
+            return true;
+    }
+    return false;
+}

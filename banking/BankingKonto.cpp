@@ -1,0 +1,186 @@
+#include "banking/BankingKonto.h"
+
+#include "foundation/HtmlMessage.h"
+#include "platform/WinUser.h"
+#include "store/VarArchiv.h"
+
+namespace {
+
+// Entries of the FinTS settings list that the account's operations touch.
+constexpr int kFinKontonummer = 1;
+constexpr int kFinBenutzer = 3;
+constexpr int kFinKundensystemId = 4;
+constexpr int kFinServer = 6;
+constexpr int kFinTanVerfahren = 11;
+constexpr int kFinTechnischerFehler = 19;
+
+constexpr UINT kMsgPaypalZugang = 29134;
+constexpr UINT kMsgStripeZugang = 29253;
+
+}  // namespace
+
+CBankingKonto::CBankingKonto() : CVarData(VT_BANKINGKONTO)
+{
+    CBankingKonto::Init();
+}
+
+void CBankingKonto::Init()
+{
+    ClearBase();
+    m_art = ART_FINTS;
+    m_symbol = -1;
+    m_bezeichnung.Empty();
+    m_abrufDatum.Clear();
+    m_abrufZeit.Clear();
+    m_waehrungen.RemoveAll();
+    m_salden.RemoveAll();
+    m_buchungskonto = 0;
+    m_paypalEmail.Empty();
+    m_sandbox = 0;
+    m_paypalDatei = 0;
+    m_einrichtungOffen = 0;
+    m_gebuehrenIgnorieren = 1;
+    m_deaktiviert = 0;
+    m_reserviertFlag = 0;
+    m_finTsDaten.RemoveAll();
+    m_csvImport.Reset();
+    m_apiBenutzer.Empty();
+    m_apiPasswort.Empty();
+    m_apiSignatur.Empty();
+    m_sessionPin.Empty();
+}
+
+void CBankingKonto::Serialize(CVarArchiv& ar)
+{
+    ar.ExchangeInt(m_art);
+    ar.ExchangeInt(m_symbol);
+    ar.ExchangeString(m_bezeichnung);
+    ar.ExchangeDatum(m_abrufDatum);
+    ar.ExchangeUhrzeit(m_abrufZeit);
+    ar.ExchangeStringArray(m_waehrungen);
+    ar.ExchangeStringArray(m_salden.m_names);
+    ar.ExchangeDWordArray(m_salden.m_values);
+    if (!ar.IsStoring()) {
+        // Names and values go in step; a damaged record loses the surplus.
+        while (m_salden.m_names.GetSize() > m_salden.m_values.GetSize())
+            m_salden.m_names.RemoveAt(m_salden.m_names.GetSize() - 1);
+        while (m_salden.m_values.GetSize() > m_salden.m_names.GetSize())
+            m_salden.m_values.RemoveAt(m_salden.m_values.GetSize() - 1);
+    }
+    ar.ExchangeInt(m_buchungskonto);
+    ar.ExchangeString(m_paypalEmail);
+    ar.ExchangeFlags8(&m_sandbox, &m_paypalDatei, &m_einrichtungOffen, &m_gebuehrenIgnorieren, &m_deaktiviert,
+                      &m_reserviertFlag);
+    ar.ExchangeStringArray(m_finTsDaten);
+    m_csvImport.Serialize(ar);
+    ar.ExchangeString(m_apiBenutzer);
+    ar.ExchangeScrambledString(m_apiPasswort);
+    ar.ExchangeScrambledString(m_apiSignatur);
+}
+
+void CBankingKonto::AddWaehrung(const CString& waehrung)
+{
+    if (!waehrung.IsEmpty() && FindStringNoCase(m_waehrungen, waehrung) < 0)
+        m_waehrungen.Add(waehrung);
+}
+
+bool CBankingKonto::GetSaldo(const char* waehrung, int32_t& saldo) const
+{
+    const int i = m_salden.FindName(waehrung);
+    if (i < 0)
+        return false;
+    saldo = m_salden.GetValueAt(i);
+    return true;
+}
+
+CString CBankingKonto::GetFinTsEntry(int i) const
+{
+    return i >= 0 && i < m_finTsDaten.GetSize() ? m_finTsDaten.GetAt(i) : CString();
+}
+
+CString CBankingKonto::GetQuelleText() const
+{
+    switch (m_art) {
+    case ART_FINTS: return IsFinTsEingerichtet() ? GetFinTsEntry(kFinKontonummer) : CString();
+    case ART_PAYPAL: return m_paypalEmail;
+    case ART_STRIPE: return "Stripe";
+    default: return m_csvImport.m_musterDatei;
+    }
+}
+
+// --- operations by kind --------------------------------------------------------
+
+bool CBankingKonto::EditSettings(CBankingKontoDialoge& ui)
+{
+    switch (m_art) {
+    case ART_FINTS: return ui.EditFinTs(*this);
+    case ART_PAYPAL: return ui.EditPaypal(*this);
+    case ART_CSV: return ui.EditCsv(*this);
+    case ART_MT940: return ui.EditMt940(*this);
+    case ART_STRIPE: return ui.EditStripe(*this);
+    default: return false;
+    }
+}
+
+bool CBankingKonto::ImportFile(CBankingKontoDialoge& ui)
+{
+    if (m_einrichtungOffen) {
+        if (!EditSettings(ui))
+            return false;
+        m_einrichtungOffen = 0;
+    }
+    return ui.RunImport(*this);
+}
+
+bool CBankingKonto::Refresh(CBankingKontoDialoge& ui)
+{
+    if ((m_art == ART_PAYPAL && m_paypalDatei) || m_art == ART_CSV || m_art == ART_MT940)
+        return ImportFile(ui);
+    if (m_art == ART_FINTS) {
+        // An account without access data has nothing to fetch.
+        if (GetFinTsEntry(kFinBenutzer).IsEmpty() || GetFinTsEntry(kFinServer).IsEmpty())
+            return true;
+        if (!ui.AskPin(*this))
+            return false;
+    } else if (m_art == ART_PAYPAL || m_art == ART_STRIPE) {
+        if (!ui.AskPin(*this))
+            return false;
+        if (m_art == ART_PAYPAL && (m_apiBenutzer.IsEmpty() || m_apiPasswort.IsEmpty() || m_apiSignatur.IsEmpty())) {
+            ShowHtmlMessageId(kMsgPaypalZugang, MB_ICONWARNING);
+            return false;
+        }
+        if (m_art == ART_STRIPE && m_apiPasswort.IsEmpty()) {
+            ShowHtmlMessageId(kMsgStripeZugang, MB_ICONWARNING);
+            return false;
+        }
+    } else {
+        return false;
+    }
+    int fehlerCode = 0;
+    CString fehlerText;
+    if (!ui.RunBanking(*this, false, fehlerCode, fehlerText))
+        return false;
+    if (fehlerCode > 0) {
+        ui.ShowBankingError(*this, fehlerCode, fehlerText);
+        return false;
+    }
+    m_sessionPin.Empty();
+    return true;
+}
+
+bool CBankingKonto::Resynchronise(CBankingKontoDialoge& ui)
+{
+    if (m_art != ART_FINTS)
+        return true;
+    if (!ui.AskPin(*this))
+        return false;
+    if (!IsFinTsEingerichtet())
+        return false;
+    m_finTsDaten.SetAt(kFinKundensystemId, "");
+    m_finTsDaten.SetAt(kFinTanVerfahren, "999");
+    if (m_finTsDaten.GetSize() > kFinTechnischerFehler)
+        m_finTsDaten.SetAt(kFinTechnischerFehler, "0");
+    int fehlerCode = 0;
+    CString fehlerText;
+    return ui.RunBanking(*this, true, fehlerCode, fehlerText);
+}

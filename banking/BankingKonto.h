@@ -1,0 +1,122 @@
+#pragma once
+// CBankingKonto: a stored bank account (record type 101) from which
+// transactions are fetched or imported: FinTS, PayPal (online or from
+// export files), CSV or MT940 statement files, or Stripe. It holds the
+// ledger account that books it, the point where the next fetch starts, the
+// currencies and balances seen, and the access settings of every kind side
+// by side; only those of its own kind are used. Its transactions are
+// CBankingItem records that name it by record id.
+//
+// The operations that open dialogs (settings, import, banking run) go
+// through CBankingKontoDialoge, which the user interface installs.
+#include <cstdint>
+
+#include "banking/CsvImportDef.h"
+#include "foundation/Datum.h"
+#include "foundation/MyArrays.h"
+#include "foundation/Uhrzeit.h"
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+#include "store/VarData.h"
+
+class CBankingKontoDialoge;
+
+class CBankingKonto : public CVarData {
+public:
+    /// Kinds of bank account; also the Quelle of their transactions.
+    enum Art { ART_FINTS = 0, ART_PAYPAL = 1, ART_CSV = 2, ART_MT940 = 3, ART_STRIPE = 4 };
+    /// FinTsDaten holds at least this many texts once the account is set up.
+    static constexpr int kFinTsMinEntries = 18;
+
+    CBankingKonto();
+
+    /// Every member to its default; the session PIN is cleared.
+    void Init() override;
+    /// The members in their stored order. The session PIN is never stored;
+    /// the API password and signature are stored scrambled.
+    void Serialize(CVarArchiv& ar) override;
+
+    CString GetBezeichnung() const { return m_bezeichnung; }
+    void SetBezeichnung(const CString& b) { m_bezeichnung = b; }
+    CString GetSessionPin() const { return m_sessionPin; }
+    void SetSessionPin(const CString& pin) { m_sessionPin = pin; }
+    /// The Quelle of this account's transactions (PayPal files count as PayPal).
+    int GetQuelle() const { return m_art; }
+
+    /// Appends \p waehrung unless the list holds it (ignoring case) or it
+    /// is empty.
+    void AddWaehrung(const CString& waehrung);
+    /// Balance of \p waehrung; false when none is known.
+    bool GetSaldo(const char* waehrung, int32_t& saldo) const;
+
+    // --- operations by kind ---------------------------------------------------
+    /// The settings dialog of the account's kind; true when confirmed. An
+    /// unknown kind gives false without a dialog.
+    bool EditSettings(CBankingKontoDialoge& ui);
+    /// The statement file import; a pending set-up runs the settings first
+    /// (cancelled: false, nothing imported). True when the import ended OK.
+    bool ImportFile(CBankingKontoDialoge& ui);
+    /// Fetches new transactions: a file import for file accounts, else the
+    /// banking run. True on success and when there was nothing to do.
+    bool Refresh(CBankingKontoDialoge& ui);
+    /// A new FinTS synchronisation (customer system id and TAN procedure
+    /// cleared). Other kinds: true at once.
+    bool Resynchronise(CBankingKontoDialoge& ui);
+    /// Where the transactions come from, for the account lists: the account
+    /// number (FinTS), the e-mail address (PayPal), "Stripe", or the sample
+    /// file of the import definition.
+    CString GetQuelleText() const;
+
+    /// Entry \p i of FinTsDaten; "" when the list is shorter.
+    CString GetFinTsEntry(int i) const;
+    bool IsFinTsEingerichtet() const { return m_finTsDaten.GetSize() >= kFinTsMinEntries; }
+
+    // Stored fields, in the order of the stored form.
+    int32_t m_art = ART_FINTS;
+    int32_t m_symbol = -1;          // symbol image index; -1 none
+    CString m_bezeichnung;
+    CDatum m_abrufDatum;            // where the next fetch starts
+    CUhrzeit m_abrufZeit;           // its time of day (PayPal, Stripe)
+    CStringArray m_waehrungen;      // currencies seen in the transactions
+    CNameValueList m_salden;        // last balance per currency
+    int32_t m_buchungskonto = 0;    // number of the ledger account that books it; 0 none
+    CString m_paypalEmail;
+    BOOL m_sandbox = 0;             // flag bit 0: PayPal sandbox endpoint
+    BOOL m_paypalDatei = 0;         // bit 1: PayPal fed from export files
+    BOOL m_einrichtungOffen = 0;    // bit 2: settings dialog before the next import
+    BOOL m_gebuehrenIgnorieren = 1; // bit 3: PayPal fees not taken over
+    BOOL m_deaktiviert = 0;         // bit 4: not fetched any more
+    BOOL m_reserviertFlag = 0;      // bit 5: kept as read
+    CStringArray m_finTsDaten;      // the FinTS settings as texts (opaque here)
+    CsvImportDef m_csvImport;
+    CString m_apiBenutzer;          // PayPal API user
+    CString m_apiPasswort;          // PayPal API password, or the Stripe secret key
+    CString m_apiSignatur;          // PayPal API signature
+
+private:
+    CString m_sessionPin;           // the PIN of the current command; never stored
+};
+
+/// The dialogs that a bank account's operations open, installed by the user
+/// interface (tests script them).
+class CBankingKontoDialoge {
+public:
+    virtual ~CBankingKontoDialoge() = default;
+    /// The settings dialog of kind FinTS, PayPal, CSV, MT940 or Stripe;
+    /// true when confirmed (the account then holds the new settings).
+    virtual bool EditFinTs(CBankingKonto& konto) = 0;
+    virtual bool EditPaypal(CBankingKonto& konto) = 0;
+    virtual bool EditCsv(CBankingKonto& konto) = 0;
+    virtual bool EditMt940(CBankingKonto& konto) = 0;
+    virtual bool EditStripe(CBankingKonto& konto) = 0;
+    /// The statement import dialog for \p konto; true when it ended with OK.
+    virtual bool RunImport(CBankingKonto& konto) = 0;
+    /// Makes sure the session PIN is known (FinTS); false when cancelled.
+    virtual bool AskPin(CBankingKonto& konto) = 0;
+    /// The banking run. False when it did not end with OK; otherwise true
+    /// with its error code (0 or less: none) and text.
+    virtual bool RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode,
+                            CString& fehlerText) = 0;
+    /// The banking error dialog with the account's name, code and text.
+    virtual void ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText) = 0;
+};

@@ -1,0 +1,103 @@
+#pragma once
+// How a bank's CSV or text statement file is read: CsvImportDef names the
+// file, the field separator, the header lines and the code page, and its
+// CsvFormat assigns file columns to the fields of a bank transaction. The
+// definition lives inside a bank account record; an MT940 account uses
+// only its code page.
+#include <cstdint>
+
+#include "foundation/Datum.h"
+#include "platform/CString.h"
+
+class CBankingItem;
+class CTokenList;
+class CVarArchiv;
+
+/// The column assignment of a CSV import.
+class CsvFormat {
+public:
+    /// The fields a file column can feed (index into m_spalten).
+    enum Slot {
+        SLOT_DATUM = 0,
+        SLOT_BETRAG = 1,          // signed amount
+        SLOT_SOLL = 2,            // amount always going out
+        SLOT_HABEN = 3,           // amount always coming in
+        SLOT_BETRAG_KZ = 4,       // amount with the debit or credit marker in its cell
+        SLOT_GEBUEHR = 5,
+        SLOT_WAEHRUNG = 6,
+        SLOT_KENNZEICHEN = 7,     // debit or credit marker only
+        SLOT_VERWENDUNG = 8,
+        SLOT_NAME = 9,
+        SLOT_KONTONUMMER = 10,
+        SLOT_BANK = 11,
+        SLOT_BUCHUNGSTEXT = 12,
+        SLOT_SALDO = 13,          // the account balance, read from one line
+        SLOT_COUNT = 14,
+    };
+    /// How the date column is written.
+    enum DatumsFormat { DATUM_BENUTZER = 0, DATUM_ISO = 1, DATUM_MONAT_ZUERST = 2 };
+    /// Which line carries the balance.
+    enum SaldoPosition { SALDO_ERSTE_ZEILE = 0, SALDO_LETZTE_ZEILE = 1 };
+
+    CsvFormat() { Reset(); }
+    /// Every slot unassigned, user date format, no fixed currency, balance
+    /// in the first data line, markers "S" and "H".
+    void Reset();
+    void CopyFrom(const CsvFormat& other) { *this = other; }
+    /// The slot count (always written as 14), the slots and the settings.
+    /// Surplus slots of a stored longer list are read and dropped.
+    void Serialize(CVarArchiv& ar);
+
+    /// The file column of \p slot; -1 when unassigned or out of range.
+    int GetSpalte(int slot) const { return slot >= 0 && slot < SLOT_COUNT ? m_spalten[slot] : -1; }
+    bool IsAssigned(int slot) const { return GetSpalte(slot) >= 0; }
+
+    /// A cell's date by m_datumsFormat. False when it holds none.
+    bool ParseDatum(const char* text, CDatum& out) const;
+    /// One data line into \p item (reset first). False when the line has no
+    /// date or its amount is 0; \p item then holds what the slots set.
+    bool ParseLine(const CTokenList& fields, CBankingItem& item) const;
+    /// The balance of one line and the currency written with it (the fixed
+    /// currency, the line's currency column or the file's currency). False,
+    /// nothing set, when the balance column is unassigned or empty.
+    bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung) const;
+
+    int32_t m_spalten[SLOT_COUNT];
+    int32_t m_datumsFormat = DATUM_BENUTZER;
+    int32_t m_waehrungFest = 0;     // 1: every transaction gets m_festeWaehrung
+    int32_t m_saldoPosition = SALDO_ERSTE_ZEILE;
+    CString m_sollKennzeichen;
+    CString m_habenKennzeichen;
+    CString m_festeWaehrung;
+};
+
+/// The whole import definition of a CSV bank account.
+class CsvImportDef {
+public:
+    /// Code pages of the bank's file.
+    enum Zeichensatz { ZEICHENSATZ_ANSI = 0, ZEICHENSATZ_UTF8 = 1 };
+
+    CsvImportDef() { Reset(); }
+    void Reset();
+    void Serialize(CVarArchiv& ar);
+
+    CString m_importDatei;          // the file last imported
+    CString m_musterDatei;          // the stored copy of the sample file ("%s.def")
+    CString m_feldtrenner;          // only the first character counts: tab, ";" or ","
+    int32_t m_kopfzeilen = 0;       // lines before the first data line
+    int32_t m_spaltenzahl = 0;      // columns found in the sample file
+    int32_t m_zeichensatz = ZEICHENSATZ_ANSI;
+    CsvFormat m_format;
+};
+
+/// A cell's amount in hundredths and the three-letter currency written
+/// beside it ("EUR 12,50", "12,50 EUR"); an empty currency when none.
+/// Currency signs and quotes are dropped; a text without digits gives 0.
+/// Always true.
+bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung);
+
+/// Guesses the date kind of a cell for the automatic column detection:
+/// kind 1 for yyyymmdd (years 2009 to 2030) and year-first texts, kind 0
+/// for the user's order and 2 for month first (day and month exchanged
+/// when only that order is valid). False when the cell is no date.
+bool ParseCsvDatum(const char* text, CDatum& datum, int& kind);

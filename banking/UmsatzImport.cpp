@@ -1,0 +1,479 @@
+#include "banking/UmsatzImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/CsvLayout.h"
+#include "fints/Mt940Parser.h"
+#include "foundation/CodePage.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/MyArrays.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
+#include "foundation/UniStdioFile.h"
+#include "platform/WinUser.h"
+#include "store/DataFile.h"
+#include "store/VarBase.h"
+
+namespace {
+
+constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
+constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
+constexpr UINT kMsgNichtsNeues = 29122;
+constexpr UINT kMsgEinNeuer = 29123;
+constexpr UINT kMsgNeue = 29124;          // "%d" new transactions
+constexpr UINT kMsgPaypalLeer = 29127;
+constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
+constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
+constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
+constexpr UINT kMsgMt940Zeile = 29952;
+constexpr UINT kMsgMt940Saldo = 29953;
+constexpr UINT kMsgMt940Umsatz = 29954;
+constexpr UINT kMsgMt940Ende = 29955;
+constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
+
+// Headings of a PayPal export, by the slot they feed (lower case).
+constexpr int kPaypalSlots = 13;
+const char* const kPaypalKeywords[kPaypalSlots][4] = {
+    {"datum"},
+    {"name"},
+    {"art", "typ", "beschreibung"},
+    {"status"},
+    {"w\xE4hrung"},
+    {"brutto"},
+    {"geb\xFChr"},
+    {"von e-mail-adresse", "absender e-mail-adresse"},
+    {"transaktionscode", "transactionscode"},
+    {"verwendungszweck", "artikelbezeichnung", "betreff"},
+    {"zahlungsart"},
+    {"guthaben"},
+    {"auswirkung auf guthaben", "balance impact"},
+};
+enum PaypalSlot {
+    PP_DATUM = 0, PP_NAME = 1, PP_ART = 2, PP_WAEHRUNG = 4, PP_BRUTTO = 5, PP_GEBUEHR = 6, PP_EMAIL = 7,
+    PP_CODE = 8, PP_ZWECK = 9, PP_GUTHABEN = 11, PP_AUSWIRKUNG = 12,
+};
+
+// A PayPal number: "," and "." removed, the rest a whole number of
+// hundredths. False when it does not fit.
+bool ParsePaypalZahl(CString text, int32_t& out)
+{
+    text.Remove(',');
+    text.Remove('.');
+    errno = 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+        return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// A text quoted in a message: no mark-up, not too long.
+CString Zitat(const CString& text)
+{
+    CString t = text.Left(60);
+    t.Remove('<');
+    t.Remove('>');
+    return t;
+}
+
+void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
+{
+    CString html;
+    FormatStringId(html, id, arg);
+    ShowHtmlMessage(html, style);
+}
+
+}  // namespace
+
+CUmsatzImport::CUmsatzImport(CBankingKonto& konto) : m_konto(konto), m_path(konto.m_csvImport.m_importDatei) {}
+
+int CUmsatzImport::GetQuelle() const
+{
+    if (m_konto.m_paypalDatei)
+        return CBankingItem::QUELLE_PAYPAL;
+    return m_konto.m_art == CBankingKonto::ART_MT940 ? CBankingItem::QUELLE_MT940 : CBankingItem::QUELLE_CSV;
+}
+
+bool CUmsatzImport::Import()
+{
+    if (m_path.IsEmpty())
+        return false;
+    bool ok;
+    if (m_konto.m_paypalDatei)
+        ok = ImportPaypalCsv();
+    else if (m_konto.m_art == CBankingKonto::ART_MT940)
+        ok = ImportMt940();
+    else
+        ok = ImportCsv();
+    if (ok)
+        m_konto.m_csvImport.m_importDatei = m_path;
+    return ok;
+}
+
+// --- CSV ----------------------------------------------------------------------
+
+bool CUmsatzImport::ImportCsv()
+{
+    m_neue = m_uebersprungen = 0;
+    if (m_path.IsEmpty())
+        return false;
+    const CsvImportDef& def = m_konto.m_csvImport;
+    const CsvFormat& format = def.m_format;
+    CStringArray lines;
+    if (!ReadTextLines(lines, m_path, def.m_zeichensatz)) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+        return false;
+    }
+    const int first = std::max(def.m_kopfzeilen, 0);
+    if (lines.GetSize() <= first) {
+        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+        return false;
+    }
+    CNameValueList salden;
+    std::vector<CBankingItem> kandidaten;
+    kandidaten.reserve(static_cast<size_t>(lines.GetSize() - first));
+    const int saldoZeile = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE ? lines.GetSize() - 1 : first;
+    CTokenList fields;
+    CBankingItem item;
+    for (int i = first; i < lines.GetSize(); ++i) {
+        const CString& line = lines.GetAt(i);
+        CString trimmed = line;
+        if (trimmed.Trim().IsEmpty())
+            continue;
+        // Split the line as it stands: trimming would drop an empty first
+        // column of a tab-separated file and shift every field.
+        fields.SplitCsvText(line, def.m_feldtrenner);
+        bool used = false;
+        if (fields.GetCount() >= 3 && format.ParseLine(fields, item)) {
+            item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+            if (item.m_waehrung.IsEmpty())
+                item.m_waehrung = GetWaehrung();
+            kandidaten.push_back(item);
+            used = true;
+        }
+        int32_t saldo = 0;
+        CString waehrung;
+        if (i == saldoZeile && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
+            format.ParseSaldoLine(fields, saldo, waehrung)) {
+            salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
+            used = true;
+        }
+        if (!used && fields.GetCount() >= 3)
+            ++m_uebersprungen;
+    }
+    if (kandidaten.empty()) {
+        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+        return false;
+    }
+    return Finish(kandidaten, salden, true);
+}
+
+// --- PayPal CSV -----------------------------------------------------------------
+
+bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(m_path, "rb"), &std::fclose);
+    if (!in) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+        return false;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(copy, "wb"), &std::fclose);
+    if (!out) {
+        ShowFileErrorBox(copy);
+        return false;
+    }
+    utf8 = false;
+    size_t total = 0;
+    unsigned char block[30000];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            if (total + i < 1000 && block[i] == 0xC3)
+                utf8 = true;
+            if ((block[i] < 32 && block[i] != '\n' && block[i] != '\r') || block[i] == 255)
+                block[i] = ' ';
+        }
+        total += n;
+        if (std::fwrite(block, 1, n, out.get()) != n) {
+            ShowFileErrorBox(copy);
+            return false;
+        }
+    }
+    if (std::ferror(in.get())) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+        return false;
+    }
+    if (std::fclose(out.release()) != 0) {
+        ShowFileErrorBox(copy);
+        return false;
+    }
+    return true;
+}
+
+bool CUmsatzImport::ImportPaypalCsv()
+{
+    m_neue = m_uebersprungen = 0;
+    if (m_path.IsEmpty())
+        return false;
+    const CString copy = GetDataFile("paypalimport.txt");
+    bool utf8 = false;
+    if (!CopyPaypalFile(copy, utf8))
+        return false;
+    CStringArray lines;
+    if (!ReadTextLines(lines, copy, utf8 ? CsvImportDef::ZEICHENSATZ_UTF8 : CsvImportDef::ZEICHENSATZ_ANSI)) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+        return false;
+    }
+    if (lines.GetSize() < 2) {
+        ShowHtmlMessageId(kMsgPaypalLeer, MB_ICONINFORMATION);
+        return false;
+    }
+
+    int spalte[kPaypalSlots];
+    for (int& s : spalte)
+        s = -1;
+    CTokenList fields;
+    fields.SplitQuoted(lines.GetAt(0), ',');
+    for (int col = 0; col < fields.GetCount(); ++col) {
+        CString heading = fields.GetAt(col);
+        heading.Trim();
+        heading.MakeLower();
+        for (int slot = 0; slot < kPaypalSlots; ++slot)
+            for (const char* keyword : kPaypalKeywords[slot])
+                if (keyword && spalte[slot] < 0 && heading.CompareNoCase(keyword) == 0)
+                    spalte[slot] = col;
+    }
+    if (spalte[PP_DATUM] < 0 || spalte[PP_NAME] < 0 || spalte[PP_WAEHRUNG] < 0 || spalte[PP_BRUTTO] < 0 ||
+        (spalte[PP_CODE] < 0 && spalte[PP_ZWECK] < 0)) {
+        CString fehlt;
+        for (int slot = 0; slot < kPaypalSlots; ++slot) {
+            if (spalte[slot] >= 0)
+                continue;
+            if (!fehlt.IsEmpty())
+                fehlt += "<br>";
+            fehlt += CString("- ") + kPaypalKeywords[slot][0];
+        }
+        ShowMessageFormatted(kMsgPaypalFelder, MB_ICONINFORMATION, fehlt);
+        return false;
+    }
+
+    const auto field = [&](int slot) { return spalte[slot] >= 0 ? fields.GetAt(spalte[slot]) : CString(); };
+    CNameValueList salden;
+    std::vector<CBankingItem> kandidaten;
+    CBankingItem item;
+    for (int i = 1; i < lines.GetSize(); ++i) {
+        CString trimmed = lines.GetAt(i);
+        if (trimmed.Trim().IsEmpty())
+            continue;  // an empty line is no transaction
+        fields.SplitQuoted(lines.GetAt(i), ',');
+        const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == "memo";
+        int32_t guthaben = 0;
+        if (i == 1 && spalte[PP_GUTHABEN] >= 0 && ParsePaypalZahl(field(PP_GUTHABEN), guthaben))
+            salden.Set(field(PP_WAEHRUNG), guthaben);
+        if (memo)
+            continue;
+        item.Init();
+        item.m_quelle = CBankingItem::QUELLE_PAYPAL;
+        item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+        CDatum datum;
+        // A line without a readable date would come in again with every
+        // import: the duplicate check looks at the dates.
+        if (!datum.Parse(field(PP_DATUM)) || !datum.IsSet() ||
+            !ParsePaypalZahl(field(PP_BRUTTO), item.m_betrag)) {
+            ++m_uebersprungen;
+            continue;
+        }
+        item.m_datum = datum.GetClamped();
+        item.m_name = field(PP_NAME);
+        const CString zweck = field(PP_ZWECK);
+        item.m_verwendung = zweck.IsEmpty() ? field(PP_CODE) : zweck + "\r\n" + field(PP_CODE);
+        if (spalte[PP_ART] >= 0)
+            item.m_buchungstext = field(PP_ART);
+        item.m_waehrung = field(PP_WAEHRUNG);
+        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0)
+            ParsePaypalZahl(field(PP_GEBUEHR), item.m_gebuehr);
+        if (spalte[PP_EMAIL] >= 0)
+            item.m_kontonummer = field(PP_EMAIL);
+        kandidaten.push_back(item);
+    }
+    if (kandidaten.empty()) {
+        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+        return false;
+    }
+    return Finish(kandidaten, salden, false);
+}
+
+// --- MT940 ----------------------------------------------------------------------
+
+bool CUmsatzImport::ImportMt940()
+{
+    m_neue = m_uebersprungen = 0;
+    if (m_path.IsEmpty())
+        return false;
+    CUniStdioFile2 file;
+    if (!file.Open(m_path)) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
+        return false;
+    }
+    CMt940Parser parser;
+    std::vector<Mt940Satz> saetze;
+    parser.Parse(file.GetContent(), saetze);
+    if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
+        CString detail;
+        switch (parser.GetFehler()) {
+        case CMt940Parser::FEHLER_ZEILE: FormatStringId(detail, kMsgMt940Zeile, Zitat(parser.GetFehlerText())); break;
+        case CMt940Parser::FEHLER_SALDO: FormatStringId(detail, kMsgMt940Saldo, Zitat(parser.GetFehlerText())); break;
+        case CMt940Parser::FEHLER_UMSATZ: FormatStringId(detail, kMsgMt940Umsatz, Zitat(parser.GetFehlerText())); break;
+        default: FormatStringId(detail, kMsgMt940Ende); break;
+        }
+        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, detail);
+        return false;
+    }
+    bool umsatz = false;
+    for (const Mt940Satz& s : saetze)
+        umsatz |= s.m_kind == Mt940Satz::KIND_UMSATZ;
+    if (!umsatz) {
+        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+        return false;
+    }
+
+    const bool utf8 = m_konto.m_csvImport.m_zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8;
+    const auto text = [utf8](const CString& t) { return utf8 ? Utf8ToAnsi(t) : t; };
+    CNameValueList salden;
+    std::vector<CBankingItem> kandidaten;
+    // Turnovers carry no currency of their own: they are in the currency of
+    // their statement's balances.
+    CString waehrung = GetWaehrung();
+    CBankingItem item;
+    for (const Mt940Satz& s : saetze) {
+        if (s.m_kind == Mt940Satz::KIND_SALDO) {
+            waehrung = s.m_currency.IsEmpty() ? GetWaehrung() : s.m_currency;
+            salden.Set(waehrung, s.m_balance);
+            continue;
+        }
+        if (s.m_kind != Mt940Satz::KIND_UMSATZ)
+            continue;
+        item.Init();
+        item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+        item.m_name = NormalizePurposeText(text(s.m_payerName));
+        item.m_betrag = s.m_amount;
+        item.m_buchungsschluessel = s.m_bookingCode;
+        item.m_datum = s.m_date.GetClamped();
+        item.m_buchungstext = text(s.m_bookingText);
+        item.m_verwendung = NormalizePurposeText(text(s.m_purpose));
+        item.m_waehrung = waehrung;
+        item.m_bank = s.m_payerBankCode;
+        item.m_kontonummer = s.m_payerAccount;
+        kandidaten.push_back(item);
+    }
+    return Finish(kandidaten, salden, true);
+}
+
+// --- common tail ------------------------------------------------------------------
+
+bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen)
+{
+    const int quelle = GetQuelle();
+    CDatum von, bis;
+    for (const CBankingItem& c : kandidaten) {
+        if (!c.m_datum.IsSet())
+            continue;
+        if (!von.IsSet() || c.m_datum.IsBefore(von))
+            von = c.m_datum;
+        if (!bis.IsSet() || c.m_datum.IsAfter(bis))
+            bis = c.m_datum;
+    }
+
+    // Read only: which candidates are stored already, which stored ones are
+    // still marked new.
+    std::vector<bool> bekannt(kandidaten.size(), false);
+    CMyDWordArray neuMarkiert;
+    CBankingItem t;
+    while (t.ReadNext()) {
+        if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
+            continue;
+        if (t.IsNeu())
+            neuMarkiert.Add(t.GetId());
+        if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
+            continue;
+        for (size_t i = 0; i < kandidaten.size(); ++i) {
+            const CBankingItem& c = kandidaten[i];
+            if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
+                c.m_waehrung != t.m_waehrung || c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
+                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer)
+                continue;
+            bekannt[i] = true;
+            break;
+        }
+    }
+
+    CVarBase& store = GetMainStore();
+    std::vector<DWORD> eingefuegt;
+    for (size_t i = 0; i < kandidaten.size(); ++i) {
+        if (bekannt[i])
+            continue;
+        CBankingItem& c = kandidaten[i];
+        c.m_quelle = quelle;
+        c.SetNeu(true);
+        if (!store.InsertRecord(c, true)) {
+            // All or nothing: take back what this import stored so far.
+            for (const DWORD id : eingefuegt) {
+                CBankingItem undo;
+                if (store.LoadRecord(undo, id)) {
+                    undo.SetStatus(0);
+                    store.SaveRecord(undo);
+                }
+            }
+            ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
+            m_neue = 0;
+            return false;
+        }
+        eingefuegt.push_back(c.GetId());
+    }
+    m_neue = static_cast<int>(eingefuegt.size());
+
+    for (int i = 0; i < neuMarkiert.GetSize(); ++i) {
+        CBankingItem alt;
+        if (store.LoadRecord(alt, neuMarkiert.GetAt(i))) {
+            alt.SetNeu(false);
+            store.SaveRecord(alt);
+        }
+    }
+    if (m_neue > 0)
+        SetDataFileChanged();
+
+    if (bis.IsSet())
+        m_konto.m_abrufDatum = bis;
+    if (ersetzen)
+        m_konto.m_salden.RemoveAll();
+    for (int i = 0; i < salden.GetCount(); ++i) {
+        m_konto.m_salden.Set(salden.GetNameAt(i), salden.GetValueAt(i));
+        m_konto.AddWaehrung(salden.GetNameAt(i));
+    }
+    for (size_t i = 0; i < kandidaten.size(); ++i)
+        if (!bekannt[i])
+            m_konto.AddWaehrung(kandidaten[i].m_waehrung);
+
+    CString html;
+    if (m_neue == 0)
+        LoadStringTranslated(html, kMsgNichtsNeues);
+    else if (m_neue == 1)
+        LoadStringTranslated(html, kMsgEinNeuer);
+    else
+        FormatStringId(html, kMsgNeue, m_neue);
+    if (m_uebersprungen > 0) {
+        CString note;
+        FormatStringId(note, kMsgUebersprungen, m_uebersprungen);
+        html += note;
+    }
+    ShowHtmlMessage(html, MB_ICONINFORMATION);
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The statement file import of a bank account that is not fetched online:
+// a CSV or text file read by the account's import definition, a PayPal CSV
+// export, or an MT940 file. Each path turns the file into candidate
+// transactions, drops those already stored for the account, inserts the
+// rest as new transactions (marked new) and updates the account's
+// balances, currencies and fetch date in memory; storing the account is the
+// caller's business. The user is told the outcome through messages.
+//
+// A failed import changes nothing: neither the stored transactions nor the
+// account. A file that cannot be read completely (a damaged or truncated
+// MT940 statement) is refused as a whole.
+#include <vector>
+
+#include "platform/CString.h"
+
+class CBankingItem;
+class CBankingKonto;
+class CNameValueList;
+
+class CUmsatzImport {
+public:
+    /// Imports for \p konto, which must outlive the import; the path starts
+    /// as the file the account imported last.
+    explicit CUmsatzImport(CBankingKonto& konto);
+
+    const CString& GetPath() const { return m_path; }
+    void SetPath(const CString& path) { m_path = path; }
+    /// The Quelle of the new transactions: 1 PayPal files, 3 MT940, 2 CSV.
+    int GetQuelle() const;
+
+    /// Runs the import that fits the account. True when it ran to its end
+    /// (also when nothing was new); the path is then kept as the account's
+    /// last import file. False after an error message, nothing changed.
+    bool Import();
+    bool ImportCsv();
+    bool ImportPaypalCsv();
+    bool ImportMt940();
+
+    /// Transactions inserted by the last import.
+    int GetNeue() const { return m_neue; }
+    /// Data lines of the last import that gave no transaction.
+    int GetUebersprungen() const { return m_uebersprungen; }
+
+private:
+    /// The common tail: duplicate check, insertion, the account's balances
+    /// (\p salden replaces them, or with \p ersetzen false is merged in),
+    /// currencies and fetch date, and the result message.
+    bool Finish(std::vector<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen);
+    /// The copy of a PayPal export with control bytes blanked; false after
+    /// a message.
+    bool CopyPaypalFile(const CString& copy, bool& utf8);
+
+    CBankingKonto& m_konto;
+    CString m_path;
+    int m_neue = 0;
+    int m_uebersprungen = 0;
+};

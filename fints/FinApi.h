@@ -1,0 +1,130 @@
+#pragma once
+// CFinApi: the FinTS PIN/TAN client. The bank-accounts pages run its jobs
+// on their worker thread: Synchronise and SetupZugang set up an account's
+// access, FetchUmsaetze brings balance and statement. A job opens dialogs
+// with the bank, repairs known refusals on its own and writes what it
+// learnt back into the account's settings. The user is reached only through
+// the three callbacks, which a subclass answers (a TAN, a TAN procedure, a
+// TAN medium); the base versions answer false.
+//
+// Failures leave "code,text" lines in the settings' messages: the bank's
+// return codes (9000 and above refuse) or the client's own (10001-10005).
+#include <atomic>
+#include <cstdint>
+
+#include "fints/FinKontoDaten.h"
+#include "fints/FinMessageBuilder.h"
+#include "fints/FinReplyParser.h"
+#include "fints/FinTan.h"
+#include "platform/CString.h"
+
+class FinHttp;
+class FinStatementParsers;
+class FinStream;
+class FinUmsatzArray;
+class FinVariableTable;
+
+class CFinApi {
+public:
+    CFinApi();
+    virtual ~CFinApi();
+    CFinApi(const CFinApi&) = delete;
+    CFinApi& operator=(const CFinApi&) = delete;
+
+    // --- the callbacks ------------------------------------------------------
+    /// Shows the TAN request; true when a TAN was entered (left in
+    /// TanRequest.Tan) or, for a decoupled procedure, the approval ended.
+    virtual bool GetTan();
+    /// Lets the user choose from TanRequest.VerfahrenListe; the code goes to
+    /// TanRequest.Verfahren.
+    virtual bool SelectiTan();
+    /// Lets the user choose from TanRequest.MedienListe; the name goes to
+    /// TanRequest.TanMedium.
+    virtual bool SelectiMedium();
+
+    // --- jobs ---------------------------------------------------------------
+    /// Full synchronisation: customer system id and TAN choice forgotten,
+    /// dialog initialisation with corrections, SEPA account data.
+    bool Synchronise(FinKontoDaten& settings);
+    /// Access set-up of the account dialog: the TAN procedure is asked anew.
+    bool SetupZugang(FinKontoDaten& settings);
+    /// Balance and statement from the settings' fetch-from date.
+    bool FetchUmsaetze(FinKontoDaten& settings, FinUmsatzArray& umsaetze);
+
+    // --- steps of the jobs --------------------------------------------------
+    /// Clears the table and fills it from the settings.
+    void InitVariablen(FinKontoDaten& settings, FinVariableTable& t);
+    /// One dialog initialisation; true when the dialog is open and the
+    /// bank's global code is below 9000. The reason stays in "hirmg".
+    bool Login(FinHttp& http, FinVariableTable& t);
+    /// Sends the dialog end and closes the connection in every case.
+    bool EndDialog(FinHttp& http, FinVariableTable& t);
+    /// The return codes into the settings' messages; true below 9000.
+    bool EvaluateMeldungen(FinKontoDaten& settings, FinVariableTable& t);
+    /// Dialog initialisation with automatic corrections; true: the dialog
+    /// is open and the settings are updated.
+    bool AutoCorrect(FinKontoDaten& settings, FinHttp& http, FinVariableTable& t);
+    /// The SEPA account data in the open dialog.
+    bool GetSepaKonten(FinKontoDaten& settings, FinHttp& http, FinVariableTable& t);
+    /// The procedures the bank allows this user, from the variables.
+    void BuildTanVerfahren(FinTanArray& list, FinVariableTable& t);
+    /// The user's TAN media, asked for in a dialog of its own.
+    bool GetTanMedien(FinKontoDaten& settings, FinTanMediumList& media);
+    bool ChooseTanVerfahren(FinKontoDaten& settings, FinVariableTable& t);
+    bool ChooseTanMedium(FinKontoDaten& settings, FinVariableTable& t);
+    /// The TAN step of a job whose reply asked for a TAN; true: \p reply
+    /// holds the bank's answer, ready for evaluation.
+    bool RunTanProzess(FinHttp& http, FinStream& reply, FinVariableTable& t);
+
+    // --- set-up -------------------------------------------------------------
+    /// Milliseconds between two status requests of a decoupled TAN.
+    void SetStatusPollInterval(int ms) { m_pollIntervalMs = ms > 0 ? ms : 1; }
+    int GetStatusPollInterval() const { return m_pollIntervalMs; }
+    /// Time-outs of each exchange in milliseconds (connecting, whole request).
+    void SetTimeouts(long connectMs, long totalMs) { m_connectMs = connectMs; m_totalMs = totalMs; }
+    /// Certificate authorities to trust instead of the system's.
+    void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
+    /// Lets a server on this computer (127.0.0.1, localhost) be reached by
+    /// plain HTTP; every other server always goes over HTTPS.
+    void SetPlainHttpForLoopback(bool on) { m_plainLoopback = on; }
+    /// The statement readers; the program's default ones until set.
+    void SetStatementParsers(FinStatementParsers* parsers) { m_parser.parsers = parsers; }
+
+    CString ProduktText;       ///< product name and version, heads every log banner
+    CString KontoName;         ///< the account the current job works on
+    FinKontoDaten KontoDaten;  ///< a copy of the job's settings for the callbacks
+    FinTanRequest TanRequest;  ///< the current TAN step, shared with the callbacks
+
+private:
+    struct StatusPoll;
+    static int32_t TanStatusWorker(void* params, const std::atomic<bool>* stop);
+
+    bool Restart(FinKontoDaten& settings, FinHttp& http, FinVariableTable& t);
+    void SwitchToChosenProcedure(FinKontoDaten& settings, FinVariableTable& t);
+    bool SendJob(FinHttp& http, FinStream& message, FinStream& reply);
+    bool FetchSaldo(FinKontoDaten& settings, FinUmsatzArray& umsaetze, FinHttp& http, FinVariableTable& t,
+                    bool& restart);
+    bool FetchJob(FinKontoDaten& settings, FinUmsatzArray& umsaetze, bool& restart);
+    void ConvertCamt(FinKontoDaten& settings, FinVariableTable& t, FinUmsatzArray& umsaetze);
+    void ConvertMt940(FinKontoDaten& settings, FinStream& statement, FinUmsatzArray& umsaetze);
+    bool IsSecureUrl(const CString& url) const;
+
+    FinMessageBuilder m_builder;
+    FinReplyParser m_parser;
+    int m_pollIntervalMs = 3000;
+    CString m_caFile;
+    bool m_plainLoopback = false;
+    long m_connectMs = 15000;
+    long m_totalMs = 120000;
+};
+
+/// The client's own error texts ("code,text").
+extern const char* const kFinErrSync;
+extern const char* const kFinErrTab;
+extern const char* const kFinErrSaldo;
+extern const char* const kFinErrUmsatz;
+extern const char* const kFinErrInternet;
+extern const char* const kFinErrConnect;
+extern const char* const kFinErrSend;
+extern const char* const kFinErrLogin;
+extern const char* const kFinErrReply;

@@ -1,0 +1,245 @@
+// The statement fetch: balance, turnovers page by page, and the conversion
+// of what arrived into flat records.
+#include "fints/FinApi.h"
+
+#include <memory>
+#include <vector>
+
+#include "fints/FinApiConfig.h"
+#include "fints/FinHttp.h"
+#include "fints/FinLog.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinStream.h"
+#include "fints/FinUmsatz.h"
+#include "fints/FinVariableTable.h"
+#include "foundation/JsonValue.h"
+#include "foundation/Money.h"
+
+namespace {
+
+void CloseAll(FinHttp& http)
+{
+    http.CloseConnection();
+    http.Close();
+}
+
+} // namespace
+
+bool CFinApi::FetchUmsaetze(FinKontoDaten& s, FinUmsatzArray& umsaetze)
+{
+    // A restart changes the settings first, so the same reason does not
+    // come back; each pass runs with a table and transport of its own.
+    for (;;) {
+        bool restart = false;
+        const bool ok = FetchJob(s, umsaetze, restart);
+        if (!restart)
+            return ok;
+    }
+}
+
+bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart)
+{
+    auto table = std::make_unique<FinVariableTable>();
+    FinVariableTable& t = *table;
+    FinHttp http;
+    if (!AutoCorrect(s, http, t))
+        return false;
+    if (s.m_geaendert == 1) {
+        EndDialog(http, t);
+        if (!AutoCorrect(s, http, t))
+            return false;
+    }
+    if (s.m_sepaStatus == 0) {
+        GetSepaKonten(s, http, t);
+        EndDialog(http, t);
+        if (!AutoCorrect(s, http, t))
+            return false;
+    }
+    if (s.m_ohneSaldo != 1 && !FetchSaldo(s, umsaetze, http, t, restart))
+        return false;
+    s.m_saldo = t.GetInt("saldo");
+    s.m_waehrung = t.GetText("waehrung");
+    umsaetze.balance = s.m_saldo;
+
+    const FinApiConfig config = GetFinApiConfig();
+    if ((ContainsSetting(s.m_serverUrl, config.hkkaz6Text1) || ContainsSetting(s.m_serverUrl, config.hkkaz6Text2))
+        && t.GetInt("hikazs6") == 6) {
+        t.SetInt("hikazs", 6);
+        LogFinText("\n\nAutoCorrect: using HKKAZ 6\n");
+    }
+
+    t.SetText("umsatz", "");
+    FinStream statement;
+    CString previousPoint;
+    for (;;) {
+        const CDatum von = s.m_umsatzVon.GetClamped();
+        if (von.GetDay() > 0 && von.IsSet()) {
+            CString text;
+            text.Format("%04d%02d%02d", von.GetYear(), von.GetMonth(), von.GetDay());
+            t.SetText("umsatzvon", text);
+        }
+        FinStream message, reply;
+        if (!m_builder.BuildUmsatzRequest(message, t)) {
+            s.m_meldungen.Add(kFinErrUmsatz);
+            CloseAll(http);
+            return false;
+        }
+        if (!SendJob(http, message, reply)) {
+            s.m_meldungen.Add(kFinErrSend);
+            CloseAll(http);
+            return false;
+        }
+        t.Find("nachrichtnr").AddInt(1);
+        bool ok = m_parser.ParseUmsaetze(reply, t);
+        if (!ok && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
+            ok = m_parser.ParseUmsaetze(reply, t);
+        if (!ok) {
+            s.m_meldungen.Add(kFinErrReply);
+            CloseAll(http);
+            return false;
+        }
+        if (!EvaluateMeldungen(s, t)) {
+            CloseAll(http);
+            return false;
+        }
+        const FinElement& umsatz = t.Lookup("umsatz");
+        if (t.GetText("umsatzformat") != "camt" && umsatz.IsBinary())
+            umsatz.AppendBinaryTo(statement);
+        const CString point = t.GetText("aufsetzpunkt");
+        if (point.IsEmpty())
+            break;
+        if (point == previousPoint) {
+            // A bank that names the same page again would be asked forever.
+            LogFinText("\n\nAufsetzpunkt wiederholt, Abruf beendet\n");
+            break;
+        }
+        previousPoint = point;
+    }
+    if (!EndDialog(http, t))
+        return false;
+
+    statement.SeekToBegin();
+    if (t.GetText("umsatzformat") == "camt")
+        ConvertCamt(s, t, umsaetze);
+    else
+        ConvertMt940(s, statement, umsaetze);
+    s.m_umsatzFormat = t.GetText("umsatzformat");
+    return true;
+}
+
+bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp& http, FinVariableTable& t,
+                         bool& restart)
+{
+    FinStream message, reply;
+    if (!m_builder.BuildSaldoRequest(message, t)) {
+        CloseAll(http);
+        s.m_meldungen.Add(kFinErrSaldo);
+        return false;
+    }
+    if (!SendJob(http, message, reply)) {
+        s.m_meldungen.Add(kFinErrSend);
+        CloseAll(http);
+        return false;
+    }
+    t.Find("nachrichtnr").AddInt(1);
+    bool ok = m_parser.ParseSaldo(reply, t);
+    if (!ok && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
+        ok = m_parser.ParseSaldo(reply, t);
+    if (ok) {
+        if (EvaluateMeldungen(s, t))
+            return true;
+        CloseAll(http);
+        CString url = s.m_serverUrl;
+        url.MakeLower();
+        if (t.GetInt("pb_technikerror") == 1) {
+            s.m_ohneSaldo = 1;
+            restart = true;
+        } else if (t.GetInt("hirmg") == 9050 && ContainsSetting(url, GetFinApiConfig().sonderbankDomain)
+                   && !t.GetText("neuekto").IsEmpty()) {
+            s.m_kontonummer = t.GetText("neuekto");
+            t.SetText("neuekto", "");
+            restart = true;
+        }
+        return false;
+    }
+    CloseAll(http);
+    if (t.GetInt("changeitan") == 1) {
+        SwitchToChosenProcedure(s, t);
+        restart = true;
+        return false;
+    }
+    s.m_meldungen.Add(kFinErrReply);
+    return false;
+}
+
+void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
+{
+    XJsonValue entries;
+    const CString json = t.GetText("umsatz");
+    if (!entries.Parse(json.GetString()) || entries.GetType() != JSON_ARRAY)
+        return;
+    if (!umsaetze.Resize(entries.GetCount()))
+        return;
+    int32_t latest = 0;
+    for (int i = 0; i < entries.GetCount(); ++i) {
+        const XJsonValue& e = entries.GetAt(i);
+        FinUmsatz& u = umsaetze[i];
+        u.payerName = e["auftraggeber"].ToString();
+        u.amount = e["betrag"].GetInt();
+        u.bookingCode = e["buchungcode"].GetInt();
+        u.date = e["datum"].ToString();
+        u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
+        u.balance = e["saldo"].GetInt();
+        u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;
+        u.bookingText = e["buchungtext"].ToString();
+        u.currency = e["waehrung"].ToString();
+        u.payerBankCode = e["zahlerblz"].ToString();
+        u.payerAccount = e["zahlerkto"].ToString();
+        u.endToEndId = e["txid"].ToString();
+        u.creditorId = e["gid"].ToString();
+        u.mandateId = e["mandatid"].ToString();
+        u.fees = e["gebuehren"].GetInt();
+        u.extended = 1;
+
+        CString purpose = "SVWZ+" + e["verwendung"].ToString();
+        if (!u.creditorId.IsEmpty())
+            purpose += "\nCRED+" + u.creditorId;
+        if (!u.endToEndId.IsEmpty())
+            purpose += "\nEREF+" + u.endToEndId;
+        if (!u.mandateId.IsEmpty())
+            purpose += "\nMREF+" + u.mandateId;
+        if (u.fees != 0)
+            purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
+        u.purpose = purpose;
+
+        if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
+            CDatum date;
+            date.ParseIso(u.date);
+            if (date.ToNumber() > latest) {
+                latest = date.ToNumber();
+                s.m_saldo = u.amount;
+                s.m_waehrung = u.currency;
+            }
+        }
+    }
+}
+
+void CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArray& umsaetze)
+{
+    if (!m_parser.parsers || statement.GetLength() == 0)
+        return;
+    std::vector<FinUmsatz> records;
+    if (!m_parser.parsers->ParseMt940(statement, records) || records.empty())
+        return;
+    if (!umsaetze.Resize(static_cast<int>(records.size())))
+        return;
+    for (size_t i = 0; i < records.size(); ++i) {
+        FinUmsatz& u = umsaetze[static_cast<int>(i)];
+        u = records[i];
+        u.extended = 0;
+        if (s.m_ohneSaldo == 1 && u.kind == 1) {
+            s.m_saldo = u.balance;
+            s.m_waehrung = u.currency;
+        }
+    }
+}

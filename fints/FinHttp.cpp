@@ -1,0 +1,121 @@
+#include "fints/FinHttp.h"
+
+#include <new>
+
+#include "fints/FinStream.h"
+#include "foundation/ByteArray.h"
+
+namespace {
+
+CString Base64Of(const std::string& bytes, size_t from, size_t count)
+{
+    ByteArray b;
+    b.Append(bytes.data() + from, static_cast<int>(count));
+    return b.ToBase64Text();
+}
+
+} // namespace
+
+CString EncodeRequestBody(const FinStream& stream)
+{
+    const std::string& bytes = stream.Bytes();
+    const size_t groups = bytes.size() / 3;
+    const CString full = Base64Of(bytes, 0, groups * 3);
+    CString body;
+    for (int at = 0; at < full.GetLength(); at += 76) {
+        if (at > 0)
+            body += "\r\n";
+        body += full.Mid(at, 76);
+    }
+    if (groups > 0 && groups % 19 == 0)
+        body += "\r\n";
+    body += Base64Of(bytes, groups * 3, bytes.size() - groups * 3);
+    return body;
+}
+
+FinHttp::FinHttp()
+{
+    m_http.SetKeepAlive(true);
+    m_http.SetMethod("POST");
+    m_http.SetContentType("application/octet-stream");
+}
+
+bool FinHttp::Open(bool isSecure)
+{
+    secure = isSecure;
+    errorStage = FINHTTP_NONE;
+    lastError = 0;
+    Close();
+    if (!m_http.Open(secure)) {
+        lastError = m_http.GetError();
+        return false;
+    }
+    return true;
+}
+
+bool FinHttp::Connect(const char* url)
+{
+    if (!m_http.IsOpen())
+        return false;
+    CloseConnection();
+    CString text(url);
+    text.Replace("https://", "");
+    text.Replace("http://", "");
+    const int slash = text.Find('/');
+    host = slash < 0 ? text : text.Left(slash);
+    path = slash < 0 ? CString() : text.Mid(slash + 1);
+    if (host.IsEmpty())
+        return false;
+    return m_http.Connect(host + "/" + path);
+}
+
+bool FinHttp::Send(FinStream& request, FinStream& reply)
+{
+    if (!m_http.IsConnected()) {
+        errorStage = FINHTTP_NOT_CONNECTED;
+        return false;
+    }
+    CString body;
+    try {
+        body = EncodeRequestBody(request);
+    } catch (const std::bad_alloc&) {
+        errorStage = FINHTTP_ENCODE;
+        return false;
+    }
+    CString raw;
+    const bool ok = m_http.Send(body, raw);
+    // A status of 400 or above is a reply like any other here.
+    if (!ok && (m_http.GetError() != 0 || m_http.GetStatus() == 0)) {
+        errorStage = m_http.GetErrorStage();
+        lastError = m_http.GetError();
+        return false;
+    }
+    // Any status: an error page is decoded and then fails the evaluation.
+    FinStream rawStream(raw.str());
+    if (!DecodeReply(rawStream, reply)) {
+        errorStage = FINHTTP_DECODE;
+        return false;
+    }
+    return true;
+}
+
+void FinHttp::CloseConnection()
+{
+    m_http.Disconnect();
+}
+
+void FinHttp::Close()
+{
+    m_http.Close();
+}
+
+bool FinHttp::DecodeReply(FinStream& raw, FinStream& reply)
+{
+    ByteArray decoded;
+    if (!decoded.FromBase64(raw.ToText().GetString())) {
+        reply.Assign(raw.Bytes());
+        return false;
+    }
+    reply.Assign(std::string(reinterpret_cast<const char*>(decoded.GetData()), decoded.GetSize()));
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// FinHttp: the transport of FinTS PIN/TAN messages. One exchange per
+// message: the message is posted Base64-encoded to the bank's server
+// address and the Base64 reply is decoded into the reply stream. It runs on
+// the program's HTTP client (TLS 1.2 or newer with peer and host checks);
+// the HTTP status is not examined, every reply body is decoded.
+#include <cstdint>
+
+#include "foundation/MyHttp.h"
+#include "platform/CString.h"
+
+class FinStream;
+
+/// Where the last exchange failed.
+enum FinHttpStage : int32_t {
+    FINHTTP_NONE = 0,
+    FINHTTP_NOT_CONNECTED = 2,
+    FINHTTP_ENCODE = 3,
+    FINHTTP_DECODE = 4,
+    FINHTTP_OPEN_REQUEST = 5,
+    FINHTTP_SEND = 6,
+    FINHTTP_WRITE_BODY = 7,
+    FINHTTP_RECEIVE = 8,
+    FINHTTP_NO_MEMORY = 9,
+    FINHTTP_READ = 10,
+};
+
+class FinHttp {
+public:
+    FinHttp();
+    FinHttp(const FinHttp&) = delete;
+    FinHttp& operator=(const FinHttp&) = delete;
+
+    /// Opens a session for HTTPS (\p secure) or plain HTTP; resets the error
+    /// report. False, with lastError, when none could be opened.
+    bool Open(bool secure);
+    /// Splits \p url (scheme removed) into host and path and connects to the
+    /// host, on 443 with HTTPS and 80 otherwise unless the host names a
+    /// port. False without a session.
+    bool Connect(const char* url);
+    /// One POST of \p request; the decoded reply goes to \p reply.
+    bool Send(FinStream& request, FinStream& reply);
+    void CloseConnection();
+    void Close();
+    bool IsConnected() const { return m_http.IsConnected(); }
+
+    /// Certificate authorities to trust instead of the system's (a private
+    /// server); empty for the system's.
+    void SetCaFile(const char* path) { m_http.SetCaFile(path); }
+    /// Time-outs of the exchange in milliseconds.
+    void SetTimeouts(long connectMs, long totalMs) { m_http.SetTimeouts(connectMs, totalMs); }
+
+    /// Decodes the Base64 reply \p raw into \p reply. Non-alphabet bytes are
+    /// skipped and a zero byte ends the text. On failure \p reply gets the
+    /// raw bytes and the result is false.
+    static bool DecodeReply(FinStream& raw, FinStream& reply);
+
+    CString host;
+    CString path;
+    int32_t errorStage = FINHTTP_NONE;
+    uint32_t lastError = 0;
+    bool secure = true;
+
+private:
+    MyHttp m_http;
+};
+
+/// Base64 of the whole stream in lines of 76 characters joined by CR LF,
+/// as the request body.
+CString EncodeRequestBody(const FinStream& stream);

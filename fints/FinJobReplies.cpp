@@ -1,0 +1,208 @@
+// The answers of the jobs: balance, SEPA accounts, TAN media, turnovers.
+#include "fints/FinReplyParser.h"
+
+#include <climits>
+#include <memory>
+
+#include "fints/FinSegment.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinStream.h"
+#include "fints/FinVariableTable.h"
+#include "foundation/JsonValue.h"
+
+namespace {
+
+bool Refused(FinVariableTable& t)
+{
+    return t.GetInt("hirmg") >= 9000;
+}
+
+} // namespace
+
+bool ParseSaldoBetrag(const char* mark, const char* amount, int32_t& cents)
+{
+    const CString m(mark);
+    if (m.GetLength() != 1)
+        return false;
+    int64_t value = 0;
+    int decimals = -1;  // -1 before the ","
+    for (const char* p = amount ? amount : ""; *p; ++p) {
+        if (*p == ',') {
+            if (decimals < 0)
+                decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9')
+            continue;
+        if (decimals >= 0 && ++decimals > 2)
+            return false;
+        value = value * 10 + (*p - '0');
+        if (value > INT_MAX)
+            return false;
+    }
+    for (int d = decimals < 0 ? 0 : decimals; d < 2; ++d)
+        value *= 10;
+    if (value > INT_MAX)
+        return false;
+    if (m == "C" || m == "c")
+        cents = static_cast<int32_t>(value);
+    else if (m == "D" || m == "d")
+        cents = static_cast<int32_t>(-value);
+    else
+        return false;
+    return true;
+}
+
+bool FinReplyParser::ParseSaldo(FinStream& reply, FinVariableTable& t)
+{
+    auto message = std::make_unique<FinMessage>();
+    if (!ParseRueckmeldungen(reply, *message, t))
+        return false;
+    if (Refused(t))
+        return true;
+    const int i = message->FindSegment("HISAL", t.GetInt("hksal"));
+    if (i < 0)
+        return false;
+    const FinSegment& s = message->GetSegment(i);
+    int32_t cents = 0;
+    if (!ParseSaldoBetrag(s.GetText(5, 1), s.GetText(5, 2), cents))
+        return false;
+    t.SetInt("saldo", cents);
+    t.SetText("waehrung", s.GetText(4));
+    return true;
+}
+
+bool FinReplyParser::ParseSepaKonten(FinStream& reply, FinVariableTable& t)
+{
+    auto message = std::make_unique<FinMessage>();
+    if (!ParseRueckmeldungen(reply, *message, t))
+        return false;
+    if (Refused(t))
+        return true;
+    const int i = message->FindSegment("HISPA", t.GetInt("hkspa"));
+    if (i < 0)
+        return false;
+    const FinSegment& s = message->GetSegment(i);
+    const CString iban = t.GetText("iban");
+    const CString konto = t.GetText("kontonummer");
+    // The IBAN is the sure match; the account number only when none has it.
+    int found = -1;
+    for (int pos = 2; found < 0 && !iban.IsEmpty() && s.HasElement(pos, 1); ++pos) {
+        const CString listed = s.GetText(pos, 2);
+        if (!listed.IsEmpty() && listed.CompareNoCase(iban) == 0)
+            found = pos;
+    }
+    for (int pos = 2; found < 0 && s.HasElement(pos, 1); ++pos)
+        if (s.GetText(pos, 4).CompareNoCase(konto) == 0)
+            found = pos;
+    t.SetInt("sepa", 0);
+    if (found >= 0 && s.GetText(found, 1).CompareNoCase("J") == 0) {
+        t.SetInt("sepa", 1);
+        if (!s.GetText(found, 2).IsEmpty())
+            t.SetText("iban", s.GetText(found, 2));
+        if (!s.GetText(found, 3).IsEmpty())
+            t.SetText("bic", s.GetText(found, 3));
+    }
+    return true;
+}
+
+bool FinReplyParser::ParseTanMedien(FinStream& reply, FinVariableTable& t)
+{
+    auto message = std::make_unique<FinMessage>();
+    if (!ParseRueckmeldungen(reply, *message, t) || Refused(t))
+        return false;
+    const int i = message->FindSegment("HITAB", t.GetInt("hktab"));
+    if (i < 0)
+        return false;
+    const FinSegment& s = message->GetSegment(i);
+    const int nameMember = s.version == 4 ? 13 : 15;
+    CString tabs;
+    for (int pos = 3; s.HasElement(pos, 1); ++pos) {
+        const CString klasse = s.GetText(pos, 1);
+        const CString name = s.GetText(pos, nameMember);
+        if (klasse.IsEmpty() || name.IsEmpty())
+            continue;
+        if (!tabs.IsEmpty())
+            tabs += ';';
+        tabs += name + "=" + klasse;
+    }
+    t.SetText("tabs", tabs);
+    return true;
+}
+
+bool FinReplyParser::ParseUmsaetze(FinStream& reply, FinVariableTable& t)
+{
+    return t.GetText("umsatzformat").CompareNoCase("camt") == 0 ? ParseHicaz(reply, t) : ParseHikaz(reply, t);
+}
+
+void FinReplyParser::ReadAufsetzpunkt(const FinMessage& message, const char* jobVariable, FinVariableTable& t)
+{
+    t.SetText("aufsetzpunkt", "");
+    if (t.GetText("hirmg").Left(1) != "3")
+        return;
+    const FinSegment& s = message.Find("HIRMS", t.GetInt(jobVariable));
+    for (int pos = 2; s.HasElement(pos, 1) && t.GetText("aufsetzpunkt").IsEmpty(); ++pos)
+        if (s.GetInt(pos, 1) == 3040)
+            t.SetText("aufsetzpunkt", s.GetText(pos, 4));
+}
+
+bool FinReplyParser::NoAnswerIsFine(const FinMessage& message, FinVariableTable& t)
+{
+    // Without the answer the job may still wait for its TAN.
+    return message.FindSegment("HITAN") < 0 || t.GetInt("tanerforderlich") == 0;
+}
+
+bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
+{
+    auto message = std::make_unique<FinMessage>();
+    if (!ParseRueckmeldungen(reply, *message, t))
+        return false;
+    if (Refused(t))
+        return true;
+    ReadAufsetzpunkt(*message, "hkkaz", t);
+    const int i = message->FindSegment("HIKAZ", t.GetInt("hkkaz"));
+    if (i < 0)
+        return NoAnswerIsFine(*message, t);
+    const FinElement& booked = message->GetSegment(i).GetElement(2);
+    FinElement& umsatz = t.Find("umsatz");
+    umsatz.SetBinary(booked.IsBinary() ? booked.data : booked.text.str());
+    t.SetText("umsatzformat", "940");
+    return true;
+}
+
+bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
+{
+    auto message = std::make_unique<FinMessage>();
+    if (!ParseRueckmeldungen(reply, *message, t))
+        return false;
+    if (Refused(t))
+        return true;
+    ReadAufsetzpunkt(*message, "hkcaz", t);
+    const int i = message->FindSegment("HICAZ", t.GetInt("hkcaz"));
+    if (i < 0)
+        return NoAnswerIsFine(*message, t);
+    const FinSegment& s = message->GetSegment(i);
+
+    // The records of earlier pages are kept.
+    XJsonValue all;
+    all.MakeContainer(JSON_ARRAY);
+    const CString earlier = t.GetText("umsatz");
+    if (!earlier.IsEmpty()) {
+        XJsonValue parsed;
+        if (parsed.Parse(earlier.GetString()) && parsed.GetType() == JSON_ARRAY)
+            all = parsed;
+    }
+    for (int m = 1; s.HasElement(4, m); ++m) {
+        if (!parsers)
+            break;
+        XJsonValue records;
+        records.MakeContainer(JSON_ARRAY);
+        if (!parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), records))
+            continue;  // a document that does not parse is skipped
+        for (int r = 0; r < records.GetCount(); ++r)
+            all.Append(records.GetAt(r));
+    }
+    t.SetText("umsatz", CString(all.ToJsonUtf8()));
+    t.SetText("umsatzformat", "camt");
+    return true;
+}

@@ -1,0 +1,165 @@
+#include "fints/FinMessageReader.h"
+
+#include <climits>
+#include <memory>
+
+#include "fints/FinStream.h"
+
+namespace {
+
+// The value of the leading decimal digits; 0 when there are none.
+int32_t LeadingDigits(const std::string& text)
+{
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Reads up to one of the bytes in \p stops; the stop byte (consumed) or -1
+// at the end of the stream.
+int ReadUntil(FinStream& stream, const char* stops, std::string& out)
+{
+    out.clear();
+    for (int c = stream.ReadByte(); c >= 0; c = stream.ReadByte()) {
+        for (const char* s = stops; *s; ++s)
+            if (c == static_cast<unsigned char>(*s))
+                return c;
+        out += static_cast<char>(c);
+    }
+    return -1;
+}
+
+} // namespace
+
+FinMessageReader::FinMessageReader(FinStream& stream) : m_stream(stream)
+{
+    m_stream.SeekToBegin();
+}
+
+bool FinMessageReader::ReadSegment(FinSegment& segment)
+{
+    segment.Clear();
+    std::string part;
+    // Header: id, number, version and an optional reference.
+    if (ReadUntil(m_stream, ":", part) < 0)
+        return false;
+    segment.name = CString(part);
+    if (ReadUntil(m_stream, ":", part) < 0 || part.empty())
+        return false;
+    segment.number = LeadingDigits(part);
+    // A segment without data elements ends right after its header.
+    const int versionEnd = ReadUntil(m_stream, "+:'", part);
+    if (part.empty())
+        return false;
+    segment.version = LeadingDigits(part);
+    if (versionEnd == '\'')
+        return true;
+    if (versionEnd == ':') {
+        const int referenceEnd = ReadUntil(m_stream, "+'", part);
+        if (referenceEnd < 0)
+            return false;
+        segment.reference = LeadingDigits(part);
+        if (referenceEnd == '\'')
+            return true;
+    }
+
+    // Data elements.
+    int position = 2;
+    int i = 0;
+    std::string pending;
+    auto store = [&](int pos) {
+        FinElement& e = segment.elements[i];
+        e.type = FIN_TEXT;
+        e.text = CString(pending);
+        e.position = pos;
+        segment.used = ++i;
+        pending.clear();
+    };
+    for (;;) {
+        const int c = m_stream.ReadByte();
+        if (c < 0)
+            return true;  // an unfinished element is dropped
+        if (i >= FinSegment::kMaxElements) {
+            // Members beyond the last slot are skipped up to the segment end.
+            for (int s = c; s >= 0; s = m_stream.ReadByte())
+                if (s == '\'')
+                    return true;
+            return false;
+        }
+        switch (c) {
+        case '?': {
+            const int next = m_stream.ReadByte();
+            if (next < 0)
+                return false;
+            pending += static_cast<char>(next);
+            break;
+        }
+        case '+':
+            store(position++);
+            break;
+        case ':':
+            store(position);
+            break;
+        case '\'':
+            store(position);
+            return true;
+        case '@': {
+            std::string lengthText;
+            if (ReadUntil(m_stream, "@", lengthText) < 0)
+                return false;
+            const int32_t n = LeadingDigits(lengthText);
+            // A length beyond the bytes left is a damaged message, not data.
+            if (n <= 0 || n > m_stream.GetRemaining())
+                return false;
+            FinElement& e = segment.elements[i];
+            if (!e.ReadBinary(m_stream, n))
+                return false;
+            e.position = position;
+            segment.used = ++i;
+            pending.clear();
+            for (int s = m_stream.ReadByte();; s = m_stream.ReadByte()) {
+                if (s < 0 || s == ':')
+                    break;
+                if (s == '+') {
+                    ++position;
+                    break;
+                }
+                if (s == '\'')
+                    return true;
+            }
+            break;
+        }
+        default:
+            pending += static_cast<char>(c);
+            break;
+        }
+    }
+}
+
+int FinMessageReader::CountSegments()
+{
+    m_stream.SeekToBegin();
+    auto scratch = std::make_unique<FinSegment>();
+    int n = 0;
+    while (ReadSegment(*scratch))
+        ++n;
+    m_stream.SeekToBegin();
+    return n;
+}
+
+bool FinMessageReader::ReadMessage(FinMessage& message)
+{
+    const int n = CountSegments();
+    if (!message.Alloc(n))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!ReadSegment(message.GetSegmentForWrite(i)))
+            break;
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// FinReplyParser: evaluates the bank's replies into the job's variable
+// table. Every operation unwraps the reply (ParseAntwort), evaluates the
+// return codes (ParseRueckmeldungen) and then reads its answer segments.
+#include <cstdint>
+
+#include "platform/CString.h"
+
+class FinMessage;
+class FinSegment;
+class FinStatementParsers;
+class FinStream;
+class FinVariableTable;
+
+class FinReplyParser {
+public:
+    // --- frame and return codes -----------------------------------------
+    /// Checks the frame of \p reply, stores the dialog id and writes the
+    /// inner segments to \p out. False for no FinTS message, no HNHBK head,
+    /// or neither an HNVSK/HNVSD frame nor an HIRMG.
+    bool ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t);
+    /// Unwraps and parses the reply into \p message and evaluates its
+    /// return values and TAN answer. False when that fails or there is no
+    /// HIRMG.
+    bool ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t);
+    /// The reply to the dialog end.
+    bool ParseDialogEnd(FinStream& reply, FinVariableTable& t);
+    /// The reply to a decoupled status request: true when evaluated and the
+    /// global code is below 9000.
+    bool ParseTanStatus(FinStream& reply, FinVariableTable& t);
+
+    // --- job answers ------------------------------------------------------
+    bool ParseSaldo(FinStream& reply, FinVariableTable& t);
+    bool ParseSepaKonten(FinStream& reply, FinVariableTable& t);
+    bool ParseTanMedien(FinStream& reply, FinVariableTable& t);
+    /// HICAZ when "umsatzformat" is camt, else HIKAZ.
+    bool ParseUmsaetze(FinStream& reply, FinVariableTable& t);
+    bool ParseHikaz(FinStream& reply, FinVariableTable& t);
+    bool ParseHicaz(FinStream& reply, FinVariableTable& t);
+
+    // --- bank and user parameter data -------------------------------------
+    /// Return codes, then BPD, UPD, PIN/TAN information and the customer
+    /// system id. False when the return codes cannot be read, or when the
+    /// dialog succeeded but no customer system id is known.
+    bool ParseBpdUpd(FinStream& reply, FinVariableTable& t);
+
+    bool logReplies = true;                 ///< replies go to the banking log
+    FinStatementParsers* parsers = nullptr; ///< camt reader for HICAZ
+
+private:
+    void ReadAufsetzpunkt(const FinMessage& message, const char* jobVariable, FinVariableTable& t);
+    bool NoAnswerIsFine(const FinMessage& message, FinVariableTable& t);
+};
+
+/// Cents of a balance: mark C/c positive, D/d negative; the amount's
+/// digits with "," before at most two decimals, other characters ignored.
+/// False for another mark, more decimals or an amount beyond 32 bits.
+bool ParseSaldoBetrag(const char* mark, const char* amount, int32_t& cents);
+/// Writes the variables of the TAN procedure whose block starts at member
+/// \p first of position 5 of an HITANS segment.
+void StoreHitansProcedure(const FinSegment& hitans, int first, FinVariableTable& t);
+/// Adds the account of one HIUPD segment.
+void StoreUpdAccount(const FinSegment& hiupd, FinVariableTable& t);

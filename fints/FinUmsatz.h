@@ -1,0 +1,49 @@
+#pragma once
+// FinUmsatz and FinUmsatzArray: the flat balance and turnover records of a
+// statement fetch, which the bank-accounts pages turn into their own
+// transactions. Amounts are signed hundredths.
+#include <cstdint>
+#include <memory>
+
+#include "platform/CString.h"
+
+struct FinUmsatz {
+    int32_t kind = 0;             ///< 1 balance, 2 turnover
+    int32_t credit = 1;           ///< 1 for a credit (C mark), 0 for a debit
+    CString date;                 ///< booking date text
+    int32_t amount = 0;
+    int32_t balance = 0;          ///< the balance, or the running balance
+    int32_t statementNumber = 0;  ///< MT940 statement number; 0 for camt
+    int32_t bookingCode = 0;      ///< business transaction code
+    CString payerAccount;         ///< account or IBAN of the other party
+    CString payerBankCode;        ///< bank code or BIC of the other party
+    CString currency;
+    CString purpose;              ///< purpose lines joined by "\n"
+    CString bookingText;
+    CString payerName;
+    CString endToEndId;           ///< SEPA references (camt)
+    CString creditorId;
+    CString mandateId;
+    int32_t fees = 0;             ///< charges (camt)
+    int32_t extended = 0;         ///< 1 for records made from camt entries
+};
+
+class FinUmsatzArray {
+public:
+    FinUmsatzArray() = default;
+    FinUmsatzArray(const FinUmsatzArray&) = delete;
+    FinUmsatzArray& operator=(const FinUmsatzArray&) = delete;
+
+    /// Balance and count 0, no records.
+    void Init();
+    /// Frees the records and makes \p n empty ones; false, with count 0,
+    /// when memory runs out.
+    bool Resize(int n);
+    void Free() { Resize(0); }
+    FinUmsatz& operator[](int i) { return records[i]; }
+    const FinUmsatz& operator[](int i) const { return records[i]; }
+
+    int32_t balance = 0;   ///< the balance of the balance query, 0 when none
+    int32_t count = 0;
+    std::unique_ptr<FinUmsatz[]> records;
+};

@@ -1,0 +1,110 @@
+#pragma once
+// CMt940Parser: reads an MT940 account statement (the SWIFT customer
+// statement as German banks deliver it, with the structured details of
+// field 86) into flat records, one per balance and one per turnover. The
+// FinTS statement fetch feeds it the statement of a bank reply, the MT940
+// file import a whole file; a file may hold several statements separated
+// by "-" lines.
+//
+// Parse never fails: what it cannot read ends the parse or is skipped, and
+// GetFehler says why, so that an import can refuse a damaged or truncated
+// file instead of taking half of it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/Datum.h"
+#include "platform/CString.h"
+
+/// One record of a statement.
+struct Mt940Satz {
+    enum Kind { KIND_NONE = 0, KIND_SALDO = 1, KIND_UMSATZ = 2 };
+
+    Mt940Satz() { Clear(); }
+    void Clear();
+
+    int m_kind;                 // 1 balance (field 60 or 62), 2 turnover (61 with its 86)
+    int m_credit;               // turnovers: 1 for C (RC), 0 for D (RD); balances keep 1
+    CDatum m_date;              // balance date; turnover booking date, else value date
+    int32_t m_amount;           // turnover, signed by its effect on the balance
+    int32_t m_balance;          // the balance; for a turnover the running balance after it
+    int m_statementNumber;      // field 28
+    int m_bookingCode;          // business transaction code at the head of field 86
+    CString m_account;          // field 25, leading zeros removed
+    CString m_bankCode;         // field 25
+    CString m_payerAccount;     // ?31
+    CString m_payerBankCode;    // ?30
+    CString m_currency;         // balances only
+    CString m_purpose;          // ?20 to ?29 and ?60 to ?63, joined by "\n"
+    CString m_payerName;        // ?32 and ?33, joined by " "
+    CString m_bookingText;      // ?00
+};
+
+class CMt940Parser {
+public:
+    /// Why a statement could not be read completely.
+    enum Fehler {
+        FEHLER_KEINER = 0,
+        FEHLER_ZEILE = 1,        // a line that is no field (GetFehlerText: the line)
+        FEHLER_SALDO = 2,        // a balance field that cannot be read (the value)
+        FEHLER_UMSATZ = 3,       // a turnover field that cannot be read (the value)
+        FEHLER_UNVOLLSTAENDIG = 4,  // the stream ends before the closing balance
+    };
+
+    /// Record separator CR LF.
+    CMt940Parser();
+
+    /// Reads the statement in \p data into \p records (emptied first) and
+    /// returns their number. A stream that begins with '@' uses "@@" as its
+    /// line separator.
+    int Parse(const char* data, size_t size, std::vector<Mt940Satz>& records);
+    int Parse(const std::string& data, std::vector<Mt940Satz>& records)
+    {
+        return Parse(data.data(), data.size(), records);
+    }
+
+    /// The first problem of the last Parse; FEHLER_KEINER when the stream
+    /// was read to its end and every statement was complete.
+    int GetFehler() const { return m_fehler; }
+    /// The line or field value that caused it (empty for a truncated file).
+    const CString& GetFehlerText() const { return m_fehlerText; }
+
+    /// One field of the stream, continuation lines joined without the
+    /// separator. False when nothing was left to read.
+    bool ReadLine(CString& line);
+    /// The next field: its number (":60F:" gives 60), its tag text and its
+    /// value. Empty lines and "-" lines are skipped. False at the end of
+    /// the stream or at a line that is no field.
+    bool ReadTag(int& tag, CString& tagText, CString& value);
+
+    /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
+    static bool ParseKonto(const CString& value, CString& account, CString& bankCode);
+    /// Field 60 or 62: mark, YYMMDD, currency, amount.
+    static bool ParseSaldo(const CString& value, Mt940Satz& satz);
+    /// Field 61: value date, optional booking date, mark, amount, 'N' ...
+    static bool ParseUmsatz(const CString& value, Mt940Satz& satz);
+    /// Field 86: transaction code and the subfields "?NN".
+    static bool ParseDetails(const CString& value, Mt940Satz& satz);
+
+private:
+    int Get();
+    void SetFehler(int fehler, const CString& text);
+
+    const char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_pos = 0;
+    char m_s0 = '\r';
+    char m_s1 = '\n';
+    bool m_atEnd = false;       // ReadTag stopped at the end of the stream
+    int m_fehler = FEHLER_KEINER;
+    CString m_fehlerText;
+};
+
+/// Takes the subfield at the front of \p text ("?20Miete?21...") and
+/// removes it. False for a text of 3 characters or fewer, and for one that
+/// does not begin with '?' (then \p value is the text and \p text empty).
+bool GetMt940Subfeld(CString& text, int& nummer, CString& value);
+/// "1234,5" as hundredths (123450); at most two fraction digits count. An
+/// empty or oversized text gives 0.
+int32_t ParseMt940Betrag(const char* text);

@@ -1,0 +1,300 @@
+// The CSV import definition: amounts and dates of cells, one line into a
+// transaction with every kind of amount column, the balance line, reading
+// files in their encodings and guessing the layout of a sample.
+#include <string>
+
+#include "BankingFixture.h"
+#include "banking/CsvImportDef.h"
+#include "banking/CsvLayout.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
+
+TEST(CsvCells, Amounts)
+{
+    struct Case {
+        const char* text;
+        int32_t betrag;
+        const char* waehrung;
+    };
+    const Case kCases[] = {
+        {"1.234,56", 123456, ""},
+        {"1,234.56", 123456, ""},
+        {"1234,56", 123456, ""},
+        {"12,345", 1234, ""},      // a third fraction digit is cut off
+        {"0,5", 50, ""},
+        {"-0,50", -50, ""},
+        {"12.", 1200, ""},         // a trailing point is dropped
+        {"1.234", 123, ""},        // the only mark is the decimal mark
+        {"1234", 123400, ""},      // whole units
+        {"EUR 12,50", 1250, "EUR"},
+        {"12,50 EUR", 1250, "EUR"},
+        {"12,50 S", 1250, ""},     // a one-letter marker is no currency
+        {"\x80 12,50", 1250, ""},  // the euro sign is dropped
+        {"EURO 5", 500, ""},
+        {"\"+1.000,00\"", 100000, ""},
+        {"", 0, ""},
+        {"keine Zahl", 0, ""},
+    };
+    for (const Case& c : kCases) {
+        int32_t betrag = -1;
+        CString waehrung = "alt";
+        EXPECT_TRUE(ParseCsvBetrag(c.text, betrag, waehrung));
+        EXPECT_EQ(betrag, c.betrag) << c.text;
+        EXPECT_EQ(waehrung, c.waehrung) << c.text;
+    }
+}
+
+TEST(CsvCells, DateKinds)
+{
+    const int format = GetDatumFormat();
+    SetDatumFormat(0);  // day first
+    struct Case {
+        const char* text;
+        bool ok;
+        int kind;
+        CDatum datum;
+    };
+    const Case kCases[] = {
+        {"20240315", true, 1, {15, 3, 2024}},
+        {"20000315", false, 0, {}},   // yyyymmdd only for 2009 to 2030
+        {"2024-03-15", true, 1, {15, 3, 2024}},
+        {"15.03.2024", true, 0, {15, 3, 2024}},
+        {"03/15/2024", true, 2, {15, 3, 2024}},  // day and month exchanged
+        {"15.3.24", false, 0, {}},    // 7 characters
+        {"31.02.2024", true, 0, {29, 2, 2024}},
+        {"123456789", false, 0, {}},
+        {"a1.01.2024", false, 0, {}},
+        {"40.40.2024", false, 0, {}},
+    };
+    for (const Case& c : kCases) {
+        CDatum d;
+        int kind = -1;
+        EXPECT_EQ(ParseCsvDatum(c.text, d, kind), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(kind, c.kind) << c.text;
+        EXPECT_EQ(d, c.datum) << c.text;
+    }
+    SetDatumFormat(3);  // month first: the kinds swap their roles
+    CDatum d;
+    int kind = -1;
+    EXPECT_TRUE(ParseCsvDatum("03/15/2024", d, kind));
+    EXPECT_EQ(kind, 2);
+    SetDatumFormat(format);
+}
+
+namespace {
+
+// A format over the columns: date, name, purpose, then the amount columns.
+CsvFormat Format(std::initializer_list<std::pair<int, int>> slots)
+{
+    CsvFormat f;
+    for (const auto& [slot, column] : slots)
+        f.m_spalten[slot] = column;
+    return f;
+}
+
+struct LineCase {
+    const char* what;
+    const char* line;
+    bool ok;
+    int32_t betrag;
+    const char* waehrung;
+};
+
+void RunLines(const CsvFormat& f, std::initializer_list<LineCase> cases)
+{
+    for (const LineCase& c : cases) {
+        CTokenList fields;
+        fields.SplitCsvText(c.line, ";");
+        CBankingItem t;
+        EXPECT_EQ(f.ParseLine(fields, t), c.ok) << c.what;
+        EXPECT_EQ(t.m_betrag, c.betrag) << c.what;
+        EXPECT_EQ(t.m_waehrung, c.waehrung) << c.what;
+    }
+}
+
+}  // namespace
+
+TEST(CsvLine, AmountColumns)
+{
+    const int format = GetDatumFormat();
+    SetDatumFormat(0);
+    using S = CsvFormat;
+    // Debit and credit columns side by side (3 and 4).
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_SOLL, 3}, {S::SLOT_HABEN, 4}}), {
+        {"credit only", "01.03.2025;x;y;;12,50", true, 1250, ""},
+        {"debit only", "01.03.2025;x;y;12,50;", true, -1250, ""},
+        // A zero in the credit column must not wipe the debit.
+        {"debit with 0,00 credit", "01.03.2025;x;y;12,50;0,00", true, -1250, ""},
+        {"both zero", "01.03.2025;x;y;0,00;0,00", false, 0, ""},
+        {"no date", ";x;y;12,50;", false, -1250, ""},
+        {"a field beyond the line reads empty", "01.03.2025;x", false, 0, ""},
+    });
+    // One signed amount with its currency in the cell.
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}}), {
+        {"signed", "01.03.2025;-1.234,56 EUR", true, -123456, "EUR"},
+        {"positive", "01.03.2025;USD 99,00", true, 9900, "USD"},
+    });
+    // An amount cell with the debit or credit marker.
+    CsvFormat kz = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG_KZ, 1}});
+    RunLines(kz, {
+        {"debit marker", "01.03.2025;12,50 s", true, -1250, ""},
+        {"credit marker", "01.03.2025;12,50 H", true, 1250, ""},
+        {"no marker: money coming in", "01.03.2025;12,50", true, 1250, ""},
+    });
+    // A separate marker column; its markers may be words.
+    CsvFormat words = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_KENNZEICHEN, 2}});
+    words.m_sollKennzeichen = "Soll";
+    words.m_habenKennzeichen = "Haben";
+    RunLines(words, {
+        {"marker column debit", "01.03.2025;12,50;SOLL", true, -1250, ""},
+        {"marker column credit beats a sign", "01.03.2025;-12,50;Haben", true, 1250, ""},
+    });
+    // Currency: a fixed one, a column, or the amount cell.
+    CsvFormat fest = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}});
+    fest.m_waehrungFest = 1;
+    fest.m_festeWaehrung = "CHF";
+    RunLines(fest, {
+        {"the column wins when filled", "01.03.2025;1,00;USD", true, 100, "USD"},
+        {"else the fixed currency", "01.03.2025;1,00;", true, 100, "CHF"},
+        {"the amount's currency never beats the fixed one", "01.03.2025;1,00 GBP;", true, 100, "CHF"},
+    });
+    SetDatumFormat(format);
+}
+
+TEST(CsvLine, TextFieldsDatesAndFee)
+{
+    using S = CsvFormat;
+    CsvFormat f = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_GEBUEHR, 2}, {S::SLOT_VERWENDUNG, 3},
+                          {S::SLOT_NAME, 4}, {S::SLOT_KONTONUMMER, 5}, {S::SLOT_BANK, 6}, {S::SLOT_BUCHUNGSTEXT, 7}});
+    f.m_datumsFormat = CsvFormat::DATUM_ISO;
+    CTokenList fields;
+    fields.SplitCsvText("\"2024-02-31\";\"-10,00\";-0,35;\"  Miete M\xE4rz \";Vermieter;DE02;BYLADEM1001;LASTSCHRIFT", ";");
+    CBankingItem t;
+    ASSERT_TRUE(f.ParseLine(fields, t));
+    EXPECT_EQ(t.m_datum, CDatum(29, 2, 2024));  // clamped to the month
+    EXPECT_EQ(t.m_betrag, -1000);
+    EXPECT_EQ(t.m_gebuehr, -35);
+    EXPECT_EQ(t.m_verwendung, "Miete M\xE4rz");
+    EXPECT_EQ(t.m_name, "Vermieter");
+    EXPECT_EQ(t.m_kontonummer, "DE02");
+    EXPECT_EQ(t.m_bank, "BYLADEM1001");
+    EXPECT_EQ(t.m_buchungstext, "LASTSCHRIFT");
+
+    f.m_datumsFormat = CsvFormat::DATUM_MONAT_ZUERST;
+    fields.SplitCsvText("03/15/2024;5,00", ";");
+    ASSERT_TRUE(f.ParseLine(fields, t));
+    EXPECT_EQ(t.m_datum, CDatum(15, 3, 2024));
+    f.m_datumsFormat = 7;  // unknown kind: no date
+    EXPECT_FALSE(f.ParseLine(fields, t));
+}
+
+TEST(CsvLine, BalanceLine)
+{
+    GetWaehrung("EUR");
+    using S = CsvFormat;
+    CsvFormat f = Format({{S::SLOT_SALDO, 2}, {S::SLOT_WAEHRUNG, 1}});
+    CTokenList fields;
+    int32_t saldo = 0;
+    CString w;
+    fields.SplitCsvText("x;USD;1.000,00", ";");
+    ASSERT_TRUE(f.ParseSaldoLine(fields, saldo, w));
+    EXPECT_EQ(saldo, 100000);
+    EXPECT_EQ(w, "USD");
+    fields.SplitCsvText("x;;-5,00", ";");
+    ASSERT_TRUE(f.ParseSaldoLine(fields, saldo, w));
+    EXPECT_EQ(w, "EUR");  // the file's currency
+    EXPECT_EQ(saldo, -500);
+    fields.SplitCsvText("x;USD", ";");
+    saldo = 7;
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w));  // the column is beyond the line
+    EXPECT_EQ(saldo, 7);
+    fields.SplitCsvText("x;USD;", ";");
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w));  // empty field
+}
+
+using CsvFiles = BankingTest;
+
+namespace {
+
+std::string Utf16Bytes(const std::u16string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char16_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CsvFiles, ReadsEveryEncoding)
+{
+    const std::string umlaut8 = "M\xC3\xBCller;\xE2\x82\xAC 5";  // UTF-8 of "Müller;€ 5"
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int zeichensatz;
+    };
+    const Case kCases[] = {
+        {"ANSI", "Kopf\r\nM\xFCller;\x80 5\r\n\r\nEnde", 0},
+        {"UTF-8 with mark", "\xEF\xBB\xBFKopf\r\n" + umlaut8 + "\r\n\r\nEnde", 0},
+        {"UTF-8 forced", "Kopf\n" + umlaut8 + "\n\nEnde\n", 1},
+        {"UTF-16LE with mark", Utf16Bytes(u"Kopf\r\nM\u00FCller;\u20AC 5\r\n\r\nEnde"), 0},
+    };
+    for (const Case& c : kCases) {
+        const CString path = WriteFile("lines.csv", c.bytes);
+        CStringArray lines;
+        ASSERT_TRUE(ReadTextLines(lines, path, c.zeichensatz)) << c.what;
+        ASSERT_EQ(lines.GetSize(), 4) << c.what;
+        EXPECT_EQ(lines.GetAt(0), "Kopf") << c.what;
+        EXPECT_EQ(lines.GetAt(1), "M\xFCller;\x80 5") << c.what;
+        EXPECT_EQ(lines.GetAt(2), "") << c.what;  // empty lines are kept
+        EXPECT_EQ(lines.GetAt(3), "Ende") << c.what;
+    }
+    CStringArray lines;
+    lines.Add("alt");
+    EXPECT_FALSE(ReadTextLines(lines, m_folders.Path("fehlt.csv"), 0));
+    EXPECT_EQ(lines.GetSize(), 0);
+}
+
+TEST(CsvLayout, GuessesSeparatorAndHeading)
+{
+    const auto lines = [](std::initializer_list<const char*> l) {
+        CStringArray a;
+        for (const char* s : l)
+            a.Add(s);
+        return a;
+    };
+    struct Case {
+        const char* what;
+        CStringArray lines;
+        bool ok;
+        const char* separator;
+        int kopf, spalten;
+    };
+    const Case kCases[] = {
+        {"semicolon heading", lines({"Datum;Betrag;Name;Zweck", "01.03.2025;1,00;A;B"}), true, ";", 1, 4},
+        {"data in the first line counts as heading", lines({"01.03.2025;1,00;A;B;C"}), true, ";", 1, 5},
+        {"bank preamble before the heading",
+         lines({"Konto;123", "Zeitraum;März", "", "Buchungstag;Valuta;Text;Betrag;W\xE4hrung", "1;2;3;4;5;6"}), true,
+         ";", 4, 6},
+        {"tabs", lines({"a\tb\tc\td", "1\t2\t3\t4"}), true, "\t", 1, 4},
+        {"quoted commas", lines({"\"a\",\"b\",\"c\",\"d\"", "\"1\",\"2\",\"3\",\"4\""}), true, ",", 1, 4},
+        {"plain commas are not counted", lines({"a,b,c,d", "1,2,3,4"}), false, "", 0, 0},
+        {"separators but too few filled fields: the candidate", lines({";;;x", "a;b"}), true, ";", 0, 4},
+        {"no lines", lines({}), false, "\t", 0, 0},
+    };
+    for (const Case& c : kCases) {
+        CString sep = "?";
+        int kopf = -1, spalten = -1;
+        EXPECT_EQ(GuessCsvLayout(c.lines, sep, kopf, spalten), c.ok) << c.what;
+        EXPECT_EQ(sep, c.separator) << c.what;
+        EXPECT_EQ(kopf, c.kopf) << c.what;
+        EXPECT_EQ(spalten, c.spalten) << c.what;
+    }
+    EXPECT_EQ(CountSeparators("aaaa", "aa"), 3);  // overlapping hits count
+    EXPECT_EQ(CountSeparators("a;b;c", ";"), 2);
+}

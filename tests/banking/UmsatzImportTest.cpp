@@ -1,0 +1,327 @@
+// The statement file import: CSV, PayPal CSV and MT940 files become new
+// transactions of their account without duplicates, with balances, the
+// fetch date and the number of new transactions reported; a failed import
+// changes nothing.
+#include <string>
+
+#include "BankingFixture.h"
+#include "banking/UmsatzImport.h"
+#include "foundation/Translate.h"
+
+namespace {
+
+CString Text(UINT id)
+{
+    return LoadStringId(id);
+}
+
+CString Formatted(UINT id, int n)
+{
+    CString s;
+    FormatStringId(s, id, n);
+    return s;
+}
+
+}  // namespace
+
+class UmsatzImportTest : public BankingTest {
+protected:
+    void SetUp() override
+    {
+        BankingTest::SetUp();
+        SetDatumFormat(0);
+        // The messages are compared with the string table: it must be there.
+        ASSERT_NE(Formatted(29124, 3).Find("3 neue"), -1);
+        ASSERT_NE(Text(29951).Find("MT940"), -1);
+        m_konto = AddBankKonto(CBankingKonto::ART_CSV, "CSV-Konto");
+        CsvImportDef& def = m_konto.m_csvImport;
+        def.m_feldtrenner = ";";
+        def.m_kopfzeilen = 1;
+        CsvFormat& f = def.m_format;
+        f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+        f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+        f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+        f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+        f.m_spalten[CsvFormat::SLOT_SALDO] = 4;
+    }
+
+    bool Run(CBankingKonto& konto, const CString& path)
+    {
+        m_messages.clear();
+        CUmsatzImport import(konto);
+        import.SetPath(path);
+        const bool ok = import.Import();
+        m_neue = import.GetNeue();
+        return ok;
+    }
+
+    /// The account's stored transactions as "date amount name purpose neu".
+    std::vector<std::string> Stored(DWORD kontoId)
+    {
+        std::vector<std::string> out;
+        for (const CBankingItem& t : All<CBankingItem>()) {
+            if (static_cast<DWORD>(t.m_kontoId) != kontoId)
+                continue;
+            CString s;
+            s.Format("%s %d %s|%s|%s q%d%s", t.m_datum.FormatIso().GetString(), t.m_betrag, t.m_name.GetString(),
+                     t.m_verwendung.GetString(), t.m_waehrung.GetString(), t.m_quelle, t.IsNeu() ? " neu" : "");
+            out.push_back(s.str());
+        }
+        return out;
+    }
+
+    CBankingKonto m_konto;
+    int m_neue = 0;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(UmsatzImportTest, CsvTwiceBringsNothingNew)
+{
+    const CString path = WriteFile("konto.csv",
+                                   "Datum;Betrag;Name;Zweck;Saldo\r\n"
+                                   "03.03.2025;-12,50;Tankstelle;Benzin;987,50\r\n"
+                                   "01.03.2025;1.000,00;Kunde;RE 1;\r\n"
+                                   "05.03.2025;-20,00;Markt;;\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 3);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], Formatted(29124, 3));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-03 -1250 Tankstelle|Benzin|EUR q2 neu",
+                                              "2025-03-01 100000 Kunde|RE 1|EUR q2 neu",
+                                              "2025-03-05 -2000 Markt||EUR q2 neu"}));
+    EXPECT_EQ(m_konto.m_abrufDatum, CDatum(5, 3, 2025));  // the latest date
+    int32_t saldo = 0;
+    EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 98750);  // from the first data line
+    EXPECT_EQ(m_konto.m_waehrungen.GetSize(), 1);
+    EXPECT_EQ(m_konto.m_csvImport.m_importDatei, path);
+
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_EQ(m_messages[0], Text(29122));
+    // The first run's transactions are no longer new.
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-03 -1250 Tankstelle|Benzin|EUR q2",
+                                              "2025-03-01 100000 Kunde|RE 1|EUR q2",
+                                              "2025-03-05 -2000 Markt||EUR q2"}));
+}
+
+TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
+{
+    AddItem(m_konto.GetId(), {3, 3, 2025}, -1250, "Tankstelle", "Benzin");             // one of two equal lines
+    AddItem(m_konto.GetId(), {4, 3, 2025}, -500, "Baecker", "brot");                   // differs in letter case
+    AddItem(m_konto.GetId(), {6, 3, 2025}, -700, "Kiosk", "Zeitung", CBankingItem::QUELLE_MT940);  // other source
+    AddItem(m_konto.GetId() + 100, {7, 3, 2025}, -900, "Post", "Porto");               // other account
+    const CString path = WriteFile("konto.csv",
+                                   "Datum;Betrag;Name;Zweck\r\n"
+                                   "03.03.2025;-12,50;Tankstelle;Benzin\r\n"
+                                   "03.03.2025;-12,50;Tankstelle;Benzin\r\n"
+                                   "04.03.2025;-5,00;Baecker;Brot\r\n"
+                                   "06.03.2025;-7,00;Kiosk;Zeitung\r\n"
+                                   "07.03.2025;-9,00;Post;Porto\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 4);
+    EXPECT_EQ(m_messages[0], Formatted(29124, 4));
+}
+
+TEST_F(UmsatzImportTest, CsvLinesThatAreNoTransactions)
+{
+    m_konto.m_salden.Set("EUR", 4711);
+    const CDatum before(1, 1, 2025);
+    m_konto.m_abrufDatum = before;
+    // Too few fields, no date, amount 0: no transaction at all.
+    const CString path = WriteFile("leer.csv", "Datum;Betrag;Name;Zweck\r\nx;y\r\n;-1,00;A;B\r\n01.03.2025;0,00;A;B\r\n");
+    EXPECT_FALSE(Run(m_konto, path));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29121)});
+    // The failed import leaves the account as it was.
+    int32_t saldo = 0;
+    EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 4711);
+    EXPECT_EQ(m_konto.m_abrufDatum, before);
+    EXPECT_EQ(m_konto.m_csvImport.m_importDatei, "");
+
+    // Only the heading: no data lines.
+    EXPECT_FALSE(Run(m_konto, WriteFile("kopf.csv", "Datum;Betrag;Name;Zweck\r\n")));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29121)});
+
+    // A file that cannot be opened.
+    EXPECT_FALSE(Run(m_konto, m_folders.Path("fehlt.csv")));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29120)});
+    EXPECT_TRUE(Stored(m_konto.GetId()).empty());
+}
+
+TEST_F(UmsatzImportTest, SkippedLinesAreReported)
+{
+    const CString path = WriteFile("teil.csv", "Datum;Betrag;Name;Zweck\r\n01.03.2025;1,00;A;B\r\n"
+                                               "32.13.2025;2,00;C;D\r\nSumme;3,00;;\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 1);
+    CString note;
+    FormatStringId(note, 29950, 2);
+    EXPECT_EQ(m_messages[0], Text(29123) + note);
+}
+
+TEST_F(UmsatzImportTest, BalanceInTheLastLine)
+{
+    m_konto.m_csvImport.m_format.m_saldoPosition = CsvFormat::SALDO_LETZTE_ZEILE;
+    ASSERT_TRUE(Run(m_konto, WriteFile("a.csv", "Kopf\r\n01.03.2025;1,00;A;B;5,00\r\nEndsaldo;;;;123,45\r\n")));
+    int32_t saldo = 0;
+    EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 12345);  // the last line, though no transaction
+    EXPECT_EQ(m_neue, 1);
+    // An empty last line gives no balance: the balances are emptied.
+    ASSERT_TRUE(Run(m_konto, WriteFile("b.csv", "Kopf\r\n02.03.2025;1,00;A;B;5,00\r\n\r\n")));
+    EXPECT_EQ(m_konto.m_salden.GetCount(), 0);
+}
+
+TEST_F(UmsatzImportTest, TabSeparatedWithEmptyFirstColumn)
+{
+    CsvImportDef& def = m_konto.m_csvImport;
+    def.m_feldtrenner = "\t";
+    def.m_format.Reset();
+    def.m_format.m_spalten[CsvFormat::SLOT_BUCHUNGSTEXT] = 0;
+    def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 2;
+    def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 3;
+    ASSERT_TRUE(Run(m_konto, WriteFile("t.txt", "Art\tDatum\tBetrag\tName\r\n\t01.03.2025\t-3,00\tA\r\n")));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-01 -300 A||EUR q2 neu"}));
+}
+
+TEST_F(UmsatzImportTest, PaypalExport)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    pp.m_gebuehrenIgnorieren = 0;
+    // UTF-8 export: the sniff finds the umlaut of "Währung".
+    const CString path = WriteFile(
+        "Download.CSV",
+        "\"DATUM\",\"Name\",\"Typ\",\"W\xC3\xA4hrung\",\"Brutto\",\"Geb\xC3\xBChr\",\"Transaktionscode\","
+        "\"Verwendungszweck\",\"Auswirkung auf Guthaben\",\"Guthaben\"\r\n"
+        "\"03.03.2025\",\"Anna\",\"Zahlung\",\"EUR\",\"1.234,56\",\"-35,00\",\"T1\",\"Bestellung 5\",\"Haben\",\"2.000,00\"\r\n"
+        "\"04.03.2025\",\"Bernd\",\"Zahlung\",\"EUR\",\"-12,30\",\"0,00\",\"T2\",\"\",\"Soll\",\"1.987,70\"\r\n"
+        "\"04.03.2025\",\"Autorisierung\",\"x\",\"EUR\",\"-5,00\",\"0,00\",\"T3\",\"\",\"memo\",\"\"\r\n"
+        "\"05.03.2025\",\"Carla\",\"x\",\"USD\",\"12\",\"0\",\"T4\",\"\",\"Memo\",\"\"\r\n"
+        "\r\n");
+    ASSERT_TRUE(Run(pp, path));
+    EXPECT_EQ(m_neue, 3);
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|Bestellung 5\r\nT1|EUR q1 neu",
+                                         "2025-03-04 -1230 Bernd|T2|EUR q1 neu",
+                                         "2025-03-05 12 Carla|T4|USD q1 neu"}));
+    const std::vector<CBankingItem> items = All<CBankingItem>();
+    EXPECT_EQ(items[0].m_gebuehr, -3500);
+    EXPECT_EQ(items[0].m_buchungstext, "Zahlung");
+    int32_t saldo = 0;
+    EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 200000);
+
+    ASSERT_TRUE(Run(pp, path));
+    EXPECT_EQ(m_neue, 0);
+}
+
+TEST_F(UmsatzImportTest, PaypalHeadingsAndBadFiles)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    // The fewest headings that import, in any letter case.
+    ASSERT_TRUE(Run(pp, WriteFile("min.csv", "datum,NAME,W\xE4hrung,brutto,TransaktionsCode\r\n"
+                                             "01.03.2025,A,EUR,\"1,00\",T9\r\n")));
+    EXPECT_EQ(m_neue, 1);
+
+    EXPECT_FALSE(Run(pp, WriteFile("ohne.csv", "Datum,Name,W\xE4hrung,Transaktionscode\r\n01.03.2025,A,EUR,T9\r\n")));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("- brutto"), -1);
+    EXPECT_NE(m_messages[0].Find("- guthaben"), -1);  // every missing field is named
+    EXPECT_EQ(m_messages[0].Find("- datum"), -1);
+
+    EXPECT_FALSE(Run(pp, WriteFile("kurz.csv", "Datum,Name\r\n")));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29127)});
+    EXPECT_FALSE(Run(pp, m_folders.Path("fehlt.csv")));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29120)});
+    EXPECT_EQ(Stored(pp.GetId()).size(), 1u);
+}
+
+namespace {
+
+std::string Mt940(const char* currency, const char* turnovers, const char* closing)
+{
+    std::string s = ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:1\r\n:60F:C250228";
+    s += currency;
+    s += "100,00\r\n";
+    s += turnovers;
+    s += ":62F:";
+    s += closing;
+    s += "\r\n-\r\n";
+    return s;
+}
+
+}  // namespace
+
+TEST_F(UmsatzImportTest, Mt940Statements)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string file =
+        Mt940("EUR",
+              ":61:2503030303DR12,50NDDTNONREF\r\n"
+              ":86:105?00FOLGELASTSCHRIFT?20EREF+4711?21SVWZ+Strom  Ma\r\nerz?32Stadtwerke?33  GmbH?30BANK?31DE02\r\n"
+              ":61:2503040304CR20,00NMSCNONREF\r\n:86:166?00GUTSCHRIFT?20RE 1\r\n",
+              "C250304EUR107,50") +
+        Mt940("EUR", ":61:2503050305CR1,00NMSCNONREF\r\n:86:166?20RE 2\r\n", "C250305EUR108,50");
+    const CString path = WriteFile("auszug.sta", file);
+    ASSERT_TRUE(Run(mt, path));
+    EXPECT_EQ(m_neue, 3);
+    EXPECT_EQ(Stored(mt.GetId()), (Lines{"2025-03-03 -1250 Stadtwerke GmbH|EREF+4711\r\nSVWZ+Strom Maerz|EUR q3 neu",
+                                         "2025-03-04 2000 |RE 1|EUR q3 neu",
+                                         "2025-03-05 100 |RE 2|EUR q3 neu"}));
+    const CBankingItem first = All<CBankingItem>()[0];
+    EXPECT_EQ(first.m_buchungsschluessel, 105);
+    EXPECT_EQ(first.m_buchungstext, "FOLGELASTSCHRIFT");
+    EXPECT_EQ(first.m_bank, "BANK");
+    EXPECT_EQ(first.m_kontonummer, "DE02");
+    int32_t saldo = 0;
+    EXPECT_TRUE(mt.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 10850);  // the second statement's closing balance
+    EXPECT_EQ(mt.m_abrufDatum, CDatum(5, 3, 2025));
+
+    ASSERT_TRUE(Run(mt, path));
+    EXPECT_EQ(m_messages[0], Text(29122));
+}
+
+TEST_F(UmsatzImportTest, Mt940DamagedFileChangesNothing)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string good = Mt940("EUR", ":61:250303C5,00NMSC\r\n:86:166?20A\r\n", "C250303EUR105,00");
+    ASSERT_TRUE(Run(mt, WriteFile("gut.sta", good)));
+    const CBankingKonto before = mt;
+    const std::vector<std::string> stored = Stored(mt.GetId());
+
+    const std::string next = Mt940("EUR", ":61:250304C6,00NMSC\r\n:86:166?20B\r\n:61:250305C7,00NMSC\r\n:86:166?20C\r\n",
+                                   "C250305EUR118,00");
+    const std::string cut = next.substr(0, next.find(":61:250305"));
+    EXPECT_FALSE(Run(mt, WriteFile("abgebrochen.sta", cut)));
+    ASSERT_EQ(m_messages.size(), 1u);
+    CString detail, want;
+    FormatStringId(detail, 29955);
+    FormatStringId(want, 29951, detail);
+    EXPECT_EQ(m_messages[0], want);
+    EXPECT_EQ(Stored(mt.GetId()), stored);  // nothing inserted, the new marks kept
+    EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum);
+    EXPECT_EQ(mt.m_salden.GetValueAt(0), before.m_salden.GetValueAt(0));
+    EXPECT_EQ(mt.m_csvImport.m_importDatei, before.m_csvImport.m_importDatei);
+
+    // Not an MT940 file at all.
+    EXPECT_FALSE(Run(mt, WriteFile("falsch.sta", "Datum;Betrag\r\n01.03.2025;1,00\r\n")));
+    EXPECT_NE(m_messages[0].Find("Datum;Betrag"), -1);
+    EXPECT_EQ(Stored(mt.GetId()), stored);
+}
+
+TEST_F(UmsatzImportTest, Mt940CurrencyAndCodePage)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "USD-Konto");
+    mt.m_csvImport.m_zeichensatz = CsvImportDef::ZEICHENSATZ_UTF8;
+    ASSERT_TRUE(Run(mt, WriteFile("usd.sta", Mt940("USD", ":61:250303D5,00NMSC\r\n:86:105?20Geb\xC3\xBChr?32M\xC3\xBCller\r\n",
+                                                   "C250303USD95,00"))));
+    // The turnover takes its statement's currency; UTF-8 texts are converted.
+    EXPECT_EQ(Stored(mt.GetId()), (Lines{"2025-03-03 -500 M\xFCller|Geb\xFChr|USD q3 neu"}));
+    EXPECT_EQ(mt.m_waehrungen.GetSize(), 1);
+    EXPECT_EQ(mt.m_waehrungen.GetAt(0), "USD");
+}

@@ -1,0 +1,516 @@
+// The FinTS client against a fake bank on 127.0.0.1: set-up with TAN
+// procedure choice, automatic corrections, chipTAN and decoupled TAN steps,
+// balance and paged statements in MT940 and camt.052, and failures.
+#include "fints/FinApi.h"
+#include "fints/FinApiConfig.h"
+#include "fints/FinHttp.h"
+#include "fints/FinLog.h"
+#include "fints/FinUmsatz.h"
+#include "fints/FinVariableTable.h"
+#include "fints/FlickerCode.h"
+#include "tests/fints/FakeFinBank.h"
+#include "tests/foundation/TestFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// The callbacks as a user would answer them, recorded for the tests.
+class TestFinApi : public CFinApi {
+public:
+    TestFinApi()
+    {
+        SetPlainHttpForLoopback(true);
+        SetStatusPollInterval(10);
+        ProduktText = "Tarvelio10 10.00";
+    }
+
+    bool GetTan() override
+    {
+        ++tanQuestions;
+        challenges.push_back(TanRequest.Challenge.Text);
+        flicker.push_back(BuildFlickerCode(TanRequest.Challenge));
+        procedureLists.push_back(TanRequest.VerfahrenListe.GetSize());
+        if (TanRequest.VerfahrenListe.Find(TanRequest.Verfahren).GetKind() == FinTanItem::KIND_DECOUPLED) {
+            // A decoupled procedure: wait for the status poller, as the dialog does.
+            if (cancelDecoupled)
+                return false;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (TanRequest.Status.load() == 1 && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            decoupledStatus = TanRequest.Status.load();
+            return true;
+        }
+        if (switchTo != 0) {
+            TanRequest.Verfahren = switchTo;
+            switchTo = 0;
+            return false;
+        }
+        TanRequest.Tan = tan.c_str();
+        return !tan.empty();
+    }
+    bool SelectiTan() override
+    {
+        ++procedureQuestions;
+        offered = TanRequest.VerfahrenListe.GetSize();
+        TanRequest.Verfahren = choose;
+        return choose != 0;
+    }
+    bool SelectiMedium() override
+    {
+        ++mediumQuestions;
+        TanRequest.TanMedium = TanRequest.MedienListe.GetAt(0).Name;
+        return true;
+    }
+
+    std::string tan = "123456";
+    int choose = 944;
+    int switchTo = 0;
+    bool cancelDecoupled = false;
+    int tanQuestions = 0, procedureQuestions = 0, mediumQuestions = 0, offered = 0;
+    int decoupledStatus = -1;
+    std::vector<CString> challenges, flicker;
+    std::vector<int> procedureLists;
+};
+
+std::string Mt940Page(int n)
+{
+    const std::string day = std::to_string(10 + n);
+    return ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:0000" + std::to_string(n) + "/001\r\n"
+           ":60F:C2503" + day + "EUR1000,00\r\n"
+           ":61:2503" + day + "03" + day + "DR10,00NDDTNONREF\r\n"
+           ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Seite " + std::to_string(n) + "?32Stadtwerke\r\n"
+           ":62F:C2503" + day + "EUR990,00\r\n-\r\n";
+}
+
+std::string CamtPage(const char* balanceType, int cents, const char* date)
+{
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%d.%02d", cents / 100, cents % 100);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt><Rpt>"
+                       "<Acct><Id><IBAN>DE02100999010001234567</IBAN></Id></Acct>"
+                       "<Bal><Tp><CdOrPrtry><Cd>") + balanceType + "</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">" + amount
+           + "</Amt><CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>" + date + "</Dt></Dt></Bal>"
+             "<Ntry><Amt Ccy=\"EUR\">12.34</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>" + date + "</Dt></BookgDt>"
+             "<NtryDtls><TxDtls><BkTxCd><Prtry><Cd>NDDT+105+00931</Cd></Prtry></BkTxCd>"
+             "<Refs><EndToEndId>E2E-1</EndToEndId></Refs>"
+             "<RltdPties><Cdtr><Pty><Nm>Stadtwerke</Nm></Pty></Cdtr></RltdPties>"
+             "<RmtInf><Ustrd>Strom M\xC3\xA4rz</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>"
+             "</Rpt></BkToCstmrAcctRpt></Document>";
+}
+
+class FinApiAgainstBank : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetFinLogPath(m_folders.Path("protokoll.txt"));
+        FinApiConfig c;
+        c.produktId = "0123456789ABCDEF012345678";
+        c.pinSecret = "00112233445566778899AABBCCDDEEFF";
+        SetFinApiConfig(c);
+    }
+    void TearDown() override
+    {
+        SetFinLogPath(nullptr);
+        SetFinApiConfig(FinApiConfig());
+        // Whatever went wrong: the PIN and the TAN never reach the log.
+        const std::string log = Log();
+        EXPECT_EQ(log.find("pin+9:x"), std::string::npos);
+        EXPECT_EQ(log.find("pin?+9?:x"), std::string::npos);
+        EXPECT_EQ(log.find("123456"), std::string::npos);
+    }
+    std::string Log()
+    {
+        std::ifstream f(GetFinLogPath().GetString(), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    // An account that was set up before: system id, procedure and SEPA data known.
+    FinKontoDaten SetUpKonto(int procedure)
+    {
+        FinKontoDaten s = TestKonto(bank.Url().c_str());
+        s.m_kundensystemId = bank.systemId.c_str();
+        s.m_tanVerfahren = procedure;
+        s.m_tanVerfahrenVersion = 7;
+        for (const FakeFinProcedure& p : bank.procedures)
+            if (p.code == procedure) {
+                s.m_tanVerfahrenId = p.id.c_str();
+                s.m_tanVerfahrenName = p.name.c_str();
+                s.m_tanVerfahrenZka = p.zka.c_str();
+            }
+        s.m_sepaStatus = 1;
+        s.m_umsatzVon = CDatum(1, 3, 2025);
+        s.m_bpdVersion = 7;
+        s.m_updVersion = 3;
+        return s;
+    }
+
+    TestFolders m_folders;
+    FakeFinBank bank;
+    TestFinApi api;
+};
+
+using V = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(FinApiAgainstBank, SetupChoosesTheProcedure)
+{
+    FinKontoDaten s = TestKonto(bank.Url().c_str());
+    ASSERT_TRUE(api.SetupZugang(s)) << (s.m_meldungen.IsEmpty() ? "" : s.m_meldungen[0].GetString());
+    // First login with the one-step procedure brings BPD, UPD and the system
+    // id; the user picks the app procedure; the second dialog fetches SEPA data.
+    EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKSYN", "HKEND", "HKIDN+HKVVB+HKTAN(4)", "HKSPA", "HKEND"}));
+    EXPECT_EQ(api.procedureQuestions, 1);
+    EXPECT_EQ(api.offered, 2);
+    EXPECT_EQ(s.m_tanVerfahren, 944);
+    EXPECT_EQ(s.m_tanVerfahrenId, "APP-DEC");
+    EXPECT_EQ(s.m_tanVerfahrenName, "SecureApp");
+    EXPECT_EQ(s.m_tanVerfahrenZka, "Decoupled");
+    EXPECT_EQ(s.m_tanVerfahrenVersion, 7);
+    EXPECT_EQ(s.m_kundensystemId, "SYS-4711");
+    EXPECT_EQ(s.m_sepaStatus, 1);
+    EXPECT_EQ(s.m_bic, "BEISDEHHXXX");
+    EXPECT_EQ(s.m_bpdVersion, 7);
+    EXPECT_EQ(s.m_updVersion, 3);
+    EXPECT_EQ(s.m_umsatzFormat, "camt");  // format is only taken by a fetch
+    ASSERT_EQ(s.m_weitereKonten.GetSize(), 1);
+    EXPECT_EQ(s.m_weitereKonten[0], "1234567");
+
+    const std::vector<FakeFinRequest> requests = bank.Requests();
+    // Every message carries the PIN, the product id and consistent numbers.
+    for (const FakeFinRequest& r : requests) {
+        EXPECT_EQ(r.pin, "pin+9:x");
+        EXPECT_EQ(r.contentType, "application/octet-stream");
+        EXPECT_EQ(r.body.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(requests[0].dialogId, "0");
+    EXPECT_EQ(requests[0].messageNumber, 1);
+    EXPECT_EQ(requests[1].dialogId, "DLG-1");
+    EXPECT_EQ(requests[1].messageNumber, 2);
+    EXPECT_EQ(requests[0].Seg("HKVVB").GetText(5), "0123456789ABCDEF012345678");
+    EXPECT_EQ(requests[0].Seg("HKIDN").GetText(3), "USER1");  // the user id stands in for the customer id
+    EXPECT_EQ(requests[3].itan, "944");
+    EXPECT_EQ(requests[2].Seg("HKIDN").GetText(4), "SYS-4711");
+
+    // The settings survive their list form.
+    CStringArray list;
+    s.SaveToList(list);
+    FinKontoDaten back;
+    ASSERT_TRUE(back.LoadFromList(list));
+    EXPECT_EQ(back.m_tanVerfahren, 944);
+    EXPECT_EQ(back.m_eingabePin, "");
+}
+
+TEST_F(FinApiAgainstBank, CorrectionsFollowTheBank)
+{
+    // A stored procedure the bank no longer allows (9050 with 9200 and 3920):
+    // the client falls back to the one-step procedure and takes the only
+    // procedure the bank names, with its TAN medium.
+    bank.allowed = {942};
+    FinKontoDaten s = SetUpKonto(930);
+    FinHttp http;
+    FinVariableTable t;
+    ASSERT_TRUE(api.AutoCorrect(s, http, t));
+    EXPECT_EQ(s.m_tanVerfahren, 942);
+    EXPECT_EQ(s.m_tanMedium, "Karte 1234");  // chipTAN needs a medium: asked in a dialog of its own
+    EXPECT_EQ(s.m_geaendert, 1);
+    EXPECT_EQ(api.procedureQuestions, 0);
+    EXPECT_EQ(api.mediumQuestions, 0);  // one medium needs no question
+    EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKTAN(4)", "HKIDN+HKVVB", "HKIDN+HKVVB+HKTAN(4)", "HKTAB", "HKEND"}));
+    EXPECT_EQ(bank.Requests()[2].Seg("HKTAN").GetText(3), "HKTAB");
+    EXPECT_NE(Log().find("AutoCorrect: Neues Tan-Verfahren w\xE4hlen"), std::string::npos);
+    api.EndDialog(http, t);
+}
+
+TEST_F(FinApiAgainstBank, StaleSystemIdAndMovedServer)
+{
+    // The first server has moved: it names its successor in HIKOM, and it
+    // no longer knows the stored system id either.
+    FakeFinBank old;
+    old.hook = [&](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        std::string url = bank.Url();
+        std::string escaped;
+        for (char c : url)
+            escaped += (c == ':' ? "?:" : std::string(1, c));
+        return b.Reply(r, FakeFinBank::Hirmg("9050", "Fehler.") + "HIRMS:3:2:3+9210::Kundensystem-ID ung\xFCltig.'"
+                              + "HIKOM:4:4+280:10099901+1+3:" + escaped + "'");
+    };
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_serverUrl = old.Url().c_str();
+    s.m_kundensystemId = "STALE";  // the bank no longer knows it: 9210
+    FinHttp http;
+    FinVariableTable t;
+    ASSERT_TRUE(api.AutoCorrect(s, http, t)) << s.m_meldungen[0].GetString();
+    EXPECT_EQ(s.m_serverUrl, bank.Url().c_str());
+    EXPECT_EQ(s.m_kundensystemId, "SYS-4711");
+    EXPECT_EQ(s.m_geaendert, 1);
+    EXPECT_EQ(old.Jobs(), (V{"HKIDN+HKVVB+HKTAN(4)", "HKIDN+HKVVB+HKTAN+HKSYN(4)"}));
+    EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKTAN+HKSYN(4)"}));
+    api.EndDialog(http, t);
+}
+
+TEST_F(FinApiAgainstBank, StrongAuthenticationSwitchesFinTs3On)
+{
+    int logins = 0;
+    bank.hook = [&](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        if (!r.Has("HKIDN") || logins++ > 0)
+            return std::nullopt;
+        return b.Reply(r, FakeFinBank::Hirmg("9050", "Fehler.") + "HIRMS:3:2:2+9075::Starke Kundenauthentifizierung "
+                                                                  "notwendig.'");
+    };
+    FinKontoDaten s = SetUpKonto(999);
+    s.m_hbciVersion = 220;
+    s.m_psd2 = 0;
+    bank.oneStepAllowed = true;
+    bank.allowed = {999};
+    FinHttp http;
+    FinVariableTable t;
+    ASSERT_TRUE(api.AutoCorrect(s, http, t));
+    EXPECT_EQ(s.m_hbciVersion, 300);
+    EXPECT_EQ(s.m_psd2, 1);
+    const std::vector<FakeFinRequest> requests = bank.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Seg("HNSHK").version, 3);
+    EXPECT_EQ(requests[1].Seg("HNSHK").version, 4);
+    api.EndDialog(http, t);
+}
+
+TEST_F(FinApiAgainstBank, ChipTanBalanceAndMt940Pages)
+{
+    bank.pages = {Mt940Page(1), Mt940Page(2), Mt940Page(3)};
+    bank.tanJobs = {"HKSAL"};
+    FinKontoDaten s = SetUpKonto(942);
+    s.m_tanMedium = "Karte 1234";
+    s.m_umsatzFormat = "940";
+    FinUmsatzArray u;
+    ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString();
+    EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKTAN(4)", "HKSAL+HKTAN(4)", "HKTAN(2)", "HKKAZ", "HKKAZ", "HKKAZ",
+                              "HKEND"}));
+    // The challenge: its text cleaned, its HHD UC data as a flicker code.
+    ASSERT_EQ(api.tanQuestions, 1);
+    EXPECT_EQ(api.challenges[0], "Bitte Flickercode abtasten und TAN eingeben.<br><b>Betrag</b> pr\xFC" "fen");
+    EXPECT_EQ(api.flicker[0], "138401876543210512345678904531352C303048");
+    EXPECT_EQ(api.TanRequest.Tan, "");  // the TAN is spent
+    const std::vector<FakeFinRequest> requests = bank.Requests();
+    EXPECT_EQ(requests[1].Seg("HKTAN").version, 7);
+    EXPECT_EQ(requests[1].Seg("HKTAN").GetText(12), "Karte 1234");  // the medium in its place
+    EXPECT_EQ(requests[2].tan, "123456");
+    EXPECT_EQ(requests[2].Seg("HKTAN").GetText(6), "REF-1");
+    EXPECT_EQ(requests[3].tan, "");  // only the submission carries it
+    EXPECT_EQ(requests[3].Seg("HKKAZ").GetText(4), "20250301");
+    EXPECT_EQ(requests[3].Seg("HKKAZ").GetText(7), "");
+    EXPECT_EQ(requests[4].Seg("HKKAZ").GetText(7), "P1");
+    EXPECT_EQ(requests[5].Seg("HKKAZ").GetText(7), "P2");
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].messageNumber, static_cast<int>(i) + 1);
+
+    EXPECT_EQ(s.m_saldo, 123456);
+    EXPECT_EQ(u.balance, 123456);
+    EXPECT_EQ(s.m_waehrung, "EUR");
+    EXPECT_EQ(s.m_umsatzFormat, "940");
+    // Three pages of one balance, one turnover and one closing balance.
+    ASSERT_EQ(u.count, 9);
+    EXPECT_EQ(u[1].kind, 2);
+    EXPECT_EQ(u[1].amount, -1000);
+    EXPECT_EQ(u[1].payerName, "Stadtwerke");
+    EXPECT_EQ(u[4].purpose, "SVWZ+Seite 2");
+    EXPECT_EQ(u[8].kind, 1);
+    EXPECT_EQ(u[8].balance, 99000);
+
+    // The log shows the exchange with PIN and TAN masked.
+    const std::string log = Log();
+    EXPECT_NE(log.find("pelmarot hbciapi - 525"), std::string::npos);
+    EXPECT_NE(log.find("Tarvelio10 10.00"), std::string::npos);
+    EXPECT_NE(log.find("ANTWORT VON BANK"), std::string::npos);
+    EXPECT_NE(log.find("++PPPPPPP:TTTTTT'"), std::string::npos);
+}
+
+TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)
+{
+    bank.pages = {Mt940Page(1)};
+    api.tan = "999999";
+    FinKontoDaten s = SetUpKonto(942);
+    s.m_umsatzFormat = "940";
+    FinUmsatzArray u;
+    EXPECT_FALSE(api.FetchUmsaetze(s, u));
+    ASSERT_FALSE(s.m_meldungen.IsEmpty());
+    EXPECT_EQ(s.m_meldungen[0], "9050,Teilweise fehlerhaft.");
+    EXPECT_EQ(s.m_meldungen[s.m_meldungen.GetSize() - 1], "9941,TAN ung\xFCltig.");
+}
+
+TEST_F(FinApiAgainstBank, DecoupledApprovalAndCamtPages)
+{
+    bank.statementFormat = "camt";
+    bank.tanJobs = {"HKCAZ"};
+    bank.scaOnInit = true;
+    bank.pages = {CamtPage("OPBD", 50000, "2025-03-10"), CamtPage("CLBD", 98766, "2025-03-12")};
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_ohneSaldo = 1;  // the balance comes from the statement
+    FinUmsatzArray u;
+    ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString() << "\n" << ::testing::PrintToString(bank.Jobs());
+    // Login and the first page each wait for the app: three status requests each.
+    EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKTAN(4)", "HKTAN(S)", "HKTAN(S)", "HKTAN(S)", "HKCAZ+HKTAN(4)",
+                              "HKTAN(S)", "HKTAN(S)", "HKTAN(S)", "HKCAZ+HKTAN(4)", "HKEND"}));
+    EXPECT_EQ(api.tanQuestions, 2);
+    EXPECT_EQ(api.decoupledStatus, 2);
+    EXPECT_EQ(api.TanRequest.StatusLaeuft.load(), 0);
+    const std::vector<FakeFinRequest> requests = bank.Requests();
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_EQ(requests[i].messageNumber, static_cast<int>(i) + 1);
+    EXPECT_EQ(requests[4].Seg("HKCAZ").GetText(5), "20250301");
+    EXPECT_EQ(requests[8].Seg("HKCAZ").GetText(8), "P1");
+
+    // Two pages: the closing balance (the opening one is skipped) and two entries.
+    ASSERT_EQ(u.count, 3);
+    EXPECT_EQ(u[0].kind, 2);
+    EXPECT_EQ(u[0].amount, -1234);
+    EXPECT_EQ(u[0].credit, 0);
+    EXPECT_EQ(u[0].bookingCode, 105);
+    EXPECT_EQ(u[0].payerName, "Stadtwerke");
+    EXPECT_EQ(u[0].purpose, "SVWZ+Strom M\xE4rz\nEREF+E2E-1");
+    EXPECT_EQ(u[0].extended, 1);
+    EXPECT_EQ(u[1].kind, 1);
+    EXPECT_EQ(u.balance, 0);  // no balance query
+    EXPECT_EQ(s.m_saldo, 98766);
+    EXPECT_EQ(s.m_waehrung, "EUR");
+    EXPECT_EQ(s.m_umsatzFormat, "camt");
+}
+
+TEST_F(FinApiAgainstBank, DecoupledCancelStopsThePoller)
+{
+    bank.statementFormat = "camt";
+    bank.tanJobs = {"HKCAZ"};
+    bank.pollsUntilApproved = 1000000;
+    bank.pages = {CamtPage("CLBD", 100, "2025-03-12")};
+    api.cancelDecoupled = true;
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_ohneSaldo = 1;
+    FinUmsatzArray u;
+    EXPECT_FALSE(api.FetchUmsaetze(s, u));
+    EXPECT_EQ(api.TanRequest.StatusLaeuft.load(), 0);
+    EXPECT_EQ(api.TanRequest.StatusStop.load(), 1);
+    ASSERT_FALSE(s.m_meldungen.IsEmpty());
+    EXPECT_EQ(CString(s.m_meldungen[s.m_meldungen.GetSize() - 1]).Left(6), "10005,");
+    EXPECT_EQ(bank.Jobs().back(), "HKEND");
+}
+
+TEST_F(FinApiAgainstBank, ProcedureSwitchInTheTanDialogRestarts)
+{
+    bank.pages = {Mt940Page(1)};
+    api.switchTo = 944;  // the user picks the app in the chipTAN dialog and cancels
+    FinKontoDaten s = SetUpKonto(942);
+    s.m_umsatzFormat = "940";
+    FinUmsatzArray u;
+    ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString() << "\n" << ::testing::PrintToString(bank.Jobs());
+    EXPECT_EQ(s.m_tanVerfahren, 944);
+    EXPECT_EQ(bank.Jobs()[0], "HKIDN+HKVVB+HKTAN(4)");
+    EXPECT_EQ(bank.Jobs()[1], "HKSAL+HKTAN(4)");
+    EXPECT_EQ(bank.Jobs()[2], "HKEND");
+    EXPECT_EQ(bank.Requests()[3].itan, "944");
+    EXPECT_EQ(u.count, 3);
+}
+
+TEST_F(FinApiAgainstBank, Failures)
+{
+    // A wrong PIN: the bank's messages reach the settings.
+    bank.pin = "anders";
+    FinKontoDaten s = SetUpKonto(944);
+    FinUmsatzArray u;
+    EXPECT_FALSE(api.FetchUmsaetze(s, u));
+    ASSERT_EQ(s.m_meldungen.GetSize(), 3);
+    EXPECT_EQ(s.m_meldungen[0], "9050,Die Nachricht enth\xE4lt Fehler.");
+    EXPECT_EQ(s.m_meldungen[2], "9931,PIN falsch.");
+
+    // Nobody listening: the message cannot be delivered.
+    FinKontoDaten gone = SetUpKonto(944);
+    gone.m_serverUrl = "http://127.0.0.1:1/fints";
+    EXPECT_FALSE(api.Synchronise(gone));
+    ASSERT_EQ(gone.m_meldungen.GetSize(), 1);
+    EXPECT_EQ(gone.m_meldungen[0].Left(6), "10004,");
+
+    // An address without a host: no connection.
+    FinHttp http;
+    FinVariableTable t;
+    FinKontoDaten noHost = SetUpKonto(944);
+    noHost.m_serverUrl = "https:///fints";
+    api.InitVariablen(noHost, t);
+    EXPECT_FALSE(api.Login(http, t));
+    EXPECT_EQ(t.GetInt("hirmg"), 10003);
+}
+
+TEST_F(FinApiAgainstBank, AnErrorPageIsNoDialog)
+{
+    // An HTML error page decodes to nothing a FinTS reader takes.
+    LocalHttpServer proxy([](const HttpTestRequest&) {
+        HttpTestResponse r;
+        r.status = 502;
+        r.body = "<html><body>Bad Gateway</body></html>";
+        return r;
+    });
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_serverUrl = proxy.Url("/fints").c_str();
+    EXPECT_FALSE(api.Synchronise(s));
+    ASSERT_EQ(s.m_meldungen.GetSize(), 1);
+    EXPECT_EQ(s.m_meldungen[0], kFinErrLogin);
+}
+
+TEST_F(FinApiAgainstBank, HttpsUnlessTheServerIsLocal)
+{
+    // Without the loopback exception the client speaks TLS, which the plain
+    // test server cannot answer.
+    api.SetPlainHttpForLoopback(false);
+    api.SetTimeouts(2000, 2000);
+    FinKontoDaten s = SetUpKonto(944);
+    EXPECT_FALSE(api.Synchronise(s));
+    EXPECT_EQ(s.m_meldungen[0].Left(6), "10004,");
+    EXPECT_TRUE(bank.Requests().empty());
+}
+
+TEST_F(FinApiAgainstBank, StatusRequestWithoutAnswer)
+{
+    // The status request cannot be delivered: status 0, the connection is
+    // closed, the dialog ends by itself and the job reports the failure.
+    bank.statementFormat = "camt";
+    bank.tanJobs = {"HKCAZ"};
+    bank.silentStatus = true;
+    bank.pages = {CamtPage("CLBD", 100, "2025-03-12")};
+    api.SetTimeouts(1000, 1000);
+    FinKontoDaten s = SetUpKonto(944);
+    s.m_ohneSaldo = 1;
+    FinUmsatzArray u;
+    EXPECT_FALSE(api.FetchUmsaetze(s, u));
+    EXPECT_EQ(api.decoupledStatus, 0);
+    EXPECT_EQ(api.TanRequest.StatusLaeuft.load(), 0);
+    EXPECT_EQ(bank.Jobs().back(), "HKTAN(S)");
+    EXPECT_NE(Log().find("TanStatus SendMessage failed"), std::string::npos);
+}
+
+TEST_F(FinApiAgainstBank, SeveralMediaAreOffered)
+{
+    bank.media = {{"Karte 1234", "G"}, {"Karte 9876", "G"}};
+    FinKontoDaten s = SetUpKonto(942);
+    FinTanMediumList media;
+    ASSERT_TRUE(api.GetTanMedien(s, media));
+    ASSERT_EQ(media.GetSize(), 2);
+    EXPECT_EQ(media.GetAt(1).Name, "Karte 9876");
+    EXPECT_EQ(media.GetAt(1).Klasse, "G");
+    // chipTAN asks the bank for its generator media (class G).
+    EXPECT_EQ(bank.Requests()[1].Seg("HKTAB").GetText(3), "G");
+
+    FinVariableTable t;
+    ASSERT_TRUE(api.ChooseTanMedium(s, t));
+    EXPECT_EQ(api.mediumQuestions, 1);
+    EXPECT_EQ(s.m_tanMedium, "Karte 1234");
+    EXPECT_EQ(api.KontoDaten.m_bankleitzahl, "10099901");  // the callbacks see the account
+    EXPECT_EQ(api.GetStatusPollInterval(), 10);
+    EXPECT_EQ(CFinApi().GetStatusPollInterval(), 3000);
+}

@@ -1,0 +1,340 @@
+// Reply evaluation: the envelope, return codes and TAN answer, the job
+// answers and the bank and user parameter data.
+#include "fints/FinReplyParser.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinVariableTable.h"
+#include "foundation/JsonValue.h"
+#include "tests/fints/FinTestMessages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FinReplies : public ::testing::Test {
+protected:
+    FinReplies() { parser.logReplies = false; }
+
+    bool Eval(const std::string& inner)
+    {
+        FinStream reply(FinEnvelope(inner));
+        FinMessage message;
+        return parser.ParseRueckmeldungen(reply, message, t);
+    }
+    template <typename F>
+    bool Job(F f, const std::string& inner)
+    {
+        FinStream reply(FinEnvelope(inner));
+        return (parser.*f)(reply, t);
+    }
+
+    FinReplyParser parser;
+    FinVariableTable t;
+};
+
+} // namespace
+
+TEST_F(FinReplies, FrameAndDialogId)
+{
+    // Errors may come without the encryption frame.
+    FinStream bare(std::string("HNHBK:1:3+000000000050+300+D77+1'HIRMG:2:2+9800::Dialog abgebrochen'HNHBS:3:1+1'"));
+    FinStream out;
+    EXPECT_TRUE(parser.ParseAntwort(bare, out, t));
+    EXPECT_EQ(t.GetText("dialogid"), "D77");
+    EXPECT_EQ(out.Bytes(), bare.Bytes());
+
+    // A second segment that is not HNVSK fails, the dialog id is taken all the same.
+    FinStream odd(std::string("HNHBK:1:3+000000000050+300+D78+1'HNXXX:2:1+x'HNHBS:3:1+1'"));
+    EXPECT_FALSE(parser.ParseAntwort(odd, out, t));
+    EXPECT_EQ(t.GetText("dialogid"), "D78");
+
+    // No FinTS message at all: an HTML error page.
+    FinStream html(std::string("<html><body>502 Bad Gateway</body></html>"));
+    EXPECT_FALSE(parser.ParseAntwort(html, out, t));
+    FinMessage m;
+    EXPECT_FALSE(parser.ParseRueckmeldungen(html, m, t));
+    // A wrapped reply without HIRMG is no verdict.
+    EXPECT_FALSE(Eval("HNSHK:2:4+x'HIRMS:3:2:3+0020::ok'"));
+}
+
+TEST_F(FinReplies, GlobalResultAndMessageList)
+{
+    ASSERT_TRUE(Eval("HIRMG:2:2+0010::Nachricht entgegengenommen.+9050::Teilweise fehlerhaft.'"));
+    EXPECT_EQ(t.GetText("hirmg"), "9050,Teilweise fehlerhaft.");
+    EXPECT_EQ(t.GetInt("hirmscount"), 2);
+    EXPECT_EQ(t.GetText("hirms0"), "0010,Nachricht entgegengenommen.");
+
+    FinVariableTable fresh;
+    t.Clear();
+    ASSERT_TRUE(Eval("HIRMG:2:2+3060::Teilweise liegen Warnungen vor.'"));
+    EXPECT_EQ(t.GetText("hirmg"), "3060,Teilweise liegen Warnungen vor.");
+    EXPECT_TRUE(t.Lookup("hirms0").text.IsEmpty());
+
+    // At most 99 messages; return values beyond position 19 are not read.
+    std::string many = "HIRMG:2:2+9050::Fehler'";
+    for (int s = 0; s < 7; ++s) {
+        many += "HIRMS:" + std::to_string(3 + s) + ":2:3";
+        for (int i = 0; i < 20; ++i)
+            many += "+9" + std::to_string(100 + s * 20 + i) + "::Meldung";
+        many += "'";
+    }
+    ASSERT_TRUE(Eval(many + "HIKOM:20:4+10099901+1+3:https?://neu.example/fints'"));
+    EXPECT_EQ(t.GetInt("hirmscount"), 99);
+    EXPECT_EQ(t.GetText("hirms1"), "9100,Meldung");
+    EXPECT_EQ(t.GetText("hirms18"), "9117,Meldung");  // the 19th position of the first HIRMS
+    EXPECT_EQ(t.GetText("hirms19"), "9120,Meldung");
+    EXPECT_EQ(t.GetText("hikom"), "https://neu.example/fints");
+}
+
+TEST_F(FinReplies, TanAnswer)
+{
+    t.SetInt("hktan", 5);
+    t.SetInt("itan", 942);
+    t.SetText("challenge_uc", "previous");
+    // 3920 lists the allowed procedures; 3955 asks for a decoupled approval.
+    const std::string inner =
+        "HIRMG:2:2+3060::Warnungen'HIRMS:3:2:2+3920::Zugelassene Verfahren:942:944:910:0:920'"
+        "HIRMS:4:2:5+3955::Freigabe in der App+9941::TAN ung\xFC" "ltig'"
+        "HITAN:5:7:5+4++REF-77+Bitte freigeben+" + FinBinary("12345678901234567890") + "'";
+    ASSERT_TRUE(Eval(inner));
+    EXPECT_EQ(t.GetText("3920"), "942,944,910");  // stops at the 0
+    EXPECT_EQ(t.GetInt("newitan"), 944);
+    EXPECT_EQ(t.GetInt("942"), 1);
+    EXPECT_EQ(t.GetInt("tanerforderlich"), 1);
+    EXPECT_EQ(t.GetInt("tandecoupled"), 1);
+    EXPECT_EQ(t.GetText("tanprozess"), "4");
+    EXPECT_EQ(t.GetText("referenz"), "REF-77");
+    EXPECT_EQ(t.GetText("challenge"), "Bitte freigeben");
+    EXPECT_EQ(t.GetText("challenge_uc"), "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=");
+    // The 9941 to the HKTAN is kept only in the reply to a TAN submission.
+    EXPECT_EQ(t.GetInt("tanresult"), 0);
+
+    ASSERT_TRUE(Eval("HIRMG:2:2+9050::Fehler'HIRMS:3:2:5+9941::TAN ung\xFC" "ltig'HITAN:4:7:5+2++REF-77'"));
+    EXPECT_EQ(t.GetInt("tanresult"), 9941);
+    EXPECT_EQ(t.GetText("tanresultmsg"), "TAN ung\xFC" "ltig");
+
+    // 3076 after 3955 clears the TAN need again.
+    ASSERT_TRUE(Eval("HIRMG:2:2+0010::ok'HIRMS:3:2:5+3955::App+3076::Keine SCA'"));
+    EXPECT_EQ(t.GetInt("tanerforderlich"), 0);
+    EXPECT_EQ(t.GetInt("tandecoupled"), 1);
+}
+
+TEST_F(FinReplies, CorrectionMarkers)
+{
+    struct Case { const char* inner; const char* variable; };
+    const Case cases[] = {
+        {"HIRMS:3:2:5+9210::TAN-Medium erforderlich'", "9210_medium"},
+        {"HIRMS:3:2:4+9210::Kundensystem-ID ung\xFCltig'", "9210"},
+        {"HIRMS:3:2:5+9010::Verarbeitung nicht m\xF6glich'", "9180"},
+        {"HIRMS:3:2:2+9200::Gew\xE4hltes Zwei-Schritt-Verfahren nicht unterst\xFCtzt.'", "9200"},
+        {"HIRMS:3:2:2+9315::Client ist nicht SCA-f\xE4hig'", "9075"},
+        {"HIRMS:3:2:4+3075::Starke Kundenauthentifizierung notwendig'", "9075"},
+    };
+    for (const Case& c : cases) {
+        t.Clear();
+        t.SetInt("hktan", 5);
+        ASSERT_TRUE(Eval(std::string("HIRMG:2:2+9050::Fehler'") + c.inner)) << c.inner;
+        EXPECT_EQ(t.GetInt(c.variable), 1) << c.inner;
+    }
+    // 9110 complains about the segment composition of the one-step procedure.
+    t.Clear();
+    t.SetInt("itan", 999);
+    ASSERT_TRUE(Eval("HIRMG:2:2+9050::Fehler'HIRMS:3:2:4+9110::Falsche Segmentzusammenstellung'"));
+    EXPECT_EQ(t.GetInt("psd999"), 1);
+}
+
+TEST_F(FinReplies, SaldoAmounts)
+{
+    struct Case { const char *mark, *amount; bool ok; int cents; };
+    const Case cases[] = {{"C", "1234,5", true, 123450}, {"D", "1.234,56", true, -123456},
+                          {"C", "12", true, 1200},       {"c", "0,01", true, 1},
+                          {"C", "1,234", false, 0},      {"CD", "1,00", false, 0},
+                          {"X", "1,00", false, 0},       {"C", "99999999,99", false, 0}};
+    for (const Case& c : cases) {
+        int32_t cents = 0;
+        EXPECT_EQ(ParseSaldoBetrag(c.mark, c.amount, cents), c.ok) << c.amount;
+        if (c.ok) {
+            EXPECT_EQ(cents, c.cents) << c.amount;
+        }
+    }
+}
+
+TEST_F(FinReplies, JobAnswers)
+{
+    t.SetInt("hksal", 3);
+    ASSERT_TRUE(Job(&FinReplyParser::ParseSaldo,
+                    "HIRMG:2:2+0010::ok'HISAL:3:5:3+1234567::280:10099901+Giro+EUR+D:1.234,56:EUR:20250314'"));
+    EXPECT_EQ(t.GetInt("saldo"), -123456);
+    EXPECT_EQ(t.GetText("waehrung"), "EUR");
+    // A refused balance leaves the balance alone; a malformed one fails.
+    EXPECT_TRUE(Job(&FinReplyParser::ParseSaldo, "HIRMG:2:2+9010::Abgelehnt'"));
+    EXPECT_EQ(t.GetInt("saldo"), -123456);
+    EXPECT_FALSE(Job(&FinReplyParser::ParseSaldo, "HIRMG:2:2+0010::ok'HISAL:3:5:3+1::280:1+G+EUR+C:1,234:EUR'"));
+    EXPECT_FALSE(Job(&FinReplyParser::ParseSaldo, "HIRMG:2:2+0010::ok'HISAL:3:5:4+1::280:1+G+EUR+C:1,00:EUR'"));
+
+    // The second account has the configured IBAN.
+    t.SetText("iban", "DE02100999010001234567");
+    t.SetText("kontonummer", "1234567");
+    t.SetInt("hkspa", 3);
+    ASSERT_TRUE(Job(&FinReplyParser::ParseSepaKonten,
+                    "HIRMG:2:2+0010::ok'HISPA:3:1:3+J:DE11100999010009999999:BEISDEHHXXX:9999999::280:10099901"
+                    "+J:de02100999010001234567:NEUEBICXXXX:1234567::280:10099901'"));
+    EXPECT_EQ(t.GetInt("sepa"), 1);
+    EXPECT_EQ(t.GetText("iban"), "de02100999010001234567");
+    EXPECT_EQ(t.GetText("bic"), "NEUEBICXXXX");
+
+    t.SetInt("hktab", 3);
+    std::string medium = "G";
+    for (int m = 2; m <= 12; ++m)
+        medium += ":";
+    medium += ":Karte 1234";  // member 13 in version 4
+    ASSERT_TRUE(Job(&FinReplyParser::ParseTanMedien, "HIRMG:2:2+0010::ok'HITAB:3:4:3+0+" + medium + "+A'"));
+    EXPECT_EQ(t.GetText("tabs"), "Karte 1234=G");
+    EXPECT_FALSE(Job(&FinReplyParser::ParseTanMedien, "HIRMG:2:2+9010::Abgelehnt'"));
+}
+
+TEST_F(FinReplies, TurnoverPagesAndTouchDown)
+{
+    t.SetInt("hkkaz", 3);
+    t.SetText("umsatzformat", "940");
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, "HIRMG:2:2+3060::Warnungen'HIRMS:3:2:3+0020::ok+3040::Weitere:P-2'"
+                                                     "HIKAZ:4:6:3+" + FinBinary(":20:STARTUMS\r\n") + "'"));
+    EXPECT_EQ(t.GetText("aufsetzpunkt"), "P-2");
+    EXPECT_EQ(t.Lookup("umsatz").data, ":20:STARTUMS\r\n");
+    EXPECT_EQ(t.GetText("umsatzformat"), "940");
+
+    // Without a warning the 3040 is not read.
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, "HIRMG:2:2+0010::ok'HIRMS:3:2:3+3040::Weitere:P-3'HIKAZ:4:6:3+@1@x'"));
+    EXPECT_EQ(t.GetText("aufsetzpunkt"), "");
+
+    // No HIKAZ yet: fine without a TAN question, a failure while a TAN is due.
+    EXPECT_TRUE(Job(&FinReplyParser::ParseUmsaetze, "HIRMG:2:2+0010::ok'"));
+    t.SetInt("hktan", 4);
+    EXPECT_FALSE(Job(&FinReplyParser::ParseUmsaetze,
+                     "HIRMG:2:2+0010::ok'HIRMS:3:2:4+0030::TAN erforderlich'HITAN:4:7:4+4++REF+Challenge'"));
+}
+
+namespace {
+
+// A camt reader for the tests: one record per <Ntry> with the amount that
+// follows it.
+class CountingCamt : public FinStatementParsers {
+public:
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    {
+        if (xml.Find("<Document") < 0)
+            return false;
+        for (int at = xml.Find("<Ntry>"); at >= 0; at = xml.Find("<Ntry>", at + 1)) {
+            XJsonValue r;
+            r.SetMemberString("type", "umsatz");
+            r.SetMemberInt("betrag", FinDecimal(xml.Mid(at + 6)));
+            records.Append(r);
+        }
+        return true;
+    }
+    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(FinReplies, CamtPagesCollectOneArray)
+{
+    CountingCamt camt;
+    parser.parsers = &camt;
+    t.SetInt("hkcaz", 3);
+    t.SetText("umsatzformat", "camt");
+    const std::string page1 = "HIRMG:2:2+3060::W'HIRMS:3:2:3+3040::Weitere:NEXT'HICAZ:4:1:3+DE02:BIC+urn+" +
+                              FinBinary("<Document><Ntry>100</Ntry><Ntry>200</Ntry></Document>") + ":" +
+                              FinBinary("kaputt") + "'";
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, page1));
+    EXPECT_EQ(t.GetText("aufsetzpunkt"), "NEXT");
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze,
+                    "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + FinBinary("<Document><Ntry>300</Ntry></Document>") + "'"));
+    XJsonValue all;
+    ASSERT_TRUE(all.Parse(t.GetText("umsatz").GetString()));
+    ASSERT_EQ(all.GetCount(), 3);
+    EXPECT_EQ(all.GetAt(2)["betrag"].GetInt(), 300);
+    EXPECT_EQ(t.GetText("umsatzformat"), "camt");
+}
+
+TEST_F(FinReplies, BankParameterData)
+{
+    t.SetInt("itan", 942);
+    t.SetInt("hikazs", 4);
+    t.SetInt("hikazs6", 4);
+    t.SetInt("hicazs", 1);
+    t.SetText("camt", "initial");
+    t.SetText("kontonummer", "4711");
+    t.SetText("kundensystemid", "0");
+    // HITANS version 6: one-step flag, ..., hash procedure, then blocks of 21 members.
+    auto block = [](const char* code, const char* id, const char* name) {
+        std::string b = std::string(code) + ":2:" + id + ":HHD:1.4:" + name + ":6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:2:2:0";
+        return b;
+    };
+    const std::string inner =
+        "HIRMG:2:2+0020::Dialog initialisiert'"
+        "HIBPA:3:3+17+280:10099901+Beispielbank+3+1+300+500'"
+        "HIUPA:4:4+USER1+9+0'"
+        "HIUPD:5:6+004711::280:10099901+DE02100999010000004711+USER1++EUR+Max Muster'"
+        "HIKAZS:6:5:4+1+1+360:J:N'HIKAZS:7:6:4+1+1+360:J:N'HIKAZS:8:7:4+1+1+360:J:N'"
+        "HICAZS:9:1:4+1+1+1+450:N:N:urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.02'"
+        "HISPAS:10:1:4+1+1+1+J:N:N:sepade?:xsd?:pain.001.001.03.xsd'"
+        "HITABS:11:4:4+1+1+1'"
+        "HITANS:12:6:4+1+1+1+J:N:0:" + block("942", "HHD1.4", "chipTAN") + ":" + block("944", "APP-DEC", "App") + "'"
+        "HIPINS:13:1:4+1+1+0+5:20:6:USERID:KUNDENID:HKSAL:J:HKKAZ:N:hkcaz:j'"
+        "HISYN:14:4:5+NEWSYS42'";
+    FinStream reply(FinEnvelope(inner));
+    ASSERT_TRUE(parser.ParseBpdUpd(reply, t));
+    EXPECT_EQ(t.GetInt("hibpa"), 17);
+    EXPECT_EQ(t.GetInt("hiupa"), 9);
+    EXPECT_EQ(t.GetInt("hikazs"), 6);  // 7 only with an IBAN
+    EXPECT_EQ(t.GetInt("hikazs6"), 6);
+    EXPECT_EQ(t.GetInt("hicazs"), 1);
+    EXPECT_EQ(t.GetText("camt"), "initial");
+    EXPECT_EQ(t.GetText("umsatzformat"), "940");  // HIKAZS wins over HICAZS
+    EXPECT_EQ(t.GetText("sepaurn"), "sepade:xsd:pain.001.001.03.xsd");
+    EXPECT_EQ(t.GetInt("hitabs"), 4);
+    EXPECT_EQ(t.GetText("hipins"), "HKSAL,HKCAZ");
+    EXPECT_EQ(t.GetText("weiterekonten"), "4711");
+    EXPECT_EQ(t.GetText("neuekto"), "004711");
+    EXPECT_EQ(t.GetText("DE02100999010000004711"), "Max Muster");
+    EXPECT_EQ(t.GetText("kundensystemid"), "NEWSYS42");
+    EXPECT_EQ(t.GetInt("hitans"), 6);
+    EXPECT_EQ(t.GetInt("942"), 1);
+    EXPECT_EQ(t.GetInt("999"), 0);
+    EXPECT_EQ(t.GetText("hitans942_id"), "HHD1.4");
+    EXPECT_EQ(t.GetText("hitans942_name"), "chipTAN");
+    EXPECT_EQ(t.GetInt("hitans942_len"), 6);
+    EXPECT_EQ(t.GetText("hitans942_backname"), "TAN-Nummer");
+    EXPECT_EQ(t.GetInt("hitans944_mediumerforderlich"), 2);
+    EXPECT_EQ(t.GetInt("hitans944_version"), 6);
+
+    // With an IBAN HKKAZ 7 counts; HICAZS alone gives camt.
+    FinVariableTable u;
+    u.SetText("iban", "DE02");
+    u.SetText("kundensystemid", "SYS");
+    FinStream r2(FinEnvelope("HIRMG:2:2+0010::ok'HIKAZS:3:7:4+1'HICAZS:4:2:4+1+1+1+450:N:N:urn:camt.052.001.08'"));
+    ASSERT_TRUE(parser.ParseBpdUpd(r2, u));
+    EXPECT_EQ(u.GetInt("hikazs"), 7);
+    FinVariableTable w;
+    w.SetText("kundensystemid", "SYS");
+    FinStream r3(FinEnvelope("HIRMG:2:2+0010::ok'HICAZS:4:2:4+1+1+1+450:N:N:urn?:neu'"));
+    ASSERT_TRUE(parser.ParseBpdUpd(r3, w));
+    EXPECT_EQ(w.GetText("umsatzformat"), "camt");
+    EXPECT_EQ(w.GetText("camt"), "urn:neu");
+
+    // A successful dialog without any customer system id fails the evaluation.
+    FinVariableTable z;
+    z.SetText("kundensystemid", "0");
+    FinStream r4(FinEnvelope("HIRMG:2:2+0010::ok'"));
+    EXPECT_FALSE(parser.ParseBpdUpd(r4, z));
+}
+
+TEST_F(FinReplies, OneStepProcedureAllowed)
+{
+    t.SetInt("itan", 999);
+    t.SetText("kundensystemid", "SYS");
+    std::string only999 = "999:1:PIN:HHD:1:Einschritt:6:1:TAN:999:N:1:N:0:0:N:N:00:0:0";
+    FinStream reply(FinEnvelope("HIRMG:2:2+0010::ok'HITANS:3:6:4+1+1+1+J:N:0:" + only999 + "'"));
+    ASSERT_TRUE(parser.ParseBpdUpd(reply, t));
+    EXPECT_EQ(t.GetInt("999"), 1);
+}

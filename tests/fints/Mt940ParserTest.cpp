@@ -1,0 +1,292 @@
+// The MT940 parser on statements written from the format: several
+// statements, structured field 86 details over several lines, debit,
+// credit and reversal marks, balances, and damaged or truncated streams.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fints/Mt940Parser.h"
+
+namespace {
+
+// Lines joined with CR LF, as banks deliver them.
+std::string Crlf(std::initializer_list<const char*> lines)
+{
+    std::string s;
+    for (const char* l : lines) {
+        s += l;
+        s += "\r\n";
+    }
+    return s;
+}
+
+// Two statements of one account; the first holds a direct debit whose
+// details run over three lines and a credit booked in the next month.
+const std::string kZweiAuszuege = Crlf({
+    ":20:STARTUMSE",
+    ":25:10020030/0001234567",
+    ":28C:00001/001",
+    ":60F:C231129EUR1000,00",
+    ":61:2311301130DR150,25NDDTNONREF",
+    ":86:105?00FOLGELASTSCHRIFT?20EREF+4711?21MREF+M-12",
+    "?22CRED+DE98ZZZ09999999999?23SVWZ+Strom Nov",
+    "ember?30BYLADEM1001?31DE02120300000000202051?32Stadtwerke Musters?33tadt GmbH",
+    ":61:2311301201CR1500,00NMSCNONREF",
+    ":86:166?00GUTSCHRIFT?20RE 123?21KD 9?30BANKXXX?31DE00123?32MAX?33MUSTER",
+    ":62F:C231130EUR2349,75",
+    "-",
+    ":20:STARTUMSE",
+    ":25:10020030/0001234567",
+    ":28C:00002/001",
+    ":60F:C231130EUR2349,75",
+    ":61:2312011201RD20,00NRTINONREF",
+    ":86:109?00RUECKLASTSCHRIFT?20Storno Lastschrift",
+    ":62F:C231201EUR2369,75",
+    "-",
+});
+
+struct Erwartet {
+    int kind;
+    int credit;
+    CDatum date;
+    int32_t amount;
+    int32_t balance;
+    int statement;
+};
+
+void ExpectRecords(const std::vector<Mt940Satz>& got, const std::vector<Erwartet>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].m_kind, want[i].kind);
+        EXPECT_EQ(got[i].m_credit, want[i].credit);
+        EXPECT_EQ(got[i].m_date, want[i].date);
+        EXPECT_EQ(got[i].m_amount, want[i].amount);
+        EXPECT_EQ(got[i].m_balance, want[i].balance);
+        EXPECT_EQ(got[i].m_statementNumber, want[i].statement);
+    }
+}
+
+}  // namespace
+
+TEST(Mt940Parser, TwoStatementsWithBalancesAndRunningBalance)
+{
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(kZweiAuszuege, r), 7);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    ExpectRecords(r, {
+        {1, 1, {29, 11, 2023}, 0, 100000, 1},
+        {2, 0, {30, 11, 2023}, -15025, 84975, 1},
+        {2, 1, {1, 12, 2023}, 150000, 234975, 1},  // booked in the month after its value date
+        {1, 1, {30, 11, 2023}, 0, 234975, 1},
+        {1, 1, {30, 11, 2023}, 0, 234975, 2},
+        {2, 0, {1, 12, 2023}, 2000, 236975, 2},    // RD: a reversed debit brings money in
+        {1, 1, {1, 12, 2023}, 0, 236975, 2},
+    });
+    EXPECT_EQ(r[0].m_currency, "EUR");
+    EXPECT_EQ(r[1].m_currency, "");  // turnovers carry no currency
+    EXPECT_EQ(r[1].m_account, "1234567");
+    EXPECT_EQ(r[1].m_bankCode, "10020030");
+    // The continuation lines are joined without the line break, also
+    // inside a word; the subfields then split.
+    EXPECT_EQ(r[1].m_bookingCode, 105);
+    EXPECT_EQ(r[1].m_bookingText, "FOLGELASTSCHRIFT");
+    EXPECT_EQ(r[1].m_purpose, "EREF+4711\nMREF+M-12\nCRED+DE98ZZZ09999999999\nSVWZ+Strom November");
+    EXPECT_EQ(r[1].m_payerName, "Stadtwerke Musters tadt GmbH");
+    EXPECT_EQ(r[1].m_payerBankCode, "BYLADEM1001");
+    EXPECT_EQ(r[1].m_payerAccount, "DE02120300000000202051");
+    EXPECT_EQ(r[2].m_purpose, "RE 123\nKD 9");
+    EXPECT_EQ(r[2].m_payerName, "MAX MUSTER");
+    EXPECT_EQ(r[5].m_purpose, "Storno Lastschrift");
+}
+
+TEST(Mt940Parser, TurnoverFields)
+{
+    struct Case {
+        const char* value;
+        bool ok;
+        int credit;
+        int32_t amount;
+        CDatum date;
+    };
+    const Case kCases[] = {
+        {"2311301201CR1500,00NMSC", true, 1, 150000, {1, 12, 2023}},  // booking date in December
+        {"2401021229D5,00NMSCNONREF", true, 0, -500, {29, 12, 2023}}, // January value, December booking: year before
+        {"2312300102C7,5NMSC", true, 1, 750, {2, 1, 2024}},           // December value, January booking: year after
+        {"231130D12,NMSC", true, 0, -1200, {30, 11, 2023}},           // no booking date, "12," is 12,00
+        {"231130RC0,07NMSC", true, 1, -7, {30, 11, 2023}},            // RC: a reversed credit takes money out
+        {"231130rd3,NMSC", true, 0, 300, {30, 11, 2023}},             // lower-case reversal mark
+        {"231130D12,50XMSC", false, 1, 0, {}},                        // no 'N' after the amount
+        {"231130D1", false, 1, 0, {}},                                // too short
+    };
+    for (const Case& c : kCases) {
+        Mt940Satz s;
+        EXPECT_EQ(CMt940Parser::ParseUmsatz(c.value, s), c.ok) << c.value;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(s.m_credit, c.credit) << c.value;
+        EXPECT_EQ(s.m_amount, c.amount) << c.value;
+        EXPECT_EQ(s.m_date, c.date) << c.value;
+    }
+}
+
+TEST(Mt940Parser, BalanceAccountAmountAndSubfields)
+{
+    Mt940Satz s;
+    ASSERT_TRUE(CMt940Parser::ParseSaldo("D231130EUR1234,5", s));
+    EXPECT_EQ(s.m_balance, -123450);
+    EXPECT_EQ(s.m_currency, "EUR");
+    EXPECT_EQ(s.m_date, CDatum(30, 11, 2023));
+    EXPECT_FALSE(CMt940Parser::ParseSaldo("C2", s));
+
+    CString account = "alt", bank = "alt";
+    EXPECT_TRUE(CMt940Parser::ParseKonto("10020030/0001234567", account, bank));
+    EXPECT_EQ(account, "1234567");
+    EXPECT_EQ(bank, "10020030");
+    // An IBAN without '/' leaves both as they were.
+    EXPECT_FALSE(CMt940Parser::ParseKonto("DE02120300000000202051", account, bank));
+    EXPECT_EQ(account, "1234567");
+
+    const struct { const char* text; int32_t cents; } kBetraege[] = {
+        {"1234,5", 123450}, {"12,", 1200}, {"0,07", 7}, {"", 0}, {"100", 10000},
+        {"1,239", 123},                 // a third fraction digit is dropped
+        {"99999999999999,00", 0},       // beyond the 32-bit range: no amount
+    };
+    for (const auto& b : kBetraege)
+        EXPECT_EQ(ParseMt940Betrag(b.text), b.cents) << b.text;
+
+    CString rest = "?20Miete?21Januar?";
+    int nr = 0;
+    CString value;
+    ASSERT_TRUE(GetMt940Subfeld(rest, nr, value));
+    EXPECT_EQ(nr, 20);
+    EXPECT_EQ(value, "Miete");
+    ASSERT_TRUE(GetMt940Subfeld(rest, nr, value));  // a '?' at the very end stays in the value
+    EXPECT_EQ(value, "Januar?");
+    EXPECT_EQ(rest, "");
+    rest = "frei";
+    EXPECT_FALSE(GetMt940Subfeld(rest, nr, value));
+    rest = "freier Text";
+    EXPECT_FALSE(GetMt940Subfeld(rest, nr, value));
+    EXPECT_EQ(value, "freier Text");
+}
+
+TEST(Mt940Parser, DetailsWithoutSubfields)
+{
+    Mt940Satz s;
+    ASSERT_TRUE(CMt940Parser::ParseDetails("166Ueberweisung\rMiete", s));
+    EXPECT_EQ(s.m_bookingCode, 166);
+    EXPECT_EQ(s.m_purpose, "UeberweisungMiete");
+    EXPECT_FALSE(CMt940Parser::ParseDetails("16", s));
+}
+
+TEST(Mt940Parser, SeparatorsOfTheStream)
+{
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    // "@@" separates the lines when the stream begins with '@'.
+    const std::string at = "@@:20:X@@:25:10020030/1@@:60F:C231129EUR1,00@@:61:231130C2,00NMSC@@:86:166?20A@@"
+                           ":62F:C231130EUR3,00@@-@@";
+    EXPECT_EQ(parser.Parse(at, r), 3);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    EXPECT_EQ(r[1].m_balance, 300);
+
+    // LF alone separates nothing: the whole stream is one field 20.
+    std::string lf = kZweiAuszuege;
+    std::erase(lf, '\r');
+    EXPECT_EQ(parser.Parse(lf, r), 0);
+
+    EXPECT_EQ(parser.Parse("", r), 0);
+    EXPECT_TRUE(r.empty());
+}
+
+TEST(Mt940Parser, EmptyLinesBetweenStatementsKeepThemApart)
+{
+    std::string text = kZweiAuszuege;
+    const size_t cut = text.find("-\r\n:20:");
+    text.insert(cut + 3, "\r\n\r\n");
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(text, r), 7);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+}
+
+TEST(Mt940Parser, TurnoverWithoutDetailsIsKept)
+{
+    // Field 86 is optional: neither turnover may vanish.
+    const std::string text = Crlf({":20:X", ":60F:C231129EUR10,00", ":61:231130D1,00NMSC", ":61:231130D2,00NMSC",
+                                   ":86:105?20Zweite", ":61:231130C4,00NMSC", ":62F:C231130EUR11,00", "-"});
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(text, r), 5);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    ExpectRecords(r, {
+        {1, 1, {29, 11, 2023}, 0, 1000, 0},
+        {2, 0, {30, 11, 2023}, -100, 900, 0},
+        {2, 0, {30, 11, 2023}, -200, 700, 0},
+        {2, 1, {30, 11, 2023}, 400, 1100, 0},
+        {1, 1, {30, 11, 2023}, 0, 1100, 0},
+    });
+    EXPECT_EQ(r[1].m_purpose, "");
+    EXPECT_EQ(r[2].m_purpose, "Zweite");
+}
+
+TEST(Mt940Parser, DamagedStreamsAreReported)
+{
+    std::string truncated = kZweiAuszuege.substr(0, kZweiAuszuege.find(":86:166"));
+    std::string cutBalance = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130") + 11);
+    std::string junk = kZweiAuszuege;
+    junk.insert(junk.find("-\r\n") + 3, "Seite 2 von 3\r\n");
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        const char* fehlerText;
+    };
+    const Case kCases[] = {
+        {"cut after a turnover", truncated, CMt940Parser::FEHLER_UNVOLLSTAENDIG, ""},
+        {"cut inside the closing balance", cutBalance, CMt940Parser::FEHLER_SALDO, "C23113"},
+        {"a page line between statements", junk, CMt940Parser::FEHLER_ZEILE, "-Seite 2 von 3"},
+        {"a heading before the first field", "Umsaetze Konto 1234\r\n" + kZweiAuszuege, CMt940Parser::FEHLER_ZEILE,
+         "Umsaetze Konto 1234"},
+        {"a turnover without amount mark", Crlf({":60F:C231129EUR1,00", ":61:231130D1,00XMSC", ":86:105?20Text",
+                                                 ":62F:C231130EUR1,00"}),
+         CMt940Parser::FEHLER_UMSATZ, "231130D1,00XMSC"},
+        {"a field with an empty value", Crlf({":20:", ":60F:C231129EUR1,00"}), CMt940Parser::FEHLER_ZEILE, ":20:"},
+    };
+    for (const Case& c : kCases) {
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler) << c.what;
+        EXPECT_EQ(parser.GetFehlerText(), c.fehlerText) << c.what;
+    }
+}
+
+TEST(Mt940Parser, StatementNotesAreNoTurnovers)
+{
+    // A field 86 after the closing balance informs about the account.
+    const std::string text = Crlf({":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20A", ":62F:C231130EUR2,00",
+                                   ":64:C231130EUR2,00", ":86:Neue Entgelte ab 1.1.", "-"});
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(text, r), 3);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+}
+
+TEST(Mt940Parser, FailedTurnoverStillTakesItsDetails)
+{
+    // The FinTS fetch relies on the record count: a turnover field that
+    // cannot be read leaves a record of amount 0 with the details.
+    const std::string text = Crlf({":60F:C231129EUR1,00", ":61:231130D1,00XMSC", ":86:105?20Text", ":62F:C231130EUR1,00"});
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    ASSERT_EQ(parser.Parse(text, r), 3);
+    EXPECT_EQ(r[1].m_kind, Mt940Satz::KIND_UMSATZ);
+    EXPECT_EQ(r[1].m_amount, 0);
+    EXPECT_EQ(r[1].m_purpose, "Text");
+    EXPECT_FALSE(r[1].m_date.IsSet());
+}

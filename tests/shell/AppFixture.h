@@ -1,0 +1,104 @@
+#pragma once
+// A test of the program as a whole, headless: the program's folders,
+// registry and computer name in a temporary folder, the application object
+// started with a command line, the user's answers queued in the test driver.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "../foundation/TestFolders.h"
+#include "../store/StoreTestUtil.h"
+#include "dialogs/MainChildDlg.h"
+#include "foundation/AppInfo.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Registry.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "platform/TestDriver.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/Tarvel2App.h"
+#include "store/DataFile.h"
+#include "store/VarBase.h"
+
+class AppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        GetRecentFiles().RemoveAll();
+        SetDataFileChanged(false);
+        GetMainStore().SetTiming(FastTiming());
+        GetSecondStore().SetTiming(FastTiming());
+        // German interface and date format, whatever the machine's locale.
+        const CString key = GetUserRegistryPath("Tarvelio10");
+        WriteRegistryString(key, "Language", "0");
+        WriteRegistryString(key, "DateFormat", "0");
+    }
+    void TearDown() override
+    {
+        Stop();
+        m_app.reset();
+        SetDataFileChanged(false);
+        GetRecentFiles().RemoveAll();
+        SetDataFilePrompts(nullptr);
+        GetMainStore().SetFileName("");
+        TestDriver::Reset();
+    }
+
+    /// Runs the start-up with \p commandLine; its result.
+    bool Start(const CString& commandLine = CString())
+    {
+        m_app = std::make_unique<Ctarvel2App>();
+        m_app->m_commandLine = commandLine;
+        m_app->m_versionFile = m_folders.Path("version.htm");
+        m_started = true;
+        return m_app->InitInstance() != FALSE;
+    }
+    /// Ends the program as its entry does: the main window goes, then the exit.
+    void Stop()
+    {
+        if (!m_app || !m_started)
+            return;
+        m_started = false;
+        if (CWnd* main = m_app->m_pMainWnd; main && main->GetSafeHwnd())
+            main->DestroyWindow();
+        m_app->ExitInstance();
+    }
+
+    CMainFrame* Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
+    UINT Page() const { return Frame() ? Frame()->GetCurrentPageId() : UINT(-1); }
+    std::vector<UINT> History() const
+    {
+        std::vector<UINT> out;
+        if (Frame())
+            for (DWORD id : Frame()->GetHistory())
+                out.push_back(UINT(id));
+        return out;
+    }
+    /// Sends a command to the main window as a button or key would.
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+
+    CString DataFolderFile(const char* name) const { return m_folders.Path("user/daten/") + name; }
+    /// True when a message box showed a text beginning like string \p id.
+    static bool BoxShown(UINT id)
+    {
+        CString start = LoadStringId(id).Left(40);
+        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+            if (e.kind == TestDriver::ModalKind::MessageBox && e.text.Left(40) == start)
+                return true;
+        return false;
+    }
+    static int Count(TestDriver::ModalKind kind)
+    {
+        int n = 0;
+        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+            n += e.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    TestFolders m_folders;
+    std::unique_ptr<Ctarvel2App> m_app;
+    bool m_started = false;
+};

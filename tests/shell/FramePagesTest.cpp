@@ -1,0 +1,283 @@
+// The main frame: page switching, the back history, command routing, the
+// window's bridge and pictures of the window.
+#include "AppFixture.h"
+
+#include <QImage>
+#include <QWidget>
+#include <thread>
+
+#include "dialogs/NewDialogBar.h"
+#include "dialogs/NewHelpCtrl.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/JsonValue.h"
+#include "foundation/MainWndBridge.h"
+#include "resources/resource.h"
+#include "shell/PlaceholderPage.h"
+#include "shell/ShellValues.h"
+
+namespace {
+
+/// A page that takes the journal command itself and says when it is left.
+class CJournalTakingPage : public CMainChildDlg
+{
+public:
+    CJournalTakingPage() : CMainChildDlg(IDD_PLACEHOLDER_PAGE) { AddBarCommand(53262); }
+    static inline int s_journal = 0;
+    static inline int s_left = 0;
+    void OnLeave() override { ++s_left; }
+
+protected:
+    void OnJournal() { ++s_journal; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CJournalTakingPage, CMainChildDlg)
+    ON_COMMAND(32790, &CJournalTakingPage::OnJournal)
+END_MESSAGE_MAP()
+
+/// Registers the test page as page \p page while it lives.
+struct PageRegistration {
+    UINT page;
+    explicit PageRegistration(UINT p) : page(p) { RegisterPage(p, [] { return new CJournalTakingPage; }); }
+    ~PageRegistration() { RegisterPage(page, nullptr); }
+};
+
+/// Whether the command bar would enable \p id now.
+bool IsEnabled(CWnd* frame, UINT id)
+{
+    CCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(frame, TRUE);
+    return ui.m_bEnabled != FALSE;
+}
+
+}  // namespace
+
+class FrameTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageOptions));
+        ASSERT_TRUE(Start());
+        Frame()->ClearHistory();
+    }
+};
+
+TEST_F(FrameTest, SwitchingRecordsTheHistoryAndBackReturns)
+{
+    ASSERT_EQ(Page(), UINT(kPageOptions));
+    Command(32792);   // 5
+    Command(32791);   // 6
+    Command(32792);   // 5
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5, 6}));
+    Command(53262);
+    EXPECT_EQ(Page(), 6u);
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+
+    // The same page again is built anew and records nothing.
+    CMainChildDlg* before = Frame()->GetShownPage();
+    EXPECT_TRUE(Frame()->ShowView(6, false));
+    EXPECT_NE(Frame()->GetShownPage(), before);
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+
+    // A number outside the page table fails, but the page left is recorded.
+    EXPECT_FALSE(Frame()->ShowView(19, false));
+    EXPECT_FALSE(Frame()->ShowView(kPrintPreviewPage, false));
+    EXPECT_EQ(Page(), 6u);
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5, 6, 6}));
+}
+
+TEST_F(FrameTest, HomeClearsTheHistoryAndBackStopsAtItsEnd)
+{
+    Command(32782);   // 3
+    Command(32790);   // 7
+    Command(33020);   // home
+    EXPECT_EQ(Page(), UINT(kPageHome));
+    EXPECT_EQ(History(), (std::vector<UINT>{7}));
+    EXPECT_TRUE(IsEnabled(Frame(), 53262));
+    Command(53262);
+    EXPECT_EQ(Page(), 7u);
+    EXPECT_TRUE(History().empty());
+    EXPECT_FALSE(IsEnabled(Frame(), 53262));
+    Command(53262);
+    EXPECT_EQ(Page(), 7u);
+}
+
+TEST_F(FrameTest, ThePrintPreviewIsRecordedOnceAndBackLeavesIt)
+{
+    EXPECT_FALSE(Frame()->ShowPrintPage());   // no preview module: nothing shown
+    EXPECT_EQ(Page(), UINT(kPageOptions));
+    Frame()->ClearHistory();
+
+    PageRegistration registration(kPrintPreviewPage);
+    Command(32792);
+    EXPECT_TRUE(Frame()->ShowPrintPage());
+    EXPECT_TRUE(Frame()->ShowPrintPage());
+    EXPECT_EQ(Page(), UINT(kPrintPreviewPage));
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+    // From the preview to another page and back: the preview is not built again.
+    Command(32791);
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5, kPrintPreviewPage}));
+    Command(53262);
+    EXPECT_EQ(Page(), UINT(kPageTotals));
+    EXPECT_EQ(History(), (std::vector<UINT>{1, 5}));
+    Command(53262);
+    EXPECT_EQ(Page(), UINT(kPageReports));
+}
+
+TEST_F(FrameTest, IdleTimeUpdatesTheCommandBar)
+{
+    CMetroBarCtrl& bar = Frame()->GetCommandBar()->m_pageHalf;
+    auto backEnabled = [&bar] {
+        const int i = bar.m_buttons.Find(53262);
+        return i >= 0 && bar.m_buttons[i].enabled != 0;
+    };
+    Command(32792);
+    RunIdleProcessing();
+    EXPECT_TRUE(backEnabled());
+    Frame()->ClearHistory();   // the bar learns it at idle time
+    EXPECT_TRUE(backEnabled());
+    RunIdleProcessing();
+    EXPECT_FALSE(backEnabled());
+}
+
+TEST_F(FrameTest, ManualAndAboutCommands)
+{
+    // The manual command shows the manual page (design id 14).
+    Command(53258);
+    TestDriver::ProcessEvents(20);
+    EXPECT_EQ(Page(), UINT(kPageManual));
+    TestDriver::PushDialogResult(IDOK);
+    Command(53301);   // info: the about box
+    TestDriver::ProcessEvents(20);
+    ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
+    EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ABOUT));
+}
+
+TEST_F(FrameTest, EveryPageOfTheTableCanBeShown)
+{
+    for (UINT page = 0; page <= kLastPage; ++page) {
+        const int command = int(GetPageCommand(page));
+        Command(UINT(command));
+        EXPECT_EQ(Page(), page) << command;
+        auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
+        if (!HasRegisteredPage(page)) {
+            ASSERT_NE(shown, nullptr) << page;
+            EXPECT_EQ(shown->m_page, page);
+        }
+    }
+    EXPECT_EQ(CPlaceholderPage::PageName(kPageCash), "Kasse");
+    EXPECT_EQ(CPlaceholderPage::PageName(kPageJournalChoose), "Buchung w\xe4hlen");
+}
+
+TEST_F(FrameTest, CommandsReachTheShownPageFirst)
+{
+    PageRegistration registration(kPageReports);
+    CJournalTakingPage::s_journal = 0;
+    CJournalTakingPage::s_left = 0;
+    Command(32792);
+    ASSERT_NE(dynamic_cast<CJournalTakingPage*>(Frame()->GetShownPage()), nullptr);
+    Command(32790);   // the page takes it: no switch to the journal
+    EXPECT_EQ(CJournalTakingPage::s_journal, 1);
+    EXPECT_EQ(Page(), UINT(kPageReports));
+    Command(32791);   // not the page's: the frame shows the totals
+    EXPECT_EQ(Page(), UINT(kPageTotals));
+    EXPECT_EQ(CJournalTakingPage::s_left, 1);
+}
+
+TEST_F(FrameTest, TheLeftBarAndTheCommandBarFollowThePage)
+{
+    CNewDialogBar* left = Frame()->GetLeftBar();
+    ASSERT_NE(left, nullptr);
+    CMetroBar* bar = Frame()->GetCommandBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->m_pageHalf.m_buttons.Find(53262), 0);
+    auto shown = [](CWnd* w) { return (w->GetStyle() & WS_VISIBLE) != 0; };
+
+    // Split view: the bar on the left, the page right of it below the command bar.
+    Command(32782);
+    EXPECT_TRUE(shown(left));
+    CRect barRect, leftRect, pageRect;
+    bar->GetWindowRect(&barRect);
+    left->GetWindowRect(&leftRect);
+    Frame()->GetShownPage()->GetWindowRect(&pageRect);
+    EXPECT_EQ(pageRect.top, barRect.bottom);
+    EXPECT_EQ(pageRect.left, leftRect.right);
+    EXPECT_EQ(leftRect.top, barRect.bottom);
+
+    // The manual and the home page never show it; full screen hides it.
+    Command(32920);
+    EXPECT_FALSE(shown(left));
+    Command(32782);
+    EXPECT_TRUE(shown(left));
+    Command(33026);
+    EXPECT_FALSE(shown(left));
+    Frame()->GetShownPage()->GetWindowRect(&pageRect);
+    EXPECT_EQ(pageRect.left, barRect.left);
+    // The tab bar at the bottom went at the first page change.
+    ASSERT_NE(Frame()->GetBottomBar(), nullptr);
+    EXPECT_FALSE(shown(Frame()->GetBottomBar()));
+}
+
+TEST_F(FrameTest, FullScreenAndSplitViewKeepThePage)
+{
+    Command(32782);
+    Command(33026);
+    EXPECT_EQ(GetFullscreenFlag(), 1);
+    EXPECT_EQ(CStammdaten().GetFullscreen(), 1);
+    EXPECT_EQ(Page(), UINT(kPageCash));
+    Command(33025);
+    EXPECT_EQ(GetFullscreenFlag(), 0);
+    EXPECT_EQ(CStammdaten().GetFullscreen(), 0);
+    EXPECT_EQ(Page(), UINT(kPageCash));
+}
+
+TEST_F(FrameTest, KeysReachTheAcceleratorsWhileThePageIsActive)
+{
+    Frame()->SetActiveWindow();
+    TestDriver::ProcessEvents(10);
+    if (!IsInActiveWindow(Frame()->GetShownPage()))
+        GTEST_SKIP() << "no active window in this run";
+    TestDriver::PressKey(VK_F1, false, false, false, Frame()->GetShownPage());
+    EXPECT_EQ(Page(), UINT(kPageManual));
+    TestDriver::PressKey('F', false, true, false, Frame()->GetShownPage());
+    EXPECT_EQ(Page(), UINT(kPageSearchResult));   // no search dialog in this build: the results page
+}
+
+TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
+{
+    ASSERT_TRUE(HasMainWndHandler());
+    TestDriver::PushMessageBoxAnswer(IDNO);
+    int answer = 0;
+    std::thread worker([&answer] {
+        answer = ShowHtmlQuestion("<h1>Weiter?</h1>", CString(), MB_YESNO | MB_ICONQUESTION);
+    });
+    for (int i = 0; i < 200 && answer == 0; ++i)
+        TestDriver::ProcessEvents(10);
+    worker.join();
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(Count(TestDriver::ModalKind::MessageBox), 1);
+    // A request without a value is answered with 0.
+    EXPECT_EQ(Frame()->OnUiCommand(4711, nullptr), 0);
+}
+
+TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
+{
+    QWidget* w = Frame()->GetWidget();
+    w->showNormal();
+    Frame()->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
+    TestDriver::ProcessEvents(20);
+    Command(32800);
+    QImage options = TestDriver::Grab(Frame());
+    EXPECT_EQ(options.size(), QSize(1280, 800));
+    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_options.png"));
+    Command(32792);
+    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_placeholder.png"));
+    Command(33026);   // full screen
+    Command(33020);
+    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_home.png"));
+}

@@ -1,0 +1,241 @@
+// The program's start-up and exit, headless, on a fresh user folder.
+#include "AppFixture.h"
+
+#include <fstream>
+
+#include "foundation/FilePath.h"
+#include "foundation/Today.h"
+#include "foundation/Zeitraum.h"
+#include "resources/resource.h"
+#include "shell/DataFileChoice.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/Package.h"
+
+namespace {
+
+/// Makes a data file at \p path (it becomes the open file), with \p password
+/// when not empty, and leaves no file open.
+void MakeDataFile(const CString& path, const char* password = "")
+{
+    ASSERT_TRUE(CreateDefaultDataFile(path));
+    if (*password) {
+        ASSERT_TRUE(GetOptionTable().SetString(OPT_KENNWORT, password));
+    }
+    SetDataFileChanged(false);
+    GetRecentFiles().RemoveAll();
+    CStammdaten().SetLastFiles(CStringArray());
+}
+
+void TypePassword(const char* text)
+{
+    TestDriver::PushDialogAnswer([text](CDialog& d) {
+        d.SetDlgItemText(IDC_KENNWORT_EINGABE, text);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+}
+
+}  // namespace
+
+TEST_F(AppTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
+{
+    ASSERT_TRUE(Start());
+    const CString book = DataFolderFile("meinbuch.tvl");
+    EXPECT_TRUE(FileExists(book));
+    EXPECT_EQ(GetCurrentDataFile(), book);
+    ASSERT_EQ(GetRecentFiles().GetSize(), 1);
+    EXPECT_EQ(GetRecentFiles()[0], book);
+    // Full screen is the default: the home page, after the options page.
+    EXPECT_EQ(Page(), UINT(kPageHome));
+    EXPECT_EQ(History(), (std::vector<UINT>{0, kPageOptions}));
+    EXPECT_EQ(Frame()->GetWindowTextString(), "meinbuch.tvl");
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("Uebernahme9", 0), 1);
+    // The report period is the current month.
+    EXPECT_EQ(GetReportZeitraum().GetFrom().GetDay(), 1);
+    EXPECT_EQ(GetReportZeitraum().GetFrom().GetMonth(), GetToday().GetMonth());
+    EXPECT_EQ(CStammdaten().GetLastFiles().GetSize(), 1);
+    EXPECT_EQ(TestDriver::Shown().size(), 0u);   // nothing was asked
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+TEST_F(AppTest, TheFirstPageFollowsLastChildAndTheScreenMode)
+{
+    struct Case {
+        const char* lastChild;   // nullptr: not stored
+        int fullscreen;
+        UINT page;
+    };
+    const Case cases[] = {
+        {nullptr, 0, kPageCash}, {"5", 0, kPageReports}, {"14", 0, kPageManual}, {"-1", 0, kPageManual},
+        {"1", 0, kPageOptions},  {"5", 1, kPageHome},
+    };
+    for (const Case& c : cases) {
+        CStammdaten settings;
+        if (c.lastChild)
+            settings.WriteLocal("LastChild", c.lastChild);
+        else
+            settings.DeleteLocal("LastChild");
+        settings.WriteGlobalInt("Fullscreen", c.fullscreen);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Page(), c.page) << (c.lastChild ? c.lastChild : "none") << " " << c.fullscreen;
+        // Starting on the options page records nothing more.
+        const std::vector<UINT> history = c.page == kPageOptions ? std::vector<UINT>{0}
+                                                                 : std::vector<UINT>{0, kPageOptions};
+        EXPECT_EQ(History(), history);
+        Stop();
+    }
+}
+
+TEST_F(AppTest, ParseOpenSwitchFindsThePath)
+{
+    struct Case {
+        const char* line;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/OPEN:\"/home/anna/Meine Buecher/buch.tvl\"", "/home/anna/Meine Buecher/buch.tvl"},
+        {"/open: \"/tmp/a b.tvl\" /x", "/tmp/a b.tvl"},
+        {"/Open:  C:\\Daten\\Buch.tvl\\", "C:\\Daten\\Buch.tvl"},
+        {"-x /open:/tmp/buch.tvl", "/tmp/buch.tvl"},
+        {"/open:", ""},
+        {"/version", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseOpenSwitch(c.line), c.path) << c.line;
+}
+
+TEST_F(AppTest, OpenSwitchOpensTheNamedFile)
+{
+    CreateFolder(m_folders.Path("Meine Buecher"));
+    const CString book = m_folders.Path("Meine Buecher/Verein.tvl");
+    MakeDataFile(book);
+    ASSERT_TRUE(Start("/Open:\"" + book + "\""));
+    EXPECT_EQ(GetCurrentDataFile(), book);
+    EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
+    EXPECT_EQ(GetRecentFiles()[0], book);
+    EXPECT_EQ(Frame()->GetWindowTextString(), "Verein.tvl");
+}
+
+TEST_F(AppTest, OpenSwitchUnpacksAPackageFirst)
+{
+    const CString book = m_folders.Path("Verein.tvl");
+    MakeDataFile(book);
+    const CString package = m_folders.Path("Verein.tvlx");
+    ASSERT_TRUE(PackTvlx(book, package));
+    const CString target = m_folders.Path("entpackt.tvl");
+    TestDriver::PushFileDialogAnswer(target);
+    ASSERT_TRUE(Start("/open:" + package));
+    EXPECT_EQ(GetCurrentDataFile(), target);
+    EXPECT_TRUE(FileExists(target));
+}
+
+TEST_F(AppTest, CancellingTheUnpackingEndsTheStart)
+{
+    const CString book = m_folders.Path("Verein.tvl");
+    MakeDataFile(book);
+    const CString package = m_folders.Path("Verein.tvlx");
+    ASSERT_TRUE(PackTvlx(book, package));
+    TestDriver::PushFileDialogAnswer("");
+    EXPECT_FALSE(Start("/open:" + package));
+    EXPECT_EQ(Count(TestDriver::ModalKind::FileDialog), 1);
+    EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
+}
+
+TEST_F(AppTest, AWrongPasswordIsAskedAgainAndCancelEnds)
+{
+    const CString book = m_folders.Path("geheim.tvl");
+    MakeDataFile(book, "sesam");
+    TypePassword("falsch");
+    TestDriver::PushMessageBoxAnswer(IDOK);          // message 140
+    TestDriver::PushDialogResult(IDCANCEL);          // the second question
+    TestDriver::PushMessageBoxAnswer(IDCANCEL);      // the choice after the failure
+    EXPECT_FALSE(Start("/open:" + book));
+    EXPECT_TRUE(BoxShown(140));
+    EXPECT_TRUE(BoxShown(136));
+    EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 2);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    // The options page was shown when the start ended: the next start shows it.
+    Stop();
+    EXPECT_EQ(CStammdaten().GetLastChild(), int(kPageOptions));
+}
+
+TEST_F(AppTest, TheRightPasswordOpensAfterAWrongOneAndARetry)
+{
+    const CString book = m_folders.Path("geheim.tvl");
+    MakeDataFile(book, "sesam");
+    TypePassword("falsch");
+    TestDriver::PushMessageBoxAnswer(IDOK);          // message 140
+    TestDriver::PushDialogResult(IDCANCEL);
+    TestDriver::PushMessageBoxAnswer(IDYES);         // "Wiederholen"
+    TypePassword("SESAM");
+    ASSERT_TRUE(Start("/open:" + book));
+    EXPECT_EQ(GetCurrentDataFile(), book);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
+{
+    const CString gone = m_folders.Path("weg.tvl");
+    CStringArray recent;
+    recent.Add(gone);
+    CStammdaten().SetLastFiles(recent);
+    const CString fresh = m_folders.Path("neu.tvl");
+    TestDriver::PushMessageBoxAnswer(IDNO);          // "Andere Datei"
+    TestDriver::PushFileDialogAnswer(fresh);         // a name that does not exist yet
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(BoxShown(131));
+    EXPECT_EQ(GetCurrentDataFile(), fresh);
+    EXPECT_TRUE(FileExists(fresh));
+    EXPECT_EQ(GetRecentFiles()[0], fresh);
+}
+
+TEST_F(AppTest, VersionWritesTheVersionFileAndEnds)
+{
+    const CString before = GetCurrentDataFile();
+    EXPECT_FALSE(Start("/open:/tmp/x.tvl /VERSION"));
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    std::ifstream in(m_folders.Path("version.htm").GetString());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1011");
+    EXPECT_EQ(GetCurrentDataFile(), before);
+    EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
+}
+
+TEST_F(AppTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
+{
+    CStammdaten().WriteGlobalInt("Fullscreen", 0);
+    ASSERT_TRUE(Start());
+    Command(32792);   // reports, page 5
+    ASSERT_EQ(Page(), UINT(kPageReports));
+    Stop();
+    CStammdaten settings;
+    EXPECT_EQ(settings.GetLastChild(), int(kPageReports));
+    EXPECT_EQ(settings.ReadLocalInt("ShowHelp", -1), 1);
+    CStringArray backups;
+    FindFiles(GetBackupFolder() + "*", backups);
+    EXPECT_EQ(backups.GetSize(), 0) << "unchanged file backed up";
+
+    // A change, and a page that is not started with.
+    ASSERT_TRUE(Start());
+    Command(32784);   // other bookings, page 4
+    SetDataFileChanged(true);
+    Stop();
+    EXPECT_EQ(CStammdaten().GetLastChild(), int(kPageReports));
+    backups.RemoveAll();
+    FindFiles(GetBackupFolder() + "*", backups);
+    ASSERT_EQ(backups.GetSize(), 1);
+    EXPECT_TRUE(backups[0].Find("meinbuch.tvl") >= 0);
+}
+
+TEST_F(AppTest, RestartStartsTheProgramAgainAfterTheExit)
+{
+    ASSERT_TRUE(Start());
+    Command(53333);
+    TestDriver::ProcessEvents(50);   // the posted exit closes the main window
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    m_started = false;
+    m_app->ExitInstance();
+    ASSERT_EQ(TestDriver::StartedPrograms().size(), 1u);
+    EXPECT_TRUE(TestDriver::StartedPrograms()[0].Find("test_shell") >= 0);
+}
