@@ -88,7 +88,12 @@ void Click(CWnd* wnd);
 void PressKey(int vk, bool shift = false, bool ctrl = false, bool alt = false, CWnd* target = nullptr);
 void TypeText(CWnd* target, const CString& text);
 /// Runs pending events (and posted messages) for about \p ms milliseconds.
+/// Tests do not assert after it: they wait for the condition with WaitUntil.
 void ProcessEvents(int ms = 0);
+/// Runs events until \p done returns true or \p timeoutMs have passed;
+/// returns the last answer of \p done. A slow machine only makes the wait
+/// longer, so the deadline is generous and never the expected outcome.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 /// What the window shows, painted now.
 QImage Grab(CWnd* wnd);
