@@ -150,6 +150,19 @@ bool MatchesWildcard(const CString& name, const CString& pattern)
     return p == pLen;
 }
 
+CString FromSystemPath(const char* utf8, std::string& unusable)
+{
+    if (!utf8 || !*utf8)
+        return CString();
+    bool exact = true;
+    CString path = FromFsPath(fs::path(utf8), &exact);
+    if (exact)
+        return path;
+    if (unusable.empty())
+        unusable = utf8;
+    return CString();
+}
+
 CString FsPathForMessage(const fs::path& path)
 {
     return FromFsPath(path);

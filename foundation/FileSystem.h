@@ -16,6 +16,12 @@ std::filesystem::path ToFsPath(const CString& path);
 /// holds characters that Windows-1252 cannot write.
 CString FromFsPath(const std::filesystem::path& path, bool* exact = nullptr);
 
+/// The program path of a folder the system names (an environment value, the
+/// home folder; UTF-8). "" for a null or empty value. When Windows-1252
+/// cannot hold it the result is "" and \p unusable gets the value (when it
+/// is still empty), so the caller never works in a look-alike folder.
+CString FromSystemPath(const char* utf8, std::string& unusable);
+
 /// The name of a file-system path for a message: Windows-1252, with '?' for
 /// the characters it cannot hold.
 CString FsPathForMessage(const std::filesystem::path& path);

@@ -1,6 +1,7 @@
 #pragma once
 // What a folder holds as the file system names it (UTF-8), so a test can
 // check that an operation made exactly the files it named and no others.
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -27,3 +28,24 @@ inline std::set<std::string> FsNames(const CString& root)
 
 /// A UTF-8 text of the test source as the program's Windows-1252 text.
 inline CString Cp1252(const char* utf8) { return CString(Utf8ToCp1252(utf8)); }
+
+/// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+            m_had = true;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { m_had ? ::setenv(m_name, m_old.c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::string m_old;
+    bool m_had = false;
+};

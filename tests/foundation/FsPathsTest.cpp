@@ -12,6 +12,8 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/IniFile.h"
 #include "foundation/JsonValue.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Registry.h"
 #include "foundation/Translate.h"
 #include "foundation/UniStdioFile.h"
 #include "foundation/ZipArchive.h"
@@ -167,4 +169,43 @@ TEST(FsPaths, NamesWindows1252CannotHoldAreRefusedNotMangled)
     for (const char* made : {"p.zip", "fremd.zip", "aus/", "aus/gut.pdf"})
         want.insert(made);
     EXPECT_EQ(FsNames(folders.Root()), want);   // nothing under a mangled name
+}
+
+TEST(FsPaths, UserAndConfigFoldersAreUsedByTheirNamesOrRefused)
+{
+    TestFolders folders;
+    const std::string root = ToFsPath(folders.Root()).string();
+    struct Case { const char* name; bool usable; };
+    const Case kCases[] = {{"Müller", true}, {"Michał", false}};
+    for (const Case& c : kCases) {
+        const std::string folder = root + c.name;
+        std::filesystem::create_directory(folder);
+        const std::set<std::string> before = FsNames(folders.Root());
+        {
+            ScopedEnv home("TARVELIO_HOME", folder + "/tv");
+            ScopedEnv config("XDG_CONFIG_HOME", folder + "/config");
+            SetProgramFolders(nullptr, nullptr);
+            SetRegistryFiles(nullptr, nullptr);
+            const bool written = WriteRegistryString("HKEY_CURRENT_USER/Software/Pelmarot", "Probe", "1");
+            if (c.usable) {
+                EXPECT_EQ(GetUnusableProgramFolder(), "");
+                EXPECT_EQ(GetUnusableConfigFolder(), "");
+                EXPECT_EQ(GetProgramFolder(), Cp1252((folder + "/tv/").c_str()));
+                EXPECT_TRUE(written);
+                std::set<std::string> want = before;
+                for (const char* made : {"/tv/", "/tv/backup/", "/tv/daten/", "/tv/tmp/", "/config/",
+                                         "/config/Pelmarot/", "/config/Pelmarot/registry.ini"})
+                    want.insert(c.name + std::string(made));
+                EXPECT_EQ(FsNames(folders.Root()), want);
+            } else {
+                EXPECT_EQ(GetUnusableProgramFolder(), folder + "/tv");
+                EXPECT_EQ(GetUnusableConfigFolder(), folder + "/config");
+                EXPECT_FALSE(FolderExists(GetProgramFolder()));
+                EXPECT_FALSE(written);
+                EXPECT_EQ(FsNames(folders.Root()), before);   // no look-alike folder
+            }
+        }
+        SetProgramFolders(folders.Path("user"), folders.Path("install"));
+        SetRegistryFiles(folders.Path("registry.ini"), folders.Path("machine.ini"));
+    }
 }

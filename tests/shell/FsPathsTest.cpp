@@ -187,3 +187,22 @@ TEST_F(FsPathsTest, ANameWindows1252CannotHoldIsRefusedAndAskedAgain)
     want.insert({"Michael Müller.tvl", "Michael Müller.tvl.files/"});
     EXPECT_EQ(FsNames(m_root), want);
 }
+
+class FsStartTest : public AppTest {};
+
+TEST_F(FsStartTest, AUserFolderWindows1252CannotHoldStopsTheStart)
+{
+    const std::string folder = ToFsPath(m_folders.Root()).string() + "Michał";
+    std::filesystem::create_directory(folder);
+    const std::set<std::string> before = FsNames(m_folders.Root());
+    {
+        ScopedEnv home("TARVELIO_HOME", folder + "/tv");
+        SetProgramFolders(nullptr, m_folders.Path("install"));
+        TestDriver::PushMessageBoxAnswer(IDOK);
+        EXPECT_FALSE(Start());
+        EXPECT_TRUE(BoxShown(29023));
+        EXPECT_TRUE(MessageNamed("Micha?/tv"));
+        EXPECT_EQ(FsNames(m_folders.Root()), before);   // nothing made anywhere
+    }
+    SetProgramFolders(m_folders.Path("user"), m_folders.Path("install"));
+}
