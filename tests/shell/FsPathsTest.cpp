@@ -179,10 +179,16 @@ TEST_F(FsPathsTest, ANameWindows1252CannotHoldIsRefusedAndAskedAgain)
     TestDriver::Reset();
     const CString good = m_root + Cp1252("Michael Müller.tvl");
     TestDriver::PushFileDialogAnswerUtf8(chosen);
-    TestDriver::PushMessageBoxAnswer(IDOK);
+    CString shown;
+    TestDriver::PushMessageBoxAction([&shown](CDialog& d) {
+        shown = d.GetDlgItem(IDC_UNIBOX_TEXT)->GetWindowTextString();
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "fspaths_unusable_name.png"));
+        d.EndDialog(IDOK);
+    });
     TestDriver::PushFileDialogAnswer(good);
     Command(32818);
     EXPECT_EQ(GetCurrentDataFile(), good);
+    EXPECT_GE(shown.Find("Micha?/Buch.tvl"), 0) << shown.GetString();
     std::set<std::string> want = before;
     want.insert({"Michael Müller.tvl", "Michael Müller.tvl.files/"});
     EXPECT_EQ(FsNames(m_root), want);
