@@ -35,7 +35,9 @@ bool PackTvlx(const CString& dataFile, const CString& package)
     CZipArchive zip;
     if (!zip.Create(package))
         return false;
-    WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); });
+    // Without its data file a package is no copy: nothing is written then.
+    if (!WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); }))
+        return false;
     CStringArray unusable;
     zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
     if (!zip.Close())
