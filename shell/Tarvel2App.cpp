@@ -14,6 +14,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Registry.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/TextFunctions.h"
@@ -105,6 +106,15 @@ BOOL Ctarvel2App::InitInstance()
     InstallHtmlMessageBox();
     InstallZeitraumUi();
     InstallDataFileDialogs();
+
+    // A user or config folder whose name Windows-1252 cannot hold would be
+    // worked on under a look-alike name: refuse to start, naming it.
+    for (const std::string& folder : {GetUnusableProgramFolder(), GetUnusableConfigFolder()}) {
+        if (!folder.empty()) {
+            ShowUnusablePathBox(folder);
+            return FALSE;
+        }
+    }
 
     // Language, date format, translation table, framework images.
     CUniApp::InitInstance();

@@ -35,9 +35,15 @@ bool PackTvlx(const CString& dataFile, const CString& package)
     CZipArchive zip;
     if (!zip.Create(package))
         return false;
-    WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); });
-    zip.AddFilesMatching(dataFile + ".files/*.pdf");
-    return zip.Close();
+    // Without its data file a package is no copy: nothing is written then.
+    if (!WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); }))
+        return false;
+    CStringArray unusable;
+    zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
+    if (!zip.Close())
+        return false;
+    ShowUnusableFilesBox(unusable);
+    return true;
 }
 
 CString UnpackTvlx(const CString& package)
@@ -57,7 +63,9 @@ CString UnpackTvlx(const CString& package)
             ShowHtmlMessageId(414, MB_ICONWARNING);
             continue;
         }
-        zip.ExtractMatching("*.pdf", documents);
+        CStringArray unusable;
+        zip.ExtractMatching("*.pdf", documents, nullptr, &unusable);
+        ShowUnusableFilesBox(unusable);
         const int entry = zip.FindFirstEntry("*.tvl");
         if (entry < 0) {
             ShowHtmlMessageId(416, MB_ICONWARNING);
@@ -76,17 +84,21 @@ bool SaveDataFileCopy(const CString& source, const CString& target)
     if (GetExtension(target).CompareNoCase("tvlx") == 0)
         return PackTvlx(source, target);
     const CString sourceDocs = source + ".files";
+    CStringArray unusable;
     if (FolderExists(sourceDocs)) {
         const CString targetDocs = AddBackslash(target + ".files");
         if (!CreateFolder(target + ".files"))
             return false;
         CStringArray pdfs;
-        FindFiles(sourceDocs + "/*.pdf", pdfs);
+        FindFiles(sourceDocs + "/*.pdf", pdfs, &unusable);
         for (const CString& name : pdfs)
             if (!CopyFileOver(AddBackslash(sourceDocs) + name, targetDocs + name))
                 return false;
     }
-    return CopyDataFile(source, target);
+    if (!CopyDataFile(source, target))
+        return false;
+    ShowUnusableFilesBox(unusable);
+    return true;
 }
 
 bool AutoBackupDataFile()
@@ -100,8 +112,9 @@ bool AutoBackupDataFile()
     if (current.IsEmpty())
         return true;
 
-    CStringArray pdfs;
-    FindFiles(GetDocumentsPath("*.pdf"), pdfs);
+    CStringArray pdfs, unusable;
+    FindFiles(GetDocumentsPath("*.pdf"), pdfs, &unusable);
+    pdfs.Append(unusable);   // a package, which names what it cannot take
     CString target = CStammdaten().GetBackupFolder() + GetFileNamePart(current);
     if (pdfs.IsEmpty()) {
         if (target.CompareNoCase(current) == 0 || IsSameFile(target, current))

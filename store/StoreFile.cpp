@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
+
 bool CStoreFile::Open(const CString& path)
 {
     Close();
     do {
-        m_fd = ::open(path.GetString(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(ToFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
     m_error = m_fd < 0 ? errno : 0;
     return m_fd >= 0;
@@ -125,7 +128,7 @@ bool CStoreFile::Unlock(int64_t offset, int64_t length)
 int64_t CStoreFile::GetFileLength(const CString& path)
 {
     struct stat st {};
-    if (::stat(path.GetString(), &st) != 0)
+    if (::stat(ToFsPath(path).c_str(), &st) != 0)
         return -1;
     return st.st_size;
 }
@@ -135,5 +138,5 @@ CString SystemErrorText(int error)
     char buf[256];
     // GNU strerror_r returns the text, which may or may not lie in buf.
     const char* text = ::strerror_r(error, buf, sizeof buf);
-    return CString(text);
+    return CString(Utf8ToCp1252(text ? text : ""));
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/BufferedWriter.h"
+#include "foundation/FileSystem.h"
 #include "store/VarArchiv.h"
 #include "store/VarData.h"
 
@@ -263,7 +264,7 @@ bool CVarBase::DeleteFile()
 {
     OperationLock lock(*this, true);
     ForceClose();
-    if (::unlink(m_fileName.GetString()) != 0 && errno != ENOENT)
+    if (::unlink(ToFsPath(m_fileName).c_str()) != 0 && errno != ENOENT)
         return false;
     DiscardIndex();
     return true;
@@ -1076,7 +1077,7 @@ bool CVarBase::RebuildNextId()
 void CVarBase::WriteLog(const CString& text)
 {
     const CString path = GetLogFileName();
-    const int fd = ::open(path.GetString(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(ToFsPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
     const CString line = text + "\n";
