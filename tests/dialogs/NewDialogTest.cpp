@@ -26,8 +26,18 @@ public:
     explicit CKontoTestDlg(CWnd* parent, UINT id = IDD_DLG_KONTO) : CNewDialog(id, parent) {}
     CString m_nummer = "1000";
     CString m_name = "Kasse";
+    static constexpr UINT kMarker = 0x7FF0;
+    bool m_markerSeen = false;
 
 protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kMarker) {
+            m_markerSeen = true;
+            return TRUE;
+        }
+        return CNewDialog::OnCommand(wParam, lParam);
+    }
     void DoDataExchange(CDataExchange* pDX) override
     {
         CNewDialog::DoDataExchange(pDX);
@@ -37,6 +47,15 @@ protected:
             DDX_Text(pDX, IDC_NAME, m_name);
     }
 };
+
+/// Waits until the messages posted to the dialog so far have been handled:
+/// a command posted after them arrives after them.
+bool Settled(CKontoTestDlg& dlg)
+{
+    dlg.m_markerSeen = false;
+    dlg.PostMessage(WM_COMMAND, CKontoTestDlg::kMarker);
+    return TestDriver::WaitUntil([&] { return dlg.m_markerSeen; });
+}
 
 QString PngPath(const char* name)
 {
@@ -200,18 +219,16 @@ TEST_F(NewDialogTest, FocusAndErrorColours)
             return PixelAt(TestDriver::Grab(w), CPoint(r.right - 6, r.Height() / 2));
         };
         nummer->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(nummer), GetDesignColor(63));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(nummer) == GetDesignColor(63); }));
         EXPECT_EQ(inside(name), RGB(255, 255, 255));
 
         k.m_errorCtrlId = IDC_NUMMER;
         name->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(name), GetDesignColor(63));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(name) == GetDesignColor(63); }));
         EXPECT_EQ(inside(nummer), RGB(255, 255, 255));   // faulty, but without the focus
         nummer->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(nummer), RGB(255, 214, 214));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(nummer) == RGB(255, 214, 214); }));
+        EXPECT_EQ(inside(name), RGB(255, 255, 255));
         TestDriver::Grab(&d).save(PngPath("konto_error.png"));
         d.EndDialog(IDOK);
     });
@@ -234,9 +251,8 @@ TEST_F(NewDialogTest, HelpPanelTextsAndWidths)
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), expected);   // the first field has the focus
 
         d.GetDlgItem(IDC_NAME)->SetFocus();
-        TestDriver::ProcessEvents(20);
         LoadStringTranslated(expected, IDC_NAME);
-        EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), expected);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return k.m_helpCtrl.GetWindowTextString() == expected; }));
         TestDriver::Grab(&d).save(PngPath("konto_help.png"));
 
         d.SendMessage(WM_COMMAND, IDC_HELP_PANEL);
@@ -250,14 +266,13 @@ TEST_F(NewDialogTest, HelpPanelTextsAndWidths)
 
         // Clicking the symbol toggles the panel through the dialog.
         TestDriver::ClickAt(&k.m_helpCtrl, CPoint(6, 6));
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(GetShowHelp(), 1);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return GetShowHelp() == 1; }));
         EXPECT_EQ(WindowRect(&k.m_helpCtrl).Width(), panelWidth);
         EXPECT_EQ(WindowRect(&d).Width(), dialogWidth);
 
         // A click beside every link does nothing.
         TestDriver::ClickAt(&k.m_helpCtrl, CPoint(30, 120));
-        TestDriver::ProcessEvents(20);
+        ASSERT_TRUE(Settled(k));
         EXPECT_EQ(GetShowHelp(), 1);
         d.EndDialog(IDOK);
     });
@@ -271,8 +286,14 @@ TEST_F(NewDialogTest, AFixedHelpTextStays)
         auto& k = static_cast<CKontoTestDlg&>(d);
         EXPECT_TRUE(k.m_helpTextFixed);
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Immer da</h1><br>Dieser Text bleibt.");
-        d.GetDlgItem(IDC_NUMMER)->SetFocus();
-        TestDriver::ProcessEvents(20);
+        // The field gets the focus anew: from the OK button.
+        CWnd* ok = d.GetDlgItem(IDOK);
+        CWnd* nummer = d.GetDlgItem(IDC_NUMMER);
+        ok->SetFocus();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == ok; }));
+        nummer->SetFocus();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == nummer; }));
+        ASSERT_TRUE(Settled(k));
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Immer da</h1><br>Dieser Text bleibt.");
         d.EndDialog(IDOK);
     });
@@ -301,8 +322,10 @@ TEST_F(NewDialogTest, TranslatedIntoEnglish)
         EXPECT_EQ(d.GetDlgItem(IDCANCEL)->GetWindowTextString(), "Cancel");
         EXPECT_EQ(d.GetDlgItem(IDC_HINWEIS)->GetWindowTextString(), "Ein Hinweis im Kasten");
         d.GetDlgItem(IDC_NUMMER)->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Number</h1><br><br>Enter the account's number.<br><br>e.g. '1000'");
+        EXPECT_TRUE(TestDriver::WaitUntil([&] {
+            return k.m_helpCtrl.GetWindowTextString() ==
+                   "<h1>Number</h1><br><br>Enter the account's number.<br><br>e.g. '1000'";
+        }));
         TestDriver::Grab(&d).save(PngPath("konto_english.png"));
         d.EndDialog(IDOK);
     });
@@ -344,6 +367,9 @@ TEST_F(NewDialogTest, ModalDialogsDimTheirOwner)
             p.drawImage(dr.left - WindowRect(&main).left, dr.top - WindowRect(&main).top, TestDriver::Grab(&d));
         }
         screen.save(PngPath("dimmed.png"));
+        // Beside the dialog the main window shows darkened.
+        const QImage plain = TestDriver::Grab(&main);
+        EXPECT_LT(screen.pixelColor(4, 4).lightness() + 40, plain.pixelColor(4, 4).lightness());
 
         CKontoTestDlg inner(&d, IDD_DLG_FIXED);
         TestDriver::PushDialogAnswer([&](CDialog& i) {

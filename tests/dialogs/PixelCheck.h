@@ -42,3 +42,18 @@ inline int InkIn(const QImage& image, const CRect& r, COLORREF background, int d
         }
     return ink;
 }
+
+/// Whether some pixel inside \p r is within \p tolerance of \p colour in
+/// every channel (anti-aliased text rarely has its exact colour).
+inline bool HasColourNear(const QImage& image, const CRect& r, COLORREF colour, int tolerance = 40)
+{
+    for (int y = std::max(0, int(r.top)); y < std::min(image.height(), int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(image.width(), int(r.right)); ++x) {
+            const COLORREF c = PixelAt(image, x, y);
+            if (std::abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+                std::abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+                std::abs(GetBValue(c) - GetBValue(colour)) <= tolerance)
+                return true;
+        }
+    return false;
+}
