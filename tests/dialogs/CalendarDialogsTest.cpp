@@ -3,7 +3,7 @@
 #include "dialogs/UniKalenderDlg.h"
 #include "foundation/Translate.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "tests/foundation/TestClock.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "foundation/Translate.h"
 #include "platform/Controls.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <gtest/gtest.h>
 

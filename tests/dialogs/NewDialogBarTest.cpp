@@ -8,7 +8,7 @@
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

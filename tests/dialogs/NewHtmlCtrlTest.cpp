@@ -8,7 +8,7 @@
 #include "platform/Dc.h"
 #include "platform/Shell.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <QClipboard>

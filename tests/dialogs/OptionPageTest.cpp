@@ -5,7 +5,7 @@
 #include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

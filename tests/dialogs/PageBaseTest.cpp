@@ -10,7 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
-#include "tests/dialogs/PixelCheck.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "store/DataFile.h"
 
 #include <gtest/gtest.h>

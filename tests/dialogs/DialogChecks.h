@@ -1,9 +1,15 @@
 #pragma once
-// What a rendered dialog shows, for the dialog tests: colours at points and
-// whether something is drawn inside a rectangle. The checks do not depend on
-// how a font rasterises: they ask for ink in a control's rectangle, or for
-// the exact colour of an area the program fills itself.
+// Checks for the dialog tests.
+//
+// What a rendered dialog shows: colours at points and whether something is
+// drawn inside a rectangle. They do not depend on how a font rasterises:
+// they ask for ink in a control's rectangle, or for the exact colour of an
+// area the program fills itself.
+//
+// Whether the messages posted so far have been handled, without counting
+// event rounds.
 #include "platform/Geometry.h"
+#include "platform/TestDriver.h"
 #include "platform/Wnd.h"
 
 #include <QColor>
@@ -56,4 +62,35 @@ inline bool HasColourNear(const QImage& image, const CRect& r, COLORREF colour, 
                 return true;
         }
     return false;
+}
+
+/// Waits until the messages posted so far, to any window, have been handled.
+/// The layer hands posted messages over in the order they were posted, so a
+/// message posted after them to a window of the test's own arrives after
+/// them. (A message that a handler posts in turn may come later.)
+inline bool PostedMessagesHandled()
+{
+    constexpr UINT kMarker = WM_USER + 0x7F0;
+    class MarkerWnd : public CWnd
+    {
+    public:
+        bool seen = false;
+
+    protected:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == kMarker) {
+                seen = true;
+                return 0;
+            }
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    };
+    MarkerWnd marker;
+    if (!marker.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0))
+        return false;
+    marker.PostMessage(kMarker);
+    const bool handled = TestDriver::WaitUntil([&] { return marker.seen; });
+    marker.DestroyWindow();
+    return handled;
 }
