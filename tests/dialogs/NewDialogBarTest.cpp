@@ -32,18 +32,6 @@ public:
     }
 };
 
-/// Waits until the commands posted to \p frame so far have reached it: a
-/// command posted after them arrives last. It is taken off the record.
-bool Settled(CBarFrame& frame)
-{
-    const UINT marker = 0x7FF0;
-    frame.PostMessage(WM_COMMAND, marker);
-    if (!TestDriver::WaitUntil([&] { return !frame.m_heard.empty() && frame.m_heard.back() == marker; }))
-        return false;
-    frame.m_heard.pop_back();
-    return true;
-}
-
 COLORREF Pixel(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);
@@ -131,7 +119,7 @@ TEST_F(NewDialogBarTest, ConvertsItsTemplate)
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->command, 32783u);
     TestDriver::ClickAt(&bar.m_groupCtrl, bank->rect.CenterPoint());
-    ASSERT_TRUE(Settled(m_frame));
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(std::count(m_frame.m_heard.begin(), m_frame.m_heard.end(), 32783u), 1);
     bar.DestroyWindow();
 }
@@ -203,7 +191,7 @@ TEST_F(NewDialogBarTest, LogoIsALink)
     EXPECT_EQ(bar.m_logoRect.bottom, 300 - DpiScale(15));
     TestDriver::ClickAt(&bar, CPoint(bar.m_logoRect.left + 2, bar.m_logoRect.top - 4));   // beside it
     TestDriver::ClickAt(&bar, bar.m_logoRect.CenterPoint());
-    ASSERT_TRUE(Settled(m_frame));
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{ID_PELMAROT});
     bar.DestroyWindow();
 }

@@ -10,6 +10,7 @@
 #include "platform/DataExchange.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,8 @@ public:
     explicit CKontoTestDlg(CWnd* parent, UINT id = IDD_DLG_KONTO) : CNewDialog(id, parent) {}
     CString m_nummer = "1000";
     CString m_name = "Kasse";
-    static constexpr UINT kMarker = 0x7FF0;
-    bool m_markerSeen = false;
 
 protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
-    {
-        if (LOWORD(wParam) == kMarker) {
-            m_markerSeen = true;
-            return TRUE;
-        }
-        return CNewDialog::OnCommand(wParam, lParam);
-    }
     void DoDataExchange(CDataExchange* pDX) override
     {
         CNewDialog::DoDataExchange(pDX);
@@ -47,15 +38,6 @@ protected:
             DDX_Text(pDX, IDC_NAME, m_name);
     }
 };
-
-/// Waits until the messages posted to the dialog so far have been handled:
-/// a command posted after them arrives after them.
-bool Settled(CKontoTestDlg& dlg)
-{
-    dlg.m_markerSeen = false;
-    dlg.PostMessage(WM_COMMAND, CKontoTestDlg::kMarker);
-    return TestDriver::WaitUntil([&] { return dlg.m_markerSeen; });
-}
 
 QString PngPath(const char* name)
 {
@@ -272,7 +254,7 @@ TEST_F(NewDialogTest, HelpPanelTextsAndWidths)
 
         // A click beside every link does nothing.
         TestDriver::ClickAt(&k.m_helpCtrl, CPoint(30, 120));
-        ASSERT_TRUE(Settled(k));
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(GetShowHelp(), 1);
         d.EndDialog(IDOK);
     });
@@ -293,7 +275,7 @@ TEST_F(NewDialogTest, AFixedHelpTextStays)
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == ok; }));
         nummer->SetFocus();
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == nummer; }));
-        ASSERT_TRUE(Settled(k));
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Immer da</h1><br>Dieser Text bleibt.");
         d.EndDialog(IDOK);
     });

@@ -185,30 +185,15 @@ TEST(HtmlViewShell, OnlyWebAndMailAddressesOpen)
 class RecordingDialog : public CNewDialog
 {
 public:
-    static constexpr int kMarker = 0x7FF0;
     explicit RecordingDialog(UINT id) : CNewDialog(id, nullptr) {}
     std::vector<std::pair<int, int>> clicks;   // id, pressed region
-    bool markerSeen = false;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if (LOWORD(wParam) == kMarker) {
-            markerSeen = true;
-            return TRUE;
-        }
         if (auto* v = dynamic_cast<CNewHtmlCtrl*>(GetDlgItem(LOWORD(wParam))))
             clicks.emplace_back(LOWORD(wParam), v->m_pressedRegion);
         return CNewDialog::OnCommand(wParam, lParam);
     }
 };
-
-/// Waits until the messages posted to the dialog so far have been handled:
-/// a command posted after them arrives after them.
-bool Settled(RecordingDialog& dlg)
-{
-    dlg.markerSeen = false;
-    dlg.PostMessage(WM_COMMAND, RecordingDialog::kMarker);
-    return TestDriver::WaitUntil([&] { return dlg.markerSeen; });
-}
 
 class HtmlViewTest : public ::testing::Test
 {
@@ -302,15 +287,15 @@ TEST_F(HtmlViewTest, LinksOpenOnTheDesktopButtonsNotifyTheParent)
         ASSERT_EQ(TestDriver::OpenedUrls().size(), 2u);
         EXPECT_EQ(TestDriver::OpenedUrls()[0], "http://www.example.de");
         EXPECT_EQ(TestDriver::OpenedUrls()[1], "mailto:info@example.de");
-        ASSERT_TRUE(Settled(dlg));
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_TRUE(dlg.clicks.empty());                    // links do not click the button
 
         TestDriver::ClickAt(view, centre(2));
-        ASSERT_TRUE(Settled(dlg));
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.clicks.size(), 1u);
         EXPECT_EQ(dlg.clicks[0].second, 2);                 // the region pressed
         TestDriver::ClickAt(view, CPoint(5, 50));            // elsewhere: a click with no region
-        ASSERT_TRUE(Settled(dlg));
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.clicks.size(), 2u);
         EXPECT_EQ(dlg.clicks[1].second, -1);
         d.EndDialog(IDOK);
@@ -346,7 +331,7 @@ TEST_F(HtmlViewTest, SelectAndCopy)
         QGuiApplication::clipboard()->setText(QString());
         TestDriver::PushPopupMenuChoice("Text kopieren");
         TestDriver::ClickAt(view, CPoint(first.left + 2, first.top + 3), true);
-        ASSERT_TRUE(Settled(dlg));
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("zwei drei vier"));
 
         // A click beside the words clears the selection.

@@ -172,19 +172,7 @@ protected:
         return page;
     }
     CMetroBarCtrl& Bar() { return m_host.m_bar.m_pageHalf; }
-    /// Waits until the commands posted so far have been handled: a command
-    /// nobody takes, posted after them, reaches the frame last. It is taken
-    /// off the frame's record.
-    bool Settled()
-    {
-        const UINT marker = 0xBFF0;
-        std::vector<UINT>& heard = m_host.m_frame.m_heard;
-        m_host.PostMessage(WM_COMMAND, marker);
-        if (!TestDriver::WaitUntil([&] { return !heard.empty() && heard.back() == marker; }))
-            return false;
-        heard.pop_back();
-        return true;
-    }
+
     void Resize(int width, int height)
     {
         m_host.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -302,12 +290,12 @@ TEST_F(PageBaseTest, BarClicksReachThePage)
     CTestPage* page = ShowTestPage();
     ASSERT_NE(page, nullptr);
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_NEW));
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_new, 1);
 
     TestDriver::PushPopupMenuChoice("Aktueller Monat");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_PERIOD));
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_month, 1);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_EQ(Bar().m_buttons.GetAt(Bar().m_buttons.Find(ID_T_PERIOD)).checked, 0);
@@ -316,7 +304,7 @@ TEST_F(PageBaseTest, BarClicksReachThePage)
     // The view menu's commands are the frame's: the page passes them on.
     TestDriver::PushPopupMenuChoice("Kasse");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_PAGE_VIEW));
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     ASSERT_EQ(m_host.m_frame.m_heard.size(), 1u);
     EXPECT_EQ(m_host.m_frame.m_heard[0], 32782u);
 }
@@ -343,7 +331,7 @@ TEST_F(PageBaseTest, FileMenuListsTheRecentFiles)
     });
     TestDriver::PushPopupMenuChoice("laden.tvl");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_PAGE_FILEMENU));
-    const bool settled = Settled();
+    const bool settled = PostedMessagesHandled();
     recent.RemoveAll();
     for (int i = 0; i < saved.GetSize(); ++i)
         recent.Add(saved[i]);
@@ -370,7 +358,7 @@ TEST_F(PageBaseTest, IdleUpdateFollowsThePage)
         EXPECT_EQ(enabled(33020), 1);
     }
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_DELETE));
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_deleted, 0);
     EXPECT_EQ(Bar().HitTest(Centre(Bar(), ID_T_DELETE)), -1);
 }
@@ -384,13 +372,13 @@ TEST_F(PageBaseTest, PageKeysStepThePeriod)
     edit->SetFocus();
     for (int vk : {VK_NEXT, VK_PRIOR, VK_LEFT, VK_RIGHT}) {
         TestDriver::PressKey(vk, false, false, false, edit);
-        ASSERT_TRUE(Settled());   // the step handler reads the direction of its key
+        ASSERT_TRUE(PostedMessagesHandled());   // the step handler reads the direction of its key
     }
     EXPECT_EQ(page->m_steps, (std::vector<int>{1, 0, 0, 1}));
     page->m_paging = 0;
     TestDriver::PressKey(VK_NEXT, false, false, false, edit);
     TestDriver::PressKey(VK_LEFT, false, false, false, edit);
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_steps.size(), 4u);
 }
 
@@ -509,7 +497,7 @@ TEST_F(PageBaseTest, SendAndPrintOutput)
     CTestPage* page = ShowTestPage();
     ASSERT_NE(page, nullptr);
     page->SendMessage(WM_COMMAND, ID_PAGE_SEND, 0);
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(m_host.m_frame.m_heard, std::vector<UINT>{ID_PAGE_SEND_FRAME});
     CCmdUI ui;
     ui.m_nID = ID_PAGE_PRINT_OUTPUT;
