@@ -84,7 +84,6 @@ public:
 
 struct SentCall {
     HWND hwnd = nullptr;
-    bool started = false;
     bool done = false;
     LRESULT result = 0;
 };
@@ -140,7 +139,7 @@ void RunSentCall(SentCall& call, UINT message, WPARAM wParam, LPARAM lParam)
         std::lock_guard<std::mutex> lock(g_sendMutex);
         if (call.done)
             return;   // answered already: its window closed
-        call.started = true;
+        // Started: a closing window no longer answers it early.
         g_waitingCalls.erase(std::remove_if(g_waitingCalls.begin(), g_waitingCalls.end(),
                                             [&](const std::shared_ptr<SentCall>& c) { return c.get() == &call; }),
                              g_waitingCalls.end());
