@@ -407,6 +407,11 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     }
 }
 
+int WaitingSends(CWnd* wnd)
+{
+    return wnd ? WaitingSendsTo(wnd->m_hWnd) : 0;
+}
+
 QImage Grab(CWnd* wnd)
 {
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;

@@ -98,6 +98,10 @@ void ProcessEvents(int ms = 0);
 /// returns the last answer of \p done. A slow machine only makes the wait
 /// longer, so the deadline is generous and never the expected outcome.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+/// Messages other threads have sent to \p wnd that wait for the
+/// user-interface thread (not begun yet): a test can close a window exactly
+/// while a worker waits in it.
+int WaitingSends(CWnd* wnd);
 
 /// What the window shows, painted now.
 QImage Grab(CWnd* wnd);
