@@ -143,11 +143,9 @@ TEST_F(ButtonsTest, DesignButtonHover)
     button.m_autoDelete = 0;
     ASSERT_TRUE(button.Attach(IDC_B_ONE, &m_host));
     TestDriver::MoveMouse(&button, CPoint(5, 5));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(button.m_hover, 1);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return button.m_hover == 1; }));
     TestDriver::MoveMouse(m_host.GetDlgItem(IDC_B_THREE), CPoint(5, 5));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(button.m_hover, 0);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return button.m_hover == 0; }));
     button.DestroyWindow();
 }
 
@@ -216,14 +214,13 @@ TEST_F(ButtonsTest, ColoredButtonClick)
     Drag(*button, CPoint(-20, -20));
     EXPECT_TRUE(button->m_hover);   // still pressed
     Release(*button, CPoint(-20, -20));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_ONE), 0);
     EXPECT_FALSE(button->m_hover);
     EXPECT_NE(CWnd::GetCapture(), button);
 
     TestDriver::Click(button);
-    TestDriver::ProcessEvents(10);
-    ASSERT_EQ(m_host.Count(IDC_B_ONE), 1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(IDC_B_ONE) == 1; }));
     EXPECT_EQ(m_host.m_heard.back().lParam, 0);   // posted by the button, not its window
 }
 
@@ -299,14 +296,16 @@ TEST_F(ButtonsTest, CheckBoxStates)
     ASSERT_TRUE(box.SubclassDlgItem(IDC_B_CHECK, &m_host));
     EXPECT_EQ(box.SendMessage(WM_GETCHECKSTATE), 1);
     m_host.m_probe = [&]() { return box.m_state; };
+    int clicks = 0;
     for (int expected : {1, 2, 0}) {
         TestDriver::Click(&box);
-        TestDriver::ProcessEvents(10);
-        ASSERT_FALSE(m_host.m_heard.empty());
+        ++clicks;
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(IDC_B_CHECK) == clicks; }));
         EXPECT_EQ(m_host.m_heard.back().id, UINT(IDC_B_CHECK));
         EXPECT_EQ(m_host.m_heard.back().state, expected);
         EXPECT_EQ(box.m_state, expected);
     }
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_CHECK), 3);   // the button's own notification is not passed on
 
     box.m_threeState = 0;
