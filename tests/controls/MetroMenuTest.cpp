@@ -46,12 +46,45 @@ QString PngPath(const QString& name)
     return QStringLiteral("png/") + name;
 }
 
-/// Height of a command item of a menu at font size 10.
-int ItemHeight()
+/// Item \p pos of the menu being shown in \p popup, in the popup's client
+/// coordinates: the items stand one below the other under a one-pixel frame,
+/// each as high as the menu measures it.
+CRect ItemRect(CWnd* popup, int pos)
 {
-    TEXTMETRIC tm;
-    GetUiTextMetrics(&tm, 100);
-    return tm.tmHeight * 5 / 3;
+    CMetroMenu* menu = CMetroMenu::GetCurrent();
+    CRect client;
+    popup->GetClientRect(&client);
+    int top = 1;
+    for (int i = 0; menu && i <= pos; ++i) {
+        MENUITEMINFO info;
+        info.fMask = MIIM_ID | MIIM_DATA;
+        menu->GetMenuItemInfo(UINT(i), &info, TRUE);
+        MEASUREITEMSTRUCT item{};
+        item.CtlType = ODT_MENU;
+        item.itemID = info.wID;
+        item.itemData = info.dwItemData;
+        menu->MeasureItem(&item);
+        if (i == pos)
+            return CRect(1, top, client.right - 1, top + int(item.itemHeight));
+        top += int(item.itemHeight);
+    }
+    return CRect();
+}
+
+COLORREF ColorAt(const QImage& image, CPoint p)
+{
+    const QColor c = image.pixelColor(p.x, p.y);
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+/// Whether \p area of \p image holds pixels other than \p background.
+bool HasInk(const QImage& image, const CRect& area, COLORREF background)
+{
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (ColorAt(image, CPoint(x, y)) != background)
+                return true;
+    return false;
 }
 
 class MetroMenuTest : public ::testing::Test
@@ -120,8 +153,7 @@ TEST_F(MetroMenuTest, TrackCommandsReachTheOwner)
     EXPECT_EQ(list.m_texts.GetAt(2), "Einf\xFCgen");   // texts are Windows-1252
     TestDriver::PushPopupMenuChoice("Kopieren");
     EXPECT_TRUE(list.TrackCommands(&m_owner, 0, 20, 20));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_owner.m_lastCommand, UINT(ID_CMD_COPY));
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_owner.m_lastCommand == UINT(ID_CMD_COPY); }));
 }
 
 TEST_F(MetroMenuTest, SwatchesAreShared)
@@ -133,20 +165,25 @@ TEST_F(MetroMenuTest, SwatchesAreShared)
     ASSERT_EQ(list.m_swatchColors.GetSize(), 2);
     EXPECT_EQ(list.m_images.GetAt(0), list.m_images.GetAt(2));
     QImage shown;
-    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) { shown = TestDriver::Grab(e.popup); });
+    CRect first;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        shown = TestDriver::Grab(e.popup);
+        first = ItemRect(e.popup, 0);
+    });
     int32_t value = 2;
     TestDriver::PushPopupMenuAnswer(0);
     list.ChooseItem(value, &m_owner, 0, 0, 10, 10);
     ASSERT_FALSE(shown.isNull());
+    ASSERT_FALSE(first.IsRectEmpty());
     shown.save(PngPath(QStringLiteral("menu_swatches.png")));
     // The swatch of the first entry: the middle of its image column.
-    const int h = ItemHeight();
-    const QColor c = shown.pixelColor(1 + 12, 1 + h / 2);
-    EXPECT_EQ(RGB(c.red(), c.green(), c.blue()), RGB(255, 200, 200));
+    EXPECT_EQ(ColorAt(shown, CPoint(first.left + 12, first.CenterPoint().y)), RGB(255, 200, 200));
 }
 
 // The owner-drawn look in every colour scheme, with the second item under
 // the mouse: symbols, the bold default item, an accelerator, a separator.
+// The hovered item is in the scheme's highlight, the default item on light
+// grey, the others on the menu background; the separator is a line.
 TEST_F(MetroMenuTest, RenderedInEveryScheme)
 {
     SetCommandImage(ID_CMD_COPY, 10);
@@ -160,19 +197,34 @@ TEST_F(MetroMenuTest, RenderedInEveryScheme)
         list.AddSeparator();
         list.AddItem("Drucken", 9, ID_CMD_PRINT);
         list.AddItem("Ohne Symbol", -1, 1);
-        COLORREF hot = 0;
+        bool shown = false;
         TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
-            const int h = ItemHeight();
-            TestDriver::MoveMouse(e.popup, CPoint(40, 1 + h + h / 2));
+            shown = true;
+            CRect items[5];
+            for (int i = 0; i < 5; ++i)
+                items[i] = ItemRect(e.popup, i);
+            TestDriver::MoveMouse(e.popup, CPoint(40, items[1].CenterPoint().y));
             const QImage image = TestDriver::Grab(e.popup);
             image.save(PngPath(QStringLiteral("menu_scheme%1.png").arg(scheme)));
-            const QColor c = image.pixelColor(image.width() - 6, 1 + h + h / 2);
-            hot = RGB(c.red(), c.green(), c.blue());
+            auto edge = [&](int i) { return ColorAt(image, CPoint(items[i].right - 2, items[i].CenterPoint().y)); };
+            EXPECT_EQ(edge(1), GetDesignColor(33)) << scheme;   // the highlight of the scheme
+            EXPECT_EQ(edge(0), GetDesignColor(28)) << scheme;
+            EXPECT_EQ(edge(3), RGB(240, 240, 240)) << scheme;   // "Drucken", the default item
+            EXPECT_EQ(edge(4), GetDesignColor(28)) << scheme;
+            EXPECT_EQ(ColorAt(image, CPoint(items[2].CenterPoint().x, (items[2].top + items[2].bottom) / 2)),
+                      GetDesignColor(2))
+                << scheme;
+            for (int i : {0, 1, 3, 4}) {
+                CRect text = items[i];
+                text.left += 30;
+                text.right -= 4;
+                EXPECT_TRUE(HasInk(image, text, edge(i))) << scheme << " item " << i;
+            }
         });
         int32_t value = ID_CMD_PRINT;
         TestDriver::PushPopupMenuAnswer(0);
         list.ChooseItem(value, &m_owner, 0, 0, 10, 10);
-        EXPECT_EQ(hot, GetDesignColor(33)) << scheme;   // the highlight of the scheme
+        EXPECT_TRUE(shown) << scheme;
     }
 }
 
@@ -190,8 +242,7 @@ TEST_F(MetroMenuTest, ContextMenuTakesTheOwnersStates)
     });
     TestDriver::PushPopupMenuChoice("Drucken");
     EXPECT_TRUE(TrackMetroContextMenu(IDR_CTRL_CONTEXT, &m_owner, 30, 30));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_owner.m_lastCommand, UINT(ID_CMD_PRINT));
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_owner.m_lastCommand == UINT(ID_CMD_PRINT); }));
     EXPECT_TRUE(pasteState & MF_CHECKED);
     EXPECT_TRUE(deleteState & MF_GRAYED);
     EXPECT_TRUE(pasteState & MF_OWNERDRAW);
