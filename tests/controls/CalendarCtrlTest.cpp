@@ -287,6 +287,7 @@ TEST_F(CalendarCtrlTest, ViewsRendered)
         EXPECT_GT(std::abs(Luminance(ink) - Luminance(dark.m_background)), 100) << day;   // readable
     }
     EXPECT_TRUE(TestDriver::RenderToPng(&dark, "controls_calendar_dark.png"));
+    dark.DestroyWindow();   // leaves the mouse hook while its object still exists
 }
 
 }  // namespace
