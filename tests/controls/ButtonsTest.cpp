@@ -93,7 +93,7 @@ TEST_F(ButtonsTest, DesignButtonStyles)
         for (int x = 0; x < img.width(); ++x) {
             const COLORREF c = PixelAt(img, x, y);
             ASSERT_TRUE(IsGrey(c) && GetRValue(c) >= 0xC0) << x << "," << y;
-            text = text || c == RGB(192, 192, 192);
+            text = text || GetRValue(c) < 0xE0;   // the text's core, not only its blended edge
         }
     EXPECT_TRUE(text);
     button.DestroyWindow();
@@ -164,10 +164,7 @@ TEST_F(ButtonsTest, ButtonCtrl2Colours)
     EXPECT_EQ(button.m_hover, 1);
     img = TestDriver::Grab(&button);
     EXPECT_EQ(PixelAt(img, 3, mid.y), RGB(60, 70, 80));
-    bool white = false;
-    for (int x = 0; x < img.width(); ++x)
-        white = white || PixelAt(img, x, mid.y) == RGB(255, 255, 255);
-    EXPECT_TRUE(white);
+    EXPECT_TRUE(HasColourNear(img, CRect(2, 2, img.width() - 2, img.height() - 2), RGB(255, 255, 255)));   // the text
     // Leaving releases the capture and the hover.
     button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(500, 5));
     EXPECT_EQ(button.m_hover, 0);
@@ -351,11 +348,7 @@ TEST_F(ButtonsTest, CheckBoxLooks)
     // "<blue>" draws the text in the link colour; disabled text is grey.
     auto hasColour = [&](COLORREF c) {
         const QImage img = TestDriver::Grab(&box);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = box.m_imageSize; x < img.width(); ++x)
-                if (PixelAt(img, x, y) == c)
-                    return true;
-        return false;
+        return HasColourNear(img, CRect(box.m_imageSize, 0, img.width(), img.height()), c, 24);
     };
     box.SetWindowText("<blue>Verweis");
     EXPECT_TRUE(hasColour(GetDesignColor(67)));

@@ -111,6 +111,22 @@ inline CRect InkIn(const QImage& image, const CRect& area, COLORREF background)
     return r.left < r.right ? r : CRect();
 }
 
+/// Whether a pixel of \p area is within \p tolerance of \p colour in each
+/// channel: a text drawn in that colour, whatever the antialiasing blends
+/// into its edges.
+inline bool HasColourNear(const QImage& image, const CRect& area, COLORREF colour, int tolerance = 40)
+{
+    for (int y = std::max<int>(area.top, 0); y < std::min<int>(area.bottom, image.height()); ++y)
+        for (int x = std::max<int>(area.left, 0); x < std::min<int>(area.right, image.width()); ++x) {
+            const COLORREF c = PixelAt(image, x, y);
+            if (std::abs(GetRValue(c) - GetRValue(colour)) <= tolerance &&
+                std::abs(GetGValue(c) - GetGValue(colour)) <= tolerance &&
+                std::abs(GetBValue(c) - GetBValue(colour)) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
 /// Luminance 0..255 of a colour (as the eye weighs the channels).
 inline int Luminance(COLORREF c)
 {

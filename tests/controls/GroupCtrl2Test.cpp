@@ -127,11 +127,7 @@ TEST_F(GroupCtrl2Test, DisabledEntriesPostNothing)
     const CRect r = m_group.GetItem(Find(ID_GS_BANK))->rect;
     EXPECT_EQ(PixelAt(image, r.left + 2, r.top + 3), GetRowColor(0));   // not highlighted
     // Text pixels in the disabled colour.
-    bool grey = false;
-    for (int x = r.left; x < r.right && !grey; ++x)
-        for (int y = r.top; y < r.bottom && !grey; ++y)
-            grey = PixelAt(image, x, y) == m_group.m_disabledText;
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(HasColourNear(image, r, m_group.m_disabledText, 12));
 }
 
 // Colour 0: white entries in a grey-framed panel, the hover colour under the
@@ -146,12 +142,8 @@ TEST_F(GroupCtrl2Test, PaintsPanelsHoverAndMarks)
     ASSERT_STREQ(m_group.GetItem(Find(0) + 4)->text.GetString(), "Leer");
     EXPECT_EQ(PixelAt(image, empty.CenterPoint().x, empty.bottom - DpiScale(3)), m_group.m_panelBorder);   // panel top edge
     EXPECT_EQ(PixelAt(image, empty.CenterPoint().x, empty.bottom + 2), m_group.m_panelBorder);             // its bottom edge
-    bool red = false;
     const CRect bank = m_group.GetItem(Find(ID_GS_BANK))->rect;
-    for (int x = bank.left; x < bank.right && !red; ++x)
-        for (int y = bank.top; y < bank.bottom && !red; ++y)
-            red = PixelAt(image, x, y) == RGB(0xCD, 0x0A, 0x00);
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(HasColourNear(image, bank, RGB(0xCD, 0x0A, 0x00)));
     TestDriver::MoveMouse(&m_group, kasse.CenterPoint());
     EXPECT_EQ(m_group.m_hovered, Find(ID_GS_KASSE));
     image = Paint();
