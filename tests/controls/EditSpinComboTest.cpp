@@ -172,6 +172,7 @@ TEST_F(EditSpinComboTest, SpinPressBesideTheArrows)
     CRect client;
     spin.GetClientRect(&client);
     EXPECT_EQ(spin.m_hitRects[1].right, client.right);
+    ASSERT_FALSE(spin.m_hitRects[0].PtInRect(CPoint(5, 5)));   // beside both arrows
     spin.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     if (spin.m_timerId)
         spin.KillTimer(spin.m_timerId);

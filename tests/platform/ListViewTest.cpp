@@ -227,7 +227,11 @@ TEST_F(ListFixture, MouseSelectsLikeAListShould)
     EXPECT_EQ(host.Count(NM_DBLCLK), 1);
 
     // Below the last row: nothing selected any more.
-    TestDriver::ClickAt(&list, CPoint(20, 190));
+    CRect last, client;
+    list.GetItemRect(4, &last, LVIR_BOUNDS);
+    list.GetClientRect(&client);
+    ASSERT_LT(last.bottom + 2, client.bottom);
+    TestDriver::ClickAt(&list, CPoint(20, (last.bottom + client.bottom) / 2));
     EXPECT_TRUE(Selected().empty());
 }
 
