@@ -49,16 +49,18 @@ QString PngPath(const QString& name)
 /// Item \p pos of the menu being shown in \p popup, in the popup's client
 /// coordinates: the items stand one below the other under a one-pixel frame,
 /// each as high as the menu measures it.
-CRect ItemRect(CWnd* popup, int pos)
+CRect ItemRect(CWnd* popup, int pos, CMenu* shown = nullptr)
 {
     CMetroMenu* menu = CMetroMenu::GetCurrent();
+    if (!shown)
+        shown = menu;
     CRect client;
     popup->GetClientRect(&client);
     int top = 1;
     for (int i = 0; menu && i <= pos; ++i) {
         MENUITEMINFO info;
         info.fMask = MIIM_ID | MIIM_DATA;
-        menu->GetMenuItemInfo(UINT(i), &info, TRUE);
+        shown->GetMenuItemInfo(UINT(i), &info, TRUE);
         MEASUREITEMSTRUCT item{};
         item.CtlType = ODT_MENU;
         item.itemID = info.wID;
@@ -229,19 +231,50 @@ TEST_F(MetroMenuTest, RenderedInEveryScheme)
 }
 
 // A context menu from the resources: owner-drawn, translated, with the
-// owner's command states; a checked item shows the check symbol.
+// owner's command states; a checked item shows the check symbol, a
+// disabled one light grey text.
 TEST_F(MetroMenuTest, ContextMenuTakesTheOwnersStates)
 {
     SetCommandImage(ID_CMD_COPY, 10);
     UINT pasteState = 0, deleteState = 0;
+    bool shown = false;
     TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        shown = true;
         CMetroMenu* menu = CMetroMenu::GetCurrent();
         pasteState = menu->GetMenuState(ID_CMD_PASTE, MF_BYCOMMAND);
         deleteState = menu->GetMenuState(ID_CMD_DELETE, MF_BYCOMMAND);
-        TestDriver::Grab(e.popup).save(PngPath(QStringLiteral("menu_context.png")));
+        const QImage image = TestDriver::Grab(e.popup);
+        image.save(PngPath(QStringLiteral("menu_context.png")));
+        CMenu* items = menu->GetSubMenu(0);
+        ASSERT_NE(items, nullptr);
+        const COLORREF back = GetDesignColor(28);
+        auto symbol = [&](int pos) {
+            const CRect r = ItemRect(e.popup, pos, items);
+            return CRect(r.left, r.top, r.left + menu->m_imageWidth, r.bottom);
+        };
+        auto text = [&](int pos) {
+            CRect r = ItemRect(e.popup, pos, items);
+            r.left += menu->m_imageWidth + 2;
+            return r;
+        };
+        EXPECT_TRUE(HasInk(image, symbol(0), back));    // the copy symbol
+        EXPECT_TRUE(HasInk(image, symbol(1), back));    // the check of "Einfügen"
+        EXPECT_FALSE(HasInk(image, symbol(3), back));   // "Löschen" has none
+        auto strongest = [&](const CRect& r) {
+            int darkest = 255;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    const COLORREF c = ColorAt(image, CPoint(x, y));
+                    darkest = std::min(darkest, (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000);
+                }
+            return darkest;
+        };
+        EXPECT_GT(strongest(text(3)), 120);   // disabled: light grey
+        EXPECT_LT(strongest(text(4)), 100);   // "Drucken": dark
     });
     TestDriver::PushPopupMenuChoice("Drucken");
     EXPECT_TRUE(TrackMetroContextMenu(IDR_CTRL_CONTEXT, &m_owner, 30, 30));
+    EXPECT_TRUE(shown);
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_owner.m_lastCommand == UINT(ID_CMD_PRINT); }));
     EXPECT_TRUE(pasteState & MF_CHECKED);
     EXPECT_TRUE(deleteState & MF_GRAYED);
