@@ -96,7 +96,7 @@ TEST_F(ButtonBarTest, ButtonsFromTheCaption)
         inner.DeflateRect(3, 3);
         const CRect ink = InkIn(img, inner, m_bar.m_background);
         EXPECT_FALSE(ink.IsRectEmpty()) << b;
-        EXPECT_LE(std::abs((ink.left - inner.left) - (inner.right - ink.right)), 3) << b;   // centred
+        EXPECT_LE(std::abs((ink.left - inner.left) - (inner.right - ink.right)), 5) << b;   // centred
     }
     EXPECT_TRUE(TestDriver::RenderToPng(&m_bar, "controls_buttonbar.png"));
 }

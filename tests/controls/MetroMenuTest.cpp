@@ -1,5 +1,6 @@
 #include "data/controls_test.h"
 
+#include "CommandHost.h"
 #include "controls/MetroMenu.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
@@ -73,20 +74,12 @@ CRect ItemRect(CWnd* popup, int pos, CMenu* shown = nullptr)
     return CRect();
 }
 
-COLORREF ColorAt(const QImage& image, CPoint p)
-{
-    const QColor c = image.pixelColor(p.x, p.y);
-    return RGB(c.red(), c.green(), c.blue());
-}
+COLORREF ColorAt(const QImage& image, CPoint p) { return PixelAt(image, p.x, p.y); }
 
 /// Whether \p area of \p image holds pixels other than \p background.
 bool HasInk(const QImage& image, const CRect& area, COLORREF background)
 {
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (ColorAt(image, CPoint(x, y)) != background)
-                return true;
-    return false;
+    return !InkIn(image, area, background).IsRectEmpty();
 }
 
 class MetroMenuTest : public ::testing::Test
@@ -260,17 +253,8 @@ TEST_F(MetroMenuTest, ContextMenuTakesTheOwnersStates)
         EXPECT_TRUE(HasInk(image, symbol(0), back));    // the copy symbol
         EXPECT_TRUE(HasInk(image, symbol(1), back));    // the check of "Einfügen"
         EXPECT_FALSE(HasInk(image, symbol(3), back));   // "Löschen" has none
-        auto strongest = [&](const CRect& r) {
-            int darkest = 255;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x) {
-                    const COLORREF c = ColorAt(image, CPoint(x, y));
-                    darkest = std::min(darkest, (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000);
-                }
-            return darkest;
-        };
-        EXPECT_GT(strongest(text(3)), 120);   // disabled: light grey
-        EXPECT_LT(strongest(text(4)), 100);   // "Drucken": dark
+        EXPECT_GT(Luminance(StrongestInk(image, text(3), back)), 120);   // disabled: light grey
+        EXPECT_LT(Luminance(StrongestInk(image, text(4), back)), 100);   // "Drucken": dark
     });
     TestDriver::PushPopupMenuChoice("Drucken");
     EXPECT_TRUE(TrackMetroContextMenu(IDR_CTRL_CONTEXT, &m_owner, 30, 30));
