@@ -131,12 +131,16 @@ TEST_F(CombosTest, PictureComboRendered)
     CRect field;
     combo->GetWindowRect(&field);
     m_dlg.ScreenToClient(&field);
-    field.DeflateRect(3, 3);
-    EXPECT_GT(InkIn(dialog, field, PixelAt(dialog, field.right - 40, field.CenterPoint().y)).Width(),
-              combo->m_imageSize * 2);   // the picture and "Bank"
+    // A band through the middle of the field: the picture, then "Bank".
+    const int size = combo->m_imageSize, mid = field.CenterPoint().y;
+    const COLORREF fieldFill = PixelAt(dialog, field.left + 3 * size / 2 + 60, mid - size / 2);
+    EXPECT_FALSE(InkIn(dialog, CRect(field.left + 2, mid - 3, field.left + size, mid + 3), fieldFill).IsRectEmpty());
+    EXPECT_FALSE(InkIn(dialog, CRect(field.left + 3 * size / 2 + 2, mid - 3, field.left + 3 * size / 2 + 40, mid + 3),
+                       fieldFill)
+                     .IsRectEmpty());
     EXPECT_TRUE(TestDriver::RenderToPng(&m_dlg, "controls_bitmapcombo.png"));
 
-    const int count = combo->GetCount(), h = combo->m_itemHeight, size = combo->m_imageSize;
+    const int count = combo->GetCount(), h = combo->m_itemHeight;
     QImage list(200, count * h, QImage::Format_RGB32);
     QPainter painter(&list);
     for (int i = 0; i < count; ++i)
