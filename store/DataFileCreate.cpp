@@ -213,6 +213,7 @@ int CreateDataFile(const CString& path, int vorlage, int mitUst, const CString& 
     options.SetString(OPT_WAEHRUNG, waehrung);
     options.GetNeuDatum();
 
+    SetDataFileChanged(false);  // setting up the new file is no change to back up
     ActivateDataFile(path);
     AddRecentFile(path);
     return 1;
