@@ -79,6 +79,26 @@ COLORREF LinienfarbeOf(int index)
     }
 }
 
+// Reads everything the program keeps of the open file anew.
+void LoadFromDataFile()
+{
+    OpenFileState& state = State();
+    COptionTable& options = GetOptionTable();
+    options.Load();
+    GetEuLandArray().Load();
+    GetWaehrung(options.GetWaehrung());
+    GetDecimalMark(options.GetDezimalzeichen());
+
+    state.druckSchriftgroesse = options.GetInt(OPT_SCHRIFTGROESSE, 8);
+    state.druckLinienfarbe = LinienfarbeOf(options.GetInt(OPT_LINIENFARBE, 0));
+
+    GetKontenVerzeichnis().RemoveAll();
+    GetKontenVerzeichnis().Reload();
+
+    state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
+    GetPrintHeaderText() = state.printHeader;   // the process-wide header of printed reports
+}
+
 }  // namespace
 
 void SetDataFilePrompts(CDataFilePrompts* prompts)
@@ -135,6 +155,9 @@ void ShowReadOnlyNotice()
     CString text;
     FormatStringResource(text, 30463, GetFileNamePart(State().current));
     ShowHtmlMessage(text, MB_ICONWARNING);
+    // What was changed in memory only gives way to what the file holds.
+    if (IsDataFileReadOnly())
+        LoadFromDataFile();
     State().readOnlyNoticed = false;
 }
 
@@ -198,20 +221,7 @@ int ActivateDataFile(const CString& path, bool readOnly)
     if (!FolderExists(state.documents))
         CreateFolder(state.documents);  // a failure shows when a document is copied
 
-    COptionTable& options = GetOptionTable();
-    options.Load();
-    GetEuLandArray().Load();
-    GetWaehrung(options.GetWaehrung());
-    GetDecimalMark(options.GetDezimalzeichen());
-
-    state.druckSchriftgroesse = options.GetInt(OPT_SCHRIFTGROESSE, 8);
-    state.druckLinienfarbe = LinienfarbeOf(options.GetInt(OPT_LINIENFARBE, 0));
-
-    GetKontenVerzeichnis().RemoveAll();
-    GetKontenVerzeichnis().Reload();
-
-    state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
-    GetPrintHeaderText() = state.printHeader;   // the process-wide header of printed reports
+    LoadFromDataFile();
     state.changed = false;
     return 1;
 }
