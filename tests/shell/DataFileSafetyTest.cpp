@@ -219,14 +219,16 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsOnlyReadUntilRepairedAfterASafetyCopy)
         d.PostMessage(WM_COMMAND, IDOK);
     });
     CString notice;
+    const size_t shownBefore = TestDriver::Shown().size();
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_readonly_notice.png", IDOK, &notice));
     EditBookkeepingOptions(Frame());
     EXPECT_TRUE(TestDriver::WaitUntil([] { return BoxShown(30463); }));
     EXPECT_NE(notice.Find(Cp1252Of("schreibgeschützt")), -1) << notice;
-    int notices = 0;
-    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
-        notices += e.kind == TestDriver::ModalKind::MessageBox && e.text.Find(notice.Left(60)) == 0 ? 1 : 0;
-    EXPECT_EQ(notices, 1);   // once for all the values the dialog saved
+    std::vector<CString> boxes;
+    for (size_t i = shownBefore; i < TestDriver::Shown().size(); ++i)
+        if (TestDriver::Shown()[i].kind == TestDriver::ModalKind::MessageBox)
+            boxes.push_back(TestDriver::Shown()[i].text);
+    EXPECT_EQ(boxes, std::vector<CString>{notice});   // once for all the values the dialog saved
     EXPECT_EQ(GetOptionTable().GetWaehrung(), waehrung);   // what the file holds
     EXPECT_EQ(Bytes(damaged), bytes);
     EXPECT_FALSE(IsDataFileChanged());
