@@ -10,7 +10,6 @@
 #include "shell/KennwortAbfrageDlg.h"
 #include "store/DataFileCreate.h"
 #include "store/FilePassword.h"
-#include "store/Package.h"
 
 namespace {
 
@@ -118,14 +117,9 @@ bool ConfirmReplacingDataFile(const CString& path)
         ShowHtmlMessage(text, MB_ICONWARNING);
         return false;
     }
+    // Creating the file keeps the old one as a safety copy first.
     FormatStringResource(text, 30466, GetFileNamePart(path));
-    if (ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        return false;
-    if (!SaveSafetyCopy(path, "vor Ersetzen").IsEmpty())
-        return true;
-    FormatStringResource(text, 30462, path);
-    ShowHtmlMessage(text, MB_ICONWARNING);
-    return false;
+    return ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool CreateDefaultDataFile(const CString& path)

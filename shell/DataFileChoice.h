@@ -33,13 +33,12 @@ CString DataFileFilter(bool withPackages);
 CString ChooseDataFileToOpen(CWnd* owner);
 /// Lets the user name a new data file, proposing \p proposedName in the
 /// data folder or, when that exists, the first free "name2", "name3" ....
-/// An existing file is replaced only when the user agrees and a safety copy
-/// of it was written (ConfirmReplacingDataFile). The path, or "" when
-/// cancelled or refused.
+/// An existing file is chosen only when the user agrees to replace it
+/// (ConfirmReplacingDataFile). The path, or "" when cancelled or refused.
 CString ChooseNewDataFile(const CString& proposedName, CWnd* owner);
 /// Whether a new data file may be made at \p path: a free name may; the
 /// open file never (message); another existing file only when the user
-/// agrees to replace it and its safety copy was written.
+/// agrees to replace it (CreateDataFile then keeps its safety copy).
 bool ConfirmReplacingDataFile(const CString& path);
 /// Creates the data file \p path with the chart of accounts of the
 /// interface language and VAT on; it becomes the open file. False when it

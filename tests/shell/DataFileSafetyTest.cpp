@@ -317,6 +317,18 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     const CStringArray copies = Backups("verein vor Ersetzen");
     ASSERT_EQ(copies.GetSize(), 1);
     EXPECT_EQ(Bytes(GetBackupFolder() + copies[0]), old);
+
+    // Without a safety copy (the name leaves no room for one) nothing is replaced.
+    const CString longName = DataFolderFile(CString('x', 225) + ".tvl");
+    MakeBook(longName, 700);
+    const std::vector<uint8_t> longBytes = Bytes(longName);
+    TestDriver::PushFileDialogAnswer(longName);
+    TestDriver::PushMessageBoxAnswer(IDYES);
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    Command(32815);
+    EXPECT_TRUE(BoxShown(30462));
+    EXPECT_EQ(Bytes(longName), longBytes);
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
 }
 
 // A settings change is a change of the file: the exit backs it up.
