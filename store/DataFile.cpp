@@ -230,10 +230,11 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
 {
     if (EndsWithNoCase(path, ".wmr")) {
         const CString previous = GetCurrentDataFile();
+        const bool previousReadOnly = IsDataFileReadOnly();
         if (!ConvertOldDataFile(path, true)) {
             State().current = previous;
             if (!previous.IsEmpty())
-                ActivateDataFile(previous);
+                ActivateDataFile(previous, previousReadOnly);
             return false;
         }
     }
@@ -271,8 +272,8 @@ bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks)
         return false;
     }
     // The open file's store may hold this file: it lets go before the repair.
-    if (GetMainStore().GetFileName() == path)
-        GetMainStore().SetFileName(path);
+    if (IsSameFile(GetMainStore().GetFileName(), path))
+        GetMainStore().SetFileName(GetMainStore().GetFileName());
     CVarBase store(path);
     store.SetTiming(GetMainStore().GetTiming());
     const int cleared = store.Repair();
