@@ -77,6 +77,11 @@ protected:
         m_book = DataFolderFile("meinbuch.tvl");
         ASSERT_EQ(GetCurrentDataFile(), m_book);
     }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        GetMainStore().SetReadOnly(false);   // the next test starts with a writable store
+    }
     /// A data file at \p path with one booking of \p betrag; \p m_book stays open.
     void MakeBook(const CString& path, int32_t betrag)
     {
