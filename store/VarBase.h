@@ -86,7 +86,7 @@ public:
     int Repair();
     /// Called for each write that reached the file (true) and for each write
     /// refused because the store is read-only (false), on the writing thread
-    /// inside the store's operation: it must not use the store.
+    /// inside the store's operation: it must not read or write records.
     using WriteObserver = std::function<void(bool written)>;
     void SetWriteObserver(WriteObserver observer);
 
