@@ -242,11 +242,13 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsOnlyReadUntilRepairedAfterASafetyCopy)
     // Yes: the copy of the damaged bytes first, then the repair.
     TestDriver::PushFileDialogAnswer(damaged);
     TestDriver::PushMessageBoxAnswer(IDYES);
-    TestDriver::PushMessageBoxAnswer(IDOK);   // repaired
+    CString repaired;
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repaired.png", IDOK, &repaired));
     Command(32804);
     EXPECT_TRUE(BoxShown(30461));
     const CStringArray copies = Backups("schaden vor Reparatur");
     ASSERT_EQ(copies.GetSize(), 1);
+    EXPECT_NE(repaired.Find(copies[0]), -1) << repaired;   // says where the copy is
     EXPECT_EQ(Bytes(GetBackupFolder() + copies[0]), bytes);
     EXPECT_EQ(CVarBase::CheckFile(damaged).state, CVarBase::FileCheck::State::Sound);
     EXPECT_FALSE(IsDataFileReadOnly());
@@ -267,9 +269,11 @@ TEST_F(DataFileSafetyTest, NoRepairWithoutTheSafetyCopy)
 
     TestDriver::PushFileDialogAnswer(damaged);
     TestDriver::PushMessageBoxAnswer(IDYES);
-    TestDriver::PushMessageBoxAnswer(IDOK);
+    CString refused;
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_no_safety_copy.png", IDOK, &refused));
     Command(32804);
     EXPECT_TRUE(BoxShown(30462));
+    EXPECT_NE(refused.Find("Sicherungskopie"), -1) << refused;
     EXPECT_EQ(Bytes(damaged), bytes);
     EXPECT_TRUE(IsDataFileReadOnly());
     EXPECT_EQ(Backups("xxx").GetSize(), 0);
@@ -296,9 +300,11 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
 
     // The open file: refused, whatever the answer.
     TestDriver::PushFileDialogAnswer(m_book);
-    TestDriver::PushMessageBoxAnswer(IDOK);
+    CString refused;
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_open_file_refused.png", IDOK, &refused));
     Command(32815);
     EXPECT_TRUE(BoxShown(30467));
+    EXPECT_NE(refused.Find("'meinbuch.tvl' ist die ge"), -1) << refused;
     EXPECT_EQ(Bytes(m_book), open);
     EXPECT_EQ(GetCurrentDataFile(), m_book);
 
