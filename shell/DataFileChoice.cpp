@@ -10,6 +10,8 @@
 #include "shell/KennwortAbfrageDlg.h"
 #include "store/DataFileCreate.h"
 #include "store/FilePassword.h"
+#include "store/Package.h"
+#include "store/VarBase.h"
 
 namespace {
 
@@ -120,6 +122,31 @@ bool ConfirmReplacingDataFile(const CString& path)
     // Creating the file keeps the old one as a safety copy first.
     FormatStringResource(text, 30466, GetFileNamePart(path));
     return ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool ConfirmOverwritingFile(const CString& target)
+{
+    if (!FileExists(target))
+        return true;
+    CString text;
+    const CString current = GetCurrentDataFile();
+    if (!current.IsEmpty() && IsSameFile(target, current)) {
+        FormatStringResource(text, 30467, GetFileNamePart(target));
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
+    FormatStringResource(text, 30468, GetFileNamePart(target));
+    if (ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    using FileState = CVarBase::FileCheck::State;
+    const FileState state = CVarBase::CheckFile(target).state;
+    if (state != FileState::Sound && state != FileState::Damaged)
+        return true;  // no bookkeeping: nothing to keep
+    if (!SaveSafetyCopy(target, "vor Ersetzen").IsEmpty())
+        return true;
+    FormatStringResource(text, 30462, target);
+    ShowHtmlMessage(text, MB_ICONWARNING);
+    return false;
 }
 
 bool CreateDefaultDataFile(const CString& path)

@@ -40,6 +40,10 @@ CString ChooseNewDataFile(const CString& proposedName, CWnd* owner);
 /// open file never (message); another existing file only when the user
 /// agrees to replace it (CreateDataFile then keeps its safety copy).
 bool ConfirmReplacingDataFile(const CString& path);
+/// Whether a copy may be written to \p target: a free name may; the open
+/// file never (message); another existing file only when the user agrees,
+/// and a data file only after its safety copy was written.
+bool ConfirmOverwritingFile(const CString& target);
 /// Creates the data file \p path with the chart of accounts of the
 /// interface language and VAT on; it becomes the open file. False when it
 /// cannot be created.

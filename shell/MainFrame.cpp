@@ -332,8 +332,9 @@ void CMainFrame::OnSaveCopy()
     request.proposedName = ChangeExtToTvlx(name);
     request.folder = GetFolderPart(current);
     request.defaultExt = "tvlx";
+    request.confirmOverwrite = false;  // asked below, with a safety copy
     const CString target = RunFileDialog(this, request);
-    if (target.IsEmpty())
+    if (target.IsEmpty() || !ConfirmOverwritingFile(target))
         return;
     if (!SaveDataFileCopy(current, target))
         ShowFileErrorBox(target);
@@ -351,8 +352,9 @@ void CMainFrame::OnSaveAs()
     request.proposedName = GetFileNamePart(current);
     request.folder = GetFolderPart(current);
     request.defaultExt = "tvl";
+    request.confirmOverwrite = false;  // asked below, with a safety copy
     const CString target = RunFileDialog(this, request);
-    if (target.IsEmpty() || target == current)
+    if (target.IsEmpty() || target == current || !ConfirmOverwritingFile(target))
         return;
     if (!SaveDataFileCopy(current, target))
         return;

@@ -342,6 +342,39 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     EXPECT_EQ(GetCurrentDataFile(), m_book);
 }
 
+// "Save as" and "Save a copy" over an existing bookkeeping ask in German
+// and keep a safety copy; the open file is never a copy's target.
+TEST_F(DataFileSafetyTest, ACopyOverwritesABookkeepingOnlyWhenAskedAndKeepsIt)
+{
+    const CString verein = m_folders.Path("verein.tvl");
+    MakeBook(verein, 2500);
+    const std::vector<uint8_t> old = Bytes(verein);
+
+    TestDriver::PushFileDialogAnswer(verein);
+    TestDriver::PushMessageBoxAnswer(IDNO);
+    Command(32818);
+    EXPECT_TRUE(BoxShown(30468));
+    EXPECT_EQ(Bytes(verein), old);
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
+
+    TestDriver::PushFileDialogAnswer(verein);
+    TestDriver::PushMessageBoxAnswer(IDYES);
+    Command(32818);
+    EXPECT_EQ(GetCurrentDataFile(), verein);
+    EXPECT_EQ(Betraege(), (std::vector<int32_t>{}));   // the copy of meinbuch.tvl
+    const CStringArray copies = Backups("verein vor Ersetzen");
+    ASSERT_EQ(copies.GetSize(), 1);
+    EXPECT_EQ(Bytes(GetBackupFolder() + copies[0]), old);
+
+    const std::vector<uint8_t> open = Bytes(verein);
+    TestDriver::Reset();
+    TestDriver::PushFileDialogAnswer(verein);
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    Command(32819);
+    EXPECT_TRUE(BoxShown(30467));
+    EXPECT_EQ(Bytes(verein), open);
+}
+
 // A settings change is a change of the file: the exit backs it up.
 TEST_F(DataFileSafetyTest, TheExitBacksUpASettingsChange)
 {
