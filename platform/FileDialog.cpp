@@ -87,6 +87,8 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
     case FileDialogMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The program may ask itself, in its own words and with its own care.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         break;
     }
     ModalStack().push_back(owner ? owner->GetSafeHwnd() : nullptr);

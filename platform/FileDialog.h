@@ -26,6 +26,7 @@ struct FileDialogRequest {
     CString folder;         ///< starting folder; empty: the current directory
     CString proposedName;   ///< file name proposed in the name field
     CString defaultExt;     ///< appended (with '.') to a typed name without extension
+    bool confirmOverwrite = true;  ///< Save: the dialog asks before an existing file is chosen
 };
 
 /// Runs the dialog over \p owner (null: the main window). The chosen path

@@ -231,9 +231,10 @@ bool Ctarvel2App::OpenStartFile(CString path)
             return false;
         }
     }
-    // Opening asks the password; after a failure the user decides again.
+    // Opening asks the password; after a failure (also a file that is no
+    // data file) the user decides again.
     CString opened = path;
-    while (!OpenDataFile(opened, true)) {
+    while (!OpenDataFile(opened, true, false)) {
         CString text;
         FormatStringResource(text, 136, path);
         switch (AskOpenFailure(text)) {

@@ -1,5 +1,6 @@
 #include "store/Package.h"
 
+#include <ctime>
 #include <functional>
 
 #include "foundation/FilePath.h"
@@ -8,6 +9,7 @@
 #include "foundation/Stammdaten.h"
 #include "foundation/ZipArchive.h"
 #include "store/DataFile.h"
+#include "store/StoreFile.h"
 #include "store/VarBase.h"
 
 namespace {
@@ -99,6 +101,30 @@ bool SaveDataFileCopy(const CString& source, const CString& target)
         return false;
     ShowUnusableFilesBox(unusable);
     return true;
+}
+
+CString SaveSafetyCopy(const CString& dataFile, const char* reason)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    CString base = GetFileNamePart(dataFile);
+    if (GetExtension(base).CompareNoCase("tvl") == 0)
+        base = base.Left(base.GetLength() - 4);
+    CString name;
+    name.Format("%s %s %04d-%02d-%02d %02d-%02d-%02d.tvl", base.GetString(), reason, tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const CString backupFolder = CStammdaten().GetBackupFolder();
+    if (!FolderExists(backupFolder))
+        CreateFolder(backupFolder);
+    for (const CString& folder : {backupFolder, AddBackslash(GetFolderPart(dataFile))}) {
+        if (!FolderExists(folder))
+            continue;
+        const CString target = MakeUniquePath(AddBackslash(folder) + name);
+        if (SaveDataFileCopy(dataFile, target) && CStoreFile::GetFileLength(target) == CStoreFile::GetFileLength(dataFile))
+            return target;
+    }
+    return CString();
 }
 
 bool AutoBackupDataFile()

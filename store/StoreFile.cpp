@@ -19,11 +19,23 @@ bool CStoreFile::Open(const CString& path)
     return m_fd >= 0;
 }
 
+bool CStoreFile::OpenReadOnly(const CString& path)
+{
+    Close();
+    do {
+        m_fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    m_error = m_fd < 0 ? errno : 0;
+    m_readOnly = m_fd >= 0;
+    return m_fd >= 0;
+}
+
 void CStoreFile::Close()
 {
     if (m_fd >= 0)
         ::close(m_fd);  // releases every lock of this descriptor
     m_fd = -1;
+    m_readOnly = false;
 }
 
 int64_t CStoreFile::GetLength() const
@@ -113,7 +125,8 @@ bool CStoreFile::TryLock(int64_t offset, int64_t length)
         m_error = EBADF;
         return false;
     }
-    return SetLock(m_fd, F_WRLCK, offset, length, m_error);
+    // A descriptor that cannot write takes shared locks: they keep writers out.
+    return SetLock(m_fd, m_readOnly ? F_RDLCK : F_WRLCK, offset, length, m_error);
 }
 
 bool CStoreFile::Unlock(int64_t offset, int64_t length)
