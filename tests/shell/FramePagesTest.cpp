@@ -4,7 +4,10 @@
 
 #include <QImage>
 #include <QWidget>
+#include <atomic>
 #include <thread>
+
+#include "PostedMessages.h"
 
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
@@ -149,11 +152,11 @@ TEST_F(FrameTest, ManualAndAboutCommands)
 {
     // The manual command shows the manual page (design id 14).
     Command(53258);
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Page(), UINT(kPageManual));
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageManual); }));
     TestDriver::PushDialogResult(IDOK);
     Command(53301);   // info: the about box
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::Dialog) > 0; }));
+    ASSERT_TRUE(WaitForPostedMessages());
     ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
     EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ABOUT));
 }
@@ -239,9 +242,7 @@ TEST_F(FrameTest, FullScreenAndSplitViewKeepThePage)
 TEST_F(FrameTest, KeysReachTheAcceleratorsWhileThePageIsActive)
 {
     Frame()->SetActiveWindow();
-    TestDriver::ProcessEvents(10);
-    if (!IsInActiveWindow(Frame()->GetShownPage()))
-        GTEST_SKIP() << "no active window in this run";
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return IsInActiveWindow(Frame()->GetShownPage()) != FALSE; }));
     TestDriver::PressKey(VK_F1, false, false, false, Frame()->GetShownPage());
     EXPECT_EQ(Page(), UINT(kPageManual));
     TestDriver::PressKey('F', false, true, false, Frame()->GetShownPage());
@@ -252,13 +253,13 @@ TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
 {
     ASSERT_TRUE(HasMainWndHandler());
     TestDriver::PushMessageBoxAnswer(IDNO);
-    int answer = 0;
+    std::atomic<int> answer = 0;
     std::thread worker([&answer] {
         answer = ShowHtmlQuestion("<h1>Weiter?</h1>", CString(), MB_YESNO | MB_ICONQUESTION);
     });
-    for (int i = 0; i < 200 && answer == 0; ++i)
-        TestDriver::ProcessEvents(10);
+    const bool answered = TestDriver::WaitUntil([&answer] { return answer != 0; });
     worker.join();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(Count(TestDriver::ModalKind::MessageBox), 1);
     // A request without a value is answered with 0.
@@ -270,7 +271,7 @@ TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
     QWidget* w = Frame()->GetWidget();
     w->showNormal();
     Frame()->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([w] { return w->isVisible() && w->size() == QSize(1280, 800); }));
     Command(32800);
     QImage options = TestDriver::Grab(Frame());
     EXPECT_EQ(options.size(), QSize(1280, 800));

@@ -28,7 +28,6 @@ protected:
         m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
         m_mainFrame->ShowWindow(SW_SHOW);
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-        TestDriver::ProcessEvents(20);
     }
     void TearDown() override
     {
@@ -40,6 +39,7 @@ protected:
         ShellTest::TearDown();
     }
     CMainChildDlg* ShownPage() { return GetPageHost() ? GetPageHost()->GetShownPage() : nullptr; }
+    /// Clicks the left bar's entry of \p command.
     void ClickEntry(UINT command)
     {
         auto* bar = dynamic_cast<CMyDlgBar*>(m_mainFrame->GetLeftBar());
@@ -48,7 +48,11 @@ protected:
         for (int i = 0; i < bar->m_groupCtrl.GetCount(); ++i)
             if (bar->m_groupCtrl.GetItem(i)->command == command)
                 TestDriver::ClickAt(&bar->m_groupCtrl, bar->m_groupCtrl.GetItem(i)->rect.CenterPoint());
-        TestDriver::ProcessEvents(40);
+    }
+    template <class Page>
+    [[nodiscard]] bool WaitForPage()
+    {
+        return TestDriver::WaitUntil([this] { return dynamic_cast<Page*>(ShownPage()) != nullptr; });
     }
 
     CMainFrame* m_mainFrame = nullptr;
@@ -64,19 +68,17 @@ TEST_F(MainFramePagesTest, NavigationReachesTheShellPages)
     EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_options.png"));
 
     ClickEntry(32920);
-    EXPECT_NE(dynamic_cast<CHandbuchDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<CHandbuchDlg>());
     EXPECT_FALSE(leftBar->IsWindowVisible());
 
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
-    TestDriver::ProcessEvents(40);
-    EXPECT_NE(dynamic_cast<CHomeDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<CHomeDlg>());
     EXPECT_FALSE(leftBar->IsWindowVisible());
     EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_home.png"));
 
     // The home page's settings tiles lead back to the options page.
     m_mainFrame->PostMessage(WM_COMMAND, 32800, 0);
-    TestDriver::ProcessEvents(40);
-    EXPECT_NE(dynamic_cast<COptionDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<COptionDlg>());
     EXPECT_TRUE(leftBar->IsWindowVisible());
 }
 

@@ -1,3 +1,4 @@
+#include "PostedMessages.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -42,8 +43,9 @@ protected:
             Host().Close();
         m_hostObject.reset();
     }
-    /// Clicks the link of tile \p index, scrolling it into view first.
-    void ClickTile(int index)
+    /// Clicks the link of tile \p index, scrolling it into view first, and
+    /// waits until \p done; then until what its handlers posted was handled.
+    void ClickTile(int index, const std::function<bool()>& done)
     {
         const CRect link = m_tiles->m_tiles[index].link;
         CRect client;
@@ -51,9 +53,17 @@ protected:
         if (link.bottom - m_tiles->m_scrollPos > client.bottom || link.top < m_tiles->m_scrollPos)
             m_tiles->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(link.top, m_tiles->m_scrollMax)), 0);
         TestDriver::ClickAt(m_tiles, CPoint(link.left + 4, link.CenterPoint().y - m_tiles->m_scrollPos));
-        // A dialog's loop may use up one round; what follows it comes in the next.
-        TestDriver::ProcessEvents(20);
-        TestDriver::ProcessEvents(20);
+        EXPECT_TRUE(TestDriver::WaitUntil(done)) << index;
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_TRUE(WaitForPostedMessages());
+    }
+    std::function<bool()> HeardSomething()
+    {
+        return [this] { return !Heard().empty(); };
+    }
+    static std::function<bool()> ShownMoreThan(size_t before)
+    {
+        return [before] { return TestDriver::Shown().size() > before; };
     }
     CShellTestHost& Host() { return *m_hostObject; }
     std::vector<UINT>& Heard() { return Host().m_frame.m_heard; }
@@ -98,16 +108,16 @@ TEST_F(OptionsPageTest, TilesSendTheirCommands)
                            {6, 32915}};   // suchen: the frame searches the drives
     for (const Case& c : kCases) {
         Heard().clear();
-        ClickTile(c.tile);
+        ClickTile(c.tile, HeardSomething());
         EXPECT_EQ(Heard(), std::vector<UINT>{c.heard}) << c.tile;
     }
     Heard().clear();
-    ClickTile(4);
+    ClickTile(4, [&parents] { return !parents.empty(); });
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(parents, std::vector<CWnd*>{m_page});
     SetOptionAction(ID_OPT_MAILVERSAND, nullptr);
     // Without a registered dialog the command goes on to the frame.
-    ClickTile(4);
+    ClickTile(4, HeardSomething());
     EXPECT_EQ(Heard(), std::vector<UINT>{ID_OPT_MAILVERSAND});
 }
 
@@ -122,7 +132,7 @@ TEST_F(OptionsPageTest, TilesOpenTheSmallOptionDialogs)
             EXPECT_EQ(d.m_nIDTemplate, c.dialog);
             d.PostMessage(WM_COMMAND, IDCANCEL);
         });
-        ClickTile(c.tile);
+        ClickTile(c.tile, ShownMoreThan(TestDriver::Shown().size()));
     }
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(Heard().empty());
@@ -134,10 +144,10 @@ TEST_F(OptionsPageTest, LanguageTileAsksTheFrameToRebuild)
 {
     const int before = GetSprachIndex();
     TestDriver::PushDialogResult(IDCANCEL);
-    ClickTile(9);
+    ClickTile(9, ShownMoreThan(TestDriver::Shown().size()));
     EXPECT_TRUE(Heard().empty());
     TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDOK); });
-    ClickTile(9);
+    ClickTile(9, HeardSomething());
     EXPECT_EQ(Heard(), std::vector<UINT>{53260});
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     SetSprachIndex(before);
