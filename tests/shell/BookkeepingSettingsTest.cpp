@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "dialogs/HtmlTextCtrl.h"
@@ -87,7 +88,7 @@ TEST_F(BookkeepingSettingsTest, OkWithoutChangesKeepsEverything)
         EXPECT_EQ(LinkText(d, IDC_TVL_HEAD), CString("<h1><blue>Meine Buchhaltung.tvl"));
         EXPECT_TRUE(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH)->IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(IDC_TVL_KASSE_AKTIV)->IsWindowVisible());
-        TestDriver::RenderToPng(&d, "bookkeeping_settings.png");
+        ExpectDialogPicture(RenderedPng(&d, "bookkeeping_settings.png"), d);
     }));
     EXPECT_EQ(options.GetWaehrung(), CString("CHF"));
     EXPECT_EQ(options.GetDezimalzeichen(), CString("."));
@@ -152,7 +153,7 @@ TEST_F(BookkeepingSettingsTest, MonthClosingWithBookings)
             EXPECT_EQ(q.m_nIDTemplate, UINT(IDD_FESTSCHREIBEN));
             EXPECT_EQ(q.GetDlgItem(IDC_FESTSCHREIBEN_HEAD)->GetWindowTextString(),
                       CString("<h1><blue>Monatsabschluss  Februar 2024"));
-            TestDriver::RenderToPng(&q, "festschreiben.png");
+            ExpectDialogPicture(RenderedPng(&q, "festschreiben.png"), q);
             q.PostMessage(WM_COMMAND, IDCANCEL);
         });
         ClickLink(d, IDC_TVL_FESTSCHREIBEN, [] { return DialogShown(IDD_FESTSCHREIBEN); });
@@ -177,7 +178,7 @@ TEST_F(BookkeepingSettingsTest, DatevClosing)
     ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(31, 1, 2024)));
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::PushDialogAnswer([](CDialog& a) {
-            TestDriver::RenderToPng(&a, "abschluss.png");
+            ExpectDialogPicture(RenderedPng(&a, "abschluss.png"), a);
             TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_DATEV));
         });
         ClickLink(d, IDC_TVL_FESTSCHREIBEN, LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Datevabschluss aktiviert"));
@@ -237,7 +238,7 @@ TEST_F(BookkeepingSettingsTest, Password)
             p.SendMessage(WM_COMMAND, IDOK);
             EXPECT_EQ(m_messages.size(), 1u);   // they differ: the dialog stays
             EXPECT_TRUE(p.IsWindowVisible());
-            TestDriver::RenderToPng(&p, "kennwort_festlegen.png");
+            ExpectDialogPicture(RenderedPng(&p, "kennwort_festlegen.png"), p);
             p.SetDlgItemText(IDC_KENNWORT_WIEDERHOLUNG, "geheim1");   // only the case differs
             p.PostMessage(WM_COMMAND, IDOK);
         });

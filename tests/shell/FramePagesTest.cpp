@@ -8,13 +8,17 @@
 #include <thread>
 
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 
+#include "controls/OptionCtrl.h"
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/JsonValue.h"
 #include "foundation/MainWndBridge.h"
 #include "resources/resource.h"
+#include "shell/HomeDlg.h"
+#include "shell/OptionDlg.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
 
@@ -273,12 +277,33 @@ TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
     Frame()->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
     ASSERT_TRUE(TestDriver::WaitUntil([w] { return w->isVisible() && w->size() == QSize(1280, 800); }));
     Command(32800);
-    QImage options = TestDriver::Grab(Frame());
-    EXPECT_EQ(options.size(), QSize(1280, 800));
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_options.png"));
+    // The options page below the command bar: the bar and the tiles in their colours.
+    const QImage options = RenderedPng(Frame(), "main_options.png");
+    ASSERT_EQ(options.size(), QSize(1280, 800));
+    ASSERT_NE(Frame()->GetCommandBar(), nullptr);
+    ExpectCommandBar(options, Frame(), *Frame()->GetCommandBar());
+    auto* optionPage = dynamic_cast<COptionDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(optionPage, nullptr);
+    ASSERT_NE(optionPage->GetTiles(), nullptr);
+    EXPECT_EQ(ColourAtBottomRight(options, Frame(), optionPage->GetTiles()),
+              ToQColor(optionPage->GetTiles()->m_background));
+
+    // A page not in this build: its placeholder, in the page's background.
     Command(32792);
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_placeholder.png"));
-    Command(33026);   // full screen
+    const QImage placeholder = RenderedPng(Frame(), "main_placeholder.png");
+    ASSERT_EQ(placeholder.size(), QSize(1280, 800));
+    auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_page, UINT(kPageReports));
+    EXPECT_EQ(ColourAtBottomRight(placeholder, Frame(), shown), ToQColor(DialogBackground(*shown)));
+
+    // Full screen, the home page: it covers the whole window in its colour.
+    Command(33026);
     Command(33020);
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_home.png"));
+    const QImage home = RenderedPng(Frame(), "main_home.png");
+    ASSERT_EQ(home.size(), QSize(1280, 800));
+    auto* homePage = dynamic_cast<CHomeDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(homePage, nullptr);
+    EXPECT_EQ(ColourAt(home, Frame(), Frame(), CPoint(2, 2)), ToQColor(homePage->m_pageColor));
+    EXPECT_EQ(ColourAt(home, Frame(), Frame(), CPoint(2, 797)), ToQColor(homePage->m_pageColor));
 }

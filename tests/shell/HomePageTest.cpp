@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -301,7 +302,9 @@ TEST_F(HomePageTest, ColourSchemes)
     }
 }
 
-// The home page beside the navigation bar, white and black, with messages.
+// The home page beside the navigation bar, white, black and blue, with
+// messages: the page in its scheme's colour, the tile under the mouse in the
+// hover colour, the tile beside it in its own.
 TEST_F(HomePageTest, Rendered)
 {
     AddBuchung(GetToday(), 100, 2);
@@ -316,7 +319,19 @@ TEST_F(HomePageTest, Rendered)
         GetHomeTileHoverImages().DeleteImageList();
         CHomeDlg* page = OpenHost(true);
         TestDriver::MoveMouse(&page->m_tiles, TileCentre(page, 4));
-        EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), look.file));
+        ASSERT_TRUE(TestDriver::WaitUntil([page] { return page->m_tiles.m_hover == 4; })) << look.file;
+        CWnd* host = m_host.get();
+        const QImage picture = RenderedPng(host, look.file);
+        ASSERT_EQ(picture.size(), ClientSize(host)) << look.file;
+        EXPECT_EQ(ColourAt(picture, host, page, CPoint(2, 2)), ToQColor(page->m_pageColor)) << look.file;
+        const CMetroStartItem hovered = page->m_tiles.GetTile(4);
+        const CMetroStartItem plain = page->m_tiles.GetTile(5);
+        const COLORREF hoverFill = page->m_tiles.m_style == 1 ? page->m_tiles.m_hoverFill : hovered.ownColor;
+        EXPECT_EQ(ColourAt(picture, host, &page->m_tiles, CPoint(hovered.x + 5, hovered.y + 5)), ToQColor(hoverFill))
+            << look.file;
+        EXPECT_EQ(ColourAt(picture, host, &page->m_tiles, CPoint(plain.x + 5, plain.y + 5)), ToQColor(plain.baseColor))
+            << look.file;
+        EXPECT_NE(hoverFill, plain.baseColor);
         CloseHost();
     }
 }

@@ -1,5 +1,7 @@
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
+#include "controls/OptionCtrl.h"
 #include "dialogs/MainChildFrame.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
@@ -65,7 +67,13 @@ TEST_F(MainFramePagesTest, NavigationReachesTheShellPages)
     ASSERT_NE(dynamic_cast<CMyDlgBar*>(leftBar), nullptr);
     EXPECT_TRUE(leftBar->IsWindowVisible());
     EXPECT_NE(m_mainFrame->GetBottomBar(), nullptr);
-    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_options.png"));
+    const QImage options = RenderedPng(m_mainFrame, "mainframe_options.png");
+    ASSERT_EQ(options.size(), ClientSize(m_mainFrame));
+    // The command bar and the page's tiles in their colours.
+    ExpectCommandBar(options, m_mainFrame, *m_mainFrame->GetCommandBar());
+    COptionCtrl* tiles = dynamic_cast<COptionDlg*>(ShownPage())->GetTiles();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(ColourAtBottomRight(options, m_mainFrame, tiles), ToQColor(tiles->m_background));
 
     ClickEntry(32920);
     ASSERT_TRUE(WaitForPage<CHandbuchDlg>());
@@ -74,7 +82,11 @@ TEST_F(MainFramePagesTest, NavigationReachesTheShellPages)
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
     ASSERT_TRUE(WaitForPage<CHomeDlg>());
     EXPECT_FALSE(leftBar->IsWindowVisible());
-    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_home.png"));
+    const QImage home = RenderedPng(m_mainFrame, "mainframe_home.png");
+    ASSERT_EQ(home.size(), ClientSize(m_mainFrame));
+    auto* homePage = dynamic_cast<CHomeDlg*>(ShownPage());
+    ASSERT_NE(homePage, nullptr);
+    EXPECT_EQ(ColourAt(home, m_mainFrame, homePage, CPoint(2, 2)), ToQColor(homePage->m_pageColor));
 
     // The home page's settings tiles lead back to the options page.
     m_mainFrame->PostMessage(WM_COMMAND, 32800, 0);

@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -247,15 +248,51 @@ TEST_F(ManualTest, MissingManual)
     EXPECT_TRUE(page->m_links.empty());
 }
 
-// The page with the shipped manual, on both tabs.
+// The page with the shipped manual, on both tabs: the tab of what is shown
+// in its colour, the shown chapter's row marked in the list, the view's
+// background around the text.
 TEST_F(ManualTest, Rendered)
 {
     CopyShipped();
     CHandbuchDlg* page = OpenHost();
-    page->ShowChapter(page->m_manual.FindChapter("einstellungen"));
-    EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), "manual_page.png"));
+    CWnd* host = m_host.get();
+    const int chapter = page->m_manual.FindChapter("einstellungen");
+    ASSERT_GT(chapter, 0);
+    page->ShowChapter(chapter);
+    const QImage manual = RenderedPng(host, "manual_page.png");
+    ASSERT_EQ(manual.size(), ClientSize(host));
+    EXPECT_EQ(page->m_view.GetWindowTextString().Find("<h1>Einstellungen</h1>"), 0);
+
+    CMyTabCtrl* tabs = page->GetTabs();
+    auto inside = [](const CRect& r) { return CPoint(r.left + 2, r.top + 2); };
+    EXPECT_EQ(ColourAt(manual, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
+    EXPECT_NE(ColourAt(manual, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
+
+    CNewListCtrl2* list = page->GetChapterList();
+    CRect shown, other;
+    ASSERT_TRUE(list->GetItemRect(chapter, &shown, LVIR_BOUNDS));
+    ASSERT_TRUE(list->GetItemRect(0, &other, LVIR_BOUNDS));
+    const QColor listBack = ToQColor(list->GetBkColor());
+    EXPECT_EQ(ColourAt(manual, host, list, CPoint(other.left + 2, other.CenterPoint().y)), listBack);
+    const QColor marked = ColourAt(manual, host, list, CPoint(shown.left + 2, shown.CenterPoint().y));
+    EXPECT_TRUE(marked.isValid());
+    EXPECT_NE(marked, listBack);
+
+    CRect view;
+    page->m_view.GetClientRect(&view);
+    EXPECT_EQ(ColourAt(manual, host, &page->m_view, CPoint(view.right - 3, view.bottom - 3)),
+              ToQColor(page->m_view.m_background));
+
     page->ShowTab(1);
-    EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), "manual_notes.png"));
+    const QImage notes = RenderedPng(host, "manual_notes.png");
+    ASSERT_EQ(notes.size(), ClientSize(host));
+    EXPECT_EQ(ColourAt(notes, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
+    EXPECT_NE(ColourAt(notes, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
+    EXPECT_EQ(page->m_notes.GetWindowTextString().Left(22), CString("<h1>Neu in Tarvelio 10"));
+    CRect notesRect;
+    page->m_notes.GetClientRect(&notesRect);
+    EXPECT_EQ(ColourAt(notes, host, &page->m_notes, CPoint(notesRect.right - 3, notesRect.bottom - 3)),
+              ToQColor(page->m_notes.m_background));
 }
 
 }  // namespace

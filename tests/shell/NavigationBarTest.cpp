@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "controls/MyTabCtrl.h"
@@ -194,7 +195,15 @@ TEST_F(TabBarTest, TabsPostTheirCommands)
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return !m_frame.m_heard.empty(); }));
     ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{32791});
-    EXPECT_TRUE(TestDriver::RenderToPng(&m_bar, "tabbar.png"));
+    // The clicked tab is the chosen one: filled, the others in the bar's background.
+    EXPECT_EQ(tabs->m_selected, 4);
+    const QImage picture = RenderedPng(&m_bar, "tabbar.png");
+    ASSERT_EQ(picture.size(), ClientSize(&m_bar));
+    auto inside = [tabs](int i) { return CPoint(tabs->m_rects[i].left + 2, tabs->m_rects[i].top + 2); };
+    const COLORREF chosen = tabs->m_colors[4] ? tabs->m_colors[4] : tabs->m_gradientColor;
+    EXPECT_EQ(ColourAt(picture, &m_bar, tabs, inside(4)), ToQColor(chosen));
+    EXPECT_EQ(ColourAt(picture, &m_bar, tabs, inside(0)), ToQColor(tabs->m_background));
+    EXPECT_NE(chosen, tabs->m_background);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -153,15 +154,27 @@ TEST_F(OptionsPageTest, LanguageTileAsksTheFrameToRebuild)
     SetSprachIndex(before);
 }
 
-// The hub next to the navigation bar, in the default scheme and the dark purple one.
+// The hub next to the navigation bar, in the default scheme and the dark
+// purple one: the command bar in the scheme's colour, the tiles on the page's.
 TEST_F(OptionsPageTest, Rendered)
 {
-    EXPECT_TRUE(TestDriver::RenderToPng(&Host(), "options_page.png"));
-    CloseHost();
-    InitDesignTable(false, 6);
-    SetShellCommandImages();
-    OpenHost();
-    EXPECT_TRUE(TestDriver::RenderToPng(&Host(), "options_page_dark.png"));
+    std::vector<QColor> barColours;
+    for (int scheme : {5, 6}) {
+        if (scheme != 5) {
+            CloseHost();
+            InitDesignTable(false, scheme);
+            SetShellCommandImages();
+            OpenHost();
+            m_tiles = m_page->GetTiles();
+            ASSERT_NE(m_tiles, nullptr);
+        }
+        const char* file = scheme == 5 ? "options_page.png" : "options_page_dark.png";
+        const QImage picture = RenderedPng(&Host(), file);
+        ASSERT_EQ(picture.size(), ClientSize(&Host())) << file;
+        barColours.push_back(ExpectCommandBar(picture, &Host(), Host().m_bar));
+        EXPECT_EQ(ColourAtBottomRight(picture, &Host(), m_tiles), ToQColor(m_tiles->m_background)) << file;
+    }
+    EXPECT_NE(barColours[0], barColours[1]);
 }
 
 }  // namespace

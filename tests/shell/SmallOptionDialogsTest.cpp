@@ -1,4 +1,5 @@
 #include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "controls/NewCheckBox.h"
@@ -66,7 +67,7 @@ TEST_F(SmallOptionDialogsTest, Backup)
         ClickBox(d, IDC_BACKUP_USE);
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_FOLDER)->IsWindowEnabled());
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_LABEL)->IsWindowEnabled());
-        TestDriver::RenderToPng(&d, "option_backup.png");
+        ExpectDialogPicture(RenderedPng(&d, "option_backup.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_TRUE(EditBackupOptions(&m_frame));
@@ -126,7 +127,7 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         TestDriver::Click(d.GetDlgItem(IDC_QUITTUNG_CHOOSE));
         ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_QUITTUNG_FOUND); }));
         EXPECT_FALSE(Visible(d, IDC_QUITTUNG_MISSING));
-        TestDriver::RenderToPng(&d, "option_quittung.png");
+        ExpectDialogPicture(RenderedPng(&d, "option_quittung.png"), d);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     TestDriver::PushDialogAnswer([&folder](CDialog& d) {
@@ -140,7 +141,7 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         TestDriver::Click(d.GetDlgItem(IDC_INSTALL_CHOOSE));
         ASSERT_TRUE(TestDriver::WaitUntil([files] { return Shown(TestDriver::ModalKind::FileDialog) > files; }));
         ASSERT_TRUE(WaitForPostedMessages());
-        TestDriver::RenderToPng(&d, "install_waehlen.png");
+        ExpectDialogPicture(RenderedPng(&d, "install_waehlen.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_FALSE(EditQuittungOptions(&m_frame));
@@ -185,7 +186,7 @@ TEST_F(SmallOptionDialogsTest, Ziffernblock)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(Checked(d, IDC_ZIFFERNBLOCK_USE), 0);
         ClickBox(d, IDC_ZIFFERNBLOCK_USE);
-        TestDriver::RenderToPng(&d, "ziffernblock.png");
+        ExpectDialogPicture(RenderedPng(&d, "ziffernblock.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_TRUE(EditZiffernblockOption(&m_frame));
@@ -201,7 +202,7 @@ TEST_F(SmallOptionDialogsTest, ListFontSize)
         ClickBox(d, IDC_FONTSIZE_110);
         EXPECT_EQ(Checked(d, IDC_FONTSIZE_90), 0);
         EXPECT_EQ(Checked(d, IDC_FONTSIZE_110), 1);
-        TestDriver::RenderToPng(&d, "list_fontsize.png");
+        ExpectDialogPicture(RenderedPng(&d, "list_fontsize.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_EQ(ChooseListFontSize(&m_frame, 95), 110);
@@ -254,10 +255,18 @@ TEST_F(SmallOptionDialogsTest, Design)
     }
 }
 
+// The dialog as it opens: modern symbols ticked, the scheme of the settings as the link.
 TEST_F(SmallOptionDialogsTest, DesignRendered)
 {
+    WriteIniString("design", "color", "3", Settings());
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TestDriver::RenderToPng(&d, "design.png");
+        ExpectDialogPicture(RenderedPng(&d, "design.png"), d);
+        EXPECT_EQ(Checked(d, IDC_DESIGN_MODERN), 1);
+        EXPECT_EQ(Checked(d, IDC_DESIGN_CLASSIC), 0);
+        CString name;
+        LoadStringTranslated(name, 4632 + 3);
+        EXPECT_FALSE(name.IsEmpty());
+        EXPECT_EQ(d.GetDlgItem(IDC_DESIGN_COLOR)->GetWindowTextString(), "<link>" + name + "</link>");
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EXPECT_FALSE(EditDesignOptions(&m_frame));
