@@ -26,7 +26,8 @@ function(tv_add_tests name)
     add_executable(test_${name} ${_sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${name} PRIVATE
-        TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+        TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        TV_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
