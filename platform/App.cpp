@@ -185,6 +185,8 @@ short GetKeyState(int nVirtKey)
 
 short GetAsyncKeyState(int nVirtKey) { return GetKeyState(nVirtKey); }
 
+void ForgetHeldKeys() { g_keysDown.clear(); }
+
 void PostQuitMessage(int nExitCode)
 {
     // Qt ends every event loop of the thread at once and refuses to start
