@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "foundation/AppInfo.h"
@@ -68,13 +69,20 @@ TEST(Registry, DefaultFilesLieInTheXdgConfigFolders)
 {
     TestFolders folders;
     const std::string root = folders.Root().GetString();
-    // The test main has set both; they come back at the end.
+    // Both come back at the end.
     struct Restore {
-        std::string home = std::getenv("XDG_CONFIG_HOME"), dirs = std::getenv("XDG_CONFIG_DIRS");
+        const char* names[2] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        std::optional<std::string> values[2];
+        Restore()
+        {
+            for (int i = 0; i < 2; ++i)
+                if (const char* value = std::getenv(names[i]))
+                    values[i] = value;
+        }
         ~Restore()
         {
-            setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_DIRS", dirs.c_str(), 1);
+            for (int i = 0; i < 2; ++i)
+                values[i] ? setenv(names[i], values[i]->c_str(), 1) : unsetenv(names[i]);
             SetRegistryFiles(nullptr, nullptr);
         }
     } restore;
