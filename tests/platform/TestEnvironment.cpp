@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -153,6 +154,14 @@ bool Prepare()
          Set("XDG_CONFIG_DIRS", g_root + "/etc-xdg") && Set("TARVELIO_HOME", data + "/Tarvelio") &&
          Set("TMPDIR", g_root + "/tmp") && Set("TEST_TMPDIR", g_root + "/tmp/") &&
          Set("FONTCONFIG_FILE", g_root + "/fonts.conf");
+    // Neither the machine's language nor its time zone shows in a result;
+    // tests of them set their own (TestClock.h, the locale tests).
+    for (const char* name : {"LC_ALL", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY",
+                             "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                             "LC_IDENTIFICATION"})
+        ok = ok && ::unsetenv(name) == 0;
+    ok = ok && Set("LANG", "C.UTF-8") && Set("TZ", "UTC0");
+    ::tzset();
     if (!ok) {
         std::fprintf(stderr, "test environment: cannot set up %s\n", g_root.c_str());
         return false;
@@ -161,6 +170,9 @@ bool Prepare()
         ::access((std::string(kDejaVuDir) + "/DejaVuSans.ttf").c_str(), R_OK) != 0)
         std::fprintf(stderr, "test environment: fonts-liberation or fonts-dejavu-core is missing "
                              "(tools/setup.sh installs them): tests that measure text fail\n");
+    if (::access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0)
+        std::fprintf(stderr, "test environment: tzdata is missing (tools/setup.sh installs it): "
+                             "tests in German time fail\n");
     return true;
 }
 

@@ -47,6 +47,15 @@ TEST(TestEnvironment, UserFoldersLieInTheThrowAwayFolder)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// The machine's language and time zone show nowhere.
+TEST(TestEnvironment, LanguageAndTimeZoneAreFixed)
+{
+    EXPECT_STREQ(std::getenv("LANG"), "C.UTF-8");
+    EXPECT_STREQ(std::getenv("TZ"), "UTC0");
+    for (const char* name : {"LC_ALL", "LANGUAGE", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES"})
+        EXPECT_EQ(std::getenv(name), nullptr) << name;
+}
+
 // Text is measured with the fonts the program maps its faces to and with
 // no other, whatever else the machine has installed.
 TEST(TestEnvironment, FontsAreOnlyTheOnesTheProgramMapsTo)
