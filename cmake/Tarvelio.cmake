@@ -16,17 +16,23 @@ function(tv_add_library name)
     target_link_libraries(tv_${name} PUBLIC ${ARG_LINK})
 endfunction()
 
-# One test program per folder under tests/: every *Test.cpp of it.
+# One test program per folder under tests/: every *Test.cpp of it. LINK
+# names one of our mains, tv_test_main or tv_ui_test_main (tests/platform),
+# so that no test program runs in the real user's folders.
 function(tv_add_tests name)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     if(NOT _sources)
         return()
     endif()
+    if(NOT "tv_test_main" IN_LIST ARG_LINK AND NOT "tv_ui_test_main" IN_LIST ARG_LINK)
+        message(FATAL_ERROR "test_${name}: link tv_test_main or tv_ui_test_main, not another main")
+    endif()
     add_executable(test_${name} ${_sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
     target_compile_definitions(test_${name} PRIVATE
-        TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+        TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        TV_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

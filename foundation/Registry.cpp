@@ -1,6 +1,7 @@
 #include "foundation/Registry.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
@@ -40,6 +41,16 @@ CString ConfigHome(std::string& unusable)
     return unusable.empty() ? folder + "/.config" : CString();
 }
 
+/// The first folder of $XDG_CONFIG_DIRS, else /etc/xdg.
+CString MachineConfigDir()
+{
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (!dirs || *dirs != '/')
+        return "/etc/xdg";
+    const char* end = std::strchr(dirs, ':');
+    return CString(Utf8ToCp1252(end ? std::string(dirs, end) : std::string(dirs)));
+}
+
 CString UserFile()
 {
     RegistryFiles& f = Files();
@@ -58,7 +69,7 @@ CString MachineFile()
     RegistryFiles& f = Files();
     std::lock_guard<std::mutex> lock(f.mutex);
     if (f.machine.IsEmpty())
-        f.machine = "/etc/xdg/Pelmarot/registry.ini";
+        f.machine = MachineConfigDir() + "/Pelmarot/registry.ini";
     return f.machine;
 }
 

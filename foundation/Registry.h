@@ -4,7 +4,8 @@
 // has no registry: the user's part lives in an ini file of the user
 // ($XDG_CONFIG_HOME/Pelmarot/registry.ini, else ~/.config/Pelmarot/...),
 // one section per key below the root ("Software\Pelmarot\..."), and the
-// machine's part in a read-only file (/etc/xdg/Pelmarot/registry.ini). Key
+// machine's part in a read-only file (Pelmarot/registry.ini in the first
+// folder of $XDG_CONFIG_DIRS, else in /etc/xdg). Key
 // and value names are compared ignoring case, like the registry's.
 #include <string>
 

@@ -41,12 +41,15 @@ public:
         m_lastWidget = w;
         WndState* s = StateOfWidget(w);
         MSG msg;
-        if (!s || !KeyMessageFromEvent(e, s->hwnd, msg))
+        if (!KeyMessageFromEvent(e, s ? s->hwnd : nullptr, msg))
+            return false;
+        // A release counts even where the window has gone meanwhile.
+        if (t == QEvent::KeyRelease)
+            g_keysDown.erase(int(msg.wParam));
+        if (!s)
             return false;
         if (t == QEvent::KeyPress)
             g_keysDown.insert(int(msg.wParam));
-        else
-            g_keysDown.erase(int(msg.wParam));
         // A drop-down list that is open takes its keys itself.
         if (QApplication::activePopupWidget())
             return false;
@@ -184,6 +187,8 @@ short GetKeyState(int nVirtKey)
 }
 
 short GetAsyncKeyState(int nVirtKey) { return GetKeyState(nVirtKey); }
+
+void ForgetHeldKeys() { g_keysDown.clear(); }
 
 void PostQuitMessage(int nExitCode)
 {

@@ -46,6 +46,9 @@ BOOL WalkPreTranslateTree(MSG* pMsg);
 void NoteActivity();
 /// Runs the idle processing now, as the loop does when it has nothing to do.
 void RunIdleProcessing();
+/// Forgets the keys GetKeyState reports held because their release never
+/// arrived (the window that had them went between press and release).
+void ForgetHeldKeys();
 /// Connects the layer to the running Qt application (called when the first window is made).
 void InstallWindowLayer();
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);

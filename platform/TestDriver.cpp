@@ -1,5 +1,6 @@
 #include "platform/TestDriver.h"
 
+#include "platform/App.h"
 #include "platform/Cp1252.h"
 #include "platform/Dialog.h"
 #include "platform/QtBridge.h"
@@ -143,6 +144,7 @@ void OnProgramStarted(const CString& path) { Q().programs.push_back(path); }
 void Reset()
 {
     Q() = Queues{};
+    ForgetHeldKeys();
 }
 
 bool IsHeadless()
@@ -363,6 +365,8 @@ void PressKey(int vk, bool shift, bool ctrl, bool alt, CWnd* target)
     if (guard) {
         QKeyEvent release(QEvent::KeyRelease, key, mods, text);
         QApplication::sendEvent(w, &release);
+    } else {
+        ForgetHeldKeys();   // the key went up, but its window had gone
     }
 }
 

@@ -59,7 +59,8 @@ int UnansweredCount();
 const std::vector<CString>& OpenedUrls();
 /// Programs started detached since the last Reset (headless runs start none).
 const std::vector<CString>& StartedPrograms();
-/// Drops queued answers, the hook and the log.
+/// Drops queued answers, the hook and the log, and forgets keys whose
+/// release never arrived. The test mains call it before every test.
 void Reset();
 bool IsHeadless();
 

@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libqt6svg6-dev
     libcurl4-openssl-dev libssl-dev libzip-dev
     libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev
-    fonts-liberation fonts-dejavu-core breeze-icon-theme
+    fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata
     zip unzip
     libxml2-utils
 )

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "ExportTestUtil.h"
 #include "Musterbuchhaltung.h"

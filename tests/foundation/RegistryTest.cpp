@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
@@ -59,4 +63,36 @@ TEST(Registry, OtherRootsReadTheMachinesStore)
     const std::string big(5000, 'x');
     ASSERT_TRUE(WriteRegistryString("HKEY_CURRENT_USER/Software/Big", "v", big.c_str()));
     EXPECT_EQ(ReadRegistryString("HKEY_CURRENT_USER/Software/Big", "v"), "");
+}
+
+TEST(Registry, DefaultFilesLieInTheXdgConfigFolders)
+{
+    TestFolders folders;
+    const std::string root = folders.Root().GetString();
+    // Both come back at the end.
+    struct Restore {
+        const char* names[2] = {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        std::optional<std::string> values[2];
+        Restore()
+        {
+            for (int i = 0; i < 2; ++i)
+                if (const char* value = std::getenv(names[i]))
+                    values[i] = value;
+        }
+        ~Restore()
+        {
+            for (int i = 0; i < 2; ++i)
+                values[i] ? setenv(names[i], values[i]->c_str(), 1) : unsetenv(names[i]);
+            SetRegistryFiles(nullptr, nullptr);
+        }
+    } restore;
+    setenv("XDG_CONFIG_HOME", (root + "user").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", (root + "site:" + root + "other").c_str(), 1);
+    SetRegistryFiles(nullptr, nullptr);
+
+    ASSERT_TRUE(CreateFolder(folders.Path("site")) && CreateFolder(folders.Path("site/Pelmarot")));
+    ASSERT_TRUE(WriteIniString("Software\\Pelmarot\\X", "v", "machine", folders.Path("site/Pelmarot/registry.ini")));
+    EXPECT_EQ(ReadRegistryString("HKEY_LOCAL_MACHINE/Software/Pelmarot/X", "v"), "machine");  // first folder only
+    EXPECT_TRUE(WriteRegistryString("HKEY_CURRENT_USER/Software/Pelmarot/X", "v", "user"));
+    EXPECT_TRUE(FileExists(folders.Path("user/Pelmarot/registry.ini")));
 }

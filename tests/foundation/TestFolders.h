@@ -23,8 +23,11 @@ public:
     }
     ~TestFolders()
     {
+        // Back to the defaults, which the test main has put into the run's
+        // throw-away folder: no later test writes into a folder that went.
         SetComputerNameOverride("");
         SetRegistryFiles(nullptr, nullptr);
+        SetProgramFolders(nullptr, nullptr);
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }

@@ -19,10 +19,7 @@
 #include "platform/Cp1252.h"
 #include "platform/TestDriver.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QKeyEvent>
-#include <QWidget>
 #include <QImage>
 #include "store/DataFile.h"
 #include "store/OptionTable.h"
@@ -82,12 +79,6 @@ protected:
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "Tarvelio", WS_POPUP, CRect(0, 0, 1280, 800), nullptr, 0));
         m_frame.ShowWindow(SW_SHOW);
         m_app.m_pMainWnd = &m_frame;
-        // No modifier key stays held from an earlier test whose window went
-        // before the key's release reached it.
-        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, Qt::Key_unknown, Qt::NoModifier);
-            QApplication::sendEvent(m_frame.GetWidget(), &key);
-        }
     }
     void TearDown() override
     {
