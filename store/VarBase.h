@@ -129,18 +129,27 @@ private:
     void ForceClose();
     uint32_t BlockCountLocked();
     void ReportFileError(int error);
+    // Logs and reports that every record id has been given out.
+    void ReportNoIdLeft(DWORD headerNext);
     void DiscardIndex();
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);
     DWORD FindInIndex(DWORD id, int type) const;
+    // Clears the hidden older runs of record \p id; false when one stays.
+    bool ClearStaleRuns(DWORD id);
     bool WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId, bool checkTarget);
     // Reads and checks the run at \p first into \p blocks; kind says why it failed.
     enum class RunRead { Ok, ReadFailed, WrongType, WrongId, Damaged };
     RunRead ReadRun(DWORD first, int type, DWORD id, std::vector<uint8_t>& blocks, int& n);
     void ReportDamage(DWORD block, DWORD id, const char* what);
+    // The id the next new record gets; 0 when every id has been given out.
     DWORD NextFreeId(DWORD headerNext) const;
-    // Serialises \p rec into \p blocks as a run with status 1; the block count.
-    static int PackRecord(CVarData& rec, std::vector<uint8_t>& blocks);
+    // Writes the header while the header lock is held (it stays held).
+    bool WriteHeader(const uint8_t* header);
+    // Serialises \p rec into \p blocks as a run with status 1; the block
+    // count, 0 when the record cannot be stored (logged). Texts that would
+    // pass the record's capacity are cut, in \p rec too (logged).
+    int PackRecord(CVarData& rec, std::vector<uint8_t>& blocks);
 
     mutable std::recursive_timed_mutex m_mutex;
     CVarBaseTiming m_timing;
@@ -148,7 +157,7 @@ private:
     mutable std::mutex m_nameMutex;  // the file name is also read by the log
     CString m_fileName;
     int m_depth = 0;                  // nesting of public operations
-    std::vector<int> m_pendingErrors; // file errors to report after the operation
+    std::vector<CString> m_pendingErrors; // file errors to report after the operation
     CStoreFile m_file;
     int m_openCount = 0;
     std::atomic<uint64_t> m_generation{0};  // raised whenever the file is closed by force
@@ -164,6 +173,14 @@ private:
     DWORD m_freeHint = 1;  // every block in [1, m_freeHint) is in use
     DWORD m_maxId = 0;     // largest record id in the index
     std::unordered_map<DWORD, DWORD> m_firstBlockOf;  // id -> first block (a hint)
+    // Runs the index hides: the older, shorter one of two complete runs of
+    // one record that a move left when it was cut short (first block -> id
+    // and length). The next save of the record clears them.
+    struct StaleRun {
+        DWORD id;
+        DWORD count;
+    };
+    std::unordered_map<DWORD, StaleRun> m_staleRuns;
     std::unordered_set<DWORD> m_reportedDamage;       // blocks already logged
 };
 

@@ -184,7 +184,7 @@ TEST_F(VarBaseDamageTest, NothingIsWrittenOverAForeignRecord)
     EXPECT_EQ(Bytes(), f);
 }
 
-TEST_F(VarBaseDamageTest, AFailedMoveRestoresTheOldRun)
+TEST_F(VarBaseDamageTest, AFailedMoveLeavesTheOldRun)
 {
     CTestRecord a = Insert(100, 1);
     Insert(100, 2);
@@ -201,8 +201,9 @@ TEST_F(VarBaseDamageTest, AFailedMoveRestoresTheOldRun)
     EXPECT_EQ(a.GetFirstBlock(), 1u);
     EXPECT_EQ(a.GetBlockCount(), 1);
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "SAVE(1) - INSERT NEW DATA FAILED\nBlock Id: 1\nBlockcount: 1\nBlock Object: 10\n"), 2u);
-    EXPECT_NE(log.find("Block Object: 10\nRESTORE(1) - DATA SUCCESSFULLY RESTORED\n"), std::string::npos) << log;
+    // The old run is cleared only after the new one is written: nothing to restore.
+    EXPECT_EQ(Count(log, "SAVE(1) - INSERT NEW DATA FAILED\nBlock Id: 1\nBlockcount: 1\nBlock Object: 10\n"), 1u);
+    EXPECT_EQ(Count(log, "RESTORE"), 0u) << log;
     EXPECT_EQ(m_fileErrors, 0);  // a held lock is no file error
 
     other.Close();
