@@ -68,6 +68,27 @@ bool IsHiddenRun(const Iteration& it, DWORD first, DWORD id, int n)
     return false;
 }
 
+// The header lock of a store for a scope, when it could be taken.
+class HeaderHold {
+public:
+    explicit HeaderHold(CVarBase& store) : m_store(store), m_held(store.LockHeader(m_header)) {}
+    ~HeaderHold() { Release(); }
+    HeaderHold(const HeaderHold&) = delete;
+    HeaderHold& operator=(const HeaderHold&) = delete;
+    bool IsHeld() const { return m_held; }
+    void Release()
+    {
+        if (m_held)
+            m_store.UnlockHeader(m_header, false);
+        m_held = false;
+    }
+
+private:
+    CVarBase& m_store;
+    uint8_t m_header[kBS];
+    bool m_held;
+};
+
 CString Line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 CString Line(const char* fmt, ...)
 {
@@ -560,11 +581,16 @@ bool CVarBase::BuildIndex()
     std::vector<uint8_t> cache, status, runIndex, runLength;
     if (!OpenLocked())
         return false;
-    const uint32_t blocks = BlockCountLocked();
-    if (blocks == 0) {
+    if (BlockCountLocked() == 0) {
         CloseLocked();
         return false;
     }
+    // Records are appended and moved under the header lock: holding it, the
+    // index sees neither a run that is still being appended (it would look
+    // cut off) nor both runs of a move that is under way. Without it (another
+    // process holds it too long) the index is built all the same.
+    HeaderHold hold(*this);
+    const uint32_t blocks = BlockCountLocked();
     try {
         cache.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
         m_ids.assign(blocks, 0);
@@ -598,6 +624,7 @@ bool CVarBase::BuildIndex()
         }
     }
     const int64_t length = m_file.GetLength();
+    hold.Release();
     CloseLocked();
 
     // Check the runs, learn where each id starts, the largest id and the
@@ -1053,7 +1080,10 @@ bool CVarBase::SaveRecord(CVarData& rec)
         return false;
     }
     const std::vector<uint8_t> zeros(static_cast<size_t>(n) * kBS, 0);
-    if (!InsertRecord(rec, false)) {
+    // The header lock is held over the whole move, so that an index built
+    // meanwhile by another process never sees both runs.
+    HeaderHold hold(*this);
+    if (!hold.IsHeld() || !InsertRecord(rec, false)) {
         WriteLogEntry({Line("SAVE(%lu) - INSERT NEW DATA FAILED", id), lineId, lineCount, lineType});
         CloseLocked();
         InvalidateIndex();
@@ -1103,12 +1133,14 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
     // crash in between leaves ids unused, never a stored id at or above the
     // next one.
     uint64_t next = NextFreeId(headerNext);
+    bool idsLeft = true;
     std::vector<CVarData*> gotId;
     for (CVarData* rec : records) {
         if (!rec)
             continue;
         if (rec->m_id == 0) {
-            rec->m_id = static_cast<DWORD>(next);  // 0 when none is left: refused below
+            idsLeft = idsLeft && next != 0 && next < kNoIdLeft;
+            rec->m_id = static_cast<DWORD>(next);  // refused below when none was left
             ++next;
             gotId.push_back(rec);
         } else if (rec->m_id >= next) {
@@ -1123,8 +1155,7 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
     };
     for (CVarData* rec : gotId)
         rec->m_firstBlock = 0;
-    const bool idsLeft = next > 1 && next <= kNoIdLeft;
-    if (!idsLeft && !gotId.empty()) {
+    if (!idsLeft) {
         takeBackIds();
         ReportNoIdLeft(headerNext);
         UnlockHeader(header, false);
