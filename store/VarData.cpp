@@ -106,6 +106,12 @@ int SerializeToFit(CVarData& rec, CVarArchiv& ar)
     return ar.GetCutTexts();
 }
 
+bool FitToRecordCapacity(CVarData& rec)
+{
+    const auto ar = std::make_unique<CVarArchiv>(true);
+    return SerializeToFit(rec, *ar) >= 0;
+}
+
 // --- record copies ------------------------------------------------------------
 
 int CRecordCopyArray::Add(std::unique_ptr<CRecordCopy> copy)

@@ -103,6 +103,9 @@ private:
 /// -1 when the record does not fit even with those texts empty (\p ar then
 /// holds an incomplete record that must not be stored).
 int SerializeToFit(CVarData& rec, CVarArchiv& ar);
+/// Cuts \p rec's texts as SerializeToFit does, e.g. to compare a record
+/// made from imported data with the stored ones. False when it cannot fit.
+bool FitToRecordCapacity(CVarData& rec);
 
 /// Serialised copy of one record held in memory.
 struct CRecordCopy {
