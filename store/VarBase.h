@@ -7,6 +7,14 @@
 // mutex, held by every public operation, keeps the threads of this process
 // apart. Consistency failures go to a plain-text log beside the data file.
 // A store must outlive the record objects that iterate over it.
+//
+// A process may die between any two writes. The header's next id is written
+// before the run that uses it, so it never falls behind a stored id. A
+// record that grows is written anew before its old run is cleared; a crash
+// in between leaves two whole runs of one id, of which the longer one is the
+// record (a record only moves to grow): reading hides the other and writes
+// nothing, and the record's next save clears it. Record ids run from 1 to
+// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -69,7 +77,8 @@ public:
     // --- records -----------------------------------------------------------
     /// Writes \p rec as a new run; with \p newId it first gets the next
     /// record id, otherwise it keeps its id. Sets the record's block fields
-    /// and status 1. False when nothing was written.
+    /// and status 1. False when nothing was written, also when no record id
+    /// is left or the record cannot fit (both logged, the first reported).
     bool InsertRecord(CVarData& rec, bool newId);
     /// Reads the stored record \p id of \p rec's type into \p rec. False
     /// when there is none or it cannot be read; \p rec is then unchanged.
