@@ -1015,6 +1015,17 @@ bool CVarBase::SaveRecord(CVarData& rec)
     }
     if (n == 0 || !OpenLocked())
         return false;
+    const auto stale = m_staleRuns.find(rec.m_firstBlock);
+    if (stale != m_staleRuns.end() && stale->second.id == rec.m_id) {
+        // The object was read from the older run of a cut-short move before
+        // the index knew it: the save goes over the newer run.
+        uint8_t newer[kBS] = {};
+        const DWORD block = FindInIndex(rec.m_id, rec.m_typeCode);
+        if (block != 0 && ReadBlocks(block, 1, newer)) {
+            rec.m_firstBlock = block;
+            rec.m_blockCount = newer[2];
+        }
+    }
     const DWORD first = rec.m_firstBlock;
     const int m = rec.m_blockCount;
     const unsigned long id = rec.m_id;

@@ -329,3 +329,23 @@ TEST_F(VarBaseDamageTest, RecordIdsNeverWrapToZero)
     ASSERT_TRUE(m_store.RebuildNextId());
     EXPECT_EQ(m_store.GetNextId(), 0xFFFFFFFFu);
 }
+
+TEST_F(VarBaseDamageTest, AnObjectReadFromTheOlderRunIsSavedOverTheNewerOne)
+{
+    Insert(100, 1);   // record 1, block 1
+    Insert(600, 11);  // blocks 2-4: record 1's grown run once the ids say so
+    std::vector<uint8_t> f = Bytes();
+    for (int k = 0; k < 3; ++k)
+        PutLe32(f, (2 + k) * 256 + 4, 1);
+    Rewrite(f);
+    CTestRecord old(10, &m_store);
+    ASSERT_TRUE(m_store.LoadRecordAt(old, 1));  // the older version, as an earlier reading had it
+    ASSERT_EQ(old.m_value, 1);
+    ASSERT_TRUE(m_store.BuildIndex());
+
+    old.m_value = 5;  // shorter than the newer run: in place there, never beside it
+    ASSERT_TRUE(m_store.SaveRecord(old));
+    EXPECT_EQ(old.GetFirstBlock(), 2u);
+    m_store.SetFileName(m_path.Path());
+    EXPECT_EQ(Values(), (std::vector<int32_t>{5}));
+}
