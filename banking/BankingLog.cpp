@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "fints/FinLog.h"
+#include "foundation/ByteArray.h"
+#include "foundation/FileSystem.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ CString CBankingLog::GetPath()
 bool CBankingLog::Open()
 {
     Close();
-    m_file = std::fopen(GetPath(), "ab");
+    m_file = OpenFileAnsi(GetPath(), "ab");
     return m_file != nullptr;
 }
 
@@ -110,5 +112,5 @@ void CBankingLog::WriteLine(const char* text)
 
 void DeleteBankingLog()
 {
-    std::remove(CBankingLog::GetPath());
+    DeleteFileQuiet(CBankingLog::GetPath());
 }

@@ -10,6 +10,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/CsvLayout.h"
 #include "fints/Mt940Parser.h"
+#include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
@@ -181,12 +182,12 @@ bool CUmsatzImport::ImportCsv()
 
 bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(m_path, "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFileAnsi(m_path, "rb"), &std::fclose);
     if (!in) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(copy, "wb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(OpenFileAnsi(copy, "wb"), &std::fclose);
     if (!out) {
         ShowFileErrorBox(copy);
         return false;

@@ -68,7 +68,7 @@ void CGdiplusPainter::DrawCircle(int left, int top, int right, int bottom)
 
 std::unique_ptr<CNewBitmapX> CGdiplusPainter::DrawImageFile(const char* path, COLORREF background)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* file = OpenFileAnsi(path, "rb");
     if (!file)
         return nullptr;
     ByteArray bytes;

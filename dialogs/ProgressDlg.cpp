@@ -93,7 +93,7 @@ void ProgressDlg::OnDestroy()
     m_target = nullptr;
     // A window that goes while its job still runs gives the job a bounded
     // time to notice the stop; the job itself is joined with the dialog.
-    m_worker.StopIfRunning(3000, 200);
+    m_worker.StopIfRunning(3000, 5);
     CNewDialog::OnDestroy();
 }
 

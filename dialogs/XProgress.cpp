@@ -106,9 +106,13 @@ void XProgress::OnWorkerDone()
 
 void XProgress::OnDestroy()
 {
+    // From here on the job's reports go nowhere. One it is waiting in has
+    // been answered by the closing window, so a job that polls the stop
+    // returns at once; one that does not gets a bounded time, and the
+    // dialog object waits for it in its destructor.
     m_textWnd = nullptr;
     m_barWnd = nullptr;
     m_target = nullptr;
-    StopAndWait(5000);
+    m_worker.StopIfRunning(5000, 5);
     CNewDialog::OnDestroy();
 }

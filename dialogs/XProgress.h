@@ -3,7 +3,9 @@
 // and sets the text line and the bar's range itself; those calls reach the
 // controls as messages sent to the user-interface thread, so the worker
 // waits until they are shown. Cancel only asks the job to stop (it polls
-// IsStopRequested); the dialog ends with the job's result.
+// IsStopRequested); the dialog ends with the job's result. A window that
+// closes while the job runs answers the report the job waits in, drops the
+// later ones and asks the job to stop.
 //
 //   int Send(void* data, XProgress* dlg)
 //   {

@@ -11,7 +11,9 @@
 #include "foundation/ByteArray.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/Translate.h"
 #include "platform/Cp1252.h"
+#include "platform/FileDialog.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +79,10 @@ void SplitPattern(const CString& pattern, CString& folder, CString& wildcard)
     wildcard = sep < 0 ? pattern : pattern.Mid(sep + 1);
 }
 
-/// Calls \p visit(name, size) for every file matching \p pattern.
+/// Calls \p visit(name, size) for every file matching \p pattern; names
+/// Windows-1252 cannot hold go to \p unusable instead.
 template <typename Visit>
-void ForEachMatchingFile(const CString& pattern, Visit visit)
+void ForEachMatchingFile(const CString& pattern, Visit visit, CStringArray* unusable = nullptr)
 {
     CString folder, wildcard;
     SplitPattern(pattern, folder, wildcard);
@@ -91,8 +94,14 @@ void ForEachMatchingFile(const CString& pattern, Visit visit)
             continue;
         bool exact = true;
         const CString name = FromFsPath(it->path().filename(), &exact);
-        if (!exact || !MatchesWildcard(name, wildcard))
-            continue;  // a name this program could not address again
+        if (!MatchesWildcard(name, wildcard))
+            continue;
+        if (!exact) {
+            // A name this program could not address again: never mangled.
+            if (unusable)
+                unusable->Add(name);
+            continue;
+        }
         const uintmax_t size = it->file_size(statEc);
         visit(name, statEc ? 0 : size);
     }
@@ -141,9 +150,52 @@ bool MatchesWildcard(const CString& name, const CString& pattern)
     return p == pLen;
 }
 
-bool FindFiles(const CString& pattern, CStringArray& names)
+CString FromSystemPath(const char* utf8, std::string& unusable)
 {
-    ForEachMatchingFile(pattern, [&](const CString& name, uintmax_t) { names.Add(name); });
+    if (!utf8 || !*utf8)
+        return CString();
+    bool exact = true;
+    CString path = FromFsPath(fs::path(utf8), &exact);
+    if (exact)
+        return path;
+    if (unusable.empty())
+        unusable = utf8;
+    return CString();
+}
+
+CString FsPathForMessage(const fs::path& path)
+{
+    return FromFsPath(path);
+}
+
+void ShowUnusablePathBox(const std::string& utf8Path)
+{
+    CString text;
+    FormatStringResource(text, 29023, FsPathForMessage(fs::path(utf8Path)));
+    ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+// The file dialogs refuse a path this program cannot name with this message.
+[[maybe_unused]] const bool g_unusablePathBoxInstalled = [] {
+    SetUnusablePathHandler(&ShowUnusablePathBox);
+    return true;
+}();
+
+void ShowUnusableFilesBox(const CStringArray& names)
+{
+    if (names.IsEmpty())
+        return;
+    CString list;
+    for (const CString& name : names)
+        list += "'" + name + "'<br>";
+    CString text;
+    FormatStringResource(text, 29024, list);
+    ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+bool FindFiles(const CString& pattern, CStringArray& names, CStringArray* unusable)
+{
+    ForEachMatchingFile(pattern, [&](const CString& name, uintmax_t) { names.Add(name); }, unusable);
     return true;
 }
 

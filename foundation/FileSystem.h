@@ -16,10 +16,29 @@ std::filesystem::path ToFsPath(const CString& path);
 /// holds characters that Windows-1252 cannot write.
 CString FromFsPath(const std::filesystem::path& path, bool* exact = nullptr);
 
+/// The program path of a folder the system names (an environment value, the
+/// home folder; UTF-8). "" for a null or empty value. When Windows-1252
+/// cannot hold it the result is "" and \p unusable gets the value (when it
+/// is still empty), so the caller never works in a look-alike folder.
+CString FromSystemPath(const char* utf8, std::string& unusable);
+
+/// The name of a file-system path for a message: Windows-1252, with '?' for
+/// the characters it cannot hold.
+CString FsPathForMessage(const std::filesystem::path& path);
+/// Tells the user that \p utf8Path cannot be used: Windows-1252 cannot hold
+/// its name (message 29023, naming it).
+void ShowUnusablePathBox(const std::string& utf8Path);
+/// Tells the user that the files \p names (as FindFiles reports them in
+/// \p unusable) were not taken (message 29024). Nothing when it is empty.
+void ShowUnusableFilesBox(const CStringArray& names);
+
 /// Appends the name (without folder) of every file matching \p pattern (a
 /// folder, a separator and a wildcard with '*' and '?', compared ignoring
-/// case; "*.*" matches every name). Folders are skipped. Always true.
-bool FindFiles(const CString& pattern, CStringArray& names);
+/// case; "*.*" matches every name). Folders are skipped. A matching file
+/// whose name Windows-1252 cannot hold is not listed (the program could not
+/// name it again): it goes to \p unusable, with '?' for those characters.
+/// Always true.
+bool FindFiles(const CString& pattern, CStringArray& names, CStringArray* unusable = nullptr);
 /// FindFiles, then the whole array sorted ascending (case-sensitive).
 bool ListFilesSorted(const CString& pattern, CStringArray& names);
 /// Empties both arrays, then the matching names and the low 32 bits of

@@ -19,6 +19,7 @@ struct Folders {
     std::mutex mutex;
     CString user;
     CString install;
+    std::string unusable;   ///< the user folder's name when it cannot be held
 };
 
 Folders& State()
@@ -27,29 +28,33 @@ Folders& State()
     return folders;
 }
 
-CString FromEnv(const char* name)
+CString FromEnv(const char* name, std::string& unusable)
 {
-    const char* value = std::getenv(name);
-    return value && *value ? CString(Utf8ToCp1252(value)) : CString();
+    return FromSystemPath(std::getenv(name), unusable);
 }
 
-CString DefaultUserFolder()
+/// The user folder by the rules; "" with \p unusable set when the chosen
+/// folder's name cannot be held in Windows-1252.
+CString DefaultUserFolder(std::string& unusable)
 {
-    if (CString home = FromEnv("TARVELIO_HOME"); !home.IsEmpty())
-        return AddBackslash(home);
-    if (CString xdg = FromEnv("XDG_DATA_HOME"); !xdg.IsEmpty() && xdg[0] == '/')
-        return AddBackslash(xdg) + "Tarvelio/";
-    CString home = FromEnv("HOME");
-    if (home.IsEmpty()) {
+    unusable.clear();
+    if (CString home = FromEnv("TARVELIO_HOME", unusable); !home.IsEmpty() || !unusable.empty())
+        return unusable.empty() ? AddBackslash(home) : CString();
+    if (CString xdg = FromEnv("XDG_DATA_HOME", unusable); (!xdg.IsEmpty() && xdg[0] == '/') || !unusable.empty())
+        return unusable.empty() ? AddBackslash(xdg) + "Tarvelio/" : CString();
+    CString home = FromEnv("HOME", unusable);
+    if (home.IsEmpty() && unusable.empty()) {
         if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-            home = CString(Utf8ToCp1252(pw->pw_dir));
+            home = FromSystemPath(pw->pw_dir, unusable);
     }
-    return AddBackslash(home) + ".local/share/Tarvelio/";
+    return unusable.empty() ? AddBackslash(home) + ".local/share/Tarvelio/" : CString();
 }
 
 CString DefaultInstallFolder()
 {
-    if (CString dir = FromEnv("TARVELIO_INSTALL_DIR"); !dir.IsEmpty())
+    // Only read from: a name that cannot be held falls to the next rule.
+    std::string unusable;
+    if (CString dir = FromEnv("TARVELIO_INSTALL_DIR", unusable); !dir.IsEmpty())
         return AddBackslash(dir);
     const CString exeFolder = FindProgramFolder();
     if (!exeFolder.IsEmpty() && FolderExists(exeFolder + "../share/tarvelio"))
@@ -83,17 +88,35 @@ void PrepareUserFolder(const CString& user)
         CreateFolder(user + sub);
 }
 
+/// The user folder. When its name cannot be held, a folder that cannot be
+/// made (below a device file, not even by root), so that nothing lands in a
+/// look-alike folder before the start-up refuses to go on.
+CString ChooseUserFolder(std::string& unusable)
+{
+    const CString folder = DefaultUserFolder(unusable);
+    if (!unusable.empty())
+        return "/dev/null/Tarvelio/";
+    PrepareUserFolder(folder);
+    return folder;
+}
+
 }  // namespace
 
 CString GetProgramFolder()
 {
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
-    if (f.user.IsEmpty()) {
-        f.user = DefaultUserFolder();
-        PrepareUserFolder(f.user);
-    }
+    if (f.user.IsEmpty())
+        f.user = ChooseUserFolder(f.unusable);
     return f.user;
+}
+
+std::string GetUnusableProgramFolder()
+{
+    GetProgramFolder();
+    Folders& f = State();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.unusable;
 }
 
 CString GetStartFolder()
@@ -150,7 +173,12 @@ void SetProgramFolders(const char* userFolder, const char* installFolder)
 {
     Folders& f = State();
     std::lock_guard<std::mutex> lock(f.mutex);
-    f.user = userFolder && *userFolder ? AddBackslash(CString(userFolder)) : DefaultUserFolder();
-    PrepareUserFolder(f.user);
+    f.unusable.clear();
+    if (userFolder && *userFolder) {
+        f.user = AddBackslash(CString(userFolder));
+        PrepareUserFolder(f.user);
+    } else {
+        f.user = ChooseUserFolder(f.unusable);
+    }
     f.install = installFolder && *installFolder ? AddBackslash(CString(installFolder)) : DefaultInstallFolder();
 }

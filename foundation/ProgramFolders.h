@@ -17,6 +17,8 @@
 //
 // Every folder is returned with a trailing "/". The folders are fixed at
 // their first use for the rest of the run, like a program folder.
+#include <string>
+
 #include "platform/CString.h"
 
 /// The user folder: the program folder of everything that is written.
@@ -40,6 +42,11 @@ CString GetDataFile(const char* name);
 CString GetTempFile(const char* name);
 /// The backup folder, with a trailing "/".
 CString GetBackupFolder();
+
+/// The folder (UTF-8) the rules above chose for the user folder when
+/// Windows-1252 cannot hold its name; "" when the user folder is usable.
+/// Nothing is then created, and the program refuses to start.
+std::string GetUnusableProgramFolder();
 
 /// Fixes both roots (start-up options and tests). An empty or null text
 /// keeps the rule above for that root. Creates the user folder's subfolders.

@@ -17,6 +17,7 @@ struct RegistryFiles {
     std::mutex mutex;
     CString user;
     CString machine;
+    std::string unusable;   ///< the config folder's name when it cannot be held
 };
 
 RegistryFiles& Files()
@@ -25,24 +26,30 @@ RegistryFiles& Files()
     return files;
 }
 
-CString ConfigHome()
+/// The config folder; "" with \p unusable set when its name cannot be held.
+CString ConfigHome(std::string& unusable)
 {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        return CString(Utf8ToCp1252(xdg));
+        return FromSystemPath(xdg, unusable);
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* pw = ::getpwuid(::getuid());
         home = pw && pw->pw_dir ? pw->pw_dir : "";
     }
-    return CString(Utf8ToCp1252(home)) + "/.config";
+    const CString folder = FromSystemPath(home, unusable);
+    return unusable.empty() ? folder + "/.config" : CString();
 }
 
 CString UserFile()
 {
     RegistryFiles& f = Files();
     std::lock_guard<std::mutex> lock(f.mutex);
-    if (f.user.IsEmpty())
-        f.user = ConfigHome() + "/Pelmarot/registry.ini";
+    if (f.user.IsEmpty()) {
+        const CString home = ConfigHome(f.unusable);
+        // A file that cannot be made (below a device file, also for root)
+        // rather than one in a look-alike folder.
+        f.user = f.unusable.empty() ? home + "/Pelmarot/registry.ini" : CString("/dev/null/Pelmarot/registry.ini");
+    }
     return f.user;
 }
 
@@ -147,10 +154,19 @@ bool WriteRegistryString(const char* keyPath, const char* valueName, const char*
     return WriteIniString(section, valueName, quoted, file);
 }
 
+std::string GetUnusableConfigFolder()
+{
+    UserFile();
+    RegistryFiles& f = Files();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.unusable;
+}
+
 void SetRegistryFiles(const char* userFile, const char* machineFile)
 {
     RegistryFiles& f = Files();
     std::lock_guard<std::mutex> lock(f.mutex);
+    f.unusable.clear();
     f.user = userFile ? userFile : "";
     f.machine = machineFile ? machineFile : "";
 }

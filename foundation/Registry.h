@@ -6,6 +6,8 @@
 // one section per key below the root ("Software\Pelmarot\..."), and the
 // machine's part in a read-only file (/etc/xdg/Pelmarot/registry.ini). Key
 // and value names are compared ignoring case, like the registry's.
+#include <string>
+
 #include "platform/CString.h"
 
 /// The value's text. The first part "HKEY_CURRENT_USER" (ignoring case)
@@ -21,6 +23,10 @@ CString ReadRegistryString(const char* keyPath, const char* valueName);
 /// cannot be stored (line breaks, "[" or "]" in a key, "=" in a name), or the
 /// file cannot be written.
 bool WriteRegistryString(const char* keyPath, const char* valueName, const char* text);
+
+/// The user's config folder (UTF-8) when Windows-1252 cannot hold its name;
+/// "" when it is usable. The user's store is then never written.
+std::string GetUnusableConfigFolder();
 
 /// Points the two stores at other files (tests); an empty or null text
 /// restores that store's default.

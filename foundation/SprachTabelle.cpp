@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/FileSystem.h"
 #include "foundation/SafeFormat.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/TokenList.h"
@@ -43,10 +44,10 @@ bool FitsGerman(const CString& german, const CString& translation)
     return !translationOk || t.empty();
 }
 
-bool FileExists(const CString& path)
+bool IsFile(const CString& path)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path.GetString(), ec);
+    return std::filesystem::is_regular_file(ToFsPath(path), ec);
 }
 
 } // namespace
@@ -93,11 +94,11 @@ bool CSprachTabelle::Load(const char* fileName)
         name.Replace("_de.ini", "_" + GetLanguageCode(-1) + ".ini");
         single = GetSprachIndex();
     }
-    if (!FileExists(name)) {
+    if (!IsFile(name)) {
         // Not found as given: the same file name in the program folder.
-        const std::string file = std::filesystem::path(name.GetString()).filename().string();
-        name = GetLanguageServices().settingsFile(file.c_str());
-        if (!FileExists(name))
+        const CString file = FromFsPath(ToFsPath(name).filename());
+        name = GetLanguageServices().settingsFile(file);
+        if (!IsFile(name))
             return false;
     }
     CUniStdioFile file;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
 #include "foundation/SprachTabelle.h"
 #include "platform/Resources.h"
 
@@ -32,14 +34,11 @@ MemoryProfile& GetMemoryProfile()
 CString DefaultSettingsFile(const char* name)
 {
     // The program folder is the current directory at the first call.
-    static const std::string folder = [] {
+    static const CString folder = [] {
         std::error_code ec;
-        std::string f = std::filesystem::current_path(ec).string();
-        if (f.empty() || f.back() != '/')
-            f += '/';
-        return f;
+        return AddBackslash(FromFsPath(std::filesystem::current_path(ec)));
     }();
-    return CString(folder + (name ? name : ""));
+    return folder + (name ? name : "");
 }
 
 LanguageServices DefaultServices()

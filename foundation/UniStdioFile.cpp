@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/FileSystem.h"
+
 namespace {
 
 // The fopen mode for the class library's flags; the file is always opened
@@ -21,7 +23,7 @@ const char* FopenMode(UINT flags, bool exists)
 
 bool Exists(const char* path)
 {
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = std::fopen(ToFsPath(path).c_str(), "rb");
     if (!f)
         return false;
     std::fclose(f);
@@ -44,7 +46,7 @@ bool CUniStdioFile::Open(const char* path, UINT flags, int* error)
             *error = ENOENT;
         return false;
     }
-    m_file = std::fopen(path, FopenMode(flags, Exists(path)));
+    m_file = std::fopen(ToFsPath(path).c_str(), FopenMode(flags, Exists(path)));
     if (!m_file) {
         if (error)
             *error = errno;
@@ -195,7 +197,7 @@ void CUniStdioFile::WriteWide(const WideString& text)
 
 bool CUniStdioFile2::Open(const char* path, UINT, int* error)
 {
-    std::FILE* f = path && *path ? std::fopen(path, "rb") : nullptr;
+    std::FILE* f = path && *path ? std::fopen(ToFsPath(path).c_str(), "rb") : nullptr;
     if (!f) {
         if (error)
             *error = path && *path ? errno : ENOENT;

@@ -11,16 +11,21 @@ namespace {
 
 /// Entry names are written in UTF-8 (flagged as such); names of other
 /// archives are raw bytes in the writer's code page, read as Windows-1252.
-CString DecodeName(const char* raw)
+/// \p exact becomes false for a UTF-8 name that Windows-1252 cannot hold.
+CString DecodeName(const char* raw, bool* exact)
 {
+    *exact = true;
     if (!raw)
         return CString();
     const std::string_view bytes(raw);
     bool ascii = true;
     for (unsigned char c : bytes)
         ascii = ascii && c < 0x80;
-    if (!ascii && IsValidUtf8(bytes))
-        return CString(Utf8ToCp1252(bytes));
+    if (!ascii && IsValidUtf8(bytes)) {
+        std::string text = Utf8ToCp1252(bytes);
+        *exact = Cp1252ToUtf8(text) == bytes;
+        return CString(std::move(text));
+    }
     return CString(bytes);
 }
 
@@ -88,10 +93,10 @@ bool CZipArchive::AddFile(const CString& filePath, const CString& entryName)
     return AddData(entryName.IsEmpty() ? GetFileNamePart(filePath) : entryName, std::move(data));
 }
 
-int CZipArchive::AddFilesMatching(const CString& pattern)
+int CZipArchive::AddFilesMatching(const CString& pattern, CStringArray* unusable)
 {
     CStringArray names;
-    FindFiles(pattern, names);
+    FindFiles(pattern, names, unusable);
     const CString folder = GetFolderPart(pattern);
     int added = 0;
     for (const CString& name : names)
@@ -145,9 +150,18 @@ int CZipArchive::GetEntryCount() const
 
 CString CZipArchive::GetEntryName(int index) const
 {
+    return GetEntryName(index, nullptr);
+}
+
+CString CZipArchive::GetEntryName(int index, bool* exact) const
+{
+    bool ignored = true;
+    if (!exact)
+        exact = &ignored;
+    *exact = true;
     if (!m_zip || index < 0 || index >= GetEntryCount())
         return CString();
-    return DecodeName(zip_get_name(m_zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW));
+    return DecodeName(zip_get_name(m_zip, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW), exact);
 }
 
 bool CZipArchive::IsSafeEntry(int index) const
@@ -245,16 +259,20 @@ bool CZipArchive::ExtractEntryTo(int index, const CString& targetPath) const
     return ReadEntry(index, data) && WriteFileAtomic(targetPath, data);
 }
 
-int CZipArchive::ExtractMatching(const CString& pattern, const CString& folder, int* skipped) const
+int CZipArchive::ExtractMatching(const CString& pattern, const CString& folder, int* skipped,
+                                 CStringArray* unusable) const
 {
     int written = 0;
     if (skipped)
         *skipped = 0;
     for (int i = 0; i < GetEntryCount(); ++i) {
-        const CString name = GetEntryName(i);
+        bool exact = true;
+        const CString name = GetEntryName(i, &exact);
         if (!MatchesWildcard(name, pattern))
             continue;
-        if (!IsSafeEntry(i)) {
+        if (!exact && unusable && IsSafeEntry(i))
+            unusable->Add(name);
+        if (!exact || !IsSafeEntry(i)) {
             if (skipped)
                 ++*skipped;
             continue;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/Arrays.h"
 #include "platform/CString.h"
 
 struct zip;
@@ -42,8 +43,10 @@ public:
     /// Adds a file under \p entryName (by default its file-name part).
     bool AddFile(const CString& filePath, const CString& entryName = CString());
     /// Adds every file matching \p pattern (folder and wildcard, not
-    /// recursive) under its file name; returns how many were added.
-    int AddFilesMatching(const CString& pattern);
+    /// recursive) under its file name; returns how many were added. Files
+    /// whose names Windows-1252 cannot hold are not added: they go to
+    /// \p unusable (see FindFiles).
+    int AddFilesMatching(const CString& pattern, CStringArray* unusable = nullptr);
     /// Adds \p data under \p entryName.
     bool AddData(const CString& entryName, std::string data);
     /// Writes a created archive and closes it; true when written.
@@ -71,13 +74,18 @@ public:
     bool ExtractEntryTo(int index, const CString& targetPath) const;
     /// Extracts every safe entry matching \p pattern into \p folder under its
     /// own name; returns how many were written. \p skipped (when given)
-    /// counts the matching entries refused as unsafe.
-    int ExtractMatching(const CString& pattern, const CString& folder, int* skipped = nullptr) const;
+    /// counts the matching entries refused as unsafe. An entry whose name
+    /// Windows-1252 cannot hold is refused too (never written under a mangled
+    /// name) and goes to \p unusable, with '?' for those characters.
+    int ExtractMatching(const CString& pattern, const CString& folder, int* skipped = nullptr,
+                        CStringArray* unusable = nullptr) const;
 
     /// Text of the last libzip error.
     CString GetLastError() const { return m_lastError; }
 
 private:
+    /// The entry's name; false in \p exact when Windows-1252 cannot hold it.
+    CString GetEntryName(int index, bool* exact) const;
     void Discard();
     void NoteError();
 

@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "platform/App.h"
+#include "platform/Cp1252.h"
 #include "platform/QtBridge.h"
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
@@ -40,20 +41,28 @@ CString ConvertFileFilter(const CString& filter)
     return out;
 }
 
-CString RunFileDialog(CWnd* owner, const FileDialogRequest& request)
+namespace {
+
+std::function<void(const std::string&)>& UnusablePathHandler()
 {
-    if (!owner)
-        owner = AfxGetMainWnd();
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+/// Shows the dialog once; the chosen path as the toolkit hands it over
+/// (UTF-8), "" when cancelled.
+std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
+{
     TestDriver::ModalEvent e;
     e.kind = TestDriver::ModalKind::FileDialog;
     e.window = owner;
     e.text = request.title;
     e.caption = request.proposedName;
-    CString answer;
+    std::string answer;
     if (TestDriver::TakeFileDialogAnswer(e, &answer))
         return answer;
     if (TestDriver::IsHeadless())
-        return CString();
+        return std::string();
 
     QWidget* parent = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
     QFileDialog dialog(parent, ToQt(request.title));
@@ -78,12 +87,36 @@ CString RunFileDialog(CWnd* owner, const FileDialogRequest& request)
     case FileDialogMode::Save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The program may ask itself, in its own words and with its own care.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
         break;
     }
     ModalStack().push_back(owner ? owner->GetSafeHwnd() : nullptr);
     const int result = dialog.exec();
     ModalStack().pop_back();
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return CString();
-    return FromQt(dialog.selectedFiles().constFirst());
+        return std::string();
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+}  // namespace
+
+void SetUnusablePathHandler(std::function<void(const std::string& utf8Path)> handler)
+{
+    UnusablePathHandler() = std::move(handler);
+}
+
+CString RunFileDialog(CWnd* owner, const FileDialogRequest& request)
+{
+    if (!owner)
+        owner = AfxGetMainWnd();
+    for (;;) {
+        const std::string chosen = AskForPath(owner, request);
+        CString path(Utf8ToCp1252(chosen));
+        if (Cp1252ToUtf8(path.view()) == chosen)
+            return path;
+        // A mangled name would make the program work on another file.
+        if (UnusablePathHandler())
+            UnusablePathHandler()(chosen);
+    }
 }

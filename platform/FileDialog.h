@@ -6,6 +6,9 @@
 // Headless runs (tests) never show a dialog: the test driver answers
 // (TestDriver::PushFileDialogAnswer); without an answer the dialog counts as
 // cancelled.
+#include <functional>
+#include <string>
+
 #include "platform/CString.h"
 
 class CWnd;
@@ -23,11 +26,19 @@ struct FileDialogRequest {
     CString folder;         ///< starting folder; empty: the current directory
     CString proposedName;   ///< file name proposed in the name field
     CString defaultExt;     ///< appended (with '.') to a typed name without extension
+    bool confirmOverwrite = true;  ///< Save: the dialog asks before an existing file is chosen
 };
 
 /// Runs the dialog over \p owner (null: the main window). The chosen path
-/// (Windows-1252), or "" when cancelled.
+/// (Windows-1252), or "" when cancelled. A path whose characters
+/// Windows-1252 cannot hold is never handed on: the refusal handler names
+/// it to the user and the dialog opens again.
 CString RunFileDialog(CWnd* owner, const FileDialogRequest& request);
+
+/// Installs what tells the user that a chosen path (UTF-8, as chosen) cannot
+/// be used; the layer that owns the program's messages installs it. Without
+/// one the path is refused silently.
+void SetUnusablePathHandler(std::function<void(const std::string& utf8Path)> handler);
 
 /// The Qt name filters of a filter in the program's form ("Text (*.txt)" ...).
 /// Exposed for tests.

@@ -1,5 +1,6 @@
 #include "platform/TestDriver.h"
 
+#include "platform/Cp1252.h"
 #include "platform/Dialog.h"
 #include "platform/QtBridge.h"
 #include "platform/WndPrivate.h"
@@ -40,7 +41,7 @@ struct Queues {
     std::deque<BoxAnswer> boxes;
     std::vector<BoxDialog> boxDialogs;
     std::deque<std::pair<UINT, CString>> menus;
-    std::deque<CString> files;
+    std::deque<std::string> files;   ///< as the toolkit hands them over: UTF-8
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
     std::vector<CString> urls;
@@ -129,7 +130,8 @@ void DeclareMessageBoxDialog(CDialog& dlg, const CString& text, UINT type, int d
 }
 void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString()}); }
 void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText}); }
-void PushFileDialogAnswer(const CString& path) { Q().files.push_back(path); }
+void PushFileDialogAnswer(const CString& path) { Q().files.push_back(Cp1252ToUtf8(path.view())); }
+void PushFileDialogAnswerUtf8(const std::string& path) { Q().files.push_back(path); }
 void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
@@ -262,7 +264,7 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText)
     return true;
 }
 
-bool TakeFileDialogAnswer(const ModalEvent& e, CString* path)
+bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path)
 {
     Record(e);
     if (Q().files.empty()) {
@@ -403,6 +405,11 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
         // Leaves the cores to workers the condition may be waiting for.
         QThread::msleep(1);
     }
+}
+
+int WaitingSends(CWnd* wnd)
+{
+    return wnd ? WaitingSendsTo(wnd->m_hWnd) : 0;
 }
 
 QImage Grab(CWnd* wnd)

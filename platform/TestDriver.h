@@ -11,6 +11,7 @@
 #include "platform/Wnd.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CDialog;
@@ -45,6 +46,9 @@ void PushPopupMenuAnswer(UINT command);
 void PushPopupMenuChoice(const CString& itemText);
 /// Path chosen in the next file or folder dialog; "" = cancelled.
 void PushFileDialogAnswer(const CString& path);
+/// The same, given as the toolkit hands it over (UTF-8): also a name that
+/// Windows-1252 cannot hold, which the dialog must refuse.
+void PushFileDialogAnswerUtf8(const std::string& path);
 /// Called whenever modal UI starts (after it is shown, before its answer).
 void SetModalHook(std::function<void(const ModalEvent&)> hook);
 /// Everything modal shown since the last Reset, in order.
@@ -72,7 +76,7 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 /// As above; an answer given as an item text comes back in \p itemText
 /// (\p command is then 0) for the menu to look up.
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
-bool TakeFileDialogAnswer(const ModalEvent& e, CString* path);
+bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path);
 void OnUrlOpened(const CString& url);
 void OnProgramStarted(const CString& path);
 
@@ -94,6 +98,10 @@ void ProcessEvents(int ms = 0);
 /// returns the last answer of \p done. A slow machine only makes the wait
 /// longer, so the deadline is generous and never the expected outcome.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+/// Messages other threads have sent to \p wnd that wait for the
+/// user-interface thread (not begun yet): a test can close a window exactly
+/// while a worker waits in it.
+int WaitingSends(CWnd* wnd);
 
 /// What the window shows, painted now.
 QImage Grab(CWnd* wnd);

@@ -51,6 +51,15 @@ std::vector<HWND> ChildHandles(const WndState* s)
     return out;
 }
 
+/// \p s and every window inside it, the outermost first.
+void CollectTree(const WndState* s, std::vector<HWND>& out)
+{
+    out.push_back(s->hwnd);
+    for (HWND c : ChildHandles(s))
+        if (const WndState* cs = StateOf(c))
+            CollectTree(cs, out);
+}
+
 void SendDestroy(WndState* s)
 {
     const HWND h = s->hwnd;
@@ -113,6 +122,11 @@ bool DestroyState(WndState* s)
     });
     for (HWND o : owned)
         DestroyState(StateOf(o));
+    // A worker waiting in a message sent to the window or a control in it is
+    // answered now: WM_DESTROY may wait for that worker.
+    std::vector<HWND> tree;
+    CollectTree(s, tree);
+    AnswerSendsToClosing(tree);
     QPointer<QWidget> widget = s->widget;
     if (widget)
         widget->hide();

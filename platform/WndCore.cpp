@@ -19,8 +19,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -68,21 +71,89 @@ public:
     }
 };
 
+// ---- messages sent from other threads ----
+//
+// A worker's SendMessage waits until the user-interface thread has handled
+// the message. A call that has not started when its window begins to close
+// is answered with 0 at once: the owner of the worker may be waiting for the
+// worker right then (a dialog stopping its job in OnDestroy), and the window
+// could not answer anything useful any more. A call being handled runs to
+// its end, as its parameters (text buffers of the worker) are in use.
+// g_sendMutex guards the dispatcher pointer, the waiting calls and the set of
+// closing windows.
+
+struct SentCall {
+    HWND hwnd = nullptr;
+    bool done = false;
+    LRESULT result = 0;
+};
+
+std::mutex g_sendMutex;
+std::condition_variable g_sendDone;
+std::vector<std::shared_ptr<SentCall>> g_waitingCalls;   // queued, not started
+std::unordered_set<HWND> g_closing;                        // windows being destroyed
+
 Dispatcher* g_dispatcher = nullptr;
+
+/// Answers the waiting calls that \p drop picks with 0. Holds g_sendMutex.
+template <typename Pred>
+void AnswerWaitingCalls(Pred drop)
+{
+    auto it = std::remove_if(g_waitingCalls.begin(), g_waitingCalls.end(), [&](const std::shared_ptr<SentCall>& c) {
+        if (!drop(*c))
+            return false;
+        c->result = 0;
+        c->done = true;
+        return true;
+    });
+    g_waitingCalls.erase(it, g_waitingCalls.end());
+}
 
 void DropDispatcher()
 {
-    delete g_dispatcher;   // pending blocking sends are released with their events
-    g_dispatcher = nullptr;
+    Dispatcher* dispatcher = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        dispatcher = g_dispatcher;
+        g_dispatcher = nullptr;
+        AnswerWaitingCalls([](const SentCall&) { return true; });
+    }
+    g_sendDone.notify_all();
+    delete dispatcher;   // posted messages still queued go with it
 }
 
 Dispatcher* GetDispatcher()
 {
+    std::lock_guard<std::mutex> lock(g_sendMutex);
     if (!g_dispatcher && OnUiThread()) {
         g_dispatcher = new Dispatcher;
         qAddPostRoutine(DropDispatcher);
     }
     return g_dispatcher;
+}
+
+/// Handles a call sent from a worker, on the user-interface thread.
+void RunSentCall(SentCall& call, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        if (call.done)
+            return;   // answered already: its window closed
+        // Started: a closing window no longer answers it early.
+        g_waitingCalls.erase(std::remove_if(g_waitingCalls.begin(), g_waitingCalls.end(),
+                                            [&](const std::shared_ptr<SentCall>& c) { return c.get() == &call; }),
+                             g_waitingCalls.end());
+    }
+    LRESULT result = 0;
+    NoteActivity();
+    if (WndState* s = StateOf(call.hwnd))
+        result = Dispatch(s, message, wParam, lParam);
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        call.result = result;
+        call.done = true;
+    }
+    g_sendDone.notify_all();
 }
 
 void FreeIfDone(WndState* s)
@@ -237,19 +308,23 @@ WndState* StateOfWidget(const QWidget* w)
 
 HWND NewHandle(WndState* s)
 {
+    GetDispatcher();   // outside the registry's lock: a sending worker takes the two the other way round
     std::lock_guard<std::mutex> lock(g_regMutex);
     s->hwnd = reinterpret_cast<HWND>(g_nextHandle++);
     s->created = ++g_creation;
     g_live[s->hwnd] = s;
     g_all[s->hwnd] = s;
-    GetDispatcher();
     return s->hwnd;
 }
 
 void UnregisterWindow(WndState* s)
 {
-    std::lock_guard<std::mutex> lock(g_regMutex);
-    g_live.erase(s->hwnd);
+    {
+        std::lock_guard<std::mutex> lock(g_regMutex);
+        g_live.erase(s->hwnd);
+    }
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    g_closing.erase(s->hwnd);
 }
 
 void ReleaseWindowState(WndState* s) { FreeIfDone(s); }
@@ -539,27 +614,49 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         WndState* s = StateOf(hWnd);
         return s ? Dispatch(s, message, wParam, lParam) : 0;
     }
-    // From a worker: wait for the user-interface thread to handle it.
-    if (!IsWindow(hWnd) || !g_dispatcher)
+    // From a worker: wait for the user-interface thread to handle it, or for
+    // the window to begin closing.
+    auto call = std::make_shared<SentCall>();
+    call->hwnd = hWnd;
+    std::unique_lock<std::mutex> lock(g_sendMutex);
+    // Closing is checked before existing: a window leaves the registry
+    // before it leaves the closing set.
+    if (!g_dispatcher || g_closing.count(hWnd) || !IsWindow(hWnd))
         return 0;
-    LRESULT result = 0;
-    const bool ran = QMetaObject::invokeMethod(
-        g_dispatcher,
-        [&result, hWnd, message, wParam, lParam]() {
-            NoteActivity();
-            if (WndState* s = StateOf(hWnd))
-                result = Dispatch(s, message, wParam, lParam);
-        },
-        Qt::BlockingQueuedConnection);
-    return ran ? result : 0;
+    const bool queued = QMetaObject::invokeMethod(
+        g_dispatcher, [call, message, wParam, lParam]() { RunSentCall(*call, message, wParam, lParam); },
+        Qt::QueuedConnection);
+    if (!queued)
+        return 0;
+    g_waitingCalls.push_back(call);
+    g_sendDone.wait(lock, [&] { return call->done; });
+    return call->result;
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!IsWindow(hWnd) || !g_dispatcher)
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    if (!g_dispatcher || !IsWindow(hWnd))
         return FALSE;
     QCoreApplication::postEvent(g_dispatcher, new PostedMessage(hWnd, message, wParam, lParam));
     return TRUE;
+}
+
+void AnswerSendsToClosing(const std::vector<HWND>& windows)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_sendMutex);
+        g_closing.insert(windows.begin(), windows.end());
+        AnswerWaitingCalls([](const SentCall& c) { return g_closing.count(c.hwnd) > 0; });
+    }
+    g_sendDone.notify_all();
+}
+
+int WaitingSendsTo(HWND hWnd)
+{
+    std::lock_guard<std::mutex> lock(g_sendMutex);
+    return int(std::count_if(g_waitingCalls.begin(), g_waitingCalls.end(),
+                             [&](const std::shared_ptr<SentCall>& c) { return c->hwnd == hWnd; }));
 }
 
 BOOL IsWindow(HWND hWnd)

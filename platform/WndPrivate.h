@@ -153,6 +153,11 @@ const MSG* CurrentMessageRecord();
 /// The default of the message being handled (the Qt event's handling or the class default).
 LRESULT DefaultOf(WndState* s, UINT msg, WPARAM w, LPARAM l);
 void UnregisterWindow(WndState* s);
+/// For windows that begin to close: messages other threads have sent them
+/// and that wait to be handled get 0 at once, and so do all sent later.
+void AnswerSendsToClosing(const std::vector<HWND>& windows);
+/// Messages other threads have sent to \p hWnd that wait to be handled.
+int WaitingSendsTo(HWND hWnd);
 void ReleaseWindowState(WndState* s);
 void PrepareControlColors(WndState* s);
 void MeasureOwnerDrawItems(WndState* s);

@@ -10,6 +10,8 @@
 #include "shell/KennwortAbfrageDlg.h"
 #include "store/DataFileCreate.h"
 #include "store/FilePassword.h"
+#include "store/Package.h"
+#include "store/VarBase.h"
 
 namespace {
 
@@ -53,6 +55,14 @@ CString CDataFileDialogs::AskUnpackTarget(const CString&, const CString& propose
     return RunFileDialog(AfxGetMainWnd(), request);
 }
 
+void CDataFileDialogs::ReportReadOnly(const CString&)
+{
+    // The store is inside its operation, perhaps on a worker thread: the
+    // main window shows the notice when its turn comes.
+    if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+        main->PostMessage(WM_COMMAND, ID_READONLY_NOTICE, 0);
+}
+
 void InstallDataFileDialogs()
 {
     static CDataFileDialogs dialogs;
@@ -88,9 +98,55 @@ CString ChooseNewDataFile(const CString& proposedName, CWnd* owner)
     request.title = FirstLine(32815);
     request.filter = DataFileFilter(false);
     request.folder = GetDataFile("");
-    request.proposedName = proposedName;
+    request.proposedName = MakeUniqueName(request.folder, proposedName);
     request.defaultExt = "tvl";
-    return RunFileDialog(owner, request);
+    request.confirmOverwrite = false;  // asked below, with a safety copy
+    const CString path = RunFileDialog(owner, request);
+    // A package is no data file: nothing is made or replaced there.
+    if (path.IsEmpty() || GetExtension(path).CompareNoCase("tvlx") == 0 || !ConfirmReplacingDataFile(path))
+        return CString();
+    return path;
+}
+
+bool ConfirmReplacingDataFile(const CString& path)
+{
+    if (!FileExists(path))
+        return true;
+    CString text;
+    const CString current = GetCurrentDataFile();
+    if (!current.IsEmpty() && IsSameFile(path, current)) {
+        FormatStringResource(text, 30467, GetFileNamePart(path));
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
+    // Creating the file keeps the old one as a safety copy first.
+    FormatStringResource(text, 30466, GetFileNamePart(path));
+    return ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool ConfirmOverwritingFile(const CString& target)
+{
+    if (!FileExists(target))
+        return true;
+    CString text;
+    const CString current = GetCurrentDataFile();
+    if (!current.IsEmpty() && IsSameFile(target, current)) {
+        FormatStringResource(text, 30467, GetFileNamePart(target));
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
+    FormatStringResource(text, 30468, GetFileNamePart(target));
+    if (ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return false;
+    using FileState = CVarBase::FileCheck::State;
+    const FileState state = CVarBase::CheckFile(target).state;
+    if (state != FileState::Sound && state != FileState::Damaged)
+        return true;  // no bookkeeping: nothing to keep
+    if (!SaveSafetyCopy(target, "vor Ersetzen").IsEmpty())
+        return true;
+    FormatStringResource(text, 30462, target);
+    ShowHtmlMessage(text, MB_ICONWARNING);
+    return false;
 }
 
 bool CreateDefaultDataFile(const CString& path)

@@ -8,6 +8,10 @@
 
 class CWnd;
 
+/// Posted to the main window when a change of the read-only file was not
+/// saved; the window then shows the notice once.
+constexpr UINT ID_READONLY_NOTICE = 33190;
+
 /// The store's questions answered by the user: the password dialog and a
 /// file dialog for the target of an unpacked package.
 class CDataFileDialogs : public CDataFilePrompts
@@ -15,6 +19,7 @@ class CDataFileDialogs : public CDataFilePrompts
 public:
     bool AskPassword(const CString& fileName, CString& entry) override;
     CString AskUnpackTarget(const CString& packagePath, const CString& proposed) override;
+    void ReportReadOnly(const CString& fileName) override;
 };
 
 /// Installs the dialogs as the store's prompts (start-up).
@@ -27,8 +32,18 @@ CString DataFileFilter(bool withPackages);
 /// open, or "" when cancelled or unusable.
 CString ChooseDataFileToOpen(CWnd* owner);
 /// Lets the user name a new data file, proposing \p proposedName in the
-/// data folder. The path, or "" when cancelled.
+/// data folder or, when that exists, the first free "name2", "name3" ....
+/// An existing file is chosen only when the user agrees to replace it
+/// (ConfirmReplacingDataFile). The path, or "" when cancelled or refused.
 CString ChooseNewDataFile(const CString& proposedName, CWnd* owner);
+/// Whether a new data file may be made at \p path: a free name may; the
+/// open file never (message); another existing file only when the user
+/// agrees to replace it (CreateDataFile then keeps its safety copy).
+bool ConfirmReplacingDataFile(const CString& path);
+/// Whether a copy may be written to \p target: a free name may; the open
+/// file never (message); another existing file only when the user agrees,
+/// and a data file only after its safety copy was written.
+bool ConfirmOverwritingFile(const CString& target);
 /// Creates the data file \p path with the chart of accounts of the
 /// interface language and VAT on; it becomes the open file. False when it
 /// cannot be created.

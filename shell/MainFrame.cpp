@@ -88,6 +88,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CNewFrame)
     ON_RECENT_FILE(32812)
     ON_RECENT_FILE(32813)
     ON_COMMAND(ID_NEW, &CMainFrame::OnNewFile)
+    ON_COMMAND(ID_READONLY_NOTICE, &CMainFrame::OnReadOnlyNotice)
     ON_COMMAND(ID_SEARCH, &CMainFrame::OnSearch)
     ON_COMMAND(ID_LIST_FONTSIZE, &CMainFrame::OnListFontSize)
     ON_UPDATE_COMMAND_UI(ID_LIST_FONTSIZE, &CMainFrame::OnUpdateListFontSize)
@@ -188,8 +189,13 @@ CMainChildDlg* CMainFrame::CreatePrintPage() { return CreateRegisteredPage(kPrin
 void CMainFrame::UpdateTitle()
 {
     const CString file = GetCurrentDataFile();
-    SetWindowText(file.IsEmpty() ? LoadStringId(128) : GetFileNamePart(file));
+    CString title = file.IsEmpty() ? LoadStringId(128) : GetFileNamePart(file);
+    if (IsDataFileReadOnly())
+        FormatStringResource(title, 30465, GetFileNamePart(file));
+    SetWindowText(title);
 }
+
+void CMainFrame::OnReadOnlyNotice() { ShowReadOnlyNotice(); }
 
 void CMainFrame::ShowCurrentFile()
 {
@@ -326,8 +332,9 @@ void CMainFrame::OnSaveCopy()
     request.proposedName = ChangeExtToTvlx(name);
     request.folder = GetFolderPart(current);
     request.defaultExt = "tvlx";
+    request.confirmOverwrite = false;  // asked below, with a safety copy
     const CString target = RunFileDialog(this, request);
-    if (target.IsEmpty())
+    if (target.IsEmpty() || !ConfirmOverwritingFile(target))
         return;
     if (!SaveDataFileCopy(current, target))
         ShowFileErrorBox(target);
@@ -345,8 +352,9 @@ void CMainFrame::OnSaveAs()
     request.proposedName = GetFileNamePart(current);
     request.folder = GetFolderPart(current);
     request.defaultExt = "tvl";
+    request.confirmOverwrite = false;  // asked below, with a safety copy
     const CString target = RunFileDialog(this, request);
-    if (target.IsEmpty() || target == current)
+    if (target.IsEmpty() || target == current || !ConfirmOverwritingFile(target))
         return;
     if (!SaveDataFileCopy(current, target))
         return;

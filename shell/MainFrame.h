@@ -50,6 +50,7 @@ protected:
     void OnOpen();
     void OnRecentFile(UINT id);
     void OnNewFile();
+    void OnReadOnlyNotice();
     void OnSearch();
     void OnListFontSize();
     void OnUpdateListFontSize(CCmdUI* pCmdUI);

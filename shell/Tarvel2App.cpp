@@ -14,6 +14,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Registry.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/TextFunctions.h"
@@ -105,6 +106,15 @@ BOOL Ctarvel2App::InitInstance()
     InstallHtmlMessageBox();
     InstallZeitraumUi();
     InstallDataFileDialogs();
+
+    // A user or config folder whose name Windows-1252 cannot hold would be
+    // worked on under a look-alike name: refuse to start, naming it.
+    for (const std::string& folder : {GetUnusableProgramFolder(), GetUnusableConfigFolder()}) {
+        if (!folder.empty()) {
+            ShowUnusablePathBox(folder);
+            return FALSE;
+        }
+    }
 
     // Language, date format, translation table, framework images.
     CUniApp::InitInstance();
@@ -221,9 +231,10 @@ bool Ctarvel2App::OpenStartFile(CString path)
             return false;
         }
     }
-    // Opening asks the password; after a failure the user decides again.
+    // Opening asks the password; after a failure (also a file that is no
+    // data file) the user decides again.
     CString opened = path;
-    while (!OpenDataFile(opened, true)) {
+    while (!OpenDataFile(opened, true, false)) {
         CString text;
         FormatStringResource(text, 136, path);
         switch (AskOpenFailure(text)) {

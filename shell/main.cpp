@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "platform/Cp1252.h"
+#include "dialogs/HtmlMessageBox.h"
+#include "foundation/FileSystem.h"
 #include "shell/Tarvel2App.h"
 
 namespace {
@@ -23,12 +24,22 @@ int main(int argc, char** argv)
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
 
+    // An argument Windows-1252 cannot hold (a file named with such
+    // characters) is left out and named to the user, never opened mangled.
     CString commandLine;
+    std::string unusable;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+        const CString argument = FromSystemPath(argv[i], unusable);
+        if (argument.IsEmpty())
+            continue;
+        if (!commandLine.IsEmpty())
             commandLine += " ";
-        commandLine += CString(Utf8ToCp1252(QString::fromLocal8Bit(argv[i]).toStdString()));
+        commandLine += argument;
     }
     theApp.m_commandLine = commandLine;
+    if (!unusable.empty()) {
+        InstallHtmlMessageBox();
+        ShowUnusablePathBox(unusable);
+    }
     return RunApplication(theApp);
 }

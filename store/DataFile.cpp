@@ -1,5 +1,6 @@
 #include "store/DataFile.h"
 
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,7 +28,8 @@ struct OpenFileState {
     CString current;
     CString documents;
     CMyStringArray recent;
-    bool changed = false;
+    std::atomic<bool> changed{false};          // also set by writes of worker threads
+    std::atomic<bool> readOnlyNoticed{false};  // a refused write waits for its notice
     int32_t druckSchriftgroesse = 8;
     COLORREF druckLinienfarbe = 0xE6E6E6;
     CString printHeader;
@@ -46,6 +48,27 @@ bool EndsWithNoCase(const CString& text, const char* ending)
     return text.GetLength() >= n && text.Right(n).CompareNoCase(ending) == 0;
 }
 
+// The main store tells every write of the open file, and every write it
+// refused because the file is open read-only.
+void WatchMainStore()
+{
+    static const bool installed = [] {
+        GetMainStore().SetWriteObserver([](bool written) {
+            OpenFileState& state = State();
+            if (written) {
+                state.changed = true;
+                return;
+            }
+            if (state.readOnlyNoticed.exchange(true))
+                return;
+            if (CDataFilePrompts* prompts = state.prompts)
+                prompts->ReportReadOnly(GetFileNamePart(GetMainStore().GetFileName()));
+        });
+        return true;
+    }();
+    (void)installed;
+}
+
 COLORREF LinienfarbeOf(int index)
 {
     switch (index) {
@@ -54,6 +77,26 @@ COLORREF LinienfarbeOf(int index)
     case 3: return 0xE6B464;
     default: return 0xE6E6E6;
     }
+}
+
+// Reads everything the program keeps of the open file anew.
+void LoadFromDataFile()
+{
+    OpenFileState& state = State();
+    COptionTable& options = GetOptionTable();
+    options.Load();
+    GetEuLandArray().Load();
+    GetWaehrung(options.GetWaehrung());
+    GetDecimalMark(options.GetDezimalzeichen());
+
+    state.druckSchriftgroesse = options.GetInt(OPT_SCHRIFTGROESSE, 8);
+    state.druckLinienfarbe = LinienfarbeOf(options.GetInt(OPT_LINIENFARBE, 0));
+
+    GetKontenVerzeichnis().RemoveAll();
+    GetKontenVerzeichnis().Reload();
+
+    state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
+    GetPrintHeaderText() = state.printHeader;   // the process-wide header of printed reports
 }
 
 }  // namespace
@@ -102,6 +145,22 @@ void SetDataFileChanged(bool changed)
     State().changed = changed;
 }
 
+bool IsDataFileReadOnly()
+{
+    return !State().current.IsEmpty() && GetMainStore().IsReadOnly();
+}
+
+void ShowReadOnlyNotice()
+{
+    CString text;
+    FormatStringResource(text, 30463, GetFileNamePart(State().current));
+    ShowHtmlMessage(text, MB_ICONWARNING);
+    // What was changed in memory only gives way to what the file holds.
+    if (IsDataFileReadOnly())
+        LoadFromDataFile();
+    State().readOnlyNoticed = false;
+}
+
 int32_t GetDruckSchriftgroesse()
 {
     return State().druckSchriftgroesse;
@@ -148,50 +207,85 @@ void AddRecentFile(const CString& path)
 
 // --- activation --------------------------------------------------------------
 
-int ActivateDataFile(const CString& path)
+int ActivateDataFile(const CString& path, bool readOnly)
 {
     AutoBackupDataFile();
+    WatchMainStore();
     OpenFileState& state = State();
     state.current = path;
+    GetMainStore().SetReadOnly(readOnly);
     GetMainStore().SetFileName(path);
+    state.readOnlyNoticed = false;
 
     state.documents = path + ".files";
     if (!FolderExists(state.documents))
         CreateFolder(state.documents);  // a failure shows when a document is copied
 
-    COptionTable& options = GetOptionTable();
-    options.Load();
-    GetEuLandArray().Load();
-    GetWaehrung(options.GetWaehrung());
-    GetDecimalMark(options.GetDezimalzeichen());
-
-    state.druckSchriftgroesse = options.GetInt(OPT_SCHRIFTGROESSE, 8);
-    state.druckLinienfarbe = LinienfarbeOf(options.GetInt(OPT_LINIENFARBE, 0));
-
-    GetKontenVerzeichnis().RemoveAll();
-    GetKontenVerzeichnis().Reload();
-
-    state.printHeader = options.GetString(OPT_DRUCKKOPF, "");
-    GetPrintHeaderText() = state.printHeader;   // the process-wide header of printed reports
+    LoadFromDataFile();
     state.changed = false;
     return 1;
 }
 
-bool OpenDataFile(CString& path, bool askPassword)
+bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
 {
     if (EndsWithNoCase(path, ".wmr")) {
         const CString previous = GetCurrentDataFile();
+        const bool previousReadOnly = IsDataFileReadOnly();
         if (!ConvertOldDataFile(path, true)) {
             State().current = previous;
             if (!previous.IsEmpty())
-                ActivateDataFile(previous);
+                ActivateDataFile(previous, previousReadOnly);
             return false;
         }
     }
+    // Only a data file is opened, and opening writes nothing to it.
+    using FileState = CVarBase::FileCheck::State;
+    const CVarBase::FileCheck check = CVarBase::CheckFile(path);
+    if (check.state != FileState::Sound && check.state != FileState::Damaged) {
+        if (reportRefusal) {
+            CString text;
+            FormatStringResource(text, 136, path);
+            ShowHtmlMessage(text, MB_ICONWARNING);
+        }
+        return false;
+    }
     if (askPassword && !AskDataFilePassword(path))
         return false;
+    const bool readOnly = check.state == FileState::Damaged && !OfferDataFileRepair(path, check.damagedBlocks);
     AddRecentFile(path);
-    ActivateDataFile(path);
+    ActivateDataFile(path, readOnly);
+    return true;
+}
+
+bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks)
+{
+    CString count;
+    count.Format("%u", damagedBlocks);
+    CString text;
+    FormatStringResource(text, 30460, count, path);
+    if (ShowHtmlMessage(text, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
+    const CString copy = SaveSafetyCopy(path, "vor Reparatur");
+    if (copy.IsEmpty()) {
+        FormatStringResource(text, 30462, path);
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
+    // The open file's store may hold this file: it lets go before the repair.
+    if (IsSameFile(GetMainStore().GetFileName(), path))
+        GetMainStore().SetFileName(GetMainStore().GetFileName());
+    CVarBase store(path);
+    store.SetTiming(GetMainStore().GetTiming());
+    const int cleared = store.Repair();
+    if (cleared < 0 || CVarBase::CheckFile(path).state != CVarBase::FileCheck::State::Sound) {
+        FormatStringResource(text, 30464, copy);
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
+    CString number;
+    number.Format("%d", cleared);
+    FormatStringResource(text, 30461, number, copy);
+    ShowHtmlMessage(text, MB_ICONINFORMATION);
     return true;
 }
 

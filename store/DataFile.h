@@ -22,6 +22,10 @@ public:
     /// Asks where the package \p packagePath is to be unpacked, proposing
     /// \p proposed. The data file's target path, or "" when cancelled.
     virtual CString AskUnpackTarget(const CString& packagePath, const CString& proposed) = 0;
+    /// A change of the file \p fileName, open read-only, was not saved. Called
+    /// on the writing thread inside a store operation, once until
+    /// ShowReadOnlyNotice ran: the user interface shows that notice later.
+    virtual void ReportReadOnly(const CString& fileName) { (void)fileName; }
 };
 
 /// Installs the prompts (borrowed; null: every question is cancelled).
@@ -40,8 +44,9 @@ CString GetDocumentsFolder();
 /// Documents folder + \p name.
 CString GetDocumentsPath(const char* name);
 
-/// Set by every change of bookings, accounts, rules and bank transactions;
-/// cleared by activation and by the automatic backup.
+/// Set by every write of the open file (bookings, accounts, settings,
+/// password: the main store tells it); cleared by activation and by the
+/// automatic backup.
 bool IsDataFileChanged();
 void SetDataFileChanged(bool changed = true);
 
@@ -52,6 +57,13 @@ COLORREF GetDruckLinienfarbe();
 /// The process-wide header of printed reports (foundation/UiUtil.h); it
 /// takes option 44 when a file is made the open one.
 CString& GetPrintHeaderText();
+
+/// True when the open file is open read-only (it is damaged and was not
+/// repaired): nothing is written to it.
+bool IsDataFileReadOnly();
+/// Tells the user that the open file is read-only and a change was not
+/// saved; afterwards the next refused change is reported again.
+void ShowReadOnlyNotice();
 
 // --- recent files --------------------------------------------------------------
 
@@ -66,12 +78,22 @@ void AddRecentFile(const CString& path);
 // --- opening -------------------------------------------------------------------
 
 /// Makes \p path the open data file and reloads everything derived from it
-/// (backup of the previous file first). Asks nothing. Returns 1.
-int ActivateDataFile(const CString& path);
+/// (backup of the previous file first). Asks nothing. With \p readOnly the
+/// file is only read. Returns 1.
+int ActivateDataFile(const CString& path, bool readOnly = false);
 /// Opens a data file chosen by the user: converts a first-generation file,
-/// asks the password when \p askPassword, puts the file first in the recent
-/// list and activates it. \p path then holds the open file's path.
-bool OpenDataFile(CString& path, bool askPassword);
+/// checks the file without writing it, asks the password when
+/// \p askPassword, puts the file first in the recent list and activates it.
+/// \p path then holds the open file's path. A file that is no data file is
+/// refused (message 136 when \p reportRefusal; false, nothing written, not in
+/// the recent list). A damaged file is repaired when the user agrees and its
+/// safety copy was written, else it is opened read-only.
+bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal = true);
+/// Asks whether the damaged data file \p path (\p damagedBlocks blocks) is to
+/// be repaired; on yes writes a safety copy and repairs the file. True when
+/// the file was repaired; false when the user declined or it failed (with a
+/// message), the file then is unchanged or the copy exists.
+bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks);
 /// Converts a first-generation (".wmr") file into a new data file beside
 /// it. Any other path is refused (false, nothing touched).
 bool ConvertOldDataFile(CString& path, bool ask);

@@ -10,6 +10,8 @@
 #include "store/Konto.h"
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
+#include "store/Package.h"
+#include "store/StoreFile.h"
 #include "store/VarBase.h"
 #include "store/VarData.h"
 
@@ -184,6 +186,15 @@ int CreateDataFile(const CString& path, int vorlage, int mitUst, const CString& 
     if (vorlage < KP_LEER || vorlage > KP_UEBERNEHMEN)
         vorlage = KP_LEER;
 
+    // A bookkeeping that is replaced is kept as a safety copy before
+    // anything else happens.
+    if (CStoreFile::GetFileLength(path) > 0 && SaveSafetyCopy(path, "vor Ersetzen").IsEmpty()) {
+        CString text;
+        FormatStringResource(text, 30462, path);
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return 0;
+    }
+
     CRecordCopyArray copies;
     int32_t kassenkonto = GetVorlageKassenkonto(vorlage);
     if (vorlage == KP_UEBERNEHMEN) {
@@ -213,6 +224,7 @@ int CreateDataFile(const CString& path, int vorlage, int mitUst, const CString& 
     options.SetString(OPT_WAEHRUNG, waehrung);
     options.GetNeuDatum();
 
+    SetDataFileChanged(false);  // setting up the new file is no change to back up
     ActivateDataFile(path);
     AddRecentFile(path);
     return 1;

@@ -21,9 +21,11 @@ enum KontenplanVorlage : int {
 /// \p sourcePath for KP_UEBERNEHMEN; an empty source gives KP_LEER), with
 /// option 5 = \p mitUst and the standard VAT rate \p standardSatz (hundredths;
 /// negative: the regional default) on the accounts that take it. A file
-/// already at \p path is replaced by the new, empty one. The new file
-/// becomes the open one and heads the recent list. 1 on success; 0 when
-/// an existing file cannot be removed (a file error box was shown).
+/// already at \p path is replaced by the new, empty one after its safety
+/// copy was written (SaveSafetyCopy, "vor Ersetzen"). The new file becomes
+/// the open one and heads the recent list. 1 on success; 0 when no safety
+/// copy could be written (message 30462) or an existing file cannot be
+/// removed (a file error box was shown); the old file then stays.
 int CreateDataFile(const CString& path, int vorlage, int mitUst, const CString& sourcePath, int32_t standardSatz);
 
 /// The chart a language index stands for (1 Dutch, 2 English, 3 French,

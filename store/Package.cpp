@@ -1,5 +1,6 @@
 #include "store/Package.h"
 
+#include <ctime>
 #include <functional>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "foundation/Translate.h"
 #include "foundation/ZipArchive.h"
 #include "store/DataFile.h"
+#include "store/StoreFile.h"
 #include "store/VarBase.h"
 
 namespace {
@@ -69,9 +71,15 @@ bool PackTvlx(const CString& dataFile, const CString& package)
     CZipArchive zip;
     if (!zip.Create(package))
         return false;
-    WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); });
-    zip.AddFilesMatching(dataFile + ".files/*.pdf");
-    return zip.Close();
+    // Without its data file a package is no copy: nothing is written then.
+    if (!WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); }))
+        return false;
+    CStringArray unusable;
+    zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
+    if (!zip.Close())
+        return false;
+    ShowUnusableFilesBox(unusable);
+    return true;
 }
 
 CString UnpackTvlx(const CString& package)
@@ -97,7 +105,9 @@ CString UnpackTvlx(const CString& package)
                 ::rmdir(ToFsPath(documents).c_str());  // nothing was unpacked into it
             return CString();
         }
-        zip.ExtractMatching("*.pdf", documents);
+        CStringArray unusable;
+        zip.ExtractMatching("*.pdf", documents, nullptr, &unusable);
+        ShowUnusableFilesBox(unusable);
         const int entry = zip.FindFirstEntry("*.tvl");
         if (entry < 0) {
             ShowHtmlMessageId(416, MB_ICONWARNING);
@@ -116,17 +126,45 @@ bool SaveDataFileCopy(const CString& source, const CString& target)
     if (GetExtension(target).CompareNoCase("tvlx") == 0)
         return PackTvlx(source, target);
     const CString sourceDocs = source + ".files";
+    CStringArray unusable;
     if (FolderExists(sourceDocs)) {
         const CString targetDocs = AddBackslash(target + ".files");
         if (!CreateFolder(target + ".files"))
             return false;
         CStringArray pdfs;
-        FindFiles(sourceDocs + "/*.pdf", pdfs);
+        FindFiles(sourceDocs + "/*.pdf", pdfs, &unusable);
         for (const CString& name : pdfs)
             if (!CopyFileOver(AddBackslash(sourceDocs) + name, targetDocs + name))
                 return false;
     }
-    return CopyDataFile(source, target);
+    if (!CopyDataFile(source, target))
+        return false;
+    ShowUnusableFilesBox(unusable);
+    return true;
+}
+
+CString SaveSafetyCopy(const CString& dataFile, const char* reason)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    CString base = GetFileNamePart(dataFile);
+    if (GetExtension(base).CompareNoCase("tvl") == 0)
+        base = base.Left(base.GetLength() - 4);
+    CString name;
+    name.Format("%s %s %04d-%02d-%02d %02d-%02d-%02d.tvl", base.GetString(), reason, tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const CString backupFolder = CStammdaten().GetBackupFolder();
+    if (!FolderExists(backupFolder))
+        CreateFolder(backupFolder);
+    for (const CString& folder : {backupFolder, AddBackslash(GetFolderPart(dataFile))}) {
+        if (!FolderExists(folder))
+            continue;
+        const CString target = MakeUniquePath(AddBackslash(folder) + name);
+        if (SaveDataFileCopy(dataFile, target) && CStoreFile::GetFileLength(target) == CStoreFile::GetFileLength(dataFile))
+            return target;
+    }
+    return CString();
 }
 
 bool AutoBackupDataFile()
@@ -140,8 +178,9 @@ bool AutoBackupDataFile()
     if (current.IsEmpty())
         return true;
 
-    CStringArray pdfs;
-    FindFiles(GetDocumentsPath("*.pdf"), pdfs);
+    CStringArray pdfs, unusable;
+    FindFiles(GetDocumentsPath("*.pdf"), pdfs, &unusable);
+    pdfs.Append(unusable);   // a package, which names what it cannot take
     CString target = CStammdaten().GetBackupFolder() + GetFileNamePart(current);
     if (pdfs.IsEmpty()) {
         if (target.CompareNoCase(current) == 0 || IsSameFile(target, current))

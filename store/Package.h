@@ -20,6 +20,12 @@ CString UnpackTvlx(const CString& package);
 /// and of its PDF documents. False at the first failing copy.
 bool SaveDataFileCopy(const CString& source, const CString& target);
 
+/// Copies the data file \p dataFile with its PDF documents before it is
+/// changed at once (repaired, replaced): into the backup folder, else beside
+/// the file, named "<name> <reason> <date> <time>.tvl". The copy's path, or
+/// "" when none could be written.
+CString SaveSafetyCopy(const CString& dataFile, const char* reason);
+
 /// Backs the open data file up when it changed and "AutoBackup" is not 0:
 /// a copy in the backup folder, or a package when it has PDF documents.
 /// True on success or when there was nothing to do.

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
+
 namespace {
 std::atomic<CStoreFile::WriteHook> g_writeHook{nullptr};
 }  // namespace
@@ -20,9 +23,20 @@ bool CStoreFile::Open(const CString& path)
 {
     Close();
     do {
-        m_fd = ::open(path.GetString(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(ToFsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
     m_error = m_fd < 0 ? errno : 0;
+    return m_fd >= 0;
+}
+
+bool CStoreFile::OpenReadOnly(const CString& path)
+{
+    Close();
+    do {
+        m_fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    m_error = m_fd < 0 ? errno : 0;
+    m_readOnly = m_fd >= 0;
     return m_fd >= 0;
 }
 
@@ -31,6 +45,7 @@ void CStoreFile::Close()
     if (m_fd >= 0)
         ::close(m_fd);  // releases every lock of this descriptor
     m_fd = -1;
+    m_readOnly = false;
 }
 
 int64_t CStoreFile::GetLength() const
@@ -122,7 +137,8 @@ bool CStoreFile::TryLock(int64_t offset, int64_t length)
         m_error = EBADF;
         return false;
     }
-    return SetLock(m_fd, F_WRLCK, offset, length, m_error);
+    // A descriptor that cannot write takes shared locks: they keep writers out.
+    return SetLock(m_fd, m_readOnly ? F_RDLCK : F_WRLCK, offset, length, m_error);
 }
 
 bool CStoreFile::Unlock(int64_t offset, int64_t length)
@@ -137,7 +153,7 @@ bool CStoreFile::Unlock(int64_t offset, int64_t length)
 int64_t CStoreFile::GetFileLength(const CString& path)
 {
     struct stat st {};
-    if (::stat(path.GetString(), &st) != 0)
+    if (::stat(ToFsPath(path).c_str(), &st) != 0)
         return -1;
     return st.st_size;
 }
@@ -147,5 +163,5 @@ CString SystemErrorText(int error)
     char buf[256];
     // GNU strerror_r returns the text, which may or may not lie in buf.
     const char* text = ::strerror_r(error, buf, sizeof buf);
-    return CString(text);
+    return CString(Utf8ToCp1252(text ? text : ""));
 }

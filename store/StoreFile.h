@@ -19,6 +19,9 @@ public:
     /// Opens \p path for reading and writing, creating it (empty) when it
     /// does not exist. False on failure; GetError() then holds errno.
     bool Open(const CString& path);
+    /// Opens an existing \p path for reading only; nothing is created and
+    /// every write fails. Its locks are shared read locks.
+    bool OpenReadOnly(const CString& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     int GetFd() const { return m_fd; }
@@ -56,6 +59,7 @@ public:
 private:
     int m_fd = -1;
     int m_error = 0;
+    bool m_readOnly = false;
 };
 
 /// The system's text for an errno value, for file error messages.

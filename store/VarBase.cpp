@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/BufferedWriter.h"
+#include "foundation/FileSystem.h"
 #include "store/VarArchiv.h"
 #include "store/VarData.h"
 
@@ -21,8 +22,8 @@ constexpr uint32_t kBS = CVarBase::kBlockSize;
 // A header whose next id is this has no id left to give out: ids run from 1
 // to 0xFFFFFFFE, and 0 never names a record.
 constexpr DWORD kNoIdLeft = 0xFFFFFFFF;
-// Blocks with a status above 1 and such an id are debris of a torn write.
-constexpr DWORD kDebrisId = 100000000;
+// Bytes of a block's header: status, index in the run, run length, type, id.
+constexpr size_t kHeadSize = 8;
 
 DWORD Get32(const uint8_t* p)
 {
@@ -88,6 +89,51 @@ private:
     uint8_t m_header[kBS];
     bool m_held;
 };
+
+// What a scan of the block headers found: the blocks outside every
+// consistent run and the largest id of a consistent run.
+struct BlockScan {
+    std::vector<DWORD> damaged;
+    DWORD maxId = 0;
+};
+
+// Scans the 8-byte headers \p heads of \p blocks blocks, of which the first
+// \p wholeBlocks lie wholly in the file; a cut last block is damaged.
+BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks, DWORD wholeBlocks)
+{
+    BlockScan scan;
+    auto head = [&](DWORD i) { return heads.data() + static_cast<size_t>(i) * kHeadSize; };
+    for (DWORD i = 1; i < blocks;) {
+        const uint8_t* h = head(i);
+        if (i >= wholeBlocks) {
+            scan.damaged.push_back(i++);
+            continue;
+        }
+        if (h[0] == 0) {
+            ++i;
+            continue;
+        }
+        const int n = h[2];
+        bool ok = h[1] == 0 && n >= 1 && i + static_cast<DWORD>(n) <= wholeBlocks;
+        for (int k = 1; ok && k < n; ++k) {
+            const uint8_t* b = head(i + static_cast<DWORD>(k));
+            ok = b[0] != 0 && b[1] == k && b[2] == n && b[3] == h[3] && Get32(b + 4) == Get32(h + 4);
+        }
+        if (!ok) {
+            scan.damaged.push_back(i++);
+            continue;
+        }
+        scan.maxId = std::max(scan.maxId, Get32(h + 4));
+        i += static_cast<DWORD>(n);
+    }
+    return scan;
+}
+
+// Whether \p header is the header block of a data file.
+bool IsDataFileHeader(const uint8_t* header)
+{
+    return Get32(header) == 1 && Get32(header + 4) >= 1;
+}
 
 CString Line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 CString Line(const char* fmt, ...)
@@ -232,7 +278,8 @@ bool CVarBase::OpenLocked()
         ++m_openCount;
         return true;
     }
-    if (!m_file.Open(m_fileName)) {
+    const bool opened = m_readOnly ? m_file.OpenReadOnly(m_fileName) : m_file.Open(m_fileName);
+    if (!opened) {
         ReportFileError(m_file.GetError());
         return false;
     }
@@ -306,8 +353,10 @@ uint32_t CVarBase::BlockCountLocked()
 bool CVarBase::DeleteFile()
 {
     OperationLock lock(*this, true);
+    if (RefuseWrite())
+        return false;
     ForceClose();
-    if (::unlink(m_fileName.GetString()) != 0 && errno != ENOENT)
+    if (::unlink(ToFsPath(m_fileName).c_str()) != 0 && errno != ENOENT)
         return false;
     DiscardIndex();
     return true;
@@ -407,8 +456,9 @@ bool CVarBase::LockHeader(uint8_t* header)
         // A new, empty file gets its header now.
         Put32(header, 1);
         Put32(header + 4, 1);
-        ok = m_file.WriteAt(0, header, kBS);
-        m_dirty = m_dirty || ok;
+        ok = !RefuseWrite() && m_file.WriteAt(0, header, kBS);
+        if (ok)
+            NoteWrite();
     } else if (ok) {
         ok = m_file.ReadAt(0, header, kBS) >= 0;
     }
@@ -428,7 +478,7 @@ void CVarBase::UnlockHeader(const uint8_t* header, bool writeBack)
     OperationLock lock(*this, true);
     if (m_headerLocks <= 0)
         return;  // not held: nothing may be written
-    if (writeBack) {
+    if (writeBack && !RefuseWrite()) {
         if (!m_file.WriteAt(0, header, kBS)) {
             const int error = m_file.GetError();
             m_headerLocks = 0;
@@ -436,7 +486,7 @@ void CVarBase::UnlockHeader(const uint8_t* header, bool writeBack)
             ReportFileError(error);
             return;
         }
-        m_dirty = true;
+        NoteWrite();
         std::copy(header, header + kBS, m_header);
     }
     if (--m_headerLocks <= 0) {
@@ -491,6 +541,8 @@ bool CVarBase::WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data,
 {
     OperationLock lock(*this);
     if (!lock)
+        return false;
+    if (RefuseWrite())
         return false;
     const unsigned long dataId = count > 0 ? Get32(data + 4) : 0;
     if (count >= 256) {
@@ -550,7 +602,7 @@ bool CVarBase::WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data,
     }
     if (!m_file.WriteAt(offset, data, static_cast<size_t>(length)))
         return fail(m_file.GetError());
-    m_dirty = true;
+    NoteWrite();
     writeLock.unlock();
     UnlockRegion(offset, length, false);
     CloseLocked();
@@ -832,13 +884,13 @@ DWORD CVarBase::NextFreeId(DWORD headerNext) const
 
 bool CVarBase::WriteHeader(const uint8_t* header)
 {
-    if (m_headerLocks <= 0)
+    if (m_headerLocks <= 0 || RefuseWrite())
         return false;  // only the holder of the header lock writes it
     if (!m_file.WriteAt(0, header, kBS)) {
         ReportFileError(m_file.GetError());
         return false;
     }
-    m_dirty = true;
+    NoteWrite();
     std::copy(header, header + kBS, m_header);
     return true;
 }
@@ -1130,7 +1182,7 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
     if (records.empty())
         return true;
     OperationLock lock(*this);
-    if (!lock || !OpenLocked())
+    if (!lock || RefuseWrite() || !OpenLocked())
         return false;
     uint8_t header[kBS];
     if (!LockHeader(header)) {
@@ -1221,7 +1273,7 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
             ok = false;
             writeFailed = true;
         }
-        m_dirty = true;
+        NoteWrite();
     }
     if (writeFailed)
         ReportFileError(errno != 0 ? errno : EIO);
@@ -1252,7 +1304,7 @@ DWORD CVarBase::GetNextId()
 bool CVarBase::RebuildNextId()
 {
     OperationLock lock(*this);
-    if (!lock || !OpenLocked())
+    if (!lock || RefuseWrite() || !OpenLocked())
         return false;
     uint8_t header[kBS];
     if (!LockHeader(header)) {
@@ -1280,7 +1332,7 @@ bool CVarBase::RebuildNextId()
 void CVarBase::WriteLog(const CString& text)
 {
     const CString path = GetLogFileName();
-    const int fd = ::open(path.GetString(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(ToFsPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
     const CString line = text + "\n";
@@ -1394,25 +1446,12 @@ bool CVarBase::ReadNextRecord(CVarData& rec)
         return it.cache.get() + static_cast<size_t>(first - it.cacheFirst) * kBS;
     };
     while (it.cursor < it.blockCount) {
-        uint8_t* b = const_cast<uint8_t*>(window(it.cursor, 1));
+        const uint8_t* b = window(it.cursor, 1);
         if (!b)
             break;
+        // Reading never writes: debris of a torn write is skipped like any
+        // damaged block and stays until the user has the file repaired.
         const DWORD id = Get32(b + 4);
-        if (b[0] > 1 && id > kDebrisId && b[2] > 1 && b[1] > 1 && it.cursor + 1 < it.blockCount) {
-            // Debris of a torn write: cleared unless the next block continues it.
-            uint8_t next[kBS];
-            if (ReadBlocks(it.cursor + 1, 1, next) &&
-                !(Get32(next + 4) == id && next[2] == b[2] && next[1] == b[1] + 1)) {
-                static const uint8_t zeros[kBS] = {};
-                if (WriteBlocksChecked(it.cursor, 1, zeros, 0, false)) {
-                    WriteLogEntry({Line("REPAIR(%lu) - DAMAGED BLOCK %lu CLEARED", static_cast<unsigned long>(id),
-                                        static_cast<unsigned long>(it.cursor))});
-                    if (m_indexValid && it.cursor < m_ids.size())
-                        SetIndex(it.cursor, 1, 0, 0);
-                }
-                std::fill(b, b + kBS, 0);
-            }
-        }
         if (b[0] == 0) {
             ++it.cursor;
             continue;
@@ -1469,6 +1508,163 @@ bool CVarBase::RunLocked(const std::function<bool()>& job)
     return ok;
 }
 
+// --- checking, read-only use and repair ---------------------------------------
+
+void CVarBase::NoteWrite()
+{
+    m_dirty = true;
+    if (m_writeObserver)
+        m_writeObserver(true);
+}
+
+bool CVarBase::RefuseWrite()
+{
+    if (!m_readOnly)
+        return false;
+    if (m_writeObserver)
+        m_writeObserver(false);
+    return true;
+}
+
+void CVarBase::SetWriteObserver(WriteObserver observer)
+{
+    OperationLock lock(*this, true);
+    m_writeObserver = std::move(observer);
+}
+
+void CVarBase::SetReadOnly(bool readOnly)
+{
+    OperationLock lock(*this, true);
+    if (m_readOnly == readOnly)
+        return;
+    ForceClose();  // the file is opened anew in the other mode
+    m_readOnly = readOnly;
+}
+
+bool CVarBase::IsReadOnly() const
+{
+    return m_readOnly;
+}
+
+bool CVarBase::ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads)
+{
+    std::vector<uint8_t> window;
+    try {
+        heads.assign(static_cast<size_t>(blocks) * kHeadSize, 0);
+        window.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (DWORD w = 0; w < blocks; w += kCacheBlocks) {
+        const DWORD n = std::min<DWORD>(kCacheBlocks, blocks - w);
+        std::fill(window.begin(), window.end(), 0);
+        if (m_file.ReadAt(Offset(w), window.data(), static_cast<size_t>(n) * kBS) < 0)
+            return false;
+        for (DWORD i = 0; i < n; ++i)
+            std::copy_n(window.data() + static_cast<size_t>(i) * kBS, kHeadSize,
+                        heads.data() + static_cast<size_t>(w + i) * kHeadSize);
+    }
+    return true;
+}
+
+CVarBase::FileCheck CVarBase::Check()
+{
+    FileCheck result;
+    OperationLock lock(*this, true);
+    if (CStoreFile::GetFileLength(GetFileName()) < 0)
+        return result;  // missing: a writable store would create it
+    result.state = FileCheck::State::Unreadable;
+    const size_t errors = m_pendingErrors.size();
+    auto done = [&] {
+        m_pendingErrors.resize(errors);  // the caller says why, not a file error box
+        return result;
+    };
+    if (!OpenLocked())
+        return done();
+    // Another process may be writing: a lock over the whole file keeps it
+    // steady; when it is not had in time the file is read as it is.
+    const bool locked = LockRegion(0, 0, true);
+    const int64_t length = m_file.GetLength();
+    std::vector<uint8_t> heads;
+    uint8_t header[kBS] = {};
+    bool read = length >= 0;
+    if (read && length >= kBS)
+        read = m_file.ReadAt(0, header, kBS) == kBS;
+    const uint32_t blocks = read ? static_cast<uint32_t>((length + kBS - 1) / kBS) : 0;
+    const bool dataFile = read && length >= kBS && IsDataFileHeader(header);
+    if (dataFile)
+        read = ReadHeads(blocks, heads);
+    if (locked)
+        UnlockRegion(0, 0, true);
+    CloseLocked();
+    if (!read)
+        return done();
+    result.blocks = blocks;
+    if (!dataFile) {
+        result.state = FileCheck::State::Foreign;
+        return done();
+    }
+    const BlockScan scan = ScanBlocks(heads, blocks, static_cast<DWORD>(length / kBS));
+    result.damagedBlocks = static_cast<uint32_t>(scan.damaged.size());
+    result.state = scan.damaged.empty() ? FileCheck::State::Sound : FileCheck::State::Damaged;
+    return done();
+}
+
+CVarBase::FileCheck CVarBase::CheckFile(const CString& path)
+{
+    CVarBase probe(path);
+    probe.SetReadOnly(true);
+    return probe.Check();
+}
+
+int CVarBase::Repair()
+{
+    OperationLock lock(*this, true);
+    if (RefuseWrite() || CStoreFile::GetFileLength(GetFileName()) < kBS || !OpenLocked())
+        return -1;
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return -1;
+    }
+    if (!IsDataFileHeader(header) || !LockRegion(kBS, 0, true)) {
+        UnlockHeader(header, false);
+        CloseLocked();
+        return -1;
+    }
+    // Only the file itself is used while the region is locked: the store's
+    // own reads would unlock parts of it.
+    const int64_t length = m_file.GetLength();
+    const uint32_t blocks = length > 0 ? static_cast<uint32_t>((length + kBS - 1) / kBS) : 0;
+    std::vector<uint8_t> heads;
+    int cleared = -1;
+    bool raised = false;
+    if (length >= kBS && ReadHeads(blocks, heads)) {
+        const BlockScan scan = ScanBlocks(heads, blocks, static_cast<DWORD>(length / kBS));
+        static const uint8_t zeros[kBS] = {};
+        cleared = 0;
+        for (DWORD block : scan.damaged) {
+            if (!m_file.WriteAt(Offset(block), zeros, kBS)) {
+                ReportFileError(m_file.GetError());
+                cleared = -1;
+                break;
+            }
+            NoteWrite();
+            ++cleared;
+            WriteLogEntry({Line("REPAIR - DAMAGED BLOCK %lu CLEARED", static_cast<unsigned long>(block))});
+        }
+        if (cleared >= 0 && scan.maxId >= Get32(header + 4)) {
+            Put32(header + 4, scan.maxId + 1);
+            raised = true;
+        }
+    }
+    UnlockRegion(kBS, 0, true);
+    UnlockHeader(header, cleared >= 0 && raised);
+    DiscardIndex();
+    CloseLocked();
+    return cleared;
+}
+
 // --- process-wide stores -----------------------------------------------------
 
 CVarBase& GetMainStore()
@@ -1479,6 +1675,11 @@ CVarBase& GetMainStore()
 
 CVarBase& GetSecondStore()
 {
-    static CVarBase store("");
+    // It only reads the options of files that are not open.
+    static CVarBase& store = [] () -> CVarBase& {
+        static CVarBase s("");
+        s.SetReadOnly(true);
+        return s;
+    }();
     return store;
 }

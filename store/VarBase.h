@@ -67,6 +67,37 @@ public:
     void SetFileName(const CString& fileName);
     /// The store's log: the file name with "-log.txt" appended.
     CString GetLogFileName() const;
+    // --- checking, read-only use and repair -----------------------------------
+    /// What a file holds, found by reading it alone: nothing is written, not
+    /// even the log.
+    struct FileCheck {
+        enum class State { Missing, Unreadable, Foreign, Damaged, Sound };
+        State state = State::Missing;
+        uint32_t blocks = 0;         // blocks of the file, a cut last block included
+        uint32_t damagedBlocks = 0;  // blocks outside every consistent run
+    };
+    /// Checks the store's file. A data file starts with a whole header block
+    /// {1, next id >= 1}; any other file (empty, too short, other contents)
+    /// is Foreign. Damaged: blocks that belong to no consistent run, or a
+    /// file that ends inside a block. Nothing is created or written.
+    FileCheck Check();
+    /// Check() of the file \p path through a store of its own.
+    static FileCheck CheckFile(const CString& path);
+    /// Read-only: the file is opened for reading only and never created, and
+    /// every write (records, header, deletion, repair) is refused with false.
+    /// Kept when the store is pointed at another file.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
+    /// Clears every damaged block (zeros, a cut last block made whole) and
+    /// raises the next id past every stored id. The number of blocks cleared;
+    /// -1 when refused (read-only, not a data file) or failed.
+    int Repair();
+    /// Called for each write that reached the file (true) and for each write
+    /// refused because the store is read-only (false), on the writing thread
+    /// inside the store's operation: it must not read or write records.
+    using WriteObserver = std::function<void(bool written)>;
+    void SetWriteObserver(WriteObserver observer);
+
     /// Runs \p job while no thread of this process and no other process
     /// can write the file (the store's mutex, the header lock and a lock over
     /// all blocks), e.g. to copy a consistent file. False when the file
@@ -140,6 +171,12 @@ private:
     void ReportFileError(int error);
     // Logs and reports that every record id has been given out.
     void ReportNoIdLeft(DWORD headerNext);
+    // After a write reached the file: marks the store dirty, tells the observer.
+    void NoteWrite();
+    // True (and the observer told) when the store is read-only.
+    bool RefuseWrite();
+    // Reads the first 8 bytes of each of \p blocks blocks into \p heads.
+    bool ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads);
     void DiscardIndex();
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);
@@ -171,6 +208,8 @@ private:
     int m_openCount = 0;
     std::atomic<uint64_t> m_generation{0};  // raised whenever the file is closed by force
     bool m_dirty = false;
+    std::atomic<bool> m_readOnly{false};
+    WriteObserver m_writeObserver;
     uint8_t m_header[kBlockSize] = {};
     int m_headerLocks = 0;
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libqt6svg6-dev
     libcurl4-openssl-dev libssl-dev libzip-dev

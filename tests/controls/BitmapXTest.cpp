@@ -221,7 +221,9 @@ TEST_F(BitmapXTest, ImageListsOfStrips)
     EXPECT_EQ(DrawImageListRepeated(empty, &dc, 0, ILD_NORMAL, 3, 0, 0), 96);
 }
 
-// Symbol strips scaled for the menu sizes, each on its background, to look at.
+// Symbol strips scaled for the menu sizes, each on its background: every
+// symbol is drawn within its 20 pixels, dark on white and light on the dark
+// and the highlight background.
 TEST_F(BitmapXTest, SymbolStripsRenderedForLooking)
 {
     QDir().mkpath(QStringLiteral("png"));
@@ -237,7 +239,35 @@ TEST_F(BitmapXTest, SymbolStripsRenderedForLooking)
         }
     }
     std::unique_ptr<CNewBitmapX> picture = sheet.TakeBitmap();
-    EXPECT_TRUE(picture->SaveToPng("png/symbols_20.png"));
+    ASSERT_TRUE(picture->SaveToPng("png/symbols_20.png"));
+    const QImage shown(QStringLiteral("png/symbols_20.png"));
+    ASSERT_EQ(shown.size(), QSize(20 * 27, 3 * 24));
+    auto at = [&](int x, int y) {
+        const QRgb p = shown.pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    };
+    auto luminance = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+    for (int row = 0; row < 3; ++row) {
+        const bool darkBack = luminance(backs[row]) < 128;
+        for (int i = 0; i < 27; ++i) {
+            int ink = 0, strongest = luminance(backs[row]);
+            for (int y = row * 24; y < row * 24 + 24; ++y)
+                for (int x = i * 20; x < i * 20 + 20; ++x) {
+                    const COLORREF c = at(x, y);
+                    ASSERT_NE(c, RGB(255, 0, 255)) << x << "," << y;   // nothing left unpainted
+                    if (c == backs[row])
+                        continue;
+                    ASSERT_GE(y, row * 24 + 2) << "above symbol " << i << " in row " << row;
+                    ASSERT_LT(y, row * 24 + 22) << "below symbol " << i << " in row " << row;
+                    ++ink;
+                    strongest = darkBack ? std::max(strongest, luminance(c)) : std::min(strongest, luminance(c));
+                }
+            EXPECT_GT(ink, 10) << "symbol " << i << " in row " << row;
+            // Lighter than a dark background, darker than a light one, and clearly so.
+            const int contrast = darkBack ? strongest - luminance(backs[row]) : luminance(backs[row]) - strongest;
+            EXPECT_GT(contrast, 60) << "symbol " << i << " in row " << row;
+        }
+    }
 }
 
 TEST_F(BitmapXTest, PicturesFromFiles)

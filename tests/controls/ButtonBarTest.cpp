@@ -44,7 +44,7 @@ protected:
     {
         const CPoint p = m_bar.m_rects[b].CenterPoint();
         m_bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(HandlePostedMessages());   // the command is posted
     }
     CCommandHost m_host{IDD_CTRL_BUTTONS};
     CButtonBar m_bar;
@@ -88,7 +88,17 @@ TEST_F(ButtonBarTest, ButtonsFromTheCaption)
     EXPECT_EQ(m_bar.m_count, 4);
     EXPECT_EQ(m_bar.m_rects[3].right, 500 - 2);   // its separator stands at its left
     EXPECT_EQ(m_bar.m_rects[0].Height(), 30);
-    TestDriver::RenderToPng(&m_bar, "controls_buttonbar.png");
+    // Each caption is drawn inside its own button, on the bar's background.
+    const QImage img = TestDriver::Grab(&m_bar);
+    EXPECT_EQ(PixelAt(img, 2, 2), m_bar.m_background);
+    for (int b = 0; b < 4; ++b) {
+        CRect inner = m_bar.m_rects[b];
+        inner.DeflateRect(3, 3);
+        const CRect ink = InkIn(img, inner, m_bar.m_background);
+        EXPECT_FALSE(ink.IsRectEmpty()) << b;
+        EXPECT_LE(std::abs((ink.left - inner.left) - (inner.right - ink.right)), 5) << b;   // centred
+    }
+    EXPECT_TRUE(TestDriver::RenderToPng(&m_bar, "controls_buttonbar.png"));
 }
 
 // A click is a press and a release on the same enabled button with a command.
@@ -140,8 +150,7 @@ TEST_F(ButtonBarTest, Highlights)
     EXPECT_EQ(PixelAt(img, m_bar.m_rects[0].left, 5), m_bar.m_frameColor);   // frame of a checked button
     // Leaving the bar clears the hover.
     TestDriver::MoveMouse(m_host.GetDlgItem(IDC_B_CHECK), CPoint(3, 3));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(m_bar.m_hovered, -1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_bar.m_hovered == -1; }));
 }
 
 // A button with a menu opens it on the press, below the button or above it;
@@ -156,11 +165,14 @@ TEST_F(ButtonBarTest, DropDownMenus)
     m_bar.LayoutButtons();
     CRect shown;
     bool ownerDrawn = false;
+    CRect menuInk;
     TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
         if (e.kind == TestDriver::ModalKind::PopupMenu && e.popup) {
             e.popup->GetWindowRect(&shown);
             ownerDrawn = CMetroMenu::GetCurrent() != nullptr;
-            TestDriver::RenderToPng(e.popup, "controls_buttonbar_menu.png");
+            const QImage menu = TestDriver::Grab(e.popup);
+            menuInk = InkBounds(menu, PixelAt(menu, menu.width() - 3, menu.height() / 2), 2);
+            EXPECT_TRUE(TestDriver::RenderToPng(e.popup, "controls_buttonbar_menu.png"));
         }
     });
     CRect button = m_bar.m_rects[0];
@@ -169,6 +181,7 @@ TEST_F(ButtonBarTest, DropDownMenus)
     TestDriver::PushPopupMenuChoice("Bankkonto");
     Press(0);
     EXPECT_TRUE(ownerDrawn);
+    EXPECT_GT(menuInk.Height(), shown.Height() / 2);   // both items' texts
     EXPECT_EQ(CMetroMenu::GetCurrent(), nullptr);   // restored afterwards
     EXPECT_EQ(shown.TopLeft(), CPoint(button.left, button.bottom));
     EXPECT_EQ(m_bar.m_pressed, -1);

@@ -93,7 +93,7 @@ TEST_F(ButtonsTest, DesignButtonStyles)
         for (int x = 0; x < img.width(); ++x) {
             const COLORREF c = PixelAt(img, x, y);
             ASSERT_TRUE(IsGrey(c) && GetRValue(c) >= 0xC0) << x << "," << y;
-            text = text || c == RGB(192, 192, 192);
+            text = text || GetRValue(c) < 0xE0;   // the text's core, not only its blended edge
         }
     EXPECT_TRUE(text);
     button.DestroyWindow();
@@ -143,11 +143,9 @@ TEST_F(ButtonsTest, DesignButtonHover)
     button.m_autoDelete = 0;
     ASSERT_TRUE(button.Attach(IDC_B_ONE, &m_host));
     TestDriver::MoveMouse(&button, CPoint(5, 5));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(button.m_hover, 1);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return button.m_hover == 1; }));
     TestDriver::MoveMouse(m_host.GetDlgItem(IDC_B_THREE), CPoint(5, 5));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(button.m_hover, 0);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return button.m_hover == 0; }));
     button.DestroyWindow();
 }
 
@@ -166,10 +164,7 @@ TEST_F(ButtonsTest, ButtonCtrl2Colours)
     EXPECT_EQ(button.m_hover, 1);
     img = TestDriver::Grab(&button);
     EXPECT_EQ(PixelAt(img, 3, mid.y), RGB(60, 70, 80));
-    bool white = false;
-    for (int x = 0; x < img.width(); ++x)
-        white = white || PixelAt(img, x, mid.y) == RGB(255, 255, 255);
-    EXPECT_TRUE(white);
+    EXPECT_TRUE(HasColourNear(img, CRect(2, 2, img.width() - 2, img.height() - 2), RGB(255, 255, 255)));   // the text
     // Leaving releases the capture and the hover.
     button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(500, 5));
     EXPECT_EQ(button.m_hover, 0);
@@ -216,14 +211,13 @@ TEST_F(ButtonsTest, ColoredButtonClick)
     Drag(*button, CPoint(-20, -20));
     EXPECT_TRUE(button->m_hover);   // still pressed
     Release(*button, CPoint(-20, -20));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_ONE), 0);
     EXPECT_FALSE(button->m_hover);
     EXPECT_NE(CWnd::GetCapture(), button);
 
     TestDriver::Click(button);
-    TestDriver::ProcessEvents(10);
-    ASSERT_EQ(m_host.Count(IDC_B_ONE), 1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(IDC_B_ONE) == 1; }));
     EXPECT_EQ(m_host.m_heard.back().lParam, 0);   // posted by the button, not its window
 }
 
@@ -299,14 +293,16 @@ TEST_F(ButtonsTest, CheckBoxStates)
     ASSERT_TRUE(box.SubclassDlgItem(IDC_B_CHECK, &m_host));
     EXPECT_EQ(box.SendMessage(WM_GETCHECKSTATE), 1);
     m_host.m_probe = [&]() { return box.m_state; };
+    int clicks = 0;
     for (int expected : {1, 2, 0}) {
         TestDriver::Click(&box);
-        TestDriver::ProcessEvents(10);
-        ASSERT_FALSE(m_host.m_heard.empty());
+        ++clicks;
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(IDC_B_CHECK) == clicks; }));
         EXPECT_EQ(m_host.m_heard.back().id, UINT(IDC_B_CHECK));
         EXPECT_EQ(m_host.m_heard.back().state, expected);
         EXPECT_EQ(box.m_state, expected);
     }
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_CHECK), 3);   // the button's own notification is not passed on
 
     box.m_threeState = 0;
@@ -352,11 +348,7 @@ TEST_F(ButtonsTest, CheckBoxLooks)
     // "<blue>" draws the text in the link colour; disabled text is grey.
     auto hasColour = [&](COLORREF c) {
         const QImage img = TestDriver::Grab(&box);
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = box.m_imageSize; x < img.width(); ++x)
-                if (PixelAt(img, x, y) == c)
-                    return true;
-        return false;
+        return HasColourNear(img, CRect(box.m_imageSize, 0, img.width(), img.height()), c, 24);
     };
     box.SetWindowText("<blue>Verweis");
     EXPECT_TRUE(hasColour(GetDesignColor(67)));

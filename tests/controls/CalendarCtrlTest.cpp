@@ -59,9 +59,10 @@ protected:
             weeks.push_back(r.second);
         return weeks;
     }
+    /// Reports heard once everything posted so far has arrived.
     int ReportsHeard()
     {
-        TestDriver::ProcessEvents();
+        EXPECT_TRUE(HandlePostedMessages());
         return m_host.Count(IDC_PICTURE);
     }
 
@@ -237,13 +238,36 @@ TEST_F(CalendarCtrlTest, TodayAndHoverOutlines)
     EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar.png"));
 }
 
-// For a look: the months and years views, and the days in the dark design.
+// The months and years views: every element shows its text, the current
+// month or year is outlined in red; the days in the dark design stand out
+// from its background.
 TEST_F(CalendarCtrlTest, ViewsRendered)
 {
-    Show(CDatum(15, 3, 2024), CalendarCtrl::kMonths);
-    EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar_months.png"));
-    Show(CDatum(15, 3, 2024), CalendarCtrl::kYears);
-    EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, "controls_calendar_years.png"));
+    struct View {
+        int view;
+        UINT first, count, current;
+        const char* file;
+    };
+    const View kViews[] = {
+        {CalendarCtrl::kMonths, CalendarCtrl::kCodeMonth + 1, 12, CalendarCtrl::kCodeMonth + 3, "controls_calendar_months.png"},
+        {CalendarCtrl::kYears, CalendarCtrl::kCodeYear + 2016, 12, CalendarCtrl::kCodeYear + 2024, "controls_calendar_years.png"},
+    };
+    for (const View& v : kViews) {
+        Show(CDatum(15, 3, 2024), v.view);
+        const QImage img = TestDriver::Grab(&m_calendar);
+        for (UINT code = v.first; code < v.first + v.count; ++code) {
+            const int i = m_calendar.FindHit(code);
+            ASSERT_GE(i, 0) << code;
+            const CRect r = m_calendar.m_hitRects.GetAt(i);
+            CRect inner = r;
+            inner.DeflateRect(2, 2);
+            EXPECT_FALSE(InkIn(img, inner, m_calendar.m_background).IsRectEmpty()) << code;
+            EXPECT_EQ(PixelAt(img, r.CenterPoint().x, r.top), code == v.current ? m_calendar.m_todayColor
+                                                                                 : m_calendar.m_background)
+                << code;
+        }
+        EXPECT_TRUE(TestDriver::RenderToPng(&m_calendar, v.file));
+    }
 
     InitDesignTable(false, 5);
     SetDarkDesign();
@@ -252,9 +276,18 @@ TEST_F(CalendarCtrlTest, ViewsRendered)
     dark.SetFontSize();
     dark.SetWindowPos(nullptr, 0, 0, dark.m_width, dark.m_height, SWP_NOMOVE | SWP_NOZORDER);
     dark.m_date = CDatum(1, 12, 2024);
+    dark.Layout();
     const QImage img = TestDriver::Grab(&dark);
     EXPECT_EQ(PixelAt(img, 1, 1), dark.m_background);
+    EXPECT_EQ(dark.m_background, GetDesignColor(4));
+    for (UINT day : {1u, 15u, 31u}) {
+        const int i = dark.FindHit(day);
+        ASSERT_GE(i, 0) << day;
+        const COLORREF ink = StrongestInk(img, dark.m_hitRects.GetAt(i), dark.m_background);
+        EXPECT_GT(std::abs(Luminance(ink) - Luminance(dark.m_background)), 100) << day;   // readable
+    }
     EXPECT_TRUE(TestDriver::RenderToPng(&dark, "controls_calendar_dark.png"));
+    dark.DestroyWindow();   // leaves the mouse hook while its object still exists
 }
 
 }  // namespace

@@ -68,13 +68,15 @@ std::pair<int, int> InkColumns(const QImage& img, int from = 0, int to = kWidth)
     return {first, last};
 }
 
-/// Whether some pixel of the given columns has exactly \p colour.
+/// Whether some pixel of the given columns has \p colour (within 40 in each channel).
 bool HasColour(const QImage& img, COLORREF colour, int from = 0, int to = kWidth)
 {
     for (int x = from; x < to; ++x)
         for (int y = 1; y < img.height() - 1; ++y)
-            if (Pixel(img, x, y) == colour)
-                return true;
+            if (const COLORREF c = Pixel(img, x, y); std::abs(GetRValue(c) - GetRValue(colour)) <= 40 &&
+                                                     std::abs(GetGValue(c) - GetGValue(colour)) <= 40 &&
+                                                     std::abs(GetBValue(c) - GetBValue(colour)) <= 40)
+                return true;   // text in that colour, whatever its antialiasing
     return false;
 }
 

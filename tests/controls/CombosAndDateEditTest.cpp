@@ -108,7 +108,9 @@ TEST_F(CombosTest, FactoryMakesPictureCombo)
     EXPECT_EQ(withPicture.right, noPicture.right);
 }
 
-// For a look: the field and the items of a list as the drop-down shows them.
+// The field and the items of a list as the drop-down shows them: pictures
+// only where an item has one, the selected item in the highlight colour,
+// the line item as a line, the greyed item lighter than the others.
 TEST_F(CombosTest, PictureComboRendered)
 {
     CBitmapCombo* combo = Bitmaps();
@@ -125,14 +127,39 @@ TEST_F(CombosTest, PictureComboRendered)
     for (const Item& item : kItems)
         combo->SetItemData(combo->AddString(item.text), DWORD_PTR(256 * 3 + item.image));
     combo->SetCurSel(2);
+    const QImage dialog = TestDriver::Grab(&m_dlg);
+    CRect field;
+    combo->GetWindowRect(&field);
+    m_dlg.ScreenToClient(&field);
+    // A band through the middle of the field: the picture, then "Bank".
+    const int size = combo->m_imageSize, mid = field.CenterPoint().y;
+    const COLORREF fieldFill = PixelAt(dialog, field.left + 3 * size / 2 + 60, mid - size / 2);
+    EXPECT_FALSE(InkIn(dialog, CRect(field.left + 2, mid - 3, field.left + size, mid + 3), fieldFill).IsRectEmpty());
+    EXPECT_FALSE(InkIn(dialog, CRect(field.left + 3 * size / 2 + 2, mid - 3, field.left + 3 * size / 2 + 40, mid + 3),
+                       fieldFill)
+                     .IsRectEmpty());
     EXPECT_TRUE(TestDriver::RenderToPng(&m_dlg, "controls_bitmapcombo.png"));
-    const int count = combo->GetCount();
-    QImage list(200, count * combo->m_itemHeight, QImage::Format_RGB32);
+
+    const int count = combo->GetCount(), h = combo->m_itemHeight;
+    QImage list(200, count * h, QImage::Format_RGB32);
     QPainter painter(&list);
     for (int i = 0; i < count; ++i)
-        painter.drawImage(0, i * combo->m_itemHeight, DrawnItem(combo, i, i == 2 ? UINT(ODS_SELECTED) : 0u));
+        painter.drawImage(0, i * h, DrawnItem(combo, i, i == 2 ? UINT(ODS_SELECTED) : 0u));
     painter.end();
     EXPECT_TRUE(list.save("controls_bitmapcombo_list.png"));
+    const COLORREF white = RGB(255, 255, 255);
+    for (int i = 0; i < count; ++i) {
+        const COLORREF fill = i == 2 ? GetDesignColor(51) : white;
+        EXPECT_EQ(PixelAt(list, 197, i * h + h / 2), fill) << i;
+        const CRect picture(size / 4, i * h + 1, size / 4 + size, i * h + h - 1);
+        EXPECT_EQ(InkIn(list, picture, fill).IsRectEmpty(), kItems[i].image == 255) << i;
+        const CRect text(3 * size / 2, i * h + 1, 190, i * h + h - 1);
+        EXPECT_FALSE(InkIn(list, text, fill).IsRectEmpty()) << i;
+    }
+    EXPECT_EQ(PixelAt(list, 120, 3 * h + h / 2), GetDesignColor(6));   // the line item
+    const int grey = Luminance(StrongestInk(list, CRect(2 * size, 6 * h, 190, 7 * h), white));
+    const int plain = Luminance(StrongestInk(list, CRect(2 * size, 1 * h, 190, 2 * h), white));
+    EXPECT_GT(grey, plain + 40);
 }
 
 // "<tab>" indents, "<b>" is bold, "<line>" draws only a line, "<gray>" greys

@@ -3,6 +3,7 @@
 // text window and button bar; rendered in two designs for a look.
 #include "data/controls_test.h"
 
+#include "CommandHost.h"
 #include "controls/ButtonBar.h"
 #include "controls/ColoredButton.h"
 #include "controls/DesignButton.h"
@@ -135,12 +136,10 @@ TEST_F(ConvertedDialogTest, FlatDesignInADarkScheme)
 
         // Choosing in the drop-down list: open it, step down, confirm.
         TestDriver::Click(combo);
-        TestDriver::ProcessEvents(20);
-        EXPECT_TRUE(combo->GetDroppedState());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
         TestDriver::PressKey(VK_DOWN);
         TestDriver::PressKey(VK_RETURN);
-        TestDriver::ProcessEvents(20);
-        EXPECT_FALSE(combo->GetDroppedState());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return combo->GetDroppedState() == FALSE; }));
         EXPECT_EQ(combo->GetCurSel(), 2);
         d.EndDialog(IDOK);
     });
@@ -180,6 +179,23 @@ TEST_F(ConvertedDialogTest, DarkDialog)
         bar->m_highlight = GetDesignColor(51);
         bar->m_highlightText = GetDesignColor(52);
         bar->m_hovered = 1;
+        // In the picture: the bar on the dark area with its hovered button
+        // highlighted, light texts on the dark controls.
+        const QImage img = TestDriver::Grab(&d);
+        auto inDialog = [&](CWnd* w, CRect r) {
+            w->MapWindowPoints(&d, &r);
+            return r;
+        };
+        const CRect neu = inDialog(bar, bar->m_rects[0]), edit = inDialog(bar, bar->m_rects[1]);
+        EXPECT_EQ(PixelAt(img, neu.right - 2, neu.top + 2), area);
+        EXPECT_EQ(PixelAt(img, edit.right - 2, edit.top + 2), bar->m_highlight);
+        for (CWnd* w : {static_cast<CWnd*>(toggle), d.GetDlgItem(IDC_FC_BELEG)}) {
+            CRect r;
+            w->GetClientRect(&r);
+            const CRect shown = inDialog(w, r);
+            EXPECT_GT(Luminance(StrongestInk(img, shown, PixelAt(img, shown.right - 1, shown.top + 1))), 180)
+                << w->GetDlgCtrlID();
+        }
         EXPECT_TRUE(TestDriver::RenderToPng(&d, "controls_dialog_dark.png"));
         d.EndDialog(IDOK);
     });

@@ -116,18 +116,19 @@ TEST_F(EditSpinComboTest, SpinRepeatsWhileHeld)
     CPoint screen = forward;
     spin.ClientToScreen(&screen);
     SetCursorPos(screen.x, screen.y);
-    // The timers are driven by hand: the real ones are stopped at once.
+    // The timers are driven by hand: the real ones are stopped at once. The
+    // commands are posted: each step waits until all of them have arrived.
     auto tick = [&](UINT_PTR id) {
         spin.SendMessage(WM_TIMER, id);
         if (spin.m_timerId)
             spin.KillTimer(spin.m_timerId);
-        TestDriver::ProcessEvents();
+        EXPECT_TRUE(HandlePostedMessages());
     };
 
     spin.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(forward.x, forward.y));
     if (spin.m_timerId)
         spin.KillTimer(spin.m_timerId);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_SQUARE), 1);
     EXPECT_EQ(spin.m_part, 1);
     EXPECT_EQ(spin.m_phase, 1);
@@ -171,10 +172,11 @@ TEST_F(EditSpinComboTest, SpinPressBesideTheArrows)
     CRect client;
     spin.GetClientRect(&client);
     EXPECT_EQ(spin.m_hitRects[1].right, client.right);
+    ASSERT_FALSE(spin.m_hitRects[0].PtInRect(CPoint(5, 5)));   // beside both arrows
     spin.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     if (spin.m_timerId)
         spin.KillTimer(spin.m_timerId);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_WIDE), 0);
     EXPECT_EQ(spin.m_part, -1);
     spin.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));

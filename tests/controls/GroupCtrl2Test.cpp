@@ -93,7 +93,7 @@ TEST_F(GroupCtrl2Test, ClicksReportTheChosenEntry)
     TestDriver::ClickAt(&m_group, Middle(ID_GS_JOURNAL));
     TestDriver::ClickAt(&m_group, m_group.GetItem(0)->rect.CenterPoint());   // a header
     TestDriver::ClickAt(&m_group, CPoint(20, m_group.GetTotalHeight() - 2));   // below the entries
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(ID_GS_JOURNAL), 1);
     EXPECT_EQ(m_host.Count(ID_GS_KASSE) + m_host.Count(ID_GS_BANK), 0);
     EXPECT_EQ(m_group.HitTest(m_group.GetItem(0)->rect.left + 2, m_group.GetItem(0)->rect.top + 2), -1);
@@ -101,9 +101,8 @@ TEST_F(GroupCtrl2Test, ClicksReportTheChosenEntry)
     m_group.GetItem(Find(ID_GS_KASSE))->postOwnId = 1;
     const int before = m_host.Count(IDC_GS_GROUP);
     TestDriver::ClickAt(&m_group, Middle(ID_GS_KASSE));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(IDC_GS_GROUP) > before; }));
     EXPECT_EQ(m_host.Count(ID_GS_KASSE), 0);
-    EXPECT_GT(m_host.Count(IDC_GS_GROUP), before);
 }
 
 // The command update disables entries: grey, no highlight, no command.
@@ -122,17 +121,13 @@ TEST_F(GroupCtrl2Test, DisabledEntriesPostNothing)
     Paint();
     TestDriver::MoveMouse(&m_group, Middle(ID_GS_BANK));
     TestDriver::ClickAt(&m_group, Middle(ID_GS_BANK));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(ID_GS_BANK), 0);
     const QImage image = Paint();
     const CRect r = m_group.GetItem(Find(ID_GS_BANK))->rect;
     EXPECT_EQ(PixelAt(image, r.left + 2, r.top + 3), GetRowColor(0));   // not highlighted
     // Text pixels in the disabled colour.
-    bool grey = false;
-    for (int x = r.left; x < r.right && !grey; ++x)
-        for (int y = r.top; y < r.bottom && !grey; ++y)
-            grey = PixelAt(image, x, y) == m_group.m_disabledText;
-    EXPECT_TRUE(grey);
+    EXPECT_TRUE(HasColourNear(image, r, m_group.m_disabledText, 12));
 }
 
 // Colour 0: white entries in a grey-framed panel, the hover colour under the
@@ -147,12 +142,8 @@ TEST_F(GroupCtrl2Test, PaintsPanelsHoverAndMarks)
     ASSERT_STREQ(m_group.GetItem(Find(0) + 4)->text.GetString(), "Leer");
     EXPECT_EQ(PixelAt(image, empty.CenterPoint().x, empty.bottom - DpiScale(3)), m_group.m_panelBorder);   // panel top edge
     EXPECT_EQ(PixelAt(image, empty.CenterPoint().x, empty.bottom + 2), m_group.m_panelBorder);             // its bottom edge
-    bool red = false;
     const CRect bank = m_group.GetItem(Find(ID_GS_BANK))->rect;
-    for (int x = bank.left; x < bank.right && !red; ++x)
-        for (int y = bank.top; y < bank.bottom && !red; ++y)
-            red = PixelAt(image, x, y) == RGB(0xCD, 0x0A, 0x00);
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(HasColourNear(image, bank, RGB(0xCD, 0x0A, 0x00)));
     TestDriver::MoveMouse(&m_group, kasse.CenterPoint());
     EXPECT_EQ(m_group.m_hovered, Find(ID_GS_KASSE));
     image = Paint();
@@ -161,7 +152,10 @@ TEST_F(GroupCtrl2Test, PaintsPanelsHoverAndMarks)
     EXPECT_EQ(m_group.m_hovered, -1);
 }
 
-// The three looks, for a look at them.
+// The looks: panels in the group colours, bands, large and flat entries on
+// the background. The entry under the pointer is highlighted (in its
+// group's mark colour in panels); headers show their text, flat ones are
+// a line; every entry shows its text after its symbol.
 TEST_F(GroupCtrl2Test, RenderedInItsStyles)
 {
     struct Style { const char* file; int large, flat, band, color; };
@@ -176,6 +170,36 @@ TEST_F(GroupCtrl2Test, RenderedInItsStyles)
         m_group.LoadFromMenu(IDR_GS_MENU, s.color);
         Paint();   // lays the entries out
         TestDriver::MoveMouse(&m_group, Middle(ID_GS_JOURNAL));
+        ASSERT_EQ(m_group.m_hovered, Find(ID_GS_JOURNAL)) << s.file;
+        const QImage image = Paint();
+
+        const bool plain = s.large || s.flat;
+        const int group = s.color >= 0 ? s.color : 3;   // "Auswertung" is the third group
+        const CRect journal = m_group.GetItem(Find(ID_GS_JOURNAL))->rect;
+        const CRect bericht = m_group.GetItem(Find(ID_GS_BERICHT))->rect;
+        const COLORREF hover = !plain && group > 0 ? GetDesignMarkColor(group) : m_group.m_hoverBack;
+        const COLORREF fill = plain ? m_group.m_background : GetRowColor(group);
+        EXPECT_EQ(PixelAt(image, journal.right - 3, journal.top + 3), hover) << s.file;
+        EXPECT_EQ(PixelAt(image, bericht.right - 3, bericht.top + 3), fill) << s.file;
+        // "Kasse": its symbol and, right of it, its text.
+        const CRect kasse = m_group.GetItem(Find(ID_GS_KASSE))->rect;
+        const COLORREF kasseFill = PixelAt(image, kasse.right - 3, kasse.top + 3);
+        const CRect ink = InkIn(image, CRect(kasse.left, kasse.top + 2, kasse.right, kasse.bottom - 2), kasseFill);
+        EXPECT_GT(ink.Width(), kasse.Width() / 6) << s.file;
+        // The header "Auswertung": its text, or in the flat look a line one pixel high.
+        const CRect header = m_group.GetItem(Find(ID_GS_JOURNAL) - 1)->rect;
+        ASSERT_STREQ(m_group.GetItem(Find(ID_GS_JOURNAL) - 1)->text.GetString(), "Auswertung");
+        CRect text = header;
+        if (!s.flat)
+            text.DeflateRect(0, DpiScale(4));   // within the panel's or band's lines
+        const CRect headerInk = InkIn(image, text, PixelAt(image, text.left + 1, text.top + 1));
+        if (s.flat) {
+            EXPECT_EQ(headerInk.Height(), 1) << s.file;
+            EXPECT_GT(headerInk.Width(), header.Width() / 2) << s.file;
+        } else {
+            EXPECT_GT(headerInk.Height(), 4) << s.file;
+            EXPECT_LT(headerInk.Width(), header.Width() * 3 / 4) << s.file;
+        }
         EXPECT_TRUE(TestDriver::RenderToPng(&m_group, s.file));
     }
 }

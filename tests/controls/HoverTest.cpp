@@ -1,5 +1,6 @@
 #include "data/controls_test.h"
 
+#include "CommandHost.h"
 #include "controls/HookButton.h"
 #include "controls/ImageControl.h"
 #include "platform/Dialog.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -36,6 +39,21 @@ protected:
 BEGIN_MESSAGE_MAP(CHoverButton, HookButton)
     ON_WM_MOUSEMOVE()
 END_MESSAGE_MAP()
+
+/// Drops the mouse moves the offscreen screen echoes, late, for each cursor
+/// position the test driver sets: this test counts the moves a window gets,
+/// which must be the test's own (and the hook's) only.
+class EchoedMovesDropped : public QObject
+{
+public:
+    EchoedMovesDropped() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EchoedMovesDropped() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::MouseMove && e->spontaneous() &&
+               static_cast<QMouseEvent*>(e)->source() == Qt::MouseEventSynthesizedByQt;
+    }
+};
 
 class HoverTest : public ::testing::Test
 {
@@ -67,14 +85,14 @@ TEST_F(HoverTest, LeavingAButtonIsReported)
     EXPECT_TRUE(RegisterMouseHookWnd(&first));   // once only
     EXPECT_EQ(GetMouseHookWndCount(), 2);
 
+    const EchoedMovesDropped echoes;   // after the hook: it runs first
     TestDriver::MoveMouse(&first, CPoint(10, 10));
-    TestDriver::ProcessEvents(10);
     EXPECT_TRUE(first.m_hover);
     TestDriver::MoveMouse(&second, CPoint(10, 10));
-    TestDriver::ProcessEvents(10);
     EXPECT_TRUE(second.m_hover);
+    // The first hears of the leaving by a posted mouse move.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !first.m_hover; }));
     ASSERT_FALSE(first.m_moves.empty());
-    EXPECT_FALSE(first.m_hover);
     CRect r;
     first.GetClientRect(&r);
     EXPECT_FALSE(r.PtInRect(first.m_moves.back()));
@@ -82,7 +100,7 @@ TEST_F(HoverTest, LeavingAButtonIsReported)
     // The same screen point again changes nothing and posts nothing.
     const size_t before = first.m_moves.size();
     TestDriver::MoveMouse(&second, CPoint(10, 10));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(first.m_moves.size(), before);
 
     // Unregistering a window that never was removes nothing.

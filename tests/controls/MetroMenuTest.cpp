@@ -1,5 +1,6 @@
 #include "data/controls_test.h"
 
+#include "CommandHost.h"
 #include "controls/MetroMenu.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
@@ -46,12 +47,39 @@ QString PngPath(const QString& name)
     return QStringLiteral("png/") + name;
 }
 
-/// Height of a command item of a menu at font size 10.
-int ItemHeight()
+/// Item \p pos of the menu being shown in \p popup, in the popup's client
+/// coordinates: the items stand one below the other under a one-pixel frame,
+/// each as high as the menu measures it.
+CRect ItemRect(CWnd* popup, int pos, CMenu* shown = nullptr)
 {
-    TEXTMETRIC tm;
-    GetUiTextMetrics(&tm, 100);
-    return tm.tmHeight * 5 / 3;
+    CMetroMenu* menu = CMetroMenu::GetCurrent();
+    if (!shown)
+        shown = menu;
+    CRect client;
+    popup->GetClientRect(&client);
+    int top = 1;
+    for (int i = 0; menu && i <= pos; ++i) {
+        MENUITEMINFO info;
+        info.fMask = MIIM_ID | MIIM_DATA;
+        shown->GetMenuItemInfo(UINT(i), &info, TRUE);
+        MEASUREITEMSTRUCT item{};
+        item.CtlType = ODT_MENU;
+        item.itemID = info.wID;
+        item.itemData = info.dwItemData;
+        menu->MeasureItem(&item);
+        if (i == pos)
+            return CRect(1, top, client.right - 1, top + int(item.itemHeight));
+        top += int(item.itemHeight);
+    }
+    return CRect();
+}
+
+COLORREF ColorAt(const QImage& image, CPoint p) { return PixelAt(image, p.x, p.y); }
+
+/// Whether \p area of \p image holds pixels other than \p background.
+bool HasInk(const QImage& image, const CRect& area, COLORREF background)
+{
+    return !InkIn(image, area, background).IsRectEmpty();
 }
 
 class MetroMenuTest : public ::testing::Test
@@ -120,8 +148,7 @@ TEST_F(MetroMenuTest, TrackCommandsReachTheOwner)
     EXPECT_EQ(list.m_texts.GetAt(2), "Einf\xFCgen");   // texts are Windows-1252
     TestDriver::PushPopupMenuChoice("Kopieren");
     EXPECT_TRUE(list.TrackCommands(&m_owner, 0, 20, 20));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_owner.m_lastCommand, UINT(ID_CMD_COPY));
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_owner.m_lastCommand == UINT(ID_CMD_COPY); }));
 }
 
 TEST_F(MetroMenuTest, SwatchesAreShared)
@@ -133,20 +160,25 @@ TEST_F(MetroMenuTest, SwatchesAreShared)
     ASSERT_EQ(list.m_swatchColors.GetSize(), 2);
     EXPECT_EQ(list.m_images.GetAt(0), list.m_images.GetAt(2));
     QImage shown;
-    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) { shown = TestDriver::Grab(e.popup); });
+    CRect first;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        shown = TestDriver::Grab(e.popup);
+        first = ItemRect(e.popup, 0);
+    });
     int32_t value = 2;
     TestDriver::PushPopupMenuAnswer(0);
     list.ChooseItem(value, &m_owner, 0, 0, 10, 10);
     ASSERT_FALSE(shown.isNull());
+    ASSERT_FALSE(first.IsRectEmpty());
     shown.save(PngPath(QStringLiteral("menu_swatches.png")));
     // The swatch of the first entry: the middle of its image column.
-    const int h = ItemHeight();
-    const QColor c = shown.pixelColor(1 + 12, 1 + h / 2);
-    EXPECT_EQ(RGB(c.red(), c.green(), c.blue()), RGB(255, 200, 200));
+    EXPECT_EQ(ColorAt(shown, CPoint(first.left + 12, first.CenterPoint().y)), RGB(255, 200, 200));
 }
 
 // The owner-drawn look in every colour scheme, with the second item under
 // the mouse: symbols, the bold default item, an accelerator, a separator.
+// The hovered item is in the scheme's highlight, the default item on light
+// grey, the others on the menu background; the separator is a line.
 TEST_F(MetroMenuTest, RenderedInEveryScheme)
 {
     SetCommandImage(ID_CMD_COPY, 10);
@@ -160,38 +192,74 @@ TEST_F(MetroMenuTest, RenderedInEveryScheme)
         list.AddSeparator();
         list.AddItem("Drucken", 9, ID_CMD_PRINT);
         list.AddItem("Ohne Symbol", -1, 1);
-        COLORREF hot = 0;
+        bool shown = false;
         TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
-            const int h = ItemHeight();
-            TestDriver::MoveMouse(e.popup, CPoint(40, 1 + h + h / 2));
+            shown = true;
+            CRect items[5];
+            for (int i = 0; i < 5; ++i)
+                items[i] = ItemRect(e.popup, i);
+            TestDriver::MoveMouse(e.popup, CPoint(40, items[1].CenterPoint().y));
             const QImage image = TestDriver::Grab(e.popup);
             image.save(PngPath(QStringLiteral("menu_scheme%1.png").arg(scheme)));
-            const QColor c = image.pixelColor(image.width() - 6, 1 + h + h / 2);
-            hot = RGB(c.red(), c.green(), c.blue());
+            auto edge = [&](int i) { return ColorAt(image, CPoint(items[i].right - 2, items[i].CenterPoint().y)); };
+            EXPECT_EQ(edge(1), GetDesignColor(33)) << scheme;   // the highlight of the scheme
+            EXPECT_EQ(edge(0), GetDesignColor(28)) << scheme;
+            EXPECT_EQ(edge(3), RGB(240, 240, 240)) << scheme;   // "Drucken", the default item
+            EXPECT_EQ(edge(4), GetDesignColor(28)) << scheme;
+            EXPECT_EQ(ColorAt(image, CPoint(items[2].CenterPoint().x, (items[2].top + items[2].bottom) / 2)),
+                      GetDesignColor(2))
+                << scheme;
+            for (int i : {0, 1, 3, 4}) {
+                CRect text = items[i];
+                text.left += 30;
+                text.right -= 4;
+                EXPECT_TRUE(HasInk(image, text, edge(i))) << scheme << " item " << i;
+            }
         });
         int32_t value = ID_CMD_PRINT;
         TestDriver::PushPopupMenuAnswer(0);
         list.ChooseItem(value, &m_owner, 0, 0, 10, 10);
-        EXPECT_EQ(hot, GetDesignColor(33)) << scheme;   // the highlight of the scheme
+        EXPECT_TRUE(shown) << scheme;
     }
 }
 
 // A context menu from the resources: owner-drawn, translated, with the
-// owner's command states; a checked item shows the check symbol.
+// owner's command states; a checked item shows the check symbol, a
+// disabled one light grey text.
 TEST_F(MetroMenuTest, ContextMenuTakesTheOwnersStates)
 {
     SetCommandImage(ID_CMD_COPY, 10);
     UINT pasteState = 0, deleteState = 0;
+    bool shown = false;
     TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        shown = true;
         CMetroMenu* menu = CMetroMenu::GetCurrent();
         pasteState = menu->GetMenuState(ID_CMD_PASTE, MF_BYCOMMAND);
         deleteState = menu->GetMenuState(ID_CMD_DELETE, MF_BYCOMMAND);
-        TestDriver::Grab(e.popup).save(PngPath(QStringLiteral("menu_context.png")));
+        const QImage image = TestDriver::Grab(e.popup);
+        image.save(PngPath(QStringLiteral("menu_context.png")));
+        CMenu* items = menu->GetSubMenu(0);
+        ASSERT_NE(items, nullptr);
+        const COLORREF back = GetDesignColor(28);
+        auto symbol = [&](int pos) {
+            const CRect r = ItemRect(e.popup, pos, items);
+            return CRect(r.left, r.top, r.left + menu->m_imageWidth, r.bottom);
+        };
+        auto text = [&](int pos) {
+            CRect r = ItemRect(e.popup, pos, items);
+            r.left += menu->m_imageWidth + 2;
+            return r;
+        };
+        EXPECT_TRUE(HasInk(image, symbol(0), back));    // the copy symbol
+        EXPECT_TRUE(HasInk(image, symbol(1), back));    // the check of "Einfügen"
+        EXPECT_FALSE(HasInk(image, symbol(3), back));   // "Löschen" has none
+        EXPECT_GT(Luminance(StrongestInk(image, text(3), back)), 120);   // disabled: light grey
+        EXPECT_LT(Luminance(StrongestInk(image, text(4), back)), 100);   // "Drucken": dark
     });
     TestDriver::PushPopupMenuChoice("Drucken");
     EXPECT_TRUE(TrackMetroContextMenu(IDR_CTRL_CONTEXT, &m_owner, 30, 30));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_owner.m_lastCommand, UINT(ID_CMD_PRINT));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_owner.m_lastCommand == UINT(ID_CMD_PRINT); }));
     EXPECT_TRUE(pasteState & MF_CHECKED);
     EXPECT_TRUE(deleteState & MF_GRAYED);
     EXPECT_TRUE(pasteState & MF_OWNERDRAW);

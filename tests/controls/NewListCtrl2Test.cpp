@@ -1,5 +1,6 @@
 #include "data/lists_test.h"
 
+#include "CommandHost.h"
 #include "controls/NewListCtrl2.h"
 #include "platform/TestDriver.h"
 
@@ -176,9 +177,9 @@ TEST_F(ListBase, ColumnsFitTheWidthUntilTheUserDragsADivider)
     // Resizing the window refits.
     list.FitColumns(-1, -1);
     list.MoveWindow(0, 0, 400, 300);
-    TestDriver::ProcessEvents();
-    const int fittedAt400 = list.GetColumnWidth(1);
-    EXPECT_EQ(fittedAt400, unit * 10 + 14 + (400 - allowance) - total - 2);
+    const int fittedAt400 = unit * 10 + 14 + (400 - allowance) - total - 2;
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return list.GetColumnWidth(1) == fittedAt400; }))
+        << list.GetColumnWidth(1) << " for " << fittedAt400;
 
     // The user drags a divider: from now on the widths stay.
     QWidget* hw = list.GetHeaderCtrl()->GetWidget();
@@ -192,7 +193,7 @@ TEST_F(ListBase, ColumnsFitTheWidthUntilTheUserDragsADivider)
     mouse(QEvent::MouseButtonRelease, edge + list.GetColumnWidth(0) * 2, Qt::NoButton);
     EXPECT_TRUE(list.IsUserResized());
     list.MoveWindow(0, 0, 480, 300);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(HandlePostedMessages());   // the refit is posted
     EXPECT_EQ(list.GetColumnWidth(1), fittedAt400);
 
     // Column 0 at about 300 %, the others as fitted (within 4 %): 100.
@@ -246,13 +247,13 @@ TEST_F(ListBase, KeysBecomeCommands)
     for (const Case& c : cases) {
         parent.commands.clear();
         TestDriver::PressKey(c.vk, c.shift, c.ctrl, false, &list);
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(HandlePostedMessages());   // commands are posted
         EXPECT_EQ(parent.commands, c.want ? std::vector<UINT>{c.want} : std::vector<UINT>{}) << c.what;
     }
     list.m_pasteCommand = ID_LIST_EDIT;
     parent.commands.clear();
     TestDriver::PressKey(VK_INSERT, true, false, false, &list);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !parent.commands.empty(); }));
     EXPECT_EQ(parent.commands, std::vector<UINT>{ID_LIST_EDIT});
 }
 
@@ -268,7 +269,8 @@ TEST_F(ListBase, ContextMenuAndSelectionMessages)
     list.GetItemRect(2, &row, LVIR_BOUNDS);
     TestDriver::PushPopupMenuChoice("L\xF6schen");
     TestDriver::ClickAt(&list, CPoint(10, row.CenterPoint().y), true);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !parent.commands.empty() && !parent.selChanges.empty(); }));
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(parent.commands, std::vector<UINT>{ID_LIST_DELETE});
     EXPECT_EQ(list.GetSelectionMark(), 2);
     ASSERT_EQ(TestDriver::Shown().size(), 1u);
@@ -276,7 +278,7 @@ TEST_F(ListBase, ContextMenuAndSelectionMessages)
     EXPECT_EQ(parent.selChanges, std::vector<int>{2});   // the right click selected the row
 
     list.EnsureSelected(0);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return parent.selChanges.size() >= 3; }));
     EXPECT_EQ(parent.selChanges, (std::vector<int>{2, 0, -1}));   // rows in order: 0 on, 2 off
     int pos = -1;
     EXPECT_EQ(list.GetNextSelected(&pos), 0);
@@ -288,6 +290,6 @@ TEST_F(ListBase, ContextMenuAndSelectionMessages)
     // Without a menu id nothing is shown.
     list.m_contextMenuId = 0;
     TestDriver::ClickAt(&list, CPoint(10, row.CenterPoint().y), true);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(TestDriver::Shown().size(), 1u);
 }

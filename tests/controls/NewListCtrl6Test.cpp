@@ -1,6 +1,7 @@
 #include "data/lists_test.h"
 
 #include "../foundation/TestFolders.h"
+#include "CommandHost.h"
 #include "controls/BitmapX.h"
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
@@ -378,7 +379,8 @@ TEST_F(RecordList, ContextMenuKeysAndSelection)
 
     list->m_contextMenuId = kListMenuByParent;   // the page shows its own menu
     TestDriver::ClickAt(list, inRow, true);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !page->rightClicks.empty(); }));
+    ASSERT_TRUE(HandlePostedMessages());
     ASSERT_EQ(page->rightClicks.size(), 1u);
     CPoint screen = inRow;
     list->ClientToScreen(&screen);
@@ -390,7 +392,8 @@ TEST_F(RecordList, ContextMenuKeysAndSelection)
     list->m_pCommandTarget = page.get();
     TestDriver::PushPopupMenuChoice("Bearbeiten");
     TestDriver::ClickAt(list, inRow, true);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !page->commands.empty(); }));
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(page->commands, std::vector<UINT>{ID_LIST_EDIT});
 
     page->commands.clear();
@@ -400,12 +403,14 @@ TEST_F(RecordList, ContextMenuKeysAndSelection)
     TestDriver::PressKey('C', false, true, false, list);
     TestDriver::PressKey('V', false, true, false, list);   // no paste command: the key stays the list's
     TestDriver::PressKey(VK_RETURN, false, false, false, list);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return page->commands.size() >= 2; }));
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(page->commands, (std::vector<UINT>{ID_LIST_COPY, ID_LIST_EDIT}));
 
     page->selChanges.clear();
     list->SelectOnly(4);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return page->selChanges.size() >= 2; }));
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(page->selChanges, (std::vector<int>{-1, 4}));
     list->m_store.SetItemData(4, 4711);
     EXPECT_EQ(list->GetRowData(4), 4711u);

@@ -126,8 +126,7 @@ TEST_F(OptionCtrlTest, ScrollsAndKeepsLinksUnderThePointer)
     }
     // The last tile's link is reachable now.
     TestDriver::ClickAt(&m_tiles, Link(13));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(m_host.Count(34713), 1);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(34713) == 1; }));
 }
 
 // A link posts its tile's command to the frame window on release over a
@@ -151,7 +150,7 @@ TEST_F(OptionCtrlTest, LinksPostTheirCommands)
         EXPECT_EQ(m_tiles.m_pressed, p.posted || p.down != 2 ? 1 : 0);
         m_tiles.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.up.x, p.up.y));
         EXPECT_EQ(m_tiles.m_pressed, 0);
-        TestDriver::ProcessEvents(20);
+        ASSERT_TRUE(HandlePostedMessages());
         int posted = 0;
         for (size_t i = before; i < m_host.m_heard.size(); ++i)
             if (m_host.m_heard[i].id >= 34700)
@@ -160,6 +159,9 @@ TEST_F(OptionCtrlTest, LinksPostTheirCommands)
     }
 }
 
+// Each tile shows its title dark and its link in the link colour, its
+// symbol before it (of the strip's first seven only the fifth and sixth are
+// drawn); scrolled, the content moves up by the scroll position.
 TEST_F(OptionCtrlTest, Rendered)
 {
     m_tiles.m_ownFonts = 1;
@@ -167,8 +169,37 @@ TEST_F(OptionCtrlTest, Rendered)
     m_tiles.m_pairHeights = 1;
     m_tiles.m_titleColor = RGB(20, 20, 20);
     AddTiles(7);
+    const COLORREF white = RGB(255, 255, 255), link = GetDesignColor(44);
+    auto checkTiles = [&](const QImage& img, int scroll) {
+        const OptionTile* t = m_tiles.m_tiles;
+        int tops[2] = {0, 0};
+        for (int i = 0; i < 7; ++i) {
+            CRect r = t[i].link;
+            r.OffsetRect(0, -scroll);
+            const COLORREF ink = StrongestInk(img, r, white);
+            if (r.top >= 0 && r.bottom <= img.height()) {
+                EXPECT_NE(ink, white) << i;
+                EXPECT_GT(GetBValue(ink), GetRValue(ink)) << i;   // the blue of the link colour
+                EXPECT_LT(std::abs(Luminance(ink) - Luminance(link)), 60) << i;
+            }
+            const int top = tops[i % 2] - scroll;
+            tops[i % 2] += t[i].height;
+            if (top < 0 || r.bottom > img.height())
+                continue;
+            const CRect title(r.left, top, r.right, top + (r.top - top) / 3);
+            EXPECT_LT(Luminance(StrongestInk(img, title, white)), 100) << i;
+            const CRect symbol(r.left - 4 * m_tiles.m_imageSize / 3, top + 4, r.left - m_tiles.m_imageSize / 3,
+                               top + 4 + m_tiles.m_imageSize);
+            EXPECT_EQ(InkIn(img, symbol, white).IsRectEmpty(), i != 4 && i != 5) << i;
+        }
+    };
+    QImage img = TestDriver::Grab(&m_tiles);
+    checkTiles(img, 0);
     EXPECT_TRUE(TestDriver::RenderToPng(&m_tiles, "option_tiles.png"));
     m_tiles.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+    ASSERT_EQ(m_tiles.m_scrollPos, 60);
+    img = TestDriver::Grab(&m_tiles);
+    checkTiles(img, 60);
     EXPECT_TRUE(TestDriver::RenderToPng(&m_tiles, "option_tiles_scrolled.png"));
 }
 

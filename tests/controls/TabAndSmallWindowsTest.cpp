@@ -102,7 +102,20 @@ TEST_F(TabAndSmallWindowsTest, TabClicks)
     TestDriver::ClickAt(tabs, tabs->m_rects[2].CenterPoint());
     EXPECT_EQ(m_host.Count(IDC_B_WIDE), 2);
     EXPECT_EQ(m_host.m_heard.back().state, 2);
-    TestDriver::RenderToPng(tabs, "controls_tabs_joined.png");
+    // Every tab shows its text; the selected one is framed, the others are
+    // filled and kept apart by separators.
+    const QImage img = TestDriver::Grab(tabs);
+    auto corner = [&](int t) { return PixelAt(img, tabs->m_rects[t].left + 3, tabs->m_rects[t].top + 3); };
+    auto leftEdge = [&](int t) { return PixelAt(img, tabs->m_rects[t].left, tabs->m_rects[t].CenterPoint().y); };
+    EXPECT_EQ(corner(0), tabs->m_unselectedFill);
+    EXPECT_EQ(leftEdge(1), tabs->m_separatorColor);
+    EXPECT_EQ(leftEdge(2), tabs->m_frameColor);
+    for (int t = 0; t < 3; ++t) {
+        CRect inner = tabs->m_rects[t];
+        inner.DeflateRect(3, 3);
+        EXPECT_FALSE(InkIn(img, inner, corner(t)).IsRectEmpty()) << t;
+    }
+    EXPECT_TRUE(TestDriver::RenderToPng(tabs, "controls_tabs_joined.png"));
     Release(tabControl);
 }
 
@@ -130,8 +143,7 @@ TEST_F(TabAndSmallWindowsTest, FlatTabsHover)
     EXPECT_EQ(PixelAt(TestDriver::Grab(tabs), first.x, first.y), RGB(60, 60, 60));   // selected
     TestDriver::RenderToPng(tabs, "controls_tabs_flat.png");
     TestDriver::MoveMouse(m_host.GetDlgItem(IDC_B_CHECK), CPoint(3, 3));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(tabs->m_hovered, -1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return tabs->m_hovered == -1; }));
     EXPECT_EQ(PixelAt(TestDriver::Grab(tabs), corner.x, corner.y), tabs->m_background);
     Release(tabControl);
 }
@@ -227,7 +239,21 @@ TEST_F(GroupListTest, GroupHeights)
     m_list->AddItem(1, "Eintrag", 502);
     m_list->Layout();
     EXPECT_EQ(m_list->m_rects[1].top, m_list->m_rects[0].bottom + m_list->m_gap);
-    TestDriver::RenderToPng(m_list, "controls_grouplist.png");
+    // Each group: its title on the title band, its items below on the background.
+    const QImage img = TestDriver::Grab(m_list);
+    for (int i = 0; i < 2; ++i) {
+        const CRect r = m_list->m_rects[i];
+        const CGroupListPanel& p = *m_list->m_groups[i];
+        EXPECT_EQ(PixelAt(img, r.right - 5, r.top + 3), p.m_titleBack) << i;
+        const CRect title(r.left, r.top, r.right, r.top + CGroupListPanel::kTitleHeight);
+        EXPECT_FALSE(InkIn(img, title, p.m_titleBack).IsRectEmpty()) << i;
+        const CRect items(r.left, r.top + CGroupListPanel::kTitleHeight, r.right - 2,
+                          std::min<int>(r.bottom, img.height()));
+        if (i == 0) {   // the second group's items are below the window
+            EXPECT_GT(InkIn(img, items, p.m_background).Height(), 40);
+        }
+    }
+    EXPECT_TRUE(TestDriver::RenderToPng(m_list, "controls_grouplist.png"));
 }
 
 TEST_F(GroupListTest, ItemsPostTheirCommands)
@@ -238,22 +264,25 @@ TEST_F(GroupListTest, ItemsPostTheirCommands)
     m_list->SendMessage(WM_GROUPLIST_ACTIVATE, WPARAM(g), 3);   // no such item
     m_list->m_commandMode = 0;
     m_list->SendMessage(WM_GROUPLIST_ACTIVATE, WPARAM(g), 0);
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(600), 1);
     EXPECT_EQ(m_host.Count(IDC_B_WIDE), 1);
     m_list->m_commandMode = 1;
     // A click on the title toggles the group, a click on an item runs it.
     m_list->Layout();
     CGroupListPanel* panel = m_list->m_groups[g];
-    TestDriver::ClickAt(panel, CPoint(40, 8));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(panel->m_collapsed, 1);
-    TestDriver::ClickAt(panel, CPoint(40, 8));
-    TestDriver::ProcessEvents(10);
+    const CPoint title(40, CGroupListPanel::kTitleHeight / 2);
+    TestDriver::ClickAt(panel, title);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return panel->m_collapsed == 1; }));
+    TestDriver::ClickAt(panel, title);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return panel->m_collapsed == 0; }));
     m_list->Layout();
-    TestDriver::ClickAt(panel, CPoint(50, CGroupListPanel::kTitleHeight + 12));
-    TestDriver::ProcessEvents(10);
-    EXPECT_EQ(m_host.Count(600), 2);
+    TestDriver::Grab(m_list);   // measures the items
+    const CPoint item(50, CGroupListPanel::kTitleHeight + 6 + panel->m_heights[0] / 2);
+    ASSERT_EQ(panel->HitTestItem(item), 0);
+    TestDriver::ClickAt(panel, item);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(600) == 2; }));
+    ASSERT_TRUE(HandlePostedMessages());
     EXPECT_EQ(m_host.Count(IDC_B_WIDE), 1);   // the list itself reports no click
 }
 

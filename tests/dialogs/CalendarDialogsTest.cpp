@@ -3,6 +3,7 @@
 #include "dialogs/UniKalenderDlg.h"
 #include "foundation/Translate.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "tests/foundation/TestClock.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,16 @@ TEST_F(CalendarDialogsTest, ChooseDateByClick)
         EXPECT_GT(calendar.left, 0);
         EXPECT_GT(client.right - calendar.right, calendar.left / 2);   // margins on both sides
         EXPECT_GT(client.bottom - calendar.bottom, calendar.top);     // a wider one below
-        TestDriver::RenderToPng(&d, "dialogs_kalender.png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "dialogs_kalender.png"));
+        // The month's days are drawn in their cells; the margins stay empty.
+        const QImage shown = TestDriver::Grab(&d);
+        for (UINT day : {1u, 20u, 30u}) {
+            CRect cell = c.m_hitRects.GetAt(c.FindHit(day));
+            cell.OffsetRect(calendar.TopLeft());
+            EXPECT_GT(InkIn(shown, cell, c.m_background), 0) << day;
+        }
+        EXPECT_EQ(InkIn(shown, CRect(0, 0, calendar.left, client.bottom), c.m_background), 0);
+        EXPECT_EQ(PixelAt(shown, calendar.left / 2, calendar.CenterPoint().y), c.m_background);
         TestDriver::ClickAt(&c, CentreOf(c, 20));
     });
     CDatum date(3, 6, 2023);
@@ -63,11 +73,9 @@ TEST_F(CalendarDialogsTest, OutsideClickKeepsItOpen)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         CalendarCtrl& c = CalendarOf(d);
         c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-4, -4));
-        TestDriver::ProcessEvents();
-        EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
         TestDriver::ClickAt(&c, CentreOf(c, CalendarCtrl::kCodeNext));   // moving about: still open
-        TestDriver::ProcessEvents();
-        EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
+        EXPECT_EQ(c.m_date.GetMonth(), 7);
+        // A choice would be posted before this and end the pop-up with OK.
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     CDatum date(3, 6, 2023);

@@ -7,6 +7,7 @@
 #include "foundation/Translate.h"
 #include "platform/Controls.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,18 @@ TEST_F(DialogDataExchangeTest, LoadShowsTheValues)
     ASSERT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.m_konto, 0);
     EXPECT_TRUE(TestDriver::RenderToPng(&dlg, "dialogs_werte.png"));
+    // A field with a value shows text on the field's background; an empty one shows none.
+    const QImage shown = TestDriver::Grab(&dlg);
+    auto inside = [&](int id) {
+        CRect r = ClientRectOf(&dlg, dlg.GetDlgItem(id));
+        r.DeflateRect(4, 4);
+        return r;
+    };
+    for (int id : {IDC_W_DATUM, IDC_W_ANZAHL}) {
+        const CRect r = inside(id);
+        const COLORREF field = PixelAt(shown, r.right - 2, r.CenterPoint().y);
+        EXPECT_EQ(InkIn(shown, r, field) > 0, id == IDC_W_DATUM) << id;
+    }
     dlg.DestroyWindow();
 }
 
@@ -208,7 +221,15 @@ TEST_F(DialogDataExchangeTest, FaultyFieldKeepsTheDialogOpen)
         EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
         EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_W_DATUM));
         EXPECT_EQ(static_cast<CNewDialog&>(d).m_errorCtrlId, IDC_W_DATUM);
-        TestDriver::RenderToPng(&d, "dialogs_werte_fehler.png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "dialogs_werte_fehler.png"));
+        // The faulty field is tinted red; the others keep their background.
+        const QImage shown = TestDriver::Grab(&d);
+        auto fieldColour = [&](int id) {
+            const CRect r = ClientRectOf(&d, d.GetDlgItem(id));
+            return PixelAt(shown, r.right - 6, r.CenterPoint().y);
+        };
+        EXPECT_EQ(fieldColour(IDC_W_DATUM), RGB(255, 214, 214));
+        EXPECT_NE(fieldColour(IDC_W_BETRAG), RGB(255, 214, 214));
 
         d.SetDlgItemText(IDC_W_DATUM, "1.3.2024");
         d.PostMessage(WM_COMMAND, IDOK);

@@ -10,6 +10,7 @@
 #include "dialogs/UiFonts.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <QDir>
 #include <QImage>
@@ -370,7 +371,7 @@ TEST_F(MarkupControlTest, ClicksOnLinksAndTexts)
         const CRect second = links->m_linkRects[1];
 
         TestDriver::ClickAt(links, Centre(first));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.commands.size(), 1u);
         EXPECT_EQ(dlg.commands[0], std::make_pair(int(IDC_S_LINKS), -1));
 
@@ -378,12 +379,12 @@ TEST_F(MarkupControlTest, ClicksOnLinksAndTexts)
         TestDriver::ClickAt(links, CPoint(first.left - 3, first.top + 2));   // beside the links
         links->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 2, first.top + 2));
         links->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(second.left + 2, second.top + 2));   // another link
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_TRUE(dlg.commands.empty());
 
         CHtmlTextCtrl* plain = Ctrl(d, IDC_S_HEADING);   // no links: a click anywhere
         TestDriver::ClickAt(plain, CPoint(250, 30));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.commands.size(), 1u);
         EXPECT_EQ(dlg.commands[0].first, IDC_S_HEADING);
 
@@ -399,7 +400,7 @@ TEST_F(MarkupControlTest, ClicksOnLinksAndTexts)
         EXPECT_TRUE(plain->PreTranslateMessage(&msg));
         msg.wParam = VK_UP;
         EXPECT_FALSE(plain->PreTranslateMessage(&msg));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(dlg.commands.size(), 2u);
 
         // A link with a menu opens it under the link; the choice goes to the target.
@@ -407,7 +408,7 @@ TEST_F(MarkupControlTest, ClicksOnLinksAndTexts)
         links->SetLinkTarget(IDR_S_LINK_MENU, &d);
         TestDriver::PushPopupMenuChoice("Februar");
         links->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.left + 2, first.top + 2));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_FALSE(TestDriver::Shown().empty());
         EXPECT_EQ(TestDriver::Shown().back().kind, TestDriver::ModalKind::PopupMenu);
         ASSERT_EQ(dlg.commands.size(), 1u);
@@ -473,7 +474,7 @@ TEST_F(MarkupControlTest, StepArrowsRepeatWhileHeld)
         arrows->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(forward.left + 2, forward.top + 2));
         EXPECT_EQ(arrows->m_repeatPhase, 0);
         EXPECT_EQ(CWnd::GetCapture(), nullptr);
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.commands.size(), 3u);   // at once, after the delay, once repeating
         for (const auto& c : dlg.commands)
             EXPECT_EQ(c, std::make_pair(int(IDC_S_ARROWS), 1));
@@ -481,7 +482,7 @@ TEST_F(MarkupControlTest, StepArrowsRepeatWhileHeld)
         dlg.commands.clear();
         const CRect back = arrows->m_arrowRects[0];
         TestDriver::ClickAt(arrows, Centre(back));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.commands.size(), 1u);
         EXPECT_EQ(dlg.commands[0].second, 0);
 
@@ -490,7 +491,7 @@ TEST_F(MarkupControlTest, StepArrowsRepeatWhileHeld)
         arrows->m_arrowsActiveState = FALSE;
         TestDriver::Grab(arrows);
         TestDriver::ClickAt(arrows, Centre(back));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.commands.size(), 1u);
         EXPECT_EQ(dlg.commands[0].second, -1);
         d.EndDialog(IDOK);

@@ -8,6 +8,7 @@
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST_F(NewDialogBarTest, ConvertsItsTemplate)
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->command, 32783u);
     TestDriver::ClickAt(&bar.m_groupCtrl, bank->rect.CenterPoint());
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(std::count(m_frame.m_heard.begin(), m_frame.m_heard.end(), 32783u), 1);
     bar.DestroyWindow();
 }
@@ -190,7 +191,7 @@ TEST_F(NewDialogBarTest, LogoIsALink)
     EXPECT_EQ(bar.m_logoRect.bottom, 300 - DpiScale(15));
     TestDriver::ClickAt(&bar, CPoint(bar.m_logoRect.left + 2, bar.m_logoRect.top - 4));   // beside it
     TestDriver::ClickAt(&bar, bar.m_logoRect.CenterPoint());
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{ID_PELMAROT});
     bar.DestroyWindow();
 }
@@ -224,6 +225,22 @@ TEST_F(NewDialogBarTest, RenderedAsNavigationBar)
         TestDriver::Grab(&bar);
         TestDriver::MoveMouse(&bar.m_groupCtrl, bar.m_groupCtrl.GetItem(7)->rect.CenterPoint());
         EXPECT_TRUE(TestDriver::RenderToPng(&bar, look.file));
+        // Every entry shows its symbol and text; the one under the mouse
+        // stands out from the one below it.
+        ASSERT_EQ(bar.m_groupCtrl.m_hovered, 7);
+        const QImage shown = TestDriver::Grab(&bar);
+        const CPoint origin = ChildRect(&bar, IDC_T_GROUP).TopLeft();
+        auto entry = [&](int i) {
+            CRect r = bar.m_groupCtrl.GetItem(i)->rect;
+            r.OffsetRect(origin);
+            return r;
+        };
+        const CRect hovered = entry(7), below = entry(8);
+        const COLORREF hoverBack = Pixel(shown, hovered.right - 6, hovered.CenterPoint().y);
+        const COLORREF back = Pixel(shown, below.right - 6, below.CenterPoint().y);
+        EXPECT_NE(hoverBack, back) << look.file;
+        EXPECT_GT(InkIn(shown, hovered, hoverBack), 0) << look.file;
+        EXPECT_GT(InkIn(shown, below, back), 0) << look.file;
         bar.DestroyWindow();
     }
 }

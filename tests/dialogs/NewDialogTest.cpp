@@ -10,6 +10,7 @@
 #include "platform/DataExchange.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -200,18 +201,16 @@ TEST_F(NewDialogTest, FocusAndErrorColours)
             return PixelAt(TestDriver::Grab(w), CPoint(r.right - 6, r.Height() / 2));
         };
         nummer->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(nummer), GetDesignColor(63));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(nummer) == GetDesignColor(63); }));
         EXPECT_EQ(inside(name), RGB(255, 255, 255));
 
         k.m_errorCtrlId = IDC_NUMMER;
         name->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(name), GetDesignColor(63));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(name) == GetDesignColor(63); }));
         EXPECT_EQ(inside(nummer), RGB(255, 255, 255));   // faulty, but without the focus
         nummer->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(inside(nummer), RGB(255, 214, 214));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return inside(nummer) == RGB(255, 214, 214); }));
+        EXPECT_EQ(inside(name), RGB(255, 255, 255));
         TestDriver::Grab(&d).save(PngPath("konto_error.png"));
         d.EndDialog(IDOK);
     });
@@ -234,9 +233,8 @@ TEST_F(NewDialogTest, HelpPanelTextsAndWidths)
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), expected);   // the first field has the focus
 
         d.GetDlgItem(IDC_NAME)->SetFocus();
-        TestDriver::ProcessEvents(20);
         LoadStringTranslated(expected, IDC_NAME);
-        EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), expected);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return k.m_helpCtrl.GetWindowTextString() == expected; }));
         TestDriver::Grab(&d).save(PngPath("konto_help.png"));
 
         d.SendMessage(WM_COMMAND, IDC_HELP_PANEL);
@@ -250,14 +248,13 @@ TEST_F(NewDialogTest, HelpPanelTextsAndWidths)
 
         // Clicking the symbol toggles the panel through the dialog.
         TestDriver::ClickAt(&k.m_helpCtrl, CPoint(6, 6));
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(GetShowHelp(), 1);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return GetShowHelp() == 1; }));
         EXPECT_EQ(WindowRect(&k.m_helpCtrl).Width(), panelWidth);
         EXPECT_EQ(WindowRect(&d).Width(), dialogWidth);
 
         // A click beside every link does nothing.
         TestDriver::ClickAt(&k.m_helpCtrl, CPoint(30, 120));
-        TestDriver::ProcessEvents(20);
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(GetShowHelp(), 1);
         d.EndDialog(IDOK);
     });
@@ -271,8 +268,14 @@ TEST_F(NewDialogTest, AFixedHelpTextStays)
         auto& k = static_cast<CKontoTestDlg&>(d);
         EXPECT_TRUE(k.m_helpTextFixed);
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Immer da</h1><br>Dieser Text bleibt.");
-        d.GetDlgItem(IDC_NUMMER)->SetFocus();
-        TestDriver::ProcessEvents(20);
+        // The field gets the focus anew: from the OK button.
+        CWnd* ok = d.GetDlgItem(IDOK);
+        CWnd* nummer = d.GetDlgItem(IDC_NUMMER);
+        ok->SetFocus();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == ok; }));
+        nummer->SetFocus();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == nummer; }));
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Immer da</h1><br>Dieser Text bleibt.");
         d.EndDialog(IDOK);
     });
@@ -301,8 +304,10 @@ TEST_F(NewDialogTest, TranslatedIntoEnglish)
         EXPECT_EQ(d.GetDlgItem(IDCANCEL)->GetWindowTextString(), "Cancel");
         EXPECT_EQ(d.GetDlgItem(IDC_HINWEIS)->GetWindowTextString(), "Ein Hinweis im Kasten");
         d.GetDlgItem(IDC_NUMMER)->SetFocus();
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), "<h1>Number</h1><br><br>Enter the account's number.<br><br>e.g. '1000'");
+        EXPECT_TRUE(TestDriver::WaitUntil([&] {
+            return k.m_helpCtrl.GetWindowTextString() ==
+                   "<h1>Number</h1><br><br>Enter the account's number.<br><br>e.g. '1000'";
+        }));
         TestDriver::Grab(&d).save(PngPath("konto_english.png"));
         d.EndDialog(IDOK);
     });
@@ -344,6 +349,9 @@ TEST_F(NewDialogTest, ModalDialogsDimTheirOwner)
             p.drawImage(dr.left - WindowRect(&main).left, dr.top - WindowRect(&main).top, TestDriver::Grab(&d));
         }
         screen.save(PngPath("dimmed.png"));
+        // Beside the dialog the main window shows darkened.
+        const QImage plain = TestDriver::Grab(&main);
+        EXPECT_LT(screen.pixelColor(4, 4).lightness() + 40, plain.pixelColor(4, 4).lightness());
 
         CKontoTestDlg inner(&d, IDD_DLG_FIXED);
         TestDriver::PushDialogAnswer([&](CDialog& i) {

@@ -8,6 +8,7 @@
 #include "platform/Dc.h"
 #include "platform/Shell.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <QClipboard>
@@ -286,15 +287,15 @@ TEST_F(HtmlViewTest, LinksOpenOnTheDesktopButtonsNotifyTheParent)
         ASSERT_EQ(TestDriver::OpenedUrls().size(), 2u);
         EXPECT_EQ(TestDriver::OpenedUrls()[0], "http://www.example.de");
         EXPECT_EQ(TestDriver::OpenedUrls()[1], "mailto:info@example.de");
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_TRUE(dlg.clicks.empty());                    // links do not click the button
 
         TestDriver::ClickAt(view, centre(2));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.clicks.size(), 1u);
         EXPECT_EQ(dlg.clicks[0].second, 2);                 // the region pressed
         TestDriver::ClickAt(view, CPoint(5, 50));            // elsewhere: a click with no region
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         ASSERT_EQ(dlg.clicks.size(), 2u);
         EXPECT_EQ(dlg.clicks[1].second, -1);
         d.EndDialog(IDOK);
@@ -321,13 +322,16 @@ TEST_F(HtmlViewTest, SelectAndCopy)
         TestDriver::PressKey('C', false, true, false, view);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("zwei drei vier"));
         QDir().mkpath(QStringLiteral("png"));
-        TestDriver::Grab(view).save(QStringLiteral("png/html_view_selection.png"));
+        const QImage selected = TestDriver::Grab(view);
+        selected.save(QStringLiteral("png/html_view_selection.png"));
+        EXPECT_FALSE(HasColourNear(selected, view->m_wordRects[0], view->m_selectionBack, 0));
+        EXPECT_TRUE(HasColourNear(selected, view->m_wordRects[2], view->m_selectionBack, 0));
 
         // The context menu copies too.
         QGuiApplication::clipboard()->setText(QString());
         TestDriver::PushPopupMenuChoice("Text kopieren");
         TestDriver::ClickAt(view, CPoint(first.left + 2, first.top + 3), true);
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("zwei drei vier"));
 
         // A click beside the words clears the selection.
@@ -388,7 +392,20 @@ TEST_F(HtmlViewTest, RendersTheShowcase)
             "<smallhr><blue>Blau</blue> <green>gr\xFCn</green> und <button><b>Weiter ...</b></button>");
         QDir().mkpath(QStringLiteral("png"));
         EXPECT_TRUE(TestDriver::RenderToPng(view, "png/html_view.png"));
+        EXPECT_EQ(view->m_regions[0].kind, CNewHtmlCtrl::kWebLink);
+        EXPECT_EQ(view->m_regions[1].kind, CNewHtmlCtrl::kMailLink);
         EXPECT_EQ(view->m_regions[2].kind, CNewHtmlCtrl::kButtonRegion);
+        // The links are drawn in the link colour inside their regions; the
+        // red text is red; nothing is drawn below the content.
+        const QImage shown = TestDriver::Grab(view);
+        for (int i : {0, 1}) {
+            CRect r = view->m_regions[i].rect;
+            r.OffsetRect(0, -view->m_scrollPos);
+            EXPECT_TRUE(HasColourNear(shown, r, view->m_linkColor)) << i;
+        }
+        EXPECT_TRUE(HasColourNear(shown, CRect(0, 0, shown.width(), view->m_contentRect.bottom), view->m_red));
+        const CRect below(0, view->m_contentRect.bottom + 4, shown.width() - 20, shown.height());
+        EXPECT_EQ(InkIn(shown, below, view->m_background), 0);
         d.EndDialog(IDOK);
     });
     dlg.DoModal();

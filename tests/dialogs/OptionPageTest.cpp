@@ -5,6 +5,7 @@
 #include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,10 @@ TEST_F(OptionPageTest, TilesOfTheHubReachThePage)
     TestDriver::Grab(tiles);
     const CRect link = tiles->m_tiles[1].link;
     TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(page->m_chosen, std::vector<UINT>{ID_T_OPT_DESIGN});
+    // The link posts its command to the main window; one posted after it comes after it.
+    m_host.PostMessage(WM_COMMAND, ID_T_OPT_PRINT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !page->m_chosen.empty() && page->m_chosen.back() == ID_T_OPT_PRINT; }));
+    EXPECT_EQ(page->m_chosen, (std::vector<UINT>{ID_T_OPT_DESIGN, ID_T_OPT_PRINT}));
     // The hub has no commands: the command bar is hidden.
     EXPECT_FALSE(m_host.m_bar.IsWindowVisible());
 }
@@ -104,7 +107,23 @@ TEST_F(OptionPageTest, Rendered)
         }
         auto* page = new COptionsHub;
         ASSERT_TRUE(m_host.Show(page));
-        EXPECT_TRUE(TestDriver::RenderToPng(&m_host, dark ? "options_dark.png" : "options_default.png"));
+        const char* file = dark ? "options_dark.png" : "options_default.png";
+        EXPECT_TRUE(TestDriver::RenderToPng(&m_host, file));
+        // Each tile's link is drawn where the layout put it, on the design
+        // colour 0 that also fills the space below the tiles.
+        COptionCtrl* tiles = page->Tiles();
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_EQ(tiles->m_background, GetDesignColor(0));
+        const QImage shown = TestDriver::Grab(&m_host);
+        const CRect area = ClientRectOf(&m_host, tiles);
+        for (int i = 0; i < 4; ++i) {
+            CRect link = tiles->m_tiles[i].link;
+            link.OffsetRect(area.left, area.top - tiles->m_scrollPos);
+            EXPECT_GT(InkIn(shown, link, tiles->m_background), 0) << file << " tile " << i;
+        }
+        const CRect below(area.left, area.bottom - 60, area.right - 20, area.bottom - 4);
+        EXPECT_EQ(PixelAt(shown, below.CenterPoint().x, below.CenterPoint().y), tiles->m_background) << file;
+        EXPECT_EQ(InkIn(shown, below, tiles->m_background), 0) << file;
     }
 }
 

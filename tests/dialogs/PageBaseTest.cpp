@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "store/DataFile.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,7 @@ protected:
         return page;
     }
     CMetroBarCtrl& Bar() { return m_host.m_bar.m_pageHalf; }
+
     void Resize(int width, int height)
     {
         m_host.SetWindowPos(nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
@@ -288,12 +290,12 @@ TEST_F(PageBaseTest, BarClicksReachThePage)
     CTestPage* page = ShowTestPage();
     ASSERT_NE(page, nullptr);
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_NEW));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_new, 1);
 
     TestDriver::PushPopupMenuChoice("Aktueller Monat");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_PERIOD));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_month, 1);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_EQ(Bar().m_buttons.GetAt(Bar().m_buttons.Find(ID_T_PERIOD)).checked, 0);
@@ -302,7 +304,7 @@ TEST_F(PageBaseTest, BarClicksReachThePage)
     // The view menu's commands are the frame's: the page passes them on.
     TestDriver::PushPopupMenuChoice("Kasse");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_PAGE_VIEW));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     ASSERT_EQ(m_host.m_frame.m_heard.size(), 1u);
     EXPECT_EQ(m_host.m_frame.m_heard[0], 32782u);
 }
@@ -329,10 +331,11 @@ TEST_F(PageBaseTest, FileMenuListsTheRecentFiles)
     });
     TestDriver::PushPopupMenuChoice("laden.tvl");
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_PAGE_FILEMENU));
-    TestDriver::ProcessEvents(20);
+    const bool settled = PostedMessagesHandled();
     recent.RemoveAll();
     for (int i = 0; i < saved.GetSize(); ++i)
         recent.Add(saved[i]);
+    ASSERT_TRUE(settled);
     EXPECT_EQ(fileCommands, (std::vector<UINT>{32806, 32808, 32810}));
     ASSERT_EQ(m_host.m_frame.m_heard.size(), 1u);
     EXPECT_EQ(m_host.m_frame.m_heard[0], 32808u);
@@ -355,7 +358,7 @@ TEST_F(PageBaseTest, IdleUpdateFollowsThePage)
         EXPECT_EQ(enabled(33020), 1);
     }
     TestDriver::ClickAt(&Bar(), Centre(Bar(), ID_T_DELETE));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_deleted, 0);
     EXPECT_EQ(Bar().HitTest(Centre(Bar(), ID_T_DELETE)), -1);
 }
@@ -369,13 +372,13 @@ TEST_F(PageBaseTest, PageKeysStepThePeriod)
     edit->SetFocus();
     for (int vk : {VK_NEXT, VK_PRIOR, VK_LEFT, VK_RIGHT}) {
         TestDriver::PressKey(vk, false, false, false, edit);
-        TestDriver::ProcessEvents(10);   // the step handler reads the direction of its key
+        ASSERT_TRUE(PostedMessagesHandled());   // the step handler reads the direction of its key
     }
     EXPECT_EQ(page->m_steps, (std::vector<int>{1, 0, 0, 1}));
     page->m_paging = 0;
     TestDriver::PressKey(VK_NEXT, false, false, false, edit);
     TestDriver::PressKey(VK_LEFT, false, false, false, edit);
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(page->m_steps.size(), 4u);
 }
 
@@ -494,7 +497,7 @@ TEST_F(PageBaseTest, SendAndPrintOutput)
     CTestPage* page = ShowTestPage();
     ASSERT_NE(page, nullptr);
     page->SendMessage(WM_COMMAND, ID_PAGE_SEND, 0);
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(PostedMessagesHandled());
     EXPECT_EQ(m_host.m_frame.m_heard, std::vector<UINT>{ID_PAGE_SEND_FRAME});
     CCmdUI ui;
     ui.m_nID = ID_PAGE_PRINT_OUTPUT;
@@ -540,6 +543,12 @@ TEST_F(PageBaseTest, RenderedUnderTheCommandBar)
                 arrow += std::abs(GetLuminance(RGB(px.red(), px.green(), px.blue())) - GetLuminance(Bar().m_baseColor)) > 80;
             }
         EXPECT_GT(arrow, 8) << look.file;
+        // The page below shows the edit's text on the edit's background.
+        const QImage shown = TestDriver::Grab(page);
+        CRect edit = ChildRect(page, IDC_T_EDIT);
+        edit.DeflateRect(4, 4);
+        const COLORREF field = PixelAt(shown, edit.right - 2, edit.CenterPoint().y);
+        EXPECT_GT(InkIn(shown, edit, field), 0) << look.file;
     }
 }
 

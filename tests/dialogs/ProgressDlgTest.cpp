@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QColor>
+#include <QDir>
+#include <QImage>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -27,23 +30,22 @@ struct Shared {
     std::atomic<int> steps{0};
 };
 
-/// Waits up to \p ms for \p done, running the user-interface thread's events.
+/// On a thread other than the user-interface thread (or on it while it must
+/// not handle events): waits for \p done, with the same deadline as
+/// TestDriver::WaitUntil.
 template <typename F>
-bool WaitFor(F done, int ms = 5000)
+bool WaitWithoutEvents(F done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        TestDriver::ProcessEvents(5);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     return done();
 }
 
-/// Waits on the worker, up to a bound, for the test's look.
+/// Waits on the worker for the test's look.
 bool WaitForLook(const Shared& shared)
 {
-    for (int i = 0; i < 500 && !shared.looked; ++i)
-        std::this_thread::sleep_for(10ms);
-    return shared.looked;
+    return WaitWithoutEvents([&] { return shared.looked.load(); });
 }
 
 int PosOf(CDialog& d, int bar) { return int(d.GetDlgItem(bar)->SendMessage(PBM_GETPOS)); }
@@ -55,6 +57,7 @@ protected:
     {
         TestDriver::Reset();
         InitDesignTable(false, 5);
+        QDir().mkpath(QStringLiteral("png"));
     }
     void TearDown() override { ResetDesignTable(); }
 };
@@ -80,12 +83,21 @@ TEST_F(ProgressDlgTest, JobReportsProgressAndEndsTheDialog)
     dlg.m_job = job;
     dlg.m_userData = &shared;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_TRUE(WaitFor([&] { return PosOf(d, IDC_PROGRESS_BAR) == 10; }));
-        TestDriver::ProcessEvents(20);
+        // The reports arrive in order: the last position comes after all the rest.
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return PosOf(d, IDC_PROGRESS_BAR) == 10; }));
         EXPECT_STREQ(d.GetDlgItem(IDC_PROGRESS_HEAD)->GetWindowTextString().GetString(), "<h1>Belege laden");
         EXPECT_STREQ(d.GetDlgItem(IDC_PROGRESS_TEXT)->GetWindowTextString().GetString(), "Beleg 10 von 10");
         EXPECT_TRUE(dlg.IsRunning());
-        TestDriver::RenderToPng(&d, "png/progress.png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/progress.png"));
+        // The bar is filled from its left end to its right end.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect bar;
+        d.GetDlgItem(IDC_PROGRESS_BAR)->GetWindowRect(&bar);
+        d.ScreenToClient(&bar);
+        const QColor left = shown.pixelColor(bar.left + 4, bar.CenterPoint().y);
+        const QColor right = shown.pixelColor(bar.right - 5, bar.CenterPoint().y);
+        EXPECT_EQ(left, right);
+        EXPECT_NE(left, shown.pixelColor(bar.left - 3, bar.CenterPoint().y));   // not the dialog's background
         shared.looked = true;
     });
     EXPECT_EQ(dlg.DoModal(), 42);
@@ -101,28 +113,25 @@ TEST_F(ProgressDlgTest, CancelStopsTheJobWithinItsBound)
     auto job = [](void* data, const std::atomic<bool>* stop, ProgressDlg* dlg) {
         auto* s = static_cast<Shared*>(data);
         dlg->SetRange(1000);
-        for (int i = 0; i < 1000; ++i) {   // the job's bound: 1000 steps of 5 ms
-            if (*stop) {
-                s->sawStop = true;
-                WaitForLook(*s);
-                return 7;
-            }
-            s->steps = i;
+        for (int i = 0; i < 1000 && !*stop; ++i) {
+            s->steps = i + 1;
             dlg->SetPos(i);
-            std::this_thread::sleep_for(5ms);
         }
-        return 99;
+        if (!WaitWithoutEvents([&] { return stop->load(); }))
+            return 99;
+        s->sawStop = true;
+        WaitForLook(*s);
+        return 7;
     };
     ProgressDlg dlg(nullptr);
     dlg.m_job = job;
     dlg.m_userData = &shared;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        WaitFor([&] { return shared.steps > 3; });
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.steps > 3; }));
         TestDriver::Click(d.GetDlgItem(IDCANCEL));
         EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
-        EXPECT_TRUE(WaitFor([&] { return shared.sawStop.load(); }));
-        TestDriver::PressKey(VK_ESCAPE);
-        TestDriver::ProcessEvents(20);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.sawStop.load(); }));
+        TestDriver::PressKey(VK_ESCAPE);   // handled at once, as a sent command
         EXPECT_TRUE(d.IsWindowVisible());   // still open: the job has not returned
         shared.looked = true;
     });
@@ -150,11 +159,12 @@ TEST_F(ProgressDlgTest, ReportsOnTheUserInterfaceThreadAndRawReports)
         report->SetMemberString("range", "50");
         report->SetMemberString("pos", "40");
         report->SetMemberString("text", "Fast fertig");
+        d.PostMessage(WM_PROGRESS_REPORT, 0, 0);   // handled before the report after it
         d.PostMessage(WM_PROGRESS_REPORT, 0, reinterpret_cast<LPARAM>(report));
-        d.PostMessage(WM_PROGRESS_REPORT, 0, 0);
-        TestDriver::ProcessEvents(20);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] {
+            return d.GetDlgItem(IDC_PROGRESS_TEXT)->GetWindowTextString() == "Fast fertig";
+        }));
         EXPECT_EQ(PosOf(d, IDC_PROGRESS_BAR), 40);   // 40 fits only the new range
-        EXPECT_STREQ(d.GetDlgItem(IDC_PROGRESS_TEXT)->GetWindowTextString().GetString(), "Fast fertig");
         shared.looked = true;
     });
     EXPECT_EQ(dlg.DoModal(), 1);
@@ -169,16 +179,14 @@ TEST_F(ProgressDlgTest, WindowGoesWhileTheJobRuns)
     dlg.m_job = [](void* data, const std::atomic<bool>* stop, ProgressDlg* dlg) {
         auto* s = static_cast<Shared*>(data);
         s->steps = 1;
-        for (int i = 0; i < 400 && !*stop; ++i)
-            std::this_thread::sleep_for(5ms);
-        s->sawStop = stop->load();
+        s->sawStop = WaitWithoutEvents([&] { return stop->load(); });
         dlg->SetText("zu sp\xE4t");   // the window is gone: freed, not shown
         dlg->SetPos(3);
         return 5;
     };
     dlg.m_userData = &shared;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        WaitFor([&] { return shared.steps > 0; });
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.steps > 0; }));
         d.EndDialog(IDABORT);
     });
     EXPECT_EQ(dlg.DoModal(), IDABORT);
@@ -208,14 +216,23 @@ TEST_F(ProgressDlgTest, XProgressWorkerSetsTextAndRange)
         return WaitForLook(*s) ? 3 : -1;
     };
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_TRUE(WaitFor([&] { return shared.steps > 0; }));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.steps > 0; }));
         EXPECT_STREQ(d.GetDlgItem(IDC_XPROGRESS_TEXT)->GetWindowTextString().GetString(), "Mail 3 von 5");
         EXPECT_STREQ(d.GetDlgItem(IDC_XPROGRESS_HEAD)->GetWindowTextString().GetString(), "<h1>Mails senden");
         EXPECT_EQ(PosOf(d, IDC_XPROGRESS_BAR), 0);
         d.GetDlgItem(IDC_XPROGRESS_BAR)->SendMessage(PBM_SETPOS, 4);
         EXPECT_EQ(PosOf(d, IDC_XPROGRESS_BAR), 4);   // inside the range 0..5
         EXPECT_TRUE(d.GetDlgItem(IDCANCEL)->IsWindowVisible());
-        TestDriver::RenderToPng(&d, "png/xprogress.png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/xprogress.png"));
+        // Four fifths of the bar are filled: a point at three fifths shows
+        // the fill, one at nine tenths the empty groove.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect bar;
+        d.GetDlgItem(IDC_XPROGRESS_BAR)->GetWindowRect(&bar);
+        d.ScreenToClient(&bar);
+        const int y = bar.CenterPoint().y;
+        EXPECT_NE(shown.pixelColor(bar.left + bar.Width() * 3 / 5, y),
+                  shown.pixelColor(bar.left + bar.Width() * 9 / 10, y));
         shared.looked = true;
     });
     EXPECT_EQ(progress.RunModal(job, &shared, "Mails senden"), 3);
@@ -229,11 +246,8 @@ TEST_F(ProgressDlgTest, XProgressEarlyTextHiddenCancelAndStop)
     XProgress progress(nullptr);
     progress.m_job = [](void* data, XProgress* dlg) {
         auto* s = static_cast<Shared*>(data);
-        for (int i = 0; i < 1000 && !dlg->IsStopRequested(); ++i) {
-            s->steps = i + 1;
-            std::this_thread::sleep_for(5ms);
-        }
-        s->sawStop = dlg->IsStopRequested();
+        s->steps = 1;
+        s->sawStop = WaitWithoutEvents([&] { return dlg->IsStopRequested(); });
         return 8;
     };
     progress.m_userData = &shared;
@@ -243,7 +257,7 @@ TEST_F(ProgressDlgTest, XProgressEarlyTextHiddenCancelAndStop)
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         EXPECT_STREQ(d.GetDlgItem(IDC_XPROGRESS_TEXT)->GetWindowTextString().GetString(), "Vorbereitung");
         EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowVisible());
-        WaitFor([&] { return shared.steps > 2; });
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.steps > 0; }));
         d.SendMessage(WM_COMMAND, IDCANCEL);   // closing the window asks the same
         EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
     });
@@ -251,31 +265,81 @@ TEST_F(ProgressDlgTest, XProgressEarlyTextHiddenCancelAndStop)
     EXPECT_TRUE(shared.sawStop);
 }
 
-// A job that goes on showing texts after its window went (ignoring the
-// stop) can be waiting in a message sent to the user-interface thread: the
-// dialog waits its bounded time, then handles events until the job has
-// returned, and neither side hangs.
+// The window closes while the job waits in a report sent to the user-
+// interface thread (the text line, the bar's range): the report is answered
+// at once and the job is asked to stop, so closing neither waits out a bound
+// nor leaves the job running.
+TEST_F(ProgressDlgTest, XProgressClosedWhileTheJobReports)
+{
+    struct Job {
+        Shared shared;
+        std::atomic<int> answered{0};   // reports that came back
+        void (*report)(XProgress*) = nullptr;
+    };
+    struct Case {
+        const char* what;
+        int control;                    // the control the report goes to
+        void (*report)(XProgress*);
+    } const cases[] = {
+        {"text line", IDC_XPROGRESS_TEXT, [](XProgress* dlg) { dlg->SetText("weiter"); }},
+        {"range", IDC_XPROGRESS_BAR, [](XProgress* dlg) { dlg->SetRange(7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job run;
+        run.report = c.report;
+        XProgress progress(nullptr);
+        progress.m_job = [](void* data, XProgress* dlg) {
+            auto* r = static_cast<Job*>(data);
+            const auto deadline = std::chrono::steady_clock::now() + 10s;   // the job's own bound
+            while (!dlg->IsStopRequested() && std::chrono::steady_clock::now() < deadline) {
+                r->shared.steps++;
+                r->report(dlg);
+                r->answered++;
+            }
+            r->shared.sawStop = dlg->IsStopRequested();
+            return 1;
+        };
+        progress.m_userData = &run;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            CWnd* control = d.GetDlgItem(c.control);
+            // Handles no events from here on: the job's next report waits.
+            ASSERT_TRUE(WaitWithoutEvents([&] { return TestDriver::WaitingSends(control) > 0; }));
+            d.DestroyWindow();
+        });
+        EXPECT_EQ(progress.DoModal(), IDCANCEL);   // the window went without a result
+        EXPECT_FALSE(progress.IsRunning());
+        EXPECT_TRUE(run.shared.sawStop);
+        EXPECT_EQ(run.answered, run.shared.steps);
+    }
+}
+
+// A job that goes on showing texts after its window went, ignoring the stop:
+// its reports go nowhere and return at once, and the dialog object waits
+// for it to return.
 TEST_F(ProgressDlgTest, XProgressJobOutlivingItsWindowDoesNotHang)
 {
     Shared shared;
-    XProgress progress(nullptr);
-    progress.m_job = [](void* data, XProgress* dlg) {
+    auto progress = std::make_unique<XProgress>(nullptr);
+    progress->m_job = [](void* data, XProgress* dlg) {
         auto* s = static_cast<Shared*>(data);
+        s->steps = 1;
+        WaitWithoutEvents([&] { return dlg->IsStopRequested(); });
         for (int i = 0; i < 40; ++i) {
             dlg->SetText("weiter");
-            s->steps = i + 1;
-            std::this_thread::sleep_for(5ms);
+            dlg->SetRange(40);
+            s->steps++;
         }
         return 1;
     };
-    progress.m_userData = &shared;
+    progress->m_userData = &shared;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        WaitFor([&] { return shared.steps > 0; });
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shared.steps > 0; }));
         d.EndDialog(IDABORT);
     });
-    EXPECT_EQ(progress.DoModal(), IDABORT);
-    EXPECT_FALSE(progress.IsRunning());
-    EXPECT_EQ(shared.steps, 40);
+    EXPECT_EQ(progress->DoModal(), IDABORT);
+    progress.reset();   // waits for the job
+    EXPECT_EQ(shared.steps, 41);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dialogs/UniRechnerDlg.h"
 #include "foundation/Money.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -141,23 +142,35 @@ TEST_F(RechnerDlgTest, TakesTheResultOver)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         for (UINT id : {49324u, 49325u, UINT(IDC_RECHNER_KOMMA), 49328u})   // 1 2 , 5
             TestDriver::Click(d.GetDlgItem(id));
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(Display(d), "12,5");   // the user's decimal mark
         TestDriver::Click(d.GetDlgItem(IDC_RECHNER_MAL));
         TestDriver::PressKey('3');
         TestDriver::PressKey(VK_RETURN);   // "=": computes, stays open
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(Display(d), "37,5");
         EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
         TestDriver::PressKey(VK_ADD);
         TestDriver::PressKey('1');
-        TestDriver::ProcessEvents();   // keys arrive as posted commands
+        ASSERT_TRUE(PostedMessagesHandled());   // keys arrive as posted commands, before the click
         TestDriver::Click(d.GetDlgItem(IDC_RECHNER_KOMMA));
         TestDriver::PressKey('0');
         TestDriver::PressKey('5');
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(Display(d), "1,05");
-        TestDriver::RenderToPng(&d, "dialogs_rechner.png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "dialogs_rechner.png"));
+        // The result stands at the right end of the display; the clearing
+        // keys are coloured apart from the digits.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect display = ClientRectOf(&d, d.GetDlgItem(IDC_RECHNER_ANZEIGE));
+        display.DeflateRect(4, 4);
+        const COLORREF field = PixelAt(shown, display.left + 2, display.CenterPoint().y);
+        const int middle = display.CenterPoint().x;
+        EXPECT_GT(InkIn(shown, CRect(middle, display.top, display.right, display.bottom), field), 0);
+        EXPECT_EQ(InkIn(shown, CRect(display.left, display.top, middle, display.bottom), field), 0);
+        const CRect clear = ClientRectOf(&d, d.GetDlgItem(IDC_RECHNER_CL));
+        const CRect seven = ClientRectOf(&d, d.GetDlgItem(49324));
+        EXPECT_NE(PixelAt(shown, clear.left + 4, clear.CenterPoint().y), PixelAt(shown, seven.left + 4, seven.CenterPoint().y));
         TestDriver::Click(d.GetDlgItem(IDC_RECHNER_UEBERNEHMEN));
     });
     int32_t betrag = 0;
@@ -173,9 +186,7 @@ TEST_F(RechnerDlgTest, KeyTable)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         auto press = [&d](UINT vk) {
             MSG msg{d.GetSafeHwnd(), WM_KEYDOWN, vk, 1, 0, {}};
-            const BOOL taken = static_cast<CWnd&>(d).PreTranslateMessage(&msg);
-            TestDriver::ProcessEvents();
-            return taken != FALSE;
+            return static_cast<CWnd&>(d).PreTranslateMessage(&msg) != FALSE;
         };
         struct Case {
             std::vector<UINT> keys;
@@ -192,10 +203,12 @@ TEST_F(RechnerDlgTest, KeyTable)
         for (const Case& c : kCases) {
             for (UINT vk : c.keys)
                 EXPECT_TRUE(press(vk)) << vk;
+            ASSERT_TRUE(PostedMessagesHandled());   // the keys arrive as posted commands
             EXPECT_EQ(Display(d), c.display);
         }
         for (UINT vk : {UINT(VK_LEFT), UINT(VK_DELETE), UINT(VK_SNAPSHOT)})
             EXPECT_FALSE(press(vk)) << vk;
+        ASSERT_TRUE(PostedMessagesHandled());
         EXPECT_EQ(Display(d), "15,5");
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
@@ -219,11 +232,11 @@ TEST_F(RechnerDlgTest, CancelAndTooLarge)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         for (int i = 0; i < 9; ++i)
             TestDriver::PressKey('9');
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         TestDriver::Click(d.GetDlgItem(IDC_RECHNER_MAL));
         TestDriver::PressKey('9');
         TestDriver::PressKey(VK_RETURN);
-        TestDriver::ProcessEvents();
+        ASSERT_TRUE(PostedMessagesHandled());
         d.SendMessage(WM_COMMAND, IDC_RECHNER_UEBERNEHMEN);
         EXPECT_TRUE(::IsWindow(d.GetSafeHwnd()));
         EXPECT_EQ(Display(d), "8999999991");

@@ -11,6 +11,7 @@
 #include "foundation/Translate.h"
 #include "platform/Controls.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +28,6 @@ namespace {
 
 std::time_t March5th2026() { return 1772712000; }   // 5 March 2026, noon UTC
 std::time_t June15th2031() { return 1939291200; }
-
-COLORREF PixelAt(const QImage& image, int x, int y)
-{
-    const QColor c = image.pixelColor(x, y);
-    return RGB(c.red(), c.green(), c.blue());
-}
-
-CRect ClientRectOf(CWnd* parent, CWnd* child)
-{
-    CRect r;
-    child->GetWindowRect(&r);
-    parent->ScreenToClient(&r);
-    return r;
-}
 
 CString ComboText(CWnd* combo, int index)
 {
@@ -113,7 +100,7 @@ TEST_F(SmallDialogsTest, AboutBoxTextsAndLink)
         ASSERT_NE(markup, nullptr);
         EXPECT_EQ(markup->m_background, RGB(1, 1, 1));   // shows the dialog's background
         TestDriver::Click(link);
-        TestDriver::ProcessEvents();
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::OpenedUrls().size() == 1; }));
         EXPECT_TRUE(d.IsWindowVisible());
         d.EndDialog(IDOK);
     });
@@ -210,7 +197,16 @@ TEST_F(SmallDialogsTest, ChooseLanguageAppliesTheChoice)
         CComboBox* formats = static_cast<CComboBox*>(d.GetDlgItem(IDC_DATUM_LIST));
         EXPECT_EQ(ComboText(languages, int(languages->SendMessage(CB_GETCURSEL))), CString("Deutsch"));
         EXPECT_EQ(int(formats->SendMessage(CB_GETCURSEL)), 1);   // the current format
-        TestDriver::RenderToPng(&d, "png/language.png");
+        QDir().mkpath("png");
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/language.png"));
+        // Both lists show their choice.
+        const QImage shown = TestDriver::Grab(&d);
+        for (CWnd* combo : {static_cast<CWnd*>(languages), static_cast<CWnd*>(formats)}) {
+            CRect r = ClientRectOf(&d, combo);
+            r.DeflateRect(4, 4);
+            r.right -= 20;   // not the arrow
+            EXPECT_GT(InkIn(shown, r, PixelAt(shown, r.right - 2, r.CenterPoint().y)), 0);
+        }
         languages->SendMessage(CB_SETCURSEL, 2);   // English
         formats->SendMessage(CB_SETCURSEL, 5);     // yyyy-mm-dd
         d.SendMessage(WM_COMMAND, IDOK);

@@ -10,6 +10,7 @@
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,6 @@ QString PngPath(const char* name)
 {
     QDir().mkpath(QStringLiteral("png"));
     return QStringLiteral("png/") + QString::fromLatin1(name);
-}
-
-CRect ClientRectOf(CWnd* parent, CWnd* child)
-{
-    CRect r;
-    child->GetWindowRect(&r);
-    parent->ScreenToClient(&r);
-    return r;
 }
 
 CRect WindowRect(CWnd* w)
@@ -173,7 +166,17 @@ TEST_F(UniBoxTest, QuestionLabelsReplaceAndWidenCaptions)
         d.GetClientRect(&client);
         EXPECT_EQ(third.right, client.right - 10);
         EXPECT_EQ(first.left, 10);
-        TestDriver::RenderToPng(&d, "png/unibox_labels.png");
+        QDir().mkpath(QStringLiteral("png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/unibox_labels.png"));
+        // The widened button shows its caption across its width.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect wide = second;
+        wide.DeflateRect(4, 4);
+        const COLORREF face = PixelAt(shown, wide.left + 1, wide.CenterPoint().y);
+        const CRect leftQuarter(wide.left, wide.top, wide.left + wide.Width() / 4, wide.bottom);
+        const CRect rightQuarter(wide.right - wide.Width() / 4, wide.top, wide.right, wide.bottom);
+        EXPECT_GT(InkIn(shown, leftQuarter, face), 0);
+        EXPECT_GT(InkIn(shown, rightQuarter, face), 0);
         TestDriver::Click(d.GetDlgItem(IDC_UNIBOX_BUTTON2));
     });
     EXPECT_EQ(ShowHtmlQuestion("Die Buchung wurde ge\xE4ndert.",
@@ -219,7 +222,11 @@ TEST_F(UniBoxTest, CountdownPressesTheDefaultButton)
         EXPECT_STREQ(GetPlainWindowText(line).GetString(), "Automatisch in 3 Sekunden");
         // The line sits under the buttons, indented beside the icon.
         EXPECT_GT(ClientRectOf(&d, line).top, ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_BUTTON1)).top);
-        TestDriver::RenderToPng(&d, "png/unibox_countdown.png");
+        QDir().mkpath(QStringLiteral("png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/unibox_countdown.png"));
+        const QImage shown = TestDriver::Grab(&d);
+        const CRect lineRect = ClientRectOf(&d, line);
+        EXPECT_GT(InkIn(shown, lineRect, PixelAt(shown, lineRect.right - 2, lineRect.top + 1)), 0);
         d.SendMessage(WM_TIMER, box.m_timerId);
         EXPECT_STREQ(GetPlainWindowText(line).GetString(), "Automatisch in 2 Sekunden");
         d.SendMessage(WM_TIMER, box.m_timerId);
@@ -244,8 +251,7 @@ TEST_F(UniBoxTest, ClickOnTheCountdownStopsIt)
         const UINT_PTR timer = box.m_timerId;
         ASSERT_NE(timer, 0u);
         TestDriver::ClickAt(line, CPoint(10, ClientRectOf(&d, line).Height() / 2));
-        TestDriver::ProcessEvents();
-        EXPECT_EQ(box.m_timerId, 0u);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return box.m_timerId == 0; }));
         EXPECT_FALSE(line->IsWindowVisible());
         d.SendMessage(WM_TIMER, timer);   // a late tick changes nothing
         EXPECT_TRUE(d.IsWindowVisible());
@@ -324,8 +330,7 @@ TEST_F(UniBoxTest, WorkerThreadBoxRunsOnTheUserInterfaceThread)
         answer = ShowHtmlQuestion("Vom <b>Hintergrund</b>", "Behalten|Verwerfen", MB_YESNO | MB_ICONQUESTION);
         done = true;
     });
-    while (!done)
-        TestDriver::ProcessEvents(10);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_TRUE(onUiThread);
     EXPECT_EQ(answer, IDNO);
@@ -341,8 +346,7 @@ TEST_F(UniBoxTest, WorkerThreadBoxRunsOnTheUserInterfaceThread)
         answer = ShowHtmlMessage("<strong>Kopf</strong><br>Rumpf", MB_OK, 0);
         done = true;
     });
-    while (!done)
-        TestDriver::ProcessEvents(10);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return done.load(); }));
     worker2.join();
     EXPECT_EQ(answer, IDOK);
     EXPECT_STREQ(text.GetString(), "<h1>Kopf</h1><br><br>Rumpf");
@@ -405,7 +409,13 @@ TEST_F(UniBoxTest, RenderedWithEachIcon)
             EXPECT_EQ(view->GetWindowTextString().Find(want), 0) << c.png;
             // Every line break keeps the indent beside the icon.
             EXPECT_GE(view->GetWindowTextString().Find("<br><tab45>Die"), 0) << c.png;
-            TestDriver::Grab(&d).save(PngPath(c.png));
+            const QImage shown = TestDriver::Grab(&d);
+            shown.save(PngPath(c.png));
+            // The icon stands left of the indent; the red amount is red.
+            const CRect text = ClientRectOf(&d, view);
+            const CRect icon(text.left, text.top, text.left + 40, text.top + 40);
+            EXPECT_GT(InkIn(shown, icon, view->m_background), 0) << c.png;
+            EXPECT_TRUE(HasColourNear(shown, text, view->m_red)) << c.png;
             d.EndDialog(IDOK);
         });
         ShowHtmlMessage("<h1>Buchung speichern</h1><br>Die Buchung vom <b>05.03.2026</b> \xFC" "ber <red>119,00 EUR</red> "
@@ -430,6 +440,10 @@ TEST_F(UniBoxTest, RenderedWithEachIcon)
         longText += "<br>Zeile einer sehr langen Meldung, die im Kasten bl\xE4ttert.";
     TestDriver::PushMessageBoxAction([](CDialog& d) {
         TestDriver::Grab(&d).save(PngPath("unibox_long.png"));
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_UNIBOX_TEXT));
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->GetStyle() & WS_VSCROLL, 0u);   // the text scrolls
+        EXPECT_GT(view->m_scrollMax, 0);
         d.EndDialog(IDOK);
     });
     ShowHtmlMessage(longText, MB_ICONWARNING);

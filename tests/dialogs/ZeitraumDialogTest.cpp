@@ -8,6 +8,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "platform/TestDriver.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "resources/resource.h"
 #include "tests/foundation/TestClock.h"
 
@@ -66,8 +67,8 @@ TEST_F(ZeitraumDialogTest, EachKindFromTheDialog)
             if (c.allUntilToday) {
                 EXPECT_TRUE(d.GetDlgItem(IDC_ZR_BIS_HEUTE)->IsWindowVisible());
                 TestDriver::Click(d.GetDlgItem(IDC_ZR_BIS_HEUTE));
-                TestDriver::ProcessEvents();   // the box tells the dialog by a posted command
-                EXPECT_FALSE(d.GetDlgItem(IDC_ZR_BIS)->IsWindowEnabled());
+                // The box tells the dialog by a posted command.
+                EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_ZR_BIS)->IsWindowEnabled(); }));
             }
             d.PostMessage(WM_COMMAND, IDOK);
         });
@@ -94,9 +95,15 @@ TEST_F(ZeitraumDialogTest, BoxCancelAndUnreadableTexts)
         EXPECT_EQ(Text(d, IDC_ZR_VON), "01.01.2024");
         EXPECT_FALSE(d.GetDlgItem(IDC_ZR_BIS)->IsWindowEnabled());
         TestDriver::Click(d.GetDlgItem(IDC_ZR_BIS_HEUTE));
-        TestDriver::ProcessEvents();
-        EXPECT_TRUE(d.GetDlgItem(IDC_ZR_BIS)->IsWindowEnabled());
-        TestDriver::RenderToPng(&d, "dialogs_zeitraum.png");
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_ZR_BIS)->IsWindowEnabled() != FALSE; }));
+        EXPECT_EQ(d.GetDlgItem(IDC_ZR_BIS_HEUTE)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "dialogs_zeitraum.png"));
+        // The end, editable again, shows its date on the window colour.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect bis = ClientRectOf(&d, d.GetDlgItem(IDC_ZR_BIS));
+        bis.DeflateRect(4, 4);
+        EXPECT_EQ(PixelAt(shown, bis.right - 2, bis.CenterPoint().y), RGB(255, 255, 255));
+        EXPECT_GT(InkIn(shown, bis, RGB(255, 255, 255)), 0);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     const CZeitraum before = z;
@@ -190,8 +197,7 @@ TEST_F(ZeitraumDialogTest, CalendarButtons)
             TestDriver::ClickAt(&c, c.m_hitRects.GetAt(c.FindHit(12)).CenterPoint());
         });
         TestDriver::Click(d.GetDlgItem(IDC_ZR_KAL_BIS));
-        TestDriver::ProcessEvents();
-        EXPECT_EQ(Text(d, IDC_ZR_BIS), "12.03.2024");
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_ZR_BIS) == "12.03.2024"; }));
         EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_ZR_BIS));
         TestDriver::PushDialogResult(IDCANCEL);   // the next pick is cancelled
         TestDriver::Click(d.GetDlgItem(IDC_ZR_KAL_VON));

@@ -12,8 +12,7 @@
 namespace {
 
 // The source tree's resources/ (the program's files when it runs from the build tree).
-const std::string kResourcesPath = (std::filesystem::path(__FILE__).parent_path() / "../../resources").lexically_normal();
-const char* const kResources = kResourcesPath.c_str();
+const char* const kResources = TV_RESOURCES_DIR;
 
 // A user folder for the rest of the run (the program's folders stay fixed).
 const char* UserFolder()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -202,6 +203,17 @@ TEST_F(ListFixture, MouseSelectsLikeAListShould)
     EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
     EXPECT_EQ(list.GetSelectedCount(), 2u);
     list.SetItemText(1, 1, "12,50");
+    // The selected rows are filled in the selection colour across both columns.
+    const QImage img = TestDriver::Grab(&list);
+    auto fillOf = [&](int row, int column) {
+        CRect r;
+        list.GetItemRect(row, &r, LVIR_BOUNDS);
+        return img.pixelColor(column == 0 ? r.left + 90 : r.left + 110, (r.top + r.bottom) / 2);
+    };
+    EXPECT_NE(fillOf(1, 0), fillOf(0, 0));
+    EXPECT_EQ(fillOf(1, 0), fillOf(3, 0));
+    EXPECT_EQ(fillOf(1, 1), fillOf(1, 0));
+    EXPECT_EQ(fillOf(0, 0), fillOf(2, 0));
     EXPECT_TRUE(TestDriver::RenderToPng(&host, "listview_default.png"));
 
     // Right click on a selected row keeps the selection; on another it selects only that one.
@@ -215,7 +227,11 @@ TEST_F(ListFixture, MouseSelectsLikeAListShould)
     EXPECT_EQ(host.Count(NM_DBLCLK), 1);
 
     // Below the last row: nothing selected any more.
-    TestDriver::ClickAt(&list, CPoint(20, 190));
+    CRect last, client;
+    list.GetItemRect(4, &last, LVIR_BOUNDS);
+    list.GetClientRect(&client);
+    ASSERT_LT(last.bottom + 2, client.bottom);
+    TestDriver::ClickAt(&list, CPoint(20, (last.bottom + client.bottom) / 2));
     EXPECT_TRUE(Selected().empty());
 }
 
@@ -237,9 +253,13 @@ TEST_F(ListFixture, KeysMoveTheSelection)
     EXPECT_EQ(Selected(), std::vector<int>{0});
     EXPECT_EQ(list.GetTopIndex(), 0);
     EXPECT_GE(host.Count(LVN_KEYDOWN), 4);
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
     TestDriver::TypeText(&list, "m");   // type-ahead from the focused row on
     EXPECT_EQ(Selected(), std::vector<int>{1});
-    TestDriver::ProcessEvents(1100);
+    // The user pauses for longer than the type-ahead second: what is waited
+    // for is the pause itself, which a slow machine only makes longer.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return sinceTyped.elapsed() > 1100; }));
     TestDriver::TypeText(&list, "m");   // again, after a pause: the next one
     EXPECT_EQ(Selected(), std::vector<int>{3});
 }

@@ -87,7 +87,7 @@ TEST_F(Fixture, PostedMessagesArriveInOrderOnTheLoop)
     top.PostMessage(WM_ASK, 1, 0);
     top.PostMessage(WM_COMMAND, 200, 0);
     EXPECT_TRUE(top.log.empty());
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return top.log.size() >= 2; }));
     EXPECT_EQ(top.log, (std::vector<CString>{"ask", "save"}));
 }
 
@@ -96,8 +96,7 @@ TEST_F(Fixture, WorkerThreadSendWaitsForTheAnswer)
     std::atomic<LRESULT> answer{-1};
     const HWND h = top.m_hWnd;
     std::thread worker([&] { answer = ::SendMessage(h, WM_ASK, 40, 2); });
-    while (answer == -1)
-        TestDriver::ProcessEvents(5);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return answer != -1; }));
     worker.join();
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(top.log, std::vector<CString>{"ask"});
@@ -159,8 +158,7 @@ TEST_F(Fixture, CommandUpdateAsksTheHandler)
 TEST_F(Fixture, TimersFireOnTheLoop)
 {
     top.SetTimer(7, 1);
-    for (int i = 0; i < 100 && top.log.empty(); ++i)
-        TestDriver::ProcessEvents(5);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !top.log.empty(); }));
     EXPECT_EQ(top.log, std::vector<CString>{"timer7"});
 }
 

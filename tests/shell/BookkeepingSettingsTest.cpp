@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "dialogs/HtmlTextCtrl.h"
@@ -17,16 +19,33 @@ namespace {
 
 CString LinkText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
-/// Clicks the first link of a mark-up control of the dialog.
-void ClickLink(CDialog& d, int id)
+bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+
+/// Clicks the first link of a mark-up control of the dialog and waits until
+/// \p done says that the click was handled.
+void ClickLink(CDialog& d, int id, const std::function<bool()>& done)
 {
     auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(id));
     ASSERT_NE(text, nullptr);
     TestDriver::Grab(text);
     ASSERT_FALSE(text->m_linkRects.empty()) << id;
     TestDriver::ClickAt(text, text->m_linkRects[0].CenterPoint());
-    TestDriver::ProcessEvents(10);
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(TestDriver::WaitUntil(done)) << id;
+}
+
+/// A condition: the link text of control \p id is \p want.
+std::function<bool()> LinkIs(CDialog& d, int id, const CString& want)
+{
+    return [&d, id, want] { return LinkText(d, id) == want; };
+}
+
+/// Whether a dialog made from template \p id was shown since the test began.
+bool DialogShown(UINT id)
+{
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        if (e.kind == TestDriver::ModalKind::Dialog && e.id == id)
+            return true;
+    return false;
 }
 
 class BookkeepingSettingsTest : public ShellTest
@@ -69,7 +88,7 @@ TEST_F(BookkeepingSettingsTest, OkWithoutChangesKeepsEverything)
         EXPECT_EQ(LinkText(d, IDC_TVL_HEAD), CString("<h1><blue>Meine Buchhaltung.tvl"));
         EXPECT_TRUE(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH)->IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(IDC_TVL_KASSE_AKTIV)->IsWindowVisible());
-        TestDriver::RenderToPng(&d, "bookkeeping_settings.png");
+        ExpectDialogPicture(RenderedPng(&d, "bookkeeping_settings.png"), d);
     }));
     EXPECT_EQ(options.GetWaehrung(), CString("CHF"));
     EXPECT_EQ(options.GetDezimalzeichen(), CString("."));
@@ -110,11 +129,11 @@ TEST_F(BookkeepingSettingsTest, MonthClosing)
         TestDriver::PushDialogAnswer([](CDialog& a) {
             TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_MONAT));
         });
-        ClickLink(d, IDC_TVL_FESTSCHREIBEN);
-        EXPECT_EQ(LinkText(d, IDC_TVL_FESTSCHREIBEN), CString("<b>Monatsabschluss aktiviert"));
+        ClickLink(d, IDC_TVL_FESTSCHREIBEN, LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Monatsabschluss aktiviert"));
         // Once on, the text is no link and a click changes nothing.
         TestDriver::Click(d.GetDlgItem(IDC_TVL_FESTSCHREIBEN));
-        TestDriver::ProcessEvents(10);
+        ASSERT_TRUE(WaitForPostedMessages());
+        EXPECT_EQ(LinkText(d, IDC_TVL_FESTSCHREIBEN), CString("<b>Monatsabschluss aktiviert"));
     }));
     EXPECT_EQ(GetOptionTable().GetInt(26, -1), 1);
     EXPECT_EQ(GetOptionTable().GetInt(27, -1), 0);
@@ -134,10 +153,10 @@ TEST_F(BookkeepingSettingsTest, MonthClosingWithBookings)
             EXPECT_EQ(q.m_nIDTemplate, UINT(IDD_FESTSCHREIBEN));
             EXPECT_EQ(q.GetDlgItem(IDC_FESTSCHREIBEN_HEAD)->GetWindowTextString(),
                       CString("<h1><blue>Monatsabschluss  Februar 2024"));
-            TestDriver::RenderToPng(&q, "festschreiben.png");
+            ExpectDialogPicture(RenderedPng(&q, "festschreiben.png"), q);
             q.PostMessage(WM_COMMAND, IDCANCEL);
         });
-        ClickLink(d, IDC_TVL_FESTSCHREIBEN);
+        ClickLink(d, IDC_TVL_FESTSCHREIBEN, [] { return DialogShown(IDD_FESTSCHREIBEN); });
         EXPECT_EQ(LinkText(d, IDC_TVL_FESTSCHREIBEN), CString("<link>Monatsabschluss aktivieren</link>"));
     }));
     EXPECT_EQ(GetOptionTable().GetInt(26, -1), 0);
@@ -146,8 +165,8 @@ TEST_F(BookkeepingSettingsTest, MonthClosingWithBookings)
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::PushDialogAnswer([](CDialog& a) { TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_MONAT)); });
         TestDriver::PushDialogResult(IDOK);
-        ClickLink(d, IDC_TVL_FESTSCHREIBEN);
-        EXPECT_EQ(LinkText(d, IDC_TVL_FESTSCHREIBEN), "<b>Abgeschlossen bis " + FormatDatum(CDatum(29, 2, 2024)));
+        ClickLink(d, IDC_TVL_FESTSCHREIBEN,
+                  LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Abgeschlossen bis " + FormatDatum(CDatum(29, 2, 2024))));
     }));
     EXPECT_EQ(GetOptionTable().GetFestschreibDatum(), CDatum(29, 2, 2024));
     EXPECT_EQ(GetOptionTable().GetInt(27, 0), 29 + 2 * 256 + 2024 * 65536);
@@ -159,11 +178,10 @@ TEST_F(BookkeepingSettingsTest, DatevClosing)
     ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(31, 1, 2024)));
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::PushDialogAnswer([](CDialog& a) {
-            TestDriver::RenderToPng(&a, "abschluss.png");
+            ExpectDialogPicture(RenderedPng(&a, "abschluss.png"), a);
             TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_DATEV));
         });
-        ClickLink(d, IDC_TVL_FESTSCHREIBEN);
-        EXPECT_EQ(LinkText(d, IDC_TVL_FESTSCHREIBEN), CString("<b>Datevabschluss aktiviert"));
+        ClickLink(d, IDC_TVL_FESTSCHREIBEN, LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Datevabschluss aktiviert"));
     }));
     EXPECT_EQ(GetOptionTable().GetInt(26, -1), 2);
     EXPECT_EQ(GetOptionTable().GetInt(27, -1), 0);
@@ -175,34 +193,37 @@ TEST_F(BookkeepingSettingsTest, DailyCashLockAndCopies)
 {
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH));
-        TestDriver::ProcessEvents(10);
-        TestDriver::ProcessEvents(10);
-        EXPECT_TRUE(d.GetDlgItem(IDC_TVL_KASSE_AKTIV)->IsWindowVisible());
-        EXPECT_FALSE(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH)->IsWindowVisible());
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_KASSE_AKTIV); }));
+        EXPECT_FALSE(Visible(d, IDC_TVL_KASSE_TAEGLICH));
     }));
     const CDatum today = GetToday();
     EXPECT_EQ(GetOptionTable().GetInt(46, 0), today.GetYear() * 10000 + today.GetMonth() * 100 + today.GetDay());
     EXPECT_EQ(CopyCount(), 1);
     EXPECT_TRUE(FileExists(m_folders.Path("books/Meine Buchhaltung Kopie.tvl")));
 
-    EXPECT_TRUE(Run([](CDialog& d) { ClickLink(d, IDC_TVL_KASSE_AKTIV); }));
+    EXPECT_TRUE(Run([](CDialog& d) {
+        ClickLink(d, IDC_TVL_KASSE_AKTIV, [&d] { return Visible(d, IDC_TVL_KASSE_TAEGLICH); });
+        EXPECT_FALSE(Visible(d, IDC_TVL_KASSE_AKTIV));
+    }));
     EXPECT_EQ(GetOptionTable().GetInt(46, -1), 0);
     EXPECT_EQ(CopyCount(), 1);
 
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH));
-        TestDriver::ProcessEvents(10);
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_KASSE_AKTIV); }));
         TestDriver::PushDialogAnswer([](CDialog& a) { TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_MONAT)); });
-        ClickLink(d, IDC_TVL_FESTSCHREIBEN);
+        ClickLink(d, IDC_TVL_FESTSCHREIBEN, LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Monatsabschluss aktiviert"));
     }));
     EXPECT_EQ(CopyCount(), 2);
     EXPECT_TRUE(FileExists(m_folders.Path("books/Meine Buchhaltung Kopie2.tvl")));
 
     // Declining the daily lock unticks the box again.
     m_answer = 2;
-    EXPECT_TRUE(Run([](CDialog& d) {
-        ClickLink(d, IDC_TVL_KASSE_AKTIV);   // off? no: the answer is Cancel
-        EXPECT_TRUE(d.GetDlgItem(IDC_TVL_KASSE_AKTIV)->IsWindowVisible());
+    const size_t asked = m_messages.size();
+    EXPECT_TRUE(Run([this, asked](CDialog& d) {
+        // Off? No: the answer is Cancel.
+        ClickLink(d, IDC_TVL_KASSE_AKTIV, [this, asked] { return m_messages.size() > asked; });
+        EXPECT_TRUE(Visible(d, IDC_TVL_KASSE_AKTIV));
     }));
     EXPECT_NE(GetOptionTable().GetInt(46, 0), 0);
 }
@@ -217,12 +238,11 @@ TEST_F(BookkeepingSettingsTest, Password)
             p.SendMessage(WM_COMMAND, IDOK);
             EXPECT_EQ(m_messages.size(), 1u);   // they differ: the dialog stays
             EXPECT_TRUE(p.IsWindowVisible());
-            TestDriver::RenderToPng(&p, "kennwort_festlegen.png");
+            ExpectDialogPicture(RenderedPng(&p, "kennwort_festlegen.png"), p);
             p.SetDlgItemText(IDC_KENNWORT_WIEDERHOLUNG, "geheim1");   // only the case differs
             p.PostMessage(WM_COMMAND, IDOK);
         });
-        ClickLink(d, IDC_TVL_KENNWORT);
-        EXPECT_EQ(LinkText(d, IDC_TVL_KENNWORT), CString("<link></u>**********</link>"));
+        ClickLink(d, IDC_TVL_KENNWORT, LinkIs(d, IDC_TVL_KENNWORT, "<link></u>**********</link>"));
         EXPECT_EQ(LinkText(d, IDC_TVL_KENNWORT).Find("Geheim"), -1);
     }));
     // The data file keeps passwords in lower case.
@@ -235,7 +255,7 @@ TEST_F(BookkeepingSettingsTest, Password)
             p.SetDlgItemText(IDC_KENNWORT_WIEDERHOLUNG, "");
             p.PostMessage(WM_COMMAND, IDOK);
         });
-        ClickLink(d, IDC_TVL_KENNWORT);
+        ClickLink(d, IDC_TVL_KENNWORT, LinkIs(d, IDC_TVL_KENNWORT, "<link><gray>Kein Kennwort</gray></link>"));
     }));
     EXPECT_TRUE(GetOptionTable().GetKennwort().IsEmpty());
 }
@@ -249,9 +269,8 @@ TEST_F(BookkeepingSettingsTest, Logo)
     ASSERT_TRUE(image.save(QString::fromUtf8(picture.GetString())));
     EXPECT_TRUE(Run([&picture](CDialog& d) {
         TestDriver::PushFileDialogAnswer(picture);
-        ClickLink(d, IDC_TVL_LOGO_LINK);
-        EXPECT_FALSE(d.GetDlgItem(IDC_TVL_LOGO_LINK)->IsWindowVisible());
-        EXPECT_TRUE(d.GetDlgItem(IDC_TVL_LOGO)->IsWindowVisible());
+        ClickLink(d, IDC_TVL_LOGO_LINK, [&d] { return Visible(d, IDC_TVL_LOGO); });
+        EXPECT_FALSE(Visible(d, IDC_TVL_LOGO_LINK));
     }));
     const CString logo = GetOptionTable().GetLogo();
     ASSERT_FALSE(logo.IsEmpty());
@@ -263,9 +282,8 @@ TEST_F(BookkeepingSettingsTest, Logo)
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::PushPopupMenuChoice("Logo entfernen");
         TestDriver::Click(d.GetDlgItem(IDC_TVL_LOGO));
-        TestDriver::ProcessEvents(10);
-        TestDriver::ProcessEvents(10);
-        EXPECT_TRUE(d.GetDlgItem(IDC_TVL_LOGO_LINK)->IsWindowVisible());
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_LOGO_LINK); }));
+        EXPECT_FALSE(Visible(d, IDC_TVL_LOGO));
     }));
     EXPECT_TRUE(GetOptionTable().GetLogo().IsEmpty());
 }

@@ -4,14 +4,21 @@
 
 #include <QImage>
 #include <QWidget>
+#include <atomic>
 #include <thread>
 
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
+
+#include "controls/OptionCtrl.h"
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/JsonValue.h"
 #include "foundation/MainWndBridge.h"
 #include "resources/resource.h"
+#include "shell/HomeDlg.h"
+#include "shell/OptionDlg.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
 
@@ -149,11 +156,11 @@ TEST_F(FrameTest, ManualAndAboutCommands)
 {
     // The manual command shows the manual page (design id 14).
     Command(53258);
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Page(), UINT(kPageManual));
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageManual); }));
     TestDriver::PushDialogResult(IDOK);
     Command(53301);   // info: the about box
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::Dialog) > 0; }));
+    ASSERT_TRUE(WaitForPostedMessages());
     ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
     EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ABOUT));
 }
@@ -239,9 +246,7 @@ TEST_F(FrameTest, FullScreenAndSplitViewKeepThePage)
 TEST_F(FrameTest, KeysReachTheAcceleratorsWhileThePageIsActive)
 {
     Frame()->SetActiveWindow();
-    TestDriver::ProcessEvents(10);
-    if (!IsInActiveWindow(Frame()->GetShownPage()))
-        GTEST_SKIP() << "no active window in this run";
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return IsInActiveWindow(Frame()->GetShownPage()) != FALSE; }));
     TestDriver::PressKey(VK_F1, false, false, false, Frame()->GetShownPage());
     EXPECT_EQ(Page(), UINT(kPageManual));
     TestDriver::PressKey('F', false, true, false, Frame()->GetShownPage());
@@ -252,13 +257,13 @@ TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
 {
     ASSERT_TRUE(HasMainWndHandler());
     TestDriver::PushMessageBoxAnswer(IDNO);
-    int answer = 0;
+    std::atomic<int> answer = 0;
     std::thread worker([&answer] {
         answer = ShowHtmlQuestion("<h1>Weiter?</h1>", CString(), MB_YESNO | MB_ICONQUESTION);
     });
-    for (int i = 0; i < 200 && answer == 0; ++i)
-        TestDriver::ProcessEvents(10);
+    const bool answered = TestDriver::WaitUntil([&answer] { return answer != 0; });
     worker.join();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(Count(TestDriver::ModalKind::MessageBox), 1);
     // A request without a value is answered with 0.
@@ -270,14 +275,35 @@ TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
     QWidget* w = Frame()->GetWidget();
     w->showNormal();
     Frame()->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER);
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([w] { return w->isVisible() && w->size() == QSize(1280, 800); }));
     Command(32800);
-    QImage options = TestDriver::Grab(Frame());
-    EXPECT_EQ(options.size(), QSize(1280, 800));
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_options.png"));
+    // The options page below the command bar: the bar and the tiles in their colours.
+    const QImage options = RenderedPng(Frame(), "main_options.png");
+    ASSERT_EQ(options.size(), QSize(1280, 800));
+    ASSERT_NE(Frame()->GetCommandBar(), nullptr);
+    ExpectCommandBar(options, Frame(), *Frame()->GetCommandBar());
+    auto* optionPage = dynamic_cast<COptionDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(optionPage, nullptr);
+    ASSERT_NE(optionPage->GetTiles(), nullptr);
+    EXPECT_EQ(ColourAtBottomRight(options, Frame(), optionPage->GetTiles()),
+              ToQColor(optionPage->GetTiles()->m_background));
+
+    // A page not in this build: its placeholder, in the page's background.
     Command(32792);
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_placeholder.png"));
-    Command(33026);   // full screen
+    const QImage placeholder = RenderedPng(Frame(), "main_placeholder.png");
+    ASSERT_EQ(placeholder.size(), QSize(1280, 800));
+    auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_page, UINT(kPageReports));
+    EXPECT_EQ(ColourAtBottomRight(placeholder, Frame(), shown), ToQColor(DialogBackground(*shown)));
+
+    // Full screen, the home page: it covers the whole window in its colour.
+    Command(33026);
     Command(33020);
-    EXPECT_TRUE(TestDriver::RenderToPng(Frame(), "main_home.png"));
+    const QImage home = RenderedPng(Frame(), "main_home.png");
+    ASSERT_EQ(home.size(), QSize(1280, 800));
+    auto* homePage = dynamic_cast<CHomeDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(homePage, nullptr);
+    EXPECT_EQ(ColourAt(home, Frame(), Frame(), CPoint(2, 2)), ToQColor(homePage->m_pageColor));
+    EXPECT_EQ(ColourAt(home, Frame(), Frame(), CPoint(2, 797)), ToQColor(homePage->m_pageColor));
 }

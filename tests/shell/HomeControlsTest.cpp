@@ -1,3 +1,4 @@
+#include "PostedMessages.h"
 #include "ShellFixture.h"
 
 #include "controls/ListMessages.h"
@@ -103,16 +104,14 @@ TEST_F(MessageListTest, MouseSelection)
     EXPECT_EQ(Selected(), std::vector<int>{1});
     TestDriver::ClickAt(&m_list, RowPoint(3), false);
     EXPECT_EQ(Selected(), std::vector<int>{3});
-    TestDriver::ProcessEvents(10);
-    EXPECT_GE(m_parent.m_selChanges, 2);
+    EXPECT_TRUE(TestDriver::WaitUntil([this] { return m_parent.m_selChanges >= 2; }));
 
     TestDriver::DoubleClickAt(&m_list, RowPoint(2));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return DoubleClicks() == 1; }));
     EXPECT_EQ(Selected(), std::vector<int>{2});
-    EXPECT_EQ(DoubleClicks(), 1);
 
     TestDriver::DoubleClickAt(&m_list, CPoint(40, 190));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(DoubleClicks(), 1);   // the owner is not told
 
@@ -214,17 +213,18 @@ TEST_F(TilePanelTest, ClicksPostCommands)
     m_panel.AddTile(32790, 15, RGB(40, 100, 160));
     TestDriver::Grab(&m_panel);
     TestDriver::ClickAt(&m_panel, Centre(2));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return !m_parent.m_heard.empty(); }));
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_parent.m_heard, std::vector<UINT>{32790});
 
     m_parent.m_heard.clear();
     TestDriver::ClickAt(&m_panel, Centre(1));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_TRUE(m_parent.m_heard.empty());
 
     m_panel.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Centre(0).x, Centre(0).y));
     m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Centre(2).x, Centre(2).y));
-    TestDriver::ProcessEvents(10);
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_TRUE(m_parent.m_heard.empty());
     EXPECT_EQ(m_panel.m_hover, 2);
 }

@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -48,12 +50,19 @@ protected:
         m_host.reset();
     }
     std::vector<UINT>& Heard() { return m_host->m_frame.m_heard; }
-    /// A popup's nested loop may use up one round of event processing; what
-    /// the handler posts after it is handled in the next.
-    static void Settle()
+    /// Waits until the frame heard exactly \p want.
+    [[nodiscard]] bool WaitHeard(const std::vector<UINT>& want)
     {
-        TestDriver::ProcessEvents(20);
-        TestDriver::ProcessEvents(20);
+        return TestDriver::WaitUntil([this, &want] { return Heard() == want; });
+    }
+    /// Waits until what was posted so far, and what its handlers posted, was handled.
+    [[nodiscard]] static bool Settle() { return WaitForPostedMessages() && WaitForPostedMessages(); }
+    static int Popups()
+    {
+        int n = 0;
+        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+            n += e.kind == TestDriver::ModalKind::PopupMenu ? 1 : 0;
+        return n;
     }
     static CPoint TileCentre(CHomeDlg* page, int tile)
     {
@@ -97,25 +106,22 @@ TEST_F(HomePageTest, TilesLeadToPagesAndTileSets)
     EXPECT_EQ(page->m_tiles.m_style, 1);   // outlined on the white page
 
     TestDriver::ClickAt(&page->m_tiles, TileCentre(page, 0));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Heard(), std::vector<UINT>{32782});
+    EXPECT_TRUE(WaitHeard({32782}));
 
     TestDriver::ClickAt(&page->m_tiles, TileCentre(page, 7));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(page->m_tileMode, CHomeDlg::kTilesEvaluations);
+    ASSERT_TRUE(TestDriver::WaitUntil([page] { return page->m_tileMode == CHomeDlg::kTilesEvaluations; }));
     ASSERT_EQ(page->m_tiles.GetCount(), 10);
     EXPECT_EQ(page->m_tiles.GetTile(0).command, 0);
     EXPECT_EQ(page->m_tiles.GetTile(3).text, CString("Berichte"));
     EXPECT_EQ(page->m_tiles.GetTile(7).text, CString("Kontensummen"));
     TestDriver::ClickAt(&page->m_tiles, TileCentre(page, 0));   // an empty cell
     TestDriver::ClickAt(&page->m_tiles, TileCentre(page, 1));   // "Zurück"
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(page->m_tileMode, CHomeDlg::kTilesMain);
+    ASSERT_TRUE(TestDriver::WaitUntil([page] { return page->m_tileMode == CHomeDlg::kTilesMain; }));
     TestDriver::ClickAt(&page->m_tiles, TileCentre(page, 9));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(page->m_tileMode, CHomeDlg::kTilesSettings);
+    ASSERT_TRUE(TestDriver::WaitUntil([page] { return page->m_tileMode == CHomeDlg::kTilesSettings; }));
     EXPECT_EQ(page->m_tiles.GetTile(5).text, CString("Handbuch"));
     // None of the tile-set commands went past the page.
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Heard(), std::vector<UINT>{32782});
 }
 
@@ -170,16 +176,14 @@ TEST_F(HomePageTest, DoubleClickOpensTheMessage)
     CJournalFilter& filter = GetJournalFilter();
 
     TestDriver::DoubleClickAt(&page->m_messages, MessageCentre(page, 0));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Heard(), std::vector<UINT>{33012});
+    ASSERT_TRUE(WaitHeard({33012}));
     EXPECT_EQ(filter.m_markierung, 5);
     EXPECT_EQ(filter.m_titel, CString("Markierte Buchungen"));
     EXPECT_FALSE(filter.IsZeitraumAktiv());
 
     Heard().clear();
     TestDriver::DoubleClickAt(&page->m_messages, MessageCentre(page, 1));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Heard(), std::vector<UINT>{33012});
+    ASSERT_TRUE(WaitHeard({33012}));
     EXPECT_EQ(filter.m_markierung, -1);
     EXPECT_TRUE(filter.m_ausserhalb);
     EXPECT_EQ(filter.m_zeitraum.GetFrom(), CDatum(1, 1, 2000));
@@ -187,15 +191,14 @@ TEST_F(HomePageTest, DoubleClickOpensTheMessage)
 
     Heard().clear();
     TestDriver::DoubleClickAt(&page->m_messages, MessageCentre(page, 3));
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(Heard(), std::vector<UINT>{32785});
+    ASSERT_TRUE(WaitHeard({32785}));
     EXPECT_EQ(selected, (std::vector<std::pair<int, int>>{{0, 7}}));
 
     Heard().clear();
     CRect client;
     page->m_messages.GetClientRect(&client);
     TestDriver::DoubleClickAt(&page->m_messages, CPoint(30, client.bottom - 2));
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(Heard().empty());
 }
 
@@ -211,8 +214,7 @@ TEST_F(HomePageTest, AppearancePopup)
 
     TestDriver::PushPopupMenuChoice("Blau");
     TestDriver::ClickAt(link, at);
-    Settle();
-    EXPECT_EQ(Heard(), std::vector<UINT>{33020});
+    ASSERT_TRUE(WaitHeard({33020}));
     EXPECT_EQ(GetHomeColorFlag(), 3);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("HomeColor", -1), 3);
 
@@ -220,21 +222,21 @@ TEST_F(HomePageTest, AppearancePopup)
     CStammdaten().WriteGlobalInt("HomeColor", 7);   // so a rewrite would show
     TestDriver::PushPopupMenuChoice("Blau");
     TestDriver::ClickAt(link, at);
-    Settle();
-    EXPECT_EQ(Heard(), std::vector<UINT>{33020});
+    ASSERT_TRUE(WaitHeard({33020}));
     EXPECT_EQ(CStammdaten().ReadGlobalInt("HomeColor", -1), 7);
 
     Heard().clear();
     TestDriver::PushPopupMenuChoice("Meldungen anzeigen");
     TestDriver::ClickAt(link, at);
-    Settle();
+    ASSERT_TRUE(WaitHeard({33020}));
     EXPECT_EQ(GetOptionTable().GetInt(45, 0), 1);
-    EXPECT_EQ(Heard(), std::vector<UINT>{33020});
 
     Heard().clear();
+    const int popups = Popups();
     TestDriver::PushPopupMenuAnswer(0);   // closed without a choice
     TestDriver::ClickAt(link, at);
-    Settle();
+    ASSERT_TRUE(TestDriver::WaitUntil([popups] { return Popups() > popups; }));
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(Heard().empty());
 }
 
@@ -248,10 +250,12 @@ TEST_F(HomePageTest, FileLinkPopup)
     EXPECT_EQ(file->GetWindowTextString(), CString("<h1>Aktuelle Buchhaltung</h1><br><link>Meine Buchhaltung.tvl</link>"));
     ASSERT_FALSE(file->m_linkRects.empty());
     for (const char* item : {"Neue Buchhaltung", "Verein.tvl"}) {
+        const size_t heard = Heard().size();
         TestDriver::PushPopupMenuChoice(item);
         TestDriver::ClickAt(file, file->m_linkRects[0].CenterPoint());
-        Settle();
+        ASSERT_TRUE(TestDriver::WaitUntil([this, heard] { return Heard().size() > heard; })) << item;
     }
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Heard(), (std::vector<UINT>{32815, 32806}));
 }
 
@@ -298,7 +302,9 @@ TEST_F(HomePageTest, ColourSchemes)
     }
 }
 
-// The home page beside the navigation bar, white and black, with messages.
+// The home page beside the navigation bar, white, black and blue, with
+// messages: the page in its scheme's colour, the tile under the mouse in the
+// hover colour, the tile beside it in its own.
 TEST_F(HomePageTest, Rendered)
 {
     AddBuchung(GetToday(), 100, 2);
@@ -313,7 +319,19 @@ TEST_F(HomePageTest, Rendered)
         GetHomeTileHoverImages().DeleteImageList();
         CHomeDlg* page = OpenHost(true);
         TestDriver::MoveMouse(&page->m_tiles, TileCentre(page, 4));
-        EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), look.file));
+        ASSERT_TRUE(TestDriver::WaitUntil([page] { return page->m_tiles.m_hover == 4; })) << look.file;
+        CWnd* host = m_host.get();
+        const QImage picture = RenderedPng(host, look.file);
+        ASSERT_EQ(picture.size(), ClientSize(host)) << look.file;
+        EXPECT_EQ(ColourAt(picture, host, page, CPoint(2, 2)), ToQColor(page->m_pageColor)) << look.file;
+        const CMetroStartItem hovered = page->m_tiles.GetTile(4);
+        const CMetroStartItem plain = page->m_tiles.GetTile(5);
+        const COLORREF hoverFill = page->m_tiles.m_style == 1 ? page->m_tiles.m_hoverFill : hovered.ownColor;
+        EXPECT_EQ(ColourAt(picture, host, &page->m_tiles, CPoint(hovered.x + 5, hovered.y + 5)), ToQColor(hoverFill))
+            << look.file;
+        EXPECT_EQ(ColourAt(picture, host, &page->m_tiles, CPoint(plain.x + 5, plain.y + 5)), ToQColor(plain.baseColor))
+            << look.file;
+        EXPECT_NE(hoverFill, plain.baseColor);
         CloseHost();
     }
 }

@@ -1,5 +1,7 @@
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
+#include "controls/OptionCtrl.h"
 #include "dialogs/MainChildFrame.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
@@ -28,7 +30,6 @@ protected:
         m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
         m_mainFrame->ShowWindow(SW_SHOW);
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-        TestDriver::ProcessEvents(20);
     }
     void TearDown() override
     {
@@ -40,6 +41,7 @@ protected:
         ShellTest::TearDown();
     }
     CMainChildDlg* ShownPage() { return GetPageHost() ? GetPageHost()->GetShownPage() : nullptr; }
+    /// Clicks the left bar's entry of \p command.
     void ClickEntry(UINT command)
     {
         auto* bar = dynamic_cast<CMyDlgBar*>(m_mainFrame->GetLeftBar());
@@ -48,7 +50,11 @@ protected:
         for (int i = 0; i < bar->m_groupCtrl.GetCount(); ++i)
             if (bar->m_groupCtrl.GetItem(i)->command == command)
                 TestDriver::ClickAt(&bar->m_groupCtrl, bar->m_groupCtrl.GetItem(i)->rect.CenterPoint());
-        TestDriver::ProcessEvents(40);
+    }
+    template <class Page>
+    [[nodiscard]] bool WaitForPage()
+    {
+        return TestDriver::WaitUntil([this] { return dynamic_cast<Page*>(ShownPage()) != nullptr; });
     }
 
     CMainFrame* m_mainFrame = nullptr;
@@ -61,22 +67,30 @@ TEST_F(MainFramePagesTest, NavigationReachesTheShellPages)
     ASSERT_NE(dynamic_cast<CMyDlgBar*>(leftBar), nullptr);
     EXPECT_TRUE(leftBar->IsWindowVisible());
     EXPECT_NE(m_mainFrame->GetBottomBar(), nullptr);
-    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_options.png"));
+    const QImage options = RenderedPng(m_mainFrame, "mainframe_options.png");
+    ASSERT_EQ(options.size(), ClientSize(m_mainFrame));
+    // The command bar and the page's tiles in their colours.
+    ExpectCommandBar(options, m_mainFrame, *m_mainFrame->GetCommandBar());
+    COptionCtrl* tiles = dynamic_cast<COptionDlg*>(ShownPage())->GetTiles();
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(ColourAtBottomRight(options, m_mainFrame, tiles), ToQColor(tiles->m_background));
 
     ClickEntry(32920);
-    EXPECT_NE(dynamic_cast<CHandbuchDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<CHandbuchDlg>());
     EXPECT_FALSE(leftBar->IsWindowVisible());
 
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
-    TestDriver::ProcessEvents(40);
-    EXPECT_NE(dynamic_cast<CHomeDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<CHomeDlg>());
     EXPECT_FALSE(leftBar->IsWindowVisible());
-    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "mainframe_home.png"));
+    const QImage home = RenderedPng(m_mainFrame, "mainframe_home.png");
+    ASSERT_EQ(home.size(), ClientSize(m_mainFrame));
+    auto* homePage = dynamic_cast<CHomeDlg*>(ShownPage());
+    ASSERT_NE(homePage, nullptr);
+    EXPECT_EQ(ColourAt(home, m_mainFrame, homePage, CPoint(2, 2)), ToQColor(homePage->m_pageColor));
 
     // The home page's settings tiles lead back to the options page.
     m_mainFrame->PostMessage(WM_COMMAND, 32800, 0);
-    TestDriver::ProcessEvents(40);
-    EXPECT_NE(dynamic_cast<COptionDlg*>(ShownPage()), nullptr);
+    ASSERT_TRUE(WaitForPage<COptionDlg>());
     EXPECT_TRUE(leftBar->IsWindowVisible());
 }
 

@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -67,7 +69,12 @@ protected:
         m_app.m_pMainWnd = m_host.get();
         auto* page = new CHandbuchDlg;
         EXPECT_TRUE(m_host->Show(page));
-        TestDriver::ProcessEvents(30);   // the page loads the manual after it is shown
+        // The page loads the manual after it is shown, then sizes the list's
+        // columns: until then a row has no width and a click meets nothing.
+        EXPECT_TRUE(TestDriver::WaitUntil([page] {
+            CNewListCtrl2* list = page->GetChapterList();
+            return list && list->GetColumnWidth(0) > 0 && !page->m_view.GetWindowTextString().IsEmpty();
+        }));
         TestDriver::Grab(m_host.get());
         return page;
     }
@@ -78,13 +85,19 @@ protected:
             m_host->Close();
         m_host.reset();
     }
-    /// Clicks region \p index of the manual's view.
-    static void ClickRegion(CHandbuchDlg* page, int index)
+    /// Clicks region \p index of the manual's view and waits until \p done;
+    /// then paints the view, which places the regions of what it shows now.
+    static void ClickRegion(CHandbuchDlg* page, int index, const std::function<bool()>& done)
     {
         const CRect r = page->m_view.m_regions[index].rect;
+        ASSERT_FALSE(r.IsRectEmpty()) << index;
         TestDriver::ClickAt(&page->m_view, CPoint(r.left + 2, r.CenterPoint().y - page->m_view.m_scrollPos));
-        TestDriver::ProcessEvents(20);
+        EXPECT_TRUE(TestDriver::WaitUntil(done)) << index;
         TestDriver::Grab(&page->m_view);
+    }
+    static std::function<bool()> ChapterIs(int chapter)
+    {
+        return [chapter] { return GetManualPageState().chapter == chapter; };
     }
 
     std::string m_manualFolder;
@@ -169,19 +182,19 @@ TEST_F(ManualTest, FollowsLinks)
     // Regions of chapter one: the two chapter links, then the web address.
     ASSERT_EQ(page->m_view.m_regions[2].kind, CNewHtmlCtrl::kWebLink);
     EXPECT_TRUE(page->m_view.m_regions[3].rect.IsRectEmpty());   // the file address is no link
-    ClickRegion(page, 2);
+    ClickRegion(page, 2, [] { return !TestDriver::OpenedUrls().empty(); });
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(TestDriver::OpenedUrls(), std::vector<CString>{"https://www.example.org/hilfe"});
     EXPECT_EQ(GetManualPageState().chapter, 0);
 
-    ClickRegion(page, 1);
-    EXPECT_EQ(GetManualPageState().chapter, 2);
+    ClickRegion(page, 1, ChapterIs(2));
     EXPECT_EQ(list->GetNextSelected(nullptr), 2);
     page->ShowChapter(1);
     TestDriver::Grab(&page->m_view);
-    ClickRegion(page, 1);   // "Verweis ohne Ziel"
+    ClickRegion(page, 1, [] { return true; });   // "Verweis ohne Ziel": it leads nowhere
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(GetManualPageState().chapter, 1);
-    ClickRegion(page, 0);
-    EXPECT_EQ(GetManualPageState().chapter, 0);
+    ClickRegion(page, 0, ChapterIs(0));
 }
 
 // A double click on a chapter shows it, also from the notes tab; the tab is
@@ -195,8 +208,7 @@ TEST_F(ManualTest, ChaptersAndTabs)
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->m_count, 2);
     TestDriver::ClickAt(tabs, tabs->m_rects[1].CenterPoint());
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(GetManualPageState().tab, 1);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetManualPageState().tab == 1; }));
     EXPECT_TRUE(page->m_notes.IsWindowVisible());
     EXPECT_FALSE(page->m_view.IsWindowVisible());
     EXPECT_EQ(page->m_notes.GetWindowTextString(), CString("<h1>Neu in dieser Version</h1><br><newline8>Eine Zeile<br>"));
@@ -215,11 +227,16 @@ TEST_F(ManualTest, ChaptersAndTabs)
     EXPECT_EQ(GetManualPageState().chapter, 2);
     EXPECT_TRUE(page->m_view.IsWindowVisible());
 
+    // The point comes from the list's own geometry: the middle of row 1's
+    // title, which the list's hit test must place on that row.
     CRect row;
-    list->GetItemRect(1, &row, LVIR_BOUNDS);
-    TestDriver::DoubleClickAt(list, row.CenterPoint());
-    TestDriver::ProcessEvents(20);
-    EXPECT_EQ(GetManualPageState().chapter, 1);
+    ASSERT_TRUE(list->GetItemRect(1, &row, LVIR_LABEL));
+    ASSERT_GT(row.Width(), 0);
+    const CPoint at = row.CenterPoint();
+    ASSERT_EQ(list->HitTest(at), 1);
+    TestDriver::DoubleClickAt(list, at);
+    EXPECT_TRUE(TestDriver::WaitUntil(ChapterIs(1)));
+    EXPECT_EQ(list->GetNextSelected(nullptr), 1);
 }
 
 // Without a manual the page says so and lists nothing.
@@ -231,15 +248,51 @@ TEST_F(ManualTest, MissingManual)
     EXPECT_TRUE(page->m_links.empty());
 }
 
-// The page with the shipped manual, on both tabs.
+// The page with the shipped manual, on both tabs: the tab of what is shown
+// in its colour, the shown chapter's row marked in the list, the view's
+// background around the text.
 TEST_F(ManualTest, Rendered)
 {
     CopyShipped();
     CHandbuchDlg* page = OpenHost();
-    page->ShowChapter(page->m_manual.FindChapter("einstellungen"));
-    EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), "manual_page.png"));
+    CWnd* host = m_host.get();
+    const int chapter = page->m_manual.FindChapter("einstellungen");
+    ASSERT_GT(chapter, 0);
+    page->ShowChapter(chapter);
+    const QImage manual = RenderedPng(host, "manual_page.png");
+    ASSERT_EQ(manual.size(), ClientSize(host));
+    EXPECT_EQ(page->m_view.GetWindowTextString().Find("<h1>Einstellungen</h1>"), 0);
+
+    CMyTabCtrl* tabs = page->GetTabs();
+    auto inside = [](const CRect& r) { return CPoint(r.left + 2, r.top + 2); };
+    EXPECT_EQ(ColourAt(manual, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
+    EXPECT_NE(ColourAt(manual, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
+
+    CNewListCtrl2* list = page->GetChapterList();
+    CRect shown, other;
+    ASSERT_TRUE(list->GetItemRect(chapter, &shown, LVIR_BOUNDS));
+    ASSERT_TRUE(list->GetItemRect(0, &other, LVIR_BOUNDS));
+    const QColor listBack = ToQColor(list->GetBkColor());
+    EXPECT_EQ(ColourAt(manual, host, list, CPoint(other.left + 2, other.CenterPoint().y)), listBack);
+    const QColor marked = ColourAt(manual, host, list, CPoint(shown.left + 2, shown.CenterPoint().y));
+    EXPECT_TRUE(marked.isValid());
+    EXPECT_NE(marked, listBack);
+
+    CRect view;
+    page->m_view.GetClientRect(&view);
+    EXPECT_EQ(ColourAt(manual, host, &page->m_view, CPoint(view.right - 3, view.bottom - 3)),
+              ToQColor(page->m_view.m_background));
+
     page->ShowTab(1);
-    EXPECT_TRUE(TestDriver::RenderToPng(m_host.get(), "manual_notes.png"));
+    const QImage notes = RenderedPng(host, "manual_notes.png");
+    ASSERT_EQ(notes.size(), ClientSize(host));
+    EXPECT_EQ(ColourAt(notes, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
+    EXPECT_NE(ColourAt(notes, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
+    EXPECT_EQ(page->m_notes.GetWindowTextString().Left(22), CString("<h1>Neu in Tarvelio 10"));
+    CRect notesRect;
+    page->m_notes.GetClientRect(&notesRect);
+    EXPECT_EQ(ColourAt(notes, host, &page->m_notes, CPoint(notesRect.right - 3, notesRect.bottom - 3)),
+              ToQColor(page->m_notes.m_background));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "controls/MyTabCtrl.h"
@@ -72,13 +74,13 @@ TEST_F(NavigationBarTest, ClickOnAnEntrySendsItsCommand)
             if (item->command == command)
                 TestDriver::ClickAt(&m_bar.m_groupCtrl, item->rect.CenterPoint());
         }
-        TestDriver::ProcessEvents(20);
-        EXPECT_EQ(m_frame.Heard(command), 1) << command;
+        EXPECT_TRUE(TestDriver::WaitUntil([this, command] { return m_frame.Heard(command) == 1; })) << command;
     }
     // A group header is no button. (The group control's own click, its id,
     // is passed on like any bar button's and means nothing to the frame.)
     TestDriver::ClickAt(&m_bar.m_groupCtrl, m_bar.m_groupCtrl.GetItem(0)->rect.CenterPoint());
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_TRUE(WaitForPostedMessages());
     std::vector<UINT> commands;
     std::copy_if(m_frame.m_heard.begin(), m_frame.m_heard.end(), std::back_inserter(commands),
                  [](UINT id) { return id != IDC_NAV_GROUPS; });
@@ -105,15 +107,22 @@ TEST_F(NavigationBarTest, FileNameIsShortened)
     EXPECT_EQ(CMyDlgBar::ShortenFileName(""), CString());
 }
 
-// A click on the file name asks the frame to open another file.
+// A click on the file name asks the frame to open another file. The link
+// posts its click to the bar, the bar the command to the main window.
 TEST_F(NavigationBarTest, FileLinkOpensAnotherFile)
 {
+    // The test's own data file, in the test's own folder: the link shows its name.
+    OpenBook("Kasse.tvl");
+    ASSERT_TRUE(FileExists(m_folders.Path("books/Kasse.tvl")));
+    m_bar.ShowCurrentFile();
+    ASSERT_EQ(LinkText(m_bar), CString("<h1><blue><link>Kasse.tvl</link>"));
     auto* link = dynamic_cast<CHtmlTextCtrl*>(m_bar.GetDlgItem(IDC_NAV_FILELINK));
     ASSERT_NE(link, nullptr);
     TestDriver::Grab(&m_bar);
-    ASSERT_FALSE(link->m_linkRects.empty());
+    ASSERT_EQ(link->m_linkRects.size(), 1u);
     TestDriver::ClickAt(link, link->m_linkRects[0].CenterPoint());
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return !m_frame.m_heard.empty(); }));
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{32804});
 }
 
@@ -183,9 +192,18 @@ TEST_F(TabBarTest, TabsPostTheirCommands)
     TestDriver::Grab(&m_bar);
     ASSERT_EQ(tabs->m_count, 9);
     TestDriver::ClickAt(tabs, tabs->m_rects[4].CenterPoint());
-    TestDriver::ProcessEvents(20);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return !m_frame.m_heard.empty(); }));
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_frame.m_heard, std::vector<UINT>{32791});
-    EXPECT_TRUE(TestDriver::RenderToPng(&m_bar, "tabbar.png"));
+    // The clicked tab is the chosen one: filled, the others in the bar's background.
+    EXPECT_EQ(tabs->m_selected, 4);
+    const QImage picture = RenderedPng(&m_bar, "tabbar.png");
+    ASSERT_EQ(picture.size(), ClientSize(&m_bar));
+    auto inside = [tabs](int i) { return CPoint(tabs->m_rects[i].left + 2, tabs->m_rects[i].top + 2); };
+    const COLORREF chosen = tabs->m_colors[4] ? tabs->m_colors[4] : tabs->m_gradientColor;
+    EXPECT_EQ(ColourAt(picture, &m_bar, tabs, inside(4)), ToQColor(chosen));
+    EXPECT_EQ(ColourAt(picture, &m_bar, tabs, inside(0)), ToQColor(tabs->m_background));
+    EXPECT_NE(chosen, tabs->m_background);
 }
 
 }  // namespace

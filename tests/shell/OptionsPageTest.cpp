@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "ShellTestHost.h"
 
@@ -42,8 +44,9 @@ protected:
             Host().Close();
         m_hostObject.reset();
     }
-    /// Clicks the link of tile \p index, scrolling it into view first.
-    void ClickTile(int index)
+    /// Clicks the link of tile \p index, scrolling it into view first, and
+    /// waits until \p done; then until what its handlers posted was handled.
+    void ClickTile(int index, const std::function<bool()>& done)
     {
         const CRect link = m_tiles->m_tiles[index].link;
         CRect client;
@@ -51,9 +54,17 @@ protected:
         if (link.bottom - m_tiles->m_scrollPos > client.bottom || link.top < m_tiles->m_scrollPos)
             m_tiles->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(link.top, m_tiles->m_scrollMax)), 0);
         TestDriver::ClickAt(m_tiles, CPoint(link.left + 4, link.CenterPoint().y - m_tiles->m_scrollPos));
-        // A dialog's loop may use up one round; what follows it comes in the next.
-        TestDriver::ProcessEvents(20);
-        TestDriver::ProcessEvents(20);
+        EXPECT_TRUE(TestDriver::WaitUntil(done)) << index;
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_TRUE(WaitForPostedMessages());
+    }
+    std::function<bool()> HeardSomething()
+    {
+        return [this] { return !Heard().empty(); };
+    }
+    static std::function<bool()> ShownMoreThan(size_t before)
+    {
+        return [before] { return TestDriver::Shown().size() > before; };
     }
     CShellTestHost& Host() { return *m_hostObject; }
     std::vector<UINT>& Heard() { return Host().m_frame.m_heard; }
@@ -98,16 +109,16 @@ TEST_F(OptionsPageTest, TilesSendTheirCommands)
                            {6, 32915}};   // suchen: the frame searches the drives
     for (const Case& c : kCases) {
         Heard().clear();
-        ClickTile(c.tile);
+        ClickTile(c.tile, HeardSomething());
         EXPECT_EQ(Heard(), std::vector<UINT>{c.heard}) << c.tile;
     }
     Heard().clear();
-    ClickTile(4);
+    ClickTile(4, [&parents] { return !parents.empty(); });
     EXPECT_TRUE(Heard().empty());
     EXPECT_EQ(parents, std::vector<CWnd*>{m_page});
     SetOptionAction(ID_OPT_MAILVERSAND, nullptr);
     // Without a registered dialog the command goes on to the frame.
-    ClickTile(4);
+    ClickTile(4, HeardSomething());
     EXPECT_EQ(Heard(), std::vector<UINT>{ID_OPT_MAILVERSAND});
 }
 
@@ -122,7 +133,7 @@ TEST_F(OptionsPageTest, TilesOpenTheSmallOptionDialogs)
             EXPECT_EQ(d.m_nIDTemplate, c.dialog);
             d.PostMessage(WM_COMMAND, IDCANCEL);
         });
-        ClickTile(c.tile);
+        ClickTile(c.tile, ShownMoreThan(TestDriver::Shown().size()));
     }
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(Heard().empty());
@@ -134,24 +145,36 @@ TEST_F(OptionsPageTest, LanguageTileAsksTheFrameToRebuild)
 {
     const int before = GetSprachIndex();
     TestDriver::PushDialogResult(IDCANCEL);
-    ClickTile(9);
+    ClickTile(9, ShownMoreThan(TestDriver::Shown().size()));
     EXPECT_TRUE(Heard().empty());
     TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDOK); });
-    ClickTile(9);
+    ClickTile(9, HeardSomething());
     EXPECT_EQ(Heard(), std::vector<UINT>{53260});
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     SetSprachIndex(before);
 }
 
-// The hub next to the navigation bar, in the default scheme and the dark purple one.
+// The hub next to the navigation bar, in the default scheme and the dark
+// purple one: the command bar in the scheme's colour, the tiles on the page's.
 TEST_F(OptionsPageTest, Rendered)
 {
-    EXPECT_TRUE(TestDriver::RenderToPng(&Host(), "options_page.png"));
-    CloseHost();
-    InitDesignTable(false, 6);
-    SetShellCommandImages();
-    OpenHost();
-    EXPECT_TRUE(TestDriver::RenderToPng(&Host(), "options_page_dark.png"));
+    std::vector<QColor> barColours;
+    for (int scheme : {5, 6}) {
+        if (scheme != 5) {
+            CloseHost();
+            InitDesignTable(false, scheme);
+            SetShellCommandImages();
+            OpenHost();
+            m_tiles = m_page->GetTiles();
+            ASSERT_NE(m_tiles, nullptr);
+        }
+        const char* file = scheme == 5 ? "options_page.png" : "options_page_dark.png";
+        const QImage picture = RenderedPng(&Host(), file);
+        ASSERT_EQ(picture.size(), ClientSize(&Host())) << file;
+        barColours.push_back(ExpectCommandBar(picture, &Host(), Host().m_bar));
+        EXPECT_EQ(ColourAtBottomRight(picture, &Host(), m_tiles), ToQColor(m_tiles->m_background)) << file;
+    }
+    EXPECT_NE(barColours[0], barColours[1]);
 }
 
 }  // namespace

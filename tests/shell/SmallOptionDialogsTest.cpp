@@ -1,3 +1,5 @@
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
 #include "ShellFixture.h"
 
 #include "controls/NewCheckBox.h"
@@ -23,10 +25,24 @@ namespace {
 
 int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
+/// Clicks a check box or radio button that changes its state, and waits
+/// until it did and what the click posted was handled.
 void ClickBox(CDialog& d, int id)
 {
+    const int before = Checked(d, id);
     TestDriver::Click(d.GetDlgItem(id));
-    TestDriver::ProcessEvents(10);
+    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return Checked(d, id) != before; })) << id;
+    EXPECT_TRUE(WaitForPostedMessages());
+}
+
+bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+
+int Shown(TestDriver::ModalKind kind)
+{
+    int n = 0;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        n += e.kind == kind ? 1 : 0;
+    return n;
 }
 
 class SmallOptionDialogsTest : public ShellTest
@@ -51,7 +67,7 @@ TEST_F(SmallOptionDialogsTest, Backup)
         ClickBox(d, IDC_BACKUP_USE);
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_FOLDER)->IsWindowEnabled());
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_LABEL)->IsWindowEnabled());
-        TestDriver::RenderToPng(&d, "option_backup.png");
+        ExpectDialogPicture(RenderedPng(&d, "option_backup.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_TRUE(EditBackupOptions(&m_frame));
@@ -109,10 +125,9 @@ TEST_F(SmallOptionDialogsTest, Quittung)
     std::ofstream(std::string((folder + "/zettora4.exe").GetString())) << "x";
     TestDriver::PushDialogAnswer([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_QUITTUNG_CHOOSE));
-        TestDriver::ProcessEvents(10);
-        EXPECT_TRUE(d.GetDlgItem(IDC_QUITTUNG_FOUND)->IsWindowVisible());
-        EXPECT_FALSE(d.GetDlgItem(IDC_QUITTUNG_MISSING)->IsWindowVisible());
-        TestDriver::RenderToPng(&d, "option_quittung.png");
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_QUITTUNG_FOUND); }));
+        EXPECT_FALSE(Visible(d, IDC_QUITTUNG_MISSING));
+        ExpectDialogPicture(RenderedPng(&d, "option_quittung.png"), d);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     TestDriver::PushDialogAnswer([&folder](CDialog& d) {
@@ -122,9 +137,11 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         EXPECT_EQ(Checked(d, IDC_INSTALL_AUTO), 0);
         EXPECT_TRUE(d.GetDlgItem(IDC_INSTALL_FOLDER)->IsWindowEnabled());
         TestDriver::PushFileDialogAnswer(folder + "/zettora4.exe");
+        const int files = Shown(TestDriver::ModalKind::FileDialog);
         TestDriver::Click(d.GetDlgItem(IDC_INSTALL_CHOOSE));
-        TestDriver::ProcessEvents(10);
-        TestDriver::RenderToPng(&d, "install_waehlen.png");
+        ASSERT_TRUE(TestDriver::WaitUntil([files] { return Shown(TestDriver::ModalKind::FileDialog) > files; }));
+        ASSERT_TRUE(WaitForPostedMessages());
+        ExpectDialogPicture(RenderedPng(&d, "install_waehlen.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_FALSE(EditQuittungOptions(&m_frame));
@@ -135,10 +152,10 @@ TEST_F(SmallOptionDialogsTest, Quittung)
     // Back to the automatic search: the folder of the registry, if any.
     WriteRegistryString(GetUserRegistryPath("Zettora4"), "path", m_folders.Path("books/auto"));
     TestDriver::PushDialogAnswer([this](CDialog& d) {
+        const CString want = "<b>" + AddBackslash(m_folders.Path("books/auto"));
         TestDriver::Click(d.GetDlgItem(IDC_QUITTUNG_CHOOSE));
-        TestDriver::ProcessEvents(10);
-        EXPECT_EQ(d.GetDlgItem(IDC_QUITTUNG_FOLDER)->GetWindowTextString(),
-                  "<b>" + AddBackslash(m_folders.Path("books/auto")));
+        EXPECT_TRUE(TestDriver::WaitUntil(
+            [&d, &want] { return d.GetDlgItem(IDC_QUITTUNG_FOLDER)->GetWindowTextString() == want; }));
         EXPECT_TRUE(d.GetDlgItem(IDC_QUITTUNG_MISSING)->IsWindowVisible());
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
@@ -157,7 +174,7 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         TestDriver::Grab(text);
         ASSERT_FALSE(text->m_linkRects.empty());
         TestDriver::ClickAt(text, text->m_linkRects[0].CenterPoint());
-        TestDriver::ProcessEvents(10);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return !TestDriver::OpenedUrls().empty(); }));
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EditQuittungOptions(&m_frame);
@@ -169,7 +186,7 @@ TEST_F(SmallOptionDialogsTest, Ziffernblock)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(Checked(d, IDC_ZIFFERNBLOCK_USE), 0);
         ClickBox(d, IDC_ZIFFERNBLOCK_USE);
-        TestDriver::RenderToPng(&d, "ziffernblock.png");
+        ExpectDialogPicture(RenderedPng(&d, "ziffernblock.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_TRUE(EditZiffernblockOption(&m_frame));
@@ -185,7 +202,7 @@ TEST_F(SmallOptionDialogsTest, ListFontSize)
         ClickBox(d, IDC_FONTSIZE_110);
         EXPECT_EQ(Checked(d, IDC_FONTSIZE_90), 0);
         EXPECT_EQ(Checked(d, IDC_FONTSIZE_110), 1);
-        TestDriver::RenderToPng(&d, "list_fontsize.png");
+        ExpectDialogPicture(RenderedPng(&d, "list_fontsize.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_EQ(ChooseListFontSize(&m_frame, 95), 110);
@@ -221,13 +238,13 @@ TEST_F(SmallOptionDialogsTest, Design)
                 LoadStringTranslated(name, 4632 + UINT(c.newScheme));
                 TestDriver::PushPopupMenuChoice(name);
                 TestDriver::ClickAt(link, link->m_linkRects[0].CenterPoint());
-                TestDriver::ProcessEvents(10);
-                EXPECT_EQ(link->GetWindowTextString(), "<link>" + name + "</link>");
+                EXPECT_TRUE(TestDriver::WaitUntil(
+                    [link, &name] { return link->GetWindowTextString() == "<link>" + name + "</link>"; }));
             }
             d.PostMessage(WM_COMMAND, IDOK);
         });
         EXPECT_TRUE(EditDesignOptions(&m_frame));
-        TestDriver::ProcessEvents(10);
+        ASSERT_TRUE(WaitForPostedMessages());   // the restart command is posted to the main window
         EXPECT_EQ(ReadIniInt("design", "color", -1, Settings()), c.newScheme) << c.oldScheme;
         EXPECT_EQ(ReadIniInt("design", "classicsymbols", -1, Settings()), c.newClassic ? 1 : 0);
         EXPECT_EQ(m_frame.Heard(53333), c.restart ? 1 : 0) << c.oldScheme << " -> " << c.newScheme;
@@ -238,10 +255,18 @@ TEST_F(SmallOptionDialogsTest, Design)
     }
 }
 
+// The dialog as it opens: modern symbols ticked, the scheme of the settings as the link.
 TEST_F(SmallOptionDialogsTest, DesignRendered)
 {
+    WriteIniString("design", "color", "3", Settings());
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TestDriver::RenderToPng(&d, "design.png");
+        ExpectDialogPicture(RenderedPng(&d, "design.png"), d);
+        EXPECT_EQ(Checked(d, IDC_DESIGN_MODERN), 1);
+        EXPECT_EQ(Checked(d, IDC_DESIGN_CLASSIC), 0);
+        CString name;
+        LoadStringTranslated(name, 4632 + 3);
+        EXPECT_FALSE(name.IsEmpty());
+        EXPECT_EQ(d.GetDlgItem(IDC_DESIGN_COLOR)->GetWindowTextString(), "<link>" + name + "</link>");
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EXPECT_FALSE(EditDesignOptions(&m_frame));

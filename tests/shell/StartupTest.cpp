@@ -232,8 +232,9 @@ TEST_F(AppTest, RestartStartsTheProgramAgainAfterTheExit)
 {
     ASSERT_TRUE(Start());
     Command(53333);
-    TestDriver::ProcessEvents(50);   // the posted exit closes the main window
-    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    // The exit is posted, and the exit posts the closing of the main window:
+    // two rounds of handling at least, however long each takes.
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_app->m_pMainWnd == nullptr; }));
     m_started = false;
     m_app->ExitInstance();
     ASSERT_EQ(TestDriver::StartedPrograms().size(), 1u);

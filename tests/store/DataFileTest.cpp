@@ -1,5 +1,7 @@
 #include "store/DataFile.h"
 
+#include <functional>
+
 #include "LifecycleFixture.h"
 #include "foundation/IniFile.h"
 #include "foundation/Money.h"
@@ -255,4 +257,68 @@ TEST_F(DataFile, ProgramServicesReachTheRegistryAndTheMessageBox)
     EXPECT_FALSE(store.Open());
     EXPECT_TRUE(Shown(29022));
     CVarBase::SetFileErrorHandler(nullptr);
+}
+
+// Every write of the open file marks it changed, whatever writes it; reading
+// does not. A file open read-only is not marked and stays as it was.
+TEST_F(DataFile, EveryWriteOfTheOpenFileMarksItChanged)
+{
+    const CString path = Book("buch.tvl");
+    CreateDataFile(path, KP_LEER, 1, "", 1900);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changed;
+    };
+    const Case kCases[] = {
+        {"reading", [] { Konten(); GetOptionTable().Load(); }, false},
+        {"currency", [] { GetOptionTable().SetString(OPT_WAEHRUNG, "CHF"); }, true},
+        {"adviser mail", [] { GetOptionTable().SetString(OPT_BERATER_MAIL, "b@example.org"); }, true},
+        {"new account", [] { CKonto k; k.m_nummer = 4711; GetMainStore().InsertRecord(k, true); }, true},
+    };
+    for (const Case& c : kCases) {
+        SetDataFileChanged(false);
+        c.act();
+        EXPECT_EQ(IsDataFileChanged(), c.changed) << c.what;
+    }
+
+    const std::vector<uint8_t> before = ReadFileBytes(path.GetString());
+    SetDataFileChanged(false);
+    ActivateDataFile(path, true);
+    EXPECT_TRUE(IsDataFileReadOnly());
+    EXPECT_FALSE(GetOptionTable().SetString(OPT_WAEHRUNG, "USD"));
+    EXPECT_FALSE(IsDataFileChanged());
+    EXPECT_EQ(ReadFileBytes(path.GetString()), before);
+    ActivateDataFile(path);
+    EXPECT_FALSE(IsDataFileReadOnly());
+}
+
+// Opening refuses what is no data file (message 136, not remembered) and
+// opens a damaged one read-only when the repair is declined.
+TEST_F(DataFile, OpeningRefusesForeignFilesAndReadsDamagedOnes)
+{
+    const CString text = Book("kaputt.tvl");
+    WriteFileBytes(text.GetString(), {'T', 'e', 'x', 't', '\n'});
+    CString path = text;
+    EXPECT_FALSE(OpenDataFile(path, true));
+    EXPECT_TRUE(Shown(136));
+    EXPECT_EQ(GetRecentFiles().GetSize(), 0);
+    EXPECT_EQ(ReadFileBytes(text.GetString()), (std::vector<uint8_t>{'T', 'e', 'x', 't', '\n'}));
+
+    const CString damaged = Book("schaden.tvl");
+    CreateDataFile(damaged, KP_LEER, 1, "", 1900);
+    ActivateDataFile(Book("andere.tvl"));
+    std::vector<uint8_t> bytes = ReadFileBytes(damaged.GetString());
+    bytes.resize(bytes.size() + 20, 0x55);
+    WriteFileBytes(damaged.GetString(), bytes);
+    m_messages.clear();
+    m_answer = IDNO;
+    path = damaged;
+    EXPECT_TRUE(OpenDataFile(path, true));
+    EXPECT_TRUE(Shown(30460));
+    EXPECT_TRUE(IsDataFileReadOnly());
+    EXPECT_EQ(GetCurrentDataFile(), damaged);
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 2);   // what is sound is read
+    EXPECT_EQ(ReadFileBytes(damaged.GetString()), bytes);
+    ActivateDataFile(Book("andere.tvl"));
 }

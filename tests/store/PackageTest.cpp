@@ -222,6 +222,9 @@ TEST_F(Package, CopiesOfADataFile)
     EXPECT_FALSE(FileExists(copy + ".files/notiz.txt"));  // only PDF documents
 
     EXPECT_FALSE(SaveDataFileCopy(book, m_folders.Path("no/such/k.tvl")));
+    // A package without its data file is no copy: refused, nothing written.
+    EXPECT_FALSE(SaveDataFileCopy(Book("fehlt.tvl"), m_folders.Path("fehlt.tvlx")));
+    EXPECT_FALSE(FileExists(m_folders.Path("fehlt.tvlx")));
     CreateDataFile(Book("ohne.tvl"), KP_LEER, 1, "", 1900);
     ::rmdir(ToFsPath(Book("ohne.tvl.files")).c_str());
     EXPECT_TRUE(SaveDataFileCopy(Book("ohne.tvl"), m_folders.Path("ohne-kopie.tvl")));

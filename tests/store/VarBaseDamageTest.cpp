@@ -131,7 +131,7 @@ TEST_F(VarBaseDamageTest, AnIdClashIsReportedAndBothRecordsStay)
     EXPECT_NE(log.find("INSERT(3) - NEXT ID 2 BELOW STORED IDS, RAISED"), std::string::npos) << log;
 }
 
-TEST_F(VarBaseDamageTest, DebrisOfATornWriteIsCleared)
+TEST_F(VarBaseDamageTest, DebrisOfATornWriteIsSkippedUntilRepaired)
 {
     Insert(100, 1);
     Insert(100, 2);
@@ -144,12 +144,19 @@ TEST_F(VarBaseDamageTest, DebrisOfATornWriteIsCleared)
     PutLe32(f, 2 * 256 + 4, 200000000);
     Rewrite(f);
 
-    EXPECT_EQ(Values(11), (std::vector<int32_t>{}));  // any type repairs
+    // Reading never writes: the debris stays until a repair.
+    EXPECT_EQ(Values(11), (std::vector<int32_t>{}));
+    EXPECT_EQ(Values(), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(Bytes(), f);
+    EXPECT_EQ(Log().find("CLEARED"), std::string::npos);
+
+    EXPECT_EQ(m_store.Repair(), 1);
     const std::vector<uint8_t> after = Bytes();
     for (int i = 2 * 256; i < 3 * 256; ++i)
         ASSERT_EQ(after[i], 0);
     EXPECT_EQ(Values(), (std::vector<int32_t>{1, 3}));
-    EXPECT_NE(Log().find("REPAIR(200000000) - DAMAGED BLOCK 2 CLEARED"), std::string::npos);
+    EXPECT_NE(Log().find("REPAIR - DAMAGED BLOCK 2 CLEARED"), std::string::npos);
+    EXPECT_EQ(CVarBase::CheckFile(m_path.Path()).state, CVarBase::FileCheck::State::Sound);
 }
 
 TEST_F(VarBaseDamageTest, NothingIsWrittenOverAForeignRecord)
