@@ -22,6 +22,7 @@
 #include "platform/WinUser.h"
 #include "store/DataFile.h"
 #include "store/VarBase.h"
+#include "store/VarData.h"
 
 namespace {
 
@@ -392,6 +393,11 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         if (!bis.IsSet() || c.m_datum.IsAfter(bis))
             bis = c.m_datum;
     }
+
+    // A text longer than a record holds is stored cut: compare the cut one,
+    // so that the line is known when the same file comes again.
+    for (CBankingItem& c : kandidaten)
+        FitToRecordCapacity(c);
 
     // Read only: which candidates are stored already, which stored ones are
     // still marked new.

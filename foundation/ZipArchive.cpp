@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr zip_uint64_t kMaxEntrySize = 1ull << 30;
-
 /// Entry names are written in UTF-8 (flagged as such); names of other
 /// archives are raw bytes in the writer's code page, read as Windows-1252.
 /// \p exact becomes false for a UTF-8 name that Windows-1252 cannot hold.
@@ -176,11 +174,22 @@ bool CZipArchive::IsSafeEntry(int index) const
     if (zip_file_get_external_attributes(m_zip, static_cast<zip_uint64_t>(index), 0, &system, &attributes) != 0)
         return false;
     if (system == ZIP_OPSYS_UNIX) {
+        // Only permission bits, or none: a plain file as its writer saw it.
         const mode_t mode = static_cast<mode_t>(attributes >> 16);
-        if (mode != 0 && !S_ISREG(mode))
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode))
             return false;  // a link, folder or device
     }
     return true;
+}
+
+uint64_t CZipArchive::GetEntrySize(int index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!m_zip || index < 0 || index >= GetEntryCount() ||
+        zip_stat_index(m_zip, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return UINT64_MAX;
+    return st.size;
 }
 
 bool CZipArchive::HasEncryptedEntries() const

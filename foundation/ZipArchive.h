@@ -6,7 +6,14 @@
 // whose name is a plain file name (no folder part, no "..", not absolute)
 // and that are ordinary files (no links, no folders) are ever written, and
 // only to the place the caller names. Other entries are "unsafe" and are
-// neither found nor extracted.
+// neither found nor extracted. An entry whose mode carries no file type at
+// all (as many zip writers leave it: only permission bits, or nothing) is an
+// ordinary file.
+//
+// Nor does it trust sizes: an entry is read up to its stated size only (a
+// longer one fails its checksum), and callers check the stated sizes
+// against kMaxEntrySize and kMaxTotalSize before they write anything.
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -17,6 +24,11 @@ struct zip;
 
 class CZipArchive {
 public:
+    /// The largest entry the program reads (1 GiB) ...
+    static constexpr uint64_t kMaxEntrySize = 1ull << 30;
+    /// ... and the most it unpacks from one archive (2 GiB).
+    static constexpr uint64_t kMaxTotalSize = 2ull << 30;
+
     CZipArchive() = default;
     ~CZipArchive();
     CZipArchive(const CZipArchive&) = delete;
@@ -45,6 +57,8 @@ public:
     CString GetEntryName(int index) const;
     /// True when the entry may be extracted (see above).
     bool IsSafeEntry(int index) const;
+    /// The entry's stated unpacked size; UINT64_MAX when it is unknown.
+    uint64_t GetEntrySize(int index) const;
     bool HasEncryptedEntries() const;
     /// Password for encrypted entries.
     void SetPassword(const CString& password);

@@ -2,11 +2,13 @@
 
 #include <ctime>
 #include <functional>
+#include <unistd.h>
 
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
 #include "foundation/ZipArchive.h"
 #include "store/DataFile.h"
 #include "store/StoreFile.h"
@@ -28,6 +30,38 @@ bool WithDataFileSteady(const CString& path, const std::function<bool()>& job)
 bool CopyDataFile(const CString& source, const CString& target)
 {
     return WithDataFileSteady(source, [&] { return CopyFileOver(source, target); });
+}
+
+constexpr UINT kMsgEntryTooLarge = 419;  // "%s": an entry over 1 GiB
+constexpr UINT kMsgPackageTooLarge = 420;  // all entries together over 2 GiB
+
+/// Checks the stated sizes of everything the package would unpack (the
+/// safe PDF entries and the data entry) before anything is written; shows
+/// why when it refuses. A package can claim far more than it holds, so an
+/// unknown size counts as too large.
+bool UnpackSizesAccepted(const CZipArchive& zip)
+{
+    const int dataEntry = zip.FindFirstEntry("*.tvl");
+    uint64_t total = 0;
+    for (int i = 0; i < zip.GetEntryCount(); ++i) {
+        const CString name = zip.GetEntryName(i);
+        const bool unpacked = MatchesWildcard(name, "*.pdf") || i == dataEntry;
+        if (!unpacked || !zip.IsSafeEntry(i))
+            continue;
+        const uint64_t size = zip.GetEntrySize(i);
+        if (size > CZipArchive::kMaxEntrySize) {
+            CString text;
+            FormatStringId(text, kMsgEntryTooLarge, name.GetString());
+            ShowHtmlMessage(text, MB_ICONWARNING);
+            return false;
+        }
+        total += size;
+    }
+    if (total > CZipArchive::kMaxTotalSize) {
+        ShowHtmlMessageId(kMsgPackageTooLarge, MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,6 +90,7 @@ CString UnpackTvlx(const CString& package)
         if (target.IsEmpty())
             return CString();
         const CString documents = target + ".files";
+        const bool newFolder = !FolderExists(documents);
         if (!CreateFolder(documents)) {
             ShowHtmlMessageId(415, MB_ICONWARNING);
             continue;
@@ -64,6 +99,11 @@ CString UnpackTvlx(const CString& package)
         if (!zip.Open(package)) {
             ShowHtmlMessageId(414, MB_ICONWARNING);
             continue;
+        }
+        if (!UnpackSizesAccepted(zip)) {
+            if (newFolder)
+                ::rmdir(ToFsPath(documents).c_str());  // nothing was unpacked into it
+            return CString();
         }
         CStringArray unusable;
         zip.ExtractMatching("*.pdf", documents, nullptr, &unusable);

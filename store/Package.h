@@ -11,8 +11,9 @@ bool PackTvlx(const CString& dataFile, const CString& package);
 
 /// Asks for the target (data-file prompts) and unpacks the documents into
 /// the target's documents folder and the data file to exactly the target
-/// path. Only entries with a plain file name are written. The target path,
-/// or "" when cancelled or failed (with a message).
+/// path. Only entries with a plain file name are written, and nothing at
+/// all when an entry states more than 1 GiB or all of them more than 2 GiB.
+/// The target path, or "" when cancelled or failed (with a message).
 CString UnpackTvlx(const CString& package);
 
 /// A package when \p target ends in ".tvlx", else a copy of the data file

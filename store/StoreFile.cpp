@@ -1,5 +1,6 @@
 #include "store/StoreFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,15 @@
 
 #include "foundation/FileSystem.h"
 #include "platform/Cp1252.h"
+
+namespace {
+std::atomic<CStoreFile::WriteHook> g_writeHook{nullptr};
+}  // namespace
+
+void CStoreFile::SetWriteHook(WriteHook hook)
+{
+    g_writeHook = hook;
+}
 
 bool CStoreFile::Open(const CString& path)
 {
@@ -68,6 +78,8 @@ int64_t CStoreFile::ReadAt(int64_t offset, void* out, size_t count)
 
 bool CStoreFile::WriteAt(int64_t offset, const void* bytes, size_t count)
 {
+    if (const WriteHook hook = g_writeHook.load(std::memory_order_relaxed))
+        hook(offset, count);
     const auto* src = static_cast<const uint8_t*>(bytes);
     size_t done = 0;
     while (done < count) {

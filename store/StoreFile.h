@@ -50,6 +50,12 @@ public:
     /// Length of a file by name without opening it; -1 when it does not exist.
     static int64_t GetFileLength(const CString& path);
 
+    /// Tests only: \p hook runs before every write of every store file of
+    /// the process (e.g. to end a child process after its n-th write, as a
+    /// crash would). An empty hook removes it.
+    using WriteHook = void (*)(int64_t offset, size_t count);
+    static void SetWriteHook(WriteHook hook);
+
 private:
     int m_fd = -1;
     int m_error = 0;

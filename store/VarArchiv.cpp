@@ -7,6 +7,18 @@
 #include "foundation/Scramble.h"
 #include "foundation/Uhrzeit.h"
 
+void CVarArchiv::BeginStore(uint32_t textLimit, bool cutFields)
+{
+    m_storing = true;
+    m_count = 0;
+    m_valid = 0;
+    m_src = m_buf;
+    m_overflowed = false;
+    m_cutTexts = 0;
+    m_textLimit = textLimit;
+    m_cutFields = cutFields;
+}
+
 void CVarArchiv::ReadRaw(void* out, uint32_t size)
 {
     auto* dst = static_cast<uint8_t*>(out);
@@ -20,7 +32,7 @@ void CVarArchiv::ReadRaw(void* out, uint32_t size)
 
 void CVarArchiv::ExchangeBytes(void* bytes, uint32_t count)
 {
-    if (!Fits(count))
+    if (!Room(count))
         return;
     if (m_storing) {
         std::memcpy(m_buf + m_count, bytes, count);
@@ -32,7 +44,7 @@ void CVarArchiv::ExchangeBytes(void* bytes, uint32_t count)
 
 void CVarArchiv::ExchangeIntSlow(uint32_t& v)
 {
-    if (!Fits(4))
+    if (!Room(4))
         return;
     uint8_t b[4];
     if (m_storing) {
@@ -52,7 +64,7 @@ void CVarArchiv::ExchangeIntSlow(uint32_t& v)
 void CVarArchiv::ExchangeFlags8(int* f0, int* f1, int* f2, int* f3, int* f4, int* f5, int* f6, int* f7)
 {
     int* flags[8] = {f0, f1, f2, f3, f4, f5, f6, f7};
-    if (!Fits(1))
+    if (!Room(1))
         return;
     uint8_t b = 0;
     if (m_storing) {
@@ -78,7 +90,7 @@ void CVarArchiv::ExchangeFlags2(int* f0, int* f1)
 
 void CVarArchiv::ExchangeFlags16(int* flags)
 {
-    if (!Fits(2))
+    if (!Room(2))
         return;
     uint8_t b[2] = {0, 0};
     if (m_storing) {
@@ -97,8 +109,14 @@ void CVarArchiv::ExchangeFlags16(int* flags)
 void CVarArchiv::ExchangeStringSlow(CString& s)
 {
     if (m_storing) {
-        const uint32_t len = static_cast<uint32_t>(std::strlen(s.GetString()));
-        if (!Fits(len + 1))
+        uint32_t len = static_cast<uint32_t>(std::strlen(s.GetString()));
+        if (len > m_textLimit) {
+            len = m_textLimit;
+            ++m_cutTexts;
+            if (m_cutFields)
+                s.Truncate(static_cast<int>(len));
+        }
+        if (!Room(len + 1))
             return;
         std::memcpy(m_buf + m_count, s.GetString(), len);
         m_buf[m_count + len] = 0;
@@ -168,7 +186,7 @@ void CVarArchiv::ExchangeStringVector(std::vector<CString>& v)
 
 void CVarArchiv::ExchangeUhrzeit(CUhrzeit& t)
 {
-    if (!Fits(2))
+    if (!Room(2))
         return;
     uint8_t b[2];
     if (m_storing) {

@@ -28,6 +28,17 @@ public:
     CVarArchiv& operator=(const CVarArchiv&) = delete;
 
     bool IsStoring() const { return m_storing; }
+
+    /// Empties the archive and puts it in store mode. Texts longer than
+    /// \p textLimit bytes are then stored cut to it; with \p cutFields the
+    /// field itself is cut too, so that it holds what was stored.
+    void BeginStore(uint32_t textLimit = kCapacity, bool cutFields = false);
+    /// Store mode: whether an item was skipped because it would have passed
+    /// the capacity (the bytes then lack it and every later field shifts).
+    bool HasOverflowed() const { return m_overflowed; }
+    /// Store mode: texts cut to the text limit so far.
+    int GetCutTexts() const { return m_cutTexts; }
+    uint32_t GetTextLimit() const { return m_textLimit; }
     /// Store mode: bytes written so far; read mode: bytes consumed so far.
     uint32_t GetByteCount() const { return m_count; }
     /// The bytes: written ones in store mode, the ones being read in read mode.
@@ -172,6 +183,14 @@ public:
 
 private:
     bool Fits(uint32_t size) const { return m_count + size <= kCapacity; }
+    // Fits, noting an item that does not in store mode.
+    bool Room(uint32_t size)
+    {
+        if (Fits(size))
+            return true;
+        m_overflowed = m_overflowed || m_storing;
+        return false;
+    }
     bool AtEnd() const { return m_count >= kCapacity; }
     // Read-mode copy of bytes from the cursor; bytes beyond the valid part
     // read as zeros, as if the whole buffer had been cleared.
@@ -180,6 +199,10 @@ private:
     void ExchangeStringSlow(CString& s);
 
     bool m_storing;
+    bool m_overflowed = false;
+    bool m_cutFields = false;
+    int m_cutTexts = 0;
+    uint32_t m_textLimit = kCapacity;
     uint32_t m_count = 0;
     uint32_t m_valid = 0;  // read mode: bytes at m_src that hold data
     const uint8_t* m_src = m_buf;  // read mode: the bytes being read

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr uint32_t kBS = CVarBase::kBlockSize;
+// A header whose next id is this has no id left to give out: ids run from 1
+// to 0xFFFFFFFE, and 0 never names a record.
+constexpr DWORD kNoIdLeft = 0xFFFFFFFF;
 // Bytes of a block's header: status, index in the run, run length, type, id.
 constexpr size_t kHeadSize = 8;
 
@@ -36,6 +39,9 @@ void Put32(uint8_t* p, DWORD v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// The next id after \p id; stays at kNoIdLeft instead of wrapping to 0.
+DWORD IdAfter(DWORD id) { return id >= kNoIdLeft - 1 ? kNoIdLeft : id + 1; }
+
 int64_t Offset(DWORD block) { return static_cast<int64_t>(block) * kBS; }
 
 // Whether the n blocks at \p run form the run of one record: index k in
@@ -51,6 +57,38 @@ bool IsConsistentRun(const uint8_t* run, int n)
     }
     return true;
 }
+
+// Whether an iteration skips the run of \p n blocks of \p id at \p first:
+// the index hides it as the older run of a move that was cut short.
+template <typename Iteration>
+bool IsHiddenRun(const Iteration& it, DWORD first, DWORD id, int n)
+{
+    for (const auto& h : it.hidden)
+        if (h.first == first && h.id == id && h.count == static_cast<DWORD>(n))
+            return true;
+    return false;
+}
+
+// The header lock of a store for a scope, when it could be taken.
+class HeaderHold {
+public:
+    explicit HeaderHold(CVarBase& store) : m_store(store), m_held(store.LockHeader(m_header)) {}
+    ~HeaderHold() { Release(); }
+    HeaderHold(const HeaderHold&) = delete;
+    HeaderHold& operator=(const HeaderHold&) = delete;
+    bool IsHeld() const { return m_held; }
+    void Release()
+    {
+        if (m_held)
+            m_store.UnlockHeader(m_header, false);
+        m_held = false;
+    }
+
+private:
+    CVarBase& m_store;
+    uint8_t m_header[kBS];
+    bool m_held;
+};
 
 // What a scan of the block headers found: the blocks outside every
 // consistent run and the largest id of a consistent run.
@@ -155,7 +193,7 @@ public:
     {
         if (!m_lock.owns_lock())
             return;
-        std::vector<int> errors;
+        std::vector<CString> errors;
         if (--m_store.m_depth == 0 && !m_store.m_pendingErrors.empty())
             errors.swap(m_store.m_pendingErrors);
         if (errors.empty()) {
@@ -164,19 +202,18 @@ public:
         }
         const CString name = m_store.GetFileName();
         m_lock.unlock();
-        for (int e : errors)
+        for (const CString& e : errors)
             CallHandler(e, name);
     }
     explicit operator bool() const { return m_lock.owns_lock(); }
 
-    static void CallHandler(int error, const CString& name)
+    static void CallHandler(const CString& text, const CString& name)
     {
         FileErrorHandler h;
         {
             std::lock_guard<std::mutex> g(HandlerMutex());
             h = Handler();
         }
-        const CString text = SystemErrorText(error);
         if (h)
             h(text, name);
         else
@@ -217,7 +254,14 @@ CVarBaseTiming CVarBase::GetTiming() const
 
 void CVarBase::ReportFileError(int error)
 {
-    m_pendingErrors.push_back(error);
+    m_pendingErrors.push_back(SystemErrorText(error));
+}
+
+void CVarBase::ReportNoIdLeft(DWORD headerNext)
+{
+    WriteLogEntry({Line("INSERT - NO RECORD ID LEFT (NEXT ID %lu)", static_cast<unsigned long>(headerNext))});
+    m_pendingErrors.push_back("Die Datensatznummern dieser Datei sind aufgebraucht; "
+                              "es kann kein neuer Datensatz gespeichert werden.");
 }
 
 // --- file -------------------------------------------------------------------
@@ -334,6 +378,7 @@ void CVarBase::DiscardIndex()
     m_ids.clear();
     m_types.clear();
     m_firstBlockOf.clear();
+    m_staleRuns.clear();
     m_freeHint = 1;
     m_maxId = 0;
     m_reportedDamage.clear();
@@ -584,14 +629,20 @@ bool CVarBase::BuildIndex()
     m_ids.clear();
     m_types.clear();
     m_firstBlockOf.clear();
+    m_staleRuns.clear();
     std::vector<uint8_t> cache, status, runIndex, runLength;
     if (!OpenLocked())
         return false;
-    const uint32_t blocks = BlockCountLocked();
-    if (blocks == 0) {
+    if (BlockCountLocked() == 0) {
         CloseLocked();
         return false;
     }
+    // Records are appended and moved under the header lock: holding it, the
+    // index sees neither a run that is still being appended (it would look
+    // cut off) nor both runs of a move that is under way. Without it (another
+    // process holds it too long) the index is built all the same.
+    HeaderHold hold(*this);
+    const uint32_t blocks = BlockCountLocked();
     try {
         cache.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
         m_ids.assign(blocks, 0);
@@ -625,6 +676,7 @@ bool CVarBase::BuildIndex()
         }
     }
     const int64_t length = m_file.GetLength();
+    hold.Release();
     CloseLocked();
 
     // Check the runs, learn where each id starts, the largest id and the
@@ -653,9 +705,26 @@ bool CVarBase::BuildIndex()
         }
         m_maxId = std::max(m_maxId, id);
         const auto [it, added] = m_firstBlockOf.emplace(id, i);
-        if (!added && m_reportedDamage.insert(i).second)
+        const DWORD other = it->second;
+        if (!added && m_types[other] == m_types[i] && runLength[other] != n) {
+            // Two whole runs of one record that differ in length: a move cut
+            // short after writing the new run, before clearing the old one.
+            // A record only moves when it grows, so the longer run is the
+            // newer one; both are complete versions, so either would be
+            // sound, and this choice is the same at every reading. The older
+            // run is only hidden here; the next save of the record clears it.
+            const DWORD older = runLength[other] < n ? other : i;
+            const DWORD newer = older == i ? other : i;
+            m_staleRuns[older] = StaleRun{id, runLength[older]};
+            it->second = newer;
+            if (m_reportedDamage.insert(older).second)
+                WriteLogEntry({Line("READ(%lu) - UNFINISHED MOVE: RUN AT BLOCK %lu KEPT, OLDER RUN AT BLOCK %lu HIDDEN",
+                                    static_cast<unsigned long>(id), static_cast<unsigned long>(newer),
+                                    static_cast<unsigned long>(older))});
+        } else if (!added && m_reportedDamage.insert(i).second) {
             WriteLogEntry({Line("READ(%lu) - ID CLASH AT BLOCKS %lu AND %lu", static_cast<unsigned long>(id),
-                                static_cast<unsigned long>(it->second), static_cast<unsigned long>(i))});
+                                static_cast<unsigned long>(other), static_cast<unsigned long>(i))});
+        }
         i += n;
     }
     m_indexValid = true;
@@ -697,10 +766,37 @@ DWORD CVarBase::FindInIndex(DWORD id, int type) const
     if (it != m_firstBlockOf.end() && it->second > 0 && it->second < m_ids.size() && m_ids[it->second] == id &&
         m_types[it->second] == type)
         return it->second;
-    for (size_t i = 1; i < m_ids.size(); ++i)
-        if (m_ids[i] == id && m_types[i] == type)
+    for (size_t i = 1; i < m_ids.size(); ++i) {
+        if (m_ids[i] != id || m_types[i] != type)
+            continue;
+        const auto stale = m_staleRuns.find(static_cast<DWORD>(i));
+        if (stale == m_staleRuns.end())
             return static_cast<DWORD>(i);
+        i += stale->second.count - 1;
+    }
     return 0;
+}
+
+bool CVarBase::ClearStaleRuns(DWORD id)
+{
+    for (auto it = m_staleRuns.begin(); it != m_staleRuns.end();) {
+        if (it->second.id != id) {
+            ++it;
+            continue;
+        }
+        const DWORD first = it->first, count = it->second.count;
+        const std::vector<uint8_t> zeros(static_cast<size_t>(count) * kBS, 0);
+        if (!WriteBlocks(first, count, zeros.data(), id)) {
+            WriteLogEntry({Line("SAVE(%lu) - CLEAR OLDER RUN AT BLOCK %lu FAILED", static_cast<unsigned long>(id),
+                                static_cast<unsigned long>(first))});
+            return false;
+        }
+        WriteLogEntry({Line("SAVE(%lu) - OLDER RUN AT BLOCK %lu CLEARED", static_cast<unsigned long>(id),
+                            static_cast<unsigned long>(first))});
+        it = m_staleRuns.erase(it);
+        SetIndex(first, count, 0, 0);
+    }
+    return true;
 }
 
 DWORD CVarBase::FindFreeRun(DWORD n)
@@ -753,7 +849,15 @@ DWORD CVarBase::FindFreeRun(DWORD n)
 int CVarBase::PackRecord(CVarData& rec, std::vector<uint8_t>& blocks)
 {
     CVarArchiv ar(true);
-    rec.Serialize(ar);
+    const int cut = SerializeToFit(rec, ar);
+    const unsigned long id = rec.m_id;
+    if (cut < 0) {
+        WriteLogEntry({Line("SAVE(%lu) - RECORD TOO LARGE, NOT SAVED", id)});
+        return 0;
+    }
+    if (cut > 0)
+        WriteLogEntry({Line("SAVE(%lu) - %d TEXT(S) CUT TO %lu BYTES", id, cut,
+                            static_cast<unsigned long>(ar.GetTextLimit()))});
     const int n = std::max(1, ar.GetPackedBlockCount());
     blocks.assign(static_cast<size_t>(n) * kBS, 0);
     ar.PackBlocks(blocks.data());
@@ -774,8 +878,21 @@ DWORD CVarBase::NextFreeId(DWORD headerNext) const
     DWORD next = std::max<DWORD>(headerNext, 1);
     // A damaged header must not hand out an id that a stored record has.
     if (m_indexValid && m_maxId >= next)
-        next = m_maxId + 1;
-    return next;
+        next = IdAfter(m_maxId);
+    return next == kNoIdLeft ? 0 : next;
+}
+
+bool CVarBase::WriteHeader(const uint8_t* header)
+{
+    if (m_headerLocks <= 0 || RefuseWrite())
+        return false;  // only the holder of the header lock writes it
+    if (!m_file.WriteAt(0, header, kBS)) {
+        ReportFileError(m_file.GetError());
+        return false;
+    }
+    NoteWrite();
+    std::copy(header, header + kBS, m_header);
+    return true;
 }
 
 bool CVarBase::InsertRecord(CVarData& rec, bool newId)
@@ -792,25 +909,29 @@ bool CVarBase::InsertRecord(CVarData& rec, bool newId)
         BuildIndex();
     const DWORD oldId = rec.m_id;
     const DWORD headerNext = Get32(header + 4);
-    bool writeHeader = false;
-    if (newId || rec.m_id == 0) {
-        // A record without id is never stored as id 0.
-        rec.m_id = NextFreeId(headerNext);
-        if (rec.m_id != std::max<DWORD>(headerNext, 1))
-            WriteLogEntry({Line("INSERT(%lu) - NEXT ID %lu BELOW STORED IDS, RAISED",
-                                static_cast<unsigned long>(rec.m_id), static_cast<unsigned long>(headerNext))});
-        Put32(header + 4, rec.m_id + 1);
-        writeHeader = true;
-    } else if (rec.m_id >= headerNext) {
-        Put32(header + 4, rec.m_id + 1);  // the next id stays above every stored id
-        writeHeader = true;
-    }
     auto fail = [&] {
         rec.m_id = oldId;
         UnlockHeader(header, false);
         CloseLocked();
         return false;
     };
+    bool writeHeader = false;
+    if (newId || rec.m_id == 0) {
+        // A record without id is never stored as id 0.
+        rec.m_id = NextFreeId(headerNext);
+        if (rec.m_id == 0) {
+            ReportNoIdLeft(headerNext);
+            return fail();
+        }
+        if (rec.m_id != std::max<DWORD>(headerNext, 1))
+            WriteLogEntry({Line("INSERT(%lu) - NEXT ID %lu BELOW STORED IDS, RAISED",
+                                static_cast<unsigned long>(rec.m_id), static_cast<unsigned long>(headerNext))});
+        Put32(header + 4, IdAfter(rec.m_id));
+        writeHeader = true;
+    } else if (rec.m_id >= headerNext) {
+        Put32(header + 4, IdAfter(rec.m_id));  // the next id stays above every stored id
+        writeHeader = true;
+    }
     std::vector<uint8_t> blocks;
     int n = 0;
     try {
@@ -821,10 +942,18 @@ bool CVarBase::InsertRecord(CVarData& rec, bool newId)
     } catch (const std::bad_alloc&) {
         return fail();
     }
-    const DWORD first = FindFreeRun(static_cast<DWORD>(n));
-    if (first == 0 || !WriteBlocks(first, static_cast<DWORD>(n), blocks.data(), 0))
+    if (n == 0)
         return fail();
-    UnlockHeader(header, writeHeader);
+    const DWORD first = FindFreeRun(static_cast<DWORD>(n));
+    if (first == 0)
+        return fail();
+    // The header goes first: a crash between the two writes leaves an id
+    // unused, never a stored id at or above the next one.
+    if (writeHeader && !WriteHeader(header))
+        return fail();
+    if (!WriteBlocks(first, static_cast<DWORD>(n), blocks.data(), 0))
+        return fail();
+    UnlockHeader(header, false);
     rec.m_blockCount = n;
     rec.m_firstBlock = first;
     rec.m_status = 1;
@@ -929,14 +1058,26 @@ bool CVarBase::SaveRecord(CVarData& rec)
     if (!lock)
         return false;
     std::vector<uint8_t> packed;
-    int n = 0;
+    int n = 1;  // a deleted record needs no bytes: it is cleared where it is
     try {
-        n = PackRecord(rec, packed);
+        if (rec.m_status != 0)
+            n = PackRecord(rec, packed);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (!OpenLocked())
+    if (n == 0 || !OpenLocked())
         return false;
+    const auto stale = m_staleRuns.find(rec.m_firstBlock);
+    if (stale != m_staleRuns.end() && stale->second.id == rec.m_id) {
+        // The object was read from the older run of a cut-short move before
+        // the index knew it: the save goes over the newer run.
+        uint8_t newer[kBS] = {};
+        const DWORD block = FindInIndex(rec.m_id, rec.m_typeCode);
+        if (block != 0 && ReadBlocks(block, 1, newer)) {
+            rec.m_firstBlock = block;
+            rec.m_blockCount = newer[2];
+        }
+    }
     const DWORD first = rec.m_firstBlock;
     const int m = rec.m_blockCount;
     const unsigned long id = rec.m_id;
@@ -948,6 +1089,15 @@ bool CVarBase::SaveRecord(CVarData& rec)
                        Line("Block Id: %lu / Test Id: %lu", id, static_cast<unsigned long>(Get32(test + 4))),
                        Line("Blockcount: %d / Testcount: %d", m, static_cast<int>(test[2])),
                        Line("Block Object: %d / Test Object: %d", rec.m_typeCode, static_cast<int>(test[3]))});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    }
+
+    // An older run that a cut-short move left behind goes first: once this
+    // save has made the record shorter or deleted it, that run would be the
+    // longer one and be taken for the newer.
+    if (!ClearStaleRuns(rec.m_id)) {
         CloseLocked();
         InvalidateIndex();
         return false;
@@ -973,43 +1123,57 @@ bool CVarBase::SaveRecord(CVarData& rec)
         return true;
     }
 
-    // Moved: keep a copy of the old run, clear it, write the record anew.
-    std::vector<uint8_t> backup(static_cast<size_t>(m) * kBS, 0);
+    // Moved (a deleted record never gets here). The new run is written
+    // before the old one is cleared, so a crash in between leaves two whole
+    // runs of the record, the new one the longer (see BuildIndex), never none.
     const CString lineId = Line("Block Id: %lu", id);
     const CString lineCount = Line("Blockcount: %d", m);
     const CString lineType = Line("Block Object: %d", rec.m_typeCode);
-    if (!ReadBlocks(first, static_cast<DWORD>(m), backup.data())) {
-        // Without a copy a failed move could not be undone: write nothing.
-        WriteLogEntry({Line("SAVE(%lu) - READ OLD DATA FAILED", id), lineId, lineCount, lineType});
-        CloseLocked();
-        InvalidateIndex();
-        return false;
+    std::vector<uint8_t> old(static_cast<size_t>(m) * kBS, 0);
+    bool clearable = ReadBlocks(first, static_cast<DWORD>(m), old.data());
+    for (int k = 0; clearable && k < m; ++k) {
+        const uint8_t* b = old.data() + static_cast<size_t>(k) * kBS;
+        clearable = b[0] == 0 || Get32(b + 4) == 0 || Get32(b + 4) == rec.m_id;
     }
-    const std::vector<uint8_t> zeros(static_cast<size_t>(m) * kBS, 0);
-    if (!WriteBlocks(first, static_cast<DWORD>(m), zeros.data(), rec.m_id)) {
-        // The old run may still hold the record: a second run would give two
-        // records one id.
+    if (!clearable) {
+        // A second run would give two records one id: write nothing.
         WriteLogEntry({Line("SAVE(%lu) - CLEAR OLD DATA FAILED", id), lineId, lineCount, lineType});
         CloseLocked();
         InvalidateIndex();
         return false;
     }
-    SetIndex(first, static_cast<DWORD>(m), 0, 0);
-    if (rec.m_status == 0) {
+    const std::vector<uint8_t> zeros(static_cast<size_t>(n) * kBS, 0);
+    // The header lock is held over the whole move, so that an index built
+    // meanwhile by another process never sees both runs.
+    HeaderHold hold(*this);
+    if (!hold.IsHeld() || !InsertRecord(rec, false)) {
+        WriteLogEntry({Line("SAVE(%lu) - INSERT NEW DATA FAILED", id), lineId, lineCount, lineType});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    }
+    if (WriteBlocks(first, static_cast<DWORD>(m), zeros.data(), rec.m_id)) {
+        SetIndex(first, static_cast<DWORD>(m), 0, 0);
+        m_firstBlockOf[rec.m_id] = rec.m_firstBlock;
         CloseLocked();
         return true;
     }
-    if (InsertRecord(rec, false)) {
-        CloseLocked();
-        return true;
-    }
-    const CString failed = Line("SAVE(%lu) - INSERT NEW DATA FAILED", id);
-    WriteLogEntry({failed, lineId, lineCount, lineType});
-    const bool restored = WriteBlocks(first, static_cast<DWORD>(m), backup.data(), rec.m_id);
-    WriteLogEntry({failed, lineId, lineCount, lineType,
-                   Line("RESTORE(%lu) - %s", id, restored ? "DATA SUCCESSFULLY RESTORED" : "RESTORE DATA FAILED")});
-    InvalidateIndex();
+    WriteLogEntry({Line("SAVE(%lu) - CLEAR OLD DATA FAILED", id), lineId, lineCount, lineType});
+    // Take the new run back; should that fail too, the new run is the
+    // record (the longer one) and the old one is hidden until the next save.
+    const DWORD moved = rec.m_firstBlock;
+    const bool undone = WriteBlocks(moved, static_cast<DWORD>(n), zeros.data(), rec.m_id);
+    WriteLogEntry({Line("RESTORE(%lu) - %s", id, undone ? "NEW DATA REMOVED" : "NEW DATA KEPT, OLD DATA HIDDEN")});
     CloseLocked();
+    if (!undone) {
+        m_staleRuns[first] = StaleRun{rec.m_id, static_cast<DWORD>(m)};
+        m_firstBlockOf[rec.m_id] = moved;
+        return true;
+    }
+    SetIndex(moved, static_cast<DWORD>(n), 0, 0);
+    m_firstBlockOf[rec.m_id] = first;
+    rec.m_firstBlock = first;
+    rec.m_blockCount = m;
     return false;
 }
 
@@ -1027,17 +1191,59 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
     }
     if (!m_indexValid)
         BuildIndex();
-    DWORD next = NextFreeId(Get32(header + 4));
+    const DWORD headerNext = Get32(header + 4);
+    // The ids are given out, and the header written, before any record: a
+    // crash in between leaves ids unused, never a stored id at or above the
+    // next one.
+    uint64_t next = NextFreeId(headerNext);
+    bool idsLeft = true;
+    std::vector<CVarData*> gotId;
+    for (CVarData* rec : records) {
+        if (!rec)
+            continue;
+        if (rec->m_id == 0) {
+            idsLeft = idsLeft && next != 0 && next < kNoIdLeft;
+            rec->m_id = static_cast<DWORD>(next);  // refused below when none was left
+            ++next;
+            gotId.push_back(rec);
+        } else if (rec->m_id >= next) {
+            next = static_cast<uint64_t>(rec->m_id) + 1;
+        }
+    }
+    // Records that were given an id here but are not written lose it again.
+    auto takeBackIds = [&] {
+        for (CVarData* rec : gotId)
+            if (rec->m_firstBlock == 0)
+                rec->m_id = 0;
+    };
+    for (CVarData* rec : gotId)
+        rec->m_firstBlock = 0;
+    if (!idsLeft) {
+        takeBackIds();
+        ReportNoIdLeft(headerNext);
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    }
+    Put32(header + 4, static_cast<DWORD>(std::min<uint64_t>(next, kNoIdLeft)));
+    if (Get32(header + 4) != headerNext && !WriteHeader(header)) {
+        takeBackIds();
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    }
     // The header lock keeps other writers of the file from allocating; the
     // open-ended range lock keeps readers out of the blocks being appended.
     const DWORD start = BlockCountLocked();
     const int64_t offset = Offset(start);
     if (!LockRegion(offset, 0, true)) {
+        takeBackIds();
         UnlockHeader(header, false);
         CloseLocked();
         return false;
     }
     bool ok = true;
+    bool writeFailed = false;
     {
         CBufferedWriter writer(m_file.GetFd(), 60000, offset);
         DWORD block = start;
@@ -1045,21 +1251,17 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
         for (CVarData* rec : records) {
             if (!rec)
                 continue;
-            if (rec->m_id == 0)
-                rec->m_id = next++;
-            else if (rec->m_id >= next)
-                next = rec->m_id + 1;
             const int savedStatus = rec->m_status;
             rec->m_status = 1;
             int n = 0;
             try {
                 n = PackRecord(*rec, blocks);
             } catch (const std::bad_alloc&) {
-                ok = false;
-                break;
+                n = 0;
             }
-            if (!writer.Write(blocks.data(), blocks.size())) {
+            if (n == 0 || !writer.Write(blocks.data(), blocks.size())) {
                 rec->m_status = savedStatus;
+                writeFailed = n != 0;
                 ok = false;
                 break;
             }
@@ -1067,16 +1269,18 @@ bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
             rec->m_blockCount = n;
             block += static_cast<DWORD>(n);
         }
-        if (!writer.Flush())
+        if (!writer.Flush()) {
             ok = false;
+            writeFailed = true;
+        }
         NoteWrite();
     }
-    if (!ok)
+    if (writeFailed)
         ReportFileError(errno != 0 ? errno : EIO);
+    if (!ok)
+        takeBackIds();
     UnlockRegion(offset, 0, true);
-    // Every id handed out stays below the next id, also after a failure.
-    Put32(header + 4, next);
-    UnlockHeader(header, true);
+    UnlockHeader(header, false);
     BuildIndex();
     CloseLocked();
     return ok;
@@ -1116,7 +1320,7 @@ bool CVarBase::RebuildNextId()
     DWORD next = 1;
     for (DWORD id : m_ids)
         if (id >= next)
-            next = id + 1;
+            next = IdAfter(id);
     Put32(header + 4, next);
     UnlockHeader(header, true);
     CloseLocked();
@@ -1182,7 +1386,7 @@ bool CVarBase::NextFromWindow(CVarData& rec)
         const int n = b[2];
         if (b[0] > 1 || it.cursor + static_cast<DWORD>(n) > windowEnd || !IsConsistentRun(b, n))
             return false;
-        if (b[3] != static_cast<uint8_t>(rec.m_typeCode)) {
+        if (b[3] != static_cast<uint8_t>(rec.m_typeCode) || IsHiddenRun(it, it.cursor, Get32(b + 4), n)) {
             it.cursor += static_cast<DWORD>(n);
             continue;
         }
@@ -1215,6 +1419,11 @@ bool CVarBase::ReadNextRecord(CVarData& rec)
         it->generation = m_generation;
         it->blockCount = BlockCountLocked();
         it->cursor = 1;
+        // The index knows which runs to hide; it is built once when missing.
+        if (!m_indexValid)
+            BuildIndex();
+        for (const auto& [first, stale] : m_staleRuns)
+            it->hidden.push_back({first, stale.id, stale.count});
         rec.m_iter = std::move(it);
     }
     CVarData::Iteration& it = *rec.m_iter;
@@ -1257,7 +1466,7 @@ bool CVarBase::ReadNextRecord(CVarData& rec)
             ++it.cursor;
             continue;
         }
-        if (type != static_cast<uint8_t>(rec.m_typeCode)) {
+        if (type != static_cast<uint8_t>(rec.m_typeCode) || IsHiddenRun(it, it.cursor, id, n)) {
             it.cursor += static_cast<DWORD>(n);
             continue;
         }

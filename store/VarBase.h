@@ -7,6 +7,14 @@
 // mutex, held by every public operation, keeps the threads of this process
 // apart. Consistency failures go to a plain-text log beside the data file.
 // A store must outlive the record objects that iterate over it.
+//
+// A process may die between any two writes. The header's next id is written
+// before the run that uses it, so it never falls behind a stored id. A
+// record that grows is written anew before its old run is cleared; a crash
+// in between leaves two whole runs of one id, of which the longer one is the
+// record (a record only moves to grow): reading hides the other and writes
+// nothing, and the record's next save clears it. Record ids run from 1 to
+// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -100,7 +108,8 @@ public:
     // --- records -----------------------------------------------------------
     /// Writes \p rec as a new run; with \p newId it first gets the next
     /// record id, otherwise it keeps its id. Sets the record's block fields
-    /// and status 1. False when nothing was written.
+    /// and status 1. False when nothing was written, also when no record id
+    /// is left or the record cannot fit (both logged, the first reported).
     bool InsertRecord(CVarData& rec, bool newId);
     /// Reads the stored record \p id of \p rec's type into \p rec. False
     /// when there is none or it cannot be read; \p rec is then unchanged.
@@ -160,6 +169,8 @@ private:
     void ForceClose();
     uint32_t BlockCountLocked();
     void ReportFileError(int error);
+    // Logs and reports that every record id has been given out.
+    void ReportNoIdLeft(DWORD headerNext);
     // After a write reached the file: marks the store dirty, tells the observer.
     void NoteWrite();
     // True (and the observer told) when the store is read-only.
@@ -170,14 +181,21 @@ private:
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);
     DWORD FindInIndex(DWORD id, int type) const;
+    // Clears the hidden older runs of record \p id; false when one stays.
+    bool ClearStaleRuns(DWORD id);
     bool WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId, bool checkTarget);
     // Reads and checks the run at \p first into \p blocks; kind says why it failed.
     enum class RunRead { Ok, ReadFailed, WrongType, WrongId, Damaged };
     RunRead ReadRun(DWORD first, int type, DWORD id, std::vector<uint8_t>& blocks, int& n);
     void ReportDamage(DWORD block, DWORD id, const char* what);
+    // The id the next new record gets; 0 when every id has been given out.
     DWORD NextFreeId(DWORD headerNext) const;
-    // Serialises \p rec into \p blocks as a run with status 1; the block count.
-    static int PackRecord(CVarData& rec, std::vector<uint8_t>& blocks);
+    // Writes the header while the header lock is held (it stays held).
+    bool WriteHeader(const uint8_t* header);
+    // Serialises \p rec into \p blocks as a run with status 1; the block
+    // count, 0 when the record cannot be stored (logged). Texts that would
+    // pass the record's capacity are cut, in \p rec too (logged).
+    int PackRecord(CVarData& rec, std::vector<uint8_t>& blocks);
 
     mutable std::recursive_timed_mutex m_mutex;
     CVarBaseTiming m_timing;
@@ -185,7 +203,7 @@ private:
     mutable std::mutex m_nameMutex;  // the file name is also read by the log
     CString m_fileName;
     int m_depth = 0;                  // nesting of public operations
-    std::vector<int> m_pendingErrors; // file errors to report after the operation
+    std::vector<CString> m_pendingErrors; // file errors to report after the operation
     CStoreFile m_file;
     int m_openCount = 0;
     std::atomic<uint64_t> m_generation{0};  // raised whenever the file is closed by force
@@ -203,6 +221,14 @@ private:
     DWORD m_freeHint = 1;  // every block in [1, m_freeHint) is in use
     DWORD m_maxId = 0;     // largest record id in the index
     std::unordered_map<DWORD, DWORD> m_firstBlockOf;  // id -> first block (a hint)
+    // Runs the index hides: the older, shorter one of two complete runs of
+    // one record that a move left when it was cut short (first block -> id
+    // and length). The next save of the record clears them.
+    struct StaleRun {
+        DWORD id;
+        DWORD count;
+    };
+    std::unordered_map<DWORD, StaleRun> m_staleRuns;
     std::unordered_set<DWORD> m_reportedDamage;       // blocks already logged
 };
 

@@ -82,6 +82,36 @@ void CVarData::EndIteration()
         m_iter->store->EndIteration(*this);
 }
 
+int SerializeToFit(CVarData& rec, CVarArchiv& ar)
+{
+    ar.BeginStore();
+    rec.Serialize(ar);
+    if (!ar.HasOverflowed())
+        return 0;
+    auto fits = [&](uint32_t limit) {
+        ar.BeginStore(limit);
+        rec.Serialize(ar);
+        return !ar.HasOverflowed();
+    };
+    if (!fits(0))
+        return -1;
+    // The largest text length at which everything fits: [lo] fits, [hi] not.
+    uint32_t lo = 0, hi = CVarArchiv::kCapacity;
+    while (hi - lo > 1) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    ar.BeginStore(lo, true);
+    rec.Serialize(ar);
+    return ar.GetCutTexts();
+}
+
+bool FitToRecordCapacity(CVarData& rec)
+{
+    const auto ar = std::make_unique<CVarArchiv>(true);
+    return SerializeToFit(rec, *ar) >= 0;
+}
+
 // --- record copies ------------------------------------------------------------
 
 int CRecordCopyArray::Add(std::unique_ptr<CRecordCopy> copy)
@@ -97,7 +127,8 @@ int CRecordCopyArray::Add(std::unique_ptr<CRecordCopy> copy)
 int AddRecordCopy(CRecordCopyArray& copies, CVarData& record)
 {
     CVarArchiv ar(true);
-    record.Serialize(ar);
+    if (SerializeToFit(record, ar) < 0)
+        return -1;
     auto copy = std::unique_ptr<CRecordCopy>(new (std::nothrow) CRecordCopy);
     if (!copy)
         return -1;

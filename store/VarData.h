@@ -81,6 +81,11 @@ private:
         DWORD cacheFirst = 0;
         DWORD cacheSize = 0;
         DWORD cursor = 0;
+        // Runs the store's index hides (see CVarBase): first block, id, length.
+        struct Hidden {
+            DWORD first, id, count;
+        };
+        std::vector<Hidden> hidden;
     };
 
     std::unique_ptr<Iteration> m_iter;  // none while no iteration runs
@@ -90,6 +95,17 @@ private:
     int m_status = 0;
     DWORD m_id = 0;
 };
+
+/// Serialises \p rec into \p ar (store mode) so that every field fits the
+/// record's capacity: when they do not, each text longer than the largest
+/// length at which they would is cut to that length, in \p rec too, so
+/// that the fields behind it keep their place. The number of texts cut, or
+/// -1 when the record does not fit even with those texts empty (\p ar then
+/// holds an incomplete record that must not be stored).
+int SerializeToFit(CVarData& rec, CVarArchiv& ar);
+/// Cuts \p rec's texts as SerializeToFit does, e.g. to compare a record
+/// made from imported data with the stored ones. False when it cannot fit.
+bool FitToRecordCapacity(CVarData& rec);
 
 /// Serialised copy of one record held in memory.
 struct CRecordCopy {
@@ -116,8 +132,8 @@ private:
     std::vector<std::unique_ptr<CRecordCopy>> m_copies;
 };
 
-/// Serialises \p record and appends a copy; index of the copy, -1 when
-/// memory runs out.
+/// Serialises \p record (SerializeToFit) and appends a copy; index of the
+/// copy, -1 when memory runs out or the record does not fit.
 int AddRecordCopy(CRecordCopyArray& copies, CVarData& record);
 /// Reads copy \p index into \p record (any class: the type code is not
 /// compared) and gives it the copy's id. False for an index out of range.

@@ -106,6 +106,29 @@ TEST_F(UmsatzImportTest, CsvTwiceBringsNothingNew)
                                               "2025-03-05 -2000 Markt||EUR q2"}));
 }
 
+TEST_F(UmsatzImportTest, ALineLongerThanARecordIsCutAndKnownTheNextTime)
+{
+    // The purpose comes before the name in the record: cut, the name stays.
+    const std::string zweck(70000, 'z');
+    const CString path = WriteFile("lang.csv", "Datum;Betrag;Name;Zweck\r\n"
+                                                   "03.03.2025;-12,50;Tankstelle;" + zweck + "\r\n"
+                                                   "04.03.2025;-1,00;Kiosk;kurz\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 2);
+    std::vector<CBankingItem> stored = All<CBankingItem>();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].m_name, "Tankstelle");
+    EXPECT_EQ(stored[0].m_waehrung, "EUR");
+    EXPECT_GT(stored[0].m_verwendung.GetLength(), 50000);
+    EXPECT_LT(stored[0].m_verwendung.GetLength(), 60000);
+    EXPECT_EQ(stored[0].m_betrag, -1250);
+    EXPECT_EQ(stored[1].m_verwendung, "kurz");
+
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_EQ(All<CBankingItem>().size(), 2u);
+}
+
 TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
 {
     AddItem(m_konto.GetId(), {3, 3, 2025}, -1250, "Tankstelle", "Benzin");             // one of two equal lines

@@ -42,6 +42,57 @@ void WriteRawPackage(const CString& path, std::initializer_list<std::pair<const 
     ASSERT_EQ(zip_close(za), 0);
 }
 
+/// An entry of a package as other zip writers make them: its system and
+/// external attributes (Python's zipfile, for one, writes Unix permission
+/// bits without a file type), and the unpacked size its headers claim
+/// (0: the real one).
+struct RawEntry {
+    const char* name;
+    const char* data;
+    zip_uint8_t system = ZIP_OPSYS_UNIX;
+    zip_uint32_t attributes = 0100644u << 16;
+    uint32_t claimedSize = 0;
+};
+
+void WriteEntries(const CString& path, const std::vector<RawEntry>& entries)
+{
+    int error = 0;
+    zip_t* za = zip_open(ToFsPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(za, nullptr);
+    for (const RawEntry& e : entries) {
+        const zip_int64_t i =
+            zip_file_add(za, e.name, zip_source_buffer(za, e.data, std::strlen(e.data), 0), ZIP_FL_ENC_RAW);
+        ASSERT_GE(i, 0);
+        zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(i), 0, e.system, e.attributes);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+    // A bomb states a size far above what it holds: both headers of the
+    // entry say so (the local one at byte 22, the central one at byte 24).
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    auto le = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int k = n - 1; k >= 0; --k)
+            v = v << 8 | static_cast<uint8_t>(bytes[at + k]);
+        return v;
+    };
+    for (const RawEntry& e : entries) {
+        if (e.claimedSize == 0)
+            continue;
+        for (size_t at = 0; at + 46 < bytes.size(); ++at) {
+            const uint32_t sig = le(at, 4);
+            const size_t nameAt = sig == 0x04034b50 ? at + 30 : sig == 0x02014b50 ? at + 46 : 0;
+            const size_t sizeAt = sig == 0x04034b50 ? at + 22 : at + 24;
+            const uint32_t nameLength = le(sig == 0x04034b50 ? at + 26 : at + 28, 2);
+            if (nameAt == 0 || bytes.compare(nameAt, nameLength, e.name) != 0 || nameLength != std::strlen(e.name))
+                continue;
+            for (int k = 0; k < 4; ++k)
+                bytes[sizeAt + k] = static_cast<char>(e.claimedSize >> (8 * k));
+        }
+    }
+    ASSERT_TRUE(WriteFileAtomic(path, bytes));
+}
+
 }  // namespace
 
 class Package : public LifecycleTest {
@@ -245,4 +296,76 @@ TEST_F(Package, TheCopyWaitsForWritersOfTheOpenFile)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(inserted);
     EXPECT_EQ(Konten().count(5555), 1u);
+}
+
+TEST_F(Package, EntriesWithoutAFileTypeAreFiles)
+{
+    struct Case {
+        zip_uint8_t system;
+        zip_uint32_t attributes;
+        bool unpacked;
+    };
+    const Case kCases[] = {
+        {ZIP_OPSYS_UNIX, 0100644u << 16, true},   // a file
+        {ZIP_OPSYS_UNIX, 0600u << 16, true},      // permission bits only, as Python's zipfile writes them
+        {ZIP_OPSYS_UNIX, 0, true},                // nothing at all
+        {ZIP_OPSYS_DOS, 0x20, true},              // an archive bit
+        {ZIP_OPSYS_UNIX, 0120777u << 16, false},  // a link stays refused
+        {ZIP_OPSYS_UNIX, 040755u << 16, false},   // and so does a folder
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        const CString package = m_folders.Path("p.tvlx");
+        WriteEntries(package, {{"daten.tvl", "data", c.system, c.attributes}, {"a.pdf", "pdf", c.system, c.attributes}});
+        CString target;
+        target.Format("%s%d.tvl", Book("t").GetString(), row++);
+        m_prompts.targets = {target};
+        m_messages.clear();
+        EXPECT_EQ(UnpackTvlx(package), c.unpacked ? target : CString()) << c.attributes;
+        EXPECT_EQ(Content(target), c.unpacked ? "data" : "") << c.attributes;
+        EXPECT_EQ(FileExists(target + ".files/a.pdf"), c.unpacked) << c.attributes;
+        EXPECT_EQ(Shown(416), !c.unpacked);
+    }
+}
+
+TEST_F(Package, OversizedEntriesAndBombsAreRefusedBeforeAnythingIsWritten)
+{
+    constexpr uint32_t kOverOneGiB = (1u << 30) + 1, kNineTenths = 966367641u;
+    struct Case {
+        std::vector<RawEntry> entries;
+        UINT message;
+        const char* named;  // the entry the message names
+    };
+    const Case kCases[] = {
+        {{{"daten.tvl", "data", ZIP_OPSYS_UNIX, 0100644u << 16, kOverOneGiB}}, 419, "daten.tvl"},
+        {{{"a.pdf", "pdf"}, {"gross.pdf", "pdf", ZIP_OPSYS_UNIX, 0100644u << 16, kOverOneGiB}, {"daten.tvl", "data"}},
+         419, "gross.pdf"},
+        {{{"a.pdf", "pdf", ZIP_OPSYS_UNIX, 0100644u << 16, kNineTenths},
+          {"b.pdf", "pdf", ZIP_OPSYS_UNIX, 0100644u << 16, kNineTenths},
+          {"daten.tvl", "data", ZIP_OPSYS_UNIX, 0100644u << 16, kNineTenths}},
+         420, ""},
+    };
+    ASSERT_NE(LoadStringId(419).Find("1 GB"), -1);
+    ASSERT_NE(LoadStringId(420).Find("2 GB"), -1);
+    for (const Case& c : kCases) {
+        const CString package = m_folders.Path("bomb.tvlx");
+        WriteEntries(package, c.entries);
+        m_prompts.targets = {Book("ziel.tvl")};
+        m_messages.clear();
+        EXPECT_EQ(UnpackTvlx(package), "");
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].Left(30), LoadStringId(c.message).Left(30));
+        EXPECT_NE(m_messages[0].Find(c.named), -1) << m_messages[0];
+        EXPECT_EQ(m_styles.back(), static_cast<UINT>(MB_ICONWARNING));
+        EXPECT_FALSE(FileExists(Book("ziel.tvl")));
+        EXPECT_FALSE(FolderExists(Book("ziel.tvl.files")));  // not even the documents folder stays
+    }
+
+    // A huge entry that is never unpacked (unsafe, or neither data nor PDF) does not count.
+    WriteEntries(m_folders.Path("ok.tvlx"), {{"../gross.pdf", "x", ZIP_OPSYS_UNIX, 0100644u << 16, kOverOneGiB},
+                                             {"notiz.txt", "x", ZIP_OPSYS_UNIX, 0100644u << 16, kOverOneGiB},
+                                             {"daten.tvl", "data"}});
+    m_prompts.targets = {Book("ziel.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("ok.tvlx")), Book("ziel.tvl"));
+    EXPECT_EQ(Content(Book("ziel.tvl")), "data");
 }

@@ -191,7 +191,7 @@ TEST_F(VarBaseDamageTest, NothingIsWrittenOverAForeignRecord)
     EXPECT_EQ(Bytes(), f);
 }
 
-TEST_F(VarBaseDamageTest, AFailedMoveRestoresTheOldRun)
+TEST_F(VarBaseDamageTest, AFailedMoveLeavesTheOldRun)
 {
     CTestRecord a = Insert(100, 1);
     Insert(100, 2);
@@ -208,8 +208,9 @@ TEST_F(VarBaseDamageTest, AFailedMoveRestoresTheOldRun)
     EXPECT_EQ(a.GetFirstBlock(), 1u);
     EXPECT_EQ(a.GetBlockCount(), 1);
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "SAVE(1) - INSERT NEW DATA FAILED\nBlock Id: 1\nBlockcount: 1\nBlock Object: 10\n"), 2u);
-    EXPECT_NE(log.find("Block Object: 10\nRESTORE(1) - DATA SUCCESSFULLY RESTORED\n"), std::string::npos) << log;
+    // The old run is cleared only after the new one is written: nothing to restore.
+    EXPECT_EQ(Count(log, "SAVE(1) - INSERT NEW DATA FAILED\nBlock Id: 1\nBlockcount: 1\nBlock Object: 10\n"), 1u);
+    EXPECT_EQ(Count(log, "RESTORE"), 0u) << log;
     EXPECT_EQ(m_fileErrors, 0);  // a held lock is no file error
 
     other.Close();
@@ -241,4 +242,117 @@ TEST_F(VarBaseDamageTest, FileErrorsAreReported)
     EXPECT_FALSE(missing.Open());
     EXPECT_EQ(m_fileErrors, 1);
     EXPECT_EQ(missing.GetBlockCount(), 0u);
+}
+
+TEST_F(VarBaseDamageTest, AMoveCutShortShowsTheLongerRunOnceAndReadingWritesNothing)
+{
+    Insert(100, 1);                  // record 1, block 1
+    Insert(100, 2);                  // record 2, block 2
+    Insert(600, 11);                 // blocks 3-5: becomes record 1's grown run
+    std::vector<uint8_t> f = Bytes();
+    for (int k = 0; k < 3; ++k)
+        PutLe32(f, (3 + k) * 256 + 4, 1);
+    Rewrite(f);
+
+    EXPECT_EQ(Values(), (std::vector<int32_t>{2, 11}));
+    CTestRecord one(10, &m_store);
+    ASSERT_TRUE(m_store.LoadRecord(one, 1));
+    EXPECT_EQ(one.m_value, 11);
+    EXPECT_EQ(one.GetFirstBlock(), 3u);
+    CVarBase fresh(m_path.Path());  // a second reader decides alike
+    CTestRecord r(10, &fresh);
+    std::vector<int32_t> seen;
+    while (r.ReadNext())
+        seen.push_back(r.m_value);
+    EXPECT_EQ(seen, (std::vector<int32_t>{2, 11}));
+    EXPECT_EQ(Bytes(), f);  // reading hides the older run, it clears nothing
+    // Logged once by each of the two stores, not at every reading.
+    EXPECT_EQ(Count(Log(), "READ(1) - UNFINISHED MOVE: RUN AT BLOCK 3 KEPT, OLDER RUN AT BLOCK 1 HIDDEN"), 2u)
+        << Log();
+
+    // The next save clears the older run before it shrinks the newer one,
+    // which would otherwise have become the shorter of the two.
+    one.SetSize(100);
+    ASSERT_TRUE(m_store.SaveRecord(one));
+    const std::vector<uint8_t> after = Bytes();
+    for (int i = 256; i < 512; ++i)
+        ASSERT_EQ(after[i], 0) << i;
+    EXPECT_NE(Log().find("SAVE(1) - OLDER RUN AT BLOCK 1 CLEARED"), std::string::npos) << Log();
+    m_store.SetFileName(m_path.Path());
+    EXPECT_EQ(Values(), (std::vector<int32_t>{2, 11}));
+    EXPECT_EQ(m_fileErrors, 0);
+}
+
+TEST_F(VarBaseDamageTest, RecordIdsNeverWrapToZero)
+{
+    std::vector<CString> messages;
+    CVarBase::SetFileErrorHandler([&](const CString& text, const CString&) { messages.push_back(text); });
+    Insert(100, 1);
+    struct Case {
+        DWORD headerNext;
+        DWORD storedId;  // the id record 1 is given, 0: left at 1
+        int inserts;     // new records that still get an id
+    };
+    const Case kCases[] = {
+        {0xFFFFFFFE, 0, 1},           // the last id is given out, then none
+        {0xFFFFFFFF, 0, 0},           // used up
+        {0xFFFFFFFD, 0, 2},
+        {5, 0xFFFFFFFF, 0},           // a stored id at the top: raising would wrap
+        {5, 0xFFFFFFFE, 0},           // ... and so would the id after it
+    };
+    const std::vector<uint8_t> start = Bytes();
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> f = start;
+        PutLe32(f, 4, c.headerNext);
+        if (c.storedId != 0)
+            PutLe32(f, 256 + 4, c.storedId);
+        Rewrite(f);
+        messages.clear();
+        for (int i = 0; i < c.inserts; ++i) {
+            CTestRecord ok(10, &m_store);
+            EXPECT_TRUE(m_store.InsertRecord(ok, true)) << c.headerNext;
+            EXPECT_NE(ok.GetId(), 0u);
+        }
+        const std::vector<uint8_t> before = Bytes();
+        CTestRecord refused(10, &m_store);
+        EXPECT_FALSE(m_store.InsertRecord(refused, true)) << c.headerNext << " " << c.storedId;
+        EXPECT_EQ(refused.GetId(), 0u);
+        CTestRecord a(10, &m_store), b(10, &m_store);
+        EXPECT_FALSE(m_store.AppendRecords({&a, &b}));
+        EXPECT_EQ(a.GetId(), 0u);
+        EXPECT_EQ(Bytes(), before);  // nothing written
+        EXPECT_NE(m_store.GetNextId(), 0u);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].Find("aufgebraucht"), -1);
+    }
+    EXPECT_NE(Log().find("INSERT - NO RECORD ID LEFT (NEXT ID 4294967295)"), std::string::npos) << Log();
+
+    // A record that keeps the top id leaves the header used up, not at 0.
+    Rewrite(start);
+    CTestRecord top(10, &m_store);
+    top.SetId(0xFFFFFFFF);
+    ASSERT_TRUE(m_store.InsertRecord(top, false));
+    EXPECT_EQ(m_store.GetNextId(), 0xFFFFFFFFu);
+    ASSERT_TRUE(m_store.RebuildNextId());
+    EXPECT_EQ(m_store.GetNextId(), 0xFFFFFFFFu);
+}
+
+TEST_F(VarBaseDamageTest, AnObjectReadFromTheOlderRunIsSavedOverTheNewerOne)
+{
+    Insert(100, 1);   // record 1, block 1
+    Insert(600, 11);  // blocks 2-4: record 1's grown run once the ids say so
+    std::vector<uint8_t> f = Bytes();
+    for (int k = 0; k < 3; ++k)
+        PutLe32(f, (2 + k) * 256 + 4, 1);
+    Rewrite(f);
+    CTestRecord old(10, &m_store);
+    ASSERT_TRUE(m_store.LoadRecordAt(old, 1));  // the older version, as an earlier reading had it
+    ASSERT_EQ(old.m_value, 1);
+    ASSERT_TRUE(m_store.BuildIndex());
+
+    old.m_value = 5;  // shorter than the newer run: in place there, never beside it
+    ASSERT_TRUE(m_store.SaveRecord(old));
+    EXPECT_EQ(old.GetFirstBlock(), 2u);
+    m_store.SetFileName(m_path.Path());
+    EXPECT_EQ(Values(), (std::vector<int32_t>{5}));
 }

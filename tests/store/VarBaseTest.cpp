@@ -302,3 +302,80 @@ TEST_F(VarBaseTest, AFileBuiltByHandOpens)
     EXPECT_EQ(n.GetFirstBlock(), 3u);  // first fit: the free block between them
     EXPECT_EQ(Log(), "");              // nothing to complain about
 }
+
+namespace {
+
+/// Two texts with numbers behind each, as a booking or bank line has them.
+class CTwoTexts : public CVarData {
+public:
+    explicit CTwoTexts(CVarBase* store) : CVarData(12), m_store(store) {}
+    void Serialize(CVarArchiv& ar) override
+    {
+        ar.ExchangeString(m_long);
+        ar.ExchangeInt(m_middle);
+        ar.ExchangeString(m_short);
+        ar.ExchangeInt(m_last);
+        ar.ExchangeBytes(m_tail.data(), static_cast<uint32_t>(m_tail.size()));
+    }
+    CVarBase* GetStore() const override { return m_store; }
+
+    CString m_long, m_short;
+    int32_t m_middle = 0, m_last = 0;
+    std::vector<uint8_t> m_tail = std::vector<uint8_t>(16, 0);
+    CVarBase* m_store;
+};
+
+} // namespace
+
+TEST_F(VarBaseTest, ATextPastTheRecordsCapacityIsCutAndTheFieldsBehindItStay)
+{
+    struct Case {
+        int longText;   // bytes of the long text
+        size_t tail;    // raw bytes at the end, which cannot be cut
+        bool saved;
+        int storedLong; // its length after the save
+    };
+    // Fixed part: 1 + 4 + ("behind" + 1) + 4 + tail bytes.
+    const Case kCases[] = {
+        {1000, 16, true, 1000},                 // fits: untouched
+        {70000, 16, true, 60000 - 32},          // cut to what is left
+        {59968, 16, true, 59968},               // exactly full
+        {59969, 16, true, 59968},               // one byte over
+        {10, 60000, false, 0},                  // raw bytes over the capacity: refused
+    };
+    for (const Case& c : kCases) {
+        CTwoTexts rec(&m_store);
+        rec.m_long = CString(std::string(static_cast<size_t>(c.longText), 'L'));
+        rec.m_middle = 7;
+        rec.m_short = "behind";
+        rec.m_last = -9;
+        rec.m_tail.assign(c.tail, 0xA5);
+        const std::vector<uint8_t> before = Bytes();
+        ASSERT_EQ(m_store.InsertRecord(rec, true), c.saved) << c.longText;
+        if (!c.saved) {
+            EXPECT_EQ(Bytes(), before);  // nothing written
+            EXPECT_NE(Log().find("RECORD TOO LARGE, NOT SAVED"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(rec.m_long.GetLength(), c.storedLong);  // the object holds what was stored
+        CTwoTexts back(&m_store);
+        ASSERT_TRUE(m_store.LoadRecord(back, rec.GetId()));
+        EXPECT_EQ(back.m_long.GetLength(), c.storedLong);
+        EXPECT_EQ(back.m_middle, 7);
+        EXPECT_EQ(back.m_short, "behind");
+        EXPECT_EQ(back.m_last, -9);
+        EXPECT_EQ(back.m_tail, rec.m_tail);
+
+        // The same holds when a saved record grows past the capacity.
+        back.m_long += CString(std::string(70000, 'M'));
+        back.m_short = "still behind";
+        ASSERT_TRUE(m_store.SaveRecord(back));
+        CTwoTexts again(&m_store);
+        ASSERT_TRUE(m_store.LoadRecord(again, rec.GetId()));
+        EXPECT_EQ(again.m_short, "still behind");
+        EXPECT_EQ(again.m_last, -9);
+        EXPECT_EQ(again.m_long, back.m_long);
+        EXPECT_EQ(again.m_long.GetLength(), 60000 - 38);
+    }
+    EXPECT_NE(Log().find("SAVE(2) - 1 TEXT(S) CUT TO 59968 BYTES"), std::string::npos) << Log();
+}
