@@ -143,7 +143,7 @@ TEST_F(DriverInput, NoKeyStaysHeld)
     EXPECT_EQ(QGuiApplication::mouseButtons(), Qt::NoButton);
     probe.destroyOnKey = true;
     TestDriver::PressKey(VK_F5, false, false, false, &probe);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !probe.GetSafeHwnd(); }));
     EXPECT_EQ(probe.log, std::vector<CString>{"key"});
     EXPECT_FALSE(probe.GetSafeHwnd());
     EXPECT_GE(GetKeyState(VK_F5), 0);
