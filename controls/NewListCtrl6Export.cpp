@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "controls/ListColumnBar.h"
 #include "evaluations/DruckDokument.h"
@@ -214,6 +218,272 @@ CString PageText(int page, int pages)
     return text;
 }
 
+/// One layout of a record list on a print document: the measures first,
+/// then the pages line by line. Coordinates in 0.1 mm.
+class CListPrinter {
+public:
+    CListPrinter(const CNewListCtrl6& list, CDruckDokument& doc, const CString& title)
+        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    {
+    }
+
+    void Print(int giveWayColumn, bool landscape, int left, int top, int right, int bottom)
+    {
+        SetPage(landscape, left, top, right, bottom);
+        CollectTexts();
+        ChooseSizeAndWidths(giveWayColumn);
+        ChooseRowHeight();
+        m_doc.m_drawColor = GetDruckLinienfarbe();
+        m_doc.m_penWidth = 4;
+        for (int line = 0; line < m_lines; ++line) {
+            StartLine(line == 0, m_rowHeight);
+            DrawLine(line);
+            m_y += m_rowHeight;
+        }
+        DrawNote();
+        // The count above was an estimate; every page names the real count.
+        for (const auto& [item, number] : m_pageNumbers)
+            item->text = PageText(number, m_page);
+    }
+
+private:
+    /// The page box and the layout rectangle. Margins that leave less than
+    /// 2 cm are not used: the table then fills the page.
+    void SetPage(bool landscape, int left, int top, int right, int bottom)
+    {
+        m_doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
+        m_doc.m_textFit = 1;
+        m_doc.m_fontFace = "Arial";
+        m_layout = m_doc.m_pageBox;
+        if (!left && !top && !right && !bottom)
+            return;
+        m_layout = CRect(m_layout.left + left * 10, m_layout.top + top * 10, m_layout.right - right * 10,
+                         m_layout.bottom - bottom * 10);
+        if (m_layout.Width() < 200 || m_layout.Height() < 200)
+            m_layout = m_doc.m_pageBox;
+    }
+
+    /// The printed texts: titles, cells by column, the totals bar.
+    void CollectTexts()
+    {
+        const int rows = m_list.m_store.GetRowCount();
+        m_rows = rows;
+        m_withTotals = m_list.m_pColumnWnd != nullptr;
+        m_lines = rows + (m_withTotals ? 2 : 0);
+        for (int c = 0; c < m_columns; ++c) {
+            m_titles.push_back(m_list.GetColumnTitle(c));
+            LVCOLUMN col;
+            col.mask = LVCF_FMT;
+            col.fmt = LVCFMT_LEFT;
+            m_list.GetColumn(c, &col);
+            m_aligns.push_back(AlignmentOf(col.fmt));
+            std::vector<CString> texts;
+            texts.reserve(size_t(rows));
+            for (int r = 0; r < rows; ++r)
+                texts.push_back(Cell(r, c).text);
+            m_cells.push_back(std::move(texts));
+            if (m_withTotals)
+                m_totals.push_back(MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, c), m_list.m_colorPrefixes));
+        }
+        m_header = GetPrintHeaderText();
+    }
+
+    PrintCell Cell(int row, int column) const
+    {
+        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+    }
+
+    /// From 12 pt (or the larger minimum) down to the minimum while the
+    /// table is wider than the page; then the give-way column narrows, then
+    /// every column.
+    void ChooseSizeAndWidths(int giveWayColumn)
+    {
+        const int minimum = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        m_size = std::max(12, minimum);
+        while (!MeasureColumns() && m_size > minimum)
+            --m_size;
+        const int available = m_layout.Width() - m_padding;
+        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_columns) {
+            const int excess = int(Sum() - available);
+            int& w = m_widths[size_t(giveWayColumn)];
+            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_titles[size_t(giveWayColumn)]).cx;
+        }
+        const int64_t sum = Sum();
+        if (sum > available && sum > 0)
+            for (int& w : m_widths)
+                w = int(int64_t(w) * std::max(available, 0) / sum);
+    }
+
+    /// Widths at the current size; false when the table is too wide.
+    bool MeasureColumns()
+    {
+        CPrintWidths measure(m_size);
+        m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
+        m_widths.assign(size_t(m_columns), 0);
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            int w = std::max(measure.Exact(m_titles[c], TRUE), measure.Widest(m_cells[c]));
+            if (m_withTotals)
+                w = std::max(w, measure.Exact(m_totals[c].text, m_totals[c].bold));
+            m_widths[c] = w + 2 * m_padding;
+        }
+        return Sum() <= m_layout.Width() - m_padding;
+    }
+
+    int64_t Sum() const
+    {
+        int64_t sum = 0;
+        for (int w : m_widths)
+            sum += w;
+        return sum;
+    }
+
+    /// Row height and page count: when compact rows need fewer pages than
+    /// normal ones, the rows share out the room of those pages.
+    void ChooseRowHeight()
+    {
+        m_lineHeight = BlockHeight("0", m_size);
+        const int gap = m_lineHeight / 8;
+        m_rowHeight = m_lineHeight * 3 / 2;
+        const int compact = m_lineHeight * 5 / 4;
+        m_headerHeight = m_header.IsEmpty() ? 0 : BlockHeight(m_header, 12);
+        m_titleHeight = BlockHeight(m_title, kTitleSize);
+        const int titleBlock = m_titleHeight + m_headerHeight * 3 / 2;
+
+        const int fixed = titleBlock + 3 * m_rowHeight + gap;
+        const int room = m_layout.bottom - fixed - m_layout.top;
+        const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
+        const int64_t need = int64_t(m_rowHeight) * m_rows + (m_withTotals ? gap + 2 * m_rowHeight : 0);
+        const int64_t needCompact = int64_t(compact) * m_rows + (m_withTotals ? gap + 2 * compact : 0);
+        m_pages = room < 1 ? 1 : int(need / room + 1);
+        const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
+        if (compactPages >= m_pages)
+            return;
+        m_pages = compactPages;
+        const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
+        m_rowHeight = std::min(int(compact + spare / (m_lines + 3)), m_lineHeight * 3 / 2);
+    }
+
+    /// Before a line of \p height: the header on the first page, a new page
+    /// when the line does not fit.
+    void StartLine(bool first, int height)
+    {
+        if (first) {
+            DrawHeader();
+        } else if (m_y + height >= m_layout.bottom) {
+            ++m_page;
+            m_doc.NewItem()->kind = CDruckItem::kPageBreak;
+            DrawHeader();
+        }
+    }
+
+    /// Print header, rule, title, page number and the band of column titles.
+    void DrawHeader()
+    {
+        const CRect& l = m_layout;
+        AddBlackText(m_doc, m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
+        AddRule(m_doc, l.left, l.top + m_headerHeight, l.right, m_doc.m_drawColor);
+        const int titleTop = l.top + m_headerHeight + m_headerHeight / 2;
+        AddBlackText(m_doc, m_title, CRect(l.left, titleTop, l.right, titleTop + m_titleHeight), DT_NOPREFIX,
+                     kTitleSize, TRUE);
+        m_y = titleTop + m_titleHeight;
+        // The page number stands beside the title's last line.
+        const CRect numberBox(l.left, std::max<int>(l.top, m_y - 2 - m_lineHeight), l.right, m_y - 2);
+        if (CDruckItem* number = AddBlackText(m_doc, PageText(m_page, m_pages), numberBox,
+                                              DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX, m_size, FALSE))
+            m_pageNumbers.emplace_back(number, m_page);
+        CDruckItem* band = m_doc.NewItem();
+        band->kind = CDruckItem::kFilledRect;
+        band->rect = CRect(l.left, m_y + m_rowHeight, l.right, m_y + 2 * m_rowHeight + 2);
+        band->color = kBandColor;
+        band->layer = m_doc.m_layer;
+        int x = l.left;
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            const int w = m_widths[c];
+            AddBlackText(m_doc, m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
+                         m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
+            x += w;
+        }
+        m_y += 3 * m_rowHeight;
+    }
+
+    /// Line \p line: a row, the blank line before the totals or the totals.
+    void DrawLine(int line)
+    {
+        const bool blank = line == m_rows;
+        if (line < m_rows - 1)
+            AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
+        else if (blank)
+            AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
+        if (blank)
+            return;
+        int x = m_layout.left;
+        for (int c = 0; c < m_columns; ++c) {
+            const int w = m_widths[size_t(c)];
+            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
+            const UINT align = m_aligns[size_t(c)];
+            CRect box(x, m_y, x + w, m_y + m_rowHeight);
+            if (align == DT_LEFT)
+                box.left += m_padding;
+            else if (align == DT_RIGHT)
+                box.right -= m_padding;
+            if (!cell.text.IsEmpty()) {
+                m_doc.m_textColor = cell.color;
+                m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
+            }
+            x += w;
+        }
+    }
+
+    /// The list's note under the table, wrapped to the layout width; on a
+    /// new page when it does not fit below the table.
+    void DrawNote()
+    {
+        const CString& note = m_list.m_printNote;
+        if (note.IsEmpty())
+            return;
+        CPrintWidths measure(m_size);
+        int lines = 1;   // one to spare for word wrapping
+        for (int start = 0;;) {
+            const int end = note.Find('\n', start);
+            const CString part = note.Mid(start, end < 0 ? note.GetLength() - start : end - start);
+            lines += measure.Exact(part, FALSE) / std::max<int>(m_layout.Width(), 1) + 1;
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        const int height = lines * m_lineHeight;
+        StartLine(false, m_rowHeight / 2 + height);
+        const int top = m_y + m_rowHeight / 2;
+        AddBlackText(m_doc, note, CRect(m_layout.left, top, m_layout.right, top + height),
+                     DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
+    }
+
+    const CNewListCtrl6& m_list;
+    CDruckDokument& m_doc;
+    const CString m_title;
+    const int m_columns;
+    CString m_header;
+    CRect m_layout;
+    std::vector<CString> m_titles;
+    std::vector<UINT> m_aligns;
+    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
+    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
+    bool m_withTotals = false;
+    int m_rows = 0;
+    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+    int m_size = 12;            ///< points
+    int m_padding = 0;          ///< c: the width of "0", kept free on both sides of a column
+    std::vector<int> m_widths;
+    int m_lineHeight = 0;       ///< P
+    int m_rowHeight = 0;        ///< R
+    int m_headerHeight = 0;     ///< H
+    int m_titleHeight = 0;
+    int m_pages = 1;            ///< the estimated count
+    int m_page = 1;
+    int m_y = 0;
+    std::vector<std::pair<CDruckItem*, int>> m_pageNumbers;
+};
+
 }  // namespace
 
 // ---- text and CSV files -----------------------------------------------------------------
@@ -248,203 +518,8 @@ CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CSt
 bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape,
                               int left, int top, int right, int bottom) const
 {
-    const int rows = m_store.GetRowCount();
-    const int columns = m_columnCount;
-    if (rows <= 0 || columns <= 0)
+    if (m_store.GetRowCount() <= 0 || m_columnCount <= 0)
         return false;
-
-    // Page and layout rectangle. Margins that leave less than 2 cm are not
-    // used: the table then fills the page.
-    doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
-    doc.m_textFit = 1;
-    doc.m_fontFace = "Arial";
-    CRect layout = doc.m_pageBox;
-    if (left || top || right || bottom) {
-        layout = CRect(layout.left + left * 10, layout.top + top * 10, layout.right - right * 10,
-                       layout.bottom - bottom * 10);
-        if (layout.Width() < 200 || layout.Height() < 200)
-            layout = doc.m_pageBox;
-    }
-
-    // The printed texts: titles, cells by column, the totals bar.
-    std::vector<CString> titles(static_cast<size_t>(columns));
-    std::vector<UINT> aligns(static_cast<size_t>(columns));
-    std::vector<std::vector<CString>> cells(static_cast<size_t>(columns));
-    std::vector<PrintCell> totals;
-    for (int c = 0; c < columns; ++c) {
-        titles[size_t(c)] = GetColumnTitle(c);
-        LVCOLUMN col;
-        col.mask = LVCF_FMT;
-        col.fmt = LVCFMT_LEFT;
-        CListCtrl::GetColumn(c, &col);
-        aligns[size_t(c)] = AlignmentOf(col.fmt);
-        cells[size_t(c)].reserve(size_t(rows));
-        for (int r = 0; r < rows; ++r)
-            cells[size_t(c)].push_back(MakePrintCell(m_store.GetText(r, c), m_colorPrefixes).text);
-        if (m_pColumnWnd)
-            totals.push_back(MakePrintCell(ColumnBarGetText(m_pColumnWnd, c), m_colorPrefixes));
-    }
-
-    // Font size and column widths: from 12 pt (or the larger minimum) down
-    // to the minimum while the table is wider than the page.
-    const int minimum = std::clamp(GetDruckSchriftgroesse(), 4, 72);
-    int size = std::max(12, minimum);
-    int c = 0;
-    std::vector<int> widths(static_cast<size_t>(columns));
-    int64_t sum = 0;
-    int available = 0;
-    for (;;) {
-        CPrintWidths measure(size);
-        c = MeasureText("Arial", size, FALSE, "0").cx;
-        available = layout.Width() - c;
-        sum = 0;
-        for (int col = 0; col < columns; ++col) {
-            int w = std::max(measure.Exact(titles[size_t(col)], TRUE), measure.Widest(cells[size_t(col)]));
-            if (!totals.empty())
-                w = std::max(w, measure.Exact(totals[size_t(col)].text, totals[size_t(col)].bold));
-            widths[size_t(col)] = w + 2 * c;
-            sum += widths[size_t(col)];
-        }
-        if (sum <= available || size <= minimum)
-            break;
-        --size;
-    }
-    if (sum > available && giveWayColumn >= 0 && giveWayColumn < columns) {
-        const int excess = int(sum - available);
-        int& w = widths[size_t(giveWayColumn)];
-        w = w > excess ? w - excess : MeasureText("Arial", size, FALSE, titles[size_t(giveWayColumn)]).cx;
-        sum = 0;
-        for (int w2 : widths)
-            sum += w2;
-    }
-    if (sum > available && sum > 0) {
-        for (int& w : widths)
-            w = int(int64_t(w) * std::max(available, 0) / sum);
-    }
-
-    // Vertical measures.
-    const int lineHeight = BlockHeight("0", size);
-    const int gap = lineHeight / 8;
-    int rowHeight = lineHeight * 3 / 2;
-    const int compactHeight = lineHeight * 5 / 4;
-    const CString header = GetPrintHeaderText();
-    const int headerHeight = header.IsEmpty() ? 0 : BlockHeight(header, 12);
-    const int titleHeight = BlockHeight(title, kTitleSize);
-    const int titleBlock = titleHeight + headerHeight * 3 / 2;
-
-    // Page count at the normal and at the compact row height; when the
-    // compact rows need fewer pages, the rows share out those pages' room.
-    const bool withTotals = m_pColumnWnd != nullptr;
-    const int lines = rows + (withTotals ? 2 : 0);
-    const int fixed = titleBlock + 3 * rowHeight + gap;
-    const int roomNormal = layout.bottom - fixed - layout.top;
-    const int roomCompact = layout.bottom - 3 * compactHeight - fixed - titleBlock - layout.top;
-    const int64_t needNormal = int64_t(rowHeight) * rows + (withTotals ? gap + 2 * rowHeight : 0);
-    const int64_t needCompact = int64_t(compactHeight) * rows + (withTotals ? gap + 2 * compactHeight : 0);
-    int pages = roomNormal < 1 ? 1 : int(needNormal / roomNormal + 1);
-    const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
-    if (compactPages < pages) {
-        pages = compactPages;
-        rowHeight = std::min(int(compactHeight + (int64_t(compactPages) * roomCompact - needCompact) / (lines + 3)),
-                             lineHeight * 3 / 2);
-    }
-
-    doc.m_drawColor = GetDruckLinienfarbe();
-    doc.m_penWidth = 4;
-
-    int y = layout.top;
-    int page = 1;
-    std::vector<std::pair<CDruckItem*, int>> pageNumbers;
-    auto drawHeader = [&] {
-        y = layout.top;
-        AddBlackText(doc, header, layout, DT_NOPREFIX, kHeaderSize, FALSE);
-        AddRule(doc, layout.left, layout.top + headerHeight, layout.right, doc.m_drawColor);
-        const int titleTop = layout.top + headerHeight + headerHeight / 2;
-        AddBlackText(doc, title, CRect(layout.left, titleTop, layout.right, titleTop + titleHeight), DT_NOPREFIX,
-                     kTitleSize, TRUE);
-        y = titleTop + titleHeight;
-        // The page number stands beside the title's last line.
-        const CRect numberBox(layout.left, std::max<int>(layout.top, y - 2 - lineHeight), layout.right, y - 2);
-        if (CDruckItem* number = AddBlackText(doc, PageText(page, pages), numberBox,
-                                              DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX, size, FALSE))
-            pageNumbers.emplace_back(number, page);
-        CDruckItem* band = doc.NewItem();
-        band->kind = CDruckItem::kFilledRect;
-        band->rect = CRect(layout.left, y + rowHeight, layout.right, y + 2 * rowHeight + 2);
-        band->color = kBandColor;
-        band->layer = doc.m_layer;
-        int x = layout.left;
-        for (int col = 0; col < columns; ++col) {
-            const int w = widths[size_t(col)];
-            AddBlackText(doc, titles[size_t(col)], CRect(x + c, band->rect.top, x + w - c, band->rect.bottom),
-                         aligns[size_t(col)] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, size, TRUE);
-            x += w;
-        }
-        y += 3 * rowHeight;
-    };
-    auto startLine = [&](bool first, int height) {
-        if (first) {
-            drawHeader();
-        } else if (y + height >= layout.bottom) {
-            ++page;
-            doc.NewItem()->kind = CDruckItem::kPageBreak;
-            drawHeader();
-        }
-    };
-
-    for (int line = 0; line < lines; ++line) {
-        startLine(line == 0, rowHeight);
-        const bool blank = line == rows;
-        if (line < rows - 1)
-            AddRule(doc, layout.left, y + rowHeight, layout.right, doc.m_drawColor);
-        else if (blank)
-            AddRule(doc, layout.left, y + rowHeight, layout.right, AddToColor(doc.m_drawColor, -0x50));
-        if (!blank) {
-            int x = layout.left;
-            for (int col = 0; col < columns; ++col) {
-                const int w = widths[size_t(col)];
-                const PrintCell cell = line < rows ? MakePrintCell(m_store.GetText(line, col), m_colorPrefixes)
-                                                   : totals[size_t(col)];
-                const UINT align = aligns[size_t(col)];
-                CRect box(x, y, x + w, y + rowHeight);
-                if (align == DT_LEFT)
-                    box.left += c;
-                else if (align == DT_RIGHT)
-                    box.right -= c;
-                if (!cell.text.IsEmpty()) {
-                    doc.m_textColor = cell.color;
-                    doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, size, cell.bold);
-                }
-                x += w;
-            }
-        }
-        y += rowHeight;
-    }
-
-    // The note under the table, wrapped to the layout width; on a new page
-    // when it does not fit below the table.
-    if (!m_printNote.IsEmpty()) {
-        CPrintWidths measure(size);
-        int noteLines = 1;
-        int start = 0;
-        const CString note = m_printNote;
-        for (;;) {
-            const int end = note.Find('\n', start);
-            const CString part = note.Mid(start, end < 0 ? note.GetLength() - start : end - start);
-            noteLines += std::max(1, measure.Exact(part, FALSE) / std::max<int>(layout.Width(), 1) + 1);
-            if (end < 0)
-                break;
-            start = end + 1;
-        }
-        const int noteHeight = noteLines * lineHeight;
-        startLine(false, rowHeight / 2 + noteHeight);
-        const int noteTop = y + rowHeight / 2;
-        AddBlackText(doc, note, CRect(layout.left, noteTop, layout.right, noteTop + noteHeight),
-                     DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, size, FALSE);
-    }
-
-    // The count above was an estimate; every page names the real count.
-    for (const auto& [item, number] : pageNumbers)
-        item->text = PageText(number, page);
+    CListPrinter(*this, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
     return true;
 }
