@@ -8,6 +8,7 @@
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
+#include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Stammdaten.h"
@@ -372,26 +373,27 @@ TEST_F(ListExport, PrintedTableFollowsThePrintOptions)
         int lineIndex;        // option 24
         const char* header;   // option 44
         int rows;             // 0: the four sample rows with mark-up
-        bool longText;        // a text wider than the page
+        int longColumn;       // column with a text wider than the page (3 gives way); -1 none
         int wantSize;
         int wantPages;        // 0: more than one
         COLORREF wantRule;
     };
     const Case kCases[] = {
-        {8, 7, "Muster GmbH", 0, false, 12, 1, 0xE6E6E6},   // index 7: the light grey
-        {8, 2, "", 60, true, 8, 1, 0x000000},               // two pages at normal rows, one at compact rows
-        {14, 1, "", 0, true, 14, 1, 0x7F7F7F},              // minimum 14 pt: widths scaled, not the size
-        {8, 3, "Muster GmbH\nHauptstr. 1", 150, false, 12, 0, 0xE6B464},   // several pages
+        {8, 7, "Muster GmbH", 0, -1, 12, 1, 0xE6E6E6},   // index 7: the light grey
+        {8, 2, "", 60, 1, 8, 1, 0x000000},               // two pages at normal rows, one at compact rows
+        {14, 1, "", 0, 1, 14, 1, 0x7F7F7F},              // minimum 14 pt: widths scaled, not the size
+        {8, 0, "", 0, 3, 8, 1, 0xE6E6E6},                // the give-way column alone narrows
+        {8, 3, "Muster GmbH\nHauptstr. 1", 150, -1, 12, 0, 0xE6B464},   // several pages
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.rows);
         SetPrintOptions(c.minimumSize, c.lineIndex, c.header);
         if (c.rows == 0) {
             FillCells();
-            if (c.longText)
-                list->m_store.SetText(1, 1, CString('W', 400));
+            if (c.longColumn >= 0)
+                list->m_store.SetText(1, c.longColumn, CString('W', 400));
         } else {
-            FillMany(c.rows, c.longText);
+            FillMany(c.rows, c.longColumn == 1);
         }
         bar->m_texts[0] = "<b>Summe:";
         bar->m_texts[2] = "<b>1.196,49";
@@ -462,7 +464,12 @@ TEST_F(ListExport, PrintedTableFollowsThePrintOptions)
         const CDruckItem* note = FindText(doc, list->m_printNote);
         ASSERT_NE(note, nullptr);
         EXPECT_GT(note->rect.top, sum->rect.bottom - 1);
-        if (c.rows == 0 && !c.longText) {
+        if (c.longColumn == 3) {   // the other columns keep their widths
+            EXPECT_GE(date->rect.Width(), MeasureText("Arial", 8, TRUE, "01.05.2024").cx);
+            EXPECT_GE(FindText(doc, "B\xFCrobedarf; Papier")->rect.Width(),
+                      MeasureText("Arial", 8, TRUE, "B\xFCrobedarf; Papier").cx);
+        }
+        if (c.rows == 0 && c.longColumn < 0) {
             EXPECT_EQ(FindText(doc, "-12,50")->color, COLORREF(0x0000A4));
             EXPECT_EQ(FindText(doc, "1.200,00")->color, COLORREF(0x209000));
             EXPECT_EQ(FindText(doc, "0,00")->color, COLORREF(0x6E6E6E));
