@@ -14,6 +14,9 @@
 // 6..15 light grey), a row image in column 0 and a second image in the
 // image column. The totals bar under the list (m_pColumnWnd) follows the
 // column widths and the horizontal scroll.
+//
+// The list writes what it shows as a text or CSV file and lays itself out as
+// a table into a print document (NewListCtrl6Export.cpp).
 #include <vector>
 
 #include "controls/ListMessages.h"
@@ -25,6 +28,7 @@
 #include "platform/ListView.h"
 
 class CColumnWnd;
+class CDruckDokument;
 
 class CNewListCtrl6 : public CListCtrl
 {
@@ -133,6 +137,37 @@ public:
     /// Stores the widths the user changed and the sort column. False when
     /// the widths were not changed (then only the sort column is written).
     bool SaveLayout(int listNumber);
+
+    // ---- export and printing ----
+    /// Printed under the table (e.g. that the cash bookings are locked day
+    /// by day); "" for none.
+    CString m_printNote;
+    /// Writes the column titles and then every row in display order, the
+    /// plain cell texts joined by \p separator; a separator or a line break
+    /// inside a text becomes a blank. Windows-1252, lines ending in CR LF;
+    /// the file is created or emptied. False when it cannot be created or
+    /// written.
+    bool ExportText(const CString& path, const CString& separator) const;
+    /// The same lines as CSV: every title and cell in double quotes, a quote
+    /// inside a text doubled, a line break kept inside the quotes.
+    bool ExportCsv(const CString& path, const CString& separator) const;
+    /// The pages' export command: asks for the file (ChooseCsvSaveFile with
+    /// \p proposedName and \p startFolder) and writes it with the separator
+    /// of "Trennzeichen": as text when \p textByName and the chosen name ends
+    /// in ".txt" (any case), else as CSV. A file that cannot be written is
+    /// reported with the file error box. The path written; "" when the user
+    /// cancelled or writing failed.
+    CString ExportToChosenFile(const CString& proposedName, const CString& startFolder, bool textByName) const;
+    /// Lays the list out as a table into \p doc: A4 (landscape with
+    /// \p landscape) within the margins in millimetres, the print header of
+    /// the open file and \p title on every page, the column titles in a grey
+    /// band, the rows in display order without mark-up, then the totals bar's
+    /// texts and the print note. The font starts at 12 pt (or the file's
+    /// minimum print size) and shrinks to that minimum while the columns are
+    /// too wide; then \p giveWayColumn (-1 none) narrows, then all columns.
+    /// False, with \p doc untouched, for a list without rows.
+    bool PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape, int left, int top,
+                   int right, int bottom) const;
 
     // ---- images ----
     void ComputeRowHeight();

@@ -252,3 +252,8 @@ int CStammdaten::GetForgetMonth()
 {
     return ReadGlobalInt("ForgetMonth", 0);
 }
+
+int CStammdaten::GetTrennzeichen()
+{
+    return ReadGlobalInt("Trennzeichen", 0);
+}

@@ -92,4 +92,7 @@ public:
     /// Months after which an unused recognition rule is forgotten
     /// ("ForgetMonth"); 0, forgetting off, when missing or empty.
     int GetForgetMonth();
+    /// Shared "Trennzeichen": 1 makes ";" the separator of text and CSV
+    /// exports, any other value (0 when missing) a tab.
+    int GetTrennzeichen();
 };

@@ -8,7 +8,9 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
+#include "platform/FileDialog.h"
 
 namespace {
 
@@ -19,6 +21,25 @@ CString& QuittungCache()
 }
 
 }  // namespace
+
+CString ChooseCsvSaveFile(const CString& proposedName, const CString& startFolder)
+{
+    CString csvFiles, allFiles;
+    LoadStringTranslated(csvFiles, 152);
+    LoadStringTranslated(allFiles, 29081);
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Save;
+    request.filter.Format("%s|*.csv;*.txt|%s (*.*)|*.*||", csvFiles.GetString(), allFiles.GetString());
+    request.folder = startFolder.IsEmpty() ? GetDataFile("") : startFolder;
+    request.proposedName = proposedName;
+    request.defaultExt = "csv";
+    return RunFileDialog(nullptr, request);
+}
+
+CString GetCsvSeparator()
+{
+    return CStammdaten().GetTrennzeichen() == 1 ? ";" : "\t";
+}
 
 const CString& GetQuittungFolder()
 {

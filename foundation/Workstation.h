@@ -1,10 +1,20 @@
 #pragma once
-// Small services beside the workstation settings: the receipt-pad program's
-// folder, the copied bookings, text shortening, booking mark colours and the
-// colour scheme chosen in settings.ini.
+// Small services beside the workstation settings: the save dialog of text
+// and CSV exports, the receipt-pad program's folder, the copied bookings,
+// text shortening, booking mark colours and the colour scheme chosen in
+// settings.ini.
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+/// The save dialog of text and CSV exports ("Text- und CSV-Dateien",
+/// "Alle Dateien"), proposing \p proposedName in \p startFolder (the data
+/// folder when empty); a typed name without extension gets ".csv". The
+/// chosen path, "" when cancelled.
+CString ChooseCsvSaveFile(const CString& proposedName, const CString& startFolder);
+/// The field separator of text and CSV exports: ";" when "Trennzeichen" is
+/// 1, else a tab.
+CString GetCsvSeparator();
 
 /// The receipt-pad program's folder with a trailing separator: the folder
 /// chosen by hand ("QuittungManuell", "QuittungPath"), else the registry

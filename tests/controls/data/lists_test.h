@@ -13,3 +13,6 @@
 #define IDD_LIST_DIALOG     31130
 #define IDC_LIST_GROUPED    31131
 #define IDC_LIST_SUMS       31132
+#define IDR_LIST_EXPORT     31140
+#define ID_LIST_CSV         32851
+#define ID_LIST_PRINT       32777

@@ -1,0 +1,525 @@
+// CNewListCtrl6: the list written as a text or CSV file and laid out as a
+// table into a print document. Both take the columns and the rows exactly
+// as the list shows them, without the cells' mark-up.
+#include "controls/NewListCtrl6.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "controls/ListColumnBar.h"
+#include "evaluations/DruckDokument.h"
+#include "documents/PdfWriter.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Translate.h"
+#include "foundation/UiUtil.h"
+#include "foundation/UniStdioFile.h"
+#include "foundation/Workstation.h"
+#include "store/DataFile.h"
+
+namespace {
+
+// ---- files ------------------------------------------------------------------------
+
+/// A field of the text export: the separator and line breaks become blanks,
+/// so that every row stays one line with its columns.
+CString TextField(CString text, const CString& separator)
+{
+    if (!separator.IsEmpty())
+        text.Replace(separator, " ");
+    text.Replace("\r\n", " ");
+    text.Replace('\r', ' ');
+    text.Replace('\n', ' ');
+    return text;
+}
+
+/// A field of the CSV export: in quotes, an inner quote doubled; a line
+/// break stays inside the quotes (written as CR LF).
+CString CsvField(CString text)
+{
+    text.Replace("\r\n", "\n");
+    text.Replace('\r', '\n');
+    text.Replace("\"", "\"\"");
+    return "\"" + text + "\"";
+}
+
+/// Writes the title line and one line per row, each field made by \p field.
+template <typename Field>
+bool WriteLines(const CNewListCtrl6& list, const CString& path, const CString& separator, Field field)
+{
+    CUniStdioFile file;
+    file.m_writeMode = CUniStdioFile::writeAnsi;
+    if (!file.Open(path, CUniStdioFile::modeCreate | CUniStdioFile::modeWrite | CUniStdioFile::typeText))
+        return false;
+    const int columns = list.GetColumnCount();
+    CString line;
+    for (int c = 0; c < columns; ++c) {
+        if (c > 0)
+            line += separator;
+        line += field(list.GetColumnTitle(c));
+    }
+    file.WriteString(line + "\n");
+    for (int r = 0; r < list.m_store.GetRowCount() && !file.HasError(); ++r) {
+        line.Empty();
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += separator;
+            line += field(list.GetPlainText(r, c));
+        }
+        file.WriteString(line + "\n");
+    }
+    const bool written = !file.HasError();
+    return file.Close() && written;
+}
+
+// ---- printing ----------------------------------------------------------------------
+
+constexpr COLORREF kBandColor = 0xE6E6E6;
+constexpr int kTitleSize = 14;
+constexpr int kHeaderSize = 10;
+
+/// A cell as it is printed.
+struct PrintCell {
+    CString text;
+    COLORREF color = 0;
+    BOOL bold = FALSE;
+};
+
+/// The text without "<b>", "<red>", "<gray>" and "<green>", line breaks
+/// and tabs as blanks; with colour prefixes the first of the colours found
+/// chooses the text colour and a "<b>" anywhere the bold weight.
+PrintCell MakePrintCell(CString text, bool prefixes)
+{
+    static const struct {
+        const char* tag;
+        COLORREF color;
+    } kColors[] = {{"<red>", 0x0000A4}, {"<gray>", 0x6E6E6E}, {"<green>", 0x209000}};
+    PrintCell cell;
+    if (prefixes) {
+        for (const auto& k : kColors) {
+            if (text.Find(k.tag) >= 0) {
+                cell.color = k.color;
+                break;
+            }
+        }
+        cell.bold = text.Find("<b>") >= 0;
+    }
+    for (const char* tag : {"<b>", "<red>", "<gray>", "<green>"})
+        text.Replace(tag, "");
+    // A cell prints on one line.
+    text.Replace("\r\n", " ");
+    for (char ch : {'\r', '\n', '\t'})
+        text.Replace(ch, ' ');
+    cell.text = text;
+    return cell;
+}
+
+UINT AlignmentOf(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return DT_RIGHT;
+    case LVCFMT_CENTER: return DT_CENTER;
+    default: return DT_LEFT;
+    }
+}
+
+/// Text widths in 0.1 mm at one size of the print face. A list may have
+/// tens of thousands of cells: each column is first judged by a table of
+/// character widths, and only its widest candidates are measured exactly.
+class CPrintWidths {
+public:
+    explicit CPrintWidths(int size) : m_size(size) { m_chars.fill(-1.0); }
+
+    int Exact(const CString& text, BOOL bold)
+    {
+        if (text.IsEmpty())
+            return 0;
+        auto& cache = m_exact[bold ? 1 : 0];
+        const auto found = cache.find(text.str());
+        if (found != cache.end())
+            return found->second;
+        const int width = MeasureText("Arial", m_size, bold, text).cx;
+        cache.emplace(text.str(), width);
+        return width;
+    }
+
+    /// The widest of \p texts measured bold. The estimates are close to
+    /// the measured widths (kerning aside): the widest text is among the
+    /// first few by estimate, or all of those are as good as equal.
+    int Widest(const std::vector<CString>& texts)
+    {
+        std::vector<std::pair<double, size_t>> order;
+        order.reserve(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            order.emplace_back(Estimate(texts[i]), i);
+        const size_t candidates = std::min<size_t>(order.size(), 16);
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        int widest = 0;
+        for (size_t i = 0; i < candidates; ++i)
+            widest = std::max(widest, Exact(texts[order[i].second], TRUE));
+        return widest;
+    }
+
+private:
+    /// Bold width from single character widths (kerning ignored).
+    double Estimate(const CString& text)
+    {
+        double width = 0;
+        for (char ch : text.view()) {
+            const auto byte = static_cast<unsigned char>(ch);
+            if (m_chars[byte] < 0)
+                m_chars[byte] = MeasureText("Arial", m_size, TRUE, CString(ch, 10)).cx / 10.0;
+            width += m_chars[byte];
+        }
+        return width;
+    }
+
+    int m_size;
+    std::array<double, 256> m_chars;
+    std::unordered_map<std::string, int> m_exact[2];
+};
+
+void AddRule(CDruckDokument& doc, int left, int y, int right, COLORREF color)
+{
+    CDruckItem* item = doc.NewItem();
+    item->kind = CDruckItem::kLine;
+    item->rect = CRect(left, y, right, y);
+    item->color = color;
+    item->penWidth = doc.m_penWidth;
+    item->penStyle = doc.m_penStyle;
+    item->layer = doc.m_layer;
+}
+
+/// Adds \p text in black; the new item, null for an empty text.
+CDruckItem* AddBlackText(CDruckDokument& doc, const CString& text, const CRect& box, UINT format, int size, BOOL bold)
+{
+    doc.m_textColor = 0;
+    const size_t before = doc.m_items.size();
+    doc.AddText(text, &box, format, size, bold);
+    return doc.m_items.size() > before ? doc.m_items.back().get() : nullptr;
+}
+
+/// The block height of \p text at \p size (its lines times the line height).
+int BlockHeight(const CString& text, int size)
+{
+    RECT r{0, 0, 0, 0};
+    return FitRectToText(text, r, size);
+}
+
+CString PageText(int page, int pages)
+{
+    CString text;
+    FormatStringId(text, 29000, page, pages);
+    return text;
+}
+
+/// One layout of a record list on a print document: the measures first,
+/// then the pages line by line. Coordinates in 0.1 mm.
+class CListPrinter {
+public:
+    CListPrinter(const CNewListCtrl6& list, CDruckDokument& doc, const CString& title)
+        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    {
+    }
+
+    void Print(int giveWayColumn, bool landscape, int left, int top, int right, int bottom)
+    {
+        SetPage(landscape, left, top, right, bottom);
+        CollectTexts();
+        ChooseSizeAndWidths(giveWayColumn);
+        ChooseRowHeight();
+        m_doc.m_drawColor = GetDruckLinienfarbe();
+        m_doc.m_penWidth = 4;
+        for (int line = 0; line < m_lines; ++line) {
+            StartLine(line == 0, m_rowHeight);
+            DrawLine(line);
+            m_y += m_rowHeight;
+        }
+        DrawNote();
+        // The count above was an estimate; every page names the real count.
+        for (const auto& [item, number] : m_pageNumbers)
+            item->text = PageText(number, m_page);
+    }
+
+private:
+    /// The page box and the layout rectangle. Margins that leave less than
+    /// 2 cm are not used: the table then fills the page.
+    void SetPage(bool landscape, int left, int top, int right, int bottom)
+    {
+        m_doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
+        m_doc.m_textFit = 1;
+        m_doc.m_fontFace = "Arial";
+        m_layout = m_doc.m_pageBox;
+        if (!left && !top && !right && !bottom)
+            return;
+        m_layout = CRect(m_layout.left + left * 10, m_layout.top + top * 10, m_layout.right - right * 10,
+                         m_layout.bottom - bottom * 10);
+        if (m_layout.Width() < 200 || m_layout.Height() < 200)
+            m_layout = m_doc.m_pageBox;
+    }
+
+    /// The printed texts: titles, cells by column, the totals bar.
+    void CollectTexts()
+    {
+        const int rows = m_list.m_store.GetRowCount();
+        m_rows = rows;
+        m_withTotals = m_list.m_pColumnWnd != nullptr;
+        m_lines = rows + (m_withTotals ? 2 : 0);
+        for (int c = 0; c < m_columns; ++c) {
+            m_titles.push_back(m_list.GetColumnTitle(c));
+            LVCOLUMN col;
+            col.mask = LVCF_FMT;
+            col.fmt = LVCFMT_LEFT;
+            m_list.GetColumn(c, &col);
+            m_aligns.push_back(AlignmentOf(col.fmt));
+            std::vector<CString> texts;
+            texts.reserve(size_t(rows));
+            for (int r = 0; r < rows; ++r)
+                texts.push_back(Cell(r, c).text);
+            m_cells.push_back(std::move(texts));
+            if (m_withTotals)
+                m_totals.push_back(MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, c), m_list.m_colorPrefixes));
+        }
+        m_header = GetPrintHeaderText();
+    }
+
+    PrintCell Cell(int row, int column) const
+    {
+        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+    }
+
+    /// From 12 pt (or the larger minimum) down to the minimum while the
+    /// table is wider than the page; then the give-way column narrows, then
+    /// every column.
+    void ChooseSizeAndWidths(int giveWayColumn)
+    {
+        const int minimum = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        m_size = std::max(12, minimum);
+        while (!MeasureColumns() && m_size > minimum)
+            --m_size;
+        const int available = m_layout.Width() - m_padding;
+        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_columns) {
+            const int excess = int(Sum() - available);
+            int& w = m_widths[size_t(giveWayColumn)];
+            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_titles[size_t(giveWayColumn)]).cx;
+        }
+        const int64_t sum = Sum();
+        if (sum > available && sum > 0)
+            for (int& w : m_widths)
+                w = int(int64_t(w) * std::max(available, 0) / sum);
+    }
+
+    /// Widths at the current size; false when the table is too wide.
+    bool MeasureColumns()
+    {
+        CPrintWidths measure(m_size);
+        m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
+        m_widths.assign(size_t(m_columns), 0);
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            int w = std::max(measure.Exact(m_titles[c], TRUE), measure.Widest(m_cells[c]));
+            if (m_withTotals)
+                w = std::max(w, measure.Exact(m_totals[c].text, m_totals[c].bold));
+            m_widths[c] = w + 2 * m_padding;
+        }
+        return Sum() <= m_layout.Width() - m_padding;
+    }
+
+    int64_t Sum() const
+    {
+        int64_t sum = 0;
+        for (int w : m_widths)
+            sum += w;
+        return sum;
+    }
+
+    /// Row height and page count: when compact rows need fewer pages than
+    /// normal ones, the rows share out the room of those pages.
+    void ChooseRowHeight()
+    {
+        m_lineHeight = BlockHeight("0", m_size);
+        const int gap = m_lineHeight / 8;
+        m_rowHeight = m_lineHeight * 3 / 2;
+        const int compact = m_lineHeight * 5 / 4;
+        m_headerHeight = m_header.IsEmpty() ? 0 : BlockHeight(m_header, 12);
+        m_titleHeight = BlockHeight(m_title, kTitleSize);
+        const int titleBlock = m_titleHeight + m_headerHeight * 3 / 2;
+
+        const int fixed = titleBlock + 3 * m_rowHeight + gap;
+        const int room = m_layout.bottom - fixed - m_layout.top;
+        const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
+        const int64_t need = int64_t(m_rowHeight) * m_rows + (m_withTotals ? gap + 2 * m_rowHeight : 0);
+        const int64_t needCompact = int64_t(compact) * m_rows + (m_withTotals ? gap + 2 * compact : 0);
+        m_pages = room < 1 ? 1 : int(need / room + 1);
+        const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
+        if (compactPages >= m_pages)
+            return;
+        m_pages = compactPages;
+        const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
+        m_rowHeight = std::min(int(compact + spare / (m_lines + 3)), m_lineHeight * 3 / 2);
+    }
+
+    /// Before a line of \p height: the header on the first page, a new page
+    /// when the line does not fit.
+    void StartLine(bool first, int height)
+    {
+        if (first) {
+            DrawHeader();
+        } else if (m_y + height >= m_layout.bottom) {
+            ++m_page;
+            m_doc.NewItem()->kind = CDruckItem::kPageBreak;
+            DrawHeader();
+        }
+    }
+
+    /// Print header, rule, title, page number and the band of column titles.
+    void DrawHeader()
+    {
+        const CRect& l = m_layout;
+        AddBlackText(m_doc, m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
+        AddRule(m_doc, l.left, l.top + m_headerHeight, l.right, m_doc.m_drawColor);
+        const int titleTop = l.top + m_headerHeight + m_headerHeight / 2;
+        AddBlackText(m_doc, m_title, CRect(l.left, titleTop, l.right, titleTop + m_titleHeight), DT_NOPREFIX,
+                     kTitleSize, TRUE);
+        m_y = titleTop + m_titleHeight;
+        // The page number stands beside the title's last line.
+        const CRect numberBox(l.left, std::max<int>(l.top, m_y - 2 - m_lineHeight), l.right, m_y - 2);
+        if (CDruckItem* number = AddBlackText(m_doc, PageText(m_page, m_pages), numberBox,
+                                              DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX, m_size, FALSE))
+            m_pageNumbers.emplace_back(number, m_page);
+        CDruckItem* band = m_doc.NewItem();
+        band->kind = CDruckItem::kFilledRect;
+        band->rect = CRect(l.left, m_y + m_rowHeight, l.right, m_y + 2 * m_rowHeight + 2);
+        band->color = kBandColor;
+        band->layer = m_doc.m_layer;
+        int x = l.left;
+        for (size_t c = 0; c < size_t(m_columns); ++c) {
+            const int w = m_widths[c];
+            AddBlackText(m_doc, m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
+                         m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
+            x += w;
+        }
+        m_y += 3 * m_rowHeight;
+    }
+
+    /// Line \p line: a row, the blank line before the totals or the totals.
+    void DrawLine(int line)
+    {
+        const bool blank = line == m_rows;
+        if (line < m_rows - 1)
+            AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
+        else if (blank)
+            AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
+        if (blank)
+            return;
+        int x = m_layout.left;
+        for (int c = 0; c < m_columns; ++c) {
+            const int w = m_widths[size_t(c)];
+            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
+            const UINT align = m_aligns[size_t(c)];
+            CRect box(x, m_y, x + w, m_y + m_rowHeight);
+            if (align == DT_LEFT)
+                box.left += m_padding;
+            else if (align == DT_RIGHT)
+                box.right -= m_padding;
+            if (!cell.text.IsEmpty()) {
+                m_doc.m_textColor = cell.color;
+                m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
+            }
+            x += w;
+        }
+    }
+
+    /// The list's note under the table, wrapped to the layout width; on a
+    /// new page when it does not fit below the table.
+    void DrawNote()
+    {
+        const CString& note = m_list.m_printNote;
+        if (note.IsEmpty())
+            return;
+        CPrintWidths measure(m_size);
+        int lines = 1;   // one to spare for word wrapping
+        for (int start = 0;;) {
+            const int end = note.Find('\n', start);
+            const CString part = note.Mid(start, end < 0 ? note.GetLength() - start : end - start);
+            lines += measure.Exact(part, FALSE) / std::max<int>(m_layout.Width(), 1) + 1;
+            if (end < 0)
+                break;
+            start = end + 1;
+        }
+        const int height = lines * m_lineHeight;
+        StartLine(false, m_rowHeight / 2 + height);
+        const int top = m_y + m_rowHeight / 2;
+        AddBlackText(m_doc, note, CRect(m_layout.left, top, m_layout.right, top + height),
+                     DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
+    }
+
+    const CNewListCtrl6& m_list;
+    CDruckDokument& m_doc;
+    const CString m_title;
+    const int m_columns;
+    CString m_header;
+    CRect m_layout;
+    std::vector<CString> m_titles;
+    std::vector<UINT> m_aligns;
+    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
+    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
+    bool m_withTotals = false;
+    int m_rows = 0;
+    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+    int m_size = 12;            ///< points
+    int m_padding = 0;          ///< c: the width of "0", kept free on both sides of a column
+    std::vector<int> m_widths;
+    int m_lineHeight = 0;       ///< P
+    int m_rowHeight = 0;        ///< R
+    int m_headerHeight = 0;     ///< H
+    int m_titleHeight = 0;
+    int m_pages = 1;            ///< the estimated count
+    int m_page = 1;
+    int m_y = 0;
+    std::vector<std::pair<CDruckItem*, int>> m_pageNumbers;
+};
+
+}  // namespace
+
+// ---- text and CSV files -----------------------------------------------------------------
+
+bool CNewListCtrl6::ExportText(const CString& path, const CString& separator) const
+{
+    return WriteLines(*this, path, separator, [&](const CString& text) { return TextField(text, separator); });
+}
+
+bool CNewListCtrl6::ExportCsv(const CString& path, const CString& separator) const
+{
+    return WriteLines(*this, path, separator, [](const CString& text) { return CsvField(text); });
+}
+
+CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CString& startFolder,
+                                          bool textByName) const
+{
+    const CString path = ChooseCsvSaveFile(proposedName, startFolder);
+    if (path.IsEmpty())
+        return CString();
+    const CString separator = GetCsvSeparator();
+    const bool asText = textByName && path.GetLength() >= 4 && path.Right(4).CompareNoCase(".txt") == 0;
+    if (!(asText ? ExportText(path, separator) : ExportCsv(path, separator))) {
+        ShowFileErrorBox(path);
+        return CString();
+    }
+    return path;
+}
+
+// ---- printing ----------------------------------------------------------------------------
+
+bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape,
+                              int left, int top, int right, int bottom) const
+{
+    if (m_store.GetRowCount() <= 0 || m_columnCount <= 0)
+        return false;
+    CListPrinter(*this, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
+    return true;
+}
