@@ -23,6 +23,8 @@ std::set<int> g_keysDown;
 class KeyFilter : public QObject
 {
 public:
+    explicit KeyFilter(QObject* parent) : QObject(parent) {}
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type t = e->type();
@@ -164,7 +166,8 @@ void InstallWindowLayer()
     if (g_installed || !QCoreApplication::instance())
         return;
     g_installed = true;
-    QCoreApplication::instance()->installEventFilter(new KeyFilter);
+    // The application owns the filter and deletes it when it ends.
+    QCoreApplication::instance()->installEventFilter(new KeyFilter(QCoreApplication::instance()));
     if (auto* disp = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
         QObject::connect(disp, &QAbstractEventDispatcher::aboutToBlock, QCoreApplication::instance(), &OnAboutToBlock);
 }

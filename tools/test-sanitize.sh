@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/) and runs all tests. Any finding - a memory error, a leak at
+# the end of a test program, undefined behaviour - ends that program with an
+# error, so its test fails. JOBS sets the parallel jobs (default: all cores);
+# further arguments go to ctest (e.g. -R 'AppTest').
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs="${JOBS:-$(nproc)}"
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_BUILD_TESTS=ON -DTV_SANITIZE=ON "${launcher[@]}"
+
+# Also in force while building: the build runs rcc and lists the tests of each
+# test program.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+cmake --build build-asan -j"$jobs"
+cd build-asan
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 600 "$@"
