@@ -3,12 +3,15 @@
 // sorting, joining, splitting, word wrapping, small key-to-value tables
 // and lists of owned objects. Not found is -1, out of range reads 0 or "".
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Arrays.h"
 #include "platform/ClassVector.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+class CWnd;
 
 class CMyStringArray : public CStringArray {
 public:
@@ -17,7 +20,8 @@ public:
     CMyStringArray(const CMyStringArray&) = default;
     CMyStringArray& operator=(const CMyStringArray&) = default;
 
-    /// Ascending, ignoring case (ties by bytes).
+    /// Ascending in byte order (SortIndexStrings: capitals before small
+    /// letters, equal texts reversed).
     void Sort();
 };
 
@@ -27,7 +31,8 @@ public:
 
     /// Index of the first element equal to \p value; -1 when absent.
     int Find(DWORD value) const;
-    /// Order of the elements ascending (unsigned); empty for fewer than two.
+    /// Order of the elements ascending (unsigned, SortIndexUInts: equal
+    /// values reversed); empty for fewer than two.
     std::vector<int> GetSortIndex() const;
     /// Ascending (unsigned).
     void Sort();
@@ -72,7 +77,8 @@ private:
     int m_lastIndex = -1;
 };
 
-/// Reorders a CDWordMap by value, largest first.
+/// Reorders a CDWordMap by value (signed), largest first; equal values keep
+/// their order (the ascending SortIndexInts read backwards).
 void SortParallelArrays(CDWordMap& map);
 
 /// Names with a 32-bit value each (counters by name, names with record ids).
@@ -86,7 +92,8 @@ public:
     CString GetNameOfValue(int32_t value) const;
     void Set(const char* name, int32_t value);
     void Add(const char* name, int32_t value);
-    /// By name with umlauts transliterated, ignoring case.
+    /// By name with umlauts transliterated (Ü as UE), in byte order
+    /// (SortIndexStrings: capitals before small letters).
     void SortByName();
     void RemoveAll() { m_names.RemoveAll(); m_values.RemoveAll(); }
     int GetCount() const { return m_names.GetSize(); }
@@ -154,6 +161,8 @@ int HitTestRects(const CRectList<R>& list, int x, int y)
 using CStringPtrList = ClassVector<CString>;
 int AddStringPtr(CStringPtrList& list, const char* text);
 void DeleteStringPtrs(CStringPtrList& list);
+/// DeleteStringPtrs, then the list itself.
+void DestroyStringPtrArray(std::unique_ptr<CStringPtrList>& list);
 
 struct CIntPair {
     int32_t a = 0;
@@ -186,7 +195,7 @@ bool CopyStringPair(CStringPair& record, const char* first, const char* second);
 struct CChoiceEntry {
     CString name;
     CString text;
-    int32_t value = 0;
+    int32_t value = -1;     ///< symbol index; -1 none
     int32_t recordId = 0;
 };
 
@@ -196,8 +205,18 @@ public:
     int Add(const char* name, int32_t recordId, int32_t value, const char* text);
     /// Index of the first entry with \p recordId; -1 when absent.
     int FindData(int32_t recordId) const;
-    /// By name, ignoring case.
+    /// By name (SortIndexStrings: byte order, capitals first).
     void SortByName();
+    /// Shows the entries as a popup menu at the screen point (x, y) over
+    /// \p parent (null: the main window): a title from string \p titleId
+    /// first when it is not 0, then every entry's name with its value as
+    /// symbol of the design's symbol strip. The entry whose record id is
+    /// \p chosenId is bold. True when an entry was chosen: \p chosenId then
+    /// holds its record id. False for an empty list, on Cancel, or when the
+    /// title or an entry with record id 0 was clicked; \p chosenId stays.
+    /// Built with the controls (controls/ChoiceListPopup.cpp): only programs
+    /// that link them may call it.
+    bool ShowPopup(CWnd* parent, int32_t& chosenId, UINT titleId, int x, int y) const;
 };
 
 /// Bytes with a length inside a larger capacity.
