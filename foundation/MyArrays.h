@@ -214,6 +214,8 @@ public:
     /// \p chosenId is bold. True when an entry was chosen: \p chosenId then
     /// holds its record id. False for an empty list, on Cancel, or when the
     /// title or an entry with record id 0 was clicked; \p chosenId stays.
+    /// The menu's commands are the record ids + 1 (as CPopupCmdList::ChooseItem
+    /// numbers them); a test answers best by name (PushPopupMenuChoice).
     /// Built with the controls (controls/ChoiceListPopup.cpp): only programs
     /// that link them may call it.
     bool ShowPopup(CWnd* parent, int32_t& chosenId, UINT titleId, int x, int y) const;

@@ -26,7 +26,7 @@ struct ModalEvent {
     CWnd* window = nullptr;   ///< the dialog (Dialog), else the owner
     UINT id = 0;              ///< dialog template id
     CString text;             ///< message box text, file dialog title
-    CString caption;
+    CString caption;          ///< dialog caption; file dialog: the proposed name
     UINT type = 0;            ///< MB_* flags
     CWnd* popup = nullptr;    ///< the popup menu's own window (PopupMenu)
     // FileDialog: what the dialog was asked to offer.
