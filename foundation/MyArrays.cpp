@@ -395,7 +395,7 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup)
 
 int AddStringPtr(CStringPtrList& list, const char* text)
 {
-    return list.AddCopy(CString(text));
+    return AddOwnedCopy(list, CString(text));
 }
 
 void DeleteStringPtrs(CStringPtrList& list)
@@ -412,7 +412,7 @@ void DestroyStringPtrArray(std::unique_ptr<CStringPtrList>& list)
 
 int AddIntPair(CIntPairList& list, int32_t a, int32_t b)
 {
-    return list.AddCopy(CIntPair{a, b});
+    return AddOwnedCopy(list, CIntPair{a, b});
 }
 
 void SortPairIndex(const CIntPairList& pairs, CMyDWordArray& index)
@@ -465,7 +465,7 @@ bool CopyStringPair(CStringPair& record, const char* first, const char* second)
 
 int CChoiceList::Add(const char* name, int32_t recordId, int32_t value, const char* text)
 {
-    return AddCopy(CChoiceEntry{CString(name), CString(text), value, recordId});
+    return AddOwnedCopy<CChoiceEntry>(*this, CChoiceEntry{CString(name), CString(text), value, recordId});
 }
 
 int CChoiceList::FindData(int32_t recordId) const

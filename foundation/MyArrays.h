@@ -4,6 +4,7 @@
 // and lists of owned objects. Not found is -1, out of range reads 0 or "".
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/Arrays.h"
@@ -131,6 +132,18 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup);
 
 // --- other lists --------------------------------------------------------
 
+/// Appends an owned copy of \p item; its index, -1 when memory runs out
+/// (the list is then unchanged).
+template <typename T>
+int AddOwnedCopy(ClassVector<T>& list, const T& item)
+{
+    try {
+        return list.AddCopy(item);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
 /// Rectangles (left and top inside, right and bottom outside) with a
 /// default one for a missing entry; the link areas of mark-up texts.
 /// \p R is any rectangle type with left, top, right and bottom.
@@ -138,12 +151,12 @@ template <typename R>
 class CRectList : public ClassVector<R> {};
 
 template <typename R>
-int AddRect(CRectList<R>& list, const R& r) { return list.AddCopy(r); }
+int AddRect(CRectList<R>& list, const R& r) { return AddOwnedCopy<R>(list, r); }
 template <typename R>
 void AppendRects(CRectList<R>& list, const CRectList<R>& other)
 {
     for (int i = 0; i < other.GetSize(); ++i)
-        list.AddCopy(other.GetAt(i));
+        AddOwnedCopy<R>(list, other.GetAt(i));
 }
 /// Index of the first rectangle containing the point; -1 when none.
 template <typename R>
