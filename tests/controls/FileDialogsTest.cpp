@@ -8,11 +8,14 @@
 #include "foundation/FileDialogs.h"
 #include "foundation/HtmlMessage.h"
 #include "platform/Cp1252.h"
+#include "platform/Dialog.h"
 #include "platform/FileDialog.h"
 #include "platform/TestDriver.h"
+#include "resources/resource.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -183,13 +186,22 @@ TEST_F(FileDialogsTest, SaveAsksBeforeReplacing)
     const CString existing = MakeFile("journal.csv", "alt");
     const CString other = m_folder + "journal2.csv";
 
+    // The question offers Ja and Nein; Enter answers Nein, the default.
+    CString labels;
     TestDriver::PushFileDialogAnswer(existing);
-    TestDriver::PushMessageBoxAnswer(IDNO);
+    TestDriver::PushMessageBoxAction([&](CDialog& d) {
+        labels = d.GetDlgItem(IDC_UNIBOX_BUTTON1)->GetWindowTextString() + "|" +
+                 d.GetDlgItem(IDC_UNIBOX_BUTTON2)->GetWindowTextString();
+        QDir().mkpath(QStringLiteral("png"));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/file_replace_question.png"));
+        TestDriver::PressKey(VK_RETURN);
+    });
     TestDriver::PushFileDialogAnswer(other);
     CString name = "journal.csv", path;
     EXPECT_TRUE(ChooseSaveFile("", "", "csv", name, path));
     EXPECT_EQ(path, other);
     EXPECT_EQ(name, "journal2.csv");
+    EXPECT_EQ(labels, "Ja|Nein");
     ASSERT_EQ(MessageTexts().size(), 1u);
     EXPECT_EQ(MessageTexts().front(),
               "<h1>Datei ersetzen?</h1><br><br>Die Datei 'journal.csv' gibt es bereits. Soll sie ersetzt werden?");
