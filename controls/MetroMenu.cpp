@@ -134,8 +134,13 @@ void CMetroMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
 {
     if (!mis)
         return;
+    // The default item is drawn bold: it is measured so.
+    const bool isDefault = GetDefaultItem(GMDI_USEDISABLED, FALSE) == mis->itemID;
     CFont font;
-    CreateUiPointFont(font, DpiUnscaleFont(m_fontSize));
+    if (isDefault)
+        CreateUiBoldPointFont(font, DpiUnscaleFont(m_fontSize));
+    else
+        CreateUiPointFont(font, DpiUnscaleFont(m_fontSize));
     CWnd* main = AfxGetMainWnd();
     CClientDC windowDc(main);
     CDC memory;

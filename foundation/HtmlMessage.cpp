@@ -84,6 +84,16 @@ int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds)
     return ShowHtmlMessage(LoadStringId(id), style, autoCloseSeconds);
 }
 
+int ShowHtmlQuestionButtonsId(const CString& html, UINT buttonsId, UINT style, int autoCloseSeconds)
+{
+    return ShowHtmlQuestion(html, LoadStringId(buttonsId), style, autoCloseSeconds);
+}
+
+int ShowHtmlQuestionIds(UINT textId, UINT buttonsId, UINT style)
+{
+    return ShowHtmlQuestion(LoadStringId(textId), LoadStringId(buttonsId), style, 0);
+}
+
 int ShowFileErrorBox(const CString& path)
 {
     const CString error = GetLastErrorText();  // before anything else changes errno

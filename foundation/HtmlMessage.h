@@ -31,6 +31,11 @@ int ShowHtmlMessage(const CString& html, UINT style, int autoCloseSeconds = 0);
 /// ShowHtmlMessage of string \p id.
 int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds = 0);
 int ShowHtmlQuestion(const CString& html, const CString& buttons, UINT style, int autoCloseSeconds = 0);
+/// ShowHtmlQuestion with the labels of string \p buttonsId.
+int ShowHtmlQuestionButtonsId(const CString& html, UINT buttonsId, UINT style, int autoCloseSeconds = 0);
+/// ShowHtmlQuestion of string \p textId with the labels of string
+/// \p buttonsId, without countdown.
+int ShowHtmlQuestionIds(UINT textId, UINT buttonsId, UINT style);
 
 /// The file error box: string 29022 with the system's text of the last
 /// error and \p path. Call it right after the failing file call.

@@ -6,18 +6,12 @@
 #include <cstring>
 #include <numeric>
 
+#include "foundation/SortKeys.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/Translate.h"
 #include "foundation/UniStdioFile.h"
 
 namespace {
-
-// Texts ascending ignoring case, ties by their bytes.
-bool TextLess(const CString& a, const CString& b)
-{
-    const int c = a.CompareNoCase(b);
-    return c != 0 ? c < 0 : a.Compare(b) < 0;
-}
 
 // Order of \p n items by \p less, stable.
 template <typename Less>
@@ -43,9 +37,9 @@ void Permute(Array& a, const std::vector<int>& order)
 
 void CMyStringArray::Sort()
 {
-    if (GetSize() < 2)
-        return;
-    std::stable_sort(begin(), end(), TextLess);
+    const std::vector<int> order = SortIndexStrings(*this);
+    if (!order.empty())
+        Permute(*this, order);
 }
 
 int CMyDWordArray::Find(DWORD value) const
@@ -58,9 +52,7 @@ int CMyDWordArray::Find(DWORD value) const
 
 std::vector<int> CMyDWordArray::GetSortIndex() const
 {
-    if (GetSize() < 2)
-        return {};
-    return StableOrder(GetSize(), [this](int a, int b) { return GetAt(a) < GetAt(b); });
+    return SortIndexUInts(reinterpret_cast<const uint32_t*>(vec().data()), GetSize());
 }
 
 void CMyDWordArray::Sort()
@@ -165,7 +157,12 @@ void SortParallelArrays(CDWordMap& map)
     map.m_lastIndex = -1;
     if (map.GetCount() < 2)
         return;
-    std::vector<int> order = StableOrder(map.GetCount(), [&](int a, int b) { return map.GetValueAt(a) < map.GetValueAt(b); });
+    std::vector<int32_t> values;
+    for (int i = 0; i < map.GetCount(); ++i)
+        values.push_back(map.GetValueAt(i));
+    std::vector<int> order = SortIndexInts(values.data(), map.GetCount());
+    if (order.empty())
+        return;
     std::reverse(order.begin(), order.end());
     Permute(map.m_keys, order);
     Permute(map.m_values, order);
@@ -209,13 +206,15 @@ void CNameValueList::SortByName()
 {
     if (GetCount() < 2)
         return;
-    std::vector<CString> keys;
+    CStringArray keys;
     for (const CString& n : m_names) {
         CString k(n);
         TransliterateUmlauts(k);
-        keys.push_back(k);
+        keys.Add(k);
     }
-    const std::vector<int> order = StableOrder(GetCount(), [&](int a, int b) { return TextLess(keys[a], keys[b]); });
+    const std::vector<int> order = SortIndexStrings(keys);
+    if (order.empty())
+        return;
     Permute(m_names, order);
     Permute(m_values, order);
 }
@@ -396,7 +395,7 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup)
 
 int AddStringPtr(CStringPtrList& list, const char* text)
 {
-    return list.AddCopy(CString(text));
+    return AddOwnedCopy(list, CString(text));
 }
 
 void DeleteStringPtrs(CStringPtrList& list)
@@ -404,9 +403,16 @@ void DeleteStringPtrs(CStringPtrList& list)
     list.RemoveAll();
 }
 
+void DestroyStringPtrArray(std::unique_ptr<CStringPtrList>& list)
+{
+    if (list)
+        DeleteStringPtrs(*list);
+    list.reset();
+}
+
 int AddIntPair(CIntPairList& list, int32_t a, int32_t b)
 {
-    return list.AddCopy(CIntPair{a, b});
+    return AddOwnedCopy(list, CIntPair{a, b});
 }
 
 void SortPairIndex(const CIntPairList& pairs, CMyDWordArray& index)
@@ -459,7 +465,7 @@ bool CopyStringPair(CStringPair& record, const char* first, const char* second)
 
 int CChoiceList::Add(const char* name, int32_t recordId, int32_t value, const char* text)
 {
-    return AddCopy(CChoiceEntry{CString(name), CString(text), value, recordId});
+    return AddOwnedCopy<CChoiceEntry>(*this, CChoiceEntry{CString(name), CString(text), value, recordId});
 }
 
 int CChoiceList::FindData(int32_t recordId) const
@@ -472,8 +478,18 @@ int CChoiceList::FindData(int32_t recordId) const
 
 void CChoiceList::SortByName()
 {
-    if (GetSize() >= 2)
-        Sort([](const CChoiceEntry& a, const CChoiceEntry& b) { return TextLess(a.name, b.name); });
+    if (GetSize() < 2)
+        return;
+    CStringArray names;
+    for (const CChoiceEntry& e : *this)
+        names.Add(e.name);
+    const std::vector<int> order = SortIndexStrings(names);
+    if (order.empty())
+        return;
+    std::vector<std::unique_ptr<CChoiceEntry>> sorted;
+    for (int i : order)
+        sorted.push_back(std::move(m_items[i]));
+    m_items.swap(sorted);
 }
 
 // --- CByteBuffer ---------------------------------------------------------------------

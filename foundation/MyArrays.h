@@ -3,12 +3,16 @@
 // sorting, joining, splitting, word wrapping, small key-to-value tables
 // and lists of owned objects. Not found is -1, out of range reads 0 or "".
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/Arrays.h"
 #include "platform/ClassVector.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+class CWnd;
 
 class CMyStringArray : public CStringArray {
 public:
@@ -17,7 +21,8 @@ public:
     CMyStringArray(const CMyStringArray&) = default;
     CMyStringArray& operator=(const CMyStringArray&) = default;
 
-    /// Ascending, ignoring case (ties by bytes).
+    /// Ascending in byte order (SortIndexStrings: capitals before small
+    /// letters, equal texts reversed).
     void Sort();
 };
 
@@ -27,7 +32,8 @@ public:
 
     /// Index of the first element equal to \p value; -1 when absent.
     int Find(DWORD value) const;
-    /// Order of the elements ascending (unsigned); empty for fewer than two.
+    /// Order of the elements ascending (unsigned, SortIndexUInts: equal
+    /// values reversed); empty for fewer than two.
     std::vector<int> GetSortIndex() const;
     /// Ascending (unsigned).
     void Sort();
@@ -72,7 +78,8 @@ private:
     int m_lastIndex = -1;
 };
 
-/// Reorders a CDWordMap by value, largest first.
+/// Reorders a CDWordMap by value (signed), largest first; equal values keep
+/// their order (the ascending SortIndexInts read backwards).
 void SortParallelArrays(CDWordMap& map);
 
 /// Names with a 32-bit value each (counters by name, names with record ids).
@@ -86,7 +93,8 @@ public:
     CString GetNameOfValue(int32_t value) const;
     void Set(const char* name, int32_t value);
     void Add(const char* name, int32_t value);
-    /// By name with umlauts transliterated, ignoring case.
+    /// By name with umlauts transliterated (Ü as UE), in byte order
+    /// (SortIndexStrings: capitals before small letters).
     void SortByName();
     void RemoveAll() { m_names.RemoveAll(); m_values.RemoveAll(); }
     int GetCount() const { return m_names.GetSize(); }
@@ -124,6 +132,18 @@ int WrapText(const char* text, int width, CStringArray& lines, bool markup);
 
 // --- other lists --------------------------------------------------------
 
+/// Appends an owned copy of \p item; its index, -1 when memory runs out
+/// (the list is then unchanged).
+template <typename T>
+int AddOwnedCopy(ClassVector<T>& list, const T& item)
+{
+    try {
+        return list.AddCopy(item);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
 /// Rectangles (left and top inside, right and bottom outside) with a
 /// default one for a missing entry; the link areas of mark-up texts.
 /// \p R is any rectangle type with left, top, right and bottom.
@@ -131,12 +151,12 @@ template <typename R>
 class CRectList : public ClassVector<R> {};
 
 template <typename R>
-int AddRect(CRectList<R>& list, const R& r) { return list.AddCopy(r); }
+int AddRect(CRectList<R>& list, const R& r) { return AddOwnedCopy<R>(list, r); }
 template <typename R>
 void AppendRects(CRectList<R>& list, const CRectList<R>& other)
 {
     for (int i = 0; i < other.GetSize(); ++i)
-        list.AddCopy(other.GetAt(i));
+        AddOwnedCopy<R>(list, other.GetAt(i));
 }
 /// Index of the first rectangle containing the point; -1 when none.
 template <typename R>
@@ -154,6 +174,8 @@ int HitTestRects(const CRectList<R>& list, int x, int y)
 using CStringPtrList = ClassVector<CString>;
 int AddStringPtr(CStringPtrList& list, const char* text);
 void DeleteStringPtrs(CStringPtrList& list);
+/// DeleteStringPtrs, then the list itself.
+void DestroyStringPtrArray(std::unique_ptr<CStringPtrList>& list);
 
 struct CIntPair {
     int32_t a = 0;
@@ -186,7 +208,7 @@ bool CopyStringPair(CStringPair& record, const char* first, const char* second);
 struct CChoiceEntry {
     CString name;
     CString text;
-    int32_t value = 0;
+    int32_t value = -1;     ///< symbol index; -1 none
     int32_t recordId = 0;
 };
 
@@ -196,8 +218,20 @@ public:
     int Add(const char* name, int32_t recordId, int32_t value, const char* text);
     /// Index of the first entry with \p recordId; -1 when absent.
     int FindData(int32_t recordId) const;
-    /// By name, ignoring case.
+    /// By name (SortIndexStrings: byte order, capitals first).
     void SortByName();
+    /// Shows the entries as a popup menu at the screen point (x, y) over
+    /// \p parent (null: the main window): a title from string \p titleId
+    /// first when it is not 0, then every entry's name with its value as
+    /// symbol of the design's symbol strip. The entry whose record id is
+    /// \p chosenId is bold. True when an entry was chosen: \p chosenId then
+    /// holds its record id. False for an empty list, on Cancel, or when the
+    /// title or an entry with record id 0 was clicked; \p chosenId stays.
+    /// The menu's commands are the record ids + 1 (as CPopupCmdList::ChooseItem
+    /// numbers them); a test answers best by name (PushPopupMenuChoice).
+    /// Built with the controls (controls/ChoiceListPopup.cpp): only programs
+    /// that link them may call it.
+    bool ShowPopup(CWnd* parent, int32_t& chosenId, UINT titleId, int x, int y) const;
 };
 
 /// Bytes with a length inside a larger capacity.

@@ -1,5 +1,7 @@
 #include "foundation/Workstation.h"
 
+#include "foundation/FileDialogs.h"
+
 #include <algorithm>
 
 #include "foundation/AppInfo.h"
@@ -27,13 +29,13 @@ CString ChooseCsvSaveFile(const CString& proposedName, const CString& startFolde
     CString csvFiles, allFiles;
     LoadStringTranslated(csvFiles, 152);
     LoadStringTranslated(allFiles, 29081);
-    FileDialogRequest request;
-    request.mode = FileDialogMode::Save;
-    request.filter.Format("%s|*.csv;*.txt|%s (*.*)|*.*||", csvFiles.GetString(), allFiles.GetString());
-    request.folder = startFolder.IsEmpty() ? GetDataFile("") : startFolder;
-    request.proposedName = proposedName;
-    request.defaultExt = "csv";
-    return RunFileDialog(nullptr, request);
+    CString filter;
+    filter.Format("%s|*.csv;*.txt|%s (*.*)|*.*||", csvFiles.GetString(), allFiles.GetString());
+    const CString folder = startFolder.IsEmpty() ? GetDataFile("") : startFolder;
+    CString name = proposedName, path;
+    if (!ChooseSaveFile(filter, folder, "csv", name, path))
+        return CString();
+    return path;
 }
 
 CString GetCsvSeparator()

@@ -58,6 +58,11 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
     e.window = owner;
     e.text = request.title;
     e.caption = request.proposedName;
+    e.fileMode = static_cast<int>(request.mode);
+    e.filter = request.filter;
+    e.folder = request.folder;
+    e.defaultExt = request.defaultExt;
+    e.confirmOverwrite = request.mode == FileDialogMode::Save && request.confirmOverwrite;
     std::string answer;
     if (TestDriver::TakeFileDialogAnswer(e, &answer))
         return answer;
@@ -71,7 +76,8 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
         dialog.setNameFilters(ToQt(filters).split(QStringLiteral(";;")));
     if (!request.folder.IsEmpty())
         dialog.setDirectory(ToQt(request.folder));
-    if (!request.proposedName.IsEmpty())
+    const bool wildcard = request.proposedName.FindOneOf("*?") >= 0;
+    if (!request.proposedName.IsEmpty() && !wildcard)
         dialog.selectFile(ToQt(request.proposedName));
     if (!request.defaultExt.IsEmpty())
         dialog.setDefaultSuffix(ToQt(request.defaultExt));
@@ -89,6 +95,11 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
         dialog.setFileMode(QFileDialog::AnyFile);
         // The program may ask itself, in its own words and with its own care.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        break;
+    case FileDialogMode::Folder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
         break;
     }
     ModalStack().push_back(owner ? owner->GetSafeHwnd() : nullptr);

@@ -17,6 +17,7 @@ enum class FileDialogMode {
     Open,        ///< an existing file
     OpenOrNew,   ///< an existing file or the name of a new one
     Save,        ///< a file to write; asks before replacing an existing one
+    Folder,      ///< an existing folder (the filter and names are not used)
 };
 
 struct FileDialogRequest {
@@ -24,7 +25,8 @@ struct FileDialogRequest {
     CString title;          ///< window title; empty: the toolkit's default
     CString filter;         ///< see above; empty: all files
     CString folder;         ///< starting folder; empty: the current directory
-    CString proposedName;   ///< file name proposed in the name field
+    CString proposedName;   ///< file name proposed in the name field; a
+                            ///< wildcard ("*.pdf") only narrows the list
     CString defaultExt;     ///< appended (with '.') to a typed name without extension
     bool confirmOverwrite = true;  ///< Save: the dialog asks before an existing file is chosen
 };

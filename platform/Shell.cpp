@@ -55,6 +55,18 @@ bool OpenLocalFileOnDesktop(const CString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
 }
 
+bool OpenLocalFolderOnDesktop(const CString& path)
+{
+    const QString local = QString::fromStdString(Cp1252ToUtf8(path.view()));
+    if (path.IsEmpty() || !QFileInfo(local).isDir())
+        return false;
+    if (TestDriver::IsHeadless()) {
+        TestDriver::OnUrlOpened("file://" + path);
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(local));
+}
+
 bool StartProgramDetached(const CString& path, const CString& folder)
 {
     const QString program = QString::fromStdString(Cp1252ToUtf8(path.view()));

@@ -17,6 +17,10 @@ bool OpenUrlOnDesktop(const CString& url);
 /// desktop's program for it. False when the file does not exist or the
 /// desktop refuses it. A headless run records "file://" + path instead.
 bool OpenLocalFileOnDesktop(const CString& path);
+/// Opens the existing local folder \p path in the desktop's file manager.
+/// False when there is no such folder or the desktop refuses it. A headless
+/// run records "file://" + path instead.
+bool OpenLocalFolderOnDesktop(const CString& path);
 /// Starts the program \p path detached, without arguments, in \p folder
 /// (the program's own executable, for a restart). A headless run starts
 /// nothing and records the path (TestDriver::StartedPrograms).

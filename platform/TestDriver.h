@@ -26,9 +26,15 @@ struct ModalEvent {
     CWnd* window = nullptr;   ///< the dialog (Dialog), else the owner
     UINT id = 0;              ///< dialog template id
     CString text;             ///< message box text, file dialog title
-    CString caption;
+    CString caption;          ///< dialog caption; file dialog: the proposed name
     UINT type = 0;            ///< MB_* flags
     CWnd* popup = nullptr;    ///< the popup menu's own window (PopupMenu)
+    // FileDialog: what the dialog was asked to offer.
+    int fileMode = -1;        ///< FileDialogMode (platform/FileDialog.h)
+    CString filter;           ///< in the program's form, "...|*.csv|...||"
+    CString folder;           ///< starting folder
+    CString defaultExt;       ///< appended to a typed name without extension
+    bool confirmOverwrite = false;  ///< Save: the dialog itself asks before replacing
 };
 
 void PushDialogAnswer(std::function<void(CDialog&)> answer);

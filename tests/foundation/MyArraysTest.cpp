@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,8 +78,8 @@ TEST(MyArrays, StringArrayFunctions)
     CMyStringArray m;
     for (const char* s : {"beta", "Alpha", "alpha", "Gamma"})
         m.Add(CString(s));
-    m.Sort();
-    EXPECT_EQ(Lines(m), (V{"Alpha", "alpha", "beta", "Gamma"}));
+    m.Sort();                               // byte order: capitals first
+    EXPECT_EQ(Lines(m), (V{"Alpha", "Gamma", "alpha", "beta"}));
 }
 
 TEST(MyArrays, WrapText)
@@ -125,6 +126,10 @@ TEST(MyArrays, DWordArray)
     b.RemoveValue(5);
     EXPECT_EQ(b.vec(), (std::vector<DWORD>{1, 0xFFFFFFFF}));
     EXPECT_TRUE(CMyDWordArray().GetSortIndex().empty());
+    CMyDWordArray twins;
+    twins.Add(5);
+    twins.Add(5);
+    EXPECT_EQ(twins.GetSortIndex(), (std::vector<int>{1, 0}));   // equal values reversed
 }
 
 TEST(MyArrays, DWordMap)
@@ -152,6 +157,12 @@ TEST(MyArrays, DWordMap)
     m.RemoveAll();
     EXPECT_EQ(m.Get(1900), 0);
 
+    CDWordMap ties;                         // equal values keep their order, largest first
+    for (int32_t key : {1, 2, 3, 4})
+        ties.Set(key, key == 3 ? 9 : 4);
+    SortParallelArrays(ties);
+    EXPECT_EQ(ties.m_keys.vec(), (std::vector<DWORD>{3, 1, 2, 4}));
+
     CDWordMap big;                          // the sum wraps like a 32-bit value
     big.Set(1, 0x7FFFFFFF);
     big.Set(2, 1);
@@ -170,11 +181,13 @@ TEST(MyArrays, NameValueList)
     EXPECT_EQ(l.GetNameOfValue(9), "apfel");
     EXPECT_EQ(l.GetNameOfValue(4), "");
     EXPECT_EQ(l.GetNameAt(7), "");
-    l.SortByName();                         // Ü sorts as UE
-    EXPECT_EQ(l.GetNameAt(0), "apfel");
+    l.Set("\xC4pfel", 4);
+    l.SortByName();                         // Ü sorts as UE, Ä as AE; capitals first
+    EXPECT_EQ(l.GetNameAt(0), "\xC4pfel");
     EXPECT_EQ(l.GetNameAt(1), "Bank");
     EXPECT_EQ(l.GetNameAt(2), "\xDC" "bertrag");
     EXPECT_EQ(l.GetValueAt(2), 1);
+    EXPECT_EQ(l.GetNameAt(3), "apfel");
 }
 
 TEST(MyArrays, OwnedLists)
@@ -197,6 +210,10 @@ TEST(MyArrays, OwnedLists)
     EXPECT_EQ(texts.GetAt(3), "");
     DeleteStringPtrs(texts);
     EXPECT_EQ(texts.GetSize(), 0);
+    auto owned = std::make_unique<CStringPtrList>();
+    AddStringPtr(*owned, "b");
+    DestroyStringPtrArray(owned);
+    EXPECT_EQ(owned, nullptr);
 
     CIntPairList pairs;
     AddIntPair(pairs, 5, 2);
@@ -225,10 +242,14 @@ TEST(MyArrays, ChoiceList)
     EXPECT_EQ(l.Add("bank", 7, 1, "DE07"), 1);
     EXPECT_EQ(l.FindData(7), 1);
     EXPECT_EQ(l.FindData(8), -1);
-    l.SortByName();
-    EXPECT_EQ(l.GetAt(0).name, "bank");
+    EXPECT_EQ(l.Add("Bar", 9, 2, ""), 2);
+    l.SortByName();                         // byte order: capitals first
+    EXPECT_EQ(l.GetAt(0).name, "Bar");
     EXPECT_EQ(l.GetAt(1).recordId, 12);
-    EXPECT_EQ(l.GetAt(2).recordId, 0);     // the default entry
+    EXPECT_EQ(l.GetAt(2).name, "bank");
+    EXPECT_EQ(l.GetAt(2).text, "DE07");
+    EXPECT_EQ(l.GetAt(3).recordId, 0);     // the default entry
+    EXPECT_EQ(l.GetAt(3).value, -1);
     l.RemoveAll();
     EXPECT_EQ(l.GetSize(), 0);
 }
