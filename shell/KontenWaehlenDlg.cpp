@@ -35,7 +35,8 @@ BOOL CKontenWaehlenDlg::OnInitDialog()
     list->SetColumn(1, "", LVCFMT_LEFT, 0);
     list->SetColumnTitles(4232);
     const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    const int counts[] = {std::max(5, dir.GetDigitWidth() + 2), 10};
+    // Three characters more for the check square in front of the number.
+    const int counts[] = {std::max(5, dir.GetDigitWidth() + 2) + 3, 10};
     list->SetColumnWidthsByChars(1, counts);
     for (int i = 0; i < dir.GetCount(); ++i) {
         const CKontoInfo& info = dir.GetAt(i);

@@ -208,7 +208,9 @@ void CKontoEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_BetragWithUnit(pDX, IDC_KONTO_SALDO, m_anfangsbestand, GetWaehrung());
     DDX_Percent(pDX, IDC_KONTO_UST, m_ustSatz);
     DDX_CheckBox(pDX, IDC_KONTO_EU_UST, m_euUstAnderesLand);
-    DDX_CBString(pDX, IDC_KONTO_GRUPPE, m_gruppe);
+    // The text as it stands: a search of the list would put the first group
+    // into the field of an account without one.
+    DDX_Text(pDX, IDC_KONTO_GRUPPE, m_gruppe);
 }
 
 void CKontoEditDlg::ApplyVisibility()

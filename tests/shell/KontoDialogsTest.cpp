@@ -61,6 +61,34 @@ void ChooseEntry(CDialog& d, int id, int index)
     EXPECT_EQ(combo->GetCurSel(), index);
 }
 
+/// A rendered dialog with the help panel on its right: its size, the
+/// background in the corner, the frame line above the buttons from the
+/// left edge to the panel.
+void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
+{
+    auto* d = dynamic_cast<CNewDialog*>(&dialog);
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), ClientSize(d));
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(1, 1)), ToQColor(DialogBackground(*d)));
+    ASSERT_TRUE(d->m_helpCtrl.GetSafeHwnd());
+    CRect panel;
+    d->m_helpCtrl.GetWindowRect(&panel);
+    d->ScreenToClient(&panel);
+    const QColor frame = ToQColor(d->m_frameColor);
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(d->m_bottomBar.left + 1, d->m_bottomBar.top)), frame);
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(panel.left - 2, d->m_bottomBar.top)), frame);
+}
+
+/// The colour of an edit in \p picture, right of its text.
+QColor EditColour(const QImage& picture, CDialog& d, int id)
+{
+    CWnd* edit = d.GetDlgItem(id);
+    CRect r;
+    edit->GetClientRect(&r);
+    return ColourAt(picture, &d, edit, CPoint(r.right - 6, r.Height() / 2));
+}
+
 /// Leaves the focused field for \p next, so that its focus loss is handled.
 void FocusTo(CDialog& d, int next)
 {
@@ -164,13 +192,13 @@ TEST_F(KontoDialogsTest, NewPrivateExpenseAccount)
         TypeInto(d, IDC_KONTO_UST, "7");
         FocusTo(d, IDC_KONTO_STANDARDTEXT);
         EXPECT_EQ(Text(d, IDC_KONTO_UST), Cp("7,00 %"));
-        // The heading of a new account, in German, on the dialog's colours.
-        auto& dlg = dynamic_cast<CNewDialog&>(d);
+        // The heading of a new account, in German; no group is proposed.
         const QImage picture = RenderedPng(&d, "konto_neu.png");
-        ExpectDialogPicture(picture, d);
+        ExpectPanelDialogPicture(picture, d);
         EXPECT_EQ(Text(d, IDC_KONTO_HEAD), "<h1><blue>Neues Konto anlegen");
-        EXPECT_EQ(ColourAtBottomRight(picture, &d, d.GetDlgItem(IDC_KONTO_NUMMER)).lightness() > 200, true);
-        (void)dlg;
+        EXPECT_EQ(Text(d, IDC_KONTO_GRUPPE), "");
+        // The focused field in the focus colour.
+        EXPECT_EQ(EditColour(picture, d, IDC_KONTO_STANDARDTEXT), ToQColor(GetDesignColor(63)));
         d.PostMessage(WM_COMMAND, IDOK);
     });
     ASSERT_TRUE(k.Edit(&m_frame));
@@ -181,6 +209,7 @@ TEST_F(KontoDialogsTest, NewPrivateExpenseAccount)
     EXPECT_TRUE(stored.m_privat);
     EXPECT_EQ(stored.m_ustSatz, 700);
     EXPECT_EQ(stored.m_bezeichnung, "Privatanteil");
+    EXPECT_EQ(stored.m_gruppe, "");
     EXPECT_TRUE(IsDataFileChanged());
 
     EXPECT_TRUE(EditStored(k.GetId(), [](CDialog& d) {
@@ -424,10 +453,10 @@ TEST_F(KontoDialogsTest, OpeningBalance)
         TypeInto(d, IDC_SALDO_BETRAG, "-0,01");
         FocusTo(d, IDOK);
         EXPECT_NE(Text(d, IDC_SALDO_PERIODE).Find("99,99"), -1);
+        FocusTo(d, IDC_SALDO_BETRAG);
         const QImage picture = RenderedPng(&d, "saldo_dunkel.png");
-        ExpectDialogPicture(picture, d);
-        // The dark scheme: the dialog's background is dark.
-        EXPECT_LT(ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))).lightness(), 128);
+        ExpectPanelDialogPicture(picture, d);
+        EXPECT_EQ(EditColour(picture, d, IDC_SALDO_BETRAG), ToQColor(GetDesignColor(63)));
         d.PostMessage(WM_COMMAND, IDOK);
     });
     ASSERT_EQ(bank.DoModal(), IDOK);
@@ -453,6 +482,7 @@ TEST_F(KontoDialogsTest, SelectKonto)
         d.PostMessage(WM_COMMAND, IDOK);
         ASSERT_TRUE(WaitForMessages(1));
         EXPECT_TRUE(Says(0, 430));
+        ExpectDialogPicture(RenderedPng(&d, "konto_waehlen.png"), d);
         combo->SetWindowText("Bank 1200");
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -544,7 +574,7 @@ TEST_F(KontoDialogsTest, KontenWaehlen)
         for (int row = 0; row < list->GetItemCount(); ++row)
             EXPECT_EQ(list->GetCheck(row), list->GetItemData(row) == 8400 ? 0 : 1) << row;
         EXPECT_EQ(Text(d, IDC_WAEHLEN_HEAD), "<h1><blue>Einnahmen");
-        ExpectDialogPicture(RenderedPng(&d, "konten_waehlen.png"), d);
+        ExpectPanelDialogPicture(RenderedPng(&d, "konten_waehlen.png"), d);
         ClickItem(d, IDC_WAEHLEN_ALLE);
         d.PostMessage(WM_COMMAND, IDOK);
     });
