@@ -102,6 +102,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        SetCommandImage(32857, 61);   // the calculator, as the start-up sets it
         SetHtmlMessageHandler([this](const CString& html, const CString&, UINT style, int) {
             m_messages.push_back(html);
             m_styles.push_back(style);
@@ -259,6 +260,8 @@ TEST_F(KontoDialogsTest, RenumberCashAccount)
     EXPECT_TRUE(EditStored(m_kasse, [](CDialog& d) {
         EXPECT_FALSE(Enabled(d, IDC_KONTO_ART));
         EXPECT_EQ(Combo(d, IDC_KONTO_ART)->GetCurSel(), 0);
+        EXPECT_TRUE(Visible(d, IDC_KONTO_RECHNER));
+        ExpectPanelDialogPicture(RenderedPng(&d, "konto_kasse.png"), d);
         TypeInto(d, IDC_KONTO_NUMMER, "1600");
         d.PostMessage(WM_COMMAND, IDOK);
     }));
