@@ -291,3 +291,8 @@
 #define IDC_SALDO_BUCHUNGEN             1029
 #define IDC_SALDO_PERIODE_LABEL         1364
 #define IDC_SALDO_PERIODE               1030
+
+// The symbol of a record (ledger account, bank account)
+#define IDD_SYMBOL_WAEHLEN              24638
+#define IDC_SYMBOL_LIST                 49223
+#define IDC_SYMBOL_KEINS                3

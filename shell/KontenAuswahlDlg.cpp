@@ -5,6 +5,7 @@
 #include "controls/LineCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -59,6 +60,7 @@ BOOL CKontenAuswahlDlg::OnInitDialog()
         line->m_lineWidth = 3;
     if (CNewListCtrl3* list = GetList()) {
         list->ModifyStyle(WS_BORDER, 0);
+        UseSymbolStrip(list, GetSymbolStripId());
         list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_GRIDLINES);
         if (m_ustAn) {
             list->SetColumnCount(4);

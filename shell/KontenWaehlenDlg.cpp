@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/NewListCtrl3.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Translate.h"
 #include "store/KontenVerzeichnis.h"
 #include "resources/resource.h"
@@ -29,6 +30,7 @@ BOOL CKontenWaehlenDlg::OnInitDialog()
     if (!list)
         return TRUE;
     list->ModifyStyle(WS_BORDER, 0);
+    UseSymbolStrip(list, GetSymbolStripId());
     list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES);
     list->SetColumnCount(2);
     list->SetColumn(0, "", LVCFMT_LEFT, 1);

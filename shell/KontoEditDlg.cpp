@@ -7,6 +7,7 @@
 #include "controls/PopupCmdList.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/UniRechnerDlg.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
@@ -183,9 +184,6 @@ BOOL CKontoEditDlg::OnInitDialog()
         for (UINT id = 4112; id <= 4116; ++id)
             art->SetItemData(art->AddString(Str(id)), 255);
     }
-    // The symbol chooser is not part of this version: the account keeps the
-    // symbol it has, and the link is not offered.
-    ShowItem(this, IDC_KONTO_SYMBOL_LINK, false);
     UpdateData(FALSE);
     ShowSymbol();
     ShowEuLink();
@@ -238,11 +236,17 @@ void CKontoEditDlg::ShowEuLink()
 
 void CKontoEditDlg::ShowSymbol()
 {
-    if (auto* image = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_KONTO_SYMBOL)))
+    if (auto* image = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_KONTO_SYMBOL))) {
+        image->m_bitmapId = GetSymbolStripId();
         image->SetImageIndex(m_symbol);
+    }
 }
 
-void CKontoEditDlg::OnSymbol() {}
+void CKontoEditDlg::OnSymbol()
+{
+    if (ChooseSymbol(m_symbol, this))
+        ShowSymbol();
+}
 
 void CKontoEditDlg::OnArtChanged()
 {

@@ -4,6 +4,7 @@
 
 #include "controls/ImagelistButton.h"
 #include "controls/NewCheckBox.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Translate.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -30,8 +31,10 @@ BOOL CKontoExportEditDlg::OnInitDialog()
         LoadStringTranslated(line, 372);
     }
     SetDlgItemText(IDC_EXPORT_KONTO, line);
-    if (auto* image = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_EXPORT_SYMBOL)))
+    if (auto* image = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_EXPORT_SYMBOL))) {
+        image->m_bitmapId = GetSymbolStripId();
         image->SetImageIndex(symbol);
+    }
     if (m_ersatzNummer > 0)
         m_neueNummer = FormatKontonummer(m_ersatzNummer);
     UpdateData(FALSE);

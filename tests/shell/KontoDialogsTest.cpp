@@ -11,6 +11,7 @@
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Translate.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/KontenWaehlenDlg.h"
@@ -200,6 +201,24 @@ TEST_F(KontoDialogsTest, NewPrivateExpenseAccount)
         EXPECT_EQ(Text(d, IDC_KONTO_GRUPPE), "");
         // The focused field in the focus colour.
         EXPECT_EQ(EditColour(picture, d, IDC_KONTO_STANDARDTEXT), ToQColor(GetDesignColor(63)));
+        // The symbol: the third of the strip, chosen by a double click.
+        TestDriver::PushDialogAnswer([](CDialog& s) {
+            auto* list = dynamic_cast<CNewListCtrl3*>(s.GetDlgItem(IDC_SYMBOL_LIST));
+            ASSERT_NE(list, nullptr);
+            EXPECT_GT(list->GetItemCount(), 3);
+            EXPECT_EQ(list->GetNextSelected(nullptr), -1);   // no symbol yet
+            EXPECT_EQ(list->GetItemText(2, 0), "Symbol 3");
+            ExpectDialogPicture(RenderedPng(&s, "symbol_waehlen.png"), s);
+            CRect r;
+            list->GetItemRect(2, &r, LVIR_BOUNDS);
+            TestDriver::DoubleClickAt(list, r.CenterPoint());
+        });
+        auto* link = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_KONTO_SYMBOL_LINK));
+        ASSERT_NE(link, nullptr);
+        TestDriver::Grab(link);
+        ASSERT_FALSE(link->m_linkRects.empty());
+        TestDriver::ClickAt(link, link->m_linkRects[0].CenterPoint());
+        EXPECT_TRUE(WaitForPostedMessages());
         d.PostMessage(WM_COMMAND, IDOK);
     });
     ASSERT_TRUE(k.Edit(&m_frame));
@@ -211,6 +230,7 @@ TEST_F(KontoDialogsTest, NewPrivateExpenseAccount)
     EXPECT_EQ(stored.m_ustSatz, 700);
     EXPECT_EQ(stored.m_bezeichnung, "Privatanteil");
     EXPECT_EQ(stored.m_gruppe, "");
+    EXPECT_EQ(stored.m_symbol, 2);
     EXPECT_TRUE(IsDataFileChanged());
 
     EXPECT_TRUE(EditStored(k.GetId(), [](CDialog& d) {
@@ -590,6 +610,36 @@ TEST_F(KontoDialogsTest, KontenWaehlen)
     });
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_ausgeschlossen.GetSize(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The symbol choice: OK without a row asks for one and stays open, Cancel
+// keeps the symbol; a preselected symbol is the selected row.
+TEST_F(KontoDialogsTest, SymbolChoice)
+{
+    int32_t symbol = -1;
+    TestDriver::PushDialogAnswer([this](CDialog& d) {
+        d.PostMessage(WM_COMMAND, IDOK);
+        ASSERT_TRUE(WaitForMessages(1));
+        EXPECT_TRUE(Says(0, 29077));
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_FALSE(ChooseSymbol(symbol, &m_frame));
+    EXPECT_EQ(symbol, -1);
+
+    symbol = 12;
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_SYMBOL_LIST));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetNextSelected(nullptr), 12);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_TRUE(ChooseSymbol(symbol, &m_frame));
+    EXPECT_EQ(symbol, 12);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 }  // namespace
