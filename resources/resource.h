@@ -296,3 +296,7 @@
 #define IDD_SYMBOL_WAEHLEN              24638
 #define IDC_SYMBOL_LIST                 49223
 #define IDC_SYMBOL_KEINS                3
+#define IDD_EXPORT_OPTIONEN             185
+#define IDC_EXPORTOPT_HEAD              1001
+#define IDC_EXPORTOPT_LIST              1002
+#define IDC_EXPORTOPT_BEARBEITEN        1082

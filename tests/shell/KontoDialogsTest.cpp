@@ -13,6 +13,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Translate.h"
+#include "shell/ExportOptionDlg.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/KontenWaehlenDlg.h"
 #include "shell/KontoEditDlg.h"
@@ -640,6 +641,46 @@ TEST_F(KontoDialogsTest, SymbolChoice)
     EXPECT_TRUE(ChooseSymbol(symbol, &m_frame));
     EXPECT_EQ(symbol, 12);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The export options of all accounts: a double click edits the row's
+// account, which is saved at once and shown with its replacement number.
+TEST_F(KontoDialogsTest, ExportOptionList)
+{
+    CExportOptionDlg dlg(&m_frame);
+    TestDriver::PushDialogAnswer([this](CDialog& d) {
+        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_EXPORTOPT_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 7);
+        const int row = list->FindItemData(m_erloese);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list->GetItemText(row, 0), Cp("8400 Erlöse"));
+        EXPECT_EQ(list->GetItemText(row, 3), "8400");
+        TestDriver::PushDialogAnswer([](CDialog& e) {
+            ClickItem(e, IDC_EXPORT_ERSETZEN);
+            TypeInto(e, IDC_EXPORT_NEUE_NUMMER, "8410");
+            ClickItem(e, IDC_EXPORT_AUTOMATIK);
+            e.PostMessage(WM_COMMAND, IDOK);
+        });
+        CRect r;
+        list->GetItemRect(row, &r, LVIR_BOUNDS);
+        TestDriver::DoubleClickAt(list, r.CenterPoint());
+        EXPECT_TRUE(TestDriver::WaitUntil([list, row] { return list->GetItemText(row, 3) == "8410"; }));
+        EXPECT_EQ(list->GetCellText(row, 2), "<green>Autom.");
+        EXPECT_EQ(list->GetCellText(row, 3), "<red>8410");
+        ExpectPanelDialogPicture(RenderedPng(&d, "export_optionen.png"), d);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_changed, 1);
+    const CKonto k = Load(m_erloese);
+    EXPECT_TRUE(k.m_ersetzen);
+    EXPECT_TRUE(k.m_datevAutomatik);
+    EXPECT_EQ(k.m_ersatzNummer, 8410);
 }
 
 }  // namespace
