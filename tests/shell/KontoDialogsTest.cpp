@@ -277,17 +277,21 @@ TEST_F(KontoDialogsTest, RenumberCashAccount)
     CBankingKonto bank;
     bank.m_buchungskonto = 1000;
     ASSERT_TRUE(GetMainStore().InsertRecord(bank, true));
-    m_answers = {IDYES};
-    EXPECT_TRUE(EditStored(m_kasse, [](CDialog& d) {
+    m_answers = {IDCANCEL, IDYES};
+    EXPECT_TRUE(EditStored(m_kasse, [this](CDialog& d) {
         EXPECT_FALSE(Enabled(d, IDC_KONTO_ART));
         EXPECT_EQ(Combo(d, IDC_KONTO_ART)->GetCurSel(), 0);
         EXPECT_TRUE(Visible(d, IDC_KONTO_RECHNER));
         ExpectPanelDialogPicture(RenderedPng(&d, "konto_kasse.png"), d);
         TypeInto(d, IDC_KONTO_NUMMER, "1600");
         d.PostMessage(WM_COMMAND, IDOK);
+        ASSERT_TRUE(WaitForMessages(1));   // Cancel: the dialog stays
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.PostMessage(WM_COMMAND, IDOK);
     }));
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(Says(0, 143));
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(Says(0, 143) && Says(1, 143));
     EXPECT_EQ(m_styles[0], 35u);
     EXPECT_EQ(Load(m_kasse).m_nummer, 1600);
     EXPECT_EQ(GetOptionTable().GetInt(OPT_KASSENKONTO, 0), 1600);
@@ -300,16 +304,21 @@ TEST_F(KontoDialogsTest, RenumberCashAccount)
     EXPECT_EQ(stored.m_buchungskonto, 1600);
 }
 
-// Renaming a group asks whether the other accounts follow (Yes moves them);
-// the same name in other case asks nothing.
+// Renaming a group asks whether the other accounts follow: Cancel keeps
+// the dialog open, Yes moves them; the same name in other case asks nothing.
 TEST_F(KontoDialogsTest, RenameGroup)
 {
-    m_answers = {IDYES};
-    EXPECT_TRUE(EditStored(m_versicherung, [](CDialog& d) {
+    m_answers = {IDCANCEL, IDYES};
+    EXPECT_TRUE(EditStored(m_versicherung, [this](CDialog& d) {
         d.SetDlgItemText(IDC_KONTO_GRUPPE, "Fahrzeuge");
         d.PostMessage(WM_COMMAND, IDOK);
+        ASSERT_TRUE(WaitForMessages(1));
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(GetKontenVerzeichnis().Get(4400).m_gruppe, "KFZ");
+        d.PostMessage(WM_COMMAND, IDOK);
     }));
-    ASSERT_EQ(m_messages.size(), 1u);
+    ASSERT_EQ(m_messages.size(), 2u);
     EXPECT_GE(m_messages[0].Find("'KFZ'"), 0);
     EXPECT_GE(m_messages[0].Find("'Fahrzeuge'"), 0);
     int inGroup = 0;
@@ -323,7 +332,7 @@ TEST_F(KontoDialogsTest, RenameGroup)
         d.SetDlgItemText(IDC_KONTO_GRUPPE, "fahrzeuge");
         d.PostMessage(WM_COMMAND, IDOK);
     }));
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages.size(), 2u);
 }
 
 // An income account: ticking the EU box disables the rate and enables the
