@@ -446,10 +446,15 @@ BOOL CNewListCtrl2::OnMouseWheel(UINT, short, CPoint pt)
     return BOOL(Default());
 }
 
+void CNewListCtrl2::SortByColumn(int column)
+{
+    m_sortColumn = column;
+    SortItemsEx(&CNewListCtrl2::CompareItems, reinterpret_cast<DWORD_PTR>(this));
+}
+
 void CNewListCtrl2::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
-    m_sortColumn = reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem;
-    SortItemsEx(&CNewListCtrl2::CompareItems, reinterpret_cast<DWORD_PTR>(this));
+    SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
     *pResult = 0;
 }
 

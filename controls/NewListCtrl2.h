@@ -56,6 +56,8 @@ public:
     int GetColumnCount() const { return m_columnCount; }
     int GetSortKind(int column) const;
     int GetSortColumn() const { return m_sortColumn; }
+    /// Sorts the rows by \p column as a header click does.
+    void SortByColumn(int column);
     int GetPreferredWidth(int column) const;
 
     // ---- rows ----

@@ -67,10 +67,14 @@ void CNewListCtrl5::BuildSymbolLists()
     m_symbolSize = std::max(fontSize <= 90 ? 16 : fontSize <= 100 ? 20 : 24, int(tm.tmHeight));
     const bool small = m_symbolSize == 16 && m_bitmap32 == 0 && m_bitmap16 != 0;
     const UINT id = small ? m_bitmap16 : m_bitmap32;
-    const int cell = small ? 16 : 32;
+    int cell = small ? 16 : 32;
     CNewBitmapX strip;
-    if (!strip.LoadBitmap(id))
-        return;
+    if (!strip.LoadBitmap(id)) {
+        // A themed strip (the program's symbol set): square cells of its height.
+        if (!strip.LoadThemed(id, m_listBack))
+            return;
+        cell = std::max(1, int(strip.GetSize().cy));
+    }
     const int count = std::max(1, int(strip.GetSize().cx) / cell);
     MakeSymbolList(m_symbols, strip, cell, count, m_symbolSize, m_listBack);
     MakeSymbolList(m_selectedSymbols, strip, cell, count, m_symbolSize, m_highlightBack);

@@ -5,6 +5,8 @@
 #include "platform/CString.h"
 #include "store/VarData.h"
 
+class CWnd;
+
 class CKonto : public CVarData {
 public:
     /// Account kinds.
@@ -25,6 +27,16 @@ public:
     CString GetBezeichnung() const { return m_bezeichnung; }
     CString GetStandardtext() const { return m_standardtext; }
     CString GetGruppe() const { return m_gruppe; }
+
+    // The two dialogs of an account belong to the user interface and are
+    // defined beside them (shell/KontoEditDlg.cpp, shell/KontoExportEditDlg.cpp).
+    /// Runs the account dialog on a copy of the fields and copies them back
+    /// on OK (the cash account's option follows a new number). The caller
+    /// saves the record. False: cancelled, nothing changed.
+    bool Edit(CWnd* parent);
+    /// Runs the export options dialog; on OK the options are copied back.
+    /// The caller saves the record. False: cancelled.
+    bool EditExportOptions(CWnd* parent);
 
     int32_t m_symbol = -1;          // image index of the account's symbol; -1 none
     CString m_bezeichnung;          // account name
