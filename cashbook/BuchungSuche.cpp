@@ -1,6 +1,7 @@
 #include "cashbook/BuchungSuche.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "cashbook/Buchung.h"
 #include "foundation/Money.h"
@@ -51,6 +52,48 @@ void CBuchungSuche::SetSuchtext(const CString& text)
         m_belegnummer = std::atoi(digits);
     }
     m_suchtext = text;
+}
+
+namespace {
+
+SuchenDialogFn& InstalledDialog()
+{
+    static SuchenDialogFn dialog;
+    return dialog;
+}
+
+}  // namespace
+
+SuchenDialogFn SetSuchenDialog(SuchenDialogFn dialog)
+{
+    SuchenDialogFn before = std::move(InstalledDialog());
+    InstalledDialog() = std::move(dialog);
+    return before;
+}
+
+bool CBuchungSuche::EditDialog(CWnd* parent)
+{
+    const SuchenDialogFn& dialog = InstalledDialog();
+    if (!dialog)
+        return false;
+    SuchenDialogWerte werte;
+    werte.suchtext = m_suchtext;
+    werte.zeitraumAktiv = m_zeitraumAktiv;
+    werte.zeitraum = m_zeitraum;
+    werte.kontoAktiv = m_kontoAktiv;
+    werte.konto = m_konto;
+    werte.markierung = m_markierung;
+    if (!dialog(parent, werte))
+        return false;
+    SetSuchtext(werte.suchtext);
+    m_markierung = werte.markierung;
+    m_zeitraumAktiv = werte.zeitraumAktiv;
+    m_zeitraum = werte.zeitraum;
+    m_kontoAktiv = werte.kontoAktiv;
+    m_konto = werte.konto;
+    m_art = 0;
+    m_zweitesKonto = 0;
+    return true;
 }
 
 int32_t GetSuchArt(const CBuchung& b)

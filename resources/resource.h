@@ -234,3 +234,11 @@
 #define IDC_FESTSCHREIBEN_HEAD          1001
 #define IDC_FESTSCHREIBEN_TEXT          1002
 #define IDC_FESTSCHREIBEN_FRAGE         1033
+
+// The booking search
+#define IDD_SUCHEN                      191
+#define IDC_SUCHEN_HEAD                 1001
+#define IDC_SUCHEN_TEXT                 1124
+#define IDC_SUCHEN_KONTO                1028
+#define IDC_SUCHEN_ZEITRAUM             1032
+#define IDC_SUCHEN_MARKIERUNG           1054
