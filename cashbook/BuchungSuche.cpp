@@ -33,7 +33,10 @@ void CBuchungSuche::SetSuchtext(const CString& text)
     const int at = text.Find(mark);
     if (text.GetLength() >= 2 && std::atoi(text) != 0 && at >= 0) {
         const CString fraction = text.Mid(at + mark.GetLength());
-        const int32_t units = std::atoi(text.Left(at)) * 100;
+        // "1.234,56": a grouping mark does not end the units.
+        CString whole = text.Left(at);
+        whole.Remove(mark == "," ? '.' : ',');
+        const int32_t units = std::atoi(whole) * 100;
         int32_t cents = std::atoi(fraction);
         if (fraction.GetLength() == 1)
             cents *= 10;

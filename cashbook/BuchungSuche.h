@@ -32,7 +32,8 @@ public:
     /// follow-today flag stays).
     void Reset();
     /// Takes over what the user typed as the search: "45,78" searches the
-    /// amount (and shows "45,78 EUR"), up to six digits (with blanks or "#")
+    /// amount (and shows "45,78 EUR"; grouping marks as in "1.234,56" do not
+    /// cut the amount short), up to six digits (with blanks or "#")
     /// also search a receipt number; anything else is a text search.
     void SetSuchtext(const CString& text);
     /// Lets the user edit the criteria in the search dialog (see

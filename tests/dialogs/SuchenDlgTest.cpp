@@ -139,6 +139,22 @@ TEST_F(SuchenDlgTest, TypedTextSearchesAmountReceiptOrText)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// An amount search shows its amount with the currency when the dialog opens
+// again; OK on it searches the same amount.
+TEST_F(SuchenDlgTest, AmountSearchSurvivesReopening)
+{
+    GetBuchungSuche().SetSuchtext("1.234,5");
+    EXPECT_EQ(GetBuchungSuche().m_betrag, 123450);
+    GetBuchungSuche().SetSuchtext("45,78");
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_SUCHEN_TEXT)->GetWindowTextString(), "45,78 EUR");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(GetBuchungSuche().EditDialog(nullptr));
+    EXPECT_EQ(GetBuchungSuche().m_betrag, 4578);
+    EXPECT_EQ(Found(), "123 7");
+}
+
 // The three links narrow the search to an account, a period and a mark; each
 // caption follows the choice, and the search finds only what fits.
 TEST_F(SuchenDlgTest, LinksNarrowTheSearch)
