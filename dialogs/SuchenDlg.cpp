@@ -92,8 +92,10 @@ void CSuchenDlg::ShowLink(int id, const CString& text)
     CWnd* link = GetDlgItem(id);
     if (!link)
         return;
-    if (auto* html = dynamic_cast<CHtmlTextCtrl*>(link))
+    if (auto* html = dynamic_cast<CHtmlTextCtrl*>(link)) {
         html->m_background = m_areaColor;
+        html->m_keyboardActivation = TRUE;   // Return or Down on the focused link opens its menu
+    }
     link->SetWindowText(FormatLink(text));
     link->Invalidate();
 }

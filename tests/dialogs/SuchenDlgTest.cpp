@@ -207,6 +207,26 @@ TEST_F(SuchenDlgTest, LinksNarrowTheSearch)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// The links work from the keyboard: Tab reaches them, Down opens the menu.
+TEST_F(SuchenDlgTest, LinksOpenFromTheKeyboard)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        CWnd* edit = d.GetDlgItem(IDC_SUCHEN_TEXT);
+        edit->SetFocus();
+        TestDriver::PressKey(VK_TAB);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == d.GetDlgItem(IDC_SUCHEN_KONTO); }));
+        TestDriver::PushPopupMenuChoice("Ohne Kontoangabe");
+        TestDriver::PressKey(VK_DOWN);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return LinkText(d, IDC_SUCHEN_KONTO) == FormatLink("Ohne Kontoangabe"); }));
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(GetBuchungSuche().EditDialog(nullptr));
+    EXPECT_EQ(GetBuchungSuche().m_kontoAktiv, 1);
+    EXPECT_EQ(GetBuchungSuche().m_konto, 0);
+    EXPECT_EQ(Found(), "0");
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // The dialog opens on the current criteria; OK clears the kind and the second
 // account that reports may have set. Cancel, a closed menu and an account
 // choice without result change nothing.
