@@ -177,7 +177,9 @@ TEST_F(SuchenDlgTest, LinksNarrowTheSearch)
         {{{IDC_SUCHEN_KONTO, "Konto w\xe4hlen...", "4400 Wareneingang"}}, 1, 4400, 0, -1, "123 0 10"},
         {{{IDC_SUCHEN_KONTO, "Ohne Kontoangabe", "Ohne Kontoangabe"}}, 1, 0, 0, -1, "0"},   // only "Gebühr"
         {{{IDC_SUCHEN_ZEITRAUM, "M\xe4rz 2024", "M\xe4rz 2024"}}, 0, 0, 1, -1, "123 7 0"},
-        {{{IDC_SUCHEN_ZEITRAUM, "Alles", "Alles"}}, 0, 0, 0, -1, "123 7 0 0 9 10"},
+        {{{IDC_SUCHEN_ZEITRAUM, "1. Quartal 2024", "1. Quartal 2024"}}, 0, 0, 1, -1, "123 7 0 0"},
+        {{{IDC_SUCHEN_ZEITRAUM, "M\xe4rz 2024", "M\xe4rz 2024"},
+          {IDC_SUCHEN_ZEITRAUM, "Alles", "Alles"}}, 0, 0, 0, -1, "123 7 0 0 9 10"},
         {{{IDC_SUCHEN_MARKIERUNG, "Markierte Buchungen", "Markierte Buchungen"}}, 0, 0, 0, 0, "7 0 0"},
         {{{IDC_SUCHEN_MARKIERUNG, "Gr\xfcn", "Gr\xfcn"}}, 0, 0, 0, 3, "7"},
         {{{IDC_SUCHEN_KONTO, "Konto w\xe4hlen...", "4400 Wareneingang"},
@@ -204,6 +206,27 @@ TEST_F(SuchenDlgTest, LinksNarrowTheSearch)
         EXPECT_EQ(s.m_markierung, c.markierung) << c.choices.back().item;
         EXPECT_EQ(Found(), c.found) << c.choices.back().item;
     }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// "Zeitraum wählen" in the period menu opens the period dialog; its dates
+// become the search's period.
+TEST_F(SuchenDlgTest, PeriodOfTheUsersOwn)
+{
+    PinnedClock clock(2024, 4, 15, 10, 0);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::PushDialogAnswer([](CDialog& period) {
+            period.SetDlgItemText(IDC_ZR_VON, "11.3.2024");
+            period.SetDlgItemText(IDC_ZR_BIS, "3.4.2024");
+            TestDriver::Click(period.GetDlgItem(IDOK));
+        });
+        ChooseInLink(d, IDC_SUCHEN_ZEITRAUM, "Zeitraum w\xe4hlen", FormatLink("11.03 - 03.04.2024"));
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    ASSERT_TRUE(GetBuchungSuche().EditDialog(nullptr));
+    EXPECT_EQ(GetBuchungSuche().m_zeitraumAktiv, 1);
+    EXPECT_EQ(GetBuchungSuche().m_zeitraum.GetFrom(), CDatum(11, 3, 2024));
+    EXPECT_EQ(Found(), "7 0 9 10");
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
