@@ -1,6 +1,7 @@
 #include "cashbook/BuchungSuche.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "cashbook/Buchung.h"
 #include "foundation/Money.h"
@@ -32,7 +33,10 @@ void CBuchungSuche::SetSuchtext(const CString& text)
     const int at = text.Find(mark);
     if (text.GetLength() >= 2 && std::atoi(text) != 0 && at >= 0) {
         const CString fraction = text.Mid(at + mark.GetLength());
-        const int32_t units = std::atoi(text.Left(at)) * 100;
+        // "1.234,56": a grouping mark does not end the units.
+        CString whole = text.Left(at);
+        whole.Remove(mark == "," ? '.' : ',');
+        const int32_t units = std::atoi(whole) * 100;
         int32_t cents = std::atoi(fraction);
         if (fraction.GetLength() == 1)
             cents *= 10;
@@ -51,6 +55,48 @@ void CBuchungSuche::SetSuchtext(const CString& text)
         m_belegnummer = std::atoi(digits);
     }
     m_suchtext = text;
+}
+
+namespace {
+
+SuchenDialogFn& InstalledDialog()
+{
+    static SuchenDialogFn dialog;
+    return dialog;
+}
+
+}  // namespace
+
+SuchenDialogFn SetSuchenDialog(SuchenDialogFn dialog)
+{
+    SuchenDialogFn before = std::move(InstalledDialog());
+    InstalledDialog() = std::move(dialog);
+    return before;
+}
+
+bool CBuchungSuche::EditDialog(CWnd* parent)
+{
+    const SuchenDialogFn& dialog = InstalledDialog();
+    if (!dialog)
+        return false;
+    SuchenDialogWerte werte;
+    werte.suchtext = m_suchtext;
+    werte.zeitraumAktiv = m_zeitraumAktiv;
+    werte.zeitraum = m_zeitraum;
+    werte.kontoAktiv = m_kontoAktiv;
+    werte.konto = m_konto;
+    werte.markierung = m_markierung;
+    if (!dialog(parent, werte))
+        return false;
+    SetSuchtext(werte.suchtext);
+    m_markierung = werte.markierung;
+    m_zeitraumAktiv = werte.zeitraumAktiv;
+    m_zeitraum = werte.zeitraum;
+    m_kontoAktiv = werte.kontoAktiv;
+    m_konto = werte.konto;
+    m_art = 0;
+    m_zweitesKonto = 0;
+    return true;
 }
 
 int32_t GetSuchArt(const CBuchung& b)

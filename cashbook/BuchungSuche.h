@@ -5,12 +5,24 @@
 // fill it to show the bookings behind a figure, the journal lists what
 // matches.
 #include <cstdint>
+#include <functional>
 
 #include "foundation/Zeitraum.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 class CBuchung;
+class CWnd;
+
+/// What the search dialog shows and gives back.
+struct SuchenDialogWerte {
+    CString suchtext;
+    BOOL zeitraumAktiv = 0;
+    CZeitraum zeitraum;
+    BOOL kontoAktiv = 0;
+    int32_t konto = 0;
+    int32_t markierung = -1;
+};
 
 class CBuchungSuche {
 public:
@@ -20,9 +32,15 @@ public:
     /// follow-today flag stays).
     void Reset();
     /// Takes over what the user typed as the search: "45,78" searches the
-    /// amount (and shows "45,78 EUR"), up to six digits (with blanks or "#")
+    /// amount (and shows "45,78 EUR"; grouping marks as in "1.234,56" do not
+    /// cut the amount short), up to six digits (with blanks or "#")
     /// also search a receipt number; anything else is a text search.
     void SetSuchtext(const CString& text);
+    /// Lets the user edit the criteria in the search dialog (see
+    /// SetSuchenDialog). On OK the typed text is taken over as by
+    /// SetSuchtext, the kind and the second account are cleared. False,
+    /// nothing changed, on Cancel or without a dialog.
+    bool EditDialog(CWnd* parent);
     /// True when booking \p b meets the criteria.
     bool Matches(const CBuchung& b) const;
     /// The criteria in words, for journal captions and printouts.
@@ -39,6 +57,13 @@ public:
     int32_t m_zweitesKonto = 0;    // a further account that must take part; 0 none
     int32_t m_markierung = -1;     // -1 all, 0 any colour, 1..4 that colour
 };
+
+/// The search dialog belongs to the user interface, which installs it at
+/// start-up (InstallSuchenDialog of dialogs/); tests may install their own.
+/// It runs on the values and returns true on OK with the values read back.
+using SuchenDialogFn = std::function<bool(CWnd* parent, SuchenDialogWerte& werte)>;
+/// Installs \p dialog (empty: EditDialog changes nothing) and returns the one before.
+SuchenDialogFn SetSuchenDialog(SuchenDialogFn dialog);
 
 /// The process-wide search criteria.
 CBuchungSuche& GetBuchungSuche();

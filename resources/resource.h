@@ -300,3 +300,10 @@
 #define IDC_EXPORTOPT_HEAD              1001
 #define IDC_EXPORTOPT_LIST              1002
 #define IDC_EXPORTOPT_BEARBEITEN        1082
+// The booking search
+#define IDD_SUCHEN                      191
+#define IDC_SUCHEN_HEAD                 1001
+#define IDC_SUCHEN_TEXT                 1124
+#define IDC_SUCHEN_KONTO                1028
+#define IDC_SUCHEN_ZEITRAUM             1032
+#define IDC_SUCHEN_MARKIERUNG           1054

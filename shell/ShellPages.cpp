@@ -1,5 +1,6 @@
 #include "shell/ShellPages.h"
 
+#include "cashbook/BuchungSuche.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/ListFontsizeDlg.h"
@@ -52,5 +53,6 @@ void RegisterShellPages()
     SetMainFrameBars(std::move(bars));
     MainFrameDialogs dialogs = GetMainFrameDialogs();
     dialogs.listFontSize = ChooseListFontSize;
+    dialogs.searchBookings = [](CWnd* frame) { return GetBuchungSuche().EditDialog(frame); };
     SetMainFrameDialogs(std::move(dialogs));
 }

@@ -7,6 +7,7 @@
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/MainChildDlg.h"
 #include "dialogs/NewHelpCtrl.h"
+#include "dialogs/SuchenDlg.h"
 #include "dialogs/ZeitraumUi.h"
 #include "fints/FinApiConfig.h"
 #include "foundation/AppInfo.h"
@@ -105,6 +106,7 @@ BOOL Ctarvel2App::InitInstance()
     ConnectProgramServices();
     InstallHtmlMessageBox();
     InstallZeitraumUi();
+    InstallSuchenDialog();
     InstallDataFileDialogs();
 
     // A user or config folder whose name Windows-1252 cannot hold would be

@@ -70,6 +70,8 @@ TEST_F(SucheTest, SearchTextBecomesAmountOrReceipt)
         {"45,7", 4570, 0, "45,70 EUR"},
         {"-45,78", 4578, 0, "45,78 EUR"},
         {"0,50", 0, 0, "0,50"},        // leading number 0: a text search
+        {"1.234,56", 123456, 0, "1234,56 EUR"},  // grouped units
+        {"45,78 EUR", 4578, 0, "45,78 EUR"},     // as shown after an amount search
         {"123", 0, 123, "123"},
         {"#123", 0, 123, "#123"},
         {"12 3", 0, 12, "12 3"},

@@ -10,6 +10,7 @@
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 
+#include "cashbook/BuchungSuche.h"
 #include "controls/OptionCtrl.h"
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
@@ -249,8 +250,21 @@ TEST_F(FrameTest, KeysReachTheAcceleratorsWhileThePageIsActive)
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return IsInActiveWindow(Frame()->GetShownPage()) != FALSE; }));
     TestDriver::PressKey(VK_F1, false, false, false, Frame()->GetShownPage());
     EXPECT_EQ(Page(), UINT(kPageManual));
+    // F2 and Ctrl+F open the search; Cancel stays, OK shows the results.
+    GetBuchungSuche().Reset();
+    TestDriver::PushDialogResult(IDCANCEL);
+    TestDriver::PressKey(VK_F2, false, false, false, Frame()->GetShownPage());
+    EXPECT_EQ(Page(), UINT(kPageManual));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SUCHEN_TEXT, "45,78");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
     TestDriver::PressKey('F', false, true, false, Frame()->GetShownPage());
-    EXPECT_EQ(Page(), UINT(kPageSearchResult));   // no search dialog in this build: the results page
+    EXPECT_EQ(Page(), UINT(kPageSearchResult));
+    EXPECT_EQ(GetBuchungSuche().m_betrag, 4578);
+    ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 2);
+    EXPECT_EQ(TestDriver::Shown().back().id, UINT(IDD_SUCHEN));
+    GetBuchungSuche().Reset();
 }
 
 TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
