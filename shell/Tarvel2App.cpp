@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "resources/resource.h"
 #include "shell/DataFileChoice.h"
+#include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
@@ -107,6 +108,13 @@ BOOL Ctarvel2App::InitInstance()
     InstallHtmlMessageBox();
     InstallZeitraumUi();
     InstallSuchenDialog();
+    SetSuchenKontoWahl([](CWnd* parent, int32_t& konto) {
+        CKontenAuswahlDlg dlg(parent);
+        if (dlg.DoModal() != IDOK)
+            return false;
+        konto = dlg.m_result;
+        return true;
+    });
     InstallDataFileDialogs();
 
     // A user or config folder whose name Windows-1252 cannot hold would be
