@@ -302,6 +302,7 @@
 #define IDC_EXPORTOPT_BEARBEITEN        1082
 
 // The EU countries page and the rates of one country
+#define IDB_COUNTRY_FLAGS               243
 #define IDD_LAENDER                     244
 #define IDC_LAENDER_HEAD                1001
 #define IDC_LAENDER_LIST                1002

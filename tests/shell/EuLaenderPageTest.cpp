@@ -39,6 +39,19 @@ void TypeInto(CDialog& d, int id, const char* text)
     TestDriver::TypeText(edit, Cp(text));
 }
 
+/// Whether \p picture of \p wnd shows Austria's red somewhere in \p area
+/// of \p control (control client coordinates): the flag is drawn there.
+bool ShowsAustrianRed(const QImage& picture, CWnd* wnd, CWnd* control, const CRect& area)
+{
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const QColor c = ColourAt(picture, wnd, control, CPoint(x, y));
+            if (c.isValid() && c.red() > 160 && c.green() < 70 && c.blue() < 90)
+                return true;
+        }
+    return false;
+}
+
 /// Every stored EuLand record, in file order.
 std::vector<EuLand> StoredLaender()
 {
@@ -165,6 +178,12 @@ TEST_F(EuLaenderPageTest, RatesChangedInTheDialogAreStoredAndReported)
     ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
     ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
     EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, list), ToQColor(list->m_listBack));
+    // The row image is the country's flag: red in Austria's row, none in Estonia's.
+    CRect rowRect;
+    list->GetItemRect(at, &rowRect, LVIR_BOUNDS);
+    EXPECT_TRUE(ShowsAustrianRed(picture, m_mainFrame, list, CRect(0, rowRect.top, 22, rowRect.bottom)));
+    list->GetItemRect(list->FindItemData(4), &rowRect, LVIR_BOUNDS);
+    EXPECT_FALSE(ShowsAustrianRed(picture, m_mainFrame, list, CRect(0, rowRect.top, 22, rowRect.bottom)));
 
     // Austria's standard rate becomes 13 %, typed and confirmed with Enter.
     TestDriver::PushDialogAnswer([](CDialog& d) {
@@ -178,6 +197,10 @@ TEST_F(EuLaenderPageTest, RatesChangedInTheDialogAreStoredAndReported)
         EXPECT_EQ(Text(d, IDC_LAND_STANDARD), "13,00 %");
         const QImage shot = RenderedPng(&d, "land_bearbeiten_dunkel.png");
         ExpectDialogPicture(shot, d);
+        CWnd* flag = d.GetDlgItem(IDC_LAND_FLAGGE);
+        CRect flagRect;
+        flag->GetClientRect(&flagRect);
+        EXPECT_TRUE(ShowsAustrianRed(shot, &d, flag, flagRect));
         TestDriver::PressKey(VK_RETURN);
     });
     const int row = DoubleClickCountry(list, kOesterreich);
