@@ -271,4 +271,28 @@ TEST_F(EuLaenderPageTest, EditNeedsASelectedCountry)
     EXPECT_TRUE(state.m_bEnabled);
 }
 
+// A file that cannot be written keeps its rates, and the user is told:
+// the list shows what the file holds.
+TEST_F(EuLaenderPageTest, UnwritableFileKeepsTheRates)
+{
+    LaenderDlg* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    CNewListCtrl3* list = page->GetList();
+    ASSERT_NE(list, nullptr);
+    GetMainStore().SetReadOnly(true);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TypeInto(d, IDC_LAND_STANDARD, "13");
+        TestDriver::PressKey(VK_RETURN);
+    });
+    const int row = DoubleClickCountry(list, kOesterreich);
+    const bool told = TestDriver::WaitUntil([this] { return !m_messages.empty(); });
+    GetMainStore().SetReadOnly(false);
+    ASSERT_TRUE(told);
+    EXPECT_NE(m_messages[0].Find("Dateifehler"), -1);
+    EXPECT_EQ(list->GetCellText(row, 2), "20,00 %");
+    EXPECT_EQ(GetEuLandArray().FindById(kOesterreich).m_standard, 2000);
+    EXPECT_EQ(GetEuLandArray().FindById(kOesterreich).m_recordId, 0u);
+    EXPECT_TRUE(StoredLaender().empty());
+}
+
 }  // namespace
