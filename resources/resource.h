@@ -307,3 +307,16 @@
 #define IDC_SUCHEN_KONTO                1028
 #define IDC_SUCHEN_ZEITRAUM             1032
 #define IDC_SUCHEN_MARKIERUNG           1054
+
+// The EU countries page and the rates of one country
+#define IDB_COUNTRY_FLAGS               243
+#define IDD_LAENDER                     244
+#define IDC_LAENDER_HEAD                1001
+#define IDC_LAENDER_LIST                1002
+#define IDD_LAND_EDIT                   245
+#define IDC_LAND_HEAD                   1001
+#define IDC_LAND_FLAGGE                 1011
+#define IDC_LAND_STANDARD               1312
+#define IDC_LAND_ERMAESSIGT             1005
+#define IDC_LAND_STANDARD_LABEL         1313
+#define IDC_LAND_ERMAESSIGT_LABEL       1314

@@ -3,6 +3,7 @@
 #include "cashbook/BuchungSuche.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
+#include "shell/LaenderDlg.h"
 #include "shell/ListFontsizeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
@@ -46,6 +47,7 @@ void RegisterShellPages()
     RegisterPage(kPageOptions, [] { return new COptionDlg(); });
     RegisterPage(kPageHome, [] { return new CHomeDlg(); });
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
+    RegisterPage(kPageEuCountries, [] { return new LaenderDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

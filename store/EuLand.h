@@ -10,12 +10,17 @@
 #include "platform/UniArrays.h"
 #include "store/VarData.h"
 
+class CWnd;
+
 /// The stored rates of one country.
 class EuLand : public CVarData {
 public:
     EuLand() : CVarData(VT_EULAND) {}
     void Init() override;
     void Serialize(CVarArchiv& ar) override;
+    /// Lets the user change the two rates (LandEditDlg). True after OK with
+    /// the rates copied in; false leaves the record as it was.
+    bool Edit(CWnd* parent);
 
     int32_t m_index = 0;      // country index 0..27 in the built-in list
     int32_t m_standard = 0;   // hundredths of a percent
