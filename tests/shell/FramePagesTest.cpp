@@ -11,7 +11,9 @@
 #include "RenderedPicture.h"
 
 #include "cashbook/BuchungSuche.h"
+#include "controls/NewListCtrl3.h"
 #include "controls/OptionCtrl.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/HtmlMessage.h"
@@ -264,6 +266,43 @@ TEST_F(FrameTest, KeysReachTheAcceleratorsWhileThePageIsActive)
     EXPECT_EQ(GetBuchungSuche().m_betrag, 4578);
     ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 2);
     EXPECT_EQ(TestDriver::Shown().back().id, UINT(IDD_SUCHEN));
+    GetBuchungSuche().Reset();
+}
+
+// "Konto wählen..." in the search opens the account chooser; the account
+// double-clicked there narrows the search.
+TEST_F(FrameTest, TheSearchChoosesItsAccountInTheAccountChooser)
+{
+    Frame()->SetActiveWindow();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return IsInActiveWindow(Frame()->GetShownPage()) != FALSE; }));
+    GetBuchungSuche().Reset();
+    CString chosen;
+    TestDriver::PushDialogAnswer([&chosen](CDialog& d) {
+        TestDriver::PushDialogAnswer([&chosen](CDialog& k) {
+            auto* list = dynamic_cast<CNewListCtrl3*>(k.GetDlgItem(IDC_AUSWAHL_LIST));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(TestDriver::WaitUntil([list] { return list->GetItemCount() > 0; }));
+            chosen = list->GetItemText(0, 0);
+            CRect r;
+            list->GetItemRect(0, &r, LVIR_BOUNDS);
+            TestDriver::DoubleClickAt(list, r.CenterPoint());
+        });
+        auto* link = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_SUCHEN_KONTO));
+        ASSERT_NE(link, nullptr);
+        ASSERT_TRUE(TestDriver::WaitUntil([link] { return !link->m_linkRects.empty(); }));
+        TestDriver::PushPopupMenuChoice("Konto w\xe4hlen...");
+        TestDriver::ClickAt(link, link->m_linkRects.front().CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&chosen, link] {
+            return !chosen.IsEmpty() && link->GetWindowTextString().Find(chosen.Left(4)) >= 0;
+        }));
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PressKey(VK_F2, false, false, false, Frame()->GetShownPage());
+    EXPECT_EQ(Page(), UINT(kPageSearchResult));
+    ASSERT_GT(atoi(chosen), 0);
+    EXPECT_EQ(GetBuchungSuche().m_kontoAktiv, 1);
+    EXPECT_EQ(GetBuchungSuche().m_konto, atoi(chosen));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     GetBuchungSuche().Reset();
 }
 
