@@ -234,3 +234,11 @@
 #define IDC_FESTSCHREIBEN_HEAD          1001
 #define IDC_FESTSCHREIBEN_TEXT          1002
 #define IDC_FESTSCHREIBEN_FRAGE         1033
+// The booking view (cash book, bank book, other bookings) and its view menu
+#define IDD_BUCHEN_PAGE                 147
+#define IDC_BUCHEN_LIST                 1002
+#define IDC_BUCHEN_KONTO                1028
+#define IDC_BUCHEN_CAPTION              1032
+#define IDC_BUCHEN_SUMMEN               1035
+#define IDC_BUCHEN_HINWEIS              1036
+#define IDR_BUCHEN_ANSICHT_MENU         227

@@ -1,0 +1,348 @@
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "cashbook/BuchenDlg.h"
+#include "controls/ColumnWnd.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/MainChildFrame.h"
+#include "dialogs/PageHost.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "shell/MainFrame.h"
+#include "shell/MyDlgBar.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+
+#include <QDir>
+
+namespace {
+
+// The three books inside the real main window, on a file with a cash
+// account (opening balance 100,00), a bank account (500,00), a second bank
+// account, an expense and an income account, and bookings around May 2024:
+//
+//   cash 1000:  30.04. +50,00 (before May: into the opening row)
+//               02.05. receipt 7 +119,00 (19 %), receipt 3 -23,80 (19 %, marked red)
+//               15.05. -300,00   21.05. +50,00 transfer from the bank   01.06. +10,00
+//   bank 1200:  10.04. -100,00   20.05. +1.190,00 (19 %)   21.05. -50,00 transfer to cash
+//
+// The expense account 4930 carries 10.04. -100,00, 02.05. -23,80, 15.05. -300,00.
+class BookViewTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetFullscreenFlag(0);
+        g_Finanzkonto = g_LetztesBankkonto = g_LetztesSonstigesKonto = 0;
+        AddKonto(1000, 0, "Kasse", 10000);
+        AddKonto(1200, 0, "Bank", 50000);
+        AddKonto(1210, 0, "Sparkasse", 0);
+        AddKonto(4930, 2, "B\xFCrobedarf", 0);
+        AddKonto(8400, 1, "Erl\xF6se 19%", 0);
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        GetKontenVerzeichnis().Reload();
+        Book(CDatum(30, 4, 2024), 1000, 8400, 5000, 0, 0, "Vortrag");
+        Book(CDatum(2, 5, 2024), 1000, 8400, 11900, 7, 1900, "Verkauf");
+        m_marked = Book(CDatum(2, 5, 2024), 1000, 4930, -2380, 3, 1900, "Papier", 1);
+        Book(CDatum(15, 5, 2024), 1000, 4930, -30000, 0, 0, "Drucker");
+        Book(CDatum(21, 5, 2024), 1200, 1000, -5000, 0, 0, "Geldtransit");
+        Book(CDatum(1, 6, 2024), 1000, 8400, 1000, 0, 0, "Juni");
+        Book(CDatum(10, 4, 2024), 1200, 4930, -10000, 0, 0, "Miete April");
+        Book(CDatum(20, 5, 2024), 1200, 8400, 119000, 0, 1900, "Rechnung 12");
+        GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+
+        RegisterProgramPages();
+        QDir().mkpath(QStringLiteral("png"));
+        OpenMainFrame();
+    }
+    void TearDown() override
+    {
+        CloseMainFrame();
+        ShellTest::TearDown();
+    }
+    void OpenMainFrame()
+    {
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    }
+    void CloseMainFrame()
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        m_mainFrame = nullptr;
+    }
+
+    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t anfang)
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = name;
+        k.m_anfangsbestand = anfang;
+        k.m_ustSatz = art == 0 ? 0 : 1900;
+        k.m_symbol = art == 0 ? 3 : 12;
+        ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+    DWORD Book(const CDatum& datum, int32_t finanz, int32_t gegen, int32_t betrag, int32_t beleg, int32_t satz,
+               const char* text, int mark = 0, CVarBase& store = GetMainStore())
+    {
+        CBuchung b;
+        b.m_datum = datum;
+        b.m_finanzkonto = finanz;
+        b.m_gegenkonto = gegen;
+        b.m_betrag = betrag;
+        b.m_belegnummer = beleg;
+        b.m_ustSatz = satz;
+        b.m_text = text;
+        b.m_markierung = mark;
+        EXPECT_TRUE(store.InsertRecord(b, true));
+        return b.GetId();
+    }
+
+    CBuchenDlg* Page()
+    {
+        return GetPageHost() ? dynamic_cast<CBuchenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    /// Waits until the frame shows the booking view of account \p konto.
+    [[nodiscard]] bool WaitForBook(UINT page, int konto)
+    {
+        return TestDriver::WaitUntil(
+            [&] { return Page() && m_mainFrame->GetCurrentPageId() == page && g_Finanzkonto == konto; });
+    }
+    CNewListCtrl6& List() { return *Page()->GetList(); }
+    /// The page as a picture, once the text column has taken the list's spare width.
+    QImage Picture(const char* file)
+    {
+        const bool filled = TestDriver::WaitUntil([&] {
+            CRect client, last;
+            List().GetClientRect(&client);
+            CHeaderCtrl* header = List().GetHeaderCtrl();
+            return header && header->GetItemRect(List().GetColumnCount() - 1, &last) && last.right >= client.right - 24;
+        });
+        EXPECT_TRUE(filled) << file;
+        return RenderedPng(m_mainFrame, file);
+    }
+    CString Cell(int row, int kind) { return List().GetCellText(row, Page()->FindSpalte(kind)); }
+    CString Plain(int row, int kind) { return List().GetPlainText(row, Page()->FindSpalte(kind)); }
+    CString Total(int kind) { return Page()->GetSummen()->GetColumnText(Page()->FindSpalte(kind)); }
+    /// The rows as "date|receipt|income|expense|balance".
+    std::vector<CString> Rows()
+    {
+        std::vector<CString> out;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r) {
+            using D = CBuchenDlg;
+            out.push_back(Plain(r, D::kDatum) + "|" + Plain(r, D::kBeleg) + "|" + Plain(r, D::kEinnahmen) + "|" +
+                          Plain(r, D::kAusgaben) + "|" + Plain(r, D::kSaldo));
+        }
+        return out;
+    }
+    /// The colour of the page at a point of \p row's cell of \p kind, just inside its left edge.
+    QColor RowColour(const QImage& picture, int row, int kind)
+    {
+        CRect cell;
+        List().GetSubItemRect(row, Page()->FindSpalte(kind), LVIR_LABEL, cell);
+        return ColourAt(picture, m_mainFrame, &List(), CPoint(cell.left + 3, cell.top + 2));
+    }
+    void ClickLeftBar(UINT command)
+    {
+        auto* bar = dynamic_cast<CMyDlgBar*>(m_mainFrame->GetLeftBar());
+        ASSERT_NE(bar, nullptr);
+        TestDriver::Grab(bar);
+        for (int i = 0; i < bar->m_groupCtrl.GetCount(); ++i)
+            if (bar->m_groupCtrl.GetItem(i)->command == command)
+                TestDriver::ClickAt(&bar->m_groupCtrl, bar->m_groupCtrl.GetItem(i)->rect.CenterPoint());
+    }
+
+    CMainFrame* m_mainFrame = nullptr;
+    DWORD m_marked = 0;
+};
+
+TEST_F(BookViewTest, CashBookShowsOpeningRowRunningBalancesAndTotals)
+{
+    ClickLeftBar(32782);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    using D = CBuchenDlg;
+    // Opening row: 100,00 + 50,00 of 30 April. Then receipt 3 before 7 on
+    // the 2nd: 150,00 - 23,80 = 126,20; + 119,00 = 245,20; - 300,00 = -54,80;
+    // the transfer from the bank counts as income: + 50,00 = -4,80. June is out.
+    const std::vector<CString> want = {"||||150,00",          "02.05|3 ||23,80|126,20", "02.05|7 |119,00||245,20",
+                                       "15.05|||300,00|-54,80", "21.05||50,00||-4,80"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(Plain(0, D::kText), "Saldo 30.04.2024");
+    EXPECT_EQ(Cell(3, D::kSaldo), "<red>-54,80");
+    EXPECT_EQ(Plain(1, D::kVSt), "3,80");
+    EXPECT_EQ(Plain(2, D::kUSt), "19,00");
+    EXPECT_EQ(Plain(2, D::kMwSt), "19%");
+    EXPECT_EQ(Plain(2, D::kEinNetto), "100,00");
+    EXPECT_EQ(Plain(1, D::kKonto), "4930");
+    EXPECT_EQ(List().GetRowData(1), m_marked);
+    // Totals: income 119,00 + 50,00; expenses 23,80 + 300,00; the final balance.
+    EXPECT_EQ(Total(D::kDatum), "<b>Gesamt:");
+    EXPECT_EQ(Total(D::kEinnahmen), "<b>169,00");
+    EXPECT_EQ(Total(D::kAusgaben), "<b>323,80");
+    EXPECT_EQ(Total(D::kUSt), "<b>19,00");
+    EXPECT_EQ(Total(D::kVSt), "<b>3,80");
+    EXPECT_EQ(Total(D::kSaldo), "<b><red>-4,80");
+    // The cash book shows no account link; its caption names the account and the month.
+    EXPECT_FALSE(Page()->GetDlgItem(IDC_BUCHEN_KONTO)->IsWindowVisible());
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_CAPTION)), Cp("Kasse Mai 2024"));
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_HINWEIS)), "Alle Angaben in EUR");
+
+    const QImage picture = Picture("png/bookview_cash.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
+    // The red-marked booking's row, an unmarked row, the page around the list.
+    EXPECT_EQ(RowColour(picture, 1, D::kSaldo), ToQColor(GetMarkColor(1)));
+    EXPECT_EQ(RowColour(picture, 2, D::kSaldo), ToQColor(List().m_backColor));
+    EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
+}
+
+TEST_F(BookViewTest, BankAndOtherBookingsListTheirAccounts)
+{
+    using D = CBuchenDlg;
+    // Bank: 500,00 - 100,00 of 10 April = 400,00; + 1.190,00 = 1.590,00; the
+    // transfer to cash - 50,00 = 1.540,00.
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1200));
+    const std::vector<CString> bank = {"||||400,00", "20.05||1.190,00||1.590,00", "21.05|||50,00|1.540,00"};
+    EXPECT_EQ(Rows(), bank);
+    EXPECT_EQ(Total(D::kUSt), "<b>190,00");
+    EXPECT_EQ(Total(D::kVSt), "");
+    EXPECT_EQ(Total(D::kSaldo), "<b>1.540,00");
+    EXPECT_TRUE(Page()->GetDlgItem(IDC_BUCHEN_KONTO)->IsWindowVisible());
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_KONTO)), "1200 Bank");
+    const QImage bankPicture = Picture("png/bookview_bank.png");
+    ASSERT_EQ(bankPicture.size(), ClientSize(m_mainFrame));
+    EXPECT_EQ(RowColour(bankPicture, 1, D::kSaldo), ToQColor(List().m_backColor));
+
+    // Other bookings, by page number: the first expense or income account,
+    // 4930. Its opening row carries April's -100,00.
+    ASSERT_TRUE(m_mainFrame->ShowView(kPageOther, false));
+    ASSERT_TRUE(WaitForBook(kPageOther, 4930));
+    const std::vector<CString> other = {"||||-100,00", "02.05|3 ||23,80|-123,80", "15.05|||300,00|-423,80"};
+    EXPECT_EQ(Rows(), other);
+    EXPECT_EQ(Total(D::kAusgaben), "<b>323,80");
+    EXPECT_EQ(Total(D::kSaldo), "<b><red>-423,80");
+    const QImage otherPicture = Picture("png/bookview_other.png");
+    ASSERT_EQ(otherPicture.size(), ClientSize(m_mainFrame));
+    EXPECT_EQ(RowColour(otherPicture, 1, D::kSaldo), ToQColor(GetMarkColor(1)));
+}
+
+TEST_F(BookViewTest, TheListFollowsTheSharedPeriodAndAnotherStoresBooking)
+{
+    using D = CBuchenDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    // PageDown on the list: June. Opening -4,80 (May's end), + 10,00 = 5,20.
+    List().SetFocus();
+    TestDriver::PressKey(VK_NEXT, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 6, 2024); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 2; }));
+    const std::vector<CString> june = {"||||-4,80", "01.06||10,00||5,20"};
+    EXPECT_EQ(Rows(), june);
+    EXPECT_EQ(Plain(0, D::kText), "Saldo 31.05.2024");
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_CAPTION)), "Kasse Juni 2024");
+
+    // Another program writes a booking of 3 June into the same file; the
+    // cash book shown again lists it: 5,20 - 7,50 = -2,30.
+    CVarBase other(GetMainStore().GetFileName());
+    other.SetTiming(FastTiming());
+    Book(CDatum(3, 6, 2024), 1000, 4930, -750, 0, 0, "Porto", 0, other);
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && List().m_store.GetRowCount() == 3; }));
+    const std::vector<CString> withPorto = {"||||-4,80", "01.06||10,00||5,20", "03.06|||7,50|-2,30"};
+    EXPECT_EQ(Rows(), withPorto);
+
+    // The bank book shown next keeps the shared period.
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1200));
+    EXPECT_EQ(Plain(0, D::kSaldo), "1.540,00");
+    EXPECT_EQ(List().m_store.GetRowCount(), 1);
+}
+
+TEST_F(BookViewTest, ColumnSwitchesAreRememberedAndAnInsertedBookingFindsItsPlace)
+{
+    using D = CBuchenDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    // Without the text column the opening row shows only its balance; the
+    // long date carries the year.
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_COL_TEXT, 0);
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_SHORT_DATE, 0);
+    EXPECT_EQ(Page()->GetTextSpalte(), -1);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ColText", 1), 0);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ShortDate", 1), 0);
+    EXPECT_EQ(Plain(1, D::kDatum), "02.05.2024");
+    EXPECT_EQ(Plain(0, D::kSaldo), "150,00");
+
+    // A booking saved with receipt 5 on the 2nd goes between receipts 3 and 7.
+    CBuchung b;
+    b.m_datum = CDatum(2, 5, 2024);
+    b.m_finanzkonto = 1000;
+    b.m_gegenkonto = 8400;
+    b.m_betrag = 1000;
+    b.m_belegnummer = 5;
+    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    EXPECT_EQ(Page()->InsertRow(b), 2);
+    EXPECT_EQ(Plain(2, D::kSaldo), "136,20");
+    EXPECT_EQ(Plain(3, D::kSaldo), "255,20");
+    EXPECT_EQ(Total(D::kSaldo), "<b>5,20");
+
+    // The next cash book starts with the switches as they were left.
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1200));
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    EXPECT_EQ(Page()->GetTextSpalte(), -1);
+    EXPECT_EQ(Plain(1, D::kDatum), "02.05.2024");
+}
+
+TEST_F(BookViewTest, TheBankAccountChosenThroughTheLinkIsKept)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1200));
+    TestDriver::PushPopupMenuChoice("1210 Sparkasse");
+    Page()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUCHEN_KONTO, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1210));
+    EXPECT_EQ(List().m_store.GetRowCount(), 1);
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_KONTO)), "1210 Sparkasse");
+
+    // Leaving the page stores the account as option 25; the next bank book shows it.
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    EXPECT_EQ(GetOptionTable().GetInt(25, 0), 1210);
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1210));
+}
+
+// The dark purple scheme: another command bar, the same page and rows.
+TEST_F(BookViewTest, DarkSchemePicture)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    const QColor defaultBar = ExpectCommandBar(Picture("png/bookview_cash_default.png"), m_mainFrame,
+                                               *m_mainFrame->GetCommandBar());
+    CloseMainFrame();
+    InitDesignTable(false, 6);
+    SetShellCommandImages();
+    OpenMainFrame();
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    const QImage picture = Picture("png/bookview_cash_dark.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    EXPECT_NE(ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar()), defaultBar);
+    EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
+    EXPECT_EQ(RowColour(picture, 1, CBuchenDlg::kSaldo), ToQColor(GetMarkColor(1)));
+}
+
+}  // namespace
