@@ -10,6 +10,8 @@
 #include "foundation/Stammdaten.h"
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
+#include "dialogs/ZeitraumUi.h"
+#include "shell/HomeDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/MyDlgBar.h"
 #include "shell/PageRegistry.h"
@@ -82,9 +84,10 @@ protected:
         m_mainFrame = nullptr;
     }
 
-    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t anfang)
+    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t anfang, BOOL euSteuerfrei = FALSE)
     {
         CKonto k;
+        k.m_euSteuerfrei = euSteuerfrei;
         k.m_nummer = nummer;
         k.m_art = art;
         k.m_bezeichnung = name;
@@ -212,7 +215,15 @@ TEST_F(BookViewTest, BankAndOtherBookingsListTheirAccounts)
     using D = CBuchenDlg;
     // Bank: 500,00 - 100,00 of 10 April = 400,00; + 1.190,00 = 1.590,00; the
     // transfer to cash - 50,00 = 1.540,00.
-    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    // The home page's "Bank" tile leads there.
+    ASSERT_TRUE(m_mainFrame->ShowView(kPageHome, false));
+    auto* home = GetPageHost() ? dynamic_cast<CHomeDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    ASSERT_NE(home, nullptr);
+    TestDriver::Grab(home);   // lays the tiles out
+    ASSERT_EQ(home->m_tiles.GetTile(1).command, 32783);
+    const CMetroStartItem tile = home->m_tiles.GetTile(1);
+    TestDriver::ClickAt(&home->m_tiles,
+                        CPoint(tile.x + home->m_tiles.m_tileWidth / 2, tile.y + home->m_tiles.m_tileHeight / 2));
     ASSERT_TRUE(WaitForBook(kPageBank, 1200));
     const std::vector<CString> bank = {"||||400,00", "20.05||1.190,00||1.590,00", "21.05|||50,00|1.540,00"};
     EXPECT_EQ(Rows(), bank);
@@ -252,6 +263,30 @@ TEST_F(BookViewTest, TheListFollowsTheSharedPeriodAndAnotherStoresBooking)
     EXPECT_EQ(Rows(), june);
     EXPECT_EQ(Plain(0, D::kText), "Saldo 31.05.2024");
     EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_CAPTION)), "Kasse Juni 2024");
+
+    // The caption's back arrow: May again.
+    auto* caption = dynamic_cast<CHtmlTextCtrl*>(Page()->GetDlgItem(IDC_BUCHEN_CAPTION));
+    ASSERT_NE(caption, nullptr);
+    TestDriver::Grab(caption);
+    ASSERT_EQ(caption->m_arrowRects.size(), 2u);
+    TestDriver::ClickAt(caption, caption->m_arrowRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 5; }));
+    EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 5, 2024));
+
+    // "Zeitraum" with the second half of April and all of May: 100,00 plus
+    // nothing before the 15th; 50,00 of 30 April is a row now.
+    InstallZeitraumUi();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_ZR_VON, "15.04.2024");
+        d.SetDlgItemText(IDC_ZR_BIS, "31.05.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_ZEITRAUM, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 6; }));
+    EXPECT_EQ(Plain(0, D::kSaldo), "100,00");
+    EXPECT_EQ(Plain(1, D::kSaldo), "150,00");
+    EXPECT_EQ(Plain(0, D::kText), "Saldo 14.04.2024");
+    GetReportZeitraum().InitDMY(1, 6, 2024, 30, 6, 2024);
 
     // Another program writes a booking of 3 June into the same file; the
     // cash book shown again lists it: 5,20 - 7,50 = -2,30.
@@ -323,6 +358,68 @@ TEST_F(BookViewTest, TheBankAccountChosenThroughTheLinkIsKept)
     EXPECT_EQ(GetOptionTable().GetInt(25, 0), 1210);
     m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
     ASSERT_TRUE(WaitForBook(kPageBank, 1210));
+}
+
+// The cells by kind in July: a booking of 0,00, one against a tax-free EU
+// account (VAT on top, grey), a rate of 7,50 % and a document. Opening row:
+// May's -4,80 + June's 10,00 = 5,20; then 5,20; 105,20; 94,45; 114,45.
+TEST_F(BookViewTest, CellsShowTheirKindOfValue)
+{
+    using D = CBuchenDlg;
+    AddKonto(8125, 1, "EU-Lieferung", 0, TRUE);
+    GetKontenVerzeichnis().Reload();
+    Book(CDatum(2, 7, 2024), 1000, 8400, 0, 0, 0, "Nullbuchung");
+    Book(CDatum(3, 7, 2024), 1000, 8125, 10000, 0, 1900, "Lieferung");
+    Book(CDatum(4, 7, 2024), 1000, 4930, -1075, 0, 750, "Buch");
+    CBuchung b;
+    b.m_datum = CDatum(5, 7, 2024);
+    b.m_finanzkonto = 1000;
+    b.m_gegenkonto = 8400;
+    b.m_betrag = 2000;
+    b.m_belegnummer = 9;
+    b.SetDokument("beleg9.pdf");
+    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    GetReportZeitraum().InitDMY(1, 7, 2024, 31, 7, 2024);
+
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    const std::vector<CString> want = {"||||5,20", "02.07||0,00||5,20", "03.07||100,00||105,20",
+                                       "04.07|||10,75|94,45", "05.07|9 |20,00||114,45"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(Cell(1, D::kText), "<green>Nullbuchung");
+    EXPECT_EQ(Cell(2, D::kMwSt), "<gray>19%");
+    EXPECT_EQ(Cell(2, D::kUSt), "<gray>19,00");
+    EXPECT_EQ(Cell(2, D::kVSt), "<gray>19,00");
+    EXPECT_EQ(Cell(3, D::kMwSt), "7,50%");
+    EXPECT_EQ(Cell(3, D::kVSt), "0,75");
+    EXPECT_EQ(Total(D::kUSt), "<b>19,00");
+    EXPECT_EQ(Total(D::kVSt), "<b>19,75");
+    EXPECT_EQ(List().GetRowStatus(4), 21);
+    EXPECT_EQ(List().GetRowStatus(3), -1);
+
+    // Without the receipt column no row carries the document status.
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_COL_BELEG, 0);
+    EXPECT_EQ(Page()->FindSpalte(D::kBeleg), -1);
+    EXPECT_EQ(List().GetRowStatus(4), -1);
+    EXPECT_EQ(Plain(4, D::kSaldo), "114,45");
+}
+
+// Without VAT the VAT and net columns are gone and their switch does nothing.
+TEST_F(BookViewTest, WithoutVatTheNetSwitchDoesNothing)
+{
+    using D = CBuchenDlg;
+    ASSERT_TRUE(GetOptionTable().SetInt(5, 0));
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    const std::vector<int> kinds = {D::kDatum, D::kBeleg, D::kEinnahmen, D::kAusgaben, D::kSaldo, D::kKonto, D::kText};
+    for (size_t c = 0; c < kinds.size(); ++c)
+        EXPECT_EQ(Page()->FindSpalte(kinds[c]), int(c)) << c;
+    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(List().GetColumnTitle(4), "Saldo");
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_COL_NETTO, 0);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ColNetto", 1), 1);
+    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(Total(D::kSaldo), "<b><red>-4,80");
 }
 
 // The dark purple scheme: another command bar, the same page and rows.
