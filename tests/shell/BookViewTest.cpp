@@ -404,22 +404,41 @@ TEST_F(BookViewTest, CellsShowTheirKindOfValue)
     EXPECT_EQ(Plain(4, D::kSaldo), "114,45");
 }
 
-// Without VAT the VAT and net columns are gone and their switch does nothing.
+// Without VAT the VAT and net columns are gone and their switch does nothing;
+// a file with option 6 shows the empty cost column.
 TEST_F(BookViewTest, WithoutVatTheNetSwitchDoesNothing)
 {
     using D = CBuchenDlg;
     ASSERT_TRUE(GetOptionTable().SetInt(5, 0));
+    ASSERT_TRUE(GetOptionTable().SetInt(6, 1));
     m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
     ASSERT_TRUE(WaitForBook(kPageCash, 1000));
-    const std::vector<int> kinds = {D::kDatum, D::kBeleg, D::kEinnahmen, D::kAusgaben, D::kSaldo, D::kKonto, D::kText};
+    const std::vector<int> kinds = {D::kDatum, D::kBeleg, D::kEinnahmen, D::kAusgaben,
+                                    D::kSaldo, D::kKonto, D::kKosten,    D::kText};
     for (size_t c = 0; c < kinds.size(); ++c)
         EXPECT_EQ(Page()->FindSpalte(kinds[c]), int(c)) << c;
-    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(List().GetColumnCount(), 8);
     EXPECT_EQ(List().GetColumnTitle(4), "Saldo");
+    EXPECT_EQ(List().GetColumnTitle(6), "Kosten");
+    EXPECT_EQ(Plain(1, D::kKosten), "");
     Page()->SendMessage(WM_COMMAND, ID_BUCHEN_COL_NETTO, 0);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("ColNetto", 1), 1);
-    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(List().GetColumnCount(), 8);
     EXPECT_EQ(Total(D::kSaldo), "<b><red>-4,80");
+}
+
+// A file without a bank account: the bank book lists account 0, an opening
+// row of 0,00 and nothing else.
+TEST_F(BookViewTest, WithoutBankAccountTheBankBookIsEmpty)
+{
+    OpenBook("Leer.tvl");
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBank; }));
+    EXPECT_EQ(g_Finanzkonto, 0);
+    const std::vector<CString> want = {"||||0,00"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(Total(CBuchenDlg::kSaldo), "<b>0,00");
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_KONTO)), "000 ");   // number, blank, empty name
 }
 
 // The dark purple scheme: another command bar, the same page and rows.
