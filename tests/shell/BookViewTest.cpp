@@ -427,6 +427,29 @@ TEST_F(BookViewTest, WithoutVatTheNetSwitchDoesNothing)
     EXPECT_EQ(Total(D::kSaldo), "<b><red>-4,80");
 }
 
+// The command bar offers the period and the view menu; the menu's column
+// switch reaches the page. The commands of other pages' buttons are not there.
+TEST_F(BookViewTest, TheViewMenuOfTheCommandBarSwitchesAColumn)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    TestDriver::Grab(&bar);
+    EXPECT_GE(bar.m_buttons.Find(ID_BUCHEN_ZEITRAUM), 0);
+    EXPECT_GE(bar.m_buttons.Find(33016), 0);
+    const int view = bar.m_buttons.Find(ID_BUCHEN_ANSICHT);
+    ASSERT_GE(view, 0);
+    EXPECT_EQ(bar.m_buttons[view].menuId, UINT(IDR_BUCHEN_ANSICHT_MENU));
+    ASSERT_GE(Page()->GetTextSpalte(), 0);
+
+    TestDriver::PushPopupMenuAnswer(ID_BUCHEN_COL_TEXT);
+    TestDriver::ClickAt(&bar, bar.m_buttons[view].rect.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->GetTextSpalte() == -1; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ColText", 1), 0);
+    EXPECT_EQ(Plain(0, CBuchenDlg::kSaldo), "150,00");
+}
+
 // A file without a bank account: the bank book lists account 0, an opening
 // row of 0,00 and nothing else.
 TEST_F(BookViewTest, WithoutBankAccountTheBankBookIsEmpty)
