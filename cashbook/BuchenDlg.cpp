@@ -41,19 +41,6 @@ constexpr int kDokumentStatus = 21;     // symbol of a booking with a document
 constexpr UINT kFullScreen = 33016;
 constexpr UINT kAbout = 57664;
 
-/// The date part of a row's sort key: yyyymmdd, 0 without a date.
-uint32_t DateKey(const CDatum& datum)
-{
-    return datum.IsSet() ? uint32_t(datum.GetYear() * 10000 + datum.GetMonth() * 100 + datum.GetDay()) : 0u;
-}
-
-bool IsCandidate(const CKontoInfo& k, int modus, int32_t kasse)
-{
-    if (modus == 1)
-        return k.m_art == 0 && k.m_nummer != kasse;
-    return k.m_art == 1 || k.m_art == 2;
-}
-
 /// A booking's date may lower the earliest date: a valid date or none.
 bool CountsForEarliest(const CDatum& d)
 {
@@ -63,14 +50,6 @@ bool CountsForEarliest(const CDatum& d)
 }
 
 }  // namespace
-
-UINT GetBuchenSpaltenBreite(int kind, bool kurzesDatum)
-{
-    static const UINT kBreiten[CBuchenDlg::kSpaltenArten] = {13, 7, 10, 10, 6, 8, 8, 10, 10, 10, 5, 6, 12};
-    if (kind == CBuchenDlg::kDatum)
-        return kurzesDatum ? 8 : 13;
-    return kind >= 0 && kind < CBuchenDlg::kSpaltenArten ? kBreiten[kind] : 0;
-}
 
 BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_COMMAND(ID_BUCHEN_COL_BELEG, &CBuchenDlg::OnColBeleg)
@@ -98,15 +77,15 @@ CBuchenDlg::CBuchenDlg() : CBasicDlg(IDD_BUCHEN_PAGE)
     AddBarCommand(kAbout, kBarRightGroup, 1);
 
     const COptionTable& options = GetOptionTable();
-    m_ustAn = options.GetInt(kOptUmsatzsteuer, 1) != 0;
-    m_kostenAn = options.GetInt(kOptKostenstelle, 0) != 0;
+    m_schalter.ust = options.GetInt(kOptUmsatzsteuer, 1) != 0;
+    m_schalter.kosten = options.GetInt(kOptKostenstelle, 0) != 0;
     if (g_LetztesBankkonto == 0)
         g_LetztesBankkonto = options.GetInt(kOptLetztesBankkonto, 0);
     CStammdaten settings;
-    m_belegAn = settings.ReadGlobalInt("ColBeleg", 1) != 0;
+    m_schalter.beleg = settings.ReadGlobalInt("ColBeleg", 1) != 0;
     m_kurzesDatum = settings.ReadGlobalInt("ShortDate", 1) != 0;
-    m_textAn = settings.ReadGlobalInt("ColText", 1) != 0;
-    m_nettoAn = settings.ReadGlobalInt("ColNetto", 1) != 0;
+    m_schalter.text = settings.ReadGlobalInt("ColText", 1) != 0;
+    m_schalter.netto = settings.ReadGlobalInt("ColNetto", 1) != 0;
     m_paging = 1;
 }
 
@@ -189,52 +168,26 @@ void CBuchenDlg::SetupHinweis()
 void CBuchenDlg::SelectFinanzkonto()
 {
     const int32_t kasse = GetOptionTable().GetInt(kOptKassenkonto, 0);
-    if (g_BuchenModus == 0) {
-        g_Finanzkonto = kasse;
-        return;
-    }
-    g_Finanzkonto = g_BuchenModus == 1 ? g_LetztesBankkonto : g_LetztesSonstigesKonto;
-    const CKontenVerzeichnis& konten = GetKontenVerzeichnis();
-    int first = 0;
-    bool found = false;
-    for (int i = 0; i < konten.GetCount(); ++i) {
-        const CKontoInfo& k = konten.GetAt(i);
-        if (!IsCandidate(k, g_BuchenModus, kasse))
-            continue;
-        if (first == 0)
-            first = k.m_nummer;
-        found = found || (g_Finanzkonto > 0 && k.m_nummer == g_Finanzkonto);
-    }
-    if (!found)
-        g_Finanzkonto = first;
+    const int32_t zuletzt = g_BuchenModus == 1 ? g_LetztesBankkonto : g_LetztesSonstigesKonto;
+    g_Finanzkonto = CBuchenZeile::SelectKonto(g_BuchenModus, zuletzt, kasse, GetKontenVerzeichnis());
 }
 
 void CBuchenDlg::SetupColumns()
 {
     CArray<int> defaults;
     for (int k = 0; k < kSpaltenArten; ++k)
-        defaults.Add(int(GetBuchenSpaltenBreite(k, m_kurzesDatum)));
+        defaults.Add(int(CBuchenZeile::GetBreite(k, m_kurzesDatum)));
     CArray<int> stored;
     CStammdaten().GetListWidths(kListNumber, stored, defaults);
     for (int k = 0; k < kSpaltenArten && k < stored.GetSize(); ++k)
         m_breiten[k] = UINT(std::max(0, stored[k]));
 
-    const bool shown[kSpaltenArten] = {true,  bool(m_belegAn), true, true, bool(m_ustAn), bool(m_ustAn),
-                                       bool(m_ustAn), m_ustAn && m_nettoAn, m_ustAn && m_nettoAn,
-                                       true, true, bool(m_kostenAn), bool(m_textAn)};
-    m_arten.clear();
+    m_arten = CBuchenZeile::GetSpalten(m_schalter);
     m_spaltenBreiten.RemoveAll();
-    m_textSpalte = m_saldoSpalte = -1;
-    for (int k = 0; k < kSpaltenArten; ++k) {
-        if (!shown[k])
-            continue;
-        if (k == kSaldo)
-            m_saldoSpalte = int(m_arten.size());
-        if (k == kText)
-            m_textSpalte = int(m_arten.size());
-        m_arten.push_back(k);
+    for (int k : m_arten)
         m_spaltenBreiten.Add(m_breiten[k]);
-    }
+    m_saldoSpalte = FindSpalte(kSaldo);
+    m_textSpalte = FindSpalte(kText);
 
     CNewListCtrl6* list = GetList();
     if (!list)
@@ -307,55 +260,7 @@ int CBuchenDlg::FillRow(const CBuchung& b, int row)
     CBuchungInfo i;
     b.GetInfo(g_Finanzkonto, i);
     for (int c = 0; c < int(m_arten.size()); ++c) {
-        CString text;
-        switch (m_arten[size_t(c)]) {
-        case kDatum:
-            text = m_kurzesDatum ? b.m_datum.FormatDayMonth() : FormatDatum(b.m_datum);
-            break;
-        case kBeleg:
-            if (b.m_belegnummer != 0)
-                text.Format("%d ", int(b.m_belegnummer));
-            break;
-        case kEinnahmen:
-            if (i.m_art == 1)
-                text = FormatBetrag(i.m_brutto);
-            break;
-        case kAusgaben:
-            if (i.m_art == 2)
-                text = FormatBetrag(-i.m_brutto);
-            break;
-        case kMwSt:
-            if (b.m_ustSatz > 0)
-                text = CString(i.m_ustAufschlag ? "<gray>" : "") + FormatBetragKurz(b.m_ustSatz) + "%";
-            break;
-        case kUSt:
-        case kVSt: {
-            const bool ust = m_arten[size_t(c)] == kUSt;
-            if (i.m_ustAufschlag && i.m_ust != 0)
-                text = "<gray>" + FormatBetragGrouped(i.m_art == 1 ? i.m_ust : -i.m_ust);
-            else if (i.m_ust != 0 && i.m_art == (ust ? 1 : 2))
-                text = FormatBetrag(ust ? i.m_ust : -i.m_ust);
-            break;
-        }
-        case kEinNetto:
-            if (i.m_art == 1 && i.m_netto != 0)
-                text = FormatBetrag(i.m_netto);
-            break;
-        case kAusNetto:
-            if (i.m_art == 2 && i.m_netto != 0)
-                text = FormatBetrag(-i.m_netto);
-            break;
-        case kKonto:
-            if (i.m_gegenkonto > 0)
-                text = FormatKontonummer(i.m_gegenkonto);
-            break;
-        case kText:
-            text = b.GetListText();
-            if (b.m_betrag == 0)
-                text = "<green>" + text;
-            break;
-        default: break;   // the balance follows in UpdateSalden; costs stay empty
-        }
+        const CString text = CBuchenZeile::FormatZelle(m_arten[size_t(c)], b, i, m_kurzesDatum);
         if (c == 0) {
             if (row < 0)
                 row = list->m_store.AddRow(text, i.m_symbol, b.GetId(), -1);
@@ -371,22 +276,12 @@ int CBuchenDlg::FillRow(const CBuchung& b, int row)
         if (m_arten[size_t(c)] == kBeleg)
             list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
     }
-    const uint64_t expense = i.m_art == 2 ? 0x80000000u : 0u;
-    const uint64_t key = (uint64_t(uint32_t(b.m_belegnummer)) << 32) | expense | (DateKey(b.m_datum) & 0x7FFFFFFFu);
     list->m_store.SetItemData(row, b.GetId());
-    list->m_store.SetItemData2(row, key);
+    list->m_store.SetItemData2(row, CBuchenZeile::GetSortKey(b, i));
     list->m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
     if (list->IsWindowVisible())
         list->RedrawItems(row, row);
     return row;
-}
-
-int32_t CBuchenDlg::ReadCellNumber(const CString& text)
-{
-    CString digits = text;
-    digits.Remove(',');
-    digits.Remove('.');
-    return int32_t(std::strtol(digits.GetString(), nullptr, 10));
 }
 
 void CBuchenDlg::UpdateSalden()
@@ -397,7 +292,7 @@ void CBuchenDlg::UpdateSalden()
     const int n = list->m_store.GetRowCount();
     int32_t saldo = 0;
     if (n > 0 && m_saldoSpalte >= 0)
-        saldo = ReadCellNumber(list->GetPlainText(0, m_saldoSpalte));
+        saldo = CBuchenZeile::ReadZahl(list->GetPlainText(0, m_saldoSpalte));
     const int ein = FindSpalte(kEinnahmen);
     const int aus = FindSpalte(kAusgaben);
 
@@ -405,9 +300,9 @@ void CBuchenDlg::UpdateSalden()
     for (int r = 1; r < n; ++r) {
         const CString einText = list->GetPlainText(r, ein);
         if (!einText.IsEmpty())
-            saldo += ReadCellNumber(einText);
+            saldo += CBuchenZeile::ReadZahl(einText);
         else
-            saldo -= ReadCellNumber(list->GetPlainText(r, aus));
+            saldo -= CBuchenZeile::ReadZahl(list->GetPlainText(r, aus));
         if (m_saldoSpalte >= 0)
             list->m_store.SetText(r, m_saldoSpalte, FormatBetrag(saldo));
     }
@@ -560,7 +455,7 @@ void CBuchenDlg::Reload()
     UpdateSalden();
 }
 
-void CBuchenDlg::ToggleSwitch(BOOL& value, const char* key)
+void CBuchenDlg::ToggleSwitch(bool& value, const char* key)
 {
     value = !value;
     CStammdaten().WriteGlobalInt(key, value ? 1 : 0);
@@ -568,28 +463,28 @@ void CBuchenDlg::ToggleSwitch(BOOL& value, const char* key)
 
 void CBuchenDlg::OnColBeleg()
 {
-    ToggleSwitch(m_belegAn, "ColBeleg");
+    ToggleSwitch(m_schalter.beleg, "ColBeleg");
     Rebuild();
 }
 
 void CBuchenDlg::OnColNetto()
 {
-    if (!m_ustAn)
+    if (!m_schalter.ust)
         return;
-    ToggleSwitch(m_nettoAn, "ColNetto");
+    ToggleSwitch(m_schalter.netto, "ColNetto");
     Rebuild();
 }
 
 void CBuchenDlg::OnColText()
 {
-    ToggleSwitch(m_textAn, "ColText");
+    ToggleSwitch(m_schalter.text, "ColText");
     Rebuild();
 }
 
 void CBuchenDlg::OnShortDate()
 {
     ToggleSwitch(m_kurzesDatum, "ShortDate");
-    const UINT breite = GetBuchenSpaltenBreite(kDatum, m_kurzesDatum);
+    const UINT breite = CBuchenZeile::GetBreite(kDatum, m_kurzesDatum);
     m_breiten[kDatum] = breite;
     if (!m_spaltenBreiten.IsEmpty())
         m_spaltenBreiten[0] = breite;
@@ -602,19 +497,19 @@ void CBuchenDlg::OnShortDate()
 void CBuchenDlg::OnUpdateColBeleg(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_belegAn ? 1 : 0);
+    pCmdUI->SetCheck(m_schalter.beleg ? 1 : 0);
 }
 
 void CBuchenDlg::OnUpdateColNetto(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_ustAn);
-    pCmdUI->SetCheck(m_ustAn && m_nettoAn ? 1 : 0);
+    pCmdUI->Enable(m_schalter.ust);
+    pCmdUI->SetCheck(m_schalter.ust && m_schalter.netto ? 1 : 0);
 }
 
 void CBuchenDlg::OnUpdateColText(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_textAn ? 1 : 0);
+    pCmdUI->SetCheck(m_schalter.text ? 1 : 0);
 }
 
 void CBuchenDlg::OnUpdateShortDate(CCmdUI* pCmdUI)
@@ -665,7 +560,7 @@ void CBuchenDlg::OnKontoLink()
     CPopupCmdList choice;
     for (int i = 0; i < konten.GetCount(); ++i) {
         const CKontoInfo& k = konten.GetAt(i);
-        if (IsCandidate(k, g_BuchenModus, kasse))
+        if (CBuchenZeile::IsKontoDesModus(g_BuchenModus, k.m_art, k.m_nummer, kasse))
             choice.AddItem(FormatKontonummer(k.m_nummer) + " " + k.m_bezeichnung, k.m_symbol, DWORD(k.m_nummer));
     }
     if (choice.GetCount() == 0)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cashbook/BuchenZeile.h"
 #include "dialogs/BasicDlg.h"
 #include "foundation/Datum.h"
 #include "platform/Arrays.h"
@@ -45,11 +46,8 @@ inline constexpr UINT ID_BUCHEN_ANSICHT = 32961;
 class CBuchenDlg : public CBasicDlg
 {
 public:
-    /// Column kinds; the title of kind k is string 4192 + k.
-    enum Spalte {
-        kDatum = 0, kBeleg, kEinnahmen, kAusgaben, kMwSt, kUSt, kVSt, kEinNetto, kAusNetto, kSaldo, kKonto,
-        kKosten, kText, kSpaltenArten
-    };
+    /// Column kinds (CBuchenZeile::Spalte).
+    using enum CBuchenZeile::Spalte;
 
     CBuchenDlg();
     ~CBuchenDlg() override;
@@ -75,10 +73,6 @@ public:
     static bool CompareRows(const CListRowStore& store, int a, int b);
     void UpdateCaption();
     void UpdateKontoLink();
-
-    /// A money cell read back: "," and "." removed, a decimal integer with
-    /// an optional leading minus; "" gives 0. Hundredths.
-    static int32_t ReadCellNumber(const CString& text);
 
     CNewListCtrl6* GetList() const;
     CColumnWnd* GetSummen() const;
@@ -114,14 +108,10 @@ private:
     /// The reload after the account or the period changed.
     void Reload();
     void SetupHinweis();
-    void ToggleSwitch(BOOL& value, const char* key);
+    void ToggleSwitch(bool& value, const char* key);
 
-    BOOL m_ustAn = TRUE;          ///< option 5
-    BOOL m_kostenAn = FALSE;      ///< option 6
-    BOOL m_belegAn = TRUE;        ///< data.ini "ColBeleg"
-    BOOL m_kurzesDatum = TRUE;    ///< data.ini "ShortDate"
-    BOOL m_textAn = TRUE;         ///< data.ini "ColText"
-    BOOL m_nettoAn = TRUE;        ///< data.ini "ColNetto"
+    CBuchenZeile::Schalter m_schalter;   ///< options 5 and 6, "ColBeleg", "ColNetto", "ColText"
+    bool m_kurzesDatum = true;           ///< data.ini "ShortDate"
     UINT m_breiten[kSpaltenArten] = {};   ///< relative widths by kind
     std::vector<int> m_arten;             ///< kind of each shown column
     CUIntArray m_spaltenBreiten;          ///< width of each shown column
@@ -130,6 +120,3 @@ private:
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
 };
-
-/// Default relative width of column kind \p kind (the date by \p kurzesDatum).
-UINT GetBuchenSpaltenBreite(int kind, bool kurzesDatum);
