@@ -421,7 +421,7 @@ void CBuchenDlg::DrawBackground(CDC* dc, const RECT& clip)
     dc->RestoreDC(saved);
 }
 
-void CBuchenDlg::OnDestroy()
+void CBuchenDlg::StoreState()
 {
     COptionTable& options = GetOptionTable();
     // Only a change is written: leaving a page must not touch an unchanged file.
@@ -430,14 +430,26 @@ void CBuchenDlg::OnDestroy()
     CNewListCtrl6* list = GetList();
     CUIntArray breiten;
     breiten.Copy(m_spaltenBreiten);
-    if (list && list->GetColumnWidths(breiten)) {
-        for (int c = 0; c < breiten.GetSize() && c < int(m_arten.size()); ++c)
-            m_breiten[m_arten[size_t(c)]] = breiten[c];
-        CArray<int> alle;
-        for (UINT w : m_breiten)
-            alle.Add(int(w));
-        CStammdaten().SetListWidths(kListNumber, alle);
-    }
+    if (!list || !list->GetColumnWidths(breiten))
+        return;
+    for (int c = 0; c < breiten.GetSize() && c < int(m_arten.size()); ++c)
+        m_breiten[m_arten[size_t(c)]] = breiten[c];
+    CArray<int> alle;
+    for (UINT w : m_breiten)
+        alle.Add(int(w));
+    CStammdaten().SetListWidths(kListNumber, alle);
+}
+
+void CBuchenDlg::OnLeave()
+{
+    // The next page is built before this one goes: it reads what is stored now.
+    StoreState();
+    CBasicDlg::OnLeave();
+}
+
+void CBuchenDlg::OnDestroy()
+{
+    StoreState();
     CBasicDlg::OnDestroy();
 }
 

@@ -81,6 +81,8 @@ public:
     int GetSaldoSpalte() const { return m_saldoSpalte; }
     int GetTextSpalte() const { return m_textSpalte; }
     int32_t GetAnfangsSaldo() const { return m_anfangsSaldo; }
+    /// Stores the last bank account (option 25) and the column widths.
+    void OnLeave() override;
     const CDatum& GetAnfangsDatum() const { return m_anfangsDatum; }
 
 protected:
@@ -108,6 +110,8 @@ private:
     /// The reload after the account or the period changed.
     void Reload();
     void SetupHinweis();
+    /// Option 25 when it changed, "ListWidth2" when the user resized columns.
+    void StoreState();
     void ToggleSwitch(bool& value, const char* key);
 
     CBuchenZeile::Schalter m_schalter;   ///< options 5 and 6, "ColBeleg", "ColNetto", "ColText"

@@ -19,7 +19,10 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -448,6 +451,38 @@ TEST_F(BookViewTest, TheViewMenuOfTheCommandBarSwitchesAColumn)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("ColText", 1), 0);
     EXPECT_EQ(Plain(0, CBuchenDlg::kSaldo), "150,00");
+}
+
+// A column the user widened stays wider on the next booking page: the
+// widths by kind go to "ListWidth2" of this computer when the page is left.
+TEST_F(BookViewTest, ColumnWidthsTheUserChangedAreKept)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    Picture("png/bookview_widths.png");
+    CHeaderCtrl* header = List().GetHeaderCtrl();
+    CRect before;
+    ASSERT_TRUE(header->GetItemRect(0, &before));
+    QWidget* hw = header->GetWidget();
+    auto mouse = [&](QEvent::Type t, int at, Qt::MouseButtons b) {
+        QMouseEvent e(t, QPointF(at, 5), hw->mapToGlobal(QPointF(at, 5)), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(hw, &e);
+    };
+    mouse(QEvent::MouseButtonPress, before.right - 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, before.right + 80, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, before.right + 80, Qt::NoButton);
+    ASSERT_TRUE(List().IsUserResized());
+
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1200));
+    CArray<int> widths, none;
+    CStammdaten().GetListWidths(2, widths, none);
+    ASSERT_EQ(widths.GetSize(), 13);
+    EXPECT_GT(widths[0], 8);   // the date, wider than its default
+    Picture("png/bookview_widths_bank.png");
+    CRect after;
+    ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(0, &after));
+    EXPECT_GT(after.Width(), before.Width() + 20);
 }
 
 // A file without a bank account: the bank book lists account 0, an opening
