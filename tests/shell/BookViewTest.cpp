@@ -336,6 +336,23 @@ TEST_F(BookViewTest, ColumnSwitchesAreRememberedAndAnInsertedBookingFindsItsPlac
     EXPECT_EQ(Plain(3, D::kSaldo), "255,20");
     EXPECT_EQ(Total(D::kSaldo), "<b>5,20");
 
+    // One dated after the period: the period becomes its month, the list
+    // is read again and the booking is selected. August opens with June's
+    // 5,20 + the 10,00 of 2 May = 15,20.
+    CBuchung august;
+    august.m_datum = CDatum(10, 8, 2024);
+    august.m_finanzkonto = 1000;
+    august.m_gegenkonto = 4930;
+    august.m_betrag = -1500;
+    ASSERT_TRUE(GetMainStore().InsertRecord(august, true));
+    EXPECT_EQ(Page()->InsertRow(august), 1);
+    EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 8, 2024));
+    EXPECT_EQ(GetReportZeitraum().GetTo(), CDatum(31, 8, 2024));
+    const std::vector<CString> inAugust = {"||||15,20", "10.08.2024|||15,00|0,20"};
+    EXPECT_EQ(Rows(), inAugust);
+    EXPECT_EQ(List().GetNextSelected(nullptr), 1);
+    GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+
     // The next cash book starts with the switches as they were left.
     m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
     ASSERT_TRUE(WaitForBook(kPageBank, 1200));
@@ -359,6 +376,14 @@ TEST_F(BookViewTest, TheBankAccountChosenThroughTheLinkIsKept)
     m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
     ASSERT_TRUE(WaitForBook(kPageCash, 1000));
     EXPECT_EQ(GetOptionTable().GetInt(25, 0), 1210);
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(WaitForBook(kPageBank, 1210));
+
+    // After a restart the process starts without a last bank account and
+    // takes it from option 25.
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    g_LetztesBankkonto = 0;
     m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
     ASSERT_TRUE(WaitForBook(kPageBank, 1210));
 }
