@@ -119,7 +119,6 @@ BOOL CBuchenDlg::OnInitDialog()
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
-        list->m_imageColumn = 1;
     }
     if (CColumnWnd* summen = GetSummen()) {
         if (CNewListCtrl6* list = GetList())
@@ -193,6 +192,7 @@ void CBuchenDlg::SetupColumns()
     if (!list)
         return;
     list->SetColumnCount(int(m_arten.size()));
+    list->m_imageColumn = FindSpalte(kBeleg);   // the document symbol beside the receipt number
     for (int c = 0; c < int(m_arten.size()); ++c) {
         const int kind = m_arten[size_t(c)];
         int format = LVCFMT_RIGHT;

@@ -424,6 +424,9 @@ TEST_F(BookViewTest, CellsShowTheirKindOfValue)
     EXPECT_EQ(Total(D::kVSt), "<b>19,75");
     EXPECT_EQ(List().GetRowStatus(4), 21);
     EXPECT_EQ(List().GetRowStatus(3), -1);
+    const QImage picture = Picture("png/bookview_cells.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    EXPECT_EQ(RowColour(picture, 1, D::kSaldo), ToQColor(List().m_backColor));
 
     // Without the receipt column no row carries the document status.
     Page()->SendMessage(WM_COMMAND, ID_BUCHEN_COL_BELEG, 0);
