@@ -8,6 +8,7 @@
 #include "dialogs/MainChildFrame.h"
 #include "dialogs/PageHost.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Today.h"
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
 #include "dialogs/ZeitraumUi.h"
@@ -276,9 +277,27 @@ TEST_F(BookViewTest, TheListFollowsTheSharedPeriodAndAnotherStoresBooking)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 5; }));
     EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 5, 2024));
 
+    // The period link opens the period menu; a year chosen there is shown
+    // (every booking lies before it: the opening row holds all, 5,20).
+    CDatum next = GetToday();
+    next.SetDay(1);
+    next.AddDays(31);
+    const int year = next.GetYear() - 1;
+    CString yearText;
+    yearText.Format("%04d", year);
+    InstallZeitraumUi();
+    TestDriver::PushPopupMenuChoice(yearText);
+    TestDriver::Grab(caption);
+    ASSERT_FALSE(caption->m_linkRects.empty());
+    TestDriver::ClickAt(caption, caption->m_linkRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, year); }));
+    EXPECT_EQ(GetReportZeitraum().GetTo(), CDatum(31, 12, year));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 1; }));
+    EXPECT_EQ(Plain(0, D::kSaldo), "5,20");
+    GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+
     // "Zeitraum" with the second half of April and all of May: 100,00 plus
     // nothing before the 15th; 50,00 of 30 April is a row now.
-    InstallZeitraumUi();
     TestDriver::PushDialogAnswer([](CDialog& d) {
         d.SetDlgItemText(IDC_ZR_VON, "15.04.2024");
         d.SetDlgItemText(IDC_ZR_BIS, "31.05.2024");
