@@ -320,3 +320,11 @@
 #define IDC_LAND_ERMAESSIGT             1005
 #define IDC_LAND_STANDARD_LABEL         1313
 #define IDC_LAND_ERMAESSIGT_LABEL       1314
+// The booking view (cash book, bank book, other bookings) and its view menu
+#define IDD_BUCHEN_PAGE                 147
+#define IDC_BUCHEN_LIST                 1002
+#define IDC_BUCHEN_KONTO                1028
+#define IDC_BUCHEN_CAPTION              1032
+#define IDC_BUCHEN_SUMMEN               1035
+#define IDC_BUCHEN_HINWEIS              1036
+#define IDR_BUCHEN_ANSICHT_MENU         227

@@ -3,3 +3,5 @@
 // window's navigation bars with the page registry (shell/PageRegistry.h).
 
 void RegisterShellPages();
+/// The booking views: cash book, bank book and other bookings.
+void RegisterCashbookPages();
