@@ -6,6 +6,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColumnWnd.h"
 #include "controls/DesignButton.h"
+#include "controls/DropDownCtrl.h"
 #include "controls/EditCtrl.h"
 #include "controls/GroupButtonCtrl.h"
 #include "controls/IconBtn.h"
@@ -404,6 +405,16 @@ bool ConvertSpin(Child& c, int prefixLength)
     return true;
 }
 
+bool ConvertDropDown(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    c.wnd->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    auto* ctrl = new XDropDownCtrl;
+    if (!ctrl->Attach(UINT(c.id), c.parent))
+        delete ctrl;
+    return true;
+}
+
 bool ConvertIcon(Child& c, int prefixLength)
 {
     AddOwnerDraw(c.wnd);
@@ -477,7 +488,7 @@ const PrefixRule kPrefixRules[] = {
     {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
     {"<tab>", ConvertTab},    {"<textwnd>", ConvertTextWnd}, {"<bluewnd>", ConvertTextWnd}, {"<headwnd>", ConvertHeadWnd},
     {"<buttonbar>", ConvertButtonBar}, {"<line>", ConvertLine}, {"<grayline>", ConvertLine}, {"<img>", ConvertImage},
-    {"<imgbt>", ConvertImage}, {"<spin>", ConvertSpin},  {"<dropdown>", nullptr}, {"<icon>", ConvertIcon},
+    {"<imgbt>", ConvertImage}, {"<spin>", ConvertSpin},  {"<dropdown>", ConvertDropDown}, {"<icon>", ConvertIcon},
     {"<iconbtn>", ConvertIcon},
 };
 

@@ -117,6 +117,16 @@
 #define IDC_DATUM_LIST                  20484
 #define IDB_SPRACHE_SYMBOL              24581
 #define IDB_DATUM_SYMBOL                24583
+#define IDB_SPRACHE_FLAGGEN             24584
+
+// List selection and symbol choice
+#define IDD_UNISELECT                   24718
+#define IDC_UNISELECT_LIST              49223
+#define IDC_UNISELECT_ADD               49224
+#define IDC_UNISELECT_UPDATE            49225
+#define IDD_SYMBOL_WAEHLEN              24638
+#define IDC_SYMBOL_LIST                 49223
+#define IDC_SYMBOL_KEINS                3
 
 // The shell's bars and pages: the left navigation bar and the bottom tab
 // bar, the options hub, the manual and the home page; their bitmaps
