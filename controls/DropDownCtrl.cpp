@@ -179,17 +179,28 @@ BOOL XDropDownCtrl::PreTranslateMessage(MSG* pMsg)
         (pMsg->wParam == VK_DOWN || pMsg->wParam == VK_RETURN)) {
         if (ShowList() >= 0)
             NotifyParent();
+        TakeFocus();
         return TRUE;
     }
     return HookButton::PreTranslateMessage(pMsg);
 }
 
+void XDropDownCtrl::TakeFocus()
+{
+    // Taking the focus brings the control's window back to the front, as
+    // after the popup list, which was the active window while it was open.
+    CWnd* top = GetTopLevelParent();
+    if (top && CWnd::GetActiveWindow() != top)
+        top->SetActiveWindow();
+    SetFocus();
+}
+
 void XDropDownCtrl::OnLButtonDown(UINT, CPoint)
 {
-    SetFocus();
+    TakeFocus();
     if (ShowList() >= 0)
         NotifyParent();
-    SetFocus();
+    TakeFocus();
 }
 
 void XDropDownCtrl::OnMouseMove(UINT nFlags, CPoint point)

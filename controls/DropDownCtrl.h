@@ -81,6 +81,8 @@ public:
 protected:
     /// Posts the choice to the parent.
     void NotifyParent();
+    /// Focuses the control, activating its window first when needed.
+    void TakeFocus();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
