@@ -54,6 +54,7 @@ BOOL UniSelectDlg::OnInitDialog()
     list->m_preferredRowImageStrip = images ? m_imageBitmap : 0;
     list->m_rowImageStrip = images ? m_imageBitmap : 0;
     list->RebuildImageLists();
+    list->FitColumns(-1, -1);
     PostMessage(WM_COMMAND, IDC_UNISELECT_UPDATE);
     return TRUE;
 }
