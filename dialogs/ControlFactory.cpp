@@ -476,11 +476,10 @@ bool ConvertPushButton(Child& c)
 
 struct PrefixRule {
     const char* prefix;
-    Converter convert;   ///< null: the control of this rule is left as it is for now
+    Converter convert;
 };
 
 // Caption prefixes in the order they are tested (compared without case).
-// Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
     {"<group>", ConvertGroupList}, {"<optionctrl>", ConvertOptionCtrl}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
     {"<colored>", ConvertColored}, {"<xtoggle>", ConvertToggle}, {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
@@ -499,7 +498,7 @@ bool ConvertButton(Child& c)
         return ConvertCheckBox(c, kind);
     for (const PrefixRule& rule : kPrefixRules)
         if (HasPrefix(c.caption, rule.prefix))
-            return rule.convert ? rule.convert(c, int(std::strlen(rule.prefix))) : true;
+            return rule.convert(c, int(std::strlen(rule.prefix)));
     if (kind == BS_GROUPBOX)
         return ConvertGroupBox(c);
     // Radio buttons keep their standard look: as push buttons they would lose their check.

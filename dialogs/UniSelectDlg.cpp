@@ -6,6 +6,8 @@
 #include "platform/ListView.h"
 #include "resources/resource.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(UniSelectDlg, CNewDialog)
     ON_COMMAND(IDC_UNISELECT_ADD, &UniSelectDlg::OnAdd)
     ON_COMMAND(IDC_UNISELECT_UPDATE, &UniSelectDlg::OnShowSelection)
@@ -61,9 +63,14 @@ BOOL UniSelectDlg::OnInitDialog()
 
 void UniSelectDlg::OnShowSelection()
 {
+    // The preselection is an item; its row lies lower behind an add entry.
     CNewListCtrl6* list = List();
-    if (list && m_selection >= 0 && m_selection < list->GetItemCount())
-        list->EnsureVisible(m_selection, FALSE);
+    const auto it = std::find(m_rowItems.begin(), m_rowItems.end(), m_selection);
+    if (!list || m_selection < 0 || it == m_rowItems.end())
+        return;
+    const int row = int(it - m_rowItems.begin());
+    if (row < list->GetItemCount())
+        list->EnsureVisible(row, FALSE);
 }
 
 void UniSelectDlg::OnAdd()

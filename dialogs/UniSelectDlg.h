@@ -17,7 +17,7 @@ public:
 
     XDropDownArray m_items;      ///< filled by the caller before the dialog runs
     UINT m_imageBitmap;          ///< symbols of items with an image index of 0 or more
-    int m_selection = -1;        ///< in: the row to show; out: the chosen item's index, -1 for none
+    int m_selection = -1;        ///< in: the item to show; out: the chosen item's index, -1 for none
     int m_addEntry = -1;         ///< index of the item with id -1
 
 protected:
@@ -31,5 +31,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::vector<int> m_rowItems;   ///< item index of each listed row (by storage index)
+    std::vector<int> m_rowItems;   ///< item index of each listed row (by storage index, the order they were added)
 };

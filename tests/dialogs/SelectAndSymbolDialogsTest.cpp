@@ -132,22 +132,29 @@ TEST_F(SelectAndSymbolTest, ListSelectionChoices)
     }
 }
 
-// A preselected row far down is scrolled into view once the dialog shows;
-// one beyond the rows scrolls nothing.
+// A preselected item far down is scrolled into view once the dialog shows
+// (its row one higher behind an add entry); one beyond the items scrolls nothing.
 TEST_F(SelectAndSymbolTest, ListSelectionShowsThePreselection)
 {
-    for (const int preselected : {50, 100}) {
+    struct Case {
+        int preselected;   ///< item index
+        int addAt;
+        int row;           ///< the row to be in view, -1 none
+    };
+    const Case kCases[] = {{50, -1, 50}, {51, 2, 50}, {100, -1, -1}};
+    for (const Case& c : kCases) {
         UniSelectDlg dlg(nullptr);
-        FillItems(dlg.m_items, 60, -1);
-        dlg.m_selection = preselected;
+        FillItems(dlg.m_items, 60, c.addAt);
+        dlg.m_selection = c.preselected;
         TestDriver::PushDialogAnswer([&](CDialog& d) {
             auto* list = dynamic_cast<CNewListCtrl6*>(d.GetDlgItem(IDC_UNISELECT_LIST));
             ASSERT_NE(list, nullptr);
-            if (preselected < 60) {
+            if (c.row >= 0) {
                 EXPECT_TRUE(TestDriver::WaitUntil([&] {
                     const int top = list->GetTopIndex();
-                    return top <= preselected && preselected < top + list->GetCountPerPage();
-                }));
+                    return top <= c.row && c.row < top + list->GetCountPerPage();
+                })) << c.preselected;
+                EXPECT_GT(list->GetTopIndex(), 0);
             } else {
                 EXPECT_TRUE(PostedMessagesHandled());
                 EXPECT_EQ(list->GetTopIndex(), 0);
