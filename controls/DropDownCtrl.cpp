@@ -32,7 +32,7 @@ bool XDropDownArray::CopyFrom(const XDropDownArray& other)
     return true;
 }
 
-int XDropDownArray::FindLastById(int32_t id) const
+int XDropDownArray::FindById(int32_t id) const
 {
     for (int i = GetSize() - 1; i >= 0; --i)
         if (m_items[size_t(i)]->m_id == id)

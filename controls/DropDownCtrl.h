@@ -31,8 +31,9 @@ public:
     /// Appends a copy of every entry of \p other. False when memory ran out
     /// (the copies made so far stay).
     bool CopyFrom(const XDropDownArray& other);
-    /// Index of the last entry with \p id; -1 when none.
-    int FindLastById(int32_t id) const;
+    /// Index of the last entry with \p id; -1 when none. (Unlike the
+    /// container's FindById, which gives the first element itself.)
+    int FindById(int32_t id) const;
 };
 
 class XDropDownCtrl : public HookButton
@@ -57,7 +58,7 @@ public:
     /// (now the selection), or -1.
     int RunSelectDialog();
     /// Index of the last item with \p id; -1 when none.
-    int FindById(int32_t id) const { return m_items.FindLastById(id); }
+    int FindById(int32_t id) const { return m_items.FindById(id); }
     /// Appends an item; its index.
     int AddItem(const char* text, int32_t id, int32_t image = -1);
 

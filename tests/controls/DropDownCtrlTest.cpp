@@ -236,6 +236,7 @@ TEST_F(DropDownTest, DataExchangeOfTheId)
         m_dlg.UpdateData(FALSE);
         EXPECT_EQ(Art()->SendMessage(CB_GETCURSEL), c.selection) << c.load;
         EXPECT_EQ(Art()->FindById(c.load), c.selection) << c.load;
+        EXPECT_EQ(Art()->m_items.FindById(c.load), c.selection) << c.load;
         m_dlg.m_art = 99;
         m_dlg.UpdateData(TRUE);
         EXPECT_EQ(m_dlg.m_art, c.selection >= 0 ? c.load : 0) << c.load;
@@ -259,7 +260,8 @@ int Ink(const QImage& image, const CRect& r, COLORREF background)
     return InkIn(image, r, background).IsRectEmpty() ? 0 : 1;
 }
 
-// The box: white fill, grey frame, the selected text, the chevron; the
+// The box: white fill, grey frame, the selected text, the chevron; white
+// text on a dark fill; the
 // accent frame and chevron while the pointer is over the chevron; the grey
 // fill when disabled; no text for a selection beyond the items. The open
 // list shows every item below the box.
@@ -298,6 +300,16 @@ TEST_F(DropDownTest, Rendered)
     EXPECT_EQ(PixelAt(shown, box.left + 3, box.top + 2), RGB(240, 240, 240));
     EXPECT_EQ(Ink(shown, text, RGB(240, 240, 240)), 0);   // nothing beyond the items
     Art()->EnableWindow(TRUE);
+
+    // On a dark fill the text turns white.
+    Art()->SendMessage(CB_SETCURSEL, 0);
+    Art()->m_background = RGB(40, 40, 40);
+    Art()->Invalidate();
+    shown = TestDriver::Grab(&m_dlg);
+    shown.save("png/dropdown_dark.png");
+    EXPECT_EQ(PixelAt(shown, box.left + 3, box.top + 2), RGB(40, 40, 40));
+    EXPECT_TRUE(HasColourNear(shown, text, RGB(255, 255, 255), 30));
+    Art()->m_background = white;
 
     // The open list, under the box's left edge.
     CRect popup;
