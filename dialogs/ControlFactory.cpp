@@ -6,6 +6,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColumnWnd.h"
 #include "controls/DesignButton.h"
+#include "controls/DropDownCtrl.h"
 #include "controls/EditCtrl.h"
 #include "controls/GroupButtonCtrl.h"
 #include "controls/IconBtn.h"
@@ -404,6 +405,16 @@ bool ConvertSpin(Child& c, int prefixLength)
     return true;
 }
 
+bool ConvertDropDown(Child& c, int prefixLength)
+{
+    AddOwnerDraw(c.wnd);
+    c.wnd->SetWindowText(AfterPrefix(c.caption, prefixLength));
+    auto* ctrl = new XDropDownCtrl;
+    if (!ctrl->Attach(UINT(c.id), c.parent))
+        delete ctrl;
+    return true;
+}
+
 bool ConvertIcon(Child& c, int prefixLength)
 {
     AddOwnerDraw(c.wnd);
@@ -465,11 +476,10 @@ bool ConvertPushButton(Child& c)
 
 struct PrefixRule {
     const char* prefix;
-    Converter convert;   ///< null: the control of this rule is left as it is for now
+    Converter convert;
 };
 
 // Caption prefixes in the order they are tested (compared without case).
-// Rules whose control class is not there yet leave their controls unchanged.
 const PrefixRule kPrefixRules[] = {
     {"<group>", ConvertGroupList}, {"<optionctrl>", ConvertOptionCtrl}, {"<html>", ConvertHtmlView}, {"<text>", ConvertText},
     {"<colored>", ConvertColored}, {"<xtoggle>", ConvertToggle}, {"<htext>", ConvertMarkupText}, {"<btext>", ConvertMarkupText},
@@ -477,7 +487,7 @@ const PrefixRule kPrefixRules[] = {
     {"<ptext>", ConvertMarkupText}, {"<colwnd2>", ConvertColumnBar}, {"<colwnd>", ConvertColumnBar}, {"<head>", ConvertHead},
     {"<tab>", ConvertTab},    {"<textwnd>", ConvertTextWnd}, {"<bluewnd>", ConvertTextWnd}, {"<headwnd>", ConvertHeadWnd},
     {"<buttonbar>", ConvertButtonBar}, {"<line>", ConvertLine}, {"<grayline>", ConvertLine}, {"<img>", ConvertImage},
-    {"<imgbt>", ConvertImage}, {"<spin>", ConvertSpin},  {"<dropdown>", nullptr}, {"<icon>", ConvertIcon},
+    {"<imgbt>", ConvertImage}, {"<spin>", ConvertSpin},  {"<dropdown>", ConvertDropDown}, {"<icon>", ConvertIcon},
     {"<iconbtn>", ConvertIcon},
 };
 
@@ -488,7 +498,7 @@ bool ConvertButton(Child& c)
         return ConvertCheckBox(c, kind);
     for (const PrefixRule& rule : kPrefixRules)
         if (HasPrefix(c.caption, rule.prefix))
-            return rule.convert ? rule.convert(c, int(std::strlen(rule.prefix))) : true;
+            return rule.convert(c, int(std::strlen(rule.prefix)));
     if (kind == BS_GROUPBOX)
         return ConvertGroupBox(c);
     // Radio buttons keep their standard look: as push buttons they would lose their check.

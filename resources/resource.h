@@ -117,6 +117,13 @@
 #define IDC_DATUM_LIST                  20484
 #define IDB_SPRACHE_SYMBOL              24581
 #define IDB_DATUM_SYMBOL                24583
+#define IDB_SPRACHE_FLAGGEN             24584
+
+// List selection
+#define IDD_UNISELECT                   24718
+#define IDC_UNISELECT_LIST              49223
+#define IDC_UNISELECT_ADD               49224
+#define IDC_UNISELECT_UPDATE            49225
 
 // The shell's bars and pages: the left navigation bar and the bottom tab
 // bar, the options hub, the manual and the home page; their bitmaps

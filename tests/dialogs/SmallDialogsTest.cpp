@@ -3,6 +3,8 @@
 #include "dialogs/UniSpracheWaehlenDlg.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DropDownCtrl.h"
+#include "controls/MetroMenu.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/AppInfo.h"
@@ -29,22 +31,13 @@ namespace {
 std::time_t March5th2026() { return 1772712000; }   // 5 March 2026, noon UTC
 std::time_t June15th2031() { return 1939291200; }
 
-CString ComboText(CWnd* combo, int index)
-{
-    const int length = int(combo->SendMessage(CB_GETLBTEXTLEN, WPARAM(index)));
-    if (length < 0)
-        return CString();
-    std::string buffer(size_t(length) + 1, '\0');
-    combo->SendMessage(CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(buffer.data()));
-    return CString(buffer.c_str());
-}
-
-std::vector<CString> ComboTexts(CWnd* combo)
+/// The item texts of a drop-down.
+std::vector<CString> DropDownTexts(CWnd* wnd)
 {
     std::vector<CString> texts;
-    const int count = int(combo->SendMessage(CB_GETCOUNT));
-    for (int i = 0; i < count; ++i)
-        texts.push_back(ComboText(combo, i));
+    if (auto* dropDown = dynamic_cast<XDropDownCtrl*>(wnd))
+        for (const XDropDownItem& item : dropDown->m_items)
+            texts.push_back(item.m_text);
     return texts;
 }
 
@@ -160,7 +153,7 @@ TEST_F(SmallDialogsTest, LanguageDialogLists)
         CUniSpracheWaehlenDlg dlg(nullptr);
         std::copy(std::begin(c.offered), std::end(c.offered), dlg.m_offered);
         TestDriver::PushDialogAnswer([&](CDialog& d) {
-            EXPECT_EQ(ComboTexts(d.GetDlgItem(IDC_SPRACHE_LIST)), c.want);
+            EXPECT_EQ(DropDownTexts(d.GetDlgItem(IDC_SPRACHE_LIST)), c.want);
             d.EndDialog(IDCANCEL);
         });
         dlg.DoModal();
@@ -168,7 +161,7 @@ TEST_F(SmallDialogsTest, LanguageDialogLists)
 
     CUniSpracheWaehlenDlg dlg(nullptr);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        const std::vector<CString> formats = ComboTexts(d.GetDlgItem(IDC_DATUM_LIST));
+        const std::vector<CString> formats = DropDownTexts(d.GetDlgItem(IDC_DATUM_LIST));
         ASSERT_EQ(formats.size(), 6u);
         EXPECT_STREQ(formats[0].GetString(), "05.03.2026 (dd.mm.yyyy)");
         EXPECT_STREQ(formats[3].GetString(), "03/05/2026 (mm/dd/yyyy)");
@@ -192,24 +185,38 @@ TEST_F(SmallDialogsTest, ChooseLanguageAppliesTheChoice)
     GetSprachTabelle().m_offered[2] = 1;
     SetDatumFormat(1);
 
-    TestDriver::PushDialogAnswer([](CDialog& d) {
-        CComboBox* languages = static_cast<CComboBox*>(d.GetDlgItem(IDC_SPRACHE_LIST));
-        CComboBox* formats = static_cast<CComboBox*>(d.GetDlgItem(IDC_DATUM_LIST));
-        EXPECT_EQ(ComboText(languages, int(languages->SendMessage(CB_GETCURSEL))), CString("Deutsch"));
-        EXPECT_EQ(int(formats->SendMessage(CB_GETCURSEL)), 1);   // the current format
+    // A person opens the language list with a click and the date formats
+    // with the Down key, picks from both and confirms.
+    QImage openList;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        if (e.kind == TestDriver::ModalKind::PopupMenu && openList.isNull())
+            openList = TestDriver::Grab(e.popup);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* languages = dynamic_cast<XDropDownCtrl*>(d.GetDlgItem(IDC_SPRACHE_LIST));
+        auto* formats = dynamic_cast<XDropDownCtrl*>(d.GetDlgItem(IDC_DATUM_LIST));
+        ASSERT_NE(languages, nullptr);
+        ASSERT_NE(formats, nullptr);
+        EXPECT_EQ(languages->SendMessage(CB_GETCURSEL), 0);   // Deutsch, the current language
+        EXPECT_EQ(formats->SendMessage(CB_GETCURSEL), 1);     // the current format
+        EXPECT_EQ(languages->m_imageBitmap, UINT(IDB_SPRACHE_FLAGGEN));
         QDir().mkpath("png");
         EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/language.png"));
-        // Both lists show their choice.
+        // Both drop-downs show their choice on their white fill.
         const QImage shown = TestDriver::Grab(&d);
-        for (CWnd* combo : {static_cast<CWnd*>(languages), static_cast<CWnd*>(formats)}) {
-            CRect r = ClientRectOf(&d, combo);
-            r.DeflateRect(4, 4);
-            r.right -= 20;   // not the arrow
-            EXPECT_GT(InkIn(shown, r, PixelAt(shown, r.right - 2, r.CenterPoint().y)), 0);
+        for (XDropDownCtrl* dropDown : {languages, formats}) {
+            CRect r = ClientRectOf(&d, dropDown);
+            EXPECT_EQ(PixelAt(shown, r.left + 3, r.top + 2), RGB(255, 255, 255));
+            r.DeflateRect(3, 3);
+            r.right = r.left + dropDown->m_chevronRect.left - 3;
+            EXPECT_GT(InkIn(shown, r, RGB(255, 255, 255)), 0);
         }
-        languages->SendMessage(CB_SETCURSEL, 2);   // English
-        formats->SendMessage(CB_SETCURSEL, 5);     // yyyy-mm-dd
-        d.SendMessage(WM_COMMAND, IDOK);
+        TestDriver::PushPopupMenuChoice("English");
+        TestDriver::Click(languages);
+        formats->SetFocus();
+        TestDriver::PushPopupMenuChoice("2026-03-05 (yyyy-mm-dd)");
+        TestDriver::PressKey(VK_DOWN);
+        TestDriver::Click(d.GetDlgItem(IDOK));
     });
     EXPECT_TRUE(ChooseLanguage(languageFile, nullptr));
     EXPECT_EQ(GetSprachIndex(), 2);
@@ -217,15 +224,60 @@ TEST_F(SmallDialogsTest, ChooseLanguageAppliesTheChoice)
     EXPECT_EQ(m_profile["Language"], 2);
     EXPECT_EQ(m_profile["DateFormat"], 5);
     EXPECT_STREQ(TranslateText("Datei").GetString(), "File");
+    // The open language list shows the flags: black, red and gold of the first.
+    ASSERT_FALSE(openList.isNull());
+    openList.save("png/language_open.png");
+    const CRect firstImage(2, 2, 30, openList.height() / 2);
+    EXPECT_TRUE(HasColourNear(openList, firstImage, RGB(221, 0, 0), 40));
+    EXPECT_TRUE(HasColourNear(openList, firstImage, RGB(255, 206, 0), 40));
+    TestDriver::SetModalHook(nullptr);
 
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        d.GetDlgItem(IDC_SPRACHE_LIST)->SendMessage(CB_SETCURSEL, 0);
-        d.SendMessage(WM_COMMAND, IDCANCEL);
+        TestDriver::PushPopupMenuChoice("Deutsch");
+        TestDriver::Click(d.GetDlgItem(IDC_SPRACHE_LIST));
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
     });
     EXPECT_FALSE(ChooseLanguage(languageFile, nullptr));
     EXPECT_EQ(GetSprachIndex(), 2);
     EXPECT_EQ(GetDatumFormat(), 5);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// In a light and a dark colour scheme: the dialog on its area colour, the
+// drop-downs on their own white fill, and the open date list with all six
+// formats on the menu's colour.
+TEST_F(SmallDialogsTest, LanguageDialogInColourSchemes)
+{
+    for (const int scheme : {5, 2}) {
+        InitDesignTable(false, scheme);
+        CUniSpracheWaehlenDlg dlg(nullptr);
+        QImage list;
+        int entries = 0;
+        TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+            if (e.kind != TestDriver::ModalKind::PopupMenu)
+                return;
+            list = TestDriver::Grab(e.popup);
+            entries = CMetroMenu::GetCurrent()->GetMenuItemCount();
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            QDir().mkpath("png");
+            const QImage shown = TestDriver::Grab(&d);
+            shown.save(QString("png/language_scheme%1.png").arg(scheme));
+            EXPECT_EQ(PixelAt(shown, 4, 4), dlg.m_areaColor) << scheme;
+            const CRect box = ClientRectOf(&d, d.GetDlgItem(IDC_DATUM_LIST));
+            EXPECT_EQ(PixelAt(shown, box.left + 3, box.top + 2), RGB(255, 255, 255)) << scheme;
+            TestDriver::PushPopupMenuAnswer(0);
+            TestDriver::Click(d.GetDlgItem(IDC_DATUM_LIST));
+            d.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+        ASSERT_FALSE(list.isNull()) << scheme;
+        list.save(QString("png/language_dates_scheme%1.png").arg(scheme));
+        EXPECT_EQ(entries, 6) << scheme;
+        const COLORREF menuBack = PixelAt(list, list.width() - 3, list.height() / 2);
+        EXPECT_GT(InkIn(list, CRect(2, 2, list.width() - 2, list.height() - 2), menuBack), 0) << scheme;
+        TestDriver::SetModalHook(nullptr);
+    }
 }
 
 }  // namespace

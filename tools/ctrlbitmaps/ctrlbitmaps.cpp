@@ -13,6 +13,9 @@
 // about_picture.png  200 x 72 picture of the about box (receipt, coins, chart)
 // calendar_arrows.png two 8 x 16 chevrons, previous and next, white on
 //                    black for recolouring
+// language_flags.png seven 32 x 32 flags of the interface languages in the
+//                    order of the language index: German, Dutch, English,
+//                    French, Spanish, Italian, Polish
 // Pixels outside the pictures are the transparent colour 0x800080.
 #include <QGuiApplication>
 #include <QImage>
@@ -228,6 +231,8 @@ bool AboutPicture(const QString& dir)
     p.drawLine(QPointF(118, 66.5), QPointF(196, 66.5));
     p.end();
     return Keyed(img).save(dir + "/about_picture.png");
+}
+
 bool CalendarArrows(const QString& dir)
 {
     QImage img = Strip(16, 16, Qt::black);
@@ -238,6 +243,69 @@ bool CalendarArrows(const QString& dir)
     p.drawPolyline(QPolygonF({QPointF(10.5, 3.5), QPointF(14.0, 8.0), QPointF(10.5, 12.5)}));  // next
     p.end();
     return img.save(dir + "/calendar_arrows.png");
+}
+
+/// Three bands across (\p across) or down \p flag, their heights or widths in \p parts.
+void DrawBands(QPainter& p, const QRect& flag, const QColor (&bands)[3], bool across, const int (&parts)[3])
+{
+    const int total = parts[0] + parts[1] + parts[2];
+    int done = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int from = done * (across ? flag.height() : flag.width()) / total;
+        done += parts[i];
+        const int to = done * (across ? flag.height() : flag.width()) / total;
+        const QRect band = across ? QRect(flag.left(), flag.top() + from, flag.width(), to - from)
+                                  : QRect(flag.left() + from, flag.top(), to - from, flag.height());
+        p.fillRect(band, bands[i]);
+    }
+}
+
+void DrawUnionFlag(QPainter& p, const QRect& flag)
+{
+    const QColor blue(1, 33, 105), red(200, 16, 46);
+    p.fillRect(flag, blue);
+    p.save();
+    p.setClipRect(flag);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QLineF d1(flag.topLeft(), flag.bottomRight() + QPointF(1, 1));
+    const QLineF d2(QPointF(flag.right() + 1, flag.top()), QPointF(flag.left(), flag.bottom() + 1));
+    p.setPen(QPen(Qt::white, 4.0));
+    p.drawLine(d1);
+    p.drawLine(d2);
+    p.setPen(QPen(red, 1.5));
+    p.drawLine(d1);
+    p.drawLine(d2);
+    p.restore();
+    const QPoint c = flag.center();
+    p.fillRect(QRect(c.x() - 3, flag.top(), 7, flag.height()), Qt::white);
+    p.fillRect(QRect(flag.left(), c.y() - 3, flag.width(), 7), Qt::white);
+    p.fillRect(QRect(c.x() - 1, flag.top(), 3, flag.height()), red);
+    p.fillRect(QRect(flag.left(), c.y() - 1, flag.width(), 3), red);
+}
+
+bool LanguageFlags(const QString& dir)
+{
+    QImage img = Strip(7 * 32, 32, kKey);
+    QPainter p(&img);
+    const QColor white(255, 255, 255);
+    for (int i = 0; i < 7; ++i) {
+        const QRect flag(i * 32 + 2, 6, 28, 20);
+        switch (i) {
+        case 0: DrawBands(p, flag, {QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0)}, true, {1, 1, 1}); break;
+        case 1: DrawBands(p, flag, {QColor(174, 28, 40), white, QColor(33, 70, 139)}, true, {1, 1, 1}); break;
+        case 2: DrawUnionFlag(p, flag); break;
+        case 3: DrawBands(p, flag, {QColor(0, 85, 164), white, QColor(239, 65, 53)}, false, {1, 1, 1}); break;
+        case 4: DrawBands(p, flag, {QColor(170, 21, 27), QColor(241, 191, 0), QColor(170, 21, 27)}, true, {1, 2, 1}); break;
+        case 5: DrawBands(p, flag, {QColor(0, 146, 70), white, QColor(206, 43, 55)}, false, {1, 1, 1}); break;
+        default: DrawBands(p, flag, {white, white, QColor(220, 20, 60)}, true, {1, 1, 2}); break;
+        }
+        // A thin frame keeps the white parts apart from a white menu.
+        p.setPen(QColor(160, 160, 160));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(flag.adjusted(0, 0, -1, -1));
+    }
+    p.end();
+    return img.save(dir + "/language_flags.png");
 }
 
 }  // namespace
@@ -251,7 +319,7 @@ int main(int argc, char** argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!CheckImages(dir) || !BarArrows(dir) || !DropDownArrows(dir) || !BarLogo(dir) || !ProductLogo(dir) ||
-        !AboutPicture(dir) || !CalendarArrows(dir)) {
+        !AboutPicture(dir) || !CalendarArrows(dir) || !LanguageFlags(dir)) {
         std::fprintf(stderr, "ctrlbitmaps: cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -51,3 +51,6 @@
 #define IDC_CB_KONTO        31082
 #define IDC_CB_DATUM        31083
 #define IDC_CB_TEXTE        1014
+#define IDD_CTRL_DROPDOWN   31090
+#define IDC_DD_ART          31091
+#define IDC_DD_ZAHL         31092
