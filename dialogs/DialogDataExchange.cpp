@@ -1,5 +1,7 @@
 #include "dialogs/DialogDataExchange.h"
 
+#include "controls/DropDownCtrl.h"
+
 #include <vector>
 
 #include "foundation/DataExchange.h"
@@ -109,6 +111,11 @@ void DDX_PercentOptional(CDataExchange* pDX, int32_t& percent)
 
 void DDX_KontoCombo(CDataExchange* pDX, int nIDC, int32_t& konto)
 {
+    // A drop-down carries the account numbers as its item ids.
+    if (dynamic_cast<XDropDownCtrl*>(pDX->m_pDlgWnd->GetDlgItem(nIDC))) {
+        DDX_DropDownValue(pDX, nIDC, konto);
+        return;
+    }
     CComboBox* combo = PrepareCombo(pDX, nIDC);
     if (!combo)
         return;

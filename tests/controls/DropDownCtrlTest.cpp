@@ -6,6 +6,7 @@
 #include "controls/DropDownCtrl.h"
 #include "controls/MetroMenu.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/DialogDataExchange.h"
 #include "dialogs/NewDialog.h"
 #include "platform/ListView.h"
 #include "platform/TestDriver.h"
@@ -333,3 +334,18 @@ TEST_F(DropDownTest, Rendered)
 }
 
 }  // namespace
+
+// An account chooser that is a drop-down carries the account numbers as its
+// item ids: the account exchange selects and reads them like any drop-down.
+TEST_F(DropDownTest, AccountExchangeUsesTheDropDownsIds)
+{
+    Fill(3);   // ids 10, 20, 30
+    int32_t konto = 20;
+    CDataExchange show(&m_dlg, FALSE);
+    DDX_KontoCombo(&show, IDC_DD_ART, konto);
+    EXPECT_EQ(Art()->SendMessage(CB_GETCURSEL), 1);
+    Art()->SendMessage(CB_SETCURSEL, 2);
+    CDataExchange read(&m_dlg, TRUE);
+    DDX_KontoCombo(&read, IDC_DD_ART, konto);
+    EXPECT_EQ(konto, 30);
+}
