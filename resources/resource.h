@@ -300,3 +300,14 @@
 #define IDC_EXPORTOPT_HEAD              1001
 #define IDC_EXPORTOPT_LIST              1002
 #define IDC_EXPORTOPT_BEARBEITEN        1082
+
+// The search of the disks for data files
+#define IDD_DATEIEN_SUCHEN              206
+#define IDC_SUCHEN_HEAD                 1001
+#define IDC_SUCHEN_LIST                 1002
+#define IDC_SUCHEN_FERTIG               1212
+#define IDC_SUCHEN_LAUFWERK             1215
+#define IDC_SUCHEN_STARTEN              1216
+#define IDC_SUCHEN_ABBRECHEN            1217
+#define IDC_SUCHEN_ORDNER               1218
+#define IDC_SUCHEN_LINE                 1340

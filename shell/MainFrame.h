@@ -55,7 +55,6 @@ protected:
     void OnListFontSize();
     void OnUpdateListFontSize(CCmdUI* pCmdUI);
     void OnFindFiles();
-    void OnUpdateFindFiles(CCmdUI* pCmdUI);
     void OnSaveCopy();
     void OnSaveAs();
     void OnUpdateFileCommand(CCmdUI* pCmdUI);
