@@ -218,13 +218,17 @@ bool CDataFileSearch::SearchFolder(const fs::path& folder, const std::atomic<boo
         }
         if (!S_ISREG(st.st_mode) || !IsDataFileName(name) || !m_files.insert(Identity(st)).second)
             continue;
+        // The file under its own name, whichever link led here first.
+        std::error_code ec;
         FoundDataFile found;
-        found.fsPath = full;
+        found.fsPath = fs::canonical(full, ec);
+        if (ec)
+            found.fsPath = full;
         bool exact = false;
-        found.path = FromFsPath(full, &exact);
+        found.path = FromFsPath(found.fsPath, &exact);
         found.refused = !exact;
         if (found.refused)
-            found.path = FsPathForMessage(full);
+            found.path = FsPathForMessage(found.fsPath);
         found.hasStatus = true;
         found.size = int64_t(st.st_size);
         found.changed = st.st_mtime;

@@ -60,7 +60,7 @@ bool IsDataFileName(std::string_view name);
 
 /// A data file the walk found.
 struct FoundDataFile {
-    std::filesystem::path fsPath;
+    std::filesystem::path fsPath;   ///< without links: the same for every way to the file
     CString path;            ///< the program path; with '?' when refused
     bool refused = false;    ///< Windows-1252 cannot hold the path: listed, never opened by a look-alike name
     bool hasStatus = false;  ///< size and change time could be read
