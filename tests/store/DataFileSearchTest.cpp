@@ -151,7 +151,7 @@ TEST(DataFileSearch, RefusedNameIsListedWithMarksNotAsALookAlike)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(found[0].refused);
     EXPECT_EQ(found[0].fsPath, fs::canonical(tree.refused));
-    EXPECT_TRUE(found[0].path.Right(8) == "????.tvl") << found[0].path.GetString();
+    EXPECT_TRUE(found[0].path.Right(10) == "/?????.tvl") << found[0].path.GetString();
 }
 
 TEST(DataFileSearch, ChoiceSearchesOnlyThatPlace)
