@@ -22,8 +22,6 @@ namespace {
 
 /// Item data of a refused row: this bit and the index in the refused list.
 constexpr DWORD kRefusedRow = 0x40000000;
-/// The folder line shows at most this many characters of the end of a path.
-constexpr int kFolderChars = 40;
 
 }  // namespace
 
@@ -263,9 +261,8 @@ void CDateienSuchenDlg::TakeReports()
 
 void CDateienSuchenDlg::ShowFolder(const CString& folder)
 {
-    const CString text = folder.GetLength() > kFolderChars ? "..." + folder.Right(kFolderChars) : folder;
     if (CWnd* line = GetDlgItem(IDC_SUCHEN_ORDNER)) {
-        line->SetWindowText(text);
+        line->SetWindowText(FolderLineText(folder));
         line->Invalidate();
     }
 }

@@ -24,7 +24,7 @@ CStringArray g_foundDataFiles;
 std::vector<std::string> g_refusedDataFiles;
 
 std::mutex g_hookMutex;
-std::function<void(const fs::path&)> g_folderHook;
+DataFileSearchFolderHook g_folderHook;
 
 /// A mount table field with its octal escapes ("\040" for a space) undone.
 std::string Unescape(std::string_view field)
@@ -185,13 +185,13 @@ bool CDataFileSearch::SearchFolder(const fs::path& folder, const std::atomic<boo
     if (onFolder)
         onFolder(folder);
     {
-        std::function<void(const fs::path&)> hook;
+        DataFileSearchFolderHook hook;
         {
             std::lock_guard<std::mutex> lock(g_hookMutex);
             hook = g_folderHook;
         }
         if (hook)
-            hook(folder);
+            hook(folder, stop);
     }
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -239,10 +239,16 @@ bool CDataFileSearch::SearchFolder(const fs::path& folder, const std::atomic<boo
     return complete;
 }
 
-void SetDataFileSearchFolderHook(std::function<void(const fs::path& folder)> hook)
+void SetDataFileSearchFolderHook(DataFileSearchFolderHook hook)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_folderHook = std::move(hook);
+}
+
+CString FolderLineText(const CString& folder)
+{
+    constexpr int kChars = 40;
+    return folder.GetLength() > kChars ? "..." + folder.Right(kChars) : folder;
 }
 
 CStringArray& GetFoundDataFiles() { return g_foundDataFiles; }

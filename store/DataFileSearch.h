@@ -91,8 +91,14 @@ private:
 };
 
 /// For tests: called on the searching thread before each folder, after
-/// onFolder (an empty function removes it). Lets a test hold a search.
-void SetDataFileSearchFolderHook(std::function<void(const std::filesystem::path& folder)> hook);
+/// onFolder, with the search's stop flag (an empty function removes it).
+/// Lets a test hold a search where it wants.
+using DataFileSearchFolderHook = std::function<void(const std::filesystem::path& folder, const std::atomic<bool>* stop)>;
+void SetDataFileSearchFolderHook(DataFileSearchFolderHook hook);
+
+/// The folder line of the search dialog: a folder longer than 40
+/// characters as "..." and its last 40 characters.
+CString FolderLineText(const CString& folder);
 
 /// The data files the last search found, for the whole program run: the
 /// search dialog empties it when a search starts and shows it again when it

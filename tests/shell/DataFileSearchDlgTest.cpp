@@ -5,6 +5,7 @@
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -76,19 +77,22 @@ std::vector<CString> MessageTexts()
     return out;
 }
 
-/// Holds the search at the third folder it enters until released; releases
-/// on leaving scope, so a failed assertion never leaves the worker waiting.
+/// Holds the search at the third folder it enters until released (or, with
+/// \p releaseOnStop, until the search is asked to stop); releases on
+/// leaving scope, so a failed assertion never leaves the worker waiting.
 class FolderGate
 {
 public:
-    FolderGate()
+    explicit FolderGate(bool releaseOnStop = false) : m_releaseOnStop(releaseOnStop)
     {
-        SetDataFileSearchFolderHook([this](const fs::path&) {
+        SetDataFileSearchFolderHook([this](const fs::path&, const std::atomic<bool>* stop) {
             if (++m_folders != 3)
                 return;
             std::unique_lock<std::mutex> lock(m_mutex);
             m_held = true;
-            m_wake.wait(lock, [this] { return m_released; });
+            // Held until released, or until the dialog asks the search to stop.
+            while (!m_released && !(m_releaseOnStop && stop->load()))
+                m_wake.wait_for(lock, std::chrono::milliseconds(5));
         });
     }
     ~FolderGate()
@@ -111,6 +115,7 @@ public:
     }
 
 private:
+    const bool m_releaseOnStop;
     std::atomic<int> m_folders{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -274,5 +279,30 @@ TEST_F(DataFileSearchDlgTest, StopKeepsWhatWasFound)
     });
     Command(ID_FIND_FILES);
     EXPECT_EQ(GetFoundDataFiles().GetSize(), 1);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Closing the dialog during a search stops the worker: no closing message,
+// and the folder it was in is not read any further.
+TEST_F(DataFileSearchDlgTest, ClosingDuringASearchStopsIt)
+{
+    const fs::path home = SetHome("home3");
+    fs::create_directories(home / "eins");
+    fs::create_directories(home / "zwei");
+    DataFileTree::Write(home / "eins" / "eins.tvl", "1");
+    DataFileTree::Write(home / "zwei" / "zwei.tvl", "2");
+
+    FolderGate gate(true);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        ChooseEntry(d, IDC_SUCHEN_LAUFWERK, 1);
+        ClickItem(d, IDC_SUCHEN_STARTEN);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gate.Held() && List(d)->GetItemCount() == 1; }));
+        d.PostMessage(WM_CLOSE);   // the close box: "Schliessen" is off while searching
+    });
+    Command(ID_FIND_FILES);
+    EXPECT_TRUE(WaitForPostedMessages());
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(GetFoundDataFiles().GetSize(), 1);
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }

@@ -182,3 +182,16 @@ TEST(DataFileSearch, SkippedVolumeAndStopEndTheWalk)
     EXPECT_TRUE(Search(places, 0, &complete, &stop).empty());
     EXPECT_FALSE(complete);
 }
+
+TEST(DataFileSearch, FolderLineShowsTheEndOfALongFolder)
+{
+    struct Case { const char* folder; const char* shown; };
+    const Case kCases[] = {
+        {"/home/anna/Buchhaltung", "/home/anna/Buchhaltung"},                                 // short: whole
+        {"/0123456789012345678901234567890123456789", "...0123456789012345678901234567890123456789"},  // 41: cut
+        {"0123456789012345678901234567890123456789", "0123456789012345678901234567890123456789"},       // 40: whole
+        {"", ""},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FolderLineText(c.folder), c.shown) << c.folder;
+}
