@@ -93,8 +93,13 @@ BOOL CDateienSuchenDlg::OnInitDialog()
         if (auto* bitmapCombo = dynamic_cast<CBitmapCombo*>(box))
             bitmapCombo->m_images.DeleteImageList();
         box->SetItemData(box->AddString(LoadStringId(296)), 255);
-        for (size_t i = 0; i < m_places.roots.size(); ++i)
-            box->SetItemData(box->AddString(FsPathForMessage(m_places.roots[i])), DWORD_PTR(256 * (i + 1) + 255));
+        for (size_t i = 0; i < m_places.roots.size(); ++i) {
+            // A network volume is searched only when chosen on its own.
+            CString text = FsPathForMessage(m_places.roots[i]);
+            if (i >= m_places.localCount)
+                FormatStringId(text, 4397, FsPathForMessage(m_places.roots[i]));
+            box->SetItemData(box->AddString(text), DWORD_PTR(256 * (i + 1) + 255));
+        }
         box->SetCurSel(0);
     }
     for (int i = 0; i < GetFoundDataFiles().GetSize(); ++i)

@@ -109,30 +109,42 @@ bool IsNetworkMount(const MountEntry& mount)
            (mount.source.find(":/") != std::string::npos && mount.source.front() != '/');
 }
 
-SearchPlaces BuildSearchPlaces(const fs::path& home, const std::vector<MountEntry>& mounts, bool withNetwork)
+SearchPlaces BuildSearchPlaces(const fs::path& home, const std::vector<MountEntry>& mounts)
 {
     SearchPlaces places;
-    const auto add = [&](const fs::path& root) {
-        if (!root.empty() && std::find(places.roots.begin(), places.roots.end(), root) == places.roots.end())
-            places.roots.push_back(root);
+    std::vector<fs::path> network;
+    const auto known = [&](const fs::path& root) {
+        return root.empty() || std::find(places.roots.begin(), places.roots.end(), root) != places.roots.end() ||
+               std::find(network.begin(), network.end(), root) != network.end();
     };
-    add(home);
+    if (!known(home))
+        places.roots.push_back(home);
     for (const MountEntry& m : mounts) {
-        if (IsSystemMount(m) || (!withNetwork && IsNetworkMount(m))) {
-            places.skippedDevices.insert(m.device);
+        if (IsSystemMount(m)) {
+            places.systemDevices.insert(m.device);
             continue;
         }
-        add(fs::path(m.mountPoint));
+        const bool remote = IsNetworkMount(m);
+        if (remote)
+            places.networkDevices.insert(m.device);
+        if (!known(fs::path(m.mountPoint)))
+            (remote ? network : places.roots).push_back(fs::path(m.mountPoint));
     }
-    // A volume shown twice (a bind mount) may also be skipped elsewhere: never enter it.
-    for (const MountEntry& m : mounts)
-        if (places.skippedDevices.count(m.device))
-            places.roots.erase(std::remove(places.roots.begin(), places.roots.end(), fs::path(m.mountPoint)),
-                               places.roots.end());
+    // A system volume shown again elsewhere (a bind mount) is no place either.
+    const auto isSystem = [&](const fs::path& root) {
+        for (const MountEntry& m : mounts)
+            if (fs::path(m.mountPoint) == root && places.systemDevices.count(m.device))
+                return true;
+        return false;
+    };
+    std::erase_if(places.roots, isSystem);
+    std::erase_if(network, isSystem);
+    places.localCount = places.roots.size();
+    places.roots.insert(places.roots.end(), network.begin(), network.end());
     return places;
 }
 
-SearchPlaces GetSearchPlaces(bool withNetwork)
+SearchPlaces GetSearchPlaces()
 {
     fs::path home;
     if (const char* env = std::getenv("HOME"); env && *env == '/')
@@ -141,11 +153,15 @@ SearchPlaces GetSearchPlaces(bool withNetwork)
         home = pw->pw_dir;
     std::string table;
     ReadWholeFile("/proc/self/mountinfo", table);
-    SearchPlaces places = BuildSearchPlaces(home, ParseMountInfo(table), withNetwork);
-    std::erase_if(places.roots, [](const fs::path& root) {
+    SearchPlaces places = BuildSearchPlaces(home, ParseMountInfo(table));
+    for (size_t i = places.roots.size(); i-- > 0;) {
         struct stat st;
-        return ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-    });
+        if (::stat(places.roots[i].c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        places.roots.erase(places.roots.begin() + std::ptrdiff_t(i));
+        if (i < places.localCount)
+            --places.localCount;
+    }
     return places;
 }
 
@@ -160,13 +176,18 @@ bool IsDataFileName(std::string_view name)
 
 bool CDataFileSearch::Run(const SearchPlaces& places, int choice, const std::atomic<bool>* stop)
 {
-    m_skipped = places.skippedDevices;
     m_folders.clear();
     m_files.clear();
     for (size_t i = 0; i < places.roots.size(); ++i) {
-        if (choice != 0 && size_t(choice) != i + 1)
+        if (choice == 0 ? i >= places.localCount : size_t(choice) != i + 1)
             continue;
-        if (EnterFolder(places.roots[i]) && !SearchFolder(places.roots[i], stop))
+        const fs::path& root = places.roots[i];
+        m_skipped = places.systemDevices;
+        m_skipped.insert(places.networkDevices.begin(), places.networkDevices.end());
+        // The place itself is entered, also when it lies on a network volume.
+        if (struct stat st; ::stat(root.c_str(), &st) == 0 && !places.systemDevices.count(uint64_t(st.st_dev)))
+            m_skipped.erase(uint64_t(st.st_dev));
+        if (EnterFolder(root) && !SearchFolder(root, stop))
             return false;
     }
     return true;

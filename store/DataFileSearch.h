@@ -3,8 +3,8 @@
 // folder and the local volumes of the mount table) and the walk over them.
 // The walk lists every file whose name ends in ".tvl" or ".wmr"; it never
 // opens a file it finds, enters every folder at most once (device and inode,
-// so a symbolic link loop ends) and never enters a skipped volume (pseudo
-// and network file systems, /proc, /sys, /dev, /run).
+// so a symbolic link loop ends) and never enters a pseudo or system volume
+// (/proc, /sys, /dev, /run); a network volume only when the user chose it.
 //
 //   CDataFileSearch search;
 //   search.onFound = [&](const FoundDataFile& f) { ... };
@@ -41,19 +41,21 @@ bool IsNetworkMount(const MountEntry& mount);
 
 /// Where a search looks.
 struct SearchPlaces {
-    std::vector<std::filesystem::path> roots;   ///< the home folder first, then the volumes
-    std::set<uint64_t> skippedDevices;           ///< volumes never entered
+    /// The home folder first, then the local volumes, then the network volumes.
+    std::vector<std::filesystem::path> roots;
+    size_t localCount = 0;                 ///< roots before this index are searched by "all"
+    std::set<uint64_t> systemDevices;      ///< never entered
+    std::set<uint64_t> networkDevices;     ///< entered only as the chosen place (or the home folder)
 };
 
-/// The places from \p home and \p mounts: the home folder, then every local
-/// volume's mount point in table order (network volumes only with
-/// \p withNetwork), each once. System and (unless asked) network volumes go
-/// to the skipped devices, so a walk that reaches them stops at their border.
-SearchPlaces BuildSearchPlaces(const std::filesystem::path& home, const std::vector<MountEntry>& mounts,
-                               bool withNetwork);
+/// The places from \p home and \p mounts: the home folder, every local
+/// volume's mount point in table order, then every network volume's, each
+/// once. Pseudo and system volumes are no place; their devices, like the
+/// network volumes', mark borders a walk does not cross.
+SearchPlaces BuildSearchPlaces(const std::filesystem::path& home, const std::vector<MountEntry>& mounts);
 /// BuildSearchPlaces for this process: $HOME (else the password entry's
 /// home) and /proc/self/mountinfo; roots that are no folder are left out.
-SearchPlaces GetSearchPlaces(bool withNetwork = false);
+SearchPlaces GetSearchPlaces();
 
 /// A file name of a data file: ends in ".tvl" or ".wmr" (any case) and does not begin with "$".
 bool IsDataFileName(std::string_view name);
@@ -76,8 +78,11 @@ public:
     /// Called with every data file found (each file once, also when reached twice).
     std::function<void(const FoundDataFile& file)> onFound;
 
-    /// Walks root \p choice - 1 of \p places, or every root when \p choice is
-    /// 0. \p stop is read before every folder entry. False when stopped.
+    /// Walks root \p choice - 1 of \p places, or every local root when
+    /// \p choice is 0. A root is entered whatever volume it is on; below it
+    /// the walk crosses into no system volume and no network volume other
+    /// than the root's own. \p stop is read before every folder entry.
+    /// False when stopped.
     bool Run(const SearchPlaces& places, int choice, const std::atomic<bool>* stop);
 
 private:
@@ -85,7 +90,7 @@ private:
     /// True when the folder (by device and inode) is new and on no skipped volume.
     bool EnterFolder(const std::filesystem::path& folder);
 
-    std::set<uint64_t> m_skipped;
+    std::set<uint64_t> m_skipped;   ///< for the root being walked
     std::set<std::pair<uint64_t, uint64_t>> m_folders;
     std::set<std::pair<uint64_t, uint64_t>> m_files;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,22 +76,19 @@ TEST(DataFileSearch, MountTableGivesHomeAndLocalVolumes)
     EXPECT_EQ(mounts[10].mountPoint, "/media/anna/USB Stick");
     EXPECT_EQ(mounts[1].device, uint64_t(makedev(0, 21)));
 
-    struct Case { bool withNetwork; std::vector<std::string> roots; };
-    const Case kCases[] = {
-        // home first; pseudo, system and network volumes left out
-        {false, {"/home/anna", "/", "/home", "/tmp", "/media/anna/USB Stick"}},
-        // asked for: network volumes too
-        {true, {"/home/anna", "/", "/home", "/tmp", "/mnt/nas", "/mnt/buero", "/media/anna/USB Stick", "/mnt/fern"}},
-    };
-    for (const Case& c : kCases) {
-        const SearchPlaces places = BuildSearchPlaces("/home/anna", mounts, c.withNetwork);
-        EXPECT_EQ(Names(places.roots), c.roots) << c.withNetwork;
-        // A walk from "/" stops at the border of every volume left out.
-        for (unsigned minor : {21u, 22u, 5u, 23u, 24u, 26u})
-            EXPECT_TRUE(places.skippedDevices.count(uint64_t(makedev(0, minor)))) << minor;
-        EXPECT_EQ(places.skippedDevices.count(uint64_t(makedev(0, 40))), c.withNetwork ? 0u : 1u);
-        EXPECT_FALSE(places.skippedDevices.count(uint64_t(makedev(8, 3))));
-    }
+    const SearchPlaces places = BuildSearchPlaces("/home/anna", mounts);
+    // Home first, the local volumes, then the network ones; pseudo and system volumes are no place.
+    EXPECT_EQ(Names(places.roots),
+              (std::vector<std::string>{"/home/anna", "/", "/home", "/tmp", "/media/anna/USB Stick", "/mnt/nas",
+                                        "/mnt/buero", "/mnt/fern"}));
+    EXPECT_EQ(places.localCount, 5u);
+    // A walk from "/" stops at the border of every system volume ...
+    for (unsigned minor : {21u, 22u, 5u, 23u, 24u, 26u})
+        EXPECT_TRUE(places.systemDevices.count(uint64_t(makedev(0, minor)))) << minor;
+    EXPECT_TRUE(places.systemDevices.count(uint64_t(makedev(7, 1))));   // the software image
+    // ... and of every network volume.
+    EXPECT_EQ(places.networkDevices, (std::set<uint64_t>{makedev(0, 40), makedev(0, 41), makedev(0, 42)}));
+    EXPECT_FALSE(places.systemDevices.count(uint64_t(makedev(8, 3))));
 }
 
 TEST(DataFileSearch, ThisMachinesPlacesStartAtHomeAndAreFolders)
@@ -102,7 +101,12 @@ TEST(DataFileSearch, ThisMachinesPlacesStartAtHomeAndAreFolders)
     }
     struct stat st;
     ASSERT_EQ(::stat("/proc/self", &st), 0);
-    EXPECT_TRUE(places.skippedDevices.count(uint64_t(st.st_dev)));   // /proc is never entered
+    EXPECT_TRUE(places.systemDevices.count(uint64_t(st.st_dev)));   // /proc is never entered
+    if (const char* home = std::getenv("HOME"); home && fs::is_directory(home)) {
+        ASSERT_FALSE(places.roots.empty());
+        EXPECT_EQ(places.roots[0], fs::path(home));
+    }
+    EXPECT_LE(places.localCount, places.roots.size());
 }
 
 TEST(DataFileSearch, DataFileNames)
@@ -128,6 +132,7 @@ TEST(DataFileSearch, WalkFindsEachDataFileOnce)
     const auto before = tree.Contents();
     SearchPlaces places;
     places.roots = {tree.root};
+    places.localCount = 1;
     bool complete = false;
     const std::vector<std::string> found = Search(places, 0, &complete);
     EXPECT_TRUE(complete);
@@ -144,6 +149,7 @@ TEST(DataFileSearch, RefusedNameIsListedWithMarksNotAsALookAlike)
     const DataFileTree tree(fs::path(folders.Path("baum").GetString()));
     SearchPlaces places;
     places.roots = {tree.root / "Briefe"};
+    places.localCount = 1;
     std::vector<FoundDataFile> found;
     CDataFileSearch search;
     search.onFound = [&](const FoundDataFile& f) { found.push_back(f); };
@@ -160,12 +166,15 @@ TEST(DataFileSearch, ChoiceSearchesOnlyThatPlace)
     const DataFileTree tree(fs::path(folders.Path("baum").GetString()));
     SearchPlaces places;
     places.roots = {tree.root / "ring", tree.root / ".versteckt"};
+    places.localCount = 2;
     EXPECT_EQ(Search(places, 2), std::vector<std::string>{fs::canonical(tree.hidden).string()});
     // The loop back to the top reaches every file from the first place.
     EXPECT_EQ(Search(places, 1).size(), 4u);
 }
 
-TEST(DataFileSearch, SkippedVolumeAndStopEndTheWalk)
+// A system volume is never entered; a network volume is entered only as
+// the chosen place, never by "all"; a stop ends the walk.
+TEST(DataFileSearch, VolumeBordersAndStopEndTheWalk)
 {
     TestFolders folders;
     const DataFileTree tree(fs::path(folders.Path("baum").GetString()));
@@ -173,10 +182,19 @@ TEST(DataFileSearch, SkippedVolumeAndStopEndTheWalk)
     ASSERT_EQ(::stat(tree.root.c_str(), &st), 0);
     SearchPlaces places;
     places.roots = {tree.root};
-    places.skippedDevices = {uint64_t(st.st_dev)};
+    places.localCount = 1;
+    places.systemDevices = {uint64_t(st.st_dev)};
     EXPECT_TRUE(Search(places, 0).empty());
+    EXPECT_TRUE(Search(places, 1).empty());
 
-    places.skippedDevices.clear();
+    places.systemDevices.clear();
+    places.networkDevices = {uint64_t(st.st_dev)};
+    places.localCount = 0;   // the tree as a network volume
+    EXPECT_TRUE(Search(places, 0).empty());
+    EXPECT_EQ(Search(places, 1).size(), 4u);
+
+    places.networkDevices.clear();
+    places.localCount = 1;
     const std::atomic<bool> stop{true};
     bool complete = true;
     EXPECT_TRUE(Search(places, 0, &complete, &stop).empty());
