@@ -263,7 +263,11 @@ TEST_F(DataFileSearchDlgTest, StopKeepsWhatWasFound)
         EXPECT_FALSE(Enabled(d, IDCANCEL));
         EXPECT_FALSE(Enabled(d, IDC_SUCHEN_LAUFWERK));
         EXPECT_TRUE(Enabled(d, IDC_SUCHEN_ABBRECHEN));
-        EXPECT_NE(d.GetDlgItem(IDC_SUCHEN_ORDNER)->GetWindowTextString().Find("/"), -1);
+        // The folder line shows the end of a sub-folder's long path.
+        const CString folder = d.GetDlgItem(IDC_SUCHEN_ORDNER)->GetWindowTextString();
+        EXPECT_EQ(folder.Left(3), "...");
+        EXPECT_TRUE(folder.Right(5) == "/eins" || folder.Right(5) == "/zwei") << folder.GetString();
+        ExpectDialogPicture(RenderedPng(&d, "dateien_suchen_laeuft.png"), d);
 
         ClickItem(d, IDC_SUCHEN_ABBRECHEN);
         EXPECT_FALSE(Enabled(d, IDC_SUCHEN_ABBRECHEN));
