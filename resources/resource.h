@@ -335,3 +335,14 @@
 #define IDC_BUCHEN_SUMMEN               1035
 #define IDC_BUCHEN_HINWEIS              1036
 #define IDR_BUCHEN_ANSICHT_MENU         227
+
+// The search of the disks for data files
+#define IDD_DATEIEN_SUCHEN              206
+#define IDC_SUCHEN_HEAD                 1001
+#define IDC_SUCHEN_LIST                 1002
+#define IDC_SUCHEN_FERTIG               1212
+#define IDC_SUCHEN_LAUFWERK             1215
+#define IDC_SUCHEN_STARTEN              1216
+#define IDC_SUCHEN_ABBRECHEN            1217
+#define IDC_SUCHEN_ORDNER               1218
+#define IDC_SUCHEN_LINE                 1340

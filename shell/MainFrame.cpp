@@ -12,6 +12,7 @@
 #include "foundation/Translate.h"
 #include "platform/FileDialog.h"
 #include "shell/DataFileChoice.h"
+#include "shell/DateienSuchenDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
@@ -93,7 +94,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CNewFrame)
     ON_COMMAND(ID_LIST_FONTSIZE, &CMainFrame::OnListFontSize)
     ON_UPDATE_COMMAND_UI(ID_LIST_FONTSIZE, &CMainFrame::OnUpdateListFontSize)
     ON_COMMAND(ID_FIND_FILES, &CMainFrame::OnFindFiles)
-    ON_UPDATE_COMMAND_UI(ID_FIND_FILES, &CMainFrame::OnUpdateFindFiles)
+    ON_UPDATE_COMMAND_UI(ID_FIND_FILES, &CMainFrame::OnUpdateAlwaysEnabled)
     ON_COMMAND(ID_SAVE_COPY, &CMainFrame::OnSaveCopy)
     ON_UPDATE_COMMAND_UI(ID_SAVE_COPY, &CMainFrame::OnUpdateFileCommand)
     ON_COMMAND(ID_SAVE_AS, &CMainFrame::OnSaveAs)
@@ -307,14 +308,10 @@ void CMainFrame::OnUpdateListFontSize(CCmdUI* pCmdUI) { pCmdUI->Enable(bool(GetM
 
 void CMainFrame::OnFindFiles()
 {
-    if (const auto& dialog = GetMainFrameDialogs().findDataFiles) {
-        const CString path = dialog(this);
-        if (!path.IsEmpty())
-            OpenFile(path);
-    }
+    const CString path = RunDataFileSearch(this);
+    if (!path.IsEmpty())
+        OpenFile(path);
 }
-
-void CMainFrame::OnUpdateFindFiles(CCmdUI* pCmdUI) { pCmdUI->Enable(bool(GetMainFrameDialogs().findDataFiles)); }
 
 void CMainFrame::OnUpdateFileCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetCurrentDataFile().IsEmpty()); }
 

@@ -5,8 +5,8 @@
 // navigation bar (hidden in full-screen mode and on the manual and home
 // pages), titles the window with the open data file's name, handles the
 // commands on the bookkeeping as a whole (open, recent files, new, save as,
-// save a copy or package, search, full screen) and remembers on exit which
-// page was shown.
+// save a copy or package, search, the search for data files, full screen)
+// and remembers on exit which page was shown.
 #include <memory>
 
 #include "dialogs/NewFrame.h"
@@ -55,7 +55,6 @@ protected:
     void OnListFontSize();
     void OnUpdateListFontSize(CCmdUI* pCmdUI);
     void OnFindFiles();
-    void OnUpdateFindFiles(CCmdUI* pCmdUI);
     void OnSaveCopy();
     void OnSaveAs();
     void OnUpdateFileCommand(CCmdUI* pCmdUI);

@@ -80,8 +80,6 @@ struct MainFrameDialogs {
     std::function<bool(CWnd* frame)> newBookkeeping;
     /// The list font size dialog: the chosen size (80..110), or 0 when cancelled.
     std::function<int(CWnd* frame, int current)> listFontSize;
-    /// The drive search for data files: the chosen path, or "".
-    std::function<CString(CWnd* frame)> findDataFiles;
     /// Sends the open bookkeeping by mail.
     std::function<void(CWnd* frame)> sendBookkeeping;
 };
