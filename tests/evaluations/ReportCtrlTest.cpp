@@ -13,6 +13,7 @@
 #include "evaluations/BuchungsReport.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/GuvReport.h"
+#include "dialogs/DesignTable.h"
 #include "platform/TestDriver.h"
 
 namespace {
@@ -230,6 +231,49 @@ TEST_F(ReportCtrlTest, SelectsByMouseAndKeysAndSendsCommands)
     EXPECT_EQ(TestDriver::Shown().back().kind, TestDriver::ModalKind::PopupMenu);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     TestDriver::RenderToPng(&m_host, PngPath("report_guv_auswahl.png"));
+
+    // The classic look without owner drawing: a plain menu, answered by its text.
+    const int flag = GetDesignFlag(6);
+    SetDesignFlag(6, 0);
+    m_report.m_ownerDrawMenu = 0;
+    TestDriver::PushPopupMenuChoice("Drucken");
+    TestDriver::ClickAt(&m_report, Middle(first), true);
+    SetDesignFlag(6, flag);
+    EXPECT_EQ(m_report.GetSelectedRow(), first);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_host.Count(ID_RT_DRUCKEN) == 1; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Cell mark-up on the screen: a right-aligned amount runs into its empty left
+// neighbour; of a red and a blue tag the red one colours the cell; a row of
+// "<line>" alone is one line across the whole table in the line colour.
+TEST_F(ReportCtrlTest, CellMarkupOnScreen)
+{
+    CReportModel model;
+    model.m_alignments.Add(0);
+    model.m_alignments.Add(0);
+    model.m_alignments.Add(2);
+    model.m_columnColors.RemoveAll();
+    model.m_stretchColumn = -1;
+    model.AddRow("Kurz\tDatum\t1,00\tx");
+    // Followed by an empty cell, the long text does not widen its column.
+    model.AddRow("\t\t<red><blue>Ein langer Betragstext 1.234.567,89\t");
+    model.AddRow("<line>");
+    m_report.LoadModel(model);
+    const QImage image = TestDriver::Grab(&m_report);
+    TestDriver::RenderToPng(&m_host, PngPath("report_markup.png"));
+    const CArray<int>& w = m_report.GetColumnWidths();
+    CRect amount, line;
+    ASSERT_TRUE(m_report.GetRowRect(1, amount));
+    ASSERT_TRUE(m_report.GetRowRect(2, line));
+    const int column2 = amount.left + w[0] + w[1];
+    const CRect spill(amount.left + w[0], amount.top, column2, amount.bottom);
+    EXPECT_TRUE(HasColourNear(image, spill, RGB(192, 0, 0), 40));    // red, in column 1
+    EXPECT_FALSE(HasColourNear(image, amount, RGB(0, 51, 153), 40)); // not blue
+    const int middle = (line.top + line.bottom) / 2;
+    EXPECT_EQ(PixelAt(image, line.left + 10, middle), RGB(160, 160, 160));
+    EXPECT_EQ(PixelAt(image, line.right - 10, middle), RGB(160, 160, 160));
+    EXPECT_LT(line.Height(), amount.Height());   // a thin separator
 }
 
 // In a dark scheme the owner gives dark colours: the background, the band
