@@ -52,6 +52,9 @@ void CReportCtrl::Refresh()
 {
     if (!GetSafeHwnd())
         return;
+    // The selection survives a refresh while its row still exists.
+    if (m_model.m_selected >= m_model.GetRowCount())
+        m_model.m_selected = -1;
     if (m_heights.GetSize() != m_model.GetRowCount()) {
         CClientDC dc(this);
         CRect client;

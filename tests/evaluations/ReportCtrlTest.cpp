@@ -146,8 +146,7 @@ TEST_F(ReportCtrlTest, PaintsTheRowsOfTheModelAndScrollsToTheLast)
     EXPECT_EQ(m_report.GetFirstVisibleRow(), m_report.GetScrollMax());
     m_report.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2));
     EXPECT_EQ(m_report.GetFirstVisibleRow(), 2);
-    // A refresh keeps the place; the same report loaded again starts at the top
-    // only when the rows no longer reach it.
+    // A refresh keeps the place.
     m_report.Refresh();
     EXPECT_EQ(m_report.GetFirstVisibleRow(), 2);
 }
@@ -323,6 +322,10 @@ TEST_F(ReportCtrlTest, LoadFileAndPrint)
     m_report.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)));
     EXPECT_EQ(m_report.GetFirstVisibleRow(), 0);
     TestDriver::ClickAt(&m_report, Middle(0));
+    EXPECT_EQ(m_report.GetSelectedRow(), -1);
+    // A selection whose row is gone does not survive a refresh.
+    m_report.m_model.m_selected = 7;
+    m_report.Refresh();
     EXPECT_EQ(m_report.GetSelectedRow(), -1);
 
     CDruckDokument doc;
