@@ -135,7 +135,7 @@ void CBuchungsReport::Build(int art, const CReportParameter& p, CReportModel& mo
         if (p.m_ust) {
             model.AddRow("\t\t<dotted>\t<dotted>\t\t<dotted>\t<dotted>");
             row.Format("\t\t%s\t%s\t\t%s\t%s", summe.GetString(), FormatBetrag(g.m_betrag).GetString(),
-                       FormatBetragRot(g.m_ust).GetString(), FormatBetragRot(g.m_netto).GetString());
+                       FormatBetrag(g.m_ust).GetString(), FormatBetrag(g.m_netto).GetString());
         } else {
             model.AddRow("\t\t<dotted>\t<dotted>");
             row.Format("\t\t%s\t%s\t ", summe.GetString(), FormatBetrag(g.m_betrag).GetString());

@@ -91,7 +91,15 @@ TEST_F(MusterBuchhaltungTest, IncomeReportRows)
     EXPECT_EQ(model.GetPlainCell(sum, 2), "Summe:");
     EXPECT_EQ(model.GetPlainCell(sum, 3), "3.723,66");
     EXPECT_EQ(model.GetPlainCell(sum, 5), "594,53");
-    EXPECT_EQ(model.GetPlainCell(sum, 6), "3129,13");  // VAT and net sums without grouping
+    EXPECT_EQ(model.GetPlainCell(sum, 6), "3.129,13");  // grouped like the rows and the totals
+    // A negative group sum: grouped as well, and red.
+    CReportModel ausgaben;
+    report.Build(1, Jahr(2024), ausgaben);
+    const int miete = ausgaben.FindRow("4210 Miete");
+    ASSERT_GE(miete, 0);
+    const int mieteSumme = miete + 5;  // three rents and the separator
+    EXPECT_EQ(ausgaben.GetPlainCell(mieteSumme, 2), "Summe:");
+    EXPECT_EQ(ausgaben.GetCells(mieteSumme).GetAt(6), "<red>-2.400,00");
     // The EU purchase as VAT owed: no amount, VAT 190,00.
     const int eu = model.FindRow("3425 Innergemeinschaftlicher Erwerb");
     ASSERT_GE(eu, 0);
