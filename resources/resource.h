@@ -338,7 +338,6 @@
 
 // The search of the disks for data files
 #define IDD_DATEIEN_SUCHEN              206
-#define IDC_SUCHEN_HEAD                 1001
 #define IDC_SUCHEN_LIST                 1002
 #define IDC_SUCHEN_FERTIG               1212
 #define IDC_SUCHEN_LAUFWERK             1215
