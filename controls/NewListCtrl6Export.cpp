@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/ListColumnBar.h"
+#include "controls/ListPrinter.h"
 #include "evaluations/DruckDokument.h"
 #include "documents/PdfWriter.h"
 #include "foundation/HtmlMessage.h"
@@ -82,13 +83,6 @@ constexpr COLORREF kBandColor = 0xE6E6E6;
 constexpr int kTitleSize = 14;
 constexpr int kHeaderSize = 10;
 
-/// A cell as it is printed.
-struct PrintCell {
-    CString text;
-    COLORREF color = 0;
-    BOOL bold = FALSE;
-};
-
 /// The text without "<b>", "<red>", "<gray>" and "<green>", line breaks
 /// and tabs as blanks; with colour prefixes the first of the colours found
 /// chooses the text colour and a "<b>" anywhere the bold weight.
@@ -116,15 +110,6 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         text.Replace(ch, ' ');
     cell.text = text;
     return cell;
-}
-
-UINT AlignmentOf(int format)
-{
-    switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return DT_RIGHT;
-    case LVCFMT_CENTER: return DT_CENTER;
-    default: return DT_LEFT;
-    }
 }
 
 /// Text widths in 0.1 mm at one size of the print face. A list may have
@@ -218,12 +203,12 @@ CString PageText(int page, int pages)
     return text;
 }
 
-/// One layout of a record list on a print document: the measures first,
-/// then the pages line by line. Coordinates in 0.1 mm.
+/// One layout of a list on a print document: the measures first, then the
+/// pages line by line. Coordinates in 0.1 mm.
 class CListPrinter {
 public:
-    CListPrinter(const CNewListCtrl6& list, CDruckDokument& doc, const CString& title)
-        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    CListPrinter(const CListPrintSource& source, CDruckDokument& doc, const CString& title)
+        : m_source(source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
     {
     }
 
@@ -266,32 +251,25 @@ private:
     /// The printed texts: titles, cells by column, the totals bar.
     void CollectTexts()
     {
-        const int rows = m_list.m_store.GetRowCount();
+        const int rows = m_source.GetRowCount();
         m_rows = rows;
-        m_withTotals = m_list.m_pColumnWnd != nullptr;
+        m_withTotals = m_source.HasTotals();
         m_lines = rows + (m_withTotals ? 2 : 0);
         for (int c = 0; c < m_columns; ++c) {
-            m_titles.push_back(m_list.GetColumnTitle(c));
-            LVCOLUMN col;
-            col.mask = LVCF_FMT;
-            col.fmt = LVCFMT_LEFT;
-            m_list.GetColumn(c, &col);
-            m_aligns.push_back(AlignmentOf(col.fmt));
+            m_titles.push_back(m_source.GetColumnTitle(c));
+            m_aligns.push_back(m_source.GetAlignment(c));
             std::vector<CString> texts;
             texts.reserve(size_t(rows));
             for (int r = 0; r < rows; ++r)
                 texts.push_back(Cell(r, c).text);
             m_cells.push_back(std::move(texts));
             if (m_withTotals)
-                m_totals.push_back(MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, c), m_list.m_colorPrefixes));
+                m_totals.push_back(m_source.GetTotal(c));
         }
         m_header = GetPrintHeaderText();
     }
 
-    PrintCell Cell(int row, int column) const
-    {
-        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
-    }
+    PrintCell Cell(int row, int column) const { return m_source.GetCell(row, column); }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
     /// table is wider than the page; then the give-way column narrows, then
@@ -438,7 +416,7 @@ private:
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString& note = m_list.m_printNote;
+        const CString note = m_source.GetNote();
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -458,7 +436,7 @@ private:
                      DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
     }
 
-    const CNewListCtrl6& m_list;
+    const CListPrintSource& m_source;
     CDruckDokument& m_doc;
     const CString m_title;
     const int m_columns;
@@ -484,7 +462,56 @@ private:
     std::vector<std::pair<CDruckItem*, int>> m_pageNumbers;
 };
 
+/// The record list as the printer reads it: the store's texts without mark-up.
+class CRecordListSource : public CListPrintSource
+{
+public:
+    explicit CRecordListSource(const CNewListCtrl6& list) : m_list(list) {}
+    int GetColumnCount() const override { return m_list.GetColumnCount(); }
+    CString GetColumnTitle(int column) const override { return m_list.GetColumnTitle(column); }
+    UINT GetAlignment(int column) const override
+    {
+        LVCOLUMN col;
+        col.mask = LVCF_FMT;
+        col.fmt = LVCFMT_LEFT;
+        m_list.GetColumn(column, &col);
+        return PrintAlignmentOf(col.fmt);
+    }
+    int GetRowCount() const override { return m_list.m_store.GetRowCount(); }
+    PrintCell GetCell(int row, int column) const override
+    {
+        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+    }
+    bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
+    PrintCell GetTotal(int column) const override
+    {
+        return MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, column), m_list.m_colorPrefixes);
+    }
+    CString GetNote() const override { return m_list.m_printNote; }
+
+private:
+    const CNewListCtrl6& m_list;
+};
+
 }  // namespace
+
+UINT PrintAlignmentOf(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return DT_RIGHT;
+    case LVCFMT_CENTER: return DT_CENTER;
+    default: return DT_LEFT;
+    }
+}
+
+bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
+                    bool landscape, int left, int top, int right, int bottom)
+{
+    if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
+        return false;
+    CListPrinter(source, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
+    return true;
+}
 
 // ---- text and CSV files -----------------------------------------------------------------
 
@@ -518,8 +545,5 @@ CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CSt
 bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape,
                               int left, int top, int right, int bottom) const
 {
-    if (m_store.GetRowCount() <= 0 || m_columnCount <= 0)
-        return false;
-    CListPrinter(*this, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
-    return true;
+    return PrintListTable(CRecordListSource(*this), doc, title, giveWayColumn, landscape, left, top, right, bottom);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
+#include "shell/KontenDlg.h"
 #include "shell/ListFontsizeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
@@ -45,6 +46,7 @@ void RegisterShellPages()
     RegisterPage(kPageOptions, [] { return new COptionDlg(); });
     RegisterPage(kPageHome, [] { return new CHomeDlg(); });
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
+    RegisterPage(kPageAccounts, [] { return new CKontenDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
