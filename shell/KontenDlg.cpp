@@ -335,7 +335,9 @@ void CKontenDlg::OnErsetzen()
 void CKontenDlg::OnDoppelteLoeschen()
 {
     CString text;
-    text.Format("%d Konten gelöscht", LoescheDoppelteKonten());
+    text.Format("%d Konten gel\xF6scht", LoescheDoppelteKonten());
+    // Rows and directory entries of deleted records would lead other pages to them.
+    Refresh();
     AfxMessageBox(text, MB_OK);
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "shell/KontenDlg.h"
 #include "shell/MainFrame.h"
@@ -110,6 +111,22 @@ protected:
         ShellTest::TearDown();
     }
 
+    /// Leaves the page for the options (it stores its layout then).
+    void Leave()
+    {
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+        ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == nullptr; }));
+    }
+    void Open()
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, 32772, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() != nullptr; }));
+    }
+    void Reopen()
+    {
+        Leave();
+        Open();
+    }
     CKontenDlg* Page()
     {
         return GetPageHost() ? dynamic_cast<CKontenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
@@ -415,6 +432,120 @@ TEST_F(KontenPageTest, PrintsTheList)
         EXPECT_TRUE(Contains(pages[0], want)) << want << "\n" << pages[0];
     EXPECT_FALSE(Contains(pages[0], "<red>"));
     EXPECT_TRUE(RenderPdfPageToPng(pdf, 0, "kontenplan-druck.png", 80));
+}
+
+// The VAT option chooses the columns and the key of the stored layout; a
+// stored sort column is held to the columns there are.
+TEST_F(KontenPageTest, LayoutFollowsTheVatOption)
+{
+    struct Case { int ust; int storedSort; int columns; int sort; };
+    const Case kCases[] = {{1, 7, 5, 4},    // clamped to the last column
+                           {0, -3, 4, 0},   // negative: the first
+                           {0, 2, 4, 2}};   // kept
+    for (const Case& c : kCases) {
+        Leave();
+        GetOptionTable().SetInt(OPT_UMSATZSTEUER, c.ust);
+        CStammdaten().SetListSortCol(c.ust, c.storedSort);
+        Open();
+        CNewListCtrl3* list = List();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Page()->ListNumber(), c.ust);
+        EXPECT_EQ(list->GetColumnCount(), c.columns) << c.ust;
+        EXPECT_EQ(list->GetSortColumn(), c.sort) << c.storedSort;
+        EXPECT_EQ(list->GetColumnTitle(c.columns - 2), CString("Typ"));
+        EXPECT_EQ(list->GetCellText(Row(4930), c.columns - 2), CString("Ausgaben"));
+    }
+    // Leaving the page keeps its sort column under its own key only.
+    CStammdaten().SetListSortCol(1, 3);
+    List()->SortByColumn(1);
+    Leave();
+    EXPECT_EQ(CStammdaten().GetListSortCol(0), 1);
+    EXPECT_EQ(CStammdaten().GetListSortCol(1), 3);
+}
+
+// Replacing by an account that does not exist yet: the user creates it in
+// the account dialog (under another number there), the list shows it and
+// the bookings use it.
+TEST_F(KontenPageTest, ReplaceCreatesTheMissingAccount)
+{
+    const DWORD buchung = Buche(1200, 4930, CDatum(3, 3, 2025), "Toner");
+    Select(4930);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TypeInto(d, IDC_ERSETZEN_NACH, "9999");
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_KONTO_NUMMER), CString("9999"));
+        TypeInto(d, IDC_KONTO_NUMMER, "9998");
+        TypeInto(d, IDC_KONTO_NAME, "Sammelkonto");
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    Command(32939);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(Said(0, "Konto wurde nicht gefunden"));
+    EXPECT_TRUE(Said(1, "Es wurden 1 Buchungen erfolgreich geändert."));
+    EXPECT_EQ(Konten(buchung), std::make_pair(1200, 9998));
+    EXPECT_GE(Row(9998), 0);
+    EXPECT_GE(Row(4930), 0);   // the replaced account stays
+    CKonto neu;
+    ASSERT_TRUE(GetMainStore().LoadRecord(neu, KontoId(9998)));
+    EXPECT_EQ(neu.m_art, CKonto::ART_FINANZ);
+
+    // The same number on both sides is no replacement: nothing happens.
+    m_messages.clear();
+    Select(9998);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TypeInto(d, IDC_ERSETZEN_NACH, "9998");
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    Command(32939);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Konten(buchung), std::make_pair(1200, 9998));
+}
+
+// While the cash days are locked, the cash account is neither replaced nor
+// a replacement.
+TEST_F(KontenPageTest, LockedCashIsNotReplaced)
+{
+    const DWORD buchung = Buche(1000, 8400, CDatum(3, 3, 2025), "Verkauf");
+    GetOptionTable().SetInt(OPT_KASSE_FESTSCHREIB_AB, 20250101);
+    Select(1000);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TypeInto(d, IDC_ERSETZEN_NACH, "1200");
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+    });
+    Command(32939);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(Said(0, "Um die Kontonummer der Kasse zu ändern"));
+    EXPECT_EQ(Konten(buchung), std::make_pair(1000, 8400));
+}
+
+// Accounts whose number repeats are deleted from the context menu; the
+// first of each number stays, and so do accounts numbered 0.
+TEST_F(KontenPageTest, DuplicateAccountsAreDeleted)
+{
+    const DWORD first = KontoId(8400);
+    AddKonto(8400, CKonto::ART_EINNAHME, "Erlöse 2");
+    AddKonto(0, CKonto::ART_EINNAHME, "Ohne Nummer");
+    AddKonto(0, CKonto::ART_EINNAHME, "Ohne Nummer 2");
+    AddKonto(8400, CKonto::ART_EINNAHME, "Erlöse 3");
+    Reopen();
+    ASSERT_EQ(List()->GetItemCount(), 8);
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    TestDriver::PushPopupMenuChoice(Cp("Doppelte Konten löschen"));
+    CRect b;
+    List()->GetItemRect(Row(4930), &b, LVIR_BOUNDS);
+    TestDriver::ClickAt(List(), CPoint(b.left + 40, b.CenterPoint().y), true);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 6; }));
+    EXPECT_EQ(KontoId(8400), first);
+    int zero = 0;
+    CKonto k;
+    while (k.ReadNext())
+        zero += k.m_nummer == 0;
+    EXPECT_EQ(zero, 2);
+    const auto& shown = TestDriver::Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, Cp("2 Konten gelöscht"));
 }
 
 }  // namespace
