@@ -14,6 +14,10 @@ struct PrintCell {
     CString text;
     COLORREF color = 0;
     BOOL bold = FALSE;
+    BOOL strike = FALSE;   ///< a line through the text
+    int indent = 0;        ///< steps of three widths of "0" before the text
+    bool isBar = false;    ///< a bar of \p percent instead of the text
+    double percent = 0;    ///< negative: a red bar
 };
 
 /// What a list lays out: columns, rows of cells, the totals row and a note.
@@ -26,6 +30,11 @@ public:
     /// DT_LEFT, DT_CENTER or DT_RIGHT.
     virtual UINT GetAlignment(int column) const = 0;
     virtual int GetRowCount() const = 0;
+    /// Group and sub-group rows print the first cell's text on a band.
+    enum RowKind { kRowNormal, kRowGroup, kRowSubGroup };
+    virtual int GetRowKind(int) const { return kRowNormal; }
+    virtual COLORREF GetGroupBack() const { return 0xE6E6E6; }
+    virtual COLORREF GetGroupText() const { return 0; }
     virtual PrintCell GetCell(int row, int column) const = 0;
     /// With totals an empty line and the totals row follow the rows.
     virtual bool HasTotals() const { return false; }

@@ -7,6 +7,8 @@
 #include "controls/ListPrinter.h"
 #include "dialogs/DesignTable.h"
 
+#include <cstdlib>
+
 namespace {
 
 /// A cell text with its prefixes taken off in the list's order: "<b>",
@@ -15,8 +17,8 @@ PrintCell MakeCell(CString text)
 {
     PrintCell cell;
     cell.bold = TakeListPrefix(text, "<b>");
-    TakeListPrefix(text, "<strike>");
-    TakeListPrefix(text, "<tab>");
+    cell.strike = TakeListPrefix(text, "<strike>");
+    cell.indent = TakeListPrefix(text, "<tab>") ? 1 : 0;
     if (TakeListPrefix(text, "<green>"))
         cell.color = 0x008100;
     else if (TakeListPrefix(text, "<red>"))
@@ -25,9 +27,12 @@ PrintCell MakeCell(CString text)
         cell.color = 0x505050;
     else if (TakeListPrefix(text, "<blue>"))
         cell.color = GetDesignColor(67);
-    // A bar has no text on paper.
-    if (text.Left(6).CompareNoCase("<proz>") == 0)
+    if (TakeListPrefix(text, "<proz>")) {
+        text.Replace(',', '.');
+        cell.isBar = true;
+        cell.percent = std::atof(text.GetString());
         text.Empty();
+    }
     cell.text = text;
     return cell;
 }
@@ -47,17 +52,23 @@ public:
         return PrintAlignmentOf(col.fmt);
     }
     int GetRowCount() const override { return m_list.GetItemCount(); }
+    int GetRowKind(int row) const override
+    {
+        const CString first = m_list.GetCellText(row, 0);
+        if (first.Left(7).CompareNoCase("<group>") == 0)
+            return kRowGroup;
+        return first.Left(10).CompareNoCase("<subgroup>") == 0 ? kRowSubGroup : kRowNormal;
+    }
+    COLORREF GetGroupBack() const override { return m_list.m_groupBack; }
+    COLORREF GetGroupText() const override { return m_list.m_groupText; }
     PrintCell GetCell(int row, int column) const override
     {
         CString first = m_list.GetCellText(row, 0);
-        // Group headers print their title bold in the first column; separator rows stay empty.
-        const bool group = TakeListPrefix(first, "<group>");
-        if (group || TakeListPrefix(first, "<subgroup>")) {
+        // A group row's title is its first cell after the mark; a separator row stays empty.
+        if (TakeListPrefix(first, "<group>") || TakeListPrefix(first, "<subgroup>")) {
             PrintCell cell;
-            if (column == 0) {
+            if (column == 0)
                 cell.text = first;
-                cell.bold = group;
-            }
             return cell;
         }
         if (TakeListPrefix(first, "<line>"))

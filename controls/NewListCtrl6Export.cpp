@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -260,8 +261,18 @@ private:
             m_aligns.push_back(m_source.GetAlignment(c));
             std::vector<CString> texts;
             texts.reserve(size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                texts.push_back(Cell(r, c).text);
+            for (int r = 0; r < rows; ++r) {
+                // Group titles run across the row and never widen a column; a bar takes ten letters.
+                if (m_source.GetRowKind(r) != CListPrintSource::kRowNormal) {
+                    texts.emplace_back();
+                    continue;
+                }
+                const PrintCell cell = Cell(r, c);
+                CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
+                for (int step = 0; step < cell.indent; ++step)
+                    measured = "000" + measured;   // the indent is three widths of "0"
+                texts.push_back(measured);
+            }
             m_cells.push_back(std::move(texts));
             if (m_withTotals)
                 m_totals.push_back(m_source.GetTotal(c));
@@ -394,22 +405,73 @@ private:
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
         if (blank)
             return;
+        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
+        if (kind != CListPrintSource::kRowNormal) {
+            DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
+            return;
+        }
         int x = m_layout.left;
         for (int c = 0; c < m_columns; ++c) {
             const int w = m_widths[size_t(c)];
             const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
             const UINT align = m_aligns[size_t(c)];
-            CRect box(x, m_y, x + w, m_y + m_rowHeight);
-            if (align == DT_LEFT)
-                box.left += m_padding;
-            else if (align == DT_RIGHT)
-                box.right -= m_padding;
-            if (!cell.text.IsEmpty()) {
-                m_doc.m_textColor = cell.color;
-                m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
-            }
+            CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
+            if (cell.isBar)
+                DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
+            else if (!cell.text.IsEmpty())
+                DrawText(cell, align, box);
             x += w;
         }
+    }
+
+    void DrawText(const PrintCell& cell, UINT align, CRect box)
+    {
+        if (align == DT_LEFT)
+            box.left += m_padding;
+        else if (align == DT_RIGHT)
+            box.right -= m_padding;
+        m_doc.m_textColor = cell.color;
+        m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
+        if (!cell.strike)
+            return;
+        const int width = std::min<int>(MeasureText("Arial", m_size, cell.bold, cell.text).cx, box.Width());
+        const int left = align == DT_RIGHT ? box.right - width
+                         : align == DT_CENTER ? box.left + (box.Width() - width) / 2
+                                              : box.left;
+        AddRule(m_doc, left, box.CenterPoint().y, left + width, cell.color);
+    }
+
+    /// A bar of \p percent of the cell's text width, a sixth of the row free above and below.
+    void DrawBar(const CRect& box, double percent)
+    {
+        const int full = box.Width();
+        const int width = std::clamp(int(std::abs(percent) * full / 100), 5, std::max(5, full - 2));
+        const int free = box.Height() / 6;
+        AddFilledRect(CRect(box.left, box.top + free, box.left + width, box.bottom - free),
+                      percent < 0 ? 0x5050E0 : 0x64E032);
+    }
+
+    /// A group row: the title on a band in the group colours; a sub-group on white.
+    void DrawGroupLine(int line, bool group)
+    {
+        CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
+        band.DeflateRect(1, 1, group ? 1 : 2, 1);
+        AddFilledRect(band, group ? m_source.GetGroupBack() : 0xFFFFFF);
+        PrintCell title = Cell(line, 0);
+        title.color = group ? m_source.GetGroupText() : 0;
+        title.bold = group;
+        title.strike = FALSE;
+        if (!title.text.IsEmpty())
+            DrawText(title, DT_LEFT, CRect(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight));
+    }
+
+    void AddFilledRect(const CRect& rect, COLORREF color)
+    {
+        CDruckItem* item = m_doc.NewItem();
+        item->kind = CDruckItem::kFilledRect;
+        item->rect = rect;
+        item->color = color;
+        item->layer = m_doc.m_layer;
     }
 
     /// The list's note under the table, wrapped to the layout width; on a

@@ -1,6 +1,7 @@
 // The rows of a grouped list laid out on a print document: the cell
 // prefixes become the printed weight and colour, group rows their title,
 // the column bar the totals row.
+#include "../documents/PdfTestUtil.h"
 #include "data/lists_test.h"
 
 #include "controls/ColumnWnd.h"
@@ -53,6 +54,15 @@ struct ListPrint : testing::Test {
             dialog->DestroyWindow();
         TestDriver::ProcessEvents();
     }
+    /// The filled rectangles of \p color.
+    std::vector<CRect> Filled(COLORREF color) const
+    {
+        std::vector<CRect> out;
+        for (const auto& item : doc.m_items)
+            if (item->kind == CDruckItem::kFilledRect && item->color == color)
+                out.push_back(item->rect);
+        return out;
+    }
     void Add(const char* a, const char* b, const char* c)
     {
         const int row = list->InsertItem(list->GetItemCount(), a, -1);
@@ -70,8 +80,10 @@ TEST_F(ListPrint, PrefixesBecomeStyles)
     Add("<b>4930 Porto", "<proz>25", "<red>-12,50");
     Add("<tab><green>8400 Umsatz", "<gray>grau", "<blue>1.200,00");
     Add("<line>", "", "");
+    Add("<subgroup>Porto und Versand", "", "");
+    Add("<strike>gestrichen", "<proz>-40", "");
     struct Case { const char* text; COLORREF color; BOOL bold; UINT align; };
-    const Case kCases[] = {{"Ausgaben", 0, TRUE, DT_LEFT},                  // group title, bold
+    const Case kCases[] = {{"Ausgaben", list->m_groupText, TRUE, DT_LEFT},  // group title
                            {"4930 Porto", 0, TRUE, DT_LEFT},           // "<b>"
                            {"-12,50", 0x000078, FALSE, DT_RIGHT},           // red, right column
                            {"8400 Umsatz", 0x008100, FALSE, DT_LEFT},       // "<tab>" then green
@@ -93,6 +105,34 @@ TEST_F(ListPrint, PrefixesBecomeStyles)
     for (const char* hidden : {"<proz>25", "25", "<line>", "<group>Ausgaben"})
         EXPECT_EQ(FindText(doc, hidden), nullptr) << hidden;
     ASSERT_NE(FindText(doc, "Titel"), nullptr);
+
+    // The group title on a band in the list's group colours across the page.
+    const std::vector<CRect> bands = Filled(list->m_groupBack);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_GT(bands[0].Width(), 1800);
+    EXPECT_EQ(FindText(doc, "Porto und Versand")->bold, FALSE);
+    // The bars: green for 25 %, red for -40 %, the red one longer.
+    const std::vector<CRect> green = Filled(0x64E032), red = Filled(0x5050E0);
+    ASSERT_EQ(green.size(), 1u);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_GT(red[0].Width(), green[0].Width());
+    EXPECT_LT(green[0].Height(), bands[0].Height());
+    // The struck text has a line through its middle.
+    const CDruckItem* struck = FindText(doc, "gestrichen");
+    ASSERT_NE(struck, nullptr);
+    int lines = 0;
+    for (const auto& item : doc.m_items)
+        lines += item->kind == CDruckItem::kLine && item->rect.top == item->rect.bottom &&
+                 item->rect.top == struck->rect.CenterPoint().y && item->rect.left >= struck->rect.left;
+    EXPECT_EQ(lines, 1);
+    // On paper: the texts without their marks.
+    ASSERT_TRUE(doc.ExportPdf(false, CString("gruppen.pdf"), false));
+    const std::vector<std::string> pages = ReadPdfPages("gruppen.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* want : {"Ausgaben", "4930 Porto", "-12,50", "Porto und Versand", "gestrichen", "Summe"})
+        EXPECT_TRUE(Contains(pages[0], want)) << want << "\n" << pages[0];
+    EXPECT_FALSE(Contains(pages[0], "<"));
+    EXPECT_TRUE(RenderPdfPageToPng("gruppen.pdf", 0, "gruppen.png", 80));
     EXPECT_NE(FindText(doc, "Seite 1 von 1"), nullptr);
     EXPECT_EQ(doc.m_pageBox, CRect(0, 0, 2100, 2970));
 
