@@ -289,8 +289,10 @@ void CKontenDlg::OnLoeschen()
         ids.push_back(e.id);
     LoescheKonten(ids);
     for (DWORD id : ids) {
+        CKonto noch;
         const int row = list->FindItemData(id);
-        if (row >= 0)
+        // A record the store kept (a read-only file) keeps its row.
+        if (row >= 0 && !GetMainStore().LoadRecord(noch, id))
             list->DeleteItem(row);
     }
     GetKontenVerzeichnis().Reload();
