@@ -11,6 +11,7 @@
 
 #include "controls/MetroBar.h"
 #include "controls/NewListCtrl3.h"
+#include "controls/OptionCtrl.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
@@ -18,6 +19,7 @@
 #include "foundation/Translate.h"
 #include "shell/KontenDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "store/KontenVerzeichnis.h"
@@ -98,9 +100,7 @@ protected:
         m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
         m_mainFrame->ShowWindow(SW_SHOW);
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-        // The user opens the chart of accounts.
-        m_mainFrame->PostMessage(WM_COMMAND, 32772, 0);
-        ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() != nullptr; }));
+        Open();
     }
     void TearDown() override
     {
@@ -117,9 +117,21 @@ protected:
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
         ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == nullptr; }));
     }
+    /// The user clicks "Konten bearbeiten..." on the options page.
     void Open()
     {
-        m_mainFrame->PostMessage(WM_COMMAND, 32772, 0);
+        auto* options = GetPageHost() ? dynamic_cast<COptionDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+        ASSERT_NE(options, nullptr);
+        COptionCtrl* tiles = options->GetTiles();
+        ASSERT_NE(tiles, nullptr);
+        ASSERT_EQ(tiles->m_tiles[2].commandId, UINT(ID_OPT_KONTENPLAN));
+        ASSERT_TRUE(TestDriver::WaitUntil([tiles] { return !tiles->m_tiles[2].link.IsRectEmpty(); }));
+        const CRect link = tiles->m_tiles[2].link;
+        CRect client;
+        tiles->GetClientRect(&client);
+        if (link.bottom - tiles->m_scrollPos > client.bottom || link.top < tiles->m_scrollPos)
+            tiles->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(link.top, tiles->m_scrollMax)), 0);
+        TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
         ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() != nullptr; }));
     }
     void Reopen()
