@@ -30,8 +30,9 @@ public:
     /// DT_LEFT, DT_CENTER or DT_RIGHT.
     virtual UINT GetAlignment(int column) const = 0;
     virtual int GetRowCount() const = 0;
-    /// Group and sub-group rows print the first cell's text on a band.
-    enum RowKind { kRowNormal, kRowGroup, kRowSubGroup };
+    /// Group and sub-group rows print the first cell's text on a band; a
+    /// separator row takes no room.
+    enum RowKind { kRowNormal, kRowGroup, kRowSubGroup, kRowLine };
     virtual int GetRowKind(int) const { return kRowNormal; }
     virtual COLORREF GetGroupBack() const { return 0xE6E6E6; }
     virtual COLORREF GetGroupText() const { return 0; }

@@ -57,6 +57,8 @@ public:
         const CString first = m_list.GetCellText(row, 0);
         if (first.Left(7).CompareNoCase("<group>") == 0)
             return kRowGroup;
+        if (first.Left(6).CompareNoCase("<line>") == 0)
+            return kRowLine;
         return first.Left(10).CompareNoCase("<subgroup>") == 0 ? kRowSubGroup : kRowNormal;
     }
     COLORREF GetGroupBack() const override { return m_list.m_groupBack; }

@@ -222,6 +222,9 @@ public:
         m_doc.m_drawColor = GetDruckLinienfarbe();
         m_doc.m_penWidth = 4;
         for (int line = 0; line < m_lines; ++line) {
+            // A separator row only repeats the rule under the row before it.
+            if (line > 0 && line < m_rows && m_source.GetRowKind(line) == CListPrintSource::kRowLine)
+                continue;
             StartLine(line == 0, m_rowHeight);
             DrawLine(line);
             m_y += m_rowHeight;
@@ -399,17 +402,16 @@ private:
     void DrawLine(int line)
     {
         const bool blank = line == m_rows;
+        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
+        // A group band first: the rule under it stays whole.
+        if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
+            DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
         if (line < m_rows - 1)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
         else if (blank)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
-        if (blank)
+        if (blank || kind != CListPrintSource::kRowNormal)
             return;
-        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
-        if (kind != CListPrintSource::kRowNormal) {
-            DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
-            return;
-        }
         int x = m_layout.left;
         for (int c = 0; c < m_columns; ++c) {
             const int w = m_widths[size_t(c)];
