@@ -40,16 +40,7 @@ constexpr UINT kDrucken = 32777;
 constexpr UINT kAbout = 57664;
 
 /// Tells the user why nothing was changed: a closed period, or a failed write.
-void ShowUmbuchungFehler(const KontoUmbuchung& u)
-{
-    if (u.ergebnis == KontoUmbuchung::kGesperrt) {
-        CString text;
-        FormatStringId(text, 507, DescribeBuchung(u.gesperrt).GetString());
-        ShowHtmlMessage(text, MB_ICONWARNING);
-    } else if (u.ergebnis == KontoUmbuchung::kFehler) {
-        ShowHtmlMessageId(508, MB_ICONWARNING);
-    }
-}
+void ShowUmbuchungFehler(const KontoUmbuchung& u) { ShowHtmlMessage(UmbuchungFehlerText(u), MB_ICONWARNING); }
 
 }  // namespace
 

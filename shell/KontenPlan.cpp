@@ -86,6 +86,16 @@ std::set<int32_t> GetVerwendeteKonten()
     return used;
 }
 
+CString UmbuchungFehlerText(const KontoUmbuchung& u)
+{
+    CString text;
+    if (u.ergebnis == KontoUmbuchung::kGesperrt)
+        FormatStringId(text, 507, DescribeBuchung(u.gesperrt).GetString());
+    else if (u.ergebnis == KontoUmbuchung::kFehler)
+        text = LoadStringId(508);
+    return text;
+}
+
 CString DescribeBuchung(const CBuchung& b)
 {
     CString text;

@@ -31,6 +31,10 @@ KontoUmbuchung UmbuchenKonten(const std::map<int32_t, int32_t>& ersatz);
 /// The account numbers that some booking uses as account or counter account.
 std::set<int32_t> GetVerwendeteKonten();
 
+/// The message of a move that changed nothing (message 507 naming the
+/// locked booking, or 508 for a failed write); "" for kOk.
+CString UmbuchungFehlerText(const KontoUmbuchung& u);
+
 /// "14.03.2025  119,00 EUR  Text": the booking for a message.
 CString DescribeBuchung(const CBuchung& b);
 

@@ -427,6 +427,32 @@ TEST_F(KontenPageTest, ClosedPeriodChangesNothing)
     EXPECT_EQ(Konten(zu), std::make_pair(1200, 4930));
 }
 
+// Renumbering an account whose bookings reach into a closed period keeps
+// every booking and the number: the account dialog stays open.
+TEST_F(KontenPageTest, RenumberingStopsAtAClosedPeriod)
+{
+    const DWORD zu = Buche(1200, 4930, CDatum(10, 1, 2025), "Druckerpapier");
+    GetOptionTable().SetInt(OPT_FESTSCHREIBEN, 1);
+    ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(31, 1, 2025)));
+    Select(4930);
+    m_answers = {IDYES};
+    TestDriver::PushDialogAnswer([this](CDialog& d) {
+        TypeInto(d, IDC_KONTO_NUMMER, "4940");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+        EXPECT_TRUE(TestDriver::WaitUntil([this] { return m_messages.size() == 2; }));
+        EXPECT_TRUE(d.IsWindowVisible());
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
+    });
+    Command(32821);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(Said(0, "Dieses Konto wird bereits verwendet"));
+    EXPECT_TRUE(Said(1, "Druckerpapier"));
+    EXPECT_EQ(Konten(zu), std::make_pair(1200, 4930));
+    EXPECT_NE(KontoId(4930), 0u);
+    EXPECT_EQ(KontoId(4940), 0u);
+    EXPECT_GE(Row(4930), 0);
+}
+
 // The print command lays the list out on both print documents; the
 // portrait one written as PDF reads back title, columns and accounts.
 TEST_F(KontenPageTest, PrintsTheList)
