@@ -389,6 +389,41 @@ TEST_F(KontenPageTest, DeleteWithoutReplacementIsRefused)
     EXPECT_NE(KontoId(1000), 0u);
 }
 
+// Two accounts deleted together, one of them in use: one replacement
+// dialog that offers neither of them; Cancel there deletes neither.
+TEST_F(KontenPageTest, CancelledReplacementDeletesNothing)
+{
+    const DWORD buchung = Buche(1000, 4930, CDatum(3, 2, 2025), "Papier");
+    Select(4930);
+    TestDriver::PressKey(VK_DOWN, true, false, false, List());   // Shift+Down adds 8400
+    TestDriver::PressKey(VK_SHIFT, false, false, false, List());  // and Shift goes up
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List()->GetSelectedCount() == 2; }));
+    int dialogs = 0;
+    TestDriver::PushDialogAnswer([&dialogs](CDialog& d) {
+        ++dialogs;
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_LOESCHEN_KONTO));
+        EXPECT_EQ(combo->GetCount(), 3);   // "Nicht ersetzen", 1000 Kasse, 1200 Bank
+        EXPECT_EQ(combo->FindStringExact(-1, Cp("8400 Erlöse")), CB_ERR);
+        EXPECT_NE(combo->FindStringExact(-1, "1000 Kasse"), CB_ERR);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    Command(32823);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(Said(0, "Wollen Sie die markierten Konten wirklich löschen?"));
+    EXPECT_NE(KontoId(4930), 0u);
+    EXPECT_NE(KontoId(8400), 0u);
+    EXPECT_EQ(List()->GetItemCount(), 4);
+    EXPECT_EQ(Konten(buchung), std::make_pair(1000, 4930));
+
+    // Without bookings the other one goes at once.
+    Select(8400);
+    Command(32823);
+    EXPECT_EQ(KontoId(8400), 0u);
+    EXPECT_EQ(Row(8400), -1);
+    EXPECT_EQ(GetKontenVerzeichnis().FindIndex(8400), -1);
+}
+
 // A booking in a closed period cannot move: replacing and deleting change
 // nothing and name the booking.
 TEST_F(KontenPageTest, ClosedPeriodChangesNothing)
