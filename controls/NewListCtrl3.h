@@ -15,6 +15,8 @@
 #include "controls/NewListCtrl2.h"
 #include "platform/Gdi.h"
 
+class CDruckDokument;
+
 /// Bitmap of the check boxes (nine 16 x 16 images): 0 empty, 1 ticked; 6, 7 the same in the flat look.
 inline constexpr UINT kListCheckBitmap = 24694;
 
@@ -46,6 +48,13 @@ public:
     void SetCheck(int row, int state);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+
+    /// Lays the rows out as a table on \p doc (NewListCtrl3Print.cpp): the
+    /// columns as shown, the cell prefixes as print styles, a column bar's
+    /// texts as the totals row. False when the list has no rows; the
+    /// document is then untouched.
+    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+                   int bottom) const;
 
 protected:
     /// Fonts, check boxes flag and check images, made on the first paint.

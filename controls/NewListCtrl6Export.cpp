@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "controls/ListColumnBar.h"
+#include "controls/ListPrinter.h"
 #include "evaluations/DruckDokument.h"
 #include "documents/PdfWriter.h"
 #include "foundation/HtmlMessage.h"
@@ -82,13 +84,6 @@ constexpr COLORREF kBandColor = 0xE6E6E6;
 constexpr int kTitleSize = 14;
 constexpr int kHeaderSize = 10;
 
-/// A cell as it is printed.
-struct PrintCell {
-    CString text;
-    COLORREF color = 0;
-    BOOL bold = FALSE;
-};
-
 /// The text without "<b>", "<red>", "<gray>" and "<green>", line breaks
 /// and tabs as blanks; with colour prefixes the first of the colours found
 /// chooses the text colour and a "<b>" anywhere the bold weight.
@@ -116,15 +111,6 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         text.Replace(ch, ' ');
     cell.text = text;
     return cell;
-}
-
-UINT AlignmentOf(int format)
-{
-    switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return DT_RIGHT;
-    case LVCFMT_CENTER: return DT_CENTER;
-    default: return DT_LEFT;
-    }
 }
 
 /// Text widths in 0.1 mm at one size of the print face. A list may have
@@ -218,12 +204,12 @@ CString PageText(int page, int pages)
     return text;
 }
 
-/// One layout of a record list on a print document: the measures first,
-/// then the pages line by line. Coordinates in 0.1 mm.
+/// One layout of a list on a print document: the measures first, then the
+/// pages line by line. Coordinates in 0.1 mm.
 class CListPrinter {
 public:
-    CListPrinter(const CNewListCtrl6& list, CDruckDokument& doc, const CString& title)
-        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    CListPrinter(const CListPrintSource& source, CDruckDokument& doc, const CString& title)
+        : m_source(source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
     {
     }
 
@@ -236,6 +222,9 @@ public:
         m_doc.m_drawColor = GetDruckLinienfarbe();
         m_doc.m_penWidth = 4;
         for (int line = 0; line < m_lines; ++line) {
+            // A separator row only repeats the rule under the row before it.
+            if (line > 0 && line < m_rows && m_source.GetRowKind(line) == CListPrintSource::kRowLine)
+                continue;
             StartLine(line == 0, m_rowHeight);
             DrawLine(line);
             m_y += m_rowHeight;
@@ -266,32 +255,35 @@ private:
     /// The printed texts: titles, cells by column, the totals bar.
     void CollectTexts()
     {
-        const int rows = m_list.m_store.GetRowCount();
+        const int rows = m_source.GetRowCount();
         m_rows = rows;
-        m_withTotals = m_list.m_pColumnWnd != nullptr;
+        m_withTotals = m_source.HasTotals();
         m_lines = rows + (m_withTotals ? 2 : 0);
         for (int c = 0; c < m_columns; ++c) {
-            m_titles.push_back(m_list.GetColumnTitle(c));
-            LVCOLUMN col;
-            col.mask = LVCF_FMT;
-            col.fmt = LVCFMT_LEFT;
-            m_list.GetColumn(c, &col);
-            m_aligns.push_back(AlignmentOf(col.fmt));
+            m_titles.push_back(m_source.GetColumnTitle(c));
+            m_aligns.push_back(m_source.GetAlignment(c));
             std::vector<CString> texts;
             texts.reserve(size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                texts.push_back(Cell(r, c).text);
+            for (int r = 0; r < rows; ++r) {
+                // Group titles run across the row and never widen a column; a bar takes ten letters.
+                if (m_source.GetRowKind(r) != CListPrintSource::kRowNormal) {
+                    texts.emplace_back();
+                    continue;
+                }
+                const PrintCell cell = Cell(r, c);
+                CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
+                for (int step = 0; step < cell.indent; ++step)
+                    measured = "000" + measured;   // the indent is three widths of "0"
+                texts.push_back(measured);
+            }
             m_cells.push_back(std::move(texts));
             if (m_withTotals)
-                m_totals.push_back(MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, c), m_list.m_colorPrefixes));
+                m_totals.push_back(m_source.GetTotal(c));
         }
         m_header = GetPrintHeaderText();
     }
 
-    PrintCell Cell(int row, int column) const
-    {
-        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
-    }
+    PrintCell Cell(int row, int column) const { return m_source.GetCell(row, column); }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
     /// table is wider than the page; then the give-way column narrows, then
@@ -410,35 +402,85 @@ private:
     void DrawLine(int line)
     {
         const bool blank = line == m_rows;
+        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
+        // A group band first: the rule under it stays whole.
+        if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
+            DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
         if (line < m_rows - 1)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
         else if (blank)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
-        if (blank)
+        if (blank || kind != CListPrintSource::kRowNormal)
             return;
         int x = m_layout.left;
         for (int c = 0; c < m_columns; ++c) {
             const int w = m_widths[size_t(c)];
             const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
             const UINT align = m_aligns[size_t(c)];
-            CRect box(x, m_y, x + w, m_y + m_rowHeight);
-            if (align == DT_LEFT)
-                box.left += m_padding;
-            else if (align == DT_RIGHT)
-                box.right -= m_padding;
-            if (!cell.text.IsEmpty()) {
-                m_doc.m_textColor = cell.color;
-                m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
-            }
+            CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
+            if (cell.isBar)
+                DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
+            else if (!cell.text.IsEmpty())
+                DrawText(cell, align, box);
             x += w;
         }
+    }
+
+    void DrawText(const PrintCell& cell, UINT align, CRect box)
+    {
+        if (align == DT_LEFT)
+            box.left += m_padding;
+        else if (align == DT_RIGHT)
+            box.right -= m_padding;
+        m_doc.m_textColor = cell.color;
+        m_doc.AddText(cell.text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, cell.bold);
+        if (!cell.strike)
+            return;
+        const int width = std::min<int>(MeasureText("Arial", m_size, cell.bold, cell.text).cx, box.Width());
+        const int left = align == DT_RIGHT ? box.right - width
+                         : align == DT_CENTER ? box.left + (box.Width() - width) / 2
+                                              : box.left;
+        AddRule(m_doc, left, box.CenterPoint().y, left + width, cell.color);
+    }
+
+    /// A bar of \p percent of the cell's text width, a sixth of the row free above and below.
+    void DrawBar(const CRect& box, double percent)
+    {
+        const int full = box.Width();
+        const int width = std::clamp(int(std::abs(percent) * full / 100), 5, std::max(5, full - 2));
+        const int free = box.Height() / 6;
+        AddFilledRect(CRect(box.left, box.top + free, box.left + width, box.bottom - free),
+                      percent < 0 ? 0x5050E0 : 0x64E032);
+    }
+
+    /// A group row: the title on a band in the group colours; a sub-group on white.
+    void DrawGroupLine(int line, bool group)
+    {
+        CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
+        band.DeflateRect(1, 1, group ? 1 : 2, 1);
+        AddFilledRect(band, group ? m_source.GetGroupBack() : 0xFFFFFF);
+        PrintCell title = Cell(line, 0);
+        title.color = group ? m_source.GetGroupText() : 0;
+        title.bold = group;
+        title.strike = FALSE;
+        if (!title.text.IsEmpty())
+            DrawText(title, DT_LEFT, CRect(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight));
+    }
+
+    void AddFilledRect(const CRect& rect, COLORREF color)
+    {
+        CDruckItem* item = m_doc.NewItem();
+        item->kind = CDruckItem::kFilledRect;
+        item->rect = rect;
+        item->color = color;
+        item->layer = m_doc.m_layer;
     }
 
     /// The list's note under the table, wrapped to the layout width; on a
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString& note = m_list.m_printNote;
+        const CString note = m_source.GetNote();
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -458,7 +500,7 @@ private:
                      DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
     }
 
-    const CNewListCtrl6& m_list;
+    const CListPrintSource& m_source;
     CDruckDokument& m_doc;
     const CString m_title;
     const int m_columns;
@@ -484,7 +526,56 @@ private:
     std::vector<std::pair<CDruckItem*, int>> m_pageNumbers;
 };
 
+/// The record list as the printer reads it: the store's texts without mark-up.
+class CRecordListSource : public CListPrintSource
+{
+public:
+    explicit CRecordListSource(const CNewListCtrl6& list) : m_list(list) {}
+    int GetColumnCount() const override { return m_list.GetColumnCount(); }
+    CString GetColumnTitle(int column) const override { return m_list.GetColumnTitle(column); }
+    UINT GetAlignment(int column) const override
+    {
+        LVCOLUMN col;
+        col.mask = LVCF_FMT;
+        col.fmt = LVCFMT_LEFT;
+        m_list.GetColumn(column, &col);
+        return PrintAlignmentOf(col.fmt);
+    }
+    int GetRowCount() const override { return m_list.m_store.GetRowCount(); }
+    PrintCell GetCell(int row, int column) const override
+    {
+        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+    }
+    bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
+    PrintCell GetTotal(int column) const override
+    {
+        return MakePrintCell(ColumnBarGetText(m_list.m_pColumnWnd, column), m_list.m_colorPrefixes);
+    }
+    CString GetNote() const override { return m_list.m_printNote; }
+
+private:
+    const CNewListCtrl6& m_list;
+};
+
 }  // namespace
+
+UINT PrintAlignmentOf(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return DT_RIGHT;
+    case LVCFMT_CENTER: return DT_CENTER;
+    default: return DT_LEFT;
+    }
+}
+
+bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
+                    bool landscape, int left, int top, int right, int bottom)
+{
+    if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
+        return false;
+    CListPrinter(source, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
+    return true;
+}
 
 // ---- text and CSV files -----------------------------------------------------------------
 
@@ -518,8 +609,5 @@ CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CSt
 bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape,
                               int left, int top, int right, int bottom) const
 {
-    if (m_store.GetRowCount() <= 0 || m_columnCount <= 0)
-        return false;
-    CListPrinter(*this, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
-    return true;
+    return PrintListTable(CRecordListSource(*this), doc, title, giveWayColumn, landscape, left, top, right, bottom);
 }

@@ -345,3 +345,17 @@
 #define IDC_SUCHEN_ABBRECHEN            1217
 #define IDC_SUCHEN_ORDNER               1218
 #define IDC_SUCHEN_LINE                 1340
+
+// The chart of accounts page and its replace and delete dialogs
+#define IDD_KONTEN_PAGE                 130
+#define IDC_KONTEN_HEAD                 1001
+#define IDC_KONTEN_LIST                 1002
+#define IDR_KONTEN_MENU                 180
+#define IDD_KONTO_ERSETZEN              220
+#define IDC_ERSETZEN_HEAD               1001
+#define IDC_ERSETZEN_VON                1029
+#define IDC_ERSETZEN_NACH               1081
+#define IDD_KONTO_LOESCHEN              145
+#define IDC_LOESCHEN_HEAD               1001
+#define IDC_LOESCHEN_SYMBOL             1011
+#define IDC_LOESCHEN_KONTO              1028

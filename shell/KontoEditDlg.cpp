@@ -11,6 +11,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "shell/KontenPlan.h"
 #include "shell/KontoExportEditDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -109,23 +110,8 @@ bool IsKontoInBuchungen(int32_t nummer)
 
 bool RenumberKontoInBuchungen(int32_t alt, int32_t neu)
 {
-    // The ids first: records are not rewritten while the file is walked.
-    const std::vector<DWORD> ids =
-        CollectIds<CBuchung>([alt](const CBuchung& b) { return b.m_finanzkonto == alt || b.m_gegenkonto == alt; });
-    bool ok = true;
-    for (DWORD id : ids) {
-        CBuchung b;
-        if (!GetMainStore().LoadRecord(b, id)) {
-            ok = false;
-            continue;
-        }
-        if (b.m_finanzkonto == alt)
-            b.m_finanzkonto = neu;
-        if (b.m_gegenkonto == alt)
-            b.m_gegenkonto = neu;
-        ok = GetMainStore().SaveRecord(b) && ok;
-    }
-    return ok;
+    // All bookings or none, and none of a closed period.
+    return UmbuchenKonten({{alt, neu}}).ergebnis == KontoUmbuchung::kOk;
 }
 
 bool RenumberKontoInBankkonten(int32_t alt, int32_t neu)
@@ -335,8 +321,14 @@ bool CKontoEditDlg::AskNummerInBuchungen()
         const int answer = ShowHtmlMessageId(143, kQuestion);
         if (answer == IDCANCEL)
             return false;
-        if (answer == IDYES)
-            RenumberKontoInBuchungen(m_nummerVorher, m_nummer);
+        if (answer == IDYES) {
+            // A booking of a closed period keeps its account: nothing moves, the dialog stays open.
+            const KontoUmbuchung u = UmbuchenKonten({{m_nummerVorher, m_nummer}});
+            if (u.ergebnis != KontoUmbuchung::kOk) {
+                ShowHtmlMessage(UmbuchungFehlerText(u), MB_ICONWARNING);
+                return false;
+            }
+        }
     }
     // A bank account always books through the account it was linked to.
     RenumberKontoInBankkonten(m_nummerVorher, m_nummer);

@@ -4,6 +4,7 @@
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/LaenderDlg.h"
+#include "shell/KontenDlg.h"
 #include "shell/ListFontsizeDlg.h"
 #include "shell/MyDlgBar.h"
 #include "shell/NavDlgBar.h"
@@ -48,6 +49,7 @@ void RegisterShellPages()
     RegisterPage(kPageHome, [] { return new CHomeDlg(); });
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     RegisterPage(kPageEuCountries, [] { return new LaenderDlg(); });
+    RegisterPage(kPageAccounts, [] { return new CKontenDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
