@@ -28,6 +28,11 @@ BOOL CSplittenDlg::OnInitDialog()
     }
     UpdateData(FALSE);
     UpdateRest();
+    if (m_splitModus) {
+        // Enter closes; it would end the split from the focused link.
+        GotoDlgCtrl(GetDlgItem(IDCANCEL));
+        return FALSE;
+    }
     return TRUE;
 }
 
