@@ -201,8 +201,16 @@ TEST_F(EntrySideDialogsTest, SplitStart)
     }
 
     // A negative total: message 281 (information), the dialog stays open.
+    // Leaving the total shows it read and normalised; the help panel keeps
+    // the dialog's text while the total has the focus.
     TestDriver::PushDialogAnswer([this](CDialog& d) {
-        TypeInto(d, IDC_SPLITTEN_BETRAG, "-10,00");
+        auto& nd = dynamic_cast<CNewDialog&>(d);
+        TypeInto(d, IDC_SPLITTEN_BETRAG, "-10");
+        ASSERT_TRUE(WaitForPostedMessages());
+        EXPECT_NE(nd.m_helpCtrl.GetWindowTextString().Find("<h1>Splitten</h1>"), -1);
+        d.GotoDlgCtrl(d.GetDlgItem(IDCANCEL));
+        ASSERT_TRUE(WaitForPostedMessages());
+        EXPECT_EQ(Text(d, IDC_SPLITTEN_BETRAG), Cp("-10,00 EUR"));
         d.PostMessage(WM_COMMAND, IDOK);
         ASSERT_TRUE(WaitForMessages(1));
         EXPECT_NE(m_messages[0].Find(LoadStringId(281).Left(40)), -1);
