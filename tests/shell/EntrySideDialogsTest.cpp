@@ -81,6 +81,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        SetHtmlMessageHandler([this](const CString& html, const CString&, UINT style, int autoClose) {
+            m_messages.push_back(html);
+            m_styles.push_back(style);
+            m_autoClose.push_back(autoClose);
+            return m_answer;
+        });
         GetWaehrung("EUR");
         AddKonten();
         QDir().mkpath(QStringLiteral("png"));
@@ -159,6 +165,8 @@ protected:
     }
 
     int m_focus = 0;
+    std::vector<UINT> m_styles;
+    std::vector<int> m_autoClose;
 };
 
 // ---- splitting ------------------------------------------------------------------------------
@@ -213,7 +221,9 @@ TEST_F(EntrySideDialogsTest, SplitStart)
         EXPECT_EQ(Text(d, IDC_SPLITTEN_BETRAG), Cp("-10,00 EUR"));
         d.PostMessage(WM_COMMAND, IDOK);
         ASSERT_TRUE(WaitForMessages(1));
-        EXPECT_NE(m_messages[0].Find(LoadStringId(281).Left(40)), -1);
+        EXPECT_EQ(m_messages[0], LoadStringId(281));
+        EXPECT_EQ(m_styles[0], UINT(MB_ICONINFORMATION));
+        EXPECT_EQ(m_autoClose[0], 0);
         ASSERT_TRUE(WaitForPostedMessages());
         EXPECT_TRUE(d.IsWindowVisible());
         TypeInto(d, IDC_SPLITTEN_BETRAG, "10,00");
