@@ -359,3 +359,20 @@
 #define IDC_LOESCHEN_HEAD               1001
 #define IDC_LOESCHEN_SYMBOL             1011
 #define IDC_LOESCHEN_KONTO              1028
+// The side dialogs of the booking entry: splitting a receipt total, the
+// partner's VAT id, a receipt number already in use
+#define IDD_SPLITTEN                    189
+#define IDC_SPLITTEN_HEAD               1001
+#define IDC_SPLITTEN_BETRAG_LABEL       1178
+#define IDC_SPLITTEN_BETRAG             1025
+#define IDC_SPLITTEN_REST_LABEL         1177
+#define IDC_SPLITTEN_REST               1175
+#define IDC_SPLITTEN_BEENDEN            1176
+#define IDD_USTID                       215
+#define IDC_USTID_HEAD                  1001
+#define IDC_USTID_TEXT                  1225
+#define IDC_USTID_EDIT                  1239
+#define IDC_USTID_KEINE                 1240
+#define IDD_BELEG_DOPPELT               238
+#define IDC_BELEG_DOPPELT_TEXT          49158
+#define IDC_BELEG_DOPPELT_ERHOEHEN      3
