@@ -96,10 +96,11 @@ void BuchenShowDlg::ShowDokument()
     if (!view)
         return;
     if (!m_dokumentPfad.IsEmpty()) {
-        // A file that is not there leaves the view empty; a click still tries it.
+        // A file that is not there leaves the view empty; a click anywhere
+        // on it still tries the file.
         CString text;
         if (FileExists(m_dokumentPfad))
-            text.Format("<link>%s</link>", GetFileNamePart(m_dokumentPfad).GetString());
+            text.Format("<b>%s</b>", GetFileNamePart(m_dokumentPfad).GetString());
         view->SetWindowText(text);
         view->Invalidate();
         return;
@@ -145,6 +146,18 @@ void BuchenShowDlg::DrawBackground(CDC* dc, const RECT& clip)
     ScreenToClient(&r);
     dc->FillSolidRect(&r, GetMarkColor(m_buchung.m_art == 1 ? 3 : 1));
     dc->FillSolidRect(CRect(r.right - 1, r.top, r.right, r.bottom), GetDesignColor(6));
+    // The document view as a page: a thin frame around it.
+    CWnd* view = GetDlgItem(IDC_SHOW_DOKUMENT);
+    if (view && view->IsWindowVisible()) {
+        view->GetWindowRect(&r);
+        ScreenToClient(&r);
+        r.InflateRect(1, 1);
+        const COLORREF line = GetDesignColor(6);
+        dc->FillSolidRect(r.left, r.top, r.Width(), 1, line);
+        dc->FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, line);
+        dc->FillSolidRect(r.left, r.top, 1, r.Height(), line);
+        dc->FillSolidRect(r.right - 1, r.top, 1, r.Height(), line);
+    }
     dc->RestoreDC(saved);
 }
 
@@ -230,6 +243,7 @@ bool CBuchung::ShowCard(CWnd* parent, int32_t konto, bool* bearbeiten)
 {
     BuchenShowDlg dlg(parent);
     GetInfo(konto, dlg.m_buchung);
+    dlg.m_buchung.m_euLand = m_euLand;   // the card names the country also without another country's rate
     dlg.m_dokumentPfad = m_dokument.IsEmpty() ? CString() : GetDocumentsPath(m_dokument);
     dlg.m_markierung = m_markierung;
     const bool edit = dlg.DoModal() == IDOK;
@@ -247,6 +261,7 @@ bool CBuchung::AttachDokument(const CString& quelle, CWnd* parent)
         BuchenShowDlg dlg(parent);
         dlg.m_attachModus = TRUE;
         GetInfo(0, dlg.m_buchung);
+        dlg.m_buchung.m_euLand = m_euLand;
         dlg.m_dokumentPfad = quelle;
         dlg.m_markierung = m_markierung;
         if (dlg.DoModal() != IDOK)
