@@ -360,4 +360,27 @@ TEST_F(BookCardTest, AttachModeAddsTheDocument)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// The receipt pad not found: message 427, then its options dialog, until
+// that is cancelled. The PDF it wrote is the last "PDF=" line, in any case
+// of the key, and none when the setting QuittungAutoPdf is 0.
+TEST_F(BookCardTest, ReceiptPadMissingAndItsPdf)
+{
+    CStammdaten settings;
+    settings.WriteLocalInt("QuittungManuell", 1);
+    settings.WriteLocal("QuittungPath", m_folders.Path("leer"));
+    ResetQuittungFolder();
+    int asked = 0;
+    const QuittungOptionenFn before = SetQuittungOptionen([&](CWnd*) { return ++asked < 2; });
+    EXPECT_FALSE(Load(m_papier).SendToQuittung(Page()));
+    SetQuittungOptionen(before);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_NE(m_messages[0].Find("Zettora nicht gefunden"), -1);
+
+    ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(), "MWST=1900\r\npdf=/tmp/a.pdf\r\nPDF=/tmp/b.pdf\r\n"));
+    EXPECT_EQ(ReadQuittungPdf(), "/tmp/b.pdf");
+    settings.WriteGlobalInt("QuittungAutoPdf", 0);
+    EXPECT_EQ(ReadQuittungPdf(), "");
+}
+
 }  // namespace
