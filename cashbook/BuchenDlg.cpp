@@ -22,6 +22,7 @@
 #include "platform/Dc.h"
 #include "resources/resource.h"
 #include "store/KontenVerzeichnis.h"
+#include "store/VarBase.h"
 #include "store/OptionTable.h"
 
 int g_BuchenModus = 0;
@@ -64,6 +65,8 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_COMMAND(ID_PAGE_STEP, &CBuchenDlg::OnZeitraumSchritt)
     ON_BN_CLICKED(IDC_BUCHEN_CAPTION, &CBuchenDlg::OnCaptionClick)
     ON_BN_CLICKED(IDC_BUCHEN_KONTO, &CBuchenDlg::OnKontoLink)
+    ON_COMMAND(ID_BUCHEN_ANZEIGEN, &CBuchenDlg::OnAnzeigen)
+    ON_NOTIFY(NM_DBLCLK, IDC_BUCHEN_LIST, &CBuchenDlg::OnListDblClk)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -591,4 +594,28 @@ void CBuchenDlg::OnKontoLink()
         g_LetztesBankkonto = nummer;
     else
         g_LetztesSonstigesKonto = nummer;
+}
+
+void CBuchenDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    PostMessage(WM_COMMAND, ID_BUCHEN_ANZEIGEN, 0);
+    *pResult = 0;
+}
+
+void CBuchenDlg::OnAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    const DWORD id = row >= 0 ? list->GetRowData(row) : 0;
+    CBuchung b;
+    if (id == 0 || !GetMainStore().LoadRecord(b, id))
+        return;
+    bool bearbeiten = false;
+    if (b.ShowCard(this, g_Finanzkonto, &bearbeiten) && GetMainStore().SaveRecord(b)) {
+        FillRow(b, row);
+        UpdateSalden();
+    }
+    // "Bearbeiten" on the card: the same row goes on to the entry dialog.
+    if (bearbeiten)
+        PostMessage(WM_COMMAND, ID_BUCHEN_BEARBEITEN, 0);
 }

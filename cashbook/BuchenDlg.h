@@ -42,6 +42,8 @@ inline constexpr UINT ID_BUCHEN_COL_TEXT = 32846;
 inline constexpr UINT ID_BUCHEN_SHORT_DATE = 32847;
 inline constexpr UINT ID_BUCHEN_ZEITRAUM = 32849;
 inline constexpr UINT ID_BUCHEN_ANSICHT = 32961;
+inline constexpr UINT ID_BUCHEN_BEARBEITEN = 32831;
+inline constexpr UINT ID_BUCHEN_ANZEIGEN = 33039;
 
 class CBuchenDlg : public CBasicDlg
 {
@@ -101,6 +103,9 @@ protected:
     void OnZeitraumSchritt();
     void OnCaptionClick();
     void OnKontoLink();
+    /// The selected booking on its card; a changed mark is saved.
+    void OnAnzeigen();
+    void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:

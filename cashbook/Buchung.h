@@ -8,6 +8,8 @@
 #include "platform/UniArrays.h"
 #include "store/VarData.h"
 
+class CWnd;
+
 /// One booking as seen from one account.
 struct CBuchungInfo {
     int32_t m_konto = 0;          // the account it is seen from
@@ -78,6 +80,21 @@ public:
     /// at least 1, and the largest number of the scope + 1 when its own is
     /// taken. False, nothing changed, for a booking without date.
     bool AssignFreeBeleg();
+
+    /// Shows the booking card as seen from account \p konto. True when the
+    /// mark changed there (the caller saves). \p bearbeiten, when given,
+    /// is set when the card was left through "Bearbeiten": the caller goes
+    /// on to the entry dialog.
+    bool ShowCard(CWnd* parent, int32_t konto, bool* bearbeiten = nullptr);
+    /// Copies the file \p quelle into the documents folder (under a free
+    /// name) and names it as the booking's document. With a \p parent the
+    /// card asks first. False when refused or the copy failed; the booking
+    /// is then unchanged.
+    bool AttachDokument(const CString& quelle, CWnd* parent);
+    /// Writes the exchange file and starts the receipt-pad program with it.
+    /// False while it still runs, when the file cannot be written or the
+    /// program is not found.
+    bool SendToQuittung(CWnd* parent) const;
 
     // Stored fields, in the order of the stored form.
     CString m_text;                 // may hold lines; "ID:" starts the partner's VAT id

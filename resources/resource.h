@@ -376,3 +376,22 @@
 #define IDD_BELEG_DOPPELT               238
 #define IDC_BELEG_DOPPELT_TEXT          49158
 #define IDC_BELEG_DOPPELT_ERHOEHEN      3
+// The booking card: one booking read-only, its mark and document
+#define IDD_BUCHEN_SHOW                 250
+#define IDC_SHOW_DATUM                  1060
+#define IDC_SHOW_KONTO_BILD             1011
+#define IDC_SHOW_KONTO                  1028
+#define IDC_SHOW_ART                    1100
+#define IDC_SHOW_BETRAG                 1025
+#define IDC_SHOW_UST_SATZ               1336
+#define IDC_SHOW_UST                    1237
+#define IDC_SHOW_NETTO_LABEL            1337
+#define IDC_SHOW_NETTO                  1027
+#define IDC_SHOW_GEGEN_BILD             1012
+#define IDC_SHOW_GEGENKONTO             1029
+#define IDC_SHOW_TEXT                   1124
+#define IDC_SHOW_DOKUMENT               1224
+#define IDC_SHOW_STREIFEN               1334
+#define IDC_SHOW_DRUCKEN                1090
+#define IDC_SHOW_MARKIEREN              1054
+#define IDC_SHOW_HINZUFUEGEN            1376

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cashbook/Quittung.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
@@ -27,6 +28,7 @@
 #include "shell/DataFileChoice.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/OptionQuittungDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "store/DataFile.h"
@@ -116,6 +118,7 @@ BOOL Ctarvel2App::InitInstance()
         return true;
     });
     InstallDataFileDialogs();
+    SetQuittungOptionen([](CWnd* parent) { return EditQuittungOptions(parent); });
 
     // A user or config folder whose name Windows-1252 cannot hold would be
     // worked on under a look-alike name: refuse to start, naming it.
