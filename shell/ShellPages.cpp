@@ -1,6 +1,10 @@
 #include "shell/ShellPages.h"
 
 #include "cashbook/BuchungSuche.h"
+#include "dialogs/NewFrame.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/LaenderDlg.h"
@@ -9,6 +13,7 @@
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
+#include "shell/UniDruckenDlg.h"
 #include "resources/resource.h"
 
 namespace {
@@ -40,6 +45,18 @@ std::unique_ptr<CDialogBar> CreateBottomBar(CWnd* frame, const UINT* commands, i
     return bar;
 }
 
+/// The save dialog of the PDF export: starts in the proposed path's folder
+/// with its name; asks before an existing file is replaced.
+CString ChoosePdfSavePath(const CString& filter, const CString& defaultExt, const CString& proposed)
+{
+    CString name = GetFileNamePart(proposed);
+    CString path;
+    const CString folder = name == proposed ? CString() : GetFolderPart(proposed);
+    if (!ChooseSaveFile(filter, folder, defaultExt, name, path))
+        return CString();
+    return path;
+}
+
 }  // namespace
 
 void RegisterShellPages()
@@ -48,6 +65,8 @@ void RegisterShellPages()
     RegisterPage(kPageHome, [] { return new CHomeDlg(); });
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     RegisterPage(kPageEuCountries, [] { return new LaenderDlg(); });
+    RegisterPage(kPrintPreviewPage, [] { return new CUniDruckenDlg(); });
+    SetPdfSaveChooser(ChoosePdfSavePath);
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
