@@ -38,6 +38,9 @@ public:
 
     CMyTabCtrl* GetTabs();
     CNewListCtrl2* GetChapterList();
+    /// What printing lays out: the whole manual (manual tab) or the update
+    /// notes (notes tab), as print mark-up; "" when there is nothing.
+    CString GetPrintMarkup() const;
 
     CNewHtmlCtrl m_view;
     CNewHtmlCtrl m_notes;

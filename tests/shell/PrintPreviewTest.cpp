@@ -2,6 +2,7 @@
 // the print documents, the preview shown through the main frame, paged,
 // zoomed, turned to landscape and written as PDF.
 #include "RenderedPicture.h"
+
 #include "ShellFixture.h"
 
 #include "../documents/PdfTestUtil.h"
