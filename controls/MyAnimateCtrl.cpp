@@ -1,5 +1,6 @@
 #include "controls/MyAnimateCtrl.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Dc.h"

@@ -4,8 +4,8 @@
 // as wide as the control and scrolled vertically ("fit width"). The print
 // preview page shows the portrait and the landscape document in two of
 // them. The owner sets the fields directly and invalidates the control;
-// changing the page resets nothing else. Owners that want the scroll bar
-// give the control WS_VSCROLL when they subclass it.
+// changing the page resets nothing else. In fit-width mode a page taller
+// than the control brings the vertical scroll bar.
 #include "platform/Controls.h"
 #include "platform/Geometry.h"
 

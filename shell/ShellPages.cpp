@@ -3,8 +3,6 @@
 #include "cashbook/BuchungSuche.h"
 #include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"
-#include "foundation/FileDialogs.h"
-#include "foundation/FilePath.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/LaenderDlg.h"
@@ -43,18 +41,6 @@ std::unique_ptr<CDialogBar> CreateBottomBar(CWnd* frame, const UINT* commands, i
     if (!bar->Create(frame, IDD_TAB_BAR, CBRS_BOTTOM, kBottomBarId))
         return nullptr;
     return bar;
-}
-
-/// The save dialog of the PDF export: starts in the proposed path's folder
-/// with its name; asks before an existing file is replaced.
-CString ChoosePdfSavePath(const CString& filter, const CString& defaultExt, const CString& proposed)
-{
-    CString name = GetFileNamePart(proposed);
-    CString path;
-    const CString folder = name == proposed ? CString() : GetFolderPart(proposed);
-    if (!ChooseSaveFile(filter, folder, defaultExt, name, path))
-        return CString();
-    return path;
 }
 
 }  // namespace

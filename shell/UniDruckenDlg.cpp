@@ -6,6 +6,9 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
@@ -15,7 +18,9 @@ namespace {
 constexpr UINT kBack = 53262;
 constexpr UINT kInfo = 53301;
 constexpr UINT kStrSeite = 29000;     // "Seite %d von %d"
+constexpr UINT kStrPdfDatei = 29021;  // "Pdf-Datei"
 constexpr UINT kStrDokument = 29125;  // "dokument"
+constexpr UINT kStrPdfFehler = 29126; // the PDF file could not be written
 /// The frame the documents show on.
 constexpr COLORREF kFrameColor = RGB(160, 160, 160);
 
@@ -25,6 +30,16 @@ DruckVorschauState& GetDruckVorschauState()
 {
     static DruckVorschauState state;
     return state;
+}
+
+CString ChoosePdfSavePath(const CString& filter, const CString& defaultExt, const CString& proposed)
+{
+    CString name = GetFileNamePart(proposed);
+    CString path;
+    const CString folder = name == proposed ? CString() : GetFolderPart(proposed);
+    if (!ChooseSaveFile(filter, folder, defaultExt, name, path))
+        return CString();
+    return path;
 }
 
 bool ShowPrintPagePortrait()
@@ -215,8 +230,15 @@ void CUniDruckenDlg::OnPdfDatei()
     CString name = LoadStringId(kStrDokument);
     if (name.Right(4).CompareNoCase(".pdf") != 0)
         name += ".pdf";
-    // The save dialog always opens, in the folder of the last PDF.
-    doc.ExportPdf(GetDruckVorschauState().querformat != 0, doc.m_lastPdfFolder + name, true);
+    // The save dialog always opens, in the folder of the last PDF. A file
+    // that could not be written is said so; a cancelled dialog says nothing.
+    CString filter;
+    filter.Format("%s (*.pdf)|*.pdf||", LoadStringId(kStrPdfDatei).GetString());
+    const CString target = ChoosePdfSavePath(filter, "pdf", doc.m_lastPdfFolder + name);
+    if (target.IsEmpty())
+        return;
+    if (!doc.ExportPdf(GetDruckVorschauState().querformat != 0, target, false))
+        ShowHtmlMessageId(kStrPdfFehler, MB_ICONINFORMATION);
 }
 
 void CUniDruckenDlg::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

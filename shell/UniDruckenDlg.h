@@ -31,6 +31,12 @@ struct DruckVorschauState {
 };
 DruckVorschauState& GetDruckVorschauState();
 
+/// The save dialog of a PDF file: starts in the folder of \p proposed with
+/// its name, offers \p filter and appends \p defaultExt to a typed name
+/// without one; asks before an existing file is replaced. The chosen path,
+/// "" when cancelled.
+CString ChoosePdfSavePath(const CString& filter, const CString& defaultExt, const CString& proposed);
+
 /// Shows the portrait document in the print preview of the main window;
 /// false when there is no main frame or the page cannot be shown.
 bool ShowPrintPagePortrait();

@@ -172,6 +172,15 @@ TEST_F(PrintPreviewTest, PdfAndPrintGoToFiles)
     EXPECT_EQ(shown.back().kind, TestDriver::ModalKind::FileDialog);
     EXPECT_EQ(shown.back().caption, CString("dokument.pdf"));
 
+    // A file that cannot be written is said so; a cancelled dialog says nothing.
+    TestDriver::PushFileDialogAnswer(m_folders.Path("fehlt/Bericht.pdf"));
+    Command(ID_PREVIEW_PDF);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].Find("<h1>Fehler beim Erstellen der Pdf-Datei</h1>"), 0);
+    TestDriver::PushFileDialogAnswer("");
+    Command(ID_PREVIEW_PDF);
+    EXPECT_EQ(m_messages.size(), 1u);
+
     // Printing the landscape document: the print dialog's printer is a PDF file.
     Command(ID_PREVIEW_LANDSCAPE);
     const CString printed = m_folders.Path("gedruckt.pdf");
