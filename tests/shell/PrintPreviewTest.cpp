@@ -130,6 +130,8 @@ TEST_F(PrintPreviewTest, PagesZoomsAndTurnsToLandscape)
     EXPECT_EQ(GetDruckVorschauState().zoom, 0);
     EXPECT_EQ(CommandState(m_mainFrame, ID_PREVIEW_ZOOM), std::make_pair(false, false));
     EXPECT_EQ(CommandState(m_mainFrame, ID_PREVIEW_LANDSCAPE), std::make_pair(true, true));
+    EXPECT_TRUE(CommandState(m_mainFrame, ID_PREVIEW_PDF).first);   // the own writer does landscape too
+    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame, "print_preview_quer.png"));
     CString expected;
     expected.Format("Seite 1 von %d", g_DruckQuer.GetPageCount());
     EXPECT_EQ(PageText(page), expected);
