@@ -19,10 +19,8 @@ CRect CNewDCPreview::ComputePageRect(const CRect& client) const
     if (!m_fitWidth)
         return client;
     double ratio = m_landscape ? 70.0 / 99.0 : 99.0 / 70.0;
-    if (m_doc && m_doc->m_pageBox.Width() > 0 && m_doc->m_pageBox.Height() > 0) {
-        const double w = m_doc->m_pageBox.Width(), h = m_doc->m_pageBox.Height();
-        ratio = m_landscape ? w / h : h / w;
-    }
+    if (const CSize box = m_doc ? m_doc->GetPageSize() : CSize(); box.cx > 0 && box.cy > 0)
+        ratio = m_landscape ? double(box.cx) / box.cy : double(box.cy) / box.cx;
     const int top = client.top - m_scrollPos;
     return CRect(client.left, top, client.right, top + int(client.Width() * ratio));
 }
