@@ -241,6 +241,9 @@ void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, i
             x += width;
         }
     }
+    // Line breaks after the last word start no empty pages.
+    while (!doc.m_items.empty() && doc.m_items.back()->kind == CDruckItem::kPageBreak)
+        doc.m_items.pop_back();
 }
 
 int FitRectToText(const char* text, RECT& rect, int size)

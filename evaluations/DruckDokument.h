@@ -110,6 +110,8 @@ public:
     /// Average character width and line height in 0.1 mm of the document's
     /// face at \p size points (not bold).
     std::pair<int, int> GetAvgCharWidth(int size) const;
+    /// Width and height of the page box (0.1 mm).
+    CSize GetPageSize() const { return CSize(m_pageBox.Width(), m_pageBox.Height()); }
     /// 1 + the number of page breaks.
     int GetPageCount() const;
     /// Index of the first item of page \p n (0 for n <= 0; the item count

@@ -245,12 +245,20 @@ int PrintReport(CReportModel& model, CDruckDokument& doc, bool landscape, const 
     int y = content.top;
     for (int row = 0; row < model.GetRowCount(); ++row) {
         const int height = row < heights.GetSize() ? heights[row] : 0;
-        if (y + height > content.bottom) {
+        const bool breaks = y + height > content.bottom;
+        const size_t before = doc.m_items.size();
+        const int top = breaks ? content.top : y;
+        if (breaks)
             doc.NewItem()->kind = CDruckItem::kPageBreak;
-            y = content.top;
+        PrintReportRow(model, row, doc, widths, CRect(content.left, top, content.left + tableWidth, top + height),
+                       stil);
+        if (breaks && doc.m_items.size() == before + 1) {
+            // The row prints nothing: it starts no page (a report would
+            // else end with an empty one).
+            doc.m_items.pop_back();
+            continue;
         }
-        PrintReportRow(model, row, doc, widths, CRect(content.left, y, content.left + tableWidth, y + height), stil);
-        y += height;
+        y = top + height;
     }
 
     if (rebuilt) {

@@ -5,9 +5,12 @@
 #include "controls/NewListCtrl2.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
+#include "evaluations/DruckDokument.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
+#include "shell/UniDruckenDlg.h"
+#include "store/OptionTable.h"
 
 #include <algorithm>
 
@@ -229,12 +232,35 @@ void CHandbuchDlg::OnViewClicked()
         ShowChapter(chapter);
 }
 
-void CHandbuchDlg::OnPrint()
+CString CHandbuchDlg::GetPrintMarkup() const
 {
-    // Printing goes through the print preview, which this version does not have yet.
+    if (GetManualPageState().tab == 1)
+        return ViewTextToPrintMarkup(m_notes.GetWindowTextString());
+    // The whole manual, chapter after chapter.
+    CString markup;
+    std::vector<CString> links;
+    for (int i = 0; i < m_manual.GetCount(); ++i) {
+        if (i > 0)
+            markup += "<br><br>";
+        markup += ViewTextToPrintMarkup(m_manual.ToViewText(i, links));
+    }
+    return markup;
 }
 
-void CHandbuchDlg::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+void CHandbuchDlg::OnPrint()
+{
+    const CString markup = GetPrintMarkup();
+    if (markup.IsEmpty())
+        return;
+    int left = 10, top = 10, right = 10, bottom = 10;
+    GetOptionTable().GetDruckRand(left, top, right, bottom);
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    AddMarkupText(g_DruckHoch, markup, left, top, right, bottom);
+    ShowPrintPagePortrait();   // this page is gone afterwards
+}
+
+void CHandbuchDlg::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetPrintMarkup().IsEmpty()); }
 
 void CHandbuchDlg::OnDestroy()
 {

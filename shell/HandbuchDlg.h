@@ -4,7 +4,8 @@
 // text lead to other chapters (and web or mail addresses to the browser or
 // mail program). On the second tab the update notes of this version. The
 // tab, the chapter and the scroll position are kept while the program runs,
-// so the page opens again where it was left.
+// so the page opens again where it was left. Printing (Ctrl+P) lays the
+// whole manual or the notes out for the print preview.
 #include <vector>
 
 #include "dialogs/BasicDlg.h"
@@ -38,6 +39,9 @@ public:
 
     CMyTabCtrl* GetTabs();
     CNewListCtrl2* GetChapterList();
+    /// What printing lays out: the whole manual (manual tab) or the update
+    /// notes (notes tab), as print mark-up; "" when there is nothing.
+    CString GetPrintMarkup() const;
 
     CNewHtmlCtrl m_view;
     CNewHtmlCtrl m_notes;

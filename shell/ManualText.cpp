@@ -156,6 +156,36 @@ CString NotesToViewText(const CStringArray& lines)
     return text;
 }
 
+CString ViewTextToPrintMarkup(const CString& viewText)
+{
+    static const char* const kKept[] = {"<h1>", "</h1>", "<big>", "</big>", "<b>", "</b>", "<br>", "<red>",
+                                        "</red>", "<gray>", "</gray>", "<green>", "</green>", "<blue>", "</blue>"};
+    CString out;
+    int pos = 0;
+    while (pos < viewText.GetLength()) {
+        const int open = viewText.Find('<', pos);
+        if (open < 0) {
+            out += viewText.Mid(pos);
+            break;
+        }
+        const int close = viewText.Find('>', open);
+        if (close < 0) {
+            out += viewText.Mid(pos);
+            break;
+        }
+        out += viewText.Mid(pos, open - pos);
+        const CString tag = viewText.Mid(open, close - open + 1);
+        if (tag == "<newline8>" || tag == "<newline6>")
+            out += "<br>";   // the gap under a heading or between paragraphs: an empty line
+        else if (std::any_of(std::begin(kKept), std::end(kKept), [&](const char* t) { return tag == t; }))
+            out += tag;
+        else if (tag.Left(4) == "<tab")
+            out += " ";
+        pos = close + 1;
+    }
+    return out;
+}
+
 CString GetManualFile(const char* kind)
 {
     CString name;

@@ -49,6 +49,11 @@ private:
 /// first line as heading, every other line on a line of its own.
 CString NotesToViewText(const CStringArray& lines);
 
+/// A text of the view as mark-up of a printed page (AddMarkupText): the
+/// view's spacing lines become line breaks, its link buttons and list
+/// indents plain text; headings, bold and colours stay.
+CString ViewTextToPrintMarkup(const CString& viewText);
+
 /// Reads the lines of a shipped text file; false when it cannot be read.
 bool ReadTextLines(const char* path, CStringArray& lines);
 

@@ -1,6 +1,8 @@
 #include "shell/ShellPages.h"
 
 #include "cashbook/BuchungSuche.h"
+#include "dialogs/NewFrame.h"
+#include "evaluations/DruckDokument.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/LaenderDlg.h"
@@ -10,6 +12,7 @@
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
+#include "shell/UniDruckenDlg.h"
 #include "resources/resource.h"
 
 namespace {
@@ -50,6 +53,8 @@ void RegisterShellPages()
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     RegisterPage(kPageEuCountries, [] { return new LaenderDlg(); });
     RegisterPage(kPageAccounts, [] { return new CKontenDlg(); });
+    RegisterPage(kPrintPreviewPage, [] { return new CUniDruckenDlg(); });
+    SetPdfSaveChooser(ChoosePdfSavePath);
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

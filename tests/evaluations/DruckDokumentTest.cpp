@@ -173,6 +173,13 @@ TEST(DruckDokument, TextBlocksAndMarkup)
         lang += "Wort ";
     AddMarkupText(doc, lang, 20, 20, 20, 20);
     EXPECT_GT(doc.GetPageCount(), 1);
+    // Line breaks after the last word start no empty pages.
+    const int pages = doc.GetPageCount();
+    CString breaks;
+    for (int i = 0; i < 200; ++i)
+        breaks += "<br>";
+    AddMarkupText(doc, lang + breaks, 20, 20, 20, 20);
+    EXPECT_EQ(doc.GetPageCount(), pages);
     for (const auto& item : doc.m_items) {
         if (item->kind == CDruckItem::kText) {
             EXPECT_LE(item->rect.left, 1900);

@@ -184,3 +184,41 @@ TEST_F(MusterBuchhaltungTest, VatReportAsPdf)
     EXPECT_TRUE(Contains(printedPages[0], "3.129,13"));
     EXPECT_TRUE(RenderPdfPageToPng(printed, 0, "ust-2024-gedruckt.png", 60));
 }
+
+// A report ends with its last printed row: rows that print nothing (empty
+// rows, "<fill>" rows as the profit-and-loss report ends with) do not
+// start a page of their own, so the preview shows no empty last page.
+TEST(ReportDruck, NoEmptyTrailingPage)
+{
+    auto rows = [](int count, const std::vector<const char*>& tail) {
+        CReportModel model;
+        for (int i = 0; i < count; ++i) {
+            CString row;
+            row.Format("Zeile %d\t%d,00", i + 1, i + 1);
+            model.AddRow(row, i + 1);
+        }
+        for (const char* row : tail)
+            model.AddRow(row);
+        return model;
+    };
+    auto pages = [](CReportModel model) {
+        CDruckDokument doc;
+        PrintReport(model, doc, false, "", 10, 10, 10, 10);
+        return doc.GetPageCount();
+    };
+    // The most rows that fill exactly one page.
+    int full = 1;
+    while (pages(rows(full + 1, {})) == 1)
+        ++full;
+    ASSERT_GT(full, 10);
+    for (const std::vector<const char*>& tail :
+         {std::vector<const char*>{"", "", ""}, std::vector<const char*>{"", "<fill>", "<fill>"}}) {
+        CReportModel model = rows(full, tail);
+        CDruckDokument doc;
+        PrintReport(model, doc, false, "", 10, 10, 10, 10);
+        EXPECT_EQ(doc.GetPageCount(), 1) << tail[1];
+        EXPECT_NE(doc.m_items.back()->kind, CDruckItem::kPageBreak);
+    }
+    // A row with text after them still starts the next page.
+    EXPECT_EQ(pages(rows(full, {"", "<fill>", "Noch eine Zeile\t1,00"})), 2);
+}

@@ -119,10 +119,6 @@ TEST_F(FrameTest, HomeClearsTheHistoryAndBackStopsAtItsEnd)
 
 TEST_F(FrameTest, ThePrintPreviewIsRecordedOnceAndBackLeavesIt)
 {
-    EXPECT_FALSE(Frame()->ShowPrintPage());   // no preview module: nothing shown
-    EXPECT_EQ(Page(), UINT(kPageOptions));
-    Frame()->ClearHistory();
-
     PageRegistration registration(kPrintPreviewPage);
     Command(32792);
     EXPECT_TRUE(Frame()->ShowPrintPage());
