@@ -6,6 +6,7 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
+#include "controls/GridLayout.h"
 #include "controls/ListMessages.h"
 #include "controls/ListSupport.h"
 #include "controls/MetroBarCtrl.h"
@@ -264,6 +265,26 @@ void CJournalDlg::UpdateTitel()
         caption->SetWindowText(text);
         caption->Invalidate();
     }
+}
+
+void CJournalDlg::ApplyLayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+        return;
+    // Dialog units: a quarter of the average character width, an eighth of the line.
+    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
+    CGridLayout grid;
+    grid.m_spacingX = grid.m_spacingY = 0;
+    grid.m_columnSizes = {-1};
+    grid.m_rowSizes = {15 * lu / 8, 10 * lu / 8, -1, 15 * lu / 8};
+    grid.AddWindow(IDC_JOURNAL_CAPTION, 0, 0);
+    grid.AddWindow(IDC_JOURNAL_LIST, 0, 2);
+    grid.AddWindow(IDC_JOURNAL_SUMMEN, 0, 3);
+    grid.Layout(client.left + 20 * du / 4, client.top + 20 * lu / 8, client.right - 20 * du / 4,
+                client.bottom - 20 * lu / 8);
+    grid.Apply(this);
 }
 
 void CJournalDlg::DrawBackground(CDC* dc, const RECT& clip)

@@ -62,6 +62,8 @@ public:
     int FindSpalte(int kind) const;
     /// Stores the column widths the user changed.
     void OnLeave() override;
+    /// Caption, list and totals bar in a grid inside margins of 20 dialog units.
+    void ApplyLayout() override;
 
 protected:
     BOOL OnInitDialog() override;
