@@ -21,7 +21,10 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QWidget>
 
 namespace {
 
@@ -526,6 +529,45 @@ TEST_F(JournalPageTest, TheNetColumnsSwitchAndVatOff)
     Page()->SendMessage(WM_COMMAND, ID_JOURNAL_NETTO, 0);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("ColNetto", 1), 1);
     EXPECT_EQ(List().GetColumnCount(), int(kinds.size()));
+}
+
+// A column the user widened stays wider on the next journal: the widths
+// by kind go to "ListWidth7" when the page is left; the net columns, hidden
+// meanwhile, keep their widths.
+TEST_F(JournalPageTest, ColumnWidthsAreKeptPerKind)
+{
+    using D = CJournalDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_NETTO, 0);
+    ASSERT_EQ(Page()->FindSpalte(D::kNetto), -1);
+    Picture("png/journal_widths.png");
+    CHeaderCtrl* header = List().GetHeaderCtrl();
+    CRect before;
+    ASSERT_TRUE(header->GetItemRect(0, &before));
+    QWidget* hw = header->GetWidget();
+    auto mouse = [&](QEvent::Type t, int at, Qt::MouseButtons b) {
+        QMouseEvent e(t, QPointF(at, 5), hw->mapToGlobal(QPointF(at, 5)), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(hw, &e);
+    };
+    mouse(QEvent::MouseButtonPress, before.right - 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, before.right + 80, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, before.right + 80, Qt::NoButton);
+    ASSERT_TRUE(List().IsUserResized());
+
+    m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    CArray<int> widths, none;
+    CStammdaten().GetListWidths(7, widths, none);
+    ASSERT_EQ(widths.GetSize(), 10);
+    EXPECT_GT(widths[D::kDatum], 13);
+    EXPECT_EQ(widths[D::kNetto], 14);
+    EXPECT_EQ(widths[D::kSteuer], 14);
+    // The documents page shows the date as wide.
+    Picture("png/journal_widths_documents.png");
+    CRect after;
+    ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(0, &after));
+    EXPECT_GT(after.Width(), before.Width() + 20);
 }
 
 // The dark purple scheme: another command bar, the same rows and marks.
