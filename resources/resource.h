@@ -336,6 +336,13 @@
 #define IDC_BUCHEN_HINWEIS              1036
 #define IDR_BUCHEN_ANSICHT_MENU         227
 
+// The journal (journal, search result, filtered bookings, documents, choosing a booking)
+#define IDD_JOURNAL_PAGE                161
+#define IDC_JOURNAL_LIST                1002
+#define IDC_JOURNAL_CAPTION             1032
+#define IDC_JOURNAL_SUMMEN              1035
+#define IDR_JOURNAL_ANSICHT_MENU        236
+
 // The search of the disks for data files
 #define IDD_DATEIEN_SUCHEN              206
 #define IDC_SUCHEN_LIST                 1002

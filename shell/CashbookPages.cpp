@@ -1,6 +1,7 @@
 #include "shell/ShellPages.h"
 
 #include "cashbook/BuchenDlg.h"
+#include "cashbook/JournalDlg.h"
 #include "shell/PageRegistry.h"
 
 void RegisterCashbookPages()
@@ -18,4 +19,15 @@ void RegisterCashbookPages()
         g_BuchenModus = 2;
         return new CBuchenDlg();
     });
+    // The journal in five modes, likewise.
+    const std::pair<UINT, int> kJournalPages[] = {{kPageJournal, 0},
+                                                  {kPageSearchResult, 1},
+                                                  {kPageJournalBookings, 2},
+                                                  {kPageJournalDocuments, 3},
+                                                  {kPageJournalChoose, 4}};
+    for (const auto& [page, modus] : kJournalPages)
+        RegisterPage(page, [modus] {
+            JournalModus = modus;
+            return new CJournalDlg();
+        });
 }

@@ -1,0 +1,431 @@
+#include "cashbook/JournalDlg.h"
+
+#include <algorithm>
+
+#include "cashbook/Buchung.h"
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalFilter.h"
+#include "controls/ColumnWnd.h"
+#include "controls/GridLayout.h"
+#include "controls/ListMessages.h"
+#include "controls/ListSupport.h"
+#include "controls/MetroBarCtrl.h"
+#include "controls/NewListCtrl6.h"
+#include "controls/PopupCmdList.h"
+#include "dialogs/ControlFactory.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "foundation/UiUtil.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "platform/App.h"
+#include "platform/Dc.h"
+#include "resources/resource.h"
+#include "store/OptionTable.h"
+
+int JournalModus = 0;
+
+namespace {
+
+constexpr int32_t kOptUmsatzsteuer = 5;
+constexpr int kListNumber = 7;          // "ListWidth7"
+constexpr UINT kFirstTitle = 4320;      // title of column kind 0
+constexpr int kDokumentStatus = 21;     // symbol of a booking with a document
+constexpr UINT kNeueSuche = 32893;      // the main window's search: dialog, then a new result
+constexpr UINT kFullScreen = 33016;
+constexpr UINT kAbout = 57664;
+constexpr DWORD kNurBetrag = 1;
+constexpr DWORD kAlleBetraege = 2;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
+    ON_COMMAND(ID_JOURNAL_ZEITRAUM, &CJournalDlg::OnZeitraum)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_ZEITRAUM, &CJournalDlg::OnUpdateZeitraum)
+    ON_COMMAND(ID_PAGE_STEP, &CJournalDlg::OnZeitraumSchritt)
+    ON_COMMAND(ID_JOURNAL_NETTO, &CJournalDlg::OnNetto)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_NETTO, &CJournalDlg::OnUpdateNetto)
+    ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
+    ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
+{
+    m_modus = std::clamp(JournalModus, 0, 4);
+    m_paging = 1;
+    if (m_modus == CJournalZeile::kJournal || m_modus >= CJournalZeile::kDokumente) {
+        AddBarCommand(ID_JOURNAL_ZEITRAUM, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
+    AddBarCommand(ID_JOURNAL_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
+    AddBarCommand(0, kBarRightGroup, 0);
+    AddBarCommand(kFullScreen, kBarRightGroup, 1);
+    AddBarCommand(kAbout, kBarRightGroup, 1);
+
+    m_ust = GetOptionTable().GetInt(kOptUmsatzsteuer, 1) != 0;
+    m_netto = CStammdaten().ReadGlobalInt("ColNetto", 1) != 0;
+}
+
+CJournalDlg::~CJournalDlg() = default;
+
+CNewListCtrl6* CJournalDlg::GetList() const
+{
+    return GetSafeHwnd() ? dynamic_cast<CNewListCtrl6*>(GetDlgItem(IDC_JOURNAL_LIST)) : nullptr;
+}
+
+CColumnWnd* CJournalDlg::GetSummen() const
+{
+    return GetSafeHwnd() ? dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_JOURNAL_SUMMEN)) : nullptr;
+}
+
+CHtmlTextCtrl* CJournalDlg::GetCaption() const
+{
+    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_JOURNAL_CAPTION)) : nullptr;
+}
+
+CZeitraum& CJournalDlg::GetSchrittZeitraum() const
+{
+    return m_modus == CJournalZeile::kWaehlen ? GetJournalFilter().m_zeitraum : GetReportZeitraum();
+}
+
+int CJournalDlg::FindSpalte(int kind) const
+{
+    const auto it = std::find(m_arten.begin(), m_arten.end(), kind);
+    return it == m_arten.end() ? -1 : int(it - m_arten.begin());
+}
+
+BOOL CJournalDlg::OnInitDialog()
+{
+    CBasicDlg::OnInitDialog();
+    SetCommandMenu(ID_JOURNAL_ANSICHT, IDR_JOURNAL_ANSICHT_MENU);
+    if (CNewListCtrl6* list = GetList()) {
+        StripControlBorder(list, 0);
+        list->m_colorPrefixes = TRUE;
+        list->m_stableSort = TRUE;
+        if (CColumnWnd* summen = GetSummen()) {
+            list->m_pColumnWnd = summen;
+            summen->m_fontSize = std::min(CNewListCtrl6::GetListFontSize(), 100);
+        }
+    }
+    if (CHtmlTextCtrl* caption = GetCaption()) {
+        caption->m_showArrows = m_modus == CJournalZeile::kJournal || m_modus >= CJournalZeile::kDokumente;
+        caption->m_fontSize = DpiUnscale(140, 120);
+    }
+    UpdateTitel();
+    SetupColumns();
+    FillList();
+    UpdateSummen();
+    return TRUE;
+}
+
+void CJournalDlg::SetupColumns()
+{
+    CArray<int> defaults;
+    for (int k = 0; k < CJournalZeile::kSpaltenArten; ++k)
+        defaults.Add(int(CJournalZeile::GetBreite(k)));
+    CArray<int> stored;
+    CStammdaten().GetListWidths(kListNumber, stored, defaults);
+    for (int k = 0; k < CJournalZeile::kSpaltenArten && k < stored.GetSize(); ++k)
+        m_breiten[k] = UINT(std::max(0, stored[k]));
+
+    m_arten = CJournalZeile::GetSpalten(m_modus, m_ust, m_netto);
+    m_spaltenBreiten.RemoveAll();
+    for (int k : m_arten)
+        m_spaltenBreiten.Add(m_breiten[k]);
+
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    list->SetColumnCount(int(m_arten.size()));
+    list->m_imageColumn = FindSpalte(kBeleg);   // the document symbol beside the receipt number
+    for (int c = 0; c < int(m_arten.size()); ++c) {
+        const int kind = m_arten[size_t(c)];
+        list->SetColumnById(c, kFirstTitle + UINT(kind), CJournalZeile::GetFormat(kind),
+                            CJournalZeile::GetSortKind(kind));
+    }
+    list->SetColumnWidthsArray(int(m_arten.size()) - 1, m_spaltenBreiten);
+}
+
+void CJournalDlg::FillList()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    const CZeitraum& zeitraum = GetReportZeitraum();
+    const CBuchungSuche& suche = GetBuchungSuche();
+    const CJournalFilter& filter = GetJournalFilter();
+
+    list->SetRedraw(FALSE);
+    list->m_store.ClearRows();
+    CBuchung b;
+    while (b.ReadNext())
+        if (CJournalZeile::Zeigt(m_modus, b, zeitraum, suche, filter))
+            SetBuchungRow(b, -1);
+    list->SyncItemCount();
+    list->Resort(0);
+    list->SetRedraw(TRUE);
+    list->Invalidate();
+}
+
+int CJournalDlg::SetBuchungRow(const CBuchung& b, int row)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return -1;
+    CBuchungInfo info;
+    b.GetInfo(0, info);
+    for (int c = 0; c < int(m_arten.size()); ++c) {
+        const CString text = CJournalZeile::FormatZelle(m_arten[size_t(c)], b);
+        if (c > 0) {
+            list->m_store.SetText(row, c, text);
+            continue;
+        }
+        if (row < 0)
+            row = list->m_store.AddRow(text, info.m_symbol, b.GetId(), -1);
+        else {
+            list->m_store.SetText(row, 0, text);
+            list->m_store.SetRowImage(row, info.m_symbol < 0 ? 0u : UINT(info.m_symbol + 1));
+        }
+        if (row < 0)
+            return -1;
+    }
+    if (list->m_imageColumn >= 0)
+        list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
+    list->m_store.SetItemData(row, b.GetId());
+    list->m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
+    if (list->IsWindowVisible())
+        list->RedrawItems(row, row);
+    return row;
+}
+
+void CJournalDlg::UpdateSummen()
+{
+    CNewListCtrl6* list = GetList();
+    CColumnWnd* summen = GetSummen();
+    if (!list || !summen)
+        return;
+    for (int c = 0; c < CColumnWnd::kMaxColumns; ++c)
+        summen->m_texts[c].Empty();
+    const int rows = list->m_store.GetRowCount();
+    const int selected = int(list->GetSelectedCount());
+    const bool auswahl = selected > 1;
+    if (auswahl || m_modus == CJournalZeile::kSuche || m_modus == CJournalZeile::kFilter) {
+        for (int kind : {kBetrag, kNetto, kSteuer}) {
+            const int c = FindSpalte(kind);
+            if (c >= 0)
+                summen->m_texts[c] = FormatBetrag(list->SumColumn(c, auswahl ? TRUE : FALSE));
+        }
+    }
+    int label = -1;
+    for (int c = 0; c < int(m_arten.size()); ++c)
+        if (m_arten[size_t(c)] == kText || m_arten[size_t(c)] == kDokument)
+            label = c;
+    if (label >= 0) {
+        const bool dokumente = m_modus == CJournalZeile::kDokumente;
+        const UINT id = rows == 1 ? (dokumente ? 532 : 255) : (dokumente ? 533 : 256);
+        CString text;
+        text.Format(LoadStringId(id).GetString(), auswahl ? selected : rows);
+        summen->m_texts[label] = text;
+    }
+    summen->Invalidate();
+    summen->UpdateWindow();
+}
+
+void CJournalDlg::UpdateTitel()
+{
+    CString text;
+    switch (m_modus) {
+    case CJournalZeile::kJournal:
+    case CJournalZeile::kDokumente:
+        text.Format("<h1>%s   <link>%s</link>", LoadStringId(m_modus == 0 ? 189 : 531).GetString(),
+                    GetReportZeitraum().GetCaption().GetString());
+        break;
+    case CJournalZeile::kSuche:
+        text.Format("<h1>%s   <link>%s</link>", GetBuchungSuche().Describe().GetString(),
+                    LoadStringId(284).GetString());
+        break;
+    case CJournalZeile::kFilter: text.Format("<h1>%s", GetJournalFilter().m_titel.GetString()); break;
+    default: {
+        const CJournalFilter& filter = GetJournalFilter();
+        text.Format("<h1>%s   <link>%s</link>", LoadStringId(536).GetString(),
+                    filter.m_zeitraum.GetCaption().GetString());
+        if (filter.m_betrag != 0) {
+            CString betrag;
+            betrag.Format("       %s <link>%s</link>", LoadStringId(203).GetString(),
+                          FormatBetragGrouped(filter.m_betrag).GetString());
+            text += betrag;
+        }
+    }
+    }
+    if (CHtmlTextCtrl* caption = GetCaption()) {
+        caption->SetWindowText(text);
+        caption->Invalidate();
+    }
+}
+
+void CJournalDlg::ApplyLayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+        return;
+    // Dialog units: a quarter of the average character width, an eighth of the line.
+    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
+    CGridLayout grid;
+    grid.m_spacingX = grid.m_spacingY = 0;
+    grid.m_columnSizes = {-1};
+    grid.m_rowSizes = {15 * lu / 8, 10 * lu / 8, -1, 15 * lu / 8};
+    grid.AddWindow(IDC_JOURNAL_CAPTION, 0, 0);
+    grid.AddWindow(IDC_JOURNAL_LIST, 0, 2);
+    grid.AddWindow(IDC_JOURNAL_SUMMEN, 0, 3);
+    grid.Layout(client.left + 20 * du / 4, client.top + 20 * lu / 8, client.right - 20 * du / 4,
+                client.bottom - 20 * lu / 8);
+    grid.Apply(this);
+}
+
+void CJournalDlg::DrawBackground(CDC* dc, const RECT& clip)
+{
+    if (!dc)
+        return;
+    const int saved = dc->SaveDC();
+    const CRect clipRect(clip);
+    if (!clipRect.IsRectEmpty())
+        dc->IntersectClipRect(&clipRect);
+    if (CNewListCtrl6* list = GetList()) {
+        CRect r;
+        list->GetWindowRect(&r);
+        ScreenToClient(&r);
+        dc->ExcludeClipRect(&r);
+    }
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, m_areaColor);
+    dc->RestoreDC(saved);
+}
+
+void CJournalDlg::StoreWidths()
+{
+    CNewListCtrl6* list = GetList();
+    CUIntArray breiten;
+    breiten.Copy(m_spaltenBreiten);
+    if (!list || !list->GetColumnWidths(breiten))
+        return;
+    // Stored per kind: a hidden column keeps the width it had.
+    for (int c = 0; c < breiten.GetSize() && c < int(m_arten.size()); ++c)
+        m_breiten[m_arten[size_t(c)]] = breiten[c];
+    CArray<int> alle;
+    for (UINT w : m_breiten)
+        alle.Add(int(w));
+    CStammdaten().SetListWidths(kListNumber, alle);
+}
+
+void CJournalDlg::OnLeave()
+{
+    // The next page is built before this one goes: it reads what is stored now.
+    StoreWidths();
+    CBasicDlg::OnLeave();
+}
+
+void CJournalDlg::OnDestroy()
+{
+    StoreWidths();
+    CBasicDlg::OnDestroy();
+}
+
+void CJournalDlg::Reload()
+{
+    UpdateTitel();
+    FillList();
+    UpdateSummen();
+}
+
+void CJournalDlg::OnZeitraum()
+{
+    if (m_modus != CJournalZeile::kJournal && m_modus != CJournalZeile::kDokumente)
+        return;
+    if (GetReportZeitraum().EditDialog(this))
+        Reload();
+}
+
+void CJournalDlg::OnUpdateZeitraum(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_modus == CJournalZeile::kJournal || m_modus == CJournalZeile::kDokumente);
+}
+
+void CJournalDlg::OnZeitraumSchritt()
+{
+    if (m_stepDirection < 0)
+        return;
+    if (GetSchrittZeitraum().Step(m_stepDirection == 1))
+        Reload();
+}
+
+void CJournalDlg::OnNetto()
+{
+    if (!m_ust)
+        return;
+    m_netto = !m_netto;
+    CStammdaten().WriteGlobalInt("ColNetto", m_netto ? 1 : 0);
+    StoreWidths();
+    SetupColumns();
+    FillList();
+    UpdateSummen();
+}
+
+void CJournalDlg::OnUpdateNetto(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_ust);
+    pCmdUI->SetCheck(m_ust && m_netto ? 1 : 0);
+}
+
+bool CJournalDlg::ChooseBetrag(CHtmlTextCtrl& caption)
+{
+    CJournalFilter& filter = GetJournalFilter();
+    CString nur = LoadStringId(537);
+    nur.Replace("[BETRAG]", FormatBetragGroupedWaehrung(filter.m_betrag));
+    CPopupCmdList choice;
+    choice.AddItem(nur, -1, kNurBetrag);
+    choice.AddSeparator();
+    choice.AddItemById(538, -1, kAlleBetraege);
+    POINT at;
+    caption.GetLinkPopupPoint(&at, 1, FALSE);
+    int32_t chosen = 0;
+    if (!choice.ChooseItem(chosen, this, 0, 0, at.x, at.y) || DWORD(chosen) != kAlleBetraege)
+        return false;
+    filter.m_betrag = 0;
+    return true;
+}
+
+void CJournalDlg::OnCaptionClick()
+{
+    CHtmlTextCtrl* caption = GetCaption();
+    if (!caption || m_modus == CJournalZeile::kFilter)
+        return;
+    if (m_modus == CJournalZeile::kSuche) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_COMMAND, kNeueSuche, 0);
+        return;
+    }
+    bool changed = false;
+    if (caption->m_pressedArrow >= 0) {
+        changed = GetSchrittZeitraum().Step(caption->m_pressedArrow == 1);
+    } else if (m_modus == CJournalZeile::kWaehlen && caption->m_linkAtButtonDown == 1) {
+        changed = ChooseBetrag(*caption);
+    } else {
+        POINT at;
+        caption->GetLinkPopupPoint(&at, 0, FALSE);
+        changed = GetSchrittZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
+    }
+    if (changed)
+        Reload();
+}
+
+LRESULT CJournalDlg::OnSelChange(WPARAM, LPARAM)
+{
+    UpdateSummen();
+    return 0;
+}

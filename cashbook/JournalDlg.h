@@ -1,0 +1,98 @@
+#pragma once
+// CJournalDlg: the journal, one flat table of bookings, one row per booking
+// as seen from its finance account, with the totals of the list or of the
+// selected rows under it. One class serves five pages of the main window,
+// told apart by JournalModus, which the page registration sets just before
+// it constructs the page:
+//
+//   0 page 7,  the journal: the bookings of the shared report period;
+//   1 page 8,  the search result: what the booking search accepts;
+//   2 page 13, the bookings behind a figure: what the journal filter accepts;
+//   3 page 15, the documents: bookings with a document in the period;
+//   4 page 17, choosing a booking: the journal filter with its own period
+//              and amount, both changeable from the caption.
+//
+// The list changes only through the page's commands; a booking written
+// elsewhere shows when the page is built again or refilled.
+#include <vector>
+
+#include "cashbook/JournalZeile.h"
+#include "dialogs/BasicDlg.h"
+#include "platform/Arrays.h"
+
+class CBuchung;
+class CColumnWnd;
+class CHtmlTextCtrl;
+class CNewListCtrl6;
+class CZeitraum;
+
+/// Mode of the next journal page, 0..4 (CJournalZeile::Modus).
+extern int JournalModus;
+
+/// Commands of the journal view.
+inline constexpr UINT ID_JOURNAL_ZEITRAUM = 32849;
+inline constexpr UINT ID_JOURNAL_NETTO = 32845;
+inline constexpr UINT ID_JOURNAL_ANSICHT = 32961;
+
+class CJournalDlg : public CBasicDlg
+{
+public:
+    using enum CJournalZeile::Spalte;
+
+    CJournalDlg();
+    ~CJournalDlg() override;
+
+    /// Decides the shown columns, their titles, alignments and widths.
+    void SetupColumns();
+    /// Rebuilds every row for the mode, sorted by date (a day's bookings in
+    /// the order they were entered).
+    void FillList();
+    /// Writes \p b into row \p row (-1: a new row at the end); the row index.
+    int SetBuchungRow(const CBuchung& b, int row);
+    /// The totals bar: the money sums (of the selected rows when more than
+    /// one is selected; always in the search and filter modes) and the count.
+    void UpdateSummen();
+    /// The caption for the mode.
+    void UpdateTitel();
+
+    int GetModus() const { return m_modus; }
+    CNewListCtrl6* GetList() const;
+    CColumnWnd* GetSummen() const;
+    /// Display column of kind \p kind; -1 when it is not shown.
+    int FindSpalte(int kind) const;
+    /// Stores the column widths the user changed.
+    void OnLeave() override;
+    /// Caption, list and totals bar in a grid inside margins of 20 dialog units.
+    void ApplyLayout() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DrawBackground(CDC* dc, const RECT& clip) override;
+    void OnDestroy();
+    void OnZeitraum();
+    void OnUpdateZeitraum(CCmdUI* pCmdUI);
+    void OnZeitraumSchritt();
+    void OnNetto();
+    void OnUpdateNetto(CCmdUI* pCmdUI);
+    void OnCaptionClick();
+    LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CHtmlTextCtrl* GetCaption() const;
+    /// The period the arrows, keys and the period link step: the journal
+    /// filter's when choosing a booking, else the shared report period.
+    CZeitraum& GetSchrittZeitraum() const;
+    void Reload();
+    /// The amount link of the choosing mode: all bookings, or only those of the amount.
+    bool ChooseBetrag(CHtmlTextCtrl& caption);
+    /// "ListWidth7" when the user resized columns.
+    void StoreWidths();
+
+    int m_modus = 0;
+    bool m_ust = true;                    ///< option 5
+    bool m_netto = true;                  ///< "ColNetto" (only with VAT)
+    UINT m_breiten[CJournalZeile::kSpaltenArten] = {};
+    std::vector<int> m_arten;             ///< kind of each shown column
+    CUIntArray m_spaltenBreiten;          ///< width of each shown column
+};

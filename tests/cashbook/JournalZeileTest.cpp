@@ -1,0 +1,117 @@
+#include "CashbookFixture.h"
+
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalFilter.h"
+#include "cashbook/JournalZeile.h"
+#include "foundation/Zeitraum.h"
+#include "store/KontenVerzeichnis.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Z = CJournalZeile;
+
+class JournalZeileTest : public CashbookTest {
+protected:
+    /// The cells of every kind of a booking of 14 March 2024 on account
+    /// \p fin, joined by "|".
+    static CString Cells(int32_t fin, int32_t other, int32_t betrag, int32_t satz, int32_t beleg, const char* text,
+                         const char* dokument = "")
+    {
+        CBuchung b;
+        b.m_datum = CDatum(14, 3, 2024);
+        b.m_finanzkonto = fin;
+        b.m_gegenkonto = other;
+        b.m_betrag = betrag;
+        b.m_ustSatz = satz;
+        b.m_belegnummer = beleg;
+        b.m_text = text;
+        b.SetDokument(dokument);
+        CString out;
+        for (int k = 0; k < Z::kSpaltenArten; ++k)
+            out += (k ? "|" : "") + Z::FormatZelle(k, b);
+        return out;
+    }
+};
+
+// One row per kind of booking; the columns are Datum, Beleg, Konto,
+// Gegenkto., Betrag, MwSt., Netto, Steuer, Buchungstext, Dokument.
+TEST_F(JournalZeileTest, CellsOfOneBooking)
+{
+    struct Case { int32_t fin, other, betrag, satz, beleg; const char* text; const char* dok; const char* want; };
+    const Case kCases[] = {
+        // income with 19 %: the receipt with a blank, net and VAT of the gross
+        {1000, 8400, 11900, 1900, 7, "Verkauf", "", "14.03.2024|7 |1000|8400|119,00|19%|100,00|19,00|Verkauf|"},
+        // expense with 7,50 %: red amounts, the rate keeps its decimals
+        {1000, 4400, -1075, 750, 0, "Buch", "b.pdf",
+         "14.03.2024||1000|4400|<red>-10,75|7,50%|<red>-10,00|<red>-0,75|Buch|b.pdf"},
+        // amount 0: green text, no net and no VAT
+        {1000, 8400, 0, 1900, 0, "Null", "", "14.03.2024||1000|8400|0,00|19%|||<green>Null|"},
+        // no counter account, no rate: those cells stay empty; net is the gross
+        {1200, 0, 2500, 0, 0, "Zinsen", "", "14.03.2024||1200||25,00||25,00||Zinsen|"},
+        // thousands are grouped; the text loses its line break
+        {1200, 8400, 119000, 1900, 12, "Rechnung\n12", "",
+         "14.03.2024|12 |1200|8400|1.190,00|19%|1.000,00|190,00|Rechnung 12|"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Cells(c.fin, c.other, c.betrag, c.satz, c.beleg, c.text, c.dok), c.want) << c.text;
+}
+
+// The documents mode shows its own five columns; the others follow VAT and
+// the net switch, which counts only with VAT.
+TEST_F(JournalZeileTest, ColumnsOfTheModes)
+{
+    struct Case { int modus; bool ust, netto; std::vector<int> want; };
+    const Case kCases[] = {
+        {Z::kJournal, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {Z::kSuche, true, false, {0, 1, 2, 3, 4, 5, 8}},
+        {Z::kFilter, false, true, {0, 1, 2, 3, 4, 8}},
+        {Z::kWaehlen, false, false, {0, 1, 2, 3, 4, 8}},
+        {Z::kDokumente, true, true, {0, 2, 3, 4, 9}},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Z::GetSpalten(c.modus, c.ust, c.netto), c.want) << c.modus;
+    EXPECT_EQ(Z::GetBreite(Z::kDatum), 13u);
+    EXPECT_EQ(Z::GetBreite(Z::kBetrag), 14u);
+    EXPECT_EQ(Z::GetBreite(Z::kSpaltenArten), 0u);
+}
+
+// Which bookings each mode lists.
+TEST_F(JournalZeileTest, WhatEachModeLists)
+{
+    CZeitraum mai;
+    mai.InitDMY(1, 5, 2024, 31, 5, 2024);
+    CBuchungSuche suche;
+    suche.SetSuchtext("119,00");
+    CJournalFilter filter;
+    filter.m_konten.Add(4400);
+
+    CBuchung inMai;
+    inMai.m_datum = CDatum(2, 5, 2024);
+    inMai.m_finanzkonto = 1000;
+    inMai.m_gegenkonto = 8400;
+    inMai.m_betrag = 11900;
+    CBuchung mitDokument = inMai;
+    mitDokument.m_gegenkonto = 4400;
+    mitDokument.m_betrag = -500;
+    mitDokument.SetDokument("x.pdf");
+    CBuchung imJuni = mitDokument;
+    imJuni.m_datum = CDatum(1, 6, 2024);
+
+    struct Case { const CBuchung* b; bool journal, suche, filter, dokumente; const char* name; };
+    const Case kCases[] = {
+        {&inMai, true, true, false, false, "May, 119,00, no document"},
+        {&mitDokument, true, false, true, true, "May, account 4400, document"},
+        {&imJuni, false, false, true, false, "June: out of the period"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(Z::Zeigt(Z::kJournal, *c.b, mai, suche, filter), c.journal) << c.name;
+        EXPECT_EQ(Z::Zeigt(Z::kSuche, *c.b, mai, suche, filter), c.suche) << c.name;
+        EXPECT_EQ(Z::Zeigt(Z::kFilter, *c.b, mai, suche, filter), c.filter) << c.name;
+        EXPECT_EQ(Z::Zeigt(Z::kWaehlen, *c.b, mai, suche, filter), c.filter) << c.name;
+        EXPECT_EQ(Z::Zeigt(Z::kDokumente, *c.b, mai, suche, filter), c.dokumente) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,593 @@
+#include "AppFixture.h"
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalDlg.h"
+#include "cashbook/JournalFilter.h"
+#include "controls/ColumnWnd.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/PageHost.h"
+#include "dialogs/SuchenDlg.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "dialogs/ZeitraumUi.h"
+#include "shell/MainFrame.h"
+#include "shell/MyDlgBar.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+// The journal pages inside the real main window, on a file with a cash and
+// a bank account, an expense and an income account, and these bookings:
+//
+//   30.04. cash   +50,00 Vortrag          10.04. bank -100,00 to 4930 Miete April
+//   02.05. cash  +119,00 receipt 7, 19 %  02.05. cash  -23,80 to 4930 receipt 3, 19 %, marked red
+//   12.05. cash    +0,00 Nullbuchung      15.05. cash -300,00 to 4930, document drucker.pdf
+//   20.05. bank +1190,00 19 %, re12.pdf   21.05. bank  -50,00 to cash
+//   25.05. bank  +119,00 19 %             01.06. cash  +10,00
+class JournalPageTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetFullscreenFlag(0);
+        AddKonto(1000, 0, "Kasse");
+        AddKonto(1200, 0, "Bank");
+        AddKonto(4930, 2, "B\xFCrobedarf");
+        AddKonto(8400, 1, "Erl\xF6se 19%");
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        GetKontenVerzeichnis().Reload();
+        Book(CDatum(30, 4, 2024), 1000, 8400, 5000, 0, 0, "Vortrag");
+        Book(CDatum(2, 5, 2024), 1000, 8400, 11900, 7, 1900, "Verkauf");
+        Book(CDatum(2, 5, 2024), 1000, 4930, -2380, 3, 1900, "Papier", 1);
+        Book(CDatum(15, 5, 2024), 1000, 4930, -30000, 0, 0, "Drucker", 0, "drucker.pdf");
+        Book(CDatum(21, 5, 2024), 1200, 1000, -5000, 0, 0, "Geldtransit");
+        Book(CDatum(1, 6, 2024), 1000, 8400, 1000, 0, 0, "Juni");
+        Book(CDatum(10, 4, 2024), 1200, 4930, -10000, 0, 0, "Miete April");
+        Book(CDatum(20, 5, 2024), 1200, 8400, 119000, 0, 1900, "Rechnung 12", 0, "re12.pdf");
+        Book(CDatum(25, 5, 2024), 1200, 8400, 11900, 0, 1900, "Rechnung 13");
+        Book(CDatum(12, 5, 2024), 1000, 8400, 0, 0, 0, "Nullbuchung");
+        GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+        GetBuchungSuche().Reset();
+        GetJournalFilter().Reset();
+
+        RegisterProgramPages();
+        InstallSuchenDialog();
+        InstallZeitraumUi();
+        QDir().mkpath(QStringLiteral("png"));
+        OpenMainFrame();
+    }
+    void TearDown() override
+    {
+        CloseMainFrame();
+        GetBuchungSuche().Reset();
+        GetJournalFilter().Reset();
+        ShellTest::TearDown();
+    }
+    void OpenMainFrame()
+    {
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    }
+    void CloseMainFrame()
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        m_mainFrame = nullptr;
+    }
+
+    void AddKonto(int32_t nummer, int32_t art, const char* name)
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = name;
+        k.m_ustSatz = art == 0 ? 0 : 1900;
+        k.m_symbol = art == 0 ? 3 : 12;
+        ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+    DWORD Book(const CDatum& datum, int32_t finanz, int32_t gegen, int32_t betrag, int32_t beleg, int32_t satz,
+               const char* text, int mark = 0, const char* dokument = "", CVarBase& store = GetMainStore())
+    {
+        CBuchung b;
+        b.m_datum = datum;
+        b.m_finanzkonto = finanz;
+        b.m_gegenkonto = gegen;
+        b.m_betrag = betrag;
+        b.m_belegnummer = beleg;
+        b.m_ustSatz = satz;
+        b.m_text = text;
+        b.m_markierung = mark;
+        b.SetDokument(dokument);
+        EXPECT_TRUE(store.InsertRecord(b, true));
+        return b.GetId();
+    }
+
+    CJournalDlg* Page()
+    {
+        return GetPageHost() ? dynamic_cast<CJournalDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    /// Waits until the frame shows journal page \p page.
+    [[nodiscard]] bool WaitForJournal(UINT page)
+    {
+        return TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == page; });
+    }
+    CNewListCtrl6& List() { return *Page()->GetList(); }
+    CHtmlTextCtrl& Caption() { return *dynamic_cast<CHtmlTextCtrl*>(Page()->GetDlgItem(IDC_JOURNAL_CAPTION)); }
+    CString CaptionText() { return GetPlainWindowText(&Caption()); }
+    CString Plain(int row, int kind) { return List().GetPlainText(row, Page()->FindSpalte(kind)); }
+    CString Total(int kind) { return Page()->GetSummen()->GetColumnText(Page()->FindSpalte(kind)); }
+    /// The rows as "date|receipt|account|other|amount|text".
+    std::vector<CString> Rows()
+    {
+        using D = CJournalDlg;
+        std::vector<CString> out;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            out.push_back(Plain(r, D::kDatum) + "|" + Plain(r, D::kBeleg) + "|" + Plain(r, D::kKonto) + "|" +
+                          Plain(r, D::kGegenkonto) + "|" + Plain(r, D::kBetrag) + "|" + Plain(r, D::kText));
+        return out;
+    }
+    /// The page as a picture, once the last column has taken the list's spare width.
+    QImage Picture(const char* file)
+    {
+        const bool filled = TestDriver::WaitUntil([&] {
+            CRect client, last;
+            List().GetClientRect(&client);
+            CHeaderCtrl* header = List().GetHeaderCtrl();
+            return header && header->GetItemRect(List().GetColumnCount() - 1, &last) && last.right >= client.right - 24;
+        });
+        EXPECT_TRUE(filled) << file;
+        const QImage picture = RenderedPng(m_mainFrame, file);
+        EXPECT_EQ(picture.size(), ClientSize(m_mainFrame)) << file;
+        return picture;
+    }
+    /// The colour of the page just inside the left edge of \p row's last cell.
+    QColor RowColour(const QImage& picture, int row)
+    {
+        CRect cell;
+        List().GetSubItemRect(row, List().GetColumnCount() - 1, LVIR_LABEL, cell);
+        return ColourAt(picture, m_mainFrame, &List(), CPoint(cell.left + 3, cell.top + 2));
+    }
+    void ClickLeftBar(UINT command)
+    {
+        auto* bar = dynamic_cast<CMyDlgBar*>(m_mainFrame->GetLeftBar());
+        ASSERT_NE(bar, nullptr);
+        TestDriver::Grab(bar);
+        bool found = false;
+        for (int i = 0; i < bar->m_groupCtrl.GetCount(); ++i)
+            if (bar->m_groupCtrl.GetItem(i)->command == command) {
+                TestDriver::ClickAt(&bar->m_groupCtrl, bar->m_groupCtrl.GetItem(i)->rect.CenterPoint());
+                found = true;
+                break;
+            }
+        ASSERT_TRUE(found) << command;
+    }
+
+    CMainFrame* m_mainFrame = nullptr;
+};
+
+// The journal of the left bar lists May's bookings of every account by date
+// (a day's bookings in the order they were entered); without a selection
+// the bar shows only the count, two selected rows show their sums.
+TEST_F(JournalPageTest, TheJournalListsThePeriodsBookings)
+{
+    using D = CJournalDlg;
+    ClickLeftBar(32790);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    EXPECT_EQ(Page()->GetModus(), 0);
+    const std::vector<CString> want = {
+        "02.05.2024|7 |1000|8400|119,00|Verkauf",      "02.05.2024|3 |1000|4930|-23,80|Papier",
+        "12.05.2024||1000|8400|0,00|Nullbuchung",      "15.05.2024||1000|4930|-300,00|Drucker",
+        "20.05.2024||1200|8400|1.190,00|Rechnung 12", "21.05.2024||1200|1000|-50,00|Geldtransit",
+        "25.05.2024||1200|8400|119,00|Rechnung 13"};
+    EXPECT_EQ(Rows(), want);
+    const std::vector<CString> titles = {"Datum", "Beleg", "Konto", "Gegenkto.", "Betrag",
+                                         "MwSt.", "Netto", "Steuer", "Buchungstext"};
+    ASSERT_EQ(List().GetColumnCount(), int(titles.size()));
+    for (int c = 0; c < int(titles.size()); ++c)
+        EXPECT_EQ(List().GetColumnTitle(c), titles[size_t(c)]) << c;
+    // Rate, net and VAT seen from the finance account; a booking of 0,00 in green.
+    EXPECT_EQ(Plain(0, D::kMwSt), "19%");
+    EXPECT_EQ(Plain(0, D::kNetto), "100,00");
+    EXPECT_EQ(Plain(0, D::kSteuer), "19,00");
+    EXPECT_EQ(List().GetCellText(1, Page()->FindSpalte(D::kNetto)), "<red>-20,00");
+    EXPECT_EQ(Plain(1, D::kSteuer), "-3,80");
+    EXPECT_EQ(List().GetCellText(2, Page()->FindSpalte(D::kText)), "<green>Nullbuchung");
+    EXPECT_EQ(Plain(2, D::kNetto), "");
+    EXPECT_EQ(Plain(2, D::kMwSt), "");
+    EXPECT_EQ(List().GetRowStatus(3), 21);   // the document symbol
+    EXPECT_EQ(List().GetRowStatus(0), -1);
+    EXPECT_EQ(CaptionText(), "Journal Mai 2024");
+    EXPECT_EQ(Total(D::kBetrag), "");
+    EXPECT_EQ(Total(D::kText), "7 Buchungen");
+
+    const QImage picture = Picture("png/journal_mode0.png");
+    ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
+    EXPECT_EQ(RowColour(picture, 1), ToQColor(GetMarkColor(1)));   // the red-marked booking
+    EXPECT_EQ(RowColour(picture, 0), ToQColor(List().m_backColor));
+    EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
+
+    // Two rows selected by the user: their sums and their count.
+    CRect r;
+    List().GetItemRect(0, &r, LVIR_BOUNDS);
+    TestDriver::ClickAt(&List(), r.CenterPoint());
+    TestDriver::PressKey(VK_DOWN, true, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(D::kText) == "2 Buchungen"; }));
+    EXPECT_EQ(Total(D::kBetrag), "95,20");
+    EXPECT_EQ(Total(D::kNetto), "80,00");
+    EXPECT_EQ(Total(D::kSteuer), "15,20");
+}
+
+// PageDown, the caption's arrows and its period link step the shared
+// period; a booking another program wrote shows when the list is refilled.
+TEST_F(JournalPageTest, TheJournalFollowsThePeriodAndAnotherStoresBooking)
+{
+    using D = CJournalDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    List().SetFocus();
+    TestDriver::PressKey(VK_NEXT, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 6, 2024); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 1; }));
+    EXPECT_EQ(Rows(), std::vector<CString>{"01.06.2024||1000|8400|10,00|Juni"});
+    EXPECT_EQ(Total(D::kText), "1 Buchung");
+    EXPECT_EQ(CaptionText(), "Journal Juni 2024");
+
+    // Another program books 3 June; the caption's back and forward arrows refill.
+    CVarBase other(GetMainStore().GetFileName());
+    other.SetTiming(FastTiming());
+    Book(CDatum(3, 6, 2024), 1000, 4930, -750, 0, 0, "Porto", 0, "", other);
+    TestDriver::Grab(&Caption());
+    ASSERT_EQ(Caption().m_arrowRects.size(), 2u);
+    TestDriver::ClickAt(&Caption(), Caption().m_arrowRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 7; }));
+    TestDriver::Grab(&Caption());
+    TestDriver::ClickAt(&Caption(), Caption().m_arrowRects[1].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 2; }));
+    EXPECT_EQ(Plain(1, D::kText), "Porto");
+    EXPECT_EQ(Plain(1, D::kBetrag), "-7,50");
+
+    // The period link: the whole of 2024 from the period menu's dialog.
+    TestDriver::PushPopupMenuChoice(Cp("Zeitraum wählen"));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_ZR_VON, "01.01.2024");
+        d.SetDlgItemText(IDC_ZR_BIS, "31.12.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::Grab(&Caption());
+    ASSERT_FALSE(Caption().m_linkRects.empty());
+    TestDriver::ClickAt(&Caption(), Caption().m_linkRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 11; }));
+    EXPECT_EQ(Plain(0, D::kText), "Miete April");
+    EXPECT_EQ(Total(D::kText), "11 Buchungen");
+}
+
+// The search from the program's keys: F2 with an amount typed into the
+// search dialog shows the bookings of that amount under the search's
+// description, with their sums; "Neue Suche..." in the caption asks again.
+class JournalSearchTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageOptions));
+        ASSERT_TRUE(Start());
+        GetBuchungSuche().Reset();
+        Book(CDatum(2, 5, 2024), 1000, 8400, 11900, 7, "Verkauf");
+        Book(CDatum(20, 5, 2024), 1200, 8400, 119000, 0, "Rechnung 12");
+        Book(CDatum(25, 5, 2024), 1200, 8400, -11900, 0, "Rechnung 13");
+        Book(CDatum(3, 6, 2023), 1000, 4930, 2380, 0, "Papier");
+    }
+    void TearDown() override
+    {
+        GetBuchungSuche().Reset();
+        AppTest::TearDown();
+    }
+    void Book(const CDatum& datum, int32_t finanz, int32_t gegen, int32_t betrag, int32_t beleg, const char* text)
+    {
+        CBuchung b;
+        b.m_datum = datum;
+        b.m_finanzkonto = finanz;
+        b.m_gegenkonto = gegen;
+        b.m_betrag = betrag;
+        b.m_belegnummer = beleg;
+        b.m_text = text;
+        ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    }
+    CJournalDlg* Journal() const { return Frame() ? dynamic_cast<CJournalDlg*>(Frame()->GetShownPage()) : nullptr; }
+    /// The rows as "date|amount|text".
+    std::vector<CString> Rows() const
+    {
+        using D = CJournalDlg;
+        std::vector<CString> out;
+        CNewListCtrl6& list = *Journal()->GetList();
+        for (int r = 0; r < list.m_store.GetRowCount(); ++r)
+            out.push_back(list.GetPlainText(r, Journal()->FindSpalte(D::kDatum)) + "|" +
+                          list.GetPlainText(r, Journal()->FindSpalte(D::kBetrag)) + "|" +
+                          list.GetPlainText(r, Journal()->FindSpalte(D::kText)));
+        return out;
+    }
+    CString Total(int kind) const { return Journal()->GetSummen()->GetColumnText(Journal()->FindSpalte(kind)); }
+};
+
+TEST_F(JournalSearchTest, TheSearchResultListsWhatTheSearchAccepts)
+{
+    using D = CJournalDlg;
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Journal() && Page() == UINT(kPageJournal); }));
+    Frame()->SetActiveWindow();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return IsInActiveWindow(Journal()) != FALSE; }));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SUCHEN_TEXT, "119,00");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PressKey(VK_F2, false, false, false, Journal());
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Journal() && Page() == UINT(kPageSearchResult); }));
+    EXPECT_EQ(Journal()->GetModus(), 1);
+    EXPECT_EQ(GetBuchungSuche().m_betrag, 11900);
+    // Income and expense of the amount, whatever their period.
+    const std::vector<CString> want = {"02.05.2024|119,00|Verkauf", "25.05.2024|-119,00|Rechnung 13"};
+    EXPECT_EQ(Rows(), want);
+    auto* caption = dynamic_cast<CHtmlTextCtrl*>(Journal()->GetDlgItem(IDC_JOURNAL_CAPTION));
+    ASSERT_NE(caption, nullptr);
+    CString title;
+    title.Format("%s Neue Suche...", GetBuchungSuche().Describe().GetString());
+    EXPECT_EQ(GetPlainWindowText(caption), title);
+    EXPECT_NE(title.Find("119,00"), -1);
+    EXPECT_EQ(Total(D::kBetrag), "0,00");
+    EXPECT_EQ(Total(D::kText), "2 Buchungen");
+    const QImage picture = RenderedPng(Frame(), "png/journal_mode1.png");
+    ASSERT_EQ(picture.size(), ClientSize(Frame()));
+    ExpectCommandBar(picture, Frame(), *Frame()->GetCommandBar());
+
+    // "Neue Suche...": the search dialog again; a text search for "Rechnung".
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SUCHEN_TEXT, "Rechnung");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::Grab(caption);
+    ASSERT_FALSE(caption->m_linkRects.empty());
+    TestDriver::ClickAt(caption, caption->m_linkRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([this] {
+        return Journal() && GetBuchungSuche().m_betrag == 0 && Journal()->GetList()->m_store.GetRowCount() == 2;
+    }));
+    const std::vector<CString> rechnungen = {"20.05.2024|1.190,00|Rechnung 12", "25.05.2024|-119,00|Rechnung 13"};
+    EXPECT_EQ(Rows(), rechnungen);
+    EXPECT_EQ(Total(D::kBetrag), "1.071,00");
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A figure of a report hands the journal filter over: the bookings of
+// account 4930 in 2024 under the filter's title, with their sums. PageDown
+// steps the report period and refills: the rows stay, one booking another
+// program wrote meanwhile comes in.
+TEST_F(JournalPageTest, TheFilteredJournalListsWhatTheFilterAccepts)
+{
+    using D = CJournalDlg;
+    CJournalFilter& filter = GetJournalFilter();
+    filter.m_titel = Cp("Bürobedarf 2024");
+    filter.m_konten.Add(4930);
+    filter.m_zeitraum.InitDMY(1, 1, 2024, 31, 12, 2024);
+    m_mainFrame->PostMessage(WM_COMMAND, 33012, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalBookings));
+    EXPECT_EQ(Page()->GetModus(), 2);
+    const std::vector<CString> want = {"10.04.2024||1200|4930|-100,00|Miete April",
+                                       "02.05.2024|3 |1000|4930|-23,80|Papier",
+                                       "15.05.2024||1000|4930|-300,00|Drucker"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(CaptionText(), Cp("Bürobedarf 2024"));
+    EXPECT_EQ(Caption().m_showArrows, FALSE);
+    EXPECT_EQ(List().GetCellText(0, 0) , "10.04.2024");
+    EXPECT_EQ(Total(D::kBetrag), "<red>-423,80");
+    EXPECT_EQ(Total(D::kText), "3 Buchungen");
+    const QImage picture = Picture("png/journal_mode2.png");
+    EXPECT_EQ(RowColour(picture, 1), ToQColor(GetMarkColor(1)));
+
+    CVarBase other(GetMainStore().GetFileName());
+    other.SetTiming(FastTiming());
+    Book(CDatum(3, 6, 2024), 1000, 4930, -750, 0, 0, "Porto", 0, "", other);
+    List().SetFocus();
+    TestDriver::PressKey(VK_NEXT, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 4; }));
+    EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 6, 2024));
+    EXPECT_EQ(Plain(3, D::kText), "Porto");
+    EXPECT_EQ(Total(D::kBetrag), "<red>-431,30");
+}
+
+// The documents: May's bookings with a document, with the document column
+// and a count of documents; the caption's arrow steps the period.
+TEST_F(JournalPageTest, TheDocumentsListBookingsWithADocument)
+{
+    using D = CJournalDlg;
+    ClickLeftBar(33101);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    EXPECT_EQ(Page()->GetModus(), 3);
+    const std::vector<CString> titles = {"Datum", "Konto", "Gegenkto.", "Betrag", "Dokument"};
+    ASSERT_EQ(List().GetColumnCount(), int(titles.size()));
+    for (int c = 0; c < int(titles.size()); ++c)
+        EXPECT_EQ(List().GetColumnTitle(c), titles[size_t(c)]) << c;
+    ASSERT_EQ(List().m_store.GetRowCount(), 2);
+    EXPECT_EQ(Plain(0, D::kDatum) + "|" + Plain(0, D::kBetrag) + "|" + Plain(0, D::kDokument),
+              "15.05.2024|-300,00|drucker.pdf");
+    EXPECT_EQ(Plain(1, D::kDokument), "re12.pdf");
+    EXPECT_EQ(List().GetRowStatus(0), -1);   // no receipt column, no status symbol
+    EXPECT_EQ(CaptionText(), "Belege Mai 2024");
+    EXPECT_EQ(Total(D::kDokument), "2 Dokumente");
+    EXPECT_EQ(Total(D::kBetrag), "");
+    const QImage picture = Picture("png/journal_mode3.png");
+    EXPECT_EQ(RowColour(picture, 0), ToQColor(List().m_backColor));
+
+    // One row selected of two: the count stays the list's.
+    CRect r;
+    List().GetItemRect(1, &r, LVIR_BOUNDS);
+    TestDriver::ClickAt(&List(), r.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetNextSelected(nullptr) == 1; }));
+    TestDriver::ProcessEvents();
+    EXPECT_EQ(Total(D::kDokument), "2 Dokumente");
+
+    // The period dialog of the command: the 15th alone, "1 Dokument".
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_ZR_VON, "15.05.2024");
+        d.SetDlgItemText(IDC_ZR_BIS, "15.05.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_ZEITRAUM, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 1; }));
+    EXPECT_EQ(Total(D::kDokument), "1 Dokument");
+}
+
+// Choosing a booking for a document: the bookings without a document of
+// the document's month and amount; the amount link offers all bookings,
+// and the arrows step the filter's own period, not the shared one.
+TEST_F(JournalPageTest, ChoosingABookingNarrowsByPeriodAndAmount)
+{
+    using D = CJournalDlg;
+    CJournalFilter& filter = GetJournalFilter();
+    filter.m_ohneDokument = TRUE;
+    filter.m_zeitraum.InitDMY(1, 5, 2024, 31, 5, 2024);
+    filter.m_betrag = 11900;
+    m_mainFrame->PostMessage(WM_COMMAND, 33134, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalChoose));
+    EXPECT_EQ(Page()->GetModus(), 4);
+    const std::vector<CString> want = {"02.05.2024|7 |1000|8400|119,00|Verkauf",
+                                       "25.05.2024||1200|8400|119,00|Rechnung 13"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(CaptionText(), Cp("Buchung wählen Mai 2024 Betrag: 119,00"));
+    EXPECT_EQ(Total(D::kBetrag), "");
+    const QImage picture = Picture("png/journal_mode4.png");
+    EXPECT_EQ(RowColour(picture, 0), ToQColor(List().m_backColor));
+
+    // The amount link: "Alle Buchungen anzeigen".
+    TestDriver::PushPopupMenuChoice("Alle Buchungen anzeigen");
+    TestDriver::Grab(&Caption());
+    ASSERT_EQ(Caption().m_linkRects.size(), 2u);
+    TestDriver::ClickAt(&Caption(), Caption().m_linkRects[1].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 5; }));
+    EXPECT_EQ(filter.m_betrag, 0);
+    EXPECT_EQ(CaptionText(), Cp("Buchung wählen Mai 2024"));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    TestDriver::Grab(&Caption());
+    TestDriver::ClickAt(&Caption(), Caption().m_arrowRects[1].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 1; }));
+    EXPECT_EQ(filter.m_zeitraum.GetFrom(), CDatum(1, 6, 2024));
+    EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 5, 2024));
+    EXPECT_EQ(Plain(0, D::kText), "Juni");
+}
+
+// The net columns follow "ColNetto" through the view menu; without VAT
+// there are no rate, net and VAT columns and the switch does nothing.
+TEST_F(JournalPageTest, TheNetColumnsSwitchAndVatOff)
+{
+    using D = CJournalDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    TestDriver::Grab(&bar);
+    const int view = bar.m_buttons.Find(ID_JOURNAL_ANSICHT);
+    ASSERT_GE(view, 0);
+    EXPECT_EQ(bar.m_buttons[view].menuId, UINT(IDR_JOURNAL_ANSICHT_MENU));
+    TestDriver::PushPopupMenuAnswer(ID_JOURNAL_NETTO);
+    TestDriver::ClickAt(&bar, bar.m_buttons[view].rect.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->FindSpalte(D::kNetto) == -1; }));
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ColNetto", 1), 0);
+    EXPECT_EQ(List().GetColumnCount(), 7);
+    EXPECT_EQ(Page()->FindSpalte(D::kMwSt), 5);
+    EXPECT_EQ(List().m_store.GetRowCount(), 7);
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_NETTO, 0);
+    EXPECT_EQ(Page()->FindSpalte(D::kSteuer), 7);
+
+    ASSERT_TRUE(GetOptionTable().SetInt(5, 0));
+    m_mainFrame->PostMessage(WM_COMMAND, 33012, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalBookings));
+    const std::vector<int> kinds = {D::kDatum, D::kBeleg, D::kKonto, D::kGegenkonto, D::kBetrag, D::kText};
+    ASSERT_EQ(List().GetColumnCount(), int(kinds.size()));
+    for (size_t c = 0; c < kinds.size(); ++c)
+        EXPECT_EQ(Page()->FindSpalte(kinds[c]), int(c)) << c;
+    // An empty filter lists every booking.
+    EXPECT_EQ(List().m_store.GetRowCount(), 10);
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_NETTO, 0);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("ColNetto", 1), 1);
+    EXPECT_EQ(List().GetColumnCount(), int(kinds.size()));
+}
+
+// A column the user widened stays wider on the next journal: the widths
+// by kind go to "ListWidth7" when the page is left; the net columns, hidden
+// meanwhile, keep their widths.
+TEST_F(JournalPageTest, ColumnWidthsAreKeptPerKind)
+{
+    using D = CJournalDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_NETTO, 0);
+    ASSERT_EQ(Page()->FindSpalte(D::kNetto), -1);
+    Picture("png/journal_widths.png");
+    CHeaderCtrl* header = List().GetHeaderCtrl();
+    CRect before;
+    ASSERT_TRUE(header->GetItemRect(0, &before));
+    QWidget* hw = header->GetWidget();
+    auto mouse = [&](QEvent::Type t, int at, Qt::MouseButtons b) {
+        QMouseEvent e(t, QPointF(at, 5), hw->mapToGlobal(QPointF(at, 5)), Qt::LeftButton, b, Qt::NoModifier);
+        QApplication::sendEvent(hw, &e);
+    };
+    mouse(QEvent::MouseButtonPress, before.right - 1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, before.right + 80, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, before.right + 80, Qt::NoButton);
+    ASSERT_TRUE(List().IsUserResized());
+
+    m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    CArray<int> widths, none;
+    CStammdaten().GetListWidths(7, widths, none);
+    ASSERT_EQ(widths.GetSize(), 10);
+    EXPECT_GT(widths[D::kDatum], 13);
+    EXPECT_EQ(widths[D::kNetto], 14);
+    EXPECT_EQ(widths[D::kSteuer], 14);
+    // The documents page shows the date as wide.
+    Picture("png/journal_widths_documents.png");
+    CRect after;
+    ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(0, &after));
+    EXPECT_GT(after.Width(), before.Width() + 20);
+}
+
+// The dark purple scheme: another command bar, the same rows and marks.
+TEST_F(JournalPageTest, DarkSchemePicture)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    const QColor defaultBar =
+        ExpectCommandBar(Picture("png/journal_default.png"), m_mainFrame, *m_mainFrame->GetCommandBar());
+    CloseMainFrame();
+    InitDesignTable(false, 6);
+    SetShellCommandImages();
+    OpenMainFrame();
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    const QImage picture = Picture("png/journal_dark.png");
+    EXPECT_NE(ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar()), defaultBar);
+    EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
+    EXPECT_EQ(RowColour(picture, 1), ToQColor(GetMarkColor(1)));
+    EXPECT_EQ(CaptionText(), "Journal Mai 2024");
+}
+
+}  // namespace
