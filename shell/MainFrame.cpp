@@ -12,6 +12,7 @@
 #include "foundation/Translate.h"
 #include "platform/FileDialog.h"
 #include "shell/DataFileChoice.h"
+#include "shell/NeuDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
@@ -266,17 +267,8 @@ void CMainFrame::OnRecentFile(UINT id)
 
 void CMainFrame::OnNewFile()
 {
-    if (const auto& dialog = GetMainFrameDialogs().newBookkeeping) {
-        if (dialog(this))
-            ShowCurrentPageAgain();
-        return;
-    }
-    const CString path = ChooseNewDataFile(LoadStringId(132), this);
-    if (path.IsEmpty())
-        return;
-    if (GetExtension(path).CompareNoCase("tvlx") == 0 || !CreateDefaultDataFile(path))
-        return;
-    ShowCurrentPageAgain();
+    if (RunNeuDlg(this))
+        ShowCurrentPageAgain();
 }
 
 void CMainFrame::OnSearch()
