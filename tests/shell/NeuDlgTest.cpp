@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "shell/NeuDlg.h"
 #include "shell/OpenDlgs.h"
+#include "store/DataFileCreate.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
@@ -120,6 +121,43 @@ TEST_F(NeuDlgTest, EveryChartMakesTheNamedFileWithItsSettings)
     }
 }
 
+// "Übernehmen aus Buchhaltungsdatei...": the accounts and the cash account
+// of the chosen file, which is only read; cancelling the choice returns to
+// the chart selected before.
+TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
+{
+    const CString quelle = m_folders.Path("quelle.tvl");
+    ASSERT_EQ(CreateDataFile(quelle, KP_SKR04, 1, CString(), 1900), 1);
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(quelle, before));
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Kopie");
+        // Cancelled: back to the chart before.
+        ChooseByKeys(d, IDC_NEU_KONTEN, KP_SPANIEN);
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_NEU_KONTEN));
+        TestDriver::PressKey(VK_DOWN, false, false, false, combo);
+        EXPECT_TRUE(TestDriver::WaitUntil([combo] { return combo->GetCurSel() == KP_SPANIEN; }));
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEU_QUELLE)->IsWindowVisible());
+        ChooseByKeys(d, IDC_NEU_KONTEN, KP_UEBERNEHMEN);
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_NEU_QUELLE)->IsWindowVisible(); }));
+        EXPECT_NE(d.GetDlgItem(IDC_NEU_QUELLE)->GetWindowTextString().Find("quelle.tvl"), -1);
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    CancelOpenDlgAfterItsFileDialog();         // first no file ...
+    TestDriver::PushFileDialogAnswer("");
+    ChooseInOpenDlg(quelle);                   // ... then the source
+    Command(32815);
+    ASSERT_EQ(GetCurrentDataFile(), DataFolderFile("Kopie.tvl"));
+    EXPECT_EQ(GetOptionTable().GetInt(OPT_KASSENKONTO, 0), 1600);
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(5400), 0);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(quelle, after));
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // The name of the open file gives a free name beside it; a rate above
 // 100 % is refused with message 354 and the dialog stays; the daily cash
 // lock asks first and then writes option 46.
@@ -187,6 +225,7 @@ TEST_F(NeuDlgTest, TheOpenDialogOpensARecentFile)
         EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
         const QImage picture = RenderedPng(&d, "oeffnen.png");
         EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
         CRect row;
         list->GetItemRect(2, &row, LVIR_BOUNDS);
         TestDriver::ClickAt(list, row.CenterPoint());
@@ -207,7 +246,8 @@ TEST_F(NeuDlgTest, TheOpenDialogOpensARecentFile)
 }
 
 // A package: its dialog names it and proposes a free target beside the
-// recent file of the same name; a typed target is unpacked and opened.
+// recent file of the same name; the open file is never a target; a typed
+// free target is unpacked and opened.
 TEST_F(NeuDlgTest, APackageIsUnpackedWhereTheDialogSays)
 {
     const CString book = m_folders.Path("buch.tvl");
@@ -223,10 +263,19 @@ TEST_F(NeuDlgTest, APackageIsUnpackedWhereTheDialogSays)
         head = d.GetDlgItem(IDC_TVLX_HEAD)->GetWindowTextString();
         const QImage picture = RenderedPng(&d, "tvlx_entpacken.png");
         EXPECT_EQ(picture.size(), ClientSize(&d));
-        d.SetDlgItemText(IDC_TVLX_ZIEL, target);
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        d.SetDlgItemText(IDC_TVLX_ZIEL, m_book);   // the open file: refused, asked again
         TestDriver::Click(d.GetDlgItem(IDOK));
     });
+    TestDriver::PushMessageBoxAnswer(IDOK);   // message 30467
+    TypeUnpackTarget(target);
+    std::string open;
+    ASSERT_TRUE(ReadWholeFile(m_book, open));
     Command(32804);
+    EXPECT_TRUE(BoxShown(30467));
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(m_book, after));
+    EXPECT_TRUE(after == open);
     EXPECT_EQ(proposed, m_folders.Path("buch2.tvl"));
     EXPECT_NE(head.Find("Buch.tvlx"), -1) << head;
     EXPECT_EQ(GetCurrentDataFile(), target);

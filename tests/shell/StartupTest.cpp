@@ -187,6 +187,7 @@ TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
         shown = d.GetDlgItem(IDC_WAHL_TEXT)->GetWindowTextString();
         const QImage picture = RenderedPng(&d, "error_open.png");
         EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
         CWnd* link = d.GetDlgItem(IDC_WAHL_NEU);
         CRect r;
         link->GetClientRect(&r);
