@@ -160,7 +160,7 @@ TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
 
 // The name of the open file gives a free name beside it; a rate above
 // 100 % is refused with message 354 and the dialog stays; the daily cash
-// lock asks first and then writes option 46.
+// lock asks first and then writes option 46; the chosen logo is stored.
 TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
 {
     InitDesignTable(false, 6);   // the dark purple scheme
@@ -169,8 +169,19 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
         EXPECT_TRUE(ReadWholeFile(m_book, bytes));
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }();
+    QImage bild(400, 200, QImage::Format_RGB32);
+    bild.fill(QColor(200, 30, 30));
+    const CString logo = m_folders.Path("logo.jpg");
+    ASSERT_TRUE(bild.save(QString::fromUtf8(ToFsPath(logo).string().c_str()), "JPG"));
+    TestDriver::PushFileDialogAnswer(logo);
     TestDriver::PushDialogAnswer([](CDialog& d) {
         TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "meinbuch");
+        CWnd* link = d.GetDlgItem(IDC_NEU_LOGO_LINK);
+        CRect r;
+        link->GetClientRect(&r);
+        TestDriver::ClickAt(link, CPoint(r.left + 8, r.CenterPoint().y));   // "Logo wählen..."
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_NEU_LOGO)->IsWindowVisible(); }));
+        EXPECT_FALSE(link->IsWindowVisible());
         d.SetDlgItemText(IDC_NEU_SATZ, "100,01");
         TestDriver::Click(d.GetDlgItem(IDOK));
         EXPECT_TRUE(WaitForPostedMessages());
@@ -185,6 +196,11 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), ClientSize(&d));
         EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(*nd)));
+        CRect preview;
+        d.GetDlgItem(IDC_NEU_LOGO)->GetClientRect(&preview);
+        const QColor mitte = ColourAt(picture, &d, d.GetDlgItem(IDC_NEU_LOGO), preview.CenterPoint());
+        EXPECT_GT(mitte.red(), 150);   // the red logo is shown
+        EXPECT_LT(mitte.green(), 90);
         TestDriver::Click(d.GetDlgItem(IDOK));
     });
     TestDriver::PushMessageBoxAnswer(IDOK);    // message 354
@@ -194,6 +210,7 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
     ASSERT_EQ(GetCurrentDataFile(), fresh);
     EXPECT_EQ(UstSatz(3400), 10000);
     EXPECT_NE(GetOptionTable().GetInt(OPT_KASSE_FESTSCHREIB_AB, -1), -1);
+    EXPECT_FALSE(GetOptionTable().GetLogo().IsEmpty());
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     std::string after;
     ASSERT_TRUE(ReadWholeFile(m_book, after));
