@@ -8,6 +8,7 @@
 #include "platform/App.h"
 #include "platform/FileDialog.h"
 #include "shell/KennwortAbfrageDlg.h"
+#include "shell/OpenDlgs.h"
 #include "store/DataFileCreate.h"
 #include "store/FilePassword.h"
 #include "store/Package.h"
@@ -43,16 +44,21 @@ bool CDataFileDialogs::AskPassword(const CString& fileName, CString& entry)
     return true;
 }
 
-CString CDataFileDialogs::AskUnpackTarget(const CString&, const CString& proposed)
+CString CDataFileDialogs::AskUnpackTarget(const CString& packagePath, const CString& proposed)
 {
-    FileDialogRequest request;
-    request.mode = FileDialogMode::Save;
-    request.title = LoadStringId(30407);
-    request.filter = DataFileFilter(false);
-    request.folder = GetFolderPart(proposed);
-    request.proposedName = GetFileNamePart(proposed);
-    request.defaultExt = "tvl";
-    return RunFileDialog(AfxGetMainWnd(), request);
+    // The target is typed or chosen freely: a file there is replaced only
+    // after the question (with its safety copy), the open file never.
+    CString target = proposed;
+    for (;;) {
+        COpenTvlXDlg dlg(AfxGetMainWnd());
+        dlg.m_paket = packagePath;
+        dlg.m_ziel = target;
+        if (dlg.DoModal() != IDOK || dlg.m_ziel.IsEmpty())
+            return CString();
+        target = dlg.m_ziel;
+        if (ConfirmOverwritingFile(target))
+            return target;
+    }
 }
 
 void CDataFileDialogs::ReportReadOnly(const CString&)
@@ -83,6 +89,12 @@ CString DataFileFilter(bool withPackages)
 
 CString ChooseDataFileToOpen(CWnd* owner)
 {
+    if (GetRecentFiles().GetSize() > 0) {
+        COpenDlg dlg(owner);
+        if (dlg.DoModal() != IDOK)
+            return CString();
+        return PrepareChosenDataFile(dlg.m_pfad);
+    }
     FileDialogRequest request;
     request.mode = FileDialogMode::Open;
     request.title = FirstLine(32804);
@@ -152,37 +164,4 @@ bool ConfirmOverwritingFile(const CString& target)
 bool CreateDefaultDataFile(const CString& path)
 {
     return CreateDataFile(path, GetSprachVorlage(GetSprachIndex()), 1, CString(), -1) == 1;
-}
-
-OpenFailureChoice AskOpenFailure(const CString& html)
-{
-    // Labelled Yes/No/Cancel: Escape and a headless run end the loop.
-    const int answer = ShowHtmlQuestion(html + LoadStringId(30404), LoadStringId(30405),
-                                        MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
-    if (answer == IDYES)
-        return OpenFailureChoice::Retry;
-    if (answer == IDNO)
-        return OpenFailureChoice::Other;
-    return OpenFailureChoice::Cancel;
-}
-
-CString ChooseOtherOrNewDataFile(CWnd* owner, bool& created)
-{
-    created = false;
-    FileDialogRequest request;
-    request.mode = FileDialogMode::OpenOrNew;
-    request.title = LoadStringId(30406);
-    request.filter = DataFileFilter(true);
-    request.folder = StartFolder();
-    request.defaultExt = "tvl";
-    const CString chosen = RunFileDialog(owner, request);
-    if (chosen.IsEmpty())
-        return CString();
-    if (FileExists(chosen))
-        return PrepareChosenDataFile(chosen);
-    // A name that does not exist yet starts a new bookkeeping there.
-    if (GetExtension(chosen).CompareNoCase("tvlx") == 0 || !CreateDefaultDataFile(chosen))
-        return CString();
-    created = true;
-    return chosen;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The user's choices around data files: the password question and the
 // target of an unpacked package (the store's prompts), choosing a file to
-// open or to create, and what to do when a file cannot be opened at start.
-// Files are chosen in the platform's file dialog.
+// open (the recent files or the file dialog) or to create.
 #include "platform/CString.h"
 #include "store/DataFile.h"
 
@@ -27,8 +26,9 @@ void InstallDataFileDialogs();
 
 /// The filter of data files and packages for the file dialogs.
 CString DataFileFilter(bool withPackages);
-/// Lets the user choose a data file or package to open; a package is
-/// unpacked and the file must be writable (else message 131). The path to
+/// Lets the user choose a data file or package to open: from the recent
+/// files (COpenDlg), else in the file dialog. A package is unpacked and the
+/// file must be writable (else message 131). The path to
 /// open, or "" when cancelled or unusable.
 CString ChooseDataFileToOpen(CWnd* owner);
 /// Lets the user name a new data file, proposing \p proposedName in the
@@ -48,13 +48,3 @@ bool ConfirmOverwritingFile(const CString& target);
 /// interface language and VAT on; it becomes the open file. False when it
 /// cannot be created.
 bool CreateDefaultDataFile(const CString& path);
-
-/// What the user chose after a data file could not be opened.
-enum class OpenFailureChoice { Retry, Other, Cancel };
-/// Shows \p html (the reason) with the choice between trying again, another
-/// (or a new) file, and ending. Cancel is the default button.
-OpenFailureChoice AskOpenFailure(const CString& html);
-/// Lets the user choose another data file or name a new one (which is then
-/// created with the default chart of accounts and is open afterwards:
-/// \p created is set). The path, or "" when cancelled.
-CString ChooseOtherOrNewDataFile(CWnd* owner, bool& created);

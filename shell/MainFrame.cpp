@@ -13,6 +13,7 @@
 #include "platform/FileDialog.h"
 #include "shell/DataFileChoice.h"
 #include "shell/DateienSuchenDlg.h"
+#include "shell/NeuDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
@@ -267,17 +268,8 @@ void CMainFrame::OnRecentFile(UINT id)
 
 void CMainFrame::OnNewFile()
 {
-    if (const auto& dialog = GetMainFrameDialogs().newBookkeeping) {
-        if (dialog(this))
-            ShowCurrentPageAgain();
-        return;
-    }
-    const CString path = ChooseNewDataFile(LoadStringId(132), this);
-    if (path.IsEmpty())
-        return;
-    if (GetExtension(path).CompareNoCase("tvlx") == 0 || !CreateDefaultDataFile(path))
-        return;
-    ShowCurrentPageAgain();
+    if (RunNeuDlg(this))
+        ShowCurrentPageAgain();
 }
 
 void CMainFrame::OnSearch()

@@ -76,8 +76,6 @@ const MainFrameBars& GetMainFrameBars();
 struct MainFrameDialogs {
     /// The booking search on the shared search criteria; true on OK.
     std::function<bool(CWnd* frame)> searchBookings;
-    /// The new-bookkeeping dialog; true when a new file was created (it is open then).
-    std::function<bool(CWnd* frame)> newBookkeeping;
     /// The list font size dialog: the chosen size (80..110), or 0 when cancelled.
     std::function<int(CWnd* frame, int current)> listFontSize;
     /// Sends the open bookkeeping by mail.

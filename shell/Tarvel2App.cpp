@@ -29,6 +29,7 @@
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/OptionQuittungDlg.h"
+#include "shell/OpenDlgs.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "store/DataFile.h"
@@ -224,47 +225,25 @@ BOOL Ctarvel2App::InitInstance()
 bool Ctarvel2App::OpenStartFile(CString path)
 {
     CMainFrame* frame = GetMainFrame();
-    // The file must exist and be writable.
+    // The file must exist and be writable; the user may try again, choose
+    // another file or make a new one (which is open then, and is opened
+    // once more below).
     while (!FileExists(path) || !CanOpenReadWrite(path)) {
-        CString text;
-        FormatStringResource(text, 131, path);
-        switch (AskOpenFailure(text)) {
-        case OpenFailureChoice::Retry:
-            break;
-        case OpenFailureChoice::Other: {
-            bool created = false;
-            const CString chosen = ChooseOtherOrNewDataFile(frame, created);
-            if (created)
-                return true;
-            if (!chosen.IsEmpty())
-                path = chosen;
-            break;
-        }
-        case OpenFailureChoice::Cancel:
+        CErrorOpenDlg dlg(frame);
+        dlg.m_pfad = path;
+        if (dlg.DoModal() != IDOK)
             return false;
-        }
+        path = dlg.m_pfad;
     }
     // Opening asks the password; after a failure (also a file that is no
-    // data file) the user decides again.
+    // data file, message 136) the user decides again.
     CString opened = path;
-    while (!OpenDataFile(opened, true, false)) {
-        CString text;
-        FormatStringResource(text, 136, path);
-        switch (AskOpenFailure(text)) {
-        case OpenFailureChoice::Retry:
-            break;
-        case OpenFailureChoice::Other: {
-            bool created = false;
-            const CString chosen = ChooseOtherOrNewDataFile(frame, created);
-            if (created)
-                return true;
-            if (!chosen.IsEmpty())
-                path = chosen;
-            break;
-        }
-        case OpenFailureChoice::Cancel:
+    while (!OpenDataFile(opened, true)) {
+        CNeuOderOeffnenDlg dlg(frame);
+        dlg.m_pfad = path;
+        if (dlg.DoModal() != IDOK)
             return false;
-        }
+        path = dlg.m_pfad;
         opened = path;
     }
     return true;

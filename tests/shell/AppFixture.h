@@ -15,6 +15,7 @@
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "platform/TestDriver.h"
+#include "shell/DataFileChoice.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/Tarvel2App.h"
@@ -89,6 +90,36 @@ protected:
             if (e.kind == TestDriver::ModalKind::MessageBox && e.text.Left(40) == start)
                 return true;
         return false;
+    }
+    /// The open command choosing \p path in the file dialog: with recent
+    /// files the open dialog shows them and opens its file dialog at once.
+    static void ChooseInOpenDlg(const CString& path)
+    {
+        if (GetRecentFiles().GetSize() > 0)
+            TestDriver::PushDialogAnswer([](CDialog&) {});
+        TestDriver::PushFileDialogAnswer(path);
+    }
+    /// The open dialog that is cancelled after its file dialog (whose answers
+    /// are queued separately).
+    static void CancelOpenDlgAfterItsFileDialog()
+    {
+        TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDCANCEL); });
+    }
+    /// The file step of a new bookkeeping where the data folder cannot be
+    /// written: a name in the save dialog, then the file is made there.
+    void NewFileInSaveDialog()
+    {
+        const CString path = ChooseNewDataFile(LoadStringId(132), Frame());
+        if (!path.IsEmpty())
+            CreateDefaultDataFile(path);
+    }
+    /// The next package is unpacked to \p target, typed into the unpack dialog.
+    static void TypeUnpackTarget(const CString& target)
+    {
+        TestDriver::PushDialogAnswer([target](CDialog& d) {
+            d.SetDlgItemText(1271, target);
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
     }
     static int Count(TestDriver::ModalKind kind)
     {

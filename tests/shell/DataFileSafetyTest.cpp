@@ -136,7 +136,7 @@ TEST_F(DataFileSafetyTest, AFileThatIsNoBookkeepingIsRefusedAndUnchanged)
         const CString path = m_folders.Path(c.name);
         Write(path, c.bytes);
         TestDriver::Reset();
-        TestDriver::PushFileDialogAnswer(path);
+        ChooseInOpenDlg(path);
         Command(32804);
         EXPECT_TRUE(BoxShown(136)) << c.name;
         EXPECT_EQ(GetCurrentDataFile(), m_book) << c.name;
@@ -151,8 +151,8 @@ TEST_F(DataFileSafetyTest, AFileThatIsNoBookkeepingIsRefusedAndUnchanged)
     const std::vector<uint8_t> random = RandomBytes(3000);
     Write(fake, random);
     TestDriver::Reset();
-    TestDriver::PushFileDialogAnswer(fake);
-    TestDriver::PushFileDialogAnswer(m_folders.Path("ziel.tvl"));   // the unpack target
+    ChooseInOpenDlg(fake);
+    TypeUnpackTarget(m_folders.Path("ziel.tvl"));
     Command(32804);
     EXPECT_TRUE(BoxShown(414));
     EXPECT_EQ(Bytes(fake), random);
@@ -165,7 +165,7 @@ TEST_F(DataFileSafetyTest, AFileThatIsNoBookkeepingIsRefusedAndUnchanged)
     const CString sound = m_folders.Path("verein.tvl");
     MakeBook(sound, 100);
     const std::vector<uint8_t> soundBytes = Bytes(sound);
-    TestDriver::PushFileDialogAnswer(sound);
+    ChooseInOpenDlg(sound);
     Command(32804);
     EXPECT_EQ(GetCurrentDataFile(), sound);
     EXPECT_EQ(Bytes(sound), soundBytes);
@@ -206,7 +206,7 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsOnlyReadUntilRepairedAfterASafetyCopy)
     Write(damaged, bytes);
 
     CString question;
-    TestDriver::PushFileDialogAnswer(damaged);
+    ChooseInOpenDlg(damaged);
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repair_question.png", IDNO, &question));
     Command(32804);
     EXPECT_NE(question.Find(Cp1252Of("2 beschädigte Datenblöcke")), -1) << question;
@@ -240,7 +240,7 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsOnlyReadUntilRepairedAfterASafetyCopy)
     EXPECT_EQ(Backups("schaden").GetSize(), 0);
 
     // Yes: the copy of the damaged bytes first, then the repair.
-    TestDriver::PushFileDialogAnswer(damaged);
+    ChooseInOpenDlg(damaged);
     TestDriver::PushMessageBoxAnswer(IDYES);
     CString repaired;
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repaired.png", IDOK, &repaired));
@@ -267,7 +267,7 @@ TEST_F(DataFileSafetyTest, NoRepairWithoutTheSafetyCopy)
     bytes.resize(bytes.size() + 10, 0x41);   // ends inside a block
     Write(damaged, bytes);
 
-    TestDriver::PushFileDialogAnswer(damaged);
+    ChooseInOpenDlg(damaged);
     TestDriver::PushMessageBoxAnswer(IDYES);
     CString refused;
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_no_safety_copy.png", IDOK, &refused));
@@ -290,7 +290,7 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     const std::vector<uint8_t> open = Bytes(m_book);
 
     TestDriver::PushFileDialogAnswer("");
-    Command(32815);
+    NewFileInSaveDialog();
     std::vector<TestDriver::ModalEvent> dialogs;
     for (const TestDriver::ModalEvent& e : TestDriver::Shown())
         if (e.kind == TestDriver::ModalKind::FileDialog)
@@ -302,7 +302,7 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     TestDriver::PushFileDialogAnswer(m_book);
     CString refused;
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_open_file_refused.png", IDOK, &refused));
-    Command(32815);
+    NewFileInSaveDialog();
     EXPECT_TRUE(BoxShown(30467));
     EXPECT_NE(refused.Find("'meinbuch.tvl' ist die ge"), -1) << refused;
     EXPECT_EQ(Bytes(m_book), open);
@@ -313,7 +313,7 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     CString question;
     TestDriver::PushFileDialogAnswer(verein);
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_replace_question.png", IDNO, &question));
-    Command(32815);
+    NewFileInSaveDialog();
     EXPECT_NE(question.Find("'verein.tvl' gibt es bereits"), -1) << question;
     EXPECT_EQ(Bytes(verein), old);
     EXPECT_EQ(GetCurrentDataFile(), m_book);
@@ -322,7 +322,7 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     // Yes: the old file is kept as a recognisable copy, then replaced.
     TestDriver::PushFileDialogAnswer(verein);
     TestDriver::PushMessageBoxAnswer(IDYES);
-    Command(32815);
+    NewFileInSaveDialog();
     EXPECT_EQ(GetCurrentDataFile(), verein);
     EXPECT_EQ(Betraege(), (std::vector<int32_t>{}));
     const CStringArray copies = Backups("verein vor Ersetzen");
@@ -336,7 +336,7 @@ TEST_F(DataFileSafetyTest, ANewBookkeepingReplacesNothingSilently)
     TestDriver::PushFileDialogAnswer(longName);
     TestDriver::PushMessageBoxAnswer(IDYES);
     TestDriver::PushMessageBoxAnswer(IDOK);
-    Command(32815);
+    NewFileInSaveDialog();
     EXPECT_TRUE(BoxShown(30462));
     EXPECT_EQ(Bytes(longName), longBytes);
     EXPECT_EQ(GetCurrentDataFile(), m_book);

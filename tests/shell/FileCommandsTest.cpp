@@ -80,12 +80,12 @@ TEST_F(FileCommandsTest, OpenAsksForTheFileAndItsPassword)
     ASSERT_TRUE(Frame()->OpenFile(m_book));
 
     // A cancelled password keeps the open file.
-    TestDriver::PushFileDialogAnswer(other);
+    ChooseInOpenDlg(other);
     TestDriver::PushDialogResult(IDCANCEL);
     Command(32804);
     EXPECT_EQ(GetCurrentDataFile(), m_book);
 
-    TestDriver::PushFileDialogAnswer(other);
+    ChooseInOpenDlg(other);
     TestDriver::PushDialogAnswer([](CDialog& d) {
         d.SetDlgItemText(IDC_KENNWORT_EINGABE, "sesam");
         d.PostMessage(WM_COMMAND, IDOK);
@@ -93,21 +93,6 @@ TEST_F(FileCommandsTest, OpenAsksForTheFileAndItsPassword)
     Command(32804);
     EXPECT_EQ(GetCurrentDataFile(), other);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-}
-
-TEST_F(FileCommandsTest, NewFileCreatesAndOpensTheNamedFile)
-{
-    const CString fresh = m_folders.Path("Neu 2025.tvl");
-    TestDriver::PushFileDialogAnswer(fresh);
-    Command(32815);
-    EXPECT_EQ(GetCurrentDataFile(), fresh);
-    EXPECT_TRUE(FileExists(fresh));
-    EXPECT_EQ(GetRecentFiles()[0], fresh);
-    EXPECT_EQ(Frame()->GetWindowTextString(), "Neu 2025.tvl");
-
-    TestDriver::PushFileDialogAnswer("");   // cancelled
-    Command(32815);
-    EXPECT_EQ(GetCurrentDataFile(), fresh);
 }
 
 TEST_F(FileCommandsTest, SaveCopyProposesACopyPackageBesideTheFile)

@@ -87,14 +87,14 @@ TEST_F(FsPathsTest, EveryFileCommandActsOnTheNamedFile)
 
         // New bookkeeping: the file and its documents folder.
         TestDriver::PushFileDialogAnswer(path);
-        Command(32815);
+        NewFileInSaveDialog();
         EXPECT_EQ(GetCurrentDataFile(), path) << local;
         want.insert({local, local + ".files/"});
         EXPECT_EQ(FsNames(m_root), want) << local;
 
         // Open it (after another file), change something: it lands in it.
         ASSERT_TRUE(Frame()->OpenFile(DataFolderFile("meinbuch.tvl")));
-        TestDriver::PushFileDialogAnswer(path);
+        ChooseInOpenDlg(path);
         Command(32804);
         ASSERT_EQ(GetCurrentDataFile(), path) << local;
         const DWORD first = AddBuchung(1190);
@@ -125,8 +125,8 @@ TEST_F(FsPathsTest, EveryFileCommandActsOnTheNamedFile)
         // Open the package: unpacked where the user says, then open.
         const std::string unpackedLocal = sub + "Entpackt " + file;
         const CString unpacked = folder + Cp1252(("Entpackt " + file).c_str());
-        TestDriver::PushFileDialogAnswer(package);
-        TestDriver::PushFileDialogAnswer(unpacked);
+        ChooseInOpenDlg(package);
+        TypeUnpackTarget(unpacked);
         Command(32804);
         ASSERT_EQ(GetCurrentDataFile(), unpacked) << local;
         EXPECT_TRUE(HoldsBuchung(unpacked, second, 2380)) << local;
@@ -160,13 +160,19 @@ TEST_F(FsPathsTest, ANameWindows1252CannotHoldIsRefusedAndAskedAgain)
     const CString open = GetCurrentDataFile();
     const std::set<std::string> before = FsNames(m_root);
 
-    // New, open, save as, save a copy: each refuses it, names it and asks again.
-    for (UINT command : {32815u, 32804u, 32818u, 32819u}) {
+    // New (its save dialog), open, save as, save a copy: each refuses it,
+    // names it and asks again.
+    for (UINT command : {0u, 32804u, 32818u, 32819u}) {
         TestDriver::Reset();
+        if (command == 32804u)
+            CancelOpenDlgAfterItsFileDialog();
         TestDriver::PushFileDialogAnswerUtf8(chosen);
         TestDriver::PushMessageBoxAnswer(IDOK);
         TestDriver::PushFileDialogAnswer("");   // then cancelled
-        Command(command);
+        if (command == 0u)
+            NewFileInSaveDialog();
+        else
+            Command(command);
         EXPECT_TRUE(BoxShown(29023)) << command;
         EXPECT_TRUE(MessageNamed("Micha?/Buch.tvl")) << command;
         EXPECT_EQ(Count(TestDriver::ModalKind::FileDialog), 2) << command;

@@ -1,5 +1,6 @@
 // The program's start-up and exit, headless, on a fresh user folder.
 #include "AppFixture.h"
+#include "RenderedPicture.h"
 
 #include <fstream>
 
@@ -124,7 +125,7 @@ TEST_F(AppTest, OpenSwitchUnpacksAPackageFirst)
     const CString package = m_folders.Path("Verein.tvlx");
     ASSERT_TRUE(PackTvlx(book, package));
     const CString target = m_folders.Path("entpackt.tvl");
-    TestDriver::PushFileDialogAnswer(target);
+    TypeUnpackTarget(target);
     ASSERT_TRUE(Start("/open:" + package));
     EXPECT_EQ(GetCurrentDataFile(), target);
     EXPECT_TRUE(FileExists(target));
@@ -136,9 +137,10 @@ TEST_F(AppTest, CancellingTheUnpackingEndsTheStart)
     MakeDataFile(book);
     const CString package = m_folders.Path("Verein.tvlx");
     ASSERT_TRUE(PackTvlx(book, package));
-    TestDriver::PushFileDialogAnswer("");
+    TestDriver::PushDialogResult(IDCANCEL);          // the unpack dialog
     EXPECT_FALSE(Start("/open:" + package));
-    EXPECT_EQ(Count(TestDriver::ModalKind::FileDialog), 1);
+    ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
+    EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_OPEN_TVLX));
     EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
 }
 
@@ -149,11 +151,11 @@ TEST_F(AppTest, AWrongPasswordIsAskedAgainAndCancelEnds)
     TypePassword("falsch");
     TestDriver::PushMessageBoxAnswer(IDOK);          // message 140
     TestDriver::PushDialogResult(IDCANCEL);          // the second question
-    TestDriver::PushMessageBoxAnswer(IDCANCEL);      // the choice after the failure
+    TestDriver::PushDialogResult(IDCANCEL);          // the choice after the failure
     EXPECT_FALSE(Start("/open:" + book));
     EXPECT_TRUE(BoxShown(140));
-    EXPECT_TRUE(BoxShown(136));
-    EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 2);
+    EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 3);
+    EXPECT_EQ(TestDriver::Shown().back().id, UINT(IDD_NEU_ODER_OEFFNEN));
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     // The options page was shown when the start ended: the next start shows it.
     Stop();
@@ -167,7 +169,7 @@ TEST_F(AppTest, TheRightPasswordOpensAfterAWrongOneAndARetry)
     TypePassword("falsch");
     TestDriver::PushMessageBoxAnswer(IDOK);          // message 140
     TestDriver::PushDialogResult(IDCANCEL);
-    TestDriver::PushMessageBoxAnswer(IDYES);         // "Wiederholen"
+    TestDriver::PushDialogResult(IDOK);              // "Wiederholen"
     TypePassword("SESAM");
     ASSERT_TRUE(Start("/open:" + book));
     EXPECT_EQ(GetCurrentDataFile(), book);
@@ -180,14 +182,29 @@ TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
     CStringArray recent;
     recent.Add(gone);
     CStammdaten().SetLastFiles(recent);
-    const CString fresh = m_folders.Path("neu.tvl");
-    TestDriver::PushMessageBoxAnswer(IDNO);          // "Andere Datei"
-    TestDriver::PushFileDialogAnswer(fresh);         // a name that does not exist yet
+    CString shown;
+    TestDriver::PushDialogAnswer([&shown](CDialog& d) {
+        shown = d.GetDlgItem(IDC_WAHL_TEXT)->GetWindowTextString();
+        const QImage picture = RenderedPng(&d, "error_open.png");
+        EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        CWnd* link = d.GetDlgItem(IDC_WAHL_NEU);
+        CRect r;
+        link->GetClientRect(&r);
+        TestDriver::ClickAt(link, CPoint(r.left + 8, r.CenterPoint().y));   // on the link's text
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {   // the new bookkeeping
+        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Verein 2025");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(BoxShown(131));
+    EXPECT_NE(shown.Find("weg.tvl"), -1) << shown;
+    EXPECT_NE(shown.Find("konnte nicht ge"), -1) << shown;
+    const CString fresh = DataFolderFile("Verein2025.tvl");
     EXPECT_EQ(GetCurrentDataFile(), fresh);
     EXPECT_TRUE(FileExists(fresh));
     EXPECT_EQ(GetRecentFiles()[0], fresh);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 TEST_F(AppTest, VersionWritesTheVersionFileAndEnds)

@@ -1,0 +1,320 @@
+// A new bookkeeping through its dialog, and the open dialogs: the recent
+// files, a package's target, each driven as a user would.
+#include "AppFixture.h"
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
+
+#include "controls/NewListCtrl3.h"
+#include "foundation/FilePath.h"
+#include "platform/Cp1252.h"
+#include "resources/resource.h"
+#include "shell/NeuDlg.h"
+#include "shell/OpenDlgs.h"
+#include "store/DataFileCreate.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/Package.h"
+
+namespace {
+
+/// Selects item \p index of the combo box \p id with the arrow keys.
+void ChooseByKeys(CDialog& d, int id, int index)
+{
+    auto* combo = static_cast<CComboBox*>(d.GetDlgItem(id));
+    d.GotoDlgCtrl(combo);
+    while (combo->GetCurSel() > index)
+        TestDriver::PressKey(VK_UP, false, false, false, combo);
+    while (combo->GetCurSel() < index)
+        TestDriver::PressKey(VK_DOWN, false, false, false, combo);
+    EXPECT_TRUE(WaitForPostedMessages());
+    EXPECT_EQ(combo->GetCurSel(), index);
+}
+
+/// The rate of the account \p nummer of the open file; -1 without it.
+int32_t UstSatz(int32_t nummer)
+{
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const int i = dir.FindIndex(nummer);
+    return i < 0 ? -1 : dir.GetAt(i).m_ustSatz;
+}
+
+}  // namespace
+
+class NeuDlgTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        CStammdaten().WriteGlobalInt("Fullscreen", 0);
+        ASSERT_TRUE(Start());
+        m_book = DataFolderFile("meinbuch.tvl");
+    }
+    CString m_book;
+};
+
+// Every shipped chart: the file named after the bookkeeping opens with that
+// chart, the typed standard rate on the accounts that take it, VAT on or
+// off, and the closing mode chosen in the closing dialog.
+TEST_F(NeuDlgTest, EveryChartMakesTheNamedFileWithItsSettings)
+{
+    struct Case {
+        int vorlage;
+        const char* name;
+        const char* datei;
+        int32_t kasse;        // option 4
+        int32_t wareneinkauf; // an account with the standard rate; 0: none in the chart
+        bool ust;
+        int modus;            // 0 none, 1 month closing (the closing dialog's first button)
+    };
+    const Case kCases[] = {
+        {0, "Leer", "Leer.tvl", 1000, 0, true, 0},                        // cash and bank only
+        {1, "Kasse 2024.TVL", "Kasse2024.tvl", 1000, 3400, true, 1},       // ending dropped, month closing
+        {2, "Müller & Söhne", "MuellerSoehne.tvl", 1600, 5400, true, 0},  // umlauts spelled out
+        {3, "NL", "NL.tvl", 1000, 0, false, 0},                            // without VAT
+        {4, "GB", "GB.tvl", 1000, 0, true, 0},
+        {5, "FR", "FR.tvl", 5310, 0, true, 0},
+        {6, "ES", "ES.tvl", 1000, 5050, true, 0},
+    };
+    for (const Case& c : kCases) {
+        TestDriver::Reset();
+        TestDriver::PushDialogAnswer([&c](CDialog& d) {
+            EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());   // no name yet
+            TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), CString(Utf8ToCp1252(c.name).c_str()));
+            EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+            ChooseByKeys(d, IDC_NEU_KONTEN, c.vorlage);
+            if (!c.ust) {
+                TestDriver::Click(d.GetDlgItem(IDC_NEU_UST));
+                EXPECT_TRUE(WaitForPostedMessages());
+            }
+            EXPECT_EQ(d.GetDlgItem(IDC_NEU_SATZ)->IsWindowVisible(), c.ust);
+            d.SetDlgItemText(IDC_NEU_SATZ, "16");
+            if (c.modus == 1) {
+                CWnd* link = d.GetDlgItem(IDC_NEU_FESTSCHREIBEN);
+                CRect r;
+                link->GetClientRect(&r);
+                TestDriver::ClickAt(link, CPoint(r.left + 8, r.CenterPoint().y));   // on the link's text
+                EXPECT_TRUE(WaitForPostedMessages());
+                EXPECT_NE(d.GetDlgItem(IDC_NEU_FESTSCHREIBEN)->GetWindowTextString().Find("<red>"), -1);
+            }
+            TestDriver::Click(d.GetDlgItem(IDOK));
+        });
+        if (c.modus == 1) {
+            TestDriver::PushDialogAnswer([](CDialog& d) { TestDriver::Click(d.GetDlgItem(IDC_ABSCHLUSS_MONAT)); });
+            TestDriver::PushMessageBoxAnswer(IDOK);   // message 367
+        }
+        Command(32815);
+        const CString datei = DataFolderFile(c.datei);
+        ASSERT_EQ(GetCurrentDataFile(), datei) << c.name;
+        EXPECT_EQ(GetRecentFiles()[0], datei) << c.name;
+        EXPECT_EQ(Frame()->GetWindowTextString(), CString(c.datei)) << c.name;
+        const COptionTable& options = GetOptionTable();
+        EXPECT_EQ(options.GetInt(OPT_KASSENKONTO, 0), c.kasse) << c.name;
+        EXPECT_EQ(options.GetInt(OPT_UMSATZSTEUER, -1), c.ust ? 1 : 0) << c.name;
+        EXPECT_EQ(options.GetInt(OPT_FESTSCHREIBEN, 0), c.modus) << c.name;
+        if (c.wareneinkauf) {
+            EXPECT_EQ(UstSatz(c.wareneinkauf), 1600) << c.name;
+        }
+        EXPECT_EQ(GetKontenVerzeichnis().GetCount() > 2, c.vorlage != 0) << c.name;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.name;
+    }
+}
+
+// "Übernehmen aus Buchhaltungsdatei...": the accounts and the cash account
+// of the chosen file, which is only read; cancelling the choice returns to
+// the chart selected before.
+TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
+{
+    const CString quelle = m_folders.Path("quelle.tvl");
+    ASSERT_EQ(CreateDataFile(quelle, KP_SKR04, 1, CString(), 1900), 1);
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(quelle, before));
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Kopie");
+        // Cancelled: back to the chart before.
+        ChooseByKeys(d, IDC_NEU_KONTEN, KP_SPANIEN);
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_NEU_KONTEN));
+        TestDriver::PressKey(VK_DOWN, false, false, false, combo);
+        EXPECT_TRUE(TestDriver::WaitUntil([combo] { return combo->GetCurSel() == KP_SPANIEN; }));
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEU_QUELLE)->IsWindowVisible());
+        ChooseByKeys(d, IDC_NEU_KONTEN, KP_UEBERNEHMEN);
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_NEU_QUELLE)->IsWindowVisible(); }));
+        EXPECT_NE(d.GetDlgItem(IDC_NEU_QUELLE)->GetWindowTextString().Find("quelle.tvl"), -1);
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    CancelOpenDlgAfterItsFileDialog();         // first no file ...
+    TestDriver::PushFileDialogAnswer("");
+    ChooseInOpenDlg(quelle);                   // ... then the source
+    Command(32815);
+    ASSERT_EQ(GetCurrentDataFile(), DataFolderFile("Kopie.tvl"));
+    EXPECT_EQ(GetOptionTable().GetInt(OPT_KASSENKONTO, 0), 1600);
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(5400), 0);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(quelle, after));
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The name of the open file gives a free name beside it; a rate above
+// 100 % is refused with message 354 and the dialog stays; the daily cash
+// lock asks first and then writes option 46; the chosen logo is stored.
+TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
+{
+    InitDesignTable(false, 6);   // the dark purple scheme
+    const std::vector<uint8_t> before = [this] {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(m_book, bytes));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }();
+    QImage bild(400, 200, QImage::Format_RGB32);
+    bild.fill(QColor(200, 30, 30));
+    const CString logo = m_folders.Path("logo.jpg");
+    ASSERT_TRUE(bild.save(QString::fromUtf8(ToFsPath(logo).string().c_str()), "JPG"));
+    TestDriver::PushFileDialogAnswer(logo);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "meinbuch");
+        CWnd* link = d.GetDlgItem(IDC_NEU_LOGO_LINK);
+        CRect r;
+        link->GetClientRect(&r);
+        TestDriver::ClickAt(link, CPoint(r.left + 8, r.CenterPoint().y));   // "Logo wählen..."
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_NEU_LOGO)->IsWindowVisible(); }));
+        EXPECT_FALSE(link->IsWindowVisible());
+        d.SetDlgItemText(IDC_NEU_SATZ, "100,01");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_TRUE(BoxShown(354));
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.SetDlgItemText(IDC_NEU_SATZ, "100");
+        TestDriver::Click(d.GetDlgItem(IDC_NEU_KASSE));
+        EXPECT_TRUE(WaitForPostedMessages());
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_NEU_KASSE), 1u);
+        auto* nd = dynamic_cast<CNewDialog*>(&d);
+        const QImage picture = RenderedPng(&d, "neu_buchhaltung_dunkel.png");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(*nd)));
+        CRect preview;
+        d.GetDlgItem(IDC_NEU_LOGO)->GetClientRect(&preview);
+        const QColor mitte = ColourAt(picture, &d, d.GetDlgItem(IDC_NEU_LOGO), preview.CenterPoint());
+        EXPECT_GT(mitte.red(), 150);   // the red logo is shown
+        EXPECT_LT(mitte.green(), 90);
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PushMessageBoxAnswer(IDOK);    // message 354
+    TestDriver::PushMessageBoxAnswer(1);       // "Aktivieren"
+    Command(32815);
+    const CString fresh = DataFolderFile("meinbuch2.tvl");
+    ASSERT_EQ(GetCurrentDataFile(), fresh);
+    EXPECT_EQ(UstSatz(3400), 10000);
+    EXPECT_NE(GetOptionTable().GetInt(OPT_KASSE_FESTSCHREIB_AB, -1), -1);
+    EXPECT_FALSE(GetOptionTable().GetLogo().IsEmpty());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(m_book, after));
+    EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), before);
+    InitDesignTable(false, 5);
+}
+
+// "Festplatten durchsuchen..." in the open dialog runs the data-file search;
+// closing the search leaves the open dialog as it was.
+TEST_F(NeuDlgTest, TheOpenDialogSearchesTheDisks)
+{
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    TestDriver::PushFileDialogAnswer("");   // the file dialog at once: cancelled
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::FileDialog) == 1; }));
+        ASSERT_TRUE(d.GetDlgItem(IDC_OPEN_SUCHEN)->IsWindowEnabled());
+        TestDriver::PushDialogResult(IDCANCEL);   // the search: closed
+        TestDriver::Click(d.GetDlgItem(IDC_OPEN_SUCHEN));
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().back().id == UINT(IDD_DATEIEN_SUCHEN); }));
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    Command(32804);
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The open dialog lists the recent files (a missing one in grey with "-"),
+// its file dialog opens at once and may be cancelled; a double click on a
+// row opens that file; Delete removes a row from the list only.
+TEST_F(NeuDlgTest, TheOpenDialogOpensARecentFile)
+{
+    const CString verein = m_folders.Path("verein.tvl");
+    const CString weg = m_folders.Path("weg.tvl");
+    ASSERT_TRUE(CreateDefaultDataFile(weg));
+    ASSERT_TRUE(CreateDefaultDataFile(verein));
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    ASSERT_EQ(::remove(ToFsPath(weg).c_str()), 0);
+    // Recent: meinbuch, verein, weg.
+    TestDriver::PushFileDialogAnswer("");   // the file dialog at once: cancelled
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::FileDialog) == 1; }));
+        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_OPEN_LIST));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 3);
+        EXPECT_NE(list->GetItemText(1, 0).Find("verein.tvl"), -1);
+        EXPECT_EQ(list->GetItemText(2, 1), "-");
+        EXPECT_NE(list->GetItemText(1, 1).Find("KB"), -1);
+        EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        const QImage picture = RenderedPng(&d, "oeffnen.png");
+        EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        CRect row;
+        list->GetItemRect(2, &row, LVIR_BOUNDS);
+        TestDriver::ClickAt(list, row.CenterPoint());
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDOK)->IsWindowEnabled(); }));
+        TestDriver::PressKey(VK_DELETE, false, false, false, list);
+        EXPECT_TRUE(TestDriver::WaitUntil([list] { return list->GetItemCount() == 2; }));
+        list->GetItemRect(1, &row, LVIR_BOUNDS);
+        TestDriver::DoubleClickAt(list, row.CenterPoint());
+    });
+    Command(32804);
+    EXPECT_EQ(GetCurrentDataFile(), verein);
+    EXPECT_EQ(GetRecentFiles().GetSize(), 2);
+    EXPECT_EQ(CStammdaten().GetLastFiles().GetSize(), 2);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(COpenDlg::SizeInKb(1), 1ul);
+    EXPECT_EQ(COpenDlg::SizeInKb(1024), 1ul);
+    EXPECT_EQ(COpenDlg::SizeInKb(1025), 2ul);
+}
+
+// A package: its dialog names it and proposes a free target beside the
+// recent file of the same name; the open file is never a target; a typed
+// free target is unpacked and opened.
+TEST_F(NeuDlgTest, APackageIsUnpackedWhereTheDialogSays)
+{
+    const CString book = m_folders.Path("buch.tvl");
+    ASSERT_TRUE(CreateDefaultDataFile(book));
+    const CString package = m_folders.Path("Buch.tvlx");
+    ASSERT_TRUE(PackTvlx(book, package));
+    ASSERT_TRUE(Frame()->OpenFile(m_book));
+    const CString target = m_folders.Path("entpackt.tvl");
+    ChooseInOpenDlg(package);
+    CString proposed, head;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        proposed = d.GetDlgItem(IDC_TVLX_ZIEL)->GetWindowTextString();
+        head = d.GetDlgItem(IDC_TVLX_HEAD)->GetWindowTextString();
+        const QImage picture = RenderedPng(&d, "tvlx_entpacken.png");
+        EXPECT_EQ(picture.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        d.SetDlgItemText(IDC_TVLX_ZIEL, m_book);   // the open file: refused, asked again
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PushMessageBoxAnswer(IDOK);   // message 30467
+    TypeUnpackTarget(target);
+    std::string open;
+    ASSERT_TRUE(ReadWholeFile(m_book, open));
+    Command(32804);
+    EXPECT_TRUE(BoxShown(30467));
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(m_book, after));
+    EXPECT_TRUE(after == open);
+    EXPECT_EQ(proposed, m_folders.Path("buch2.tvl"));
+    EXPECT_NE(head.Find("Buch.tvlx"), -1) << head;
+    EXPECT_EQ(GetCurrentDataFile(), target);
+    EXPECT_TRUE(FolderExists(target + ".files"));
+}
