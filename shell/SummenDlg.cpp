@@ -166,7 +166,7 @@ void CSummenDlg::ApplyLayout()
     TEXTMETRIC tm;
     GetUiTextMetrics(&tm, 90);
     const int tabsTop = area.top + head + 3 * lu / 8, tabsHeight = int(tm.tmHeight) + 8;
-    place(IDC_SUMMEN_ART, area.left, tabsTop, area.left + std::min(area.Width() / 2, 220 * du / 4),
+    place(IDC_SUMMEN_ART, area.left, tabsTop, area.left + std::min(area.Width() * 3 / 5, 300 * du / 4),
           tabsTop + tabsHeight);
     place(IDC_SUMMEN_NETTO, area.right - std::min(area.Width() / 4, 100 * du / 4), tabsTop, area.right,
           tabsTop + tabsHeight);

@@ -398,6 +398,7 @@ TEST_F(TotalsPageTest, DarkSchemePicture)
     CloseMainFrame();
     InitDesignTable(false, 6);
     SetShellCommandImages();
+    SetCommandImage(ID_SUMMEN_AUSGABE, UINT(FindSymbolName("printer")));
     OpenMainFrame();
     OpenPage();
     const QImage income = RenderedPng(m_mainFrame, "png/totals_income_dark.png");
@@ -407,6 +408,11 @@ TEST_F(TotalsPageTest, DarkSchemePicture)
     EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_SUMMEN_TITEL)).Left(11), "Alle Konten");
     EXPECT_NE(GetPlainWindowText(Page()->GetDlgItem(IDC_SUMMEN_TITEL)).Find("2024"), -1);
     EXPECT_EQ(ColourAtBottomRight(income, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
+    // Every kind's tab is whole: "Salden" too.
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(Page()->GetDlgItem(IDC_SUMMEN_ART));
+    CRect client;
+    tabs->GetClientRect(&client);
+    EXPECT_LE(tabs->m_rects[kSummenSalden].right, client.right);
 
     ClickTab(IDC_SUMMEN_ART, kSummenSalden);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return g_SummenArt == kSummenSalden; }));
