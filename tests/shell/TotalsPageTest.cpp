@@ -14,10 +14,14 @@
 #include "shell/MainFrame.h"
 #include "shell/MyDlgBar.h"
 #include "shell/PageRegistry.h"
+#include "shell/PlaceholderPage.h"
+#include "evaluations/DruckDokument.h"
 #include "shell/ShellValues.h"
 #include "shell/SummenDlg.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
+#include "controls/NewListCtrl3.h"
+#include "dialogs/HtmlTextCtrl.h"
 
 #include <QDir>
 
@@ -335,6 +339,16 @@ TEST_F(TotalsPageTest, CsvFileHoldsTheTable)
     ASSERT_GE(miete, 0);
     EXPECT_EQ(lines[size_t(std::find(rows.begin(), rows.end(), miete) - rows.begin()) + 1][1],
               "Miete; Halle \"Nord\"");
+
+    // A file that cannot be made: no message, nothing claimed.
+    const size_t messages = m_messages.size();
+    TestDriver::PushFileDialogAnswer(m_folders.Path("fehlt/Kontensummen.csv"));
+    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_CSV);
+    ClickBar(ID_SUMMEN_AUSGABE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::Shown().back().fileMode >= 0; }));
+    TestDriver::ProcessEvents();
+    EXPECT_EQ(m_messages.size(), messages);
+    EXPECT_FALSE(FileExists(m_folders.Path("fehlt/Kontensummen.csv")));
 }
 
 // "Buchungen anzeigen" of a selected line sets the shared search on its
@@ -389,6 +403,83 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
     EXPECT_EQ(suche.m_zeitraum.GetTo(), CDatum(31, 12, 2023));
     EXPECT_EQ(suche.m_zweitesKonto, 0);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// "Konten wählen" of the options menu: the account left unticked is missing
+// from the kind's lines and sums, and stays so when the page opens again;
+// the other kinds keep it.
+TEST_F(TotalsPageTest, AccountsLeftOutOfAKind)
+{
+    OpenPage();
+    CString head;
+    TestDriver::PushDialogAnswer([&head](CDialog& d) {
+        head = GetPlainWindowText(d.GetDlgItem(IDC_WAEHLEN_HEAD));
+        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_WAEHLEN_LIST));
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemData(row) == 8400)
+                list->SetCheck(row, 0);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_KONTEN);
+    ClickBar(ID_SUMMEN_OPTIONEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Cell(8400, 1) == "#"; }));
+    EXPECT_EQ(head, "Kontensummen Einnahmen");
+    CDWordArray ohne;
+    GetOptionTable().GetOptionIdList(11, ohne);
+    ASSERT_EQ(ohne.GetSize(), 1);
+    EXPECT_EQ(ohne[0], 8400u);
+    EXPECT_EQ(SumCell(1), "2.189,00");   // 5.912,66 less 3.723,66
+
+    ClickTab(IDC_SUMMEN_ART, kSummenKomplett);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return g_SummenArt == kSummenKomplett; }));
+    EXPECT_EQ(Cell(8400, 1), "3.723,66");
+    ClickTab(IDC_SUMMEN_ART, kSummenEinnahmen);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return g_SummenArt == kSummenEinnahmen; }));
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageCash; }));
+    OpenPage();
+    EXPECT_EQ(Cell(8400, 1), "#");
+    EXPECT_EQ(SumCell(1), "2.189,00");
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+/// Whether one text of \p doc contains \p part.
+bool HasText(const CDruckDokument& doc, const char* part)
+{
+    for (const auto& item : doc.m_items)
+        if (item->text.Find(part) >= 0)
+            return true;
+    return false;
+}
+
+// "Drucken" of the output menu lays the table into both print documents
+// under the title with the account choice, the period and the file, and
+// shows the print preview page.
+TEST_F(TotalsPageTest, PrintingFillsBothDocumentsAndShowsThePreview)
+{
+    // A stand-in preview while the program has none of its own.
+    const bool standIn = !HasRegisteredPage(kPrintPreviewPage);
+    if (standIn)
+        RegisterPage(kPrintPreviewPage, [] { return new CPlaceholderPage(kPrintPreviewPage); });
+    OpenPage();
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_DRUCKEN);
+    ClickBar(ID_SUMMEN_AUSGABE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    for (const CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
+        EXPECT_TRUE(HasText(*doc, "Alle Konten 2024  (Meine Buchhaltung)"));
+        EXPECT_TRUE(HasText(*doc, "3.723,66"));
+        EXPECT_TRUE(HasText(*doc, "Erloese 19 %"));
+        EXPECT_GE(doc->GetPageCount(), 1);
+    }
+    // Back: the page again, as it was left.
+    m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageTotals; }));
+    EXPECT_EQ(Cell(8400, 1), "3.723,66");
+    if (standIn)
+        RegisterPage(kPrintPreviewPage, {});
 }
 
 // The page in German in the dark scheme: the kind's column colour in the
