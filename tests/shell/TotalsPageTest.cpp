@@ -141,16 +141,14 @@ protected:
     }
     const CReportModel& Shown() { return Page()->GetReport().m_model; }
     /// The rows the totals model gives for the page's settings now.
-    CReportModel Expected(int art, bool netto, bool vorjahr, int32_t konto = 0, CStringArray* csv = nullptr)
+    CReportModel Expected(int art, bool netto, bool vorjahr, int32_t konto = 0, bool ust = true)
     {
         CKontenSummen summen;
         CReportModel model;
         CMyDWordArray ohne;
         summen.Compute(GetReportZeitraum(), konto, ohne);
-        summen.BuildColumns(art, true, vorjahr, model);
+        summen.BuildColumns(art, ust, vorjahr, model);
         summen.BuildReport(art, netto, Page()->GetTrenner(), model);
-        if (csv)
-            csv->Copy(summen.m_csvLines);
         return model;
     }
     std::vector<CString> Rows(const CReportModel& model)
@@ -282,7 +280,30 @@ TEST_F(TotalsPageTest, KindsNetGrossPeriodAndPreviousYearShowTheTotals)
     EXPECT_EQ(GetOptionTable().GetInt(31, 1), 0);
     EXPECT_EQ(Rows(Shown()), Rows(Expected(kSummenEinnahmen, true, false)));
     EXPECT_EQ(Shown().GetCells(Shown().FindValue(8400)).GetSize(), 3);
+
+    // PageDown steps the period forward: 2024 again.
+    TestDriver::PressKey(VK_NEXT, false, false, false, &Page()->GetReport());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2024); }));
+    EXPECT_EQ(Cell(8400, 1), "3.129,13");
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Without VAT the Brutto/Netto tabs are hidden and the stored net switch
+// does not count: gross figures, a spacer for the VAT column, no footnote on it.
+TEST_F(TotalsPageTest, WithoutVatThereIsNoNetSwitch)
+{
+    ASSERT_TRUE(GetOptionTable().SetInt(5, 0));
+    CStammdaten().WriteGlobalInt("SummenNetto", 1);
+    OpenPage();
+    EXPECT_FALSE(Page()->IsNetto());
+    EXPECT_FALSE(Page()->GetDlgItem(IDC_SUMMEN_NETTO)->IsWindowVisible());
+    EXPECT_EQ(Rows(Shown()), Rows(Expected(kSummenEinnahmen, false, true, 0, false)));
+    EXPECT_EQ(Cell(8400, 1), "3.723,66");
+    EXPECT_EQ(Cell(8400, 2), "");
+    EXPECT_EQ(Shown().FindRow("Alle Angaben sind Bruttowerte (inkl. MwSt.)"), -1);
+    ClickTab(IDC_SUMMEN_ART, kSummenKomplett);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return g_SummenArt == kSummenKomplett; }));
+    EXPECT_EQ(Shown().GetCells(Shown().FindValue(8400)).GetSize(), 4);   // account, income, expenses, spacer
 }
 
 // "CSV-Datei" of the output menu: the file chosen in the save dialog holds
