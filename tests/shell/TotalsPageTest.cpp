@@ -274,7 +274,7 @@ TEST_F(TotalsPageTest, KindsNetGrossPeriodAndPreviousYearShowTheTotals)
     EXPECT_NE(GetPlainWindowText(title).Find("2023"), -1);
 
     // "Vorjahresvergleich" off through the options menu: no previous-year columns.
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_VERGLEICH);
+    TestDriver::PushPopupMenuChoice("Vorjahresvergleich");
     ClickBar(ID_SUMMEN_OPTIONEN);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Page()->IsVorjahr(); }));
     EXPECT_EQ(GetOptionTable().GetInt(31, 1), 0);
@@ -319,7 +319,7 @@ TEST_F(TotalsPageTest, CsvFileHoldsTheTable)
     ASSERT_EQ(Page()->GetTrenner(), ";");
     const CString path = m_folders.Path("Kontensummen.csv");
     TestDriver::PushFileDialogAnswer(path);
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_CSV);
+    TestDriver::PushPopupMenuChoice("CSV-Datei");
     ClickBar(ID_SUMMEN_AUSGABE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return !m_messages.empty(); }));
     EXPECT_NE(m_messages.back().Find("CSV-Datei wurde erfolgreich erstellt"), -1);
@@ -364,7 +364,7 @@ TEST_F(TotalsPageTest, CsvFileHoldsTheTable)
     // A file that cannot be made: no message, nothing claimed.
     const size_t messages = m_messages.size();
     TestDriver::PushFileDialogAnswer(m_folders.Path("fehlt/Kontensummen.csv"));
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_CSV);
+    TestDriver::PushPopupMenuChoice("CSV-Datei");
     ClickBar(ID_SUMMEN_AUSGABE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::Shown().back().fileMode >= 0; }));
     TestDriver::ProcessEvents();
@@ -398,7 +398,7 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->GetReport().GetSelectedRow() >= 0; }));
     GetBuchungSuche().m_suchtext = "alt";
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return BarButtonEnabled(ID_SUMMEN_BUCHUNGEN); }));
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_BUCHUNGEN);
+    TestDriver::PushPopupMenuChoice("Buchungen anzeigen");
     ClickBar(ID_SUMMEN_BUCHUNGEN);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageSearchResult; }));
     const CBuchungSuche& suche = GetBuchungSuche();
@@ -416,7 +416,7 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
     EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_SUMMEN_KONTO)), "1200 Bank");
     ClickLine(8400);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->GetReport().GetSelectedRow() >= 0; }));
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_VORJAHR);
+    TestDriver::PushPopupMenuChoice("Vorjahr anzeigen");
     ClickLine(8400, true);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageSearchResult; }));
     EXPECT_EQ(suche.m_konto, 8400);
@@ -442,7 +442,7 @@ TEST_F(TotalsPageTest, AccountsLeftOutOfAKind)
                 list->SetCheck(row, 0);
         d.PostMessage(WM_COMMAND, IDOK);
     });
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_KONTEN);
+    TestDriver::PushPopupMenuChoice(Cp("Konten wählen"));
     ClickBar(ID_SUMMEN_OPTIONEN);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Cell(8400, 1) == "#"; }));
     EXPECT_EQ(head, "Kontensummen Einnahmen");
@@ -486,7 +486,7 @@ TEST_F(TotalsPageTest, PrintingFillsBothDocumentsAndShowsThePreview)
     OpenPage();
     g_DruckHoch.Clear();
     g_DruckQuer.Clear();
-    TestDriver::PushPopupMenuAnswer(ID_SUMMEN_DRUCKEN);
+    TestDriver::PushPopupMenuChoice("Drucken");
     ClickBar(ID_SUMMEN_AUSGABE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
     for (const CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
