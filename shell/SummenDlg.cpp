@@ -4,11 +4,11 @@
 #include <string>
 
 #include "cashbook/BuchungSuche.h"
+#include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
-#include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/ReportParameter.h"
 #include "foundation/FileDialogs.h"
@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "shell/KontenWaehlenDlg.h"
 #include "shell/SelectKontoDlg.h"
+#include "shell/UniDruckenDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionTable.h"
@@ -404,8 +405,8 @@ void CSummenDlg::OnDrucken()
     g_DruckQuer.Clear();
     m_report.Print(g_DruckHoch, false, titel, left, top, right, bottom);
     m_report.Print(g_DruckQuer, true, titel, left, top, right, bottom);
-    if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
-        frame->ShowPrintPage();
+    // The preview starts with the portrait document and prints nothing by itself.
+    ShowPrintPagePortrait();
 }
 
 void CSummenDlg::OnUpdateBuchungen(CCmdUI* pCmdUI)

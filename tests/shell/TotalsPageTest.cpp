@@ -3,6 +3,9 @@
 #include "../evaluations/Musterbuchhaltung.h"
 
 #include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalDlg.h"
+#include "controls/NewListCtrl6.h"
+#include "shell/UniDruckenDlg.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
@@ -14,7 +17,6 @@
 #include "shell/MainFrame.h"
 #include "shell/MyDlgBar.h"
 #include "shell/PageRegistry.h"
-#include "shell/PlaceholderPage.h"
 #include "evaluations/DruckDokument.h"
 #include "shell/ShellValues.h"
 #include "shell/SummenDlg.h"
@@ -201,6 +203,19 @@ protected:
         ASSERT_TRUE(report.GetRowRect(row, rect));
         report.SelectRow(-1);
         TestDriver::ClickAt(&report, CPoint(rect.left + 40, rect.CenterPoint().y), right);
+    }
+    /// The amount column of the journal page shown now, row by row.
+    std::vector<CString> JournalBetraege()
+    {
+        std::vector<CString> out;
+        auto* journal = dynamic_cast<CJournalDlg*>(GetPageHost()->GetShownPage());
+        EXPECT_NE(journal, nullptr);
+        if (!journal || !journal->GetList())
+            return out;
+        CNewListCtrl6& list = *journal->GetList();
+        for (int r = 0; r < list.m_store.GetRowCount(); ++r)
+            out.push_back(list.GetPlainText(r, journal->FindSpalte(CJournalDlg::kBetrag)));
+        return out;
     }
     /// Pixels of \p color inside \p control in \p picture.
     int CountColour(const QImage& picture, CWnd* control, COLORREF color)
@@ -409,6 +424,8 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
     EXPECT_EQ(suche.m_zeitraum.GetFrom(), CDatum(1, 1, 2024));
     EXPECT_EQ(suche.m_zeitraum.GetTo(), CDatum(31, 12, 2024));
     EXPECT_EQ(suche.m_zweitesKonto, 1200);
+    // The journal lists the bank's two sales of 2024 (B5, B13), not those in cash.
+    EXPECT_EQ(JournalBetraege(), (std::vector<CString>{"2.380,00", "1.234,56"}));
 
     // Back on the page (the account stays chosen): the previous year.
     m_mainFrame->PostMessage(WM_COMMAND, 32791, 0);
@@ -423,6 +440,7 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
     EXPECT_EQ(suche.m_zeitraum.GetFrom(), CDatum(1, 1, 2023));
     EXPECT_EQ(suche.m_zeitraum.GetTo(), CDatum(31, 12, 2023));
     EXPECT_EQ(suche.m_zweitesKonto, 0);
+    EXPECT_EQ(JournalBetraege(), (std::vector<CString>{"238,00"}));   // P1
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
@@ -479,16 +497,17 @@ bool HasText(const CDruckDokument& doc, const char* part)
 // shows the print preview page.
 TEST_F(TotalsPageTest, PrintingFillsBothDocumentsAndShowsThePreview)
 {
-    // A stand-in preview while the program has none of its own.
-    const bool standIn = !HasRegisteredPage(kPrintPreviewPage);
-    if (standIn)
-        RegisterPage(kPrintPreviewPage, [] { return new CPlaceholderPage(kPrintPreviewPage); });
     OpenPage();
     g_DruckHoch.Clear();
     g_DruckQuer.Clear();
+    GetDruckVorschauState().querformat = 1;
     TestDriver::PushPopupMenuChoice("Drucken");
     ClickBar(ID_SUMMEN_AUSGABE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    auto* preview = dynamic_cast<CUniDruckenDlg*>(GetPageHost()->GetShownPage());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(&preview->GetShownDocument(), &g_DruckHoch);
+    EXPECT_EQ(GetDruckVorschauState().querformat, 0);   // the portrait document first
     for (const CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
         EXPECT_TRUE(HasText(*doc, "Alle Konten 2024  (Meine Buchhaltung)"));
         EXPECT_TRUE(HasText(*doc, "3.723,66"));
@@ -499,8 +518,6 @@ TEST_F(TotalsPageTest, PrintingFillsBothDocumentsAndShowsThePreview)
     m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageTotals; }));
     EXPECT_EQ(Cell(8400, 1), "3.723,66");
-    if (standIn)
-        RegisterPage(kPrintPreviewPage, {});
 }
 
 // The page in German in the dark scheme: the kind's column colour in the
