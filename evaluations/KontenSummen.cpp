@@ -1,6 +1,7 @@
 #include "evaluations/KontenSummen.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "cashbook/Buchung.h"
@@ -163,6 +164,26 @@ int32_t CKontenSummen::ValueOf(int spalte, int32_t konto, bool netto, int32_t& c
 }
 
 namespace {
+/// \p text as one CSV field: quoted when it holds the separator, a quote
+/// or a line break, so that a name like "Miete; Nebenkosten" keeps the
+/// columns; inner quotes are doubled.
+CString CsvField(const CString& text, const CString& trenner)
+{
+    const std::string s = text.GetString();
+    const bool quote = (!trenner.IsEmpty() && s.find(trenner.GetString()) != std::string::npos) ||
+                       s.find_first_of("\"\r\n") != std::string::npos;
+    if (!quote)
+        return text;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return CString(out.c_str());
+}
+
 CString ChangeCell(int32_t d)
 {
     return d > 0 ? "<green>+" + FormatBetragGrouped(d) : FormatBetrag(d);
@@ -187,7 +208,7 @@ void CKontenSummen::AddKontoRow(int32_t konto, bool netto, const CString& trenne
             const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
             const CString name = konto < 1 ? LoadStringId(167) : dir.GetAt(dir.FindIndex(konto)).m_bezeichnung;
             cell.Format("%s %s", FormatKontonummer(konto).GetString(), name.GetString());
-            field = FormatKontonummer(konto) + trenner + name;
+            field = CsvField(FormatKontonummer(konto), trenner) + trenner + CsvField(name, trenner);
         } else if (spalte == kSpalteAenderung) {
             const int32_t d = current - previous;
             cell = ChangeCell(d);
@@ -206,7 +227,7 @@ void CKontenSummen::AddKontoRow(int32_t konto, bool netto, const CString& trenne
             csv += trenner;
         }
         display += cell;
-        csv += field;
+        csv += spalte == kSpalteKonto ? field : CsvField(field, trenner);
     }
     model.AddRow(display, konto);
     m_csvLines.Add(csv);
@@ -272,7 +293,8 @@ void CKontenSummen::BuildReport(int art, bool netto, const CString& trenner, CRe
             header += trenner;
         }
         heading += "<b>" + title;
-        header += spalte == kSpalteKonto ? title + trenner + LoadStringId(184) : title;
+        header += spalte == kSpalteKonto ? CsvField(title, trenner) + trenner + CsvField(LoadStringId(184), trenner)
+                                         : CsvField(title, trenner);
     }
     model.AddRow(heading);
     m_csvLines.Add(header);

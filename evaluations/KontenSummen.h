@@ -41,7 +41,8 @@ public:
     /// The columns of kind \p art into m_spalten, and the model's colours.
     void BuildColumns(int art, bool ust, bool vorjahr, CReportModel& model);
     /// The rows of kind \p art into \p model and the CSV lines. \p netto
-    /// shows net amounts; \p trenner separates the CSV fields.
+    /// shows net amounts; \p trenner separates the CSV fields. A field that
+    /// holds the separator, a quote or a line break is quoted, its quotes doubled.
     void BuildReport(int art, bool netto, const CString& trenner, CReportModel& model);
 
     // Account number -> sum in hundredths; expenses, input VAT and outflows positive.

@@ -439,3 +439,14 @@
 #define IDC_TVLX_ZIEL                   1271
 #define IDC_TVLX_ORDNER                 1008
 #define IDR_OPEN_CONTEXT                216
+// The totals page
+#define IDD_SUMMEN_PAGE                 158
+#define IDC_SUMMEN_KONTO                1028
+#define IDC_SUMMEN_TITEL                1032
+#define IDC_SUMMEN_ART                  1038
+#define IDC_SUMMEN_NETTO                1039
+#define IDC_SUMMEN_REPORT               1067
+#define IDR_SUMMEN_AUSGABE_MENU         146
+#define IDR_SUMMEN_CONTEXT_MENU         159
+#define IDR_SUMMEN_OPTIONEN_MENU        228
+#define IDR_SUMMEN_ANZEIGEN_MENU        231

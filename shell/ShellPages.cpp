@@ -12,6 +12,7 @@
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
+#include "shell/SummenDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "resources/resource.h"
 
@@ -55,6 +56,7 @@ void RegisterShellPages()
     RegisterPage(kPageAccounts, [] { return new CKontenDlg(); });
     RegisterPage(kPrintPreviewPage, [] { return new CUniDruckenDlg(); });
     SetPdfSaveChooser(ChoosePdfSavePath);
+    RegisterPage(kPageTotals, [] { return new CSummenDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

@@ -156,3 +156,36 @@ TEST_F(MusterBuchhaltungTest, TotalsOfOneFinanceAccountAndExcludedAccounts)
         EXPECT_EQ(summen.m_saldo.Get(1200), c.saldo) << c.fromDay;
     }
 }
+
+// A CSV field that holds the separator, a quote or a line break is quoted
+// and its quotes doubled; other fields stay bare, so the columns keep their
+// places whatever an account is called.
+TEST_F(MusterBuchhaltungTest, TotalsCsvQuotesFieldsThatWouldBreakTheLine)
+{
+    struct Case { const char* name; const char* trenner; const char* line; };
+    const Case cases[] = {
+        {"Miete; Nebenkosten", ";", "4210;\"Miete; Nebenkosten\";2400,00;"},
+        {"Miete; Nebenkosten", "\t", "4210\tMiete; Nebenkosten\t2400,00\t"},      // no tab in it
+        {"Miete \"Halle\"", ";", "4210;\"Miete \"\"Halle\"\"\";2400,00;"},
+        {"Miete\r\nHalle 2", ";", "4210;\"Miete\r\nHalle 2\";2400,00;"},
+        {"B\xfcromiete", ";", "4210;B\xfcromiete;2400,00;"},                      // an umlaut stays bare
+    };
+    for (const Case& c : cases) {
+        CKonto k;
+        ASSERT_TRUE(GetMainStore().LoadRecord(k, GetKontenVerzeichnis().Get(4210).m_id));
+        k.m_bezeichnung = c.name;
+        ASSERT_TRUE(GetMainStore().SaveRecord(k));
+        CZeitraum jahr;
+        jahr.InitDMY(1, 1, 2024, 31, 12, 2024);
+        CKontenSummen summen;
+        CReportModel model;
+        summen.Compute(jahr, 0, CMyDWordArray());
+        summen.BuildColumns(kSummenAusgaben, false, false, model);
+        summen.BuildReport(kSummenAusgaben, false, c.trenner, model);
+        CString found;
+        for (int i = 1; i < summen.m_csvLines.GetSize(); ++i)
+            if (summen.m_csvLines.GetAt(i).Left(4) == "4210")
+                found = summen.m_csvLines.GetAt(i);
+        EXPECT_EQ(found, c.line) << c.name;
+    }
+}

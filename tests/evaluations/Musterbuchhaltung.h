@@ -18,6 +18,14 @@ protected:
     void SetUp() override
     {
         MainStoreTest::SetUp();
+        Fill();
+    }
+
+public:
+    /// Writes the accounts and bookings into the open data file (the shell
+    /// tests use it on the main window's file).
+    static void Fill()
+    {
         GetWaehrung("EUR");
         GetDecimalMark(",");
         GetOptionTable().SetInt(4, 1000);  // the cash account
@@ -87,8 +95,9 @@ protected:
         GetEuLandArray().Load();
     }
 
-    void Konto(int32_t nummer, int32_t art, int32_t satz, const char* name, int32_t anfang = 0,
-               const char* gruppe = "", BOOL euSteuerfrei = 0, BOOL privat = 0, BOOL euAnderesLand = 0)
+protected:
+    static void Konto(int32_t nummer, int32_t art, int32_t satz, const char* name, int32_t anfang = 0,
+                      const char* gruppe = "", BOOL euSteuerfrei = 0, BOOL privat = 0, BOOL euAnderesLand = 0)
     {
         CKonto k;
         k.m_nummer = nummer;
@@ -103,8 +112,8 @@ protected:
         ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
     }
 
-    void Buchung(int d, int m, int y, int32_t fin, int32_t other, int32_t betrag, int32_t satz, const char* text,
-                 int32_t beleg = 0, int32_t euLand = -1)
+    static void Buchung(int d, int m, int y, int32_t fin, int32_t other, int32_t betrag, int32_t satz,
+                        const char* text, int32_t beleg = 0, int32_t euLand = -1)
     {
         CBuchung b;
         b.m_datum = CDatum(d, m, y);
