@@ -10,6 +10,7 @@
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
+#include "shell/ReportDlg.h"
 #include "resources/resource.h"
 
 namespace {
@@ -50,6 +51,7 @@ void RegisterShellPages()
     RegisterPage(kPageManual, [] { return new CHandbuchDlg(); });
     RegisterPage(kPageEuCountries, [] { return new LaenderDlg(); });
     RegisterPage(kPageAccounts, [] { return new CKontenDlg(); });
+    RegisterPage(kPageReports, [] { return new CReportDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
