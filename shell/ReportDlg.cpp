@@ -1,5 +1,7 @@
 #include "shell/ReportDlg.h"
 
+#include <algorithm>
+
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
@@ -247,8 +249,11 @@ void CReportDlg::ShowKind(int kind)
 
     const bool monate = kind == kReportMonate;
     m_report.ShowWindow(monate ? SW_HIDE : SW_SHOW);
-    if (CNewListCtrl6* list = GetList())
+    if (CNewListCtrl6* list = GetList()) {
         list->ShowWindow(monate ? SW_SHOW : SW_HIDE);
+        if (monate)
+            list->FitColumns(-1, -1);   // built while hidden: the columns take the list's width now
+    }
     if (CColumnWnd* summen = GetSummen())
         summen->ShowWindow(monate ? SW_SHOW : SW_HIDE);
     if (CWnd* konto = GetDlgItem(IDC_REPORT_KONTO))
@@ -324,10 +329,17 @@ void CReportDlg::BuildMonateReport()
     list->m_store.ClearRows();
     list->SyncItemCount();
     list->SetColumnCount(CMonateReport::kSpalten);
+    // Relative widths 20 : 12 : ... : 12, scaled to the characters the list can show.
+    CRect client;
+    list->GetClientRect(&client);
+    const int padding = 30 + 14 * (CMonateReport::kSpalten - 1) + GetSystemMetrics(SM_CXVSCROLL);
+    const int chars = std::max(0, client.Width() - padding) / std::max(1, CNewListCtrl6::GetAverageCharWidth());
+    const int teile = 20 + 12 * (CMonateReport::kSpalten - 1);
     CUIntArray widths;
     for (int c = 0; c < CMonateReport::kSpalten; ++c) {
         list->SetColumn(c, CMonateReport::GetHeading(c), c == 0 ? LVCFMT_LEFT : LVCFMT_RIGHT, c == 0 ? 0 : 1);
-        widths.Add(c == 0 ? 20 : 12);
+        const int teil = c == 0 ? 20 : 12;
+        widths.Add(UINT(chars > 0 ? std::max(4, chars * teil / teile) : teil));
     }
     list->SetColumnWidthsArray(0, widths);
     for (int r = 0; r < int(report.m_zeilen.size()); ++r) {
