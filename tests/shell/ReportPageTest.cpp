@@ -255,6 +255,10 @@ TEST_F(ReportPageTest, EachKindShowsItsModelAndStepsThroughThePeriods)
 TEST_F(ReportPageTest, ChosenAccountsAreLeftOutAndStoredInTheFile)
 {
     ASSERT_TRUE(OpenPage());
+    // Without a selected row "Anzeigen" opens nothing.
+    Page()->SendMessage(WM_COMMAND, ID_REPORT_BUCHUNGEN, 0);
+    TestDriver::ProcessEvents();
+    EXPECT_EQ(m_mainFrame->GetCurrentPageId(), UINT(kPageReports));
     ClickTab(kReportEinnahmen);
     // Untick 8400 in "Konten wählen": the income report loses its group.
     TestDriver::PushDialogAnswer([](CDialog& d) {
@@ -444,6 +448,33 @@ TEST_F(ReportPageDarkTest, TheMonthsTableItsTotalsNetSwitchAndMonthDrillDown)
     EXPECT_EQ(GetReportZeitraum().GetFrom(), CDatum(1, 1, 2024));
     // 2023 expenses: 1800, 3400, 4210, 4360.
     EXPECT_EQ(Page()->GetList()->m_store.GetRowCount(), 4);
+
+    // The direction link: income of 2024 (8400 is among them).
+    CReportDlg::s_monateJahr = 2024;
+    Page()->ShowKind(kReportMonate);
+    auto* richtung = dynamic_cast<CHtmlTextCtrl*>(Page()->GetDlgItem(IDC_REPORT_RICHTUNG));
+    ASSERT_NE(richtung, nullptr);
+    TestDriver::Grab(richtung);
+    ASSERT_FALSE(richtung->m_linkRects.empty());
+    TestDriver::PushPopupMenuChoice("Einnahmen");
+    TestDriver::ClickAt(richtung, richtung->m_linkRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CReportDlg::s_monateRichtung == 1; }));
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_REPORT_TITLE)), "Einnahmen 2024");
+    EXPECT_EQ(GetPlainWindowText(richtung), "Einnahmen");
+    bool erloese = false;
+    for (int r = 0; r < Page()->GetList()->m_store.GetRowCount(); ++r)
+        erloese = erloese || Page()->GetList()->GetPlainText(r, 0) == "8400 Erloese 19 %";
+    EXPECT_TRUE(erloese);
+    CReportDlg::s_monateRichtung = 2;
+
+    // The year link offers the eleven years up to the shown one.
+    auto* title = dynamic_cast<CHtmlTextCtrl*>(Page()->GetDlgItem(IDC_REPORT_TITLE));
+    TestDriver::Grab(title);
+    ASSERT_FALSE(title->m_linkRects.empty());
+    TestDriver::PushPopupMenuChoice("2014");
+    TestDriver::ClickAt(title, title->m_linkRects[0].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CReportDlg::s_monateJahr == 2014; }));
+    EXPECT_EQ(Page()->GetList()->m_store.GetRowCount(), 0);
 }
 
 TEST_F(ReportPageTest, PrintingFillsBothDocumentsAndThePageIsDrawn)
