@@ -49,6 +49,9 @@ constexpr UINT kAbout = 57664;
 constexpr UINT kPrint = 32777;
 constexpr int32_t kJederSatz = 11111;
 constexpr int kKontoSymbole = 162;
+// Main-window commands that show the journal on the journal filter or on the search.
+constexpr UINT kSystemJournal = 33012;
+constexpr UINT kSuchergebnis = 32897;
 
 COLORREF KindColor(int kind)
 {
@@ -514,7 +517,7 @@ void CReportDlg::OnRichtungLink()
 void CReportDlg::OnKontenWaehlen()
 {
     if (s_kind > kReportKomplett)
-        return;   // the profit and loss options have their own dialog on the options page
+        return;   // the profit and loss options dialog is not in the program yet
     CKontenWaehlenDlg dlg(this);
     dlg.m_titel = LoadStringId(kFirstKontenTitel + UINT(s_kind));
     GetOptionTable().GetOptionIdList(8 + s_kind, dlg.m_ausgeschlossen);
@@ -580,7 +583,7 @@ void CReportDlg::ShowGuvBuchungen(int32_t value, const CZeitraum& zeitraum)
         suche.m_kontoAktiv = TRUE;
         suche.m_zeitraumAktiv = TRUE;
         suche.m_zeitraum = zeitraum;
-        PostToMainWindow(ID_SUCHERGEBNIS);
+        PostToMainWindow(kSuchergebnis);
         return;
     }
     if (konto.m_gruppe.IsEmpty())
@@ -595,7 +598,7 @@ void CReportDlg::ShowGuvBuchungen(int32_t value, const CZeitraum& zeitraum)
     }
     filter.m_titel.Format("<h1>%s '%s'  %s", LoadStringId(456).GetString(), konto.m_gruppe.GetString(),
                           zeitraum.GetCaption().GetString());
-    PostToMainWindow(ID_SYSTEMJOURNAL);
+    PostToMainWindow(kSystemJournal);
 }
 
 void CReportDlg::ShowUstBuchungen(int32_t value)
@@ -632,7 +635,7 @@ void CReportDlg::ShowUstBuchungen(int32_t value)
         filter.m_euLand = -1;
         filter.m_titel = LoadStringId(richtung == 1 ? 173 : 174) + rate;
     }
-    PostToMainWindow(ID_SYSTEMJOURNAL);
+    PostToMainWindow(kSystemJournal);
 }
 
 void CReportDlg::ShowMossBuchungen(int32_t value)
@@ -657,7 +660,7 @@ void CReportDlg::ShowMossBuchungen(int32_t value)
     for (int i = 0; i < dir.GetCount(); ++i)
         if (dir.GetAt(i).m_euUstAnderesLand)
             filter.m_konten.Add(DWORD(dir.GetAt(i).m_nummer));
-    PostToMainWindow(ID_SYSTEMJOURNAL);
+    PostToMainWindow(kSystemJournal);
 }
 
 // ---- months: drill-down and menus -------------------------------------------------------
@@ -694,7 +697,7 @@ void CReportDlg::OnMonatBuchungen()
     filter.m_art = s_monateRichtung;
     filter.m_konten.Add(list->GetRowData(row));
     filter.m_titel.Format("%s %04d", list->GetPlainText(row, 0).GetString(), s_monateJahr);
-    PostToMainWindow(ID_SYSTEMJOURNAL);
+    PostToMainWindow(kSystemJournal);
 }
 
 void CReportDlg::ShowMonthMenu(int x, int y)
@@ -776,6 +779,7 @@ void CReportDlg::OnUpdateVorjahr(CCmdUI* pCmdUI)
 
 void CReportDlg::OnUpdateKontenWaehlen(CCmdUI* pCmdUI)
 {
+    // Only the income, expense and complete reports choose their accounts here.
     pCmdUI->Enable(s_kind <= kReportKomplett);
     ShowInBar(pCmdUI, s_kind != kReportMonate);
 }

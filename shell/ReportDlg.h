@@ -35,9 +35,6 @@ inline constexpr UINT ID_REPORT_NETTO = 33076;
 inline constexpr UINT ID_REPORT_OPTIONEN = 33077;
 inline constexpr UINT ID_REPORT_BRUTTO = 33078;
 inline constexpr UINT ID_REPORT_MOSS_CSV = 33084;
-/// Main-window commands that show the journal on the filter or the search.
-inline constexpr UINT ID_SYSTEMJOURNAL = 33012;
-inline constexpr UINT ID_SUCHERGEBNIS = 32897;
 
 class CReportDlg : public CBasicDlg
 {

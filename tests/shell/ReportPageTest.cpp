@@ -236,6 +236,19 @@ TEST_F(ReportPageTest, EachKindShowsItsModelAndStepsThroughThePeriods)
     EXPECT_EQ(Report().m_model.m_rows, ModelRows(kReportGuv, Jahr(year)));
     GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
 
+    // "Zeitraum": the first quarter typed into the period dialog.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_ZR_VON, "01.01.2024");
+        d.SetDlgItemText(IDC_ZR_BIS, "31.03.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Page()->SendMessage(WM_COMMAND, ID_REPORT_ZEITRAUM, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetTo() == CDatum(31, 3, 2024); }));
+    CReportParameter quartal = Jahr(2024);
+    quartal.m_zeitraum.InitDMY(1, 1, 2024, 31, 3, 2024);
+    EXPECT_EQ(Report().m_model.m_rows, ModelRows(kReportGuv, quartal));
+    GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
+
     // The finance account link: only the bank's bookings, seen from the bank.
     ClickTab(kReportEinnahmen);
     TestDriver::PushPopupMenuChoice("1200 Bank");
