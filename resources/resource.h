@@ -449,4 +449,17 @@
 #define IDR_SUMMEN_AUSGABE_MENU         146
 #define IDR_SUMMEN_CONTEXT_MENU         159
 #define IDR_SUMMEN_OPTIONEN_MENU        228
-#define IDR_SUMMEN_ANZEIGEN_MENU        231
+
+// The report page: its template, menus and the months report's list
+#define IDD_REPORT_PAGE                 156
+#define IDC_REPORT_CTRL                 1067
+#define IDC_REPORT_TITLE                1032
+#define IDC_REPORT_TABS                 1038
+#define IDC_REPORT_KONTO                1028
+#define IDC_REPORT_LINE                 1340
+#define IDC_REPORT_LIST                 1002
+#define IDC_REPORT_SUMMEN               1035
+#define IDC_REPORT_RICHTUNG             1007
+#define IDR_REPORT_CONTEXT_MENU         194
+#define IDR_BUCHUNGEN_ANZEIGEN_MENU     231
+#define IDR_REPORT_NETTO_MENU           251

@@ -12,6 +12,7 @@
 #include "shell/NavDlgBar.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
+#include "shell/ReportDlg.h"
 #include "shell/SummenDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "resources/resource.h"
@@ -57,6 +58,7 @@ void RegisterShellPages()
     RegisterPage(kPrintPreviewPage, [] { return new CUniDruckenDlg(); });
     SetPdfSaveChooser(ChoosePdfSavePath);
     RegisterPage(kPageTotals, [] { return new CSummenDlg(); });
+    RegisterPage(kPageReports, [] { return new CReportDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

@@ -100,7 +100,7 @@ BOOL CSummenDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_SUMMEN_OPTIONEN, IDR_SUMMEN_OPTIONEN_MENU);
-    SetCommandMenu(ID_SUMMEN_BUCHUNGEN, IDR_SUMMEN_ANZEIGEN_MENU);
+    SetCommandMenu(ID_SUMMEN_BUCHUNGEN, IDR_BUCHUNGEN_ANZEIGEN_MENU);
     SetCommandMenu(ID_SUMMEN_AUSGABE, IDR_SUMMEN_AUSGABE_MENU);
     if (CHtmlTextCtrl* title = GetMarkupCtrl(IDC_SUMMEN_TITEL)) {
         title->m_showArrows = TRUE;
