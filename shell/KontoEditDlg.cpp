@@ -313,6 +313,20 @@ bool CKontoEditDlg::AskGruppeUmbenennen()
     return true;
 }
 
+bool CKontoEditDlg::KeepAltesKontoFuerBuchungen()
+{
+    // "Nein": the bookings keep the old number. So that none of them loses
+    // its account, the account as it was stays under that number.
+    CKonto alt;
+    if (!GetMainStore().LoadRecord(alt, m_id))
+        return false;
+    alt.SetId(0);
+    if (!GetMainStore().InsertRecord(alt, true))
+        return false;
+    GetKontenVerzeichnis().Add(alt);
+    return true;
+}
+
 bool CKontoEditDlg::AskNummerInBuchungen()
 {
     if (m_id == 0 || m_nummerVorher <= 0 || m_nummer == m_nummerVorher)
@@ -328,6 +342,8 @@ bool CKontoEditDlg::AskNummerInBuchungen()
                 ShowHtmlMessage(UmbuchungFehlerText(u), MB_ICONWARNING);
                 return false;
             }
+        } else if (!KeepAltesKontoFuerBuchungen()) {
+            return false;
         }
     }
     // A bank account always books through the account it was linked to.

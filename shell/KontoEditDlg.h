@@ -58,6 +58,7 @@ private:
     void RefuseNummer(UINT id);
     bool AskGruppeUmbenennen();
     bool AskNummerInBuchungen();
+    bool KeepAltesKontoFuerBuchungen();
 
     CAutoComboBox m_gruppeCombo;
 };

@@ -304,6 +304,31 @@ TEST_F(KontoDialogsTest, RenumberCashAccount)
     EXPECT_EQ(stored.m_buchungskonto, 1600);
 }
 
+// Renumbering with "Nein" leaves the bookings on the old number; the account
+// as it was stays under that number, so no booking loses its account.
+TEST_F(KontoDialogsTest, RenumberWithoutTheBookingsKeepsTheirAccount)
+{
+    AddBuchung(CDatum(3, 2, 2025), 1000);
+    m_answers = {IDNO};
+    EXPECT_TRUE(EditStored(m_kasse, [](CDialog& d) {
+        TypeInto(d, IDC_KONTO_NUMMER, "1600");
+        d.PostMessage(WM_COMMAND, IDOK);
+    }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(Says(0, 143));
+    EXPECT_EQ(Load(m_kasse).m_nummer, 1600);
+    CBuchung b;
+    ASSERT_TRUE(b.ReadNext());
+    EXPECT_EQ(b.m_finanzkonto, 1000);
+    b.EndIteration();
+    int alte = 0;
+    CKonto k;
+    while (k.ReadNext())
+        alte += k.m_nummer == 1000 ? 1 : 0;
+    EXPECT_EQ(alte, 1);
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(1000), 0);
+}
+
 // Renaming a group asks whether the other accounts follow: Cancel keeps
 // the dialog open, Yes moves them; the same name in other case asks nothing.
 TEST_F(KontoDialogsTest, RenameGroup)
