@@ -234,3 +234,32 @@
 #define IDC_FESTSCHREIBEN_HEAD          1001
 #define IDC_FESTSCHREIBEN_TEXT          1002
 #define IDC_FESTSCHREIBEN_FRAGE         1033
+
+// The booking entry dialog
+#define IDD_BUCHEN_EDIT                 148
+#define IDC_BE_HEAD                     1001
+#define IDC_BE_SYMBOL                   1011
+#define IDC_BE_MWST_LABEL               1013
+#define IDC_BE_KONTO_LINK               1017
+#define IDC_BE_TYP                      1038
+#define IDC_BE_DATUM                    1040
+#define IDC_BE_TEXT                     1041
+#define IDC_BE_BETRAG                   1042
+#define IDC_BE_MWST                     1043
+#define IDC_BE_BELEG                    1044
+#define IDC_BE_NAECHSTE                 1046
+#define IDC_BE_KONTO                    1049
+#define IDC_BE_WECHSEL                  1051
+#define IDC_BE_MARKIERUNG               1054
+#define IDC_BE_LERNEN                   1138
+#define IDC_BE_TYP_RAHMEN               1256
+#define IDC_BE_EULAND                   1310
+#define ID_BE_KALENDER                  32855
+#define ID_BE_RECHNER                   32857
+
+// The partner's VAT id of a tax-free EU booking
+#define IDD_UST_ID                      215
+#define IDC_USTID_HEAD                  1001
+#define IDC_USTID_TEXT                  1225
+#define IDC_USTID_EDIT                  1239
+#define IDC_USTID_KEINE                 1240
