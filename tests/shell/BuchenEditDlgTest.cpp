@@ -307,6 +307,49 @@ TEST_F(BuchenEditDlgTest, NewAccountTypedAsText)
     EXPECT_EQ(Buchungen().size(), 1u);
 }
 
+// The questions of the program itself: the month closing asks in its own
+// dialog and stores the closing date; a tax-free EU account asks for the
+// partner's VAT id, which becomes a second line of the text.
+TEST_F(BuchenEditDlgTest, MonthClosingAndVatIdAreAskedInTheirDialogs)
+{
+    ASSERT_TRUE(GetOptionTable().SetInt(26, 1));
+    ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(31, 1, 2024)));
+    CKonto eu;
+    eu.m_nummer = 8125;
+    eu.m_art = 1;
+    eu.m_bezeichnung = "EU-Lieferung";
+    eu.m_euSteuerfrei = 1;
+    ASSERT_TRUE(GetMainStore().InsertRecord(eu, true));
+    GetKontenVerzeichnis().Reload();
+
+    // The dialogs open one after the other: the entry, the month closing,
+    // the VAT id, then the next empty entry.
+    bool okEnabledEmpty = true;
+    UINT closing = 0;
+    EXPECT_EQ(EnterLoop({Book({"10.03.2024", nullptr, "8125", "500,00", nullptr, "Lieferung"}),
+                         [&](CDialog& q) {
+                             closing = q.m_nIDTemplate;
+                             q.PostMessage(WM_COMMAND, IDOK);
+                         },
+                         [&](CDialog& q) {
+                             EXPECT_EQ(q.m_nIDTemplate, UINT(IDD_UST_ID));
+                             okEnabledEmpty = q.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+                             ASSERT_TRUE(WaitForFocus(IDC_USTID_EDIT));
+                             TestDriver::TypeText(nullptr, "ATU12345678");
+                             TestDriver::PressKey(VK_RETURN);
+                         },
+                         Close()}),
+              1);
+    EXPECT_EQ(closing, UINT(IDD_FESTSCHREIBEN));
+    EXPECT_FALSE(okEnabledEmpty);
+    EXPECT_EQ(GetOptionTable().GetFestschreibDatum(), CDatum(29, 2, 2024));
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_text, CString("Lieferung\r\nID:ATU12345678"));
+    EXPECT_EQ(all[0].m_gegenkonto, 8125);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // Typing an account fills the empty text with its standard text, takes its
 // rate and turns the side; the dialog is drawn in the frame colour of the
 // side, also in the dark design.
