@@ -23,6 +23,7 @@
 #include "foundation/Workstation.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"
+#include "shell/BuchungFragenDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
@@ -207,6 +208,9 @@ void CBuchenEditDlg::OnOK()
     e.m_splitRest = m_splitRest;
     e.m_euLand = m_euLand;
     e.m_ausgabe = AusgabeGewaehlt;
+    // The questions' dialogs open over this dialog.
+    if (auto* ui = dynamic_cast<CBuchungFragenDlg*>(&m_fragen))
+        ui->SetParent(this);
     CEingabePruefung pruefung(e, m_fragen);
     const bool ok = pruefung.Run();
     // What the checks resolved stays, also after a refusal: a created
@@ -220,8 +224,9 @@ void CBuchenEditDlg::OnOK()
     if (!ok) {
         UpdateData(FALSE);
         UpdateKontoControls();
-        if (const int field = pruefung.GetFocus(); field != kFeldKeines) {
-            m_errorCtrlId = field;
+        const int field = pruefung.GetFocus();
+        m_errorCtrlId = field;   // 0: no field is at fault
+        if (field != kFeldKeines) {
             GotoDlgCtrl(GetDlgItem(field));
             if (CWnd* w = GetDlgItem(field))
                 w->Invalidate();
