@@ -163,7 +163,7 @@ BOOL CBuchenEditDlg::OnInitDialog()
         SetDlgItemText(IDOK, Str(160));
     }
     if (m_umsatzBuchen)
-        GetDlgItem(IDC_BE_LERNEN)->ShowWindow(SW_SHOW);
+        GrowForUmsatz();
     CString ok = GetDlgItem(IDOK)->GetWindowTextString();
     SetDlgItemText(IDOK, "<b>" + ok);
 
@@ -252,6 +252,25 @@ BOOL CBuchenEditDlg::PreTranslateMessage(MSG* pMsg)
         }
     }
     return CNewDialog::PreTranslateMessage(pMsg);
+}
+
+void CBuchenEditDlg::GrowForUmsatz()
+{
+    // Room for the check box above the buttons.
+    constexpr int kMehr = 20;
+    for (int id : {IDOK, IDCANCEL, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BOTTOM_BAR}) {
+        CWnd* w = GetDlgItem(id);
+        if (!w)
+            continue;
+        CRect r;
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        w->SetWindowPos(nullptr, r.left, r.top + kMehr, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect dlg;
+    GetWindowRect(&dlg);
+    SetWindowPos(nullptr, 0, 0, dlg.Width(), dlg.Height() + kMehr, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetDlgItem(IDC_BE_LERNEN)->ShowWindow(SW_SHOW);
 }
 
 void CBuchenEditDlg::SetTyp(BOOL typ)

@@ -81,6 +81,8 @@ protected:
 
 private:
     void SetTyp(BOOL typ);
+    /// While a bank transaction is booked: 20 pixels taller, with check box 1138.
+    void GrowForUmsatz();
     /// The type switch of a chosen or typed account \p konto (new bookings only).
     void SwitchTypForKonto(int32_t konto);
     void UpdateKontoControls();

@@ -350,6 +350,28 @@ TEST_F(BuchenEditDlgTest, MonthClosingAndVatIdAreAskedInTheirDialogs)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// Booking a bank transaction: the dialog is 20 pixels taller and shows the
+// check box for learning a rule.
+TEST_F(BuchenEditDlgTest, BankTransactionShowsTheRuleCheckBox)
+{
+    int heights[2] = {0, 0};
+    for (int umsatz : {0, 1}) {
+        CBuchungFragenDlg fragen(&m_frame);
+        CBuchenEditDlg dlg(&m_frame, fragen);
+        dlg.m_finanzkonto = 1200;
+        dlg.m_umsatzBuchen = umsatz;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            CRect r;
+            d.GetClientRect(&r);
+            heights[umsatz] = r.Height();
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_LERNEN)->IsWindowVisible() != FALSE, umsatz == 1);
+            TestDriver::PressKey(VK_ESCAPE, false, false, false, &d);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(heights[1] - heights[0], 20);
+}
+
 // Typing an account fills the empty text with its standard text, takes its
 // rate and turns the side; the dialog is drawn in the frame colour of the
 // side, also in the dark design.
