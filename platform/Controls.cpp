@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -681,6 +682,8 @@ public:
         if (WndState* s = StateOfThis(this))
             NotifyParent(s, CBN_DROPDOWN);
         QComboBox::showPopup();
+        view()->removeEventFilter(this);
+        view()->installEventFilter(this);
     }
     void hidePopup() override
     {
@@ -690,6 +693,21 @@ public:
     }
 
 protected:
+    // As in a Windows combo box, Tab in the dropped list closes it and moves
+    // on to the next control; the list would otherwise keep the keyboard.
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == view() && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                hidePopup();
+                QKeyEvent again(QEvent::KeyPress, key, static_cast<QKeyEvent*>(e)->modifiers());
+                QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : this, &again);
+                return true;
+            }
+        }
+        return QComboBox::eventFilter(watched, e);
+    }
     void paintEvent(QPaintEvent* e) override
     {
         WndState* s = StateOfThis(this);

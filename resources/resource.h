@@ -463,3 +463,25 @@
 #define IDR_REPORT_CONTEXT_MENU         194
 #define IDR_BUCHUNGEN_ANZEIGEN_MENU     231
 #define IDR_REPORT_NETTO_MENU           251
+
+// The booking entry dialog
+#define IDD_BUCHEN_EDIT                 148
+#define IDC_BE_HEAD                     1001
+#define IDC_BE_SYMBOL                   1011
+#define IDC_BE_MWST_LABEL               1013
+#define IDC_BE_KONTO_LINK               1017
+#define IDC_BE_TYP                      1038
+#define IDC_BE_DATUM                    1040
+#define IDC_BE_TEXT                     1041
+#define IDC_BE_BETRAG                   1042
+#define IDC_BE_MWST                     1043
+#define IDC_BE_BELEG                    1044
+#define IDC_BE_NAECHSTE                 1046
+#define IDC_BE_KONTO                    1049
+#define IDC_BE_WECHSEL                  1051
+#define IDC_BE_MARKIERUNG               1054
+#define IDC_BE_LERNEN                   1138
+#define IDC_BE_TYP_RAHMEN               1256
+#define IDC_BE_EULAND                   1310
+#define ID_BE_KALENDER                  32855
+#define ID_BE_RECHNER                   32857

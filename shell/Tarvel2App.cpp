@@ -25,6 +25,7 @@
 #include "platform/Accelerators.h"
 #include "platform/Resources.h"
 #include "resources/resource.h"
+#include "shell/BuchungFragenDlg.h"
 #include "shell/DataFileChoice.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
@@ -33,6 +34,7 @@
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "store/DataFile.h"
+#include "store/Konto.h"
 #include "store/Package.h"
 #include "store/ProgramServices.h"
 #include "store/VarBase.h"
@@ -118,6 +120,8 @@ BOOL Ctarvel2App::InitInstance()
         konto = dlg.m_result;
         return true;
     });
+    // A new account typed in the booking entry opens the account dialog.
+    SetKontoEditor([](CKonto& konto, CWnd* parent) { return konto.Edit(parent); });
     InstallDataFileDialogs();
     SetQuittungOptionen([](CWnd* parent) { return EditQuittungOptions(parent); });
 

@@ -1,0 +1,476 @@
+#include "shell/BuchenEditDlg.h"
+
+#include "cashbook/Belegnummern.h"
+#include "cashbook/Buchung.h"
+#include "cashbook/BuchungFragen.h"
+#include "cashbook/EingabePruefung.h"
+#include "cashbook/Festschreibung.h"
+#include "cashbook/KontoText.h"
+#include "controls/ImagelistButton.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/NewButtonCtrl2.h"
+#include "controls/NewCheckBox.h"
+#include "controls/PopupCmdList.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/DialogDataExchange.h"
+#include "dialogs/UniCalendarDlg.h"
+#include "dialogs/UniRechnerDlg.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
+#include "foundation/Workstation.h"
+#include "platform/Dc.h"
+#include "resources/resource.h"
+#include "shell/BuchungFragenDlg.h"
+#include "store/DataFile.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/VarBase.h"
+
+#include <cstdlib>
+
+BOOL AusgabeGewaehlt = 0;
+
+namespace {
+
+constexpr COLORREF kTabEinnahme = RGB(194, 255, 204);
+constexpr COLORREF kTabAusgabe = RGB(255, 200, 200);
+constexpr int kRahmenBreite = 4;
+constexpr COLORREF kTextAufHell = RGB(20, 20, 20);
+
+/// \p c with every channel darkened by 20.
+COLORREF Darker(COLORREF c)
+{
+    auto down = [](int v) { return v > 20 ? v - 20 : 0; };
+    return RGB(down(GetRValue(c)), down(GetGValue(c)), down(GetBValue(c)));
+}
+
+CString Str(UINT id)
+{
+    CString text;
+    LoadStringTranslated(text, id);
+    return text;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CBuchenEditDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_BE_TYP, &CBuchenEditDlg::OnTypTab)
+    ON_CBN_KILLFOCUS(IDC_BE_KONTO, &CBuchenEditDlg::OnKontoKillFocus)
+    ON_EN_KILLFOCUS(IDC_BE_BETRAG, &CBuchenEditDlg::OnBetragKillFocus)
+    ON_EN_KILLFOCUS(IDC_BE_DATUM, &CBuchenEditDlg::OnEditKillFocus)
+    ON_EN_SETFOCUS(IDC_BE_TEXT, &CBuchenEditDlg::OnTextSetFocus)
+    ON_BN_CLICKED(IDC_BE_NAECHSTE, &CBuchenEditDlg::OnNaechsteBeleg)
+    ON_COMMAND(ID_BE_KALENDER, &CBuchenEditDlg::OnKalender)
+    ON_COMMAND(ID_BE_RECHNER, &CBuchenEditDlg::OnRechner)
+    ON_BN_CLICKED(IDC_BE_WECHSEL, &CBuchenEditDlg::OnWechsel)
+    ON_BN_CLICKED(IDC_BE_MARKIERUNG, &CBuchenEditDlg::OnMarkierung)
+END_MESSAGE_MAP()
+
+CBuchenEditDlg::CBuchenEditDlg(CWnd* parent, CBuchungFragen& fragen)
+    : CNewDialog(IDD_BUCHEN_EDIT, parent),
+      m_rahmenAusgabe(Darker(kTabAusgabe)),
+      m_rahmenEinnahme(Darker(kTabEinnahme)),
+      m_fragen(fragen)
+{
+    CStammdaten settings;
+    m_autoTyp = settings.ReadGlobalInt("AutoChangeTyp", 1);
+    m_ziffernblock = settings.ReadGlobalInt("Ziffernblock", 0);
+    m_ustAn = GetOptionTable().GetInt(OPT_UMSATZSTEUER, 1);
+}
+
+void CBuchenEditDlg::LoadBuchung(const CBuchung& b)
+{
+    m_id = b.GetId();
+    m_datum = b.m_datum;
+    m_belegnummer = b.m_belegnummer;
+    m_ustSatz = b.m_ustSatz;
+    m_text = b.m_text;
+    m_finanzkonto = b.m_finanzkonto;
+    m_gegenkonto = b.m_gegenkonto;
+    m_euLand = b.m_euLand;
+    m_markierung = b.m_markierung;
+    m_lernen = b.m_regelLernen;
+    m_splitRest = b.m_splitRest;
+    m_splitVerbergen = b.m_splitVerbergen;
+    m_dokument = b.m_pendingDokument;
+    if (b.m_betrag != 0)
+        AusgabeGewaehlt = b.m_betrag < 0;
+    m_betrag = std::abs(b.m_betrag);
+}
+
+bool CBuchenEditDlg::StoreInto(CBuchung& b) const
+{
+    const int32_t betrag = AusgabeGewaehlt ? -m_betrag : m_betrag;
+    const bool changed = b.m_datum != m_datum || b.m_belegnummer != m_belegnummer || b.m_ustSatz != m_ustSatz ||
+                         b.m_text != m_text || b.m_finanzkonto != m_finanzkonto ||
+                         b.m_gegenkonto != m_gegenkonto || b.m_betrag != betrag || b.m_euLand != m_euLand;
+    b.m_datum = m_datum;
+    b.m_belegnummer = m_belegnummer;
+    b.m_ustSatz = m_ustSatz;
+    b.m_text = m_text;
+    b.m_finanzkonto = m_finanzkonto;
+    b.m_gegenkonto = m_gegenkonto;
+    b.m_betrag = betrag;
+    b.m_euLand = m_euLand;
+    b.m_markierung = m_markierung;
+    b.m_regelLernen = m_lernen;
+    b.m_splitRest = m_splitRest;
+    b.m_nachfolgendeErhoehen = m_nachfolgendeErhoehen;
+    return changed;
+}
+
+BOOL CBuchenEditDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    m_datumCtrl.SubclassDlgItem(IDC_BE_DATUM, this);
+
+    const CKontoInfo finanz = GetKontenVerzeichnis().Get(m_finanzkonto);
+    m_belegAlt = m_belegnummer;
+    CString head;
+    head.Format("<h1><b>%s %s", FormatKontonummer(m_finanzkonto).GetString(), finanz.m_bezeichnung.GetString());
+    SetDlgItemText(IDC_BE_HEAD, head);
+
+    if (auto* tab = dynamic_cast<CMyTabCtrl*>(GetDlgItem(IDC_BE_TYP))) {
+        tab->m_colors[0] = kTabEinnahme;
+        tab->m_colors[1] = kTabAusgabe;
+        // Both tints are light: dark text on them in every design.
+        tab->m_selectedText = kTextAufHell;
+        tab->m_unselectedText = kTextAufHell;
+    }
+    if (auto* symbol = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_BE_SYMBOL)); symbol && finanz.m_symbol >= 0)
+        symbol->SetImageIndex(finanz.m_symbol);
+    m_betrag = std::abs(m_betrag);
+
+    m_kontoCombo.SubclassDlgItem(IDC_BE_KONTO, this);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    for (int i = 0; i < dir.GetCount(); ++i)
+        m_kontoCombo.AddEntry(dir.GetAt(i).m_nummer, dir.GetAt(i).m_bezeichnung);
+    m_kontoCombo.FilterList("");
+    if (m_gegenkonto > 0)
+        m_kontoText = dir.FindIndex(m_gegenkonto) >= 0 ? FormatKontoText(m_gegenkonto) : FormatKontonummer(m_gegenkonto);
+
+    const int ustShow = m_ustAn ? SW_SHOW : SW_HIDE;
+    GetDlgItem(IDC_BE_MWST_LABEL)->ShowWindow(ustShow);
+    GetDlgItem(IDC_BE_MWST)->ShowWindow(ustShow);
+    UpdateMarkierungButton();
+
+    if (m_id == 0) {
+        SetDlgItemText(IDCANCEL, Str(159));
+        SetDlgItemText(IDOK, Str(160));
+    }
+    if (m_umsatzBuchen)
+        GrowForUmsatz();
+    CString ok = GetDlgItem(IDOK)->GetWindowTextString();
+    SetDlgItemText(IDOK, "<b>" + ok);
+
+    SetTyp(AusgabeGewaehlt);
+    UpdateData(FALSE);
+
+    const COptionTable& options = GetOptionTable();
+    if (m_id == 0 && options.GetKassenkonto() == m_finanzkonto && options.GetInt(OPT_BELEG_AUTOMATISCH, 0) != 0)
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_NAECHSTE, BN_CLICKED), 0);
+    GotoDlgCtrl(GetDlgItem(IDC_BE_DATUM));
+    return FALSE;
+}
+
+void CBuchenEditDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_BE_KONTO, m_kontoText);
+    DDX_Text(pDX, IDC_BE_TEXT, m_text);
+    DDX_Datum(pDX, IDC_BE_DATUM, m_datum);
+    DDX_Percent(pDX, IDC_BE_MWST, m_ustSatz);
+    const CString waehrung = GetWaehrung();
+    DDX_BetragWithUnit(pDX, IDC_BE_BETRAG, m_betrag, waehrung);
+    DDX_IntOrEmpty(pDX, IDC_BE_BELEG, m_belegnummer);
+    DDX_CheckBox(pDX, IDC_BE_LERNEN, m_lernen);
+}
+
+void CBuchenEditDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CBuchungEingabe e;
+    e.m_datum = m_datum;
+    e.m_kontoText = m_kontoText;
+    e.m_gegenkonto = m_gegenkonto;
+    e.m_finanzkonto = m_finanzkonto;
+    e.m_id = m_id;
+    e.m_text = m_text;
+    e.m_betrag = m_betrag;
+    e.m_ustSatz = m_ustSatz;
+    e.m_belegnummer = m_belegnummer;
+    e.m_belegnummerAlt = m_belegAlt;
+    e.m_splitRest = m_splitRest;
+    e.m_euLand = m_euLand;
+    e.m_ausgabe = AusgabeGewaehlt;
+    // The questions' dialogs open over this dialog.
+    if (auto* ui = dynamic_cast<CBuchungFragenDlg*>(&m_fragen))
+        ui->SetParent(this);
+    CEingabePruefung pruefung(e, m_fragen);
+    const bool ok = pruefung.Run();
+    // What the checks resolved stays, also after a refusal: a created
+    // account, the normalised account text, the VAT rate, the text.
+    m_kontoText = e.m_kontoText;
+    m_gegenkonto = e.m_gegenkonto;
+    m_text = e.m_text;
+    m_ustSatz = e.m_ustSatz;
+    m_euLand = e.m_euLand;
+    m_nachfolgendeErhoehen = e.m_nachfolgendeErhoehen;
+    if (!ok) {
+        UpdateData(FALSE);
+        UpdateKontoControls();
+        const int field = pruefung.GetFocus();
+        m_errorCtrlId = field;   // 0: no field is at fault
+        if (field != kFeldKeines) {
+            GotoDlgCtrl(GetDlgItem(field));
+            if (CWnd* w = GetDlgItem(field))
+                w->Invalidate();
+        }
+        return;
+    }
+    m_errorCtrlId = 0;
+    EndDialog(IDOK);
+}
+
+BOOL CBuchenEditDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_ziffernblock && pMsg->message == WM_KEYDOWN) {
+        const bool extended = (pMsg->lParam & (1 << 24)) != 0;
+        if (pMsg->wParam == VK_RETURN && extended)
+            pMsg->wParam = VK_TAB;
+        else if (pMsg->wParam == VK_MULTIPLY || pMsg->wParam == VK_DIVIDE) {
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_WECHSEL, BN_CLICKED), 0);
+            return TRUE;
+        } else if (pMsg->wParam == VK_ADD) {
+            PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return TRUE;
+        }
+    }
+    return CNewDialog::PreTranslateMessage(pMsg);
+}
+
+void CBuchenEditDlg::GrowForUmsatz()
+{
+    // Room for the check box above the buttons.
+    constexpr int kMehr = 20;
+    for (int id : {IDOK, IDCANCEL, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BOTTOM_BAR}) {
+        CWnd* w = GetDlgItem(id);
+        if (!w)
+            continue;
+        CRect r;
+        w->GetWindowRect(&r);
+        ScreenToClient(&r);
+        w->SetWindowPos(nullptr, r.left, r.top + kMehr, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    CRect dlg;
+    GetWindowRect(&dlg);
+    SetWindowPos(nullptr, 0, 0, dlg.Width(), dlg.Height() + kMehr, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetDlgItem(IDC_BE_LERNEN)->ShowWindow(SW_SHOW);
+}
+
+void CBuchenEditDlg::SetTyp(BOOL typ)
+{
+    AusgabeGewaehlt = typ ? 1 : 0;
+    if (auto* tab = dynamic_cast<CMyTabCtrl*>(GetDlgItem(IDC_BE_TYP)); tab && tab->m_selected != AusgabeGewaehlt) {
+        tab->m_selected = AusgabeGewaehlt;
+        tab->Invalidate();
+    }
+    UpdateKontoControls();
+    CRect frame;
+    GetDlgItem(IDC_BE_TYP_RAHMEN)->GetWindowRect(&frame);
+    ScreenToClient(&frame);
+    InvalidateRect(&frame, TRUE);
+}
+
+void CBuchenEditDlg::OnTypTab()
+{
+    if (auto* tab = dynamic_cast<CMyTabCtrl*>(GetDlgItem(IDC_BE_TYP)))
+        SetTyp(tab->m_selected);
+    GotoDlgCtrl(GetDlgItem(IDC_BE_DATUM));
+}
+
+void CBuchenEditDlg::OnWechsel() { SetTyp(!AusgabeGewaehlt); }
+
+void CBuchenEditDlg::SwitchTypForKonto(int32_t konto)
+{
+    if (m_id != 0 || !m_autoTyp || GetKontoArt(m_finanzkonto, 0) != 0)
+        return;
+    const int32_t art = GetKontoArt(konto, 0);
+    if (AusgabeGewaehlt && art == 1)
+        SetTyp(0);
+    else if (!AusgabeGewaehlt && art == 2)
+        SetTyp(1);
+}
+
+void CBuchenEditDlg::OnKontoKillFocus()
+{
+    const CString alt = m_kontoText;
+    if (!UpdateData(TRUE) || m_kontoText == alt)
+        return;
+    m_gegenkonto = 0;
+    int32_t nummer = 0;
+    CString name;
+    SplitKontoText(m_kontoText, nummer, name);
+    if (nummer > 0) {
+        m_gegenkonto = nummer;
+        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+        if (const int i = dir.FindIndex(nummer); i >= 0) {
+            const CKontoInfo& konto = dir.GetAt(i);
+            m_kontoText = FormatKontoText(nummer);
+            if (m_text.IsEmpty())
+                m_text = konto.m_standardtext;
+            if (!konto.m_euUstAnderesLand)
+                m_ustSatz = konto.m_ustSatz;
+            UpdateData(FALSE);
+            if (!m_umsatzBuchen)
+                SwitchTypForKonto(nummer);
+        }
+    }
+    UpdateKontoControls();
+}
+
+void CBuchenEditDlg::OnBetragKillFocus()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_betrag < 0) {
+        m_betrag = -m_betrag;
+        if (m_autoTyp)
+            SetTyp(!AusgabeGewaehlt);
+    }
+    UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnEditKillFocus()
+{
+    if (UpdateData(TRUE))
+        UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnTextSetFocus()
+{
+    // Like every other field, the text is selected when the focus comes in,
+    // so that typing replaces a proposed standard text.
+    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(IDC_BE_TEXT)))
+        edit->SetSel(0, -1);
+}
+
+void CBuchenEditDlg::OnNaechsteBeleg()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!m_datum.IsSet())
+        m_datum = GetToday();
+    m_belegnummer = GetNextBelegnummer(m_finanzkonto, m_datum, m_id);
+    UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnKalender()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (ChooseDate(m_datum, this))
+        UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnRechner()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (RunCalculator(m_betrag, this))
+        UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnMarkierung()
+{
+    CPopupCmdList menu;
+    menu.AddItemWithKey(4520, RGB(255, 255, 255), 0);
+    menu.AddSeparator();
+    for (int mark = 1; mark <= 4; ++mark)
+        menu.AddItemWithKey(UINT(4520 + mark), GetMarkColor(mark), DWORD(mark));
+    CRect r;
+    GetDlgItem(IDC_BE_MARKIERUNG)->GetWindowRect(&r);
+    int32_t value = m_markierung;
+    if (menu.ChooseItem(value, this, 0, 0, r.left, r.bottom + 4)) {
+        m_markierung = value;
+        UpdateMarkierungButton();
+    }
+}
+
+void CBuchenEditDlg::UpdateMarkierungButton()
+{
+    auto* button = dynamic_cast<CNewButtonCtrl2*>(GetDlgItem(IDC_BE_MARKIERUNG));
+    if (!button)
+        return;
+    button->m_fillColor = m_markierung > 0 ? GetMarkColor(m_markierung) : GetDesignColor(20);
+    button->Invalidate();
+}
+
+void CBuchenEditDlg::UpdateKontoControls()
+{
+    // The EU country link belongs to an income account taxed at another
+    // EU country's rate; choosing the country is not offered here yet.
+    bool eu = false;
+    if (m_gegenkonto > 0 && m_ustAn) {
+        const CKontoInfo konto = GetKontenVerzeichnis().Get(m_gegenkonto);
+        eu = konto.m_art == 1 && konto.m_euUstAnderesLand;
+    }
+    if (CWnd* link = GetDlgItem(IDC_BE_EULAND))
+        link->ShowWindow(eu ? SW_SHOW : SW_HIDE);
+}
+
+void CBuchenEditDlg::DrawBackground(CDC* dc, const RECT& clip)
+{
+    CNewDialog::DrawBackground(dc, clip);
+    DrawTypFrame(dc);
+}
+
+void CBuchenEditDlg::DrawTypFrame(CDC* dc)
+{
+    CWnd* area = GetDlgItem(IDC_BE_TYP_RAHMEN);
+    CWnd* tab = GetDlgItem(IDC_BE_TYP);
+    if (!area || !tab)
+        return;
+    CRect frame, tabRect;
+    area->GetWindowRect(&frame);
+    tab->GetWindowRect(&tabRect);
+    ScreenToClient(&frame);
+    ScreenToClient(&tabRect);
+    frame.top = tabRect.bottom;
+    const COLORREF colour = AusgabeGewaehlt ? m_rahmenAusgabe : m_rahmenEinnahme;
+    dc->FillSolidRect(frame.left, frame.top, frame.Width(), kRahmenBreite, colour);
+    dc->FillSolidRect(frame.left, frame.bottom - kRahmenBreite, frame.Width(), kRahmenBreite, colour);
+    dc->FillSolidRect(frame.left, frame.top, kRahmenBreite, frame.Height(), colour);
+    dc->FillSolidRect(frame.right - kRahmenBreite, frame.top, kRahmenBreite, frame.Height(), colour);
+}
+
+int EnterNewBuchungen(CWnd* parent, int32_t finanzkonto, CBuchungFragen& fragen)
+{
+    int stored = 0;
+    for (;;) {
+        CBuchung b;
+        b.m_datum = GetToday();
+        b.m_finanzkonto = finanzkonto;
+        CBuchenEditDlg dlg(parent, fragen);
+        dlg.LoadBuchung(b);
+        if (dlg.DoModal() != IDOK)
+            return stored;
+        dlg.StoreInto(b);
+        b.m_erfassungsdatum = GetToday();
+        b.m_aenderungsdatum = GetToday();
+        if (!GetMainStore().InsertRecord(b, true)) {
+            ShowFileErrorBox(GetMainStore().GetFileName());
+            return stored;
+        }
+        ++stored;
+        SetDataFileChanged(true);
+        AdvanceFestschreibung(b);
+        if (b.m_nachfolgendeErhoehen)
+            RenumberFollowingBelege(b.GetId());
+    }
+}

@@ -1,0 +1,422 @@
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "cashbook/Buchung.h"
+#include "dialogs/DesignTable.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+#include "resources/resource.h"
+#include "shell/BuchenEditDlg.h"
+#include "shell/BuchungFragenDlg.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "tests/foundation/TestClock.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/// Every booking of the data file, in the order stored.
+std::vector<CBuchung> Buchungen()
+{
+    std::vector<CBuchung> all;
+    CBuchung b;
+    while (b.ReadNext())
+        all.push_back(b);
+    return all;
+}
+
+int FocusId()
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+/// Waits until the focus is on control \p id of the dialog.
+bool WaitForFocus(int id)
+{
+    return TestDriver::WaitUntil([id] { return FocusId() == id; });
+}
+
+/// One booking as a person types it: each field, then Tab to the next.
+struct Eingabe {
+    const char* datum;
+    const char* beleg;
+    const char* konto;
+    const char* betrag;
+    const char* ust;
+    const char* text;
+};
+
+/// Types \p e into the dialog from the date field on (the field the dialog
+/// opens in), in tab order. Fields already holding text are replaced, as
+/// the focus moving in by Tab selects their text; null keeps a field, ""
+/// deletes it.
+void TypeBuchung(const Eingabe& e)
+{
+    const std::pair<int, const char*> kFields[] = {{IDC_BE_DATUM, e.datum},  {IDC_BE_BELEG, e.beleg},
+                                                   {IDC_BE_KONTO, e.konto},  {IDC_BE_BETRAG, e.betrag},
+                                                   {IDC_BE_MWST, e.ust},     {IDC_BE_TEXT, e.text}};
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+        ASSERT_TRUE(WaitForFocus(kFields[i].first)) << "field " << kFields[i].first << " focus " << FocusId();
+        if (kFields[i].second && !*kFields[i].second)
+            TestDriver::PressKey(VK_DELETE);
+        else if (kFields[i].second)
+            TestDriver::TypeText(nullptr, Cp(kFields[i].second));
+        if (i + 1 < std::size(kFields))
+            TestDriver::PressKey(VK_TAB);
+    }
+}
+
+/// A dark look: dark areas with light text, so nothing may be painted in
+/// fixed light colours.
+void ApplyDarkLook()
+{
+    InitDesignTable(false, 5);
+    SetDarkDesign();
+    const COLORREF back = RGB(45, 45, 48), area = RGB(30, 30, 30), text = RGB(230, 230, 230);
+    for (int i : {3, 0, 53, 56, 61})
+        SetDesignColor(i, back);
+    for (int i : {4, 7, 10, 69, 50})
+        SetDesignColor(i, area);
+    for (int i : {5, 60, 1, 57, 59, 40})
+        SetDesignColor(i, text);
+}
+
+bool HasMessage(const std::vector<CString>& messages, const char* part)
+{
+    for (const CString& m : messages)
+        if (m.Find(Cp(part)) >= 0)
+            return true;
+    return false;
+}
+
+class BuchenEditDlgTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetDatumFormat(0);
+        GetWaehrung("EUR");
+        GetDecimalMark(",");
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        AddKonto(1000, 0, "Kasse");
+        AddKonto(1200, 0, "Bank");
+        AddKonto(8400, 1, "Erlöse 19 %", 1900);
+        AddKonto(8300, 1, "Erlöse 7 %", 700);
+        AddKonto(8100, 1, "Steuerfreie Umsätze", 0);
+        AddKonto(4400, 2, "Wareneingang", 1900, "Einkauf");
+        GetKontenVerzeichnis().Reload();
+        AusgabeGewaehlt = 0;
+    }
+    void TearDown() override
+    {
+        SetKontoEditor(nullptr);
+        InitDesignTable(false, 5);
+        ShellTest::TearDown();
+    }
+
+    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t satz = 0, const char* text = "")
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = Cp(name);
+        k.m_ustSatz = satz;
+        k.m_standardtext = Cp(text);
+        EXPECT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+
+    /// Runs the cash book's new-booking loop; \p steps act in the dialogs
+    /// opened one after the other (the last one ends the loop).
+    int EnterLoop(const std::vector<std::function<void(CDialog&)>>& steps)
+    {
+        for (const auto& step : steps)
+            TestDriver::PushDialogAnswer(step);
+        CBuchungFragenDlg fragen(&m_frame);
+        return EnterNewBuchungen(&m_frame, 1000, fragen);
+    }
+
+    /// A dialog step: the booking typed, then Enter.
+    static std::function<void(CDialog&)> Book(const Eingabe& e)
+    {
+        return [e](CDialog&) {
+            TypeBuchung(e);
+            TestDriver::PressKey(VK_RETURN);
+        };
+    }
+
+    /// A dialog step: Esc closes the entry.
+    static std::function<void(CDialog&)> Close()
+    {
+        return [](CDialog&) { TestDriver::PressKey(VK_ESCAPE); };
+    }
+
+    PinnedClock m_clock{2024, 3, 15, 10, 0};
+};
+
+// Three bookings typed one after the other, Enter opening the next empty
+// entry: the rate comes from the account or is typed; Ausgabe is negative.
+TEST_F(BuchenEditDlgTest, TypedBookingsAreStoredWithTheirRates)
+{
+    const int stored = EnterLoop({
+        Book({"14.03.2024", "17", "8400", "119,00", nullptr, "Verkauf Ware"}),     // 19 % of the account
+        Book({"15.03.2024", "18", "8300", "107,00", "7", "Buch"}),                 // typed 7 %
+        Book({"15.03.2024", "19", "4400", "50,00", "0", "Porto"}),                 // expense, typed 0 %
+        Close(),
+    });
+    EXPECT_EQ(stored, 3);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 3u);
+    struct Want { CDatum datum; int32_t beleg, konto, betrag, satz; const char* text; };
+    const Want kWant[] = {{CDatum(14, 3, 2024), 17, 8400, 11900, 1900, "Verkauf Ware"},
+                          {CDatum(15, 3, 2024), 18, 8300, 10700, 700, "Buch"},
+                          {CDatum(15, 3, 2024), 19, 4400, -5000, 0, "Porto"}};
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].m_datum, kWant[i].datum) << i;
+        EXPECT_EQ(all[i].m_finanzkonto, 1000) << i;
+        EXPECT_EQ(all[i].m_gegenkonto, kWant[i].konto) << i;
+        EXPECT_EQ(all[i].m_belegnummer, kWant[i].beleg) << i;
+        EXPECT_EQ(all[i].m_betrag, kWant[i].betrag) << i;
+        EXPECT_EQ(all[i].m_ustSatz, kWant[i].satz) << i;
+        EXPECT_EQ(all[i].m_text, CString(kWant[i].text)) << i;
+        EXPECT_EQ(all[i].m_erfassungsdatum, CDatum(15, 3, 2024)) << i;
+    }
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front().GetString();
+    EXPECT_TRUE(IsDataFileChanged());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A refused OK tells why, puts the focus on the field to correct, colours
+// it, and stores nothing; Esc then ends the loop.
+TEST_F(BuchenEditDlgTest, RefusalShowsWhyFocusesTheFieldAndStoresNothing)
+{
+    struct Case {
+        const char* what;
+        Eingabe eingabe;
+        const char* message;
+        int focus;   // 0: the focus stays where it was (the text)
+    };
+    const Case kCases[] = {
+        {"zero amount, Nullbuchung declined", {"14.03.2024", nullptr, "8400", "0", nullptr, "Nichts"}, "Nullbuchung", IDC_BE_BETRAG},
+        {"closed month", {"15.02.2024", nullptr, "8400", "10,00", nullptr, "Alt"}, "bereits abgeschlossen", 0},
+        {"no date", {"", nullptr, "8400", "10,00", nullptr, "Ohne"}, "Datum der Buchung fehlt", IDC_BE_DATUM},
+        {"VAT above 100 %", {"14.03.2024", nullptr, "8400", "10,00", "100,01", "Zu viel"}, "Mehrwertsteuersatz", IDC_BE_MWST},
+        {"same account", {"14.03.2024", nullptr, "1000", "10,00", nullptr, "Kasse"}, "identisch", IDC_BE_KONTO},
+    };
+    ASSERT_TRUE(GetOptionTable().SetInt(26, 1));
+    ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(29, 2, 2024)));
+    m_answer = IDCANCEL;
+    for (const Case& c : kCases) {
+        m_messages.clear();
+        int errorField = -1;
+        int focus = -1;
+        const int focusWanted = c.focus ? c.focus : IDC_BE_TEXT;
+        EnterLoop({[&](CDialog& d) {
+            TypeBuchung(c.eingabe);
+            TestDriver::PressKey(VK_RETURN);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return !m_messages.empty(); })) << c.what;
+            ASSERT_TRUE(WaitForFocus(focusWanted)) << c.what << " focus " << FocusId();
+            focus = FocusId();
+            errorField = static_cast<CNewDialog&>(d).m_errorCtrlId;
+            TestDriver::PressKey(VK_ESCAPE);
+        }});
+        EXPECT_TRUE(HasMessage(m_messages, c.message)) << c.what;
+        EXPECT_EQ(m_messages.size(), 1u) << c.what;
+        EXPECT_EQ(focus, focusWanted) << c.what;
+        if (c.focus) {
+            EXPECT_EQ(errorField, c.focus) << c.what;
+        }
+        EXPECT_TRUE(Buchungen().empty()) << c.what;
+    }
+}
+
+// A receipt number in use: "Abbrechen" keeps the dialog open on the receipt
+// field; "Nachfolgende erhöhen" books it and moves the later number up.
+TEST_F(BuchenEditDlgTest, DuplicateReceiptQuestion)
+{
+    CBuchung first;
+    first.m_datum = CDatum(1, 3, 2024);
+    first.m_finanzkonto = 1000;
+    first.m_gegenkonto = 8400;
+    first.m_betrag = 500;
+    first.m_belegnummer = 5;
+    ASSERT_TRUE(GetMainStore().InsertRecord(first, true));
+
+    m_answer = 3;   // "Abbrechen"
+    int focus = 0;
+    EnterLoop({[&](CDialog&) {
+        TypeBuchung({"14.03.2024", "5", "8400", "10,00", nullptr, "Doppelt"});
+        TestDriver::PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG));
+        focus = FocusId();
+        TestDriver::PressKey(VK_ESCAPE);
+    }});
+    EXPECT_EQ(focus, IDC_BE_BELEG);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(HasMessage(m_messages, "Belegnummer wird bereits verwendet"));
+    EXPECT_EQ(Buchungen().size(), 1u);
+
+    m_answer = 2;   // "Nachfolgende erhöhen"
+    EXPECT_EQ(EnterLoop({Book({"14.03.2024", "5", "8400", "10,00", nullptr, "Neu"}), Close()}), 1);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].m_belegnummer, 6);   // the older one moved up
+    EXPECT_EQ(all[1].m_belegnummer, 5);
+}
+
+// An account typed as a name asks whether to create it and opens the
+// account dialog on it; the booking then goes to the new account.
+TEST_F(BuchenEditDlgTest, NewAccountTypedAsText)
+{
+    std::vector<CKonto> edited;
+    SetKontoEditor([&edited](CKonto& k, CWnd*) {
+        edited.push_back(k);
+        k.m_nummer = 4900;
+        return true;
+    });
+    AusgabeGewaehlt = 1;
+    m_answer = IDOK;
+    EXPECT_EQ(EnterLoop({Book({"14.03.2024", nullptr, "Beratung Steuer", "80,00", "19", "Rechnung"}), Close()}), 1);
+    EXPECT_TRUE(HasMessage(m_messages, "Konto wurde nicht gefunden"));
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].m_nummer, 0);
+    EXPECT_EQ(edited[0].m_bezeichnung, CString("Beratung Steuer"));
+    EXPECT_EQ(edited[0].m_art, 2);   // the side typed: Ausgabe
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(4900), 0);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_gegenkonto, 4900);
+    EXPECT_EQ(all[0].m_betrag, -8000);
+
+    // Without the account dialog nothing is created and the dialog stays
+    // on the account field.
+    SetKontoEditor(nullptr);
+    m_messages.clear();
+    int focus = 0;
+    EnterLoop({[&](CDialog&) {
+        TypeBuchung({"14.03.2024", nullptr, "Reisekosten", "20,00", nullptr, "Bahn"});
+        TestDriver::PressKey(VK_RETURN);
+        ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO));
+        focus = FocusId();
+        TestDriver::PressKey(VK_ESCAPE);
+    }});
+    EXPECT_EQ(focus, IDC_BE_KONTO);
+    EXPECT_EQ(Buchungen().size(), 1u);
+}
+
+// The questions of the program itself: the month closing asks in its own
+// dialog and stores the closing date; a tax-free EU account asks for the
+// partner's VAT id, which becomes a second line of the text.
+TEST_F(BuchenEditDlgTest, MonthClosingAndVatIdAreAskedInTheirDialogs)
+{
+    ASSERT_TRUE(GetOptionTable().SetInt(26, 1));
+    ASSERT_TRUE(GetOptionTable().SetFestschreibDatum(CDatum(31, 1, 2024)));
+    CKonto eu;
+    eu.m_nummer = 8125;
+    eu.m_art = 1;
+    eu.m_bezeichnung = "EU-Lieferung";
+    eu.m_euSteuerfrei = 1;
+    ASSERT_TRUE(GetMainStore().InsertRecord(eu, true));
+    GetKontenVerzeichnis().Reload();
+
+    // The dialogs open one after the other: the entry, the month closing,
+    // the VAT id, then the next empty entry.
+    bool okEnabledEmpty = true;
+    UINT closing = 0;
+    EXPECT_EQ(EnterLoop({Book({"10.03.2024", nullptr, "8125", "500,00", nullptr, "Lieferung"}),
+                         [&](CDialog& q) {
+                             closing = q.m_nIDTemplate;
+                             q.PostMessage(WM_COMMAND, IDOK);
+                         },
+                         [&](CDialog& q) {
+                             EXPECT_EQ(q.m_nIDTemplate, UINT(IDD_USTID));
+                             okEnabledEmpty = q.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+                             ASSERT_TRUE(WaitForFocus(IDC_USTID_EDIT));
+                             TestDriver::TypeText(nullptr, "ATU12345678");
+                             TestDriver::PressKey(VK_RETURN);
+                         },
+                         Close()}),
+              1);
+    EXPECT_EQ(closing, UINT(IDD_FESTSCHREIBEN));
+    EXPECT_FALSE(okEnabledEmpty);
+    EXPECT_EQ(GetOptionTable().GetFestschreibDatum(), CDatum(29, 2, 2024));
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_text, CString("Lieferung\r\nID:ATU12345678"));
+    EXPECT_EQ(all[0].m_gegenkonto, 8125);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Booking a bank transaction: the dialog is 20 pixels taller and shows the
+// check box for learning a rule.
+TEST_F(BuchenEditDlgTest, BankTransactionShowsTheRuleCheckBox)
+{
+    int heights[2] = {0, 0};
+    for (int umsatz : {0, 1}) {
+        CBuchungFragenDlg fragen(&m_frame);
+        CBuchenEditDlg dlg(&m_frame, fragen);
+        dlg.m_finanzkonto = 1200;
+        dlg.m_umsatzBuchen = umsatz;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            CRect r;
+            d.GetClientRect(&r);
+            heights[umsatz] = r.Height();
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_LERNEN)->IsWindowVisible() != FALSE, umsatz == 1);
+            TestDriver::PressKey(VK_ESCAPE, false, false, false, &d);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(heights[1] - heights[0], 20);
+}
+
+// Typing an account fills the empty text with its standard text, takes its
+// rate and turns the side; the dialog is drawn in the frame colour of the
+// side, also in the dark design.
+TEST_F(BuchenEditDlgTest, RenderedWithTheTypeFrame)
+{
+    struct Look { const char* file; bool dark; };
+    const Look kLooks[] = {{"buchen_edit.png", false}, {"buchen_edit_dark.png", true}};
+    for (const Look& look : kLooks) {
+        if (look.dark)
+            ApplyDarkLook();
+        else
+            InitDesignTable(false, 5);
+        EnterLoop({[&](CDialog& d) {
+            auto& dlg = static_cast<CBuchenEditDlg&>(d);
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_HEAD)->GetWindowTextString(), CString("<h1><b>1000 Kasse"));
+            EXPECT_EQ(d.GetDlgItem(IDOK)->GetWindowTextString(), CString("<b>Eintragen"));
+            EXPECT_EQ(d.GetDlgItem(IDCANCEL)->GetWindowTextString(), CString("Schliessen"));
+            ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+            TestDriver::PressKey(VK_TAB);
+            TestDriver::PressKey(VK_TAB);
+            TestDriver::TypeText(nullptr, "4400");
+            TestDriver::PressKey(VK_TAB);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_BETRAG));
+            EXPECT_EQ(AusgabeGewaehlt, 1);   // an expense account turned the side
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_TEXT)->GetWindowTextString(), CString("Einkauf"));
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_KONTO)->GetWindowTextString(), CString("4400 Wareneingang"));
+            EXPECT_EQ(d.GetDlgItem(IDC_BE_MWST)->GetWindowTextString().Left(5), CString("19,00"));
+
+            const QImage picture = RenderedPng(&d, look.file);
+            ExpectDialogPicture(picture, d);
+            CWnd* area = d.GetDlgItem(IDC_BE_TYP_RAHMEN);
+            CRect r;
+            area->GetClientRect(&r);
+            // The left edge of the frame, half-way down: the Ausgabe colour.
+            EXPECT_EQ(ColourAt(picture, &d, area, CPoint(1, r.Height() / 2)), ToQColor(dlg.m_rahmenAusgabe));
+            EXPECT_EQ(dlg.m_rahmenAusgabe, RGB(235, 180, 180));
+            // Inside the frame the dialog's own background.
+            EXPECT_EQ(ColourAt(picture, &d, area, CPoint(8, r.Height() - 8)), ToQColor(DialogBackground(dlg)));
+            if (look.dark) {
+                EXPECT_LT(qGray(ColourAt(picture, &d, area, CPoint(8, r.Height() - 8)).rgb()), 96);
+            }
+            TestDriver::PressKey(VK_ESCAPE);
+        }});
+        EXPECT_TRUE(Buchungen().empty());
+    }
+}
+
+}  // namespace
