@@ -50,7 +50,7 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_NETTO, &CJournalDlg::OnUpdateNetto)
     ON_COMMAND(ID_JOURNAL_DATEV, &CJournalDlg::OnDatevExport)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DATEV, &CJournalDlg::OnUpdateDatevExport)
-    ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORT, &CJournalDlg::OnUpdateDatevExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORT, &CJournalDlg::OnUpdateExport)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
     ON_WM_DESTROY()
@@ -447,4 +447,11 @@ void CJournalDlg::OnDatevExport()
 void CJournalDlg::OnUpdateDatevExport(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_modus == CJournalZeile::kJournal && m_datevExport);
+}
+
+void CJournalDlg::OnUpdateExport(CCmdUI* pCmdUI)
+{
+    OnUpdateDatevExport(pCmdUI);
+    if (auto* bar = dynamic_cast<CMetroBarCtrl*>(pCmdUI->m_pOther))
+        bar->SetButtonText(pCmdUI->m_nID, LoadStringId(408));   // "Datev-Export"
 }

@@ -82,6 +82,8 @@ protected:
     /// Command 32868: the bookings of the list as a DATEV batch (journal only).
     void OnDatevExport();
     void OnUpdateDatevExport(CCmdUI* pCmdUI);
+    /// The export button of the bar: enabled as 32868, labelled "Datev-Export".
+    void OnUpdateExport(CCmdUI* pCmdUI);
     LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -91,6 +91,8 @@ protected:
         const int button = bar.m_buttons.Find(ID_JOURNAL_EXPORT);
         ASSERT_GE(button, 0);
         EXPECT_EQ(bar.m_buttons[button].menuId, UINT(IDR_JOURNAL_EXPORT_MENU));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return bar.m_buttons[button].enabled != 0; }));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return bar.m_buttons[button].text == CString("Datev-Export"); }));
         TestDriver::PushPopupMenuAnswer(ID_JOURNAL_DATEV);
         TestDriver::ClickAt(&bar, bar.m_buttons[button].rect.CenterPoint());
     }
@@ -177,6 +179,10 @@ protected:
 // batch is right and the books are closed to 30 April only afterwards.
 TEST_F(DatevExportRunTest, TheJournalWritesTheBatchAndClosesTheBooksAfterwards)
 {
+    const QImage page = RenderedPng(m_mainFrame, "png/datev_export_journal_dark.png");
+    ASSERT_EQ(page.size(), ClientSize(m_mainFrame));
+    ExpectCommandBar(page, m_mainFrame, *m_mainFrame->GetCommandBar());
+
     QTemporaryDir dir;
     const CString path(dir.filePath("EXTF_Januar_April_2024.csv").toStdString());
     AnswerDialog("png/datev_export_dialog_dark.png", [&] {
