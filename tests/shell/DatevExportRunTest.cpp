@@ -10,6 +10,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
+#include "foundation/FilePath.h"
 #include "foundation/Zeitraum.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
@@ -102,7 +103,10 @@ protected:
     void AnswerDialog(const char* png, std::function<void()> danach)
     {
         TestDriver::PushDialogAnswer([this, png, danach](CDialog& d) {
-            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_ANZAHL)), CString("16 Buchungen"));
+            const int rows = Page()->GetList()->m_store.GetRowCount();
+            CString anzahl;
+            anzahl.Format(rows == 1 ? "%d Buchung" : "%d Buchungen", rows);
+            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_ANZAHL)), anzahl);
             EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_ZEITRAUM)),
                       GetReportZeitraum().GetCaption());
             // "Speichern..." without numbers only says what is missing.
@@ -182,6 +186,7 @@ TEST_F(DatevExportRunTest, TheJournalWritesTheBatchAndClosesTheBooksAfterwards)
     const QImage page = RenderedPng(m_mainFrame, "png/datev_export_journal_dark.png");
     ASSERT_EQ(page.size(), ClientSize(m_mainFrame));
     ExpectCommandBar(page, m_mainFrame, *m_mainFrame->GetCommandBar());
+    ASSERT_EQ(Page()->GetList()->m_store.GetRowCount(), 16);   // the dialog says "16 Buchungen"
 
     QTemporaryDir dir;
     const CString path(dir.filePath("EXTF_Januar_April_2024.csv").toStdString());
@@ -191,7 +196,6 @@ TEST_F(DatevExportRunTest, TheJournalWritesTheBatchAndClosesTheBooksAfterwards)
     });
     ClickDatevExport();
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("erfolgreich exportiert"); }));
-
     EXPECT_EQ(GetOptionTable().GetFestschreibDatum(), CDatum(30, 4, 2024));
     EXPECT_EQ(GetOptionTable().GetDatevBerater(), CString("1234567"));
     EXPECT_EQ(GetOptionTable().GetInt(14, 0), 5);
@@ -296,4 +300,78 @@ TEST_F(DatevExportRunTest, APeriodAcrossTheYearEndIsRefused)
     for (const auto& e : TestDriver::Shown())
         EXPECT_TRUE(e.kind == TestDriver::ModalKind::MessageBox || e.kind == TestDriver::ModalKind::PopupMenu);
     EXPECT_FALSE(GetOptionTable().GetFestschreibDatum().IsSet());
+}
+
+// The file name must begin with "EXTF_" in any case: another name is refused
+// with message 463 and the save dialog comes again; a new folder is kept.
+TEST_F(DatevExportRunTest, TheFileNameKeepsItsPrefixAndTheFolderIsKept)
+{
+    ASSERT_TRUE(GetOptionTable().SetInt(26, 0));   // no closing in this file
+    QTemporaryDir dir;
+    const CString folder(dir.path().toStdString());
+    const CString path(dir.filePath("extf_klein.csv").toStdString());
+    AnswerDialog(nullptr, [&] {
+        TestDriver::PushFileDialogAnswer(CString(dir.filePath("Export.csv").toStdString()));
+        TestDriver::PushFileDialogAnswer(path);
+    });
+    ClickDatevExport();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("erfolgreich exportiert"); }));
+    EXPECT_TRUE(Shown("Datev-Exportdatei kann nicht umbenannt werden"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path.GetString())));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Export.csv")));
+    int dialoge = 0;
+    for (const auto& e : TestDriver::Shown())
+        if (e.kind == TestDriver::ModalKind::FileDialog) {
+            ++dialoge;
+            EXPECT_EQ(e.caption.Left(5), CString("EXTF_"));   // proposed again after the refusal
+        }
+    EXPECT_EQ(dialoge, 2);
+    EXPECT_EQ(AddBackslash(GetOptionTable().GetDatevOrdner()), AddBackslash(folder));
+    EXPECT_FALSE(GetOptionTable().GetFestschreibDatum().IsSet());
+}
+
+// The dialog shows option 14 clamped to 4..8; Cancel ends the run.
+TEST_F(DatevExportRunTest, TheDialogClampsTheAccountLength)
+{
+    const std::pair<int, const char*> kCases[] = {{3, "4-stellig (Standard)"}, {12, "8-stellig"}, {6, "6-stellig"}};
+    for (const auto& [laenge, text] : kCases) {
+        ASSERT_TRUE(GetOptionTable().SetInt(14, laenge));
+        bool gezeigt = false;
+        TestDriver::PushDialogAnswer([&, want = CString(text)](CDialog& d) {
+            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_LAENGE)), want);
+            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_FEST)), CString("nicht festschreiben"));
+            gezeigt = true;
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        ClickDatevExport();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; })) << laenge;
+        EXPECT_EQ(GetOptionTable().GetInt(14, 0), laenge);   // Cancel stores nothing
+    }
+    EXPECT_TRUE(m_messages->Texts().empty());
+    EXPECT_FALSE(GetOptionTable().GetFestschreibDatum().IsSet());
+}
+
+// A booking whose rate has no DATEV tax key (20 % of another EU country
+// without the country) is listed in the run's report, not written without
+// its tax; the batch is incomplete, so the books stay open.
+TEST_F(DatevExportRunTest, ABookingWithoutATaxKeyIsReportedAndNothingIsClosed)
+{
+    GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+    Page()->FillList();
+    ASSERT_EQ(Page()->GetList()->m_store.GetRowCount(), 4);
+    QTemporaryDir dir;
+    const CString path(dir.filePath("EXTF_Mai_2024.csv").toStdString());
+    AnswerDialog(nullptr, [&] {
+        AnswerClosing(CDatum(31, 5, 2024));
+        TestDriver::PushFileDialogAnswer(path);
+    });
+    ClickDatevExport();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("nicht festgeschrieben"); }));
+    EXPECT_TRUE(Shown("'Shop ohne Land': kein Datev-Steuerschl"));
+    EXPECT_FALSE(Shown("erfolgreich exportiert"));
+    EXPECT_FALSE(GetOptionTable().GetFestschreibDatum().IsSet());
+    const std::vector<std::string> lines = ReadCrLfLines(path.GetString());
+    ASSERT_EQ(lines.size(), 2u + 3u);
+    for (size_t i = 2; i < lines.size(); ++i)
+        EXPECT_EQ(SplitFields(lines[i])[13].find("Shop ohne Land"), std::string::npos);
 }
