@@ -48,6 +48,9 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_COMMAND(ID_PAGE_STEP, &CJournalDlg::OnZeitraumSchritt)
     ON_COMMAND(ID_JOURNAL_NETTO, &CJournalDlg::OnNetto)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_NETTO, &CJournalDlg::OnUpdateNetto)
+    ON_COMMAND(ID_JOURNAL_DATEV, &CJournalDlg::OnDatevExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DATEV, &CJournalDlg::OnUpdateDatevExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORT, &CJournalDlg::OnUpdateExport)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
     ON_WM_DESTROY()
@@ -59,6 +62,10 @@ CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
     m_paging = 1;
     if (m_modus == CJournalZeile::kJournal || m_modus >= CJournalZeile::kDokumente) {
         AddBarCommand(ID_JOURNAL_ZEITRAUM, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
+    if (m_modus == CJournalZeile::kJournal) {
+        AddBarCommand(ID_JOURNAL_EXPORT, 0, 0);
         AddBarCommand(0);
     }
     AddBarCommand(ID_JOURNAL_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
@@ -102,6 +109,7 @@ BOOL CJournalDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_JOURNAL_ANSICHT, IDR_JOURNAL_ANSICHT_MENU);
+    SetCommandMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU);
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
@@ -428,4 +436,22 @@ LRESULT CJournalDlg::OnSelChange(WPARAM, LPARAM)
 {
     UpdateSummen();
     return 0;
+}
+
+void CJournalDlg::OnDatevExport()
+{
+    if (m_modus == CJournalZeile::kJournal && m_datevExport)
+        m_datevExport(*this);
+}
+
+void CJournalDlg::OnUpdateDatevExport(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_modus == CJournalZeile::kJournal && m_datevExport);
+}
+
+void CJournalDlg::OnUpdateExport(CCmdUI* pCmdUI)
+{
+    OnUpdateDatevExport(pCmdUI);
+    if (auto* bar = dynamic_cast<CMetroBarCtrl*>(pCmdUI->m_pOther))
+        bar->SetButtonText(pCmdUI->m_nID, LoadStringId(408));   // "Datev-Export"
 }

@@ -14,6 +14,7 @@
 //
 // The list changes only through the page's commands; a booking written
 // elsewhere shows when the page is built again or refilled.
+#include <functional>
 #include <vector>
 
 #include "cashbook/JournalZeile.h"
@@ -56,6 +57,9 @@ public:
     void UpdateTitel();
 
     int GetModus() const { return m_modus; }
+    /// The DATEV export run of command 32868; the page registration installs
+    /// it (it lives with the exports, which build on the cash book).
+    std::function<void(CJournalDlg&)> m_datevExport;
     CNewListCtrl6* GetList() const;
     CColumnWnd* GetSummen() const;
     /// Display column of kind \p kind; -1 when it is not shown.
@@ -75,6 +79,11 @@ protected:
     void OnNetto();
     void OnUpdateNetto(CCmdUI* pCmdUI);
     void OnCaptionClick();
+    /// Command 32868: the bookings of the list as a DATEV batch (journal only).
+    void OnDatevExport();
+    void OnUpdateDatevExport(CCmdUI* pCmdUI);
+    /// The export button of the bar: enabled as 32868, labelled "Datev-Export".
+    void OnUpdateExport(CCmdUI* pCmdUI);
     LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -12,6 +12,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "store/EuLand.h"
+#include "store/KontenVerzeichnis.h"
 
 namespace {
 
@@ -65,19 +66,32 @@ CString UnquotedField(const CString& text, int maxLength)
     return s.Left(maxLength);
 }
 
-// The BU key of an ordinary booking by VAT rate and direction.
-const char* BuKey(int32_t rate, BOOL einnahme)
-{
-    switch (rate) {
-    case 700: return einnahme ? "2" : "8";
-    case 1500: return einnahme ? "5" : "7";
-    case 1600:
-    case 1900: return einnahme ? "3" : "9";
-    default: return "";
-    }
-}
+// The BU keys by VAT rate and kind of booking, the only place they are
+// kept. A rate without a row for its kind has no key: such a booking is not
+// written but listed in the batch's error report.
+const CDatevSteuerSchluessel kSteuerSchluessel[] = {
+    {700, DatevVorgang::Umsatz, "2"},   {1900, DatevVorgang::Umsatz, "3"},   {1600, DatevVorgang::Umsatz, "3"},
+    {1500, DatevVorgang::Umsatz, "5"},  {700, DatevVorgang::Vorsteuer, "8"}, {1900, DatevVorgang::Vorsteuer, "9"},
+    {1600, DatevVorgang::Vorsteuer, "9"}, {1500, DatevVorgang::Vorsteuer, "7"},
+    {700, DatevVorgang::Erwerb, "18"},  {1900, DatevVorgang::Erwerb, "19"},
+};
 
 }  // namespace
+
+// ---- tax keys ---------------------------------------------------------------------------
+
+std::span<const CDatevSteuerSchluessel> GetDatevSteuerSchluessel()
+{
+    return kSteuerSchluessel;
+}
+
+const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang)
+{
+    for (const CDatevSteuerSchluessel& k : kSteuerSchluessel)
+        if (k.m_satz == satz && k.m_vorgang == vorgang)
+            return k.m_schluessel;
+    return nullptr;
+}
 
 // ---- CDatevKontoMap --------------------------------------------------------------------
 
@@ -165,6 +179,9 @@ bool CDatevExport2::Open(const CString& path)
         return ShowError(465);
     if (path.GetLength() < 4 || path.Right(4).CompareNoCase(".csv") != 0)
         return ShowError(466);
+    m_fehler.RemoveAll();
+    if (m_von.GetYear() > 0 && m_bis.GetYear() > 0 && m_von.GetYear() != m_bis.GetYear())
+        return ShowError(30480);
     if (m_file.IsOpen())
         m_file.Close();
     if (!m_file.Open(path, CUniStdioFile::modeCreate | CUniStdioFile::modeWrite | CUniStdioFile::typeText))
@@ -183,7 +200,23 @@ bool CDatevExport2::Close()
     // The last lines reach the disk only now: a failure here loses data.
     if (!m_file.Close())
         return ShowError(468);
+    if (m_fehler.GetSize() > 0) {
+        CString text;
+        text.Format("%s<br><br>%s", LoadStringId(467).GetString(), LoadStringId(30481).GetString());
+        for (int i = 0; i < m_fehler.GetSize(); ++i)
+            text += "<br>" + m_fehler[i];
+        ShowHtmlMessage(text, MB_ICONWARNING);
+        return false;
+    }
     return true;
+}
+
+void CDatevExport2::AddFehler(const CBuchung& b, const CString& grund)
+{
+    CString line;
+    line.Format("%s %s '%s': %s", b.m_datum.FormatDotted().GetString(), FormatBetragPlain(b.m_betrag).GetString(),
+                SplitExportText(b.m_text).m_text.Left(40).GetString(), grund.GetString());
+    m_fehler.Add(line);
 }
 
 bool CDatevExport2::WriteLine(const CStringArray& cells)
@@ -320,14 +353,34 @@ bool CDatevExport2::WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automati
         land.MakeUpper();
     }
 
+    if (m_von.GetYear() > 0 && b.m_datum.GetYear() != m_von.GetYear()) {
+        CString grund;
+        FormatStringId(grund, 30483, m_von.GetYear());
+        AddFehler(b, grund);
+        return true;
+    }
+
     CString buKey, euSatz;
     if (!automatik) {
-        if (!land.IsEmpty()) {
-            buKey = "44";
+        const bool erwerb = !einnahme && b.m_ustSatz != 0 && GetKontenVerzeichnis().Get(b.m_gegenkonto).m_euSteuerfrei;
+        const char* key = nullptr;
+        if (erwerb) {
+            key = FindDatevSteuerSchluessel(b.m_ustSatz, DatevVorgang::Erwerb);
+        } else if (!land.IsEmpty()) {
+            key = "44";
             euSatz.Format("%01d,%02d", b.m_ustSatz / 100, std::abs(b.m_ustSatz % 100));
+        } else if (b.m_ustSatz == 0 || b.m_ustSatz == 10000) {
+            key = "";   // no VAT, or a booking of VAT alone: no key needed
         } else {
-            buKey = BuKey(b.m_ustSatz, einnahme);
+            key = FindDatevSteuerSchluessel(b.m_ustSatz, einnahme ? DatevVorgang::Umsatz : DatevVorgang::Vorsteuer);
         }
+        if (key == nullptr) {
+            CString grund;
+            FormatStringId(grund, 30482, FormatBetragPlain(b.m_ustSatz).GetString());
+            AddFehler(b, grund);
+            return true;
+        }
+        buKey = key;
     }
 
     const int64_t betrag = std::abs(int64_t(b.m_betrag));

@@ -6,6 +6,7 @@
 // The journal's command opens the writer, feeds it the bookings of the
 // period (merged collective bookings included) and closes it.
 #include <cstdint>
+#include <span>
 
 #include "foundation/Datum.h"
 #include "foundation/MyArrays.h"
@@ -13,6 +14,22 @@
 #include "platform/CString.h"
 
 class CBuchung;
+
+/// What a BU key stands for: output VAT of a sale, input VAT of an
+/// ordinary purchase, or an intra-community acquisition (the buyer charges
+/// the VAT on top and deducts it again).
+enum class DatevVorgang { Umsatz, Vorsteuer, Erwerb };
+
+struct CDatevSteuerSchluessel {
+    int32_t m_satz;             // VAT rate in hundredths of a percent
+    DatevVorgang m_vorgang;
+    const char* m_schluessel;   // the BU key
+};
+
+/// Every BU key the writer knows.
+std::span<const CDatevSteuerSchluessel> GetDatevSteuerSchluessel();
+/// The key of rate \p satz for \p vorgang; nullptr when DATEV has none here.
+const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang);
 
 /// Accounts exported under another number: two parallel lists.
 struct CDatevKontoMap {
@@ -59,10 +76,22 @@ public:
     /// truncates the file and writes the header and the headings. False,
     /// after the message, on a wrong name or a file that cannot be written.
     bool Open(const CString& path) override;
+    /// The header's fiscal year is the calendar year of the period: a period
+    /// that reaches into another year is refused with a message, as its
+    /// bookings would be dated into the wrong year.
     /// One row for booking \p b (see the column table in the .cpp). False,
-    /// after the message, when the line cannot be written.
+    /// after the message, when the line cannot be written. A booking whose
+    /// VAT rate has no BU key for its kind, or that is dated outside the
+    /// batch's year, is not written but added to the error report.
+    /// An expense on a tax-free EU account is an intra-community
+    /// acquisition and gets the acquisition keys.
     bool WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automatik, const CDatevKontoMap& map) override;
+    /// Closes the file. False (after the message) when the last lines cannot
+    /// be written, or when the error report lists bookings left out: the
+    /// report is shown and the batch is incomplete.
     bool Close() override;
+    /// Lines of the error report: one per booking left out.
+    const CStringArray& GetFehler() const { return m_fehler; }
     /// True exactly for flag 0.
     bool Supports(int ignored, int flag) override;
 
@@ -89,10 +118,12 @@ private:
     bool WriteHeader();
     bool WriteHeadings();
     void ResetRow();
+    void AddFehler(const CBuchung& b, const CString& grund);
     CString KontoText(int32_t konto, const CDatevKontoMap& map) const;
     CString GetCaption() const;
 
     CStringArray m_headings;
     CStringArray m_row;
+    CStringArray m_fehler;
     CUniStdioFile m_file;
 };

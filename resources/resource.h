@@ -485,3 +485,24 @@
 #define IDC_BE_EULAND                   1310
 #define ID_BE_KALENDER                  32855
 #define ID_BE_RECHNER                   32857
+// The DATEV export of the journal: its dialog, the journal's export button and menu
+#define IDD_DATEV_EXPORT                181
+#define IDC_DATEV_HEAD                  1001
+#define IDC_DATEV_HINWEIS               1166
+#define IDC_DATEV_BERATER_LABEL         1141
+#define IDC_DATEV_MANDANT_LABEL         1168
+#define IDC_DATEV_LAENGE_LABEL          1169
+#define IDC_DATEV_FEST_LABEL            1171
+#define IDC_DATEV_TRENNER_LABEL         1167
+#define IDC_DATEV_BERATER               1144
+#define IDC_DATEV_MANDANT               1145
+#define IDC_DATEV_LAENGE                1146
+#define IDC_DATEV_FEST                  1147
+#define IDC_DATEV_ZEITRAUM              1032
+#define IDC_DATEV_ANZAHL                1033
+#define IDC_DATEV_OPTIONEN              1030
+#define IDC_DATEV_OPTIONEN_TEXT         1164
+#define IDC_DATEV_MAIL                  1149
+#define ID_JOURNAL_EXPORT               32955
+#define ID_JOURNAL_DATEV                32868
+#define IDR_JOURNAL_EXPORT_MENU         224

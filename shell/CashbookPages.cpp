@@ -2,6 +2,7 @@
 
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
+#include "shell/JournalDatevExport.h"
 #include "shell/PageRegistry.h"
 
 void RegisterCashbookPages()
@@ -28,6 +29,8 @@ void RegisterCashbookPages()
     for (const auto& [page, modus] : kJournalPages)
         RegisterPage(page, [modus] {
             JournalModus = modus;
-            return new CJournalDlg();
+            auto* page = new CJournalDlg();
+            page->m_datevExport = RunJournalDatevExport;
+            return page;
         });
 }

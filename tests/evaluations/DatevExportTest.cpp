@@ -105,6 +105,7 @@ TEST_F(DatevExportTest, FiscalYearOfTwoDigitAndFarYears)
     for (const Case& c : kCases) {
         DatevFile f;
         f.writer.m_von = CDatum(1, 1, c.year);
+        f.writer.m_bis = CDatum(31, 12, c.year);
         ASSERT_TRUE(f.writer.Open(CString(f.path)));
         EXPECT_EQ(SplitFields(f.Lines()[0])[12], c.want) << c.year;
     }
@@ -132,7 +133,7 @@ TEST_F(DatevExportTest, Rows)
          {{1, "0,05"}, {2, "\"S\""}, {7, "0099"}, {8, "0001"}, {9, "\"\""}}},  // account 0 becomes 1
         {"EU country without VAT id", MakeBuchung(d, 1200, 8320, 24000, 2000, "Shop", 0, 16), 1, 0, 4,
          {{9, "\"44\""}, {40, "\"AT\""}, {41, "20,00"}}},
-        {"VAT id wins over the country", MakeBuchung(d, 1200, 8320, 24000, 2000, "Shop\r\nid: atu 123 456", 0, 16), 1,
+        {"VAT id wins over the country", MakeBuchung(d, 1200, 8320, 24000, 0, "Shop\r\nid: atu 123 456", 0, 16), 1,
          0, 4, {{9, "\"\""}, {14, "\"Shop\""}, {40, "\"ATU123456\""}, {41, ""}}},
         {"VAT id and 19 %", MakeBuchung(d, 1200, 3425, -100000, 1900, "Einkauf\nID=ATU12345678"), 0, 0, 4,
          {{9, "\"9\""}, {40, "\"ATU12345678\""}}},
@@ -236,6 +237,7 @@ TEST_F(DatevExportTest, FileNamesAndFailures)
 TEST_F(MusterBuchhaltungTest, DatevBatchOfTheYear)
 {
     DatevFile f;
+    MessageCapture messages;
     ASSERT_TRUE(f.writer.Open(CString(f.path)));
     const auto buchungen = LoadBuchungenOfYear(2024);
     for (const auto& b : buchungen) {
@@ -245,8 +247,15 @@ TEST_F(MusterBuchhaltungTest, DatevBatchOfTheYear)
         const BOOL einnahme = art == 1 ? 1 : art == 2 ? 0 : (b->m_betrag >= 0);
         ASSERT_TRUE(f.writer.WriteBuchung(*b, einnahme, 0, CDatevKontoMap()));
     }
-    const std::vector<std::string> lines = f.Lines();
-    ASSERT_EQ(lines.size(), 2u + 29u);   // C1-C9, B1-B19 and O1
+    // 20 % of another EU country without a country has no BU key: left out
+    // and reported, so the batch does not count as complete.
+    EXPECT_FALSE(f.writer.Close());
+    const std::vector<std::string> lines = ReadCrLfLines(f.path);
+    ASSERT_EQ(lines.size(), 2u + 28u);   // C1-C9, B1-B19 and O1 but "Shop ohne Land"
+    ASSERT_EQ(f.writer.GetFehler().GetSize(), 1);
+    EXPECT_EQ(Cp(f.writer.GetFehler()[0]), "21.05.2024 60,00 'Shop ohne Land': kein Datev-Steuerschl\xFCssel f\xFCr 20,00 %");
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("Shop ohne Land"), std::string::npos);
 
     // Umsatz; S/H; Konto; Gegenkonto; BU; Belegdatum; Belegfeld 1; Buchungstext; EU-Land u. UStID; EU-Steuersatz
     struct Row { const char* text; std::vector<std::string> want; };
@@ -261,12 +270,10 @@ TEST_F(MusterBuchhaltungTest, DatevBatchOfTheYear)
          {"1500,00", "\"S\"", "1200", "8125", "\"\"", "0504", "\"\"", "\"Lieferung Frankreich\"", "\"FR12345678901\"",
           ""}},
         {"\"Einkauf Oesterreich\"",
-         {"1000,00", "\"H\"", "1200", "3425", "\"9\"", "0804", "\"\"", "\"Einkauf Oesterreich\"", "\"ATU12345678\"",
+         {"1000,00", "\"H\"", "1200", "3425", "\"19\"", "0804", "\"\"", "\"Einkauf Oesterreich\"", "\"ATU12345678\"",
           ""}},
         {"\"Shop AT\"", {"240,00", "\"S\"", "1200", "8320", "\"44\"", "1505", "\"\"", "\"Shop AT\"", "\"AT\"", "20,00"}},
         {"\"Shop IT\"", {"122,00", "\"S\"", "1200", "8320", "\"44\"", "2005", "\"\"", "\"Shop IT\"", "\"IT\"", "22,00"}},
-        {"\"Shop ohne Land\"",
-         {"60,00", "\"S\"", "1200", "8320", "\"\"", "2105", "\"\"", "\"Shop ohne Land\"", "\"\"", ""}},
         {"\"Grossauftrag\"",
          {"1234,56", "\"S\"", "1200", "8400", "\"3\"", "1006", "\"\"", "\"Grossauftrag\"", "\"\"", ""}},
         {"\"Umbuchung\"", {"100,00", "\"H\"", "4930", "3400", "\"9\"", "3006", "\"\"", "\"Umbuchung\"", "\"\"", ""}},
@@ -286,4 +293,88 @@ TEST_F(MusterBuchhaltungTest, DatevBatchOfTheYear)
     // In the journal's order: the first and the last row of the year.
     EXPECT_EQ(SplitFields(lines[2])[13], "\"Miete Januar\"");
     EXPECT_EQ(SplitFields(lines.back())[13], "\"Miete Dezember\"");
+}
+
+// The BU keys as DATEV defines them, written out here once more: every row
+// of the writer's table must be one of these, and each is written as such.
+TEST_F(MusterBuchhaltungTest, DatevKeyTableRowByRow)
+{
+    struct Want { int32_t satz; DatevVorgang vorgang; std::string key; };
+    const Want kWant[] = {
+        {700, DatevVorgang::Umsatz, "2"},    {1900, DatevVorgang::Umsatz, "3"},   {1600, DatevVorgang::Umsatz, "3"},
+        {1500, DatevVorgang::Umsatz, "5"},   {700, DatevVorgang::Vorsteuer, "8"}, {1900, DatevVorgang::Vorsteuer, "9"},
+        {1600, DatevVorgang::Vorsteuer, "9"}, {1500, DatevVorgang::Vorsteuer, "7"},
+        {700, DatevVorgang::Erwerb, "18"},   {1900, DatevVorgang::Erwerb, "19"},
+    };
+    const auto table = GetDatevSteuerSchluessel();
+    ASSERT_EQ(table.size(), std::size(kWant));
+    for (const Want& w : kWant) {
+        const char* key = FindDatevSteuerSchluessel(w.satz, w.vorgang);
+        ASSERT_NE(key, nullptr) << w.satz;
+        EXPECT_EQ(std::string(key), w.key) << w.satz << " " << int(w.vorgang);
+
+        // Income on 8400, a purchase on 4930, an acquisition from Austria on
+        // the tax-free EU account 3425 (VAT charged on top by the buyer).
+        const bool einnahme = w.vorgang == DatevVorgang::Umsatz;
+        const int32_t konto = einnahme ? 8400 : w.vorgang == DatevVorgang::Erwerb ? 3425 : 4930;
+        DatevFile f;
+        ASSERT_TRUE(f.writer.Open(CString(f.path)));
+        ASSERT_TRUE(f.writer.WriteBuchung(
+            MakeBuchung(CDatum(3, 2, 2024), 1200, konto, einnahme ? 10000 : -10000, w.satz, "x", 0,
+                        w.vorgang == DatevVorgang::Erwerb ? 16 : -1), einnahme, 0,
+            CDatevKontoMap()));
+        const std::vector<std::string> lines = f.Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        const std::vector<std::string> row = SplitFields(lines[2]);
+        EXPECT_EQ(row[8], "\"" + w.key + "\"") << w.satz << " on " << konto;
+    }
+    EXPECT_EQ(FindDatevSteuerSchluessel(1900, DatevVorgang::Erwerb), std::string("19"));   // not the purchase key 9
+}
+
+// A rate without a key, or a booking outside the batch's year, is never
+// written silently: it is left out and listed, and Close reports failure.
+TEST_F(MusterBuchhaltungTest, DatevErrorReport)
+{
+    struct Case { const char* what; CBuchung b; BOOL einnahme; const char* grund; };
+    const CDatum d(3, 2, 2024);
+    const Case kCases[] = {
+        {"20 % income", MakeBuchung(d, 1200, 8400, 12000, 2000, "Zwanzig"), 1, "kein Datev-Steuerschl\xFCssel f\xFCr 20,00 %"},
+        {"5 % purchase", MakeBuchung(d, 1200, 4930, -10500, 500, "Fuenf"), 0, "kein Datev-Steuerschl\xFCssel f\xFCr 5,00 %"},
+        {"16 % acquisition", MakeBuchung(d, 1200, 3425, -10000, 1600, "Erwerb"), 0,
+         "kein Datev-Steuerschl\xFCssel f\xFCr 16,00 %"},
+        {"next year", MakeBuchung(CDatum(2, 1, 2025), 1200, 8400, 11900, 1900, "Neujahr"), 1,
+         "liegt nicht im Wirtschaftsjahr 2024"},
+    };
+    for (const Case& c : kCases) {
+        DatevFile f;
+        MessageCapture messages;
+        ASSERT_TRUE(f.writer.Open(CString(f.path)));
+        ASSERT_TRUE(f.writer.WriteBuchung(c.b, c.einnahme, 0, CDatevKontoMap())) << c.what;
+        // Without VAT, and a booking of VAT alone, need no key.
+        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 4210, -80000, 0, "Miete"), 0, 0, CDatevKontoMap()));
+        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 1780, -5000, 10000, "USt"), 0, 0, CDatevKontoMap()));
+        EXPECT_FALSE(f.writer.Close()) << c.what;
+        const std::vector<std::string> lines = ReadCrLfLines(f.path);
+        ASSERT_EQ(lines.size(), 4u) << c.what;
+        EXPECT_EQ(SplitFields(lines[2])[13], "\"Miete\"");
+        EXPECT_EQ(SplitFields(lines[3])[8], "\"\"");
+        ASSERT_EQ(f.writer.GetFehler().GetSize(), 1) << c.what;
+        EXPECT_NE(Cp(f.writer.GetFehler()[0]).find(c.grund), std::string::npos) << Cp(f.writer.GetFehler()[0]);
+        ASSERT_EQ(messages.Texts().size(), 1u) << c.what;
+        EXPECT_NE(messages.Texts()[0].find(c.b.m_text.GetString()), std::string::npos) << c.what;
+    }
+}
+
+// A period across 31 December would date January's bookings into the old
+// year: the writer refuses it with a message that says why, and no file.
+TEST_F(DatevExportTest, PeriodAcrossTheYearEndIsRefused)
+{
+    DatevFile f;
+    MessageCapture messages;
+    f.writer.m_von = CDatum(1, 12, 2024);
+    f.writer.m_bis = CDatum(31, 1, 2025);
+    EXPECT_FALSE(f.writer.Open(CString(f.path)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(f.path)));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("Ende eines Wirtschaftsjahres"), std::string::npos);
 }
