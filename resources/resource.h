@@ -463,3 +463,34 @@
 #define IDR_REPORT_CONTEXT_MENU         194
 #define IDR_BUCHUNGEN_ANZEIGEN_MENU     231
 #define IDR_REPORT_NETTO_MENU           251
+
+// The print and profit-and-loss options
+#define IDD_OPTION_DRUCKEN              195
+#define IDD_OPTION_GUV                  213
+#define IDD_OPTION_TITEL                239
+#define IDB_LINIENFARBEN                198
+#define IDC_DRUCK_LINKS                 1196
+#define IDC_DRUCK_RECHTS                1197
+#define IDC_DRUCK_OBEN                  1198
+#define IDC_DRUCK_UNTEN                 1199
+#define IDC_DRUCK_MINDEST               1200
+#define IDC_DRUCK_LINIENFARBE           1201
+#define IDC_DRUCK_BELEG_GROESSE         1202
+#define IDC_DRUCK_BELEG                 1267
+#define IDC_DRUCK_BELEG_GROESSE_LABEL   1346
+#define IDC_DRUCK_TRENNZEICHEN          1189
+#define IDC_DRUCK_KOPFZEILE             1347
+#define IDC_GUV_UST                     1237
+#define IDC_GUV_PRIVAT                  1238
+#define IDC_GUV_KONTEN                  1239
+#define IDC_GUV_VORJAHR                 1240
+#define IDC_GUV_GRUPPEN                 1314
+#define IDC_GUV_KONTEN_LINK             1017
+#define IDC_GUV_TITEL                   1059
+#define IDC_TITEL_HEAD                  1284
+#define IDC_TITEL_1                     1285
+#define IDC_TITEL_2                     1286
+#define IDC_TITEL_3                     1287
+#define IDC_TITEL_4                     1288
+#define IDC_TITEL_5                     1289
+#define IDC_TITEL_6                     1290
