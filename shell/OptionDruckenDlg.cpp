@@ -38,10 +38,7 @@ void FillNumbers(CComboBox* combo, std::initializer_list<int> numbers)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(COptionDruckenDlg, CNewDialog)
-    ON_EN_KILLFOCUS(IDC_DRUCK_LINKS, &COptionDruckenDlg::OnRandKillFocus)
-    ON_EN_KILLFOCUS(IDC_DRUCK_RECHTS, &COptionDruckenDlg::OnRandKillFocus)
-    ON_EN_KILLFOCUS(IDC_DRUCK_OBEN, &COptionDruckenDlg::OnRandKillFocus)
-    ON_EN_KILLFOCUS(IDC_DRUCK_UNTEN, &COptionDruckenDlg::OnRandKillFocus)
+    ON_CONTROL_RANGE(EN_KILLFOCUS, IDC_DRUCK_LINKS, IDC_DRUCK_UNTEN, &COptionDruckenDlg::OnRandKillFocus)
     ON_BN_CLICKED(IDC_DRUCK_BELEG, &COptionDruckenDlg::OnBelegImDruck)
     ON_BN_CLICKED(IDC_DRUCK_TRENNZEICHEN, &COptionDruckenDlg::OnTrennzeichen)
 END_MESSAGE_MAP()
@@ -89,12 +86,30 @@ void COptionDruckenDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_DRUCK_KOPFZEILE, m_kopfzeile);
 }
 
-void COptionDruckenDlg::OnRandKillFocus()
+int32_t* COptionDruckenDlg::RandOf(UINT id)
 {
-    // A margin shows as number and unit again as soon as it is left.
-    if (!UpdateData(TRUE))
+    switch (id) {
+    case IDC_DRUCK_LINKS: return &m_links;
+    case IDC_DRUCK_RECHTS: return &m_rechts;
+    case IDC_DRUCK_OBEN: return &m_oben;
+    case IDC_DRUCK_UNTEN: return &m_unten;
+    default: return nullptr;
+    }
+}
+
+void COptionDruckenDlg::OnRandKillFocus(UINT id)
+{
+    // A margin shows as number and unit again as soon as it is left. Only
+    // the edit that was left is exchanged: the focus is on its way to
+    // another control, which must not be touched now.
+    int32_t* rand = RandOf(id);
+    if (!rand)
         return;
-    UpdateData(FALSE);
+    const CString mm = Str(288);
+    CDataExchange read(this, TRUE);
+    DDX_LongWithUnit(&read, int(id), *rand, mm);
+    CDataExchange show(this, FALSE);
+    DDX_LongWithUnit(&show, int(id), *rand, mm);
 }
 
 void COptionDruckenDlg::OnBelegImDruck()

@@ -31,12 +31,13 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
-    void OnRandKillFocus();
+    void OnRandKillFocus(UINT id);
     void OnBelegImDruck();
     void OnTrennzeichen();
     DECLARE_MESSAGE_MAP()
 
 private:
+    int32_t* RandOf(UINT id);
     void ShowTrennzeichen();
     void EnableBelegGroesse();
 };

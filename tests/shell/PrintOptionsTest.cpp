@@ -1,0 +1,267 @@
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "../evaluations/Musterbuchhaltung.h"
+#include "cashbook/JournalFilter.h"
+#include "controls/NewListCtrl3.h"
+#include "controls/OptionCtrl.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/PageHost.h"
+#include "dialogs/ZeitraumUi.h"
+#include "evaluations/DruckDokument.h"
+#include "evaluations/GuvReport.h"
+#include "evaluations/ReportParameter.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Zeitraum.h"
+#include "shell/MainFrame.h"
+#include "shell/OptionDlg.h"
+#include "shell/OptionDruckenDlg.h"
+#include "shell/OptionGuVDlg.h"
+#include "shell/PageRegistry.h"
+#include "shell/ReportDlg.h"
+#include "shell/ShellValues.h"
+#include "store/DataFile.h"
+#include "store/OptionTable.h"
+#include "resources/resource.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+CString ItemText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+
+/// Replaces the text of edit \p id by typing, then leaves it with Tab.
+void TypeInto(CDialog& d, int id, const CString& text)
+{
+    CWnd* edit = d.GetDlgItem(id);
+    d.GotoDlgCtrl(edit);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == edit; })) << id;
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    TestDriver::TypeText(edit, text);
+    TestDriver::PressKey(VK_TAB);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() != edit; })) << id;
+}
+
+/// The frame of everything drawn in \p doc (0.1 mm) and the smallest text size.
+struct DocExtent {
+    int left = INT_MAX, top = INT_MAX, smallest = INT_MAX;
+};
+DocExtent ExtentOf(const CDruckDokument& doc)
+{
+    DocExtent e;
+    for (const auto& entry : doc.m_items) {
+        const CDruckItem& item = *entry;
+        if (item.kind == CDruckItem::kPageBreak || item.kind == CDruckItem::kNone || item.color == kDruckHilfsfarbe)
+            continue;
+        e.left = std::min(e.left, int(std::min(item.rect.left, item.rect.right)));
+        e.top = std::min(e.top, int(std::min(item.rect.top, item.rect.bottom)));
+        if (item.kind == CDruckItem::kText)
+            e.smallest = std::min(e.smallest, item.size);
+    }
+    return e;
+}
+
+// The options page and the report page of the real main window over the
+// sample bookkeeping (tests/evaluations/Musterbuchhaltung.h).
+class PrintOptionsTest : public MusterBuchhaltungTest
+{
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        MusterBuchhaltungTest::SetUp();
+        ActivateDataFile(GetMainStore().GetFileName());
+        GetEuLandArray().Load();
+        CAppInfo::Get().FillForTarvelio();
+        InitDesignTable(false, m_scheme);
+        SetShellCommandImages();
+        SetFullscreenFlag(0);
+        InstallZeitraumUi();
+        CReportDlg::s_kind = kReportGuv;
+        CReportDlg::s_monateRichtung = 2;
+        CReportDlg::s_monateJahr = 2024;
+        CReportDlg::s_finanzkonto = 0;
+        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
+        GetJournalFilter().Reset();
+        RegisterProgramPages();
+        QDir().mkpath(QStringLiteral("png"));
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();
+        m_mainFrame = nullptr;
+        GetPrintHeaderText().Empty();
+        MusterBuchhaltungTest::TearDown();
+    }
+
+    template <class T> T* Shown()
+    {
+        return GetPageHost() ? dynamic_cast<T*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    /// Clicks the link of the options page's print tile.
+    void ClickPrintTile()
+    {
+        COptionDlg* page = Shown<COptionDlg>();
+        ASSERT_NE(page, nullptr);
+        COptionCtrl* tiles = page->GetTiles();
+        ASSERT_NE(tiles, nullptr);
+        TestDriver::Grab(tiles);
+        const CRect link = tiles->m_tiles[1].link;
+        ASSERT_EQ(tiles->m_tiles[1].commandId, ID_OPT_DRUCK);
+        TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
+    }
+    [[nodiscard]] bool OpenReportPage()
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, 32792, 0);
+        return TestDriver::WaitUntil([&] { return Shown<CReportDlg>() && m_mainFrame->GetCurrentPageId() == kPageReports; });
+    }
+    /// "Drucken" on the report page; true once the preview shows.
+    [[nodiscard]] bool PrintReport()
+    {
+        g_DruckHoch.Clear();
+        g_DruckQuer.Clear();
+        Shown<CReportDlg>()->SendMessage(WM_COMMAND, 32777, 0);
+        return TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; });
+    }
+    [[nodiscard]] bool BackToReport()
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
+        return TestDriver::WaitUntil([&] { return Shown<CReportDlg>() && m_mainFrame->GetCurrentPageId() == kPageReports; });
+    }
+
+    int m_scheme = 6;   // dark
+    TestFolders m_folders;
+    CWinApp m_app;
+    CMainFrame* m_mainFrame = nullptr;
+};
+
+// The print options tile: margins typed, font size and line colour chosen
+// with keys, receipt numbers switched off, separator and header set; OK
+// stores everything, and the report's print preview shows the new margins
+// and font size.
+TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePreview)
+{
+    // Before: the report printed with the default margins of 10 mm.
+    ASSERT_TRUE(OpenReportPage());
+    ASSERT_TRUE(PrintReport());
+    const DocExtent guvBefore = ExtentOf(g_DruckHoch);
+    EXPECT_GE(guvBefore.left, 100);
+    EXPECT_LT(guvBefore.left, 200);
+    ASSERT_TRUE(BackToReport());
+    ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+
+    bool answered = false;
+    TestDriver::PushDialogAnswer([&answered](CDialog& d) {
+        answered = true;
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_OPTION_DRUCKEN));
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_LINKS), CString("10 mm"));
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_UNTEN), CString("10 mm"));
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_MINDEST), CString("8"));
+        EXPECT_EQ(Checked(d, IDC_DRUCK_BELEG), 1);
+        EXPECT_TRUE(d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE)->IsWindowEnabled());
+        EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DRUCK_TRENNZEICHEN)), CString("TAB-getrennt"));
+        TypeInto(d, IDC_DRUCK_LINKS, "25");
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_LINKS), CString("25 mm"));
+        TypeInto(d, IDC_DRUCK_OBEN, "30");
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_OBEN), CString("30 mm"));
+        // The smallest font size: the last item, 12.
+        auto* size = static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_MINDEST));
+        size->SetFocus();
+        TestDriver::PressKey(VK_END, false, false, false, size);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return size->GetCurSel() == 6; }));
+        // The line colour: two down from light grey is black.
+        auto* colour = static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_LINIENFARBE));
+        EXPECT_EQ(colour->GetCount(), 4);
+        EXPECT_EQ(colour->GetItemData(3), DWORD_PTR(3 + 3 * 256));
+        colour->SetFocus();
+        TestDriver::PressKey(VK_DOWN, false, false, false, colour);
+        TestDriver::PressKey(VK_DOWN, false, false, false, colour);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return colour->GetCurSel() == 2; }));
+        // Receipt numbers off: their size is disabled but kept.
+        TestDriver::Click(d.GetDlgItem(IDC_DRUCK_BELEG));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE)->IsWindowEnabled(); }));
+        EXPECT_FALSE(d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE_LABEL)->IsWindowEnabled());
+        TypeInto(d, IDC_DRUCK_KOPFZEILE, "Muster GmbH");
+        TestDriver::PushPopupMenuChoice("Semikolon-getrennt");
+        CWnd* link = d.GetDlgItem(IDC_DRUCK_TRENNZEICHEN);
+        CRect linkRect;
+        link->GetClientRect(&linkRect);
+        TestDriver::ClickAt(link, CPoint(4, linkRect.CenterPoint().y));
+        EXPECT_TRUE(TestDriver::WaitUntil(
+            [&] { return GetPlainWindowText(d.GetDlgItem(IDC_DRUCK_TRENNZEICHEN)) == "Semikolon-getrennt"; }));
+
+        const QImage picture = RenderedPng(&d, "png/option_drucken.png");
+        ExpectDialogPicture(picture, d);
+        // The chosen colour's swatch in the line colour field is black.
+        CRect field;
+        colour->GetClientRect(&field);
+        int dark = 0;
+        for (int x = field.left + 2; x < field.left + field.Height() + 4; ++x) {
+            const QColor c = ColourAt(picture, &d, colour, CPoint(x, field.CenterPoint().y));
+            dark += c.red() < 30 && c.green() < 30 && c.blue() < 30 ? 1 : 0;
+        }
+        EXPECT_GE(dark, 3);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ClickPrintTile();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return answered && TestDriver::Shown().size() >= 1; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetOptionTable().GetDruckKopf() == "Muster GmbH"; }));
+
+    COptionTable& options = GetOptionTable();
+    options.Load();   // as stored in the file
+    EXPECT_EQ(options.GetString(2), CString("25,30,10,10"));
+    EXPECT_EQ(options.GetInt(23, 0), 12);
+    EXPECT_EQ(options.GetInt(24, 0), 2);
+    EXPECT_EQ(options.GetInt(32, -1), 0);
+    EXPECT_EQ(options.GetInt(33, 0), 20);
+    EXPECT_EQ(options.GetDruckKopf(), CString("Muster GmbH"));
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("Trennzeichen", -1), 1);
+    EXPECT_EQ(GetDruckSchriftgroesse(), 12);
+    EXPECT_EQ(GetDruckLinienfarbe(), COLORREF(0));
+    EXPECT_EQ(GetPrintHeaderText(), CString("Muster GmbH"));
+
+    // The report's preview: the page content moved by the new margins.
+    ASSERT_TRUE(OpenReportPage());
+    ASSERT_TRUE(PrintReport());
+    const DocExtent guvAfter = ExtentOf(g_DruckHoch);
+    EXPECT_EQ(guvAfter.left - guvBefore.left, 150);
+    EXPECT_EQ(guvAfter.top - guvBefore.top, 200);
+    ASSERT_TRUE(BackToReport());
+}
+
+// Cancel leaves every print option as it was.
+TEST_F(PrintOptionsTest, CancelKeepsThePrintOptions)
+{
+    GetOptionTable().SetInt(24, 7);   // an unknown colour prints light grey
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_LINIENFARBE))->GetCurSel(), -1);
+        TypeInto(d, IDC_DRUCK_RECHTS, "abc");
+        // The header takes at most 100 characters.
+        TypeInto(d, IDC_DRUCK_KOPFZEILE, CString('x', 120));
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_KOPFZEILE).GetLength(), 100);
+        EXPECT_EQ(ItemText(d, IDC_DRUCK_RECHTS), CString("0 mm"));
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    ClickPrintTile();
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 1; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
+    TestDriver::ProcessEvents();
+    GetOptionTable().Load();
+    EXPECT_EQ(GetOptionTable().GetString(2, "absent"), CString("absent"));
+    EXPECT_EQ(GetOptionTable().GetInt(24, 0), 7);
+    EXPECT_EQ(GetOptionTable().GetString(23, "absent"), CString("absent"));
+}
+
+}  // namespace
