@@ -46,9 +46,11 @@ void TypeInto(CDialog& d, int id, const CString& text)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() != edit; })) << id;
 }
 
-/// The frame of everything drawn in \p doc (0.1 mm) and the smallest text size.
+/// The frame of everything drawn in \p doc (0.1 mm), the smallest text size
+/// (the extra header line aside) and whether the header line is printed.
 struct DocExtent {
     int left = INT_MAX, top = INT_MAX, smallest = INT_MAX;
+    bool header = false;
 };
 DocExtent ExtentOf(const CDruckDokument& doc)
 {
@@ -59,7 +61,11 @@ DocExtent ExtentOf(const CDruckDokument& doc)
             continue;
         e.left = std::min(e.left, int(std::min(item.rect.left, item.rect.right)));
         e.top = std::min(e.top, int(std::min(item.rect.top, item.rect.bottom)));
-        if (item.kind == CDruckItem::kText)
+        if (item.kind != CDruckItem::kText)
+            continue;
+        if (item.text == "Muster GmbH")
+            e.header = true;
+        else
             e.smallest = std::min(e.smallest, item.size);
     }
     return e;
@@ -160,6 +166,14 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
     EXPECT_GE(guvBefore.left, 100);
     EXPECT_LT(guvBefore.left, 200);
     ASSERT_TRUE(BackToReport());
+    // The months table is too wide for 12 pt and shrinks to the smallest size.
+    Shown<CReportDlg>()->ShowKind(kReportMonate);
+    ASSERT_TRUE(PrintReport());
+    const DocExtent monateBefore = ExtentOf(g_DruckHoch);
+    EXPECT_LT(monateBefore.smallest, 12);
+    EXPECT_GE(monateBefore.smallest, 8);
+    ASSERT_TRUE(BackToReport());
+    Shown<CReportDlg>()->ShowKind(kReportGuv);
     ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
 
     bool answered = false;
@@ -238,6 +252,20 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
     const DocExtent guvAfter = ExtentOf(g_DruckHoch);
     EXPECT_EQ(guvAfter.left - guvBefore.left, 150);
     EXPECT_EQ(guvAfter.top - guvBefore.top, 200);
+    ASSERT_TRUE(BackToReport());
+    // ... and the months table keeps the new smallest size, 12 pt, with black lines.
+    Shown<CReportDlg>()->ShowKind(kReportMonate);
+    ASSERT_TRUE(PrintReport());
+    const DocExtent monateAfter = ExtentOf(g_DruckHoch);
+    EXPECT_EQ(monateAfter.smallest, 12);
+    EXPECT_FALSE(monateBefore.header);
+    EXPECT_TRUE(monateAfter.header);
+
+    EXPECT_EQ(monateAfter.left - monateBefore.left, 150);
+    bool blackLine = false;
+    for (const auto& item : g_DruckHoch.m_items)
+        blackLine = blackLine || (item->kind == CDruckItem::kLine && item->color == 0);
+    EXPECT_TRUE(blackLine);
     ASSERT_TRUE(BackToReport());
 }
 
