@@ -21,6 +21,9 @@
 #include "shell/ReportDlg.h"
 #include "shell/ShellValues.h"
 #include "store/DataFile.h"
+#include "store/KontenVerzeichnis.h"
+#include "controls/MetroBarCtrl.h"
+#include "evaluations/ReportCtrl.h"
 #include "store/OptionTable.h"
 #include "resources/resource.h"
 
@@ -290,6 +293,124 @@ TEST_F(PrintOptionsTest, CancelKeepsThePrintOptions)
     EXPECT_EQ(GetOptionTable().GetString(2, "absent"), CString("absent"));
     EXPECT_EQ(GetOptionTable().GetInt(24, 0), 7);
     EXPECT_EQ(GetOptionTable().GetString(23, "absent"), CString("absent"));
+}
+
+/// Clicks the link text at the left of the owner-drawn link \p id.
+void ClickLink(CDialog& d, int id)
+{
+    CWnd* link = d.GetDlgItem(id);
+    CRect r;
+    link->GetClientRect(&r);
+    TestDriver::ClickAt(link, CPoint(4, r.CenterPoint().y));
+}
+
+/// Clicks check box \p id and waits until it changed.
+void ClickBox(CDialog& d, int id)
+{
+    const int before = Checked(d, id);
+    TestDriver::Click(d.GetDlgItem(id));
+    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return Checked(d, id) != before; })) << id;
+}
+
+// "Optionen" of the profit and loss on the report page: the options dialog
+// with its account choice and headings; OK stores them and the report is
+// built anew with them; unticking the account choice stores no accounts.
+TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
+{
+    ASSERT_TRUE(OpenReportPage());
+    m_app.OnIdle(0);
+    const MetroBarButtonArray& buttons = m_mainFrame->GetCommandBar()->m_pageHalf.m_buttons;
+    bool enabled = false;
+    for (int i = 0; i < buttons.GetSize(); ++i)
+        enabled = enabled || (buttons[i].command == ID_REPORT_KONTEN_WAEHLEN && buttons[i].enabled && buttons[i].visible);
+    EXPECT_TRUE(enabled);
+    const int accounts = GetKontenVerzeichnis().GetSize();
+
+    TestDriver::PushDialogAnswer([accounts](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_OPTION_GUV));
+        for (int id : {IDC_GUV_UST, IDC_GUV_PRIVAT, IDC_GUV_VORJAHR, IDC_GUV_GRUPPEN})
+            EXPECT_EQ(Checked(d, id), 1) << id;
+        EXPECT_EQ(Checked(d, IDC_GUV_KONTEN), 0);
+        EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_GUV_KONTEN_LINK)), CString("Alle Konten anzeigen"));
+        EXPECT_FALSE(d.GetDlgItem(IDC_GUV_KONTEN_LINK)->IsWindowEnabled());
+        ClickBox(d, IDC_GUV_UST);
+        ClickBox(d, IDC_GUV_VORJAHR);
+        ClickBox(d, IDC_GUV_KONTEN);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_GUV_KONTEN_LINK)->IsWindowEnabled(); }));
+        // The account choice: 8400 unticked.
+        TestDriver::PushDialogAnswer([](CDialog& k) {
+            auto* list = dynamic_cast<CNewListCtrl3*>(k.GetDlgItem(IDC_WAEHLEN_LIST));
+            ASSERT_NE(list, nullptr);
+            for (int row = 0; row < list->GetItemCount(); ++row)
+                if (list->GetItemData(row) == 8400)
+                    list->SetCheck(row, 0);
+            k.PostMessage(WM_COMMAND, IDOK);
+        });
+        ClickLink(d, IDC_GUV_KONTEN_LINK);
+        CString expected;
+        expected.Format("%d Konten gew\xe4hlt", accounts - 1);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return GetPlainWindowText(d.GetDlgItem(IDC_GUV_KONTEN_LINK)) == expected; }))
+            << GetPlainWindowText(d.GetDlgItem(IDC_GUV_KONTEN_LINK)).GetString();
+        // The headings: the first only in capitals (no change), the second renamed.
+        TestDriver::PushDialogAnswer([](CDialog& t) {
+            EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Betriebseinnahmen"));
+            EXPECT_EQ(ItemText(t, IDC_TITEL_6), CString("Gesamtergebnis"));
+            TypeInto(t, IDC_TITEL_1, "BETRIEBSEINNAHMEN");
+            TypeInto(t, IDC_TITEL_2, "Kosten");
+            ExpectDialogPicture(RenderedPng(&t, "png/option_titel.png"), t);
+            t.PostMessage(WM_COMMAND, IDOK);
+        });
+        ClickLink(d, IDC_GUV_TITEL);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 3; }));
+        const QImage picture = RenderedPng(&d, "png/option_guv.png");
+        ExpectDialogPicture(picture, d);
+        // The check boxes' texts are blue headings.
+        CWnd* box = d.GetDlgItem(IDC_GUV_GRUPPEN);
+        CRect r;
+        box->GetClientRect(&r);
+        int blue = 0;
+        for (int x = r.left; x < r.right; ++x) {
+            const QColor c = ColourAt(picture, &d, box, CPoint(x, r.CenterPoint().y));
+            blue += c.blue() > c.red() + 60 ? 1 : 0;
+        }
+        EXPECT_GE(blue, 5);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown<CReportDlg>()->GetOhneKonten().GetSize() == 1; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    COptionTable& options = GetOptionTable();
+    options.Load();
+    EXPECT_EQ(options.GetInt(29, -1), 0);
+    EXPECT_EQ(options.GetInt(28, -1), 1);
+    EXPECT_EQ(options.GetInt(31, -1), 0);
+    EXPECT_EQ(options.GetInt(41, -1), 1);
+    EXPECT_EQ(options.GetString(30), CString("8400"));
+    EXPECT_EQ(options.GetGuVHeading(0), CString());
+    EXPECT_EQ(options.GetGuVHeading(1), CString("Kosten"));
+    // The report: 8400 left out, the renamed heading, no previous-year column.
+    const CReportModel& model = Shown<CReportDlg>()->GetReport().m_model;
+    bool kosten = false, erloese = false;
+    for (int i = 0; i < model.m_rows.GetSize(); ++i) {
+        kosten = kosten || model.m_rows[i].Find("Kosten") >= 0;
+        erloese = erloese || model.m_rows[i].Find("8400") >= 0;
+    }
+    EXPECT_TRUE(kosten);
+    EXPECT_FALSE(erloese);
+
+    // Unticking the account choice stores no accounts.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Checked(d, IDC_GUV_KONTEN), 1);
+        ClickBox(d, IDC_GUV_KONTEN);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_GUV_KONTEN_LINK)->IsWindowEnabled(); }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown<CReportDlg>()->GetOhneKonten().GetSize() == 0; }));
+    options.Load();
+    EXPECT_EQ(options.GetString(30, "absent"), CString());
+    EXPECT_EQ(options.GetGuVHeading(1), CString("Kosten"));
 }
 
 }  // namespace
