@@ -413,4 +413,45 @@ TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
     EXPECT_EQ(options.GetGuVHeading(1), CString("Kosten"));
 }
 
+// A heading given its built-in name again is stored empty, so that it
+// follows the language; Cancel in either dialog changes nothing.
+TEST_F(PrintOptionsTest, AHeadingBackToItsBuiltInNameIsStoredEmpty)
+{
+    GetOptionTable().SetString(35, "Erloese");
+    ASSERT_TRUE(OpenReportPage());
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        ClickBox(d, IDC_GUV_PRIVAT);
+        TestDriver::PushDialogAnswer([](CDialog& t) {
+            EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Erloese"));
+            TypeInto(t, IDC_TITEL_1, "Umsatz");
+            t.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        ClickLink(d, IDC_GUV_TITEL);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 2; }));
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 2; }));
+    GetOptionTable().Load();
+    EXPECT_EQ(GetOptionTable().GetString(28, "absent"), CString("absent"));
+    EXPECT_EQ(GetOptionTable().GetGuVHeading(0), CString("Erloese"));
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::PushDialogAnswer([](CDialog& t) {
+            EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Erloese"));
+            TypeInto(t, IDC_TITEL_1, "betriebseinnahmen");
+            t.PostMessage(WM_COMMAND, IDOK);
+        });
+        ClickLink(d, IDC_GUV_TITEL);
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 4; }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetOptionTable().GetGuVHeading(0).IsEmpty(); }));
+    GetOptionTable().Load();
+    EXPECT_EQ(GetOptionTable().GetString(35, "absent"), CString());
+    EXPECT_EQ(COptionGuVDlg::GetStandardTitel(0), CString("Betriebseinnahmen"));
+    EXPECT_EQ(COptionGuVDlg::GetStandardTitel(9), CString("Gesamtergebnis"));
+}
+
 }  // namespace
