@@ -275,8 +275,19 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
 // Cancel leaves every print option as it was.
 TEST_F(PrintOptionsTest, CancelKeepsThePrintOptions)
 {
+    // The line colours by index; any unknown index prints light grey.
+    const std::pair<int, COLORREF> kColours[] = {{0, RGB(230, 230, 230)}, {1, RGB(127, 127, 127)}, {2, RGB(0, 0, 0)},
+                                                 {3, RGB(100, 180, 230)}, {7, RGB(230, 230, 230)},
+                                                 {-1, RGB(230, 230, 230)}};
+    for (const auto& [index, colour] : kColours) {
+        SetDruckLinienfarbe(index);
+        EXPECT_EQ(GetDruckLinienfarbe(), colour) << index;
+    }
+
     GetOptionTable().SetInt(24, 7);   // an unknown colour prints light grey
-    TestDriver::PushDialogAnswer([](CDialog& d) {
+    HWND dialog = nullptr;
+    TestDriver::PushDialogAnswer([&dialog](CDialog& d) {
+        dialog = d.GetSafeHwnd();
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_LINIENFARBE))->GetCurSel(), -1);
         TypeInto(d, IDC_DRUCK_RECHTS, "abc");
         // The header takes at most 100 characters.
@@ -286,9 +297,7 @@ TEST_F(PrintOptionsTest, CancelKeepsThePrintOptions)
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     ClickPrintTile();
-    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 1; }));
-    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return dialog && !IsWindow(dialog); }));
     GetOptionTable().Load();
     EXPECT_EQ(GetOptionTable().GetString(2, "absent"), CString("absent"));
     EXPECT_EQ(GetOptionTable().GetInt(24, 0), 7);
