@@ -10,6 +10,7 @@
 #include "shell/DesignDlg.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionBackupDlg.h"
+#include "shell/OptionDruckenDlg.h"
 #include "shell/OptionQuittungDlg.h"
 #include "shell/OptionTvlDlg.h"
 #include "shell/ZiffernblockDlg.h"
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(COptionDlg, CBasicDlg)
     ON_COMMAND(ID_OPT_QUITTUNG, &COptionDlg::OnQuittung)
     ON_COMMAND(ID_OPT_ZIFFERNBLOCK, &COptionDlg::OnZiffernblock)
     ON_COMMAND(ID_OPT_DESIGN, &COptionDlg::OnDesign)
+    ON_COMMAND(ID_OPT_DRUCK, &COptionDlg::OnDrucken)
 END_MESSAGE_MAP()
 
 COptionDlg::COptionDlg() : CBasicDlg(IDD_OPTIONS_PAGE)
@@ -115,3 +117,5 @@ void COptionDlg::OnQuittung() { EditQuittungOptions(this); }
 void COptionDlg::OnZiffernblock() { EditZiffernblockOption(this); }
 
 void COptionDlg::OnDesign() { EditDesignOptions(this); }
+
+void COptionDlg::OnDrucken() { EditPrintOptions(this); }

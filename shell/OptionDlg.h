@@ -50,6 +50,7 @@ protected:
     void OnQuittung();
     void OnZiffernblock();
     void OnDesign();
+    void OnDrucken();
     DECLARE_MESSAGE_MAP()
 
 private:

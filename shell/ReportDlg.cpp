@@ -29,6 +29,7 @@
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "shell/KontenWaehlenDlg.h"
+#include "shell/OptionGuVDlg.h"
 #include "shell/SelectKontoDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
@@ -516,8 +517,21 @@ void CReportDlg::OnRichtungLink()
 
 void CReportDlg::OnKontenWaehlen()
 {
+    if (s_kind == kReportGuv) {
+        COptionGuVDlg dlg(this);
+        if (dlg.DoModal() != IDOK)
+            return;
+        // The dialog stored its options; the VAT, private and heading choices
+        // are read anew with them.
+        m_param.LoadOptions(s_kind);
+        m_param.m_ohneKonten.Copy(dlg.m_ohneKonten);
+        m_param.m_vorjahr = dlg.m_vorjahr != 0;
+        m_param.m_kontengruppen = dlg.m_gruppen != 0;
+        BuildReport();
+        return;
+    }
     if (s_kind > kReportKomplett)
-        return;   // the profit and loss options dialog is not in the program yet
+        return;
     CKontenWaehlenDlg dlg(this);
     dlg.m_titel = LoadStringId(kFirstKontenTitel + UINT(s_kind));
     GetOptionTable().GetOptionIdList(8 + s_kind, dlg.m_ausgeschlossen);
@@ -779,8 +793,9 @@ void CReportDlg::OnUpdateVorjahr(CCmdUI* pCmdUI)
 
 void CReportDlg::OnUpdateKontenWaehlen(CCmdUI* pCmdUI)
 {
-    // Only the income, expense and complete reports choose their accounts here.
-    pCmdUI->Enable(s_kind <= kReportKomplett);
+    // The income, expense and complete reports choose their accounts, the
+    // profit and loss its options.
+    pCmdUI->Enable(s_kind <= kReportGuv);
     ShowInBar(pCmdUI, s_kind != kReportMonate);
 }
 

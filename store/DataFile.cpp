@@ -171,6 +171,16 @@ COLORREF GetDruckLinienfarbe()
     return State().druckLinienfarbe;
 }
 
+void SetDruckSchriftgroesse(int32_t size)
+{
+    State().druckSchriftgroesse = size;
+}
+
+void SetDruckLinienfarbe(int32_t index)
+{
+    State().druckLinienfarbe = LinienfarbeOf(index);
+}
+
 // --- recent files ------------------------------------------------------------
 
 CMyStringArray& GetRecentFiles()

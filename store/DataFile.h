@@ -54,6 +54,10 @@ void SetDataFileChanged(bool changed = true);
 /// GetPrintHeaderText, set when the file is made the open one).
 int32_t GetDruckSchriftgroesse();
 COLORREF GetDruckLinienfarbe();
+/// Set by the print options after they were stored; the line colour from
+/// its index (0 light grey, 1 grey, 2 black, 3 blue; any other light grey).
+void SetDruckSchriftgroesse(int32_t size);
+void SetDruckLinienfarbe(int32_t index);
 /// The process-wide header of printed reports (foundation/UiUtil.h); it
 /// takes option 44 when a file is made the open one.
 CString& GetPrintHeaderText();

@@ -126,7 +126,7 @@ TEST_F(OptionsPageTest, TilesSendTheirCommands)
 TEST_F(OptionsPageTest, TilesOpenTheSmallOptionDialogs)
 {
     struct Case { int tile; UINT dialog; };
-    const Case kCases[] = {{0, IDD_OPTION_TVL},     {7, IDD_OPTION_QUITTUNG}, {8, IDD_OPTION_BACKUP},
+    const Case kCases[] = {{0, IDD_OPTION_TVL},     {1, IDD_OPTION_DRUCKEN},  {7, IDD_OPTION_QUITTUNG}, {8, IDD_OPTION_BACKUP},
                            {11, IDD_ZIFFERNBLOCK}, {12, IDD_DESIGN}};
     for (const Case& c : kCases) {
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
