@@ -5,8 +5,10 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Translate.h"
 #include "platform/App.h"
+#include "platform/FileDialog.h"
 #include "platform/QtBridge.h"
 #include "shell/InstallWaehlenDlg.h"
+#include "shell/OpenDlgs.h"
 #include "resources/resource.h"
 
 #include <QApplication>
@@ -191,4 +193,31 @@ TEST_F(ToolkitDialogsTest, KeysGoToTheTopmostDialogOnly)
             EXPECT_EQ(shownFolder, m_folders.Path("books"));
         TestDriver::Reset();
     }
+}
+
+// Where a package is unpacked is chosen in the program's save dialog, which
+// leaves the question about an existing file to the program, in its own
+// words (the toolkit's question is not asked).
+TEST_F(ToolkitDialogsTest, PackageTargetIsChosenInTheProgramsSaveDialog)
+{
+    const CString target = m_folders.Path("books/neu.tvl");
+    COpenTvlXDlg dlg(&m_frame);
+    dlg.m_paket = m_folders.Path("books/Buch.tvlx");
+    TestDriver::PushDialogAnswer([&target](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(target);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TVLX_ORDNER, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_TVLX_ORDNER)->GetSafeHwnd()));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_ziel, target);
+    std::vector<TestDriver::ModalEvent> files;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        if (e.kind == TestDriver::ModalKind::FileDialog)
+            files.push_back(e);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].fileMode, int(FileDialogMode::Save));
+    EXPECT_EQ(files[0].caption, CString("buch.tvl"));
+    EXPECT_EQ(files[0].defaultExt, CString("tvl"));
+    EXPECT_FALSE(files[0].confirmOverwrite);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
