@@ -83,7 +83,14 @@ QModelIndex RowOf(QTreeView& tree, const QString& name)
 // text whole. The German language setting brings it, English takes it away.
 TEST_F(ToolkitDialogsTest, FileDialogSpeaksGermanAndIsReadable)
 {
-    ApplyChosenLanguage("", 0, 0);
+    // The interface language brings Qt's translation along: Dutch, then German.
+    SetToolkitLanguage("en");
+    const CString languageFile = m_folders.Path("lang_test_de.ini");
+    std::ofstream(std::string(m_folders.Path("lang_test_nl.ini").GetString())) << "item=Datei\tBestand\n";
+    ApplyChosenLanguage(languageFile, 1, 0);
+    EXPECT_EQ(GetSprachIndex(), 1);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Zoeken in:"));
+    ApplyChosenLanguage(languageFile, 0, 0);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QString::fromUtf8("Suchen in:"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), QString::fromUtf8("Datei&name:"));
 
