@@ -1,6 +1,22 @@
 #include "foundation/LocaleDefaults.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"
+#include "platform/App.h"
+
+namespace {
+
+/// The toolkit's own texts (file dialogs, buttons) follow the interface
+/// language; German when its translation cannot be had.
+void ApplyToolkitLanguage()
+{
+    static const char* const kIsoCodes[kSprachCount] = {"de", "nl", "en", "fr", "es", "it", "pl"};
+    const int language = GetSprachIndex();
+    const char* code = language >= 0 && language < kSprachCount ? kIsoCodes[language] : "de";
+    if (!SetToolkitLanguage(code))
+        SetToolkitLanguage("de");
+}
+
+}  // namespace
 
 bool ApplyLanguageSettings(const char* languageFile)
 {
@@ -29,6 +45,7 @@ bool ApplyLanguageSettings(const char* languageFile)
         services.writeProfileInt("DateFormat", format);
     }
     SetDatumFormat(format);
+    ApplyToolkitLanguage();
     return GetSprachIndex() != oldLanguage || GetDatumFormat() != oldFormat;
 }
 

@@ -5,8 +5,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTranslator>
 
 #include <set>
 
@@ -50,6 +52,11 @@ public:
             g_keysDown.erase(int(msg.wParam));
         if (!s)
             return false;
+        // A window of the toolkit's own (a file dialog, a message box) over
+        // one of the program's takes its keys itself: Esc and Enter must not
+        // reach the program's dialog behind it.
+        if (s->widget && s->widget->window() != w->window())
+            return false;
         if (t == QEvent::KeyPress)
             g_keysDown.insert(int(msg.wParam));
         // A drop-down list that is open takes its keys itself.
@@ -74,6 +81,29 @@ void OnAboutToBlock()
 }
 
 }  // namespace
+
+bool SetToolkitLanguage(const char* isoCode)
+{
+    static QTranslator* current = nullptr;
+    if (!QCoreApplication::instance())
+        return false;
+    if (current) {
+        QCoreApplication::removeTranslator(current);
+        delete current;
+        current = nullptr;
+    }
+    const QString code = QString::fromLatin1(isoCode ? isoCode : "");
+    if (code.isEmpty() || code == QLatin1String("en"))
+        return true;
+    auto* translator = new QTranslator;
+    if (!translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    current = translator;
+    return true;
+}
 
 std::vector<HWND>& ModalStack()
 {

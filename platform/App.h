@@ -51,6 +51,11 @@ void RunIdleProcessing();
 void ForgetHeldKeys();
 /// Connects the layer to the running Qt application (called when the first window is made).
 void InstallWindowLayer();
+/// Speaks the toolkit's own texts (file dialogs, message box buttons, edit
+/// menus) in language \p isoCode ("de", "en", "fr" ...): loads Qt's
+/// translation for it in place of the one before. English needs none. False
+/// when there is no translation for that language (the texts stay English).
+bool SetToolkitLanguage(const char* isoCode);
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 /// Quits the event loop of Run() (what WM_QUIT does); before Run() has
 /// started its loop, Run() returns at once when it is called.

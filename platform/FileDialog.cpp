@@ -8,7 +8,14 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 CString ConvertFileFilter(const CString& filter)
 {
@@ -49,6 +56,50 @@ std::function<void(const std::string&)>& UnusablePathHandler()
     return handler;
 }
 
+/// Widens the columns of the file list to what they show (sizes, types,
+/// dates and their headings whole); the name takes at least the room left.
+/// The user may still drag them.
+void FitColumns(QTreeView& tree)
+{
+    QHeaderView* header = tree.header();
+    int others = 0;
+    for (int i = 1; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        tree.resizeColumnToContents(i);   // the widest of heading and shown texts
+        others += header->sectionSize(i);
+    }
+    const int name = header->sectionSize(0);
+    tree.resizeColumnToContents(0);
+    header->resizeSection(0, std::max({header->sectionSize(0), tree.viewport()->width() - others, name / 2}));
+}
+
+/// Makes the dialog large enough that names, sizes and dates are read whole:
+/// a comfortable size within most of the screen, the columns fitted to what
+/// they show whenever a folder has been read.
+void SizeForReading(QFileDialog& dialog)
+{
+    QSize size(920, 600);
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect free = screen->availableGeometry();
+        size = size.boundedTo(QSize(free.width() * 9 / 10, free.height() * 9 / 10));
+    }
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!tree || !model)
+        return;
+    // Once per batch of rows the folder's reading brings.
+    auto* fit = new QTimer(tree);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    QObject::connect(fit, &QTimer::timeout, tree, [tree] { FitColumns(*tree); });
+    auto later = [fit] { fit->start(); };
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, fit, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, later);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fit, later);
+}
+
 /// Shows the dialog once; the chosen path as the toolkit hands it over
 /// (UTF-8), "" when cancelled.
 std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
@@ -63,14 +114,20 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
     e.folder = request.folder;
     e.defaultExt = request.defaultExt;
     e.confirmOverwrite = request.mode == FileDialogMode::Save && request.confirmOverwrite;
-    std::string answer;
-    if (TestDriver::TakeFileDialogAnswer(e, &answer))
-        return answer;
-    if (TestDriver::IsHeadless())
-        return std::string();
+    std::function<void(QWidget&)> testAction;
+    if (!TestDriver::TakeFileDialogShown(e, &testAction)) {
+        std::string answer;
+        if (TestDriver::TakeFileDialogAnswer(e, &answer))
+            return answer;
+        if (TestDriver::IsHeadless())
+            return std::string();
+    }
 
     QWidget* parent = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
     QFileDialog dialog(parent, ToQt(request.title));
+    // The toolkit's own dialog: it speaks the program's language (Qt's
+    // translation for it is loaded), which the desktop's need not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     const CString filters = ConvertFileFilter(request.filter);
     if (!filters.IsEmpty())
         dialog.setNameFilters(ToQt(filters).split(QStringLiteral(";;")));
@@ -102,6 +159,9 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
         break;
     }
+    SizeForReading(dialog);
+    if (testAction)
+        QTimer::singleShot(0, &dialog, [&dialog, &testAction] { testAction(dialog); });
     ModalStack().push_back(owner ? owner->GetSafeHwnd() : nullptr);
     const int result = dialog.exec();
     ModalStack().pop_back();

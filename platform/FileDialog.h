@@ -3,9 +3,12 @@
 // filter is given in the program's usual form, pairs of a description and
 // patterns separated by '|' and ended by "||":
 //   "Buchhaltungsdateien (*.tvl)|*.tvl|Alle Dateien (*.*)|*.*||"
-// Headless runs (tests) never show a dialog: the test driver answers
+// The dialog is the toolkit's own (not the desktop's): it speaks the
+// program's language (SetToolkitLanguage, platform/App.h) and opens large
+// enough that names, sizes and dates are read whole; Esc and Enter in it act
+// on it alone. Headless runs (tests) never show one: the test driver answers
 // (TestDriver::PushFileDialogAnswer); without an answer the dialog counts as
-// cancelled.
+// cancelled. Only TestDriver::PushFileDialogShown has it really shown.
 #include <functional>
 #include <string>
 

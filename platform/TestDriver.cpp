@@ -43,6 +43,7 @@ struct Queues {
     std::vector<BoxDialog> boxDialogs;
     std::deque<std::pair<UINT, CString>> menus;
     std::deque<std::string> files;   ///< as the toolkit hands them over: UTF-8
+    std::deque<std::function<void(QWidget&)>> shownFiles;
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
     std::vector<CString> urls;
@@ -133,6 +134,7 @@ void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString()
 void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText}); }
 void PushFileDialogAnswer(const CString& path) { Q().files.push_back(Cp1252ToUtf8(path.view())); }
 void PushFileDialogAnswerUtf8(const std::string& path) { Q().files.push_back(path); }
+void PushFileDialogShown(std::function<void(QWidget&)> action) { Q().shownFiles.push_back(std::move(action)); }
 void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
@@ -276,6 +278,16 @@ bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path)
     }
     *path = Q().files.front();
     Q().files.pop_front();
+    return true;
+}
+
+bool TakeFileDialogShown(const ModalEvent& e, std::function<void(QWidget&)>* action)
+{
+    if (Q().shownFiles.empty())
+        return false;
+    Record(e);
+    *action = std::move(Q().shownFiles.front());
+    Q().shownFiles.pop_front();
     return true;
 }
 

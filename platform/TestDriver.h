@@ -16,6 +16,7 @@
 
 class CDialog;
 class QImage;
+class QWidget;
 
 namespace TestDriver {
 
@@ -55,6 +56,10 @@ void PushFileDialogAnswer(const CString& path);
 /// The same, given as the toolkit hands it over (UTF-8): also a name that
 /// Windows-1252 cannot hold, which the dialog must refuse.
 void PushFileDialogAnswerUtf8(const std::string& path);
+/// The next file or folder dialog is really shown, as the toolkit's own
+/// dialog, and \p action runs inside its loop once it is up (press its keys,
+/// look at it, close it). For tests of the dialog itself.
+void PushFileDialogShown(std::function<void(QWidget& dialog)> action);
 /// Called whenever modal UI starts (after it is shown, before its answer).
 void SetModalHook(std::function<void(const ModalEvent&)> hook);
 /// Everything modal shown since the last Reset, in order.
@@ -84,6 +89,9 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 /// (\p command is then 0) for the menu to look up.
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
 bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path);
+/// True when the next file dialog is to be shown (PushFileDialogShown); it is
+/// recorded then and \p action is what runs in it.
+bool TakeFileDialogShown(const ModalEvent& e, std::function<void(QWidget&)>* action);
 void OnUrlOpened(const CString& url);
 void OnProgramStarted(const CString& path);
 

@@ -8,6 +8,7 @@
 #include "controls/NewListCtrl3.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "foundation/Datum.h"
+#include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -297,14 +298,11 @@ void COpenTvlXDlg::OnOrdner()
     CString name = GetFileNamePart(m_paket);
     name.MakeLower();
     name.Replace(".tvlx", ".tvl");
-    FileDialogRequest request;
-    request.mode = FileDialogMode::Save;
-    request.filter.Format("%s (*.tvl)|*.tvl|%s (*.*)|*.*||", Str(352).GetString(), Str(29081).GetString());
-    request.folder = GetFolderPart(m_ziel);
-    request.proposedName = name;
-    request.defaultExt = "tvl";
-    const CString chosen = RunFileDialog(this, request);
-    if (chosen.IsEmpty())
+    CString filter;
+    filter.Format("%s (*.tvl)|*.tvl|%s (*.*)|*.*||", Str(352).GetString(), Str(29081).GetString());
+    // An existing file is asked about in the program's own words.
+    CString chosen;
+    if (!ChooseSaveFile(filter, GetFolderPart(m_ziel), "tvl", name, chosen))
         return;
     m_ziel = chosen;
     UpdateData(FALSE);

@@ -2,6 +2,7 @@
 
 #include "controls/NewCheckBox.h"
 #include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "platform/DataExchange.h"
@@ -62,11 +63,17 @@ void OptionBackupDlg::OnFolderLink()
     request.mode = FileDialogMode::Save;
     request.folder = m_folder;
     LoadStringTranslated(request.proposedName, 493);
-    // Only the folder of the name is used; no file is written.
+    // Only the folder of the name is used; no file is written, so there is
+    // nothing to replace and nothing to ask about.
+    request.confirmOverwrite = false;
     const CString path = RunFileDialog(this, request);
     if (path.IsEmpty())
         return;
-    m_folder = GetFolderPart(path);
+    // A name typed with a folder that does not exist chooses no folder.
+    const CString folder = GetFolderPart(path);
+    if (!FolderExists(folder))
+        return;
+    m_folder = folder;
     ShowFolder();
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev qt6-svg-dev
+    qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libcurl4-openssl-dev libssl-dev libzip-dev
     libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev
     fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata

@@ -12,6 +12,7 @@
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
+#include "platform/FileDialog.h"
 #include "shell/DesignDlg.h"
 #include "shell/ListFontsizeDlg.h"
 #include "shell/OptionBackupDlg.h"
@@ -94,6 +95,23 @@ TEST_F(SmallOptionDialogsTest, Backup)
     });
     EXPECT_FALSE(EditBackupOptions(&m_frame));
     EXPECT_TRUE(settings.GetAutoBackup());
+
+    // The link's save dialog only names a folder: it proposes "AutoBackup",
+    // asks nothing about replacing it, and a name in a folder that does not
+    // exist chooses no folder.
+    TestDriver::PushDialogAnswer([&folder](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(folder + "nowhere/AutoBackup");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_FOLDER, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_BACKUP_FOLDER)->GetSafeHwnd()));
+        EXPECT_EQ(d.GetDlgItem(IDC_BACKUP_FOLDER)->GetWindowTextString().Find("nowhere"), -1);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_TRUE(EditBackupOptions(&m_frame));
+    EXPECT_EQ(AddBackslash(settings.GetBackupFolder()), AddBackslash(folder));
+    const TestDriver::ModalEvent& asked = TestDriver::Shown().back();
+    EXPECT_EQ(asked.kind, TestDriver::ModalKind::FileDialog);
+    EXPECT_EQ(asked.fileMode, int(FileDialogMode::Save));
+    EXPECT_EQ(asked.caption, CString("AutoBackup"));
+    EXPECT_FALSE(asked.confirmOverwrite);
 }
 
 // The receipt program: "Schliessen" stores nothing, Enter stores; the
