@@ -463,3 +463,16 @@
 #define IDR_REPORT_CONTEXT_MENU         194
 #define IDR_BUCHUNGEN_ANZEIGEN_MENU     231
 #define IDR_REPORT_NETTO_MENU           251
+
+// The statistics page.
+#define IDD_STATISTIK_PAGE              207
+#define IDC_STAT_LIST                   1002
+#define IDC_STAT_KONTO                  1028
+#define IDC_STAT_TITEL                  1032
+#define IDC_STAT_FUSSNOTE               1035
+#define IDC_STAT_ART                    1038
+#define IDC_STAT_NETTO                  1039
+#define IDC_STAT_LINIE                  1221
+#define IDC_STAT_TORTE                  1223
+#define IDC_STAT_LEER                   1225
+#define IDR_STAT_OPTIONEN_MENU          237
