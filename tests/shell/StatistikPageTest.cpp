@@ -8,10 +8,13 @@
 #include <QDir>
 #include <cmath>
 
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalFilter.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/StatistikJahr.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
@@ -259,6 +262,64 @@ TEST_F(StatistikPageTest, DarkSchemePictures)
                          e.CenterPoint().y + int(e.Height() / 2 * 0.4 * std::sin(angle)));
     EXPECT_EQ(ColourAt(slices, m_mainFrame, &pie, inSlice), ToQColor(pie.m_topColors[0]));
     EXPECT_NE(Page()->GetDlgItem(IDC_STAT_TITEL)->GetWindowTextString().Find("Alle Konten"), -1);
+}
+
+// A double click on a row lists its bookings: an account in the search
+// result, a group row in the journal with every account of the group, the
+// total row nothing.
+TEST_F(StatistikPageTest, DoubleClickListsTheBookingsBehindARow)
+{
+    g_StatistikArt = kStatAusgaben;
+    OpenPage();
+    auto doubleClickRow = [&](int row) {
+        CColorListCtrl& list = Page()->GetList();
+        TestDriver::Grab(&list);
+        CRect r;
+        ASSERT_TRUE(list.GetItemRect(row, &r, LVIR_BOUNDS));
+        TestDriver::DoubleClickAt(&list, CPoint(r.left + 40, r.CenterPoint().y));
+    };
+    ASSERT_EQ(Page()->GetList().GetCellText(0, 0), "4210 Miete");
+    doubleClickRow(0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageSearchResult; }));
+    EXPECT_TRUE(GetBuchungSuche().m_kontoAktiv);
+    EXPECT_EQ(GetBuchungSuche().m_konto, 4210);
+    EXPECT_TRUE(GetBuchungSuche().m_zeitraumAktiv);
+    EXPECT_EQ(GetBuchungSuche().m_zeitraum.GetFrom(), CDatum(1, 1, 2024));
+
+    OpenPage();
+    ASSERT_EQ(Page()->GetList().GetCellText(1, 0), "Wareneinkauf");
+    doubleClickRow(1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageJournalBookings; }));
+    const CJournalFilter& filter = GetJournalFilter();
+    ASSERT_EQ(filter.m_konten.GetSize(), 2);
+    EXPECT_NE(filter.m_konten.Find(3400), -1);
+    EXPECT_NE(filter.m_konten.Find(3300), -1);
+    EXPECT_NE(filter.m_titel.Find("Kontengruppe 'Wareneinkauf'"), -1);
+
+    OpenPage();
+    const int gesamt = Page()->GetList().GetItemCount() - 1;
+    ASSERT_EQ(Page()->GetList().GetCellText(gesamt, 0), "Gesamt:");
+    GetBuchungSuche().Reset();
+    doubleClickRow(gesamt);
+    TestDriver::ProcessEvents();
+    EXPECT_EQ(m_mainFrame->GetCurrentPageId(), kPageStatistics);
+    EXPECT_FALSE(GetBuchungSuche().m_kontoAktiv);
+}
+
+// Netto: the charts take net amounts, and the choice is kept in data.ini.
+TEST_F(StatistikPageTest, NetAmountsFromTheNettoTab)
+{
+    g_StatistikArt = kStatUmsatz;
+    OpenPage();
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(Page()->GetDlgItem(IDC_STAT_NETTO));
+    ASSERT_NE(tabs, nullptr);
+    TestDriver::Grab(tabs);
+    TestDriver::ClickAt(tabs, tabs->m_rects[1].CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->IsNetto(); }));
+    // January: 100,00 + 100,00 net income; 20,00 + 800,00 net expenses.
+    EXPECT_EQ(Values(0)[0], 200);
+    EXPECT_EQ(Values(1)[0], 820);
+    EXPECT_EQ(CStammdaten().ReadGlobalInt("SummenNetto", 0), 1);
 }
 
 }  // namespace
