@@ -10,6 +10,7 @@
 
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
+#include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
@@ -23,6 +24,7 @@
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "shell/StatistikDlg.h"
+#include "store/OptionTable.h"
 
 namespace {
 
@@ -320,6 +322,48 @@ TEST_F(StatistikPageTest, NetAmountsFromTheNettoTab)
     EXPECT_EQ(Values(0)[0], 200);
     EXPECT_EQ(Values(1)[0], 820);
     EXPECT_EQ(CStammdaten().ReadGlobalInt("SummenNetto", 0), 1);
+}
+
+// "Kontengruppen anzeigen" in the options: off, every account has its own
+// slice and row; the choice is kept in the data file.
+TEST_F(StatistikPageTest, AccountGroupsSwitchOff)
+{
+    g_StatistikArt = kStatAusgaben;
+    OpenPage();
+    ASSERT_TRUE(Page()->IsGruppen());
+    TestDriver::PushPopupMenuChoice("Kontengruppen anzeigen");
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    TestDriver::Grab(&bar);
+    const int i = bar.m_buttons.Find(ID_STAT_OPTIONEN);
+    ASSERT_GE(i, 0);
+    TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Page()->IsGruppen(); }));
+    EXPECT_EQ(GetOptionTable().GetInt(41, 1), 0);
+    EXPECT_EQ(ListRows(), (std::vector<CString>{"4210 Miete|2.400,00", "1800 Privatentnahmen|1.300,00",
+                                                "3400 Wareneingang 19 %|1.190,00",
+                                                "3425 Innergemeinschaftlicher Erwerb|1.001,50",
+                                                "3300 Wareneingang 7 %|535,00", "4930 Buerobedarf|83,30",
+                                                "<line>|", "Gesamt:|6.509,80"}));
+    EXPECT_EQ(Page()->GetPieChart().m_count, 6);
+}
+
+// A period without bookings: three equal placeholder slices and the
+// message instead of the list.
+TEST_F(StatistikPageTest, PeriodWithoutBookingsShowsTheMessage)
+{
+    g_StatistikArt = kStatEinnahmen;
+    GetReportZeitraum().InitDMY(1, 1, 2021, 31, 12, 2021);
+    OpenPage();
+    EXPECT_TRUE(Page()->IsOhneDaten());
+    EXPECT_TRUE(Visible(IDC_STAT_LEER));
+    EXPECT_FALSE(Visible(IDC_STAT_LIST));
+    ASSERT_EQ(Page()->GetPieChart().m_count, 3);
+    EXPECT_EQ(Page()->GetPieChart().m_values[2], 25);
+    // A year forward (PageDown) reaches the bookings of 2022.
+    TestDriver::PressKey(VK_NEXT, false, false, false, Page());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Page()->IsOhneDaten(); }));
+    EXPECT_TRUE(Visible(IDC_STAT_LIST));
+    EXPECT_EQ(ListRows().front(), "8400 Erloese 19 %|119,00");
 }
 
 }  // namespace
