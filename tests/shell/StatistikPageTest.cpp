@@ -242,8 +242,13 @@ TEST_F(StatistikPageTest, DarkSchemePictures)
     SetShellCommandImages();
     OpenMainFrame();
     OpenPage();
-    ClickTab(kStatUmsatz);
     CLineStatCtrl& chart = Page()->GetLineChart();
+    // Vermögen: a marker in the line's colour on February's balance.
+    const QImage lines = RenderedPng(m_mainFrame, "png/statistics_assets_dark.png");
+    const CPoint february = chart.ValueToPoint(6409, 1);
+    EXPECT_EQ(ColourAt(lines, m_mainFrame, &chart, CPoint(chart.m_labelWidth + february.x, february.y)),
+              ToQColor(RGB(20, 100, 200)));
+    ClickTab(kStatUmsatz);
     const QImage bars = RenderedPng(m_mainFrame, "png/statistics_turnover_dark.png");
     ASSERT_EQ(bars.size(), ClientSize(m_mainFrame));
     // March's income bar (2.568): the first of two bars in its column.
