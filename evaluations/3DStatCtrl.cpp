@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/DesignTable.h"
+#include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"
 
@@ -77,15 +78,19 @@ CRect C3DStatCtrl::EllipseFor(CRect r)
     return CRect(r.left, top, r.right, top + h);
 }
 
-void C3DStatCtrl::DrawTitleAndChart(CDC* dc, CRect r)
+void C3DStatCtrl::DrawTitleAndChart(CDC* dc, CRect r, const CPrintJob* job)
 {
     const int saved = dc->SaveDC();
-    LOGFONT lf{};
-    lf.lfHeight = 140;
-    lf.lfWeight = FW_BOLD;
-    std::strcpy(lf.lfFaceName, "Ms Sans Serif");
     CFont font;
-    font.CreatePointFontIndirect(&lf, dc);
+    if (job) {
+        job->CreatePointFont(font, 140, "Ms Sans Serif", FW_BOLD);
+    } else {
+        LOGFONT lf{};
+        lf.lfHeight = 140;
+        lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Ms Sans Serif");
+        font.CreatePointFontIndirect(&lf, dc);
+    }
     dc->SelectObject(&font);
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
@@ -93,7 +98,13 @@ void C3DStatCtrl::DrawTitleAndChart(CDC* dc, CRect r)
     dc->DrawText(m_title, &title, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     dc->RestoreDC(saved);
     const CRect e = EllipseFor(r);
+    // On paper the labels and the wall take a font of the printer's size.
+    CFont labels;
+    const int labelsSaved = dc->SaveDC();
+    if (job && job->CreatePointFont(labels, 100, "Ms Sans Serif"))
+        dc->SelectObject(&labels);
     DrawChart(dc, e.left, e.top, e.right, e.bottom);
+    dc->RestoreDC(labelsSaved);
 }
 
 void C3DStatCtrl::DrawChart(CDC* dc, int left, int top, int right, int bottom)
@@ -188,4 +199,12 @@ BOOL C3DStatCtrl::OnEraseBkgnd(CDC* pDC)
     GetClientRect(&client);
     pDC->FillSolidRect(&client, m_background);
     return TRUE;
+}
+
+bool C3DStatCtrl::PrintChart(CPrintJob& job, const CRect& r)
+{
+    if (m_recompute)
+        ComputeShares();
+    DrawTitleAndChart(job.GetDC(), r, &job);
+    return true;
 }

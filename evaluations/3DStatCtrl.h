@@ -8,6 +8,7 @@
 #include "platform/Geometry.h"
 
 class CDC;
+class CPrintJob;
 
 class C3DStatCtrl : public CButton
 {
@@ -20,12 +21,15 @@ public:
     /// Shares of the non-negative values and the wall colours.
     void ComputeShares();
     /// Title and chart into \p r of \p dc (screen or printer).
-    void DrawTitleAndChart(CDC* dc, CRect r);
+    void DrawTitleAndChart(CDC* dc, CRect r, const CPrintJob* job = nullptr);
     /// The disc whose top face is the ellipse (left, top, right, bottom).
     void DrawChart(CDC* dc, int left, int top, int right, int bottom);
     /// The ellipse the chart draws in \p r below the title.
     static CRect EllipseFor(CRect r);
     void SetTitle(const CString& title) { m_title = title; }
+    /// Title and chart into \p r on the page of a started print job, with
+    /// the shares as last computed.
+    bool PrintChart(CPrintJob& job, const CRect& r);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 

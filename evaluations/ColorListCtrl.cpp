@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
+#include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"
 
@@ -99,4 +101,74 @@ void CColorListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         dc->DrawText(shown, &label, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     dc->RestoreDC(saved);
+}
+
+int CColorListCtrl::PrintList(CPrintJob& job, int left, int top, int right, int bottom)
+{
+    CDC* dc = job.GetDC();
+    const int saved = dc->SaveDC();
+    const int rows = GetItemCount(), columns = std::max(m_columnCount, 1);
+    CFont font, small;
+    job.CreatePointFont(font, 100, "MS Sans Serif");
+    dc->SelectObject(&font);
+    CSize zero = dc->GetTextExtent("0");
+    if (bottom - top < zero.cy * rows * 4 / 3) {
+        job.CreatePointFont(small, 80, "MS Sans Serif");
+        dc->SelectObject(&small);
+        zero = dc->GetTextExtent("0");
+    }
+    const int w = std::max(1, int(zero.cx)), h = std::max(1, int(zero.cy));
+    auto plain = [this](int row, int column) {
+        CString text = GetCellText(row, column);
+        text.Replace("<red>", "");
+        return text;
+    };
+    std::vector<int> widths(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            if (plain(r, c).CompareNoCase("<line>") != 0)
+                widths[size_t(c)] = std::max(widths[size_t(c)], int(dc->GetTextExtent(plain(r, c)).cx));
+    const int spacing = (columns + 1) * 2 * w;
+    int sum = 0;
+    for (int width : widths)
+        sum += width;
+    if (h + spacing + sum > right - left)
+        widths[0] = std::max(5 * w, (right - left) - spacing - h - (sum - widths[0]));
+    dc->SetBkMode(TRANSPARENT);
+    for (int r = 0; r < rows; ++r) {
+        const int y = top + r * 4 * h / 3;
+        if (GetSwatch(r) >= 0) {
+            CBrush swatch(m_swatchColors[GetSwatch(r)]);
+            dc->SelectStockObject(BLACK_PEN);
+            dc->SelectObject(&swatch);
+            dc->Rectangle(left, y, left + h, y + h);
+            dc->SelectStockObject(WHITE_BRUSH);
+        }
+        int x = left + 2 * w + h;
+        for (int c = 0; c < columns; ++c) {
+            const CString raw = GetCellText(r, c);
+            const CString text = plain(r, c);
+            if (text.CompareNoCase("<line>") == 0) {
+                CPen dots(PS_DOT, 1, RGB(0, 0, 0));
+                dc->SelectObject(&dots);
+                dc->MoveTo(x, y + h / 2);
+                dc->LineTo(right, y + h / 2);
+                dc->SelectStockObject(BLACK_PEN);
+            } else if (!text.IsEmpty()) {
+                LVCOLUMN column{};
+                column.mask = LVCF_FMT;
+                UINT align = DT_LEFT;
+                if (GetColumn(c, &column))
+                    align = (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT    ? DT_RIGHT
+                            : (column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER ? DT_CENTER
+                                                                                 : DT_LEFT;
+                dc->SetTextColor(raw.Find("<red>") >= 0 ? RGB(0xC0, 0, 0) : RGB(0, 0, 0));
+                CRect cell(x, y, x + widths[size_t(c)], y + h);
+                dc->DrawText(text, &cell, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            }
+            x += widths[size_t(c)] + 2 * w;
+        }
+    }
+    dc->RestoreDC(saved);
+    return 1;
 }

@@ -5,6 +5,8 @@
 // "<line>" draws a dotted separator, "<red>" anywhere in a cell draws it red.
 #include "controls/NewListCtrl3.h"
 
+class CPrintJob;
+
 class CColorListCtrl : public CNewListCtrl3
 {
 public:
@@ -15,6 +17,9 @@ public:
     /// The swatch index of \p row; -1 when it has none.
     int GetSwatch(int row) const;
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    /// Lays the whole list out in the rectangle of the print job's page
+    /// (device units): swatches, the columns' texts, dotted separators.
+    int PrintList(CPrintJob& job, int left, int top, int right, int bottom);
 
     COLORREF m_swatchColors[kSwatches];
     COLORREF m_rowBack = RGB(255, 255, 255);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dialogs/UiFonts.h"
+#include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 
 namespace {
@@ -194,10 +195,11 @@ void CLineStatCtrl::Draw(CDC* dc, const CRect& r)
 {
     const int saved = dc->SaveDC();
     if (!m_font.GetSafeHandle())
-        CreateUiPointFont(m_font, 90);
+        CreateUiPointFont(m_font, m_printing ? 100 : 90, nullptr, m_printing ? dc : nullptr);
     dc->SelectObject(&m_font);
     Layout(dc, r);
-    UpdateScrollRange(r.Width());
+    if (!m_printing)
+        UpdateScrollRange(r.Width());
     dc->FillSolidRect(&r, m_background);
     dc->SetBkMode(TRANSPARENT);
 
@@ -336,4 +338,57 @@ void CLineStatCtrl::OnSize(UINT nType, int cx, int cy)
 {
     CButton::OnSize(nType, cx, cy);
     Invalidate();
+}
+
+bool CLineStatCtrl::Print(const CString& title, int firstColumn)
+{
+    const CString titel = title.IsEmpty() ? CString("Statistik") : title;
+    CLineStatCtrl copy;
+    copy.m_printing = true;
+    for (int i = 0; i < m_count; ++i)
+        copy.CopySeries(m_daten[i]);
+    copy.m_scrollPos = std::max(0, firstColumn);
+    CPrintJob job;
+    if (!job.StartDoc(this, titel) || !job.NewPage())
+        return false;
+    CDC* dc = job.GetDC();
+    job.CreatePointFont(copy.m_font, 100, GetUiFontName().GetString());
+    CFont bodyFont;
+    job.CreatePointFont(bodyFont, 100, GetUiFontName().GetString());
+    dc->SelectObject(&bodyFont);
+    const CRect page = job.GetPageMetrics(10, 5, 10, 10);
+    const int h = std::max(1, int(dc->GetTextExtent("aBq").cy));
+    copy.Draw(dc, CRect(page.left, page.top + 3 * h, page.right, page.bottom - 3 * h));
+
+    const int saved = dc->SaveDC();
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(0, 0, 0));
+    CFont titleFont;
+    job.CreatePointFont(titleFont, 160, GetUiFontName().GetString());
+    dc->SelectObject(&titleFont);
+    CRect band(page.left, page.top, page.right, page.top + 3 * h);
+    dc->DrawText(titel, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    CFont legendFont;
+    job.CreatePointFont(legendFont, 110, GetUiFontName().GetString());
+    dc->SelectObject(&legendFont);
+    const CSize zero = dc->GetTextExtent("00");
+    const int w = zero.cx, f = zero.cy;
+    const int top = page.bottom - 3 * h + (3 * h - f) / 2;
+    int x = page.left + copy.m_labelWidth;
+    for (int i = 0; i < m_count; ++i) {
+        CBrush fill(m_daten[i].m_farbe);
+        dc->SelectStockObject(BLACK_PEN);
+        dc->SelectObject(&fill);
+        dc->Rectangle(x, top, x + w, top + f);
+        dc->SelectStockObject(WHITE_BRUSH);
+        x += w + w / 2;
+        const CString text = m_daten[i].GetTitle();
+        const int tw = dc->GetTextExtent(text).cx;
+        CRect label(x, top, x + tw + w, top + f);
+        dc->DrawText(text, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        x += tw + 2 * w;
+    }
+    dc->RestoreDC(saved);
+    dc->SelectStockObject(SYSTEM_FONT);
+    return job.EndDoc();
 }

@@ -37,6 +37,10 @@ public:
     void Draw(CDC* dc, const CRect& r);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    /// Prints the chart from column \p firstColumn on one landscape page
+    /// with \p title ("Statistik" when empty) and the legend; false when the
+    /// print dialog is cancelled or the printer refuses.
+    bool Print(const CString& title, int firstColumn);
 
     int m_scrollPos = 0;             ///< first visible column
     COLORREF m_background = RGB(255, 255, 255);
@@ -51,6 +55,7 @@ public:
     CRect m_grid;
     int m_maxScroll = 0;
     int m_extraDigits = 2;
+    bool m_printing = false;         ///< the copy that prints draws without a window
 
 protected:
     int Kind() const { return m_count > 0 ? m_daten[0].m_art : 0; }

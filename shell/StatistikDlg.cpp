@@ -12,6 +12,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/UiFonts.h"
+#include "evaluations/PrintJob.h"
 #include "evaluations/StatistikJahr.h"
 #include "foundation/Money.h"
 #include "foundation/MyArrays.h"
@@ -23,6 +24,7 @@
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "shell/SelectKontoDlg.h"
+#include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionTable.h"
 
@@ -122,6 +124,7 @@ BEGIN_MESSAGE_MAP(CStatistikDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_STAT_ERGEBNIS, &CStatistikDlg::OnUpdateErgebnis)
     ON_NOTIFY(NM_DBLCLK, IDC_STAT_LIST, &CStatistikDlg::OnListDoubleClick)
     ON_COMMAND(ID_STAT_SUCHEN, &CStatistikDlg::OnSuchen)
+    ON_COMMAND(ID_STAT_DRUCKEN, &CStatistikDlg::OnDrucken)
 END_MESSAGE_MAP()
 
 CStatistikDlg::CStatistikDlg() : CBasicDlg(IDD_STATISTIK_PAGE)
@@ -140,6 +143,7 @@ CStatistikDlg::CStatistikDlg() : CBasicDlg(IDD_STATISTIK_PAGE)
     AddBarCommand(ID_STAT_OPTIONEN, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
+    AddBarCommand(ID_STAT_DRUCKEN, kBarRightGroup, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
     m_paging = 1;
 }
@@ -690,4 +694,31 @@ void CStatistikDlg::OnSuchen()
                           GetReportZeitraum().GetCaption().GetString());
     if (main)
         main->PostMessage(WM_COMMAND, kSystemjournal, 0);
+}
+
+void CStatistikDlg::OnDrucken()
+{
+    CString titel;
+    if (IsDistribution())
+        titel.Format("%s %s", KontoText().GetString(), GetReportZeitraum().GetCaption().GetString());
+    else
+        titel.Format("%s %04d", KontoText().GetString(), StatistikJahr);
+    CString text;
+    text.Format("%s  (%s)", titel.GetString(), GetCurrentDataFileBase().GetString());
+    if (!IsDistribution()) {
+        m_linie.Print(text, 0);
+        return;
+    }
+    CPrintJob job;
+    if (!job.StartDoc(this, "Statistik") || !job.NewPage())
+        return;
+    int left = 10, top = 10, right = 10, bottom = 10;
+    GetOptionTable().GetDruckRand(left, top, right, bottom);
+    const CRect area = job.GetPageMetrics(left, top, right, bottom);
+    const int w = area.Width();
+    m_torte.SetTitle(text);
+    m_torte.PrintChart(job, CRect(area.left, area.top, area.left + w * 65 / 100, area.bottom));
+    m_torte.SetTitle("");
+    m_liste.PrintList(job, area.left + w * 65 / 100 + w / 20, area.top, area.right, area.bottom);
+    job.EndDoc();
 }

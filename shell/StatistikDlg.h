@@ -34,6 +34,7 @@ inline constexpr UINT ID_STAT_EINNAHMEN = 32926;
 inline constexpr UINT ID_STAT_AUSGABEN = 32927;
 inline constexpr UINT ID_STAT_ERGEBNIS = 32928;
 inline constexpr UINT ID_STAT_SUCHEN = 32931;
+inline constexpr UINT ID_STAT_DRUCKEN = 32777;
 
 /// The chart shown and the finance account evaluated (0 all); kept while
 /// the program runs. The chosen year is StatistikJahr.
@@ -83,6 +84,7 @@ protected:
     void OnUpdateErgebnis(CCmdUI* pCmdUI) { UpdateKindCommand(pCmdUI, kStatErgebnis); }
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSuchen();
+    void OnDrucken();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -4,6 +4,7 @@
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "../evaluations/Musterbuchhaltung.h"
+#include "../documents/PdfTestUtil.h"
 
 #include <QDir>
 #include <cmath>
@@ -11,10 +12,12 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/MetroBarCtrl.h"
+#include "platform/Printer.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/StatistikJahr.h"
+#include "foundation/FileSystem.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Zeitraum.h"
@@ -369,6 +372,52 @@ TEST_F(StatistikPageTest, PeriodWithoutBookingsShowsTheMessage)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Page()->IsOhneDaten(); }));
     EXPECT_TRUE(Visible(IDC_STAT_LIST));
     EXPECT_EQ(ListRows().front(), "8400 Erloese 19 %|119,00");
+}
+
+// "Drucken": the distribution prints the pie beside its list, a line chart
+// prints itself with the title and legend, both on a landscape page; a
+// cancelled print dialog prints nothing.
+TEST_F(StatistikPageTest, PrintsTheChartShown)
+{
+    g_StatistikArt = kStatAusgaben;
+    OpenPage();
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    auto clickDrucken = [&] {
+        TestDriver::Grab(&bar);
+        const int i = bar.m_buttons.Find(ID_STAT_DRUCKEN);
+        ASSERT_GE(i, 0);
+        TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
+    };
+    const CString pie = m_folders.Path("statistik_ausgaben.pdf");
+    TestDriver::PushPrintDialogAnswer({true, pie});
+    clickDrucken();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetFileSize(pie) > 0; }));
+    std::vector<std::string> pages = ReadPdfPages(pie.GetString());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Alle Konten 2024"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("Wareneinkauf"), std::string::npos);
+    EXPECT_NE(pages[0].find("6.509,80"), std::string::npos);
+    EXPECT_NE(pages[0].find("37%"), std::string::npos);
+    const QSizeF size = PdfPageSize(pie.GetString(), 0);
+    EXPECT_GT(size.width(), size.height());
+
+    ClickTab(kStatErgebnis);
+    const CString lines = m_folders.Path("statistik_ergebnis.pdf");
+    TestDriver::PushPrintDialogAnswer({true, lines});
+    clickDrucken();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetFileSize(lines) > 0; }));
+    pages = ReadPdfPages(lines.GetString());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Alle Konten 2024"), std::string::npos) << pages[0];
+    EXPECT_NE(pages[0].find("2023"), std::string::npos);   // the legend
+    EXPECT_NE(pages[0].find("-597"), std::string::npos);   // January's result
+    RenderPdfPageToPng(lines.GetString(), 0, "png/statistics_result_print.png", 50);
+    RenderPdfPageToPng(pie.GetString(), 0, "png/statistics_expenses_print.png", 50);
+
+    const int before = TestDriver::PrintDialogCount();
+    TestDriver::PushPrintDialogAnswer({false, ""});
+    clickDrucken();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::PrintDialogCount() > before; }));
 }
 
 }  // namespace
