@@ -188,6 +188,12 @@ void CLineStatCtrl::UpdateScrollRange(int clientWidth)
     if (GetSafeHwnd()) {
         SetScrollRange(SB_HORZ, 0, m_maxScroll, FALSE);
         SetScrollPos(SB_HORZ, m_scrollPos, FALSE);
+        // The bar takes height only, never width: showing it cannot change the range.
+        const bool needed = m_maxScroll > 0;
+        if (needed != m_scrollShown) {
+            m_scrollShown = needed;
+            ShowScrollBar(SB_HORZ, needed ? TRUE : FALSE);
+        }
     }
 }
 

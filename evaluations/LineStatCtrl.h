@@ -68,6 +68,7 @@ protected:
 
 private:
     CFont m_font;
+    bool m_scrollShown = true;      ///< the window starts with WS_HSCROLL
     CStatDaten m_daten[kMaxSeries];
     int m_count = 0;
 };
