@@ -536,3 +536,15 @@
 #define IDC_TITEL_4                     1288
 #define IDC_TITEL_5                     1289
 #define IDC_TITEL_6                     1290
+// The statistics page.
+#define IDD_STATISTIK_PAGE              207
+#define IDC_STAT_LIST                   1002
+#define IDC_STAT_KONTO                  1028
+#define IDC_STAT_TITEL                  1032
+#define IDC_STAT_FUSSNOTE               1035
+#define IDC_STAT_ART                    1038
+#define IDC_STAT_NETTO                  1039
+#define IDC_STAT_LINIE                  1221
+#define IDC_STAT_TORTE                  1223
+#define IDC_STAT_LEER                   1225
+#define IDR_STAT_OPTIONEN_MENU          237

@@ -13,6 +13,7 @@
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/ReportDlg.h"
+#include "shell/StatistikDlg.h"
 #include "shell/SummenDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "resources/resource.h"
@@ -59,6 +60,7 @@ void RegisterShellPages()
     SetPdfSaveChooser(ChoosePdfSavePath);
     RegisterPage(kPageTotals, [] { return new CSummenDlg(); });
     RegisterPage(kPageReports, [] { return new CReportDlg(); });
+    RegisterPage(kPageStatistics, [] { return new CStatistikDlg(); });
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;
