@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -442,7 +443,7 @@ TEST_F(JournalPageTest, TheDocumentsListBookingsWithADocument)
     List().GetItemRect(1, &r, LVIR_BOUNDS);
     TestDriver::ClickAt(&List(), r.CenterPoint());
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetNextSelected(nullptr) == 1; }));
-    TestDriver::ProcessEvents();
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return Total(D::kDokument) == "2 Dokumente"; }));
     EXPECT_EQ(Total(D::kDokument), "2 Dokumente");
 
     // The period dialog of the command: the 15th alone, "1 Dokument".

@@ -1,3 +1,4 @@
+#include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -270,7 +271,7 @@ TEST_F(ReportPageTest, ChosenAccountsAreLeftOutAndStoredInTheFile)
     ASSERT_TRUE(OpenPage());
     // Without a selected row "Anzeigen" opens nothing.
     Page()->SendMessage(WM_COMMAND, ID_REPORT_BUCHUNGEN, 0);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_mainFrame->GetCurrentPageId(), UINT(kPageReports));
     ClickTab(kReportEinnahmen);
     // Untick 8400 in "Konten wählen": the income report loses its group.

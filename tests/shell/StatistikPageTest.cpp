@@ -2,6 +2,7 @@
 // of tests/evaluations/Musterbuchhaltung.h (2022 to 2025). Today is pinned
 // to 15 May 2024, the chosen year is 2024 and the shared period the year 2024.
 #include "RenderedPicture.h"
+#include "PostedMessages.h"
 #include "ShellFixture.h"
 #include "../evaluations/Musterbuchhaltung.h"
 #include "../documents/PdfTestUtil.h"
@@ -217,7 +218,7 @@ TEST_F(StatistikPageTest, YearStepsAndMonths)
     }
     EXPECT_EQ(Page()->GetLineChart().GetSeries(0).m_anzahl, 12);
     TestDriver::PressKey(VK_NEXT, false, false, false, Page());
-    TestDriver::ProcessEvents();   // the step is delivered before the next key
+    ASSERT_TRUE(WaitForPostedMessages());   // the step is delivered before the next key
     EXPECT_EQ(StatistikJahr, 2025);
     TestDriver::PressKey(VK_PRIOR, false, false, false, Page());
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return StatistikJahr == 2024; })) << StatistikJahr;
@@ -311,7 +312,7 @@ TEST_F(StatistikPageTest, DoubleClickListsTheBookingsBehindARow)
     ASSERT_EQ(Page()->GetList().GetCellText(gesamt, 0), "Gesamt:");
     GetBuchungSuche().Reset();
     doubleClickRow(gesamt);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_mainFrame->GetCurrentPageId(), kPageStatistics);
     EXPECT_FALSE(GetBuchungSuche().m_kontoAktiv);
 }

@@ -1,3 +1,4 @@
+#include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 #include "../evaluations/Musterbuchhaltung.h"
@@ -382,7 +383,7 @@ TEST_F(TotalsPageTest, CsvFileHoldsTheTable)
     TestDriver::PushPopupMenuChoice("CSV-Datei");
     ClickBar(ID_SUMMEN_AUSGABE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::Shown().back().fileMode >= 0; }));
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_messages.size(), messages);
     EXPECT_FALSE(FileExists(m_folders.Path("fehlt/Kontensummen.csv")));
 }
@@ -407,7 +408,7 @@ TEST_F(TotalsPageTest, ShowingTheBookingsOfALineSetsTheSearch)
 
     // Nothing selected: the line of no account cannot be.
     EXPECT_EQ(Page()->GetReport().GetSelectedRow(), -1);
-    TestDriver::ProcessEvents();
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_FALSE(BarButtonEnabled(ID_SUMMEN_BUCHUNGEN));
     ClickLine(8400);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page()->GetReport().GetSelectedRow() >= 0; }));
