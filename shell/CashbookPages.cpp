@@ -5,6 +5,21 @@
 #include "shell/JournalDatevExport.h"
 #include "shell/PageRegistry.h"
 
+namespace {
+
+/// The journal page in \p modus; its DATEV export runs from the shell.
+PageFactory JournalPage(int modus)
+{
+    return [modus] {
+        JournalModus = modus;
+        auto* page = new CJournalDlg();
+        page->m_datevExport = RunJournalDatevExport;
+        return page;
+    };
+}
+
+}  // namespace
+
 void RegisterCashbookPages()
 {
     // One page class in three modes; the mode is read at construction.
@@ -21,16 +36,9 @@ void RegisterCashbookPages()
         return new CBuchenDlg();
     });
     // The journal in five modes, likewise.
-    const std::pair<UINT, int> kJournalPages[] = {{kPageJournal, 0},
-                                                  {kPageSearchResult, 1},
-                                                  {kPageJournalBookings, 2},
-                                                  {kPageJournalDocuments, 3},
-                                                  {kPageJournalChoose, 4}};
-    for (const auto& [page, modus] : kJournalPages)
-        RegisterPage(page, [modus] {
-            JournalModus = modus;
-            auto* page = new CJournalDlg();
-            page->m_datevExport = RunJournalDatevExport;
-            return page;
-        });
+    RegisterPage(kPageJournal, JournalPage(0));
+    RegisterPage(kPageSearchResult, JournalPage(1));
+    RegisterPage(kPageJournalBookings, JournalPage(2));
+    RegisterPage(kPageJournalDocuments, JournalPage(3));
+    RegisterPage(kPageJournalChoose, JournalPage(4));
 }
