@@ -77,8 +77,14 @@ BOOL CKontenAuswahlDlg::OnInitDialog()
             list->SetColumnTitles(4104);
         }
         CArray<int> defaults, widths;
-        for (int w : m_ustAn ? std::initializer_list<int>{8, 20, 9, 15} : std::initializer_list<int>{8, 20, 15})
-            defaults.Add(w);
+        static constexpr int kMitUst[] = {8, 20, 9, 15};
+        static constexpr int kOhneUst[] = {8, 20, 15};
+        if (m_ustAn)
+            for (int w : kMitUst)
+                defaults.Add(w);
+        else
+            for (int w : kOhneUst)
+                defaults.Add(w);
         CStammdaten settings;
         settings.GetListWidths(ListNumber(), widths, defaults);
         CUIntArray counts;
