@@ -404,25 +404,7 @@ void CBuchenDlg::UpdateKontoLink()
     }
 }
 
-void CBuchenDlg::DrawBackground(CDC* dc, const RECT& clip)
-{
-    if (!dc)
-        return;
-    const int saved = dc->SaveDC();
-    const CRect clipRect(clip);
-    if (!clipRect.IsRectEmpty())
-        dc->IntersectClipRect(&clipRect);
-    if (CNewListCtrl6* list = GetList()) {
-        CRect r;
-        list->GetWindowRect(&r);
-        ScreenToClient(&r);
-        dc->ExcludeClipRect(&r);
-    }
-    CRect client;
-    GetClientRect(&client);
-    dc->FillSolidRect(&client, m_areaColor);
-    dc->RestoreDC(saved);
-}
+void CBuchenDlg::DrawBackground(CDC* dc, const RECT& clip) { FillAroundChild(dc, clip, GetList()); }
 
 void CBuchenDlg::StoreState()
 {

@@ -136,6 +136,26 @@ void CMainChildDlg::DrawBackground(CDC* dc, const RECT& clip)
     dc->RestoreDC(saved);
 }
 
+void CMainChildDlg::FillAroundChild(CDC* dc, const RECT& clip, CWnd* child)
+{
+    if (!dc)
+        return;
+    const int saved = dc->SaveDC();
+    const CRect clipRect(clip);
+    if (!clipRect.IsRectEmpty())
+        dc->IntersectClipRect(&clipRect);
+    if (child) {
+        CRect r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        dc->ExcludeClipRect(&r);
+    }
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(&client, m_areaColor);
+    dc->RestoreDC(saved);
+}
+
 bool CMainChildDlg::ShowYearMenu(int baseYear, int x, int y)
 {
     if (baseYear < 0)

@@ -77,6 +77,9 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void DrawBackground(CDC* dc, const RECT& clip) override;
+    /// Fills the page in its area colour around \p child (a list that
+    /// paints itself), within \p clip.
+    void FillAroundChild(CDC* dc, const RECT& clip, CWnd* child);
     void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

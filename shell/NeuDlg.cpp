@@ -17,6 +17,7 @@
 #include "platform/FileDialog.h"
 #include "shell/AbschlussDlg.h"
 #include "shell/DataFileChoice.h"
+#include "shell/OptionTvlDlg.h"
 #include "store/DataFile.h"
 #include "store/DataFileCreate.h"
 #include "store/FilePassword.h"
@@ -257,10 +258,7 @@ void CNeuDlg::OnKasse()
 
 void CNeuDlg::OnLogoWaehlen()
 {
-    FileDialogRequest request;
-    request.mode = FileDialogMode::Open;
-    request.filter.Format("%s (*.jpg;*.gif)|*.jpg;*.gif|%s (*.*)|*.*||", Str(29155).GetString(), Str(29081).GetString());
-    const CString path = RunFileDialog(this, request);
+    const CString path = ChooseLogoFile(this);
     if (path.IsEmpty())
         return;
     m_logoPfad = path;
@@ -269,15 +267,7 @@ void CNeuDlg::OnLogoWaehlen()
 
 void CNeuDlg::OnLogoView()
 {
-    CPopupCmdList list;
-    list.AddItemById(522, -1, 0);
-    list.AddSeparator();
-    list.AddItemById(523, -1, 1);
-    CPoint at;
-    GetCursorPos(&at);
-    int32_t chosen = -1;
-    if (!list.ChooseItem(chosen, this, 0, 0xFFFF, at.x, at.y))
-        return;
+    const int chosen = ChooseLogoAction(this);
     if (chosen == 1) {
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_NEU_LOGO_LINK, BN_CLICKED), 0);
     } else if (chosen == 0) {

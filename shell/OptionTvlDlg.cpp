@@ -52,6 +52,26 @@ BEGIN_MESSAGE_MAP(COptionTvlDlg, CNewDialog)
     ON_BN_CLICKED(IDC_TVL_LOGO, &COptionTvlDlg::OnLogoView)
 END_MESSAGE_MAP()
 
+CString ChooseLogoFile(CWnd* parent)
+{
+    FileDialogRequest request;
+    request.mode = FileDialogMode::Open;
+    request.filter.Format("%s (*.jpg;*.gif)|*.jpg;*.gif|%s (*.*)|*.*||", Str(29155).GetString(), Str(29081).GetString());
+    return RunFileDialog(parent, request);
+}
+
+int ChooseLogoAction(CWnd* parent)
+{
+    CPopupCmdList list;
+    list.AddItemById(522, -1, 0);
+    list.AddSeparator();
+    list.AddItemById(523, -1, 1);
+    CPoint at;
+    GetCursorPos(&at);
+    int32_t chosen = -1;
+    return list.ChooseItem(chosen, parent, 0, 0xFFFF, at.x, at.y) ? chosen : -1;
+}
+
 COptionTvlDlg::COptionTvlDlg(CWnd* parent) : CNewDialog(IDD_OPTION_TVL, parent) {}
 
 COptionTvlDlg::~COptionTvlDlg() { WipeSecret(m_kennwort); }
@@ -301,10 +321,7 @@ void COptionTvlDlg::OnKasseAus()
 
 void COptionTvlDlg::OnLogoWaehlen()
 {
-    FileDialogRequest request;
-    request.mode = FileDialogMode::Open;
-    request.filter.Format("%s (*.jpg;*.gif)|*.jpg;*.gif|%s (*.*)|*.*||", Str(29155).GetString(), Str(29081).GetString());
-    const CString path = RunFileDialog(this, request);
+    const CString path = ChooseLogoFile(this);
     if (path.IsEmpty())
         return;
     const CString small = GetTempFile(GetFileNamePart(path));
@@ -323,15 +340,7 @@ void COptionTvlDlg::OnLogoWaehlen()
 
 void COptionTvlDlg::OnLogoView()
 {
-    CPopupCmdList list;
-    list.AddItemById(522, -1, 0);
-    list.AddSeparator();
-    list.AddItemById(523, -1, 1);
-    CPoint at;
-    GetCursorPos(&at);
-    int32_t chosen = -1;
-    if (!list.ChooseItem(chosen, this, 0, 0xFFFF, at.x, at.y))
-        return;
+    const int chosen = ChooseLogoAction(this);
     if (chosen == 1) {
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_TVL_LOGO_LINK, BN_CLICKED), 0);
     } else if (chosen == 0) {

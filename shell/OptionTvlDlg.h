@@ -69,6 +69,13 @@ private:
 /// writes them back (a copy of the data file is made first when a kind of
 /// locking is switched on). True after OK.
 bool EditBookkeepingOptions(CWnd* parent);
+
+/// The picture chosen as a logo in an open dialog over \p parent; "" when
+/// cancelled.
+CString ChooseLogoFile(CWnd* parent);
+/// The logo picture's menu over \p parent: 0 removes the logo, 1 chooses
+/// another, -1 when nothing was chosen.
+int ChooseLogoAction(CWnd* parent);
 /// The path of the safety copy of data file \p path: without ".tvl", then
 /// " Kopie.tvl", made unique in its folder.
 CString MakeSafetyCopyPath(const CString& path);
