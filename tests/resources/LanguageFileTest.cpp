@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,12 +143,11 @@ CString FromCLiteral(const std::string& body)
         }
         const char e = raw[++i];
         if (e == 'x') {
-            int value = 0, digits = 0;
-            while (digits < 2 && i + 1 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1]))) {
-                value = value * 16 + std::stoi(std::string(1, raw[++i]), nullptr, 16);
-                ++digits;
-            }
-            out += char(value);
+            // The program writes one byte per "\x", as two hex digits.
+            const std::string hex = raw.substr(i + 1, 2);
+            char* end = nullptr;
+            out += char(std::strtol(hex.c_str(), &end, 16));
+            i += size_t(end - hex.c_str());
         } else {
             out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
         }
