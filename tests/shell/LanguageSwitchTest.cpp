@@ -100,7 +100,7 @@ protected:
     }
     /// Opens "Sprache wählen" from the options page, lets \p look see the
     /// dialog, picks \p language from its list and confirms.
-    void ChooseLanguage(const char* language, const std::function<void(CDialog&)>& look)
+    void PickLanguage(const char* language, const std::function<void(CDialog&)>& look)
     {
         Command(kOptions);
         TestDriver::PushDialogAnswer([language, look](CDialog& d) {
@@ -119,16 +119,22 @@ TEST_F(LanguageSwitchTest, EnglishAtOnceAndAfterARestartThenGermanAgain)
     EXPECT_EQ(LanguageTileTitle(Frame()->GetShownPage()), "Sprach-Einstellungen");
 
     // German dialog; English chosen: the options page is built again in English.
-    ChooseLanguage("English", [](CDialog& d) {
+    PickLanguage("English", [](CDialog& d) {
         EXPECT_EQ(d.GetWindowTextString(), Cp("Sprache wählen"));
         EXPECT_EQ(ChosenLanguage(d), "Deutsch");
+        // Dutch, French and Spanish are offered too; without their files they show German.
+        std::vector<CString> offered;
+        if (auto* list = dynamic_cast<XDropDownCtrl*>(d.GetDlgItem(IDC_SPRACHE_LIST)))
+            for (const XDropDownItem& item : list->m_items)
+                offered.push_back(item.m_text);
+        EXPECT_EQ(offered, (std::vector<CString>{"Deutsch", "Nederlands", "English", Cp("Français"), Cp("Español")}));
     });
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return LanguageTileTitle(Frame()->GetShownPage()) == "Language settings"; }))
         << LanguageTileTitle(Frame()->GetShownPage());
     EXPECT_EQ(GetSprachIndex(), 2);
 
     // After a restart: English from the start, on the options page and at home.
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(GetSprachIndex(), 2);
     EXPECT_EQ(LanguageTileTitle(Frame()->GetShownPage()), "Language settings");
     EXPECT_FALSE(RenderedPng(Frame(), "png/options_english.png").isNull());
@@ -149,7 +155,7 @@ TEST_F(LanguageSwitchTest, EnglishAtOnceAndAfterARestartThenGermanAgain)
     EXPECT_EQ(picture.size(), ClientSize(Frame()));
 
     // The dialog shows English and the language chosen; back to German.
-    ChooseLanguage("Deutsch", [](CDialog& d) {
+    PickLanguage("Deutsch", [](CDialog& d) {
         EXPECT_EQ(d.GetWindowTextString(), "Choose language");
         EXPECT_FALSE(RenderedPng(&d, "png/language_english.png").isNull());
         EXPECT_EQ(ChosenLanguage(d), "English");
@@ -159,7 +165,7 @@ TEST_F(LanguageSwitchTest, EnglishAtOnceAndAfterARestartThenGermanAgain)
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return LanguageTileTitle(Frame()->GetShownPage()) == "Sprach-Einstellungen"; }));
     EXPECT_EQ(GetSprachIndex(), 0);
 
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(GetSprachIndex(), 0);
     EXPECT_EQ(LanguageTileTitle(Frame()->GetShownPage()), "Sprach-Einstellungen");
     Command(kHome);
