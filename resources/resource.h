@@ -335,6 +335,10 @@
 #define IDC_BUCHEN_SUMMEN               1035
 #define IDC_BUCHEN_HINWEIS              1036
 #define IDR_BUCHEN_ANSICHT_MENU         227
+// The booking view's commands: the bar's "Bearbeiten" and "Ausgabe" drop-downs and the list's menu.
+#define IDR_BUCHEN_BEARBEITEN_MENU      226
+#define IDR_BUCHEN_AUSGABE_MENU         234
+#define IDR_BUCHEN_LIST_MENU            147
 
 // The journal (journal, search result, filtered bookings, documents, choosing a booking)
 #define IDD_JOURNAL_PAGE                161
