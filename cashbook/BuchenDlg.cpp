@@ -156,6 +156,7 @@ BOOL CBuchenDlg::OnInitDialog()
         // The keys of the list and its right-click menu reach the page.
         list->m_contextMenuId = IDR_BUCHEN_LIST_MENU;
         list->m_pCommandTarget = this;
+        list->m_commandsThroughFrame = FALSE;   // the menu asks the page which commands apply
         list->m_copyCommand = ID_BUCHEN_KOPIEREN;
         list->m_pasteCommand = ID_BUCHEN_EINFUEGEN;
         list->m_keyCommands.Set(VK_RETURN, ID_BUCHEN_BEARBEITEN);

@@ -426,6 +426,16 @@ TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
     EXPECT_EQ(items, Cp("Neue Buchung|Neu aus Pdf...|-|Anzeigen|Bearbeiten|L\xC3\xB6schen|-|Kopieren|"
                         "Einf\xC3\xBCgen|-|Quittung|Dokument anzeigen|Dokument einf\xC3\xBCgen|-|Markieren"));
     EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
+    // Without a copy and without a document, "Einfügen" and the document
+    // entries are greyed; the rest are in the menu's text colour.
+    bool grey = false, normal = false;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x) {
+            grey = grey || menu.pixelColor(x, y) == QColor(160, 160, 160);
+            normal = normal || menu.pixelColor(x, y) == ToQColor(GetDesignColor(30));
+        }
+    EXPECT_TRUE(grey);
+    EXPECT_TRUE(normal);
     TestDriver::SetModalHook(nullptr);
 
     // The bar's "Bearbeiten" drop-down leads to the same commands.
