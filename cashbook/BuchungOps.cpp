@@ -112,6 +112,7 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
     const CString altPfad = m_dokument.IsEmpty() ? CString() : GetDocumentsPath(m_dokument);
     shown.m_pendingDokument = altPfad.IsEmpty() ? m_pendingDokument : altPfad;
 
+    const CBuchung gezeigt = shown;
     if (!editor(parent, shown)) {
         m_splitRest = shown.m_splitRest;
         return false;
@@ -138,10 +139,12 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
     m_splitRest = shown.m_splitRest;
     m_regelLernen = shown.m_regelLernen;
 
-    const bool changed = m_datum != shown.m_datum || m_belegnummer != shown.m_belegnummer ||
-                         m_ustSatz != shown.m_ustSatz || m_text != shown.m_text ||
-                         m_finanzkonto != shown.m_finanzkonto || m_gegenkonto != shown.m_gegenkonto ||
-                         m_betrag != shown.m_betrag || m_euLand != shown.m_euLand;
+    // Measured against what the dialog showed: a booking stored from the
+    // other side without a change is the same movement of money.
+    const bool changed = gezeigt.m_datum != shown.m_datum || gezeigt.m_belegnummer != shown.m_belegnummer ||
+                         gezeigt.m_ustSatz != shown.m_ustSatz || gezeigt.m_text != shown.m_text ||
+                         gezeigt.m_finanzkonto != shown.m_finanzkonto || gezeigt.m_gegenkonto != shown.m_gegenkonto ||
+                         gezeigt.m_betrag != shown.m_betrag || gezeigt.m_euLand != shown.m_euLand;
     m_datum = shown.m_datum;
     m_belegnummer = shown.m_belegnummer;
     m_ustSatz = shown.m_ustSatz;

@@ -3,8 +3,12 @@
 
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/BuchungOps.h"
+#include "cashbook/Quittung.h"
+#include "foundation/ProgramWatch.h"
+#include "store/DataFile.h"
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
@@ -633,6 +637,95 @@ TEST_F(BookOpsTest, PrintNotesTheDailyCashLock)
             found = found || (item->kind == CDruckItem::kText && item->text.Find(c.note) >= 0);
         EXPECT_TRUE(found) << c.note;
     }
+}
+
+// The card's "Bearbeiten" goes on to the entry dialog for the same row; a
+// transfer from the cash account, edited in the bank book, is shown and
+// stored from the bank's side.
+TEST_F(BookOpsTest, TheCardLeadsToTheEntryDialogAndTransfersAreEditedFromTheShownSide)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDOK); });   // the card: "Bearbeiten"
+    TestDriver::PushDialogAnswer(Book({nullptr, nullptr, nullptr, "238,00", nullptr, nullptr}));
+    CRect cell;
+    List().GetSubItemRect(1, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&List(), cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Plain(1, CBuchenDlg::kEinnahmen) == "238,00"; }));
+    EXPECT_EQ(Buchungen()[0].m_betrag, 23800);
+    EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum(15, 5, 2024));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    // Cash -100,00 to the bank, opened in the bank book: Einnahme from the
+    // bank; confirmed unchanged it is the same movement of money.
+    AddKonto(1200, 0, "Bank", 0);
+    GetKontenVerzeichnis().Reload();
+    CBuchung transfer;
+    transfer.m_datum = CDatum(3, 5, 2024);
+    transfer.m_finanzkonto = 1000;
+    transfer.m_gegenkonto = 1200;
+    transfer.m_betrag = -10000;
+    ASSERT_TRUE(GetMainStore().InsertRecord(transfer, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && g_Finanzkonto == 1200; }));
+    ASSERT_TRUE(WaitForRows(2));
+    CString head;
+    BOOL ausgabe = -1;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        head = GetPlainWindowText(d.GetDlgItem(IDC_BE_HEAD));
+        ausgabe = AusgabeGewaehlt;
+        TestDriver::PressKey(VK_RETURN);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ausgabe != -1; }));
+    EXPECT_EQ(head, "1200 Bank");
+    EXPECT_EQ(ausgabe, 0);
+    CBuchung stored;
+    ASSERT_TRUE(GetMainStore().LoadRecord(stored, transfer.GetId()));
+    EXPECT_EQ(stored.m_finanzkonto, 1200);
+    EXPECT_EQ(stored.m_gegenkonto, 1000);
+    EXPECT_EQ(stored.m_betrag, 10000);
+    EXPECT_EQ(stored.m_aenderungsdatum, CDatum());   // nothing changed
+}
+
+// The receipt pad: "Quittung" hands the booking over (its program is not
+// installed here: the message says so); when the program reports its PDF
+// with exit code 1, the PDF replaces the booking's document.
+TEST_F(BookOpsTest, TheReceiptPadsPdfBecomesTheDocument)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("alt.pdf"), "%PDF-1.4\n"));
+    const DWORD id = AddBuchung(CDatum(2, 5, 2024), 8400, -1234, 1, "Quittung Test", "alt.pdf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    Select(1);
+    m_messages.clear();
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Zettora nicht gefunden"), -1);
+    std::string import;
+    ASSERT_TRUE(ReadWholeFile(GetQuittungImportFile(), import));
+    EXPECT_NE(import.find("BRUTTO=1234\r\n"), std::string::npos);
+    EXPECT_NE(import.find("FUER=Quittung Test\r\n"), std::string::npos);
+
+    const CString pdf = m_folders.Path("quittung.pdf");
+    ASSERT_TRUE(WriteFileAtomic(pdf, "%PDF-1.4\n%%EOF\n"));
+    ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(), std::string("MWST=0\r\nPDF=") + pdf.GetString() + "\r\n"));
+    GetQuittungWatch().exitCode = 2;   // ended otherwise: nothing attached
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, id));
+    EXPECT_EQ(b.GetDokument(), "alt.pdf");
+    GetQuittungWatch().exitCode = 1;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, id));
+    EXPECT_EQ(b.GetDokument(), "quittung.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("quittung.pdf")));
+    EXPECT_FALSE(FileExists(GetDocumentsPath("alt.pdf")));
+    EXPECT_EQ(List().GetRowStatus(1), 21);
+    GetQuittungWatch().exitCode = 0;
 }
 
 }  // namespace
