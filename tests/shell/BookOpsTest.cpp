@@ -728,4 +728,54 @@ TEST_F(BookOpsTest, TheReceiptPadsPdfBecomesTheDocument)
     GetQuittungWatch().exitCode = 0;
 }
 
+// The entry dialog's document link: a PDF chosen through its menu is the
+// booking's document once confirmed; "Entfernen" on a stored booking takes
+// the document away and removes its file, which no other booking names.
+TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
+{
+    const CString quelle = m_folders.Path("beleg.pdf");
+    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n%%EOF\n"));
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    CString vorher, nachher;
+    QImage picture;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        vorher = GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT));
+        TestDriver::PushPopupMenuAnswer(ID_BE_PDF_WAEHLEN);
+        TestDriver::PushFileDialogAnswer(quelle);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) != vorher; }));
+        nachher = GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT));
+        picture = RenderedPng(&d, "png/bookops_entry_document.png");
+        ExpectDialogPicture(picture, d);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetRowStatus(1) == 21; }));
+    EXPECT_EQ(vorher, "Dokument...");
+    EXPECT_EQ(nachher, "beleg.pdf");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "beleg.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("beleg.pdf")));
+    EXPECT_EQ(CStammdaten().ReadLocal("PdfPath", ""), GetFolderPart(quelle));
+    EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum());   // a new document is no change of the booking
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_ENTFERNEN);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil(
+            [&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) == "Dokument..."; }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetRowStatus(1) == -1; }));
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "");
+    EXPECT_FALSE(FileExists(GetDocumentsPath("beleg.pdf")));
+    EXPECT_TRUE(FileExists(quelle));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 }  // namespace
