@@ -163,6 +163,7 @@ protected:
     void TearDown() override
     {
         CloseMainFrame();
+        InitDesignTable(false, 5);
         SetKontoEditor(nullptr);
         GetCopiedBuchungIds().RemoveAll();
         ShellTest::TearDown();
@@ -736,6 +737,7 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     const CString quelle = m_folders.Path("beleg.pdf");
     ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n%%EOF\n"));
     AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    InitDesignTable(false, 6);   // the dark scheme for the dialog's picture
     ASSERT_TRUE(OpenCashBook());
     ASSERT_TRUE(WaitForRows(2));
     CString vorher, nachher;
@@ -775,6 +777,49 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     EXPECT_EQ(Buchungen()[0].GetDokument(), "");
     EXPECT_FALSE(FileExists(GetDocumentsPath("beleg.pdf")));
     EXPECT_TRUE(FileExists(quelle));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The bank book of a file without a bank account: a new booking offers to
+// create one; it is named "Bank", the page shows it and the entry dialog
+// opens for it.
+TEST_F(BookOpsTest, NewBookingInABankBookWithoutBankAccountCreatesOne)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBank; }));
+    ASSERT_EQ(g_Finanzkonto, 0);
+    CString name, kopf;
+    TestDriver::PushDialogAnswer([&name](CDialog& d) {
+        name = d.GetDlgItem(IDC_KONTO_NAME)->GetWindowTextString();
+        d.SetDlgItemText(IDC_KONTO_NUMMER, "1200");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&kopf](CDialog& d) {
+        kopf = GetPlainWindowText(d.GetDlgItem(IDC_BE_HEAD));
+        TestDriver::PressKey(VK_ESCAPE);
+    });
+    m_messages.clear();
+    m_answer = IDOK;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Bitte legen Sie zun"), -1);
+    EXPECT_EQ(name, "Bank");
+    EXPECT_EQ(kopf, "1200 Bank");
+    EXPECT_EQ(g_Finanzkonto, 1200);
+    EXPECT_EQ(GetKontenVerzeichnis().Get(1200).m_art, 0);
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_KONTO)), "1200 Bank");
+
+    // Cancel leaves a file without bank account as it was.
+    OpenBook("Ohne Bank.tvl");
+    GetKontenVerzeichnis().Reload();
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageCash; }));
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil(
+        [&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBank && g_Finanzkonto == 0; }));
+    m_answer = IDCANCEL;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 0);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
