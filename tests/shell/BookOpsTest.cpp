@@ -823,4 +823,50 @@ TEST_F(BookOpsTest, NewBookingInABankBookWithoutBankAccountCreatesOne)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// Several rows at once: three copied rows are pasted without the entry
+// dialog into the period's month with their own days, the numbered copies
+// renumbered after the scope's highest receipt, all three selected; eleven
+// selected rows are deleted in one pass, with the document they shared.
+TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("sammel.pdf"), "%PDF-1.4\n"));
+    AddBuchung(CDatum(5, 4, 2024), 8400, 1000, 3, "April");
+    AddBuchung(CDatum(31, 3, 2024), 8400, 2000, 0, "Maerz");
+    AddBuchung(CDatum(7, 5, 2024), 4400, -500, 9, "Mai");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    GetCopiedBuchungIds().RemoveAll();
+    for (const CBuchung& b : Buchungen())
+        GetCopiedBuchungIds().Add(b.GetId());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_EINFUEGEN, 0);
+    ASSERT_TRUE(WaitForRows(5));
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 6u);
+    struct Want { CDatum datum; int32_t beleg; };
+    const Want kWant[] = {{CDatum(5, 5, 2024), 10}, {CDatum(31, 5, 2024), 0}, {CDatum(7, 5, 2024), 11}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[3 + i].m_datum, kWant[i].datum) << i;
+        EXPECT_EQ(all[3 + i].m_belegnummer, kWant[i].beleg) << i;
+        EXPECT_EQ(all[3 + i].m_erfassungsdatum, CDatum(15, 5, 2024)) << i;
+    }
+    EXPECT_EQ(List().GetSelectedCount(), 3u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    for (int i = 0; i < 8; ++i)
+        AddBuchung(CDatum(10 + i, 5, 2024), 4400, -100, 0, "Serie", "sammel.pdf");
+    // Shown again, the cash book lists them.
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageBank; }));
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(13));
+    for (int r = 1; r < 13; ++r)
+        List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(2, 0, LVIS_SELECTED);   // eleven rows stay selected
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(Buchungen().size(), 3u);   // March and April outside the period, "Mai" of row 2
+    EXPECT_FALSE(FileExists(GetDocumentsPath("sammel.pdf")));
+}
+
 }  // namespace
