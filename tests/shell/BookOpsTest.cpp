@@ -441,6 +441,16 @@ TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
         }
     EXPECT_TRUE(grey);
     EXPECT_TRUE(normal);
+
+    // The same menu in the dark scheme takes the scheme's menu colours.
+    InitDesignTable(false, 6);
+    menu = QImage();
+    TestDriver::PushPopupMenuAnswer(0);
+    TestDriver::ClickAt(&List(), cell.CenterPoint(), true);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !menu.isNull(); }));
+    menu.save(QStringLiteral("png/bookops_list_menu_dark.png"));
+    EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
+    InitDesignTable(false, 5);
     TestDriver::SetModalHook(nullptr);
 
     // The bar's "Bearbeiten" drop-down leads to the same commands.
