@@ -67,6 +67,30 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_BN_CLICKED(IDC_BUCHEN_KONTO, &CBuchenDlg::OnKontoLink)
     ON_COMMAND(ID_BUCHEN_ANZEIGEN, &CBuchenDlg::OnAnzeigen)
     ON_NOTIFY(NM_DBLCLK, IDC_BUCHEN_LIST, &CBuchenDlg::OnListDblClk)
+    ON_COMMAND(ID_BUCHEN_NEU, &CBuchenDlg::OnNeueBuchung)
+    ON_COMMAND(ID_BUCHEN_NEU_PDF, &CBuchenDlg::OnNeuAusPdf)
+    ON_COMMAND(ID_BUCHEN_BEARBEITEN, &CBuchenDlg::OnBearbeiten)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_BEARBEITEN, &CBuchenDlg::OnUpdateBearbeiten)
+    ON_COMMAND(ID_BUCHEN_LOESCHEN, &CBuchenDlg::OnLoeschen)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_LOESCHEN, &CBuchenDlg::OnUpdateBuchungGewaehlt)
+    ON_COMMAND(ID_BUCHEN_KOPIEREN, &CBuchenDlg::OnKopieren)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_KOPIEREN, &CBuchenDlg::OnUpdateBuchungGewaehlt)
+    ON_COMMAND(ID_BUCHEN_EINFUEGEN, &CBuchenDlg::OnEinfuegen)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_EINFUEGEN, &CBuchenDlg::OnUpdateEinfuegen)
+    ON_COMMAND(ID_BUCHEN_MARKIEREN, &CBuchenDlg::OnMarkieren)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_MARKIEREN, &CBuchenDlg::OnUpdateMarkieren)
+    ON_COMMAND(ID_BUCHEN_SALDO, &CBuchenDlg::OnSaldo)
+    ON_COMMAND(ID_BUCHEN_SELECT, &CBuchenDlg::OnSelectId)
+    ON_COMMAND(ID_BUCHEN_QUITTUNG, &CBuchenDlg::OnQuittung)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_QUITTUNG, &CBuchenDlg::OnUpdateBuchungGewaehlt)
+    ON_COMMAND(ID_BUCHEN_QUITTUNG_FERTIG, &CBuchenDlg::OnQuittungFertig)
+    ON_COMMAND(ID_BUCHEN_DRUCKEN, &CBuchenDlg::OnDrucken)
+    ON_COMMAND(ID_BUCHEN_DRUCKEN_BELEGE, &CBuchenDlg::OnDruckenMitBelegen)
+    ON_COMMAND(ID_BUCHEN_CSV, &CBuchenDlg::OnCsvDatei)
+    ON_COMMAND(ID_BUCHEN_DOKUMENT, &CBuchenDlg::OnDokumentAnzeigen)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_DOKUMENT, &CBuchenDlg::OnUpdateDokumentAnzeigen)
+    ON_COMMAND(ID_BUCHEN_DOKUMENT_EINFUEGEN, &CBuchenDlg::OnDokumentEinfuegen)
+    ON_UPDATE_COMMAND_UI(ID_BUCHEN_DOKUMENT_EINFUEGEN, &CBuchenDlg::OnUpdateDokumentEinfuegen)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -74,9 +98,14 @@ CBuchenDlg::CBuchenDlg() : CBasicDlg(IDD_BUCHEN_PAGE)
 {
     AddBarCommand(ID_BUCHEN_ZEITRAUM, kBarTextOnly, 0);
     AddBarCommand(0);
+    AddBarCommand(ID_BUCHEN_NEU, 0, 0);
+    AddBarCommand(0);
+    AddBarCommand(ID_BUCHEN_MENU, kBarTextOnly, 0);
+    AddBarCommand(0);
     AddBarCommand(ID_BUCHEN_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
+    AddBarCommand(ID_PAGE_PRINT_OUTPUT, kBarRightGroup, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
 
     const COptionTable& options = GetOptionTable();
@@ -119,9 +148,19 @@ BOOL CBuchenDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_BUCHEN_ANSICHT, IDR_BUCHEN_ANSICHT_MENU);
+    SetCommandMenu(ID_BUCHEN_MENU, IDR_BUCHEN_BEARBEITEN_MENU);
+    SetCommandMenu(ID_PAGE_PRINT_OUTPUT, IDR_BUCHEN_AUSGABE_MENU);
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
+        // The keys of the list and its right-click menu reach the page.
+        list->m_contextMenuId = IDR_BUCHEN_LIST_MENU;
+        list->m_pCommandTarget = this;
+        list->m_commandsThroughFrame = FALSE;   // the menu asks the page which commands apply
+        list->m_copyCommand = ID_BUCHEN_KOPIEREN;
+        list->m_pasteCommand = ID_BUCHEN_EINFUEGEN;
+        list->m_keyCommands.Set(VK_RETURN, ID_BUCHEN_BEARBEITEN);
+        list->m_keyCommands.Set(VK_DELETE, ID_BUCHEN_LOESCHEN);
     }
     if (CColumnWnd* summen = GetSummen()) {
         if (CNewListCtrl6* list = GetList())
@@ -582,22 +621,4 @@ void CBuchenDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
 {
     PostMessage(WM_COMMAND, ID_BUCHEN_ANZEIGEN, 0);
     *pResult = 0;
-}
-
-void CBuchenDlg::OnAnzeigen()
-{
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    const DWORD id = row >= 0 ? list->GetRowData(row) : 0;
-    CBuchung b;
-    if (id == 0 || !GetMainStore().LoadRecord(b, id))
-        return;
-    bool bearbeiten = false;
-    if (b.ShowCard(this, g_Finanzkonto, &bearbeiten) && GetMainStore().SaveRecord(b)) {
-        FillRow(b, row);
-        UpdateSalden();
-    }
-    // "Bearbeiten" on the card: the same row goes on to the entry dialog.
-    if (bearbeiten)
-        PostMessage(WM_COMMAND, ID_BUCHEN_BEARBEITEN, 0);
 }

@@ -13,6 +13,7 @@
 // booking. The balance column runs from there and is worked out from the
 // cell texts; the totals bar under the list sums the money columns.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cashbook/BuchenZeile.h"
@@ -34,6 +35,9 @@ extern int g_Finanzkonto;
 extern int g_LetztesBankkonto;
 /// The last income or expense account shown in the other bookings.
 extern int g_LetztesSonstigesKonto;
+/// What is still to be booked of a split started in the entry dialog; the
+/// next new booking of any booking page is offered it.
+extern int g_SplitRest;
 
 /// Commands of the booking view.
 inline constexpr UINT ID_BUCHEN_COL_BELEG = 32844;
@@ -44,6 +48,31 @@ inline constexpr UINT ID_BUCHEN_ZEITRAUM = 32849;
 inline constexpr UINT ID_BUCHEN_ANSICHT = 32961;
 inline constexpr UINT ID_BUCHEN_BEARBEITEN = 32831;
 inline constexpr UINT ID_BUCHEN_ANZEIGEN = 33039;
+inline constexpr UINT ID_BUCHEN_NEU = 32829;
+inline constexpr UINT ID_BUCHEN_NEU_PDF = 33150;
+inline constexpr UINT ID_BUCHEN_LOESCHEN = 32833;
+inline constexpr UINT ID_BUCHEN_KOPIEREN = 32835;
+inline constexpr UINT ID_BUCHEN_EINFUEGEN = 32837;
+inline constexpr UINT ID_BUCHEN_MARKIEREN = 33037;
+inline constexpr UINT ID_BUCHEN_SALDO = 33095;
+inline constexpr UINT ID_BUCHEN_SELECT = 32995;
+inline constexpr UINT ID_BUCHEN_QUITTUNG = 32839;
+inline constexpr UINT ID_BUCHEN_QUITTUNG_FERTIG = 32997;
+inline constexpr UINT ID_BUCHEN_MENU = 32957;          ///< the bar's "Bearbeiten" drop-down
+inline constexpr UINT ID_BUCHEN_DRUCKEN = 32777;
+inline constexpr UINT ID_BUCHEN_DRUCKEN_BELEGE = 32992;
+inline constexpr UINT ID_BUCHEN_CSV = 32851;
+inline constexpr UINT ID_BUCHEN_DOKUMENT = 32991;
+inline constexpr UINT ID_BUCHEN_DOKUMENT_EINFUEGEN = 33106;
+
+/// What the opening-balance dialog shows and returns.
+struct CSaldoEingabe {
+    int32_t konto = 0;
+    CDatum erstesDatum;          ///< the day before the account's first booking
+    int32_t anfangsbestand = 0;  ///< in and out: the account's opening balance
+    CDatum periodeDatum;         ///< the day before the shown period
+    int32_t buchungenVorher = 0; ///< the bookings before the period
+};
 
 class CBuchenDlg : public CBasicDlg
 {
@@ -87,6 +116,23 @@ public:
     void OnLeave() override;
     const CDatum& GetAnfangsDatum() const { return m_anfangsDatum; }
 
+    /// The opening-balance dialog (set by the page's registration); true
+    /// when confirmed.
+    std::function<bool(CWnd* parent, CSaldoEingabe& werte)> m_saldoDialog;
+
+    /// The new-booking loop; from a PDF the chosen file is the first
+    /// booking's document. True when the entry dialog ran.
+    bool NeueBuchung(bool ausPdf);
+    /// Pending selection := \p id; the page selects it once the current
+    /// command has finished.
+    void SelectIdLater(DWORD id);
+    /// The common end of edit and show: the row follows the saved booking.
+    void NachSpeichern(const CBuchung& b, int row, const CDatum& altesDatum);
+    /// Pastes two or more copied bookings without the entry dialog.
+    void EinfuegenMehrere();
+    /// Fills the print documents; with \p mitBelegen the documents follow.
+    void Drucken(bool mitBelegen);
+
 protected:
     BOOL OnInitDialog() override;
     void DrawBackground(CDC* dc, const RECT& clip) override;
@@ -106,6 +152,28 @@ protected:
     /// The selected booking on its card; a changed mark is saved.
     void OnAnzeigen();
     void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnNeueBuchung();
+    void OnNeuAusPdf();
+    void OnBearbeiten();
+    void OnLoeschen();
+    void OnKopieren();
+    void OnEinfuegen();
+    void OnMarkieren();
+    void OnSaldo();
+    void OnSelectId();
+    void OnQuittung();
+    void OnQuittungFertig();
+    void OnDrucken();
+    void OnDruckenMitBelegen();
+    void OnCsvDatei();
+    void OnDokumentAnzeigen();
+    void OnDokumentEinfuegen();
+    void OnUpdateBearbeiten(CCmdUI* pCmdUI);
+    void OnUpdateBuchungGewaehlt(CCmdUI* pCmdUI);
+    void OnUpdateEinfuegen(CCmdUI* pCmdUI);
+    void OnUpdateMarkieren(CCmdUI* pCmdUI);
+    void OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI);
+    void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -118,6 +186,14 @@ private:
     /// Option 25 when it changed, "ListWidth2" when the user resized columns.
     void StoreState();
     void ToggleSwitch(bool& value, const char* key);
+    /// The selected rows in display order.
+    std::vector<int> SelectedRows() const;
+    /// The record ids of the selected rows in display order, each once.
+    CDWordArray SelectedIds() const;
+    /// The period follows \p b when it lies outside, then the list is read again.
+    void ReloadAround(const CBuchung& b);
+    /// Selects every row whose record id is in \p ids and shows the first.
+    void SelectIds(const CDWordArray& ids, bool clear);
 
     CBuchenZeile::Schalter m_schalter;   ///< options 5 and 6, "ColBeleg", "ColNetto", "ColText"
     bool m_kurzesDatum = true;           ///< data.ini "ShortDate"
@@ -128,4 +204,6 @@ private:
     int m_saldoSpalte = -1;
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
+    DWORD m_selectId = 0;       ///< pending selection after a reload
+    DWORD m_quittungId = 0;     ///< the booking handed to the receipt pad
 };

@@ -249,10 +249,12 @@ bool CBuchung::ShowCard(CWnd* parent, int32_t konto, bool* bearbeiten)
     const bool edit = dlg.DoModal() == IDOK;
     if (bearbeiten)
         *bearbeiten = edit;
-    if (dlg.m_markierung == m_markierung)
-        return false;
+    const bool markiert = dlg.m_markierung != m_markierung;
     m_markierung = dlg.m_markierung;
-    return true;
+    // Without a caller that goes on to the entry dialog, the card does.
+    if (edit && !bearbeiten)
+        return EditDialog(parent, 0) || markiert;
+    return markiert;
 }
 
 bool CBuchung::AttachDokument(const CString& quelle, CWnd* parent)

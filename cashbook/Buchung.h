@@ -8,6 +8,7 @@
 #include "platform/UniArrays.h"
 #include "store/VarData.h"
 
+class CDruckDokument;
 class CWnd;
 
 /// One booking as seen from one account.
@@ -95,6 +96,33 @@ public:
     /// False while it still runs, when the file cannot be written or the
     /// program is not found.
     bool SendToQuittung(CWnd* parent) const;
+
+    // Booking operations (BuchungOps.cpp); none stores the booking unless said.
+    /// Runs the entry dialog on the booking as account \p konto (0 none)
+    /// sees it. True when confirmed: the booking holds the result, seen
+    /// from that side, not yet stored. False, after message 355, for a
+    /// stored booking in a closed period. A document that cannot be copied
+    /// is reported and the booking keeps its old one.
+    bool EditDialog(CWnd* parent, int32_t konto);
+    /// Removes the stored booking and its document file when no other
+    /// booking names it. False for a booking never stored or a failed write.
+    bool Delete();
+    /// Takes over date, accounts, receipt number, amount, VAT rate, text,
+    /// mark, EU country and document name of \p quelle; nothing else.
+    void CopyFrom(const CBuchung& quelle);
+    /// Marks the booking in the colour of its kind (expense red, income
+    /// green, transfer yellow) or unmarks it. True when the mark changed.
+    bool SetMarkierung(bool on);
+    /// Copies \p pfad into the documents folder under a free name and names
+    /// it as the document; the old file stays. False when \p pfad is empty,
+    /// is already the document, or the copy failed (then the user is told
+    /// and the booking is unchanged).
+    bool SetDokumentFromFile(const CString& pfad);
+    /// Hands the document to the desktop; a missing file is reported.
+    void ShowDokument(CWnd* parent) const;
+    /// Appends the document on new pages of \p doc, captioned with the
+    /// receipt number. False when there is no document or its file is missing.
+    bool PrintDokument(CDruckDokument& doc) const;
 
     // Stored fields, in the order of the stored form.
     CString m_text;                 // may hold lines; "ID:" starts the partner's VAT id

@@ -335,6 +335,19 @@
 #define IDC_BUCHEN_SUMMEN               1035
 #define IDC_BUCHEN_HINWEIS              1036
 #define IDR_BUCHEN_ANSICHT_MENU         227
+// The booking view's commands: the bar's "Bearbeiten" and "Ausgabe" drop-downs and the list's menu.
+#define IDR_BUCHEN_BEARBEITEN_MENU      226
+#define IDR_BUCHEN_AUSGABE_MENU         234
+#define IDR_BUCHEN_LIST_MENU            147
+// The entry dialog's document link and its two menus (with and without a document).
+#define IDC_BE_DOKUMENT                 1258
+#define IDR_BE_DOKUMENT_MENU            232
+#define IDR_BE_DOKUMENT_LEER_MENU       233
+#define ID_BE_PDF_WAEHLEN               32984
+#define ID_BE_DOKUMENT_EINFUEGEN        33106
+#define ID_BE_DOKUMENT_KOPIEREN         33107
+#define ID_BE_DOKUMENT_ANZEIGEN         32988
+#define ID_BE_DOKUMENT_ENTFERNEN        32986
 
 // The journal (journal, search result, filtered bookings, documents, choosing a booking)
 #define IDD_JOURNAL_PAGE                161

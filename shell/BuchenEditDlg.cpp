@@ -68,6 +68,14 @@ BEGIN_MESSAGE_MAP(CBuchenEditDlg, CNewDialog)
     ON_COMMAND(ID_BE_RECHNER, &CBuchenEditDlg::OnRechner)
     ON_BN_CLICKED(IDC_BE_WECHSEL, &CBuchenEditDlg::OnWechsel)
     ON_BN_CLICKED(IDC_BE_MARKIERUNG, &CBuchenEditDlg::OnMarkierung)
+    ON_BN_CLICKED(IDC_BE_DOKUMENT, &CBuchenEditDlg::OnDokumentLink)
+    ON_COMMAND(ID_BE_PDF_WAEHLEN, &CBuchenEditDlg::OnPdfWaehlen)
+    ON_COMMAND(ID_BE_DOKUMENT_EINFUEGEN, &CBuchenEditDlg::OnDokumentEinfuegen)
+    ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_EINFUEGEN, &CBuchenEditDlg::OnUpdateDokumentEinfuegen)
+    ON_COMMAND(ID_BE_DOKUMENT_KOPIEREN, &CBuchenEditDlg::OnDokumentKopieren)
+    ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_KOPIEREN, &CBuchenEditDlg::OnUpdateDokumentKopieren)
+    ON_COMMAND(ID_BE_DOKUMENT_ANZEIGEN, &CBuchenEditDlg::OnDokumentAnzeigen)
+    ON_COMMAND(ID_BE_DOKUMENT_ENTFERNEN, &CBuchenEditDlg::OnDokumentEntfernen)
 END_MESSAGE_MAP()
 
 CBuchenEditDlg::CBuchenEditDlg(CWnd* parent, CBuchungFragen& fragen)
@@ -167,6 +175,7 @@ BOOL CBuchenEditDlg::OnInitDialog()
     CString ok = GetDlgItem(IDOK)->GetWindowTextString();
     SetDlgItemText(IDOK, "<b>" + ok);
 
+    UpdateDokument();
     SetTyp(AusgabeGewaehlt);
     UpdateData(FALSE);
 

@@ -77,6 +77,15 @@ protected:
     void OnRechner();
     void OnWechsel();
     void OnMarkierung();
+    // The attached document (BuchenEditDokument.cpp).
+    void OnDokumentLink();
+    void OnPdfWaehlen();
+    void OnDokumentEinfuegen();
+    void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
+    void OnDokumentKopieren();
+    void OnUpdateDokumentKopieren(CCmdUI* pCmdUI);
+    void OnDokumentAnzeigen();
+    void OnDokumentEntfernen();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -88,6 +97,8 @@ private:
     void UpdateKontoControls();
     void UpdateMarkierungButton();
     void DrawTypFrame(CDC* dc);
+    /// The document link shows the attached file's name, or "Dokument...".
+    void UpdateDokument();
 
     CBuchungFragen& m_fragen;
     DateEditCtrl m_datumCtrl;

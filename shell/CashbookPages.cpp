@@ -2,10 +2,38 @@
 
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
+#include "shell/BuchungEditor.h"
 #include "shell/JournalDatevExport.h"
+#include "shell/SaldoDlg.h"
 #include "shell/PageRegistry.h"
 
 namespace {
+
+/// The opening-balance dialog of the booking pages.
+bool RunSaldoDlg(CWnd* parent, CSaldoEingabe& werte)
+{
+    SaldoDlg dlg(parent);
+    dlg.m_konto = werte.konto;
+    dlg.m_datum = werte.erstesDatum;
+    dlg.m_anfangsbestand = werte.anfangsbestand;
+    dlg.m_periodeDatum = werte.periodeDatum;
+    dlg.m_buchungenVorher = werte.buchungenVorher;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    werte.anfangsbestand = dlg.m_anfangsbestand;
+    return true;
+}
+
+/// The booking page in \p modus (0 cash, 1 bank, 2 other).
+PageFactory BuchenPage(int modus)
+{
+    return [modus] {
+        g_BuchenModus = modus;
+        auto* page = new CBuchenDlg();
+        page->m_saldoDialog = RunSaldoDlg;
+        return page;
+    };
+}
 
 /// The journal page in \p modus; its DATEV export runs from the shell.
 PageFactory JournalPage(int modus)
@@ -22,19 +50,12 @@ PageFactory JournalPage(int modus)
 
 void RegisterCashbookPages()
 {
+    // The booking operations edit through the entry dialog.
+    InstallBuchungEditor();
     // One page class in three modes; the mode is read at construction.
-    RegisterPage(kPageBank, [] {
-        g_BuchenModus = 1;
-        return new CBuchenDlg();
-    });
-    RegisterPage(kPageCash, [] {
-        g_BuchenModus = 0;
-        return new CBuchenDlg();
-    });
-    RegisterPage(kPageOther, [] {
-        g_BuchenModus = 2;
-        return new CBuchenDlg();
-    });
+    RegisterPage(kPageBank, BuchenPage(1));
+    RegisterPage(kPageCash, BuchenPage(0));
+    RegisterPage(kPageOther, BuchenPage(2));
     // The journal in five modes, likewise.
     RegisterPage(kPageJournal, JournalPage(0));
     RegisterPage(kPageSearchResult, JournalPage(1));

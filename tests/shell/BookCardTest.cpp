@@ -16,6 +16,7 @@
 #include "foundation/Zeitraum.h"
 #include "platform/Printer.h"
 #include "resources/resource.h"
+#include "shell/BuchenEditDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
@@ -277,7 +278,7 @@ TEST_F(BookCardTest, DoubleClickShowsCardAndSavesMark)
 // The expense without a document, in the dark scheme: the card is narrowed
 // to its left part and its strip is red. "Buchung drucken" prints the card,
 // "Quittung" hands the absolute amount and the rate to the receipt pad, and
-// "Bearbeiten" ends the card without changing the booking.
+// "Bearbeiten" ends the card and opens the entry dialog.
 TEST_F(BookCardTest, ExpenseCardPrintsReceiptAndEdit)
 {
     CloseMainFrame();
@@ -321,8 +322,15 @@ TEST_F(BookCardTest, ExpenseCardPrintsReceiptAndEdit)
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetFileSize(started) > 0; }));
         TestDriver::Click(d.GetDlgItem(IDOK));
     });
+    // "Bearbeiten" goes on to the entry dialog of the same booking; closed, nothing changes.
+    bool entry = false;
+    TestDriver::PushDialogAnswer([&entry](CDialog& d) {
+        entry = dynamic_cast<CBuchenEditDlg*>(&d) != nullptr;
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
     OpenCard(m_papier);
     ASSERT_TRUE(WaitForCard());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return entry; }));
     std::string importTxt, args;
     ASSERT_TRUE(ReadWholeFile(GetQuittungImportFile(), importTxt));
     EXPECT_EQ(importTxt, "MWST=1900\r\nBRUTTO=2380\r\nFUER=Papier\r\nDATUM=02.05.2024\r\nAUTOPDF=1\r\n");

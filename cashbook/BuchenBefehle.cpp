@@ -1,0 +1,707 @@
+// The booking page's commands on bookings: new, edit, show, delete, copy,
+// paste, mark, the opening balance, the receipt pad, print, CSV and the
+// booking's document.
+#include "cashbook/BuchenDlg.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cashbook/Belegnummern.h"
+#include "cashbook/Buchung.h"
+#include "cashbook/BuchungOps.h"
+#include "cashbook/Festschreibung.h"
+#include "cashbook/Quittung.h"
+#include "controls/ListRowStore.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/NewFrame.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/ProgramWatch.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "platform/App.h"
+#include "store/DataFile.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/VarBase.h"
+
+int g_SplitRest = 0;
+
+namespace {
+
+constexpr UINT kMsgLoeschen = 164;
+constexpr UINT kMsgKeinFinanzkonto = 402;
+constexpr UINT kStrBank = 298;
+constexpr UINT kStrBeleg = 428;
+constexpr UINT kStrKasseGesperrt = 518;
+constexpr UINT kStrKasseGesperrtAb = 519;
+constexpr int kEinzelnLoeschen = 10;   // more rows go through one pass over the store
+
+bool Contains(const CDWordArray& ids, DWORD id)
+{
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids.GetAt(i) == id)
+            return true;
+    return false;
+}
+
+void AddOnce(CDWordArray& ids, DWORD id)
+{
+    if (!Contains(ids, id))
+        ids.Add(id);
+}
+
+/// \p d on the day \p tag of its month, clamped to the month's length.
+CDatum MitTag(int tag, int monat, int jahr)
+{
+    return CDatum(std::min(tag, CDatum::MonthLength(monat, jahr)), monat, jahr);
+}
+
+CString KontoName(int32_t konto)
+{
+    const CKontoInfo info = GetKontenVerzeichnis().Get(konto);
+    return info.m_bezeichnung.IsEmpty() ? FormatKontonummer(konto) : info.m_bezeichnung;
+}
+
+}  // namespace
+
+std::vector<int> CBuchenDlg::SelectedRows() const
+{
+    std::vector<int> rows;
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return rows;
+    int pos = -1;
+    for (int r = list->GetNextSelected(&pos); r >= 0; r = list->GetNextSelected(&pos))
+        rows.push_back(r);
+    return rows;
+}
+
+CDWordArray CBuchenDlg::SelectedIds() const
+{
+    CDWordArray ids;
+    CNewListCtrl6* list = GetList();
+    for (int r : SelectedRows())
+        AddOnce(ids, list->GetRowData(r));
+    return ids;
+}
+
+void CBuchenDlg::SelectIdLater(DWORD id)
+{
+    m_selectId = id;
+    PostMessage(WM_COMMAND, ID_BUCHEN_SELECT, 0);
+}
+
+void CBuchenDlg::OnSelectId()
+{
+    CNewListCtrl6* list = GetList();
+    const DWORD id = std::exchange(m_selectId, 0);
+    if (!list || id == 0)
+        return;
+    const int row = list->m_store.FindItemData(id);
+    if (row >= 0)
+        list->EnsureVisible(row, TRUE);
+}
+
+void CBuchenDlg::SelectIds(const CDWordArray& ids, bool clear)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    if (clear)
+        list->SetItemState(-1, 0, LVIS_SELECTED);
+    int first = -1;
+    for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
+        if (!Contains(ids, list->GetRowData(r)) || list->GetRowData(r) == 0)
+            continue;
+        list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        if (first < 0)
+            first = r;
+    }
+    if (first >= 0)
+        list->EnsureVisible(first, FALSE);
+    list->Invalidate();
+}
+
+void CBuchenDlg::ReloadAround(const CBuchung& b)
+{
+    CZeitraum& zeitraum = GetReportZeitraum();
+    if (!zeitraum.Contains(b.m_datum) && b.m_datum.IsSet()) {
+        const int monat = b.m_datum.GetMonth(), jahr = b.m_datum.GetYear();
+        zeitraum.SetFrom(CDatum(1, monat, jahr));
+        zeitraum.SetTo(MitTag(31, monat, jahr));
+        UpdateCaption();
+    }
+    FillList();
+    UpdateSalden();
+    SelectIdLater(b.GetId());
+}
+
+// ---- new booking --------------------------------------------------------
+
+void CBuchenDlg::OnNeueBuchung() { NeueBuchung(false); }
+
+void CBuchenDlg::OnNeuAusPdf() { NeueBuchung(true); }
+
+bool CBuchenDlg::NeueBuchung(bool ausPdf)
+{
+    if (g_BuchenModus == 1 && g_Finanzkonto == 0) {
+        SelectFinanzkonto();
+        if (g_Finanzkonto == 0) {
+            if (ShowHtmlMessageId(kMsgKeinFinanzkonto, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                return false;
+            CKonto konto;
+            konto.m_bezeichnung = LoadStringId(kStrBank);
+            konto.m_art = 0;
+            konto.m_reserviert0 = 1;
+            if (!konto.Edit(this))
+                return false;
+            if (!GetMainStore().InsertRecord(konto, true)) {
+                ShowFileErrorBox(GetMainStore().GetFileName());
+                return false;
+            }
+            GetKontenVerzeichnis().Add(konto);
+            SelectFinanzkonto();
+            g_Finanzkonto = konto.m_nummer;
+            g_LetztesBankkonto = konto.m_nummer;
+            Reload();
+        }
+        UpdateKontoLink();
+    }
+
+    CBuchung b;
+    b.m_datum = GetToday();
+    b.m_finanzkonto = g_Finanzkonto;
+    b.m_splitRest = g_SplitRest;
+    if (ausPdf) {
+        // The text of the receipt is not read here yet: the PDF becomes the
+        // document and the user types the rest.
+        CString name, pfad;
+        if (!ChoosePdfFile("", name, pfad) || pfad.IsEmpty())
+            return false;
+        b.SetPendingDokument(pfad);
+    }
+
+    while (b.EditDialog(this, g_Finanzkonto)) {
+        g_SplitRest = b.m_splitRest;
+        b.m_erfassungsdatum = GetToday();
+        if (!GetMainStore().InsertRecord(b, true)) {
+            ShowFileErrorBox(GetMainStore().GetFileName());
+            return true;
+        }
+        SetDataFileChanged(true);
+        if (b.m_nachfolgendeErhoehen && RenumberFollowingBelege(b.GetId()) > 0)
+            ReloadAround(b);
+        else
+            InsertRow(b);
+
+        struct Rest {
+            int32_t gegenkonto = 0, beleg = 0, satz = 0;
+            bool ausgabe = false;
+            CString dokument;
+        } rest;
+        if (g_SplitRest > 0) {
+            g_SplitRest = std::max(0, g_SplitRest - std::abs(b.m_betrag));
+            rest = {b.m_gegenkonto, b.m_belegnummer, b.m_ustSatz, b.m_betrag < 0, b.GetDokument()};
+        }
+        const CDatum datum = b.m_datum.IsSet() ? MitTag(b.m_datum.GetDay(), b.m_datum.GetMonth(), b.m_datum.GetYear())
+                                               : GetToday();
+        b.Init();
+        b.m_datum = datum;
+        b.m_finanzkonto = g_Finanzkonto;
+        if (g_SplitRest > 0) {
+            b.m_gegenkonto = rest.gegenkonto;
+            b.m_belegnummer = rest.beleg;
+            b.m_ustSatz = rest.satz;
+            b.m_betrag = rest.ausgabe ? -g_SplitRest : g_SplitRest;
+            b.m_splitRest = g_SplitRest;
+            b.SetDokument(rest.dokument);
+        }
+    }
+    g_SplitRest = b.m_splitRest;
+    return true;
+}
+
+// ---- edit and show ------------------------------------------------------
+
+void CBuchenDlg::OnUpdateBearbeiten(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(list && list->GetNextSelected(nullptr) >= 0);
+}
+
+void CBuchenDlg::OnUpdateBuchungGewaehlt(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    pCmdUI->Enable(row >= 0 && list->GetRowData(row) != 0);
+}
+
+void CBuchenDlg::OnBearbeiten()
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    if (!list || rows.empty())
+        return;
+    if (rows.size() > 1) {
+        const CDWordArray ids = SelectedIds();
+        if (!EditMarkierteBuchungen(ids, this))
+            return;
+        FillList();
+        UpdateSalden();
+        SelectIds(ids, false);
+        return;
+    }
+    const int row = rows.front();
+    const DWORD id = list->GetRowData(row);
+    if (id == 0) {
+        PostMessage(WM_COMMAND, ID_BUCHEN_SALDO, 0);
+        return;
+    }
+    CBuchung b;
+    if (!GetMainStore().LoadRecord(b, id))
+        return;
+    const CDatum alt = b.m_datum;
+    if (!b.EditDialog(this, g_Finanzkonto))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        FillList();
+        UpdateSalden();
+        return;
+    }
+    NachSpeichern(b, row, alt);
+}
+
+void CBuchenDlg::NachSpeichern(const CBuchung& b, int row, const CDatum& altesDatum)
+{
+    if (b.m_nachfolgendeErhoehen && RenumberFollowingBelege(b.GetId()) > 0) {
+        ReloadAround(b);
+        return;
+    }
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    // A booking moved onto another account's side is no longer in this book.
+    const bool hier = b.m_finanzkonto == g_Finanzkonto || b.m_gegenkonto == g_Finanzkonto;
+    if (b.m_datum != altesDatum || !hier) {
+        list->DeleteItem(row);
+        if (hier && GetReportZeitraum().Contains(b.m_datum))
+            InsertRow(b);
+        list->SyncItemCount();
+    } else {
+        FillRow(b, row);
+    }
+    UpdateSalden();
+}
+
+void CBuchenDlg::OnAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    if (row < 0)
+        return;
+    const DWORD id = list->GetRowData(row);
+    if (id == 0) {
+        PostMessage(WM_COMMAND, ID_BUCHEN_SALDO, 0);
+        return;
+    }
+    CBuchung b;
+    if (!GetMainStore().LoadRecord(b, id))
+        return;
+    bool bearbeiten = false;
+    const CDatum alt = b.m_datum;
+    if (b.ShowCard(this, g_Finanzkonto, &bearbeiten) && GetMainStore().SaveRecord(b))
+        NachSpeichern(b, row, alt);
+    // "Bearbeiten" on the card: the same row goes on to the entry dialog.
+    if (bearbeiten)
+        PostMessage(WM_COMMAND, ID_BUCHEN_BEARBEITEN, 0);
+}
+
+// ---- delete ---------------------------------------------------------------
+
+void CBuchenDlg::OnLoeschen()
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    if (!list || rows.empty())
+        return;
+    const CDWordArray ids = SelectedIds();
+    if (AnyBuchungFestgeschrieben(ids))
+        return;
+    if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        return;
+    if (rows.size() > size_t(kEinzelnLoeschen)) {
+        DeleteBuchungen(ids);
+        FillList();
+        UpdateSalden();
+        return;
+    }
+    // From the bottom up, so that the rows above keep their places.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const DWORD id = list->GetRowData(*it);
+        CBuchung b;
+        if (id == 0 || !GetMainStore().LoadRecord(b, id))
+            continue;
+        if (b.Delete())
+            list->DeleteItem(*it);
+    }
+    list->SyncItemCount();
+    UpdateSalden();
+}
+
+// ---- copy and paste --------------------------------------------------------
+
+void CBuchenDlg::OnKopieren()
+{
+    CDWordArray& copied = GetCopiedBuchungIds();
+    copied.RemoveAll();
+    const CDWordArray ids = SelectedIds();
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids.GetAt(i) != 0)
+            copied.Add(ids.GetAt(i));
+}
+
+void CBuchenDlg::OnUpdateEinfuegen(CCmdUI* pCmdUI) { pCmdUI->Enable(GetFirstCopiedBuchungId() != 0); }
+
+void CBuchenDlg::OnEinfuegen()
+{
+    if (GetCopiedBuchungIds().GetSize() >= 2) {
+        EinfuegenMehrere();
+        return;
+    }
+    CBuchung s;
+    if (!GetMainStore().LoadRecord(s, GetFirstCopiedBuchungId()))
+        s.Init();
+    CBuchung c;
+    c.CopyFrom(s);
+    if (c.m_gegenkonto == g_Finanzkonto && g_Finanzkonto != 0) {
+        c.m_gegenkonto = s.m_finanzkonto;
+        c.m_betrag = -s.m_betrag;
+    }
+    c.m_finanzkonto = g_Finanzkonto;
+    c.m_datum = GetToday();
+    if (c.m_belegnummer > 0)
+        c.AssignFreeBeleg();
+    if (!c.EditDialog(this, 0))
+        return;
+    c.m_erfassungsdatum = GetToday();
+    if (!GetMainStore().InsertRecord(c, true)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    if (c.m_nachfolgendeErhoehen && RenumberFollowingBelege(c.GetId()) > 0)
+        ReloadAround(c);
+    else
+        InsertRow(c);
+}
+
+void CBuchenDlg::EinfuegenMehrere()
+{
+    const CDatum heute = GetToday();
+    const CDatum start = GetReportZeitraum().GetFrom().IsSet() ? GetReportZeitraum().GetFrom() : heute;
+    const CDWordArray& copied = GetCopiedBuchungIds();
+    std::vector<CBuchung> kopien;
+    CBuchung s;
+    while (s.ReadNext()) {
+        if (!Contains(copied, s.GetId()))
+            continue;
+        CBuchung c;
+        c.CopyFrom(s);
+        if (c.m_gegenkonto == g_Finanzkonto && g_Finanzkonto != 0) {
+            c.m_gegenkonto = s.m_finanzkonto;
+            c.m_betrag = -s.m_betrag;
+        }
+        c.m_finanzkonto = g_Finanzkonto;
+        const int tag = s.m_datum.IsSet() ? MitTag(s.m_datum.GetDay(), s.m_datum.GetMonth(), s.m_datum.GetYear()).GetDay()
+                                          : 1;
+        c.m_datum = MitTag(tag, start.GetMonth(), start.GetYear());
+        c.m_erfassungsdatum = heute;
+        kopien.push_back(c);
+    }
+    CDWordArray neu, nummeriert;
+    for (CBuchung& c : kopien) {
+        if (!GetMainStore().InsertRecord(c, true)) {
+            ShowFileErrorBox(GetMainStore().GetFileName());
+            break;
+        }
+        AddOnce(neu, c.GetId());
+        if (c.m_belegnummer > 0)
+            AddOnce(nummeriert, c.GetId());
+        InsertRow(c);
+    }
+    if (neu.GetSize() > 0)
+        SetDataFileChanged(true);
+
+    if (nummeriert.GetSize() > 0) {
+        // The copies get numbers after the highest of the scope.
+        const int32_t modus = GetOptionTable().GetBelegModus();
+        std::vector<int32_t> belege;
+        CBuchung b;
+        while (b.ReadNext()) {
+            if (b.m_belegnummer <= 0 || (b.m_finanzkonto != g_Finanzkonto && b.m_gegenkonto != g_Finanzkonto))
+                continue;
+            const bool drin = modus == 0 || (modus == 1 && b.m_datum.GetYear() == start.GetYear()) ||
+                              (modus == 2 && b.m_datum.GetYear() == start.GetYear() &&
+                               b.m_datum.GetMonth() == start.GetMonth());
+            if (drin)
+                belege.push_back(b.m_belegnummer);
+        }
+        std::sort(belege.begin(), belege.end());
+        int32_t next = belege.empty() ? 1 : belege.back() + 1;
+        CNewListCtrl6* list = GetList();
+        for (int i = 0; i < nummeriert.GetSize(); ++i) {
+            CBuchung c;
+            if (!GetMainStore().LoadRecord(c, nummeriert.GetAt(i)) ||
+                !std::binary_search(belege.begin(), belege.end(), c.m_belegnummer))
+                continue;
+            c.m_belegnummer = next++;
+            if (!GetMainStore().SaveRecord(c))
+                continue;
+            const int row = list ? list->m_store.FindItemData(c.GetId()) : -1;
+            if (row >= 0)
+                FillRow(c, row);
+        }
+    }
+    UpdateSalden();
+    SelectIds(neu, true);
+}
+
+// ---- mark -----------------------------------------------------------------
+
+void CBuchenDlg::OnUpdateMarkieren(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    bool unmarkiert = false;
+    for (int r : SelectedRows())
+        if (list->m_store.GetRowColor(r) == RGB(255, 255, 255))
+            unmarkiert = true;
+    pCmdUI->Enable(list && list->GetNextSelected(nullptr) >= 0);
+    pCmdUI->SetCheck(unmarkiert ? 0 : 1);
+}
+
+void CBuchenDlg::OnMarkieren()
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    if (!list || rows.empty())
+        return;
+    bool mark = false;
+    for (int r : rows)
+        if (list->GetRowData(r) != 0 && list->m_store.GetRowColor(r) == RGB(255, 255, 255))
+            mark = true;
+    bool changed = false;
+    for (int r : rows) {
+        CBuchung b;
+        const DWORD id = list->GetRowData(r);
+        if (id == 0 || !GetMainStore().LoadRecord(b, id) || !b.SetMarkierung(mark))
+            continue;
+        if (GetMainStore().SaveRecord(b)) {
+            FillRow(b, r);
+            changed = true;
+        }
+    }
+    if (changed)
+        UpdateSalden();
+}
+
+// ---- opening balance ------------------------------------------------------
+
+void CBuchenDlg::OnSaldo()
+{
+    const CKontoInfo info = GetKontenVerzeichnis().Get(g_Finanzkonto);
+    CKonto konto;
+    if (info.m_id == 0 || !GetMainStore().LoadRecord(konto, info.m_id) || !m_saldoDialog)
+        return;
+    CSaldoEingabe werte;
+    werte.konto = g_Finanzkonto;
+    werte.erstesDatum = m_anfangsDatum;
+    werte.anfangsbestand = konto.m_anfangsbestand;
+    werte.periodeDatum = GetReportZeitraum().GetFrom();
+    if (werte.periodeDatum.IsSet())
+        werte.periodeDatum.SubDays(1);
+    werte.buchungenVorher = m_anfangsSaldo - konto.m_anfangsbestand;
+    if (!m_saldoDialog(this, werte) || !GetMainStore().LoadRecord(konto, info.m_id))
+        return;
+    if (werte.anfangsbestand == konto.m_anfangsbestand)
+        return;
+    konto.m_anfangsbestand = werte.anfangsbestand;
+    if (!GetMainStore().SaveRecord(konto)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    GetKontenVerzeichnis().Reload();
+    FillList();
+    UpdateSalden();
+}
+
+// ---- receipt pad ------------------------------------------------------------
+
+void CBuchenDlg::OnQuittung()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    CBuchung b;
+    if (row < 0 || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
+        return;
+    m_quittungId = b.GetId();
+    b.SendToQuittung(this);
+}
+
+void CBuchenDlg::OnQuittungFertig()
+{
+    if (GetQuittungWatch().exitCode != 1)
+        return;
+    const CString pfad = ReadQuittungPdf();
+    CBuchung b;
+    if (pfad.IsEmpty() || !GetMainStore().LoadRecord(b, m_quittungId))
+        return;
+    CreateFolder(GetDocumentsFolder());
+    const CString ziel = MakeUniquePath(GetDocumentsPath(GetFileNamePart(pfad)));
+    if (!CopyFileOver(pfad, ziel))
+        return;
+    if (!b.GetDokument().IsEmpty())
+        DeleteFileQuiet(GetDocumentsPath(b.GetDokument()));
+    b.SetDokument(GetFileNamePart(ziel));
+    if (!GetMainStore().SaveRecord(b))
+        return;
+    SetDataFileChanged(true);
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->m_store.FindItemData(b.GetId()) : -1;
+    if (row >= 0)
+        FillRow(b, row);
+}
+
+// ---- print, CSV and documents ---------------------------------------------
+
+void CBuchenDlg::OnDrucken() { Drucken(false); }
+
+void CBuchenDlg::OnDruckenMitBelegen() { Drucken(true); }
+
+void CBuchenDlg::Drucken(bool mitBelegen)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    const CZeitraum& zeitraum = GetReportZeitraum();
+    CString titel;
+    titel.Format("%s %s   (%s)", KontoName(g_Finanzkonto).GetString(), zeitraum.GetCaption().GetString(),
+                 GetCurrentDataFileBase().GetString());
+    int links = 10, oben = 10, rechts = 10, unten = 10;
+    GetOptionTable().GetDruckRand(links, oben, rechts, unten);
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+
+    CString hinweis;
+    const CDatum ab = GetOptionTable().GetKasseFestschreibAb();
+    if (g_Finanzkonto == GetOptionTable().GetKassenkonto() && ab.IsSet() && !ab.IsAfter(zeitraum.GetTo())) {
+        if (!ab.IsAfter(zeitraum.GetFrom()))
+            hinweis = LoadStringId(kStrKasseGesperrt);
+        else
+            FormatStringId(hinweis, kStrKasseGesperrtAb, FormatDatum(ab).GetString());
+    }
+    list->m_printNote = hinweis;
+    list->PrintList(g_DruckHoch, titel, m_textSpalte, false, links, oben, rechts, unten);
+    list->PrintList(g_DruckQuer, titel, m_textSpalte, true, links, oben, rechts, unten);
+
+    if (mitBelegen) {
+        std::vector<CString> gedruckt;
+        CStringArray titel2;
+        CDWordArray seiten;
+        for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
+            CBuchung b;
+            const DWORD id = list->GetRowData(r);
+            if (id == 0 || !GetMainStore().LoadRecord(b, id) || b.GetDokument().IsEmpty())
+                continue;
+            const CString name = b.GetDokument();
+            if (std::any_of(gedruckt.begin(), gedruckt.end(), [&](const CString& g) { return g.CompareNoCase(name) == 0; }))
+                continue;
+            CString nummer;
+            if (b.m_belegnummer != 0)
+                nummer.Format("%d", int(b.m_belegnummer));
+            else
+                nummer = name;
+            CString caption;
+            FormatStringId(caption, kStrBeleg, nummer.GetString());
+            const int seite = g_DruckHoch.GetPageCount() + 1;
+            if (!b.PrintDokument(g_DruckHoch))
+                continue;   // a missing file: the print goes on with the next row
+            b.PrintDokument(g_DruckQuer);
+            titel2.Add(caption);
+            seiten.Add(DWORD(seite));
+            gedruckt.push_back(name);
+        }
+        if (titel2.GetSize() > 0) {
+            g_DruckHoch.m_bookmarks.Copy(titel2);
+            g_DruckHoch.m_bookmarkPages.Copy(seiten);
+        }
+    }
+    if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
+        frame->ShowPrintPage();
+}
+
+void CBuchenDlg::OnCsvDatei()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    const CString pfad = ChooseCsvSaveFile(KontoName(g_Finanzkonto) + ".csv", "");
+    if (pfad.IsEmpty())
+        return;
+    if (!list->ExportCsv(pfad, GetCsvSeparator()))
+        ShowFileErrorBox(pfad);
+}
+
+void CBuchenDlg::OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    pCmdUI->Enable(list && rows.size() == 1 && list->GetRowStatus(rows.front()) >= 0);
+}
+
+void CBuchenDlg::OnDokumentAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    CBuchung b;
+    if (row < 0 || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
+        return;
+    b.ShowDokument(this);
+}
+
+void CBuchenDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    pCmdUI->Enable(list && rows.size() == 1 && rows.front() != 0 && !GetClipboardFileName(this).IsEmpty());
+}
+
+void CBuchenDlg::OnDokumentEinfuegen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    if (row <= 0)
+        return;
+    const CString datei = GetClipboardFileName(this);
+    CBuchung b;
+    if (datei.IsEmpty() || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
+        return;
+    if (!b.SetDokumentFromFile(datei))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    FillRow(b, row);
+}

@@ -1,0 +1,390 @@
+#include "cashbook/BuchungOps.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "cashbook/Festschreibung.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
+#include "platform/Cp1252.h"
+#include "store/DataFile.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "store/VarBase.h"
+
+BOOL UmsatzBuchenAktiv = 0;
+
+namespace {
+
+constexpr UINT kMsgKopieFehlt = 29401;      // the document could not be copied
+constexpr UINT kMsgDokumentFehlt = 29402;   // the document file is missing
+constexpr UINT kStrSeite = 29403;           // text on a PDF page the preview cannot draw
+
+BuchungEditorFn& InstalledEditor()
+{
+    static BuchungEditorFn fn;
+    return fn;
+}
+
+BuchungMultiEditFactory& InstalledMultiEdit()
+{
+    static BuchungMultiEditFactory factory;
+    return factory;
+}
+
+bool Contains(const CDWordArray& ids, DWORD id)
+{
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids.GetAt(i) == id)
+            return true;
+    return false;
+}
+
+/// Copies \p quelle into the documents folder under a name not used there
+/// yet. The name taken; "" when the copy failed (nothing is left behind).
+CString CopyIntoDocuments(const CString& quelle)
+{
+    const CString folder = GetDocumentsFolder();
+    CreateFolder(folder);
+    const CString name = MakeUniqueName(folder, GetFileNamePart(quelle));
+    const CString ziel = GetDocumentsPath(name);
+    if (name.IsEmpty() || FileExists(ziel) || !FileExists(quelle))
+        return "";
+    if (!CopyFileOver(quelle, ziel)) {
+        DeleteFileQuiet(ziel);
+        return "";
+    }
+    return name;
+}
+
+void TellCopyFailed(const CString& quelle)
+{
+    CString text;
+    FormatStringId(text, kMsgKopieFehlt, quelle.GetString(), GetDocumentsFolder().GetString());
+    ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+}  // namespace
+
+BuchungEditorFn SetBuchungEditor(BuchungEditorFn fn)
+{
+    return std::exchange(InstalledEditor(), std::move(fn));
+}
+
+BuchungMultiEditFactory SetBuchungMultiEdit(BuchungMultiEditFactory factory)
+{
+    return std::exchange(InstalledMultiEdit(), std::move(factory));
+}
+
+bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
+{
+    if (GetId() != 0 && IsFestgeschrieben())
+        return false;
+    const BuchungEditorFn& editor = InstalledEditor();
+    if (!editor)
+        return false;
+
+    // The dialog shows the booking from the viewing account's side.
+    CBuchung shown;
+    shown.CopyFrom(*this);
+    shown.SetId(GetId());
+    shown.m_regelLernen = m_regelLernen;
+    shown.m_splitRest = m_splitRest;
+    shown.m_splitVerbergen = m_splitVerbergen;
+    if (m_gegenkonto > 0 && m_gegenkonto == konto) {
+        std::swap(shown.m_finanzkonto, shown.m_gegenkonto);
+        // Both accounts of one kind: the money moves the other way round.
+        if (GetKontoArt(m_finanzkonto, 0) == GetKontoArt(m_gegenkonto, m_betrag) && m_betrag != 0)
+            shown.m_betrag = -m_betrag;
+    }
+    const CString altPfad = m_dokument.IsEmpty() ? CString() : GetDocumentsPath(m_dokument);
+    shown.m_pendingDokument = altPfad.IsEmpty() ? m_pendingDokument : altPfad;
+
+    const CBuchung gezeigt = shown;
+    if (!editor(parent, shown)) {
+        m_splitRest = shown.m_splitRest;
+        return false;
+    }
+    m_pendingDokument.Empty();
+    m_splitVerbergen = 0;
+
+    // The new document is copied first: a failed copy keeps the old one.
+    const CString feld = shown.m_pendingDokument;
+    const bool anders = feld.CompareNoCase(altPfad) != 0;
+    if (anders) {
+        CString neu;
+        if (!feld.IsEmpty()) {
+            neu = CopyIntoDocuments(feld);
+            if (neu.IsEmpty())
+                TellCopyFailed(feld);
+        }
+        if (feld.IsEmpty() || !neu.IsEmpty()) {
+            if (!m_dokument.IsEmpty() && GetId() != 0)
+                DeleteDokumentIfUnused(*this, m_dokument);
+            m_dokument = neu;
+        }
+    }
+    m_splitRest = shown.m_splitRest;
+    m_regelLernen = shown.m_regelLernen;
+
+    // Measured against what the dialog showed: a booking stored from the
+    // other side without a change is the same movement of money.
+    const bool changed = gezeigt.m_datum != shown.m_datum || gezeigt.m_belegnummer != shown.m_belegnummer ||
+                         gezeigt.m_ustSatz != shown.m_ustSatz || gezeigt.m_text != shown.m_text ||
+                         gezeigt.m_finanzkonto != shown.m_finanzkonto || gezeigt.m_gegenkonto != shown.m_gegenkonto ||
+                         gezeigt.m_betrag != shown.m_betrag || gezeigt.m_euLand != shown.m_euLand;
+    m_datum = shown.m_datum;
+    m_belegnummer = shown.m_belegnummer;
+    m_ustSatz = shown.m_ustSatz;
+    m_text = shown.m_text;
+    m_finanzkonto = shown.m_finanzkonto;
+    m_gegenkonto = shown.m_gegenkonto;
+    m_betrag = shown.m_betrag;
+    m_euLand = shown.m_euLand;
+    m_markierung = shown.m_markierung;
+    AdvanceFestschreibung(*this);
+    m_nachfolgendeErhoehen = shown.m_nachfolgendeErhoehen;
+    if (changed) {
+        m_aenderungsdatum = GetToday();
+        SetDataFileChanged(true);
+    }
+    return true;
+}
+
+bool CBuchung::Delete()
+{
+    if (!m_dokument.IsEmpty())
+        DeleteDokumentIfUnused(*this, m_dokument);
+    SetDataFileChanged(true);
+    if (GetId() == 0)
+        return false;
+    SetStatus(0);
+    return GetMainStore().SaveRecord(*this);
+}
+
+bool DeleteDokumentIfUnused(const CBuchung& b, const CString& name)
+{
+    CBuchung other;
+    while (other.ReadNext()) {
+        if (other.GetId() != b.GetId() && other.m_dokument.CompareNoCase(name) == 0) {
+            other.EndIteration();
+            return true;
+        }
+    }
+    return DeleteFileQuiet(GetDocumentsPath(name));
+}
+
+bool DeleteBuchungen(const CDWordArray& ids)
+{
+    std::vector<CString> weg;
+    std::set<CString> genutzt;
+    std::vector<CBuchung> loeschen;
+    CBuchung b;
+    while (b.ReadNext()) {
+        if (!Contains(ids, b.GetId())) {
+            if (!b.m_dokument.IsEmpty())
+                genutzt.insert(b.m_dokument);
+            continue;
+        }
+        if (!b.m_dokument.IsEmpty())
+            weg.push_back(b.m_dokument);
+        if (b.GetId() != 0)
+            loeschen.push_back(b);
+    }
+    // Removed after the pass: the iteration reads the store as it was.
+    for (CBuchung& d : loeschen) {
+        d.SetStatus(0);
+        (void)GetMainStore().SaveRecord(d);
+    }
+    for (const CString& name : weg)
+        if (genutzt.count(name) == 0)
+            DeleteFileQuiet(GetDocumentsPath(name));
+    SetDataFileChanged(true);
+    return true;
+}
+
+bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent)
+{
+    if (ids.GetSize() == 0 || AnyBuchungFestgeschrieben(ids))
+        return false;
+    const BuchungMultiEditFactory& factory = InstalledMultiEdit();
+    std::unique_ptr<CBuchungMultiEdit> dlg = factory ? factory(parent) : nullptr;
+    if (!dlg)
+        return false;
+    CBuchung b;
+    while (b.ReadNext())
+        if (Contains(ids, b.GetId()))
+            dlg->AddBuchung(b);
+    if (!dlg->Run())
+        return false;
+    std::vector<CBuchung> geaendert;
+    while (b.ReadNext())
+        if (Contains(ids, b.GetId()) && dlg->ApplyToBuchung(b))
+            geaendert.push_back(b);
+    bool result = false;
+    for (CBuchung& g : geaendert)
+        result = GetMainStore().SaveRecord(g) || result;
+    if (result)
+        SetDataFileChanged(true);
+    return result;
+}
+
+void CBuchung::CopyFrom(const CBuchung& quelle)
+{
+    m_datum = quelle.m_datum;
+    m_finanzkonto = quelle.m_finanzkonto;
+    m_gegenkonto = quelle.m_gegenkonto;
+    m_belegnummer = quelle.m_belegnummer;
+    m_betrag = quelle.m_betrag;
+    m_ustSatz = quelle.m_ustSatz;
+    m_text = quelle.m_text;
+    m_markierung = quelle.m_markierung;
+    m_euLand = quelle.m_euLand;
+    m_dokument = quelle.m_dokument;
+}
+
+bool CBuchung::SetMarkierung(bool on)
+{
+    int32_t m = 0;
+    if (on) {
+        const int32_t art = GetKontoArt(m_gegenkonto, m_betrag);
+        m = art == 0 ? 2 : (art == 1 ? 3 : 1);
+    }
+    if (m == m_markierung)
+        return false;
+    m_markierung = m;
+    return true;
+}
+
+bool CBuchung::SetDokumentFromFile(const CString& pfad)
+{
+    if (pfad.IsEmpty())
+        return false;
+    if (!m_dokument.IsEmpty() && pfad.CompareNoCase(GetDocumentsPath(m_dokument)) == 0)
+        return false;
+    const CString name = CopyIntoDocuments(pfad);
+    if (name.IsEmpty()) {
+        TellCopyFailed(pfad);
+        return false;
+    }
+    m_dokument = name;
+    return true;
+}
+
+void CBuchung::ShowDokument(CWnd*) const
+{
+    if (m_dokument.IsEmpty())
+        return;
+    // The desktop's viewer shows it until the program has a preview of its own.
+    const CString pfad = GetDocumentsPath(m_dokument);
+    if (FileExists(pfad) && OpenWithShell(pfad))
+        return;
+    CString text;
+    FormatStringId(text, kMsgDokumentFehlt, pfad.GetString());
+    ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+bool CBuchung::PrintDokument(CDruckDokument& doc) const
+{
+    if (m_dokument.IsEmpty())
+        return false;
+    const CString pfad = GetDocumentsPath(m_dokument);
+    if (!FileExists(pfad))
+        return false;
+    const COptionTable& options = GetOptionTable();
+    CString caption;
+    if (m_belegnummer > 0 && options.GetInt(OPT_BELEG_IM_DRUCK, 1) != 0)
+        caption.Format("%2ld", long(m_belegnummer));
+    switch (options.GetInt(OPT_LINIENFARBE, 0)) {
+    case 1: doc.m_drawColor = RGB(0x7F, 0x7F, 0x7F); break;
+    case 2: doc.m_drawColor = RGB(0, 0, 0); break;
+    case 3: doc.m_drawColor = RGB(0x64, 0xB4, 0xE6); break;
+    default: doc.m_drawColor = RGB(0xE6, 0xE6, 0xE6); break;
+    }
+    const int groesse = options.GetInt(33, 20);
+    const CSize seite = doc.GetPageSize();
+    const CRect oben(100, 80, seite.cx - 100, 80 + groesse * 6);
+    const CRect flaeche(100, oben.bottom + 40, seite.cx - 100, seite.cy - 100);
+
+    const bool pdf = GetExtension(m_dokument).CompareNoCase("pdf") == 0;
+    const int seiten = pdf ? CountPdfPages(pfad) : 1;
+    if (seiten <= 0)
+        return false;
+    for (int n = 1; n <= seiten; ++n) {
+        doc.NewItem()->kind = CDruckItem::kPageBreak;
+        if (pdf) {
+            CDruckItem* item = doc.NewItem();
+            item->kind = CDruckItem::kPdfPage;
+            item->pdfPath = pfad;
+            item->page = n;
+            item->rect = CRect(0, 0, seite.cx, seite.cy);
+            // The page itself reaches only a PDF written from this one
+            // file; everywhere else the page names what belongs there.
+            CString hinweis;
+            FormatStringId(hinweis, kStrSeite, m_dokument.GetString(), n, seiten);
+            doc.AddText(hinweis, &flaeche, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 12, FALSE);
+        } else {
+            const int bild = doc.AddImage(pfad);
+            if (bild == 0)
+                return false;
+            doc.AddBitmap(bild, flaeche);
+        }
+        if (!caption.IsEmpty())
+            doc.AddText(caption, &oben, DT_RIGHT | DT_TOP | DT_SINGLELINE, groesse, TRUE);
+    }
+    return true;
+}
+
+int CountPdfPages(const CString& path)
+{
+    std::string inhalt;
+    if (!ReadWholeFile(path, inhalt))
+        return 0;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    const QString text = QString::fromLatin1(inhalt.data(), qsizetype(inhalt.size()));
+    int n = 0;
+    for (auto it = page.globalMatch(text); it.hasNext(); it.next())
+        ++n;
+    return n > 0 ? n : 1;
+}
+
+CString GetClipboardFileName(CWnd*)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return "";
+    const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (!data || !data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile())
+        return "";
+    const std::string local = data->urls().first().toLocalFile().toStdString();
+    if (local.size() > 260)
+        return "";
+    const CString pfad(Utf8ToCp1252(local).c_str());
+    return GetExtension(pfad).CompareNoCase("pdf") == 0 ? pfad : CString();
+}
+
+bool PutFilesOnClipboard(const CString& path, CWnd*)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !QGuiApplication::clipboard())
+        return false;
+    const QString local = QString::fromStdString(Cp1252ToUtf8(path.view()));
+    auto* data = new QMimeData;
+    const QUrl url = QUrl::fromLocalFile(local);
+    data->setUrls({url});
+    // The file managers of the desktop read a copy from this one.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), ("copy\n" + url.toEncoded()));
+    data->setText(local);
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What every booking page does to one booking or a set of them: edit it in
+// the entry dialog, delete it with the document files no other booking
+// needs, edit several at once, copy and mark it, and the document file on
+// the clipboard. The member operations are declared with CBuchung; this
+// header adds the free functions and the two dialogs that the shell
+// installs (the entry dialog and the series dialog live above this library).
+#include <functional>
+#include <memory>
+
+#include "cashbook/Buchung.h"
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+
+class CWnd;
+
+/// 1 while the banking view books a bank transaction through the entry dialog.
+extern BOOL UmsatzBuchenAktiv;
+
+/// The entry dialog as the edit step runs it: it shows \p shown (the
+/// booking as the page's account sees it; m_pendingDokument is the full
+/// path of its document field, m_splitRest, m_regelLernen and
+/// m_splitVerbergen are its working fields) and, confirmed, writes back
+/// every field it shows, m_pendingDokument from the document field and
+/// m_nachfolgendeErhoehen. Cancelled it writes back only m_splitRest.
+/// True when confirmed.
+using BuchungEditorFn = std::function<bool(CWnd* parent, CBuchung& shown)>;
+/// Installs \p fn and returns the one before; without one no booking can be edited.
+BuchungEditorFn SetBuchungEditor(BuchungEditorFn fn);
+
+/// The series dialog that changes what several bookings share.
+class CBuchungMultiEdit
+{
+public:
+    virtual ~CBuchungMultiEdit() = default;
+    virtual void AddBuchung(const CBuchung& b) = 0;
+    /// True when the user confirmed.
+    virtual bool Run() = 0;
+    /// Applies the confirmed values to \p b; true when \p b changed.
+    virtual bool ApplyToBuchung(CBuchung& b) = 0;
+};
+using BuchungMultiEditFactory = std::function<std::unique_ptr<CBuchungMultiEdit>(CWnd* parent)>;
+/// Installs the series dialog and returns the one before.
+BuchungMultiEditFactory SetBuchungMultiEdit(BuchungMultiEditFactory factory);
+
+/// Removes the document file \p name unless a stored booking other than
+/// \p b names it (ignoring case). True when another booking still names it
+/// (the file stays); else whether the file could be removed.
+bool DeleteDokumentIfUnused(const CBuchung& b, const CString& name);
+/// Removes the bookings \p ids in one pass over the store and then every
+/// document file that no remaining booking names. Always true.
+bool DeleteBuchungen(const CDWordArray& ids);
+/// The series dialog over the stored bookings \p ids; every booking it
+/// changes is saved. False for an empty list, a locked booking (the
+/// message was shown), a cancel, or when nothing changed.
+bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent);
+
+/// Full path of the first file on the clipboard when it is a PDF file
+/// (extension "pdf" in any case); "" otherwise.
+CString GetClipboardFileName(CWnd* wnd);
+/// Puts the file \p path on the clipboard as a copied file (as the file
+/// managers do). False when there is no clipboard.
+bool PutFilesOnClipboard(const CString& path, CWnd* wnd);
+
+/// Counts the pages of the PDF file \p path from its page objects; 1 when
+/// none can be told apart (compressed object streams), 0 when it cannot be read.
+int CountPdfPages(const CString& path);

@@ -1,0 +1,882 @@
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "cashbook/BuchenDlg.h"
+#include "cashbook/BuchungOps.h"
+#include "cashbook/Quittung.h"
+#include "foundation/ProgramWatch.h"
+#include "store/DataFile.h"
+#include "controls/ColumnWnd.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/NewFrame.h"
+#include "dialogs/PageHost.h"
+#include "evaluations/DruckDokument.h"
+#include "evaluations/ReportModel.h"
+#include "evaluations/ReportParameter.h"
+#include "evaluations/UstReport.h"
+#include "foundation/FilePath.h"
+#include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "resources/resource.h"
+#include "shell/BuchenEditDlg.h"
+#include "shell/BuchungFragenDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/MyDlgBar.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "tests/foundation/TestClock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<CBuchung> Buchungen()
+{
+    std::vector<CBuchung> all;
+    CBuchung b;
+    while (b.ReadNext())
+        all.push_back(b);
+    return all;
+}
+
+int FocusId()
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus ? focus->GetDlgCtrlID() : 0;
+}
+
+/// One booking as a person types it into the entry dialog; null keeps a field.
+struct Eingabe {
+    const char* datum;
+    const char* beleg;
+    const char* konto;
+    const char* betrag;
+    const char* ust;
+    const char* text;
+};
+
+/// Types \p e from the date field on in tab order, then Enter books it.
+void TypeAndBook(const Eingabe& e)
+{
+    const std::pair<int, const char*> kFields[] = {{IDC_BE_DATUM, e.datum}, {IDC_BE_BELEG, e.beleg},
+                                                   {IDC_BE_KONTO, e.konto}, {IDC_BE_BETRAG, e.betrag},
+                                                   {IDC_BE_MWST, e.ust},    {IDC_BE_TEXT, e.text}};
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FocusId() == kFields[i].first; }))
+            << "field " << kFields[i].first << " focus " << FocusId();
+        if (kFields[i].second)
+            TestDriver::TypeText(nullptr, Cp(kFields[i].second));
+        if (i + 1 < std::size(kFields))
+            TestDriver::PressKey(VK_TAB);
+    }
+    TestDriver::PressKey(VK_RETURN);
+}
+
+std::function<void(CDialog&)> Book(const Eingabe& e)
+{
+    return [e](CDialog&) { TypeAndBook(e); };
+}
+
+std::function<void(CDialog&)> Close()
+{
+    return [](CDialog&) { TestDriver::PressKey(VK_ESCAPE); };
+}
+
+/// Reads a CSV file: fields in double quotes (a doubled quote is one),
+/// joined by \p sep, lines ending in CR LF.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text, char sep)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    std::string field;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = any = true;
+        } else if (c == sep) {
+            rows.back().push_back(field);
+            field.clear();
+        } else if (c == '\r') {
+            continue;
+        } else if (c == '\n') {
+            rows.back().push_back(field);
+            field.clear();
+            rows.emplace_back();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty() || !rows.back().empty())
+        rows.back().push_back(field);
+    if (rows.back().empty())
+        rows.pop_back();
+    return rows;
+}
+
+// The cash book of a fresh bookkeeping inside the real main window, in May
+// 2024 with "today" the 15th: cash 1000, income 8400 (19 %), 8300 (7 %),
+// 8100 (0 %), expense 4400 (19 %).
+class BookOpsTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetFullscreenFlag(0);
+        SetDatumFormat(0);
+        g_Finanzkonto = g_LetztesBankkonto = g_LetztesSonstigesKonto = 0;
+        g_SplitRest = 0;
+        AusgabeGewaehlt = 0;
+        GetCopiedBuchungIds().RemoveAll();
+        AddKonto(1000, 0, "Kasse", 0);
+        AddKonto(8400, 1, "Erl\xF6se 19 %", 1900);
+        AddKonto(8300, 1, "Erl\xF6se 7 %", 700);
+        AddKonto(8100, 1, "Steuerfreie Ums\xE4tze", 0);
+        AddKonto(4400, 2, "Wareneingang", 1900);
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        GetKontenVerzeichnis().Reload();
+        GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+        SetKontoEditor([](CKonto& konto, CWnd* parent) { return konto.Edit(parent); });
+        RegisterProgramPages();
+        QDir().mkpath(QStringLiteral("png"));
+        OpenMainFrame();
+    }
+    void TearDown() override
+    {
+        CloseMainFrame();
+        InitDesignTable(false, 5);
+        SetKontoEditor(nullptr);
+        GetCopiedBuchungIds().RemoveAll();
+        ShellTest::TearDown();
+    }
+    void OpenMainFrame()
+    {
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    }
+    void CloseMainFrame()
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();
+        m_mainFrame = nullptr;
+    }
+    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t satz)
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = name;
+        k.m_ustSatz = satz;
+        k.m_symbol = art == 0 ? 3 : 12;
+        ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+    DWORD AddBuchung(const CDatum& datum, int32_t gegen, int32_t betrag, int32_t beleg, const char* text,
+                     const char* dokument = "")
+    {
+        CBuchung b;
+        b.m_datum = datum;
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = gegen;
+        b.m_betrag = betrag;
+        b.m_belegnummer = beleg;
+        b.m_ustSatz = 1900;
+        b.m_text = text;
+        b.SetDokument(dokument);
+        EXPECT_TRUE(GetMainStore().InsertRecord(b, true));
+        return b.GetId();
+    }
+    CBuchenDlg* Page()
+    {
+        return GetPageHost() ? dynamic_cast<CBuchenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    [[nodiscard]] bool OpenCashBook()
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+        return TestDriver::WaitUntil(
+            [&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageCash && g_Finanzkonto == 1000; });
+    }
+    CNewListCtrl6& List() { return *Page()->GetList(); }
+    CString Plain(int row, int kind) { return List().GetPlainText(row, Page()->FindSpalte(kind)); }
+    CString Total(int kind) { return Page()->GetSummen()->GetColumnText(Page()->FindSpalte(kind)); }
+    /// The rows as "date|receipt|income|expense|balance|text".
+    std::vector<CString> Rows()
+    {
+        std::vector<CString> out;
+        using D = CBuchenDlg;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            out.push_back(Plain(r, D::kDatum) + "|" + Plain(r, D::kBeleg) + "|" + Plain(r, D::kEinnahmen) + "|" +
+                          Plain(r, D::kAusgaben) + "|" + Plain(r, D::kSaldo) + "|" + Plain(r, D::kText));
+        return out;
+    }
+    /// The row of the booking whose text is \p text; -1 when none.
+    int RowOf(const char* text)
+    {
+        for (int r = 1; r < List().m_store.GetRowCount(); ++r)
+            if (Plain(r, CBuchenDlg::kText) == Cp(text))
+                return r;
+        return -1;
+    }
+    /// Selects \p row as a click would and gives the list the focus.
+    void Select(int row)
+    {
+        List().SetFocus();
+        List().SelectOnly(row);
+    }
+    void Key(int vk, bool ctrl = false) { TestDriver::PressKey(vk, false, ctrl, false, &List()); }
+    /// Whether the page enables command \p id now (and its check mark).
+    bool Enabled(UINT id, int* check = nullptr)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Page(), TRUE);
+        if (check)
+            *check = ui.m_nCheck;
+        return ui.m_bEnabled != FALSE;
+    }
+    /// Waits until the list has \p n rows and no dialog answer is left.
+    [[nodiscard]] bool WaitForRows(int n)
+    {
+        return TestDriver::WaitUntil([&] { return Page() && List().m_store.GetRowCount() == n; });
+    }
+
+    PinnedClock m_clock{2024, 5, 15, 10, 0};
+    CMainFrame* m_mainFrame = nullptr;
+};
+
+// A new user's cash book: five bookings typed through the entry dialog, one
+// edited, one copied and pasted, one deleted; the list and the VAT report
+// are the same after the program was closed and started again.
+TEST_F(BookOpsTest, CashBookFlowEntersEditsCopiesPastesDeletesAndKeepsItAll)
+{
+    ASSERT_TRUE(OpenCashBook());
+    // 19 %, 7 %, 0 % from the accounts; a new account typed as its name
+    // (Enter in the "not found" question, then the account dialog); the
+    // amount typed negative switches to Ausgabe.
+    TestDriver::PushDialogAnswer(Book({"02.05.2024", "1", "8400", "119,00", nullptr, "Verkauf"}));
+    TestDriver::PushDialogAnswer(Book({"03.05.2024", "2", "8300", "53,50", nullptr, "Buch"}));
+    TestDriver::PushDialogAnswer(Book({"04.05.2024", "3", "8100", "20,00", nullptr, "Spende"}));
+    TestDriver::PushDialogAnswer(Book({"06.05.2024", "4", "B\xC3\xBCrokosten", "-23,80", "19", "Papier"}));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_KONTO_NUMMER, "4980");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer(Close());
+    m_answer = IDOK;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_TRUE(WaitForRows(5));
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(4980), 0);
+
+    // A split of 100,00 started in the entry dialog: 60,00 booked, the next
+    // entry proposes the open 40,00 with the same receipt, account and date.
+    g_SplitRest = 10000;
+    CString proposed;
+    TestDriver::PushDialogAnswer(Book({"07.05.2024", "5", "4400", "60,00", nullptr, "Ware"}));
+    TestDriver::PushDialogAnswer([&proposed](CDialog& d) {
+        proposed = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString() + "|" +
+                   d.GetDlgItem(IDC_BE_BELEG)->GetWindowTextString() + "|" +
+                   d.GetDlgItem(IDC_BE_DATUM)->GetWindowTextString();
+        TestDriver::PressKey(VK_RETURN);
+    });
+    TestDriver::PushDialogAnswer(Close());
+    AusgabeGewaehlt = 1;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_TRUE(WaitForRows(7));
+    EXPECT_EQ(proposed.Left(5), "40,00");
+    EXPECT_NE(proposed.Find("|5|07.05.2024"), -1) << proposed.GetString();
+    EXPECT_EQ(g_SplitRest, 0);
+
+    // Enter on a row edits it: 20,00 becomes 25,00, refilled in place.
+    Select(RowOf("Spende"));
+    TestDriver::PushDialogAnswer(Book({nullptr, nullptr, nullptr, "25,00", nullptr, nullptr}));
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Plain(3, CBuchenDlg::kEinnahmen) == "25,00"; }));
+
+    // Ctrl+C, Ctrl+V: the copy is dated today and gets the next free receipt.
+    Select(RowOf("Verkauf"));
+    EXPECT_FALSE(Enabled(ID_BUCHEN_EINFUEGEN));
+    Key('C', true);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetFirstCopiedBuchungId() != 0; }));
+    EXPECT_TRUE(Enabled(ID_BUCHEN_EINFUEGEN));
+    TestDriver::PushDialogAnswer([](CDialog&) { TestDriver::PressKey(VK_RETURN); });
+    Key('V', true);
+    ASSERT_TRUE(WaitForRows(8));
+
+    // Delete on a row asks, then removes the booking.
+    m_messages.clear();
+    Select(RowOf("Buch"));
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(7));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find(Cp("markierten Buchungen l\xC3\xB6schen")), -1);
+
+    using D = CBuchenDlg;
+    const std::vector<CString> want = {
+        "||||0,00|Saldo 30.04.2024",    "02.05|1 |119,00||119,00|Verkauf", "04.05|3 |25,00||144,00|Spende",
+        "06.05|4 ||23,80|120,20|Papier", "07.05|5 ||60,00|60,20|Ware",     "07.05|5 ||40,00|20,20|",
+        "15.05|6 |119,00||139,20|Verkauf"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(Total(D::kEinnahmen), "<b>263,00");
+    EXPECT_EQ(Total(D::kAusgaben), "<b>123,80");
+    EXPECT_EQ(Total(D::kSaldo), "<b>139,20");
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    const QImage picture = RenderedPng(m_mainFrame, "png/bookops_cash.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
+
+    // Closed and started again on the same file: the same list.
+    CloseMainFrame();
+    const CString file = GetMainStore().GetFileName();
+    GetMainStore().SetFileName("daten.vdt");
+    ActivateDataFile(file);
+    GetOptionTable().Load();
+    GetKontenVerzeichnis().Reload();
+    OpenMainFrame();
+    ASSERT_TRUE(OpenCashBook());
+    EXPECT_EQ(Rows(), want);
+
+    // The VAT report by hand: income 19 % 100,00 + 100,00 net with 38,00
+    // VAT, 0 % 25,00; expenses 19 %: 20,00 + 50,42 + 33,61 net with 3,80 +
+    // 9,58 + 6,39 input VAT.
+    CReportParameter p;
+    p.m_zeitraum = GetReportZeitraum();
+    CUstReport report;
+    CReportModel model;
+    report.Build(p, model);
+    EXPECT_EQ(report.m_einNetto.Get(1900), 20000);
+    EXPECT_EQ(report.m_einUst.Get(1900), 3800);
+    EXPECT_EQ(report.m_einNetto.Get(0), 2500);
+    EXPECT_EQ(report.m_ausNetto.Get(1900), 10403);
+    EXPECT_EQ(report.m_ausUst.Get(1900), 1977);
+    EXPECT_EQ(report.m_zahllast, 3800 - 1977);
+}
+
+// The enable rules of the list's commands, the bar's drop-down and the
+// list's right-click menu, rendered; Enter on the opening row opens the
+// opening-balance dialog, whose new balance raises every running balance.
+TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
+{
+    const DWORD a = AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    AddBuchung(CDatum(3, 5, 2024), 4400, -2380, 2, "Papier");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+    struct Case { std::vector<int> rows; bool bearbeiten, gewaehlt, markieren, dokument; };
+    const Case kCases[] = {{{}, false, false, false, false},     // nothing selected
+                           {{0}, true, false, true, false},      // the opening row
+                           {{1}, true, true, true, false},       // one booking without document
+                           {{1, 2}, true, true, true, false}};   // two
+    for (const Case& c : kCases) {
+        List().SetItemState(-1, 0, LVIS_SELECTED);
+        for (int r : c.rows)
+            List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(Enabled(ID_BUCHEN_BEARBEITEN), c.bearbeiten) << c.rows.size();
+        EXPECT_EQ(Enabled(ID_BUCHEN_LOESCHEN), c.gewaehlt) << c.rows.size();
+        EXPECT_EQ(Enabled(ID_BUCHEN_KOPIEREN), c.gewaehlt) << c.rows.size();
+        EXPECT_EQ(Enabled(ID_BUCHEN_QUITTUNG), c.gewaehlt) << c.rows.size();
+        EXPECT_EQ(Enabled(ID_BUCHEN_MARKIEREN), c.markieren) << c.rows.size();
+        EXPECT_EQ(Enabled(ID_BUCHEN_DOKUMENT), c.dokument) << c.rows.size();
+        EXPECT_FALSE(Enabled(ID_BUCHEN_DOKUMENT_EINFUEGEN)) << c.rows.size();   // no PDF on the clipboard
+    }
+
+    // "Markieren" on both: both marked in their kind's colour; again: none.
+    int check = -1;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_MARKIEREN, 0);
+    std::vector<CBuchung> all = Buchungen();
+    EXPECT_EQ(all[0].m_markierung, 3);   // income green
+    EXPECT_EQ(all[1].m_markierung, 1);   // expense red
+    EXPECT_TRUE(Enabled(ID_BUCHEN_MARKIEREN, &check));
+    EXPECT_EQ(check, 1);
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_MARKIEREN, 0);
+    EXPECT_EQ(Buchungen()[0].m_markierung, 0);
+
+    // The right-click menu: its items, rendered.
+    QImage menu;
+    CString items;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        if (e.kind != TestDriver::ModalKind::PopupMenu)
+            return;
+        items = e.text;
+        menu = TestDriver::Grab(e.popup);
+    });
+    TestDriver::PushPopupMenuAnswer(0);
+    Select(1);
+    CRect cell;
+    List().GetSubItemRect(1, 0, LVIR_LABEL, cell);
+    TestDriver::ClickAt(&List(), cell.CenterPoint(), true);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !menu.isNull(); }));
+    menu.save(QStringLiteral("png/bookops_list_menu.png"));
+    EXPECT_EQ(items, Cp("Neue Buchung|Neu aus Pdf...|-|Anzeigen|Bearbeiten|L\xC3\xB6schen|-|Kopieren|"
+                        "Einf\xC3\xBCgen|-|Quittung|Dokument anzeigen|Dokument einf\xC3\xBCgen|-|Markieren"));
+    EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
+    // Without a copy and without a document, "Einfügen" and the document
+    // entries are greyed; the rest are in the menu's text colour.
+    bool grey = false, normal = false;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x) {
+            grey = grey || menu.pixelColor(x, y) == QColor(160, 160, 160);
+            normal = normal || menu.pixelColor(x, y) == ToQColor(GetDesignColor(30));
+        }
+    EXPECT_TRUE(grey);
+    EXPECT_TRUE(normal);
+
+    // The same menu in the dark scheme takes the scheme's menu colours.
+    InitDesignTable(false, 6);
+    menu = QImage();
+    TestDriver::PushPopupMenuAnswer(0);
+    TestDriver::ClickAt(&List(), cell.CenterPoint(), true);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !menu.isNull(); }));
+    menu.save(QStringLiteral("png/bookops_list_menu_dark.png"));
+    EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
+    InitDesignTable(false, 5);
+    TestDriver::SetModalHook(nullptr);
+
+    // The bar's "Bearbeiten" drop-down leads to the same commands.
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    TestDriver::Grab(&bar);
+    const int button = bar.m_buttons.Find(ID_BUCHEN_MENU);
+    ASSERT_GE(button, 0);
+    EXPECT_EQ(bar.m_buttons[button].menuId, UINT(IDR_BUCHEN_BEARBEITEN_MENU));
+    EXPECT_GE(bar.m_buttons.Find(ID_BUCHEN_NEU), 0);
+    TestDriver::PushPopupMenuAnswer(ID_BUCHEN_MARKIEREN);
+    TestDriver::ClickAt(&bar, bar.m_buttons[button].rect.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Buchungen()[0].m_markierung == 3; }));
+
+    // The opening row: Enter opens the balance dialog; 100,00 raises every row.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SALDO_BETRAG, "100,00");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Select(0);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Plain(0, CBuchenDlg::kSaldo) == "100,00"; }));
+    EXPECT_EQ(Plain(1, CBuchenDlg::kSaldo), "219,00");
+    EXPECT_EQ(Plain(2, CBuchenDlg::kSaldo), "195,20");
+    EXPECT_EQ(GetKontenVerzeichnis().Get(1000).m_anfangsbestand, 10000);
+    (void)a;
+}
+
+// A PDF receipt becomes a booking's document ("Neue Buchung aus Pdf"), is
+// shown through the desktop, is pasted from the clipboard onto a second
+// booking under a free name, and goes with the last booking that names it.
+TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBooking)
+{
+    const CString quelle = m_folders.Path("rechnung.pdf");
+    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n2 0 obj << /Type /Page >> "
+                                        "endobj\n3 0 obj << /Type /Pages >> endobj\n%%EOF\n"));
+    const DWORD andere = AddBuchung(CDatum(3, 5, 2024), 4400, -1190, 2, "Porto");
+    ASSERT_TRUE(OpenCashBook());
+
+    TestDriver::PushFileDialogAnswer(quelle);
+    TestDriver::PushDialogAnswer(Book({"02.05.2024", "1", "4400", "-119,00", nullptr, "Ware"}));
+    TestDriver::PushDialogAnswer(Close());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU_PDF, 0);
+    ASSERT_TRUE(WaitForRows(3));
+    std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].GetDokument(), "rechnung.pdf");
+    const CString kopie = GetDocumentsPath("rechnung.pdf");
+    EXPECT_TRUE(FileExists(kopie));
+    EXPECT_TRUE(FileExists(quelle));   // the chosen file stays where it was
+    EXPECT_EQ(List().GetRowStatus(1), 21);
+
+    // "Dokument anzeigen": the copy in the documents folder goes to the desktop.
+    Select(1);
+    EXPECT_TRUE(Enabled(ID_BUCHEN_DOKUMENT));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
+    ASSERT_EQ(TestDriver::OpenedUrls().size(), 1u);
+    EXPECT_EQ(TestDriver::OpenedUrls()[0], "file://" + kopie);
+
+    // The PDF on the clipboard, pasted onto "Porto": a copy under a free name.
+    ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
+    EXPECT_EQ(GetClipboardFileName(Page()), quelle);
+    Select(2);
+    EXPECT_TRUE(Enabled(ID_BUCHEN_DOKUMENT_EINFUEGEN));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT_EINFUEGEN, 0);
+    CBuchung porto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(porto, andere));
+    EXPECT_EQ(porto.GetDokument(), "rechnung2.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung2.pdf")));
+
+    // Printing with documents: the list, then each document's two pages,
+    // with an outline entry per document named by its receipt.
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN_BELEGE, 0);
+    ASSERT_EQ(g_DruckHoch.m_bookmarks.GetSize(), 2);
+    EXPECT_EQ(g_DruckHoch.m_bookmarks[0], "Beleg 1");
+    EXPECT_EQ(g_DruckHoch.m_bookmarks[1], "Beleg 2");
+    int pdfPages = 0;
+    for (const auto& item : g_DruckHoch.m_items)
+        pdfPages += item->kind == CDruckItem::kPdfPage ? 1 : 0;
+    EXPECT_EQ(pdfPages, 4);
+    EXPECT_EQ(g_DruckHoch.m_bookmarkPages[1], g_DruckHoch.m_bookmarkPages[0] + 2);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+
+    // A copy of "Ware" shares its document: deleting "Ware" keeps the file,
+    // deleting the copy too removes it; the other document stays.
+    Select(1);
+    Key('C', true);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetFirstCopiedBuchungId() != 0; }));
+    TestDriver::PushDialogAnswer([](CDialog&) { TestDriver::PressKey(VK_RETURN); });
+    Key('V', true);
+    ASSERT_TRUE(WaitForRows(4));
+    ASSERT_EQ(Buchungen().back().GetDokument(), "rechnung.pdf");
+    Select(1);
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(3));
+    EXPECT_TRUE(FileExists(kopie));
+    Select(2);
+    ASSERT_EQ(Plain(2, CBuchenDlg::kDatum), "15.05");
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_FALSE(FileExists(kopie));
+    EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung2.pdf")));
+}
+
+// A document that cannot be copied is not named by the booking: the user
+// is told and the booking keeps what it had.
+TEST_F(BookOpsTest, AFailedDocumentCopyLeavesNoNameBehind)
+{
+    const CString quelle = m_folders.Path("weg.pdf");
+    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n%%EOF\n"));
+    ASSERT_TRUE(OpenCashBook());
+    // The file goes away while the entry dialog is open.
+    TestDriver::PushFileDialogAnswer(quelle);
+    TestDriver::PushDialogAnswer([quelle](CDialog&) {
+        DeleteFileQuiet(quelle);
+        TypeAndBook({"02.05.2024", "1", "8400", "10,00", nullptr, "Ohne Beleg"});
+    });
+    TestDriver::PushDialogAnswer(Close());
+    m_messages.clear();
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU_PDF, 0);
+    ASSERT_TRUE(WaitForRows(2));
+    ASSERT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Dokument nicht "), -1);
+
+    // Pasting a vanished clipboard file onto a booking with a document
+    // keeps that document.
+    CBuchung b = Buchungen()[0];
+    b.SetDokument("alt.pdf");
+    ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    EXPECT_FALSE(b.SetDokumentFromFile(quelle));
+    EXPECT_EQ(b.GetDokument(), "alt.pdf");
+    EXPECT_EQ(m_messages.size(), 2u);
+}
+
+// The CSV export of the cash book read back with a CSV reader: the title
+// line, the opening row, a text with the separator, quotes and an umlaut
+// in Windows-1252.
+TEST_F(BookOpsTest, CsvOfTheCashBookReadsBack)
+{
+    AddBuchung(CDatum(2, 5, 2024), 4400, -2380, 7, "B\xFCro \"A4\"; Papier");
+    CStammdaten().WriteGlobalInt("Trennzeichen", 1);
+    ASSERT_TRUE(OpenCashBook());
+    const CString pfad = m_folders.Path("kasse.csv");
+    TestDriver::PushFileDialogAnswer(pfad);
+    TestDriver::PushPopupMenuAnswer(ID_BUCHEN_CSV);
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    TestDriver::Grab(&bar);
+    const int ausgabe = bar.m_buttons.Find(ID_PAGE_PRINT_OUTPUT);
+    ASSERT_GE(ausgabe, 0);
+    TestDriver::ClickAt(&bar, bar.m_buttons[ausgabe].rect.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(pfad); }));
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(pfad, text));
+    const auto rows = ReadCsv(text, ';');
+    ASSERT_EQ(rows.size(), 3u);
+    const int textSpalte = Page()->FindSpalte(CBuchenDlg::kText);
+    ASSERT_EQ(rows[0].size(), size_t(List().GetColumnCount()));
+    EXPECT_EQ(rows[0][0], "Datum");
+    EXPECT_EQ(rows[1][size_t(textSpalte)], "Saldo 30.04.2024");
+    EXPECT_EQ(rows[2][size_t(textSpalte)], "B\xFCro \"A4\"; Papier");
+    EXPECT_EQ(rows[2][size_t(Page()->FindSpalte(CBuchenDlg::kAusgaben))], "23,80");
+    EXPECT_NE(text.find("\"B\xFCro \"\"A4\"\"; Papier\""), std::string::npos);
+}
+
+// The print of the cash book notes the daily cash lock: from before the
+// period the whole sentence, from inside it with its date, after it none.
+TEST_F(BookOpsTest, PrintNotesTheDailyCashLock)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 1000, 1, "Verkauf");
+    struct Case { CDatum ab; const char* note; };
+    const Case kCases[] = {{CDatum(1, 4, 2024), "Die Kassenbuchungen wurden tagesaktuell festgeschrieben."},
+                           {CDatum(15, 5, 2024), "Die Kassenbuchungen wurden tagesaktuell festgeschrieben ab 15.05.2024"},
+                           {CDatum(1, 6, 2024), ""}};
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(GetOptionTable().SetInt(46, c.ab.GetYear() * 10000 + c.ab.GetMonth() * 100 + c.ab.GetDay()));
+        ASSERT_TRUE(OpenCashBook());
+        TestDriver::PushPopupMenuAnswer(ID_BUCHEN_DRUCKEN);
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int ausgabe = bar.m_buttons.Find(ID_PAGE_PRINT_OUTPUT);
+        ASSERT_GE(ausgabe, 0);
+        TestDriver::ClickAt(&bar, bar.m_buttons[ausgabe].rect.CenterPoint());
+        ASSERT_TRUE(
+            TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+        // The note is printed under the list (a text item of its own).
+        int notes = 0;
+        for (const auto& item : g_DruckHoch.m_items)
+            notes += item->kind == CDruckItem::kText && item->text.Find("tagesaktuell") >= 0 ? 1 : 0;
+        EXPECT_EQ(notes, *c.note ? 1 : 0) << c.note;
+        bool found = !*c.note;
+        for (const auto& item : g_DruckHoch.m_items)
+            found = found || (item->kind == CDruckItem::kText && item->text.Find(c.note) >= 0);
+        EXPECT_TRUE(found) << c.note;
+    }
+}
+
+// The card's "Bearbeiten" goes on to the entry dialog for the same row; a
+// transfer from the cash account, edited in the bank book, is shown and
+// stored from the bank's side.
+TEST_F(BookOpsTest, TheCardLeadsToTheEntryDialogAndTransfersAreEditedFromTheShownSide)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDOK); });   // the card: "Bearbeiten"
+    TestDriver::PushDialogAnswer(Book({nullptr, nullptr, nullptr, "238,00", nullptr, nullptr}));
+    CRect cell;
+    List().GetSubItemRect(1, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&List(), cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Plain(1, CBuchenDlg::kEinnahmen) == "238,00"; }));
+    EXPECT_EQ(Buchungen()[0].m_betrag, 23800);
+    EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum(15, 5, 2024));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    // Cash -100,00 to the bank, opened in the bank book: Einnahme from the
+    // bank; confirmed unchanged it is the same movement of money.
+    AddKonto(1200, 0, "Bank", 0);
+    GetKontenVerzeichnis().Reload();
+    CBuchung transfer;
+    transfer.m_datum = CDatum(3, 5, 2024);
+    transfer.m_finanzkonto = 1000;
+    transfer.m_gegenkonto = 1200;
+    transfer.m_betrag = -10000;
+    ASSERT_TRUE(GetMainStore().InsertRecord(transfer, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && g_Finanzkonto == 1200; }));
+    ASSERT_TRUE(WaitForRows(2));
+    CString head;
+    BOOL ausgabe = -1;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        head = GetPlainWindowText(d.GetDlgItem(IDC_BE_HEAD));
+        ausgabe = AusgabeGewaehlt;
+        TestDriver::PressKey(VK_RETURN);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ausgabe != -1; }));
+    EXPECT_EQ(head, "1200 Bank");
+    EXPECT_EQ(ausgabe, 0);
+    CBuchung stored;
+    ASSERT_TRUE(GetMainStore().LoadRecord(stored, transfer.GetId()));
+    EXPECT_EQ(stored.m_finanzkonto, 1200);
+    EXPECT_EQ(stored.m_gegenkonto, 1000);
+    EXPECT_EQ(stored.m_betrag, 10000);
+    EXPECT_EQ(stored.m_aenderungsdatum, CDatum());   // nothing changed
+}
+
+// The receipt pad: "Quittung" hands the booking over (its program is not
+// installed here: the message says so); when the program reports its PDF
+// with exit code 1, the PDF replaces the booking's document.
+TEST_F(BookOpsTest, TheReceiptPadsPdfBecomesTheDocument)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("alt.pdf"), "%PDF-1.4\n"));
+    const DWORD id = AddBuchung(CDatum(2, 5, 2024), 8400, -1234, 1, "Quittung Test", "alt.pdf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    Select(1);
+    m_messages.clear();
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Zettora nicht gefunden"), -1);
+    std::string import;
+    ASSERT_TRUE(ReadWholeFile(GetQuittungImportFile(), import));
+    EXPECT_NE(import.find("BRUTTO=1234\r\n"), std::string::npos);
+    EXPECT_NE(import.find("FUER=Quittung Test\r\n"), std::string::npos);
+
+    const CString pdf = m_folders.Path("quittung.pdf");
+    ASSERT_TRUE(WriteFileAtomic(pdf, "%PDF-1.4\n%%EOF\n"));
+    ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(), std::string("MWST=0\r\nPDF=") + pdf.GetString() + "\r\n"));
+    GetQuittungWatch().exitCode = 2;   // ended otherwise: nothing attached
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, id));
+    EXPECT_EQ(b.GetDokument(), "alt.pdf");
+    GetQuittungWatch().exitCode = 1;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, id));
+    EXPECT_EQ(b.GetDokument(), "quittung.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("quittung.pdf")));
+    EXPECT_FALSE(FileExists(GetDocumentsPath("alt.pdf")));
+    EXPECT_EQ(List().GetRowStatus(1), 21);
+    GetQuittungWatch().exitCode = 0;
+}
+
+// The entry dialog's document link: a PDF chosen through its menu is the
+// booking's document once confirmed; "Entfernen" on a stored booking takes
+// the document away and removes its file, which no other booking names.
+TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
+{
+    const CString quelle = m_folders.Path("beleg.pdf");
+    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n%%EOF\n"));
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    InitDesignTable(false, 6);   // the dark scheme for the dialog's picture
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    CString vorher, nachher;
+    QImage picture;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        vorher = GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT));
+        TestDriver::PushPopupMenuAnswer(ID_BE_PDF_WAEHLEN);
+        TestDriver::PushFileDialogAnswer(quelle);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) != vorher; }));
+        nachher = GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT));
+        picture = RenderedPng(&d, "png/bookops_entry_document.png");
+        ExpectDialogPicture(picture, d);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetRowStatus(1) == 21; }));
+    EXPECT_EQ(vorher, "Dokument...");
+    EXPECT_EQ(nachher, "beleg.pdf");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "beleg.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("beleg.pdf")));
+    EXPECT_EQ(CStammdaten().ReadLocal("PdfPath", ""), GetFolderPart(quelle));
+    EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum());   // a new document is no change of the booking
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_ENTFERNEN);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil(
+            [&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) == "Dokument..."; }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Select(1);
+    Key(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetRowStatus(1) == -1; }));
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "");
+    EXPECT_FALSE(FileExists(GetDocumentsPath("beleg.pdf")));
+    EXPECT_TRUE(FileExists(quelle));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The bank book of a file without a bank account: a new booking offers to
+// create one; it is named "Bank", the page shows it and the entry dialog
+// opens for it.
+TEST_F(BookOpsTest, NewBookingInABankBookWithoutBankAccountCreatesOne)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBank; }));
+    ASSERT_EQ(g_Finanzkonto, 0);
+    CString name, kopf;
+    TestDriver::PushDialogAnswer([&name](CDialog& d) {
+        name = d.GetDlgItem(IDC_KONTO_NAME)->GetWindowTextString();
+        d.SetDlgItemText(IDC_KONTO_NUMMER, "1200");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&kopf](CDialog& d) {
+        kopf = GetPlainWindowText(d.GetDlgItem(IDC_BE_HEAD));
+        TestDriver::PressKey(VK_ESCAPE);
+    });
+    m_messages.clear();
+    m_answer = IDOK;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Bitte legen Sie zun"), -1);
+    EXPECT_EQ(name, "Bank");
+    EXPECT_EQ(kopf, "1200 Bank");
+    EXPECT_EQ(g_Finanzkonto, 1200);
+    EXPECT_EQ(GetKontenVerzeichnis().Get(1200).m_art, 0);
+    EXPECT_EQ(GetPlainWindowText(Page()->GetDlgItem(IDC_BUCHEN_KONTO)), "1200 Bank");
+
+    // Cancel leaves a file without bank account as it was.
+    OpenBook("Ohne Bank.tvl");
+    GetKontenVerzeichnis().Reload();
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageCash; }));
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil(
+        [&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBank && g_Finanzkonto == 0; }));
+    m_answer = IDCANCEL;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 0);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Several rows at once: three copied rows are pasted without the entry
+// dialog into the period's month with their own days, the numbered copies
+// renumbered after the scope's highest receipt, all three selected; eleven
+// selected rows are deleted in one pass, with the document they shared.
+TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("sammel.pdf"), "%PDF-1.4\n"));
+    AddBuchung(CDatum(5, 4, 2024), 8400, 1000, 3, "April");
+    AddBuchung(CDatum(31, 3, 2024), 8400, 2000, 0, "Maerz");
+    AddBuchung(CDatum(7, 5, 2024), 4400, -500, 9, "Mai");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    GetCopiedBuchungIds().RemoveAll();
+    for (const CBuchung& b : Buchungen())
+        GetCopiedBuchungIds().Add(b.GetId());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_EINFUEGEN, 0);
+    ASSERT_TRUE(WaitForRows(5));
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 6u);
+    struct Want { CDatum datum; int32_t beleg; };
+    const Want kWant[] = {{CDatum(5, 5, 2024), 10}, {CDatum(31, 5, 2024), 0}, {CDatum(7, 5, 2024), 11}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[3 + i].m_datum, kWant[i].datum) << i;
+        EXPECT_EQ(all[3 + i].m_belegnummer, kWant[i].beleg) << i;
+        EXPECT_EQ(all[3 + i].m_erfassungsdatum, CDatum(15, 5, 2024)) << i;
+    }
+    EXPECT_EQ(List().GetSelectedCount(), 3u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    for (int i = 0; i < 8; ++i)
+        AddBuchung(CDatum(10 + i, 5, 2024), 4400, -100, 0, "Serie", "sammel.pdf");
+    // Shown again, the cash book lists them.
+    m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageBank; }));
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(13));
+    for (int r = 1; r < 13; ++r)
+        List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(2, 0, LVIS_SELECTED);   // eleven rows stay selected
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(Buchungen().size(), 3u);   // March and April outside the period, "Mai" of row 2
+    EXPECT_FALSE(FileExists(GetDocumentsPath("sammel.pdf")));
+}
+
+}  // namespace
