@@ -10,6 +10,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/Regel.h"
 #include "cashbook/Buchung.h"
+#include "dialogs/StaticBitmap.h"
 #include "fints/FinKontoDaten.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
@@ -97,6 +98,7 @@ BOOL CUebernahmeDlg::OnInitDialog()
         text.Format("<big><b>%s", m_oldFileName.GetString());
         name->SetWindowText(text);
     }
+    ShowStaticBitmap(this, IDC_UEBERNAHME_BILD, IDB_UEBERNAHME_BILD, m_areaRects.IsEmpty() ? m_areaColor : m_surroundColor);
     if (CWnd* bar = GetDlgItem(IDC_UEBERNAHME_BALKEN)) {
         bar->SendMessage(PBM_SETRANGE32, 0, 0);
         bar->SendMessage(PBM_SETPOS, 0);

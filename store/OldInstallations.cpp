@@ -86,12 +86,13 @@ void ReadOldRecentFiles(CUniStammdaten& store, CMyStringArray& list)
     }
 }
 
-CString TakeOverOldInstallation(CUniStammdaten& settings, CMyStringArray& recent, const CString& openPath)
+CString TakeOverOldInstallation(CStammdaten& settings, CMyStringArray& recent, const CString& openPath)
 {
     if (settings.ReadGlobalInt("Uebernahme9", 0) != 0)
         return CString();
     CString converted;
-    if (openPath.IsEmpty() && recent.GetSize() == 0) {
+    const bool search = openPath.IsEmpty() && recent.GetSize() == 0;
+    if (search) {
         if (!GetOldInstallPath9().IsEmpty()) {
             CStammdaten9 old;
             ReadOldRecentFiles(old, recent);
@@ -125,6 +126,9 @@ CString TakeOverOldInstallation(CUniStammdaten& settings, CMyStringArray& recent
             }
         }
     }
+    // A taken-over list is the program's own from now on.
+    if (search && recent.GetSize() > 0)
+        settings.SetLastFiles(recent);
     settings.WriteGlobalInt("Uebernahme9", 1);
     return converted;
 }

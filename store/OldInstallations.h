@@ -60,7 +60,7 @@ void ReadOldRecentFiles(CUniStammdaten& store, CMyStringArray& list);
 /// shared "Uebernahme9" of \p settings is 0, and sets it to 1. Only without
 /// \p openPath and with an empty \p recent it looks for an older
 /// installation: versions 9 down to 4 give their recent files to
-/// \p recent; else the first version's last file is offered for
+/// \p recent (and to data.ini); else the first version's last file is offered for
 /// conversion (message 401), copied into the data folder and converted.
 /// The converted data file to open, or "".
-CString TakeOverOldInstallation(CUniStammdaten& settings, CMyStringArray& recent, const CString& openPath);
+CString TakeOverOldInstallation(CStammdaten& settings, CMyStringArray& recent, const CString& openPath);
