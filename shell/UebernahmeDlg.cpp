@@ -103,6 +103,8 @@ BOOL CUebernahmeDlg::OnInitDialog()
         bar->SendMessage(PBM_SETRANGE32, 0, 0);
         bar->SendMessage(PBM_SETPOS, 0);
     }
+    // The options first, here: the options table belongs to this thread.
+    ConvertOptions();
     m_target = m_hWnd;
     m_running = 1;
     const bool started = m_worker.Start([this](void*, const std::atomic<bool>*) { return Convert(); }, nullptr);
@@ -195,21 +197,10 @@ bool CUebernahmeDlg::Advance()
     return true;
 }
 
-int CUebernahmeDlg::Convert()
+void CUebernahmeDlg::ConvertOptions()
 {
-    CVarBase& store = GetMainStore();
     COptionTable& options = GetOptionTable();
-
-    // 1. Progress over the transactions, accounts and bookings.
-    {
-        const int32_t rows = CBuchungKonto1().GetRowCount() + CBuchung1().GetRowCount() + CUmsatz1().GetRowCount();
-        Post(WM_UEBERNAHME_RANGE, WPARAM(rows / 100));
-        Post(WM_UEBERNAHME_POS, 0);
-        m_counter = 0;
-    }
-
-    // 2. Options.
-    CString fallbackWaehrung = GetWaehrung();
+    m_fallbackWaehrung = GetWaehrung();
     options.SetInt(OPT_KASSENKONTO, 1000);
     for (COptionItem1 option; option.MoveNext();) {
         const CString& key = option.m_text;
@@ -223,7 +214,7 @@ int CUebernahmeDlg::Convert()
             options.SetString(OPT_KENNWORT, value);
         } else if (key.CompareNoCase("WAEHRUNG") == 0) {
             options.SetString(OPT_WAEHRUNG, value);
-            fallbackWaehrung = value;
+            m_fallbackWaehrung = value;
         } else if (key.CompareNoCase("ZIFFERNBLOCK") == 0) {
             if (number == 1)
                 CStammdaten().WriteGlobalInt("Ziffernblock", 1);
@@ -237,8 +228,23 @@ int CUebernahmeDlg::Convert()
             options.SetInt(OPT_BELEGMODUS, number == 1 ? 2 : number == 2 ? 1 : 0);
         }
     }
+}
 
-    // 3. Bank accounts.
+int CUebernahmeDlg::Convert()
+{
+    CVarBase& store = GetMainStore();
+
+    // The bar counts the transactions, accounts and bookings.
+    {
+        const int32_t rows = CBuchungKonto1().GetRowCount() + CBuchung1().GetRowCount() + CUmsatz1().GetRowCount();
+        Post(WM_UEBERNAHME_RANGE, WPARAM(rows / 100));
+        Post(WM_UEBERNAHME_POS, 0);
+        m_counter = 0;
+    }
+
+    const CString fallbackWaehrung = m_fallbackWaehrung;
+
+    // Bank accounts.
     IdMap bankIds;
     IdMap bankKinds;
     for (CBankKonto1 old; old.MoveNext();) {
@@ -275,7 +281,7 @@ int CUebernahmeDlg::Convert()
         }
     }
 
-    // 4. Bank transactions.
+    // Bank transactions.
     Post(WM_UEBERNAHME_STEP, 188);
     IdMap umsatzIds;
     for (CUmsatz1 old; old.MoveNext();) {
@@ -303,7 +309,7 @@ int CUebernahmeDlg::Convert()
             return m_stop ? 0 : 1;
     }
 
-    // 5. Ledger accounts.
+    // Ledger accounts.
     Post(WM_UEBERNAHME_STEP, 186);
     for (CBuchungKonto1 old; old.MoveNext();) {
         CKonto konto;
@@ -325,7 +331,7 @@ int CUebernahmeDlg::Convert()
             return m_stop ? 0 : 1;
     }
 
-    // 6. Bookings.
+    // Bookings.
     Post(WM_UEBERNAHME_STEP, 187);
     for (CBuchung1 old; old.MoveNext();) {
         CBuchung buchung;
@@ -343,7 +349,7 @@ int CUebernahmeDlg::Convert()
             return m_stop ? 0 : 1;
     }
 
-    // 7. Recognition rules; those with a bound of "less than" or "greater
+    // Recognition rules; those with a bound of "less than" or "greater
     // than" have no counterpart any more.
     for (CRegel1 old; old.MoveNext();) {
         const BOOL* flags = old.m_flags;
@@ -390,7 +396,7 @@ int CUebernahmeDlg::Convert()
         store.InsertRecord(regel, true);
     }
 
-    // 8. Done.
+    // Done.
     m_running = 0;
     Post(WM_COMMAND, IDOK);
     return 1;

@@ -1,9 +1,9 @@
 #pragma once
 // CUebernahmeDlg: converts the old data file read last (store/TextTabellen.h)
-// into the open, new data file. A worker thread turns the old rows into
-// records (options, bank accounts, bank transactions, ledger accounts,
-// bookings, recognition rules, in that order, old ids translated into the
-// new record ids) while the dialog shows the step and the progress; the user
+// into the open, new data file. The options are taken over first; then a
+// worker thread turns the old rows into records (bank accounts, bank
+// transactions, ledger accounts, bookings, recognition rules, in that
+// order, old ids translated into the new record ids) while the dialog shows the step and the progress; the user
 // may cancel. Result IDOK when every step ran, IDCANCEL after a cancel or
 // when the worker could not start.
 #include <atomic>
@@ -50,6 +50,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    /// The old settings into the options of the new file, on the
+    /// user-interface thread before the worker starts.
+    void ConvertOptions();
     /// The worker: converts every table; 1 when it ran to the end or was
     /// cancelled (and posted IDOK), 0 when stopped.
     int Convert();
@@ -59,6 +62,7 @@ private:
     void Post(UINT message, WPARAM wParam);
 
     int32_t m_counter = 0;
+    CString m_fallbackWaehrung;            ///< currency of transactions that name none
     std::atomic<HWND> m_target{nullptr};   ///< where reports go; null once the window is gone
     CWorkerThread m_worker;                ///< last: the worker has returned before the rest goes
 };

@@ -266,6 +266,24 @@ protected:
             TestDriver::PushDialogAnswer([this](CDialog& d) { m_dialog = dynamic_cast<CUebernahmeDlg*>(&d); });
     }
 
+    /// Converts the old file \p text into the new open file \p name
+    /// through the conversion dialog, as opening does; the dialog's result.
+    /// Its message boxes take their default answers.
+    int Convert(const std::string& text, const char* name)
+    {
+        const CString old = m_folders.Path(name) + ".wmr";
+        EXPECT_TRUE(WriteFileAtomic(old, text));
+        RegisterTextTables();
+        EXPECT_TRUE(ReadOldTextFile(old));
+        ActivateDataFile(m_folders.Path(name) + ".tvl");
+        CUebernahmeDlg dlg(Frame());
+        dlg.m_oldFileName = GetFileNamePart(old);
+        TestDriver::PushDialogAnswer([](CDialog&) {});
+        const int result = int(dlg.DoModal());
+        ActivateDataFile(GetCurrentDataFile());
+        return result;
+    }
+
     CUebernahmeDlg* m_dialog = nullptr;
 };
 
@@ -636,4 +654,114 @@ TEST_F(OldFileConversionTest, DecliningTheFirstVersionsConversionStartsOnTheDefa
     EXPECT_EQ(GetCurrentDataFile(), DataFolderFile("meinbuch.tvl"));
     EXPECT_FALSE(FileExists(DataFolderFile("kasse.wmr")));
     EXPECT_EQ(CStammdaten().ReadGlobalInt("Uebernahme9", 0), 1);
+}
+
+// The old settings and rules keep their meaning in the new file.
+TEST_F(OldFileConversionTest, OldSettingsAndRulesKeepTheirMeaning)
+{
+    StartNormally();
+    OldTextWriter w;
+    w.Record("OPTION", {"1", "-1", "kassekonto", "1200"});
+    w.Record("OPTION", {"2", "-1", "WAEHRUNG", "CHF"});
+    w.Record("OPTION", {"3", "-1", "WAEHRUNG", "USD"});
+    w.Record("OPTION", {"4", "-1", "BELEGNUMMERN", "2"});
+    w.Record("OPTION", {"5", "-1", "MWSTANZEIGEN", "0"});
+    w.Record("OPTION", {"6", "-1", "UNBEKANNT", "1"});
+    w.Record("BANKKONTO", {"3", "-1", "Karte", "5"});
+    w.Record("UMSATZ", {"1", "-1", "", "0", "02.01.2024", "-500", "3", "", "", "Laden", "", "", "", "0", "0", "0",
+                        "0", ""});
+    struct Rule {
+        const char* name;
+        int flags;
+        int betrag, kleiner, groesser, art;
+        const char* haupt;
+        const char* gebuehr;
+        // Expected; richtung -1: not converted.
+        int richtung, hauptArt;
+        const char* hauptText;
+        int gebuehrArt;
+        const char* gebuehrText;
+    };
+    const Rule rules[] = {
+        {"Kleiner0", 2, 0, 0, 0, 0, "", "", CRegel::RICHTUNG_AUSGABEN, CRegel::TEXT_AUFTRAGGEBER, "", 0, ""},
+        {"Kleiner500", 2, 0, 500, 0, 0, "", "", -1, 0, "", 0, ""},
+        {"Groesser0", 4, 0, 0, 0, 0, "", "", CRegel::RICHTUNG_EINNAHMEN, CRegel::TEXT_AUFTRAGGEBER, "", 0, ""},
+        {"Groesser9", 4, 0, 0, 9, 0, "", "", -1, 0, "", 0, ""},
+        {"Betrag", 1, -1500, 0, 0, 0, "Abo <a>", "", CRegel::RICHTUNG_AUSGABEN, CRegel::TEXT_FEST_AUFTRAGGEBER,
+         "Abo ", 0, ""},
+        {"Vorlagen", 16, 0, 0, 0, 1, "<a><v>", "<v> Geb\xFChr", CRegel::RICHTUNG_ALLE,
+         CRegel::TEXT_AUFTRAGGEBER_VERWENDUNG, "", CRegel::TEXT_VERWENDUNG, " Geb\xFChr"},
+        {"Fest", 0, 0, 0, 0, 0, "Bankgeb\xFChr", "nicht genommen", CRegel::RICHTUNG_ALLE, CRegel::TEXT_FEST,
+         "Bankgeb\xFChr", 0, ""},
+        {"Name", 8, 0, 0, 0, 0, "<a>", "", CRegel::RICHTUNG_ALLE, CRegel::TEXT_AUFTRAGGEBER, "", 0, ""},
+    };
+    int id = 1;
+    for (const Rule& r : rules)
+        w.Record("REGEL", {Num(id++), "-1", r.name, "3", Num(r.flags), Num(r.betrag), Num(r.kleiner),
+                           Num(r.groesser), "Laden", "Abo", "", Num(r.art), "250", "4930", "4970", r.haupt,
+                           r.gebuehr, "1900", "700"});
+    TestDriver::PushMessageBoxAnswer(IDOK);   // message 253
+    TestDriver::PushMessageBoxAnswer(IDOK);   // what was left out
+    ASSERT_EQ(Convert(w.Text(), "regeln"), IDOK);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(BoxesLike(253).size(), 1u);
+
+    const COptionTable& options = GetOptionTable();
+    EXPECT_EQ(options.GetInt(OPT_KASSENKONTO, 0), 1200);
+    EXPECT_EQ(options.GetString(OPT_WAEHRUNG), "USD");
+    EXPECT_EQ(options.GetInt(OPT_BELEGMODUS, -1), 1);
+    EXPECT_EQ(options.GetInt(OPT_UMSATZSTEUER, -1), 0);
+    // A transaction of a bank account that was left out keeps no link to it.
+    const std::vector<CBankingItem> umsaetze = All<CBankingItem>();
+    ASSERT_EQ(umsaetze.size(), 1u);
+    EXPECT_EQ(umsaetze[0].m_kontoId, 0);
+    EXPECT_EQ(umsaetze[0].m_quelle, 0);
+    EXPECT_EQ(umsaetze[0].GetWaehrung(), "USD");
+
+    std::map<CString, CRegel> regeln;
+    for (const CRegel& r : All<CRegel>())
+        regeln[r.m_name] = r;
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(r.name);
+        if (r.richtung < 0) {
+            EXPECT_EQ(regeln.count(r.name), 0u);
+            continue;
+        }
+        ASSERT_EQ(regeln.count(r.name), 1u);
+        const CRegel& n = regeln[r.name];
+        EXPECT_EQ(n.m_richtung, r.richtung);
+        EXPECT_EQ(n.m_kontoId, 0);   // its bank account was left out
+        EXPECT_EQ(n.m_hauptTextArt, r.hauptArt);
+        EXPECT_EQ(n.GetBuchungsText(), r.hauptText);
+        EXPECT_EQ(n.m_hauptKonto, 4930);
+        EXPECT_EQ(n.m_hauptUstSatz, 1900);
+        EXPECT_EQ(n.m_gebuehrTextArt, r.gebuehrArt);
+        EXPECT_EQ(n.GetGebuehrText(), r.gebuehrText);
+        EXPECT_EQ(n.m_gebuehrKonto, r.art > 0 ? 4970 : 0);
+        EXPECT_EQ(n.m_festBetrag, r.art > 0 ? 250 : 0);
+        EXPECT_EQ(n.m_betragAktiv, (r.flags & 1) != 0);
+        EXPECT_EQ(n.m_betrag, (r.flags & 1) ? -r.betrag : 0);
+        EXPECT_EQ(n.m_nameAktiv, (r.flags & 8) != 0);
+        EXPECT_EQ(n.m_zweckAktiv, (r.flags & 16) != 0);
+        EXPECT_EQ(n.m_zweckMuster, (r.flags & 16) ? "Abo" : "");
+    }
+}
+
+// Whatever part of an old file arrives, the conversion ends and the new
+// file holds at most what the whole file holds.
+TEST_F(OldFileConversionTest, EveryTruncationOfAnOldFileConvertsSafely)
+{
+    StartNormally();
+    const std::string full = OldBook().Text();
+    for (int step = 0; step <= 24; ++step) {
+        const size_t length = full.size() * size_t(step) / 24;
+        CString name;
+        name.Format("teil%02d", step);
+        ASSERT_EQ(Convert(full.substr(0, length), name), IDOK) << length;
+        EXPECT_LE(All<CBuchung>().size(), std::size(kBuchungen)) << length;
+        EXPECT_LE(All<CKonto>().size(), std::size(kKonten)) << length;
+        for (const CBuchung& b : All<CBuchung>())
+            EXPECT_TRUE(b.m_datum.IsSet()) << length;
+    }
+    EXPECT_EQ(All<CBuchung>().size(), std::size(kBuchungen));
 }
