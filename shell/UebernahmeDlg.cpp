@@ -119,6 +119,12 @@ void CUebernahmeDlg::OnOK()
 {
     if (m_running)
         return;   // only the worker ends the dialog with OK
+    if (m_failedWrites > 0 && !m_cancel) {
+        // A new file that lacks records is no conversion: it goes again.
+        ShowFileErrorBox(GetCurrentDataFile());
+        EndDialog(IDCANCEL);
+        return;
+    }
     if (m_skippedRules > 0)
         ShowHtmlMessageId(253, MB_ICONWARNING);
     const CString skipped = DescribeSkipped();
@@ -278,6 +284,8 @@ int CUebernahmeDlg::Convert()
         if (store.InsertRecord(konto, true)) {
             bankIds.Add(old.m_id, int32_t(konto.GetId()));
             bankKinds.Add(old.m_id, konto.m_art);
+        } else {
+            ++m_failedWrites;
         }
     }
 
@@ -305,6 +313,8 @@ int CUebernahmeDlg::Convert()
         umsatz.SetGebuchtAuf(old.m_notiz);
         if (store.InsertRecord(umsatz, true))
             umsatzIds.Add(old.m_id, int32_t(umsatz.GetId()));
+        else
+            ++m_failedWrites;
         if (!Advance())
             return m_stop ? 0 : 1;
     }
@@ -326,7 +336,8 @@ int CUebernahmeDlg::Convert()
         konto.m_ustSatz = old.m_ustSatz;
         konto.m_zusammenfassen = old.m_flags[1];
         konto.m_symbol = MapOldSymbol(old.m_symbol);
-        store.InsertRecord(konto, true);
+        if (!store.InsertRecord(konto, true))
+            ++m_failedWrites;
         if (!Advance())
             return m_stop ? 0 : 1;
     }
@@ -344,7 +355,8 @@ int CUebernahmeDlg::Convert()
         buchung.m_gegenkonto = old.m_gegenkonto;
         buchung.m_finanzkonto = old.m_finanzkonto;
         buchung.m_umsatzId = old.m_umsatzId > 0 ? umsatzIds.Get(old.m_umsatzId) : 0;
-        store.InsertRecord(buchung, true);
+        if (!store.InsertRecord(buchung, true))
+            ++m_failedWrites;
         if (!Advance())
             return m_stop ? 0 : 1;
     }
@@ -393,7 +405,8 @@ int CUebernahmeDlg::Convert()
             regel.m_gebuehrUstSatz = old.m_gebuehrUstSatz;
             ConvertTextTemplate(old.m_gebuehrText, regel.m_gebuehrTextArt, regel.m_gebuehrText);
         }
-        store.InsertRecord(regel, true);
+        if (!store.InsertRecord(regel, true))
+            ++m_failedWrites;
     }
 
     // Done.

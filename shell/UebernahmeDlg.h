@@ -38,6 +38,9 @@ public:
     std::atomic<int32_t> m_cancel{0};
     std::atomic<int32_t> m_skippedRules{0};
     std::atomic<int32_t> m_skippedBankAccounts{0};
+    /// Records the new file refused; the dialog then ends with IDCANCEL
+    /// after the file error box.
+    std::atomic<int32_t> m_failedWrites{0};
 
 protected:
     BOOL OnInitDialog() override;

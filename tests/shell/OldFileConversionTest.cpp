@@ -269,18 +269,22 @@ protected:
     /// Converts the old file \p text into the new open file \p name
     /// through the conversion dialog, as opening does; the dialog's result.
     /// Its message boxes take their default answers.
-    int Convert(const std::string& text, const char* name)
+    int Convert(const std::string& text, const char* name, bool readOnly = false)
     {
         const CString old = m_folders.Path(name) + ".wmr";
         EXPECT_TRUE(WriteFileAtomic(old, text));
         RegisterTextTables();
         EXPECT_TRUE(ReadOldTextFile(old));
-        ActivateDataFile(m_folders.Path(name) + ".tvl");
+        ActivateDataFile(m_folders.Path(name) + ".tvl");   // made empty
+        if (readOnly) {
+            EXPECT_TRUE(GetOptionTable().SetInt(OPT_LINIENFARBE, 1));   // a sound file with a header
+            ActivateDataFile(GetCurrentDataFile(), true);
+        }
         CUebernahmeDlg dlg(Frame());
         dlg.m_oldFileName = GetFileNamePart(old);
         TestDriver::PushDialogAnswer([](CDialog&) {});
         const int result = int(dlg.DoModal());
-        ActivateDataFile(GetCurrentDataFile());
+        ActivateDataFile(GetCurrentDataFile(), readOnly);
         return result;
     }
 
@@ -764,4 +768,17 @@ TEST_F(OldFileConversionTest, EveryTruncationOfAnOldFileConvertsSafely)
             EXPECT_TRUE(b.m_datum.IsSet()) << length;
     }
     EXPECT_EQ(All<CBuchung>().size(), std::size(kBuchungen));
+}
+
+// A new file that refuses its records is no conversion: the file error is
+// shown and the conversion ends as cancelled (the caller removes the file).
+TEST_F(OldFileConversionTest, ANewFileThatCannotBeWrittenEndsTheConversionWithAnError)
+{
+    StartNormally();
+    SetDataFilePrompts(nullptr);   // the read-only notice is not what is tested here
+    TestDriver::PushMessageBoxAnswer(IDOK);   // the file error
+    EXPECT_EQ(Convert(OldBook().Text(), "gesperrt", true), IDCANCEL);
+    EXPECT_TRUE(BoxShown(29022));
+    EXPECT_EQ(All<CBuchung>().size(), 0u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
