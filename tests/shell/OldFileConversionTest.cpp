@@ -782,3 +782,18 @@ TEST_F(OldFileConversionTest, ANewFileThatCannotBeWrittenEndsTheConversionWithAn
     EXPECT_EQ(All<CBuchung>().size(), 0u);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
+
+// An old file named on the command line is converted at start and opened.
+TEST_F(OldFileConversionTest, AnOldFileNamedAtStartIsConvertedAndOpened)
+{
+    const CString old = m_folders.Path("start.wmr");
+    ASSERT_TRUE(OldBook().Write(old));
+    TestDriver::PushMessageBoxAnswer(IDOK);          // message 185
+    TestDriver::PushDialogAnswer([](CDialog&) {});   // the conversion
+    TestDriver::PushMessageBoxAnswer(IDOK);          // what was left out
+    ASSERT_TRUE(Start("/open:\"" + old + "\""));
+    EXPECT_EQ(GetCurrentDataFile(), m_folders.Path("start.tvl"));
+    EXPECT_EQ(All<CBuchung>().size(), std::size(kBuchungen));
+    EXPECT_EQ(Frame()->GetWindowTextString(), "start.tvl");
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
