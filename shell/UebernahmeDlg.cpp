@@ -432,7 +432,7 @@ CString CUebernahmeDlg::DescribeSkipped() const
         if (rows == 0)
             continue;
         if (!IsKnownTextTable(table.GetName())) {
-            FormatStringResource(line, IDS_ALTFORMAT_UNBEKANNT, rows, table.GetName());
+            FormatStringResource(line, IDS_ALTFORMAT_UNBEKANNT, table.GetName(), rows);
             lines.Add(line);
             continue;
         }
@@ -440,7 +440,7 @@ CString CUebernahmeDlg::DescribeSkipped() const
         for (int32_t r = 0; r < rows; ++r)
             withoutId += ReadLeadingInt(table.GetCell(r, 0).view()) > 0 ? 0 : 1;
         if (withoutId > 0) {
-            FormatStringResource(line, IDS_ALTFORMAT_OHNE_ID, withoutId, table.GetName());
+            FormatStringResource(line, IDS_ALTFORMAT_OHNE_ID, table.GetName(), withoutId);
             lines.Add(line);
         }
     }

@@ -336,8 +336,8 @@ TEST_F(OldFileConversionTest, AnOldFileOpensAsANewDataFileWithEveryRecord)
     // The report names what was skipped: the line with two "=" and the EU countries.
     const std::vector<CString> skipped = BoxesLike(IDS_ALTFORMAT_UEBERSPRUNGEN);
     ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_GE(skipped[0].Find("1 unlesbare Zeilen"), 0) << skipped[0];
-    EXPECT_GE(skipped[0].Find("2 Zeilen der unbekannten Art 'EULAND'"), 0) << skipped[0];
+    EXPECT_GE(skipped[0].Find("unlesbare Zeilen: 1<br>"), 0) << skipped[0];
+    EXPECT_GE(skipped[0].Find("Zeilen der unbekannten Art 'EULAND': 2<br>"), 0) << skipped[0];
     EXPECT_EQ(skipped[0].Find("BUCHUNG"), -1);
 
     // Options.
@@ -502,9 +502,10 @@ TEST_F(OldFileConversionTest, ADamagedOldFileConvertsWhatCanBeReadAndSaysWhatNot
     EXPECT_EQ(BoxesLike(253).size(), 1u);
     const std::vector<CString> skipped = BoxesLike(IDS_ALTFORMAT_UEBERSPRUNGEN);
     ASSERT_EQ(skipped.size(), 1u);
-    for (const char* told : {"die letzte Zeile", "1 Zeilen der unbekannten Art 'UNBEKANNT'",
-                             "2 Zeilen der unbekannten Art 'ZAHLUNG'", "1 Zeilen der Art 'KONTO' ohne",
-                             "1 Bankkonten einer unbekannten Art", "kaputt.wmr"})
+    for (const char* told : {"die letzte Zeile", "Zeilen der unbekannten Art 'UNBEKANNT': 1<br>",
+                             "Zeilen der unbekannten Art 'ZAHLUNG': 2<br>",
+                             "Zeilen der Art 'KONTO' ohne g\xFCltige Nummer: 1<br>",
+                             "Bankkonten einer unbekannten Art: 1<br>", "'kaputt.wmr'"})
         EXPECT_GE(skipped[0].Find(told), 0) << told << "\n" << skipped[0];
     EXPECT_EQ(barPos, 2);   // 251 rows, moved in hundreds
     EXPECT_EQ(barText, "Buchungen anpassen...");
