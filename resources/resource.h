@@ -561,3 +561,20 @@
 #define IDC_STAT_TORTE                  1223
 #define IDC_STAT_LEER                   1225
 #define IDR_STAT_OPTIONEN_MENU          237
+// First-generation data files: the conversion dialog and the scrambling of
+// the old format (resources/legacy.rc).
+#define IDD_UEBERNAHME                  160
+#define IDB_UEBERNAHME_BILD             161
+#define IDC_UEBERNAHME_HEAD             1001
+#define IDC_UEBERNAHME_DATEI            1020
+#define IDC_UEBERNAHME_SCHRITT          1065
+#define IDC_UEBERNAHME_BALKEN           1077
+#define IDC_UEBERNAHME_BILD             1066
+#define IDS_ALTFORMAT_SYMBOLE           30700
+#define IDS_ALTFORMAT_ALPHABET          30701
+#define IDS_ALTFORMAT_UEBERSPRUNGEN     30702
+#define IDS_ALTFORMAT_UNLESBAR          30703
+#define IDS_ALTFORMAT_ABGESCHNITTEN     30704
+#define IDS_ALTFORMAT_UNBEKANNT         30705
+#define IDS_ALTFORMAT_OHNE_ID           30706
+#define IDS_ALTFORMAT_BANKART           30707

@@ -81,7 +81,7 @@ CString DataFileFilter(bool withPackages)
     const CString all = LoadStringId(29081);
     CString filter;
     if (withPackages)
-        filter.Format("%s (*.tvl;*.tvlx)|*.tvl;*.tvlx|%s (*.*)|*.*||", files.GetString(), all.GetString());
+        filter.Format("%s (*.tvl;*.tvlx;*.wmr)|*.tvl;*.tvlx;*.wmr|%s (*.*)|*.*||", files.GetString(), all.GetString());
     else
         filter.Format("%s (*.tvl)|*.tvl|%s (*.*)|*.*||", files.GetString(), all.GetString());
     return filter;

@@ -24,7 +24,8 @@ public:
 /// Installs the dialogs as the store's prompts (start-up).
 void InstallDataFileDialogs();
 
-/// The filter of data files and packages for the file dialogs.
+/// The filter of data files and packages for the file dialogs; the one
+/// with packages, for opening, also offers first-generation files (".wmr").
 CString DataFileFilter(bool withPackages);
 /// Lets the user choose a data file or package to open: from the recent
 /// files (COpenDlg), else in the file dialog. A package is unpacked and the

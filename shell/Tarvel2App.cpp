@@ -33,8 +33,10 @@
 #include "shell/OpenDlgs.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
+#include "shell/UebernahmeDlg.h"
 #include "store/DataFile.h"
 #include "store/Konto.h"
+#include "store/OldInstallations.h"
 #include "store/Package.h"
 #include "store/ProgramServices.h"
 #include "store/VarBase.h"
@@ -123,6 +125,7 @@ BOOL Ctarvel2App::InitInstance()
     // A new account typed in the booking entry opens the account dialog.
     SetKontoEditor([](CKonto& konto, CWnd* parent) { return konto.Edit(parent); });
     InstallDataFileDialogs();
+    InstallOldFileConverter();
     SetQuittungOptionen([](CWnd* parent) { return EditQuittungOptions(parent); });
 
     // A user or config folder whose name Windows-1252 cannot hold would be
@@ -188,10 +191,11 @@ BOOL Ctarvel2App::InitInstance()
     }
 
     LoadRecentFiles();
-    // Earlier installations of other systems are not taken over here; the
-    // flag records that the first start has passed.
-    if (settings.GetUebernahme9() == 0)
-        settings.WriteGlobalInt("Uebernahme9", 1);
+    // The first start after installation takes over an earlier installation:
+    // its recent files, or the first version's converted data file.
+    const CString takenOver = TakeOverOldInstallation(settings, GetRecentFiles(), start);
+    if (!takenOver.IsEmpty())
+        start = takenOver;
 
     if (start.IsEmpty()) {
         CMyStringArray& recent = GetRecentFiles();

@@ -18,6 +18,7 @@
 #include "store/FilePassword.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
+#include "store/OldInstallations.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
 #include "store/VarBase.h"
@@ -190,14 +191,8 @@ CMyStringArray& GetRecentFiles()
 
 void LoadRecentFiles()
 {
-    CMyStringArray& recent = State().recent;
-    for (const CString& path : CStammdaten().GetLastFiles()) {
-        bool known = false;
-        for (const CString& r : recent)
-            known = known || r.CompareNoCase(path) == 0;
-        if (!known)
-            recent.Add(path);
-    }
+    CStammdaten settings;
+    ReadOldRecentFiles(settings, State().recent);
 }
 
 void AddRecentFile(const CString& path)

@@ -73,8 +73,8 @@ void ShowReadOnlyNotice();
 
 /// The recent files, newest first.
 CMyStringArray& GetRecentFiles();
-/// Fills the list from data.ini ("LastFile1".."LastFile5"), skipping empty
-/// and repeated (ignoring case) entries.
+/// Fills the list anew from data.ini ("LastFile1".."LastFile5"), skipping
+/// empty and repeated (ignoring case) entries (ReadOldRecentFiles).
 void LoadRecentFiles();
 /// Moves or inserts \p path at the top and stores the first five entries.
 void AddRecentFile(const CString& path);
