@@ -2,12 +2,13 @@
 
 #include "foundation/MyArrays.h"
 
-CExportText SplitExportText(const CString& text)
+CExportText SplitExportText(const CString& text, bool quotesKept)
 {
     CExportText out;
     CString s(text);
     s.Remove('\r');
-    s.Replace('"', '\'');
+    if (!quotesKept)
+        s.Replace('"', '\'');
     CStringArray lines;
     SplitToArray(lines, s, "\n");
     for (int i = 0; i < lines.GetSize(); ++i) {
