@@ -30,3 +30,14 @@ CExportText SplitExportText(const CString& text, bool quotesKept)
     }
     return out;
 }
+
+CString QuoteExportCell(const CString& cell, const CString& separator)
+{
+    const bool quoted = (!separator.IsEmpty() && cell.Find(separator) >= 0) || cell.Find('"') >= 0 ||
+                        cell.Find('\r') >= 0 || cell.Find('\n') >= 0;
+    if (!quoted)
+        return cell;
+    CString inner(cell);
+    inner.Replace("\"", "\"\"");
+    return "\"" + inner + "\"";
+}

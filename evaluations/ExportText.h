@@ -14,3 +14,8 @@ struct CExportText {
 /// (any case) gives the VAT id: the rest without blanks, upper-cased, at
 /// most 15 characters; the other non-empty lines make the text.
 CExportText SplitExportText(const CString& text, bool quotesKept = false);
+
+/// One cell of a text or CSV export line: enclosed in double quotes, a
+/// quote inside doubled, when it holds \p separator, a double quote, a CR or
+/// a LF; otherwise unchanged. A reader then gets back the text as it was.
+CString QuoteExportCell(const CString& cell, const CString& separator);

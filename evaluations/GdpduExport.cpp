@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "cashbook/Buchung.h"
 #include "evaluations/ExportText.h"
@@ -399,4 +400,23 @@ bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung
         return false;
     }
     return true;
+}
+
+bool WriteGdpduJournal(const CString& indexPath, const std::vector<DWORD>& ids, const CZeitraum& zeitraum,
+                       const CString& dataFile)
+{
+    GetKontenVerzeichnis().Reload();
+    std::unordered_map<DWORD, CBuchung> gespeichert;
+    CBuchung b;
+    while (b.ReadNext())
+        if (zeitraum.Contains(b.m_datum))
+            gespeichert.emplace(b.GetId(), b);
+    std::vector<const CBuchung*> buchungen;
+    buchungen.reserve(ids.size());
+    for (DWORD id : ids) {
+        const auto it = gespeichert.find(id);
+        if (it != gespeichert.end())
+            buchungen.push_back(&it->second);
+    }
+    return WriteGdpduExport(indexPath, buchungen, zeitraum, dataFile);
 }

@@ -96,3 +96,10 @@ private:
 /// cannot be written.
 bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung*>& buchungen,
                       const CZeitraum& zeitraum, const CString& dataFile);
+
+/// The export of the journal: the stored bookings whose record ids are
+/// \p ids, in that order, those dated outside \p zeitraum or no longer stored
+/// left out; the account directory is read again first. Otherwise as
+/// WriteGdpduExport. No dialog but the file error box.
+bool WriteGdpduJournal(const CString& indexPath, const std::vector<DWORD>& ids, const CZeitraum& zeitraum,
+                       const CString& dataFile);
