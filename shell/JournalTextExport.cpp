@@ -68,9 +68,10 @@ void BuildJournalTextLines(const std::vector<CBuchung>& rows, const CDatevKontoM
         cells.Add(b.m_gegenkonto > 0 ? FormatKontonummer(ersatz.Map(b.m_gegenkonto)) : CString());
         cells.Add(FormatBetragPlain(b.m_betrag));
         cells.Add(FormatBetragPlain(b.m_ustSatz, "%"));
-        // The file is written in text mode: a LF becomes CR LF there.
+        // One line per booking: a line break of the text becomes a blank.
         CString text = b.GetText();
         text.Remove('\r');
+        text.Replace('\n', ' ');
         cells.Add(text);
         lines.Add(Zeile(cells, separator));
     }

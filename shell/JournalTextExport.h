@@ -13,9 +13,9 @@ struct CDatevKontoMap;
 
 /// The lines of the file: the upper-cased column titles, then one line per
 /// booking (date, receipt, account, other account, signed amount, VAT rate,
-/// text), the account numbers replaced through \p ersatz. A cell holding
-/// the separator, a quote or a line break is quoted (QuoteExportCell); the
-/// text's line breaks stay inside its quotes.
+/// text), the account numbers replaced through \p ersatz. A line break of a
+/// booking text becomes a blank, so that every booking is one line; a cell
+/// holding the separator or a quote is quoted (QuoteExportCell).
 void BuildJournalTextLines(const std::vector<CBuchung>& rows, const CDatevKontoMap& ersatz,
                            const CString& separator, CStringArray& lines);
 
