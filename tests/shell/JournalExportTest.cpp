@@ -242,7 +242,8 @@ protected:
             m_app.OnIdle(0);
             return bar.m_buttons[i].enabled != 0;
         })) << button;
-        TestDriver::PushPopupMenuAnswer(command);
+        if (menuId != 0)
+            TestDriver::PushPopupMenuAnswer(command);
         TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
     }
     bool Shown(const char* part) const
@@ -601,4 +602,27 @@ TEST_F(JournalExportTest, DocumentsPageSavesADocumentAndShowsTheCard)
     for (const auto& e : TestDriver::Shown())
         dialog = dialog || (e.kind == TestDriver::ModalKind::Dialog && e.id == IDD_BUCHEN_SHOW);
     EXPECT_TRUE(dialog);
+}
+
+// The search result: its printouts keep 40 characters of the search, and its
+// "Suchen" button opens the search dialog for a new search.
+TEST_F(JournalExportTest, TheSearchResultSearchesAgainAndCutsItsPrintTitle)
+{
+    GetBuchungSuche().SetSuchtext("eine sehr lange Suche nach einem Buchungstext, den es nicht gibt");
+    m_mainFrame->PostMessage(WM_COMMAND, 32897, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && Page()->GetModus() == 1; }));
+    const CString beschreibung = GetBuchungSuche().Describe();
+    ASSERT_GT(beschreibung.GetLength(), 40);
+    CString titel;
+    titel.Format("%s...   (%s)", beschreibung.Left(40).GetString(), GetCurrentDataFileBase().GetString());
+    EXPECT_EQ(Page()->GetDruckTitel(), titel);
+
+    int gefragt = 0;
+    const SuchenDialogFn alt = SetSuchenDialog([&](CWnd*, SuchenDialogWerte&) {
+        ++gefragt;
+        return false;
+    });
+    ClickBarMenu(ID_JOURNAL_SUCHEN, 0, ID_JOURNAL_SUCHEN);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return gefragt == 1; }));
+    SetSuchenDialog(alt);
 }
