@@ -377,6 +377,16 @@ TEST_F(JournalExportTest, GdpduThroughTheCommand)
     }
     EXPECT_TRUE(sonderGefunden);
     EXPECT_EQ(summe, JournalSumme());
+
+    // A folder that is not there: the file error box names index.xml, and no
+    // success is claimed.
+    m_texts.clear();
+    TestDriver::PushFileDialogAnswer(CString(folder + "/fehlt/index.xml"));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_GDPDU);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("Dateifehler"); }));
+    EXPECT_TRUE(Shown("fehlt/index.xml"));
+    EXPECT_FALSE(Shown("Buchungen wurden exportiert"));
+    EXPECT_EQ(m_texts.size(), 1u);
 }
 
 // The text export writes into the file the user named, quoting the cells
