@@ -81,6 +81,7 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_BUCHUNG, &CJournalDlg::OnUpdateSelected)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENTE, &CJournalDlg::OnUpdateHasRows)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
+    ON_NOTIFY(NM_DBLCLK, IDC_JOURNAL_LIST, &CJournalDlg::OnListDblClk)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -610,6 +611,13 @@ void CJournalDlg::OnDokumenteSpeichern()
         if (!CopyFileOver(GetDocumentsPath(name), ziel))
             ShowFileErrorBox(ziel);
     }
+}
+
+void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    if (m_modus != CJournalZeile::kWaehlen)
+        PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
+    *pResult = 0;
 }
 
 void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)

@@ -117,6 +117,9 @@ protected:
     /// Command 33114: the documents of the selected rows copied to a file
     /// (one row) or a folder (several) the user chooses.
     void OnDokumenteSpeichern();
+    /// A double click shows the booking's card (outside the choosing mode,
+    /// whose attaching command comes with the mail documents).
+    void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     void OnUpdateSelected(CCmdUI* pCmdUI);
     void OnUpdateHasRows(CCmdUI* pCmdUI);
     void OnUpdateAlwaysOn(CCmdUI* pCmdUI);

@@ -11,6 +11,7 @@
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/Workstation.h"
 #include "foundation/FilePath.h"
 #include "foundation/Zeitraum.h"
 #include "shell/MainFrame.h"
@@ -635,4 +636,30 @@ TEST_F(JournalExportTest, TheSearchResultSearchesAgainAndCutsItsPrintTitle)
     ClickBarMenu(ID_JOURNAL_SUCHEN, 0, ID_JOURNAL_SUCHEN);
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return gefragt == 1; }));
     SetSuchenDialog(alt);
+}
+
+// A double click on a row shows the booking's card; a mark chosen there is
+// stored and colours the row.
+TEST_F(JournalExportTest, ADoubleClickShowsTheCardAndKeepsItsMark)
+{
+    CNewListCtrl6& list = *Page()->GetList();
+    const int row = list.m_store.FindItemData(m_sonderId);
+    ASSERT_GE(row, 0);
+    bool karte = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        karte = true;
+            TestDriver::PushPopupMenuChoice("Rot");
+        TestDriver::Click(d.GetDlgItem(IDC_SHOW_MARKIEREN));
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
+    });
+    CRect cell;
+    list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&list, cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return karte; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        CBuchung b;
+        return GetMainStore().LoadRecord(b, m_sonderId) && b.m_markierung == 1;
+    }));
+    EXPECT_EQ(list.m_store.GetRowColor(list.m_store.FindItemData(m_sonderId)), GetMarkColor(1));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
