@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "cashbook/Buchung.h"
@@ -320,7 +321,7 @@ void FillKonten(CSqlItemArray& rows)
     }
 }
 
-void FillBuchung(CSqlItem& row, const CBuchung& b)
+void FillBuchung(CSqlItem& row, const CBuchung& b, const CString& waehrung)
 {
     CString text;
     text.Format("%lu", static_cast<unsigned long>(b.GetId()));
@@ -330,8 +331,6 @@ void FillBuchung(CSqlItem& row, const CBuchung& b)
     row.SetInt("Gegenkonto", b.m_gegenkonto);
     row.SetInt("Betrag", int32_t(std::min<int64_t>(std::abs(int64_t(b.m_betrag)), INT32_MAX)));
     row.SetText("Soll/Haben", b.m_betrag >= 0 ? "S" : "H");
-    CString waehrung = GetWaehrung().Left(3);
-    waehrung.MakeUpper();
     row.SetText("Waehrung", waehrung);
     // The VAT of the booking, the amount and not the rate: the column says so.
     CBuchungInfo info;
@@ -382,12 +381,14 @@ bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung
     CSqlItemArray kontenRows;
     FillKonten(kontenRows);
     CSqlItemArray buchungRows;
+    CString waehrung = GetWaehrung().Left(3);
+    waehrung.MakeUpper();
     for (const CBuchung* b : buchungen) {
         if (!b || !zeitraum.Contains(b->m_datum))
             continue;
-        CSqlItem row;
-        FillBuchung(row, *b);
-        buchungRows.AddCopy(row);
+        auto row = std::make_unique<CSqlItem>();
+        FillBuchung(*row, *b, waehrung);
+        buchungRows.Put(std::move(row));
     }
     if (!tables.FindTable("Konten").WriteCsv(folder + "Konten.csv", kontenRows))
         return false;
