@@ -575,12 +575,22 @@ TEST_F(JournalExportTest, DocumentsPageSavesADocumentAndShowsTheCard)
     ASSERT_TRUE(GetMainStore().LoadRecord(b, m_sonderId));
     b.SetDokument("beleg-42.pdf");
     ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    // A second booking with a document, for saving several at once.
+    const CString zweites = GetDocumentsPath("miete.pdf");
+    { QFile f(QString::fromStdString(zweites.GetString())); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("%PDF-1.4 miete"); }
+    CBuchung miete;
+    while (miete.ReadNext())
+        if (miete.m_text == "Miete Januar")
+            break;
+    ASSERT_EQ(miete.m_text, CString("Miete Januar"));
+    miete.SetDokument("miete.pdf");
+    ASSERT_TRUE(GetMainStore().SaveRecord(miete));
     m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([&] {
-        return Page() && Page()->GetModus() == 3 && Page()->GetList()->m_store.GetRowCount() == 1;
+        return Page() && Page()->GetModus() == 3 && Page()->GetList()->m_store.GetRowCount() == 2;
     }));
     CNewListCtrl6* list = Page()->GetList();
-    list->SelectOnly(0);
+    list->SelectOnly(list->m_store.FindItemData(m_sonderId));
     m_app.OnIdle(0);
     // The bar of the documents: period, "Buchung" and "Dokumente", then the output button.
     const QImage picture = RenderedPng(m_mainFrame, "png/journal_documents_bar_dark.png");
@@ -600,6 +610,17 @@ TEST_F(JournalExportTest, DocumentsPageSavesADocumentAndShowsTheCard)
     std::string kopie;
     ASSERT_TRUE(ReadWholeFile(CString(ziel.toStdString()), kopie));
     EXPECT_EQ(kopie, "%PDF-1.4 beleg");
+
+    // Both rows: a folder is asked for, and each document lands there under its name.
+    list->SetItemState(list->m_store.FindItemData(miete.GetId()), LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list->GetSelectedCount(), 2u);
+    QTemporaryDir ordner;
+    TestDriver::PushFileDialogAnswer(CString(ordner.path().toStdString()));
+    ClickBarMenu(ID_JOURNAL_DOKUMENTE, IDR_JOURNAL_DOKUMENTE_MENU, ID_JOURNAL_DOK_SPEICHERN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFileInfo::exists(ordner.filePath("miete.pdf")); }));
+    EXPECT_TRUE(QFileInfo::exists(ordner.filePath("beleg-42.pdf")));
+    EXPECT_TRUE(m_texts.empty());
+    list->SelectOnly(list->m_store.FindItemData(m_sonderId));
 
     EXPECT_EQ(list->GetSelectedCount(), 1u);
     bool karte = false;
