@@ -1,6 +1,7 @@
 #include "cashbook/JournalDlg.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungSuche.h"
@@ -15,6 +16,11 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -24,7 +30,9 @@
 #include "platform/App.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"
+#include "store/DataFile.h"
 #include "store/OptionTable.h"
+#include "store/VarBase.h"
 
 int JournalModus = 0;
 
@@ -39,6 +47,8 @@ constexpr UINT kFullScreen = 33016;
 constexpr UINT kAbout = 57664;
 constexpr DWORD kNurBetrag = 1;
 constexpr DWORD kAlleBetraege = 2;
+constexpr UINT kJournalCsv = 278;      // "journal.csv"
+constexpr UINT kDruckTitel = 277;      // "Journal %s   (%s)"
 
 }  // namespace
 
@@ -51,7 +61,27 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_COMMAND(ID_JOURNAL_DATEV, &CJournalDlg::OnDatevExport)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DATEV, &CJournalDlg::OnUpdateDatevExport)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORT, &CJournalDlg::OnUpdateExport)
+    ON_COMMAND(ID_JOURNAL_TEXT, &CJournalDlg::OnTextExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_TEXT, &CJournalDlg::OnUpdateTextExport)
+    ON_COMMAND(ID_JOURNAL_CSV, &CJournalDlg::OnCsvExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_CSV, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_JOURNAL_GDPDU, &CJournalDlg::OnGdpduExport)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_GDPDU, &CJournalDlg::OnUpdateGdpduExport)
+    ON_COMMAND(ID_JOURNAL_EXPORTOPTIONEN, &CJournalDlg::OnExportOptionen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORTOPTIONEN, &CJournalDlg::OnUpdateExportOptionen)
+    ON_COMMAND(ID_JOURNAL_DRUCKEN, &CJournalDlg::OnDrucken)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DRUCKEN, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_JOURNAL_SUCHEN, &CJournalDlg::OnSuchen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_SUCHEN, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_JOURNAL_ANZEIGEN, &CJournalDlg::OnAnzeigen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_ANZEIGEN, &CJournalDlg::OnUpdateSelected)
+    ON_COMMAND(ID_JOURNAL_DOK_SPEICHERN, &CJournalDlg::OnDokumenteSpeichern)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOK_SPEICHERN, &CJournalDlg::OnUpdateSelected)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_BEARBEITEN, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_BUCHUNG, &CJournalDlg::OnUpdateSelected)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENTE, &CJournalDlg::OnUpdateHasRows)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
+    ON_NOTIFY(NM_DBLCLK, IDC_JOURNAL_LIST, &CJournalDlg::OnListDblClk)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -68,9 +98,25 @@ CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
         AddBarCommand(ID_JOURNAL_EXPORT, 0, 0);
         AddBarCommand(0);
     }
+    if (m_modus <= CJournalZeile::kFilter) {
+        AddBarCommand(ID_JOURNAL_BEARBEITEN, kBarTextOnly, 0);
+        AddBarCommand(0);
+    } else {
+        AddBarCommand(ID_JOURNAL_BUCHUNG, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
+    if (m_modus == CJournalZeile::kSuche) {
+        AddBarCommand(ID_JOURNAL_SUCHEN, 0, 0);
+        AddBarCommand(0);
+    }
+    if (m_modus == CJournalZeile::kDokumente) {
+        AddBarCommand(ID_JOURNAL_DOKUMENTE, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
     AddBarCommand(ID_JOURNAL_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
+    AddBarCommand(ID_JOURNAL_AUSGABE, kBarRightGroup, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
 
     m_ust = GetOptionTable().GetInt(kOptUmsatzsteuer, 1) != 0;
@@ -110,6 +156,10 @@ BOOL CJournalDlg::OnInitDialog()
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_JOURNAL_ANSICHT, IDR_JOURNAL_ANSICHT_MENU);
     SetCommandMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU);
+    SetCommandMenu(ID_JOURNAL_BEARBEITEN, IDR_JOURNAL_BUCHUNG_MENU);
+    SetCommandMenu(ID_JOURNAL_BUCHUNG, IDR_JOURNAL_BUCHUNG_MENU);
+    SetCommandMenu(ID_JOURNAL_DOKUMENTE, IDR_JOURNAL_DOKUMENTE_MENU);
+    SetCommandMenu(ID_JOURNAL_AUSGABE, IDR_JOURNAL_AUSGABE_MENU);
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
@@ -437,3 +487,149 @@ void CJournalDlg::OnUpdateExport(CCmdUI* pCmdUI)
     if (auto* bar = dynamic_cast<CMetroBarCtrl*>(pCmdUI->m_pOther))
         bar->SetButtonText(pCmdUI->m_nID, LoadStringId(408));   // "Datev-Export"
 }
+
+void CJournalDlg::OnTextExport()
+{
+    if (m_modus == CJournalZeile::kJournal && m_textExport)
+        m_textExport(*this);
+}
+
+void CJournalDlg::OnUpdateTextExport(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_modus == CJournalZeile::kJournal && m_textExport);
+}
+
+void CJournalDlg::OnCsvExport()
+{
+    // The file error box reports a file that cannot be written.
+    if (CNewListCtrl6* list = GetList())
+        list->ExportToChosenFile(LoadStringId(kJournalCsv), CString(), true);
+}
+
+void CJournalDlg::OnGdpduExport()
+{
+    if (m_gdpduExport)
+        m_gdpduExport(*this);
+}
+
+void CJournalDlg::OnUpdateGdpduExport(CCmdUI* pCmdUI) { pCmdUI->Enable(m_gdpduExport ? TRUE : FALSE); }
+
+void CJournalDlg::OnExportOptionen()
+{
+    if (m_exportOptionen)
+        m_exportOptionen(*this);
+}
+
+void CJournalDlg::OnUpdateExportOptionen(CCmdUI* pCmdUI) { pCmdUI->Enable(m_exportOptionen ? TRUE : FALSE); }
+
+CString CJournalDlg::GetDruckTitel() const
+{
+    const CString datei = GetCurrentDataFileBase();
+    CString titel;
+    switch (m_modus) {
+    case CJournalZeile::kSuche: {
+        CString suche = GetBuchungSuche().Describe();
+        if (suche.GetLength() > 40)
+            suche = suche.Left(40) + "...";
+        titel.Format("%s   (%s)", suche.GetString(), datei.GetString());
+        break;
+    }
+    case CJournalZeile::kFilter:
+        titel.Format("%s   (%s)", GetJournalFilter().m_titel.GetString(), datei.GetString());
+        break;
+    default:
+        FormatStringId(titel, kDruckTitel, GetReportZeitraum().GetCaption().GetString(), datei.GetString());
+    }
+    return titel;
+}
+
+void CJournalDlg::OnDrucken()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    const CString titel = GetDruckTitel();
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    int left = 10, top = 10, right = 10, bottom = 10;
+    GetOptionTable().GetDruckRand(left, top, right, bottom);
+    // The last column (the text) gives way when the columns are too wide.
+    const int letzte = int(m_arten.size()) - 1;
+    list->PrintList(g_DruckHoch, titel, letzte, false, left, top, right, bottom);
+    list->PrintList(g_DruckQuer, titel, letzte, true, left, top, right, bottom);
+    if (m_showPrintPage)
+        m_showPrintPage();   // this page is gone afterwards
+}
+
+void CJournalDlg::OnSuchen()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, kNeueSuche, 0);
+}
+
+void CJournalDlg::OnAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    const DWORD id = row >= 0 ? list->GetRowData(row) : 0;
+    CBuchung b;
+    if (id == 0 || !GetMainStore().LoadRecord(b, id))
+        return;
+    // Only the mark can change on the card; the date stays, so the row does.
+    if (b.ShowCard(this, 0) && GetMainStore().SaveRecord(b)) {
+        SetBuchungRow(b, row);
+        UpdateSummen();
+    }
+}
+
+void CJournalDlg::OnDokumenteSpeichern()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list || list->GetSelectedCount() == 0)
+        return;
+    std::vector<CString> namen;
+    int pos = -1;
+    for (int row = list->GetNextSelected(&pos); row >= 0; row = list->GetNextSelected(&pos)) {
+        CBuchung b;
+        if (GetMainStore().LoadRecord(b, list->GetRowData(row)) && !b.GetDokument().IsEmpty())
+            namen.push_back(b.GetDokument());
+    }
+    if (namen.empty())
+        return;
+    if (list->GetSelectedCount() == 1) {
+        const CString ziel = ChooseSaveFileForType(namen.front());
+        if (!ziel.IsEmpty() && !CopyFileOver(GetDocumentsPath(namen.front()), ziel))
+            ShowFileErrorBox(ziel);
+        return;
+    }
+    const CString ordner = ChooseFolder();
+    if (ordner.IsEmpty())
+        return;
+    for (const CString& name : namen) {
+        const CString ziel = AddBackslash(ordner) + name;
+        // A copy that fails is named; the others are still made.
+        if (!CopyFileOver(GetDocumentsPath(name), ziel))
+            ShowFileErrorBox(ziel);
+    }
+}
+
+void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    if (m_modus != CJournalZeile::kWaehlen)
+        PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
+    *pResult = 0;
+}
+
+void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)
+{
+    const CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(list && list->GetSelectedCount() > 0);
+}
+
+void CJournalDlg::OnUpdateHasRows(CCmdUI* pCmdUI)
+{
+    const CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(list && list->m_store.GetRowCount() > 0);
+}
+
+void CJournalDlg::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -60,6 +60,18 @@ public:
     /// The DATEV export run of command 32868; the page registration installs
     /// it (it lives with the exports, which build on the cash book).
     std::function<void(CJournalDlg&)> m_datevExport;
+    /// The text export of command 32869 (journal only), the tax-audit export
+    /// of 33035 and the accounts' export options of 32865, installed likewise.
+    std::function<void(CJournalDlg&)> m_textExport;
+    std::function<void(CJournalDlg&)> m_gdpduExport;
+    std::function<void(CJournalDlg&)> m_exportOptionen;
+    /// Shows the print preview with the portrait document first; installed
+    /// by the page registration (the preview belongs to the shell).
+    std::function<bool()> m_showPrintPage;
+    /// The title of the printouts: the search description (its first 40
+    /// characters), the filter's title or "Journal" and the period, with the
+    /// open data file's path.
+    CString GetDruckTitel() const;
     CNewListCtrl6* GetList() const;
     CColumnWnd* GetSummen() const;
     /// Display column of kind \p kind; -1 when it is not shown.
@@ -84,6 +96,33 @@ protected:
     void OnUpdateDatevExport(CCmdUI* pCmdUI);
     /// The export button of the bar: enabled as 32868, labelled "Datev-Export".
     void OnUpdateExport(CCmdUI* pCmdUI);
+    /// Command 32869: the bookings as a text file (journal only).
+    void OnTextExport();
+    void OnUpdateTextExport(CCmdUI* pCmdUI);
+    /// Command 32851: the list as shown, as a CSV or text file.
+    void OnCsvExport();
+    /// Command 33035: the bookings of the list as a tax-audit data set.
+    void OnGdpduExport();
+    void OnUpdateGdpduExport(CCmdUI* pCmdUI);
+    void OnExportOptionen();
+    void OnUpdateExportOptionen(CCmdUI* pCmdUI);
+    /// Command 32777: the list with its totals into both print documents,
+    /// then the print preview.
+    void OnDrucken();
+    /// Command 32895: the search dialog and a new search result.
+    void OnSuchen();
+    /// Command 33039: the booking of the first selected row on its card; a
+    /// mark changed there is stored and shown.
+    void OnAnzeigen();
+    /// Command 33114: the documents of the selected rows copied to a file
+    /// (one row) or a folder (several) the user chooses.
+    void OnDokumenteSpeichern();
+    /// A double click shows the booking's card (outside the choosing mode,
+    /// whose attaching command comes with the mail documents).
+    void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnUpdateSelected(CCmdUI* pCmdUI);
+    void OnUpdateHasRows(CCmdUI* pCmdUI);
+    void OnUpdateAlwaysOn(CCmdUI* pCmdUI);
     LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

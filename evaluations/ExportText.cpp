@@ -2,12 +2,13 @@
 
 #include "foundation/MyArrays.h"
 
-CExportText SplitExportText(const CString& text)
+CExportText SplitExportText(const CString& text, bool quotesKept)
 {
     CExportText out;
     CString s(text);
     s.Remove('\r');
-    s.Replace('"', '\'');
+    if (!quotesKept)
+        s.Replace('"', '\'');
     CStringArray lines;
     SplitToArray(lines, s, "\n");
     for (int i = 0; i < lines.GetSize(); ++i) {
@@ -28,4 +29,15 @@ CExportText SplitExportText(const CString& text)
         out.m_text += line;
     }
     return out;
+}
+
+CString QuoteExportCell(const CString& cell, const CString& separator)
+{
+    const bool quoted = (!separator.IsEmpty() && cell.Find(separator) >= 0) || cell.Find('"') >= 0 ||
+                        cell.Find('\r') >= 0 || cell.Find('\n') >= 0;
+    if (!quoted)
+        return cell;
+    CString inner(cell);
+    inner.Replace("\"", "\"\"");
+    return "\"" + inner + "\"";
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 #include "cashbook/Buchung.h"
 #include "evaluations/ExportText.h"
@@ -29,6 +31,18 @@ CString Fmt1(const char* format, const CString& value)
     return s;
 }
 
+// \p utf8 cut to at most 250 bytes, before a lead byte.
+CString CutUtf8(const CString& utf8)
+{
+    if (utf8.GetLength() <= 250)
+        return utf8;
+    int cut = 250;
+    // Step back over continuation bytes so the cut falls before a lead byte.
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return utf8.Left(cut);
+}
+
 }  // namespace
 
 CString GdpduXmlEscape(const char* text)
@@ -40,18 +54,31 @@ CString GdpduXmlEscape(const char* text)
     s.Replace("\"", "&quot;");
     s.Replace(">", "&gt;");
     s.Replace("<", "&lt;");
-    CString utf8 = AnsiToUtf8(s);
+    const CString utf8 = AnsiToUtf8(s);
     if (utf8.GetLength() <= 250)
         return utf8;
-    int cut = 250;
-    // Step back over continuation bytes so the cut falls before a lead byte.
-    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
-        --cut;
-    CString head = utf8.Left(cut);
+    CString head = CutUtf8(utf8);
     // Nor inside an entity: a cut "&am" would not be XML.
     const int amp = head.ReverseFind('&');
     if (amp >= 0 && head.Find(';', amp) < 0)
         head.Truncate(amp);
+    return head;
+}
+
+CString GdpduCsvText(const char* text)
+{
+    CString s(text);
+    s.Remove('\r');
+    s.Remove('\n');
+    s.Replace("\"", "\"\"");
+    CString head = CutUtf8(AnsiToUtf8(s));
+    // Nor between the two quotes of a pair: an odd run of quotes at the end
+    // lost its partner.
+    int quotes = 0;
+    while (quotes < head.GetLength() && head[head.GetLength() - 1 - quotes] == '"')
+        ++quotes;
+    if (quotes % 2 != 0)
+        head.Truncate(head.GetLength() - 1);
     return head;
 }
 
@@ -133,6 +160,8 @@ int GdpuTable::WriteTableXml(CStringArray& lines) const
     lines.Add(Fmt1("<DecimalSymbol>%s</DecimalSymbol>", GdpduXmlEscape(mark)));
     lines.Add(Fmt1("<DigitGroupingSymbol>%s</DigitGroupingSymbol>", CString(mark == "," ? "." : ",")));
     lines.Add("<VariableLength>");
+    lines.Add("<ColumnDelimiter>;</ColumnDelimiter>");
+    lines.Add("<TextEncapsulator>&quot;</TextEncapsulator>");
     for (int i = 0; i < m_columnNames.GetSize(); ++i) {
         const bool key = GetColumnKind(i) == kGdpduPrimaryKey;
         lines.Add(key ? "<VariablePrimaryKey>" : "<VariableColumn>");
@@ -172,7 +201,7 @@ bool GdpuTable::WriteCsv(const CString& path, const CSqlItemArray& rows) const
         for (int c = 0; c < m_columnNames.GetSize(); ++c) {
             const CString& name = m_columnNames[c];
             switch (GetColumnKind(c)) {
-            case kGdpduText: cells.Add("\"" + GdpduXmlEscape(row.GetText(name)) + "\""); break;
+            case kGdpduText: cells.Add("\"" + GdpduCsvText(row.GetText(name)) + "\""); break;
             case kGdpduDate: cells.Add(row.GetDatum(name).FormatIso()); break;
             case kGdpduBetrag: cells.Add(FormatBetragPlain(row.GetLong(name))); break;
             default: cells.Add(row.GetText(name)); break;
@@ -266,12 +295,14 @@ void DefineBuchungen(GdpuTable& t, const CZeitraum& zeitraum)
     t.AddColumn("Betrag", kGdpduBetrag, "Bruttobetrag inkl. MwSt");
     t.AddColumn("Soll/Haben", kGdpduText, "Soll/Haben-Kennzeichen, S = Soll, H = Haben");
     t.AddColumn("Waehrung", kGdpduText);
-    t.AddColumn("MwSt", kGdpduBetrag, "im Betrag enthaltene USt./VSt.");
+    t.AddColumn("MwSt", kGdpduBetrag, "USt./VSt. der Buchung (im Betrag enthalten; bei Steuer auf den Betrag, "
+                                      "z.B. innergemeinschaftlicher Erwerb, zus\xE4tzlich)");
     t.AddColumn("BelegNr", kGdpduNumber);
     t.AddColumn("EU-Land", kGdpduText, "EU-Land-K\xFCrzel");
     t.AddColumn("USt-ID", kGdpduText, "Umsatzsteuer-ID des Empf\xE4ngers/Zahlers");
     t.AddColumn("Buchungstext", kGdpduText);
-    t.AddColumn("Eingabedatum", kGdpduDate);
+    t.AddColumn("Eingabedatum", kGdpduDate, "Tag der Erfassung der Buchung");
+    t.AddColumn("MwSt-Satz", kGdpduBetrag, "Steuersatz in Prozent");
 }
 
 void FillKonten(CSqlItemArray& rows)
@@ -290,7 +321,7 @@ void FillKonten(CSqlItemArray& rows)
     }
 }
 
-void FillBuchung(CSqlItem& row, const CBuchung& b)
+void FillBuchung(CSqlItem& row, const CBuchung& b, const CString& waehrung)
 {
     CString text;
     text.Format("%lu", static_cast<unsigned long>(b.GetId()));
@@ -300,13 +331,16 @@ void FillBuchung(CSqlItem& row, const CBuchung& b)
     row.SetInt("Gegenkonto", b.m_gegenkonto);
     row.SetInt("Betrag", int32_t(std::min<int64_t>(std::abs(int64_t(b.m_betrag)), INT32_MAX)));
     row.SetText("Soll/Haben", b.m_betrag >= 0 ? "S" : "H");
-    CString waehrung = GetWaehrung().Left(3);
-    waehrung.MakeUpper();
     row.SetText("Waehrung", waehrung);
-    row.SetInt("MwSt", b.m_ustSatz);
+    // The VAT of the booking, the amount and not the rate: the column says so.
+    CBuchungInfo info;
+    b.GetInfo(0, info);
+    row.SetInt("MwSt", int32_t(std::min<int64_t>(std::abs(int64_t(info.m_ust)), INT32_MAX)));
+    row.SetInt("MwSt-Satz", b.m_ustSatz);
     row.SetInt("BelegNr", b.m_belegnummer);
 
-    CExportText split = SplitExportText(b.m_text);
+    // The cell quotes its text: a double quote stays what it was.
+    CExportText split = SplitExportText(b.m_text, true);
     CString land;
     if (split.m_ustId.IsEmpty() && b.m_euLand >= 0) {
         EuLandArray& laender = GetEuLandArray();
@@ -318,7 +352,7 @@ void FillBuchung(CSqlItem& row, const CBuchung& b)
     row.SetText("EU-Land", land);
     row.SetText("USt-ID", split.m_ustId);
     row.SetText("Buchungstext", split.m_text.Left(255));
-    row.SetDatum("Eingabedatum", b.m_datum);
+    row.SetDatum("Eingabedatum", b.m_erfassungsdatum);
 }
 
 }  // namespace
@@ -347,12 +381,14 @@ bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung
     CSqlItemArray kontenRows;
     FillKonten(kontenRows);
     CSqlItemArray buchungRows;
+    CString waehrung = GetWaehrung().Left(3);
+    waehrung.MakeUpper();
     for (const CBuchung* b : buchungen) {
         if (!b || !zeitraum.Contains(b->m_datum))
             continue;
-        CSqlItem row;
-        FillBuchung(row, *b);
-        buchungRows.AddCopy(row);
+        auto row = std::make_unique<CSqlItem>();
+        FillBuchung(*row, *b, waehrung);
+        buchungRows.Put(std::move(row));
     }
     if (!tables.FindTable("Konten").WriteCsv(folder + "Konten.csv", kontenRows))
         return false;
@@ -365,4 +401,23 @@ bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung
         return false;
     }
     return true;
+}
+
+bool WriteGdpduJournal(const CString& indexPath, const std::vector<DWORD>& ids, const CZeitraum& zeitraum,
+                       const CString& dataFile)
+{
+    GetKontenVerzeichnis().Reload();
+    std::unordered_map<DWORD, CBuchung> gespeichert;
+    CBuchung b;
+    while (b.ReadNext())
+        if (zeitraum.Contains(b.m_datum))
+            gespeichert.emplace(b.GetId(), b);
+    std::vector<const CBuchung*> buchungen;
+    buchungen.reserve(ids.size());
+    for (DWORD id : ids) {
+        const auto it = gespeichert.find(id);
+        if (it != gespeichert.end())
+            buchungen.push_back(&it->second);
+    }
+    return WriteGdpduExport(indexPath, buchungen, zeitraum, dataFile);
 }

@@ -3,8 +3,9 @@
 // rules: a description file "index.xml" that follows the DTD
 // "gdpdu-01-08-2002.dtd", one CSV data file per table (no header line, ";"
 // between cells, text cells in double quotes) and a copy of the DTD, all in
-// one folder. Texts in both kinds of file are escaped for XML and written as
-// UTF-8, which every table block declares.
+// one folder. Texts in both kinds of file are written as UTF-8, which every
+// table block declares; XML escaping belongs to index.xml only, a text cell
+// of a data file is plain text in double quotes with inner quotes doubled.
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,7 @@ class CSqlItemArray;
 /// What a column holds; the index into the type elements of GdpduColumnType.
 enum GdpduColumnKind : int {
     kGdpduPrimaryKey = 0,  // <Numeric/>, the text unchanged
-    kGdpduText = 1,        // <AlphaNumeric/>, "escaped text"
+    kGdpduText = 1,        // <AlphaNumeric/>, "text" with "" for a quote
     kGdpduNumber = 2,      // <Numeric/>, the text unchanged
     kGdpduDate = 3,        // YYYY-MM-DD
     kGdpduBetrag = 4,      // hundredths with the file's decimal mark
@@ -28,6 +29,10 @@ enum GdpduColumnKind : int {
 /// CR and LF removed; & " > < as entities; converted to UTF-8 and cut to
 /// at most 250 bytes, after a whole character.
 CString GdpduXmlEscape(const char* text);
+/// A text cell of a data file without its enclosing quotes: CR and LF
+/// removed, a double quote doubled, converted to UTF-8 and cut to at most
+/// 250 bytes, after a whole character and never inside a doubled quote.
+CString GdpduCsvText(const char* text);
 /// The XML type element of \p kind (outside 0..4: the nearest end).
 CString GdpduColumnType(int kind);
 
@@ -91,3 +96,10 @@ private:
 /// cannot be written.
 bool WriteGdpduExport(const CString& indexPath, const std::vector<const CBuchung*>& buchungen,
                       const CZeitraum& zeitraum, const CString& dataFile);
+
+/// The export of the journal: the stored bookings whose record ids are
+/// \p ids, in that order, those dated outside \p zeitraum or no longer stored
+/// left out; the account directory is read again first. Otherwise as
+/// WriteGdpduExport. No dialog but the file error box.
+bool WriteGdpduJournal(const CString& indexPath, const std::vector<DWORD>& ids, const CZeitraum& zeitraum,
+                       const CString& dataFile);

@@ -578,3 +578,19 @@
 #define IDS_ALTFORMAT_UNBEKANNT         30705
 #define IDS_ALTFORMAT_OHNE_ID           30706
 #define IDS_ALTFORMAT_BANKART           30707
+// The journal's text, CSV and tax-audit exports, printing and booking commands
+#define ID_JOURNAL_TEXT                 32869
+#define ID_JOURNAL_CSV                  32851
+#define ID_JOURNAL_GDPDU                33035
+#define ID_JOURNAL_EXPORTOPTIONEN       32865
+#define ID_JOURNAL_DRUCKEN              32777
+#define ID_JOURNAL_AUSGABE              32853
+#define ID_JOURNAL_SUCHEN               32895
+#define ID_JOURNAL_ANZEIGEN             33039
+#define ID_JOURNAL_BEARBEITEN           32957
+#define ID_JOURNAL_BUCHUNG              33120
+#define ID_JOURNAL_DOKUMENTE            33118
+#define ID_JOURNAL_DOK_SPEICHERN        33114
+#define IDR_JOURNAL_BUCHUNG_MENU        225
+#define IDR_JOURNAL_AUSGABE_MENU        234
+#define IDR_JOURNAL_DOKUMENTE_MENU      264

@@ -3,8 +3,12 @@
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
 #include "shell/BuchungEditor.h"
+#include "shell/ExportOptionDlg.h"
 #include "shell/JournalDatevExport.h"
+#include "shell/JournalGdpduExport.h"
+#include "shell/JournalTextExport.h"
 #include "shell/SaldoDlg.h"
+#include "shell/UniDruckenDlg.h"
 #include "shell/PageRegistry.h"
 
 namespace {
@@ -35,13 +39,20 @@ PageFactory BuchenPage(int modus)
     };
 }
 
-/// The journal page in \p modus; its DATEV export runs from the shell.
+/// The journal page in \p modus; its exports and the print preview run from the shell.
 PageFactory JournalPage(int modus)
 {
     return [modus] {
         JournalModus = modus;
         auto* page = new CJournalDlg();
         page->m_datevExport = RunJournalDatevExport;
+        page->m_textExport = RunJournalTextExport;
+        page->m_gdpduExport = RunJournalGdpduExport;
+        page->m_exportOptionen = [](CJournalDlg& p) {
+            CExportOptionDlg dlg(&p);
+            dlg.DoModal();
+        };
+        page->m_showPrintPage = ShowPrintPagePortrait;
         return page;
     };
 }

@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "shell/DatevExportDlg.h"
 #include "shell/FestschreibenDlg.h"
+#include "shell/JournalExportRows.h"
 #include "shell/OptionTvlDlg.h"
 #include "store/DataFile.h"
 #include "store/Konto.h"
@@ -28,48 +29,10 @@ namespace {
 
 constexpr UINT kWarningOkCancelDefCancel = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr UINT kCsvDateien = 29137;
-constexpr UINT kSammelbuchung = 265;
 constexpr UINT kErfolgreich = 264;
 constexpr UINT kNichtFestgeschrieben = 30491;
 constexpr UINT kKeineSicherung = 30492;
 constexpr UINT kAbgebrochen = 30493;
-
-// What the run collects from the ledger accounts.
-struct KontenTabellen {
-    CDatevKontoMap ersatz;
-    std::vector<int32_t> automatik;
-    std::vector<int32_t> zusammen;
-};
-
-bool Enthaelt(const std::vector<int32_t>& list, int32_t nummer)
-{
-    return std::find(list.begin(), list.end(), nummer) != list.end();
-}
-
-KontenTabellen LeseKonten()
-{
-    KontenTabellen t;
-    CKontenVerzeichnis& verzeichnis = GetKontenVerzeichnis();
-    verzeichnis.RemoveAll();
-    CKonto konto;
-    while (konto.ReadNext()) {
-        verzeichnis.Add(konto);
-        if (konto.m_ersetzen && konto.m_ersatzNummer > 0)
-            t.ersatz.Add(konto.m_nummer, konto.m_ersatzNummer);
-        if (konto.m_datevAutomatik)
-            t.automatik.push_back(konto.m_nummer);
-        if (konto.m_zusammenfassen)
-            t.zusammen.push_back(konto.m_nummer);
-    }
-    verzeichnis.Sort();
-    return t;
-}
-
-bool GleicheGruppe(const CBuchung& a, const CBuchung& b)
-{
-    return a.m_finanzkonto == b.m_finanzkonto && a.m_gegenkonto == b.m_gegenkonto && a.m_ustSatz == b.m_ustSatz &&
-           a.m_euLand == b.m_euLand;
-}
 
 // The last day of \p datum's month.
 CDatum Monatsende(const CDatum& datum)
@@ -123,52 +86,13 @@ CString WaehleDatei(const CDatevExport2& writer)
 
 // Step 7: the rows of the list in display order, merged where asked. False
 // when the writer failed.
-bool SchreibeZeilen(CNewListCtrl6& list, const CZeitraum& zeitraum, const KontenTabellen& konten,
+bool SchreibeZeilen(CNewListCtrl6& list, const CZeitraum& zeitraum, const JournalExportKonten& konten,
                     CDatevExport2& writer)
 {
-    CRecordCopyArray kopien;
-    CBuchung b;
-    while (b.ReadNext())
-        if (zeitraum.Contains(b.m_datum))
-            AddRecordCopy(kopien, b);
-
-    const int rows = list.m_store.GetRowCount();
-    std::vector<int> erledigt(size_t(std::max(rows, 0)), 0);
-    for (int i = 0; i < rows; ++i) {
-        CBuchung buchung;
-        if (erledigt[size_t(i)] || !GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(i)), buchung) ||
-            buchung.m_betrag == 0)
-            continue;
+    for (const CBuchung& buchung : CollectJournalExportRows(list, zeitraum, konten, JournalExportArt{})) {
         const int32_t art = GetKontoArt(buchung.m_gegenkonto, buchung.m_betrag);
         const BOOL einnahme = art == 1 ? 1 : art == 2 ? 0 : BOOL(buchung.m_betrag >= 0);
-        const BOOL automatik = Enthaelt(konten.automatik, buchung.m_gegenkonto);
-
-        if (Enthaelt(konten.zusammen, buchung.m_gegenkonto)) {
-            std::vector<std::pair<int, CBuchung>> gruppe;
-            int64_t summe = buchung.m_betrag;
-            for (int j = i + 1; j < rows; ++j) {
-                CBuchung spaeter;
-                if (erledigt[size_t(j)] || !GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(j)), spaeter) ||
-                    !GleicheGruppe(buchung, spaeter))
-                    continue;
-                summe += spaeter.m_betrag;
-                gruppe.emplace_back(j, spaeter);
-            }
-            if (summe != 0 && !gruppe.empty()) {
-                CDatum letztes = buchung.m_datum;
-                for (const auto& [j, spaeter] : gruppe) {
-                    buchung.m_betrag += spaeter.m_betrag;
-                    erledigt[size_t(j)] = 1;
-                    if (buchung.m_datum.GetStoredDay() > 0 && letztes < spaeter.m_datum)
-                        letztes = spaeter.m_datum;
-                }
-                const int tag = std::min(letztes.GetStoredDay(), CDatum::MonthLength(letztes.GetMonth(), letztes.GetYear()));
-                buchung.m_datum = CDatum(tag, letztes.GetMonth(), letztes.GetYear());
-                FormatStringId(buchung.m_text, kSammelbuchung, int(gruppe.size()) + 1);
-            }
-        }
-        erledigt[size_t(i)] = 1;
-        if (!writer.WriteBuchung(buchung, einnahme, automatik, konten.ersatz))
+        if (!writer.WriteBuchung(buchung, einnahme, konten.IsAutomatik(buchung.m_gegenkonto) ? 1 : 0, konten.ersatz))
             return false;
     }
     return true;
@@ -228,7 +152,7 @@ void RunJournalDatevExport(CJournalDlg& page)
         MeldeNichtFestgeschrieben(abschluss, kNichtFestgeschrieben);
         return;
     }
-    const KontenTabellen konten = LeseKonten();
+    const JournalExportKonten konten = ReadJournalExportKonten();
     const bool geschrieben = SchreibeZeilen(*list, zeitraum, konten, writer);
     // Close even after a failed line: the file is left as far as it got.
     const bool geschlossen = writer.Close();

@@ -72,6 +72,21 @@ TEST(GdpduExport, Escape)
     for (const Case& c : kCases)
         EXPECT_EQ(Cp(GdpduXmlEscape(c.in.c_str())), c.want) << c.in.substr(0, 20);
     EXPECT_EQ(Cp(GdpduColumnType(-3)), "<Numeric/>");
+
+    // The data files' text cells are plain text: only the quote is doubled.
+    std::string quoteAtEnd(249, 'a');
+    quoteAtEnd += "\"b";       // the pair "" would straddle the limit
+    const Case kCsv[] = {
+        {"A & B <c> \"d\"; e", "A & B <c> \"\"d\"\"; e"},   // no entity, the separator inside quotes
+        {"&amp;", "&amp;"},                               // written as it was typed
+        {"Zeile\r\nzwei", "Zeilezwei"},
+        {"M\xFCller", "M\xC3\xBCller"},
+        {ascii300, std::string(250, 'a')},
+        {umlauts, std::string(248, 'a') + "\xC3\xA4"},
+        {quoteAtEnd, std::string(249, 'a')},             // no lone quote
+    };
+    for (const Case& c : kCsv)
+        EXPECT_EQ(Cp(GdpduCsvText(c.in.c_str())), c.want) << c.in.substr(0, 20);
     EXPECT_EQ(Cp(GdpduColumnType(9)), "<Numeric><Accuracy>2</Accuracy></Numeric>");
 }
 
@@ -92,6 +107,8 @@ TEST(GdpduExport, TableBlockAndDecimalMarks)
                                   "<Description>Ein &amp; das &lt;Andere&gt;</Description>\n"));
         EXPECT_TRUE(Contains(xml, "<Validity>\n<Range>\n<From>2024-01-01</From>\n<To>2024-12-31</To>\n</Range>\n"
                                   "<Format>YYYY-MM-DD</Format>\n</Validity>\n<UTF8/>\n"));
+        EXPECT_TRUE(Contains(xml, "<VariableLength>\n<ColumnDelimiter>;</ColumnDelimiter>\n"
+                                  "<TextEncapsulator>&quot;</TextEncapsulator>\n<VariablePrimaryKey>\n"));
         EXPECT_TRUE(Contains(xml, "<VariablePrimaryKey>\n<Name>Nr</Name>\n<Numeric/>\n<!-- Schl\xC3\xBCssel -->\n"
                                   "</VariablePrimaryKey>\n<VariableColumn>\n<Name>Text</Name>\n<AlphaNumeric/>\n"
                                   "</VariableColumn>\n"));
@@ -122,7 +139,7 @@ TEST(GdpduExport, CsvCellsByKind)
     rows.AddCopy(CSqlItem());   // every field missing
     const std::string path = dir.filePath("Posten.csv").toStdString();
     ASSERT_TRUE(SampleTable().WriteCsv(CString(path), rows));
-    EXPECT_EQ(FileText(path), "7;\"Er sagte &quot;Hallo&quot; &amp; gingweg; sofort\";-3;2024-04-05;-12,50\r\n"
+    EXPECT_EQ(FileText(path), "7;\"Er sagte \"\"Hallo\"\" & gingweg; sofort\";-3;2024-04-05;-12,50\r\n"
                               ";\"\";;0000-00-00;0,00\r\n");
 
     MessageCapture messages;
@@ -170,6 +187,8 @@ TEST_F(MusterBuchhaltungTest, GdpduExportOfTheYear)
     const std::string folder = dir.path().toStdString();
 
     const auto owned = LoadBuchungenOfYear(2024);
+    owned[0]->m_erfassungsdatum = CDatum(7, 1, 2024);   // entered two days after the sale
+    owned[1]->m_erfassungsdatum.Clear();
     std::vector<const CBuchung*> buchungen;
     for (const auto& b : owned)
         buchungen.push_back(b.get());
@@ -202,28 +221,35 @@ TEST_F(MusterBuchhaltungTest, GdpduExportOfTheYear)
     // Row i is booking i of the list: id, date and text agree.
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::vector<std::string> f = SplitFields(rows[i]);
-        ASSERT_EQ(f.size(), 13u) << rows[i];
+        ASSERT_EQ(f.size(), 14u) << rows[i];
         EXPECT_EQ(f[0], std::to_string(owned[i]->GetId()));
         EXPECT_EQ(f[1], Cp(owned[i]->m_datum.FormatIso()));
-        EXPECT_EQ(f[12], f[1]);   // Eingabedatum: the booking date
+        EXPECT_EQ(f[12], Cp(owned[i]->m_erfassungsdatum.FormatIso()));   // the day it was entered
     }
+    EXPECT_EQ(SplitFields(rows[0])[12], "2024-01-07");
+    EXPECT_EQ(SplitFields(rows[1])[12], "0000-00-00");
     // Id left out: the fields from Datum on.
-    struct Row { const char* text; const char* want; };
+    // Id left out: the fields from Datum to Buchungstext; MwSt is the VAT
+    // amount (on top of the amount for an EU acquisition), the rate follows
+    // the entry date.
+    struct Row { const char* text; const char* want; const char* satz; };
     const Row kRows[] = {
-        {"\"Verkauf\"", "2024-01-05;1000;8400;119,00;\"S\";\"EUR\";19,00;1;\"\";\"\";\"Verkauf\";2024-01-05"},
-        {"\"Gutschrift\"", "2024-03-15;1000;8400;11,90;\"H\";\"EUR\";19,00;7;\"\";\"\";\"Gutschrift\";2024-03-15"},
-        {"\"Ohne Konto\"", "2024-04-10;1000;0;50,00;\"S\";\"EUR\";0,00;8;\"\";\"\";\"Ohne Konto\";2024-04-10"},
+        {"\"Verkauf\"", "2024-01-05;1000;8400;119,00;\"S\";\"EUR\";19,00;1;\"\";\"\";\"Verkauf\"", "19,00"},
+        {"\"Gutschrift\"", "2024-03-15;1000;8400;11,90;\"H\";\"EUR\";1,90;7;\"\";\"\";\"Gutschrift\"", "19,00"},
+        {"\"Ohne Konto\"", "2024-04-10;1000;0;50,00;\"S\";\"EUR\";0,00;8;\"\";\"\";\"Ohne Konto\"", "0,00"},
         {"\"Lieferung Frankreich\"", "2024-04-05;1200;8125;1500,00;\"S\";\"EUR\";0,00;0;\"\";\"FR12345678901\";"
-                                     "\"Lieferung Frankreich\";2024-04-05"},
-        {"\"Shop AT\"", "2024-05-15;1200;8320;240,00;\"S\";\"EUR\";20,00;0;\"AT\";\"\";\"Shop AT\";2024-05-15"},
-        {"\"Kleinteil EU\"", "2024-06-20;1200;3425;1,50;\"H\";\"EUR\";19,00;0;\"\";\"ATU1\";\"Kleinteil EU\";2024-06-20"},
-        {"\"Umbuchung\"", "2024-06-30;4930;3400;100,00;\"H\";\"EUR\";19,00;0;\"\";\"\";\"Umbuchung\";2024-06-30"},
+                                     "\"Lieferung Frankreich\"", "0,00"},
+        {"\"Shop AT\"", "2024-05-15;1200;8320;240,00;\"S\";\"EUR\";40,00;0;\"AT\";\"\";\"Shop AT\"", "20,00"},
+        {"\"Kleinteil EU\"", "2024-06-20;1200;3425;1,50;\"H\";\"EUR\";0,29;0;\"\";\"ATU1\";\"Kleinteil EU\"", "19,00"},
+        {"\"Umbuchung\"", "2024-06-30;4930;3400;100,00;\"H\";\"EUR\";15,97;0;\"\";\"\";\"Umbuchung\"", "19,00"},
     };
     for (const Row& r : kRows) {
         const auto it = std::find_if(rows.begin(), rows.end(),
                                      [&](const std::string& l) { return SplitFields(l)[11] == r.text; });
         ASSERT_NE(it, rows.end()) << r.text;
-        EXPECT_EQ(it->substr(it->find(';') + 1), r.want);
+        const std::string line = it->substr(it->find(';') + 1);
+        EXPECT_EQ(line.substr(0, line.rfind(';', line.rfind(';') - 1)), r.want);
+        EXPECT_EQ(SplitFields(*it)[13], r.satz) << r.text;
     }
 }
 

@@ -1,0 +1,686 @@
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "../evaluations/ExportTestUtil.h"
+#include "../evaluations/Musterbuchhaltung.h"
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/JournalDlg.h"
+#include "cashbook/JournalFilter.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/PageHost.h"
+#include "dialogs/ZeitraumUi.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/Workstation.h"
+#include "foundation/FilePath.h"
+#include "foundation/Zeitraum.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "shell/UniDruckenDlg.h"
+#include "store/DataFile.h"
+#include "store/EuLand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace {
+
+// A booking text that a careless export breaks: an ampersand (XML), a quote
+// (CSV and XML), the separator and umlauts (encoding).
+const char* const kSonderText = "M\xFCller & S\xF6hne \"Spezial\"; Rest";
+
+// One column of a table as index.xml describes it.
+struct Spalte {
+    std::string name;
+    std::string typ;   // "Numeric", "AlphaNumeric" or "Date"
+    int accuracy = 0;
+};
+
+// One table of index.xml.
+struct Tabelle {
+    std::string url, decimal, delimiter = ";", encapsulator = "\"";
+    bool utf8 = false;
+    std::vector<Spalte> spalten;
+};
+
+// The tables as index.xml describes them.
+std::vector<Tabelle> LeseIndex(const std::string& path)
+{
+    std::string text;
+    ReadWholeFile(CString(path), text);
+    QXmlStreamReader xml(QByteArray::fromStdString(text));
+    std::vector<Tabelle> tabellen;
+    std::vector<std::string> pfad;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            pfad.pop_back();
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        const std::string name = xml.name().toString().toStdString();
+        const std::string parent = pfad.empty() ? "" : pfad.back();
+        pfad.push_back(name);
+        if (name == "Table") {
+            tabellen.emplace_back();
+            continue;
+        }
+        if (tabellen.empty())
+            continue;
+        Tabelle& t = tabellen.back();
+        if (name == "VariableColumn" || name == "VariablePrimaryKey") {
+            t.spalten.emplace_back();
+        } else if (name == "UTF8") {
+            t.utf8 = true;
+        } else if (name == "Numeric" || name == "AlphaNumeric" || name == "Date") {
+            t.spalten.back().typ = name;
+        } else {
+            auto text = [&] {
+                const std::string s = xml.readElementText().toStdString();
+                pfad.pop_back();
+                return s;
+            };
+            if (name == "URL")
+                t.url = text();
+            else if (name == "DecimalSymbol")
+                t.decimal = text();
+            else if (name == "ColumnDelimiter")
+                t.delimiter = text();
+            else if (name == "TextEncapsulator")
+                t.encapsulator = text();
+            else if (name == "Accuracy")
+                t.spalten.back().accuracy = std::stoi(text());
+            else if (name == "Name" && (parent == "VariableColumn" || parent == "VariablePrimaryKey"))
+                t.spalten.back().name = text();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return tabellen;
+}
+
+// A line of a data file split by the delimiter, quoted cells unquoted ("" a quote).
+std::vector<std::string> CsvZellen(const std::string& line, char delimiter, char quote)
+{
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == quote && i + 1 < line.size() && line[i + 1] == quote) {
+            cells.back() += quote;
+            ++i;
+        } else if (c == quote) {
+            quoted = !quoted;
+        } else if (!quoted && c == delimiter) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+std::string FileText(const QString& path)
+{
+    std::string s;
+    ReadWholeFile(CString(path.toStdString()), s);
+    return s;
+}
+
+// Hundredths of an amount cell with the decimal symbol \p dec; false when it is not one.
+bool Hundertstel(const std::string& cell, const std::string& dec, int64_t& out)
+{
+    const QRegularExpression form(QStringLiteral("^-?\\d+") + QRegularExpression::escape(QString::fromStdString(dec)) +
+                                  QStringLiteral("\\d\\d$"));
+    if (!form.match(QString::fromStdString(cell)).hasMatch())
+        return false;
+    std::string digits = cell;
+    digits.erase(digits.size() - 3, 1);
+    out = std::stoll(digits);
+    return true;
+}
+
+// The journal of the sample bookkeeping (January to April 2024) in the real
+// main window, dark colour scheme, with one booking whose text holds an
+// ampersand, a quote, the separator and umlauts. The rent account merges
+// its bookings for the tax adviser.
+class JournalExportTest : public MusterBuchhaltungTest
+{
+protected:
+    void SetUp() override
+    {
+        TestDriver::Reset();
+        MusterBuchhaltungTest::SetUp();
+        ActivateDataFile(GetMainStore().GetFileName());
+        GetEuLandArray().Load();
+        CAppInfo::Get().FillForTarvelio();
+        InitDesignTable(false, 6);
+        SetShellCommandImages();
+        // The program's symbols of the output and search buttons.
+        SetCommandImage(ID_JOURNAL_AUSGABE, UINT(FindSymbolName("printer")));
+        SetCommandImage(ID_JOURNAL_SUCHEN, UINT(FindSymbolName("view")));
+        SetFullscreenFlag(0);
+        InstallZeitraumUi();
+        GetBuchungSuche().Reset();
+        GetJournalFilter().Reset();
+        GetReportZeitraum().InitDMY(1, 1, 2024, 30, 4, 2024);
+        CKonto miete;
+        while (miete.ReadNext())
+            if (miete.m_nummer == 4210)
+                break;
+        ASSERT_EQ(miete.m_nummer, 4210);
+        miete.m_zusammenfassen = 1;
+        ASSERT_TRUE(GetMainStore().SaveRecord(miete));
+        CBuchung sonder;
+        sonder.m_datum = CDatum(20, 4, 2024);
+        sonder.m_finanzkonto = 1200;
+        sonder.m_gegenkonto = 8400;
+        sonder.m_betrag = 5950;
+        sonder.m_ustSatz = 1900;
+        sonder.m_belegnummer = 42;
+        sonder.m_text = kSonderText;
+        sonder.m_erfassungsdatum = CDatum(22, 4, 2024);
+        ASSERT_TRUE(GetMainStore().InsertRecord(sonder, true));
+        m_sonderId = sonder.GetId();
+        // The installed program's files hold the DTD the export copies.
+        ASSERT_TRUE(CopyFileOver(CString(TV_RESOURCES_DIR "/gdpdu-01-08-2002.dtd"),
+                                 m_folders.Path("install/gdpdu-01-08-2002.dtd")));
+
+        m_altHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
+            m_texts.emplace_back(html.GetString(), size_t(html.GetLength()));
+            if (html.Find("Datei ersetzen?") >= 0) {
+                ++m_ersetzenFragen;
+                return m_ersetzen ? IDYES : IDNO;
+            }
+            return IDOK;
+        });
+
+        RegisterProgramPages();
+        QDir().mkpath(QStringLiteral("png"));
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+        m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageJournal; }));
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();
+        m_mainFrame = nullptr;
+        SetHtmlMessageHandler(m_altHandler);
+        GetJournalFilter().Reset();
+        MusterBuchhaltungTest::TearDown();
+    }
+
+    CJournalDlg* Page()
+    {
+        return GetPageHost() ? dynamic_cast<CJournalDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    /// Clicks the page's bar button \p button and chooses \p command from its drop-down.
+    void ClickBarMenu(UINT button, UINT menuId, UINT command)
+    {
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int i = bar.m_buttons.Find(button);
+        ASSERT_GE(i, 0) << button;
+        EXPECT_EQ(bar.m_buttons[i].menuId, menuId);
+        // The program's idle time updates the bar.
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            m_app.OnIdle(0);
+            return bar.m_buttons[i].enabled != 0;
+        })) << button;
+        if (menuId != 0)
+            TestDriver::PushPopupMenuAnswer(command);
+        TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
+    }
+    bool Shown(const char* part) const
+    {
+        for (const std::string& text : m_texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    int32_t JournalSumme()
+    {
+        CNewListCtrl6* list = Page()->GetList();
+        return list->SumColumn(Page()->FindSpalte(CJournalDlg::kBetrag), FALSE);
+    }
+
+    TestFolders m_folders;
+    CWinApp m_app;
+    CMainFrame* m_mainFrame = nullptr;
+    DWORD m_sonderId = 0;
+    HtmlMessageHandler m_altHandler;
+    std::vector<std::string> m_texts;
+    bool m_ersetzen = false;
+    int m_ersetzenFragen = 0;
+};
+
+}  // namespace
+
+// The tax-audit export from the journal's export button: index.xml is valid
+// by the shipped DTD, each data file reads by its description, the amounts
+// add up to the journal's sum and the awkward text arrives as it was typed.
+TEST_F(JournalExportTest, GdpduThroughTheCommand)
+{
+    // The journal's bar: period, export, "Bearbeiten", the output button.
+    const QImage picture = RenderedPng(m_mainFrame, "png/journal_export_bar_dark.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
+    const CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    for (UINT id : {UINT(ID_JOURNAL_EXPORT), UINT(ID_JOURNAL_BEARBEITEN), UINT(ID_JOURNAL_AUSGABE)})
+        EXPECT_GE(bar.m_buttons.Find(id), 0) << id;
+    EXPECT_EQ(bar.m_buttons[bar.m_buttons.Find(ID_JOURNAL_BEARBEITEN)].text, CString("Bearbeiten"));
+    // The output button is a symbol: its middle is drawn, not the bar's colour.
+    const CRect ausgabe = bar.m_buttons[bar.m_buttons.Find(ID_JOURNAL_AUSGABE)].rect;
+    ASSERT_GT(ausgabe.Width(), 20);
+    const QColor flaeche = ColourAt(picture, m_mainFrame, const_cast<CMetroBarCtrl*>(&bar), CPoint(ausgabe.left + 1, ausgabe.top + 1));
+    bool symbol = false;
+    for (int y = ausgabe.top + 8; y < ausgabe.bottom - 8 && !symbol; ++y)
+        for (int x = ausgabe.left + 8; x < ausgabe.right - 8 && !symbol; ++x)
+            symbol = ColourAt(picture, m_mainFrame, const_cast<CMetroBarCtrl*>(&bar), CPoint(x, y)) != flaeche;
+    EXPECT_TRUE(symbol);
+
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    // Another name typed: only the folder counts.
+    TestDriver::PushFileDialogAnswer(CString(folder + "/pruefung.xml"));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_GDPDU);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("Buchungen wurden exportiert"); }));
+    EXPECT_TRUE(Shown("Konten.csv<br>Buchungen.csv<br>index.xml<br>gdpdu-01-08-2002.dtd"));
+    EXPECT_TRUE(Shown(Cp(GetReportZeitraum().GetCaption()).c_str()));
+    bool xmlFilter = false;
+    for (const auto& e : TestDriver::Shown())
+        if (e.kind == TestDriver::ModalKind::FileDialog)
+            xmlFilter = e.caption == "index.xml" && e.filter.Find("XML-Dateien (*.xml)") >= 0;
+    EXPECT_TRUE(xmlFilter);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pruefung.xml")));
+
+    const std::string command = "xmllint --noout --dtdvalid '" + folder + "/gdpdu-01-08-2002.dtd' '" + folder +
+                                "/index.xml' 2>'" + folder + "/xmllint.txt'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << Cp(CString(folder.c_str()));
+
+    const std::vector<Tabelle> tabellen = LeseIndex(folder + "/index.xml");
+    ASSERT_EQ(tabellen.size(), 2u);
+    std::map<std::string, std::vector<std::vector<std::string>>> daten;
+    for (const Tabelle& t : tabellen) {
+        ASSERT_TRUE(t.utf8) << t.url;
+        ASSERT_EQ(t.decimal, ",");
+        ASSERT_EQ(t.delimiter.size(), 1u);
+        ASSERT_EQ(t.encapsulator.size(), 1u);
+        std::string raw;
+        ASSERT_TRUE(ReadWholeFile(CString((folder + "/" + t.url).c_str()), raw)) << t.url;
+        EXPECT_TRUE(QString::fromUtf8(raw).toUtf8().toStdString() == raw) << t.url << ": not UTF-8";
+        for (const std::string& line : ReadCrLfLines(folder + "/" + t.url)) {
+            const std::vector<std::string> cells = CsvZellen(line, t.delimiter[0], t.encapsulator[0]);
+            ASSERT_EQ(cells.size(), t.spalten.size()) << line;
+            for (size_t c = 0; c < cells.size(); ++c) {
+                const Spalte& s = t.spalten[c];
+                int64_t betrag = 0;
+                if (s.typ == "Numeric" && s.accuracy == 2)
+                    EXPECT_TRUE(Hundertstel(cells[c], t.decimal, betrag)) << s.name << ": " << cells[c];
+                else if (s.typ == "Numeric")
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+$"))
+                                    .match(QString::fromStdString(cells[c])).hasMatch())
+                        << s.name << ": " << cells[c];
+                else if (s.typ == "Date")
+                    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"))
+                                    .match(QString::fromStdString(cells[c])).hasMatch())
+                        << s.name << ": " << cells[c];
+                // Text cells: plain text, never an entity.
+                else
+                    EXPECT_EQ(cells[c].find("&amp;"), std::string::npos) << cells[c];
+            }
+            daten[t.url].push_back(cells);
+        }
+    }
+
+    const Tabelle& buchungen = tabellen[1];
+    ASSERT_EQ(buchungen.url, "Buchungen.csv");
+    auto spalte = [&](const char* name) {
+        for (size_t c = 0; c < buchungen.spalten.size(); ++c)
+            if (buchungen.spalten[c].name == name)
+                return c;
+        ADD_FAILURE() << name;
+        return size_t(0);
+    };
+    const auto& rows = daten["Buchungen.csv"];
+    ASSERT_EQ(int(rows.size()), Page()->GetList()->m_store.GetRowCount());
+    EXPECT_EQ(daten["Konten.csv"].size(), 15u);   // every account, used or not
+    int64_t summe = 0;
+    bool sonderGefunden = false;
+    for (const auto& row : rows) {
+        int64_t betrag = 0;
+        ASSERT_TRUE(Hundertstel(row[spalte("Betrag")], ",", betrag));
+        summe += row[spalte("Soll/Haben")] == "H" ? -betrag : betrag;
+        if (row[spalte("Id")] != std::to_string(m_sonderId))
+            continue;
+        sonderGefunden = true;
+        EXPECT_EQ(row[spalte("Buchungstext")], "M\xC3\xBCller & S\xC3\xB6hne \"Spezial\"; Rest");
+        EXPECT_EQ(row[spalte("MwSt")], "9,50");   // the VAT in 59,50, as the index says
+        EXPECT_EQ(row[spalte("MwSt-Satz")], "19,00");
+        EXPECT_EQ(row[spalte("Eingabedatum")], "2024-04-22");
+        EXPECT_EQ(row[spalte("Datum")], "2024-04-20");
+    }
+    EXPECT_TRUE(sonderGefunden);
+    EXPECT_EQ(summe, JournalSumme());
+
+    // A folder that is not there: the file error box names index.xml, and no
+    // success is claimed.
+    m_texts.clear();
+    TestDriver::PushFileDialogAnswer(CString(folder + "/fehlt/index.xml"));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_GDPDU);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("Dateifehler"); }));
+    EXPECT_TRUE(Shown("fehlt/index.xml"));
+    EXPECT_FALSE(Shown("Buchungen wurden exportiert"));
+    EXPECT_EQ(m_texts.size(), 1u);
+}
+
+// The text export writes into the file the user named, quoting the cells
+// that need it; an existing file is replaced only after the user agreed,
+// and a file that cannot be written is reported.
+TEST_F(JournalExportTest, TextExportIntoATypedNameAsksBeforeReplacing)
+{
+    QTemporaryDir dir;
+    const QString typed = dir.filePath("Meine Buchungen.txt");
+    auto answerDialog = [this](const char* png) {
+        TestDriver::PushDialogAnswer([this, png](CDialog& d) {
+            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_HEAD)), CString("Text/CSV-Export"));
+            EXPECT_FALSE(d.GetDlgItem(IDC_DATEV_BERATER)->IsWindowVisible());
+            TestDriver::PushPopupMenuChoice("Semikolon-getrennt");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATEV_LAENGE, BN_CLICKED),
+                          LPARAM(d.GetDlgItem(IDC_DATEV_LAENGE)->GetSafeHwnd()));
+            EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_LAENGE)), CString("Semikolon-getrennt"));
+            if (png) {
+                const QImage picture = RenderedPng(&d, png);
+                ExpectDialogPicture(picture, d);
+                // The separator is a link: some pixel of its control is not the background.
+                CWnd* link = d.GetDlgItem(IDC_DATEV_LAENGE);
+                CRect r;
+                link->GetClientRect(&r);
+                const QColor back = ColourAt(picture, &d, link, CPoint(r.right - 2, r.bottom - 2));
+                bool text = false;
+                for (int y = r.top; y < r.bottom && !text; ++y)
+                    for (int x = r.left; x < r.right / 2 && !text; ++x)
+                        text = ColourAt(picture, &d, link, CPoint(x, y)) != back;
+                EXPECT_TRUE(text);
+            }
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+    };
+    answerDialog("png/journal_textexport_dialog_dark.png");
+    TestDriver::PushFileDialogAnswer(CString(typed.toStdString()));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_TEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("erfolgreich exportiert"); }));
+    EXPECT_TRUE(Shown(Cp(CString(dir.path().toStdString())).c_str()));
+    EXPECT_EQ(m_ersetzenFragen, 0);
+
+    std::string raw;
+    ASSERT_TRUE(ReadWholeFile(CString(typed.toStdString()), raw));
+    EXPECT_NE(raw.find("M\xFCller"), std::string::npos);   // Windows-1252
+    const std::vector<std::string> lines = ReadCrLfLines(typed.toStdString());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "DATUM;BELEG;KONTO;GEGENKTO.;BETRAG;MWST.;BUCHUNGSTEXT");
+    const std::string sonder = "20.04.2024;42;1200;8400;59,50;19,00 %;\"M\xFC" "ller & S\xF6hne \"\"Spezial\"\"; Rest\"";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), sonder), lines.end()) << raw;
+    EXPECT_NE(raw.find("Sammelbuchung (2 Buchungen)"), std::string::npos);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(CsvZellen(lines[i], ';', '"').size(), 7u) << lines[i];
+    // Two rents merged: one line fewer than the list has rows, and a header.
+    EXPECT_EQ(int(lines.size()), Page()->GetList()->m_store.GetRowCount());
+
+    // The same name again: the question comes; No keeps the file, and the
+    // dialog comes again, where Cancel ends the run.
+    { QFile f(typed); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("alt"); }
+    m_texts.clear();
+    answerDialog(nullptr);
+    TestDriver::PushFileDialogAnswer(CString(typed.toStdString()));
+    TestDriver::PushFileDialogAnswer("");
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_TEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::UnansweredCount() == 0; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_ersetzenFragen == 1; }));
+    std::string alt;
+    ASSERT_TRUE(ReadWholeFile(CString(typed.toStdString()), alt));
+    EXPECT_EQ(alt, "alt");
+    EXPECT_FALSE(Shown("erfolgreich exportiert"));
+
+    // Yes replaces it.
+    m_ersetzen = true;
+    answerDialog(nullptr);
+    TestDriver::PushFileDialogAnswer(CString(typed.toStdString()));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_TEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("erfolgreich exportiert"); }));
+    EXPECT_EQ(m_ersetzenFragen, 2);
+    ASSERT_TRUE(ReadWholeFile(CString(typed.toStdString()), alt));
+    EXPECT_EQ(alt, raw);
+
+    // A folder that is not there: the file error box, no success.
+    m_texts.clear();
+    answerDialog(nullptr);
+    TestDriver::PushFileDialogAnswer(CString(dir.filePath("fehlt/x.txt").toStdString()));
+    ClickBarMenu(ID_JOURNAL_EXPORT, IDR_JOURNAL_EXPORT_MENU, ID_JOURNAL_TEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown("Dateifehler"); }));
+    EXPECT_TRUE(Shown("fehlt/x.txt"));
+    EXPECT_FALSE(Shown("erfolgreich exportiert"));
+}
+
+// "CSV-Datei" of the output button: the list as shown, every cell quoted,
+// a quote inside doubled.
+TEST_F(JournalExportTest, CsvOfTheListAsShown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("liste.csv");
+    TestDriver::PushFileDialogAnswer(CString(path.toStdString()));
+    ClickBarMenu(ID_JOURNAL_AUSGABE, IDR_JOURNAL_AUSGABE_MENU, ID_JOURNAL_CSV);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFileInfo::exists(path); }));
+    EXPECT_EQ(TestDriver::Shown().back().caption, CString("journal.csv"));
+    // Records end at a CR LF outside quotes; a quoted cell may hold a line break.
+    const std::string raw = FileText(path);
+    std::vector<std::string> records(1);
+    bool quoted = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '"')
+            quoted = !quoted;
+        if (!quoted && raw.compare(i, 2, "\r\n") == 0) {
+            records.emplace_back();
+            ++i;
+            continue;
+        }
+        records.back() += raw[i];
+    }
+    ASSERT_TRUE(records.back().empty());
+    records.pop_back();
+    ASSERT_EQ(int(records.size()), Page()->GetList()->m_store.GetRowCount() + 1) << raw;
+    EXPECT_EQ(records[0].rfind("\"Datum\"\t\"Beleg\"", 0), 0u) << records[0];   // a tab unless ";" was chosen
+    bool sonder = false;
+    for (const std::string& record : records) {
+        const std::vector<std::string> cells = CsvZellen(record, '\t', '"');
+        EXPECT_EQ(cells.size(), 9u) << record;
+        sonder = sonder || cells.back() == "M\xFC" "ller & S\xF6hne \"Spezial\"; Rest";
+    }
+    EXPECT_TRUE(sonder);
+}
+
+// "Drucken" of the output button fills the print documents and shows the
+// preview; its PDF has the document's page count and the bookings' texts.
+TEST_F(JournalExportTest, PrintTheJournalIntoThePrintDocument)
+{
+    // Enough bookings for more than one page.
+    for (int i = 1; i <= 90; ++i) {
+        CBuchung b;
+        b.m_datum = CDatum(1 + i % 28, 2, 2024);
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = 8400;
+        b.m_betrag = 100 * i;
+        b.m_ustSatz = 1900;
+        b.m_text.Format("Posten %d", i);
+        ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    }
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && Page()->GetList()->m_store.GetRowCount() > 100; }));
+    g_DruckHoch.Clear();
+    ClickBarMenu(ID_JOURNAL_AUSGABE, IDR_JOURNAL_AUSGABE_MENU, ID_JOURNAL_DRUCKEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    const int seiten = g_DruckHoch.GetPageCount();
+    EXPECT_GE(seiten, 2);
+    EXPECT_GE(g_DruckQuer.GetPageCount(), 2);
+    auto* preview = dynamic_cast<CUniDruckenDlg*>(GetPageHost()->GetShownPage());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(GetDruckVorschauState().querformat, 0);
+    CString seitenText;
+    seitenText.Format("Seite 1 von %d", seiten);
+    EXPECT_EQ(GetPlainWindowText(preview->GetPageText()), seitenText);
+    const QImage picture = RenderedPng(m_mainFrame, "png/journal_print_preview_dark.png");
+    EXPECT_EQ(picture.size(), ClientSize(m_mainFrame));
+
+    QTemporaryDir dir;
+    const CString pdf(dir.filePath("journal.pdf").toStdString());
+    TestDriver::PushFileDialogAnswer(pdf);
+    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+    const std::vector<std::string> pages = ReadPdfPages(pdf.GetString());
+    ASSERT_EQ(int(pages.size()), seiten);
+    CString titel;
+    titel.Format("Journal %s", GetReportZeitraum().GetCaption().GetString());
+    EXPECT_TRUE(Contains(pages[0], Cp(titel))) << pages[0];
+    EXPECT_TRUE(Contains(pages[0], "Verkauf")) << pages[0];
+    std::string alle;
+    for (const std::string& p : pages)
+        alle += p;
+    EXPECT_TRUE(Contains(alle, "Posten 90"));
+    EXPECT_TRUE(Contains(alle, "M\xC3\xBCller & S\xC3\xB6hne"));
+}
+
+// The documents page: "Speichern" copies the selected booking's document
+// into the file chosen; "Anzeigen" shows the booking's card.
+TEST_F(JournalExportTest, DocumentsPageSavesADocumentAndShowsTheCard)
+{
+    CreateFolder(GetDocumentsFolder());
+    const CString dokument = GetDocumentsPath("beleg-42.pdf");
+    { QFile f(QString::fromStdString(dokument.GetString())); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("%PDF-1.4 beleg"); }
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, m_sonderId));
+    b.SetDokument("beleg-42.pdf");
+    ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    // A second booking with a document, for saving several at once.
+    const CString zweites = GetDocumentsPath("miete.pdf");
+    { QFile f(QString::fromStdString(zweites.GetString())); ASSERT_TRUE(f.open(QIODevice::WriteOnly)); f.write("%PDF-1.4 miete"); }
+    CBuchung miete;
+    while (miete.ReadNext())
+        if (miete.m_text == "Miete Januar")
+            break;
+    ASSERT_EQ(miete.m_text, CString("Miete Januar"));
+    miete.SetDokument("miete.pdf");
+    ASSERT_TRUE(GetMainStore().SaveRecord(miete));
+    m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        return Page() && Page()->GetModus() == 3 && Page()->GetList()->m_store.GetRowCount() == 2;
+    }));
+    CNewListCtrl6* list = Page()->GetList();
+    list->SelectOnly(list->m_store.FindItemData(m_sonderId));
+    m_app.OnIdle(0);
+    // The bar of the documents: period, "Buchung" and "Dokumente", then the output button.
+    const QImage picture = RenderedPng(m_mainFrame, "png/journal_documents_bar_dark.png");
+    ASSERT_EQ(picture.size(), ClientSize(m_mainFrame));
+    ExpectCommandBar(picture, m_mainFrame, *m_mainFrame->GetCommandBar());
+    const CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    for (UINT id : {UINT(ID_JOURNAL_BUCHUNG), UINT(ID_JOURNAL_DOKUMENTE), UINT(ID_JOURNAL_AUSGABE)})
+        EXPECT_GE(bar.m_buttons.Find(id), 0) << id;
+    EXPECT_EQ(bar.m_buttons[bar.m_buttons.Find(ID_JOURNAL_DOKUMENTE)].text, CString("Dokumente"));
+    EXPECT_EQ(bar.m_buttons.Find(ID_JOURNAL_EXPORT), -1);   // the exports belong to the journal
+
+    QTemporaryDir dir;
+    const QString ziel = dir.filePath("kopie.pdf");
+    TestDriver::PushFileDialogAnswer(CString(ziel.toStdString()));
+    ClickBarMenu(ID_JOURNAL_DOKUMENTE, IDR_JOURNAL_DOKUMENTE_MENU, ID_JOURNAL_DOK_SPEICHERN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFileInfo::exists(ziel); }));
+    std::string kopie;
+    ASSERT_TRUE(ReadWholeFile(CString(ziel.toStdString()), kopie));
+    EXPECT_EQ(kopie, "%PDF-1.4 beleg");
+
+    // Both rows: a folder is asked for, and each document lands there under its name.
+    list->SetItemState(list->m_store.FindItemData(miete.GetId()), LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list->GetSelectedCount(), 2u);
+    QTemporaryDir ordner;
+    TestDriver::PushFileDialogAnswer(CString(ordner.path().toStdString()));
+    ClickBarMenu(ID_JOURNAL_DOKUMENTE, IDR_JOURNAL_DOKUMENTE_MENU, ID_JOURNAL_DOK_SPEICHERN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFileInfo::exists(ordner.filePath("miete.pdf")); }));
+    EXPECT_TRUE(QFileInfo::exists(ordner.filePath("beleg-42.pdf")));
+    EXPECT_TRUE(m_texts.empty());
+    list->SelectOnly(list->m_store.FindItemData(m_sonderId));
+
+    EXPECT_EQ(list->GetSelectedCount(), 1u);
+    bool karte = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        karte = true;
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    ClickBarMenu(ID_JOURNAL_BUCHUNG, IDR_JOURNAL_BUCHUNG_MENU, ID_JOURNAL_ANZEIGEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return karte; }));
+    bool dialog = false;
+    for (const auto& e : TestDriver::Shown())
+        dialog = dialog || (e.kind == TestDriver::ModalKind::Dialog && e.id == IDD_BUCHEN_SHOW);
+    EXPECT_TRUE(dialog);
+}
+
+// The search result: its printouts keep 40 characters of the search, and its
+// "Suchen" button opens the search dialog for a new search.
+TEST_F(JournalExportTest, TheSearchResultSearchesAgainAndCutsItsPrintTitle)
+{
+    GetBuchungSuche().SetSuchtext("eine sehr lange Suche nach einem Buchungstext, den es nicht gibt");
+    m_mainFrame->PostMessage(WM_COMMAND, 32897, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && Page()->GetModus() == 1; }));
+    const CString beschreibung = GetBuchungSuche().Describe();
+    ASSERT_GT(beschreibung.GetLength(), 40);
+    CString titel;
+    titel.Format("%s...   (%s)", beschreibung.Left(40).GetString(), GetCurrentDataFileBase().GetString());
+    EXPECT_EQ(Page()->GetDruckTitel(), titel);
+
+    int gefragt = 0;
+    const SuchenDialogFn alt = SetSuchenDialog([&](CWnd*, SuchenDialogWerte&) {
+        ++gefragt;
+        return false;
+    });
+    ClickBarMenu(ID_JOURNAL_SUCHEN, 0, ID_JOURNAL_SUCHEN);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return gefragt == 1; }));
+    SetSuchenDialog(alt);
+}
+
+// A double click on a row shows the booking's card; a mark chosen there is
+// stored and colours the row.
+TEST_F(JournalExportTest, ADoubleClickShowsTheCardAndKeepsItsMark)
+{
+    CNewListCtrl6& list = *Page()->GetList();
+    const int row = list.m_store.FindItemData(m_sonderId);
+    ASSERT_GE(row, 0);
+    bool karte = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        karte = true;
+            TestDriver::PushPopupMenuChoice("Rot");
+        TestDriver::Click(d.GetDlgItem(IDC_SHOW_MARKIEREN));
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
+    });
+    CRect cell;
+    list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&list, cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return karte; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        CBuchung b;
+        return GetMainStore().LoadRecord(b, m_sonderId) && b.m_markierung == 1;
+    }));
+    EXPECT_EQ(list.m_store.GetRowColor(list.m_store.FindItemData(m_sonderId)), GetMarkColor(1));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
