@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <numeric>
+#include <string>
 
 #include "controls/BitmapX.h"
+#include "controls/ImageLists.h"
 #include "controls/ListFile.h"
 #include "controls/ListPrinter.h"
 #include "controls/NewListCtrl6.h"
@@ -103,15 +105,12 @@ void CMultiListCtrl::PrepareSymbols()
         return;
     const int fontSize = CNewListCtrl6::GetListFontSize();
     const int size = fontSize < 90 ? 16 : fontSize <= 100 ? 24 : 32;
-    const int cell = size == 16 ? 16 : 32;
-    CNewBitmapX strip;
-    if (!strip.LoadBitmap(UINT(GetDesignId(size == 16 ? 3 : 8))))
-        return;
-    const int count = std::max(1, int(strip.GetSize().cx) / cell);
-    m_symbolSize = DpiScale(size);
-    strip.Scale(kTransparentColor, count * m_symbolSize, m_symbolSize);
-    if (m_symbolImages.Create(m_symbolSize, m_symbolSize, ILC_COLOR24 | ILC_MASK, count, 1))
-        m_symbolImages.Add(&strip, kTransparentColor);
+    // The symbol strip of the design, themed for the rows' background like
+    // the record lists' symbols; without one the program's symbol strip.
+    const UINT strip = UINT(GetDesignId(size == 16 ? 3 : 8));
+    if (CreateThemedImageList(m_symbolImages, strip, m_evenBack, DpiScale(size)) ||
+        CreateThemedImageList(m_symbolImages, kSymbolsAuto, m_evenBack, DpiScale(size)))
+        m_symbolSize = DpiScale(size);
 }
 
 void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -173,22 +172,27 @@ void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
                 line.Replace("<b>", "");
                 font = &bold;
             }
+            // The colour mark standing last in the line wins.
             COLORREF color = text;
+            int last = -1;
             const struct {
                 const char* mark;
                 COLORREF color;
             } colorMarks[] = {{"<green>", m_green}, {"<red>", m_red}, {"<blue>", m_blue}, {"<gray>", m_gray}};
             for (const auto& m : colorMarks) {
-                if (line.Find(m.mark) < 0)
-                    continue;
-                line.Replace(m.mark, "");
-                color = m.color;
+                const size_t found = line.str().rfind(m.mark);
+                const int at = found == std::string::npos ? -1 : int(found);
+                if (at > last) {
+                    last = at;
+                    color = m.color;
+                }
             }
+            line = WithoutMarks(line);
             dc->SetTextColor(selected ? m_selectedText : color);
             dc->SelectObject(font);
             CRect lineRect(area.left, area.top + int(k) * lineHeight, area.right,
                            area.top + (int(k) + 1) * lineHeight);
-            if (lineRect.top >= area.bottom)
+            if (lineRect.bottom > area.bottom)
                 break;   // the row shows two lines; the print shows them all
             dc->DrawText(line, &lineRect, format);
         }
