@@ -431,8 +431,12 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
             ParseKonto(value, account, bankCode);
             break;
         case 28:
-            statementNumber = std::atoi(value.Left(LeadingDigitCount(value, 0)));
+        {
+            // A long number keeps its last nine digits: atoi must not overflow.
+            const int digits = LeadingDigitCount(value, 0);
+            statementNumber = std::atoi(value.Mid(std::max(0, digits - 9), std::min(digits, 9)));
             break;
+        }
         case 60:
         case 62:
             // Field 86 is optional: a turnover without it still counts.

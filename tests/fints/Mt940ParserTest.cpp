@@ -400,4 +400,10 @@ TEST(Mt940Parser, RealFilesReadOrRefusedByLine)
     parser.Parse(kCases[2].text, r);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].m_date, CDatum(1, 3, 2024));   // the entry date decides
+    // A statement number of 25 digits keeps its last nine.
+    std::string lang = kCases[0].text;
+    lang.replace(lang.find(":28C:00001"), 10, ":28C:1234567890123456789012345");
+    parser.Parse(lang, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].m_statementNumber, 789012345);
 }
