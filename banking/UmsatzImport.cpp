@@ -452,6 +452,23 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     }
 
     CVarBase& store = GetMainStore();
+    // The store stays open over the whole import: the data reach the disk
+    // with one sync when it is closed, not with one per transaction.
+    if (!store.Open()) {
+        ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
+        return false;
+    }
+    struct CloseAtEnd {
+        CVarBase& store;
+        bool open = true;
+        void Close()
+        {
+            if (open)
+                store.Close();
+            open = false;
+        }
+        ~CloseAtEnd() { Close(); }
+    } closeAtEnd{store};
     std::vector<DWORD> eingefuegt;
     for (size_t i = 0; i < kandidaten.size(); ++i) {
         if (bekannt[i])
@@ -468,6 +485,7 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
                     store.SaveRecord(undo);
                 }
             }
+            closeAtEnd.Close();
             ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
             m_neue = 0;
             return false;
@@ -483,6 +501,7 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             store.SaveRecord(alt);
         }
     }
+    closeAtEnd.Close();   // written through before the user is told
     if (m_neue > 0)
         SetDataFileChanged();
 

@@ -6,6 +6,7 @@
 
 #include "BankingFixture.h"
 #include "banking/UmsatzImport.h"
+#include "store/StoreFile.h"
 #include "foundation/Translate.h"
 
 namespace {
@@ -452,4 +453,24 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         EXPECT_EQ(saldo, 10100) << c.what;
         EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum) << c.what;
     }
+}
+
+// An import reaches the disk with one sync for all its transactions, not
+// one per transaction.
+TEST_F(UmsatzImportTest, OneDiskSyncPerImport)
+{
+    std::string file = "Datum;Betrag;Name;Zweck\r\n";
+    for (int i = 0; i < 200; ++i)
+        file += "03.03.2025;-" + std::to_string(i + 1) + ",00;Markt;Einkauf " + std::to_string(i) + "\r\n";
+    const CString path = WriteFile("viele.csv", file);
+    const uint64_t before = CStoreFile::GetSyncCount();
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 200);
+    EXPECT_EQ(CStoreFile::GetSyncCount() - before, 1u);
+    // Again: nothing new, the marks of the 200 cleared, still one sync.
+    const uint64_t second = CStoreFile::GetSyncCount();
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_LE(CStoreFile::GetSyncCount() - second, 1u);
+    EXPECT_EQ(Stored(m_konto.GetId()).size(), 200u);
 }
