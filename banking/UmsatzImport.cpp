@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
@@ -429,7 +432,17 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         FitToRecordCapacity(c);
 
     // Read only: which candidates are stored already, which stored ones are
-    // still marked new.
+    // still marked new. The candidates are found by amount and date, so the
+    // check grows with the file and the import, not with their product.
+    const auto schluessel = [](const CBankingItem& x) {
+        const CDatum& d = x.m_datum;   // the day as the comparison sees it
+        return (uint64_t(uint32_t(x.m_betrag)) << 32) | (uint32_t(d.GetYear() & 0xFFFF) << 16) |
+               (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
+    nachSchluessel.reserve(kandidaten.size());
+    for (size_t i = 0; i < kandidaten.size(); ++i)
+        nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
     CMyDWordArray neuMarkiert;
     CBankingItem t;
@@ -440,7 +453,10 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             neuMarkiert.Add(t.GetId());
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
-        for (size_t i = 0; i < kandidaten.size(); ++i) {
+        const auto found = nachSchluessel.find(schluessel(t));
+        if (found == nachSchluessel.end())
+            continue;
+        for (const size_t i : found->second) {
             const CBankingItem& c = kandidaten[i];
             if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
                 c.m_waehrung != t.m_waehrung || c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||

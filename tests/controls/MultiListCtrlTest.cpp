@@ -3,6 +3,7 @@
 // written through the page's command.
 #include "data/lists_test.h"
 
+#include "../documents/PdfTestUtil.h"
 #include "../foundation/TestFolders.h"
 #include "controls/MultiListCtrl.h"
 #include "controls/NewListCtrl6.h"
@@ -105,13 +106,20 @@ struct MultiList : testing::Test {
     void SetUp() override
     {
         TestDriver::Reset();
-        ResetDesignTable();
-        InitDesignTable(false, 5);
         CNewListCtrl6::SetListFontSize(90);
         oldHandler = SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
             messages.push_back(html);
             return IDOK;
         });
+        CreatePage(5);
+    }
+    /// The page in design scheme \p scheme (6: the dark one).
+    void CreatePage(int scheme)
+    {
+        if (page && page->GetSafeHwnd())
+            page->DestroyWindow();
+        ResetDesignTable();
+        InitDesignTable(false, scheme);
         page = std::make_unique<CMultiPage>();
         ASSERT_TRUE(page->Create(IDD_LIST_DIALOG, nullptr));
         page->ShowWindow(SW_SHOW);
@@ -129,6 +137,8 @@ struct MultiList : testing::Test {
             page->DestroyWindow();
         TestDriver::ProcessEvents();
         SetHtmlMessageHandler(oldHandler);
+        ResetDesignTable();
+        InitDesignTable(false, 5);
     }
     void Add(const char* a, const char* b, const char* c, int image = 0)
     {
@@ -164,16 +174,21 @@ bool IsRed(const QColor& c) { return c.red() > 120 && c.green() < 80 && c.blue()
 }  // namespace
 
 // Two lines a row, the marks anywhere in a line (the later one wins), the
-// symbol before the first column, the dotted rule and the selection colour.
+// symbol before the first column, the dotted rule and the selection colour;
+// in the light and in the dark scheme.
 TEST_F(MultiList, RowsShowTwoLinesWithTheirMarks)
 {
+  for (const int scheme : {5, 6}) {
+    SCOPED_TRACE(scheme);
+    CreatePage(scheme);
     Add("03.03.2025", "<b>Stadtwerke\nStrom M\xE4rz\ndritte Zeile", "<red>-12,50");
     Add("04.03.2025", "<gray>Kunde<green>\nRE 1", "1.000,00");
     Add("05.03.2025", "Markt", "<gray>-20,00", -1);
     EXPECT_EQ(list->GetItemText(1, 1), "Kunde\nRE 1");   // no mark reaches sorting or files
     list->SelectOnly(2);
-    ASSERT_TRUE(TestDriver::RenderToPng(page.get(), "multilist.png"));
-    const QImage shown(QString::fromUtf8("multilist.png"));
+    const char* png = scheme == 6 ? "multilist_dark.png" : "multilist.png";
+    ASSERT_TRUE(TestDriver::RenderToPng(page.get(), png));
+    const QImage shown(QString::fromUtf8(png));
     ASSERT_FALSE(shown.isNull());
 
     CRect row0, row1, row2;
@@ -205,6 +220,7 @@ TEST_F(MultiList, RowsShowTwoLinesWithTheirMarks)
     // The third line of a cell stays below the row: the next row starts
     // right after two lines.
     EXPECT_EQ(row1.top, row0.bottom);
+  }
 }
 
 // The print: every line of a cell on its own print line, marks removed, the
@@ -238,6 +254,14 @@ TEST_F(MultiList, PrintsEveryLineOfACell)
     EXPECT_EQ(doc.GetPageCount(), 1);
     EXPECT_EQ(g_DruckQuer.GetPageSize(), CSize(2970, 2100));
     EXPECT_NE(FindText(g_DruckQuer, "dritte Zeile"), nullptr);
+    // The PDF file holds the same lines, umlauts intact.
+    const std::string pdf = "multilist.pdf";   // kept beside the test for a look
+    ASSERT_TRUE(g_DruckHoch.ExportPdf(false, CString(pdf.c_str()), false));
+    const std::vector<std::string> pdfPages = ReadPdfPages(pdf);
+    ASSERT_EQ(pdfPages.size(), 1u);
+    for (const char* want : {"Girokonto", "M\xC3\xA4rz 2025", "Seite 1", "Strom M\xC3\xA4rz", "dritte Zeile", "RE 1"})
+        EXPECT_TRUE(Contains(pdfPages[0], want)) << want << "\n" << pdfPages[0];
+    EXPECT_TRUE(RenderPdfPageToPng(pdf, 0, "multilist_print.png", 100));
 
     // Many rows: more pages, each with its head; a long text still fits the page.
     for (int i = 0; i < 120; ++i)
