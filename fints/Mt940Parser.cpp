@@ -318,15 +318,18 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
 namespace {
 
 /// \p data with every line ending in CR LF: a LF alone gets its CR, and the
-/// last line its line end.
+/// last line its line end. Control bytes (a NUL, a tab) become blanks, so
+/// that no text is cut at them.
 std::string WithCrLf(const char* data, size_t size)
 {
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
+        const char c = data[i];
+        if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
             out += '\r';
-        out += data[i];
+        const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
+        out += control ? ' ' : c;
     }
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
         out += "\r\n";

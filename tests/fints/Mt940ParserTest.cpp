@@ -396,6 +396,12 @@ TEST(Mt940Parser, RealFilesReadOrRefusedByLine)
     parser.Parse(kCases[0].text, r);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].m_purpose, "Miete");
+    // Stray bytes: a NUL and a tab are blanks, bytes beyond ASCII stay as they are.
+    std::string stray = kCases[0].text;
+    stray.replace(stray.find(":86:Miete"), 9, std::string(":86:Mi\0e\tte \x81\x9D", 14));
+    parser.Parse(stray, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].m_purpose, "Mi e te \x81\x9D");
     EXPECT_EQ(r[1].m_date, CDatum(30, 11, 2023));
     parser.Parse(kCases[2].text, r);
     ASSERT_EQ(r.size(), 3u);
