@@ -1,8 +1,11 @@
 #include "banking/CsvImportDef.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "banking/BankingItem.h"
+#include "fints/Mt940Parser.h"
 #include "foundation/Money.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
@@ -71,7 +74,76 @@ void CsvImportDef::Serialize(CVarArchiv& ar)
 
 // --- cells ------------------------------------------------------------------
 
-bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung)
+namespace {
+
+/// "1.234" or "12.345.678" for \p mark '.': one to three digits (not
+/// starting with 0), then groups of the mark and three digits.
+bool IsThousandsGrouped(const std::string& s, char mark)
+{
+    const size_t first = s.find(mark);
+    if (first == 0 || first > 3 || first == std::string::npos || s[0] == '0' ||
+        s.find_first_not_of("0123456789") != first)
+        return false;
+    for (size_t i = first; i < s.size(); i += 4) {
+        if (s[i] != mark || i + 4 > s.size())
+            return false;
+        for (size_t k = i + 1; k < i + 4; ++k)
+            if (s[k] < '0' || s[k] > '9')
+                return false;
+    }
+    return true;
+}
+
+/// A German or English amount without its currency: "1.234,56", "1,234.56",
+/// "1234,5", "1.234" (a thousands mark alone), "-12,50" or "12,50-". Text
+/// without digits is 0. False for digits that are no amount or one beyond
+/// what the program holds (\p outOfRange set).
+bool ReadCsvZahl(const CString& text, int32_t& out, bool& outOfRange)
+{
+    outOfRange = false;
+    std::string t;
+    for (const char c : text.view())
+        if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-')
+            t += c;
+    if (t.find_first_of("0123456789") == std::string::npos) {
+        out = 0;
+        return true;
+    }
+    bool negative = false;
+    if (!t.empty() && t.front() == '-') {
+        negative = true;
+        t.erase(0, 1);
+    } else if (!t.empty() && t.back() == '-') {
+        negative = true;   // "12,50-" as some banks write a debit
+        t.pop_back();
+    }
+    if (!t.empty() && t.back() == '.')
+        t.pop_back();   // "12." as typed
+    const size_t comma = t.rfind(','), dot = t.rfind('.');
+    char decimal = ',';
+    std::string digits = t;
+    if (comma != std::string::npos && dot != std::string::npos) {
+        // Both marks: the later one is the decimal mark.
+        decimal = comma > dot ? ',' : '.';
+        std::erase(digits, decimal == ',' ? '.' : ',');
+    } else if (dot != std::string::npos) {
+        if (IsThousandsGrouped(t, '.'))
+            std::erase(digits, '.');
+        else
+            decimal = '.';
+    } else if (comma != std::string::npos && t.find(',') != comma && IsThousandsGrouped(t, ',')) {
+        std::erase(digits, ',');
+    }
+    int32_t value = 0;
+    if (!ParseMt940Betrag(digits.c_str(), value, decimal, &outOfRange))
+        return false;
+    out = negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
+bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung, bool* outOfRange)
 {
     CString kept;
     for (const char* p = text ? text : ""; *p; ++p) {
@@ -97,7 +169,15 @@ bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung)
                 waehrung = pieces.GetAt(1);
         }
     }
-    betrag = ParseBetrag(number);
+    bool tooLarge = false;
+    if (outOfRange)
+        *outOfRange = false;
+    if (!ReadCsvZahl(number, betrag, tooLarge)) {
+        betrag = 0;
+        if (outOfRange)
+            *outOfRange = tooLarge;
+        return false;
+    }
     return true;
 }
 
@@ -130,7 +210,7 @@ bool ParseCsvDatum(const char* text, CDatum& datum, int& kind)
             return false;
         const int v = std::atoi(t);
         const int y = v / 10000, m = v / 100 % 100, d = v % 100;
-        if (y < 2009 || y > 2030 || m < 1 || m > 12 || d < 1 || d > 31)
+        if (y < 1900 || y > 2099 || m < 1 || m > 12 || d < 1 || d > 31)
             return false;
         kind = CsvFormat::DATUM_ISO;
         return datum.SetDate(d, m, y);
@@ -167,7 +247,19 @@ bool CsvFormat::ParseDatum(const char* text, CDatum& out) const
     CDatum d;
     switch (m_datumsFormat) {
     case DATUM_BENUTZER: d.ParseUserFormat(text); break;
-    case DATUM_ISO: d.ParseIso(text); break;
+    case DATUM_ISO: {
+        // yyyymmdd for every year from 1900 to 2099.
+        const CString t(text);
+        if (t.GetLength() == 8 && t.SpanIncluding("0123456789").GetLength() == 8) {
+            const int v = std::atoi(t);
+            const int y = v / 10000, m = v / 100 % 100, day = v % 100;
+            if (y < 1900 || y > 2099 || m < 1 || m > 12 || day < 1 || day > 31 || !d.SetDate(day, m, y))
+                return false;
+        } else {
+            d.ParseIso(text);
+        }
+        break;
+    }
     case DATUM_MONAT_ZUERST: d.ParseMonthFirst(text); break;
     default: return false;
     }
@@ -192,9 +284,10 @@ void ApplyKennzeichen(const CString& lower, const CString& soll, const CString& 
 
 }  // namespace
 
-bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item) const
+bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler) const
 {
     item.Init();
+    CsvFehler amountFehler;
     int32_t betrag = 0;
     bool debit = false;
     CString betragWaehrung;
@@ -215,6 +308,14 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item) const
         field.Trim(' ');
         int32_t value = 0;
         CString waehrung;
+        // An amount cell whose digits are no amount: noted, and the line is refused.
+        const auto readBetrag = [&](const CString& cell, int32_t& out) {
+            bool tooLarge = false;
+            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge) && amountFehler.zelle.IsEmpty()) {
+                amountFehler.zelle = cell;
+                amountFehler.ausserhalb = tooLarge;
+            }
+        };
         switch (slot) {
         case SLOT_DATUM: {
             CDatum d;
@@ -225,7 +326,7 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item) const
         case SLOT_BETRAG:
         case SLOT_SOLL:
         case SLOT_HABEN:
-            ParseCsvBetrag(field, value, waehrung);
+            readBetrag(field, value);
             // A zero in the other column of a debit/credit pair ("0,00")
             // must not wipe the amount an earlier column gave.
             if (value == 0 && betrag != 0)
@@ -243,14 +344,14 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item) const
                 rest.Replace(soll, "");
             if (!haben.IsEmpty())
                 rest.Replace(haben, "");
-            ParseCsvBetrag(rest, value, waehrung);
+            readBetrag(rest, value);
             if (value == 0 && betrag != 0)
                 break;
             betrag = value;
             betragWaehrung = waehrung;
             break;
         }
-        case SLOT_GEBUEHR: ParseCsvBetrag(field, item.m_gebuehr, waehrung); break;
+        case SLOT_GEBUEHR: readBetrag(field, item.m_gebuehr); break;
         case SLOT_WAEHRUNG: item.m_waehrung = field; break;
         case SLOT_KENNZEICHEN: {
             CString lower = field;
@@ -269,10 +370,16 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item) const
     item.m_betrag = std::abs(betrag);
     if (debit)
         item.m_betrag = -item.m_betrag;
-    return item.m_datum.GetStoredDay() > 0 && item.m_betrag != 0;
+    const bool dated = item.m_datum.GetStoredDay() > 0;
+    if (dated && !amountFehler.zelle.IsEmpty()) {
+        if (fehler)
+            *fehler = amountFehler;
+        return false;
+    }
+    return dated && item.m_betrag != 0;
 }
 
-bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung) const
+bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler) const
 {
     const int col = GetSpalte(SLOT_SALDO);
     if (col < 0 || col >= fields.GetCount())
@@ -281,7 +388,14 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
     if (field.IsEmpty())
         return false;
     waehrung.Empty();
-    ParseCsvBetrag(field, saldo, waehrung);
+    bool tooLarge = false;
+    if (!ParseCsvBetrag(field, saldo, waehrung, &tooLarge)) {
+        if (fehler) {
+            fehler->zelle = field;
+            fehler->ausserhalb = tooLarge;
+        }
+        return false;
+    }
     if (m_waehrungFest == 1) {
         waehrung = m_festeWaehrung;
     } else if (IsAssigned(SLOT_WAEHRUNG)) {

@@ -13,6 +13,13 @@ class CBankingItem;
 class CTokenList;
 class CVarArchiv;
 
+/// An amount cell of a line that cannot be read: its text, and whether it
+/// was an amount beyond what the program holds.
+struct CsvFehler {
+    CString zelle;
+    bool ausserhalb = false;
+};
+
 /// The column assignment of a CSV import.
 class CsvFormat {
 public:
@@ -55,12 +62,16 @@ public:
     /// A cell's date by m_datumsFormat. False when it holds none.
     bool ParseDatum(const char* text, CDatum& out) const;
     /// One data line into \p item (reset first). False when the line has no
-    /// date or its amount is 0; \p item then holds what the slots set.
-    bool ParseLine(const CTokenList& fields, CBankingItem& item) const;
+    /// date or its amount is 0; \p item then holds what the slots set. A
+    /// dated line with an amount cell that is no amount, or one too large,
+    /// is false too and fills \p fehler: the file must not be taken.
+    bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr) const;
     /// The balance of one line and the currency written with it (the fixed
     /// currency, the line's currency column or the file's currency). False,
-    /// nothing set, when the balance column is unassigned or empty.
-    bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung) const;
+    /// nothing set, when the balance column is unassigned or empty; false
+    /// with \p fehler filled when the cell is no amount or one too large.
+    bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung,
+                        CsvFehler* fehler = nullptr) const;
 
     int32_t m_spalten[SLOT_COUNT];
     int32_t m_datumsFormat = DATUM_BENUTZER;
@@ -92,12 +103,16 @@ public:
 
 /// A cell's amount in hundredths and the three-letter currency written
 /// beside it ("EUR 12,50", "12,50 EUR"); an empty currency when none.
-/// Currency signs and quotes are dropped; a text without digits gives 0.
-/// Always true.
-bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung);
+/// German and English marks are read ("1.234,56", "1,234.56"); a point
+/// alone before groups of three digits is a thousands mark ("1.234" is
+/// 1 234,00). Currency signs and quotes are dropped; a text without digits
+/// gives 0. False, \p betrag 0, when the digits are no amount (a third
+/// fraction digit, stray marks) or one beyond 21.474.836,47 (then
+/// \p outOfRange is set).
+bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr);
 
 /// Guesses the date kind of a cell for the automatic column detection:
-/// kind 1 for yyyymmdd (years 2009 to 2030) and year-first texts, kind 0
+/// kind 1 for yyyymmdd (years 1900 to 2099) and year-first texts, kind 0
 /// for the user's order and 2 for month first (day and month exchanged
 /// when only that order is valid). False when the cell is no date.
 bool ParseCsvDatum(const char* text, CDatum& datum, int& kind);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
@@ -40,6 +43,13 @@ constexpr UINT kMsgMt940Saldo = 29953;
 constexpr UINT kMsgMt940Umsatz = 29954;
 constexpr UINT kMsgMt940Ende = 29955;
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
+constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
+constexpr UINT kMsgBetragBereich = 29958; // "%s": an amount beyond what the program holds
+constexpr UINT kMsgOhneSaldo = 29959;     // "%s": a turnover before the opening balance
+constexpr UINT kMsgNurMt942 = 29960;      // only interim reports
+constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
+constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
+constexpr UINT kMsgBetragFalsch = 29965;  // "%s": an amount cell that is no amount
 
 // Headings of a PayPal export, by the slot they feed (lower case).
 constexpr int kPaypalSlots = 13;
@@ -124,7 +134,7 @@ bool CUmsatzImport::Import()
 
 bool CUmsatzImport::ImportCsv()
 {
-    m_neue = m_uebersprungen = 0;
+    m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
     const CsvImportDef& def = m_konto.m_csvImport;
@@ -154,7 +164,8 @@ bool CUmsatzImport::ImportCsv()
         // column of a tab-separated file and shift every field.
         fields.SplitCsvText(line, def.m_feldtrenner);
         bool used = false;
-        if (fields.GetCount() >= 3 && format.ParseLine(fields, item)) {
+        CsvFehler fehler;
+        if (fields.GetCount() >= 3 && format.ParseLine(fields, item, &fehler)) {
             item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
             if (item.m_waehrung.IsEmpty())
                 item.m_waehrung = GetWaehrung();
@@ -164,9 +175,19 @@ bool CUmsatzImport::ImportCsv()
         int32_t saldo = 0;
         CString waehrung;
         if (i == saldoZeile && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
-            format.ParseSaldoLine(fields, saldo, waehrung)) {
+            format.ParseSaldoLine(fields, saldo, waehrung, &fehler)) {
             salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
             used = true;
+        }
+        // An amount that cannot be read right refuses the whole file: a
+        // wrong amount or balance must never be stored.
+        if (!fehler.zelle.IsEmpty()) {
+            CString grund, zeile, html;
+            FormatStringId(grund, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, Zitat(fehler.zelle));
+            FormatStringId(zeile, kMsgZeile, i + 1, grund);
+            FormatStringId(html, kMsgNichtLesbar, zeile);
+            ShowHtmlMessage(html, MB_ICONWARNING);
+            return false;
         }
         if (!used && fields.GetCount() >= 3)
             ++m_uebersprungen;
@@ -222,7 +243,7 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
 
 bool CUmsatzImport::ImportPaypalCsv()
 {
-    m_neue = m_uebersprungen = 0;
+    m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
     const CString copy = GetDataFile("paypalimport.txt");
@@ -317,7 +338,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
 bool CUmsatzImport::ImportMt940()
 {
-    m_neue = m_uebersprungen = 0;
+    m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
     CUniStdioFile2 file;
@@ -330,13 +351,24 @@ bool CUmsatzImport::ImportMt940()
     parser.Parse(file.GetContent(), saetze);
     if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
         CString detail;
+        const CString zitat = Zitat(parser.GetFehlerText());
         switch (parser.GetFehler()) {
-        case CMt940Parser::FEHLER_ZEILE: FormatStringId(detail, kMsgMt940Zeile, Zitat(parser.GetFehlerText())); break;
-        case CMt940Parser::FEHLER_SALDO: FormatStringId(detail, kMsgMt940Saldo, Zitat(parser.GetFehlerText())); break;
-        case CMt940Parser::FEHLER_UMSATZ: FormatStringId(detail, kMsgMt940Umsatz, Zitat(parser.GetFehlerText())); break;
+        case CMt940Parser::FEHLER_ZEILE: FormatStringId(detail, kMsgMt940Zeile, zitat); break;
+        case CMt940Parser::FEHLER_SALDO: FormatStringId(detail, kMsgMt940Saldo, zitat); break;
+        case CMt940Parser::FEHLER_UMSATZ: FormatStringId(detail, kMsgMt940Umsatz, zitat); break;
+        case CMt940Parser::FEHLER_BETRAG: FormatStringId(detail, kMsgBetragBereich, zitat); break;
+        case CMt940Parser::FEHLER_OHNE_SALDO: FormatStringId(detail, kMsgOhneSaldo, zitat); break;
         default: FormatStringId(detail, kMsgMt940Ende); break;
         }
-        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, detail);
+        CString zeile;
+        FormatStringId(zeile, kMsgZeile, parser.GetFehlerZeile(), detail);
+        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, zeile);
+        return false;
+    }
+    // Interim reports hold turnovers not booked yet: never imported.
+    m_zwischenberichte = parser.GetZwischenberichte();
+    if (saetze.empty() && m_zwischenberichte > 0) {
+        ShowHtmlMessageId(kMsgNurMt942, MB_ICONWARNING);
         return false;
     }
     bool umsatz = false;
@@ -400,7 +432,17 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         FitToRecordCapacity(c);
 
     // Read only: which candidates are stored already, which stored ones are
-    // still marked new.
+    // still marked new. The candidates are found by amount and date, so the
+    // check grows with the file and the import, not with their product.
+    const auto schluessel = [](const CBankingItem& x) {
+        const CDatum& d = x.m_datum;   // the day as the comparison sees it
+        return (uint64_t(uint32_t(x.m_betrag)) << 32) | (uint32_t(d.GetYear() & 0xFFFF) << 16) |
+               (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
+    nachSchluessel.reserve(kandidaten.size());
+    for (size_t i = 0; i < kandidaten.size(); ++i)
+        nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
     CMyDWordArray neuMarkiert;
     CBankingItem t;
@@ -411,7 +453,10 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             neuMarkiert.Add(t.GetId());
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
-        for (size_t i = 0; i < kandidaten.size(); ++i) {
+        const auto found = nachSchluessel.find(schluessel(t));
+        if (found == nachSchluessel.end())
+            continue;
+        for (const size_t i : found->second) {
             const CBankingItem& c = kandidaten[i];
             if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
                 c.m_waehrung != t.m_waehrung || c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
@@ -423,6 +468,23 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     }
 
     CVarBase& store = GetMainStore();
+    // The store stays open over the whole import: the data reach the disk
+    // with one sync when it is closed, not with one per transaction.
+    if (!store.Open()) {
+        ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
+        return false;
+    }
+    struct CloseAtEnd {
+        CVarBase& store;
+        bool open = true;
+        void Close()
+        {
+            if (open)
+                store.Close();
+            open = false;
+        }
+        ~CloseAtEnd() { Close(); }
+    } closeAtEnd{store};
     std::vector<DWORD> eingefuegt;
     for (size_t i = 0; i < kandidaten.size(); ++i) {
         if (bekannt[i])
@@ -439,6 +501,7 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
                     store.SaveRecord(undo);
                 }
             }
+            closeAtEnd.Close();
             ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
             m_neue = 0;
             return false;
@@ -454,6 +517,7 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             store.SaveRecord(alt);
         }
     }
+    closeAtEnd.Close();   // written through before the user is told
     if (m_neue > 0)
         SetDataFileChanged();
 
@@ -479,6 +543,11 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     if (m_uebersprungen > 0) {
         CString note;
         FormatStringId(note, kMsgUebersprungen, m_uebersprungen);
+        html += note;
+    }
+    if (m_zwischenberichte > 0) {
+        CString note;
+        FormatStringId(note, kMsgMt942Uebergangen, m_zwischenberichte);
         html += note;
     }
     ShowHtmlMessage(html, MB_ICONINFORMATION);

@@ -41,6 +41,8 @@ public:
     int GetNeue() const { return m_neue; }
     /// Data lines of the last import that gave no transaction.
     int GetUebersprungen() const { return m_uebersprungen; }
+    /// Interim reports (MT942) of the last MT940 import, left out.
+    int GetZwischenberichte() const { return m_zwischenberichte; }
 
 private:
     /// The common tail: duplicate check, insertion, the account's balances
@@ -55,4 +57,5 @@ private:
     CString m_path;
     int m_neue = 0;
     int m_uebersprungen = 0;
+    int m_zwischenberichte = 0;
 };

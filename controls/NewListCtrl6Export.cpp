@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/ListColumnBar.h"
+#include "controls/ListFile.h"
 #include "controls/ListPrinter.h"
 #include "evaluations/DruckDokument.h"
 #include "documents/PdfWriter.h"
@@ -39,43 +40,49 @@ CString TextField(CString text, const CString& separator)
     return text;
 }
 
-/// A field of the CSV export: in quotes, an inner quote doubled; a line
-/// break stays inside the quotes (written as CR LF).
-CString CsvField(CString text)
+}  // namespace
+
+CString CsvListField(const CString& text, const CString& separator, bool always)
 {
-    text.Replace("\r\n", "\n");
-    text.Replace('\r', '\n');
-    text.Replace("\"", "\"\"");
-    return "\"" + text + "\"";
+    CString field = text;
+    field.Replace("\r\n", "\n");
+    field.Replace('\r', '\n');
+    const bool needed = always || (!separator.IsEmpty() && field.Find(separator) >= 0) || field.Find('"') >= 0 ||
+                        field.Find('\n') >= 0;
+    if (!needed)
+        return text;
+    field.Replace("\"", "\"\"");
+    return "\"" + field + "\"";
 }
 
-/// Writes the title line and one line per row, each field made by \p field.
-template <typename Field>
-bool WriteLines(const CNewListCtrl6& list, const CString& path, const CString& separator, Field field)
+bool WriteListFile(const CString& path, const CString& separator, int columns, int rows,
+                   const std::function<CString(int row, int column)>& cell,
+                   const std::function<CString(const CString& text)>& field)
 {
     CUniStdioFile file;
     file.m_writeMode = CUniStdioFile::writeAnsi;
     if (!file.Open(path, CUniStdioFile::modeCreate | CUniStdioFile::modeWrite | CUniStdioFile::typeText))
         return false;
-    const int columns = list.GetColumnCount();
     CString line;
-    for (int c = 0; c < columns; ++c) {
-        if (c > 0)
-            line += separator;
-        line += field(list.GetColumnTitle(c));
-    }
-    file.WriteString(line + "\n");
-    for (int r = 0; r < list.m_store.GetRowCount() && !file.HasError(); ++r) {
+    for (int r = -1; r < rows && !file.HasError(); ++r) {
         line.Empty();
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += separator;
-            line += field(list.GetPlainText(r, c));
+            line += field(cell(r, c));
         }
         file.WriteString(line + "\n");
     }
     const bool written = !file.HasError();
     return file.Close() && written;
+}
+
+namespace {
+
+/// The list's title (row -1) or plain cell text.
+CString RecordListCell(const CNewListCtrl6& list, int row, int column)
+{
+    return row < 0 ? list.GetColumnTitle(column) : list.GetPlainText(row, column);
 }
 
 // ---- printing ----------------------------------------------------------------------
@@ -581,12 +588,18 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
 
 bool CNewListCtrl6::ExportText(const CString& path, const CString& separator) const
 {
-    return WriteLines(*this, path, separator, [&](const CString& text) { return TextField(text, separator); });
+    return WriteListFile(
+        path, separator, GetColumnCount(), m_store.GetRowCount(),
+        [this](int row, int column) { return RecordListCell(*this, row, column); },
+        [&](const CString& text) { return TextField(text, separator); });
 }
 
 bool CNewListCtrl6::ExportCsv(const CString& path, const CString& separator) const
 {
-    return WriteLines(*this, path, separator, [](const CString& text) { return CsvField(text); });
+    return WriteListFile(
+        path, separator, GetColumnCount(), m_store.GetRowCount(),
+        [this](int row, int column) { return RecordListCell(*this, row, column); },
+        [&](const CString& text) { return CsvListField(text, separator, true); });
 }
 
 CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CString& startFolder,

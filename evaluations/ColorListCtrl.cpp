@@ -18,6 +18,13 @@ constexpr COLORREF kSwatchColors[CColorListCtrl::kSwatches] = {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CColorListCtrl, CNewListCtrl3)
+    ON_NOTIFY(HDN_TRACKA, 0, &CColorListCtrl::OnHeaderTrack)
+    ON_NOTIFY(HDN_TRACKW, 0, &CColorListCtrl::OnHeaderTrack)
+END_MESSAGE_MAP()
+
+void CColorListCtrl::OnHeaderTrack(NMHDR*, LRESULT* pResult) { *pResult = 0; }
+
 CColorListCtrl::CColorListCtrl()
 {
     std::copy(std::begin(kSwatchColors), std::end(kSwatchColors), std::begin(m_swatchColors));

@@ -25,4 +25,9 @@ public:
     COLORREF m_rowBack = RGB(255, 255, 255);
     COLORREF m_rowText = RGB(0x1E, 0x1E, 0x1E);
     int m_fontSize;                  ///< tenths of a point
+
+protected:
+    /// A divider being dragged: answered with 0, nothing else happens.
+    void OnHeaderTrack(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 };

@@ -17,6 +17,8 @@ constexpr COLORREF kHighlightText = RGB(255, 0, 0);
 constexpr COLORREF kGridColor = RGB(0xF0, 0xF0, 0xF0);
 constexpr COLORREF kAxisColor = RGB(0xA0, 0xA0, 0xA0);
 constexpr UINT kLabelFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+constexpr COLORREF kPrintGridColor = RGB(0xE0, 0xE0, 0xE0);
+constexpr COLORREF kPrintHighlightRing = RGB(0xFF, 0xFF, 0x00);   // yellow
 
 CString IntText(double v)
 {
@@ -119,6 +121,9 @@ void CLineStatCtrl::Layout(CDC* dc, const CRect& r)
     for (int s = 0; s < m_count; ++s)
         for (int i = 0; i < m_daten[s].m_anzahl; ++i)
             d = std::max(d, IntText(m_daten[s].m_werte[i]).GetLength() + m_extraDigits);
+    // On paper the bars take their labels' room in a smaller font.
+    if (bars && m_printing)
+        d = m_extraDigits + 3;
     d = std::min(d, 7);
     const CSize zeros = dc->GetTextExtent(CString('0', d));
     m_labelWidth = zeros.cx;
@@ -209,6 +214,30 @@ void CLineStatCtrl::Draw(CDC* dc, const CRect& r)
     dc->FillSolidRect(&r, m_background);
     dc->SetBkMode(TRANSPARENT);
 
+    if (m_printing)
+        DrawPlotPrint(dc, r);
+    else
+        DrawPlotScreen(dc, r);
+    const int oy = r.top;
+
+    // The value axis stays in place while the plot scrolls.
+    dc->FillSolidRect(r.left, r.top, m_labelWidth, r.Height(), m_background);
+    CPen axis(PS_SOLID, 1, kAxisColor);
+    dc->SelectObject(&axis);
+    dc->MoveTo(r.left + m_labelWidth - 1, r.top + m_rowHeight / 2);
+    dc->LineTo(r.left + m_labelWidth - 1, r.top + 11 * m_rowHeight + 1);
+    dc->SelectStockObject(BLACK_PEN);
+    dc->SetTextColor(kAxisText);
+    for (int i = 0; i <= 10; ++i) {
+        const int top = oy + m_grid.bottom - m_rowHeight / 2 - i * m_rowHeight;
+        CRect label(r.left, top, r.left + m_labelWidth - m_labelWidth / 7, top + m_rowHeight);
+        dc->DrawText(IntText(m_axisMin + m_axisStep * i), &label, DT_RIGHT | kLabelFormat);
+    }
+    dc->RestoreDC(saved);
+}
+
+void CLineStatCtrl::DrawPlotScreen(CDC* dc, const CRect& r)
+{
     // The plot, shifted by the scroll position, right of the value axis.
     const int ox = r.left + m_labelWidth - m_columnWidth * m_scrollPos, oy = r.top;
     const bool bars = Kind() != 0;
@@ -291,20 +320,118 @@ void CLineStatCtrl::Draw(CDC* dc, const CRect& r)
         }
     }
 
-    // The value axis stays in place while the plot scrolls.
-    dc->FillSolidRect(r.left, r.top, m_labelWidth, r.Height(), m_background);
-    CPen axis(PS_SOLID, 1, kAxisColor);
-    dc->SelectObject(&axis);
-    dc->MoveTo(r.left + m_labelWidth - 1, r.top + m_rowHeight / 2);
-    dc->LineTo(r.left + m_labelWidth - 1, r.top + 11 * m_rowHeight + 1);
-    dc->SelectStockObject(BLACK_PEN);
-    dc->SetTextColor(kAxisText);
-    for (int i = 0; i <= 10; ++i) {
-        const int top = oy + m_grid.bottom - m_rowHeight / 2 - i * m_rowHeight;
-        CRect label(r.left, top, r.left + m_labelWidth - m_labelWidth / 7, top + m_rowHeight);
-        dc->DrawText(IntText(m_axisMin + m_axisStep * i), &label, DT_RIGHT | kLabelFormat);
+}
+
+namespace {
+
+/// Each channel 20 darker, not below 0.
+COLORREF Darker(COLORREF c)
+{
+    const auto down = [](int v) { return std::max(0, v - 20); };
+    return RGB(down(GetRValue(c)), down(GetGValue(c)), down(GetBValue(c)));
+}
+
+}  // namespace
+
+void CLineStatCtrl::DrawPlotPrint(CDC* dc, const CRect& r)
+{
+    // The first printed column stands half a column right of the value axis;
+    // the columns before it are left out.
+    const int first = m_scrollPos;
+    const int ox = r.left + m_labelWidth + m_columnWidth / 2 - m_columnWidth * first, oy = r.top;
+    const int gridLeft = ox + m_grid.left + first * m_columnWidth;
+    const bool bars = Kind() != 0;
+    const int n = m_count > 0 ? m_daten[0].m_anzahl : 0;
+    const COLORREF black = RGB(0x1E, 0x1E, 0x1E);
+    // Pen widths in pixels of a 96-dpi page, so that a fine printer draws them as seen.
+    const int px = std::max(1, m_printDpi / 96);
+    {
+        CPen grid(PS_SOLID, 4 * px, kPrintGridColor);
+        dc->SelectObject(&grid);
+        for (int i = first; i <= (m_grid.right - m_grid.left) / m_columnWidth; ++i) {
+            const int x = ox + m_grid.left + i * m_columnWidth;
+            dc->MoveTo(x, oy + m_grid.top);
+            dc->LineTo(x, oy + m_grid.bottom + m_rowHeight / 2 + 1);
+        }
+        for (int i = 0; i <= 10; ++i) {
+            dc->MoveTo(gridLeft - m_columnWidth / 2, oy + m_grid.top + i * m_rowHeight);
+            dc->LineTo(ox + m_grid.right, oy + m_grid.top + i * m_rowHeight);
+        }
+        dc->SelectStockObject(BLACK_PEN);
+        dc->MoveTo(gridLeft - m_columnWidth, oy + m_grid.bottom + m_rowHeight / 2);
+        dc->LineTo(ox + m_grid.right, oy + m_grid.bottom + m_rowHeight / 2);
     }
-    dc->RestoreDC(saved);
+    const int marked = m_count > 0 ? m_daten[0].m_markiert : -1;
+    for (int c = first; c < n; ++c) {
+        CRect cell(ox + m_grid.left + c * m_columnWidth - m_columnWidth / 2, oy + m_plot.top,
+                   ox + m_grid.left + (c + 1) * m_columnWidth - m_columnWidth / 2, oy + m_plot.bottom - 2);
+        if (bars)
+            cell.OffsetRect(m_columnWidth / 2, 0);
+        dc->SetTextColor(c == marked ? kHighlightText : black);
+        dc->DrawText(m_daten[0].m_labels[c], &cell, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (!bars) {
+        // Lines without markers, each one polyline from its first printed point.
+        for (int s = m_count - 1; s >= 0; --s) {
+            const CStatDaten& d = m_daten[s];
+            CPen line(PS_SOLID, 3 * px, d.m_farbe);
+            dc->SelectObject(&line);
+            for (int c = first; c < d.m_anzahl; ++c) {
+                const CPoint p = Shifted(ValueToPoint(d.m_werte[c], c), ox, oy);
+                if (c == first)
+                    dc->MoveTo(p);
+                else
+                    dc->LineTo(p);
+            }
+            dc->SelectStockObject(BLACK_PEN);
+        }
+        for (int c = first; m_count > 0 && c < n; ++c) {
+            UINT align = DT_CENTER;
+            CRect label = GetValueLabelRect(dc, c, align);
+            label.OffsetRect(ox, oy);
+            if (label.left < gridLeft - m_columnWidth / 2)
+                continue;
+            dc->SetTextColor(black);
+            dc->DrawText(IntText(m_daten[0].m_werte[c]), &label, align | kLabelFormat);
+            if (c != marked)
+                continue;
+            // The current month's value circled in yellow.
+            const int x = (label.left + label.right) / 2, quarter = m_labelHeight / 4;
+            CPen ring(PS_SOLID, 2 * px, kPrintHighlightRing);
+            dc->SelectObject(&ring);
+            dc->SelectStockObject(NULL_BRUSH);
+            dc->Ellipse(x - m_columnWidth / 2, label.top - quarter, x + m_columnWidth / 2, label.bottom + quarter);
+            dc->SelectStockObject(BLACK_PEN);
+            dc->SelectStockObject(WHITE_BRUSH);
+        }
+    } else {
+        if (!m_smallFont.GetSafeHandle())
+            CreateUiPointFont(m_smallFont, 90, nullptr, dc);
+        CFont* old = dc->SelectObject(&m_smallFont);
+        const int o = (m_columnWidth - m_count * m_barWidth) / 2;
+        const int g = std::max(1, m_barWidth / 16);
+        for (int s = 0; s < m_count; ++s) {
+            const CStatDaten& d = m_daten[s];
+            CBrush fill(d.m_farbe);
+            CPen rim(PS_SOLID, px, Darker(d.m_farbe));
+            dc->SelectObject(&rim);
+            dc->SelectObject(&fill);
+            for (int c = first; c < d.m_anzahl; ++c) {
+                const CPoint p = Shifted(ValueToPoint(d.m_werte[c], c), ox, oy);
+                CRect bar(p.x + o + s * m_barWidth + g, p.y, p.x + o + (s + 1) * m_barWidth - g, oy + m_grid.bottom);
+                if (bar.left < gridLeft - m_columnWidth / 2)
+                    continue;
+                dc->Rectangle(&bar);
+                CRect label(bar.left, std::max(int(p.y) - m_labelHeight, int(oy + m_grid.top + 1)), bar.right,
+                            oy + m_grid.bottom);
+                dc->SetTextColor(c == d.m_markiert || c == marked ? RGB(0xBE, 0, 0) : black);
+                dc->DrawText(IntText(d.m_werte[c]), &label, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+            }
+            dc->SelectStockObject(BLACK_PEN);
+            dc->SelectStockObject(WHITE_BRUSH);
+        }
+        dc->SelectObject(old);
+    }
 }
 
 void CLineStatCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -358,7 +485,9 @@ bool CLineStatCtrl::Print(const CString& title, int firstColumn)
     if (!job.StartDoc(this, titel) || !job.NewPage())
         return false;
     CDC* dc = job.GetDC();
+    copy.m_printDpi = job.GetDpi();
     job.CreatePointFont(copy.m_font, 100, GetUiFontName().GetString());
+    job.CreatePointFont(copy.m_smallFont, 90, GetUiFontName().GetString());
     CFont bodyFont;
     job.CreatePointFont(bodyFont, 100, GetUiFontName().GetString());
     dc->SelectObject(&bodyFont);

@@ -56,10 +56,17 @@ public:
     int m_maxScroll = 0;
     int m_extraDigits = 2;
     bool m_printing = false;         ///< the copy that prints draws without a window
+    int m_printDpi = 96;             ///< the printer's resolution while printing
 
 protected:
     int Kind() const { return m_count > 0 ? m_daten[0].m_art : 0; }
     void UpdateScrollRange(int clientWidth);
+    /// The plot as the screen shows it: thin grid, markers on the lines.
+    void DrawPlotScreen(CDC* dc, const CRect& r);
+    /// The plot on paper from the first printed column: a strong light grid,
+    /// black axis and labels, thicker lines without markers, the current
+    /// column's value ringed in yellow, bars outlined a shade darker.
+    void DrawPlotPrint(CDC* dc, const CRect& r);
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
@@ -68,6 +75,7 @@ protected:
 
 private:
     CFont m_font;
+    CFont m_smallFont;               ///< 9 points for the printed bars' values
     bool m_scrollShown = true;      ///< the window starts with WS_HSCROLL
     CStatDaten m_daten[kMaxSeries];
     int m_count = 0;

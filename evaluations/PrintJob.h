@@ -21,6 +21,8 @@ public:
     /// The printable rectangle within the margins (millimetres at 25 per inch).
     CRect GetPageMetrics(int left, int top, int right, int bottom) const;
     CDC* GetDC() { return &m_dc; }
+    /// The printer's resolution in dots per inch.
+    int GetDpi() const { return m_dc.GetDeviceCaps(LOGPIXELSX); }
     /// A font of \p tenths of a point at the printer's resolution.
     bool CreatePointFont(CFont& font, int tenths, const char* face, int weight = FW_NORMAL) const;
 

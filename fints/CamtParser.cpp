@@ -1,11 +1,14 @@
 #include "fints/CamtParser.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fints/Mt940Parser.h"
 #include "foundation/TextFunctions.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -91,6 +94,93 @@ bool IsXmlComplete(const char* text)
     return element && open.empty();
 }
 
+constexpr UINT kMsgBetragBereich = 29958;  // "%s": an amount beyond what the program holds
+constexpr UINT kMsgCamtArt = 29963;        // "%s (%s)": what the file is
+constexpr UINT kMsgKeinCamt = 29964;       // no camt.052 report
+constexpr UINT kMsgBetragFalsch = 29965;   // "%s": an amount that is no amount
+
+/// The element that holds the message: the first child of "Document".
+const XJsonValue* FindMessage(const XJsonValue& tree)
+{
+    const XJsonValue* node = &tree;
+    for (int depth = 0; depth < 4 && node->GetCount() > 0; ++depth) {
+        const CString name = node->GetName();
+        if (name.Left(8).CompareNoCase("Document") == 0)
+            return &node->GetAt(0);
+        node = &node->GetAt(0);
+    }
+    return nullptr;
+}
+
+/// "BkToCstmrAcctRpt" without attributes.
+CString ElementName(const XJsonValue& element)
+{
+    const CString name = element.GetName();
+    const int blank = name.FindOneOf(" \t\r\n");
+    return blank < 0 ? name : name.Left(blank);
+}
+
+}  // namespace
+
+CString CamtParser::GetMessageId(const XJsonValue& tree)
+{
+    const XJsonValue* node = &tree;
+    for (int depth = 0; depth < 4; ++depth) {
+        const CString ns = GetXmlAttribute(*node, "xmlns");
+        const int at = ns.Find("camt.");
+        if (at >= 0)
+            return ns.Mid(at);
+        if (node->GetCount() == 0)
+            break;
+        node = &node->GetAt(0);
+    }
+    const XJsonValue* message = FindMessage(tree);
+    if (!message)
+        return CString();
+    const CString name = ElementName(*message);
+    if (name.CompareNoCase("BkToCstmrAcctRpt") == 0)
+        return "camt.052";
+    if (name.CompareNoCase("BkToCstmrStmt") == 0)
+        return "camt.053";
+    if (name.CompareNoCase("BkToCstmrDbtCdtNtfctn") == 0)
+        return "camt.054";
+    return CString();
+}
+
+namespace {
+
+/// An amount element's value in hundredths; false with \p fehler set.
+bool ReadCamtBetrag(const XJsonValue& amt, int32_t& out, CString& fehler)
+{
+    CString text = amt.ToString();
+    text.Trim();
+    bool outOfRange = false;
+    if (ParseMt940Betrag(text, out, '.', &outOfRange))
+        return true;
+    FormatStringId(fehler, outOfRange ? kMsgBetragBereich : kMsgBetragFalsch, text.Left(40));
+    return false;
+}
+
+/// Why a message that is no camt.052 report of version 02 or later is not
+/// read; empty when it is read.
+CString RefusalOf(const CString& id)
+{
+    if (id.Left(8) == "camt.052") {
+        const CString version = id.Mid(9);   // "001.08"
+        if (version.IsEmpty() || (version.GetLength() >= 6 && std::atoi(version.Mid(4)) >= 2))
+            return CString();
+    }
+    if (id.IsEmpty())
+        return LoadStringId(kMsgKeinCamt);
+    const char* art = id.Left(8) == "camt.052"   ? "Kontoumsatzbericht"
+                      : id.Left(8) == "camt.053" ? "Kontoauszug"
+                      : id.Left(8) == "camt.054" ? "Soll-/Haben-Avis"
+                                                 : "Dokument";
+    CString text;
+    FormatStringId(text, kMsgCamtArt, art, id);
+    return text;
+}
+
 }  // namespace
 
 CamtParser::CamtParser() = default;
@@ -150,6 +240,7 @@ bool CamtParser::ParseCamt052(const char* xml)
 {
     m_records.Clear();
     m_iban.Empty();
+    m_fehler.Empty();
     const char* text = xml ? xml : "";
     if (!IsXmlComplete(text))
         return false;
@@ -157,6 +248,9 @@ bool CamtParser::ParseCamt052(const char* xml)
     // Encoding names are case-blind: "utf-8" is as common as "UTF-8".
     const bool utf8 = FindNoCase(text, "UTF-8") >= 0;
     if (!(utf8 ? tree.ParseXml(text) : tree.ParseXmlAnsi(text)))
+        return false;
+    m_fehler = RefusalOf(GetMessageId(tree));
+    if (!m_fehler.IsEmpty())
         return false;
     const XJsonValue& report = FindReport(tree);
     m_iban = Text(report, "Acct/Id/IBAN");
@@ -168,19 +262,25 @@ bool CamtParser::ParseCamt052(const char* xml)
             made = ParseBalance(child, record);
         else if (child.GetName() == "Ntry")
             made = ParseEntry(child, record);
+        if (!m_fehler.IsEmpty()) {
+            m_records.Clear();   // never a part of the report
+            return false;
+        }
         if (made)
             m_records.Append(record);
     }
     return true;
 }
 
-bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record) const
+bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 {
     if (Text(bal, "Tp/CdOrPrtry/Cd") == "OPBD")
         return false;
     const bool credit = IsCredit(bal);
     const XJsonValue& amt = FindChildByPrefix(bal, "Amt");
-    const int32_t betrag = amt.GetBetrag();
+    int32_t betrag = 0;
+    if (!ReadCamtBetrag(amt, betrag, m_fehler))
+        return false;
     record.SetMemberString("type", "saldo");
     record.SetMemberBool("haben", credit);
     record.SetMemberInt("betrag", credit ? betrag : -betrag);
@@ -189,11 +289,13 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record) const
     return true;
 }
 
-bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record) const
+bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
     const bool credit = IsCredit(ntry);
     const XJsonValue& amt = FindChildByPrefix(ntry, "Amt");
-    const int32_t betrag = amt.GetBetrag();
+    int32_t betrag = 0;
+    if (!ReadCamtBetrag(amt, betrag, m_fehler))
+        return false;
     const XJsonValue& tx = Path(ntry, "NtryDtls/TxDtls");
 
     // The counterparty: the debtor of a credit, the creditor of a debit;
@@ -224,16 +326,26 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record) const
     txid.Remove(' ');
     int32_t gebuehren = 0;
     const XJsonValue& chrgs = tx.GetMember("Chrgs");
-    for (int i = 0; i < chrgs.GetCount(); ++i)
-        if (chrgs.GetAt(i).GetName() == "Rcrd")
-            gebuehren += FindChildByPrefix(chrgs.GetAt(i), "Amt").GetBetrag();
+    for (int i = 0; i < chrgs.GetCount(); ++i) {
+        if (chrgs.GetAt(i).GetName() != "Rcrd")
+            continue;
+        int32_t gebuehr = 0;
+        if (!ReadCamtBetrag(FindChildByPrefix(chrgs.GetAt(i), "Amt"), gebuehr, m_fehler))
+            return false;
+        if (int64_t(gebuehren) + gebuehr > INT32_MAX) {
+            FormatStringId(m_fehler, kMsgBetragBereich, FindChildByPrefix(chrgs.GetAt(i), "Amt").ToString().Left(40));
+            return false;
+        }
+        gebuehren += gebuehr;
+    }
 
     record.SetMemberString("type", "umsatz");
     record.SetMemberString("indikator", Text(ntry, "CdtDbtInd"));
     record.SetMemberInt("betrag", credit ? betrag : -betrag);
     record.SetMemberString("waehrung", GetXmlAttribute(amt, "Ccy"));
     record.SetMemberBool("haben", credit);
-    record.SetMemberString("datum", Text(ntry, "BookgDt/Dt"));
+    // The booking date as a date or as a date and time.
+    record.SetMemberString("datum", TextEither(ntry, "BookgDt/Dt", "BookgDt/DtTm").Left(10));
     record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
     record.SetMemberString("zahlerkto", Text(parties, party + "Acct/Id/IBAN"));
     record.SetMemberString("auftraggeber", CollapseWhitespace(TextEither(who, "Pty/Nm", "Nm")));

@@ -1,7 +1,10 @@
 #include "fints/Mt940Parser.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 void Mt940Satz::Clear()
 {
@@ -29,12 +32,25 @@ int CMt940Parser::Get()
     return m_pos < m_size ? static_cast<unsigned char>(m_data[m_pos++]) : -1;
 }
 
-void CMt940Parser::SetFehler(int fehler, const CString& text)
+void CMt940Parser::SetFehler(int fehler, const CString& text, size_t offset)
 {
     if (m_fehler != FEHLER_KEINER)
         return;  // the first problem explains the rest
     m_fehler = fehler;
     m_fehlerText = text;
+    m_fehlerZeile = LineAt(offset);
+}
+
+int CMt940Parser::LineAt(size_t offset) const
+{
+    int line = 1;
+    offset = std::min(offset, m_size);
+    for (size_t i = 0; i + 1 < offset; ++i)
+        if (m_data[i] == m_s0 && m_data[i + 1] == m_s1) {
+            ++line;
+            ++i;
+        }
+    return line;
 }
 
 bool CMt940Parser::ReadLine(CString& line)
@@ -111,6 +127,7 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
 {
     CString line;
     for (;;) {
+        m_fieldStart = m_pos;
         if (!ReadLine(line)) {
             m_atEnd = true;
             return false;
@@ -119,7 +136,7 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
             continue;
         const int second = line[0] == ':' ? line.Find(':', 1) : -1;
         if (second < 0 || second == line.GetLength() - 1) {
-            SetFehler(FEHLER_ZEILE, line);
+            SetFehler(FEHLER_ZEILE, line, m_fieldStart);
             return false;
         }
         tagText = line.Mid(1, second - 1);
@@ -171,7 +188,7 @@ bool IsCurrencyCode(const CString& text)
 
 }  // namespace
 
-bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz)
+bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz, bool* outOfRange)
 {
     if (value.GetLength() < 3)
         return false;
@@ -181,12 +198,11 @@ bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz)
     if (digits == 6)
         date = ReadYYMMDD(value, 1);
     const CString currency = value.Mid(1 + digits, 3);
-    CString amount;
-    const CString rest = value.Mid(1 + digits + 3);
-    for (const char c : rest.view())
-        if ((c >= '0' && c <= '9') || c == ',')
-            amount += c;
-    int32_t balance = ParseMt940Betrag(amount);
+    CString amount = value.Mid(1 + digits + 3);
+    amount.Trim(' ');
+    int32_t balance = 0;
+    if (!ParseMt940Betrag(amount, balance, ',', outOfRange))
+        return false;
     if (mark == 'D' || mark == 'd')
         balance = -balance;
     satz.m_kind = Mt940Satz::KIND_SALDO;
@@ -196,16 +212,18 @@ bool CMt940Parser::ParseSaldo(const CString& value, Mt940Satz& satz)
     return true;
 }
 
-bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz)
+bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz, bool* outOfRange)
 {
     if (value.GetLength() < 10)
         return false;
     CDatum date;
     if (LeadingDigitCount(value, 0) >= 6)
         date = ReadYYMMDD(value, 0);
+    // The entry date: four digits, or four blanks standing for none.
     int rest = 6;
-    const int booking = std::atoi(value.Mid(6, 4));
-    if (booking > 0) {
+    const CString entry = value.Mid(6, 4);
+    if (LeadingDigitCount(value, 6) >= 4) {
+        const int booking = std::atoi(entry);
         const int month = booking / 100, day = booking % 100;
         int year = date.GetYear();
         if (date.GetMonth() == 1 && month == 12)
@@ -213,29 +231,40 @@ bool CMt940Parser::ParseUmsatz(const CString& value, Mt940Satz& satz)
         else if (date.GetMonth() == 12 && month == 1)
             ++year;
         CDatum bookingDate;
-        if (bookingDate.SetDate(day, month, year))
+        if (booking > 0 && bookingDate.SetDate(day, month, year))
             date = bookingDate;
+        rest = 10;
+    } else if (entry == "    ") {
         rest = 10;
     }
     CString text = value.Mid(rest);
+    text.TrimLeft(' ');
+    if (text.GetLength() < 2)
+        return false;
+    // The mark: C, D, RC or RD; anything else is no turnover.
     bool credit;
     bool negative;
-    const char first = text[0];
-    if (first == 'R' || first == 'r') {
-        credit = text[1] == 'C' || text[1] == 'c';
+    const char first = char(text[0] | 0x20), second = char(text[1] | 0x20);
+    if (first == 'r' && (second == 'c' || second == 'd')) {
+        credit = second == 'c';
         negative = credit;  // a reversed credit takes money out
-    } else {
-        credit = !(first == 'D' || first == 'd');
+        text = text.Mid(2);
+    } else if (first == 'c' || first == 'd') {
+        credit = first == 'c';
         negative = !credit;
+        text = text.Mid(1);
+    } else {
+        return false;
     }
-    int skip = 0;
-    while (skip < text.GetLength() && !(text[skip] >= '0' && text[skip] <= '9') && text[skip] != ',')
-        ++skip;
-    text = text.Mid(skip);
+    // An optional funds code (a letter) stands before the amount.
+    if (!text.IsEmpty() && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+        text = text.Mid(1);
     const int n = text.Find('N');
     if (n < 0)
         return false;
-    const int32_t amount = ParseMt940Betrag(text.Left(n));
+    int32_t amount = 0;
+    if (!ParseMt940Betrag(text.Left(n), amount, ',', outOfRange))
+        return false;
     satz.m_amount = negative ? -amount : amount;
     satz.m_credit = credit ? 1 : 0;
     satz.m_date = date;
@@ -246,10 +275,13 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
 {
     if (value.GetLength() <= 2)
         return false;
-    satz.m_bookingCode = std::atoi(value.Left(3));
-    CString rest = value.Mid(3);
+    // Structured details begin with the transaction code and a subfield;
+    // free text is the purpose as it stands, its first characters included.
+    const bool structured = LeadingDigitCount(value, 0) == 3 && value.GetLength() > 3 && value[3] == '?';
+    satz.m_bookingCode = structured ? std::atoi(value.Left(3)) : 0;
+    CString rest = structured ? value.Mid(3) : value;
     CString purpose, payerName, bookingText, payerAccount, payerBankCode;
-    if (rest[0] != '?') {
+    if (!structured) {
         purpose = rest;
         purpose.Remove('\r');
     } else {
@@ -283,6 +315,29 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
     return true;
 }
 
+namespace {
+
+/// \p data with every line ending in CR LF: a LF alone gets its CR, and the
+/// last line its line end. Control bytes (a NUL, a tab) become blanks, so
+/// that no text is cut at them.
+std::string WithCrLf(const char* data, size_t size)
+{
+    std::string out;
+    out.reserve(size + size / 32 + 2);
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
+            out += '\r';
+        const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
+        out += control ? ' ' : c;
+    }
+    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
+        out += "\r\n";
+    return out;
+}
+
+}  // namespace
+
 int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& records)
 {
     records.clear();
@@ -294,17 +349,31 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     m_atEnd = false;
     m_fehler = FEHLER_KEINER;
     m_fehlerText.Empty();
+    m_fehlerZeile = 0;
+    m_zwischenberichte = 0;
     if (m_size == 0)
         return 0;
-    if (m_data[0] == '@')
+    if (m_data[0] == '@') {
         m_s0 = m_s1 = '@';
+    } else {
+        m_buffer = WithCrLf(m_data, m_size);
+        m_data = m_buffer.data();
+        m_size = m_buffer.size();
+    }
 
     CString account, bankCode;
     int statementNumber = 0;
     int32_t running = 0;
+    bool opened = false;          // the statement's opening balance was read
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
     bool umsatzFeld = false;      // a turnover field (read or not) since the last record
+    // The records of the statement being read: an interim report's are dropped.
+    std::vector<Mt940Satz> block;
+    bool interim = false;
+    bool ohneSaldo = false;       // a turnover came before the opening balance
+    CString ohneSaldoText;
+    size_t ohneSaldoAt = 0;
     Mt940Satz current;
     const auto complete = [&](int kind) {
         current.m_account = account;
@@ -317,47 +386,95 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
         } else {
             running = current.m_balance;
         }
-        records.push_back(current);
+        block.push_back(current);
         current.Clear();
         pendingUmsatz = false;
         umsatzFeld = false;
+    };
+    const auto endStatement = [&]() {
+        if (pendingUmsatz) {
+            complete(Mt940Satz::KIND_UMSATZ);
+            if (!interim)
+                statementOpen = true;
+        }
+        if (interim) {
+            ++m_zwischenberichte;
+            statementOpen = false;
+        } else {
+            if (ohneSaldo)
+                SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
+            records.insert(records.end(), block.begin(), block.end());
+        }
+        block.clear();
+        interim = false;
+        ohneSaldo = false;
+        opened = false;
+    };
+    const auto amountError = [&](bool outOfRange, int fehler, const CString& value) {
+        SetFehler(outOfRange ? FEHLER_BETRAG : fehler, value, m_fieldStart);
     };
 
     int tag = 0;
     CString tagText, value;
     while (ReadTag(tag, tagText, value)) {
+        bool outOfRange = false;
         switch (tag) {
+        case 20:
+            // A new statement or report.
+            if (!block.empty() || pendingUmsatz || interim)
+                endStatement();
+            opened = false;
+            break;
+        case 13:
+        case 34:
+        case 90:
+            interim = true;   // 13D date and time, 34F floor limit, 90D/90C sums: MT942
+            break;
         case 25:
             ParseKonto(value, account, bankCode);
             break;
         case 28:
-            statementNumber = std::atoi(value.Left(LeadingDigitCount(value, 0)));
+        {
+            // A long number keeps its last nine digits: atoi must not overflow.
+            const int digits = LeadingDigitCount(value, 0);
+            statementNumber = std::atoi(value.Mid(std::max(0, digits - 9), std::min(digits, 9)));
             break;
+        }
         case 60:
         case 62:
             // Field 86 is optional: a turnover without it still counts.
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
-            if (ParseSaldo(value, current)) {
+            if (ParseSaldo(value, current, &outOfRange)) {
                 if (!current.m_date.IsSet() || !IsCurrencyCode(current.m_currency))
-                    SetFehler(FEHLER_SALDO, value);  // kept, but the statement is damaged
+                    SetFehler(FEHLER_SALDO, value, m_fieldStart);  // kept, but the statement is damaged
                 complete(Mt940Satz::KIND_SALDO);
             } else {
-                SetFehler(FEHLER_SALDO, value);
+                current.Clear();
+                amountError(outOfRange, FEHLER_SALDO, value);
             }
+            if (tag == 60)
+                opened = true;
             statementOpen = tag == 60;
             break;
         case 61:
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
             umsatzFeld = true;
-            if (ParseUmsatz(value, current)) {
+            if (!opened && !ohneSaldo) {
+                // Without the opening balance there is no running balance:
+                // decided at the statement's end, unless it is an interim report.
+                ohneSaldo = true;
+                ohneSaldoText = value;
+                ohneSaldoAt = m_fieldStart;
+            }
+            if (ParseUmsatz(value, current, &outOfRange)) {
                 if (!current.m_date.IsSet())
-                    SetFehler(FEHLER_UMSATZ, value);
+                    SetFehler(FEHLER_UMSATZ, value, m_fieldStart);
                 pendingUmsatz = true;
             } else {
                 current.Clear();
-                SetFehler(FEHLER_UMSATZ, value);
+                amountError(outOfRange, FEHLER_UMSATZ, value);
             }
             break;
         case 86:
@@ -369,17 +486,15 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
             complete(Mt940Satz::KIND_UMSATZ);
             break;
         default:
-            break;  // 20, 21, 34, 13, 90 ...
+            break;  // 21, 64, 65 ...
         }
     }
-    if (pendingUmsatz) {
-        complete(Mt940Satz::KIND_UMSATZ);
-        statementOpen = true;
-    }
+    endStatement();
     if (m_atEnd && statementOpen)
-        SetFehler(FEHLER_UNVOLLSTAENDIG, "");
+        SetFehler(FEHLER_UNVOLLSTAENDIG, "", m_size >= 2 ? m_size - 2 : 0);   // the last line
     m_data = nullptr;
     m_size = 0;
+    m_buffer.clear();
     return static_cast<int>(records.size());
 }
 
@@ -404,20 +519,39 @@ bool GetMt940Subfeld(CString& text, int& nummer, CString& value)
     return true;
 }
 
-int32_t ParseMt940Betrag(const char* text)
+bool ParseMt940Betrag(const char* text, int32_t& out, char decimal, bool* outOfRange)
 {
-    const CString t(text);
-    if (t.IsEmpty())
-        return 0;
-    const int comma = t.Find(',');
-    const CString whole = comma < 0 ? t : t.Left(comma);
-    CString fraction = comma < 0 ? CString() : t.Mid(comma + 1, 2);
-    if (fraction.IsEmpty())
-        fraction = "00";
-    else if (fraction.GetLength() == 1)
-        fraction += '0';
-    const long long value = std::atoll(whole) * 100 + std::atoll(fraction);
-    if (whole.GetLength() > 12 || value > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int32_t>(value);
+    if (outOfRange)
+        *outOfRange = false;
+    const std::string t = text ? text : "";
+    const size_t mark = t.find(decimal);
+    std::string whole = t.substr(0, mark);
+    const std::string fraction = mark == std::string::npos ? std::string() : t.substr(mark + 1);
+    const auto digitsOnly = [](const std::string& s) {
+        return s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if ((whole.empty() && fraction.empty()) || !digitsOnly(whole) || !digitsOnly(fraction))
+        return false;
+    // A third fraction digit cannot be held in hundredths.
+    if (fraction.size() > 2 && fraction.find_first_not_of('0', 2) != std::string::npos)
+        return false;
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    // Counted before converting: no number of digits can overflow.
+    if (whole.size() > 8) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
+    int64_t value = whole.empty() ? 0 : std::stoll(whole);
+    int64_t cents = 0;
+    if (!fraction.empty())
+        cents = (fraction[0] - '0') * 10 + (fraction.size() > 1 ? fraction[1] - '0' : 0);
+    value = value * 100 + cents;
+    if (value > std::numeric_limits<int32_t>::max()) {
+        if (outOfRange)
+            *outOfRange = true;
+        return false;
+    }
+    out = static_cast<int32_t>(value);
+    return true;
 }

@@ -7,8 +7,11 @@
 // by "-" lines.
 //
 // Parse never fails: what it cannot read ends the parse or is skipped, and
-// GetFehler says why, so that an import can refuse a damaged or truncated
-// file instead of taking half of it.
+// GetFehler says why and in which line, so that an import can refuse a
+// damaged or truncated file instead of taking half of it. Lines may end in
+// CR LF, LF alone or "@@"; the last line needs no line end. Interim reports
+// (MT942: fields 34F, 13D, 90D/90C) hold turnovers not yet booked: they are
+// kept apart and counted, never read as statement records.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +53,8 @@ public:
         FEHLER_SALDO = 2,        // a balance field that cannot be read (the value)
         FEHLER_UMSATZ = 3,       // a turnover field that cannot be read (the value)
         FEHLER_UNVOLLSTAENDIG = 4,  // the stream ends before the closing balance
+        FEHLER_BETRAG = 5,       // an amount or balance beyond 32-bit hundredths (the value)
+        FEHLER_OHNE_SALDO = 6,   // a turnover before its statement's opening balance (the value)
     };
 
     /// Record separator CR LF.
@@ -69,6 +74,11 @@ public:
     int GetFehler() const { return m_fehler; }
     /// The line or field value that caused it (empty for a truncated file).
     const CString& GetFehlerText() const { return m_fehlerText; }
+    /// The line (from 1) where the field that caused it begins; for a
+    /// truncated file the last line.
+    int GetFehlerZeile() const { return m_fehlerZeile; }
+    /// The interim reports (MT942) of the last Parse, left out of the records.
+    int GetZwischenberichte() const { return m_zwischenberichte; }
 
     /// One field of the stream, continuation lines joined without the
     /// separator. False when nothing was left to read.
@@ -80,16 +90,21 @@ public:
 
     /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
     static bool ParseKonto(const CString& value, CString& account, CString& bankCode);
-    /// Field 60 or 62: mark, YYMMDD, currency, amount.
-    static bool ParseSaldo(const CString& value, Mt940Satz& satz);
-    /// Field 61: value date, optional booking date, mark, amount, 'N' ...
-    static bool ParseUmsatz(const CString& value, Mt940Satz& satz);
-    /// Field 86: transaction code and the subfields "?NN".
+    /// Field 60 or 62: mark, YYMMDD, currency, amount. False when it cannot
+    /// be read; \p outOfRange is then set when the amount was too large.
+    static bool ParseSaldo(const CString& value, Mt940Satz& satz, bool* outOfRange = nullptr);
+    /// Field 61: value date, optional booking date (four digits or four
+    /// blanks), mark (C, D, RC, RD), amount, 'N' ... False as ParseSaldo.
+    static bool ParseUmsatz(const CString& value, Mt940Satz& satz, bool* outOfRange = nullptr);
+    /// Field 86: transaction code and the subfields "?NN" when it begins
+    /// with three digits and '?'; any other text is the purpose as it stands.
     static bool ParseDetails(const CString& value, Mt940Satz& satz);
 
 private:
     int Get();
-    void SetFehler(int fehler, const CString& text);
+    void SetFehler(int fehler, const CString& text, size_t offset);
+    /// Lines before \p offset of the stream (from 1).
+    int LineAt(size_t offset) const;
 
     const char* m_data = nullptr;
     size_t m_size = 0;
@@ -97,14 +112,21 @@ private:
     char m_s0 = '\r';
     char m_s1 = '\n';
     bool m_atEnd = false;       // ReadTag stopped at the end of the stream
+    size_t m_fieldStart = 0;    // where the field ReadTag gave last begins
     int m_fehler = FEHLER_KEINER;
     CString m_fehlerText;
+    int m_fehlerZeile = 0;
+    int m_zwischenberichte = 0;
+    std::string m_buffer;       // the stream with its line ends made CR LF
 };
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and
 /// removes it. False for a text of 3 characters or fewer, and for one that
 /// does not begin with '?' (then \p value is the text and \p text empty).
 bool GetMt940Subfeld(CString& text, int& nummer, CString& value);
-/// "1234,5" as hundredths (123450); at most two fraction digits count. An
-/// empty or oversized text gives 0.
-int32_t ParseMt940Betrag(const char* text);
+/// "1234,5" as hundredths (123450) into \p out; \p decimal is the decimal
+/// mark. False, \p out unchanged, for a text that is no amount (empty, other
+/// characters, a third fraction digit other than 0); false with
+/// \p outOfRange set for an amount beyond 32-bit hundredths (21.474.836,47),
+/// however many digits it has.
+bool ParseMt940Betrag(const char* text, int32_t& out, char decimal = ',', bool* outOfRange = nullptr);

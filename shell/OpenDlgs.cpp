@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "controls/ListMessages.h"
+#include "controls/NewListCtrl2.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "foundation/Datum.h"
@@ -65,7 +66,10 @@ BEGIN_MESSAGE_MAP(COpenDlg, CNewDialog)
     ON_MESSAGE(WM_LIST_SELCHANGE, &COpenDlg::OnListSelChange)
 END_MESSAGE_MAP()
 
-COpenDlg::COpenDlg(CWnd* parent) : CNewDialog(IDD_OPEN, parent) {}
+COpenDlg::COpenDlg(CWnd* parent) : CNewDialog(IDD_OPEN, parent)
+{
+    m_replaceLists = FALSE;   // the recent list is the dialog's own two-line list
+}
 
 unsigned long COpenDlg::SizeInKb(int64_t bytes)
 {
@@ -80,6 +84,11 @@ CNewListCtrl3* COpenDlg::GetList()
 BOOL COpenDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
+    if (m_list.SubclassDlgItem(IDC_OPEN_LIST, this)) {
+        m_list.m_symbols = 0;
+        m_list.ModifyStyle(0, LVS_OWNERDRAWFIXED);
+        InitReportListStyle(&m_list);
+    }
     if (m_helpCtrl.GetSafeHwnd()) {
         m_helpCtrl.SetWindowText(m_helpCtrl.GetWindowTextString() + Str(345));
         m_helpCtrl.Invalidate();
@@ -118,14 +127,14 @@ void COpenDlg::Fill()
         const int64_t size = FileExists(path) ? GetFileSize(path) : -1;
         CString datei, geaendert;
         if (size >= 0) {
-            datei.Format("<blue>%s  (%s)", GetFileNamePart(path).GetString(), path.GetString());
-            geaendert.Format("%s  (%lu %s)", FormatDatum(ModificationDate(path)).GetString(), SizeInKb(size),
+            datei.Format("<blue>%s\n%s", GetFileNamePart(path).GetString(), path.GetString());
+            geaendert.Format("%s\n<gray>(%lu %s)", FormatDatum(ModificationDate(path)).GetString(), SizeInKb(size),
                              Str(139).GetString());
         } else {
-            datei.Format("<gray>%s  (%s)", GetFileNamePart(path).GetString(), path.GetString());
+            datei.Format("<gray>%s\n<gray>%s", GetFileNamePart(path).GetString(), path.GetString());
             geaendert = "-";
         }
-        const int row = list->InsertItem(list->GetItemCount(), datei);
+        const int row = list->InsertItem(list->GetItemCount(), datei, size >= 0 ? 20 : -1);
         list->SetItemText(row, 1, geaendert);
         list->SetItemData(row, DWORD_PTR(i));
     }

@@ -7,6 +7,7 @@
 //     (missing, not writable, password not given): try again, another file
 //     or a new bookkeeping.
 //   COpenTvlXDlg: where a package is to be unpacked.
+#include "controls/MultiListCtrl.h"
 #include "dialogs/NewDialog.h"
 
 class CNewListCtrl3;
@@ -37,6 +38,8 @@ private:
     CNewListCtrl3* GetList();
     void Fill();
     void UpdateSelection();
+
+    CMultiListCtrl m_list;   ///< the recent files, two lines a row, no symbols
 };
 
 /// The choice after a data file could not be opened (missing or not

@@ -100,10 +100,17 @@ bool CStoreFile::WriteAt(int64_t offset, const void* bytes, size_t count)
     return true;
 }
 
+namespace {
+std::atomic<uint64_t> g_syncCount{0};
+}  // namespace
+
+uint64_t CStoreFile::GetSyncCount() { return g_syncCount.load(); }
+
 bool CStoreFile::Sync()
 {
     if (m_fd < 0)
         return false;
+    ++g_syncCount;
     if (::fdatasync(m_fd) != 0) {
         m_error = errno;
         return false;

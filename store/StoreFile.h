@@ -35,6 +35,8 @@ public:
     bool WriteAt(int64_t offset, const void* bytes, size_t count);
     /// Hands written data to the disk. False on failure.
     bool Sync();
+    /// Syncs of every store file of the process so far (tests count them).
+    static uint64_t GetSyncCount();
 
     /// Tries once to lock [offset, offset + length) for this descriptor alone;
     /// a length of 0 locks to the end of the file and beyond. False when

@@ -13,34 +13,51 @@ TEST(CsvCells, Amounts)
 {
     struct Case {
         const char* text;
+        bool ok;
         int32_t betrag;
         const char* waehrung;
     };
     const Case kCases[] = {
-        {"1.234,56", 123456, ""},
-        {"1,234.56", 123456, ""},
-        {"1234,56", 123456, ""},
-        {"12,345", 1234, ""},      // a third fraction digit is cut off
-        {"0,5", 50, ""},
-        {"-0,50", -50, ""},
-        {"12.", 1200, ""},         // a trailing point is dropped
-        {"1.234", 123, ""},        // the only mark is the decimal mark
-        {"1234", 123400, ""},      // whole units
-        {"EUR 12,50", 1250, "EUR"},
-        {"12,50 EUR", 1250, "EUR"},
-        {"12,50 S", 1250, ""},     // a one-letter marker is no currency
-        {"\x80 12,50", 1250, ""},  // the euro sign is dropped
-        {"EURO 5", 500, ""},
-        {"\"+1.000,00\"", 100000, ""},
-        {"", 0, ""},
-        {"keine Zahl", 0, ""},
+        {"1.234,56", true, 123456, ""},
+        {"1,234.56", true, 123456, ""},
+        {"1234,56", true, 123456, ""},
+        {"12,345", false, 0, ""},        // a third fraction digit cannot be held: refused, not cut
+        {"12,340", true, 1234, ""},      // a third digit 0 changes nothing
+        {"0,5", true, 50, ""},
+        {"-0,50", true, -50, ""},
+        {"12,50-", true, -1250, ""},     // the sign behind the amount
+        {"12.", true, 1200, ""},         // a trailing point is dropped
+        {"1.234", true, 123400, ""},     // a thousands mark alone
+        {"12.345.678", true, 1234567800, ""},
+        {"1,234,567", true, 123456700, ""},
+        {"12.34", true, 1234, ""},       // a decimal point
+        {"0.123", false, 0, ""},         // no thousands group starts with 0
+        {"1234", true, 123400, ""},      // whole units
+        {"21.474.836,47", true, 2147483647, ""},
+        {"EUR 12,50", true, 1250, "EUR"},
+        {"12,50 EUR", true, 1250, "EUR"},
+        {"12,50 S", true, 1250, ""},     // a one-letter marker is no currency
+        {"\x80 12,50", true, 1250, ""},  // the euro sign is dropped
+        {"EURO 5", true, 500, ""},
+        {"\"+1.000,00\"", true, 100000, ""},
+        {"", true, 0, ""},
+        {"keine Zahl", true, 0, ""},
+        {"1,2,3", false, 0, ""},         // marks that are no amount
     };
     for (const Case& c : kCases) {
         int32_t betrag = -1;
         CString waehrung = "alt";
-        EXPECT_TRUE(ParseCsvBetrag(c.text, betrag, waehrung));
+        EXPECT_EQ(ParseCsvBetrag(c.text, betrag, waehrung), c.ok) << c.text;
         EXPECT_EQ(betrag, c.betrag) << c.text;
         EXPECT_EQ(waehrung, c.waehrung) << c.text;
+    }
+    // Beyond what the program holds: refused and said so, never 0 taken for the amount.
+    for (const char* text : {"21.474.836,48", "99999999999999999999,00", "100.000.000"}) {
+        int32_t betrag = -1;
+        CString waehrung;
+        bool outOfRange = false;
+        EXPECT_FALSE(ParseCsvBetrag(text, betrag, waehrung, &outOfRange)) << text;
+        EXPECT_TRUE(outOfRange) << text;
     }
 }
 
@@ -56,7 +73,11 @@ TEST(CsvCells, DateKinds)
     };
     const Case kCases[] = {
         {"20240315", true, 1, {15, 3, 2024}},
-        {"20000315", false, 0, {}},   // yyyymmdd only for 2009 to 2030
+        {"20000315", true, 1, {15, 3, 2000}},    // yyyymmdd for 1900 to 2099
+        {"19000101", true, 1, {1, 1, 1900}},
+        {"20991231", true, 1, {31, 12, 2099}},
+        {"18991231", false, 0, {}},
+        {"21000101", false, 0, {}},
         {"2024-03-15", true, 1, {15, 3, 2024}},
         {"15.03.2024", true, 0, {15, 3, 2024}},
         {"03/15/2024", true, 2, {15, 3, 2024}},  // day and month exchanged
@@ -182,6 +203,16 @@ TEST(CsvLine, TextFieldsDatesAndFee)
     EXPECT_EQ(t.m_bank, "BYLADEM1001");
     EXPECT_EQ(t.m_buchungstext, "LASTSCHRIFT");
 
+    // yyyymmdd for any year from 1900 to 2099.
+    for (const auto& [text, want] : {std::pair{"19051231;1,00", CDatum(31, 12, 1905)},
+                                     std::pair{"20990101;1,00", CDatum(1, 1, 2099)}}) {
+        fields.SplitCsvText(text, ";");
+        ASSERT_TRUE(f.ParseLine(fields, t)) << text;
+        EXPECT_EQ(t.m_datum, want) << text;
+    }
+    fields.SplitCsvText("18991231;1,00", ";");
+    EXPECT_FALSE(f.ParseLine(fields, t));
+
     f.m_datumsFormat = CsvFormat::DATUM_MONAT_ZUERST;
     fields.SplitCsvText("03/15/2024;5,00", ";");
     ASSERT_TRUE(f.ParseLine(fields, t));
@@ -212,6 +243,39 @@ TEST(CsvLine, BalanceLine)
     EXPECT_EQ(saldo, 7);
     fields.SplitCsvText("x;USD;", ";");
     EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w));  // empty field
+    // A balance beyond the range is named, never taken as 0.
+    CsvFehler fehler;
+    fields.SplitCsvText("x;EUR;99.999.999,00", ";");
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler));
+    EXPECT_EQ(fehler.zelle, "99.999.999,00");
+    EXPECT_TRUE(fehler.ausserhalb);
+}
+
+// A dated line whose amount cell is no amount is refused with the cell; an
+// undated one (a sum at the end) is only no transaction.
+TEST(CsvLine, UnreadableAmountsAreNamed)
+{
+    using S = CsvFormat;
+    const CsvFormat f = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_GEBUEHR, 2}});
+    const struct {
+        const char* line;
+        const char* zelle;
+        bool ausserhalb;
+    } kCases[] = {
+        {"01.03.2025;30.000.000,00;", "30.000.000,00", true},
+        {"01.03.2025;12,345;", "12,345", false},
+        {"01.03.2025;1,00;99999999999999999,00", "99999999999999999,00", true},   // the fee too
+        {"Summe;30.000.000,00;", "", false},
+    };
+    for (const auto& c : kCases) {
+        CTokenList fields;
+        fields.SplitCsvText(c.line, ";");
+        CBankingItem t;
+        CsvFehler fehler;
+        EXPECT_FALSE(f.ParseLine(fields, t, &fehler)) << c.line;
+        EXPECT_EQ(fehler.zelle, c.zelle) << c.line;
+        EXPECT_EQ(fehler.ausserhalb, c.ausserhalb) << c.line;
+    }
 }
 
 using CsvFiles = BankingTest;

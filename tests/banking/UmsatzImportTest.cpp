@@ -6,6 +6,7 @@
 
 #include "BankingFixture.h"
 #include "banking/UmsatzImport.h"
+#include "store/StoreFile.h"
 #include "foundation/Translate.h"
 
 namespace {
@@ -322,9 +323,10 @@ TEST_F(UmsatzImportTest, Mt940DamagedFileChangesNothing)
     const std::string cut = next.substr(0, next.find(":61:250305"));
     EXPECT_FALSE(Run(mt, WriteFile("abgebrochen.sta", cut)));
     ASSERT_EQ(m_messages.size(), 1u);
-    CString detail, want;
+    CString detail, zeile, want;
     FormatStringId(detail, 29955);
-    FormatStringId(want, 29951, detail);
+    FormatStringId(zeile, 29957, 6, detail);   // the last line of the cut file
+    FormatStringId(want, 29951, zeile);
     EXPECT_EQ(m_messages[0], want);
     EXPECT_EQ(Stored(mt.GetId()), stored);  // nothing inserted, the new marks kept
     EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum);
@@ -347,4 +349,128 @@ TEST_F(UmsatzImportTest, Mt940CurrencyAndCodePage)
     EXPECT_EQ(Stored(mt.GetId()), (Lines{"2025-03-03 -500 M\xFCller|Geb\xFChr|USD q3 neu"}));
     EXPECT_EQ(mt.m_waehrungen.GetSize(), 1);
     EXPECT_EQ(mt.m_waehrungen.GetAt(0), "USD");
+}
+
+// A CSV file is read with German and English amounts and yyyymmdd dates of
+// any year, or refused as a whole naming the line and the cell; a refused
+// file changes nothing.
+TEST_F(UmsatzImportTest, CsvAmountsReadOrTheFileRefused)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    ASSERT_TRUE(Run(m_konto, WriteFile("gut.csv", "Datum;Betrag;Name;Zweck\r\n"
+                                                   "03.03.2025;1.234;Kunde;RE 1\r\n"
+                                                   "04.03.2025;-21.474.836,47;Bank;Grenze\r\n")));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-03 123400 Kunde|RE 1|EUR q2 neu",
+                                              "2025-03-04 -2147483647 Bank|Grenze|EUR q2 neu"}));
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = 4;
+    m_konto.m_salden.Set("EUR", 4711);
+    const CBankingKonto before = m_konto;
+    const std::vector<std::string> stored = Stored(m_konto.GetId());
+    struct Case {
+        const char* what;
+        const char* file;
+        int zeile;
+        UINT grund;
+        const char* zelle;
+    };
+    const Case kCases[] = {
+        {"an amount beyond the range", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;\r\n"
+                                       "06.03.2025;21.474.836,48;C;D;\r\n", 3, 29958, "21.474.836,48"},
+        {"a balance beyond the range", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;99999999999999999999,00\r\n",
+         2, 29958, "99999999999999999999,00"},
+        {"a third fraction digit", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;\r\n06.03.2025;7,125;C;D;\r\n",
+         3, 29965, "7,125"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_FALSE(Run(m_konto, WriteFile("falsch.csv", c.file))) << c.what;
+        CString grund, zeile, want;
+        FormatStringId(grund, c.grund, c.zelle);
+        FormatStringId(zeile, 29957, c.zeile, grund);
+        FormatStringId(want, 29962, zeile);
+        ASSERT_EQ(m_messages.size(), 1u) << c.what;
+        EXPECT_EQ(m_messages[0], want) << c.what;
+        EXPECT_EQ(Stored(m_konto.GetId()), stored) << c.what;
+        int32_t saldo = 0;
+        EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 4711) << c.what;
+        EXPECT_EQ(m_konto.m_abrufDatum, before.m_abrufDatum) << c.what;
+    }
+}
+
+// MT940 files as banks deliver them: LF line ends, interim reports mixed in
+// (kept apart and said), or refused naming the line, changing nothing.
+TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    std::string lf = Mt940("EUR", ":61:2503030303DR12,50NDDTNONREF\r\n:86:Miete Maerz\r\n", "C250303EUR87,50") +
+                     Mt940("EUR", ":61:250304    C79,7NMSC\r\n:86:166?20RE 1\r\n", "C250304EUR179,70");
+    std::erase(lf, '\r');
+    lf.pop_back();   // and no line end after the last line
+    ASSERT_TRUE(Run(mt, WriteFile("lf.sta", lf)));
+    EXPECT_EQ(Stored(mt.GetId()), (Lines{"2025-03-03 -1250 |Miete Maerz|EUR q3 neu", "2025-03-04 7970 |RE 1|EUR q3 neu"}));
+    int32_t saldo = 0;
+    EXPECT_TRUE(mt.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 17970);
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 2)});
+
+    const std::string interim = ":20:INTERIM\r\n:25:10020030/1234567\r\n:28C:2\r\n:34F:EUR0,\r\n:13D:2503051200+0100\r\n"
+                                ":61:250305D99,00NMSC\r\n:86:105?20vorgemerkt\r\n:90D:1EUR99,00\r\n:90C:0EUR0,\r\n-\r\n";
+    ASSERT_TRUE(Run(mt, WriteFile("gemischt.sta", Mt940("EUR", ":61:250305C1,00NMSC\r\n:86:166?20RE 2\r\n",
+                                                         "C250305EUR101,00") + interim)));
+    CString note;
+    FormatStringId(note, 29961, 1);
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29123) + note});
+    EXPECT_EQ(Stored(mt.GetId()).size(), 3u);   // the interim report's turnover is not among them
+
+    const CBankingKonto before = mt;
+    const std::vector<std::string> stored = Stored(mt.GetId());
+    EXPECT_FALSE(Run(mt, WriteFile("zwischen.sta", interim)));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29960)});
+    struct Case {
+        const char* what;
+        std::string file;
+        int zeile;
+        UINT grund;
+        const char* wert;
+    };
+    const Case kCases[] = {
+        {"a balance beyond the range", Mt940("EUR", ":61:250306C1,00NMSC\r\n", "C250306EUR30000000,00"), 6, 29958,
+         "C250306EUR30000000,00"},
+        {"an amount of 17 digits", Mt940("EUR", ":61:250306C12345678901234567,00NMSC\r\n", "C250306EUR1,00"), 5, 29958,
+         "250306C12345678901234567,00NMSC"},
+        {"a turnover before the opening balance", ":20:X\r\n:61:250306C1,00NMSC\r\n:60F:C250305EUR1,00\r\n"
+                                                  ":62F:C250306EUR2,00\r\n", 2, 29959, "250306C1,00NMSC"},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_FALSE(Run(mt, WriteFile("falsch.sta", c.file))) << c.what;
+        CString grund, zeile, want;
+        FormatStringId(grund, c.grund, c.wert);
+        FormatStringId(zeile, 29957, c.zeile, grund);
+        FormatStringId(want, 29951, zeile);
+        EXPECT_EQ(m_messages, std::vector<CString>{want}) << c.what;
+        EXPECT_EQ(Stored(mt.GetId()), stored) << c.what;
+        EXPECT_TRUE(mt.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 10100) << c.what;
+        EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum) << c.what;
+    }
+}
+
+// An import reaches the disk with one sync for all its transactions, not
+// one per transaction.
+TEST_F(UmsatzImportTest, OneDiskSyncPerImport)
+{
+    std::string file = "Datum;Betrag;Name;Zweck\r\n";
+    for (int i = 0; i < 200; ++i)
+        file += "03.03.2025;-" + std::to_string(i + 1) + ",00;Markt;Einkauf " + std::to_string(i) + "\r\n";
+    const CString path = WriteFile("viele.csv", file);
+    const uint64_t before = CStoreFile::GetSyncCount();
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 200);
+    EXPECT_EQ(CStoreFile::GetSyncCount() - before, 1u);
+    // Again: nothing new, the marks of the 200 cleared, still one sync.
+    const uint64_t second = CStoreFile::GetSyncCount();
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_LE(CStoreFile::GetSyncCount() - second, 1u);
+    EXPECT_EQ(Stored(m_konto.GetId()).size(), 200u);
 }

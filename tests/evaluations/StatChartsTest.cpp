@@ -2,7 +2,17 @@
 // data sets, the month labels, the pie chart's shares and placement.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <ctime>
+#include <functional>
+#include <string>
+
+#include "../documents/PdfTestUtil.h"
+#include "../foundation/TestFolders.h"
+#include "platform/Printer.h"
+#include "platform/TestDriver.h"
 
 #include "evaluations/3DStatCtrl.h"
 #include "evaluations/LineStatCtrl.h"
@@ -107,3 +117,69 @@ TEST(C3DStatCtrlTest, TheDiscIsCentredInASquare)
 }
 
 }  // namespace
+
+namespace {
+
+/// Pixels of \p image that \p pick accepts.
+int CountPixels(const QImage& image, const std::function<bool(QColor)>& pick)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += pick(image.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool Near(QColor c, int r, int g, int b) { return std::abs(c.red() - r) < 6 && std::abs(c.green() - g) < 6 && std::abs(c.blue() - b) < 6; }
+
+/// Prints \p chart from column \p first into a PDF file; its first page as an image and its text.
+QImage PrintChart(CLineStatCtrl& chart, const CString& pdf, int first, std::string& text, const std::string& png)
+{
+    TestDriver::PushPrintDialogAnswer({true, pdf});
+    EXPECT_TRUE(chart.Print("", first));
+    const std::vector<std::string> pages = ReadPdfPages(pdf.GetString());
+    EXPECT_EQ(pages.size(), 1u);
+    text = pages.empty() ? std::string() : pages[0];
+    EXPECT_TRUE(RenderPdfPageToPng(pdf.GetString(), 0, png, 100));
+    return QImage(QString::fromStdString(png));
+}
+
+}  // namespace
+
+// On paper the line chart has its own look: from the chosen first column, a
+// strong light grid, lines without markers, the current month's value ringed
+// in yellow; bars are outlined a shade darker than they are filled.
+TEST(LineStatCtrlTest, PrintsInItsPaperStyle)
+{
+    TestDriver::Reset();
+    TestFolders folders;
+    CLineStatCtrl chart;
+    CStatDaten d = Set({120, 80, 347, 200, 150, 90, 60, 310, 20, 180, 240, 100});
+    d.SetMonthLabels(1, 2024);
+    d.m_markiert = 7;
+    d.m_farbe = RGB(0x20, 0x60, 0xC0);
+    d.m_titel = "Umsatz 2024";
+    chart.CopySeries(d);
+    std::string text;
+    const QImage lines = PrintChart(chart, folders.Path("linien.pdf"), 3, text, "linechart_print.png");
+    ASSERT_FALSE(lines.isNull());
+    EXPECT_NE(text.find("Statistik"), std::string::npos) << text;   // an empty title
+    EXPECT_NE(text.find("Umsatz 2024"), std::string::npos);          // the legend
+    EXPECT_NE(text.find("Apr"), std::string::npos);                  // the first printed column
+    EXPECT_EQ(text.find("Feb"), std::string::npos);                  // columns before it are left out
+    EXPECT_EQ(text.find("347"), std::string::npos);                  // March's value with them
+    EXPECT_NE(text.find("310"), std::string::npos);
+    EXPECT_GT(CountPixels(lines, [](QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() < 120; }), 20);   // the yellow ring
+    EXPECT_GT(CountPixels(lines, [](QColor c) { return Near(c, 0xE0, 0xE0, 0xE0); }), 200);  // the grid
+
+    CLineStatCtrl barChart;
+    d.m_art = 2;
+    d.m_farbe = RGB(0x50, 0xA0, 0xF0);
+    barChart.CopySeries(d);
+    const QImage bars = PrintChart(barChart, folders.Path("balken.pdf"), 0, text, "barchart_print.png");
+    ASSERT_FALSE(bars.isNull());
+    EXPECT_NE(text.find("347"), std::string::npos);
+    EXPECT_GT(CountPixels(bars, [](QColor c) { return Near(c, 0x50, 0xA0, 0xF0); }), 500);   // filled
+    EXPECT_GT(CountPixels(bars, [](QColor c) { return Near(c, 0x3C, 0x8C, 0xDC); }), 20);    // outlined darker
+    TestDriver::Reset();
+}

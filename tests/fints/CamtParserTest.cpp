@@ -1,11 +1,13 @@
 // The camt.052 parser on reports written from the format: balances of
 // several kinds, debits and credits with their counterparties, purposes,
 // references, charges, encodings and a truncated document.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "fints/CamtParser.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -60,6 +62,14 @@ const char* const kBericht = R"(<?xml version="1.0" encoding="UTF-8"?>
 </BkToCstmrAcctRpt>
 </Document>
 )";
+
+/// \p text with every \p from replaced by \p to.
+std::string Replaced(std::string text, const char* from, const char* to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + std::strlen(to)))
+        text.replace(at, std::strlen(from), to);
+    return text;
+}
 
 }  // namespace
 
@@ -152,10 +162,65 @@ TEST(CamtParser, DamagedDocumentsAreRefused)
         EXPECT_FALSE(p.ParseCamt052(c.text.c_str())) << c.what;
         EXPECT_EQ(p.m_records.GetCount(), 0) << c.what;
     }
-    // A document without a report is readable and has no records.
+}
+
+// A document is read only when it is a camt.052 report of version 02 or
+// later; any other is refused saying what it is, never read as a report
+// without records. Amounts the program cannot hold refuse the report.
+TEST(CamtParser, OtherMessagesAndAmountsAreRefused)
+{
+    const std::string full = kBericht;
+    const auto with = [&](const char* from, const char* to) { return Replaced(full, from, to); };
+    const auto reason = [](UINT id, const char* art, const char* was) {
+        CString text;
+        FormatStringId(text, id, art, was);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        CString fehler;
+    };
+    const Case kCases[] = {
+        {"version 01", with("camt.052.001.08", "camt.052.001.01"),
+         reason(29963, "Kontoumsatzbericht", "camt.052.001.01")},
+        {"a statement", with("camt.052.001.08", "camt.053.001.02"), reason(29963, "Kontoauszug", "camt.053.001.02")},
+        {"a notification without namespace",
+         Replaced(Replaced(full, " xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"", ""), "BkToCstmrAcctRpt",
+                  "BkToCstmrDbtCdtNtfctn"),
+         reason(29963, "Soll-/Haben-Avis", "camt.054")},
+        {"no camt message", "<Document><Other/></Document>", LoadStringId(29964)},
+        {"an amount beyond the range", with("<Amt Ccy=\"EUR\">250.00</Amt>", "<Amt Ccy=\"EUR\">30000000.00</Amt>"),
+         reason(29958, "30000000.00", "")},
+        {"an amount of 20 digits", with("987.66", "12345678901234567890.00"),
+         reason(29958, "12345678901234567890.00", "")},
+        {"a third fraction digit", with("12.34", "12.345"), reason(29965, "12.345", "")},
+    };
+    for (const Case& c : kCases) {
+        CamtParser p;
+        EXPECT_FALSE(p.ParseCamt052(c.text.c_str())) << c.what;
+        EXPECT_EQ(p.m_records.GetCount(), 0) << c.what;
+        EXPECT_EQ(p.m_fehler, c.fehler) << c.what;
+    }
+    // Version 02 and a report without namespace are read.
+    for (const std::string& text : {with("camt.052.001.08", "camt.052.001.02"),
+                                    std::string("<Document><BkToCstmrAcctRpt><Rpt></Rpt></BkToCstmrAcctRpt></Document>")}) {
+        CamtParser p;
+        EXPECT_TRUE(p.ParseCamt052(text.c_str()));
+        EXPECT_EQ(p.m_fehler, "");
+    }
+}
+
+// The booking date is read from a date or a date with time.
+TEST(CamtParser, BookingDateAsDateTime)
+{
+    std::string text = kBericht;
+    text.replace(text.find("<BookgDt><Dt>2023-11-30</Dt></BookgDt>"), 38,
+                 "<BookgDt><DtTm>2023-11-29T14:05:00+01:00</DtTm></BookgDt>");
     CamtParser p;
-    EXPECT_TRUE(p.ParseCamt052("<Document><Other/></Document>"));
-    EXPECT_EQ(p.m_records.GetCount(), 0);
+    ASSERT_TRUE(p.ParseCamt052(text.c_str()));
+    EXPECT_EQ(p.m_records.GetAt(2)["datum"].ToString(), "2023-11-29");
+    EXPECT_EQ(p.m_records.GetAt(3)["datum"].ToString(), "2023-11-30");
 }
 
 TEST(CamtParser, Helpers)

@@ -150,13 +150,34 @@ TEST(Mt940Parser, BalanceAccountAmountAndSubfields)
     EXPECT_FALSE(CMt940Parser::ParseKonto("DE02120300000000202051", account, bank));
     EXPECT_EQ(account, "1234567");
 
-    const struct { const char* text; int32_t cents; } kBetraege[] = {
-        {"1234,5", 123450}, {"12,", 1200}, {"0,07", 7}, {"", 0}, {"100", 10000},
-        {"1,239", 123},                 // a third fraction digit is dropped
-        {"99999999999999,00", 0},       // beyond the 32-bit range: no amount
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t cents;
+        bool outOfRange;
+    } kBetraege[] = {
+        {"1234,5", true, 123450, false}, {"12,", true, 1200, false}, {"0,07", true, 7, false},
+        {"100", true, 10000, false},
+        {"79,7", true, 7970, false},                    // one decimal digit is tenths
+        {"1,230", true, 123, false},                    // a third digit 0 changes nothing
+        {"000000000012,50", true, 1250, false},         // leading zeros
+        {"21474836,47", true, 2147483647, false},       // the largest amount
+        {"21474836,48", false, 0, true},                // one hundredth more
+        {"99999999999999,00", false, 0, true},          // beyond the range: never 0
+        {"12345678901234567890,00", false, 0, true},    // 20 digits: refused without overflow
+        {"1,239", false, 0, false},                     // a third fraction digit cannot be held
+        {"", false, 0, false}, {"12,5x", false, 0, false}, {"-5,00", false, 0, false},
     };
-    for (const auto& b : kBetraege)
-        EXPECT_EQ(ParseMt940Betrag(b.text), b.cents) << b.text;
+    for (const auto& b : kBetraege) {
+        int32_t cents = -1;
+        bool outOfRange = !b.outOfRange;
+        EXPECT_EQ(ParseMt940Betrag(b.text, cents, ',', &outOfRange), b.ok) << b.text;
+        EXPECT_EQ(outOfRange, b.outOfRange) << b.text;
+        EXPECT_EQ(cents, b.ok ? b.cents : -1) << b.text;   // a refused text leaves the output alone
+    }
+    int32_t point = 0;
+    EXPECT_TRUE(ParseMt940Betrag("1234.56", point, '.'));
+    EXPECT_EQ(point, 123456);
 
     CString rest = "?20Miete?21Januar?";
     int nr = 0;
@@ -177,9 +198,12 @@ TEST(Mt940Parser, BalanceAccountAmountAndSubfields)
 TEST(Mt940Parser, DetailsWithoutSubfields)
 {
     Mt940Satz s;
+    // Free text keeps every character, digits at its start included.
     ASSERT_TRUE(CMt940Parser::ParseDetails("166Ueberweisung\rMiete", s));
-    EXPECT_EQ(s.m_bookingCode, 166);
-    EXPECT_EQ(s.m_purpose, "UeberweisungMiete");
+    EXPECT_EQ(s.m_bookingCode, 0);
+    EXPECT_EQ(s.m_purpose, "166UeberweisungMiete");
+    ASSERT_TRUE(CMt940Parser::ParseDetails("Miete Januar", s));
+    EXPECT_EQ(s.m_purpose, "Miete Januar");
     EXPECT_FALSE(CMt940Parser::ParseDetails("16", s));
 }
 
@@ -194,10 +218,15 @@ TEST(Mt940Parser, SeparatorsOfTheStream)
     EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
     EXPECT_EQ(r[1].m_balance, 300);
 
-    // LF alone separates nothing: the whole stream is one field 20.
+    // LF alone, and no line end after the last line, read as CR LF does.
     std::string lf = kZweiAuszuege;
     std::erase(lf, '\r');
-    EXPECT_EQ(parser.Parse(lf, r), 0);
+    for (const std::string& text : {lf, lf.substr(0, lf.size() - 1), kZweiAuszuege.substr(0, kZweiAuszuege.size() - 2)}) {
+        EXPECT_EQ(parser.Parse(text, r), 7);
+        EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+        EXPECT_EQ(r[1].m_purpose, "EREF+4711\nMREF+M-12\nCRED+DE98ZZZ09999999999\nSVWZ+Strom November");
+        EXPECT_EQ(r[6].m_balance, 236975);
+    }
 
     EXPECT_EQ(parser.Parse("", r), 0);
     EXPECT_TRUE(r.empty());
@@ -289,4 +318,98 @@ TEST(Mt940Parser, FailedTurnoverStillTakesItsDetails)
     EXPECT_EQ(r[1].m_amount, 0);
     EXPECT_EQ(r[1].m_purpose, "Text");
     EXPECT_FALSE(r[1].m_date.IsSet());
+}
+
+// What real statement files hold: each file is read as the bank meant it,
+// or refused with the line and the reason; interim reports stay apart.
+TEST(Mt940Parser, RealFilesReadOrRefusedByLine)
+{
+    const std::string head = Crlf({":20:STARTUMSE", ":25:10020030/0001234567", ":28C:00001/001"});   // lines 1-3
+    const std::string interim = Crlf({":20:INTERIM", ":25:10020030/0001234567", ":28C:00002/001",
+                                      ":34F:EUR0,", ":13D:2311301200+0100", ":61:231130D99,00NMSC",
+                                      ":86:105?20vorgemerkt", ":90D:1EUR99,00", ":90C:0EUR0,"});
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;           // the line named; 0 without a problem
+        size_t records;      // without a problem
+        int32_t amount;      // of the first turnover
+        int32_t closing;     // the last record's balance
+        int interims;
+    };
+    const Case kCases[] = {
+        {"blank entry date before the mark", head + Crlf({":60F:C231129EUR100,00", ":61:231130    D12,50NMSC",
+                                                          ":86:Miete", ":62F:C231130EUR87,50"}),
+         0, 0, 3, -1250, 8750, 0},
+        {"one decimal digit", head + Crlf({":60F:C231129EUR0,", ":61:231130C79,7NMSC", ":62F:C231130EUR79,7"}),
+         0, 0, 3, 7970, 7970, 0},
+        {"30 February as value date", head + Crlf({":60F:C240228EUR0,", ":61:2402300301C5,NMSC", ":62F:C240301EUR5,"}),
+         0, 0, 3, 500, 500, 0},
+        {"an interim report mixed in", head + Crlf({":60F:C231129EUR10,00", ":61:231130C5,00NMSC", ":62F:C231130EUR15,00",
+                                                    "-"}) + interim,
+         0, 0, 3, 500, 1500, 1},
+        {"only an interim report", interim, 0, 0, 0, 0, 0, 1},
+        {"a turnover before the opening balance", head + Crlf({":61:231130C5,00NMSC", ":60F:C231129EUR10,00",
+                                                              ":62F:C231130EUR15,00"}),
+         CMt940Parser::FEHLER_OHNE_SALDO, 4, 0, 0, 0, 0},
+        {"a balance beyond the range", head + Crlf({":60F:C231129EUR10,00", ":61:231130C5,00NMSC", ":86:166?20A",
+                                                   "?21B", ":62F:C231130EUR99999999,00"}),
+         CMt940Parser::FEHLER_BETRAG, 8, 0, 0, 0, 0},
+        {"a turnover of 20 digits", head + Crlf({":60F:C231129EUR10,00", ":61:231130C12345678901234567890,00NMSC",
+                                                 ":62F:C231130EUR15,00"}),
+         CMt940Parser::FEHLER_BETRAG, 5, 0, 0, 0, 0},
+        {"an unknown mark", head + Crlf({":60F:C231129EUR10,00", ":61:231130X5,00NMSC", ":62F:C231130EUR15,00"}),
+         CMt940Parser::FEHLER_UMSATZ, 5, 0, 0, 0, 0},
+        {"a page line between statements", Crlf({":20:X", ":60F:C231129EUR1,00", ":62F:C231129EUR1,00", "-",
+                                                 "Seite 2", ":20:Y"}),
+         CMt940Parser::FEHLER_ZEILE, 4, 0, 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (const bool lf : {false, true}) {
+            std::string text = c.text;
+            if (lf)
+                std::erase(text, '\r');
+            CMt940Parser parser;
+            std::vector<Mt940Satz> r;
+            parser.Parse(text, r);
+            SCOPED_TRACE(std::string(c.what) + (lf ? " (LF)" : ""));
+            EXPECT_EQ(parser.GetFehler(), c.fehler);
+            EXPECT_EQ(parser.GetZwischenberichte(), c.interims);
+            if (c.fehler != CMt940Parser::FEHLER_KEINER) {
+                EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+                continue;
+            }
+            ASSERT_EQ(r.size(), c.records);
+            if (r.empty())
+                continue;
+            EXPECT_EQ(r[1].m_kind, Mt940Satz::KIND_UMSATZ);
+            EXPECT_EQ(r[1].m_amount, c.amount);
+            EXPECT_EQ(r[1].m_credit, c.amount > 0 ? 1 : 0);
+            EXPECT_EQ(r.back().m_balance, c.closing);
+            EXPECT_EQ(r[1].m_balance, c.closing);   // the running balance from the opening one
+        }
+    }
+    // The free text of field 86 stays whole; 30 February is its month's last day.
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.Parse(kCases[0].text, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].m_purpose, "Miete");
+    // Stray bytes: a NUL and a tab are blanks, bytes beyond ASCII stay as they are.
+    std::string stray = kCases[0].text;
+    stray.replace(stray.find(":86:Miete"), 9, std::string(":86:Mi\0e\tte \x81\x9D", 14));
+    parser.Parse(stray, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].m_purpose, "Mi e te \x81\x9D");
+    EXPECT_EQ(r[1].m_date, CDatum(30, 11, 2023));
+    parser.Parse(kCases[2].text, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[1].m_date, CDatum(1, 3, 2024));   // the entry date decides
+    // A statement number of 25 digits keeps its last nine.
+    std::string lang = kCases[0].text;
+    lang.replace(lang.find(":28C:00001"), 10, ":28C:1234567890123456789012345");
+    parser.Parse(lang, r);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].m_statementNumber, 789012345);
 }

@@ -4,7 +4,7 @@
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 
-#include "controls/NewListCtrl3.h"
+#include "controls/MultiListCtrl.h"
 #include "foundation/FilePath.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
@@ -253,16 +253,42 @@ TEST_F(NeuDlgTest, TheOpenDialogOpensARecentFile)
     TestDriver::PushFileDialogAnswer("");   // the file dialog at once: cancelled
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         ASSERT_TRUE(TestDriver::WaitUntil([] { return Count(TestDriver::ModalKind::FileDialog) == 1; }));
-        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_OPEN_LIST));
+        auto* list = dynamic_cast<CMultiListCtrl*>(d.GetDlgItem(IDC_OPEN_LIST));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->GetItemCount(), 3);
-        EXPECT_NE(list->GetItemText(1, 0).Find("verein.tvl"), -1);
+        // Two lines a row: the name (blue, grey when missing) over the path.
+        EXPECT_EQ(list->GetCellText(1, 0), "<blue>verein.tvl\n" + verein);
+        EXPECT_EQ(list->GetItemText(1, 0), "verein.tvl\n" + verein);
+        EXPECT_EQ(list->GetCellText(2, 0), "<gray>weg.tvl\n<gray>" + weg);
         EXPECT_EQ(list->GetItemText(2, 1), "-");
-        EXPECT_NE(list->GetItemText(1, 1).Find("KB"), -1);
+        EXPECT_NE(list->GetItemText(1, 1).Find("\n(") , -1);
+        EXPECT_NE(list->GetItemText(1, 1).Find("KB)"), -1);
         EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
         const QImage picture = RenderedPng(&d, "oeffnen.png");
         EXPECT_EQ(picture.size(), ClientSize(&d));
         EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        CRect first, second, third;
+        list->GetItemRect(0, &first, LVIR_BOUNDS);
+        list->GetItemRect(1, &second, LVIR_BOUNDS);
+        list->GetItemRect(2, &third, LVIR_BOUNDS);
+        EXPECT_EQ(first.Height(), CMultiListCtrl::GetListItemHeight());
+        // The names: blue text in an existing file's row, none in the missing one's.
+        const auto blueIn = [&](const CRect& r) {
+            int n = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.left + r.Width() / 2; ++x) {
+                    const QColor c = ColourAt(picture, &d, list, CPoint(x, y));
+                    n += c.isValid() && c.blue() > 120 && c.red() < 110 && c.green() < 110;
+                }
+            return n;
+        };
+        EXPECT_GT(blueIn(first), 5);
+        EXPECT_EQ(blueIn(third), 0);
+        // A dotted rule runs along the top of every row but the first.
+        int rule = 0;
+        for (int x = second.left; x < second.right; ++x)
+            rule += ColourAt(picture, &d, list, CPoint(x, second.top)) == QColor(0xA0, 0xA0, 0xA0);
+        EXPECT_GT(rule, second.Width() / 4);
         CRect row;
         list->GetItemRect(2, &row, LVIR_BOUNDS);
         TestDriver::ClickAt(list, row.CenterPoint());

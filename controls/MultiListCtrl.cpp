@@ -1,0 +1,402 @@
+#include "controls/MultiListCtrl.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <numeric>
+#include <string>
+
+#include "controls/BitmapX.h"
+#include "controls/ImageLists.h"
+#include "controls/ListFile.h"
+#include "controls/ListPrinter.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/UiFonts.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Translate.h"
+#include "foundation/UiUtil.h"
+#include "foundation/Workstation.h"
+#include "platform/Dc.h"
+
+namespace {
+
+constexpr UINT kMsgCsvErstellt = 138;   // the CSV file was written
+constexpr UINT kStrSeite = 137;         // "Seite %d"
+
+const char* const kMarks[] = {"<b>", "<green>", "<red>", "<blue>", "<gray>"};
+
+CString WithoutMarks(CString text)
+{
+    for (const char* mark : kMarks)
+        text.Replace(mark, "");
+    return text;
+}
+
+/// The lines of a cell as they are drawn: split at "\n", a CR before it dropped.
+std::vector<CString> CellLines(const CString& text)
+{
+    std::vector<CString> lines;
+    int start = 0;
+    for (;;) {
+        const int end = text.Find('\n', start);
+        CString line = text.Mid(start, end < 0 ? text.GetLength() - start : end - start);
+        line.Remove('\r');
+        lines.push_back(line);
+        if (end < 0)
+            return lines;
+        start = end + 1;
+    }
+}
+
+UINT AlignmentOfColumn(const CListCtrl& list, int column)
+{
+    LVCOLUMN col{};
+    col.mask = LVCF_FMT;
+    col.fmt = LVCFMT_LEFT;
+    list.GetColumn(column, &col);
+    return PrintAlignmentOf(col.fmt);
+}
+
+}  // namespace
+
+std::vector<CString> SplitMultiListText(const CString& text)
+{
+    std::vector<CString> pieces;
+    for (const CString& line : CellLines(WithoutMarks(text))) {
+        // A stray short piece (a unit, a sign) belongs to the line before.
+        if (!pieces.empty() && line.GetLength() <= 2) {
+            if (!line.IsEmpty())
+                pieces.back() += " " + line;
+            continue;
+        }
+        pieces.push_back(line);
+    }
+    return pieces;
+}
+
+CMultiListCtrl::CMultiListCtrl()
+    : m_evenBack(GetDesignColor(65)), m_oddBack(GetDesignColor(65)), m_selectedBack(GetDesignColor(51)),
+      m_selectedText(GetDesignColor(52)), m_blue(GetDesignColor(67))
+{
+}
+
+int CMultiListCtrl::GetListItemHeight()
+{
+    TEXTMETRIC tm;
+    GetUiTextMetrics(&tm, CNewListCtrl6::GetListFontSize());
+    return 2 * int(tm.tmHeight + tm.tmExternalLeading) + DpiScale(10);
+}
+
+CString CMultiListCtrl::GetItemText(int row, int column) const
+{
+    return WithoutMarks(CNewListCtrl3::GetItemText(row, column));
+}
+
+void CMultiListCtrl::MeasureItem(LPMEASUREITEMSTRUCT mis)
+{
+    mis->itemHeight = UINT(GetListItemHeight());
+}
+
+void CMultiListCtrl::PrepareSymbols()
+{
+    if (!m_symbols || m_symbolImages.GetSafeHandle())
+        return;
+    const int fontSize = CNewListCtrl6::GetListFontSize();
+    const int size = fontSize < 90 ? 16 : fontSize <= 100 ? 24 : 32;
+    // The symbol strip of the design, themed for the rows' background like
+    // the record lists' symbols; without one the program's symbol strip.
+    const UINT strip = UINT(GetDesignId(size == 16 ? 3 : 8));
+    if (CreateThemedImageList(m_symbolImages, strip, m_evenBack, DpiScale(size)) ||
+        CreateThemedImageList(m_symbolImages, kSymbolsAuto, m_evenBack, DpiScale(size)))
+        m_symbolSize = DpiScale(size);
+}
+
+void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    const int row = int(dis->itemID);
+    if (row < 0 || !(dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
+        return;
+    PrepareSymbols();
+    CDC* dc = CDC::FromHandle(dis->hDC);
+    const int saved = dc->SaveDC();
+    const bool selected = dis->itemState & ODS_SELECTED;
+    const COLORREF back = selected ? m_selectedBack : row % 2 == 0 ? m_evenBack : m_oddBack;
+    const COLORREF text = selected ? m_selectedText : m_textColor;
+
+    const int fontSize = CNewListCtrl6::GetListFontSize();
+    CFont normal, small, bold;
+    CreateUiPointFont(normal, fontSize, GetUiFontName());
+    CreateUiPointFont(small, fontSize - 10, GetUiFontName());
+    CreateUiBoldPointFont(bold, fontSize, GetUiFontName());
+    TEXTMETRIC tm;
+    GetUiTextMetrics(&tm, fontSize);
+    const int lineHeight = int(tm.tmHeight + tm.tmExternalLeading);
+
+    CRect rowRect;
+    GetItemRect(row, &rowRect, LVIR_BOUNDS);
+    CRect client;
+    GetClientRect(&client);
+    rowRect.right = std::max(rowRect.right, client.right);
+    dc->FillSolidRect(&rowRect, back);
+    if (row > 0) {
+        CPen dots(PS_DOT, 1, m_ruleColor);
+        CPen* old = dc->SelectObject(&dots);
+        dc->MoveTo(rowRect.left, rowRect.top);
+        dc->LineTo(rowRect.right, rowRect.top);
+        dc->SelectObject(old);
+    }
+    const int image = GetItemImage(row);
+    if (m_symbols && image >= 0 && m_symbolImages.GetSafeHandle())
+        m_symbolImages.Draw(dc, image, CPoint(rowRect.left + DpiScale(5), rowRect.top + DpiScale(5)),
+                            ILD_TRANSPARENT);
+
+    dc->SetBkMode(TRANSPARENT);
+    const int columns = std::max(m_columnCount, 1);
+    for (int c = 0; c < columns; ++c) {
+        CRect cell;
+        GetSubItemRect(row, c, m_symbols || c == 0 ? LVIR_LABEL : LVIR_BOUNDS, cell);
+        if (c == 0 && !m_symbols)
+            cell.left = rowRect.left;   // no symbol column: the text starts at the row's left bound
+        if (c == 0 && m_symbols)
+            cell.left += m_symbolSize + DpiScale(10);
+        const CRect area(cell.left + DpiScale(4), cell.top + DpiScale(4), cell.right - DpiScale(4),
+                         cell.top + DpiScale(4) + 2 * lineHeight + 1);
+        const UINT format = AlignmentOfColumn(*this, c) | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+        const std::vector<CString> lines = CellLines(GetCellText(row, c));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            CString line = lines[k];
+            CFont* font = k == 0 ? &normal : &small;
+            if (line.Find("<b>") >= 0) {
+                line.Replace("<b>", "");
+                font = &bold;
+            }
+            // The colour mark standing last in the line wins.
+            COLORREF color = text;
+            int last = -1;
+            const struct {
+                const char* mark;
+                COLORREF color;
+            } colorMarks[] = {{"<green>", m_green}, {"<red>", m_red}, {"<blue>", m_blue}, {"<gray>", m_gray}};
+            for (const auto& m : colorMarks) {
+                const size_t found = line.str().rfind(m.mark);
+                const int at = found == std::string::npos ? -1 : int(found);
+                if (at > last) {
+                    last = at;
+                    color = m.color;
+                }
+            }
+            line = WithoutMarks(line);
+            dc->SetTextColor(selected ? m_selectedText : color);
+            dc->SelectObject(font);
+            CRect lineRect(area.left, area.top + int(k) * lineHeight, area.right,
+                           area.top + (int(k) + 1) * lineHeight);
+            if (lineRect.bottom > area.bottom)
+                break;   // the row shows two lines; the print shows them all
+            dc->DrawText(line, &lineRect, format);
+        }
+    }
+    dc->RestoreDC(saved);
+}
+
+// ---- printing ----------------------------------------------------------------------
+
+namespace {
+
+/// The list laid out on a print document page by page. Coordinates in 0.1 mm.
+class CMultiListPrinter
+{
+public:
+    CMultiListPrinter(const CMultiListCtrl& list, CDruckDokument& doc, const CString& title)
+        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    {
+    }
+
+    void Print(bool landscape, int left, int top, int right, int bottom)
+    {
+        m_doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
+        m_inset = 2 * m_doc.GetAvgCharWidth(8).first / 3;
+        const int pageWidth = landscape ? 297 : 210, pageHeight = landscape ? 210 : 297;
+        m_area = CRect(m_inset + 10 * left, 10 * top, 10 * (pageWidth - right) - m_inset, 10 * (pageHeight - bottom));
+        CollectPieces();
+        ChooseWidths();
+        const int h = m_doc.GetAvgCharWidth(10).second;
+        m_line = std::max(1, 6 * h / 5);
+        const int gap = 6 * h / 25;
+        m_y = m_area.top;
+        PageHead();
+        for (int r = 0; r < int(m_rows.size()); ++r) {
+            const auto& cells = m_rows[size_t(r)];
+            size_t lines = 1;
+            for (const auto& pieces : cells)
+                lines = std::max(lines, pieces.size());
+            if (r > 0)
+                m_y += gap;
+            for (size_t k = 0; k < lines; ++k) {
+                if (m_y + m_line > m_area.bottom) {
+                    m_doc.NewItem()->kind = CDruckItem::kPageBreak;
+                    ++m_page;
+                    m_y = m_area.top;
+                    PageHead();
+                }
+                if (r % 2 == 1)
+                    Shade(CRect(m_area.left - m_inset, m_y, m_area.right + m_inset, m_y + m_line));
+                int x = m_area.left;
+                for (int c = 0; c < m_columns; ++c) {
+                    const auto& pieces = cells[size_t(c)];
+                    const CRect box(x, m_y, x + m_widths[size_t(c)], m_y + m_line);
+                    if (k < pieces.size() && !pieces[k].IsEmpty())
+                        m_doc.AddText(pieces[k], &box, m_aligns[size_t(c)] | DT_SINGLELINE | DT_VCENTER, m_size,
+                                      FALSE);
+                    x += m_widths[size_t(c)];
+                }
+                m_y += m_line;
+            }
+        }
+    }
+
+private:
+    void CollectPieces()
+    {
+        const int rows = m_list.GetItemCount();
+        m_chars.assign(size_t(m_columns), 0);
+        for (int c = 0; c < m_columns; ++c) {
+            m_titles.push_back(m_list.GetColumnTitle(c));
+            m_aligns.push_back(AlignmentOfColumn(m_list, c));
+            m_chars[size_t(c)] = m_titles.back().GetLength();
+        }
+        m_rows.resize(size_t(std::max(rows, 0)));
+        for (int r = 0; r < rows; ++r) {
+            auto& cells = m_rows[size_t(r)];
+            for (int c = 0; c < m_columns; ++c) {
+                cells.push_back(SplitMultiListText(m_list.GetCellText(r, c)));
+                for (const CString& piece : CellLines(WithoutMarks(m_list.GetCellText(r, c))))
+                    m_chars[size_t(c)] = std::max(m_chars[size_t(c)], piece.GetLength() + 2);
+            }
+        }
+    }
+
+    /// 9 points, or 8 when 9 is too wide; then the widest column gives way
+    /// down to ten characters, and the others a character at a time.
+    void ChooseWidths()
+    {
+        const int available = m_area.Width();
+        const int total = std::accumulate(m_chars.begin(), m_chars.end(), 0);
+        m_size = total * m_doc.GetAvgCharWidth(9).first > available ? 8 : 9;
+        const int avg = std::max(1, m_doc.GetAvgCharWidth(m_size).first);
+        m_widths.clear();
+        for (int chars : m_chars)
+            m_widths.push_back(chars * avg);
+        int excess = std::accumulate(m_widths.begin(), m_widths.end(), 0) - available;
+        if (excess <= 0 || m_widths.empty())
+            return;
+        const auto widest = std::max_element(m_widths.begin(), m_widths.end());
+        const int give = std::min(excess, std::max(0, *widest - 10 * avg));
+        *widest -= give;
+        excess -= give;
+        for (bool gave = true; excess > 0 && gave;) {
+            gave = false;
+            for (int& w : m_widths) {
+                if (excess <= 0)
+                    break;
+                if (w <= avg)
+                    continue;
+                w -= avg;
+                excess -= avg;
+                gave = true;
+            }
+        }
+    }
+
+    void PageHead()
+    {
+        if (!m_title.IsEmpty()) {
+            const CRect box(m_area.left, m_y, m_area.right, m_y + m_line);
+            m_doc.AddText(m_title, &box, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size + 1, FALSE);
+            CString page;
+            FormatStringId(page, kStrSeite, m_page);
+            m_doc.AddText(page, &box, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size + 1, FALSE);
+            m_y += 2 * m_line;
+        }
+        int x = m_area.left;
+        for (int c = 0; c < m_columns; ++c) {
+            const CRect box(x, m_y, x + m_widths[size_t(c)], m_y + m_line);
+            m_doc.AddText(m_titles[size_t(c)], &box, m_aligns[size_t(c)] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                          m_size, FALSE);
+            x += m_widths[size_t(c)];
+        }
+        m_y += m_line;
+        CDruckItem* rule = m_doc.NewItem();
+        rule->kind = CDruckItem::kLine;
+        rule->rect = CRect(m_area.left - m_inset, m_y, m_area.right + m_inset, m_y);
+        rule->color = RGB(0xA0, 0xA0, 0xA0);
+        rule->penWidth = m_doc.m_penWidth;
+        rule->layer = m_doc.m_layer;
+        m_y += m_line / 2;
+    }
+
+    void Shade(const CRect& rect)
+    {
+        CDruckItem* band = m_doc.NewItem();
+        band->kind = CDruckItem::kFilledRect;
+        band->rect = rect;
+        band->color = RGB(0xF0, 0xF0, 0xF0);
+        band->layer = m_doc.m_layer;
+    }
+
+    const CMultiListCtrl& m_list;
+    CDruckDokument& m_doc;
+    const CString m_title;
+    const int m_columns;
+    CRect m_area;
+    int m_inset = 0;
+    int m_size = 9;
+    int m_line = 1;
+    int m_y = 0;
+    int m_page = 1;
+    std::vector<CString> m_titles;
+    std::vector<UINT> m_aligns;
+    std::vector<int> m_chars;
+    std::vector<int> m_widths;
+    std::vector<std::vector<std::vector<CString>>> m_rows;   ///< [row][column] -> print lines
+};
+
+}  // namespace
+
+bool CMultiListCtrl::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+                               int right, int bottom) const
+{
+    CMultiListPrinter(*this, doc, title).Print(landscape, left, top, right, bottom);
+    return true;
+}
+
+// ---- CSV file ----------------------------------------------------------------------------
+
+bool CMultiListCtrl::WriteCsv(const CString& path, const CString& separator) const
+{
+    return WriteListFile(
+        path, separator, GetColumnCount(), GetItemCount(),
+        [this](int row, int column) {
+            if (row < 0)
+                return GetColumnTitle(column);
+            CString text = GetItemText(row, column);
+            text.Replace("\r\n", " ");
+            text.Replace('\n', ' ');
+            return text;
+        },
+        [&](const CString& text) { return CsvListField(text, separator, false); });
+}
+
+int CMultiListCtrl::ExportCsv() const
+{
+    const CString path = ChooseCsvSaveFile("", "");
+    if (path.IsEmpty())
+        return 0;
+    if (!WriteCsv(path, GetCsvSeparator())) {
+        ShowFileErrorBox(path);
+        return 0;
+    }
+    ShowHtmlMessageId(kMsgCsvErstellt, MB_ICONINFORMATION);
+    return 1;
+}

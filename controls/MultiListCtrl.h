@@ -1,0 +1,75 @@
+#pragma once
+// CMultiListCtrl: the list of rows of two text lines, used for the bank
+// transactions, the bank accounts and the recently opened files. A cell's
+// text may hold "\n": the first line is drawn in the list font, the second
+// one point smaller. The marks "<b>" (bold), "<green>", "<red>", "<blue>"
+// and "<gray>" (text colour; the last one found wins) count anywhere in a
+// line. Rows carry a symbol (the row image) and are divided by a dotted
+// rule. The list prints itself into a print document, every line of a cell
+// on a line of its own, and writes itself as a CSV file.
+#include <vector>
+
+#include "controls/NewListCtrl3.h"
+
+class CDruckDokument;
+
+class CMultiListCtrl : public CNewListCtrl3
+{
+public:
+    CMultiListCtrl();
+
+    COLORREF m_evenBack;                      ///< design colour 65
+    COLORREF m_oddBack;                       ///< design colour 65
+    COLORREF m_textColor = RGB(0x1E, 0x1E, 0x1E);
+    COLORREF m_selectedBack;                  ///< design colour 51
+    COLORREF m_selectedText;                  ///< design colour 52
+    COLORREF m_green = RGB(0x00, 0x81, 0x00);
+    COLORREF m_red = RGB(0xC0, 0x00, 0x00);
+    COLORREF m_blue;                          ///< design colour 67
+    COLORREF m_gray = RGB(0x50, 0x50, 0x50);
+    COLORREF m_ruleColor = RGB(0xA0, 0xA0, 0xA0);
+    /// 1: a symbol before the first column's text; 0: no symbols, the text
+    /// starts at the row's left edge.
+    int m_symbols = 1;
+
+    /// The row height the owners give these lists: two lines of the list
+    /// font with their leading and a margin.
+    static int GetListItemHeight();
+
+    /// The cell text without any of the marks, wherever they stand.
+    CString GetItemText(int row, int column) const override;
+    using CNewListCtrl3::GetItemText;
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+
+    /// Lays the list out on \p doc, A4 (landscape with \p landscape) within
+    /// the margins in millimetres: on every page \p title with the page
+    /// number and the column titles, then every row, each line of a cell
+    /// on a print line of its own, every second row shaded. True.
+    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+                   int bottom) const;
+
+    /// The export command: asks for the file and writes it with the
+    /// separator of "Trennzeichen", then says so. 1 when written; 0 when
+    /// cancelled or the file cannot be written (said with the file error).
+    int ExportCsv() const;
+    /// The column titles and the rows' plain texts (a line break as a
+    /// blank) joined by \p separator; a field holding the separator or a
+    /// quote is quoted. False when the file cannot be written.
+    bool WriteCsv(const CString& path, const CString& separator) const;
+
+    /// The symbol size once the first row has been drawn (0 before).
+    int GetSymbolSize() const { return m_symbolSize; }
+
+protected:
+    /// The symbol list for the list font size, made on the first draw.
+    void PrepareSymbols();
+
+    CImageList m_symbolImages;
+    int m_symbolSize = 0;
+};
+
+/// The text of a multi-line cell split at "\n" with every mark removed;
+/// a piece of up to two characters is joined to the one before it.
+std::vector<CString> SplitMultiListText(const CString& text);
