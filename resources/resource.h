@@ -592,5 +592,5 @@
 #define ID_JOURNAL_DOKUMENTE            33118
 #define ID_JOURNAL_DOK_SPEICHERN        33114
 #define IDR_JOURNAL_BUCHUNG_MENU        225
-#define IDR_JOURNAL_AUSGABE_MENU        234
+#define IDR_JOURNAL_AUSGABE_MENU        IDR_BUCHEN_AUSGABE_MENU // the books and the journal share it
 #define IDR_JOURNAL_DOKUMENTE_MENU      264
