@@ -582,6 +582,7 @@
 #define IDC_CSVI_INFO                   49259
 #define IDC_CSVI_DATEI                  49247
 #define IDD_CSV_EDIT                    24651
+#define IDC_CSVE_HEAD                   49170
 #define IDC_CSVE_NAME                   49159
 #define IDC_CSVE_SYMBOL                 49245
 #define IDC_CSVE_DATEI                  49247
@@ -594,6 +595,7 @@
 #define IDC_CSVE_SYMBOL_LINK            49315
 #define IDD_CSV_COLSELECT               24650
 #define IDC_CSVC_HEAD                   49170
+#define IDC_CSVC_HINT                   49171
 #define IDC_CSVC_LIST                   49223
 #define IDC_CSVC_ZUORDNEN               49298
 #define IDC_CSVC_CAPTIONS               49299
@@ -611,6 +613,7 @@
 #define IDC_CSVF_SALDO_LABEL            49294
 #define IDC_CSVF_WEITERE                49295
 #define IDD_MT940_EDIT                  24706
+#define IDC_MT940_HEAD                  49170
 #define IDC_MT940_NAME                  49159
 #define IDC_MT940_SYMBOL_WAEHLEN        49245
 #define IDC_MT940_SYMBOL_ENTFERNEN      49226

@@ -66,6 +66,8 @@ constexpr int kNeueColumn = 4;
 /// The list draws one line per row: the lines of a cell stand side by side.
 CString OneLine(const CString& a, const CString& b)
 {
+    if (a.IsEmpty())
+        return b;
     return b.IsEmpty() ? a : a + "  " + b;
 }
 

@@ -98,8 +98,6 @@ void CUniCsvEditDlg::DoDataExchange(CDataExchange* pDX)
     if (pDX->m_bSaveAndValidate) {
         m_zeichensatz = std::max(0, zeichensatz);
         m_feldtrenner = trenner == 1 ? ";" : trenner == 2 ? "," : "\t";
-    } else {
-        SetDlgItemText(IDC_CSVE_DATEIZEILE, m_musterDatei);
     }
 }
 
@@ -114,6 +112,9 @@ void CUniCsvEditDlg::ShowSymbol()
 
 void CUniCsvEditDlg::EnableControls()
 {
+    // The file line is no data field: the dialog base exchanges data before
+    // it turns the template's controls into its own.
+    SetDlgItemText(IDC_CSVE_DATEIZEILE, m_musterDatei);
     const bool muster = !m_musterDatei.IsEmpty();
     for (int id : {IDC_CSVE_NAME, IDC_CSVE_ZEICHENSATZ, IDC_CSVE_TRENNER, IDC_CSVE_ZUORDNEN, IDC_CSVE_SYMBOL_LINK})
         Enable(*this, id, muster);
