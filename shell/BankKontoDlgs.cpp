@@ -335,7 +335,7 @@ BOOL CBankKontenDlg::OnInitDialog()
         const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
         for (int c = 0; c < 4; ++c)
             list->SetColumn(c, LoadStringId(kManagerTitel + UINT(c)), formats[c], c == 2 ? 1 : 0);
-        const int counts[] = {10, 20, 18, 10};
+        const int counts[] = {10, 11, 11, 7};
         list->SetColumnWidthsByChars(0, counts);
         CBankingKonto konto;
         while (konto.ReadNext())

@@ -205,10 +205,8 @@ int BankingKontenDlg::SetRow(const CBankingKonto& konto, int row)
     const CString p = grau ? "<gray>" : "";
     list->SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, p + OneLine(konto.m_bezeichnung, GetBankKontoArtText(konto.m_art)),
                   konto.m_symbol, 0, 0, 0);
-    CString quelle = p + konto.GetQuelleText();
-    if (konto.m_deaktiviert)
-        quelle = OneLine(quelle, LoadStringId(kDeaktiviert));
-    list->SetItemText(row, 1, quelle);
+    const CString quelle = OneLine(konto.GetQuelleText(), konto.m_deaktiviert ? LoadStringId(kDeaktiviert) : CString());
+    list->SetItemText(row, 1, quelle.IsEmpty() ? quelle : p + quelle);
     CString salden;
     for (int i = 0; i < konto.m_salden.GetCount() && i < 2; ++i)
         salden = OneLine(salden, FormatBetrag(konto.m_salden.GetValueAt(i), konto.m_salden.GetNameAt(i)));

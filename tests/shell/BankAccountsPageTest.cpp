@@ -13,6 +13,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/Regel.h"
 #include "controls/ColumnWnd.h"
 #include "controls/MetroBar.h"
 #include "controls/NewListCtrl3.h"
@@ -22,6 +23,7 @@
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Translate.h"
+#include "foundation/Workstation.h"
 #include "shell/BankKontoDlgs.h"
 #include "shell/BankKonten.h"
 #include "shell/BankingKontenDlg.h"
@@ -362,10 +364,152 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
               Cp("Girokonto CSV\n<gray>3 Bankumsätze müssen noch gebucht werden"));
     const QImage start = RenderedPng(m_mainFrame, "home_bankumsaetze_dunkel.png");
     ASSERT_FALSE(start.isNull());
+    // The message carries the blue mark of bank transactions at its left edge.
+    EXPECT_EQ(ColourAt(start, m_mainFrame, &home->m_messages, CPoint(1, home->m_messages.m_rowHeight / 2)),
+              ToQColor(GetMarkColor(4)));
     TestDriver::DoubleClickAt(&home->m_messages, CPoint(30, home->m_messages.m_rowHeight / 2));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
     EXPECT_EQ(GetBankingPageKontoId(), int32_t(id));
     EXPECT_EQ(GetBankingPageTab(), 0);
+}
+
+/// Stores a bank account of kind \p art with \p open unbooked and one booked transaction.
+DWORD AddStoredKonto(int art, const char* name, int open, BOOL deaktiviert = 0)
+{
+    CBankingKonto k;
+    k.m_art = art;
+    k.m_bezeichnung = name;
+    k.m_buchungskonto = 1200;
+    k.m_deaktiviert = deaktiviert;
+    EXPECT_TRUE(GetMainStore().InsertRecord(k, true));
+    for (int i = 0; i <= open; ++i) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(k.GetId());
+        t.m_quelle = art;
+        t.m_datum = CDatum(1 + i, 3, 2025);
+        t.m_betrag = 1000 + i;
+        t.SetGebucht(i == open);
+        EXPECT_TRUE(GetMainStore().InsertRecord(t, true));
+    }
+    return k.GetId();
+}
+
+// The commands on a chosen row: deleting takes the account's transactions
+// along and leaves its rules; a deactivated account is not fetched; only
+// FinTS accounts are synchronised; an online account cannot be set up yet
+// and nothing is stored; the chosen row is chosen again after another page.
+TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD alt = AddStoredKonto(CBankingKonto::ART_MT940, "Altbank", 1, 1);
+    CRegel regel;
+    regel.m_kontoFilter = 1;
+    regel.m_kontoId = int32_t(alt);
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    EXPECT_EQ(Cell(giro, 4), "2");
+    EXPECT_EQ(Cell(alt, 1), "deaktiviert");
+    EXPECT_EQ(List()->GetCellText(List()->FindItemData(alt), 0).Find("<gray>"), 0);
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "2 Konten");
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(4), "3");
+    const QImage seite = RenderedPng(m_mainFrame, "bankkonten_zwei_dunkel.png");
+    CRect grau;
+    List()->GetSubItemRect(List()->FindItemData(alt), 1, LVIR_LABEL, grau);
+    bool grauerText = false;
+    for (int x = grau.left; x < grau.right && !grauerText; ++x)
+        for (int y = grau.top; y < grau.bottom && !grauerText; ++y)
+            grauerText = ColourAt(seite, m_mainFrame, List(), CPoint(x, y)) == QColor(0x78, 0x78, 0x78);
+    EXPECT_TRUE(grauerText);
+
+    m_messages.clear();
+    RowCommand(alt, 32879);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(490)});
+    m_messages.clear();
+    RowCommand(giro, 33061);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(512)});
+
+    // "Neu" > "Bankkonto (HBCI)": online set-up is not there yet; nothing is stored.
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_BBK_ART), "HBCI-Konto");
+        Press(d, IDOK);   // the settings say "not yet": the dialog stays
+        EXPECT_TRUE(d.IsWindowVisible());
+        Press(d, IDCANCEL);
+    });
+    BarMenu(33054, 32887);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29990)});
+    EXPECT_EQ(Konten().size(), 2u);
+
+    // Deleting asks first; Cancel keeps everything.
+    m_answer = IDCANCEL;
+    RowCommand(alt, 33052);
+    EXPECT_EQ(Umsaetze(alt).size(), 2u);
+    m_answer = IDOK;
+    m_messages.clear();
+    RowCommand(alt, 33052);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(197)});
+    EXPECT_EQ(Konten().size(), 1u);
+    EXPECT_TRUE(Umsaetze(alt).empty());
+    EXPECT_EQ(Umsaetze(giro).size(), 3u);
+    CRegel gelesen;
+    int regeln = 0;
+    while (gelesen.ReadNext())
+        ++regeln;
+    EXPECT_EQ(regeln, 1);
+    EXPECT_EQ(List()->GetItemCount(), 1);
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
+
+    // "Umsätze anzeigen" opens the banking page on the account; coming back
+    // chooses the same row again.
+    RowCommand(giro, 33045);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
+    EXPECT_EQ(GetBankingPageKontoId(), int32_t(giro));
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this, giro] {
+        return List() && List()->GetNextSelected(nullptr) == List()->FindItemData(DWORD_PTR(giro));
+    }));
+    EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
+}
+
+// The bank-account manager of the banking page and the booking-note dialog
+// of a transaction, as they show themselves.
+TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 1);
+    TestDriver::PushDialogAnswer([giro](CDialog& d) {
+        auto& dlg = dynamic_cast<CBankKontenDlg&>(d);
+        CNewListCtrl3* list = dlg.GetList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetCellText(0, 1), "CSV-Import");
+        EXPECT_EQ(list->GetCellText(0, 3), "1200");
+        EXPECT_TRUE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowVisible());
+        EXPECT_TRUE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowEnabled());   // the picked account is chosen
+        const QImage shot = RenderedPng(&d, "bankkonten_verwalten_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), ClientSize(&d));
+        Press(d, IDC_BKV_AUSWAEHLEN);
+        EXPECT_EQ(dlg.m_pickedId, int32_t(giro));
+    });
+    CBankKontenDlg manager(m_mainFrame);
+    manager.m_pickMode = TRUE;
+    manager.m_pickedId = int32_t(giro);
+    EXPECT_EQ(manager.DoModal(), IDOK);
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), "Buchungskonten");
+        EXPECT_EQ(Text(d, IDC_BUK_TEXT), "4400");
+        TypeInto(d, IDC_BUK_TEXT, "4400, 1800");
+        const QImage shot = RenderedPng(&d, "buchungskonten_dunkel.png");
+        EXPECT_FALSE(shot.isNull());
+        Press(d, IDOK);
+    });
+    CBuchungskontenDlg note(m_mainFrame);
+    note.m_text = "4400";
+    ASSERT_EQ(note.DoModal(), IDOK);
+    EXPECT_EQ(note.m_text, "4400, 1800");
 }
 
 // An MT940 account: its dialog insists on a name; a file of two statements
