@@ -473,6 +473,24 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
     EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
 }
 
+// "Ausgabe": the list as a CSV file and printed into the preview.
+TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    const CString csv = m_folders.Path("bankkonten.csv");
+    TestDriver::PushFileDialogAnswer(csv);
+    BarMenu(ID_PAGE_PRINT_OUTPUT, 32851);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(csv, content));
+    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto\r\n"
+                       "Giro  CSV-Import;;;;2;1200\r\n");
+    RowCommand(giro, 32777);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+}
+
 // The bank-account manager of the banking page and the booking-note dialog
 // of a transaction, as they show themselves.
 TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
