@@ -473,6 +473,91 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
     EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
 }
 
+/// Chooses entry \p index of the ledger-account combo box as a user does.
+void ChooseLedger(CDialog& d, int index)
+{
+    auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+    combo->SetCurSel(index);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BBK_KONTO, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+}
+
+// "Bearbeiten" of a stored account: "Neues Konto..." cancelled keeps the
+// choice, confirmed creates the ledger account and takes it; the
+// deactivation is stored with it.
+TEST_F(BankAccountsPageTest, EditingChoosesANewLedgerAccountAndDeactivates)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 1);
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_BBK_HEAD), "<h1><blue>Giro");
+        EXPECT_EQ(Text(d, IDOK), "OK");
+        EXPECT_TRUE(d.GetDlgItem(IDC_BBK_BEARBEITEN)->IsWindowVisible());
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+        EXPECT_EQ(combo->GetCurSel(), 0);   // 1200, the stored choice
+        TestDriver::PushDialogResult(IDCANCEL);
+        ChooseLedger(d, 2);   // "Neues Konto..." cancelled
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        TestDriver::PushDialogAnswer([](CDialog& k) {
+            TypeInto(k, IDC_KONTO_NUMMER, "1220");
+            TypeInto(k, IDC_KONTO_NAME, "Tagesgeld");
+            k.PostMessage(WM_COMMAND, IDOK, 0);
+        });
+        ChooseLedger(d, 2);
+        ASSERT_EQ(combo->GetCount(), 4);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), "1220 Tagesgeld");
+        TestDriver::Click(d.GetDlgItem(IDC_BBK_DEAKTIVIERT));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_BBK_BEARBEITEN)->IsWindowEnabled(); }));
+        Press(d, IDOK);
+    });
+    RowCommand(giro, 33050);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    const CBankingKonto konto = Konten()[0];
+    EXPECT_EQ(konto.m_buchungskonto, 1220);
+    EXPECT_TRUE(konto.m_deaktiviert);
+    EXPECT_EQ(GetKontenVerzeichnis().Get(1220).m_bezeichnung, "Tagesgeld");
+    EXPECT_EQ(Cell(giro, 5), "1220");
+    EXPECT_EQ(Cell(giro, 1), "deaktiviert");
+}
+
+// The column grid insists on the debit and credit marks of a marker column.
+TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
+{
+    const CString muster = "marker.def";
+    ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster), "Datum;Name;Betrag;SH\r\n01.03.2025;Meier;10,00;H\r\n"));
+    CUniCsvColSelectDlg dlg(m_mainFrame);
+    dlg.m_musterDatei = muster;
+    dlg.m_feldtrenner = ";";
+    dlg.m_spaltenzahl = 4;
+    dlg.m_zeile = 1;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_NAME] = 1;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 2;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = 3;
+    dlg.m_format.m_sollKennzeichen = "";
+    TestDriver::PushDialogAnswer([this](CDialog& d) {
+        // The field dialog of the marker column opens; cancelling it keeps the grid open.
+        TestDriver::PushDialogResult(IDCANCEL);
+        m_messages.clear();
+        Press(d, IDOK);
+        EXPECT_EQ(m_messages, std::vector<CString>{Message(29110)});
+        EXPECT_TRUE(d.IsWindowVisible());
+        TestDriver::PushDialogAnswer([](CDialog& f) {
+            EXPECT_TRUE(f.GetDlgItem(IDC_CSVF_SOLL)->IsWindowVisible());
+            TypeInto(f, IDC_CSVF_SOLL, "S");
+            TypeInto(f, IDC_CSVF_HABEN, "H");
+            f.PostMessage(WM_COMMAND, IDOK, 0);
+        });
+        Press(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_format.m_sollKennzeichen, "S");
+    EXPECT_EQ(dlg.m_format.m_habenKennzeichen, "H");
+    EXPECT_EQ(dlg.m_format.GetSpalte(CsvFormat::SLOT_KENNZEICHEN), 3);
+    EXPECT_EQ(dlg.m_zeile, 1);
+}
+
 // "Ausgabe": the list as a CSV file and printed into the preview.
 TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
 {
