@@ -191,6 +191,15 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
     ExpectCommandBar(leer, m_mainFrame, *m_mainFrame->GetCommandBar());
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(List()->GetColumnTitle(4), Cp("Neue Umsätze"));
+    // "Neu" and "Bearbeiten" open their menus; "Alle aktualisieren" waits for a row.
+    const MetroBarButtonArray& buttons = m_mainFrame->GetCommandBar()->m_pageHalf.m_buttons;
+    for (auto [command, menu] : {std::pair{33054u, UINT(IDR_BK_NEU_MENU)}, std::pair{32957u, UINT(IDR_BK_BEARBEITEN_MENU)},
+                                 std::pair{UINT(ID_PAGE_PRINT_OUTPUT), UINT(IDR_SUMMEN_AUSGABE_MENU)}}) {
+        const int i = buttons.Find(command);
+        ASSERT_GE(i, 0) << command;
+        EXPECT_EQ(buttons[i].menuId, menu) << command;
+    }
+    EXPECT_EQ(buttons[buttons.Find(33057)].enabled, 0);
     EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "0 Konten");
 
     TestDriver::PushDialogAnswer([](CDialog& d) {
