@@ -205,6 +205,8 @@ void CNewListCtrl3::DrawItem(LPDRAWITEMSTRUCT dis)
             color = selected ? rowText : RGB(0xC0, 0, 0);
         else if (TakeListPrefix(text, "<blue>"))
             color = selected ? rowText : GetDesignColor(67);
+        else if (TakeListPrefix(text, "<gray>"))
+            color = selected ? rowText : RGB(0x78, 0x78, 0x78);
         else if (subImage >= 0 && TakeListPrefix(text, "<icon>"))
             iconRun = std::atoi(text.GetString());
         dc->SetTextColor(color);

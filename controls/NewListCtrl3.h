@@ -6,7 +6,7 @@
 //   "<subgroup>" column 0: a sub-group header (row colours)
 //   "<line>"     column 0: a separator line
 //   "<b>"        bold (first), "<tab>" 20 pixels indent
-//   "<green>", "<red>", "<blue>" text colour, or "<icon>n": the cell's
+//   "<green>", "<red>", "<blue>", "<gray>" text colour, or "<icon>n": the cell's
 //                sub-item image n times (one of them, in this order)
 //   "<proz>v"    a bar of v percent (negative: red)
 // The prefixes never reach sorting, measuring or sums (GetItemText).

@@ -71,4 +71,5 @@ void RegisterProgramPages()
     // The pages of this version register here as they are built.
     RegisterShellPages();
     RegisterCashbookPages();
+    RegisterBankAccountPages();
 }

@@ -6,3 +6,6 @@
 void RegisterShellPages();
 /// The booking views: cash book, bank book and other bookings.
 void RegisterCashbookPages();
+/// The bank accounts page, and the home page's messages about unbooked
+/// bank transactions fed from the stored transactions.
+void RegisterBankAccountPages();

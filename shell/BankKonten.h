@@ -1,0 +1,46 @@
+#pragma once
+// What the bank account lists, the home page and the CSV definition editor
+// read from the stored bank accounts and transactions, without a window:
+// open (unbooked) transactions per account, deleting accounts with their
+// transactions, the kind labels, the banking page's chosen account, and the
+// automatic column detection of a CSV sample.
+#include <cstdint>
+#include <vector>
+
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CDWordMap;
+class CNameValueList;
+class CsvFormat;
+class CsvImportDef;
+
+/// Unbooked transactions per bank account id, in the order the accounts are
+/// first met. With \p kontoId not 0 only that account's entry is removed
+/// and counted again; the others stay.
+void CountOpenUmsaetze(CDWordMap& open, int32_t kontoId = 0);
+/// Name and record id of every stored bank account, in storage order.
+void ListBankKonten(CNameValueList& names);
+/// Deletes the accounts \p ids and every transaction of them; their rules
+/// stay. False when a record could not be deleted (the others are gone).
+bool DeleteBankKonten(const std::vector<DWORD>& ids);
+/// "HBCI-Konto", "Paypal", "CSV-Import", "MT940-Import" or "Stripe".
+CString GetBankKontoArtText(int art);
+
+/// The account and tab the online banking page shows next (set by the bank
+/// accounts page and the home page before they open it).
+void SetBankingPageSelection(int32_t tab, int32_t kontoId);
+int32_t GetBankingPageKontoId();
+int32_t GetBankingPageTab();
+
+/// Date, one of the amounts and the purpose or the name are assigned: the
+/// least a CSV line needs to become a transaction.
+bool HasRequiredCsvFields(const CsvFormat& format);
+/// The columns of a freshly reset format found in the sample \p lines:
+/// the first column that reads as a date and the first holding a currency
+/// code in the first data line, then purpose, name, amount and a debit or
+/// credit marker by the heading line's words. A heading line that turns
+/// out to be data lowers the header lines by one. True when anything was
+/// assigned or corrected.
+bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines);

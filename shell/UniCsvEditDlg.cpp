@@ -1,0 +1,494 @@
+#include "shell/UniCsvEditDlg.h"
+
+#include <algorithm>
+
+#include "banking/CsvLayout.h"
+#include "controls/ColumnWnd.h"
+#include "controls/ImagelistButton.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/TokenList.h"
+#include "foundation/Translate.h"
+#include "shell/BankKonten.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kFilterCsv = 29103;
+constexpr UINT kFilterAlle = 29081;
+constexpr UINT kMsgKeinTrenner = 29104;
+constexpr UINT kNichtZugeordnet = 29105;
+constexpr UINT kNr = 29108;
+constexpr UINT kMsgFelderFehlen = 29109;
+constexpr UINT kMsgKennzeichenFehlt = 29110;
+constexpr UINT kStatusOk = 29111;
+constexpr UINT kStatusFelderFehlen = 29112;
+constexpr UINT kStatusKeinMuster = 29113;
+constexpr UINT kMsgKeinMuster = 29114;
+constexpr UINT kMsgZuordnenFehlt = 29115;
+constexpr UINT kTrennerTexte = 29884;
+constexpr UINT kFeldTitel = 29900;
+constexpr UINT kSpaltenTitel = 29916;
+constexpr UINT kDatumsformate = 29932;
+constexpr UINT kZeichensatzTexte = 29940;
+constexpr UINT kSaldoPositionen = 29948;
+constexpr int kMaxSpalten = 99;
+
+void FillCombo(CNewDialog& dlg, int id, UINT firstText, int count)
+{
+    auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+    if (!combo)
+        return;
+    combo->ResetContent();
+    for (int i = 0; i < count; ++i)
+        combo->SetItemData(combo->AddString(LoadStringId(firstText + UINT(i))), DWORD_PTR(i));
+}
+
+void Show(CWnd& dlg, int id, bool show)
+{
+    if (CWnd* w = dlg.GetDlgItem(id))
+        w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void Enable(CWnd& dlg, int id, bool enable)
+{
+    if (CWnd* w = dlg.GetDlgItem(id))
+        w->EnableWindow(enable);
+}
+
+}  // namespace
+
+// ---- the editor ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CUniCsvEditDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_CSVE_DATEI, &CUniCsvEditDlg::OnChooseFile)
+    ON_BN_CLICKED(IDC_CSVE_AUTOMATISCH, &CUniCsvEditDlg::OnAutomatisch)
+    ON_BN_CLICKED(IDC_CSVE_ZUORDNEN, &CUniCsvEditDlg::OnDatenZuordnen)
+    ON_BN_CLICKED(IDC_CSVE_SYMBOL_LINK, &CUniCsvEditDlg::OnSymbol)
+END_MESSAGE_MAP()
+
+CUniCsvEditDlg::CUniCsvEditDlg(CWnd* parent) : CNewDialog(IDD_CSV_EDIT, parent) {}
+
+BOOL CUniCsvEditDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    FillCombo(*this, IDC_CSVE_ZEICHENSATZ, kZeichensatzTexte, 2);
+    FillCombo(*this, IDC_CSVE_TRENNER, kTrennerTexte, 3);
+    UpdateData(FALSE);
+    ShowSymbol();
+    EnableControls();
+    ShowStatus();
+    return TRUE;
+}
+
+void CUniCsvEditDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_CSVE_NAME, m_bezeichnung);
+    int zeichensatz = m_zeichensatz;
+    DDX_CBIndex(pDX, IDC_CSVE_ZEICHENSATZ, zeichensatz);
+    const char first = m_feldtrenner.IsEmpty() ? '\t' : m_feldtrenner[0];
+    int trenner = first == ',' ? 2 : first == ';' ? 1 : 0;
+    DDX_CBIndex(pDX, IDC_CSVE_TRENNER, trenner);
+    if (pDX->m_bSaveAndValidate) {
+        m_zeichensatz = std::max(0, zeichensatz);
+        m_feldtrenner = trenner == 1 ? ";" : trenner == 2 ? "," : "\t";
+    }
+}
+
+void CUniCsvEditDlg::ShowSymbol()
+{
+    if (auto* image = dynamic_cast<CImagelistButton*>(GetDlgItem(IDC_CSVE_SYMBOL))) {
+        image->m_bitmapId = GetSymbolStripId();
+        image->SetImageIndex(m_symbol);
+        image->Invalidate();
+    }
+}
+
+void CUniCsvEditDlg::EnableControls()
+{
+    // The file line is no data field: the dialog base exchanges data before
+    // it turns the template's controls into its own.
+    SetDlgItemText(IDC_CSVE_DATEIZEILE, m_musterDatei);
+    const bool muster = !m_musterDatei.IsEmpty();
+    for (int id : {IDC_CSVE_NAME, IDC_CSVE_ZEICHENSATZ, IDC_CSVE_TRENNER, IDC_CSVE_ZUORDNEN, IDC_CSVE_SYMBOL_LINK})
+        Enable(*this, id, muster);
+}
+
+void CUniCsvEditDlg::ShowStatus()
+{
+    const UINT id = m_musterDatei.IsEmpty() ? kStatusKeinMuster
+                    : !HasRequiredCsvFields(m_format) ? kStatusFelderFehlen
+                                                      : kStatusOk;
+    SetDlgItemText(IDC_CSVE_STATUS, "<big>" + LoadStringId(id));
+}
+
+bool CUniCsvEditDlg::ReadMuster(CStringArray& lines) const
+{
+    return !m_musterDatei.IsEmpty() && ReadTextLines(lines, GetDataFile(m_musterDatei), m_zeichensatz);
+}
+
+void CUniCsvEditDlg::OnChooseFile()
+{
+    UpdateData(TRUE);
+    CString filter;
+    filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
+                  LoadStringId(kFilterAlle).GetString());
+    CString name, path;
+    if (!ChooseOpenFile(filter, "", name, path))
+        return;
+    CString base = GetFileNamePart(path);
+    const int dot = base.Find('.');
+    if (dot >= 0)
+        base = base.Left(dot);
+    const CString copy = base + ".def";
+    if (!CopyFileOver(path, GetDataFile(copy))) {
+        ShowFileErrorBox(path);
+        return;
+    }
+    m_musterPfad = path;
+    m_musterDatei = copy;
+    if (m_bezeichnung.IsEmpty())
+        m_bezeichnung = base;
+    UpdateData(FALSE);
+    EnableControls();
+    ShowStatus();
+    PostMessage(WM_COMMAND, IDC_CSVE_AUTOMATISCH, 0);
+}
+
+void CUniCsvEditDlg::OnAutomatisch()
+{
+    UpdateData(TRUE);
+    CStringArray lines;
+    if (!ReadMuster(lines))
+        return;
+    if (!GuessCsvLayout(lines, m_feldtrenner, m_kopfzeilen, m_spaltenzahl)) {
+        ShowStatus();
+        ShowHtmlMessageId(kMsgKeinTrenner, MB_ICONINFORMATION);
+        return;
+    }
+    m_format.Reset();
+    AutoDetect();
+    UpdateData(FALSE);
+    ShowStatus();
+    PostMessage(WM_COMMAND, IDC_CSVE_ZUORDNEN, 0);
+}
+
+bool CUniCsvEditDlg::AutoDetect()
+{
+    CStringArray lines;
+    if (!ReadMuster(lines))
+        return false;
+    CsvImportDef def;
+    def.m_musterDatei = m_musterDatei;
+    def.m_feldtrenner = m_feldtrenner;
+    def.m_kopfzeilen = m_kopfzeilen;
+    def.m_spaltenzahl = m_spaltenzahl;
+    def.m_format = m_format;
+    const bool changed = AutoDetectCsvColumns(def, lines);
+    m_kopfzeilen = def.m_kopfzeilen;
+    m_format = def.m_format;
+    return changed;
+}
+
+void CUniCsvEditDlg::OnDatenZuordnen()
+{
+    UpdateData(TRUE);
+    CStringArray lines;
+    if (!ReadMuster(lines))
+        return;
+    m_spaltenzahl = std::max(1, CountCsvColumns(lines, m_feldtrenner));
+    CUniCsvColSelectDlg dlg(this);
+    dlg.m_musterDatei = m_musterDatei;
+    dlg.m_zeichensatz = m_zeichensatz;
+    dlg.m_feldtrenner = m_feldtrenner;
+    dlg.m_spaltenzahl = m_spaltenzahl;
+    dlg.m_zeile = m_kopfzeilen;
+    dlg.m_format = m_format;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_kopfzeilen = dlg.m_zeile;
+    m_format = dlg.m_format;
+    UpdateData(FALSE);
+    ShowStatus();
+}
+
+void CUniCsvEditDlg::OnSymbol()
+{
+    int32_t symbol = m_symbol;
+    if (!ChooseSymbol(symbol, this))
+        return;
+    m_symbol = symbol;
+    ShowSymbol();
+}
+
+void CUniCsvEditDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_musterDatei.IsEmpty()) {
+        ShowHtmlMessageId(kMsgKeinMuster, MB_ICONINFORMATION);
+        return;
+    }
+    if (!HasRequiredCsvFields(m_format)) {
+        ShowHtmlMessageId(kMsgZuordnenFehlt, MB_ICONINFORMATION);
+        return;
+    }
+    CNewDialog::OnOK();
+}
+
+// ---- the column dialog --------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CUniCsvColSelectDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_CSVC_ZUORDNEN, &CUniCsvColSelectDlg::OnSpalteZuordnen)
+    ON_MESSAGE(WM_LIST_SELCHANGE, &CUniCsvColSelectDlg::OnListSelChange)
+    ON_NOTIFY(NM_DBLCLK, IDC_CSVC_LIST, &CUniCsvColSelectDlg::OnListDblClk)
+END_MESSAGE_MAP()
+
+CUniCsvColSelectDlg::CUniCsvColSelectDlg(CWnd* parent) : CNewDialog(IDD_CSV_COLSELECT, parent)
+{
+    m_replaceLists = FALSE;   // the grid is a CColumnListCtrl of its own
+}
+
+int CUniCsvColSelectDlg::ColumnKind(const CsvFormat& f, int column)
+{
+    int kind = 0;
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+        if (f.GetSpalte(slot) != column)
+            continue;
+        if (slot >= CsvFormat::SLOT_VERWENDUNG && slot <= CsvFormat::SLOT_BUCHUNGSTEXT)
+            kind = 1;
+        else if (slot == CsvFormat::SLOT_DATUM)
+            kind = 3;
+        else if (slot == CsvFormat::SLOT_SOLL || slot == CsvFormat::SLOT_GEBUEHR)
+            kind = 4;
+        else if (slot == CsvFormat::SLOT_SALDO)
+            kind = 5;
+        else
+            kind = 2;
+    }
+    return kind;
+}
+
+COLORREF CUniCsvColSelectDlg::KindColor(int kind)
+{
+    static const COLORREF kColors[] = {RGB(0xFF, 0xFF, 0xFF), RGB(0xD6, 0xE0, 0xFF), RGB(0xD6, 0xFF, 0xE0),
+                                       RGB(0xFF, 0xFF, 0xC2), RGB(0xFF, 0xD6, 0xD6), RGB(0xE1, 0xD2, 0xFF),
+                                       RGB(0xF5, 0xF5, 0xF5)};
+    return kind >= 0 && kind <= 6 ? kColors[kind] : kColors[0];
+}
+
+BOOL CUniCsvColSelectDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    CString head;
+    head.Format("<h1><blue><b>%s", m_musterDatei.GetString());
+    SetDlgItemText(IDC_CSVC_HEAD, head);
+    if (m_musterDatei.IsEmpty() || !ReadTextLines(m_lines, GetDataFile(m_musterDatei), m_zeichensatz) ||
+        !m_list.SubclassDlgItem(IDC_CSVC_LIST, this)) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    InitReportListStyle(&m_list);
+    m_list.ModifyStyle(WS_BORDER, 0);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_GRIDLINES);
+    m_captions = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_CSVC_CAPTIONS));
+    m_list.m_pColumnWnd = m_captions;
+    m_spaltenzahl = std::clamp(m_spaltenzahl, 0, kMaxSpalten);
+    m_list.SetColumnCount(std::max(2, m_spaltenzahl + 1));
+    for (int c = 0; c < m_list.GetColumnCount(); ++c)
+        m_list.SetColumn(c, "", c == 0 ? LVCFMT_RIGHT : LVCFMT_LEFT, 0);
+    m_list.m_selectedLine = m_zeile;
+    FillList();
+    ShowCaptions();
+    Enable(*this, IDC_CSVC_ZUORDNEN, false);
+    return TRUE;
+}
+
+void CUniCsvColSelectDlg::FillList()
+{
+    m_list.DeleteAllItems();
+    const int columns = m_list.GetColumnCount();
+    std::vector<int64_t> lengths(size_t(columns), 0);
+    CTokenList fields;
+    for (int i = 0; i < m_lines.GetSize(); ++i) {
+        CString nr;
+        nr.Format("%d", i + 1);
+        const int row = m_list.InsertItem(i, nr);
+        fields.SplitCsvText(m_lines.GetAt(i), m_feldtrenner);
+        for (int c = 1; c < columns && c - 1 < fields.GetCount() && c <= m_spaltenzahl; ++c) {
+            m_list.SetItemText(row, c, fields.GetAt(c - 1));
+            lengths[size_t(c)] += fields.GetAt(c - 1).GetLength();
+        }
+        m_list.SetItemData(row, DWORD_PTR(i));
+    }
+    std::vector<int> counts(size_t(columns), 3);
+    const int64_t rows = std::max<int64_t>(1, m_lines.GetSize());
+    for (int c = 1; c < columns; ++c)
+        counts[size_t(c)] = int(std::clamp<int64_t>(lengths[size_t(c)] / rows, 12, 24));
+    m_list.SetColumnWidthsByChars(-1, counts.data());
+}
+
+void CUniCsvColSelectDlg::ShowCaptions()
+{
+    const int columns = m_list.GetColumnCount();
+    for (int c = 0; c < columns && c < CColumnListCtrl::kMaxColumns; ++c)
+        m_list.m_marks[c] = c == 0 ? 6 : ColumnKind(m_format, c - 1);
+    if (m_captions) {
+        m_captions->SetColumnCount(columns);
+        for (int c = 0; c < columns; ++c)
+            m_captions->m_widths[c] = m_list.GetColumnWidth(c);
+        m_captions->m_texts[0] = LoadStringId(kNr);
+        for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
+            const int c = m_format.GetSpalte(slot) + 1;
+            if (c >= 1 && c < columns && c < CColumnWnd::kMaxColumns)
+                m_captions->m_texts[c] = "<b>" + LoadStringId(kSpaltenTitel + UINT(slot));
+        }
+        m_captions->Invalidate();
+    }
+    m_list.Invalidate();
+}
+
+LRESULT CUniCsvColSelectDlg::OnListSelChange(WPARAM, LPARAM)
+{
+    Enable(*this, IDC_CSVC_ZUORDNEN, m_list.m_selectedColumn >= 1);
+    return 0;
+}
+
+void CUniCsvColSelectDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    PostMessage(WM_COMMAND, IDC_CSVC_ZUORDNEN, 0);
+    *pResult = 0;
+}
+
+void CUniCsvColSelectDlg::OnSpalteZuordnen()
+{
+    const int c = m_list.m_selectedColumn;
+    if (c < 1 || c - 1 >= m_spaltenzahl)
+        return;
+    if (ChooseCsvField(m_format, c - 1, this))
+        ShowCaptions();
+}
+
+void CUniCsvColSelectDlg::OnOK()
+{
+    if (m_list.m_selectedLine >= 0)
+        m_zeile = m_list.m_selectedLine;
+    if (!HasRequiredCsvFields(m_format)) {
+        ShowHtmlMessageId(kMsgFelderFehlen, MB_ICONINFORMATION);
+        return;
+    }
+    while ((m_format.IsAssigned(CsvFormat::SLOT_BETRAG_KZ) || m_format.IsAssigned(CsvFormat::SLOT_KENNZEICHEN)) &&
+           m_format.m_sollKennzeichen.IsEmpty()) {
+        ShowHtmlMessageId(kMsgKennzeichenFehlt, MB_ICONINFORMATION);
+        const int slot = m_format.IsAssigned(CsvFormat::SLOT_KENNZEICHEN) ? CsvFormat::SLOT_KENNZEICHEN
+                                                                          : CsvFormat::SLOT_BETRAG_KZ;
+        if (!ChooseCsvField(m_format, m_format.GetSpalte(slot), this))
+            return;
+        ShowCaptions();
+    }
+    CNewDialog::OnOK();
+}
+
+// ---- the field dialog ---------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CUniCsvFieldDlg, CNewDialog)
+    ON_CBN_SELCHANGE(IDC_CSVF_FELD, &CUniCsvFieldDlg::OnFeldChanged)
+    ON_BN_CLICKED(IDC_CSVF_WAEHRUNG_FEST, &CUniCsvFieldDlg::OnWaehrungFest)
+END_MESSAGE_MAP()
+
+CUniCsvFieldDlg::CUniCsvFieldDlg(CWnd* parent) : CNewDialog(IDD_CSV_FIELD, parent) {}
+
+BOOL CUniCsvFieldDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_CSVF_FELD))) {
+        combo->AddString(LoadStringId(kNichtZugeordnet));
+        for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+            combo->AddString(LoadStringId(kFeldTitel + UINT(slot)));
+    }
+    FillCombo(*this, IDC_CSVF_DATUMSFORMAT, kDatumsformate, 3);
+    FillCombo(*this, IDC_CSVF_SALDO, kSaldoPositionen, 2);
+    UpdateData(FALSE);
+    ShowOptions();
+    return TRUE;
+}
+
+void CUniCsvFieldDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    int feld = m_slot + 1;
+    DDX_CBIndex(pDX, IDC_CSVF_FELD, feld);
+    DDX_CBIndex(pDX, IDC_CSVF_DATUMSFORMAT, m_datumsFormat);
+    DDX_Text(pDX, IDC_CSVF_SOLL, m_sollKennzeichen);
+    DDX_Text(pDX, IDC_CSVF_HABEN, m_habenKennzeichen);
+    DDX_Check(pDX, IDC_CSVF_WAEHRUNG_FEST, m_waehrungFest);
+    DDX_Text(pDX, IDC_CSVF_WAEHRUNG, m_waehrung);
+    DDX_CBIndex(pDX, IDC_CSVF_SALDO, m_saldoPosition);
+    if (pDX->m_bSaveAndValidate)
+        m_slot = feld - 1;
+}
+
+void CUniCsvFieldDlg::ShowOptions()
+{
+    int slot = m_slot;
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_CSVF_FELD)))
+        slot = combo->GetCurSel() - 1;
+    const bool datum = slot == CsvFormat::SLOT_DATUM;
+    const bool waehrung = slot >= CsvFormat::SLOT_BETRAG && slot <= CsvFormat::SLOT_BETRAG_KZ;
+    const bool marker = slot == CsvFormat::SLOT_BETRAG_KZ || slot == CsvFormat::SLOT_KENNZEICHEN;
+    const bool saldo = slot == CsvFormat::SLOT_SALDO;
+    Show(*this, IDC_CSVF_WEITERE, datum || waehrung || marker || saldo);
+    for (int id : {IDC_CSVF_DATUMSFORMAT, IDC_CSVF_DATUMSFORMAT_LABEL})
+        Show(*this, id, datum);
+    for (int id : {IDC_CSVF_WAEHRUNG_FEST, IDC_CSVF_WAEHRUNG})
+        Show(*this, id, waehrung);
+    for (int id : {IDC_CSVF_SOLL, IDC_CSVF_SOLL_LABEL, IDC_CSVF_HABEN, IDC_CSVF_HABEN_LABEL})
+        Show(*this, id, marker);
+    for (int id : {IDC_CSVF_SALDO, IDC_CSVF_SALDO_LABEL})
+        Show(*this, id, saldo);
+    OnWaehrungFest();
+}
+
+void CUniCsvFieldDlg::OnFeldChanged() { ShowOptions(); }
+
+void CUniCsvFieldDlg::OnWaehrungFest()
+{
+    auto* box = static_cast<CButton*>(GetDlgItem(IDC_CSVF_WAEHRUNG_FEST));
+    Enable(*this, IDC_CSVF_WAEHRUNG, box && box->GetCheck() == BST_CHECKED);
+}
+
+bool ChooseCsvField(CsvFormat& format, int column, CWnd* parent)
+{
+    if (column < 0)
+        return false;
+    CUniCsvFieldDlg dlg(parent);
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        if (format.GetSpalte(slot) == column)
+            dlg.m_slot = slot;
+    dlg.m_datumsFormat = format.m_datumsFormat;
+    dlg.m_sollKennzeichen = format.m_sollKennzeichen;
+    dlg.m_habenKennzeichen = format.m_habenKennzeichen;
+    dlg.m_waehrungFest = format.m_waehrungFest == 1 ? 1 : 0;
+    dlg.m_waehrung = format.m_festeWaehrung.IsEmpty() ? GetWaehrung() : format.m_festeWaehrung;
+    dlg.m_saldoPosition = format.m_saldoPosition;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    format.m_datumsFormat = dlg.m_datumsFormat;
+    format.m_sollKennzeichen = dlg.m_sollKennzeichen;
+    format.m_habenKennzeichen = dlg.m_habenKennzeichen;
+    format.m_waehrungFest = dlg.m_waehrungFest ? 1 : 0;
+    format.m_festeWaehrung = dlg.m_waehrung;
+    format.m_saldoPosition = dlg.m_saldoPosition;
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        if (format.GetSpalte(slot) == column)
+            format.m_spalten[slot] = -1;
+    if (dlg.m_slot >= 0 && dlg.m_slot < CsvFormat::SLOT_COUNT)
+        format.m_spalten[dlg.m_slot] = column;
+    return true;
+}

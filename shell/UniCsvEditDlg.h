@@ -1,0 +1,112 @@
+#pragma once
+// The set-up of a CSV file account. CUniCsvEditDlg names the account, picks
+// its symbol, keeps a copy of a sample of the bank's statement file in the
+// data folder ("%s.def"), guesses separator, header lines and columns, and
+// opens CUniCsvColSelectDlg, which lists the sample as a grid; a column is
+// assigned to a transaction field in CUniCsvFieldDlg (ChooseCsvField).
+// CBankingKonto::EditCsv copies the definition in and back on OK.
+#include "banking/CsvImportDef.h"
+#include "controls/ColumnListCtrl.h"
+#include "dialogs/NewDialog.h"
+#include "platform/Arrays.h"
+
+class CColumnWnd;
+
+/// Assigns file column \p column of \p format in the field dialog; true
+/// after OK (also when the column is left unassigned).
+bool ChooseCsvField(CsvFormat& format, int column, CWnd* parent);
+
+class CUniCsvEditDlg : public CNewDialog
+{
+public:
+    explicit CUniCsvEditDlg(CWnd* parent);
+
+    void EnableControls();
+    void ShowStatus();
+    /// The column detection on the reset format (AutoDetectCsvColumns on
+    /// the sample copy). True when anything was assigned or corrected.
+    bool AutoDetect();
+
+    CString m_bezeichnung;
+    int32_t m_symbol = 57;
+    CString m_musterDatei;       ///< the copy's name in the data folder
+    CString m_feldtrenner = "\t";
+    int32_t m_kopfzeilen = 0;
+    int32_t m_spaltenzahl = 0;
+    int32_t m_zeichensatz = 0;
+    CsvFormat m_format;
+    CString m_musterPfad;        ///< the sample chosen while the dialog was open
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnChooseFile();
+    void OnAutomatisch();
+    void OnDatenZuordnen();
+    void OnSymbol();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ShowSymbol();
+    /// The sample copy's lines; false when it cannot be read.
+    bool ReadMuster(CStringArray& lines) const;
+};
+
+class CUniCsvColSelectDlg : public CNewDialog
+{
+public:
+    explicit CUniCsvColSelectDlg(CWnd* parent);
+
+    void FillList();
+    void ShowCaptions();
+    CColumnListCtrl& GetList() { return m_list; }
+
+    CString m_musterDatei;
+    int32_t m_zeichensatz = 0;
+    CString m_feldtrenner;
+    int32_t m_spaltenzahl = 0;
+    int32_t m_zeile = 0;         ///< the selected row: the header line count
+    CsvFormat m_format;
+
+    /// The kind of file column \p column (list column column + 1) by its slot.
+    static int ColumnKind(const CsvFormat& format, int column);
+    /// The background of kind \p kind (0 unassigned .. 6 the line numbers).
+    static COLORREF KindColor(int kind);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnSpalteZuordnen();
+    LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);
+    void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CStringArray m_lines;
+    CColumnListCtrl m_list;
+    CColumnWnd* m_captions = nullptr;
+};
+
+class CUniCsvFieldDlg : public CNewDialog
+{
+public:
+    explicit CUniCsvFieldDlg(CWnd* parent);
+
+    void ShowOptions();
+
+    int m_slot = -1;             ///< -1: not assigned
+    int m_datumsFormat = 0;
+    CString m_sollKennzeichen;
+    CString m_habenKennzeichen;
+    int m_waehrungFest = 0;
+    CString m_waehrung;
+    int m_saldoPosition = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnFeldChanged();
+    void OnWaehrungFest();
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,745 @@
+// The bank accounts page inside the real main window: a CSV account set up
+// through the ledger-account dialog, the CSV definition editor with its
+// automatic detection and the column dialogs, its statement imported twice
+// through the refresh; an MT940 account fed a multi-statement file and a
+// damaged one; the home page's message about the unbooked transactions.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PostedMessages.h"
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/Regel.h"
+#include "controls/ColumnWnd.h"
+#include "controls/MetroBar.h"
+#include "controls/NewListCtrl3.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/PageHost.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Money.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Translate.h"
+#include "foundation/Workstation.h"
+#include "shell/BankKontoDlgs.h"
+#include "shell/BankKonten.h"
+#include "shell/BankingKontenDlg.h"
+#include "shell/HomeDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "shell/UniCsvEditDlg.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "resources/resource.h"
+
+namespace {
+
+CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+
+void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
+
+void TypeInto(CDialog& d, int id, const char* text)
+{
+    CWnd* edit = d.GetDlgItem(id);
+    d.GotoDlgCtrl(edit);
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    TestDriver::PressKey(VK_DELETE);
+    TestDriver::TypeText(edit, Cp(text));
+}
+
+/// A statement export of a German savings bank: semicolons, one heading,
+/// day-first dates, grouped amounts and the currency in its own column.
+const char kGiroCsv[] =
+    "Buchungstag;Valuta;Auftraggeber/Empfänger;Verwendungszweck;Betrag;Währung\r\n"
+    "03.03.2025;03.03.2025;Stadtwerke Musterstadt;Abschlag Strom März;-84,50;EUR\r\n"
+    "05.03.2025;05.03.2025;Kunde Meier GmbH;Rechnung 2025-017;1.190,00;EUR\r\n"
+    "10.03.2025;10.03.2025;Bürobedarf Schulz;Toner und Papier;-45,90;EUR\r\n";
+
+/// Two statements of one account; \p eol joins the lines.
+std::string Mt940Auszuege(const char* eol)
+{
+    const char* lines[] = {
+        ":20:STARTUMSE", ":25:10020030/1234567", ":28C:1/1", ":60F:C250228EUR1000,00",
+        ":61:2503030303DR84,50NDDTNONREF", ":86:105?00FOLGELASTSCHRIFT?20Abschlag Strom?32Stadtwerke",
+        ":61:2503050305CR1190,00NMSCNONREF", ":86:166?00GUTSCHRIFT?20Rechnung 2025-017?32Kunde Meier GmbH",
+        ":62F:C250305EUR2105,50", "-",
+        ":20:STARTUMSE", ":25:10020030/1234567", ":28C:2/1", ":60F:C250305EUR2105,50",
+        ":61:2503100310DR45,90NDDTNONREF", ":86:105?00LASTSCHRIFT?20Toner und Papier?32Buerobedarf Schulz",
+        ":62F:C250310EUR2059,60", "-"};
+    std::string s;
+    for (const char* l : lines)
+        s += std::string(l) + eol;
+    return s;
+}
+
+std::vector<CBankingItem> Umsaetze(DWORD kontoId)
+{
+    std::vector<CBankingItem> out;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (DWORD(t.m_kontoId) == kontoId)
+            out.push_back(t);
+    return out;
+}
+
+std::vector<CBankingKonto> Konten()
+{
+    std::vector<CBankingKonto> out;
+    CBankingKonto k;
+    while (k.ReadNext())
+        out.push_back(k);
+    return out;
+}
+
+class BankAccountsPageTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InitDesignTable(false, 6);   // the dark purple scheme
+        SetFullscreenFlag(0);
+        AddKonto(1000, CKonto::ART_FINANZ, "Kasse");
+        AddKonto(1200, CKonto::ART_FINANZ, "Girokonto");
+        AddKonto(1210, CKonto::ART_FINANZ, "Sparkasse");
+        AddKonto(8400, CKonto::ART_EINNAHME, "Erloese");
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        GetKontenVerzeichnis().Reload();
+
+        RegisterProgramPages();
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);   // "Banking" of the navigation
+        ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() != nullptr; }));
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();
+        SetHomeBankingSource({});
+        InitDesignTable(false, 5);
+        ShellTest::TearDown();
+    }
+    void AddKonto(int32_t nummer, int32_t art, const char* name)
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = name;
+        ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+    BankingKontenDlg* Page()
+    {
+        CPageHost* host = GetPageHost();
+        return host ? dynamic_cast<BankingKontenDlg*>(host->GetShownPage()) : nullptr;
+    }
+    CNewListCtrl3* List() { return Page() ? Page()->GetList() : nullptr; }
+    /// Chooses \p command in the drop-down of the command bar button \p button.
+    void BarMenu(UINT button, UINT command)
+    {
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int i = bar.m_buttons.Find(button);
+        ASSERT_GE(i, 0);
+        TestDriver::PushPopupMenuAnswer(command);
+        TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
+        ASSERT_TRUE(WaitForPostedMessages());
+    }
+    /// Selects the row of bank account \p id and runs \p command as the context menu does.
+    void RowCommand(DWORD id, UINT command)
+    {
+        CNewListCtrl3* list = List();
+        ASSERT_NE(list, nullptr);
+        const int row = list->FindItemData(DWORD_PTR(id));
+        ASSERT_GE(row, 0);
+        list->SelectOnly(row);
+        m_mainFrame->PostMessage(WM_COMMAND, command, 0);
+        ASSERT_TRUE(WaitForPostedMessages());
+    }
+    CString Cell(DWORD id, int column)
+    {
+        CNewListCtrl3* list = List();
+        return list ? list->GetItemText(list->FindItemData(DWORD_PTR(id)), column) : CString();
+    }
+    CString Message(UINT id)
+    {
+        CString text;
+        LoadStringTranslated(text, id);
+        return text;
+    }
+
+    CMainFrame* m_mainFrame = nullptr;
+};
+
+// A CSV account set up as a user does: the ledger-account dialog, the
+// sample chosen in the editor, separator, header and columns detected, the
+// column grid and a column's field dialog looked at; then the statement is
+// imported twice and the second import adds nothing.
+TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnce)
+{
+    const CString csv = m_folders.Path("umsaetze.2025.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, Cp(kGiroCsv).GetString()));
+    const QImage leer = RenderedPng(m_mainFrame, "bankkonten_leer_dunkel.png");
+    ExpectCommandBar(leer, m_mainFrame, *m_mainFrame->GetCommandBar());
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->GetColumnTitle(4), Cp("Neue Umsätze"));
+    // "Neu" and "Bearbeiten" open their menus; "Alle aktualisieren" waits for a row.
+    const MetroBarButtonArray& buttons = m_mainFrame->GetCommandBar()->m_pageHalf.m_buttons;
+    for (auto [command, menu] : {std::pair{33054u, UINT(IDR_BK_NEU_MENU)}, std::pair{32957u, UINT(IDR_BK_BEARBEITEN_MENU)},
+                                 std::pair{UINT(ID_PAGE_PRINT_OUTPUT), UINT(IDR_SUMMEN_AUSGABE_MENU)}}) {
+        const int i = buttons.Find(command);
+        ASSERT_GE(i, 0) << command;
+        EXPECT_EQ(buttons[i].menuId, menu) << command;
+    }
+    EXPECT_EQ(buttons[buttons.Find(33057)].enabled, 0);
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "0 Konten");
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), Cp("Buchungskonto wählen"));
+        EXPECT_EQ(Text(d, IDC_BBK_HEAD), "<h1><blue>Neues Bankkonto");
+        EXPECT_EQ(Text(d, IDC_BBK_ART), "CSV-Import");
+        EXPECT_EQ(Text(d, IDOK), "Weiter");
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+        // The finance accounts without the cash account, then "Neues Konto...".
+        ASSERT_EQ(combo->GetCount(), 3);
+        EXPECT_EQ(combo->GetLBText(0), "1200 Girokonto");
+        EXPECT_EQ(combo->GetLBText(2), "Neues Konto...");
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        const QImage shot = RenderedPng(&d, "bankkonto_buchungskonto_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(ColourAt(shot, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(*dynamic_cast<CNewDialog*>(&d))));
+        Press(d, IDOK);   // "Weiter": the CSV editor
+    });
+    const CString musterName = "umsaetze.def";
+    bool spaltenGezeigt = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
+        EXPECT_EQ(d.GetWindowTextString(), "CSV-Import");
+        EXPECT_EQ(Text(d, IDC_CSVE_STATUS), Cp("<big>Bitte wählen Sie die CSV- oder Textdatei, die Sie zukünftig importieren möchten."));
+        EXPECT_FALSE(d.GetDlgItem(IDC_CSVE_ZUORDNEN)->IsWindowEnabled());
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        // The detection runs and opens the column dialog by itself.
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
+        EXPECT_NE(Text(d, IDC_CSVE_STATUS).Find("Alle notwendigen"), -1);
+        EXPECT_EQ(edit.m_musterDatei, musterName);
+        EXPECT_EQ(Text(d, IDC_CSVE_NAME), "umsaetze");
+        EXPECT_EQ(edit.m_feldtrenner, ";");
+        EXPECT_EQ(edit.m_kopfzeilen, 1);
+        EXPECT_EQ(edit.m_spaltenzahl, 6);
+        const QImage shot = RenderedPng(&d, "csv_import_einrichten_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), ClientSize(&d));
+        EXPECT_EQ(Text(d, IDC_CSVE_DATEIZEILE), musterName);
+        TypeInto(d, IDC_CSVE_NAME, "Girokonto CSV");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spaltenGezeigt = true;
+        auto& cols = dynamic_cast<CUniCsvColSelectDlg&>(d);
+        EXPECT_EQ(d.GetWindowTextString(), Cp("CSV-Feld wählen"));
+        CColumnListCtrl& list = cols.GetList();
+        ASSERT_EQ(list.GetItemCount(), 4);
+        EXPECT_EQ(list.GetColumnCount(), 7);
+        EXPECT_EQ(list.GetCellText(1, 3), "Stadtwerke Musterstadt");
+        EXPECT_EQ(list.m_selectedLine, 1);
+        auto* captions = dynamic_cast<CColumnWnd*>(d.GetDlgItem(IDC_CSVC_CAPTIONS));
+        ASSERT_NE(captions, nullptr);
+        EXPECT_EQ(captions->GetColumnText(0), "Nr.");
+        EXPECT_EQ(captions->GetColumnText(1), "<b>Datum");
+        EXPECT_EQ(captions->GetColumnText(2), "");
+        EXPECT_EQ(captions->GetColumnText(3), "<b>Auftraggeber");
+        EXPECT_EQ(captions->GetColumnText(4), "<b>Verwendung");
+        EXPECT_EQ(captions->GetColumnText(5), "<b>Betrag");
+        EXPECT_EQ(captions->GetColumnText(6), Cp("<b>Währung"));
+        // A click on the currency column selects it in the selection colour.
+        CRect cell;
+        list.GetSubItemRect(2, 6, LVIR_LABEL, cell);
+        TestDriver::ClickAt(&list, cell.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+        EXPECT_EQ(list.m_selectedColumn, 6);
+        const QImage shot = RenderedPng(&d, "csv_feld_waehlen_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(ColourAt(shot, &d, &list, CPoint(cell.left + 2, cell.top + 2)),
+                  ToQColor(CColumnListCtrl::GetColumnColor(4)));
+        // Its field dialog shows the currency with no further options; Cancel keeps it.
+        TestDriver::PushDialogAnswer([](CDialog& f) {
+            EXPECT_EQ(f.GetWindowTextString(), Cp("Feld wählen"));
+            auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+            EXPECT_EQ(feld->GetCount(), 15);
+            EXPECT_EQ(feld->GetCurSel(), 7);
+            EXPECT_FALSE(f.GetDlgItem(IDC_CSVF_DATUMSFORMAT)->IsWindowVisible());
+            // Choosing the date shows its format.
+            feld->SetCurSel(1);
+            f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+            EXPECT_TRUE(f.GetDlgItem(IDC_CSVF_DATUMSFORMAT)->IsWindowVisible());
+            const QImage field = RenderedPng(&f, "csv_feld_dunkel.png");
+            EXPECT_FALSE(field.isNull());
+            Press(f, IDCANCEL);
+        });
+        Press(d, IDC_CSVC_ZUORDNEN);
+        EXPECT_EQ(cols.m_format.GetSpalte(CsvFormat::SLOT_WAEHRUNG), 5);
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    std::vector<CBankingKonto> konten = Konten();
+    ASSERT_EQ(konten.size(), 1u);
+    const CBankingKonto konto = konten[0];
+    const DWORD id = konto.GetId();
+    EXPECT_EQ(konto.m_art, CBankingKonto::ART_CSV);
+    EXPECT_EQ(konto.m_bezeichnung, "Girokonto CSV");
+    EXPECT_EQ(konto.m_buchungskonto, 1200);
+    EXPECT_EQ(konto.m_symbol, 57);
+    const CsvImportDef& def = konto.m_csvImport;
+    EXPECT_EQ(def.m_musterDatei, musterName);
+    EXPECT_EQ(def.m_importDatei, csv);
+    EXPECT_EQ(def.m_feldtrenner, ";");
+    EXPECT_EQ(def.m_kopfzeilen, 1);
+    const int want[CsvFormat::SLOT_COUNT] = {0, 4, -1, -1, -1, -1, 5, -1, 3, 2, -1, -1, -1, -1};
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        EXPECT_EQ(def.m_format.GetSpalte(slot), want[slot]) << slot;
+    EXPECT_TRUE(FileExists(GetDataFile(musterName)));
+    EXPECT_EQ(Cell(id, 0), "Girokonto CSV  CSV-Import");
+    EXPECT_EQ(Cell(id, 1), musterName);
+    EXPECT_EQ(Cell(id, 5), "1200");
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
+
+    // The refresh of a file account is its import.
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), Cp("Umsätze importieren"));
+        EXPECT_EQ(Text(d, IDC_CSVI_HEAD), "<h1><blue>Girokonto CSV");
+        EXPECT_EQ(Text(d, IDC_CSVI_INFO).Find("<h1><blue>umsaetze.2025.csv</blue></h1><br>Zuletzt"), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        const QImage shot = RenderedPng(&d, "umsaetze_importieren_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), ClientSize(&d));
+        Press(d, IDOK);
+    });
+    m_messages.clear();
+    RowCommand(id, 32879);
+    CString drei;
+    FormatStringId(drei, 29124, 3);
+    EXPECT_EQ(m_messages, std::vector<CString>{drei});
+    std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[0].m_betrag, -8450);
+    EXPECT_EQ(umsaetze[1].m_betrag, 119000);
+    EXPECT_EQ(umsaetze[2].m_name, Cp("Bürobedarf Schulz"));
+    for (const CBankingItem& t : umsaetze) {
+        EXPECT_EQ(t.m_quelle, CBankingItem::QUELLE_CSV);
+        EXPECT_TRUE(t.IsNeu());
+        EXPECT_EQ(t.m_waehrung, "EUR");
+    }
+    EXPECT_EQ(Konten()[0].m_abrufDatum, CDatum(10, 3, 2025));
+    EXPECT_EQ(Cell(id, 4), "3");
+    EXPECT_EQ(Cell(id, 3), "10.03.2025");
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(4), "3");
+    const QImage seite = RenderedPng(m_mainFrame, "bankkonten_dunkel.png");
+    ExpectCommandBar(seite, m_mainFrame, *m_mainFrame->GetCommandBar());
+    EXPECT_EQ(ColourAtBottomRight(seite, m_mainFrame, List()), ToQColor(List()->m_listBack));
+
+    // The same file again: nothing new, and the first import's marks are gone.
+    TestDriver::PushDialogResult(IDOK);
+    m_messages.clear();
+    RowCommand(id, 32879);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29122)});
+    umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    for (const CBankingItem& t : umsaetze)
+        EXPECT_FALSE(t.IsNeu());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    // The home page tells of the unbooked transactions; its message opens
+    // the banking page on this account.
+    ASSERT_TRUE(GetOptionTable().SetInt(45, 1));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    CHomeDlg* home = nullptr;
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        home = dynamic_cast<CHomeDlg*>(GetPageHost()->GetShownPage());
+        return home != nullptr;
+    }));
+    ASSERT_EQ(home->m_messages.GetCount(), 1);
+    EXPECT_EQ(home->m_messages.GetItem(0).texts[0],
+              Cp("Girokonto CSV\n<gray>3 Bankumsätze müssen noch gebucht werden"));
+    const QImage start = RenderedPng(m_mainFrame, "home_bankumsaetze_dunkel.png");
+    ASSERT_FALSE(start.isNull());
+    // The message carries the blue mark of bank transactions at its left edge.
+    EXPECT_EQ(ColourAt(start, m_mainFrame, &home->m_messages, CPoint(1, home->m_messages.m_rowHeight / 2)),
+              ToQColor(GetMarkColor(4)));
+    TestDriver::DoubleClickAt(&home->m_messages, CPoint(30, home->m_messages.m_rowHeight / 2));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
+    EXPECT_EQ(GetBankingPageKontoId(), int32_t(id));
+    EXPECT_EQ(GetBankingPageTab(), 0);
+}
+
+/// Stores a bank account of kind \p art with \p open unbooked and one booked transaction.
+DWORD AddStoredKonto(int art, const char* name, int open, BOOL deaktiviert = 0)
+{
+    CBankingKonto k;
+    k.m_art = art;
+    k.m_bezeichnung = name;
+    k.m_buchungskonto = 1200;
+    k.m_deaktiviert = deaktiviert;
+    EXPECT_TRUE(GetMainStore().InsertRecord(k, true));
+    for (int i = 0; i <= open; ++i) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(k.GetId());
+        t.m_quelle = art;
+        t.m_datum = CDatum(1 + i, 3, 2025);
+        t.m_betrag = 1000 + i;
+        t.SetGebucht(i == open);
+        EXPECT_TRUE(GetMainStore().InsertRecord(t, true));
+    }
+    return k.GetId();
+}
+
+// The commands on a chosen row: deleting takes the account's transactions
+// along and leaves its rules; a deactivated account is not fetched; only
+// FinTS accounts are synchronised; an online account cannot be set up yet
+// and nothing is stored; the chosen row is chosen again after another page.
+TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD alt = AddStoredKonto(CBankingKonto::ART_MT940, "Altbank", 1, 1);
+    CRegel regel;
+    regel.m_kontoFilter = 1;
+    regel.m_kontoId = int32_t(alt);
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    EXPECT_EQ(Cell(giro, 4), "2");
+    EXPECT_EQ(Cell(alt, 1), "deaktiviert");
+    EXPECT_EQ(List()->GetCellText(List()->FindItemData(alt), 0).Find("<gray>"), 0);
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "2 Konten");
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(4), "3");
+    const QImage seite = RenderedPng(m_mainFrame, "bankkonten_zwei_dunkel.png");
+    CRect grau;
+    List()->GetSubItemRect(List()->FindItemData(alt), 1, LVIR_LABEL, grau);
+    bool grauerText = false;
+    for (int x = grau.left; x < grau.right && !grauerText; ++x)
+        for (int y = grau.top; y < grau.bottom && !grauerText; ++y)
+            grauerText = ColourAt(seite, m_mainFrame, List(), CPoint(x, y)) == QColor(0x78, 0x78, 0x78);
+    EXPECT_TRUE(grauerText);
+
+    m_messages.clear();
+    RowCommand(alt, 32879);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(490)});
+    m_messages.clear();
+    RowCommand(giro, 33061);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(512)});
+
+    // "Neu" > "Bankkonto (HBCI)": online set-up is not there yet; nothing is stored.
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_BBK_ART), "HBCI-Konto");
+        Press(d, IDOK);   // the settings say "not yet": the dialog stays
+        EXPECT_TRUE(d.IsWindowVisible());
+        Press(d, IDCANCEL);
+    });
+    BarMenu(33054, 32887);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29990)});
+    EXPECT_EQ(Konten().size(), 2u);
+
+    // Deleting asks first; Cancel keeps everything.
+    m_answer = IDCANCEL;
+    RowCommand(alt, 33052);
+    EXPECT_EQ(Umsaetze(alt).size(), 2u);
+    m_answer = IDOK;
+    m_messages.clear();
+    RowCommand(alt, 33052);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(197)});
+    EXPECT_EQ(Konten().size(), 1u);
+    EXPECT_TRUE(Umsaetze(alt).empty());
+    EXPECT_EQ(Umsaetze(giro).size(), 3u);
+    CRegel gelesen;
+    int regeln = 0;
+    while (gelesen.ReadNext())
+        ++regeln;
+    EXPECT_EQ(regeln, 1);
+    EXPECT_EQ(List()->GetItemCount(), 1);
+    EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
+
+    // "Umsätze anzeigen" opens the banking page on the account; coming back
+    // chooses the same row again.
+    RowCommand(giro, 33045);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
+    EXPECT_EQ(GetBankingPageKontoId(), int32_t(giro));
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this, giro] {
+        return List() && List()->GetNextSelected(nullptr) == List()->FindItemData(DWORD_PTR(giro));
+    }));
+    EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
+}
+
+/// Chooses entry \p index of the ledger-account combo box as a user does.
+void ChooseLedger(CDialog& d, int index)
+{
+    auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+    combo->SetCurSel(index);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BBK_KONTO, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+}
+
+// "Bearbeiten" of a stored account: "Neues Konto..." cancelled keeps the
+// choice, confirmed creates the ledger account and takes it; the
+// deactivation is stored with it.
+TEST_F(BankAccountsPageTest, EditingChoosesANewLedgerAccountAndDeactivates)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 1);
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_BBK_HEAD), "<h1><blue>Giro");
+        EXPECT_EQ(Text(d, IDOK), "OK");
+        EXPECT_TRUE(d.GetDlgItem(IDC_BBK_BEARBEITEN)->IsWindowVisible());
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+        EXPECT_EQ(combo->GetCurSel(), 0);   // 1200, the stored choice
+        TestDriver::PushDialogResult(IDCANCEL);
+        ChooseLedger(d, 2);   // "Neues Konto..." cancelled
+        EXPECT_EQ(combo->GetCurSel(), 0);
+        TestDriver::PushDialogAnswer([](CDialog& k) {
+            TypeInto(k, IDC_KONTO_NUMMER, "1220");
+            TypeInto(k, IDC_KONTO_NAME, "Tagesgeld");
+            k.PostMessage(WM_COMMAND, IDOK, 0);
+        });
+        ChooseLedger(d, 2);
+        ASSERT_EQ(combo->GetCount(), 4);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), "1220 Tagesgeld");
+        TestDriver::Click(d.GetDlgItem(IDC_BBK_DEAKTIVIERT));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_BBK_BEARBEITEN)->IsWindowEnabled(); }));
+        Press(d, IDOK);
+    });
+    RowCommand(giro, 33050);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    const CBankingKonto konto = Konten()[0];
+    EXPECT_EQ(konto.m_buchungskonto, 1220);
+    EXPECT_TRUE(konto.m_deaktiviert);
+    EXPECT_EQ(GetKontenVerzeichnis().Get(1220).m_bezeichnung, "Tagesgeld");
+    EXPECT_EQ(Cell(giro, 5), "1220");
+    EXPECT_EQ(Cell(giro, 1), "deaktiviert");
+}
+
+// The column grid insists on the debit and credit marks of a marker column.
+TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
+{
+    const CString muster = "marker.def";
+    ASSERT_TRUE(WriteFileAtomic(GetDataFile(muster), "Datum;Name;Betrag;SH\r\n01.03.2025;Meier;10,00;H\r\n"));
+    CUniCsvColSelectDlg dlg(m_mainFrame);
+    dlg.m_musterDatei = muster;
+    dlg.m_feldtrenner = ";";
+    dlg.m_spaltenzahl = 4;
+    dlg.m_zeile = 1;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_NAME] = 1;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 2;
+    dlg.m_format.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = 3;
+    dlg.m_format.m_sollKennzeichen = "";
+    TestDriver::PushDialogAnswer([this](CDialog& d) {
+        // The field dialog of the marker column opens; cancelling it keeps the grid open.
+        TestDriver::PushDialogResult(IDCANCEL);
+        m_messages.clear();
+        Press(d, IDOK);
+        EXPECT_EQ(m_messages, std::vector<CString>{Message(29110)});
+        EXPECT_TRUE(d.IsWindowVisible());
+        TestDriver::PushDialogAnswer([](CDialog& f) {
+            EXPECT_TRUE(f.GetDlgItem(IDC_CSVF_SOLL)->IsWindowVisible());
+            TypeInto(f, IDC_CSVF_SOLL, "S");
+            TypeInto(f, IDC_CSVF_HABEN, "H");
+            f.PostMessage(WM_COMMAND, IDOK, 0);
+        });
+        Press(d, IDOK);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_format.m_sollKennzeichen, "S");
+    EXPECT_EQ(dlg.m_format.m_habenKennzeichen, "H");
+    EXPECT_EQ(dlg.m_format.GetSpalte(CsvFormat::SLOT_KENNZEICHEN), 3);
+    EXPECT_EQ(dlg.m_zeile, 1);
+}
+
+// "Ausgabe": the list as a CSV file and printed into the preview.
+TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    const CString csv = m_folders.Path("bankkonten.csv");
+    TestDriver::PushFileDialogAnswer(csv);
+    BarMenu(ID_PAGE_PRINT_OUTPUT, 32851);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(csv, content));
+    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto\r\n"
+                       "Giro  CSV-Import;;;;2;1200\r\n");
+    RowCommand(giro, 32777);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+}
+
+// The bank-account manager of the banking page and the booking-note dialog
+// of a transaction, as they show themselves.
+TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 1);
+    TestDriver::PushDialogAnswer([giro](CDialog& d) {
+        auto& dlg = dynamic_cast<CBankKontenDlg&>(d);
+        CNewListCtrl3* list = dlg.GetList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetCellText(0, 1), "CSV-Import");
+        EXPECT_EQ(list->GetCellText(0, 3), "1200");
+        EXPECT_TRUE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowVisible());
+        EXPECT_TRUE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowEnabled());   // the picked account is chosen
+        const QImage shot = RenderedPng(&d, "bankkonten_verwalten_dunkel.png");
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.size(), ClientSize(&d));
+        Press(d, IDC_BKV_AUSWAEHLEN);
+        EXPECT_EQ(dlg.m_pickedId, int32_t(giro));
+    });
+    CBankKontenDlg manager(m_mainFrame);
+    manager.m_pickMode = TRUE;
+    manager.m_pickedId = int32_t(giro);
+    EXPECT_EQ(manager.DoModal(), IDOK);
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), "Buchungskonten");
+        EXPECT_EQ(Text(d, IDC_BUK_TEXT), "4400");
+        TypeInto(d, IDC_BUK_TEXT, "4400, 1800");
+        const QImage shot = RenderedPng(&d, "buchungskonten_dunkel.png");
+        EXPECT_FALSE(shot.isNull());
+        Press(d, IDOK);
+    });
+    CBuchungskontenDlg note(m_mainFrame);
+    note.m_text = "4400";
+    ASSERT_EQ(note.DoModal(), IDOK);
+    EXPECT_EQ(note.m_text, "4400, 1800");
+}
+
+// An MT940 account: its dialog insists on a name; a file of two statements
+// gives every turnover and the last closing balance; a damaged file is
+// refused and changes nothing.
+class Mt940AccountTest : public BankAccountsPageTest
+{
+protected:
+    DWORD NewMt940Account()
+    {
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+            combo->SetCurSel(1);   // 1210 Sparkasse
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BBK_KONTO, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+            Press(d, IDOK);
+        });
+        TestDriver::PushDialogAnswer([this](CDialog& d) {
+            EXPECT_EQ(d.GetWindowTextString(), "MT940-Importkonto");
+            EXPECT_EQ(Text(d, IDC_MT940_ZEICHENSATZ), "Unicode (Utf8)");
+            m_messages.clear();
+            Press(d, IDOK);   // without a name: refused, the dialog stays
+            EXPECT_EQ(m_messages, std::vector<CString>{Message(29090)});
+            EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_MT940_NAME));
+            TypeInto(d, IDC_MT940_NAME, "Sparkasse MT940");
+            const QImage shot = RenderedPng(&d, "mt940_konto_dunkel.png");
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_EQ(shot.size(), ClientSize(&d));
+            Press(d, IDOK);
+        });
+        BarMenu(33054, 33022);   // "Neu" > "MT940-Import"
+        const std::vector<CBankingKonto> konten = Konten();
+        return konten.empty() ? 0 : konten.back().GetId();
+    }
+    /// Refreshes account \p id, importing \p path through the file choice.
+    void Import(DWORD id, const CString& path)
+    {
+        TestDriver::PushDialogAnswer([path](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            EXPECT_NE(Text(d, IDC_CSVI_INFO).Find(GetFileNamePartForTest(path)), -1);
+            Press(d, IDOK);
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);   // a refused file keeps the dialog open
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+    }
+    static CString GetFileNamePartForTest(const CString& path) { return path.Mid(path.ReverseFind('/') + 1); }
+};
+
+// Each line end gives the same three turnovers and the last closing balance.
+TEST_F(Mt940AccountTest, AStatementFileGivesBalancesAndTurnoversWithEitherLineEnd)
+{
+    struct Case { const char* eol; const char* file; };
+    const Case kCases[] = {{"\r\n", "auszuege_crlf.sta"},   // as most banks write them
+                           {"\n", "auszuege_lf.sta"}};       // as some downloads arrive
+    for (const Case& c : kCases) {
+        const DWORD id = NewMt940Account();
+        ASSERT_NE(id, 0u);
+        const CBankingKonto neu = Konten().back();
+        EXPECT_EQ(neu.m_bezeichnung, "Sparkasse MT940");
+        EXPECT_EQ(neu.m_buchungskonto, 1210);
+        EXPECT_EQ(neu.m_csvImport.m_zeichensatz, 1);
+        const CString path = m_folders.Path(c.file);
+        ASSERT_TRUE(WriteFileAtomic(path, Mt940Auszuege(c.eol)));
+        Import(id, path);
+        CString drei;
+        FormatStringId(drei, 29124, 3);
+        EXPECT_EQ(m_messages, std::vector<CString>{drei}) << c.file;
+        const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+        ASSERT_EQ(umsaetze.size(), 3u) << c.file;
+        EXPECT_EQ(umsaetze[0].m_betrag, -8450);
+        EXPECT_EQ(umsaetze[1].m_betrag, 119000);
+        EXPECT_EQ(umsaetze[2].m_datum, CDatum(10, 3, 2025));
+        const CBankingKonto konto = Konten().back();
+        int32_t saldo = 0;
+        ASSERT_TRUE(konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 205960) << c.file;   // the second statement's closing balance
+        EXPECT_EQ(Cell(id, 2), FormatBetrag(205960, "EUR"));
+        EXPECT_EQ(Cell(id, 4), "3");
+    }
+    const QImage seite = RenderedPng(m_mainFrame, "bankkonten_mt940_dunkel.png");
+    ExpectCommandBar(seite, m_mainFrame, *m_mainFrame->GetCommandBar());
+}
+
+TEST_F(Mt940AccountTest, ADamagedStatementFileIsRefusedAndChangesNothing)
+{
+    const DWORD id = NewMt940Account();
+    ASSERT_NE(id, 0u);
+    const CString gut = m_folders.Path("auszuege.sta");
+    ASSERT_TRUE(WriteFileAtomic(gut, Mt940Auszuege("\r\n")));
+    Import(id, gut);
+    ASSERT_EQ(Umsaetze(id).size(), 3u);
+    // One more turnover, cut off in the middle of its statement.
+    std::string naechster = Mt940Auszuege("\r\n");
+    naechster.insert(naechster.rfind(":62F:"), ":61:2503120312CR10,00NMSCNONREF\r\n:86:166?20Nachzahlung\r\n");
+    naechster = naechster.substr(0, naechster.rfind(":62F:"));
+    const CString defekt = m_folders.Path("abgebrochen.sta");
+    ASSERT_TRUE(WriteFileAtomic(defekt, naechster));
+    const CBankingKonto vorher = Konten().back();
+    const std::vector<CBankingItem> gespeichert = Umsaetze(id);
+
+    Import(id, defekt);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("<red>"), -1) << m_messages[0];
+    const CBankingKonto nachher = Konten().back();
+    ASSERT_EQ(nachher.m_salden.GetCount(), vorher.m_salden.GetCount());
+    EXPECT_EQ(nachher.m_salden.GetValueAt(0), vorher.m_salden.GetValueAt(0));
+    EXPECT_EQ(nachher.m_abrufDatum, vorher.m_abrufDatum);
+    EXPECT_EQ(nachher.m_csvImport.m_importDatei, gut);
+    const std::vector<CBankingItem> danach = Umsaetze(id);
+    ASSERT_EQ(danach.size(), gespeichert.size());
+    for (size_t i = 0; i < danach.size(); ++i) {
+        EXPECT_EQ(danach[i].GetId(), gespeichert[i].GetId());
+        EXPECT_EQ(danach[i].IsNeu(), gespeichert[i].IsNeu());
+        EXPECT_EQ(danach[i].m_betrag, gespeichert[i].m_betrag);
+    }
+    EXPECT_EQ(Cell(id, 4), "3");
+}
+
+}  // namespace

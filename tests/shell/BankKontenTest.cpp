@@ -1,0 +1,114 @@
+// What the bank account pages read without a window: the automatic column
+// detection of a CSV sample, the required-field rule, and the open
+// transactions per account.
+#include "ShellFixture.h"
+
+#include "banking/BankingItem.h"
+#include "banking/CsvImportDef.h"
+#include "foundation/MyArrays.h"
+#include "shell/BankKonten.h"
+
+namespace {
+
+struct DetectCase {
+    const char* what;
+    std::vector<const char*> lines;
+    const char* trenner;
+    int kopfzeilen;            ///< as the layout guess gave it
+    int spalten;
+    int wantKopfzeilen;
+    int want[CsvFormat::SLOT_COUNT];
+    const char* soll;
+};
+
+const DetectCase kDetect[] = {
+    {"German savings bank: date, name, purpose, amount and the currency of the data line",
+     {"Buchungstag;Valuta;Auftraggeber/Empf\xE4nger;Verwendungszweck;Betrag;W\xE4hrung",
+      "15.03.2024;15.03.2024;Stadtwerke;Abschlag;-84,50;EUR"},
+     ";", 1, 6, 1, {0, 4, -1, -1, -1, -1, 5, -1, 3, 2, -1, -1, -1, -1}, "S"},
+    {"no heading: the first line is data, the header count drops to 0, no keyword column",
+     {"15.03.2024;Stadtwerke;Abschlag;-84,50", "16.03.2024;Meier;Rechnung;100,00"},
+     ";", 1, 4, 0, {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, "S"},
+    {"Dutch bank: Naam, Mededelingen, Bedrag and the Af Bij marker column",
+     {"Datum,Naam,Rekening,Af Bij,Bedrag (EUR),Mededelingen", "20240315,Energie BV,NL01,Af,84.50,Maart"},
+     ",", 1, 6, 1, {0, 4, -1, -1, -1, -1, -1, 3, 5, 1, -1, -1, -1, -1}, "Af"},
+};
+
+TEST(BankKonten, AutoDetectFindsTheColumnsOfASample)
+{
+    for (const DetectCase& c : kDetect) {
+        CStringArray lines;
+        for (const char* l : c.lines)
+            lines.Add(l);
+        CsvImportDef def;
+        def.m_musterDatei = "muster.def";
+        def.m_feldtrenner = c.trenner;
+        def.m_kopfzeilen = c.kopfzeilen;
+        def.m_spaltenzahl = c.spalten;
+        def.m_format.Reset();
+        EXPECT_TRUE(AutoDetectCsvColumns(def, lines)) << c.what;
+        EXPECT_EQ(def.m_kopfzeilen, c.wantKopfzeilen) << c.what;
+        for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+            EXPECT_EQ(def.m_format.GetSpalte(slot), c.want[slot]) << c.what << " slot " << slot;
+        EXPECT_EQ(def.m_format.m_sollKennzeichen, c.soll) << c.what;
+    }
+}
+
+TEST(BankKonten, RequiredFieldsAreDateAnAmountAndPurposeOrName)
+{
+    struct Case { std::vector<int> belegt; bool ok; };
+    const Case kCases[] = {{{0, 1, 8}, true},    // date, amount, purpose
+                           {{0, 4, 9}, true},    // amount with its marker, name
+                           {{0, 1}, false},      // no text
+                           {{1, 8, 9}, false},   // no date
+                           {{0, 5, 8}, false}};  // a fee is no amount
+    for (const Case& c : kCases) {
+        CsvFormat f;
+        for (size_t i = 0; i < c.belegt.size(); ++i)
+            f.m_spalten[c.belegt[i]] = int32_t(i);
+        EXPECT_EQ(HasRequiredCsvFields(f), c.ok) << c.belegt.size();
+    }
+}
+
+class OpenUmsaetzeTest : public ShellTest
+{
+protected:
+    void Add(int32_t konto, bool gebucht)
+    {
+        CBankingItem t;
+        t.m_kontoId = konto;
+        t.SetGebucht(gebucht);
+        ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
+    }
+};
+
+// Accounts in the order first met; booked transactions do not count; a
+// recount of one account leaves the others and drops an account with none.
+TEST_F(OpenUmsaetzeTest, CountsPerAccountAndRecountsOne)
+{
+    Add(9, false);
+    Add(7, false);
+    Add(9, false);
+    Add(7, true);
+    CDWordMap open;
+    CountOpenUmsaetze(open);
+    ASSERT_EQ(open.GetCount(), 2);
+    EXPECT_EQ(open.GetKeyAt(0), 9);
+    EXPECT_EQ(open.GetValueAt(0), 2);
+    EXPECT_EQ(open.GetValueAt(1), 1);
+
+    CBankingItem t;
+    std::vector<DWORD> siebener;
+    while (t.ReadNext())
+        if (t.m_kontoId == 7 && !t.IsGebucht())
+            siebener.push_back(t.GetId());
+    ASSERT_EQ(siebener.size(), 1u);
+    ASSERT_TRUE(GetMainStore().LoadRecord(t, siebener[0]));
+    t.SetGebucht(true);
+    ASSERT_TRUE(GetMainStore().SaveRecord(t));
+    CountOpenUmsaetze(open, 7);
+    ASSERT_EQ(open.GetCount(), 1);
+    EXPECT_EQ(open.Get(9), 2);
+}
+
+}  // namespace
