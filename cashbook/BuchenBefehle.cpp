@@ -40,7 +40,6 @@ namespace {
 constexpr UINT kMsgLoeschen = 164;
 constexpr UINT kMsgKeinFinanzkonto = 402;
 constexpr UINT kStrBank = 298;
-constexpr UINT kStrBeleg = 428;
 constexpr UINT kStrKasseGesperrt = 518;
 constexpr UINT kStrKasseGesperrtAb = 519;
 constexpr int kEinzelnLoeschen = 10;   // more rows go through one pass over the store
@@ -615,36 +614,10 @@ void CBuchenDlg::Drucken(bool mitBelegen)
     list->PrintList(g_DruckQuer, titel, m_textSpalte, true, links, oben, rechts, unten);
 
     if (mitBelegen) {
-        std::vector<CString> gedruckt;
-        CStringArray titel2;
-        CDWordArray seiten;
-        for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
-            CBuchung b;
-            const DWORD id = list->GetRowData(r);
-            if (id == 0 || !GetMainStore().LoadRecord(b, id) || b.GetDokument().IsEmpty())
-                continue;
-            const CString name = b.GetDokument();
-            if (std::any_of(gedruckt.begin(), gedruckt.end(), [&](const CString& g) { return g.CompareNoCase(name) == 0; }))
-                continue;
-            CString nummer;
-            if (b.m_belegnummer != 0)
-                nummer.Format("%d", int(b.m_belegnummer));
-            else
-                nummer = name;
-            CString caption;
-            FormatStringId(caption, kStrBeleg, nummer.GetString());
-            const int seite = g_DruckHoch.GetPageCount() + 1;
-            if (!b.PrintDokument(g_DruckHoch))
-                continue;   // a missing file: the print goes on with the next row
-            b.PrintDokument(g_DruckQuer);
-            titel2.Add(caption);
-            seiten.Add(DWORD(seite));
-            gedruckt.push_back(name);
-        }
-        if (titel2.GetSize() > 0) {
-            g_DruckHoch.m_bookmarks.Copy(titel2);
-            g_DruckHoch.m_bookmarkPages.Copy(seiten);
-        }
+        CDWordArray ids;
+        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
+            ids.Add(list->GetRowData(r));
+        PrintBuchungDokumente(ids, g_DruckHoch, g_DruckQuer);
     }
     if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
         frame->ShowPrintPage();

@@ -129,7 +129,10 @@ void CBuchung::Serialize(CVarArchiv& ar)
 
 CString CBuchung::GetListText() const
 {
+    // One line: a stored CR LF (or a lone CR) is one blank like a LF.
     CString s(m_text);
+    s.Replace("\r\n", " ");
+    s.Replace("\r", " ");
     s.Replace("\n", " ");
     s.Replace("ID:", "");
     s.Replace("ID=", "");

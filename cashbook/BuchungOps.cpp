@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cashbook/Festschreibung.h"
 #include "evaluations/DruckDokument.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr UINT kMsgKopieFehlt = 29401;      // the document could not be copied
 constexpr UINT kMsgDokumentFehlt = 29402;   // the document file is missing
 constexpr UINT kStrSeite = 29403;           // text on a PDF page the preview cannot draw
+constexpr UINT kStrBeleg = 428;             // "Beleg %s", the outline entry of a printed document
 
 BuchungEditorFn& InstalledEditor()
 {
@@ -345,6 +348,40 @@ bool CBuchung::PrintDokument(CDruckDokument& doc) const
             doc.AddText(caption, &oben, DT_RIGHT | DT_TOP | DT_SINGLELINE, groesse, TRUE);
     }
     return true;
+}
+
+int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokument& hoch, CDruckDokument& quer)
+{
+    std::vector<CString> gedruckt;
+    CStringArray titel;
+    CDWordArray seiten;
+    for (int i = 0; i < ids.GetSize(); ++i) {
+        CBuchung b;
+        if (ids.GetAt(i) == 0 || !GetMainStore().LoadRecord(b, ids.GetAt(i)) || b.GetDokument().IsEmpty())
+            continue;
+        const CString name = b.GetDokument();
+        if (std::any_of(gedruckt.begin(), gedruckt.end(), [&](const CString& g) { return g.CompareNoCase(name) == 0; }))
+            continue;
+        CString nummer;
+        if (b.m_belegnummer != 0)
+            nummer.Format("%d", int(b.m_belegnummer));
+        else
+            nummer = name;
+        CString eintrag;
+        FormatStringId(eintrag, kStrBeleg, nummer.GetString());
+        const int seite = hoch.GetPageCount() + 1;
+        if (!b.PrintDokument(hoch))
+            continue;   // a missing file: no outline entry pointing at nothing
+        b.PrintDokument(quer);
+        titel.Add(eintrag);
+        seiten.Add(DWORD(seite));
+        gedruckt.push_back(name);
+    }
+    if (titel.GetSize() > 0) {
+        hoch.m_bookmarks.Copy(titel);
+        hoch.m_bookmarkPages.Copy(seiten);
+    }
+    return int(titel.GetSize());
 }
 
 int CountPdfPages(const CString& path)

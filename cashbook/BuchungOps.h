@@ -12,6 +12,7 @@
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
+class CDruckDokument;
 class CWnd;
 
 /// 1 while the banking view books a bank transaction through the entry dialog.
@@ -61,6 +62,14 @@ CString GetClipboardFileName(CWnd* wnd);
 /// Puts the file \p path on the clipboard as a copied file (as the file
 /// managers do). False when there is no clipboard.
 bool PutFilesOnClipboard(const CString& path, CWnd* wnd);
+
+/// Appends the documents of the stored bookings \p ids, in that order, to
+/// \p hoch and \p quer, each from a new page. A document that several of
+/// them name goes in once; a booking that does not load or whose file is
+/// missing is passed over. \p hoch's outline then names each document
+/// "Beleg %s" (its receipt number, else its file name) at its first page.
+/// The number of documents added; with none the outline stays as it was.
+int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokument& hoch, CDruckDokument& quer);
 
 /// Counts the pages of the PDF file \p path from its page objects; 1 when
 /// none can be told apart (compressed object streams), 0 when it cannot be read.

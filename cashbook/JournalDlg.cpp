@@ -48,7 +48,6 @@ constexpr UINT kAbout = 57664;
 constexpr DWORD kNurBetrag = 1;
 constexpr DWORD kAlleBetraege = 2;
 constexpr UINT kJournalCsv = 278;      // "journal.csv"
-constexpr UINT kDruckTitel = 277;      // "Journal %s   (%s)"
 
 }  // namespace
 
@@ -71,6 +70,18 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_EXPORTOPTIONEN, &CJournalDlg::OnUpdateExportOptionen)
     ON_COMMAND(ID_JOURNAL_DRUCKEN, &CJournalDlg::OnDrucken)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DRUCKEN, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_JOURNAL_DRUCKEN_BELEGE, &CJournalDlg::OnDruckenMitBelegen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DRUCKEN_BELEGE, &CJournalDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_JOURNAL_BUCHUNG_BEARBEITEN, &CJournalDlg::OnBearbeiten)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_BUCHUNG_BEARBEITEN, &CJournalDlg::OnUpdateSelected)
+    ON_COMMAND(ID_JOURNAL_LOESCHEN, &CJournalDlg::OnLoeschen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_LOESCHEN, &CJournalDlg::OnUpdateSelected)
+    ON_COMMAND(ID_JOURNAL_MARKIEREN, &CJournalDlg::OnMarkieren)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_MARKIEREN, &CJournalDlg::OnUpdateMarkieren)
+    ON_COMMAND(ID_JOURNAL_DOKUMENT, &CJournalDlg::OnDokumentAnzeigen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENT, &CJournalDlg::OnUpdateDokumentAnzeigen)
+    ON_COMMAND(ID_JOURNAL_DOKUMENT_EINFUEGEN, &CJournalDlg::OnDokumentEinfuegen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENT_EINFUEGEN, &CJournalDlg::OnUpdateDokumentEinfuegen)
     ON_COMMAND(ID_JOURNAL_SUCHEN, &CJournalDlg::OnSuchen)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_SUCHEN, &CJournalDlg::OnUpdateAlwaysOn)
     ON_COMMAND(ID_JOURNAL_ANZEIGEN, &CJournalDlg::OnAnzeigen)
@@ -164,6 +175,14 @@ BOOL CJournalDlg::OnInitDialog()
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
         list->m_stableSort = TRUE;
+        // Enter edits, Delete deletes; the right-click menu asks the page
+        // which commands apply. The English menu offers the text export in
+        // place of DATEV's.
+        list->m_contextMenuId = GetSprachIndex() == 0 ? IDR_JOURNAL_LIST_MENU : IDR_JOURNAL_LIST_MENU_EN;
+        list->m_pCommandTarget = this;
+        list->m_commandsThroughFrame = FALSE;
+        list->m_keyCommands.Set(VK_RETURN, ID_JOURNAL_BUCHUNG_BEARBEITEN);
+        list->m_keyCommands.Set(VK_DELETE, ID_JOURNAL_LOESCHEN);
         if (CColumnWnd* summen = GetSummen()) {
             list->m_pColumnWnd = summen;
             summen->m_fontSize = std::min(CNewListCtrl6::GetListFontSize(), 100);
@@ -521,115 +540,3 @@ void CJournalDlg::OnExportOptionen()
 }
 
 void CJournalDlg::OnUpdateExportOptionen(CCmdUI* pCmdUI) { pCmdUI->Enable(m_exportOptionen ? TRUE : FALSE); }
-
-CString CJournalDlg::GetDruckTitel() const
-{
-    const CString datei = GetCurrentDataFileBase();
-    CString titel;
-    switch (m_modus) {
-    case CJournalZeile::kSuche: {
-        CString suche = GetBuchungSuche().Describe();
-        if (suche.GetLength() > 40)
-            suche = suche.Left(40) + "...";
-        titel.Format("%s   (%s)", suche.GetString(), datei.GetString());
-        break;
-    }
-    case CJournalZeile::kFilter:
-        titel.Format("%s   (%s)", GetJournalFilter().m_titel.GetString(), datei.GetString());
-        break;
-    default:
-        FormatStringId(titel, kDruckTitel, GetReportZeitraum().GetCaption().GetString(), datei.GetString());
-    }
-    return titel;
-}
-
-void CJournalDlg::OnDrucken()
-{
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return;
-    const CString titel = GetDruckTitel();
-    g_DruckHoch.Clear();
-    g_DruckQuer.Clear();
-    int left = 10, top = 10, right = 10, bottom = 10;
-    GetOptionTable().GetDruckRand(left, top, right, bottom);
-    // The last column (the text) gives way when the columns are too wide.
-    const int letzte = int(m_arten.size()) - 1;
-    list->PrintList(g_DruckHoch, titel, letzte, false, left, top, right, bottom);
-    list->PrintList(g_DruckQuer, titel, letzte, true, left, top, right, bottom);
-    if (m_showPrintPage)
-        m_showPrintPage();   // this page is gone afterwards
-}
-
-void CJournalDlg::OnSuchen()
-{
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, kNeueSuche, 0);
-}
-
-void CJournalDlg::OnAnzeigen()
-{
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    const DWORD id = row >= 0 ? list->GetRowData(row) : 0;
-    CBuchung b;
-    if (id == 0 || !GetMainStore().LoadRecord(b, id))
-        return;
-    // Only the mark can change on the card; the date stays, so the row does.
-    if (b.ShowCard(this, 0) && GetMainStore().SaveRecord(b)) {
-        SetBuchungRow(b, row);
-        UpdateSummen();
-    }
-}
-
-void CJournalDlg::OnDokumenteSpeichern()
-{
-    CNewListCtrl6* list = GetList();
-    if (!list || list->GetSelectedCount() == 0)
-        return;
-    std::vector<CString> namen;
-    int pos = -1;
-    for (int row = list->GetNextSelected(&pos); row >= 0; row = list->GetNextSelected(&pos)) {
-        CBuchung b;
-        if (GetMainStore().LoadRecord(b, list->GetRowData(row)) && !b.GetDokument().IsEmpty())
-            namen.push_back(b.GetDokument());
-    }
-    if (namen.empty())
-        return;
-    if (list->GetSelectedCount() == 1) {
-        const CString ziel = ChooseSaveFileForType(namen.front());
-        if (!ziel.IsEmpty() && !CopyFileOver(GetDocumentsPath(namen.front()), ziel))
-            ShowFileErrorBox(ziel);
-        return;
-    }
-    const CString ordner = ChooseFolder();
-    if (ordner.IsEmpty())
-        return;
-    for (const CString& name : namen) {
-        const CString ziel = AddBackslash(ordner) + name;
-        // A copy that fails is named; the others are still made.
-        if (!CopyFileOver(GetDocumentsPath(name), ziel))
-            ShowFileErrorBox(ziel);
-    }
-}
-
-void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
-{
-    if (m_modus != CJournalZeile::kWaehlen)
-        PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
-    *pResult = 0;
-}
-
-void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)
-{
-    const CNewListCtrl6* list = GetList();
-    pCmdUI->Enable(list && list->GetSelectedCount() > 0);
-}
-
-void CJournalDlg::OnUpdateHasRows(CCmdUI* pCmdUI)
-{
-    const CNewListCtrl6* list = GetList();
-    pCmdUI->Enable(list && list->m_store.GetRowCount() > 0);
-}
-
-void CJournalDlg::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

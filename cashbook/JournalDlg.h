@@ -109,6 +109,25 @@ protected:
     /// Command 32777: the list with its totals into both print documents,
     /// then the print preview.
     void OnDrucken();
+    /// Command 32992: as 32777, with the bookings' documents after the list
+    /// and an outline entry for each.
+    void OnDruckenMitBelegen();
+    /// Command 32831: one selected booking in the entry dialog, several in
+    /// the series dialog.
+    void OnBearbeiten();
+    /// Command 32833: the selected bookings deleted after a question.
+    void OnLoeschen();
+    /// Command 33037: marks the selected bookings red, or, when all of them
+    /// are marked, unmarks them.
+    void OnMarkieren();
+    void OnUpdateMarkieren(CCmdUI* pCmdUI);
+    /// Command 32991: the first selected booking's document.
+    void OnDokumentAnzeigen();
+    void OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI);
+    /// Command 33106: the PDF file on the clipboard becomes the selected
+    /// booking's document.
+    void OnDokumentEinfuegen();
+    void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
     /// Command 32895: the search dialog and a new search result.
     void OnSuchen();
     /// Command 33039: the booking of the first selected row on its card; a
@@ -128,6 +147,19 @@ protected:
 
 private:
     CHtmlTextCtrl* GetCaption() const;
+    std::vector<int> SelectedRows() const;
+    /// Record ids of the selected rows, each once.
+    CDWordArray SelectedIds() const;
+    /// Loads the booking of \p row; false when there is none.
+    bool LoadRow(int row, CBuchung& b) const;
+    bool AnyUnmarkedSelected() const;
+    void Drucken(bool mitBelegen);
+    /// After \p b (shown in \p row) was edited and saved: its row rewritten
+    /// in place, or, when it left the period or renumbered others, the
+    /// period becomes its month and the list is refilled; it is selected.
+    void NachBearbeiten(const CBuchung& b, int row);
+    /// Selects the rows of \p ids and scrolls the first into view.
+    void SelectIds(const CDWordArray& ids);
     /// The period the arrows, keys and the period link step: the journal
     /// filter's when choosing a booking, else the shared report period.
     CZeitraum& GetSchrittZeitraum() const;

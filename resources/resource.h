@@ -665,3 +665,12 @@
 #define IDC_MT940_SYMBOL_ENTFERNEN      49226
 #define IDC_MT940_SYMBOL                49255
 #define IDC_MT940_ZEICHENSATZ           49287
+// The journal's commands on bookings and documents, and its list's right-click menu (German, other languages).
+#define ID_JOURNAL_BUCHUNG_BEARBEITEN   32831
+#define ID_JOURNAL_LOESCHEN             32833
+#define ID_JOURNAL_MARKIEREN            33037
+#define ID_JOURNAL_DOKUMENT             32991
+#define ID_JOURNAL_DOKUMENT_EINFUEGEN   33106
+#define ID_JOURNAL_DRUCKEN_BELEGE       32992
+#define IDR_JOURNAL_LIST_MENU           188
+#define IDR_JOURNAL_LIST_MENU_EN        189

@@ -249,7 +249,7 @@ TEST(Buchung, InfoSeenFromAnAccount)
     EXPECT_EQ(info.m_text, "Miete");
     EXPECT_EQ(info.m_ustId, " DE 123 456 789");
     EXPECT_EQ(GetUstIdFromText(eu.m_text), "DE123456789");
-    EXPECT_EQ(eu.GetListText(), "Miete\r  DE 123 456 789");
+    EXPECT_EQ(eu.GetListText(), "Miete  DE 123 456 789");
     GetKontenVerzeichnis().RemoveAll();
 }
 
@@ -270,6 +270,25 @@ TEST(Buchung, VatIdInTheText)
         EXPECT_EQ(info.m_text, c.infoText) << c.text;
         EXPECT_EQ(info.m_ustId, c.infoId) << c.text;
         EXPECT_EQ(GetUstIdFromText(c.text), c.id) << c.text;
+    }
+}
+
+// A list cell is one line, whatever line ends the text was stored with.
+TEST(Buchung, ListTextIsOneLine)
+{
+    struct Case { const char* text; const char* want; };
+    const Case cases[] = {
+        {"Miete\r\nMai", "Miete Mai"},        // CR LF of a text typed on Windows: one blank
+        {"Miete\nMai", "Miete Mai"},           // LF
+        {"Miete\rMai", "Miete Mai"},           // a lone CR
+        {"A\r\n\r\nB", "A  B"},              // an empty line between: two blanks
+        {"Porto\r\nID=DE1", "Porto DE1"},     // the VAT-id marker goes, the id stays
+    };
+    for (const Case& c : cases) {
+        CBuchung b;
+        b.m_text = c.text;
+        EXPECT_EQ(b.GetListText(), c.want) << c.text;
+        EXPECT_EQ(b.GetListText().Find('\r'), -1) << c.text;
     }
 }
 

@@ -1,0 +1,397 @@
+// The journal's commands on bookings: show, edit, delete and mark them,
+// their documents (show, paste from the clipboard, save), the print with
+// and without the documents, and a new search. What is done to a booking
+// is the booking operations' work; the page picks the rows and shows the
+// result.
+#include "cashbook/JournalDlg.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cashbook/Belegnummern.h"
+#include "cashbook/Buchung.h"
+#include "cashbook/BuchungOps.h"
+#include "cashbook/BuchungSuche.h"
+#include "cashbook/Festschreibung.h"
+#include "cashbook/JournalFilter.h"
+#include "controls/ListRowStore.h"
+#include "controls/NewListCtrl6.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Translate.h"
+#include "foundation/Workstation.h"
+#include "foundation/Zeitraum.h"
+#include "platform/App.h"
+#include "resources/resource.h"
+#include "store/DataFile.h"
+#include "store/OptionTable.h"
+#include "store/VarBase.h"
+
+namespace {
+
+constexpr UINT kNeueSuche = 32893;      // the main window's search: dialog, then a new result
+constexpr UINT kDruckTitel = 277;       // "Journal %s   (%s)"
+constexpr UINT kMsgLoeschen = 164;
+constexpr int kEinzelnLoeschen = 10;    // more rows go through one pass over the store
+
+bool Contains(const CDWordArray& ids, DWORD id)
+{
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids.GetAt(i) == id)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<int> CJournalDlg::SelectedRows() const
+{
+    std::vector<int> rows;
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return rows;
+    int pos = -1;
+    for (int r = list->GetNextSelected(&pos); r >= 0; r = list->GetNextSelected(&pos))
+        rows.push_back(r);
+    return rows;
+}
+
+CDWordArray CJournalDlg::SelectedIds() const
+{
+    CDWordArray ids;
+    CNewListCtrl6* list = GetList();
+    for (int r : SelectedRows())
+        if (list->GetRowData(r) != 0 && !Contains(ids, list->GetRowData(r)))
+            ids.Add(list->GetRowData(r));
+    return ids;
+}
+
+bool CJournalDlg::LoadRow(int row, CBuchung& b) const
+{
+    CNewListCtrl6* list = GetList();
+    const DWORD id = list && row >= 0 ? list->GetRowData(row) : 0;
+    return id != 0 && GetMainStore().LoadRecord(b, id);
+}
+
+// ---- print ----------------------------------------------------------------
+
+CString CJournalDlg::GetDruckTitel() const
+{
+    const CString datei = GetCurrentDataFileBase();
+    CString titel;
+    switch (m_modus) {
+    case CJournalZeile::kSuche: {
+        CString suche = GetBuchungSuche().Describe();
+        if (suche.GetLength() > 40)
+            suche = suche.Left(40) + "...";
+        titel.Format("%s   (%s)", suche.GetString(), datei.GetString());
+        break;
+    }
+    case CJournalZeile::kFilter:
+        titel.Format("%s   (%s)", GetJournalFilter().m_titel.GetString(), datei.GetString());
+        break;
+    default:
+        FormatStringId(titel, kDruckTitel, GetReportZeitraum().GetCaption().GetString(), datei.GetString());
+    }
+    return titel;
+}
+
+void CJournalDlg::OnDrucken() { Drucken(false); }
+
+void CJournalDlg::OnDruckenMitBelegen() { Drucken(true); }
+
+void CJournalDlg::Drucken(bool mitBelegen)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    const CString titel = GetDruckTitel();
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    int left = 10, top = 10, right = 10, bottom = 10;
+    GetOptionTable().GetDruckRand(left, top, right, bottom);
+    // The last column (the text) gives way when the columns are too wide.
+    const int letzte = int(m_arten.size()) - 1;
+    list->PrintList(g_DruckHoch, titel, letzte, false, left, top, right, bottom);
+    list->PrintList(g_DruckQuer, titel, letzte, true, left, top, right, bottom);
+    if (mitBelegen) {
+        // The documents follow the list in its order.
+        CDWordArray ids;
+        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
+            ids.Add(list->GetRowData(r));
+        PrintBuchungDokumente(ids, g_DruckHoch, g_DruckQuer);
+    }
+    if (m_showPrintPage)
+        m_showPrintPage();   // this page is gone afterwards
+}
+
+void CJournalDlg::OnSuchen()
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, kNeueSuche, 0);
+}
+
+// ---- show and edit -----------------------------------------------------------
+
+void CJournalDlg::OnAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    CBuchung b;
+    if (!LoadRow(row, b))
+        return;
+    // "Bearbeiten" on the card goes on to the entry dialog inside ShowCard.
+    if (!b.ShowCard(this, 0))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    NachBearbeiten(b, row);
+}
+
+void CJournalDlg::OnBearbeiten()
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    if (!list || rows.empty())
+        return;
+    if (rows.size() > 1) {
+        const CDWordArray ids = SelectedIds();
+        if (!EditMarkierteBuchungen(ids, this))
+            return;
+        FillList();
+        UpdateSummen();
+        SelectIds(ids);
+        return;
+    }
+    CBuchung b;
+    if (!LoadRow(rows.front(), b) || !b.EditDialog(this, 0))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        Reload();
+        return;
+    }
+    NachBearbeiten(b, rows.front());
+}
+
+void CJournalDlg::NachBearbeiten(const CBuchung& b, int row)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    CZeitraum& zeitraum = GetReportZeitraum();
+    const bool nummeriert = b.m_nachfolgendeErhoehen && RenumberFollowingBelege(b.GetId()) > 0;
+    if (!nummeriert && zeitraum.Contains(b.m_datum)) {
+        SetBuchungRow(b, row);
+        list->Resort(0);
+        UpdateSummen();
+    } else {
+        // Renumbered, or moved out of the period: the booking's month shows it.
+        if (b.m_datum.IsSet()) {
+            const int monat = b.m_datum.GetMonth(), jahr = b.m_datum.GetYear();
+            zeitraum.SetFrom(CDatum(1, monat, jahr));
+            zeitraum.SetTo(CDatum(CDatum::MonthLength(monat, jahr), monat, jahr));
+        }
+        Reload();
+    }
+    const int neu = list->m_store.FindItemData(b.GetId());
+    if (neu >= 0)
+        list->EnsureVisible(neu, TRUE);
+    UpdateSummen();
+}
+
+void CJournalDlg::SelectIds(const CDWordArray& ids)
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    int first = -1;
+    for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
+        if (!Contains(ids, list->GetRowData(r)))
+            continue;
+        list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        if (first < 0)
+            first = r;
+    }
+    if (first >= 0)
+        list->EnsureVisible(first, FALSE);
+    list->Invalidate();
+    UpdateSummen();
+}
+
+// ---- delete -------------------------------------------------------------------
+
+void CJournalDlg::OnLoeschen()
+{
+    CNewListCtrl6* list = GetList();
+    const std::vector<int> rows = SelectedRows();
+    if (!list || rows.empty())
+        return;
+    const CDWordArray ids = SelectedIds();
+    if (AnyBuchungFestgeschrieben(ids))
+        return;
+    if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        return;
+    if (rows.size() > size_t(kEinzelnLoeschen)) {
+        DeleteBuchungen(ids);
+        FillList();
+        UpdateSummen();
+        return;
+    }
+    // From the bottom up, so that the rows above keep their places. A
+    // booking gone already loses its row; one that stays in the file
+    // (the file refused the write) keeps it.
+    bool fehler = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        CBuchung b;
+        const bool da = LoadRow(*it, b);
+        if (da && !b.Delete()) {
+            fehler = true;
+            continue;
+        }
+        list->DeleteItem(*it);
+    }
+    list->SyncItemCount();
+    UpdateSummen();
+    if (fehler)
+        ShowFileErrorBox(GetMainStore().GetFileName());
+}
+
+// ---- mark -----------------------------------------------------------------------
+
+bool CJournalDlg::AnyUnmarkedSelected() const
+{
+    CNewListCtrl6* list = GetList();
+    for (int r : SelectedRows())
+        if (list->m_store.GetRowColor(r) == GetMarkColor(0))
+            return true;
+    return false;
+}
+
+void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI)
+{
+    const bool auswahl = !SelectedRows().empty();
+    pCmdUI->Enable(auswahl);
+    pCmdUI->SetCheck(auswahl && !AnyUnmarkedSelected() ? 1 : 0);
+}
+
+void CJournalDlg::OnMarkieren()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    const bool markieren = AnyUnmarkedSelected();
+    for (int r : rows) {
+        CBuchung b;
+        if (!LoadRow(r, b) || !b.SetMarkierung(markieren))
+            continue;
+        // The journal marks in red, whatever the booking's kind.
+        b.m_markierung = markieren ? 1 : 0;
+        if (!GetMainStore().SaveRecord(b)) {
+            ShowFileErrorBox(GetMainStore().GetFileName());
+            return;
+        }
+        SetDataFileChanged(true);
+        SetBuchungRow(b, r);
+    }
+}
+
+// ---- documents ------------------------------------------------------------------
+
+void CJournalDlg::OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI)
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    // The documents page lists only bookings with a document and has no symbol column.
+    const bool dokument = row >= 0 && (m_modus == CJournalZeile::kDokumente || list->GetRowStatus(row) >= 0);
+    pCmdUI->Enable(dokument);
+}
+
+void CJournalDlg::OnDokumentAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    CBuchung b;
+    if (list && LoadRow(list->GetNextSelected(nullptr), b))
+        b.ShowDokument(this);
+}
+
+void CJournalDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(SelectedRows().size() == 1 && !GetClipboardFileName(this).IsEmpty());
+}
+
+void CJournalDlg::OnDokumentEinfuegen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    const CString datei = row >= 0 ? GetClipboardFileName(this) : CString();
+    CBuchung b;
+    if (datei.IsEmpty() || !LoadRow(row, b) || !b.SetDokumentFromFile(datei))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    SetBuchungRow(b, row);
+}
+
+void CJournalDlg::OnDokumenteSpeichern()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list || list->GetSelectedCount() == 0)
+        return;
+    std::vector<CString> namen;
+    for (int row : SelectedRows()) {
+        CBuchung b;
+        if (LoadRow(row, b) && !b.GetDokument().IsEmpty())
+            namen.push_back(b.GetDokument());
+    }
+    if (namen.empty())
+        return;
+    if (list->GetSelectedCount() == 1) {
+        const CString ziel = ChooseSaveFileForType(namen.front());
+        if (!ziel.IsEmpty() && !CopyFileOver(GetDocumentsPath(namen.front()), ziel))
+            ShowFileErrorBox(ziel);
+        return;
+    }
+    const CString ordner = ChooseFolder();
+    if (ordner.IsEmpty())
+        return;
+    for (const CString& name : namen) {
+        const CString ziel = AddBackslash(ordner) + name;
+        // A copy that fails is named; the others are still made.
+        if (!CopyFileOver(GetDocumentsPath(name), ziel))
+            ShowFileErrorBox(ziel);
+    }
+}
+
+// ---- list and enable rules --------------------------------------------------------
+
+void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
+{
+    if (m_modus != CJournalZeile::kWaehlen)
+        PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
+    *pResult = 0;
+}
+
+void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)
+{
+    const CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(list && list->GetSelectedCount() > 0);
+}
+
+void CJournalDlg::OnUpdateHasRows(CCmdUI* pCmdUI)
+{
+    const CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(list && list->m_store.GetRowCount() > 0);
+}
+
+void CJournalDlg::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
