@@ -3,6 +3,8 @@
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
+#include "../documents/PdfTestUtil.h"
+#include "cashbook/BuchungOps.h"
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalDlg.h"
 #include "cashbook/JournalFilter.h"
@@ -11,6 +13,11 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/SuchenDlg.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/Translate.h"
+#include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
@@ -19,10 +26,13 @@
 #include "shell/MyDlgBar.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
+#include "shell/UniDruckenDlg.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QMouseEvent>
 #include <QWidget>
@@ -179,6 +189,89 @@ protected:
                 break;
             }
         ASSERT_TRUE(found) << command;
+    }
+
+    /// The row of the booking whose text is \p text; -1 when none.
+    int RowOf(const char* text)
+    {
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            if (Plain(r, CJournalDlg::kText) == Cp(text))
+                return r;
+        return -1;
+    }
+    /// The stored booking whose text is \p text.
+    CBuchung Stored(const char* text)
+    {
+        CBuchung b;
+        while (b.ReadNext())
+            if (b.m_text == Cp(text)) {
+                b.EndIteration();
+                return b;
+            }
+        ADD_FAILURE() << text;
+        return CBuchung();
+    }
+    void SetDokument(const char* text, const char* name)
+    {
+        CBuchung b = Stored(text);
+        b.SetDokument(name);
+        ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    }
+    void SetMark(const char* text, int mark)
+    {
+        CBuchung b = Stored(text);
+        b.m_markierung = mark;
+        ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    }
+    /// Selects the rows of the bookings \p texts as clicks with Ctrl would.
+    void Select(std::initializer_list<const char*> texts)
+    {
+        List().SetFocus();
+        List().SetItemState(-1, 0, LVIS_SELECTED);
+        for (const char* t : texts) {
+            ASSERT_GE(RowOf(t), 0) << t;
+            List().SetItemState(RowOf(t), LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+    /// Whether the page enables command \p id now (and its check mark).
+    bool Enabled(UINT id, int* check = nullptr)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Page(), TRUE);
+        if (check)
+            *check = ui.m_nCheck;
+        return ui.m_bEnabled != FALSE;
+    }
+    /// Right-clicks the row of \p text and answers the menu with \p command
+    /// (0: closed); the menu's items ("|" between them) and its picture.
+    CString RightClick(const char* text, UINT command, QImage& picture)
+    {
+        CString items;
+        picture = QImage();
+        TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+            if (e.kind != TestDriver::ModalKind::PopupMenu)
+                return;
+            items = e.text;
+            picture = TestDriver::Grab(e.popup);
+        });
+        TestDriver::PushPopupMenuAnswer(command);
+        CRect cell;
+        List().GetSubItemRect(RowOf(text), 0, LVIR_LABEL, cell);
+        TestDriver::ClickAt(&List(), cell.CenterPoint(), true);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !picture.isNull(); })) << text;
+        TestDriver::SetModalHook(nullptr);
+        return items;
+    }
+    /// Opens the drop-down of bar button \p button and picks \p command.
+    void ClickBarMenu(UINT button, UINT command)
+    {
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int i = bar.m_buttons.Find(button);
+        ASSERT_GE(i, 0) << button;
+        TestDriver::PushPopupMenuAnswer(command);
+        TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
     }
 
     CMainFrame* m_mainFrame = nullptr;
@@ -444,6 +537,8 @@ TEST_F(JournalPageTest, TheDocumentsListBookingsWithADocument)
     TestDriver::ClickAt(&List(), r.CenterPoint());
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetNextSelected(nullptr) == 1; }));
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return Total(D::kDokument) == "2 Dokumente"; }));
+    // Every row here has a document, though there is no symbol column.
+    EXPECT_TRUE(Enabled(ID_JOURNAL_DOKUMENT));
     EXPECT_EQ(Total(D::kDokument), "2 Dokumente");
 
     // The period dialog of the command: the 15th alone, "1 Dokument".
@@ -589,6 +684,282 @@ TEST_F(JournalPageTest, DarkSchemePicture)
     EXPECT_EQ(ColourAtBottomRight(picture, m_mainFrame, Page()), ToQColor(Page()->m_areaColor));
     EXPECT_EQ(RowColour(picture, 1), ToQColor(GetMarkColor(1)));
     EXPECT_EQ(CaptionText(), "Journal Mai 2024");
+}
+
+// Whether a menu picture holds greyed (disabled) and normal item text.
+void ExpectGreyAndNormalItems(const QImage& menu)
+{
+    bool grey = false, normal = false;
+    for (int y = 0; y < menu.height(); ++y)
+        for (int x = 0; x < menu.width(); ++x) {
+            grey = grey || menu.pixelColor(x, y) == QColor(160, 160, 160);
+            normal = normal || menu.pixelColor(x, y) == ToQColor(GetDesignColor(30));
+        }
+    EXPECT_TRUE(grey);
+    EXPECT_TRUE(normal);
+    EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
+}
+
+// The list's right-click menu, rendered: "Markieren" marks an income
+// booking red (not in its kind's green), a selection of marked rows loses
+// its marks, and a mixed selection keeps a mark that is already its kind's
+// colour. A text stored with CR LF reads as one line.
+TEST_F(JournalPageTest, TheListMenuMarksInRedAndUnmarks)
+{
+    QGuiApplication::clipboard()->clear();
+    SetMark("Rechnung 13", 3);   // an income booking in its kind's green
+    Book(CDatum(3, 5, 2024), 1000, 8400, 500, 0, 0, "Zeile eins\r\nZeile zwei");
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    EXPECT_GE(RowOf("Zeile eins Zeile zwei"), 0);
+    EXPECT_EQ(List().GetCellText(RowOf("Zeile eins Zeile zwei"), Page()->FindSpalte(CJournalDlg::kText)).Find('\r'),
+              -1);
+
+    Select({"Verkauf"});
+    QImage menu;
+    const CString items = RightClick("Verkauf", ID_JOURNAL_MARKIEREN, menu);
+    menu.save(QStringLiteral("png/journal_list_menu.png"));
+    EXPECT_EQ(items, Cp("Anzeigen|Bearbeiten|L\xC3\xB6schen|-|Dokument anzeigen|Dokument einf\xC3\xBCgen|-|"
+                        "Markieren|-|Drucken|Datev-Export"));
+    // No document and no PDF on the clipboard: those two are greyed.
+    ExpectGreyAndNormalItems(menu);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Stored("Verkauf").m_markierung == 1; }));
+    EXPECT_EQ(List().m_store.GetRowColor(RowOf("Verkauf")), GetMarkColor(1));
+    int check = -1;
+    EXPECT_TRUE(Enabled(ID_JOURNAL_MARKIEREN, &check));
+    EXPECT_EQ(check, 1);
+
+    // Both marked: marking again takes both marks away.
+    Select({"Verkauf", "Papier"});
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_MARKIEREN, 0);
+    EXPECT_EQ(Stored("Verkauf").m_markierung, 0);
+    EXPECT_EQ(Stored("Papier").m_markierung, 0);
+    EXPECT_EQ(List().m_store.GetRowColor(RowOf("Papier")), GetMarkColor(0));
+    EXPECT_TRUE(Enabled(ID_JOURNAL_MARKIEREN, &check));
+    EXPECT_EQ(check, 0);
+
+    // A mixed selection: the unmarked one red, the green one stays green.
+    Select({"Rechnung 12", "Rechnung 13"});
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_MARKIEREN, 0);
+    EXPECT_EQ(Stored("Rechnung 12").m_markierung, 1);
+    EXPECT_EQ(Stored("Rechnung 13").m_markierung, 3);
+    List().SetItemState(-1, 0, LVIS_SELECTED);   // the selection colour would hide the marks
+    const QImage picture = Picture("png/journal_marked.png");
+    EXPECT_EQ(RowColour(picture, RowOf("Rechnung 12")), ToQColor(GetMarkColor(1)));
+    EXPECT_EQ(RowColour(picture, RowOf("Rechnung 13")), ToQColor(GetMarkColor(3)));
+
+    // Nothing selected: the menu's booking commands are greyed.
+    for (UINT id : {UINT(ID_JOURNAL_MARKIEREN), UINT(ID_JOURNAL_BUCHUNG_BEARBEITEN), UINT(ID_JOURNAL_LOESCHEN),
+                    UINT(ID_JOURNAL_DOKUMENT), UINT(ID_JOURNAL_DOKUMENT_EINFUEGEN)})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_JOURNAL_DRUCKEN_BELEGE));
+}
+
+// In English the list's menu offers the text export in place of DATEV's.
+TEST_F(JournalPageTest, TheEnglishListMenuOffersTheTextExport)
+{
+    SetSprachIndex(2);
+    GetSprachTabelle().Init();
+    ASSERT_TRUE(GetSprachTabelle().Load(TV_RESOURCES_DIR "/lang_tarvel10_de.ini"));
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    Select({"Verkauf"});
+    QImage menu;
+    const CString items = RightClick("Verkauf", 0, menu);
+    SetSprachIndex(0);
+    GetSprachTabelle().Init();
+    menu.save(QStringLiteral("png/journal_list_menu_en.png"));
+    EXPECT_EQ(std::string(items.GetString()), "Show|Edit|Delete|-|Show document|Paste document|-|Mark|-|Print|Text export");
+    ExpectGreyAndNormalItems(menu);
+}
+
+// Enter on a row edits the booking in the entry dialog: a new text is
+// rewritten in place; a date in June takes the journal to June with the
+// booking selected. Delete asks, then deletes two rows one by one;
+// eleven rows go in one pass and the list is filled again.
+TEST_F(JournalPageTest, EnterEditsAndDeleteDeletesFromTheList)
+{
+    using D = CJournalDlg;
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    const DWORD transit = Stored("Geldtransit").GetId();
+    Select({"Geldtransit"});
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_BE_TEXT, "Geldtransit Bank");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PressKey(VK_RETURN, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return RowOf("Geldtransit Bank") >= 0; }));
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, transit));
+    EXPECT_EQ(b.m_text, "Geldtransit Bank");
+    EXPECT_EQ(List().m_store.GetRowCount(), 7);
+
+    // Into June: the journal follows it to June and selects it.
+    Select({"Geldtransit Bank"});
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_BE_DATUM, "03.06.2024");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    TestDriver::PressKey(VK_RETURN, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 6, 2024); }));
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, transit));
+    EXPECT_EQ(b.m_datum, CDatum(3, 6, 2024));
+    EXPECT_EQ(GetReportZeitraum().GetTo(), CDatum(30, 6, 2024));
+    EXPECT_EQ(CaptionText(), "Journal Juni 2024");
+    ASSERT_EQ(List().m_store.GetRowCount(), 2);
+    EXPECT_EQ(List().GetNextSelected(nullptr), RowOf("Geldtransit Bank"));
+    EXPECT_EQ(List().GetSelectedCount(), 1u);
+
+    // Delete on two rows: the question, then both gone from file and list.
+    m_messages.clear();
+    Select({"Juni", "Geldtransit Bank"});
+    TestDriver::PressKey(VK_DELETE, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 0; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find(Cp("markierten Buchungen l\xC3\xB6schen")), -1);
+    EXPECT_FALSE(GetMainStore().LoadRecord(b, transit));
+    EXPECT_EQ(Total(D::kText), "0 Buchungen");
+
+    // Cancel keeps them; eleven rows of 2024 go in one pass.
+    GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
+    Book(CDatum(1, 7, 2024), 1000, 8400, 100, 0, 0, "Juli");
+    Book(CDatum(2, 7, 2024), 1000, 8400, 100, 0, 0, "Juli 2");
+    Book(CDatum(3, 7, 2024), 1000, 8400, 100, 0, 0, "Juli 3");
+    m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 11; }));
+    List().SetFocus();
+    List().SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    m_answer = IDCANCEL;
+    TestDriver::PressKey(VK_DELETE, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 2; }));
+    EXPECT_EQ(List().m_store.GetRowCount(), 11);
+    m_answer = IDOK;
+    TestDriver::PressKey(VK_DELETE, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().m_store.GetRowCount() == 0; }));
+    int left = 0;
+    while (b.ReadNext())
+        ++left;
+    EXPECT_EQ(left, 0);
+}
+
+// Several selected rows go to the series dialog together; the rows it
+// changed are shown again and stay selected.
+TEST_F(JournalPageTest, SeveralRowsAreEditedTogether)
+{
+    struct Serie : CBuchungMultiEdit {
+        int count = 0;
+        void AddBuchung(const CBuchung&) override { ++count; }
+        bool Run() override { return count == 2; }
+        bool ApplyToBuchung(CBuchung& b) override
+        {
+            b.m_text += " (Serie)";
+            return true;
+        }
+    };
+    const BuchungMultiEditFactory before =
+        SetBuchungMultiEdit([](CWnd*) { return std::make_unique<Serie>(); });
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    Select({"Papier", "Rechnung 13"});
+    ClickBarMenu(ID_JOURNAL_BEARBEITEN, ID_JOURNAL_BUCHUNG_BEARBEITEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return RowOf("Papier (Serie)") >= 0; }));
+    SetBuchungMultiEdit(before);
+    EXPECT_EQ(Stored("Rechnung 13 (Serie)").m_betrag, 11900);
+    EXPECT_EQ(List().GetSelectedCount(), 2u);
+    EXPECT_EQ(Total(CJournalDlg::kText), "2 Buchungen");
+    EXPECT_EQ(Total(CJournalDlg::kBetrag), "95,20");
+}
+
+// From the journal: a PDF on the clipboard pasted onto the first row
+// becomes its booking's document and is shown; "Drucken mit Belegen" puts
+// the documents after the list in the list's order, one outline entry
+// each ("Beleg" and the receipt, else the file name), a missing file
+// passed over; the PDF of the print holds the list and the receipt image.
+TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
+{
+    CreateFolder(GetDocumentsFolder());
+    // Nullbuchung (no receipt number) has a scanned receipt, Rechnung 12 a
+    // one-page PDF; the file of Drucker is missing.
+    QImage scan(400, 560, QImage::Format_RGB32);
+    scan.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(scan.save(QString::fromStdString(GetDocumentsPath("kasse.png").GetString())));
+    SetDokument("Nullbuchung", "kasse.png");
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("re12.pdf"), "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n%%EOF\n"));
+    const CString quelle = m_folders.Path("rechnung.pdf");
+    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n2 0 obj << /Type /Page >> "
+                                        "endobj\n3 0 obj << /Type /Pages >> endobj\n%%EOF\n"));
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    ASSERT_EQ(RowOf("Verkauf"), 0);
+
+    // The PDF on the clipboard, pasted from the list's menu onto row 0.
+    ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
+    Select({"Verkauf"});
+    EXPECT_FALSE(Enabled(ID_JOURNAL_DOKUMENT));
+    QImage menu;
+    RightClick("Verkauf", ID_JOURNAL_DOKUMENT_EINFUEGEN, menu);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Stored("Verkauf").GetDokument() == "rechnung.pdf"; }));
+    EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung.pdf")));
+    EXPECT_EQ(List().GetRowStatus(0), 21);
+    Select({"Verkauf", "Papier"});
+    EXPECT_FALSE(Enabled(ID_JOURNAL_DOKUMENT_EINFUEGEN));   // only onto one booking
+    QGuiApplication::clipboard()->clear();
+
+    // "Dokument anzeigen": the copy in the documents folder goes to the desktop.
+    Select({"Verkauf"});
+    ASSERT_TRUE(Enabled(ID_JOURNAL_DOKUMENT));
+    RightClick("Verkauf", ID_JOURNAL_DOKUMENT, menu);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::OpenedUrls().size() == 1; }));
+    EXPECT_EQ(TestDriver::OpenedUrls()[0], "file://" + GetDocumentsPath("rechnung.pdf"));
+
+    // The output menu of the bar, rendered, then "Drucken mit Belegen".
+    CString items;
+    QImage ausgabe;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        if (e.kind == TestDriver::ModalKind::PopupMenu) {
+            items = e.text;
+            ausgabe = TestDriver::Grab(e.popup);
+        }
+    });
+    ClickBarMenu(ID_JOURNAL_AUSGABE, ID_JOURNAL_DRUCKEN_BELEGE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    TestDriver::SetModalHook(nullptr);
+    ausgabe.save(QStringLiteral("png/journal_output_menu.png"));
+    EXPECT_EQ(items, "Drucken|Drucken mit Belegen|-|CSV-Datei");
+    EXPECT_EQ(ausgabe.pixelColor(ausgabe.width() - 3, ausgabe.height() / 2), ToQColor(GetDesignColor(28)));
+
+    // The list on page 1, then 2 + 1 + 1 document pages.
+    ASSERT_EQ(g_DruckHoch.m_bookmarks.GetSize(), 3);
+    EXPECT_EQ(g_DruckHoch.m_bookmarks[0], "Beleg 7");
+    EXPECT_EQ(g_DruckHoch.m_bookmarks[1], "Beleg kasse.png");
+    EXPECT_EQ(g_DruckHoch.m_bookmarks[2], "Beleg re12.pdf");
+    ASSERT_EQ(g_DruckHoch.m_bookmarkPages.GetSize(), 3);
+    EXPECT_EQ(g_DruckHoch.m_bookmarkPages[0], 2u);
+    EXPECT_EQ(g_DruckHoch.m_bookmarkPages[1], 4u);
+    EXPECT_EQ(g_DruckHoch.m_bookmarkPages[2], 5u);
+    EXPECT_EQ(g_DruckHoch.GetPageCount(), 5);
+    EXPECT_GE(g_DruckQuer.GetPageCount(), 5);
+
+    // The PDF of the print: the list's title and rows, and the scanned receipt.
+    QTemporaryDir dir;
+    const CString pdf(dir.filePath("journal.pdf").toStdString());
+    TestDriver::PushFileDialogAnswer(pdf);
+    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+    const std::vector<std::string> pages = ReadPdfPages(pdf.GetString());
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_TRUE(Contains(pages[0], "Journal Mai 2024")) << pages[0];
+    EXPECT_TRUE(Contains(pages[0], "Verkauf")) << pages[0];
+    bool gruen = false;
+    for (int i = 1; i < int(pages.size()) && !gruen; ++i) {
+        ASSERT_TRUE(RenderPdfPageToPng(pdf.GetString(), i, "png/journal_print_documents.png", 36));
+        const QImage seite(QStringLiteral("png/journal_print_documents.png"));
+        gruen = seite.pixelColor(seite.width() / 2, seite.height() / 4) == QColor(0, 160, 0);
+    }
+    EXPECT_TRUE(gruen);
 }
 
 }  // namespace
