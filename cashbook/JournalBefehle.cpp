@@ -190,7 +190,6 @@ void CJournalDlg::NachBearbeiten(const CBuchung& b, int row)
     if (!nummeriert && zeitraum.Contains(b.m_datum)) {
         SetBuchungRow(b, row);
         list->Resort(0);
-        UpdateSummen();
     } else {
         // Renumbered, or moved out of the period: the booking's month shows it.
         if (b.m_datum.IsSet()) {
