@@ -865,8 +865,20 @@ TEST_F(JournalPageTest, SeveralRowsAreEditedTogether)
     m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
     ASSERT_TRUE(WaitForJournal(kPageJournal));
     Select({"Papier", "Rechnung 13"});
+    CString items;
+    QImage menu;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        if (e.kind == TestDriver::ModalKind::PopupMenu) {
+            items = e.text;
+            menu = TestDriver::Grab(e.popup);
+        }
+    });
     ClickBarMenu(ID_JOURNAL_BEARBEITEN, ID_JOURNAL_BUCHUNG_BEARBEITEN);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return RowOf("Papier (Serie)") >= 0; }));
+    TestDriver::SetModalHook(nullptr);
+    menu.save(QStringLiteral("png/journal_booking_menu.png"));
+    EXPECT_EQ(items, Cp("Anzeigen|-|Bearbeiten|L\xC3\xB6schen"));
+    EXPECT_EQ(menu.pixelColor(menu.width() - 3, menu.height() / 2), ToQColor(GetDesignColor(28)));
     SetBuchungMultiEdit(before);
     EXPECT_EQ(Stored("Rechnung 13 (Serie)").m_betrag, 11900);
     EXPECT_EQ(List().GetSelectedCount(), 2u);
@@ -960,6 +972,36 @@ TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
         gruen = seite.pixelColor(seite.width() / 2, seite.height() / 4) == QColor(0, 160, 0);
     }
     EXPECT_TRUE(gruen);
+}
+
+// "Bearbeiten" on the card of a double-clicked row goes on to the entry
+// dialog; a date moved into June takes the journal there, the booking
+// selected.
+TEST_F(JournalPageTest, TheCardsEditButtonLeadsToTheEntryDialog)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournal));
+    const DWORD drucker = Stored("Drucker").GetId();
+    TestDriver::PushDialogAnswer([](CDialog& d) { TestDriver::Click(d.GetDlgItem(IDOK)); });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_BE_DATUM, "01.04.2024");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    CRect cell;
+    List().GetSubItemRect(RowOf("Drucker"), 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&List(), cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CaptionText() == "Journal April 2024"; }));
+    EXPECT_EQ(Stored("Drucker").m_datum, CDatum(1, 4, 2024));
+    const std::vector<CString> want = {"01.04.2024||1000|4930|-300,00|Drucker",
+                                       "10.04.2024||1200|4930|-100,00|Miete April",
+                                       "30.04.2024||1000|8400|50,00|Vortrag"};
+    EXPECT_EQ(Rows(), want);
+    EXPECT_EQ(List().GetRowData(List().GetNextSelected(nullptr)), drucker);
+    bool karte = false;
+    for (const auto& e : TestDriver::Shown())
+        karte = karte || (e.kind == TestDriver::ModalKind::Dialog && e.id == IDD_BUCHEN_SHOW);
+    EXPECT_TRUE(karte);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 }  // namespace
