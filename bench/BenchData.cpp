@@ -141,9 +141,9 @@ bool WriteBookkeeping(const CString& path, int count)
             b.m_ustSatz = other.satz;
             b.m_belegnummer = ++belege[b.m_finanzkonto];
             if (other.euAnderesLand) {
-                static const int32_t kLaender[] = {16, 6, 9, 15, -1};
-                static const int32_t kSaetze[] = {2000, 2000, 2200, 2100, 2000};
-                const int l = pick(5);
+                static const int32_t kLaender[] = {16, 6, 9, 15};
+                static const int32_t kSaetze[] = {2000, 2000, 2200, 2100};
+                const int l = pick(4);
                 b.m_euLand = kLaender[l];
                 b.m_ustSatz = kSaetze[l];
             }

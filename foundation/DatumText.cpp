@@ -110,13 +110,25 @@ CString CDatum::FormatDotted() const
     return text;
 }
 
+CString IsoText(int year, int month, int day)
+{
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+        CString text;
+        text.Format("%04d-%02d-%02d", year, month, day);
+        return text;
+    }
+    char out[10] = {'0', '0', '0', '0', '-', char('0' + month / 10), char('0' + month % 10), '-',
+                    char('0' + day / 10), char('0' + day % 10)};
+    for (int i = 3; i >= 0; --i, year /= 10)
+        out[i] = char('0' + year % 10);
+    return CString(out, 10);
+}
+
 CString CDatum::FormatIso() const
 {
     if (!IsSet())
         return CString("0000-00-00");
-    CString text;
-    text.Format("%04d-%02d-%02d", m_year, m_month, GetDay());
-    return text;
+    return IsoText(m_year, m_month, GetDay());
 }
 
 CString CDatum::FormatCompact() const

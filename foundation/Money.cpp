@@ -31,10 +31,15 @@ CString& Waehrung()
 // "%03d" / "%04d" with \p mark before the last two digits: 0,05 / -0,05.
 CString PlainText(int32_t betrag, const CString& mark)
 {
-    CString text;
-    text.Format(betrag < 0 ? "%04d" : "%03d", betrag);
-    text.Insert(text.GetLength() - 2, mark);
-    return text;
+    // The digits without printf (exports write one amount per booking),
+    // zero-padded to three digits after the sign.
+    char digits[16];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, betrag).ptr);
+    const size_t sign = betrag < 0 ? 1 : 0;
+    if (text.size() < sign + 3)
+        text.insert(sign, sign + 3 - text.size(), '0');
+    text.insert(text.size() - 2, mark.view());
+    return CString(text);
 }
 
 CString WithUnit(CString text, const char* unit)
