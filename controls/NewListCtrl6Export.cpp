@@ -94,6 +94,11 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         COLORREF color;
     } kColors[] = {{"<red>", 0x0000A4}, {"<gray>", 0x6E6E6E}, {"<green>", 0x209000}};
     PrintCell cell;
+    // Most cells carry no mark-up and no line break: taken as they are.
+    if (text.view().find_first_of("<\r\n\t") == std::string_view::npos) {
+        cell.text = std::move(text);
+        return cell;
+    }
     if (prefixes) {
         for (const auto& k : kColors) {
             if (text.Find(k.tag) >= 0) {
