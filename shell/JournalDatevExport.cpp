@@ -134,6 +134,18 @@ bool SchreibeZeilen(CNewListCtrl6& list, const CZeitraum& zeitraum, const Konten
 
     const int rows = list.m_store.GetRowCount();
     std::vector<int> erledigt(size_t(std::max(rows, 0)), 0);
+    // What makes a group, for every row once: a merge looks at all later
+    // rows, and only the bookings of its group are read again.
+    struct Gruppe {
+        bool gelesen = false;
+        int32_t finanzkonto = 0, gegenkonto = 0, ustSatz = 0, euLand = 0;
+        bool operator==(const Gruppe&) const = default;
+    };
+    std::vector<Gruppe> gruppen(erledigt.size());
+    for (int i = 0; i < rows; ++i) {   // the stored fields are read over b for each row
+        if (GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(i)), b))
+            gruppen[size_t(i)] = {true, b.m_finanzkonto, b.m_gegenkonto, b.m_ustSatz, b.m_euLand};
+    }
     for (int i = 0; i < rows; ++i) {
         CBuchung buchung;
         if (erledigt[size_t(i)] || !GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(i)), buchung) ||
@@ -148,7 +160,8 @@ bool SchreibeZeilen(CNewListCtrl6& list, const CZeitraum& zeitraum, const Konten
             int64_t summe = buchung.m_betrag;
             for (int j = i + 1; j < rows; ++j) {
                 CBuchung spaeter;
-                if (erledigt[size_t(j)] || !GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(j)), spaeter) ||
+                if (erledigt[size_t(j)] || !(gruppen[size_t(j)] == gruppen[size_t(i)]) ||
+                    !GetRecordCopyById(kopien, DWORD(list.m_store.GetItemData(j)), spaeter) ||
                     !GleicheGruppe(buchung, spaeter))
                     continue;
                 summe += spaeter.m_betrag;
