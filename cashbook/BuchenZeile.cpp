@@ -55,7 +55,7 @@ CString CBuchenZeile::FormatZelle(int kind, const CBuchung& b, const CBuchungInf
     case kDatum: return kurzesDatum ? b.m_datum.FormatDayMonth() : FormatDatum(b.m_datum);
     case kBeleg:
         if (b.m_belegnummer != 0)
-            text.Format("%d ", int(b.m_belegnummer));
+            text = FormatZahlEinheit(b.m_belegnummer, "") + " ";
         return text;
     case kEinnahmen: return i.m_art == 1 ? FormatBetrag(i.m_brutto) : CString();
     case kAusgaben: return i.m_art == 2 ? FormatBetrag(-i.m_brutto) : CString();
@@ -81,6 +81,16 @@ uint64_t CBuchenZeile::GetSortKey(const CBuchung& b, const CBuchungInfo& i)
 
 int32_t CBuchenZeile::ReadZahl(const CString& text)
 {
+    // The balance column reads two cells of every row: no copy for a usual one.
+    char kept[32];
+    if (text.GetLength() < int(sizeof kept)) {
+        size_t n = 0;
+        for (char c : text.view())
+            if (c != ',' && c != '.')
+                kept[n++] = c;
+        kept[n] = 0;
+        return int32_t(std::strtol(kept, nullptr, 10));
+    }
     CString digits = text;
     digits.Remove(',');
     digits.Remove('.');

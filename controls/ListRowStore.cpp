@@ -115,6 +115,14 @@ void CListRowStore::SetText(int row, int column, const char* text)
     m_columns[size_t(column)]->SetAt(s, CString(text));
 }
 
+void CListRowStore::SetText(int row, int column, const CString& text)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || column < 0 || column >= GetColumnCount())
+        return;
+    m_columns[size_t(column)]->SetAt(s, text);
+}
+
 const CStringArray& CListRowStore::GetColumnTexts(int column) const
 {
     return column >= 0 && column < GetColumnCount() ? *m_columns[size_t(column)] : EmptyColumn();

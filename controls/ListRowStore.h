@@ -54,6 +54,8 @@ public:
     /// The text by reference ("" outside the range); for painting.
     const CString& TextRef(int row, int column) const;
     void SetText(int row, int column, const char* text);
+    /// The same for a text at hand (no second copy is made of it).
+    void SetText(int row, int column, const CString& text);
     /// All texts of a column by storage index (empty outside the columns).
     const CStringArray& GetColumnTexts(int column) const;
 

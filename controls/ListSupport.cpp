@@ -72,6 +72,17 @@ int CompareDateTime(const CString& a, const CString& b, bool descending)
 
 int32_t ReadCellAmount(const CString& text)
 {
+    // Without a copy for the usual cell ("-1.234,56"): the lists sum and
+    // sort whole columns by it.
+    char kept[32];
+    size_t n = 0;
+    const std::string_view view = text.view();
+    if (view.size() < sizeof kept) {
+        for (char c : view)
+            if (c != ',' && c != '.')
+                kept[n++] = c;
+        return ReadLeadingInt(std::string_view(kept, n));
+    }
     CString digits(text);
     digits.Remove(',');
     digits.Remove('.');

@@ -41,6 +41,8 @@ int BaseImageSize(int size) { return size <= 90 ? 16 : size <= 100 ? 20 : 24; }
 
 CString RemoveColorPrefixes(CString text)
 {
+    if (text.Find('<') < 0)
+        return text;   // the common cell: nothing to take out
     for (const char* prefix : kColorPrefixes)
         text.Replace(prefix, "");
     return text;
@@ -357,8 +359,14 @@ int32_t CNewListCtrl6::SumColumn(int column, BOOL selectedOnly) const
         for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
             sum += ReadCellAmount(GetPlainText(r, column));
     } else {
-        for (int r = 0; r < m_store.GetRowCount(); ++r)
-            sum += ReadCellAmount(GetPlainText(r, column));
+        for (int r = 0; r < m_store.GetRowCount(); ++r) {
+            // The texts are read in place: the booking pages sum every
+            // money column of tens of thousands of rows.
+            const CString& text = m_store.TextRef(r, column);
+            if (text.IsEmpty())
+                continue;
+            sum += ReadCellAmount(m_colorPrefixes && text.Find('<') >= 0 ? RemoveColorPrefixes(text) : text);
+        }
     }
     return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }

@@ -101,6 +101,11 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         COLORREF color;
     } kColors[] = {{"<red>", 0x0000A4}, {"<gray>", 0x6E6E6E}, {"<green>", 0x209000}};
     PrintCell cell;
+    // Most cells carry no mark-up and no line break: taken as they are.
+    if (text.view().find_first_of("<\r\n\t") == std::string_view::npos) {
+        cell.text = std::move(text);
+        return cell;
+    }
     if (prefixes) {
         for (const auto& k : kColors) {
             if (text.Find(k.tag) >= 0) {
@@ -266,6 +271,8 @@ private:
         m_rows = rows;
         m_withTotals = m_source.HasTotals();
         m_lines = rows + (m_withTotals ? 2 : 0);
+        std::vector<uint8_t>& plain = m_plain;
+        plain.assign(size_t(rows) * size_t(m_columns), 0);
         for (int c = 0; c < m_columns; ++c) {
             m_titles.push_back(m_source.GetColumnTitle(c));
             m_aligns.push_back(m_source.GetAlignment(c));
@@ -277,11 +284,17 @@ private:
                     texts.emplace_back();
                     continue;
                 }
-                const PrintCell cell = Cell(r, c);
+                PrintCell cell = Cell(r, c);
+                if (IsPlain(cell)) {
+                    // Drawn later from this text: the row is not read a second time.
+                    plain[size_t(r) * size_t(m_columns) + size_t(c)] = 1;
+                    texts.push_back(std::move(cell.text));
+                    continue;
+                }
                 CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
                 for (int step = 0; step < cell.indent; ++step)
                     measured = "000" + measured;   // the indent is three widths of "0"
-                texts.push_back(measured);
+                texts.push_back(std::move(measured));
             }
             m_cells.push_back(std::move(texts));
             if (m_withTotals)
@@ -291,6 +304,18 @@ private:
     }
 
     PrintCell Cell(int row, int column) const { return m_source.GetCell(row, column); }
+
+    /// A cell in black, regular, without indent, bar or strike: its printed
+    /// text is the measured one.
+    static bool IsPlain(const PrintCell& cell)
+    {
+        return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
+    }
+    bool IsPlainAt(int row, int column) const
+    {
+        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
+        return row >= 0 && row < m_rows && i < m_plain.size() && m_plain[i] != 0;
+    }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
     /// table is wider than the page; then the give-way column narrows, then
@@ -422,8 +447,15 @@ private:
         int x = m_layout.left;
         for (int c = 0; c < m_columns; ++c) {
             const int w = m_widths[size_t(c)];
-            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
             const UINT align = m_aligns[size_t(c)];
+            if (IsPlainAt(line, c)) {
+                const CString& text = m_cells[size_t(c)][size_t(line)];
+                if (!text.IsEmpty())
+                    DrawPlainText(text, align, CRect(x, m_y, x + w, m_y + m_rowHeight));
+                x += w;
+                continue;
+            }
+            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
             CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
             if (cell.isBar)
                 DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
@@ -431,6 +463,17 @@ private:
                 DrawText(cell, align, box);
             x += w;
         }
+    }
+
+    /// DrawText of a plain cell with the text \p text.
+    void DrawPlainText(const CString& text, UINT align, CRect box)
+    {
+        if (align == DT_LEFT)
+            box.left += m_padding;
+        else if (align == DT_RIGHT)
+            box.right -= m_padding;
+        m_doc.m_textColor = 0;
+        m_doc.AddText(text, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, FALSE);
     }
 
     void DrawText(const PrintCell& cell, UINT align, CRect box)
@@ -516,6 +559,7 @@ private:
     std::vector<CString> m_titles;
     std::vector<UINT> m_aligns;
     std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
+    std::vector<uint8_t> m_plain;                 ///< by row and column: IsPlain
     std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
     bool m_withTotals = false;
     int m_rows = 0;

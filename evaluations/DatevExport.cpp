@@ -1,6 +1,7 @@
 #include "evaluations/DatevExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 
@@ -221,9 +222,15 @@ void CDatevExport2::AddFehler(const CBuchung& b, const CString& grund)
 
 bool CDatevExport2::WriteLine(const CStringArray& cells)
 {
-    CString line = JoinStrings(cells, ";", true);
-    line += "\n";
-    m_file.WriteString(line);
+    std::string line;
+    line.reserve(512);
+    for (int i = 0; i < cells.GetSize(); ++i) {
+        if (i > 0)
+            line += ';';
+        line += cells[i].view();
+    }
+    line += '\n';
+    m_file.WriteString(line.c_str());
     if (!m_file.IsOpen() || m_file.HasError())
         return ShowError(468);
     return true;
@@ -231,13 +238,19 @@ bool CDatevExport2::WriteLine(const CStringArray& cells)
 
 bool CDatevExport2::SetCell(const char* heading, const CString& value)
 {
-    for (int i = 0; i < m_headings.GetSize(); ++i) {
-        if (m_headings[i].CompareNoCase(heading) == 0) {
-            m_row[i] = value;
-            return true;
-        }
+    const std::string name = heading ? heading : "";
+    auto known = m_spalteNachName.find(name);
+    if (known == m_spalteNachName.end()) {
+        int column = -1;
+        for (int i = 0; i < m_headings.GetSize() && column < 0; ++i)
+            if (m_headings[i].CompareNoCase(name.c_str()) == 0)
+                column = i;
+        known = m_spalteNachName.emplace(name, column).first;
     }
-    return false;
+    if (known->second < 0 || known->second >= m_row.GetSize())
+        return false;
+    m_row[known->second] = value;
+    return true;
 }
 
 bool CDatevExport2::WriteHeader()
@@ -336,10 +349,8 @@ bool CDatevExport2::WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automati
     const CString gegenkonto = KontoText(b.m_gegenkonto, map);
 
     CString beleg;
-    if (b.m_belegnummer > 0) {
-        beleg.Format("%d", b.m_belegnummer);
-        beleg = beleg.Left(12);
-    }
+    if (b.m_belegnummer > 0)
+        beleg = FormatZahlEinheit(b.m_belegnummer).Left(12);
 
     const CExportText text = SplitExportText(b.m_text);
     const CString rowText = text.m_text.Left(58);
@@ -383,14 +394,25 @@ bool CDatevExport2::WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automati
         buKey = key;
     }
 
+    // Without printf: the batch has a line per booking.
     const int64_t betrag = std::abs(int64_t(b.m_betrag));
-    CString umsatz;
-    umsatz.Format("%01ld,%02d", long(betrag / 100), int(betrag % 100));
+    char zahl[24];
+    std::string umsatzText(zahl, std::to_chars(zahl, zahl + sizeof zahl, betrag / 100).ptr);
+    umsatzText += ',';
+    umsatzText += char('0' + betrag % 100 / 10);
+    umsatzText += char('0' + betrag % 10);
+    const CString umsatz(umsatzText);
 
     const int month = b.m_datum.GetMonth();
     const int day = std::min(b.m_datum.GetStoredDay(), CDatum::MonthLength(month, b.m_datum.GetYear()));
     CString datum;
-    datum.Format("%02d%02d", day, month);
+    if (day >= 0 && day <= 99 && month >= 0 && month <= 99) {
+        const char tagMonat[4] = {char('0' + day / 10), char('0' + day % 10), char('0' + month / 10),
+                                  char('0' + month % 10)};
+        datum = CString(tagMonat, 4);
+    } else {
+        datum.Format("%02d%02d", day, month);
+    }
 
     ResetRow();
     SetCell("Umsatz (ohne Soll/Haben-Kz)", umsatz);

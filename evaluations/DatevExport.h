@@ -7,6 +7,8 @@
 // period (merged collective bookings included) and closes it.
 #include <cstdint>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/Datum.h"
 #include "foundation/MyArrays.h"
@@ -123,6 +125,9 @@ private:
     CString GetCaption() const;
 
     CStringArray m_headings;
+    /// Column of each heading text SetCell was given, as given: every
+    /// booking sets its cells by name.
+    std::unordered_map<std::string, int> m_spalteNachName;
     CStringArray m_row;
     CStringArray m_fehler;
     CUniStdioFile m_file;

@@ -67,7 +67,8 @@ void CDruckDokument::AddText(const char* text, const RECT* rect, UINT format, in
     CDruckItem* item = NewItem();
     item->kind = CDruckItem::kText;
     item->text = text;
-    item->text.Replace("\r", "");
+    if (item->text.Find('\r') >= 0)
+        item->text.Replace("\r", "");
     if (rect)
         item->rect = *rect;
     item->format = format;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "cashbook/Buchung.h"
@@ -194,20 +195,28 @@ bool GdpuTable::WriteCsv(const CString& path, const CSqlItemArray& rows) const
         ShowFileErrorBox(path);
         return false;
     }
-    CStringArray cells;
+    // One line at a time, built in place: the bookings table has a line per booking.
+    std::string line;
     for (int r = 0; r < rows.GetSize(); ++r) {
         const CSqlItem& row = *rows.GetAt(r);
-        cells.RemoveAll();
+        line.clear();
         for (int c = 0; c < m_columnNames.GetSize(); ++c) {
             const CString& name = m_columnNames[c];
+            if (c > 0)
+                line += ';';
             switch (GetColumnKind(c)) {
-            case kGdpduText: cells.Add("\"" + GdpduCsvText(row.GetText(name)) + "\""); break;
-            case kGdpduDate: cells.Add(row.GetDatum(name).FormatIso()); break;
-            case kGdpduBetrag: cells.Add(FormatBetragPlain(row.GetLong(name))); break;
-            default: cells.Add(row.GetText(name)); break;
+            case kGdpduText:
+                line += '"';
+                line += GdpduCsvText(row.GetText(name)).view();
+                line += '"';
+                break;
+            case kGdpduDate: line += row.GetDatum(name).FormatIso().view(); break;
+            case kGdpduBetrag: line += FormatBetragPlain(row.GetLong(name)).view(); break;
+            default: line += row.GetText(name).view(); break;
             }
         }
-        file.WriteString(JoinStrings(cells, ";", true) + "\n");
+        line += '\n';
+        file.WriteString(line.c_str());
     }
     if (!file.Close()) {
         ShowFileErrorBox(path);

@@ -147,6 +147,8 @@ private:
 
 /// The date in the user's format (GetDatumFormat); empty for no date.
 CString FormatDatum(const CDatum& datum);
+/// "%04d-%02d-%02d" of the three numbers (exports write it for every row).
+CString IsoText(int year, int month, int day);
 /// 53 when 1 January is a Thursday, or a Wednesday in a leap year; else 52.
 /// Two-digit years are expanded as by CDatum::SetDate.
 int GetWeeksInYear(int year);

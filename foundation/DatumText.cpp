@@ -58,6 +58,24 @@ char UserSeparator(std::string_view text)
     return '.';
 }
 
+/// "dd.mm" or "dd.mm.yyyy" (\p y < 0: none) without printf, which the
+/// lists would pay for in every row; false for values printf would write
+/// wider.
+bool DottedFast(int d, int m, int y, CString& text)
+{
+    if (d < 0 || d > 99 || m < 0 || m > 99 || y > 9999)
+        return false;
+    char out[10] = {char('0' + d / 10), char('0' + d % 10), '.', char('0' + m / 10), char('0' + m % 10), '.'};
+    if (y < 0) {
+        text = CString(out, 5);
+        return true;
+    }
+    for (int i = 9; i >= 6; --i, y /= 10)
+        out[i] = char('0' + y % 10);
+    text = CString(out, 10);
+    return true;
+}
+
 } // namespace
 
 // --- texts ------------------------------------------------------------------
@@ -76,7 +94,10 @@ CString FormatDatum(const CDatum& datum)
     case 3: text.Format("%02d/%02d/%04d", m, d, y); break;
     case 4: text.Format("%02d-%02d-%04d", m, d, y); break;
     case 5: text.Format("%04d-%02d-%02d", y, m, d); break;
-    default: text.Format("%02d.%02d.%04d", d, m, y); break;
+    default:
+        if (y < 0 || !DottedFast(d, m, y, text))
+            text.Format("%02d.%02d.%04d", d, m, y);
+        break;
     }
     return text;
 }
@@ -89,13 +110,25 @@ CString CDatum::FormatDotted() const
     return text;
 }
 
+CString IsoText(int year, int month, int day)
+{
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+        CString text;
+        text.Format("%04d-%02d-%02d", year, month, day);
+        return text;
+    }
+    char out[10] = {'0', '0', '0', '0', '-', char('0' + month / 10), char('0' + month % 10), '-',
+                    char('0' + day / 10), char('0' + day % 10)};
+    for (int i = 3; i >= 0; --i, year /= 10)
+        out[i] = char('0' + year % 10);
+    return CString(out, 10);
+}
+
 CString CDatum::FormatIso() const
 {
     if (!IsSet())
         return CString("0000-00-00");
-    CString text;
-    text.Format("%04d-%02d-%02d", m_year, m_month, GetDay());
-    return text;
+    return IsoText(m_year, m_month, GetDay());
 }
 
 CString CDatum::FormatCompact() const
@@ -120,7 +153,10 @@ CString CDatum::FormatDayMonth() const
     case 3: text.Format("%02d/%02d", m_month, d); break;
     case 4:
     case 5: text.Format("%02d-%02d", m_month, d); break;
-    default: text.Format("%02d.%02d", d, m_month); break;
+    default:
+        if (!DottedFast(d, m_month, -1, text))
+            text.Format("%02d.%02d", d, m_month);
+        break;
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "foundation/Money.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -29,10 +31,15 @@ CString& Waehrung()
 // "%03d" / "%04d" with \p mark before the last two digits: 0,05 / -0,05.
 CString PlainText(int32_t betrag, const CString& mark)
 {
-    CString text;
-    text.Format(betrag < 0 ? "%04d" : "%03d", betrag);
-    text.Insert(text.GetLength() - 2, mark);
-    return text;
+    // The digits without printf (exports write one amount per booking),
+    // zero-padded to three digits after the sign.
+    char digits[16];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, betrag).ptr);
+    const size_t sign = betrag < 0 ? 1 : 0;
+    if (text.size() < sign + 3)
+        text.insert(sign, sign + 3 - text.size(), '0');
+    text.insert(text.size() - 2, mark.view());
+    return CString(text);
 }
 
 CString WithUnit(CString text, const char* unit)
@@ -46,9 +53,7 @@ CString WithUnit(CString text, const char* unit)
 
 CString WrapRed(const CString& text)
 {
-    CString out;
-    out.Format("<red>%s", text.GetString());
-    return out;
+    return "<red>" + text;
 }
 
 } // namespace
@@ -95,9 +100,9 @@ CString FormatBetragPunkt(int32_t betrag)
 
 CString FormatZahlEinheit(int32_t zahl, const char* unit)
 {
-    CString text;
-    text.Format("%d", zahl);
-    return WithUnit(text, unit);
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, zahl).ptr;
+    return WithUnit(CString(digits, int(end - digits)), unit);
 }
 
 CString FormatSigned(int32_t zahl, const char* unit)
@@ -126,18 +131,28 @@ CString FormatBetragGrouped(int32_t betrag, const char* unit)
     const CString mark = GetDecimalMark();
     const char grouping = mark == "," ? '.' : ',';
 
-    // 64 bits: the absolute value of the smallest amount has no 32-bit form.
-    const int64_t whole = std::llabs(static_cast<int64_t>(betrag) / 100);
-    const int64_t cents = std::llabs(static_cast<int64_t>(betrag) % 100);
-    CString digits;
-    digits.Format("%lld", static_cast<long long>(whole));
-    for (int pos = digits.GetLength() - 3; pos > 0; pos -= 3)
-        digits.Insert(pos, grouping);
+    // Written from the end without printf: the lists format an amount for
+    // every cell. 64 bits: the smallest amount has no 32-bit absolute value.
+    uint64_t rest = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(betrag)));
+    char whole[32];
+    char* p = whole + sizeof whole;
+    const int cents = static_cast<int>(rest % 100);
+    rest /= 100;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = grouping;
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest > 0);
     if (betrag < 0)
-        digits.Insert(0, '-');
+        *--p = '-';
 
-    CString text;
-    text.Format("%s%s%02lld", digits.GetString(), mark.GetString(), static_cast<long long>(cents));
+    CString text(p, static_cast<int>(whole + sizeof whole - p));
+    text += mark;
+    text += static_cast<char>('0' + cents / 10);
+    text += static_cast<char>('0' + cents % 10);
     return WithUnit(text, unit);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/SqlItem.h"
 
+#include <charconv>
 #include <new>
 
 #include "foundation/CodePage.h"
@@ -67,7 +68,8 @@ void CSqlItem::SetText(const char* name, const CString& text)
 void CSqlItem::SetInt(const char* name, int32_t value)
 {
     Field& f = m_fields[CString(name)];
-    f.text.Format("%d", value);
+    char digits[16];
+    f.text = CString(digits, int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
     f.cache = value;
 }
 
@@ -75,7 +77,7 @@ void CSqlItem::SetDatum(const char* name, const CDatum& date)
 {
     Field& f = m_fields[CString(name)];
     if (date.IsSet())
-        f.text.Format("%04d-%02d-%02d", date.GetYear(), date.GetMonth(), date.GetStoredDay());
+        f.text = IsoText(date.GetYear(), date.GetMonth(), date.GetStoredDay());
     else
         f.text = "0000-00-00";
     f.cache = Pack(date);

@@ -1485,9 +1485,29 @@ HWND GetParent(HWND hWnd)
 
 HWND GetDlgItem(HWND hDlg, int nID)
 {
-    for (HWND c : ChildHandles(StateOf(hDlg)))
-        if (WndState* cs = StateOf(c); cs && cs->id == nID)
-            return c;
+    const WndState* s = StateOf(hDlg);
+    if (!s || !s->widget)
+        return nullptr;
+    // Pages look their controls up for every row they fill: the last answer
+    // is kept while that window is still a live child of the dialog with
+    // the id, and no list of the children is built.
+    struct Last {
+        HWND dialog = nullptr, item = nullptr;
+        int id = 0;
+    };
+    thread_local Last last;
+    if (last.dialog == hDlg && last.id == nID && last.item) {
+        const WndState* cs = StateOf(last.item);
+        if (cs && !cs->destroyed && cs->id == nID && cs->widget && cs->widget->parent() == s->widget.data())
+            return last.item;
+    }
+    for (QObject* o : s->widget->children()) {
+        auto* host = dynamic_cast<HostBase*>(o);
+        if (host && host->state && !host->state->destroyed && host->state->id == nID) {
+            last = {hDlg, host->state->hwnd, nID};
+            return host->state->hwnd;
+        }
+    }
     return nullptr;
 }
 

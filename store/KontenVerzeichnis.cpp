@@ -133,10 +133,23 @@ CKontenVerzeichnis& GetKontenVerzeichnis()
 CString FormatKontonummer(int32_t nummer)
 {
     const int w = std::clamp(GetKontenVerzeichnis().GetDigitWidth(), 3, 6);
-    CString format, text;
-    format.Format("%%0%dd", w);
-    text.FormatDynamic(format, nummer);
-    return text;
+    if (nummer < 0) {
+        CString format, text;
+        format.Format("%%0%dd", w);
+        text.FormatDynamic(format, nummer);
+        return text;
+    }
+    // "%0*d" by hand: lists show an account number in every row.
+    char digits[16];
+    char* p = digits + sizeof digits;
+    uint32_t rest = uint32_t(nummer);
+    do {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    while (digits + sizeof digits - p < w)
+        *--p = '0';
+    return CString(p, int(digits + sizeof digits - p));
 }
 
 void MergeKontoGruppen(CDWordMap& sums)

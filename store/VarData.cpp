@@ -116,12 +116,27 @@ bool FitToRecordCapacity(CVarData& rec)
 
 int CRecordCopyArray::Add(std::unique_ptr<CRecordCopy> copy)
 {
+    const CRecordCopy* added = copy.get();
     try {
         m_copies.push_back(std::move(copy));
     } catch (const std::bad_alloc&) {
         return -1;
     }
+    if (added) {
+        try {
+            m_firstById.emplace(added->id, GetSize() - 1);
+        } catch (const std::bad_alloc&) {
+            m_copies.pop_back();   // a copy the index does not know would never be found
+            return -1;
+        }
+    }
     return GetSize() - 1;
+}
+
+int CRecordCopyArray::Find(DWORD id) const
+{
+    const auto it = m_firstById.find(id);
+    return it == m_firstById.end() ? -1 : it->second;
 }
 
 int AddRecordCopy(CRecordCopyArray& copies, CVarData& record)
@@ -156,8 +171,6 @@ bool GetRecordCopyAt(const CRecordCopyArray& copies, int index, CVarData& record
 
 bool GetRecordCopyById(const CRecordCopyArray& copies, DWORD id, CVarData& record)
 {
-    for (int i = 0; i < copies.GetSize(); ++i)
-        if (copies.GetAt(i) && copies.GetAt(i)->id == id)
-            return GetRecordCopyAt(copies, i, record);
-    return false;
+    const int i = copies.Find(id);
+    return i >= 0 && GetRecordCopyAt(copies, i, record);
 }

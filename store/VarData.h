@@ -5,6 +5,7 @@
 // record through the three virtual operations Init, Serialize and GetStore.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -126,10 +127,17 @@ public:
         return i >= 0 && i < GetSize() ? m_copies[i].get() : nullptr;
     }
     int Add(std::unique_ptr<CRecordCopy> copy);
-    void RemoveAll() { m_copies.clear(); }
+    void RemoveAll()
+    {
+        m_copies.clear();
+        m_firstById.clear();
+    }
+    /// Index of the first copy with \p id; -1 when there is none.
+    int Find(DWORD id) const;
 
 private:
     std::vector<std::unique_ptr<CRecordCopy>> m_copies;
+    std::unordered_map<DWORD, int> m_firstById;   ///< exports look every row up by its id
 };
 
 /// Serialises \p record (SerializeToFit) and appends a copy; index of the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -188,6 +189,22 @@ TEST_F(Fixture, ChildrenAreFoundAndEnumeratedInCreationOrder)
     EnumWindows([](HWND h, LPARAM p) -> BOOL { *reinterpret_cast<bool*>(p) |= CWnd::FromHandle(h)->GetWindowTextString() == "Probe"; return TRUE; },
                 reinterpret_cast<LPARAM>(&foundTop));
     EXPECT_TRUE(foundTop);
+}
+
+TEST_F(Fixture, AControlThatWentIsNotFoundAndItsSuccessorIs)
+{
+    auto first = std::make_unique<CButton>();
+    ASSERT_TRUE(first->Create("A", WS_VISIBLE, CRect(0, 0, 10, 10), &top, 5));
+    EXPECT_EQ(top.GetDlgItem(5), first.get());
+    EXPECT_EQ(top.GetDlgItem(5), first.get());   // asked again, as a page does for every row
+    first->DestroyWindow();
+    EXPECT_EQ(top.GetDlgItem(5), nullptr);
+    CButton second, other;
+    ASSERT_TRUE(other.Create("O", WS_VISIBLE, CRect(0, 0, 10, 10), &top, 6));
+    ASSERT_TRUE(second.Create("B", WS_VISIBLE, CRect(0, 0, 10, 10), &top, 5));
+    EXPECT_EQ(top.GetDlgItem(5), &second);
+    EXPECT_EQ(top.GetDlgItem(6), &other);
+    EXPECT_EQ(other.GetDlgItem(5), nullptr);   // the same id under another window
 }
 
 }  // namespace

@@ -98,6 +98,8 @@ TEST(KontenVerzeichnis, LookupAndDigitWidth)
     CKontenVerzeichnis& dir = GetKontenVerzeichnis();
     dir.RemoveAll();
     EXPECT_EQ(FormatKontonummer(5), "005");
+    EXPECT_EQ(FormatKontonummer(0), "000");
+    EXPECT_EQ(FormatKontonummer(-5), "-05");
     for (int32_t n : {70000, 1000, 8400})
         ASSERT_TRUE(dir.Add(Konto(n, 1, "x")));
     EXPECT_EQ(FormatKontonummer(8400), "08400");

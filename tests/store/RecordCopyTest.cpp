@@ -32,6 +32,11 @@ TEST(RecordCopy, CopiesKeepBytesAndIdsAndIgnoreTheType)
     EXPECT_TRUE(out.m_padOk);
     EXPECT_FALSE(GetRecordCopyAt(copies, 3, out));
     EXPECT_FALSE(GetRecordCopyById(copies, 8, out));
+    copies.RemoveAll();
+    EXPECT_FALSE(GetRecordCopyById(copies, 7, out));
+    EXPECT_EQ(AddRecordCopy(copies, b), 0);
+    ASSERT_TRUE(GetRecordCopyById(copies, 7, out));
+    EXPECT_EQ(out.m_value, 2);
     EXPECT_STREQ(GetRecordTypeName(102), "CBankingItem");
     EXPECT_STREQ(GetRecordTypeName(99), "");
 }

@@ -1,0 +1,100 @@
+#include "BenchWorld.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "../tests/platform/TestEnvironment.h"
+#include "foundation/AppInfo.h"
+#include "foundation/Registry.h"
+#include "foundation/Stammdaten.h"
+#include "platform/TestDriver.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/Tarvel2App.h"
+#include "store/DataFile.h"
+#include "store/VarBase.h"
+
+namespace BenchWorld {
+
+bool Prepare()
+{
+    if (!TestEnvironment::Prepare())
+        return false;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("QT_FONT_DPI", "96", 1);
+    setenv("QT_SCALE_FACTOR", "1", 1);
+    unsetenv("QT_QPA_PLATFORMTHEME");
+    unsetenv("QT_STYLE_OVERRIDE");
+    return true;
+}
+
+CString TempPath(const char* name) { return CString((TestEnvironment::Root() + "/" + name).c_str()); }
+
+double ResidentMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void Flush() { TestDriver::ProcessEvents(0); }
+
+Program::Program() = default;
+
+Program::~Program()
+{
+    if (!m_app)
+        return;
+    if (CWnd* main = m_app->m_pMainWnd; main && main->GetSafeHwnd())
+        main->DestroyWindow();
+    m_app->ExitInstance();
+    m_app.reset();
+    GetMainStore().SetFileName("");
+}
+
+bool Program::Start(const CString& dataFile)
+{
+    // German interface and dates, a window instead of the full screen,
+    // started on the options page.
+    const CString key = GetUserRegistryPath("Tarvelio10");
+    WriteRegistryString(key, "Language", "0");
+    WriteRegistryString(key, "DateFormat", "0");
+    CStammdaten settings;
+    settings.WriteGlobalInt("Fullscreen", 0);
+    settings.WriteLocalInt("LastChild", int(kPageOptions));
+
+    m_app = std::make_unique<Ctarvel2App>();
+    m_app->m_commandLine = "/open:\"" + dataFile + "\"";
+    m_app->m_versionFile = TempPath("version.htm");
+    if (!m_app->InitInstance() || !Frame())
+        return false;
+    Frame()->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+    Frame()->ShowWindow(SW_SHOW);
+    Flush();
+    return GetCurrentDataFile() == dataFile;
+}
+
+CMainFrame* Program::Frame() const { return m_app ? m_app->GetMainFrame() : nullptr; }
+
+CMainChildDlg* Program::Page() const { return Frame() ? Frame()->GetShownPage() : nullptr; }
+
+UINT Program::PageId() const { return Frame() ? Frame()->GetCurrentPageId() : UINT(-1); }
+
+bool Program::Show(UINT page)
+{
+    if (!Frame())
+        return false;
+    Frame()->SendMessage(WM_COMMAND, GetPageCommand(page), 0);
+    Flush();
+    return PageId() == page && Page();
+}
+
+}  // namespace BenchWorld

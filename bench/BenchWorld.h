@@ -1,0 +1,58 @@
+#pragma once
+// What the benchmarks of whole pages share: a throw-away folder that takes
+// the user's home, XDG and program folders (the tests' TestEnvironment, so
+// no benchmark touches the real user's files), headless Qt with the tests'
+// fixed screen, the real program started on a data file, and the process's
+// memory.
+//
+//   int main(int argc, char** argv)
+//   {
+//       if (!BenchWorld::Prepare()) return 1;
+//       QApplication app(argc, argv);
+//       BenchData::WriteBookkeeping(BenchWorld::TempPath("bench.tvl"));
+//       BenchWorld::Program program;
+//       program.Start(BenchWorld::TempPath("bench.tvl"));
+//       ...
+//   }
+#include <memory>
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CMainFrame;
+class CMainChildDlg;
+class Ctarvel2App;
+
+namespace BenchWorld {
+
+/// Makes the throw-away folder and points the environment into it, sets
+/// headless Qt (offscreen, 96 DPI). Before the QApplication; false, with a
+/// message, when the folder cannot be made.
+bool Prepare();
+/// \p name inside the throw-away folder.
+CString TempPath(const char* name);
+/// Resident memory of the process now, in MB.
+double ResidentMb();
+/// Lets Qt handle every pending event (paints included).
+void Flush();
+
+/// The program as the user starts it on a data file: German, in a window
+/// of 1280 x 800, on the options page.
+class Program {
+public:
+    Program();
+    ~Program();
+    /// Starts on \p dataFile; false when the start-up failed.
+    bool Start(const CString& dataFile);
+    CMainFrame* Frame() const;
+    /// The page shown now (null none).
+    CMainChildDlg* Page() const;
+    UINT PageId() const;
+    /// Shows page \p page as the navigation does and lets it paint.
+    bool Show(UINT page);
+
+private:
+    std::unique_ptr<Ctarvel2App> m_app;
+};
+
+}  // namespace BenchWorld
