@@ -8,8 +8,11 @@
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstring>
 
@@ -144,6 +147,8 @@ INT_PTR CDialog::DoModal()
     if (owner && !IsWindow(owner->m_hWnd))
         owner = nullptr;
     m_bModal = TRUE;
+    // The keys go back where they were when the dialog ends, as with the system's dialogs.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     if (!CreateFromTemplate(t, owner)) {
         m_bModal = FALSE;
         return -1;
@@ -178,6 +183,10 @@ INT_PTR CDialog::DoModal()
     if (s)
         ::DestroyWindow(h);
     m_bModal = FALSE;
+    if (focusBefore && focusBefore->isVisible()) {
+        focusBefore->window()->activateWindow();
+        focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     NoteActivity();
     return result;
 }

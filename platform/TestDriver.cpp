@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <deque>
 #include <iostream>
@@ -333,6 +334,21 @@ void MoveMouse(CWnd* wnd, CPoint client)
     QCursor::setPos(target->mapToGlobal(p));
     QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
                   QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(target, &e);
+}
+
+void Wheel(CWnd* wnd, CPoint client, int notches)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return;
+    const QPoint local(client.x, client.y);
+    QWidget* target = w->childAt(local);
+    if (!target)
+        target = w;
+    const QPoint p = target->mapFrom(w, local);
+    QWheelEvent e(QPointF(p), QPointF(target->mapToGlobal(p)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 

@@ -6,6 +6,7 @@
 // automatic backup of the data file.
 #include "shell/UniApp.h"
 
+class CMainChildDlg;
 class CMainFrame;
 
 class Ctarvel2App : public CUniApp
@@ -33,6 +34,10 @@ private:
     /// a file is open; false when the user cancels.
     bool OpenStartFile(CString path);
     HACCEL m_accelerators = nullptr;
+    bool m_altAlone = false;   ///< Alt is down and no other key came yet
+
+    /// Esc on \p page with the focus on \p focus shows the page before.
+    static bool EscapeGoesBack(CMainChildDlg* page, HWND focus);
 };
 
 /// The path given with "/open:" (the switch in any case, quotes and blanks
