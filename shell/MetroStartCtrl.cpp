@@ -147,7 +147,10 @@ void CMetroStartCtrl::PrepareImages()
         CNewBitmapX strip;
         const BOOL loaded = m_style == 1 ? strip.LoadBitmap(m_stripId) : strip.LoadSymbols(m_stripId, dark, light);
         if (loaded) {
-            if (m_imageSize != m_stripImageSize)
+            // Scaled over the key colour, the outlines would take on its pink.
+            if (m_imageSize != m_stripImageSize && m_style == 1)
+                strip.ScaleTransparent(-1, m_imageSize);
+            else if (m_imageSize != m_stripImageSize)
                 strip.Scale(kTransparentColor, -1, m_imageSize);
             normal.DeleteImageList();
             normal.Create(m_imageSize, m_imageSize, ILC_COLOR24 | ILC_MASK, 0, 4);
