@@ -14,8 +14,11 @@
 #include "controls/IconBtn.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewDialogBar.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Stammdaten.h"
 #include "resources/resource.h"
+#include "shell/MetroStartCtrl.h"
 #include "shell/OptionQuittungDlg.h"
 #include "store/OptionTable.h"
 
@@ -126,4 +129,56 @@ TEST_F(SmallerFixesTest, TheReceiptDialogShowsItsSymbols)
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EXPECT_FALSE(EditQuittungOptions(Frame()));
+}
+
+namespace {
+
+class ClassicSymbolsTest : public AppTest
+{
+};
+
+/// Pixels of \p picture inside \p rect that are clearly blue.
+int BluePixels(const QImage& picture, const CRect& rect)
+{
+    int n = 0;
+    for (int y = std::max(0, int(rect.top)); y < std::min(picture.height(), int(rect.bottom)); ++y)
+        for (int x = std::max(0, int(rect.left)); x < std::min(picture.width(), int(rect.right)); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            n += c.blue() > c.red() + 60 && c.blue() > 120;
+        }
+    return n;
+}
+
+}  // namespace
+
+// "Klassische Symbole" draws the home tiles with the classic (blue) symbols;
+// the modern set has none.
+TEST_F(ClassicSymbolsTest, TheClassicSetLooksDifferent)
+{
+    struct Case {
+        const char* classic;
+        UINT strip;
+        bool blue;
+    };
+    const Case kCases[] = {{"0", IDB_HOME_TILES_LIGHT, false}, {"1", IDB_HOME_TILES_CLASSIC_LIGHT, true}};
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(WriteIniString("design", "classicsymbols", c.classic, GetSettingsFile("settings.ini")));
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageOptions));
+        ASSERT_TRUE(Start());
+        Command(33020);
+        ASSERT_EQ(Page(), UINT(kPageHome));
+        auto* tiles = dynamic_cast<CMetroStartCtrl*>(Frame()->GetShownPage()->GetDlgItem(IDC_HOME_TILES));
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_EQ(tiles->m_stripId, c.strip);
+        const QImage picture = RenderedPng(Frame(), c.blue ? "smaller_home_classic.png" : "smaller_home_modern.png");
+        ASSERT_FALSE(picture.isNull());
+        CRect first(tiles->GetTile(0).x, tiles->GetTile(0).y, tiles->GetTile(0).x + tiles->m_tileWidth,
+                    tiles->GetTile(0).y + tiles->m_tileHeight);
+        tiles->ClientToScreen(&first);
+        Frame()->ScreenToClient(&first);
+        EXPECT_EQ(BluePixels(picture, first) > 10, c.blue) << c.classic;
+        Stop();
+    }
 }
