@@ -83,6 +83,7 @@ Qt::Key QtKey(int vk)
     case VK_RETURN: return Qt::Key_Return;
     case VK_ESCAPE: return Qt::Key_Escape;
     case VK_TAB: return Qt::Key_Tab;
+    case VK_MENU: return Qt::Key_Alt;
     case VK_BACK: return Qt::Key_Backspace;
     case VK_SPACE: return Qt::Key_Space;
     case VK_DELETE: return Qt::Key_Delete;

@@ -126,6 +126,14 @@ TEST_F(KeyboardTest, BackAndTheCommandBar)
     TestDriver::PressKey(VK_ESCAPE);
     EXPECT_NE(dynamic_cast<COptionCtrl*>(CWnd::GetFocus()), nullptr);
     EXPECT_EQ(Page(), UINT(kPageOptions));
+
+    // Alt pressed and let go alone does what F10 does; Enter runs the button.
+    TestDriver::PressKey(VK_MENU, false, false, true);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return dynamic_cast<CMetroBarCtrl*>(CWnd::GetFocus()) != nullptr; }));
+    TestDriver::PressKey(VK_HOME);
+    ASSERT_EQ(bar->m_buttons.GetAt(bar->m_keyButton).command, 53262u);   // "Zurück"
+    TestDriver::PressKey(VK_RETURN);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageHome); }));
 }
 
 // The navigation bar: Tab reaches it, the arrows move, Enter shows the page.
