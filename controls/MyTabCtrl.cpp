@@ -215,6 +215,23 @@ void CMyTabCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     HookButton::OnLButtonDown(nFlags, point);
 }
 
+bool CMyTabCtrl::StepTab(int step)
+{
+    if (m_count <= 0 || step == 0)
+        return false;
+    for (int n = 1; n < m_count; ++n) {
+        const int i = ((m_selected + (step > 0 ? n : -n)) % m_count + m_count) % m_count;
+        if (!m_visible[i])
+            continue;
+        m_selected = i;
+        InvalidateRect(nullptr, TRUE);
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+        return true;
+    }
+    return false;
+}
+
 void CMyTabCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     const int hit = HitTest(point);

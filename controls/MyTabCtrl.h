@@ -18,6 +18,10 @@ public:
     int HitTest(CPoint point) const;
     /// Lays the tabs out now when they wait for it (painting does it too).
     void LayoutTabs();
+    /// Selects the next visible tab in \p step's direction (from the last
+    /// to the first and back) and tells the parent as a click does. False
+    /// when no other tab is visible.
+    bool StepTab(int step);
 
     int m_flat = 0;                   ///< 0 joined tabs, else flat blocks
     int m_rightToLeft = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cashbook/Quittung.h"
+#include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
@@ -282,11 +283,26 @@ BOOL Ctarvel2App::PreTranslateMessage(MSG* pMsg)
         m_altAlone = false;
     if (down && inMainWindow && m_accelerators && TranslateAccelerator(frame->GetSafeHwnd(), m_accelerators, pMsg))
         return TRUE;
+    // Ctrl+Tab and Ctrl+Page Down (with Shift, Ctrl+Page Up: back) switch the page's tabs.
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (down && inMainWindow && ctrl && (pMsg->wParam == VK_TAB || pMsg->wParam == VK_NEXT || pMsg->wParam == VK_PRIOR)) {
+        const bool back = pMsg->wParam == VK_PRIOR || (pMsg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+        if (CMyTabCtrl* tabs = FirstVisibleTabs(page); tabs && tabs->StepTab(back ? -1 : 1))
+            return TRUE;
+    }
     if (down && inMainWindow && pMsg->wParam == VK_ESCAPE && EscapeGoesBack(page, pMsg->hwnd)) {
         frame->PostMessage(WM_COMMAND, ID_FRAME_BACK, 0);
         return TRUE;
     }
     return CUniApp::PreTranslateMessage(pMsg);
+}
+
+CMyTabCtrl* Ctarvel2App::FirstVisibleTabs(CWnd* page)
+{
+    for (CWnd* child = page->GetTopWindow(); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* tabs = dynamic_cast<CMyTabCtrl*>(child); tabs && tabs->IsWindowVisible())
+            return tabs;
+    return nullptr;
 }
 
 bool Ctarvel2App::EscapeGoesBack(CMainChildDlg* page, HWND focus)

@@ -7,6 +7,7 @@
 #include "shell/UniApp.h"
 
 class CMainChildDlg;
+class CMyTabCtrl;
 class CMainFrame;
 
 class Ctarvel2App : public CUniApp
@@ -36,6 +37,8 @@ private:
     HACCEL m_accelerators = nullptr;
     bool m_altAlone = false;   ///< Alt is down and no other key came yet
 
+    /// The page's first visible tab strip; null when it has none.
+    static CMyTabCtrl* FirstVisibleTabs(CWnd* page);
     /// Esc on \p page with the focus on \p focus shows the page before.
     static bool EscapeGoesBack(CMainChildDlg* page, HWND focus);
 };

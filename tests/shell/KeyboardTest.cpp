@@ -10,6 +10,7 @@
 
 #include "controls/GroupCtrl2.h"
 #include "controls/MetroBarCtrl.h"
+#include "controls/MyTabCtrl.h"
 #include "controls/OptionCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
@@ -186,4 +187,23 @@ TEST_F(KeyboardTest, OptionsPageScrollsByWheelLinesAndPages)
     EXPECT_EQ(int(si.nMax) - int(si.nPage) + 1, options->m_scrollMax);
     const QImage picture = RenderedPng(Frame(), "keys_options_scrolled.png");
     ASSERT_FALSE(picture.isNull());
+}
+
+// Ctrl+Tab and Ctrl+Page Up switch the tabs of a page, as a click on them does.
+TEST_F(KeyboardTest, CtrlTabSwitchesThePageTabs)
+{
+    Command(32792);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageReports); }));
+    CMyTabCtrl* tabs = nullptr;
+    for (CWnd* child = Frame()->GetShownPage()->GetTopWindow(); child && !tabs; child = child->GetWindow(GW_HWNDNEXT))
+        tabs = dynamic_cast<CMyTabCtrl*>(child);
+    ASSERT_NE(tabs, nullptr);
+    const int first = tabs->m_selected;
+    TestDriver::PressKey(VK_TAB, false, true);
+    EXPECT_EQ(tabs->m_selected, (first + 1) % tabs->m_count);
+    const CString title = Frame()->GetShownPage()->GetDlgItem(IDC_REPORT_TITLE)->GetWindowTextString();
+    TestDriver::PressKey(VK_PRIOR, false, true);
+    EXPECT_EQ(tabs->m_selected, first);
+    EXPECT_NE(Frame()->GetShownPage()->GetDlgItem(IDC_REPORT_TITLE)->GetWindowTextString(), title)
+        << "the page shows the tab chosen";
 }
