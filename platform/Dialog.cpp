@@ -16,6 +16,28 @@
 
 #include <cstring>
 
+namespace {
+
+/// The control a dialog's keys start on: its first tab stop that is a field,
+/// a list or a standard button, passing over links and the program's own
+/// drawn controls (Enter on a link would open it instead of confirming the
+/// dialog); the first tab stop when there is no such control.
+CWnd* FirstFocusStop(CWnd* dlg)
+{
+    CWnd* first = dlg->GetNextDlgTabItem(nullptr);
+    for (CWnd* w = first; w;) {
+        WndState* s = StateOf(w->m_hWnd);
+        if (s && !(s->kind == WndKind::Button && (s->style & BS_TYPEMASK) == BS_OWNERDRAW))
+            return w;
+        w = dlg->GetNextDlgTabItem(w);
+        if (w == first)
+            break;
+    }
+    return first;
+}
+
+}  // namespace
+
 CSize DialogBaseUnits(const LOGFONT& lf)
 {
     const QFontMetrics fm(ResolveFont(lf));
@@ -120,7 +142,7 @@ BOOL CDialog::CreateIndirect(const DialogResource* tmpl, CWnd* pParentWnd)
         return FALSE;
     const HWND h = m_hWnd;
     // The handle, not the object: the dialog's set-up may subclass the control.
-    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    CWnd* firstWnd = FirstFocusStop(this);
     const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!IsWindow(h))
@@ -157,7 +179,7 @@ INT_PTR CDialog::DoModal()
     WndState* s = StateOf(h);
     s->widget->setWindowModality(Qt::ApplicationModal);
     // The handle, not the object: the dialog's set-up may subclass the control.
-    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    CWnd* firstWnd = FirstFocusStop(this);
     const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     s = StateOf(h);

@@ -73,8 +73,7 @@ TEST_F(KeyboardTest, WalkToTheBookkeepingSettingsAndBack)
     ASSERT_EQ(tiles->GetTile(tiles->m_keyTile).command, 32800);
     ASSERT_TRUE(PressUntilPage(VK_RETURN, kPageOptions));
 
-    // The options page's first link has the keys; Enter opens its dialog,
-    // where Tab reaches the currency after the logo link.
+    // The options page's first link has the keys; Enter opens its dialog.
     auto* options = Focused<COptionCtrl>();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->m_keyTile, 0);
@@ -96,9 +95,11 @@ TEST_F(KeyboardTest, WalkToTheBookkeepingSettingsAndBack)
     TestDriver::PressKey(VK_RETURN);
     ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0 && !TestDriver::Shown().empty(); }));
     ASSERT_TRUE(TestDriver::WaitUntil([] { return dynamic_cast<COptionCtrl*>(CWnd::GetFocus()) != nullptr; }));
-    const std::vector<int> kLinks = {IDC_TVL_LOGO_LINK, IDC_TVL_WAEHRUNG,  IDC_TVL_DEZIMAL,        IDC_TVL_BELEGNR,
-                                     IDC_TVL_BELEGAUTO, IDC_TVL_UST,       IDC_TVL_FESTSCHREIBEN,  IDC_TVL_KASSE_TAEGLICH,
-                                     IDC_TVL_KENNWORT,  IDC_TVL_BERATER,   IDOK,                   IDCANCEL};
+    // The keys start on the currency, the first field; Tab then visits every
+    // link, check box and button and comes round to the logo link.
+    const std::vector<int> kLinks = {IDC_TVL_WAEHRUNG,  IDC_TVL_DEZIMAL,        IDC_TVL_BELEGNR,        IDC_TVL_BELEGAUTO,
+                                     IDC_TVL_UST,       IDC_TVL_FESTSCHREIBEN,  IDC_TVL_KASSE_TAEGLICH, IDC_TVL_KENNWORT,
+                                     IDC_TVL_BERATER,   IDOK,                   IDCANCEL,               IDC_TVL_LOGO_LINK};
     EXPECT_EQ(order, kLinks);
     GetOptionTable().Load();
     EXPECT_EQ(GetOptionTable().GetWaehrung(), CString("CHF"));
