@@ -77,8 +77,23 @@ void CMyTabCtrl::LayoutTabs()
     CRect client;
     GetClientRect(&client);
     CClientDC dc(this);
+    // Tabs wider than the strip are written smaller, half a point at a time.
+    const int room = client.Width() - 2 * sp.pad;
+    m_layoutFontSize = m_fontSize;
+    for (;; m_layoutFontSize -= 5) {
+        CFont measure;
+        CreateUiBoldPointFont(measure, DpiUnscaleFont(m_layoutFontSize));
+        CGdiObject* before = dc.SelectObject(&measure);
+        int total = 0;
+        for (int i = 0; i < m_count; ++i)
+            if (m_visible[i])
+                total += int(dc.GetTextExtent(m_texts[i]).cx) + sp.pad;
+        dc.SelectObject(before);
+        if (total <= room || m_layoutFontSize - 5 < kSmallestFontSize)
+            break;
+    }
     CFont bold;
-    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_fontSize));
+    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_layoutFontSize));
     CGdiObject* old = dc.SelectObject(&bold);
     int x = m_rightToLeft ? client.right - sp.pad : client.left + (m_flat ? 0 : sp.pad);
     for (int i = 0; i < m_count; ++i) {
@@ -117,8 +132,8 @@ void CMyTabCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     CBitmapDC mem(dc, client.Width(), client.Height());
     mem.FillSolidRect(&client, m_background);
     CFont normal, bold;
-    CreateUiPointFont(normal, DpiUnscaleFont(m_fontSize));
-    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_fontSize));
+    CreateUiPointFont(normal, DpiUnscaleFont(m_layoutFontSize));
+    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_layoutFontSize));
     mem.SetBkMode(TRANSPARENT);
     if (m_flat)
         DrawFlat(&mem, normal);

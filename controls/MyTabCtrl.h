@@ -36,7 +36,9 @@ public:
     COLORREF m_separatorColor;        ///< design colour 55
     COLORREF m_frameColor;            ///< design colour 54
     int m_autoDelete = 0;             ///< set: the object deletes itself with its window
+    static constexpr int kSmallestFontSize = 70;
     int m_fontSize = 90;              ///< tenths of a point
+    int m_layoutFontSize = 90;        ///< the size the layout chose: smaller when the tabs would not fit
     HCURSOR m_cursor;
     int m_layout = 1;                 ///< the tabs must be laid out again
     int m_selected = 0;

@@ -577,6 +577,14 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         r.left += m_sideSymbolSize + m_sideSymbolSize / 5;
     }
 
+    // A text that needs more height than the control has is drawn smaller,
+    // a point at a time down to the smallest size allowed.
+    const int configuredSize = m_fontSize;
+    if (m_minFontSize > 0 && r.Height() > 0) {
+        while (m_fontSize - 10 >= m_minFontSize && RenderMarkup(dc, 1, text, r) > r.Height())
+            m_fontSize -= 10;
+        m_cachedHeight = 0;
+    }
     if (text != m_cachedText || m_cachedHeight == 0) {
         m_cachedHeight = RenderMarkup(dc, 1, text, r);
         m_cachedText = text;
@@ -598,6 +606,7 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         r.top += (r.bottom - m_cachedHeight - r.top) / 2;
     }
     RenderMarkup(dc, 0, text, r);
+    m_fontSize = configuredSize;
     if (focus && (m_keyboardActivation || (GetStyle() & WS_TABSTOP)))
         DrawFocusFrame(dc, CRect(rect), m_background == kTransparentBack ? GetDesignColor(7) : m_background);
 }

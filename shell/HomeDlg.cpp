@@ -235,8 +235,10 @@ void CHomeDlg::SetUpTexts()
     }
     if (CHtmlTextCtrl* clock = MarkupText(this, IDC_HOME_CLOCK))
         clock->m_fontSize = DpiUnscale(480, 400);
-    if (CHtmlTextCtrl* date = MarkupText(this, IDC_HOME_DATE))
+    if (CHtmlTextCtrl* date = MarkupText(this, IDC_HOME_DATE)) {
         date->m_fontSize = DpiUnscale(240, 200);
+        date->m_minFontSize = 120;   // a narrow window keeps the date on one line
+    }
     if (CHtmlTextCtrl* customize = MarkupText(this, IDC_HOME_CUSTOMIZE)) {
         SetBaseFont(customize, 80);
         customize->m_fontSize = 100;

@@ -10,7 +10,9 @@
 
 #include "controls/GroupCtrl2.h"
 #include "controls/LineCtrl.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "controls/MetroBarCtrl.h"
+#include "controls/MyTabCtrl.h"
 #include "dialogs/NewDialogBar.h"
 #include "dialogs/NewFrame.h"
 #include "foundation/Stammdaten.h"
@@ -126,6 +128,25 @@ protected:
         shown->GetClientRect(&client);
         const std::vector<Placed> controls = VisibleChildren(shown);
         for (size_t i = 0; i < controls.size(); ++i) {
+            // A text needs no more height than its control has.
+            if (auto* text = dynamic_cast<CHtmlTextCtrl*>(controls[i].wnd); text && text->m_cachedHeight > 0) {
+                EXPECT_LE(text->m_cachedHeight, controls[i].rect.Height() + 1)
+                    << "page " << page << " at " << width << "x" << height << ": "
+                    << Describe(controls[i]).GetString() << " cuts its text";
+            }
+            // Every tab of a tab strip is on the strip.
+            if (auto* tabs = dynamic_cast<CMyTabCtrl*>(controls[i].wnd)) {
+                CRect strip;
+                tabs->GetClientRect(&strip);
+                for (int t = 0; t < tabs->m_count; ++t) {
+                    if (!tabs->m_visible[t])
+                        continue;
+                    CRect on;
+                    on.IntersectRect(&tabs->m_rects[t], &strip);
+                    EXPECT_EQ(on, tabs->m_rects[t]) << "page " << page << " at " << width << "x" << height
+                                                    << ": tab " << tabs->m_texts[t].GetString() << " is cut";
+                }
+            }
             CRect inside;
             inside.IntersectRect(&controls[i].rect, &client);
             EXPECT_EQ(inside, controls[i].rect) << "page " << page << " at " << width << "x" << height << ": "
@@ -167,4 +188,13 @@ TEST_F(WindowSizeTest, PagesAtFullScreen)
 {
     for (UINT page : kPages)
         CheckPage(page, 1920, 1080);
+}
+
+// Wide and low, narrow and high: the shapes between the two.
+TEST_F(WindowSizeTest, PagesInWideAndHighWindows)
+{
+    for (UINT page : kPages) {
+        CheckPage(page, 1400, DpiScale(kMinFrameHeight));
+        CheckPage(page, DpiScale(kMinFrameWidth), 1080);
+    }
 }
