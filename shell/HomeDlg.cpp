@@ -416,6 +416,9 @@ void CHomeDlg::FillMessages()
     }
     m_messages.m_redrawLocked = 0;
     m_messages.m_layoutInvalid = 1;
+    // With messages the list is in the Tab order: the arrows choose one, Enter opens it.
+    if (m_messages.GetCount() > 0)
+        m_messages.ModifyStyle(0, WS_TABSTOP);
     m_messages.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_INVALIDATE);
 }
 

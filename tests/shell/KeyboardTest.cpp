@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "cashbook/Buchung.h"
 #include "controls/GroupCtrl2.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
@@ -15,7 +16,9 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Today.h"
 #include "resources/resource.h"
+#include "shell/MListCtrl.h"
 #include "shell/MetroStartCtrl.h"
 #include "store/OptionTable.h"
 
@@ -207,4 +210,31 @@ TEST_F(KeyboardTest, CtrlTabSwitchesThePageTabs)
     EXPECT_EQ(tabs->m_selected, first);
     EXPECT_NE(Frame()->GetShownPage()->GetDlgItem(IDC_REPORT_TITLE)->GetWindowTextString(), title)
         << "the page shows the tab chosen";
+}
+
+// With messages on the home page, Tab reaches their list; Home chooses the
+// first and Enter opens it, as a double click does.
+TEST_F(KeyboardTest, HomeMessagesByKeys)
+{
+    CBuchung b;
+    b.m_datum = GetToday();
+    b.m_finanzkonto = 1000;
+    b.m_gegenkonto = 8400;
+    b.m_betrag = 100;
+    b.m_markierung = 3;
+    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    ASSERT_TRUE(GetOptionTable().SetInt(45, 1));
+    Command(33020);
+    CMListCtrl* messages = nullptr;
+    for (int i = 0; i < 20 && !messages; ++i) {
+        TestDriver::PressKey(VK_TAB);
+        messages = Focused<CMListCtrl>();
+    }
+    ASSERT_NE(messages, nullptr) << "Tab reaches the messages";
+    ASSERT_GT(messages->GetCount(), 0);
+    TestDriver::PressKey(VK_HOME);
+    EXPECT_EQ(messages->GetFirstSelected(), 0);
+    const QImage picture = RenderedPng(Frame(), "keys_home_messages.png");
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(PressUntilPage(VK_RETURN, kPageJournalBookings));
 }
