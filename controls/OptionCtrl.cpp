@@ -346,9 +346,22 @@ void COptionCtrl::PreSubclassWindow()
 void COptionCtrl::OnSetFocus(CWnd* pOldWnd)
 {
     CButton::OnSetFocus(pOldWnd);
-    // Coming back with Shift+Tab lands on the last link.
-    if (m_keyTile < 0 || m_tiles[m_keyTile].title.IsEmpty())
-        SetKeyTile(GetKeyState(VK_SHIFT) < 0 ? NextTile(kMaxTiles, -1) : NextTile(-1, 1));
+    // The keys start on the first link in view (the last one when coming back
+    // with Shift+Tab); the view does not move, so a click lands where it aims.
+    if (m_keyTile < 0 || m_tiles[m_keyTile].title.IsEmpty()) {
+        CRect client;
+        GetClientRect(&client);
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        int pick = -1;
+        for (int i = back ? NextTile(kMaxTiles, -1) : NextTile(-1, 1); i >= 0; i = NextTile(i, back ? -1 : 1)) {
+            const OptionTile& t = m_tiles[i];
+            if (t.link.top >= m_scrollPos && t.link.bottom <= m_scrollPos + client.Height()) {
+                pick = i;
+                break;
+            }
+        }
+        m_keyTile = pick >= 0 ? pick : NextTile(-1, 1);
+    }
     Invalidate(FALSE);
 }
 
