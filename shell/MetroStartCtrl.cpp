@@ -210,7 +210,8 @@ void CMetroStartCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         const CMetroStartItem& tile = m_tiles[m_keyTile];
         CRect frame(tile.x, tile.y, tile.x + m_tileWidth, tile.y + m_tileHeight);
         frame.DeflateRect(3, 3);
-        DrawFocusFrame(&memory, frame, m_style == 1 ? tile.baseColor : m_tiles[m_keyTile].ownColor);
+        const bool hovered = m_keyTile == m_hover;
+        DrawFocusFrame(&memory, frame, hovered ? (m_style == 1 ? m_hoverFill : tile.ownColor) : tile.baseColor);
     }
     memory.BlitTo(dc, 0, 0);
 }

@@ -238,3 +238,35 @@ TEST_F(KeyboardTest, HomeMessagesByKeys)
     ASSERT_FALSE(picture.isNull());
     ASSERT_TRUE(PressUntilPage(VK_RETURN, kPageJournalBookings));
 }
+
+namespace {
+
+class DarkHomeKeyboardTest : public AppTest
+{
+};
+
+}  // namespace
+
+// On the black home page the focus frame is light and stands out.
+TEST_F(DarkHomeKeyboardTest, TheFocusFrameShowsOnTheDarkPage)
+{
+    CStammdaten settings;
+    settings.WriteGlobalInt("Fullscreen", 0);
+    settings.WriteGlobalInt("HomeColor", 0);
+    settings.WriteLocalInt("LastChild", int(kPageOptions));
+    ASSERT_TRUE(Start());
+    Frame()->GetWidget()->activateWindow();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return QApplication::activeWindow() == Frame()->GetWidget(); }));
+    Command(33020);
+    auto* tiles = dynamic_cast<CMetroStartCtrl*>(CWnd::GetFocus());
+    ASSERT_NE(tiles, nullptr);
+    const QImage picture = RenderedPng(Frame(), "keys_home_dark.png");
+    ASSERT_FALSE(picture.isNull());
+    const CMetroStartItem tile = tiles->GetTile(tiles->m_keyTile);
+    const CPoint onFrame(tile.x + 4, tile.y + tiles->m_tileHeight / 2);
+    EXPECT_EQ(ColourAt(picture, Frame(), tiles, onFrame), QColor(255, 255, 255));
+    const CMetroStartItem other = tiles->GetTile(tiles->m_keyTile + 1);
+    EXPECT_NE(ColourAt(picture, Frame(), tiles, CPoint(other.x + 4, other.y + tiles->m_tileHeight / 2)),
+              QColor(255, 255, 255))
+        << "only the tile the keys are on is framed";
+}
