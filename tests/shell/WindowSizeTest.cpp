@@ -162,8 +162,11 @@ protected:
     }
 };
 
-const UINT kPages[] = {kPageHome,   kPageOptions, kPageAccounts,   kPageBank,   kPageCash,       kPageReports,
-                       kPageTotals, kPageJournal, kPageStatistics, kPageManual, kPageEuCountries};
+const UINT kPages[] = {kPageHome,         kPageOptions,      kPageAccounts,    kPageBank,
+                       kPageCash,         kPageReports,      kPageTotals,      kPageJournal,
+                       kPageSearchResult, kPageBanking,      kPageStatistics,  kPageManual,
+                       kPageEuCountries,  kPageJournalBookings, kPageBankAccounts, kPageJournalDocuments,
+                       kPageDocuments,    kPageJournalChoose};
 
 }  // namespace
 
