@@ -283,7 +283,7 @@ BOOL Ctarvel2App::PreTranslateMessage(MSG* pMsg)
         m_altAlone = false;
     if (down && inMainWindow && m_accelerators && TranslateAccelerator(frame->GetSafeHwnd(), m_accelerators, pMsg))
         return TRUE;
-    // Ctrl+Tab and Ctrl+Page Down (with Shift, Ctrl+Page Up: back) switch the page's tabs.
+    // Ctrl+Tab and Ctrl+Page Down show the page's next tab, Ctrl+Shift+Tab and Ctrl+Page Up the one before.
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     if (down && inMainWindow && ctrl && (pMsg->wParam == VK_TAB || pMsg->wParam == VK_NEXT || pMsg->wParam == VK_PRIOR)) {
         const bool back = pMsg->wParam == VK_PRIOR || (pMsg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
