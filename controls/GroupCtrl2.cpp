@@ -2,6 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -47,6 +48,9 @@ BEGIN_MESSAGE_MAP(CGroupCtrl2, CButton)
     ON_WM_ERASEBKGND()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_MOUSELEAVE()
 END_MESSAGE_MAP()
 
 CGroupCtrl2::CGroupCtrl2()
@@ -64,7 +68,12 @@ CGroupCtrl2::CGroupCtrl2()
 
 CGroupCtrl2::~CGroupCtrl2() = default;
 
-void CGroupCtrl2::RemoveAll() { m_items.RemoveAll(); }
+void CGroupCtrl2::RemoveAll()
+{
+    m_items.RemoveAll();
+    m_keyEntry = -1;
+    m_hovered = -1;
+}
 
 int CGroupCtrl2::AddItem(GroupItem* item) { return m_items.Add(item); }
 
@@ -363,6 +372,11 @@ void CGroupCtrl2::DrawItem(LPDRAWITEMSTRUCT dis)
         DrawPanels(mem, client);
     for (int i = 0; i < m_items.GetSize(); ++i)
         DrawEntry(mem, i);
+    if ((dis->itemState & ODS_FOCUS) && m_items.InRange(m_keyEntry)) {
+        CRect frame = m_items[m_keyEntry].rect;
+        frame.DeflateRect(1, 1);
+        DrawFocusFrame(&mem, frame, m_background);
+    }
     mem.BlitTo(target, 0, 0);
 }
 
@@ -384,17 +398,92 @@ void CGroupCtrl2::OnMouseMove(UINT nFlags, CPoint point)
     CButton::OnMouseMove(nFlags, point);
 }
 
+// The hover look goes with the mouse: left behind, it would mark an entry
+// that is not the page shown.
+void CGroupCtrl2::OnMouseLeave()
+{
+    SetHovered(-1);
+    CButton::OnMouseLeave();
+}
+
 void CGroupCtrl2::OnLButtonDown(UINT nFlags, CPoint point)
 {
     const int hit = HitTest(point.x, point.y);
     SetHovered(hit);
-    if (const GroupItem* item = m_items.GetPtr(hit); item && item->enabled) {
-        if (CWnd* parent = GetParent()) {
-            if (item->postOwnId)
-                parent->PostMessage(WM_COMMAND, WPARAM(GetDlgCtrlID()), 0);
-            else if (item->command)
-                parent->PostMessage(WM_COMMAND, WPARAM(item->command), 0);
-        }
-    }
+    OpenEntry(hit);
     CButton::OnLButtonDown(nFlags, point);
+}
+
+void CGroupCtrl2::OpenEntry(int index)
+{
+    const GroupItem* item = m_items.GetPtr(index);
+    if (!item || !item->enabled)
+        return;
+    if (CWnd* parent = GetParent()) {
+        if (item->postOwnId)
+            parent->PostMessage(WM_COMMAND, WPARAM(GetDlgCtrlID()), 0);
+        else if (item->command)
+            parent->PostMessage(WM_COMMAND, WPARAM(item->command), 0);
+    }
+}
+
+// ---- keys -----------------------------------------------------------------------------------------
+
+int CGroupCtrl2::NextEntry(int from, int step) const
+{
+    return NextUsableIndex(from, step, GetCount(), [this](int i) {
+        const GroupItem& item = m_items[i];
+        return item.command != 0 && item.enabled;
+    });
+}
+
+bool CGroupCtrl2::SetKeyEntry(int index)
+{
+    const GroupItem* item = m_items.GetPtr(index);
+    if (!item || item->command == 0 || !item->enabled)
+        return false;
+    m_keyEntry = index;
+    Invalidate(FALSE);
+    return true;
+}
+
+BOOL CGroupCtrl2::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != m_hWnd)
+        return CButton::PreTranslateMessage(pMsg);
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    switch (pMsg->wParam) {
+    case VK_DOWN:
+    case VK_RIGHT: SetKeyEntry(NextEntry(m_keyEntry, 1)); return TRUE;
+    case VK_UP:
+    case VK_LEFT: SetKeyEntry(NextEntry(m_keyEntry, -1)); return TRUE;
+    case VK_HOME:
+    case VK_PRIOR: SetKeyEntry(NextEntry(-1, 1)); return TRUE;
+    case VK_END:
+    case VK_NEXT: SetKeyEntry(NextEntry(GetCount(), -1)); return TRUE;
+    case VK_RETURN:
+    case VK_SPACE: OpenEntry(m_keyEntry); return TRUE;
+    default: return FALSE;
+    }
+}
+
+void CGroupCtrl2::PreSubclassWindow()
+{
+    CButton::PreSubclassWindow();
+    ModifyStyle(0, WS_TABSTOP);
+}
+
+void CGroupCtrl2::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    if (!SetKeyEntry(m_keyEntry))
+        SetKeyEntry(NextEntry(-1, 1));
+    Invalidate(FALSE);
+}
+
+void CGroupCtrl2::OnKillFocus(CWnd* pNewWnd)
+{
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }

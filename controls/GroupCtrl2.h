@@ -75,6 +75,11 @@ public:
     COLORREF m_hoverText = RGB(20, 20, 20);
     int m_panelPenWidth = 1;
     int m_hovered = -1;
+    int m_keyEntry = -1;                      ///< the entry the keys are on; -1 none yet
+
+    /// Moves the keys to entry \p index. False for a header, a disabled entry or none.
+    bool SetKeyEntry(int index);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     void LayoutItems(const CRect& client);
@@ -85,7 +90,15 @@ protected:
     int RowHeight(const GroupItem& item) const;
     void SetHovered(int index);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    /// The usable entry after (\p step > 0) or before \p from; -1 none.
+    int NextEntry(int from, int step) const;
+    /// Posts what entry \p index stands for to the parent.
+    void OpenEntry(int index);
+    void PreSubclassWindow() override;
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
     void OnMouseMove(UINT nFlags, CPoint point);
+    void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "controls/MetroMenu.h"
 #include "dialogs/DesignTable.h"
@@ -108,6 +109,8 @@ BEGIN_MESSAGE_MAP(CMetroBarCtrl, CButton)
     ON_WM_MOUSELEAVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 CMetroBarCtrl::CMetroBarCtrl()
@@ -377,7 +380,71 @@ BOOL CMetroBarCtrl::PreTranslateMessage(MSG* pMsg)
 {
     if (m_toolTip.IsCreated())
         m_toolTip.RelayEvent(pMsg);
-    return CButton::PreTranslateMessage(pMsg);
+    if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != m_hWnd || GetKeyState(VK_CONTROL) < 0)
+        return CButton::PreTranslateMessage(pMsg);
+    switch (pMsg->wParam) {
+    case VK_RIGHT:
+    case VK_TAB: SetKeyButton(NextButton(m_keyButton, GetKeyState(VK_SHIFT) < 0 ? -1 : 1)); return TRUE;
+    case VK_LEFT: SetKeyButton(NextButton(m_keyButton, -1)); return TRUE;
+    case VK_HOME: SetKeyButton(NextButton(-1, 1)); return TRUE;
+    case VK_END: SetKeyButton(NextButton(m_buttons.GetSize(), -1)); return TRUE;
+    case VK_RETURN:
+    case VK_SPACE:
+    case VK_DOWN: ActivateButton(m_keyButton); return TRUE;
+    case VK_ESCAPE:
+        // Back to the page, as leaving a menu bar returns to the window.
+        if (CPageHost* host = GetPageHost())
+            if (CMainChildDlg* page = host->GetShownPage(); page && page->GetSafeHwnd()) {
+                CWnd* first = page->GetNextDlgTabItem(nullptr);
+                (first ? first : static_cast<CWnd*>(page))->SetFocus();
+            }
+        return TRUE;
+    default: return CButton::PreTranslateMessage(pMsg);
+    }
+}
+
+int CMetroBarCtrl::NextButton(int from, int step) const
+{
+    return NextUsableIndex(from, step, m_buttons.GetSize(), [this](int i) {
+        const MetroBarButton& b = m_buttons.GetAt(i);
+        return b.isButton && b.enabled && b.visible && b.command;
+    });
+}
+
+bool CMetroBarCtrl::SetKeyButton(int index)
+{
+    if (index < 0 || NextButton(index - 1, 1) != index)
+        return false;
+    m_keyButton = index;
+    Repaint();
+    return true;
+}
+
+void CMetroBarCtrl::ActivateButton(int index)
+{
+    if (index < 0 || NextButton(index - 1, 1) != index)
+        return;
+    const MetroBarButton& b = m_buttons.GetAt(index);
+    if (b.menuId) {
+        OpenButtonDropDown(index);
+        return;
+    }
+    if (CWnd* target = GetCommandWindow())
+        target->PostMessage(WM_COMMAND, WPARAM(b.command), 0);
+}
+
+void CMetroBarCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    if (!SetKeyButton(m_keyButton))
+        SetKeyButton(NextButton(-1, 1));
+    Repaint();
+}
+
+void CMetroBarCtrl::OnKillFocus(CWnd* pNewWnd)
+{
+    CButton::OnKillFocus(pNewWnd);
+    Repaint();
 }
 
 CWnd* CMetroBarCtrl::GetCommandWindow() const
@@ -413,6 +480,11 @@ void CMetroBarCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     for (int i = 0; i < m_buttons.GetSize(); ++i)
         if (m_buttons.GetAt(i).visible)
             DrawButton(mem, i);
+    if ((dis->itemState & ODS_FOCUS) && NextButton(m_keyButton - 1, 1) == m_keyButton && m_keyButton >= 0) {
+        CRect frame = m_buttons.GetAt(m_keyButton).rect;
+        frame.DeflateRect(m_innerPaddingX, m_innerPaddingY);
+        DrawFocusFrame(&mem, frame, m_baseColor);
+    }
     mem.BlitTo(target, 0, 0);
 }
 
@@ -550,8 +622,14 @@ void CMetroBarCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         CButton::OnLButtonDown(nFlags, point);
         return;
     }
+    OpenButtonDropDown(hit);
+}
+
+void CMetroBarCtrl::OpenButtonDropDown(int index)
+{
     if (m_openDropDown)
         return;
+    const MetroBarButton& b = m_buttons.GetAt(index);
     m_pressed = m_hot = -1;
     const UINT command = b.command;
     const HWND self = GetSafeHwnd();

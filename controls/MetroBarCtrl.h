@@ -135,6 +135,13 @@ public:
     int m_innerPaddingY = 0;
     int m_imageGap = 0;
     int m_showTexts = 1;
+    int m_keyButton = -1;          ///< the button the keys are on; -1 none yet
+
+    /// Moves the keys to button \p index. False for a separator, a hidden
+    /// or disabled button or none.
+    bool SetKeyButton(int index);
+    /// What a click on button \p index does: its command or its drop-down.
+    void ActivateButton(int index);
 
 protected:
     void Repaint();
@@ -147,6 +154,12 @@ protected:
     void OnMouseLeave();
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
+    /// Opens the drop-down of button \p index.
+    void OpenButtonDropDown(int index);
+    /// The usable button after (\p step > 0) or before \p from; -1 none.
+    int NextButton(int from, int step) const;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -160,7 +160,9 @@ void CMetroMenu::MeasureItem(LPMEASUREITEMSTRUCT mis)
         CString text = GetItemText(mis->itemID);
         text.Remove('&');
         const int cx = dc->GetTextExtent(text).cx;
-        mis->itemWidth = UINT(cx + 3 * tm.tmAveCharWidth + m_imageWidth);
+        // The symbol column and a character's margin on each side of the text,
+        // and room for a glyph that overhangs its advance ("Anthrazit").
+        mis->itemWidth = UINT(cx + 5 * tm.tmAveCharWidth + m_imageWidth);
         mis->itemHeight = UINT(tm.tmHeight * 5 / 3);
     }
     if (old)

@@ -77,8 +77,23 @@ void CMyTabCtrl::LayoutTabs()
     CRect client;
     GetClientRect(&client);
     CClientDC dc(this);
+    // Tabs wider than the strip are written smaller, half a point at a time.
+    const int room = client.Width() - 2 * sp.pad;
+    m_layoutFontSize = m_fontSize;
+    for (;; m_layoutFontSize -= 5) {
+        CFont measure;
+        CreateUiBoldPointFont(measure, DpiUnscaleFont(m_layoutFontSize));
+        CGdiObject* before = dc.SelectObject(&measure);
+        int total = 0;
+        for (int i = 0; i < m_count; ++i)
+            if (m_visible[i])
+                total += int(dc.GetTextExtent(m_texts[i]).cx) + sp.pad;
+        dc.SelectObject(before);
+        if (total <= room || m_layoutFontSize - 5 < kSmallestFontSize)
+            break;
+    }
     CFont bold;
-    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_fontSize));
+    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_layoutFontSize));
     CGdiObject* old = dc.SelectObject(&bold);
     int x = m_rightToLeft ? client.right - sp.pad : client.left + (m_flat ? 0 : sp.pad);
     for (int i = 0; i < m_count; ++i) {
@@ -117,8 +132,8 @@ void CMyTabCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     CBitmapDC mem(dc, client.Width(), client.Height());
     mem.FillSolidRect(&client, m_background);
     CFont normal, bold;
-    CreateUiPointFont(normal, DpiUnscaleFont(m_fontSize));
-    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_fontSize));
+    CreateUiPointFont(normal, DpiUnscaleFont(m_layoutFontSize));
+    CreateUiBoldPointFont(bold, DpiUnscaleFont(m_layoutFontSize));
     mem.SetBkMode(TRANSPARENT);
     if (m_flat)
         DrawFlat(&mem, normal);
@@ -213,6 +228,23 @@ void CMyTabCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         UpdateWindow();
     }
     HookButton::OnLButtonDown(nFlags, point);
+}
+
+bool CMyTabCtrl::StepTab(int step)
+{
+    if (m_count <= 0 || step == 0)
+        return false;
+    for (int n = 1; n < m_count; ++n) {
+        const int i = ((m_selected + (step > 0 ? n : -n)) % m_count + m_count) % m_count;
+        if (!m_visible[i])
+            continue;
+        m_selected = i;
+        InvalidateRect(nullptr, TRUE);
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), reinterpret_cast<LPARAM>(m_hWnd));
+        return true;
+    }
+    return false;
 }
 
 void CMyTabCtrl::OnMouseMove(UINT nFlags, CPoint point)

@@ -18,6 +18,10 @@ public:
     int HitTest(CPoint point) const;
     /// Lays the tabs out now when they wait for it (painting does it too).
     void LayoutTabs();
+    /// Selects the next visible tab in \p step's direction (from the last
+    /// to the first and back) and tells the parent as a click does. False
+    /// when no other tab is visible.
+    bool StepTab(int step);
 
     int m_flat = 0;                   ///< 0 joined tabs, else flat blocks
     int m_rightToLeft = 0;
@@ -32,7 +36,9 @@ public:
     COLORREF m_separatorColor;        ///< design colour 55
     COLORREF m_frameColor;            ///< design colour 54
     int m_autoDelete = 0;             ///< set: the object deletes itself with its window
+    static constexpr int kSmallestFontSize = 70;
     int m_fontSize = 90;              ///< tenths of a point
+    int m_layoutFontSize = 90;        ///< the size the layout chose: smaller when the tabs would not fit
     HCURSOR m_cursor;
     int m_layout = 1;                 ///< the tabs must be laid out again
     int m_selected = 0;

@@ -2,6 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/FocusFrame.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
@@ -95,6 +96,11 @@ void CNewButtonCtrl2::DrawButton(CDC* dc, UINT state)
     mem.SetBkMode(TRANSPARENT);
     mem.SetTextColor(textColor);
     mem.DrawText(text, &textRect, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | (left ? 0u : UINT(DT_CENTER)));
+    if (state & ODS_FOCUS) {
+        CRect frame = client;
+        frame.DeflateRect(2, 2);
+        DrawFocusFrame(&mem, frame, fill);
+    }
     mem.SelectObject(oldFont);
     mem.SelectObject(oldPen);
     mem.SelectObject(oldBrush);

@@ -1,6 +1,7 @@
 #include "controls/NewCheckBox.h"
 
 #include "controls/BitmapX.h"
+#include "controls/FocusFrame.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
 #include "platform/DataExchange.h"
@@ -105,6 +106,14 @@ void CNewCheckBox::DrawItem(LPDRAWITEMSTRUCT dis)
     dc->SetBkColor(m_background);
     dc->SetTextColor(textColor);
     dc->DrawText(text, &textRect, DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (dis->itemState & ODS_FOCUS) {
+        // The frame goes round the text, as wide as the text is.
+        const CSize extent = dc->GetTextExtent(text);
+        CRect frame(textRect.left - 2, textRect.CenterPoint().y - extent.cy / 2 - 2,
+                    std::min<int>(textRect.right, textRect.left + extent.cx + 3), textRect.CenterPoint().y + (extent.cy + 1) / 2 + 2);
+        frame.IntersectRect(&frame, &client);
+        DrawFocusFrame(dc, frame, m_background);
+    }
     dc->SelectObject(old);
 }
 

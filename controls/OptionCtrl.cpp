@@ -1,6 +1,7 @@
 #include "controls/OptionCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -18,6 +19,9 @@ BEGIN_MESSAGE_MAP(COptionCtrl, CButton)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_VSCROLL()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 COptionCtrl::COptionCtrl() : m_handCursor(LoadCursor(nullptr, IDC_HAND)), m_background(GetDesignColor(0))
@@ -78,9 +82,10 @@ void COptionCtrl::UpdateScrollBar()
     m_scrollPos = std::clamp(m_scrollPos, 0, m_scrollMax);
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    // The thumb stands for the shown part of the tiles.
     si.nMin = 0;
-    si.nMax = m_scrollMax;
-    si.nPage = 1;
+    si.nMax = std::max(0, m_contentHeight - 1);
+    si.nPage = UINT(std::max(1, int(client.Height())));
     si.nPos = m_scrollPos;
     SetScrollInfo(SB_VERT, &si, TRUE);
     SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -127,6 +132,7 @@ void COptionCtrl::DrawItems(const CRect& rect)
     measure.SelectObject(&titleFont);
     const CSize unit = measure.GetTextExtent(CString("AA"));
     const int w = unit.cx, h = unit.cy;
+    m_lineHeight = std::max(1, int(h));
     const int gutter = 5 * w / 4;
     const int half = rect.Width() / 2;
     const int indent = 4 * m_imageSize / 3;
@@ -172,6 +178,7 @@ void COptionCtrl::DrawItems(const CRect& rect)
             continue;
         const int c = m_singleColumn ? 0 : i % 2;
         const int top = columnY[c];
+        t.top = top;
         if (t.image >= 0 && m_images.GetSafeHandle())
             m_images.Draw(&page, t.image, CPoint(columnLeft[c], top + 4), ILD_TRANSPARENT);
         const int left = columnLeft[c] + indent, right = columnRight[c];
@@ -215,11 +222,20 @@ void COptionCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     CGdiObject* old = source.SelectObject(m_page.get());
     dc->BitBlt(0, 0, client.Width(), client.Height(), &source, 0, m_scrollPos, SRCCOPY);
     source.SelectObject(old);
+    if ((dis->itemState & ODS_FOCUS) && m_keyTile >= 0 && !m_tiles[m_keyTile].title.IsEmpty()) {
+        CRect frame = m_tiles[m_keyTile].link;
+        frame.InflateRect(4, 2);
+        frame.OffsetRect(0, -m_scrollPos);
+        DrawFocusFrame(dc, frame, m_background);
+    }
 }
 
 void COptionCtrl::ScrollTo(int pos)
 {
-    m_scrollPos = std::clamp(pos, 0, m_scrollMax);
+    pos = std::clamp(pos, 0, m_scrollMax);
+    if (pos == m_scrollPos)
+        return;
+    m_scrollPos = pos;
     SetScrollPos(SB_VERT, m_scrollPos, TRUE);
     Invalidate(FALSE);
     UpdateWindow();
@@ -228,20 +244,12 @@ void COptionCtrl::ScrollTo(int pos)
 void COptionCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     switch (nSBCode) {
-    case SB_LINEUP:
-        if (m_scrollPos > 0)
-            ScrollTo(m_scrollPos - 1);
-        break;
-    case SB_LINEDOWN:
-        if (m_scrollPos < m_scrollMax)
-            ScrollTo(m_scrollPos + 1);
-        break;
-    case SB_PAGEUP:
-        ScrollTo(std::max(0, m_scrollPos - 12));
-        break;
-    case SB_PAGEDOWN:
-        ScrollTo(std::min(m_scrollMax, m_scrollPos + 12));
-        break;
+    case SB_LINEUP: ScrollTo(m_scrollPos - m_lineHeight); break;
+    case SB_LINEDOWN: ScrollTo(m_scrollPos + m_lineHeight); break;
+    case SB_PAGEUP: ScrollTo(m_scrollPos - PageStep()); break;
+    case SB_PAGEDOWN: ScrollTo(m_scrollPos + PageStep()); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(m_scrollMax); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         ScrollTo(int(nPos));
@@ -250,6 +258,117 @@ void COptionCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
         CButton::OnVScroll(nSBCode, nPos, pScrollBar);
         break;
     }
+}
+
+int COptionCtrl::PageStep() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return std::max(m_lineHeight, int(client.Height()) - m_lineHeight);
+}
+
+BOOL COptionCtrl::OnMouseWheel(UINT, short zDelta, CPoint)
+{
+    // Three lines a notch, as the system scrolls.
+    ScrollTo(m_scrollPos - zDelta * 3 * m_lineHeight / WHEEL_DELTA);
+    return TRUE;
+}
+
+int COptionCtrl::NextTile(int from, int step) const
+{
+    return NextUsableIndex(from, step, kMaxTiles, [this](int i) { return !m_tiles[i].title.IsEmpty(); });
+}
+
+bool COptionCtrl::SetKeyTile(int index)
+{
+    if (index < 0 || index >= kMaxTiles || m_tiles[index].title.IsEmpty())
+        return false;
+    m_keyTile = index;
+    if (m_layoutNeeded || !m_page) {
+        CRect client;
+        GetClientRect(&client);
+        DrawItems(client);
+    }
+    CRect client;
+    GetClientRect(&client);
+    const OptionTile& t = m_tiles[index];
+    if (t.top < m_scrollPos)
+        ScrollTo(t.top);
+    else if (t.link.bottom + 4 > m_scrollPos + client.Height())
+        ScrollTo(std::min(t.top, int(t.link.bottom) + 4 - int(client.Height())));
+    Invalidate(FALSE);
+    return true;
+}
+
+BOOL COptionCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != m_hWnd)
+        return CButton::PreTranslateMessage(pMsg);
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const int columns = m_singleColumn ? 1 : 2;
+    const int from = m_keyTile;
+    switch (pMsg->wParam) {
+    case VK_TAB:
+        // Tab walks the links; past the first or last the focus moves on.
+        return SetKeyTile(NextTile(from, shift ? -1 : 1));
+    case VK_RIGHT: SetKeyTile(NextTile(from, 1)); return TRUE;
+    case VK_LEFT: SetKeyTile(NextTile(from, -1)); return TRUE;
+    case VK_DOWN:
+        if (!SetKeyTile(from < 0 ? NextTile(-1, 1) : from + columns))
+            SetKeyTile(NextTile(from, 1));
+        return TRUE;
+    case VK_UP:
+        if (!SetKeyTile(from - columns))
+            SetKeyTile(NextTile(from, -1));
+        return TRUE;
+    case VK_HOME: SetKeyTile(NextTile(-1, 1)); ScrollTo(0); return TRUE;
+    case VK_END: SetKeyTile(NextTile(kMaxTiles, -1)); ScrollTo(m_scrollMax); return TRUE;
+    case VK_PRIOR: ScrollTo(m_scrollPos - PageStep()); return TRUE;
+    case VK_NEXT: ScrollTo(m_scrollPos + PageStep()); return TRUE;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (from >= 0 && m_tiles[from].commandId)
+            if (CWnd* frame = GetTopLevelParent())
+                frame->PostMessage(WM_COMMAND, WPARAM(m_tiles[from].commandId), 0);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+void COptionCtrl::PreSubclassWindow()
+{
+    CButton::PreSubclassWindow();
+    ModifyStyle(0, WS_TABSTOP);
+}
+
+void COptionCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    // The keys start on the first link in view (the last one when coming back
+    // with Shift+Tab); the view does not move, so a click lands where it aims.
+    if (m_keyTile < 0 || m_tiles[m_keyTile].title.IsEmpty()) {
+        CRect client;
+        GetClientRect(&client);
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        int pick = -1;
+        for (int i = back ? NextTile(kMaxTiles, -1) : NextTile(-1, 1); i >= 0; i = NextTile(i, back ? -1 : 1)) {
+            const OptionTile& t = m_tiles[i];
+            if (t.link.top >= m_scrollPos && t.link.bottom <= m_scrollPos + client.Height()) {
+                pick = i;
+                break;
+            }
+        }
+        m_keyTile = pick >= 0 ? pick : NextTile(-1, 1);
+    }
+    Invalidate(FALSE);
+}
+
+void COptionCtrl::OnKillFocus(CWnd* pNewWnd)
+{
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }
 
 void COptionCtrl::OnSize(UINT nType, int cx, int cy)

@@ -20,6 +20,7 @@ struct OptionTile {
     int image = -1;
     UINT commandId = 0;  ///< 0: the link posts nothing
     int height = 0;      ///< from the layout; 0 for free slots
+    int top = 0;         ///< page-bitmap pixels, from the layout
 };
 
 class COptionCtrl : public CButton
@@ -63,11 +64,26 @@ public:
     int m_titleSize = 120;
     COLORREF m_titleColor = 0x126E00;
     int m_imageSize;
+    int m_lineHeight = 16;              ///< one wheel or arrow step, from the layout
+    int m_keyTile = -1;                 ///< the tile the keys are on; -1 none yet
+
+    /// Moves the keys to tile \p index (scrolled into view). False for a free slot.
+    bool SetKeyTile(int index);
+    /// Scrolls so that the content from \p pos shows at the top.
+    void ScrollTo(int pos);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     /// The link under a client point (scrolled); -1 for none.
     int LinkAt(CPoint client) const;
-    void ScrollTo(int pos);
+    /// The usable tile after (\p step > 0) or before \p from in reading order; -1 none.
+    int NextTile(int from, int step) const;
+    /// One page of scrolling: the client height less a line.
+    int PageStep() const;
+    void PreSubclassWindow() override;
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnDestroy();
     void OnSize(UINT nType, int cx, int cy);

@@ -1,6 +1,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/FocusFrame.h"
 #include "controls/GdiplusPainter.h"
 #include "controls/ImageLists.h"
 #include "controls/MetroMenu.h"
@@ -576,6 +577,14 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         r.left += m_sideSymbolSize + m_sideSymbolSize / 5;
     }
 
+    // A text that needs more height than the control has is drawn smaller,
+    // a point at a time down to the smallest size allowed.
+    const int configuredSize = m_fontSize;
+    if (m_minFontSize > 0 && r.Height() > 0) {
+        while (m_fontSize - 10 >= m_minFontSize && RenderMarkup(dc, 1, text, r) > r.Height())
+            m_fontSize -= 10;
+        m_cachedHeight = 0;
+    }
     if (text != m_cachedText || m_cachedHeight == 0) {
         m_cachedHeight = RenderMarkup(dc, 1, text, r);
         m_cachedText = text;
@@ -597,8 +606,9 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         r.top += (r.bottom - m_cachedHeight - r.top) / 2;
     }
     RenderMarkup(dc, 0, text, r);
-    if (m_keyboardActivation && focus)
-        dc->DrawFocusRect(&rect);
+    m_fontSize = configuredSize;
+    if (focus && (m_keyboardActivation || (GetStyle() & WS_TABSTOP)))
+        DrawFocusFrame(dc, CRect(rect), m_background == kTransparentBack ? GetDesignColor(7) : m_background);
 }
 
 // ---- step arrows -------------------------------------------------------------------------
@@ -728,6 +738,13 @@ BOOL CHtmlTextCtrl::PreTranslateMessage(MSG* msg)
 {
     if (m_keyboardActivation && msg->message == WM_KEYDOWN &&
         (msg->wParam == VK_RETURN || msg->wParam == VK_DOWN)) {
+        PostClick();
+        return TRUE;
+    }
+    // A link in the Tab order opens with Enter or the space bar, as a button does.
+    if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && (GetStyle() & WS_TABSTOP) &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_SPACE) && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
         PostClick();
         return TRUE;
     }

@@ -114,6 +114,7 @@ public:
     int m_margin = 4;
     BOOL m_keyboardActivation = FALSE;
     int m_fontSize;                    ///< tenths of a point: lines and "<h1>"
+    int m_minFontSize = 0;             ///< >0: m_fontSize shrinks to this to fit the height
     int m_bigFontSize = 100;           ///< "<big>"
     std::vector<UINT> m_linkMenus;     ///< popup menu of link i; 0 none
     CWnd* m_menuTarget = nullptr;

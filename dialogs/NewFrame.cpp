@@ -14,6 +14,7 @@
 #include "foundation/MainWndBridge.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Translate.h"
+#include "foundation/UiUtil.h"
 
 #include <QWidget>
 #include "platform/App.h"
@@ -43,6 +44,7 @@ BEGIN_MESSAGE_MAP(CNewFrame, CWnd)
     ON_COMMAND(ID_PELMAROT, &CNewFrame::OnHomepage)
     ON_COMMAND(ID_FRAME_MANUAL, &CNewFrame::OnManual)
     ON_COMMAND(ID_FRAME_BACK, &CNewFrame::OnBack)
+    ON_COMMAND(ID_FRAME_COMMAND_BAR_KEYS, &CNewFrame::OnCommandBarKeys)
     ON_UPDATE_COMMAND_UI(ID_FRAME_BACK, &CNewFrame::OnUpdateBack)
     ON_COMMAND(ID_FRAME_INFO, &CNewFrame::OnInfo)
     ON_COMMAND(ID_FRAME_VIEW_TOOLBAR, &CNewFrame::OnViewToolbar)
@@ -98,6 +100,9 @@ int CNewFrame::OnCreate(LPCREATESTRUCT)
     if (m_leftBar)
         AddDockedBar(m_leftBar.get());
     SetPageHost(this);
+    // Below this every page would have to drop or overlap what it shows.
+    if (QWidget* widget = GetWidget())
+        widget->setMinimumSize(DpiScale(kMinFrameWidth), DpiScale(kMinFrameHeight));
     SetMainWndHandler(GetWidget(), [this](WPARAM code, std::unique_ptr<XJsonValue> value) {
         return OnUiCommand(code, std::move(value));
     });
@@ -316,6 +321,13 @@ void CNewFrame::OnBack()
     const UINT id = UINT(m_history[count - 1]);
     m_history.RemoveAt(count - 1);
     ShowPage(id, true);
+}
+
+void CNewFrame::OnCommandBarKeys()
+{
+    CMetroBar* bar = GetCommandBar();
+    if (bar && bar->IsWindowVisible() && bar->m_pageHalf.GetSafeHwnd())
+        bar->m_pageHalf.SetFocus();
 }
 
 void CNewFrame::OnUpdateBack(CCmdUI* pCmdUI) { pCmdUI->Enable(m_history.GetSize() > 0); }

@@ -43,10 +43,16 @@ inline constexpr UINT ID_FRAME_VIEW_TOOLBAR = 53302;
 inline constexpr UINT ID_FRAME_VIEW_STATUSBAR = 53304;
 inline constexpr UINT ID_FRAME_ONLINE = 53318;
 inline constexpr UINT ID_APP_EXIT_RESTART = 53333;
+/// F10 or Alt alone: the keys go to the command bar.
+inline constexpr UINT ID_FRAME_COMMAND_BAR_KEYS = 53336;
 inline constexpr UINT ID_APP_ABOUT = 57664;
 inline constexpr UINT ID_APP_EXIT = 57665;
 inline constexpr UINT ID_VIEW_TOOLBAR = 59392;
 inline constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+/// The smallest main window (pixels at 96 dpi) in which every page lays out
+/// without overlap or loss.
+inline constexpr int kMinFrameWidth = 800;
+inline constexpr int kMinFrameHeight = 560;
 /// The print preview page, shown by ShowPrintPage.
 inline constexpr UINT kPrintPreviewPage = 101;
 /// Control ids of the bars.
@@ -139,6 +145,7 @@ protected:
     void OnHomepage();
     void OnManual();
     void OnBack();
+    void OnCommandBarKeys();
     void OnUpdateBack(CCmdUI* pCmdUI);
     void OnViewToolbar();
     void OnUpdateViewToolbar(CCmdUI* pCmdUI);

@@ -67,9 +67,23 @@ bool CPageSite::SetPage(CMainChildDlg* page, const char* title, CPageHost* host)
     FitPage();
     page->ShowWindow(SW_SHOW);
     page->UpdateWindow();
+    FocusPage(page);
     if (m_container)
         m_container->SetWindowText(title ? title : "");
     return true;
+}
+
+void CPageSite::FocusPage(CMainChildDlg* page)
+{
+    // The keys go to the new page unless it took them itself or another
+    // window (a dialog over the main window) has them.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && (focus == page || page->IsChild(focus)))
+        return;
+    if (focus && m_container && focus->GetTopLevelParent() != m_container->GetTopLevelParent())
+        return;
+    CWnd* first = page->GetNextDlgTabItem(nullptr);
+    (first ? first : static_cast<CWnd*>(page))->SetFocus();
 }
 
 void CPageSite::FitPage()

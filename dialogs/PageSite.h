@@ -49,6 +49,9 @@ public:
     CNewDialogBar* m_leftBar = nullptr;   ///< not owned; null without a left bar
 
 private:
+    /// Gives the keys to the first control of \p page in the Tab order.
+    void FocusPage(CMainChildDlg* page);
+
     CWnd* m_container;
     CMainChildDlg* m_page = nullptr;
 };

@@ -8,10 +8,35 @@
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstring>
+
+namespace {
+
+/// The control a dialog's keys start on: its first tab stop that is a field,
+/// a list or a standard button, passing over links and the program's own
+/// drawn controls (Enter on a link would open it instead of confirming the
+/// dialog); the first tab stop when there is no such control.
+CWnd* FirstFocusStop(CWnd* dlg)
+{
+    CWnd* first = dlg->GetNextDlgTabItem(nullptr);
+    for (CWnd* w = first; w;) {
+        WndState* s = StateOf(w->m_hWnd);
+        if (s && !(s->kind == WndKind::Button && (s->style & BS_TYPEMASK) == BS_OWNERDRAW))
+            return w;
+        w = dlg->GetNextDlgTabItem(w);
+        if (w == first)
+            break;
+    }
+    return first;
+}
+
+}  // namespace
 
 CSize DialogBaseUnits(const LOGFONT& lf)
 {
@@ -117,7 +142,7 @@ BOOL CDialog::CreateIndirect(const DialogResource* tmpl, CWnd* pParentWnd)
         return FALSE;
     const HWND h = m_hWnd;
     // The handle, not the object: the dialog's set-up may subclass the control.
-    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    CWnd* firstWnd = FirstFocusStop(this);
     const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!IsWindow(h))
@@ -144,6 +169,8 @@ INT_PTR CDialog::DoModal()
     if (owner && !IsWindow(owner->m_hWnd))
         owner = nullptr;
     m_bModal = TRUE;
+    // The keys go back where they were when the dialog ends, as with the system's dialogs.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     if (!CreateFromTemplate(t, owner)) {
         m_bModal = FALSE;
         return -1;
@@ -152,7 +179,7 @@ INT_PTR CDialog::DoModal()
     WndState* s = StateOf(h);
     s->widget->setWindowModality(Qt::ApplicationModal);
     // The handle, not the object: the dialog's set-up may subclass the control.
-    CWnd* firstWnd = GetNextDlgTabItem(nullptr);
+    CWnd* firstWnd = FirstFocusStop(this);
     const HWND first = firstWnd ? firstWnd->m_hWnd : nullptr;
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     s = StateOf(h);
@@ -178,6 +205,10 @@ INT_PTR CDialog::DoModal()
     if (s)
         ::DestroyWindow(h);
     m_bModal = FALSE;
+    if (focusBefore && focusBefore->isVisible()) {
+        focusBefore->window()->activateWindow();
+        focusBefore->setFocus(Qt::OtherFocusReason);
+    }
     NoteActivity();
     return result;
 }

@@ -603,6 +603,12 @@ private:
             m_rects.push_back(CRect(1, y, 1 + std::max(w, 1), y + std::max(h, 1)));
             y += std::max(h, 1);
         }
+        // As in the system's menus every item spans the menu's width.
+        int right = 0;
+        for (const CRect& r : m_rects)
+            right = std::max(right, int(r.right));
+        for (CRect& r : m_rects)
+            r.right = right;
     }
 
     void PaintItem(CDC& dc, const MenuItemData& it, int index)

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <deque>
 #include <iostream>
@@ -82,6 +83,7 @@ Qt::Key QtKey(int vk)
     case VK_RETURN: return Qt::Key_Return;
     case VK_ESCAPE: return Qt::Key_Escape;
     case VK_TAB: return Qt::Key_Tab;
+    case VK_MENU: return Qt::Key_Alt;
     case VK_BACK: return Qt::Key_Backspace;
     case VK_SPACE: return Qt::Key_Space;
     case VK_DELETE: return Qt::Key_Delete;
@@ -333,6 +335,21 @@ void MoveMouse(CWnd* wnd, CPoint client)
     QCursor::setPos(target->mapToGlobal(p));
     QMouseEvent e(QEvent::MouseMove, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
                   QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(target, &e);
+}
+
+void Wheel(CWnd* wnd, CPoint client, int notches)
+{
+    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    if (!w)
+        return;
+    const QPoint local(client.x, client.y);
+    QWidget* target = w->childAt(local);
+    if (!target)
+        target = w;
+    const QPoint p = target->mapFrom(w, local);
+    QWheelEvent e(QPointF(p), QPointF(target->mapToGlobal(p)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 

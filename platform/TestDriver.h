@@ -103,6 +103,9 @@ void DoubleClickAt(CWnd* wnd, CPoint client);
 void MoveMouse(CWnd* wnd, CPoint client);
 /// Clicks the middle of a control.
 void Click(CWnd* wnd);
+/// Turns the mouse wheel over a point of the window by \p notches (positive:
+/// away from the user, which scrolls up); the window under the point gets it.
+void Wheel(CWnd* wnd, CPoint client, int notches);
 /// A key press and release on the window with the focus (or \p target).
 void PressKey(int vk, bool shift = false, bool ctrl = false, bool alt = false, CWnd* target = nullptr);
 void TypeText(CWnd* target, const CString& text);

@@ -235,8 +235,10 @@ void CHomeDlg::SetUpTexts()
     }
     if (CHtmlTextCtrl* clock = MarkupText(this, IDC_HOME_CLOCK))
         clock->m_fontSize = DpiUnscale(480, 400);
-    if (CHtmlTextCtrl* date = MarkupText(this, IDC_HOME_DATE))
+    if (CHtmlTextCtrl* date = MarkupText(this, IDC_HOME_DATE)) {
         date->m_fontSize = DpiUnscale(240, 200);
+        date->m_minFontSize = 120;   // a narrow window keeps the date on one line
+    }
     if (CHtmlTextCtrl* customize = MarkupText(this, IDC_HOME_CUSTOMIZE)) {
         SetBaseFont(customize, 80);
         customize->m_fontSize = 100;
@@ -414,6 +416,9 @@ void CHomeDlg::FillMessages()
     }
     m_messages.m_redrawLocked = 0;
     m_messages.m_layoutInvalid = 1;
+    // With messages the list is in the Tab order: the arrows choose one, Enter opens it.
+    if (m_messages.GetCount() > 0)
+        m_messages.ModifyStyle(0, WS_TABSTOP);
     m_messages.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_INVALIDATE);
 }
 

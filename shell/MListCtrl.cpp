@@ -1,6 +1,7 @@
 #include "shell/MListCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/FocusFrame.h"
 #include "controls/ListMessages.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -159,6 +160,12 @@ void CMListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         RecalcLayout(client);
     CBitmapDC memory(dc, std::max(1, client.Width()), std::max(1, client.Height()));
     DrawList(&memory, client);
+    // The row the keys are on is framed while the list has the focus.
+    const int focusRow = m_caret >= 0 ? m_caret : std::max(0, GetFirstSelected());
+    if ((dis->itemState & ODS_FOCUS) && focusRow >= m_firstVisible && focusRow < GetCount() && m_rowHeight > 0) {
+        const int top = client.top + (focusRow - m_firstVisible) * m_rowHeight;
+        DrawFocusFrame(&memory, CRect(client.left, top, client.right, top + m_rowHeight), m_background1);
+    }
     memory.BlitTo(dc, 0, 0);
 }
 
@@ -319,6 +326,16 @@ BOOL CMListCtrl::PreTranslateMessage(MSG* pMsg)
     const bool shift = KeyHeld(VK_SHIFT);
     if (key == 'A' && KeyHeld(VK_CONTROL)) {
         SelectRange(0, GetCount() - 1);
+        return TRUE;
+    }
+    // Enter opens the selected row (else the one the keys are on), as a double click does.
+    if (key == VK_RETURN && GetCount() > 0) {
+        if (GetFirstSelected() < 0) {
+            m_caret = std::clamp(m_caret, 0, GetCount() - 1);
+            SelectRange(m_caret, m_caret);
+        }
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(m_hWnd));
         return TRUE;
     }
     if (key != VK_END && key != VK_HOME && key != VK_UP && key != VK_DOWN)

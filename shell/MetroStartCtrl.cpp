@@ -2,6 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -18,6 +19,8 @@ BEGIN_MESSAGE_MAP(CMetroStartCtrl, HookButton)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
@@ -64,6 +67,7 @@ void CMetroStartCtrl::RemoveAll()
     m_tiles.RemoveAll();
     m_textBand = 0;
     m_hover = -1;
+    m_keyTile = -1;
 }
 
 CMetroStartItem CMetroStartCtrl::GetTile(int index) const
@@ -143,7 +147,10 @@ void CMetroStartCtrl::PrepareImages()
         CNewBitmapX strip;
         const BOOL loaded = m_style == 1 ? strip.LoadBitmap(m_stripId) : strip.LoadSymbols(m_stripId, dark, light);
         if (loaded) {
-            if (m_imageSize != m_stripImageSize)
+            // Scaled over the key colour, the outlines would take on its pink.
+            if (m_imageSize != m_stripImageSize && m_style == 1)
+                strip.ScaleTransparent(-1, m_imageSize);
+            else if (m_imageSize != m_stripImageSize)
                 strip.Scale(kTransparentColor, -1, m_imageSize);
             normal.DeleteImageList();
             normal.Create(m_imageSize, m_imageSize, ILC_COLOR24 | ILC_MASK, 0, 4);
@@ -198,6 +205,13 @@ void CMetroStartCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             DrawTileOutlined(&memory, tile, i == m_hover);
         else
             DrawTileFilled(&memory, tile, i == m_hover);
+    }
+    if ((dis->itemState & ODS_FOCUS) && m_tiles.InRange(m_keyTile) && m_tiles[m_keyTile].command) {
+        const CMetroStartItem& tile = m_tiles[m_keyTile];
+        CRect frame(tile.x, tile.y, tile.x + m_tileWidth, tile.y + m_tileHeight);
+        frame.DeflateRect(3, 3);
+        const bool hovered = m_keyTile == m_hover;
+        DrawFocusFrame(&memory, frame, hovered ? (m_style == 1 ? m_hoverFill : tile.ownColor) : tile.baseColor);
     }
     memory.BlitTo(dc, 0, 0);
 }
@@ -324,10 +338,85 @@ void CMetroStartCtrl::OnLButtonUp(UINT, CPoint point)
         SetHover(t);   // pressed elsewhere: nothing is opened
         return;
     }
-    const int command = m_tiles[t].command;
+    OpenTile(t);
+}
+
+void CMetroStartCtrl::OpenTile(int index)
+{
+    const int command = m_tiles.InRange(index) ? m_tiles[index].command : 0;
     if (command == 0)
         return;
     CWnd* target = m_commandTarget ? m_commandTarget : AfxGetMainWnd();
     if (target)
         target->PostMessage(WM_COMMAND, WPARAM(command), 0);
+}
+
+int CMetroStartCtrl::NextTile(int from, int step) const
+{
+    return NextUsableIndex(from, step, GetCount(), [this](int i) { return m_tiles[i].command != 0; });
+}
+
+bool CMetroStartCtrl::SetKeyTile(int index)
+{
+    if (!m_tiles.InRange(index) || m_tiles[index].command == 0)
+        return false;
+    m_keyTile = index;
+    Invalidate(FALSE);
+    return true;
+}
+
+BOOL CMetroStartCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || pMsg->hwnd != m_hWnd)
+        return HookButton::PreTranslateMessage(pMsg);
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    const int from = m_keyTile;
+    const int columns = std::max(1, m_columns);
+    switch (pMsg->wParam) {
+    case VK_TAB:
+        // Tab walks the tiles; past the first or last the focus moves on.
+        return SetKeyTile(NextTile(from, GetKeyState(VK_SHIFT) < 0 ? -1 : 1));
+    case VK_RIGHT: SetKeyTile(NextTile(from, 1)); return TRUE;
+    case VK_LEFT: SetKeyTile(NextTile(from, -1)); return TRUE;
+    case VK_DOWN:
+        for (int i = from + columns; i < GetCount(); i += columns)
+            if (SetKeyTile(i))
+                return TRUE;
+        SetKeyTile(NextTile(from, 1));
+        return TRUE;
+    case VK_UP:
+        for (int i = from - columns; i >= 0; i -= columns)
+            if (SetKeyTile(i))
+                return TRUE;
+        SetKeyTile(NextTile(from, -1));
+        return TRUE;
+    case VK_HOME:
+    case VK_PRIOR: SetKeyTile(NextTile(-1, 1)); return TRUE;
+    case VK_END:
+    case VK_NEXT: SetKeyTile(NextTile(GetCount(), -1)); return TRUE;
+    case VK_RETURN:
+    case VK_SPACE: OpenTile(from); return TRUE;
+    default: return FALSE;
+    }
+}
+
+void CMetroStartCtrl::PreSubclassWindow()
+{
+    HookButton::PreSubclassWindow();
+    ModifyStyle(0, WS_TABSTOP);
+}
+
+void CMetroStartCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    HookButton::OnSetFocus(pOldWnd);
+    if (!m_tiles.InRange(m_keyTile) || m_tiles[m_keyTile].command == 0)
+        SetKeyTile(GetKeyState(VK_SHIFT) < 0 ? NextTile(GetCount(), -1) : NextTile(-1, 1));
+    Invalidate(FALSE);
+}
+
+void CMetroStartCtrl::OnKillFocus(CWnd* pNewWnd)
+{
+    HookButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }

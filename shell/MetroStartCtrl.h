@@ -80,6 +80,11 @@ public:
     COLORREF m_hoverFrame = 0xB48C50;
     COLORREF m_normalFrame = 0xD2D2D2;
     CWnd* m_commandTarget = nullptr;          ///< null: the main window
+    int m_keyTile = -1;                       ///< the tile the keys are on; -1 none yet
+
+    /// Moves the keys to tile \p index. False for an empty cell or no tile.
+    bool SetKeyTile(int index);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     CImageList& Images() { return m_images ? *m_images : m_ownImages; }
@@ -89,6 +94,13 @@ protected:
     void DrawTileText(CDC* dc, const CMetroStartItem& tile, const CRect& inner, COLORREF color, int minSize,
                       CRect* textRect);
     void SetHover(int index);
+    /// The tile with a command after (\p step > 0) or before \p from; -1 none.
+    int NextTile(int from, int step) const;
+    /// Posts the command of tile \p index.
+    void OpenTile(int index);
+    void PreSubclassWindow() override;
+    void OnSetFocus(CWnd* pOldWnd);
+    void OnKillFocus(CWnd* pNewWnd);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnMouseMove(UINT nFlags, CPoint point);

@@ -8,6 +8,7 @@
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "shell/DesignDlg.h"
+#include "shell/MainFrame.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionBackupDlg.h"
 #include "shell/OptionDruckenDlg.h"
@@ -108,7 +109,14 @@ void COptionDlg::OnSprache()
         PostToMainWindow(kLanguageChanged);
 }
 
-void COptionDlg::OnBuchhaltung() { EditBookkeepingOptions(this); }
+void COptionDlg::OnBuchhaltung()
+{
+    if (!EditBookkeepingOptions(this))
+        return;
+    // The navigation shows the logo (or the heading) of the settings just saved.
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->ShowCurrentFile();
+}
 
 void COptionDlg::OnSicherung() { EditBackupOptions(this); }
 

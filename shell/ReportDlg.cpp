@@ -181,6 +181,7 @@ BOOL CReportDlg::OnInitDialog()
     if (CHtmlTextCtrl* title = GetMarkupCtrl(IDC_REPORT_TITLE)) {
         title->m_showArrows = TRUE;
         title->m_fontSize = DpiUnscale(140, 120);
+        title->m_minFontSize = 90;   // a long period stays on the title's line
     }
     for (UINT id : {IDC_REPORT_KONTO, IDC_REPORT_RICHTUNG}) {
         if (CHtmlTextCtrl* link = GetMarkupCtrl(id)) {

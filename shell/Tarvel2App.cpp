@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cashbook/Quittung.h"
+#include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
@@ -265,12 +266,55 @@ int Ctarvel2App::ExitInstance()
 
 BOOL Ctarvel2App::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && m_accelerators) {
-        CMainFrame* frame = GetMainFrame();
-        CMainChildDlg* page = frame && frame->GetSafeHwnd() ? frame->GetShownPage() : nullptr;
-        if (page && page->GetSafeHwnd() && IsInActiveWindow(page) &&
-            TranslateAccelerator(frame->GetSafeHwnd(), m_accelerators, pMsg))
+    const bool down = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+    const bool up = pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP;
+    if (!down && !up)
+        return CUniApp::PreTranslateMessage(pMsg);
+    CMainFrame* frame = GetMainFrame();
+    CMainChildDlg* page = frame && frame->GetSafeHwnd() ? frame->GetShownPage() : nullptr;
+    const bool inMainWindow = page && page->GetSafeHwnd() && IsInActiveWindow(page);
+    // Alt pressed and let go alone takes the keys to the command bar, as F10 does.
+    if (pMsg->wParam == VK_MENU) {
+        if (down)
+            m_altAlone = true;
+        else if (m_altAlone && inMainWindow)
+            frame->PostMessage(WM_COMMAND, ID_FRAME_COMMAND_BAR_KEYS, 0);
+        if (up)
+            m_altAlone = false;
+        return CUniApp::PreTranslateMessage(pMsg);
+    }
+    if (down)
+        m_altAlone = false;
+    if (down && inMainWindow && m_accelerators && TranslateAccelerator(frame->GetSafeHwnd(), m_accelerators, pMsg))
+        return TRUE;
+    // Ctrl+Tab and Ctrl+Page Down show the page's next tab, Ctrl+Shift+Tab and Ctrl+Page Up the one before.
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    if (down && inMainWindow && ctrl && (pMsg->wParam == VK_TAB || pMsg->wParam == VK_NEXT || pMsg->wParam == VK_PRIOR)) {
+        const bool back = pMsg->wParam == VK_PRIOR || (pMsg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+        if (CMyTabCtrl* tabs = FirstVisibleTabs(page); tabs && tabs->StepTab(back ? -1 : 1))
             return TRUE;
     }
+    if (down && inMainWindow && pMsg->wParam == VK_ESCAPE && EscapeGoesBack(page, pMsg->hwnd)) {
+        frame->PostMessage(WM_COMMAND, ID_FRAME_BACK, 0);
+        return TRUE;
+    }
     return CUniApp::PreTranslateMessage(pMsg);
+}
+
+CMyTabCtrl* Ctarvel2App::FirstVisibleTabs(CWnd* page)
+{
+    for (CWnd* child = page->GetTopWindow(); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (auto* tabs = dynamic_cast<CMyTabCtrl*>(child); tabs && tabs->IsWindowVisible())
+            return tabs;
+    return nullptr;
+}
+
+bool Ctarvel2App::EscapeGoesBack(CMainChildDlg* page, HWND focus)
+{
+    // Esc in a text field or an open list belongs to the field.
+    CWnd* wnd = CWnd::FromHandle(focus);
+    if (!wnd || (wnd != page && !page->IsChild(wnd)))
+        return false;
+    const CString kind = wnd->GetClassName();
+    return kind.CompareNoCase("Edit") != 0 && kind.CompareNoCase("ComboBox") != 0;
 }

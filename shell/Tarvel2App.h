@@ -6,6 +6,8 @@
 // automatic backup of the data file.
 #include "shell/UniApp.h"
 
+class CMainChildDlg;
+class CMyTabCtrl;
 class CMainFrame;
 
 class Ctarvel2App : public CUniApp
@@ -33,6 +35,12 @@ private:
     /// a file is open; false when the user cancels.
     bool OpenStartFile(CString path);
     HACCEL m_accelerators = nullptr;
+    bool m_altAlone = false;   ///< Alt is down and no other key came yet
+
+    /// The page's first visible tab strip; null when it has none.
+    static CMyTabCtrl* FirstVisibleTabs(CWnd* page);
+    /// Esc on \p page with the focus on \p focus shows the page before.
+    static bool EscapeGoesBack(CMainChildDlg* page, HWND focus);
 };
 
 /// The path given with "/open:" (the switch in any case, quotes and blanks

@@ -285,7 +285,7 @@ TEST_F(MetroMenuTest, MeasuresItemsAndSeparators)
     CFont font;
     CreateUiPointFont(font, 100);
     dc.SelectObject(&font);
-    EXPECT_EQ(int(item.itemWidth), dc.GetTextExtent(CString("Kopieren\tStrg+C")).cx + 3 * tm.tmAveCharWidth +
+    EXPECT_EQ(int(item.itemWidth), dc.GetTextExtent(CString("Kopieren\tStrg+C")).cx + 5 * tm.tmAveCharWidth +
                                        std::max<int>(20, tm.tmHeight));
     MEASUREITEMSTRUCT separator;
     separator.CtlType = ODT_MENU;

@@ -114,10 +114,22 @@ TEST_F(OptionCtrlTest, ScrollsAndKeepsLinksUnderThePointer)
     Layout();
     ASSERT_GT(m_tiles.m_scrollMax, 30);
     const int max = m_tiles.m_scrollMax;
+    // A line is a line of the titles, a page the client height less a line.
+    const int line = m_tiles.m_lineHeight;
+    CRect client;
+    m_tiles.GetClientRect(&client);
+    const int page = std::max(line, int(client.Height()) - line);
+    ASSERT_GT(line, 8);
     struct Step { UINT code; UINT pos; int want; };
-    const Step kSteps[] = {{SB_LINEUP, 0, 0},         {SB_LINEDOWN, 0, 1},     {SB_PAGEDOWN, 0, 13},
-                           {SB_PAGEUP, 0, 1},         {SB_PAGEUP, 0, 0},       {SB_THUMBTRACK, 20, 20},
-                           {SB_THUMBPOSITION, UINT(max), max}, {SB_LINEDOWN, 0, max}, {SB_PAGEDOWN, 0, max},
+    const Step kSteps[] = {{SB_LINEUP, 0, 0},
+                           {SB_LINEDOWN, 0, line},
+                           {SB_PAGEDOWN, 0, std::min(max, line + page)},
+                           {SB_PAGEUP, 0, std::max(0, std::min(max, line + page) - page)},
+                           {SB_PAGEUP, 0, 0},
+                           {SB_THUMBTRACK, 20, 20},
+                           {SB_THUMBPOSITION, UINT(max), max},
+                           {SB_LINEDOWN, 0, max},
+                           {SB_PAGEDOWN, 0, max},
                            {SB_ENDSCROLL, 0, max}};
     for (const Step& s : kSteps) {
         m_tiles.SendMessage(WM_VSCROLL, MAKEWPARAM(s.code, s.pos), 0);

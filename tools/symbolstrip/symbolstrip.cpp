@@ -6,8 +6,10 @@
 // and the strips to write ("strip FILE STYLE LIST FIRST COUNT [SIZE]"). Each
 // symbol is drawn 32 x 32 (or SIZE x SIZE) from the theme's 32-pixel action design, else from its
 // 22-pixel design (other sizes when a name has neither). Styles: "colour" keeps the icon's colours over the transparent
-// colour 0x800080; "mono" draws it white on black for recolouring. An icon
-// named "-" leaves its place empty.
+// colour 0x800080; "mono" draws it white on black for recolouring. The
+// classic set: "classic" draws the symbol in a blue from light to dark with a
+// soft shadow below right over the transparent colour, "classicmono" the
+// symbol with its shadow white on black. An icon named "-" leaves its place empty.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +18,7 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -51,11 +54,34 @@ QImage DrawSymbol(const QString& path, const QString& style, int size)
     svg.render(&p, QRectF(0, 0, size, size));
     p.end();
     QImage out(size, size, QImage::Format_RGB32);
+    const int shift = std::max(1, size / 24);
+    auto alphaAt = [&icon, size](int x, int y) { return x < 0 || y < 0 || x >= size || y >= size ? 0 : qAlpha(icon.pixel(x, y)); };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const QRgb c = icon.pixel(x, y);
             const int a = qAlpha(c);
-            if (style == "mono") {
+            const int shadow = alphaAt(x - shift, y - shift) * 45 / 100;
+            if (style == "classicmono") {
+                const int v = std::max(a, shadow);
+                out.setPixel(x, y, qRgb(v, v, v));
+            } else if (style == "classic") {
+                if (a < 32 && shadow < 24) {
+                    out.setPixel(x, y, qRgb(128, 0, 128));
+                    continue;
+                }
+                // White, the grey shadow over it, then the blue symbol.
+                auto mix = [](int from, int to, int alpha) { return (to * alpha + from * (255 - alpha)) / 255; };
+                const int top = 220 - 120 * y / std::max(1, size - 1);
+                const QColor blue(mix(20, 40, top), mix(60, 120, top), mix(140, 215, top));
+                int r = mix(255, 110, shadow), g = mix(255, 110, shadow), b = mix(255, 110, shadow);
+                r = mix(r, blue.red(), a);
+                g = mix(g, blue.green(), a);
+                b = mix(b, blue.blue(), a);
+                QRgb px = qRgb(r, g, b);
+                if ((px & 0xFFFFFF) == 0x800080)
+                    px = qRgb(129, 0, 128);
+                out.setPixel(x, y, px);
+            } else if (style == "mono") {
                 out.setPixel(x, y, qRgb(a, a, a));
             } else if (a < 32) {
                 out.setPixel(x, y, qRgb(128, 0, 128));
@@ -112,7 +138,7 @@ int main(int argc, char** argv)
             }
             QImage strip(count * size, size, QImage::Format_RGB32);
             // Places named "-" stay empty: black for recolouring, else transparent.
-            strip.fill(f[2] == "mono" ? QColor(0, 0, 0) : QColor(128, 0, 128));
+            strip.fill(f[2].endsWith("mono") ? QColor(0, 0, 0) : QColor(128, 0, 128));
             QPainter p(&strip);
             for (int i = 0; i < count; ++i) {
                 if (icons[size_t(first + i)] == "-")
