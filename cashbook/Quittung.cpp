@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kProgramm = "zettora4.exe";
 constexpr UINT kMsgNichtGefunden = 427;
 
 QuittungOptionenFn& InstalledOptionen()
@@ -33,6 +32,16 @@ CProgramWatch& GetQuittungWatch()
 {
     static CProgramWatch watch;
     return watch;
+}
+
+CString FindQuittungProgram(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return "";
+    for (const char* name : kQuittungProgramme)
+        if (FileExists(AddBackslash(folder) + name))
+            return AddBackslash(folder) + name;
+    return "";
 }
 
 CString GetQuittungImportFile()
@@ -65,7 +74,7 @@ bool CBuchung::SendToQuittung(CWnd* parent) const
         return false;
 
     CString folder = GetQuittungFolder();
-    while (!FileExists(AddBackslash(folder) + kProgramm)) {
+    while (FindQuittungProgram(folder).IsEmpty()) {
         ShowHtmlMessage(BrandString(kMsgNichtGefunden), MB_ICONINFORMATION);
         const QuittungOptionenFn& optionen = InstalledOptionen();
         if (!optionen || !optionen(parent))
@@ -76,7 +85,7 @@ bool CBuchung::SendToQuittung(CWnd* parent) const
     watch.Reset();
     watch.commandId = ID_QUITTUNG_FERTIG;
     watch.window = parent ? parent->GetWidget() : nullptr;
-    return RunProgramWatched(AddBackslash(folder) + kProgramm, folder, "/import:\"" + importFile + "\"", watch);
+    return RunProgramWatched(FindQuittungProgram(folder), folder, "/import:\"" + importFile + "\"", watch);
 }
 
 CString ReadQuittungPdf()

@@ -17,6 +17,11 @@ inline constexpr unsigned ID_QUITTUNG_FERTIG = 32997;
 CProgramWatch& GetQuittungWatch();
 /// The full path of the exchange file.
 CString GetQuittungImportFile();
+/// The receipt-pad program's file names: the native build first, then the
+/// Windows one (run through the desktop's Windows layer where one is set up).
+inline constexpr const char* kQuittungProgramme[] = {"zettora4", "zettora4.exe"};
+/// The receipt-pad program in \p folder, or empty when neither name is there.
+CString FindQuittungProgram(const CString& folder);
 /// The PDF the receipt-pad program wrote (the last "PDF=" line of the
 /// exchange file, key in any case); empty when there is none or the
 /// setting QuittungAutoPdf is 0.

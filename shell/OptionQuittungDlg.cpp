@@ -1,5 +1,6 @@
 #include "shell/OptionQuittungDlg.h"
 
+#include "cashbook/Quittung.h"
 #include "controls/NewCheckBox.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
@@ -76,7 +77,7 @@ void COptionQuittungDlg::ShowFolder()
         line->SetWindowText("<b>" + shown);
         line->Invalidate();
     }
-    const bool found = !m_folder.IsEmpty() && FileExists(AddBackslash(m_folder) + kQuittungProgram);
+    const bool found = !FindQuittungProgram(m_folder).IsEmpty();
     for (int id : {IDC_QUITTUNG_FOUND, IDC_QUITTUNG_FOUND_PIC})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(found ? SW_SHOW : SW_HIDE);

@@ -4,8 +4,8 @@
 // kept as PDF documents of their bookings.
 #include "dialogs/NewDialog.h"
 
-/// The receipt-pad program's file in its folder.
-inline constexpr const char* kQuittungProgram = "zettora4.exe";
+/// The receipt-pad program's file names offered in the folder choice.
+inline constexpr const char* kQuittungProgram = "zettora4;zettora4.exe";
 
 class COptionQuittungDlg : public CNewDialog
 {

@@ -137,10 +137,10 @@ TEST_F(SmallOptionDialogsTest, Quittung)
     EXPECT_TRUE(EditQuittungOptions(&m_frame));
     EXPECT_EQ(settings.ReadGlobalInt("QuittungAutoPdf", -1), 0);
 
-    // A folder set by hand that holds the program: found, stored at once.
+    // A folder set by hand that holds the program (its native name): found, stored at once.
     const CString folder = m_folders.Path("books/zettora");
     CreateFolder(folder);
-    std::ofstream(std::string((folder + "/zettora4.exe").GetString())) << "x";
+    std::ofstream(std::string((folder + "/zettora4").GetString())) << "x";
     TestDriver::PushDialogAnswer([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_QUITTUNG_CHOOSE));
         ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_QUITTUNG_FOUND); }));
@@ -154,7 +154,7 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         ClickBox(d, IDC_INSTALL_MANUAL);
         EXPECT_EQ(Checked(d, IDC_INSTALL_AUTO), 0);
         EXPECT_TRUE(d.GetDlgItem(IDC_INSTALL_FOLDER)->IsWindowEnabled());
-        TestDriver::PushFileDialogAnswer(folder + "/zettora4.exe");
+        TestDriver::PushFileDialogAnswer(folder + "/zettora4");
         const int files = Shown(TestDriver::ModalKind::FileDialog);
         TestDriver::Click(d.GetDlgItem(IDC_INSTALL_CHOOSE));
         ASSERT_TRUE(TestDriver::WaitUntil([files] { return Shown(TestDriver::ModalKind::FileDialog) > files; }));
