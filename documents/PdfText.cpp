@@ -142,7 +142,9 @@ bool FirstDateIn(CString rest, CDatum& datum)
 const char* const kOtherDates[] = {"liefer", "leistung", "f\xE4llig", "faellig", "zahlbar", "due", "delivery",
                                    "livraison", "\xE9" "ch\xE9" "ance", "echeance", "vervaldatum", "leverdatum",
                                    "bestell", "order", "auftrag", "geburt", "valid", "g\xFCltig", "period",
-                                   "zeitraum", "bis ", "until"};
+                                   "zeitraum", "bis ", "until",
+                                   // the date of another receipt this one refers to
+                                   "zur ", "bezug", "referenz", "original", "storniert", "for invoice"};
 bool NamesOtherDate(const CString& lower)
 {
     for (const char* w : kOtherDates)
@@ -174,7 +176,7 @@ bool IsNotGrossLine(const CString& lower)
 {
     static const char* const kNet[] = {"netto", "zwischensumme", "subtotal", "sub-total", "sub total", "sous-total",
                                        "exkl", "excl", "ohne mwst", "hors taxe", "zonder btw", "rabatt", "discount",
-                                       "anzahlung", "bereits", "paid", "bezahlt", "skonto"};
+                                       "anzahlung", "bereits", "paid", "bezahlt", "skonto", "subtotaal"};
     for (const char* w : kNet)
         if (Contains(lower, w))
             return true;
