@@ -589,3 +589,18 @@ int CPdfText::FindUstSatz() const
     }
     return best ? best : FindMwStSatz();
 }
+
+// Defined with the reader: ExtractPdfText.
+bool ExtractPdfText(const CString& file, CPdfText& text);
+
+bool ReadBelegWerte(const CString& file, BelegWerte& werte)
+{
+    werte = BelegWerte();
+    CPdfText text;
+    if (!ExtractPdfText(file, text))
+        return false;
+    werte.datum = text.FindRechnungsDatum();
+    werte.brutto = text.FindBruttoBetrag();
+    werte.ustSatz = text.FindUstSatz();
+    return true;
+}

@@ -85,3 +85,13 @@ bool ReadAnyAmount(CString& rest, int& betrag);
 /// The next amount text in the user's number format off \p rest, without
 /// group separators; empty when none stands.
 CString ReadLocaleAmountText(CString& rest);
+
+/// What a receipt PDF says for a new booking.
+struct BelegWerte {
+    CDatum datum;       ///< day 0 = none found
+    int brutto = 0;     ///< gross total in hundredths, negative for a credit note
+    int ustSatz = 0;    ///< hundredths of a percent, 0 = none found
+};
+/// Reads the receipt \p file; false when it is no readable PDF (the values
+/// then stay empty).
+bool ReadBelegWerte(const CString& file, BelegWerte& werte);

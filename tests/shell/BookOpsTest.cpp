@@ -9,6 +9,7 @@
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "documents/PdfWriter.h"
 #include "dialogs/NewFrame.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
@@ -880,3 +881,50 @@ TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
 }
 
 }  // namespace
+
+// "Neue Buchung aus PDF" reads the receipt: the entry dialog opens with its
+// invoice date (not the later due date), its gross total as an expense and
+// its VAT rate; booking it attaches the PDF.
+TEST_F(BookOpsTest, ANewBookingFromAPdfIsPrefilledFromTheReceipt)
+{
+    const CString quelle = m_folders.Path("buero.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        const std::pair<int, const char*> kLines[] = {{742, "Rechnungsdatum: 08.05.2024"}, {728, "F\xE4llig: 22.05.2024"},
+                                                      {650, "Nettobetrag 1.000,00 EUR"}, {636, "zzgl. 19 % MwSt 190,00 EUR"},
+                                                      {622, "Gesamtbetrag 1.190,00 EUR"}};
+        for (const auto& [y, text] : kLines) {
+            RECT r{60, y, 500, y + 12};
+            w.WriteText(text, r, 0);
+        }
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
+    }
+    ASSERT_TRUE(OpenCashBook());
+    CString datum, betrag, ust;
+    int ausgabe = -1;
+    TestDriver::PushFileDialogAnswer(quelle);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.GetDlgItem(IDC_BE_DATUM)->GetWindowText(datum);
+        d.GetDlgItem(IDC_BE_BETRAG)->GetWindowText(betrag);
+        d.GetDlgItem(IDC_BE_MWST)->GetWindowText(ust);
+        ausgabe = AusgabeGewaehlt;
+        EXPECT_FALSE(RenderedPng(&d, "png/neu_aus_pdf.png").isNull());
+        TypeAndBook({nullptr, "1", "4400", nullptr, nullptr, "B\xFCromaschine"});
+    });
+    TestDriver::PushDialogAnswer(Close());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU_PDF, 0);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(datum, "08.05.2024");
+    EXPECT_EQ(betrag.Left(7), "1190,00");
+    EXPECT_EQ(ust.Left(2), "19");
+    EXPECT_EQ(ausgabe, 1);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_datum, CDatum(8, 5, 2024));
+    EXPECT_EQ(all[0].m_betrag, -119000);
+    EXPECT_EQ(all[0].m_ustSatz, 1900);
+    EXPECT_EQ(all[0].GetDokument(), "buero.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("buero.pdf")));
+}
