@@ -575,6 +575,11 @@ void CJournalDlg::OnAnzeigen()
     CBuchung b;
     if (id == 0 || !GetMainStore().LoadRecord(b, id))
         return;
+    // The documents view shows the booking's document.
+    if (m_modus == CJournalZeile::kDokumente && !b.GetDokument().IsEmpty()) {
+        b.ShowDokument(this);
+        return;
+    }
     // Only the mark can change on the card; the date stays, so the row does.
     if (b.ShowCard(this, 0) && GetMainStore().SaveRecord(b)) {
         SetBuchungRow(b, row);

@@ -594,3 +594,14 @@
 #define IDR_JOURNAL_BUCHUNG_MENU        225
 #define IDR_JOURNAL_AUSGABE_MENU        IDR_BUCHEN_AUSGABE_MENU // the books and the journal share it
 #define IDR_JOURNAL_DOKUMENTE_MENU      264
+// The PDF preview dialog and the PDF viewers
+#define IDD_PDF_PREVIEW                 233
+#define IDC_PDFPREVIEW_TITLE            1001
+#define IDC_PDFPREVIEW_BAR              1088
+#define IDC_PDFPREVIEW_DRUCKEN          1090
+#define IDC_PDFPREVIEW_VIEW             1259
+#define IDC_PDFPREVIEW_SENDEN           1261
+#define IDC_PDFPREVIEW_ZOOM             1265
+#define IDC_PDFPREVIEW_SPEICHERN        1371
+#define IDS_PDFPREVIEW_SEITE            411
+#define IDS_PDFVIEWER_SEITE             29065

@@ -13,6 +13,7 @@
 #include "dialogs/NewFrame.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/PreviewDlg.h"
 #include "evaluations/ReportModel.h"
 #include "evaluations/ReportParameter.h"
 #include "evaluations/UstReport.h"
@@ -503,12 +504,19 @@ TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBookin
     EXPECT_TRUE(FileExists(quelle));   // the chosen file stays where it was
     EXPECT_EQ(List().GetRowStatus(1), 21);
 
-    // "Dokument anzeigen": the copy in the documents folder goes to the desktop.
+    // "Dokument anzeigen": the copy in the documents folder opens in the
+    // program's PDF preview (this one is no readable PDF: a blank page).
     Select(1);
     EXPECT_TRUE(Enabled(ID_BUCHEN_DOKUMENT));
+    CString gezeigt;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        if (auto* preview = dynamic_cast<CPreviewDlg*>(&d))
+            gezeigt = preview->m_path;
+        d.EndDialog(IDCANCEL);
+    });
     Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
-    ASSERT_EQ(TestDriver::OpenedUrls().size(), 1u);
-    EXPECT_EQ(TestDriver::OpenedUrls()[0], "file://" + kopie);
+    EXPECT_EQ(gezeigt, kopie);
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());
 
     // The PDF on the clipboard, pasted onto "Porto": a copy under a free name.
     ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
@@ -927,4 +935,58 @@ TEST_F(BookOpsTest, ANewBookingFromAPdfIsPrefilledFromTheReceipt)
     EXPECT_EQ(all[0].m_ustSatz, 1900);
     EXPECT_EQ(all[0].GetDokument(), "buero.pdf");
     EXPECT_TRUE(FileExists(GetDocumentsPath("buero.pdf")));
+}
+
+// "Dokument anzeigen" of a booking with a PDF receipt: the preview dialog
+// shows its page rendered (dark text on the white page) and names the page
+// and the file in its title.
+TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
+{
+    const CString quelle = m_folders.Path("quittung.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        w.SetFont(1, 40);
+        RECT r{60, 700, 560, 740};
+        w.WriteText("QUITTUNG 42,00", r, 0);
+        w.FillBox(RGB(0, 0, 0), 60, 300, 535, 500);   // a black block in the middle of the page
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
+    }
+    CBuchung b;
+    b.m_datum = CDatum(3, 5, 2024);
+    ASSERT_TRUE(b.SetDokumentFromFile(quelle));
+    AddBuchung(CDatum(3, 5, 2024), 4400, -4200, 1, "Quittung", b.GetDokument());
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    Select(1);
+    ASSERT_TRUE(Enabled(ID_BUCHEN_DOKUMENT));
+    int seiten = -1;
+    CString titel;
+    QImage bild;
+    CRect ansicht;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* preview = dynamic_cast<CPreviewDlg*>(&d);
+        ASSERT_NE(preview, nullptr);
+        seiten = preview->m_view.m_pageCount;
+        preview->GetDlgItem(IDC_PDFPREVIEW_TITLE)->GetWindowText(titel);
+        bild = RenderedPng(&d, "png/pdf_vorschau.png");
+        preview->m_view.GetWindowRect(&ansicht);
+        d.ScreenToClient(&ansicht);
+        d.EndDialog(IDCANCEL);
+    });
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
+    EXPECT_EQ(seiten, 1);
+    EXPECT_NE(titel.Find("Seite 1 von 1"), -1);
+    EXPECT_NE(titel.Find(b.GetDokument()), -1);
+    ASSERT_FALSE(bild.isNull());
+    // The block fills the page's middle: black in the view's centre, and
+    // white near the top of the page beside the heading.
+    const QColor mitte = bild.pixelColor(ansicht.CenterPoint().x, ansicht.CenterPoint().y);
+    EXPECT_LT(mitte.lightness(), 40);
+    int weiss = 0;
+    for (int y = ansicht.top; y < ansicht.bottom; ++y)
+        weiss += bild.pixelColor(ansicht.CenterPoint().x, y) == QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(weiss, ansicht.Height() / 3);
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());
 }
