@@ -218,6 +218,7 @@ void CPdfViewCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 
 void CPdfViewCtrl::OnSize(UINT, int, int)
 {
+    Default();   // the scroll bar follows the size
     m_renderNeeded = 1;
     Invalidate(FALSE);
 }

@@ -163,6 +163,7 @@ void CPdfViewer2::SetScrollPosition(int pos)
 
 void CPdfViewer2::OnSize(UINT, int, int)
 {
+    Default();   // the scroll bar follows the size
     m_layoutNeeded = 1;
     Invalidate(FALSE);
 }

@@ -42,7 +42,7 @@ TEST(PdfViewer2, LaysOutThePagesAndRendersEachOnce)
     host.SetWindowPos(nullptr, 0, 0, 1100, 700, SWP_NOZORDER | SWP_NOACTIVATE);
     CPdfViewer2 viewer;
     ASSERT_TRUE(viewer.SubclassDlgItem(IDC_PDFPREVIEW_VIEW, &host));
-    viewer.ModifyStyle(0, WS_VSCROLL);
+    viewer.ModifyStyle(0, WS_VSCROLL, SWP_FRAMECHANGED);
     viewer.MoveWindow(0, 0, 1000 + ::GetSystemMetrics(SM_CXVSCROLL), 600);
     ASSERT_TRUE(viewer.OpenFile(file.c_str()));
     viewer.LayoutIfNeeded();
@@ -68,6 +68,7 @@ TEST(PdfViewer2, LaysOutThePagesAndRendersEachOnce)
 
     // Jump to page 3 and back: page 3 renders once, page 1 not again.
     viewer.SetScrollPosition(2 * viewer.m_stripHeight);
+    TestDriver::ProcessEvents();
     TestDriver::RenderToPng(&viewer, "pdfviewer_seite3.png");
     const QImage third(QStringLiteral("pdfviewer_seite3.png"));
     EXPECT_LT(third.pixelColor(left + int(100 * scale), int(150 * scale)).lightness(), 40);   // 60 points wide
