@@ -90,6 +90,8 @@ void CPdfViewCtrl::RenderIfNeeded()
 void CPdfViewCtrl::Render()
 {
     m_renderNeeded = 0;
+    if (GetSafeHwnd() && (GetStyle() & WS_VSCROLL))
+        m_scrollable = true;
     CRect client;
     GetClientRect(&client);
     int targetWidth = std::max(1, int(client.Width()));
@@ -159,7 +161,9 @@ void CPdfViewCtrl::Render()
 
 void CPdfViewCtrl::UpdateScrollBar()
 {
-    if (!GetSafeHwnd() || !(GetStyle() & WS_VSCROLL))
+    // The owner decides on scrolling by the style; setting the range shows
+    // or hides the bar as the page needs it.
+    if (!GetSafeHwnd() || !m_scrollable)
         return;
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -88,6 +88,7 @@ public:
     COLORREF m_frameColor;
 
 protected:
+    bool m_scrollable = false;      ///< the owner gave the window WS_VSCROLL
     void Render();
     void UpdateScrollBar();
     void SetScroll(int pos);

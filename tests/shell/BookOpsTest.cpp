@@ -6,6 +6,7 @@
 #include "cashbook/Quittung.h"
 #include "foundation/ProgramWatch.h"
 #include "store/DataFile.h"
+#include "controls/ButtonBar.h"
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
@@ -950,6 +951,9 @@ TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
         RECT r{60, 700, 560, 740};
         w.WriteText("QUITTUNG 42,00", r, 0);
         w.FillBox(RGB(0, 0, 0), 60, 300, 535, 500);   // a black block in the middle of the page
+        w.NewPage();
+        RECT r2{60, 700, 560, 740};
+        w.WriteText("Seite zwei", r2, 0);
         w.ClosePage();
         ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
     }
@@ -964,6 +968,8 @@ TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
     int seiten = -1;
     CString titel;
     QImage bild;
+    const CString kopie = m_folders.Path("kopie.pdf");
+    PdfPreviewZoom() = 0;
     CRect ansicht;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         auto* preview = dynamic_cast<CPreviewDlg*>(&d);
@@ -973,11 +979,27 @@ TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
         bild = RenderedPng(&d, "png/pdf_vorschau.png");
         preview->m_view.GetWindowRect(&ansicht);
         d.ScreenToClient(&ansicht);
+        // The bar's "Zoom" fits the page to the width; "Speichern" copies the file.
+        auto* bar = dynamic_cast<CButtonBar*>(d.GetDlgItem(IDC_PDFPREVIEW_BAR));
+        ASSERT_NE(bar, nullptr);
+        bar->LayoutButtons();
+        TestDriver::ClickAt(bar, bar->m_rects[2].CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return preview->m_view.m_fitWidth == 1; }));
+        TestDriver::PushFileDialogAnswer(kopie);
+        TestDriver::ClickAt(bar, bar->m_rects[3].CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(kopie); }));
+        // The title's forward arrow: page 2.
+        ASSERT_TRUE(preview->StepPage(1));
+        EXPECT_FALSE(preview->StepPage(1));
+        preview->m_view.RenderIfNeeded();
+        EXPECT_EQ(preview->m_view.m_currentPage, 1);
+        EXPECT_GT(preview->m_view.m_scrollMax, 0);   // fitted to the width, the page scrolls
+        RenderedPng(&d, "png/pdf_vorschau_seite2.png");
         d.EndDialog(IDCANCEL);
     });
     Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
-    EXPECT_EQ(seiten, 1);
-    EXPECT_NE(titel.Find("Seite 1 von 1"), -1);
+    EXPECT_EQ(seiten, 2);
+    EXPECT_NE(titel.Find("Seite 1 von 2"), -1);
     EXPECT_NE(titel.Find(b.GetDokument()), -1);
     ASSERT_FALSE(bild.isNull());
     // The block fills the page's middle: black in the view's centre, and
@@ -989,4 +1011,6 @@ TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
         weiss += bild.pixelColor(ansicht.CenterPoint().x, y) == QColor(Qt::white) ? 1 : 0;
     EXPECT_GT(weiss, ansicht.Height() / 3);
     EXPECT_TRUE(TestDriver::OpenedUrls().empty());
+    EXPECT_EQ(PdfPreviewZoom(), 1);   // kept for the next preview
+    PdfPreviewZoom() = 0;
 }
