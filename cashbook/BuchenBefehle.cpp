@@ -13,6 +13,7 @@
 #include "cashbook/Quittung.h"
 #include "controls/ListRowStore.h"
 #include "controls/NewListCtrl6.h"
+#include "documents/PdfText.h"
 #include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
@@ -181,12 +182,21 @@ bool CBuchenDlg::NeueBuchung(bool ausPdf)
     b.m_finanzkonto = g_Finanzkonto;
     b.m_splitRest = g_SplitRest;
     if (ausPdf) {
-        // The text of the receipt is not read here yet: the PDF becomes the
-        // document and the user types the rest.
+        // The PDF becomes the document; what its text names prefills the
+        // entry. A receipt booked from a PDF is a bought one: its total is
+        // an expense, a credit note's negative total an income.
         CString name, pfad;
         if (!ChoosePdfFile("", name, pfad) || pfad.IsEmpty())
             return false;
         b.SetPendingDokument(pfad);
+        BelegWerte werte;
+        if (ReadBelegWerte(pfad, werte)) {
+            if (werte.datum.IsSet())
+                b.m_datum = werte.datum;
+            b.m_betrag = -werte.brutto;
+            if (werte.ustSatz > 0)
+                b.m_ustSatz = werte.ustSatz;
+        }
     }
 
     while (b.EditDialog(this, g_Finanzkonto)) {

@@ -8,6 +8,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
+#include "evaluations/PreviewDlg.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
@@ -177,7 +178,11 @@ void BuchenShowDlg::OnOK()
 
 void BuchenShowDlg::OnDokument()
 {
-    if (!m_dokumentPfad.IsEmpty())
+    if (m_dokumentPfad.IsEmpty())
+        return;
+    if (IsPdfDokument(m_dokumentPfad))
+        ShowPdfPreview(m_dokumentPfad, this);
+    else
         OpenWithShell(m_dokumentPfad);
 }
 

@@ -14,6 +14,7 @@
 
 #include "cashbook/Festschreibung.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/PreviewDlg.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -286,12 +287,16 @@ bool CBuchung::SetDokumentFromFile(const CString& pfad)
     return true;
 }
 
-void CBuchung::ShowDokument(CWnd*) const
+void CBuchung::ShowDokument(CWnd* parent) const
 {
     if (m_dokument.IsEmpty())
         return;
-    // The desktop's viewer shows it until the program has a preview of its own.
+    // A PDF shows in the program's preview; other files on the desktop.
     const CString pfad = GetDocumentsPath(m_dokument);
+    if (FileExists(pfad) && IsPdfDokument(pfad)) {
+        ShowPdfPreview(pfad, parent);
+        return;
+    }
     if (FileExists(pfad) && OpenWithShell(pfad))
         return;
     CString text;

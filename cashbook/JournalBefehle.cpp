@@ -376,9 +376,19 @@ void CJournalDlg::OnDokumenteSpeichern()
 
 void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
 {
+    *pResult = 0;
+    // In the documents view a double click shows the booking's document.
+    if (m_modus == CJournalZeile::kDokumente) {
+        CNewListCtrl6* list = GetList();
+        const int row = list ? list->GetNextSelected(nullptr) : -1;
+        CBuchung b;
+        if (row >= 0 && GetMainStore().LoadRecord(b, list->GetRowData(row)) && !b.GetDokument().IsEmpty()) {
+            b.ShowDokument(this);
+            return;
+        }
+    }
     if (m_modus != CJournalZeile::kWaehlen)
         PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
-    *pResult = 0;
 }
 
 void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)

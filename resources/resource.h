@@ -674,3 +674,14 @@
 #define ID_JOURNAL_DRUCKEN_BELEGE       32992
 #define IDR_JOURNAL_LIST_MENU           188
 #define IDR_JOURNAL_LIST_MENU_EN        189
+// The PDF preview dialog and the PDF viewers
+#define IDD_PDF_PREVIEW                 233
+#define IDC_PDFPREVIEW_TITLE            1001
+#define IDC_PDFPREVIEW_BAR              1088
+#define IDC_PDFPREVIEW_DRUCKEN          1090
+#define IDC_PDFPREVIEW_VIEW             1259
+#define IDC_PDFPREVIEW_SENDEN           1261
+#define IDC_PDFPREVIEW_ZOOM             1265
+#define IDC_PDFPREVIEW_SPEICHERN        1371
+#define IDS_PDFPREVIEW_SEITE            411
+#define IDS_PDFVIEWER_SEITE             29065

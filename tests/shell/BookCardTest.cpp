@@ -8,6 +8,7 @@
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
+#include "evaluations/PreviewDlg.h"
 #include "foundation/FilePath.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ProgramWatch.h"
@@ -254,10 +255,16 @@ TEST_F(BookCardTest, DoubleClickShowsCardAndSavesMark)
         EXPECT_EQ(At(picture, d, CPoint(strip.left + 2, strip.CenterPoint().y)), ToQColor(GetMarkColor(3)));
         EXPECT_EQ(At(picture, d, CPoint(strip.right - 1, strip.CenterPoint().y)), ToQColor(GetDesignColor(6)));
 
-        // The document goes to the desktop's program.
+        // The PDF document opens in the program's preview.
+        CString gezeigt;
+        TestDriver::PushDialogAnswer([&](CDialog& preview) {
+            if (auto* p = dynamic_cast<CPreviewDlg*>(&preview))
+                gezeigt = p->m_path;
+            preview.PostMessage(WM_COMMAND, IDCANCEL);
+        });
         TestDriver::Click(d.GetDlgItem(IDC_SHOW_DOKUMENT));
-        ASSERT_TRUE(TestDriver::WaitUntil([] { return !TestDriver::OpenedUrls().empty(); }));
-        EXPECT_NE(TestDriver::OpenedUrls().back().Find("rechnung.pdf"), -1);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !gezeigt.IsEmpty(); }));
+        EXPECT_NE(gezeigt.Find("rechnung.pdf"), -1);
 
         TestDriver::PushPopupMenuChoice("Gelb");
         TestDriver::Click(d.GetDlgItem(IDC_SHOW_MARKIEREN));

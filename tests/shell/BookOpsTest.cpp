@@ -6,12 +6,15 @@
 #include "cashbook/Quittung.h"
 #include "foundation/ProgramWatch.h"
 #include "store/DataFile.h"
+#include "controls/ButtonBar.h"
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "documents/PdfWriter.h"
 #include "dialogs/NewFrame.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/PreviewDlg.h"
 #include "evaluations/ReportModel.h"
 #include "evaluations/ReportParameter.h"
 #include "evaluations/UstReport.h"
@@ -502,12 +505,19 @@ TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBookin
     EXPECT_TRUE(FileExists(quelle));   // the chosen file stays where it was
     EXPECT_EQ(List().GetRowStatus(1), 21);
 
-    // "Dokument anzeigen": the copy in the documents folder goes to the desktop.
+    // "Dokument anzeigen": the copy in the documents folder opens in the
+    // program's PDF preview (this one is no readable PDF: a blank page).
     Select(1);
     EXPECT_TRUE(Enabled(ID_BUCHEN_DOKUMENT));
+    CString gezeigt;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        if (auto* preview = dynamic_cast<CPreviewDlg*>(&d))
+            gezeigt = preview->m_path;
+        d.EndDialog(IDCANCEL);
+    });
     Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
-    ASSERT_EQ(TestDriver::OpenedUrls().size(), 1u);
-    EXPECT_EQ(TestDriver::OpenedUrls()[0], "file://" + kopie);
+    EXPECT_EQ(gezeigt, kopie);
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());
 
     // The PDF on the clipboard, pasted onto "Porto": a copy under a free name.
     ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
@@ -880,3 +890,127 @@ TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
 }
 
 }  // namespace
+
+// "Neue Buchung aus PDF" reads the receipt: the entry dialog opens with its
+// invoice date (not the later due date), its gross total as an expense and
+// its VAT rate; booking it attaches the PDF.
+TEST_F(BookOpsTest, ANewBookingFromAPdfIsPrefilledFromTheReceipt)
+{
+    const CString quelle = m_folders.Path("buero.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        const std::pair<int, const char*> kLines[] = {{742, "Rechnungsdatum: 08.05.2024"}, {728, "F\xE4llig: 22.05.2024"},
+                                                      {650, "Nettobetrag 1.000,00 EUR"}, {636, "zzgl. 19 % MwSt 190,00 EUR"},
+                                                      {622, "Gesamtbetrag 1.190,00 EUR"}};
+        for (const auto& [y, text] : kLines) {
+            RECT r{60, y, 500, y + 12};
+            w.WriteText(text, r, 0);
+        }
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
+    }
+    ASSERT_TRUE(OpenCashBook());
+    CString datum, betrag, ust;
+    int ausgabe = -1;
+    TestDriver::PushFileDialogAnswer(quelle);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.GetDlgItem(IDC_BE_DATUM)->GetWindowText(datum);
+        d.GetDlgItem(IDC_BE_BETRAG)->GetWindowText(betrag);
+        d.GetDlgItem(IDC_BE_MWST)->GetWindowText(ust);
+        ausgabe = AusgabeGewaehlt;
+        EXPECT_FALSE(RenderedPng(&d, "png/neu_aus_pdf.png").isNull());
+        TypeAndBook({nullptr, "1", "4400", nullptr, nullptr, "B\xFCromaschine"});
+    });
+    TestDriver::PushDialogAnswer(Close());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU_PDF, 0);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(datum, "08.05.2024");
+    EXPECT_EQ(betrag.Left(7), "1190,00");
+    EXPECT_EQ(ust.Left(2), "19");
+    EXPECT_EQ(ausgabe, 1);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_datum, CDatum(8, 5, 2024));
+    EXPECT_EQ(all[0].m_betrag, -119000);
+    EXPECT_EQ(all[0].m_ustSatz, 1900);
+    EXPECT_EQ(all[0].GetDokument(), "buero.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("buero.pdf")));
+}
+
+// "Dokument anzeigen" of a booking with a PDF receipt: the preview dialog
+// shows its page rendered (dark text on the white page) and names the page
+// and the file in its title.
+TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
+{
+    const CString quelle = m_folders.Path("quittung.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        w.SetFont(1, 40);
+        RECT r{60, 700, 560, 740};
+        w.WriteText("QUITTUNG 42,00", r, 0);
+        w.FillBox(RGB(0, 0, 0), 60, 300, 535, 500);   // a black block in the middle of the page
+        w.NewPage();
+        RECT r2{60, 700, 560, 740};
+        w.WriteText("Seite zwei", r2, 0);
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
+    }
+    CBuchung b;
+    b.m_datum = CDatum(3, 5, 2024);
+    ASSERT_TRUE(b.SetDokumentFromFile(quelle));
+    AddBuchung(CDatum(3, 5, 2024), 4400, -4200, 1, "Quittung", b.GetDokument());
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    Select(1);
+    ASSERT_TRUE(Enabled(ID_BUCHEN_DOKUMENT));
+    int seiten = -1;
+    CString titel;
+    QImage bild;
+    const CString kopie = m_folders.Path("kopie.pdf");
+    PdfPreviewZoom() = 0;
+    CRect ansicht;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* preview = dynamic_cast<CPreviewDlg*>(&d);
+        ASSERT_NE(preview, nullptr);
+        seiten = preview->m_view.m_pageCount;
+        preview->GetDlgItem(IDC_PDFPREVIEW_TITLE)->GetWindowText(titel);
+        bild = RenderedPng(&d, "png/pdf_vorschau.png");
+        preview->m_view.GetWindowRect(&ansicht);
+        d.ScreenToClient(&ansicht);
+        // The bar's "Zoom" fits the page to the width; "Speichern" copies the file.
+        auto* bar = dynamic_cast<CButtonBar*>(d.GetDlgItem(IDC_PDFPREVIEW_BAR));
+        ASSERT_NE(bar, nullptr);
+        bar->LayoutButtons();
+        TestDriver::ClickAt(bar, bar->m_rects[2].CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return preview->m_view.m_fitWidth == 1; }));
+        TestDriver::PushFileDialogAnswer(kopie);
+        TestDriver::ClickAt(bar, bar->m_rects[3].CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(kopie); }));
+        // The title's forward arrow: page 2.
+        ASSERT_TRUE(preview->StepPage(1));
+        EXPECT_FALSE(preview->StepPage(1));
+        preview->m_view.RenderIfNeeded();
+        EXPECT_EQ(preview->m_view.m_currentPage, 1);
+        EXPECT_GT(preview->m_view.m_scrollMax, 0);   // fitted to the width, the page scrolls
+        RenderedPng(&d, "png/pdf_vorschau_seite2.png");
+        d.EndDialog(IDCANCEL);
+    });
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT, 0);
+    EXPECT_EQ(seiten, 2);
+    EXPECT_NE(titel.Find("Seite 1 von 2"), -1);
+    EXPECT_NE(titel.Find(b.GetDokument()), -1);
+    ASSERT_FALSE(bild.isNull());
+    // The block fills the page's middle: black in the view's centre, and
+    // white near the top of the page beside the heading.
+    const QColor mitte = bild.pixelColor(ansicht.CenterPoint().x, ansicht.CenterPoint().y);
+    EXPECT_LT(mitte.lightness(), 40);
+    int weiss = 0;
+    for (int y = ansicht.top; y < ansicht.bottom; ++y)
+        weiss += bild.pixelColor(ansicht.CenterPoint().x, y) == QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(weiss, ansicht.Height() / 3);
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());
+    EXPECT_EQ(PdfPreviewZoom(), 1);   // kept for the next preview
+    PdfPreviewZoom() = 0;
+}

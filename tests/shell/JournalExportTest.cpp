@@ -8,6 +8,8 @@
 #include "cashbook/JournalFilter.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "documents/PdfWriter.h"
+#include "evaluations/PreviewDlg.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
 #include "evaluations/DruckDokument.h"
@@ -683,4 +685,47 @@ TEST_F(JournalExportTest, ADoubleClickShowsTheCardAndKeepsItsMark)
     }));
     EXPECT_EQ(list.m_store.GetRowColor(list.m_store.FindItemData(m_sonderId)), GetMarkColor(1));
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The documents page: a double click on a row shows its PDF document in
+// the program's preview dialog.
+TEST_F(JournalExportTest, ADoubleClickOnTheDocumentsPageShowsTheDocument)
+{
+    CreateFolder(GetDocumentsFolder());
+    const CString dokument = GetDocumentsPath("beleg-7.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        RECT r{60, 760, 500, 772};
+        w.WriteText("Beleg 7", r, 0);
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(dokument));
+    }
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, m_sonderId));
+    b.SetDokument("beleg-7.pdf");
+    ASSERT_TRUE(GetMainStore().SaveRecord(b));
+    m_mainFrame->PostMessage(WM_COMMAND, 33101, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        return Page() && Page()->GetModus() == 3 && Page()->GetList()->m_store.GetRowCount() == 1;
+    }));
+    CNewListCtrl6& list = *Page()->GetList();
+    const int row = list.m_store.FindItemData(m_sonderId);
+    ASSERT_GE(row, 0);
+    list.SelectOnly(row);
+    CString gezeigt;
+    int seiten = 0;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        if (auto* preview = dynamic_cast<CPreviewDlg*>(&d)) {
+            gezeigt = preview->m_path;
+            seiten = preview->m_view.m_pageCount;
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    CRect cell;
+    list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&list, cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !gezeigt.IsEmpty(); }));
+    EXPECT_EQ(gezeigt, dokument);
+    EXPECT_EQ(seiten, 1);
 }

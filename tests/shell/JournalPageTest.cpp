@@ -14,6 +14,7 @@
 #include "dialogs/PageHost.h"
 #include "dialogs/SuchenDlg.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/PreviewDlg.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Translate.h"
@@ -921,12 +922,19 @@ TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
     EXPECT_FALSE(Enabled(ID_JOURNAL_DOKUMENT_EINFUEGEN));   // only onto one booking
     QGuiApplication::clipboard()->clear();
 
-    // "Dokument anzeigen": the copy in the documents folder goes to the desktop.
+    // "Dokument anzeigen": the copy in the documents folder opens in the program's preview.
     Select({"Verkauf"});
     ASSERT_TRUE(Enabled(ID_JOURNAL_DOKUMENT));
+    CString gezeigt;
+    TestDriver::PushDialogAnswer([&gezeigt](CDialog& d) {
+        if (auto* preview = dynamic_cast<CPreviewDlg*>(&d))
+            gezeigt = preview->m_path;
+        d.EndDialog(IDCANCEL);
+    });
     RightClick("Verkauf", ID_JOURNAL_DOKUMENT, menu);
-    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::OpenedUrls().size() == 1; }));
-    EXPECT_EQ(TestDriver::OpenedUrls()[0], "file://" + GetDocumentsPath("rechnung.pdf"));
+    ASSERT_TRUE(TestDriver::WaitUntil([&gezeigt] { return !gezeigt.IsEmpty(); }));
+    EXPECT_EQ(gezeigt, GetDocumentsPath("rechnung.pdf"));
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());
 
     // The output menu of the bar, rendered, then "Drucken mit Belegen".
     CString items;

@@ -1,0 +1,97 @@
+#pragma once
+// CPdfText: the text runs of a PDF receipt with their page positions, and
+// the rules that read a booking's values from them: the receipt date, the
+// amounts and the VAT rate. Nothing here fails: "nothing found" is the
+// empty date, 0 or an empty text.
+//
+// Texts are Windows-1252. The page text handed to AddPageText is UTF-8,
+// one line per run: comma-separated fields with x in field 0, the base line
+// y in field 1 (points, origin bottom left) and the text in field 5.
+#include <cstdint>
+
+#include "foundation/Datum.h"
+#include "foundation/MyArrays.h"
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+
+struct EmbededFileItem {
+    int index = 0;      ///< 1-based number of the file in the document
+    CString name;       ///< file-name part
+    int value = 0;      ///< size of the file in bytes
+};
+using EmbededFileArray = std::vector<EmbededFileItem>;
+
+class CPdfText : public CMyStringArray {
+public:
+    CPdfText();
+    ~CPdfText() override;
+
+    /// Appends the runs of page \p page (from 0) of \p pageText.
+    void AddPageText(const char* pageText, int page);
+    int GetRunCount() const { return m_texts.GetSize(); }
+    void RemoveAllRuns();
+
+    /// Largest amount of any number format (0 = none); appends every amount
+    /// read as "%d" hundredths to the own entries.
+    int FindMaxBetrag();
+    /// Largest amount in the user's number format with exactly two
+    /// decimals (0 = none).
+    int FindRechnungsBetrag() const;
+    /// VAT rate in hundredths of a percent: 19 % anywhere wins, else 7 %,
+    /// else the first rate from 2,01 to 29,99 %; 0 = none.
+    int FindMwStSatz() const;
+    /// The run under or nearest to (x, y) on \p page (-1 = every page).
+    CString GetTextAt(int page, int x, int y) const;
+
+    // Readings for a new booking that prefer what the receipt labels.
+    /// The date after an invoice-date label ("Rechnungsdatum", "Datum",
+    /// "Invoice date", "Date de facture" ...), never a delivery or due
+    /// date; else the first date that is not labelled as one of those;
+    /// else FindBelegDatum. Day 0 = none.
+    CDatum FindRechnungsDatum() const;
+    /// The gross total in hundredths, negative for a credit note: the amount
+    /// after a total label ("Gesamtbetrag", "zu zahlen", "Total", "Amount
+    /// due", "Montant TTC", "Te betalen" ...), the strongest label winning;
+    /// else the largest amount. 0 = none.
+    int FindBruttoBetrag() const;
+    /// The rate of the receipt: the one rate named, or for several rates
+    /// the one with the largest VAT amount next to it; else FindMwStSatz.
+    int FindUstSatz() const;
+
+    CMyStringArray m_texts;       ///< one trimmed, non-empty text per run
+    CMyDWordArray m_positions;    ///< y << 16 | x, points from the bottom left
+    CMyDWordArray m_pages;        ///< page of each run, from 0
+    EmbededFileArray m_embeddedFiles;
+    CString m_fileName;
+
+private:
+    int RunX(int i) const { return int(m_positions.GetAt(i) & 0xFFFF); }
+    int RunY(int i) const { return int(m_positions.GetAt(i) >> 16); }
+    /// The text that stands after run \p i's label \p labelEnd: the rest of
+    /// the run, then the runs on the same line to its right.
+    CString TextAfterLabel(int i, int labelEnd) const;
+};
+
+/// Latest date written in the receipt; the empty date when there is none.
+CDatum FindBelegDatum(const CPdfText& text);
+/// One word read as a date (8 to 10 characters, day and month first or
+/// month first as the date-format setting says).
+bool ParseDatumWord(const CString& word, CDatum& datum);
+/// Takes the next blank-separated word off \p rest.
+CString TakeNextWord(CString& rest);
+/// Reads the next amount of any number format off \p rest (12,50 12.50
+/// 1.234,56); false when there is none.
+bool ReadAnyAmount(CString& rest, int& betrag);
+/// The next amount text in the user's number format off \p rest, without
+/// group separators; empty when none stands.
+CString ReadLocaleAmountText(CString& rest);
+
+/// What a receipt PDF says for a new booking.
+struct BelegWerte {
+    CDatum datum;       ///< day 0 = none found
+    int brutto = 0;     ///< gross total in hundredths, negative for a credit note
+    int ustSatz = 0;    ///< hundredths of a percent, 0 = none found
+};
+/// Reads the receipt \p file; false when it is no readable PDF (the values
+/// then stay empty).
+bool ReadBelegWerte(const CString& file, BelegWerte& werte);
