@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <deque>
 #include <iostream>
 
@@ -454,7 +456,16 @@ QImage Grab(CWnd* wnd)
 bool RenderToPng(CWnd* wnd, const CString& path)
 {
     const QImage img = Grab(wnd);
-    return !img.isNull() && img.save(ToQt(path), "PNG");
+    if (img.isNull())
+        return false;
+    // Written beside and then renamed: a reader never sees half a picture.
+    const QString target = ToQt(path);
+    const QString part = target + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    if (!img.save(part, "PNG")) {
+        QFile::remove(part);
+        return false;
+    }
+    return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 }  // namespace TestDriver

@@ -21,10 +21,12 @@ printf '[Datei]\r\nName=Meine Buchhaltung.tvl\r\n' >"$user/daten/data.ini"
 printf 'TVL-Datei eines Anwenders\000\001\002\377' >"$user/daten/Meine Buchhaltung.tvl"
 printf '[Software\\Pelmarot\\Tarvelio10\\Tarvelio10]\r\nLanguage=0\r\n' >"$home/.config/Pelmarot/registry.ini"
 
-# Runs a program in its folder with the user's environment.
+# Runs a program with the user's environment, in a working folder of its own:
+# the pictures and files its tests write must not meet those of the same
+# tests that ctest runs beside this one in the program's folder.
 cat >"$work/as-user" <<EOF
 #!/bin/sh
-cd "\$(dirname "\$1")" && exec env -u TARVELIO_HOME -u XDG_CONFIG_DIRS HOME="$home" \\
+mkdir -p "$work/cwd/\$(basename "\$1")" && cd "$work/cwd/\$(basename "\$1")" && exec env -u TARVELIO_HOME -u XDG_CONFIG_DIRS HOME="$home" \\
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \\
     XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" "\$@"
 EOF
