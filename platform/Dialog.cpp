@@ -8,7 +8,9 @@
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QFontMetrics>
 
 #include <cstring>
@@ -144,6 +146,10 @@ INT_PTR CDialog::DoModal()
     if (owner && !IsWindow(owner->m_hWnd))
         owner = nullptr;
     m_bModal = TRUE;
+    // When the dialog ends, the window that was active before gets the
+    // activation back, with its focused control, as on the desktop: a
+    // dialog opened over another dialog returns the keyboard to it.
+    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     if (!CreateFromTemplate(t, owner)) {
         m_bModal = FALSE;
         return -1;
@@ -177,6 +183,11 @@ INT_PTR CDialog::DoModal()
     const INT_PTR result = s ? s->modalResult : IDCANCEL;
     if (s)
         ::DestroyWindow(h);
+    if (activeBefore && activeBefore->isVisible() && QApplication::activeWindow() != activeBefore) {
+        activeBefore->activateWindow();
+        if (QApplication::activeWindow() != activeBefore)
+            QApplication::setActiveWindow(activeBefore);
+    }
     m_bModal = FALSE;
     NoteActivity();
     return result;

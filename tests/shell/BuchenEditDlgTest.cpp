@@ -233,8 +233,10 @@ TEST_F(BuchenEditDlgTest, RefusalShowsWhyFocusesTheFieldAndStoresNothing)
     }
 }
 
-// A receipt number in use: "Abbrechen" keeps the dialog open on the receipt
-// field; "Nachfolgende erhöhen" books it and moves the later number up.
+// A receipt number in use asks in its own dialog over the entry:
+// "Abbrechen" keeps the entry open on the receipt field and stores nothing;
+// "Nachfolgende erhöhen" books it and moves the later number up; Enter
+// keeps the number twice. Each answer is a click or key in that dialog.
 TEST_F(BuchenEditDlgTest, DuplicateReceiptQuestion)
 {
     CBuchung first;
@@ -245,26 +247,42 @@ TEST_F(BuchenEditDlgTest, DuplicateReceiptQuestion)
     first.m_belegnummer = 5;
     ASSERT_TRUE(GetMainStore().InsertRecord(first, true));
 
-    m_answer = 3;   // "Abbrechen"
+    UINT asked = 0;
+    CString text;
     int focus = 0;
     EnterLoop({[&](CDialog&) {
-        TypeBuchung({"14.03.2024", "5", "8400", "10,00", nullptr, "Doppelt"});
-        TestDriver::PressKey(VK_RETURN);
-        ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG));
-        focus = FocusId();
-        TestDriver::PressKey(VK_ESCAPE);
-    }});
+                   TypeBuchung({"14.03.2024", "5", "8400", "10,00", nullptr, "Doppelt"});
+                   TestDriver::PressKey(VK_RETURN);
+                   ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG)) << FocusId();
+                   focus = FocusId();
+                   TestDriver::PressKey(VK_ESCAPE);
+               },
+               [&](CDialog& q) {
+                   asked = q.m_nIDTemplate;
+                   text = q.GetDlgItem(IDC_BELEG_DOPPELT_TEXT)->GetWindowTextString();
+                   TestDriver::Click(q.GetDlgItem(IDCANCEL));
+               }});
+    EXPECT_EQ(asked, UINT(IDD_BELEG_DOPPELT));
+    EXPECT_GE(text.Find(Cp("Belegnummer wird bereits verwendet")), 0);
     EXPECT_EQ(focus, IDC_BE_BELEG);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(HasMessage(m_messages, "Belegnummer wird bereits verwendet"));
+    EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Buchungen().size(), 1u);
 
-    m_answer = 2;   // "Nachfolgende erhöhen"
-    EXPECT_EQ(EnterLoop({Book({"14.03.2024", "5", "8400", "10,00", nullptr, "Neu"}), Close()}), 1);
-    const std::vector<CBuchung> all = Buchungen();
+    auto clickErhoehen = [](CDialog& q) { TestDriver::Click(q.GetDlgItem(IDC_BELEG_DOPPELT_ERHOEHEN)); };
+    EXPECT_EQ(EnterLoop({Book({"14.03.2024", "5", "8400", "10,00", nullptr, "Neu"}), clickErhoehen, Close()}), 1);
+    std::vector<CBuchung> all = Buchungen();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].m_belegnummer, 6);   // the older one moved up
     EXPECT_EQ(all[1].m_belegnummer, 5);
+
+    auto pressEnter = [](CDialog& q) { TestDriver::PressKey(VK_RETURN, false, false, false, &q); };
+    EXPECT_EQ(EnterLoop({Book({"15.03.2024", "5", "8400", "20,00", nullptr, "Zweimal"}), pressEnter, Close()}), 1);
+    all = Buchungen();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].m_belegnummer, 6);   // nothing moved
+    EXPECT_EQ(all[1].m_belegnummer, 5);
+    EXPECT_EQ(all[2].m_belegnummer, 5);   // used twice
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // An account typed as a name asks whether to create it and opens the
