@@ -7,6 +7,7 @@
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -788,6 +789,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
     if (!Data(hMenu) || !IsWindow(hWnd))
         return FALSE;
     g_tracker = &tracker;
+    // The popup takes the keyboard while it is open; the window that was
+    // active before has it back afterwards, with its focused control.
+    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     {
         PopupMenuWnd popup(hMenu, &tracker, nullptr);
         if (popup.Open(x, y, uFlags)) {
@@ -814,6 +818,11 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
         }
     }
     g_tracker = nullptr;
+    if (activeBefore && activeBefore->isVisible() && QApplication::activeWindow() != activeBefore) {
+        activeBefore->activateWindow();
+        if (QApplication::activeWindow() != activeBefore)
+            QApplication::setActiveWindow(activeBefore);
+    }
     NoteActivity();
     if (uFlags & TPM_RETURNCMD)
         return BOOL(tracker.result);
