@@ -66,6 +66,7 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_BN_CLICKED(IDC_BUCHEN_CAPTION, &CBuchenDlg::OnCaptionClick)
     ON_BN_CLICKED(IDC_BUCHEN_KONTO, &CBuchenDlg::OnKontoLink)
     ON_COMMAND(ID_BUCHEN_ANZEIGEN, &CBuchenDlg::OnAnzeigen)
+    ON_COMMAND(ID_BUCHEN_BEARBEITEN, &CBuchenDlg::OnBearbeiten)
     ON_NOTIFY(NM_DBLCLK, IDC_BUCHEN_LIST, &CBuchenDlg::OnListDblClk)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -600,4 +601,51 @@ void CBuchenDlg::OnAnzeigen()
     // "Bearbeiten" on the card: the same row goes on to the entry dialog.
     if (bearbeiten)
         PostMessage(WM_COMMAND, ID_BUCHEN_BEARBEITEN, 0);
+}
+
+// ---- several bookings at once ----------------------------------------------
+
+void CBuchenDlg::OnBearbeiten()
+{
+    if (EditMarkierte())
+        return;
+}
+
+bool CBuchenDlg::EditMarkierte()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return false;
+    CDWordArray ids;
+    int pos = -1;
+    for (int row = list->GetNextSelected(nullptr); row >= 0; row = list->GetNextSelected(&pos)) {
+        pos = row;
+        const DWORD id = list->GetRowData(row);
+        bool known = false;
+        for (int i = 0; i < ids.GetSize() && !known; ++i)
+            known = ids.GetAt(i) == id;
+        if (!known)
+            ids.Add(id);
+    }
+    if (ids.GetSize() < 2)
+        return false;
+    if (!m_editMarkierte || !m_editMarkierte(ids, this))
+        return true;
+    FillList();
+    UpdateSalden();
+    int first = -1;
+    for (int row = 0; row < list->m_store.GetRowCount(); ++row) {
+        const DWORD id = list->GetRowData(row);
+        for (int i = 0; i < ids.GetSize(); ++i) {
+            if (ids.GetAt(i) != id || id == 0)
+                continue;
+            list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            if (first < 0)
+                first = row;
+        }
+    }
+    if (first >= 0)
+        list->EnsureVisible(first, FALSE);
+    list->Invalidate();
+    return true;
 }

@@ -13,6 +13,7 @@
 // booking. The balance column runs from there and is worked out from the
 // cell texts; the totals bar under the list sums the money columns.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cashbook/BuchenZeile.h"
@@ -87,6 +88,10 @@ public:
     void OnLeave() override;
     const CDatum& GetAnfangsDatum() const { return m_anfangsDatum; }
 
+    /// Edits several bookings together (the series dialog of the shell);
+    /// true when one was changed and saved. Set by the page registration.
+    std::function<bool(const CDWordArray& ids, CWnd* parent)> m_editMarkierte;
+
 protected:
     BOOL OnInitDialog() override;
     void DrawBackground(CDC* dc, const RECT& clip) override;
@@ -106,6 +111,12 @@ protected:
     /// The selected booking on its card; a changed mark is saved.
     void OnAnzeigen();
     void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    /// "Bearbeiten": several selected rows go to the series dialog.
+    void OnBearbeiten();
+    /// Runs the series dialog over the selected rows when there are more
+    /// than one; afterwards they are listed anew and selected again. False
+    /// when fewer than two rows are selected.
+    bool EditMarkierte();
     DECLARE_MESSAGE_MAP()
 
 private:

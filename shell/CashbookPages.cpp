@@ -2,6 +2,7 @@
 
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
+#include "shell/BuchungMultiEditDlg.h"
 #include "shell/JournalDatevExport.h"
 #include "shell/PageRegistry.h"
 
@@ -18,23 +19,24 @@ PageFactory JournalPage(int modus)
     };
 }
 
+/// The booking view in \p modus; several bookings are edited in the
+/// series dialog of the shell.
+CBuchenDlg* BookPage(int modus)
+{
+    g_BuchenModus = modus;
+    auto* page = new CBuchenDlg();
+    page->m_editMarkierte = EditMarkierteBuchungen;
+    return page;
+}
+
 }  // namespace
 
 void RegisterCashbookPages()
 {
     // One page class in three modes; the mode is read at construction.
-    RegisterPage(kPageBank, [] {
-        g_BuchenModus = 1;
-        return new CBuchenDlg();
-    });
-    RegisterPage(kPageCash, [] {
-        g_BuchenModus = 0;
-        return new CBuchenDlg();
-    });
-    RegisterPage(kPageOther, [] {
-        g_BuchenModus = 2;
-        return new CBuchenDlg();
-    });
+    RegisterPage(kPageBank, [] { return BookPage(1); });
+    RegisterPage(kPageCash, [] { return BookPage(0); });
+    RegisterPage(kPageOther, [] { return BookPage(2); });
     // The journal in five modes, likewise.
     RegisterPage(kPageJournal, JournalPage(0));
     RegisterPage(kPageSearchResult, JournalPage(1));
