@@ -4,9 +4,13 @@
 // stored; a date after the lock books.
 #include "EntryFlow.h"
 
+#include "RenderedPicture.h"
+
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
+
+#include <QDir>
 
 namespace {
 
@@ -14,11 +18,12 @@ using FlowClosedPeriodTest = EntryFlowTest;
 
 TEST_F(FlowClosedPeriodTest, MonthClosingAndDailyCashLockRefuseWithTheirMessage)
 {
+    QDir().mkpath(QStringLiteral("png"));
     COptionTable& options = GetOptionTable();
     ASSERT_TRUE(options.SetInt(26, 1));   // month closing
     ASSERT_TRUE(options.SetFestschreibDatum(CDatum(30, 4, 2024)));
 
-    struct Refusal { CString box; bool open = false; int focus = 0; int errorField = -1; };
+    struct Refusal { CString box; bool open = false; int focus = 0; int errorField = -1; QColor field; };
     auto refused = [](Refusal& r, const char* datum, int wantFocus) {
         return [&r, datum, wantFocus](CDialog& d) {
             TestDriver::PushMessageBoxAnswer(IDOK);
@@ -30,6 +35,9 @@ TEST_F(FlowClosedPeriodTest, MonthClosingAndDailyCashLockRefuseWithTheirMessage)
             r.open = d.IsWindowVisible() != FALSE;
             r.focus = FocusId();
             r.errorField = static_cast<CNewDialog&>(d).m_errorCtrlId;
+            // The field to correct, in the colour of a fault.
+            const QImage picture = RenderedPng(&d, "png/buchen_edit_refused.png");
+            r.field = ColourAtBottomRight(picture, &d, d.GetDlgItem(wantFocus));
             TestDriver::PressKey(VK_ESCAPE);
         };
     };
@@ -63,6 +71,8 @@ TEST_F(FlowClosedPeriodTest, MonthClosingAndDailyCashLockRefuseWithTheirMessage)
     EXPECT_NE(future.box.Find("Datum nicht korrekt"), -1) << future.box.GetString();
     EXPECT_EQ(future.focus, IDC_BE_DATUM);
     EXPECT_EQ(future.errorField, IDC_BE_DATUM);
+    EXPECT_EQ(future.field, QColor(255, 214, 214));
+    EXPECT_NE(april.field, QColor(255, 214, 214));   // no field at fault: the text keeps its colour
     EXPECT_TRUE(Buchungen().empty());
 
     // The day after the lock books.
