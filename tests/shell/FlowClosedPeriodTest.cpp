@@ -37,7 +37,9 @@ TEST_F(FlowClosedPeriodTest, MonthClosingAndDailyCashLockRefuseWithTheirMessage)
             r.errorField = static_cast<CNewDialog&>(d).m_errorCtrlId;
             // The field to correct, in the colour of a fault.
             const QImage picture = RenderedPng(&d, "png/buchen_edit_refused.png");
-            r.field = ColourAtBottomRight(picture, &d, d.GetDlgItem(wantFocus));
+            CRect inside;
+            d.GetDlgItem(wantFocus)->GetClientRect(&inside);
+            r.field = ColourAt(picture, &d, d.GetDlgItem(wantFocus), CPoint(inside.right - 4, inside.Height() / 2));
             TestDriver::PressKey(VK_ESCAPE);
         };
     };
