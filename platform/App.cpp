@@ -111,6 +111,18 @@ std::vector<HWND>& ModalStack()
     return stack;
 }
 
+void ReactivateRunningDialog()
+{
+    if (ModalStack().empty())
+        return;
+    WndState* top = StateOf(ModalStack().back());
+    if (!top || !top->widget || !top->widget->isVisible() || QApplication::activeWindow() == top->widget)
+        return;
+    // At once, not through the window system: an activation arriving later
+    // would take the keyboard from a window opened meanwhile.
+    QApplication::setActiveWindow(top->widget);
+}
+
 CWinApp::CWinApp(LPCTSTR lpszAppName) : m_strAppName(lpszAppName ? lpszAppName : "")
 {
     g_app = this;

@@ -146,10 +146,6 @@ INT_PTR CDialog::DoModal()
     if (owner && !IsWindow(owner->m_hWnd))
         owner = nullptr;
     m_bModal = TRUE;
-    // When the dialog ends, the window that was active before gets the
-    // activation back, with its focused control, as on the desktop: a
-    // dialog opened over another dialog returns the keyboard to it.
-    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     if (!CreateFromTemplate(t, owner)) {
         m_bModal = FALSE;
         return -1;
@@ -183,11 +179,7 @@ INT_PTR CDialog::DoModal()
     const INT_PTR result = s ? s->modalResult : IDCANCEL;
     if (s)
         ::DestroyWindow(h);
-    if (activeBefore && activeBefore->isVisible() && QApplication::activeWindow() != activeBefore) {
-        activeBefore->activateWindow();
-        if (QApplication::activeWindow() != activeBefore)
-            QApplication::setActiveWindow(activeBefore);
-    }
+    ReactivateRunningDialog();
     m_bModal = FALSE;
     NoteActivity();
     return result;

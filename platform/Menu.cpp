@@ -789,9 +789,6 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
     if (!Data(hMenu) || !IsWindow(hWnd))
         return FALSE;
     g_tracker = &tracker;
-    // The popup takes the keyboard while it is open; the window that was
-    // active before has it back afterwards, with its focused control.
-    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     {
         PopupMenuWnd popup(hMenu, &tracker, nullptr);
         if (popup.Open(x, y, uFlags)) {
@@ -818,11 +815,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
         }
     }
     g_tracker = nullptr;
-    if (activeBefore && activeBefore->isVisible() && QApplication::activeWindow() != activeBefore) {
-        activeBefore->activateWindow();
-        if (QApplication::activeWindow() != activeBefore)
-            QApplication::setActiveWindow(activeBefore);
-    }
+    ReactivateRunningDialog();
     NoteActivity();
     if (uFlags & TPM_RETURNCMD)
         return BOOL(tracker.result);
