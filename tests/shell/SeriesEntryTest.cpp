@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "cashbook/BuchenDlg.h"
+#include "controls/NewButtonCtrl2.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
@@ -303,6 +304,97 @@ TEST_F(SeriesEntryTest, ClosedPeriodRefusesTheWholeSeries)
     EXPECT_EQ(TestDriver::Shown().size(), 0u);
     EXPECT_EQ(Load(m_ids[0]).m_gegenkonto, 4400);
     EXPECT_EQ(Load(m_ids[0]).m_dokument, "rechnung_a.pdf");
+}
+
+}  // namespace
+
+namespace {
+
+// Refusals keep the dialog open on the field to correct, in the colour of
+// a fault, and change nothing: a VAT rate above 100 % (message 155) and the
+// finance account as ledger account (157). A typed account proposes its
+// rate; the mark chosen in the popup goes to every booking. Drawn in a
+// dark scheme too.
+TEST_F(SeriesEntryTest, RefusalsFocusTheFieldAndTheMarkGoesToAll)
+{
+    struct Case { const char* konto; const char* satz; const char* message; int field; };
+    const Case kCases[] = {{"", "100,01", "Mehrwertsteuersatz", IDC_MULTI_MWST},
+                           {"1000", "19", "identisch", IDC_MULTI_GEGENKONTO}};
+    for (const Case& c : kCases) {
+        m_messages.clear();
+        int focus = 0, errorField = 0;
+        bool open = false;
+        QColor colour;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            if (*c.konto) {
+                TypeOver(d, IDC_MULTI_GEGENKONTO, c.konto);
+                TestDriver::PressKey(VK_TAB);
+            }
+            TypeOver(d, IDC_MULTI_MWST, c.satz);
+            TestDriver::PressKey(VK_RETURN);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return !m_messages.empty(); }));
+            open = d.IsWindowVisible() != FALSE;
+            CWnd* f = CWnd::GetFocus();
+            while (f && f->GetParent() != &d)
+                f = f->GetParent();
+            focus = f ? f->GetDlgCtrlID() : 0;
+            errorField = static_cast<CNewDialog&>(d).m_errorCtrlId;
+            if (c.field == IDC_MULTI_MWST) {
+                const QImage picture = RenderedPng(&d, "png/buchung_multi_refused.png");
+                CRect inside;
+                d.GetDlgItem(c.field)->GetClientRect(&inside);
+                colour = ColourAt(picture, &d, d.GetDlgItem(c.field), CPoint(inside.right - 4, inside.Height() / 2));
+            }
+            TestDriver::PressKey(VK_ESCAPE);
+        });
+        EditSeries();
+        ASSERT_EQ(m_messages.size(), 1u) << c.satz;
+        EXPECT_GE(m_messages[0].Find(c.message), 0) << c.satz;
+        EXPECT_TRUE(open);
+        EXPECT_EQ(focus, c.field) << c.satz;
+        EXPECT_EQ(errorField, c.field) << c.satz;
+        if (c.field == IDC_MULTI_MWST) {
+            EXPECT_EQ(colour, QColor(255, 214, 214));
+        }
+        EXPECT_EQ(Load(m_ids[1]).m_ustSatz, 700);
+        EXPECT_EQ(Load(m_ids[2]).m_gegenkonto, 4930);
+    }
+
+    // The dark scheme: the band keeps the mark's colour, the rest is dark.
+    SetDarkDesign();
+    for (int i : {3, 0, 53, 56, 61})
+        SetDesignColor(i, RGB(45, 45, 48));
+    for (int i : {4, 7, 10, 69, 50})
+        SetDesignColor(i, RGB(30, 30, 30));
+    for (int i : {5, 60, 1, 57, 59, 40})
+        SetDesignColor(i, RGB(230, 230, 230));
+    CString satz;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TypeOver(d, IDC_MULTI_GEGENKONTO, "4400");
+        TestDriver::PressKey(VK_TAB);
+        satz = Text(d, IDC_MULTI_MWST);
+        const QImage picture = RenderedPng(&d, "png/buchung_multi_dark.png");
+        CWnd* bandWnd = d.GetDlgItem(IDC_MULTI_BAND);
+        CRect band;
+        bandWnd->GetClientRect(&band);
+        EXPECT_EQ(ColourAt(picture, &d, bandWnd, CPoint(1, 1)), ToQColor(GetMarkColor(1)));
+        EXPECT_LT(qGray(ColourAt(picture, &d, bandWnd, CPoint(1, band.bottom + 4)).rgb()), 96);
+        TestDriver::PushPopupMenuChoice(Cp("Grün"));
+        TestDriver::Click(d.GetDlgItem(IDC_MULTI_MARKIERUNG));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            auto* b = dynamic_cast<CNewButtonCtrl2*>(d.GetDlgItem(IDC_MULTI_MARKIERUNG));
+            return b && b->m_fillColor == GetMarkColor(3);
+        }));
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    EditSeries();
+    InitDesignTable(false, 5);
+    EXPECT_EQ(satz.Left(5), "19,00");   // the typed account's rate
+    for (DWORD id : m_ids) {
+        EXPECT_EQ(Load(id).m_markierung, 3) << id;
+        EXPECT_EQ(Load(id).m_gegenkonto, 4400) << id;
+        EXPECT_EQ(Load(id).m_ustSatz, 1900) << id;
+    }
 }
 
 }  // namespace
