@@ -608,8 +608,8 @@ TEST_F(BuchenEditDlgTest, KeypadModeOfTheSettings)
                              afterEnter = FocusId();
                              TestDriver::PressKeypadKey(VK_RETURN);
                              ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO));
-                             TestDriver::TypeText(nullptr, "8400");   // its list is open: Tab
-                             TestDriver::PressKey(VK_TAB);
+                             // Out of the account combo too (left empty: no ledger account).
+                             TestDriver::PressKeypadKey(VK_RETURN);
                              ASSERT_TRUE(WaitForFocus(IDC_BE_BETRAG)) << FocusId();
                              TestDriver::TypeText(nullptr, "30,00");
                              TestDriver::PressKeypadKey(VK_RETURN);
@@ -628,7 +628,7 @@ TEST_F(BuchenEditDlgTest, KeypadModeOfTheSettings)
     std::vector<CBuchung> all = Buchungen();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].m_betrag, 3000);
-    EXPECT_EQ(all[0].m_gegenkonto, 8400);
+    EXPECT_EQ(all[0].m_gegenkonto, 0);
 
     CStammdaten().WriteGlobalInt("Ziffernblock", 0);
     EXPECT_EQ(EnterLoop({[&](CDialog&) {
