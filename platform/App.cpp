@@ -32,6 +32,15 @@ public:
         const QEvent::Type t = e->type();
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::Wheel)
             NoteActivity();
+        // A drop-down list that is already closed may still be made the
+        // active window by a late activation (headless platforms): the
+        // running dialog takes the keyboard back.
+        if (t == QEvent::WindowActivate) {
+            auto* activated = qobject_cast<QWidget*>(o);
+            if (activated && activated->isWindow() && !activated->isVisible())
+                ReactivateRunningDialog();
+            return false;
+        }
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         NoteActivity();
