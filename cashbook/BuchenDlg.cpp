@@ -607,6 +607,8 @@ void CBuchenDlg::OnAnzeigen()
 
 void CBuchenDlg::OnBearbeiten()
 {
+    // Several rows: the series dialog. One row goes to the entry dialog
+    // through the single-booking edit.
     if (EditMarkierte())
         return;
 }
