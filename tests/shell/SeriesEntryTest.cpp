@@ -10,6 +10,7 @@
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
+#include "shell/BuchungFragenDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
@@ -395,6 +396,38 @@ TEST_F(SeriesEntryTest, RefusalsFocusTheFieldAndTheMarkGoesToAll)
         EXPECT_EQ(Load(id).m_gegenkonto, 4400) << id;
         EXPECT_EQ(Load(id).m_ustSatz, 1900) << id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An account typed that is not in the chart asks whether to create it
+// (message 153), opens the account dialog on it and gives the series the
+// new account; the account stays.
+TEST_F(SeriesEntryTest, NewAccountTypedIsCreatedForTheSeries)
+{
+    std::vector<CKonto> edited;
+    SetKontoEditor([&edited](CKonto& k, CWnd*) {
+        edited.push_back(k);
+        return true;
+    });
+    m_answer = IDOK;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TypeOver(d, IDC_MULTI_GEGENKONTO, "4990 Sammelkonto");
+        TestDriver::PressKey(VK_TAB);   // out of the account's list
+        TestDriver::PressKey(VK_RETURN);
+    });
+    EditSeries();
+    SetKontoEditor(nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_GE(m_messages[0].Find("Konto wurde nicht gefunden"), 0);
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].m_nummer, 4990);
+    EXPECT_EQ(edited[0].m_bezeichnung, "Sammelkonto");
+    EXPECT_GE(GetKontenVerzeichnis().FindIndex(4990), 0);
+    for (DWORD id : m_ids)
+        EXPECT_EQ(Load(id).m_gegenkonto, 4990) << id;
 }
 
 }  // namespace
