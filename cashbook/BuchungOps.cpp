@@ -233,15 +233,24 @@ bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent)
             dlg->AddBuchung(b);
     if (!dlg->Run())
         return false;
-    std::vector<CBuchung> geaendert;
+    std::vector<CBuchung> gewaehlt;
     while (b.ReadNext())
-        if (Contains(ids, b.GetId()) && dlg->ApplyToBuchung(b))
-            geaendert.push_back(b);
+        if (Contains(ids, b.GetId()))
+            gewaehlt.push_back(b);
+    // Each booking is saved before the next one is changed: whether a
+    // document file is still named by another booking reads the store.
     bool result = false;
-    for (CBuchung& g : geaendert)
-        result = GetMainStore().SaveRecord(g) || result;
-    if (result)
+    for (CBuchung& g : gewaehlt) {
+        if (!dlg->ApplyToBuchung(g))
+            continue;
+        g.m_aenderungsdatum = GetToday();
+        if (!GetMainStore().SaveRecord(g)) {
+            ShowFileErrorBox(GetMainStore().GetFileName());
+            break;
+        }
+        result = true;
         SetDataFileChanged(true);
+    }
     return result;
 }
 

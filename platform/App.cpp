@@ -32,6 +32,15 @@ public:
         const QEvent::Type t = e->type();
         if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::Wheel)
             NoteActivity();
+        // A drop-down list that is already closed may still be made the
+        // active window by a late activation (headless platforms): the
+        // running dialog takes the keyboard back.
+        if (t == QEvent::WindowActivate) {
+            auto* activated = qobject_cast<QWidget*>(o);
+            if (activated && activated->isWindow() && !activated->isVisible())
+                ReactivateRunningDialog();
+            return false;
+        }
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         NoteActivity();
@@ -109,6 +118,18 @@ std::vector<HWND>& ModalStack()
 {
     static std::vector<HWND> stack;
     return stack;
+}
+
+void ReactivateRunningDialog()
+{
+    if (ModalStack().empty())
+        return;
+    WndState* top = StateOf(ModalStack().back());
+    if (!top || !top->widget || !top->widget->isVisible() || QApplication::activeWindow() == top->widget)
+        return;
+    // At once, not through the window system: an activation arriving later
+    // would take the keyboard from a window opened meanwhile.
+    QApplication::setActiveWindow(top->widget);
 }
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) : m_strAppName(lpszAppName ? lpszAppName : "")

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
@@ -204,6 +205,7 @@ INT_PTR CDialog::DoModal()
     const INT_PTR result = s ? s->modalResult : IDCANCEL;
     if (s)
         ::DestroyWindow(h);
+    ReactivateRunningDialog();
     m_bModal = FALSE;
     if (focusBefore && focusBefore->isVisible()) {
         focusBefore->window()->activateWindow();

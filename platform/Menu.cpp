@@ -7,6 +7,7 @@
 #include "platform/TestDriver.h"
 #include "platform/WndPrivate.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -820,6 +821,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
         }
     }
     g_tracker = nullptr;
+    ReactivateRunningDialog();
     NoteActivity();
     if (uFlags & TPM_RETURNCMD)
         return BOOL(tracker.result);

@@ -401,6 +401,35 @@ void PressKey(int vk, bool shift, bool ctrl, bool alt, CWnd* target)
     }
 }
 
+void PressKeypadKey(int vk, CWnd* target)
+{
+    QWidget* w = target ? target->GetWidget() : QApplication::focusWidget();
+    if (w && w->focusProxy())
+        w = w->focusProxy();
+    if (!w)
+        return;
+    Qt::Key key = QtKey(vk);
+    QString text;
+    if (vk == VK_RETURN) {
+        key = Qt::Key_Enter;
+        text = QStringLiteral("\r");
+    } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+        key = Qt::Key(Qt::Key_0 + (vk - VK_NUMPAD0));
+        text = QChar('0' + (vk - VK_NUMPAD0));
+    } else if (key == Qt::Key_Plus || key == Qt::Key_Minus || key == Qt::Key_Asterisk || key == Qt::Key_Slash) {
+        text = QChar(key);
+    }
+    QPointer<QWidget> guard(w);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier, text);
+    QApplication::sendEvent(w, &press);
+    if (guard) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeypadModifier, text);
+        QApplication::sendEvent(w, &release);
+    } else {
+        ForgetHeldKeys();
+    }
+}
+
 void TypeText(CWnd* target, const CString& text)
 {
     QWidget* w = target ? target->GetWidget() : QApplication::focusWidget();

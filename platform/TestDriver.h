@@ -108,6 +108,9 @@ void Click(CWnd* wnd);
 void Wheel(CWnd* wnd, CPoint client, int notches);
 /// A key press and release on the window with the focus (or \p target).
 void PressKey(int vk, bool shift = false, bool ctrl = false, bool alt = false, CWnd* target = nullptr);
+/// A key of the numeric keypad (VK_RETURN for its Enter, VK_ADD, VK_SUBTRACT,
+/// VK_MULTIPLY, VK_DIVIDE, VK_NUMPAD0..9) pressed and released.
+void PressKeypadKey(int vk, CWnd* target = nullptr);
 void TypeText(CWnd* target, const CString& text);
 /// Runs pending events (and posted messages) for about \p ms milliseconds.
 /// Tests do not assert after it: they wait for the condition with WaitUntil.

@@ -146,6 +146,10 @@ void SetCaptureWindow(HWND h);
 
 /// Modal dialogs whose loops run, innermost last.
 std::vector<HWND>& ModalStack();
+/// A dialog or popup opened over a running modal dialog has ended: that
+/// dialog is the active window again, with its focused control, as on the
+/// desktop (headless platforms do not activate windows by themselves).
+void ReactivateRunningDialog();
 /// The message record of a Qt key event; false when the key has no code.
 bool KeyMessageFromEvent(const QEvent* e, HWND h, MSG& out);
 /// The message being handled on the user-interface thread, null outside handlers.

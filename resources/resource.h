@@ -685,3 +685,23 @@
 #define IDC_PDFPREVIEW_SPEICHERN        1371
 #define IDS_PDFPREVIEW_SEITE            411
 #define IDS_PDFVIEWER_SEITE             29065
+// The series entry dialog, and the split button of the entry dialog.
+#define IDD_BUCHUNG_MULTI               251
+#define IDC_MULTI_ANZAHL                1341
+#define IDC_MULTI_BILD                  1011
+#define IDC_MULTI_BAND                  1340
+#define IDC_MULTI_KONTO                 1001
+#define IDC_MULTI_KONTO_BILD            1012
+#define IDC_MULTI_ZEITRAUM              1060
+#define IDC_MULTI_GEGENKONTO            1049
+#define IDC_MULTI_WAEHLEN               1017
+#define IDC_MULTI_MWST_LABEL            1013
+#define IDC_MULTI_MWST                  1043
+#define IDC_MULTI_EULAND                1310
+#define IDC_MULTI_MARKIERUNG            1054
+#define IDC_MULTI_VORSCHAU              1224
+#define IDC_MULTI_DOKUMENT              1258
+#define ID_MULTI_PDF_WAEHLEN            32984
+#define ID_MULTI_DOKUMENT_ANZEIGEN      32988
+#define ID_MULTI_DOKUMENT_ENTFERNEN     32986
+#define IDC_BE_SPLITTEN                 1053

@@ -6,6 +6,7 @@
 #include "cashbook/EingabePruefung.h"
 #include "cashbook/Festschreibung.h"
 #include "cashbook/KontoText.h"
+#include "cashbook/SplittenDlg.h"
 #include "controls/ImagelistButton.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewButtonCtrl2.h"
@@ -13,6 +14,7 @@
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/DialogDataExchange.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniCalendarDlg.h"
 #include "dialogs/UniRechnerDlg.h"
 #include "foundation/HtmlMessage.h"
@@ -24,7 +26,9 @@
 #include "platform/Dc.h"
 #include "resources/resource.h"
 #include "shell/BuchungFragenDlg.h"
+#include "shell/KontenAuswahlDlg.h"
 #include "store/DataFile.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
@@ -40,6 +44,10 @@ constexpr COLORREF kTabEinnahme = RGB(194, 255, 204);
 constexpr COLORREF kTabAusgabe = RGB(255, 200, 200);
 constexpr int kRahmenBreite = 4;
 constexpr COLORREF kTextAufHell = RGB(20, 20, 20);
+constexpr COLORREF kSplitAusgabe = RGB(255, 214, 214);
+constexpr COLORREF kSplitEinnahme = RGB(214, 255, 224);
+constexpr int32_t kGrossbritannien = 26;   // listed for dates up to its exit
+const CDatum kBrexit(31, 1, 2020);
 
 /// \p c with every channel darkened by 20.
 COLORREF Darker(COLORREF c)
@@ -76,6 +84,10 @@ BEGIN_MESSAGE_MAP(CBuchenEditDlg, CNewDialog)
     ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_KOPIEREN, &CBuchenEditDlg::OnUpdateDokumentKopieren)
     ON_COMMAND(ID_BE_DOKUMENT_ANZEIGEN, &CBuchenEditDlg::OnDokumentAnzeigen)
     ON_COMMAND(ID_BE_DOKUMENT_ENTFERNEN, &CBuchenEditDlg::OnDokumentEntfernen)
+    ON_BN_CLICKED(IDC_BE_SPLITTEN, &CBuchenEditDlg::OnSplitten)
+    ON_BN_CLICKED(IDC_BE_KONTO_LINK, &CBuchenEditDlg::OnKontoWaehlen)
+    ON_BN_CLICKED(IDC_BE_EULAND, &CBuchenEditDlg::OnEuLand)
+    ON_EN_KILLFOCUS(IDC_BE_MWST, &CBuchenEditDlg::OnMwStKillFocus)
 END_MESSAGE_MAP()
 
 CBuchenEditDlg::CBuchenEditDlg(CWnd* parent, CBuchungFragen& fragen)
@@ -250,9 +262,17 @@ BOOL CBuchenEditDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (m_ziffernblock && pMsg->message == WM_KEYDOWN) {
         const bool extended = (pMsg->lParam & (1 << 24)) != 0;
-        if (pMsg->wParam == VK_RETURN && extended)
-            pMsg->wParam = VK_TAB;
-        else if (pMsg->wParam == VK_MULTIPLY || pMsg->wParam == VK_DIVIDE) {
+        if (pMsg->wParam == VK_RETURN && extended) {
+            // The keypad's Enter moves on like Tab, also out of the
+            // account combo, whose edit is a child of the combo.
+            CWnd* ctrl = CWnd::GetFocus();
+            while (ctrl && ctrl->GetParent() && ctrl->GetParent() != this)
+                ctrl = ctrl->GetParent();
+            if (CWnd* next = ctrl ? GetNextDlgTabItem(ctrl) : nullptr)
+                GotoDlgCtrl(next);
+            return TRUE;
+        }
+        if (pMsg->wParam == VK_MULTIPLY || pMsg->wParam == VK_DIVIDE) {
             PostMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_WECHSEL, BN_CLICKED), 0);
             return TRUE;
         } else if (pMsg->wParam == VK_ADD) {
@@ -267,7 +287,7 @@ void CBuchenEditDlg::GrowForUmsatz()
 {
     // Room for the check box above the buttons.
     constexpr int kMehr = 20;
-    for (int id : {IDOK, IDCANCEL, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BOTTOM_BAR}) {
+    for (int id : {IDOK, IDCANCEL, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BE_SPLITTEN, IDC_BOTTOM_BAR}) {
         CWnd* w = GetDlgItem(id);
         if (!w)
             continue;
@@ -335,6 +355,8 @@ void CBuchenEditDlg::OnKontoKillFocus()
                 m_text = konto.m_standardtext;
             if (!konto.m_euUstAnderesLand)
                 m_ustSatz = konto.m_ustSatz;
+            else
+                m_ustSatz = EuLandSatz(m_ustSatz);   // no country: the rate stays
             UpdateData(FALSE);
             if (!m_umsatzBuchen)
                 SwitchTypForKonto(nummer);
@@ -423,14 +445,173 @@ void CBuchenEditDlg::UpdateMarkierungButton()
 void CBuchenEditDlg::UpdateKontoControls()
 {
     // The EU country link belongs to an income account taxed at another
-    // EU country's rate; choosing the country is not offered here yet.
-    bool eu = false;
-    if (m_gegenkonto > 0 && m_ustAn) {
-        const CKontoInfo konto = GetKontenVerzeichnis().Get(m_gegenkonto);
-        eu = konto.m_art == 1 && konto.m_euUstAnderesLand;
-    }
+    // EU country's rate.
     if (CWnd* link = GetDlgItem(IDC_BE_EULAND))
-        link->ShowWindow(eu ? SW_SHOW : SW_HIDE);
+        link->ShowWindow(m_ustAn && IsEuAnderesLandKonto() ? SW_SHOW : SW_HIDE);
+    if (CWnd* split = GetDlgItem(IDC_BE_SPLITTEN))
+        split->ShowWindow(m_splitVerbergen ? SW_HIDE : SW_SHOW);
+    UpdateSplittenButton();
+    UpdateEuLandLink();
+}
+
+bool CBuchenEditDlg::IsEuAnderesLandKonto() const
+{
+    if (m_gegenkonto <= 0)
+        return false;
+    const CKontoInfo konto = GetKontenVerzeichnis().Get(m_gegenkonto);
+    return konto.m_art == 1 && konto.m_euUstAnderesLand;
+}
+
+int32_t CBuchenEditDlg::EuLandSatz(int32_t ohneLand) const
+{
+    if (m_euLand < 0)
+        return ohneLand;
+    EuLandArray& eu = GetEuLandArray();
+    if (eu.GetSize() == 0)
+        eu.Load();
+    const EuItem& land = eu.FindById(m_euLand);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const bool ermaessigt = dir.FindIndex(m_gegenkonto) >= 0 && dir.Get(m_gegenkonto).m_euSatzArt == 1;
+    return ermaessigt ? land.m_ermaessigt : land.m_standard;
+}
+
+void CBuchenEditDlg::UpdateEuLandLink()
+{
+    CString text;
+    if (m_euLand < 0)
+        text.Format("<link><red>%s</red></link>", Str(437).GetString());
+    else
+        text.Format("<link>%s</link>", FormatEuLand(m_euLand).GetString());
+    if (CWnd* link = GetDlgItem(IDC_BE_EULAND); link && link->GetWindowTextString() != text) {
+        link->SetWindowText(text);
+        link->Invalidate();
+    }
+}
+
+void CBuchenEditDlg::UpdateSplittenButton()
+{
+    auto* button = dynamic_cast<CNewButtonCtrl2*>(GetDlgItem(IDC_BE_SPLITTEN));
+    if (!button)
+        return;
+    CString text = Str(280);
+    COLORREF fill = GetDesignColor(20);
+    if (m_splitRest != 0) {
+        text.Format(Str(279), FormatBetragPlain(m_splitRest).GetString());
+        fill = AusgabeGewaehlt ? kSplitAusgabe : kSplitEinnahme;
+    }
+    if (button->GetWindowTextString() != text || button->m_fillColor != fill) {
+        button->SetWindowText(text);
+        button->m_fillColor = fill;
+        button->Invalidate();
+    }
+}
+
+void CBuchenEditDlg::OnSplitten()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!RunSplittenDlg(this, m_betrag, m_splitRest))
+        return;
+    if (m_splitRest > 0) {
+        m_betrag = m_splitRest;
+        UpdateData(FALSE);
+        GotoDlgCtrl(GetDlgItem(IDC_BE_DATUM));
+    }
+    UpdateSplittenButton();
+}
+
+void CBuchenEditDlg::OnKontoWaehlen()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CKontenAuswahlDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_gegenkonto = dlg.m_result;
+    if (m_gegenkonto > 0) {
+        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+        if (const int i = dir.FindIndex(m_gegenkonto); i < 0) {
+            m_kontoText = FormatKontonummer(m_gegenkonto);
+        } else {
+            const CKontoInfo& konto = dir.GetAt(i);
+            if (!konto.m_standardtext.IsEmpty())
+                m_text = konto.m_standardtext;
+            m_ustSatz = konto.m_euUstAnderesLand ? EuLandSatz(0) : konto.m_ustSatz;
+            SwitchTypForKonto(m_gegenkonto);
+            m_kontoText = FormatKontoText(m_gegenkonto);
+        }
+    }
+    UpdateKontoControls();
+    UpdateData(FALSE);
+}
+
+void CBuchenEditDlg::OnEuLand()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EuLandArray& eu = GetEuLandArray();
+    if (eu.GetSize() == 0)
+        eu.Load();
+    CPopupCmdList menu;
+    menu.AddItemById(437, -1, 0);
+    menu.AddSeparator();
+    // Great Britain left the EU on 31.01.2020.
+    const bool mitGb = m_datum.IsSet() && !m_datum.IsAfter(kBrexit);
+    for (int i = 0; i < eu.GetSize(); ++i) {
+        const EuItem& land = eu.GetAt(i);
+        if (land.m_index == kGrossbritannien && !mitGb)
+            continue;
+        CString text;
+        text.Format("%s (%s)", land.m_name.GetString(), land.m_code.GetString());
+        menu.AddItem(text, -1, DWORD(land.m_index + 1));
+    }
+    POINT at{0, 0};
+    if (auto* link = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_BE_EULAND)))
+        link->GetLinkPopupPoint(&at, 0, FALSE);
+    int32_t value = m_euLand + 1;
+    if (!menu.ChooseItem(value, this, 0, 0xFFFF, at.x, at.y))
+        return;
+    m_euLand = value - 1;
+    m_ustSatz = EuLandSatz(0);
+    UpdateData(FALSE);
+    UpdateEuLandLink();
+}
+
+void CBuchenEditDlg::OnMwStKillFocus()
+{
+    if (!IsEuAnderesLandKonto()) {
+        OnEditKillFocus();
+        return;
+    }
+    // A country code typed into the VAT field chooses that country.
+    CString code = GetDlgItem(IDC_BE_MWST)->GetWindowTextString();
+    code.MakeUpper();
+    if (code.GetLength() == 2 && code[0] >= 'A' && code[0] <= 'Z') {
+        EuLandArray& eu = GetEuLandArray();
+        if (eu.GetSize() == 0)
+            eu.Load();
+        for (int i = 0; i < eu.GetSize(); ++i) {
+            if (eu.GetAt(i).m_code != code)
+                continue;
+            // The code is no rate: read the other fields around it.
+            SetDlgItemText(IDC_BE_MWST, "0");
+            if (!UpdateData(TRUE))
+                return;
+            m_euLand = eu.GetAt(i).m_index;
+            m_ustSatz = EuLandSatz(0);
+            UpdateEuLandLink();
+            UpdateData(FALSE);
+            return;
+        }
+    }
+    OnEditKillFocus();
+}
+
+void CBuchenEditDlg::GetHelpText(UINT nID, CString* text)
+{
+    CNewDialog::GetHelpText(nID, text);
+    if (nID == IDC_BE_MWST && IsEuAnderesLandKonto())
+        *text = Str(454);
 }
 
 void CBuchenEditDlg::DrawBackground(CDC* dc, const RECT& clip)
@@ -461,10 +642,10 @@ void CBuchenEditDlg::DrawTypFrame(CDC* dc)
 int EnterNewBuchungen(CWnd* parent, int32_t finanzkonto, CBuchungFragen& fragen)
 {
     int stored = 0;
+    CBuchung b;
+    b.m_datum = GetToday();
+    b.m_finanzkonto = finanzkonto;
     for (;;) {
-        CBuchung b;
-        b.m_datum = GetToday();
-        b.m_finanzkonto = finanzkonto;
         CBuchenEditDlg dlg(parent, fragen);
         dlg.LoadBuchung(b);
         if (dlg.DoModal() != IDOK)
@@ -481,5 +662,21 @@ int EnterNewBuchungen(CWnd* parent, int32_t finanzkonto, CBuchungFragen& fragen)
         AdvanceFestschreibung(b);
         if (b.m_nachfolgendeErhoehen)
             RenumberFollowingBelege(b.GetId());
+
+        // The next entry keeps the date; the parts of a split share the
+        // rest and propose the amount still open.
+        CBuchung next;
+        next.m_datum = b.m_datum;
+        next.m_finanzkonto = finanzkonto;
+        const int32_t rest = b.m_splitRest > 0 ? ReduceSplitRest(b.m_splitRest, b.m_betrag) : 0;
+        if (rest > 0) {
+            next.m_gegenkonto = b.m_gegenkonto;
+            next.m_belegnummer = b.m_belegnummer;
+            next.m_ustSatz = b.m_ustSatz;
+            next.m_betrag = b.m_betrag < 0 ? -rest : rest;
+            next.m_splitRest = rest;
+            next.m_pendingDokument = b.m_pendingDokument;
+        }
+        b = next;
     }
 }

@@ -86,6 +86,11 @@ protected:
     void OnUpdateDokumentKopieren(CCmdUI* pCmdUI);
     void OnDokumentAnzeigen();
     void OnDokumentEntfernen();
+    void OnSplitten();
+    void OnKontoWaehlen();
+    void OnEuLand();
+    void OnMwStKillFocus();
+    void GetHelpText(UINT nID, CString* text) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -96,6 +101,15 @@ private:
     void SwitchTypForKonto(int32_t konto);
     void UpdateKontoControls();
     void UpdateMarkierungButton();
+    /// "Splitten", or "noch" and the remainder on the type's tint.
+    void UpdateSplittenButton();
+    /// The EU link: the country's name and code, or "Kein EU-Land" in red.
+    void UpdateEuLandLink();
+    /// The other account is an income account taxed at another EU country's rate.
+    bool IsEuAnderesLandKonto() const;
+    /// The rate of the chosen EU country for the other account (reduced
+    /// when the account asks for it); \p ohneLand when no country is chosen.
+    int32_t EuLandSatz(int32_t ohneLand) const;
     void DrawTypFrame(CDC* dc);
     /// The document link shows the attached file's name, or "Dokument...".
     void UpdateDokument();
@@ -109,4 +123,6 @@ private:
 /// booking of \p finanzkonto dated today, stores every confirmed booking
 /// (receipt numbers moved up when asked, locks moved forward) and opens the
 /// next empty entry until the user closes the dialog. The count stored.
+/// While a split runs, every next entry proposes the remainder with the
+/// date, account, receipt number, VAT rate and side of the part before.
 int EnterNewBuchungen(CWnd* parent, int32_t finanzkonto, CBuchungFragen& fragen);

@@ -1,9 +1,8 @@
 #include "shell/BuchungFragenDlg.h"
 
 #include "banking/OffeneUmsaetze.h"
+#include "cashbook/BelegDoppeltDlg.h"
 #include "cashbook/UstIDDlg.h"
-#include "foundation/HtmlMessage.h"
-#include "foundation/Translate.h"
 #include "shell/FestschreibenDlg.h"
 
 namespace {
@@ -35,12 +34,8 @@ bool CBuchungFragenDlg::HasNoOpenUmsaetzeUntil(const CDatum& datum) { return ::H
 
 int CBuchungFragenDlg::AskBelegDoppelt(int32_t)
 {
-    // Enter keeps the number twice, as the question's default button.
-    switch (ShowHtmlQuestion(LoadStringId(4530), LoadStringId(4531), MB_ICONWARNING)) {
-    case 1: return kDoppeltVerwenden;
-    case 2: return kNachfolgendeErhoehen;
-    default: return kAbbrechen;
-    }
+    // Its own dialog over the entry: Enter keeps the number twice.
+    return RunBelegDoppeltDlg(m_parent);
 }
 
 bool CBuchungFragenDlg::AskUstId(int32_t konto, CString& id) { return RunUstIDDlg(m_parent, konto, id); }

@@ -3,6 +3,7 @@
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
 #include "shell/BuchungEditor.h"
+#include "shell/BuchungMultiEditDlg.h"
 #include "shell/ExportOptionDlg.h"
 #include "shell/JournalDatevExport.h"
 #include "shell/JournalGdpduExport.h"
@@ -63,6 +64,8 @@ void RegisterCashbookPages()
 {
     // The booking operations edit through the entry dialog.
     InstallBuchungEditor();
+    // Several bookings at once go to the series dialog.
+    InstallBuchungMultiEdit();
     // One page class in three modes; the mode is read at construction.
     RegisterPage(kPageBank, BuchenPage(1));
     RegisterPage(kPageCash, BuchenPage(0));

@@ -97,6 +97,10 @@ void CKontoErsetzenDlg::OnOK()
         GetKontenVerzeichnis().Sort();
         m_nach = konto.m_nummer;
         m_kontoAngelegt = 1;
+        // The field shows the number the account got: leaving it as the
+        // dialog ends reads it again.
+        m_nachText = KontoComboText(m_nach);
+        m_nachCombo.SetWindowText(m_nachText);
     }
     EndDialog(IDOK);
 }

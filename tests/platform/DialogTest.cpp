@@ -231,6 +231,27 @@ TEST_F(DialogTest, UnansweredDialogEndsCancelledInsteadOfHanging)
     TestDriver::Reset();
 }
 
+// A dialog opened over another returns the keyboard to it when it ends:
+// the outer dialog is active again and keeps the control it focused.
+TEST_F(DialogTest, InnerDialogGivesTheKeyboardBackToTheOuterOne)
+{
+    CPlatformTestDlg outer;
+    HWND focusAfter = nullptr;
+    HWND noteEdit = nullptr;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        noteEdit = d.GetDlgItem(IDC_NOTE)->m_hWnd;
+        d.GetDlgItem(IDC_NOTE)->SetFocus();
+        CPlatformTestDlg inner(&d);
+        TestDriver::PushDialogAnswer([](CDialog& i) { TestDriver::PressKey(VK_ESCAPE, false, false, false, &i); });
+        EXPECT_EQ(inner.DoModal(), IDCANCEL);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return ::GetFocus() == noteEdit; }));
+        focusAfter = ::GetFocus();
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_EQ(focusAfter, noteEdit);
+}
+
 TEST_F(DialogTest, AcceleratorTurnsKeysIntoCommands)
 {
     HACCEL accel = LoadAccelerators(IDR_PLATFORM_TEST_ACCEL);

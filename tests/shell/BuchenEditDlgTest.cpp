@@ -8,6 +8,10 @@
 #include "resources/resource.h"
 #include "shell/BuchenEditDlg.h"
 #include "shell/BuchungFragenDlg.h"
+#include "controls/NewListCtrl3.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "foundation/Stammdaten.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "tests/foundation/TestClock.h"
@@ -233,8 +237,10 @@ TEST_F(BuchenEditDlgTest, RefusalShowsWhyFocusesTheFieldAndStoresNothing)
     }
 }
 
-// A receipt number in use: "Abbrechen" keeps the dialog open on the receipt
-// field; "Nachfolgende erhöhen" books it and moves the later number up.
+// A receipt number in use asks in its own dialog over the entry:
+// "Abbrechen" keeps the entry open on the receipt field and stores nothing;
+// "Nachfolgende erhöhen" books it and moves the later number up; Enter
+// keeps the number twice. Each answer is a click or key in that dialog.
 TEST_F(BuchenEditDlgTest, DuplicateReceiptQuestion)
 {
     CBuchung first;
@@ -245,26 +251,42 @@ TEST_F(BuchenEditDlgTest, DuplicateReceiptQuestion)
     first.m_belegnummer = 5;
     ASSERT_TRUE(GetMainStore().InsertRecord(first, true));
 
-    m_answer = 3;   // "Abbrechen"
+    UINT asked = 0;
+    CString text;
     int focus = 0;
     EnterLoop({[&](CDialog&) {
-        TypeBuchung({"14.03.2024", "5", "8400", "10,00", nullptr, "Doppelt"});
-        TestDriver::PressKey(VK_RETURN);
-        ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG));
-        focus = FocusId();
-        TestDriver::PressKey(VK_ESCAPE);
-    }});
+                   TypeBuchung({"14.03.2024", "5", "8400", "10,00", nullptr, "Doppelt"});
+                   TestDriver::PressKey(VK_RETURN);
+                   ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG)) << FocusId();
+                   focus = FocusId();
+                   TestDriver::PressKey(VK_ESCAPE);
+               },
+               [&](CDialog& q) {
+                   asked = q.m_nIDTemplate;
+                   text = q.GetDlgItem(IDC_BELEG_DOPPELT_TEXT)->GetWindowTextString();
+                   TestDriver::Click(q.GetDlgItem(IDCANCEL));
+               }});
+    EXPECT_EQ(asked, UINT(IDD_BELEG_DOPPELT));
+    EXPECT_GE(text.Find(Cp("Belegnummer wird bereits verwendet")), 0);
     EXPECT_EQ(focus, IDC_BE_BELEG);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(HasMessage(m_messages, "Belegnummer wird bereits verwendet"));
+    EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Buchungen().size(), 1u);
 
-    m_answer = 2;   // "Nachfolgende erhöhen"
-    EXPECT_EQ(EnterLoop({Book({"14.03.2024", "5", "8400", "10,00", nullptr, "Neu"}), Close()}), 1);
-    const std::vector<CBuchung> all = Buchungen();
+    auto clickErhoehen = [](CDialog& q) { TestDriver::Click(q.GetDlgItem(IDC_BELEG_DOPPELT_ERHOEHEN)); };
+    EXPECT_EQ(EnterLoop({Book({"14.03.2024", "5", "8400", "10,00", nullptr, "Neu"}), clickErhoehen, Close()}), 1);
+    std::vector<CBuchung> all = Buchungen();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].m_belegnummer, 6);   // the older one moved up
     EXPECT_EQ(all[1].m_belegnummer, 5);
+
+    auto pressEnter = [](CDialog& q) { TestDriver::PressKey(VK_RETURN, false, false, false, &q); };
+    EXPECT_EQ(EnterLoop({Book({"15.03.2024", "5", "8400", "20,00", nullptr, "Zweimal"}), pressEnter, Close()}), 1);
+    all = Buchungen();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].m_belegnummer, 6);   // nothing moved
+    EXPECT_EQ(all[1].m_belegnummer, 5);
+    EXPECT_EQ(all[2].m_belegnummer, 5);   // used twice
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // An account typed as a name asks whether to create it and opens the
@@ -417,6 +439,268 @@ TEST_F(BuchenEditDlgTest, RenderedWithTheTypeFrame)
         }});
         EXPECT_TRUE(Buchungen().empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// Selects the text of field \p id and types \p text over it, as a person
+/// does after clicking into a filled field.
+void TypeOver(CDialog& d, int id, const char* text)
+{
+    CWnd* edit = d.GetDlgItem(id);
+    d.GotoDlgCtrl(edit);
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    TestDriver::PressKey(VK_DELETE);
+    TestDriver::TypeText(edit, Cp(text));
+}
+
+CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+
+/// Clicks the link of mark-up control \p id, where its text is.
+void ClickLink(CDialog& d, int id)
+{
+    auto* link = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(id));
+    ASSERT_NE(link, nullptr);
+    CRect r;
+    TestDriver::Grab(link);   // the links are laid out when painted
+    ASSERT_TRUE(link->GetLinkRect(0, &r));
+    TestDriver::ClickAt(link, r.CenterPoint());
+}
+
+// A receipt split over two parts: the split button takes the total, the
+// first part is typed over it, the next entry opens with the rest on the
+// same date, account and receipt; after the last part the button reads
+// "Splitten" again.
+TEST_F(BuchenEditDlgTest, SplitButtonBooksTheReceiptInParts)
+{
+    CString buttonBefore, amountAfterSplit, buttonAfterSplit, amountSecond, buttonSecond, kontoSecond, belegSecond,
+        buttonThird;
+    EXPECT_EQ(EnterLoop({[&](CDialog& d) {
+                             TypeBuchung({"14.03.2024", "9", "4400", "50,00", nullptr, "Teil eins"});
+                             buttonBefore = Text(d, IDC_BE_SPLITTEN);
+                             TestDriver::Click(d.GetDlgItem(IDC_BE_SPLITTEN));   // the split dialog, below
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM)) << FocusId();
+                             amountAfterSplit = Text(d, IDC_BE_BETRAG);
+                             buttonAfterSplit = Text(d, IDC_BE_SPLITTEN);
+                             TypeOver(d, IDC_BE_BETRAG, "50,00");
+                             TestDriver::PressKey(VK_RETURN);
+                         },
+                         [&](CDialog& s) {
+                             EXPECT_EQ(s.m_nIDTemplate, UINT(IDD_SPLITTEN));
+                             EXPECT_EQ(Text(s, IDC_SPLITTEN_BETRAG), Cp("50,00 EUR"));
+                             TypeOver(s, IDC_SPLITTEN_BETRAG, "120,00");
+                             TestDriver::PressKey(VK_RETURN);
+                         },
+                         [&](CDialog& d) {
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+                             amountSecond = Text(d, IDC_BE_BETRAG);
+                             buttonSecond = Text(d, IDC_BE_SPLITTEN);
+                             kontoSecond = Text(d, IDC_BE_KONTO);
+                             belegSecond = Text(d, IDC_BE_BELEG);
+                             TestDriver::PressKey(VK_RETURN);   // the rest as the second part
+                         },
+                         [&](CDialog& d) {
+                             buttonThird = Text(d, IDC_BE_SPLITTEN);
+                             TestDriver::PressKey(VK_ESCAPE);
+                         }}),
+              2);
+    EXPECT_EQ(buttonBefore, "Splitten");
+    EXPECT_EQ(amountAfterSplit, Cp("120,00 EUR"));
+    EXPECT_EQ(buttonAfterSplit, Cp("<b>noch 120,00"));
+    EXPECT_EQ(amountSecond, Cp("70,00 EUR"));
+    EXPECT_EQ(buttonSecond, Cp("<b>noch 70,00"));
+    EXPECT_EQ(kontoSecond, Cp("4400 Wareneingang"));
+    EXPECT_EQ(belegSecond, "9");
+    EXPECT_EQ(buttonThird, "Splitten");
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 2u);
+    for (const CBuchung& b : all) {
+        EXPECT_EQ(b.m_belegnummer, 9);   // one receipt: the second part is not asked about
+        EXPECT_EQ(b.m_gegenkonto, 4400);
+        EXPECT_EQ(b.m_datum, CDatum(14, 3, 2024));
+    }
+    EXPECT_EQ(all[0].m_betrag, -5000);
+    EXPECT_EQ(all[1].m_betrag, -7000);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// An income account taxed at another EU country's rate shows the country
+// link; the popup chooses the country and its rate, and a country code
+// typed into the VAT field does the same. The booking keeps the country.
+TEST_F(BuchenEditDlgTest, EuCountryChosenInThePopupOrByItsCode)
+{
+    CKonto eu;
+    eu.m_nummer = 8338;
+    eu.m_art = 1;
+    eu.m_bezeichnung = "Fernverkauf EU";
+    eu.m_euUstAnderesLand = 1;
+    ASSERT_TRUE(GetMainStore().InsertRecord(eu, true));
+    GetKontenVerzeichnis().Reload();
+    GetEuLandArray().Load();
+    int at = -1, fr = -1;
+    for (int i = 0; i < GetEuLandArray().GetSize(); ++i) {
+        if (GetEuLandArray().GetAt(i).m_code == "AT")
+            at = GetEuLandArray().GetAt(i).m_index;
+        if (GetEuLandArray().GetAt(i).m_code == "FR")
+            fr = GetEuLandArray().GetAt(i).m_index;
+    }
+    ASSERT_GE(at, 0);
+    ASSERT_GE(fr, 0);
+
+    bool hiddenBefore = false, shown = false;
+    CString linkBefore, linkAfter, rateAfter, rateByCode, linkByCode;
+    int popupItems = 0;
+    TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+        if (e.kind == TestDriver::ModalKind::PopupMenu)
+            ++popupItems;
+    });
+    EXPECT_EQ(EnterLoop({[&](CDialog& d) {
+                             hiddenBefore = !d.GetDlgItem(IDC_BE_EULAND)->IsWindowVisible();
+                             TypeBuchung({"14.03.2024", nullptr, "8338", "100,00", nullptr, "Versand"});
+                             shown = d.GetDlgItem(IDC_BE_EULAND)->IsWindowVisible() != FALSE;
+                             linkBefore = Text(d, IDC_BE_EULAND);
+                             TestDriver::PushPopupMenuChoice(Cp("Österreich (AT)"));
+                             ClickLink(d, IDC_BE_EULAND);
+                             ASSERT_TRUE(TestDriver::WaitUntil([&] { return popupItems == 1; }));
+                             ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_BE_EULAND) != linkBefore; }));
+                             linkAfter = Text(d, IDC_BE_EULAND);
+                             rateAfter = Text(d, IDC_BE_MWST);
+                             // "fr" typed into the VAT field chooses France.
+                             TypeOver(d, IDC_BE_MWST, "fr");
+                             d.GotoDlgCtrl(d.GetDlgItem(IDC_BE_TEXT));
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_TEXT)) << FocusId();
+                             rateByCode = Text(d, IDC_BE_MWST);
+                             linkByCode = Text(d, IDC_BE_EULAND);
+                             TestDriver::PressKey(VK_RETURN);
+                         },
+                         Close()}),
+              1);
+    EXPECT_TRUE(hiddenBefore);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(linkBefore, Cp("<link><red>Kein EU-Land</red></link>"));
+    EXPECT_EQ(linkAfter, Cp("<link>Österreich (AT)</link>"));
+    EXPECT_EQ(rateAfter.Left(5), "20,00");
+    EXPECT_EQ(linkByCode, Cp("<link>Frankreich (FR)</link>"));
+    EXPECT_EQ(rateByCode.Left(5), "20,00");
+    EXPECT_EQ(popupItems, 1);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_euLand, fr);
+    EXPECT_EQ(all[0].m_ustSatz, 2000);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// With the keypad mode of the settings, the keypad's Enter moves on like
+// Tab, its "*" changes the side and its "+" books; without it the keypad's
+// Enter books like Enter.
+TEST_F(BuchenEditDlgTest, KeypadModeOfTheSettings)
+{
+    CStammdaten().WriteGlobalInt("Ziffernblock", 1);
+    int afterEnter = 0;
+    BOOL sideAfterStar = 0;
+    EXPECT_EQ(EnterLoop({[&](CDialog&) {
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+                             TestDriver::TypeText(nullptr, "14.03.2024");
+                             TestDriver::PressKeypadKey(VK_RETURN);
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG)) << FocusId();
+                             afterEnter = FocusId();
+                             TestDriver::PressKeypadKey(VK_RETURN);
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO));
+                             // Out of the account combo too (left empty: no ledger account).
+                             TestDriver::PressKeypadKey(VK_RETURN);
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_BETRAG)) << FocusId();
+                             TestDriver::TypeText(nullptr, "30,00");
+                             TestDriver::PressKeypadKey(VK_RETURN);
+                             ASSERT_TRUE(WaitForFocus(IDC_BE_MWST)) << FocusId();
+                             TestDriver::PressKeypadKey(VK_MULTIPLY);
+                             ASSERT_TRUE(TestDriver::WaitUntil([] { return AusgabeGewaehlt == 1; }));
+                             sideAfterStar = AusgabeGewaehlt;
+                             TestDriver::PressKeypadKey(VK_MULTIPLY);   // and back to Einnahme
+                             ASSERT_TRUE(TestDriver::WaitUntil([] { return AusgabeGewaehlt == 0; }));
+                             TestDriver::PressKeypadKey(VK_ADD);
+                         },
+                         Close()}),
+              1);
+    EXPECT_EQ(afterEnter, IDC_BE_BELEG);
+    EXPECT_EQ(sideAfterStar, 1);
+    std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_betrag, 3000);
+    EXPECT_EQ(all[0].m_gegenkonto, 0);
+
+    CStammdaten().WriteGlobalInt("Ziffernblock", 0);
+    EXPECT_EQ(EnterLoop({[&](CDialog&) {
+                             TypeBuchung({"15.03.2024", nullptr, "8400", "12,00", nullptr, "Ohne"});
+                             TestDriver::PressKeypadKey(VK_RETURN);
+                         },
+                         Close()}),
+              1);
+    all = Buchungen();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].m_betrag, 1200);
+}
+
+// An account typed as the start of its number or of its name is completed
+// from the chart of accounts and shown as number and name; the link
+// "Konto:" chooses one in the account list and takes its standard text.
+TEST_F(BuchenEditDlgTest, AccountTypedAsNumberOrNameIsCompleted)
+{
+    struct Case { const char* typed; const char* shown; int32_t konto; };
+    const Case kCases[] = {{"44", "4400 Wareneingang", 4400},            // start of the number
+                           {"waren", "4400 Wareneingang", 4400},         // start of the name, any case
+                           {"Erlöse 7", "8300 Erlöse 7 %", 8300},        // name followed by more
+                           {"8100 Steuerfrei", "8100 Steuerfreie Umsätze", 8100}};
+    for (const Case& c : kCases) {
+        CString shown;
+        EnterLoop({[&](CDialog& d) {
+                       ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+                       TestDriver::PressKey(VK_TAB);
+                       TestDriver::PressKey(VK_TAB);
+                       ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO));
+                       TestDriver::TypeText(nullptr, Cp(c.typed));
+                       TestDriver::PressKey(VK_TAB);
+                       ASSERT_TRUE(WaitForFocus(IDC_BE_BETRAG)) << c.typed;
+                       shown = Text(d, IDC_BE_KONTO);
+                       TestDriver::PressKey(VK_ESCAPE);
+                   }});
+        EXPECT_EQ(shown, Cp(c.shown)) << c.typed;
+    }
+    EXPECT_TRUE(Buchungen().empty());
+
+    // The link: the account list, then the account's standard text.
+    CString konto, text;
+    EXPECT_EQ(EnterLoop({[&](CDialog& d) {
+                             TypeBuchung({"14.03.2024", nullptr, nullptr, "10,00", nullptr, "Eigener Text"});
+                             ClickLink(d, IDC_BE_KONTO_LINK);   // the account list, below
+                             ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_BE_KONTO) != ""; }));
+                             konto = Text(d, IDC_BE_KONTO);
+                             text = Text(d, IDC_BE_TEXT);
+                             TestDriver::PressKey(VK_RETURN, false, false, false, d.GetDlgItem(IDOK));
+                         },
+                         [&](CDialog& list) {
+                             EXPECT_EQ(list.m_nIDTemplate, UINT(IDD_KONTEN_AUSWAHL));
+                             auto* rows = dynamic_cast<CNewListCtrl3*>(list.GetDlgItem(IDC_AUSWAHL_LIST));
+                             ASSERT_NE(rows, nullptr);
+                             for (int r = 0; r < rows->GetItemCount(); ++r) {
+                                 if (rows->GetItemText(r, 0).Find("4400") < 0)
+                                     continue;
+                                 CRect rect;
+                                 rows->GetItemRect(r, &rect, LVIR_BOUNDS);
+                                 TestDriver::DoubleClickAt(rows, rect.CenterPoint());
+                                 return;
+                             }
+                             ADD_FAILURE() << "4400 not listed";
+                             list.EndDialog(IDCANCEL);
+                         },
+                         Close()}),
+              1);
+    EXPECT_EQ(konto, Cp("4400 Wareneingang"));
+    EXPECT_EQ(text, "Einkauf");   // the account's standard text replaced the typed one
+    ASSERT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(Buchungen()[0].m_gegenkonto, 4400);
+    EXPECT_EQ(Buchungen()[0].m_betrag, -1000);   // the expense account turned the side
 }
 
 }  // namespace
