@@ -99,8 +99,8 @@ void CMultiEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_SAMMEL_GEBUEHR, m_gebuehrText);
     DDX_Percent(pDX, IDC_SAMMEL_UST, m_hauptUstSatz);
     DDX_Percent(pDX, IDC_SAMMEL_GUST, m_gebuehrUstSatz);
-    DDX_CheckBox(pDX, IDC_SAMMEL_AUFTRAGGEBER, m_auftraggeber);
-    DDX_CheckBox(pDX, IDC_SAMMEL_VERWENDUNG, m_verwendung);
+    DDX_Check(pDX, IDC_SAMMEL_AUFTRAGGEBER, m_auftraggeber);
+    DDX_Check(pDX, IDC_SAMMEL_VERWENDUNG, m_verwendung);
 }
 
 void CMultiEditDlg::OnKontoKillFocus()

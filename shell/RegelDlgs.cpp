@@ -81,12 +81,12 @@ BOOL RegelErkennungDlg::OnInitDialog()
 void RegelErkennungDlg::DoDataExchange(CDataExchange* pDX)
 {
     CNewDialog::DoDataExchange(pDX);
-    DDX_CheckBox(pDX, IDC_ERK_BETRAG_AN, m_betragAn);
-    DDX_CheckBox(pDX, IDC_ERK_NAME_AN, m_nameAn);
-    DDX_CheckBox(pDX, IDC_ERK_ZWECK_AN, m_zweckAn);
-    DDX_CheckBox(pDX, IDC_ERK_CRED_AN, m_credAn);
-    DDX_CheckBox(pDX, IDC_ERK_MANDAT_AN, m_mandatAn);
-    DDX_CheckBox(pDX, IDC_ERK_NICHT_AN, m_nichtAn);
+    DDX_Check(pDX, IDC_ERK_BETRAG_AN, m_betragAn);
+    DDX_Check(pDX, IDC_ERK_NAME_AN, m_nameAn);
+    DDX_Check(pDX, IDC_ERK_ZWECK_AN, m_zweckAn);
+    DDX_Check(pDX, IDC_ERK_CRED_AN, m_credAn);
+    DDX_Check(pDX, IDC_ERK_MANDAT_AN, m_mandatAn);
+    DDX_Check(pDX, IDC_ERK_NICHT_AN, m_nichtAn);
     CString waehrung;
     DDX_BetragWaehrung(pDX, IDC_ERK_BETRAG, m_betrag, waehrung, GetWaehrung());
     DDX_Text(pDX, IDC_ERK_NAME, m_name);
