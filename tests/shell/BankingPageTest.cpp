@@ -214,6 +214,7 @@ protected:
 
 TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
 {
+    InitDesignTable(false, 6);   // the dark scheme for the page's picture
     ASSERT_TRUE(OpenPage());
     EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(m_kontoId));
     ASSERT_EQ(Rows(), 7);
@@ -225,15 +226,18 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
     EXPECT_EQ(List().GetItemText(nord, 5), "-2,50 EUR");
     EXPECT_EQ(List().GetItemText(nord, 2), Cp("Lieferant Nord\nRechnung 4711 Fremdentgelte 2,50 EUR"));
 
-    // The page in the dark scheme: the list's rows and the totals bar.
-    InitDesignTable(false, 6);
-    Page()->ShowTab(0);
+    // The page in the dark purple scheme: a marked row in the selection
+    // colour, the other rows in the list's background.
     List().SelectOnly(nord);
     const QImage page = RenderedPng(Page(), "png/banking_page_dark.png");
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(page.size(), ClientSize(Page()));
+    CRect marked, other;
+    ASSERT_TRUE(List().GetItemRect(nord, &marked, LVIR_BOUNDS));
+    ASSERT_TRUE(List().GetItemRect(nord == 0 ? 1 : 0, &other, LVIR_BOUNDS));
+    EXPECT_EQ(ColourAt(page, Page(), &List(), CPoint(marked.left + 3, marked.top + 3)), ToQColor(List().m_selectedBack));
+    EXPECT_EQ(ColourAt(page, Page(), &List(), CPoint(other.left + 3, other.top + 3)), ToQColor(List().m_evenBack));
     InitDesignTable(false, 5);
-    Page()->ShowTab(0);
 
     // Details of the transaction, then "Manuell buchen" from there.
     Select({nord});
