@@ -25,6 +25,7 @@
 #include "controls/NewListCtrl6.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
+#include "evaluations/DruckDokument.h"
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
@@ -318,8 +319,7 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
 
     m_messages.clear();
     ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 0; }));
-    ASSERT_EQ(m_messages.size(), 1u);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 0 && m_messages.size() == 1; }));
     EXPECT_NE(m_messages[0].Find(Cp("2 Ums\xC3\xA4tze wurden automatisch gebucht")), -1);
     EXPECT_EQ(All<CRegel>()[0].m_datum, CDatum(3, 6, 2024));   // last used today
 
@@ -377,4 +377,98 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
         auto* book = GetPageHost() ? dynamic_cast<CBuchenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
         return book && g_Finanzkonto == 1200 && book->GetList() && book->GetList()->m_store.GetRowCount() == 9;
     }));
+}
+
+// Removing on the open tab moves transactions to the booked tab without a
+// booking; deleting on the booked tab deletes them. The rule list makes and
+// deletes rules; with nothing recognised the automatic booking says so.
+// The list prints and writes itself as a CSV file.
+TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
+{
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(Rows(), 7);
+    m_messages.clear();
+    ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
+    EXPECT_NE(m_messages[0].Find("Keine Ums"), -1);
+
+    // Delete on the list: asked, then removed from the open list.
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    m_messages.clear();
+    TestDriver::PressKey(VK_DELETE, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 5; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("entfernen"), -1);
+    CBankingItem weg = ItemOf("Telefon AG", "April");
+    EXPECT_TRUE(weg.IsGebucht());
+    EXPECT_EQ(weg.m_gebuchtAuf, "");
+    EXPECT_TRUE(All<CBuchung>().empty());
+
+    // On the booked tab they are listed, and deleted for good.
+    Page()->ShowTab(1);
+    ASSERT_EQ(Rows(), 2);
+    Select({0, 1});
+    ASSERT_TRUE(Command(ID_BANKING_LOESCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 0; }));
+    EXPECT_EQ(All<CBankingItem>().size(), 5u);
+    Page()->ShowTab(0);
+
+    // The rule list: a new rule by payer, then deleted again.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_regeln.png").isNull());
+        Click(d, IDC_REGELN_NEU);
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(IDC_REGELN_LIST));
+        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, 0), "Strom");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_REGEL_NAME, "Strom");
+        Click(d, IDC_REGEL_ERKENNUNG_BTN);
+        Click(d, IDC_REGEL_BUCHEN_BTN);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::Click(d.GetDlgItem(IDC_ERK_NAME_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_ERK_NAME)->IsWindowEnabled(); }));
+        d.SetDlgItemText(IDC_ERK_NAME, "stadtwerke");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_RB_KONTO, "4240");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3) == "<green>2 erkannt"; }));
+    ASSERT_EQ(All<CRegel>().size(), 1u);
+    EXPECT_EQ(All<CRegel>()[0].m_nameMuster, "stadtwerke");
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(IDC_REGELN_LIST));
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        Click(d, IDC_REGELN_LOESCHEN);
+        EXPECT_EQ(list->GetItemCount(), 0);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3).IsEmpty(); }));
+    EXPECT_TRUE(All<CRegel>().empty());
+
+    // Print: both print documents hold the list; the preview page shows.
+    ASSERT_TRUE(Command(32777));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    EXPECT_GE(g_DruckHoch.GetPageCount(), 1);
+    EXPECT_GE(g_DruckQuer.GetPageCount(), 1);
+
+    // CSV: the rows as the list shows them.
+    ASSERT_TRUE(OpenPage());
+    const CString csv = m_folders.Path("umsaetze_export.csv");
+    TestDriver::PushFileDialogAnswer(csv);
+    ASSERT_TRUE(Command(32851));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFile::exists(QString::fromUtf8(csv.GetString())); }));
+    QFile f(QString::fromUtf8(csv.GetString()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("Stadtwerke Strom Juni"));
+    EXPECT_TRUE(text.contains("-46,00 EUR"));
 }
