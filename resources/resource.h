@@ -676,3 +676,6 @@
 #define IDC_RB_GUST_LABEL               1136
 #define IDC_RB_GUST                     1129
 #define IDC_RB_GTEXTART                 1132
+#define IDD_VERGESSEN                   254
+#define IDC_VERGESSEN_AN                1359
+#define IDC_VERGESSEN_MONATE            1358

@@ -12,6 +12,7 @@
 #include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BuchungFragenDlg.h"
@@ -443,12 +444,50 @@ bool CRegel::Edit(CWnd* parent)
     return true;
 }
 
+// --- forgetting ---------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(VergessenDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_VERGESSEN_AN, &VergessenDlg::UpdateEnabled)
+    ON_EN_KILLFOCUS(IDC_VERGESSEN_MONATE, &VergessenDlg::OnMonateKillFocus)
+END_MESSAGE_MAP()
+
+VergessenDlg::VergessenDlg(CWnd* parent) : CNewDialog(IDD_VERGESSEN, parent) {}
+
+BOOL VergessenDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    UpdateData(FALSE);
+    UpdateEnabled();
+    return TRUE;
+}
+
+void VergessenDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_VERGESSEN_AN, m_an);
+    DDX_IntWithUnit(pDX, IDC_VERGESSEN_MONATE, m_monate, "Monate");
+}
+
+void VergessenDlg::UpdateEnabled()
+{
+    GetDlgItem(IDC_VERGESSEN_MONATE)->EnableWindow(IsDlgButtonChecked(IDC_VERGESSEN_AN) == BST_CHECKED);
+}
+
+void VergessenDlg::OnMonateKillFocus()
+{
+    if (!UpdateData(TRUE))
+        return;
+    m_monate = std::max(1, m_monate);
+    UpdateData(FALSE);
+}
+
 // --- the list -----------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CRegelnDlg, CNewDialog)
     ON_BN_CLICKED(IDC_REGELN_NEU, &CRegelnDlg::OnNeu)
     ON_BN_CLICKED(IDC_REGELN_BEARBEITEN, &CRegelnDlg::OnBearbeiten)
     ON_BN_CLICKED(IDC_REGELN_LOESCHEN, &CRegelnDlg::OnLoeschen)
+    ON_BN_CLICKED(IDC_REGELN_VERGESSEN, &CRegelnDlg::OnVergessen)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_REGELN_LIST, &CRegelnDlg::OnItemChanged)
     ON_NOTIFY(NM_DBLCLK, IDC_REGELN_LIST, &CRegelnDlg::OnDblClk)
 END_MESSAGE_MAP()
@@ -512,7 +551,7 @@ void CRegelnDlg::UpdateVergessen()
         FormatStringId(text, 29977, m_vergessen);
     else
         text = LoadStringId(29978);
-    SetDlgItemText(IDC_REGELN_VERGESSEN, text);
+    SetDlgItemText(IDC_REGELN_VERGESSEN, "<link>" + text + "</link>");
 }
 
 void CRegelnDlg::OnNeu()
@@ -565,6 +604,18 @@ void CRegelnDlg::OnLoeschen()
     m_geaendert = 1;
     SetDataFileChanged(true);
     UpdateButtons();
+}
+
+void CRegelnDlg::OnVergessen()
+{
+    VergessenDlg dlg(this);
+    dlg.m_an = m_vergessen >= 1;
+    dlg.m_monate = m_vergessen >= 1 ? m_vergessen : 13;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_vergessen = dlg.m_an ? std::max(1, dlg.m_monate) : 0;
+    CStammdaten().WriteGlobalInt("ForgetMonth", m_vergessen);
+    UpdateVergessen();
 }
 
 void CRegelnDlg::OnItemChanged(NMHDR*, LRESULT* pResult)

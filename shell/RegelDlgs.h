@@ -79,7 +79,24 @@ private:
     CChoiceList m_konten;
 };
 
-/// The list of all rules: new, edit, delete.
+/// The forgetting period: ticked with the months, or off.
+class VergessenDlg : public CNewDialog
+{
+public:
+    explicit VergessenDlg(CWnd* parent);
+
+    BOOL m_an = 0;
+    int32_t m_monate = 13;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void UpdateEnabled();
+    void OnMonateKillFocus();
+    DECLARE_MESSAGE_MAP()
+};
+
+/// The list of all rules: new, edit, delete, and the forgetting period.
 class CRegelnDlg : public CNewDialog
 {
 public:
@@ -98,6 +115,7 @@ protected:
     void OnNeu();
     void OnBearbeiten();
     void OnLoeschen();
+    void OnVergessen();
     void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()

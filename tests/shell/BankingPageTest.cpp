@@ -26,6 +26,7 @@
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
@@ -454,6 +455,25 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3).IsEmpty(); }));
     EXPECT_TRUE(All<CRegel>().empty());
 
+    // Forgetting: switched on with 6 months, then off again.
+    CString link;
+    TestDriver::PushDialogAnswer([&link](CDialog& d) {
+        Click(d, IDC_REGELN_VERGESSEN);
+        link = d.GetDlgItem(IDC_REGELN_VERGESSEN)->GetWindowTextString();
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_VERGESSEN_MONATE)->IsWindowEnabled());
+        TestDriver::Click(d.GetDlgItem(IDC_VERGESSEN_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_VERGESSEN_MONATE)->IsWindowEnabled(); }));
+        d.SetDlgItemText(IDC_VERGESSEN_MONATE, "6");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return CStammdaten().GetForgetMonth() == 6; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&link] { return !link.IsEmpty(); }));
+    EXPECT_NE(link.Find("nach 6 Monaten"), -1) << link.GetString();
+
     // Print: both print documents hold the list; the preview page shows.
     ASSERT_TRUE(Command(32777));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
@@ -464,8 +484,10 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
     ASSERT_TRUE(OpenPage());
     const CString csv = m_folders.Path("umsaetze_export.csv");
     TestDriver::PushFileDialogAnswer(csv);
+    m_messages.clear();
     ASSERT_TRUE(Command(32851));
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return QFile::exists(QString::fromUtf8(csv.GetString())); }));
+    // The list says that it wrote the file once it is complete.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
     QFile f(QString::fromUtf8(csv.GetString()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
