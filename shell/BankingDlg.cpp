@@ -9,6 +9,9 @@
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
+#include "banking/UmsatzImport.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
@@ -50,6 +53,31 @@ constexpr UINT kZeitraum = 32849;
 constexpr UINT kDrucken = 32777;
 constexpr UINT kCsv = 32851;
 constexpr UINT kAbout = 57664;
+
+/// The account dialogs of a refresh until the bank-account dialogs are
+/// installed: a statement file account imports the file the user chooses;
+/// the settings dialogs and the online banking run are not offered.
+class CDateiImportDialoge : public CBankingKontoDialoge
+{
+public:
+    bool EditFinTs(CBankingKonto&) override { return false; }
+    bool EditPaypal(CBankingKonto&) override { return false; }
+    bool EditCsv(CBankingKonto&) override { return false; }
+    bool EditMt940(CBankingKonto&) override { return false; }
+    bool EditStripe(CBankingKonto&) override { return false; }
+    bool RunImport(CBankingKonto& konto) override
+    {
+        CUmsatzImport import(konto);
+        CString name, path = import.GetPath();
+        if (!ChooseOpenFile("", GetFolderPart(path), name, path))
+            return false;
+        import.SetPath(path);
+        return import.Import();
+    }
+    bool AskPin(CBankingKonto&) override { return false; }
+    bool RunBanking(CBankingKonto&, bool, int&, CString&) override { return false; }
+    void ShowBankingError(const CBankingKonto&, int, const CString&) override {}
+};
 
 /// A cell's amount: its plain text without "." and ",", read as hundredths.
 int32_t ZellenBetrag(const CString& plain)
@@ -439,8 +467,9 @@ void CBankingDlg::OnRefresh()
         ShowHtmlMessageId(490, MB_ICONINFORMATION);
         return;
     }
+    CDateiImportDialoge dateiImport;
     CBankingKontoDialoge* ui = s_dialoge ? s_dialoge() : nullptr;
-    const bool neu = ui && konto.Refresh(*ui);
+    const bool neu = konto.Refresh(ui ? *ui : dateiImport);
     GetMainStore().SaveRecord(konto);
     if (!neu)
         return;

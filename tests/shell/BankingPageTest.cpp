@@ -388,6 +388,27 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
 {
     ASSERT_TRUE(OpenPage());
     ASSERT_EQ(Rows(), 7);
+    // "Aktualisieren" imports the next statement file: only its new line arrives.
+    const std::string csv2 = "Datum;Betrag;Name;Zweck\r\n"
+                             "20.05.2024;-46,00;Stadtwerke;Strom Juni\r\n"
+                             "21.05.2024;250,00;Kunde Schulz;RE 2024-02\r\n";
+    const CString path2 = m_folders.Path("umsaetze2.csv");
+    QFile f2(QString::fromUtf8(path2.GetString()));
+    ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
+    f2.write(csv2.data(), qint64(csv2.size()));
+    f2.close();
+    TestDriver::PushFileDialogAnswer(path2);
+    ASSERT_TRUE(Command(ID_BANKING_AKTUALISIEREN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    EXPECT_GE(RowOf("Kunde Schulz"), 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::UnansweredCount() == 0 && !m_messages.empty(); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    // Back to the seven of the first statement for what follows.
+    CBankingItem schulz = ItemOf("Kunde Schulz");
+    schulz.SetStatus(0);
+    ASSERT_TRUE(GetMainStore().SaveRecord(schulz));
+    Page()->ShowTab(0);
+    ASSERT_EQ(Rows(), 7);
     m_messages.clear();
     ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
