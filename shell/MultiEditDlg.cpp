@@ -11,7 +11,9 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "controls/PopupCmdList.h"
 #include "shell/BuchungFragenDlg.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionItem.h"
@@ -159,9 +161,31 @@ void CMultiEditDlg::OnOK()
         m_euLand = -1;
     else if (m_euLand < 0) {
         ShowHtmlMessageId(453, MB_ICONINFORMATION);
-        return;
+        if (!ChooseEuLandFor(this, GetDlgItem(IDC_SAMMEL_KONTO), m_hauptKonto, m_euLand, m_hauptUstSatz))
+            return;
+        UpdateData(FALSE);
     }
     if (!m_ustAn)
         m_hauptUstSatz = m_gebuehrUstSatz = 0;
     EndDialog(IDOK);
+}
+
+bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz)
+{
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    CPopupCmdList popup;
+    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
+    CRect r;
+    anchor->GetWindowRect(&r);
+    int32_t chosen = euLand + 1;
+    if (!popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4) || chosen <= 0)
+        return false;
+    const EuItem& land = laender.FindById(chosen - 1);
+    euLand = chosen - 1;
+    ustSatz = GetKontenVerzeichnis().Get(konto).m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard;
+    return true;
 }

@@ -41,3 +41,9 @@ private:
     CString m_kontoText;
     CString m_gebuehrText;
 };
+
+/// After message 453: the EU country of an account booked with another EU
+/// country's VAT, chosen from a popup under \p anchor ("Kein EU-Land" and
+/// the 28 countries). True when a country was chosen: \p euLand is its
+/// index and \p ustSatz its reduced or standard rate as account \p konto asks.
+bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz);

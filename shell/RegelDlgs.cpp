@@ -16,6 +16,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BuchungFragenDlg.h"
+#include "shell/MultiEditDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionItem.h"
@@ -214,7 +215,9 @@ void CRegelBuchenEditDlg::OnOK()
         m_euLand = -1;
     else if (m_euLand < 0) {
         ShowHtmlMessageId(453, MB_ICONINFORMATION);
-        return;
+        if (!ChooseEuLandFor(this, GetDlgItem(IDC_RB_KONTO), m_hauptKonto, m_euLand, m_hauptUstSatz))
+            return;
+        UpdateData(FALSE);
     }
     EndDialog(IDOK);
 }

@@ -35,6 +35,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "tests/foundation/TestClock.h"
@@ -514,4 +515,42 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("Stadtwerke Strom Juni"));
     EXPECT_TRUE(text.contains("-46,00 EUR"));
+}
+
+// A collective booking on an account booked with another EU country's VAT:
+// the dialog asks for the country and books with its rate.
+TEST_F(BankingPageTest, CollectiveBookingOnAnEuAccountAsksTheCountry)
+{
+    CKonto eu;
+    eu.m_nummer = 8338;
+    eu.m_art = CKonto::ART_EINNAHME;
+    eu.m_bezeichnung = "Erl\xF6se EU";
+    eu.m_euUstAnderesLand = 1;
+    ASSERT_TRUE(GetMainStore().InsertRecord(eu, true));
+    ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    int belgien = -1;
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        if (FormatEuLand(i) == "Belgien (BE)")
+            belgien = i;
+    ASSERT_GE(belgien, 0);
+
+    ASSERT_TRUE(OpenPage());
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, "8338");
+        TestDriver::PushPopupMenuChoice("Belgien (BE)");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 5; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find(Cp("EU-Land")), -1);
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 2u);
+    for (const CBuchung& x : b) {
+        EXPECT_EQ(x.m_gegenkonto, 8338);
+        EXPECT_EQ(x.m_euLand, belgien);
+        EXPECT_EQ(x.m_ustSatz, GetEuLandArray().FindById(belgien).m_standard);
+    }
 }
