@@ -12,6 +12,7 @@
 
 class CBankingItem;
 class CBuchung;
+class CWnd;
 
 class CRegel : public CVarData {
 public:
@@ -52,6 +53,11 @@ public:
     /// Fills \p b as the fee or remainder booking; true when its amount is
     /// not 0 (method 0 never gives one).
     bool CreateGebuehrBuchung(const CBankingItem& t, CBuchung& b) const;
+
+    /// The rule editor on a copy of the fields; on OK they are copied back,
+    /// the rule counts as edited and the file as changed. The caller stores
+    /// the rule. True on OK. Built with the dialogs (shell/RegelDlgs.cpp).
+    bool Edit(CWnd* parent);
 
     CDatum GetDatum() const { return m_datum; }
     void SetZweckMuster(const CString& s) { m_zweckMuster = s; }

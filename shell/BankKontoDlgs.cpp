@@ -33,7 +33,7 @@ constexpr UINT kNeuesBankkonto = 221;
 constexpr UINT kHilfeNeu = 222;
 constexpr UINT kHilfeGespeichert = 223;
 constexpr UINT kManagerTitel = 4272;
-constexpr UINT kMsgNichtVerfuegbar = 29990;
+constexpr UINT kMsgNichtVerfuegbar = 30800;
 constexpr int kSymbolCsvNeu = 57;
 constexpr int kSymbolMt940Neu = 5;
 // The manager's commands from the "Neu" menu.

@@ -2,6 +2,7 @@
 
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
+#include "shell/BankingDlg.h"
 #include "shell/BuchungEditor.h"
 #include "shell/BuchungMultiEditDlg.h"
 #include "shell/ExportOptionDlg.h"
@@ -76,4 +77,6 @@ void RegisterCashbookPages()
     RegisterPage(kPageJournalBookings, JournalPage(2));
     RegisterPage(kPageJournalDocuments, JournalPage(3));
     RegisterPage(kPageJournalChoose, JournalPage(4));
+    // The bank transactions of one bank account, booked from there.
+    RegisterPage(kPageBanking, [] { return new CBankingDlg(); });
 }

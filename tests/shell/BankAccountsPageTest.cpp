@@ -448,7 +448,7 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
         Press(d, IDCANCEL);
     });
     BarMenu(33054, 32887);
-    EXPECT_EQ(m_messages, std::vector<CString>{Message(29990)});
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(30800)});
     EXPECT_EQ(Konten().size(), 2u);
 
     // Deleting asks first; Cancel keeps everything.

@@ -338,12 +338,12 @@ TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
               ToQColor(optionPage->GetTiles()->m_background));
 
     // A page not in this build: its placeholder, in the page's background.
-    Command(32785);
+    Command(33123);
     const QImage placeholder = RenderedPng(Frame(), "main_placeholder.png");
     ASSERT_EQ(placeholder.size(), QSize(1280, 800));
     auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->m_page, UINT(kPageBanking));
+    EXPECT_EQ(shown->m_page, UINT(kPageDocuments));
     EXPECT_EQ(ColourAtBottomRight(placeholder, Frame(), shown), ToQColor(DialogBackground(*shown)));
 
     // Full screen, the home page: it covers the whole window in its colour.

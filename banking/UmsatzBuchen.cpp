@@ -1,0 +1,228 @@
+#include "banking/UmsatzBuchen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/Regel.h"
+#include "banking/RegelBuchung.h"
+#include "cashbook/Buchung.h"
+#include "foundation/Today.h"
+#include "store/DataFile.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/OptionTable.h"
+#include "store/VarBase.h"
+
+namespace {
+
+/// The lines of \p text split at LF, each without a trailing CR.
+std::vector<CString> Zeilen(const CString& text)
+{
+    std::vector<CString> lines;
+    CString line;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            lines.push_back(line);
+            line.Empty();
+        } else if (c != '\r') {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+UmsatzTeile GetUmsatzTeile(const CBankingItem& t)
+{
+    if (t.m_betrag < 0 && t.m_coam != 0)
+        return {-std::abs(t.m_oamt), -std::abs(t.m_coam)};
+    return {t.m_betrag, t.m_gebuehr};
+}
+
+CString GetUmsatzZweck(const CBankingItem& t)
+{
+    return t.HasSepaVerwendung() ? t.m_sepaVerwendung : t.m_verwendung;
+}
+
+CString GetUmsatzZweckZelle(const CBankingItem& t)
+{
+    const std::vector<CString> lines = Zeilen(GetUmsatzZweck(t));
+    if (!t.m_name.IsEmpty())
+        return t.m_name + "\n" + lines[0];
+    return lines.size() > 1 ? lines[0] + lines[1] : lines[0];
+}
+
+int32_t GetManuellerVorschlag(const CBankingItem& t)
+{
+    int32_t v = t.m_betrag - t.m_gebuchterBetrag;
+    if (v < 0 && t.m_gebuchterBetrag == 0 && t.m_coam != 0 && std::abs(t.m_betrag) == t.m_coam + t.m_oamt)
+        v = -std::abs(t.m_oamt);
+    if (v == 0 && t.m_gebuehr != 0)
+        v = t.m_gebuehr;
+    return v;
+}
+
+CString GetManuellerText(const CBankingItem& t)
+{
+    CString text = t.m_name;
+    if (!text.IsEmpty())
+        text += "\r\n";
+    return text + GetUmsatzZweck(t);
+}
+
+void AppendGebuchtAuf(CBankingItem& t, int32_t konto)
+{
+    if (konto <= 0)
+        return;
+    if (!t.m_gebuchtAuf.IsEmpty())
+        t.m_gebuchtAuf += ",";
+    t.m_gebuchtAuf += FormatKontonummer(konto);
+}
+
+void NoteManuelleBuchung(CBankingItem& t, int32_t betrag, int32_t gegenkonto)
+{
+    t.m_gebuchterBetrag += betrag;
+    AppendGebuchtAuf(t, gegenkonto);
+    if (t.m_gebuchterBetrag == t.m_betrag + t.m_gebuehr)
+        t.SetGebucht(true);
+}
+
+bool IstZuHoch(const CBankingItem& t, int32_t betrag)
+{
+    return std::llabs(int64_t(t.m_gebuchterBetrag) + betrag) > std::llabs(int64_t(t.m_betrag));
+}
+
+void FillRegelAusUmsatz(const CBankingItem& t, CRegel& r)
+{
+    r.Init();
+    r.m_nameMuster = t.m_name;
+    r.m_betrag = std::abs(t.m_betrag);
+    r.m_kontoId = t.m_kontoId;
+    CString zweck = GetUmsatzZweck(t);
+    zweck.Remove('\r');
+    zweck.Replace('\n', ' ');
+    r.m_zweckMuster = zweck.Left(54);
+    r.m_hauptTextArt = r.m_gebuehrTextArt = CRegel::TEXT_AUFTRAGGEBER;
+    r.m_betragsArt = (t.m_gebuehr != 0 || t.m_coam != 0) ? CRegel::BETRAG_MIT_GEBUEHR : CRegel::BETRAG_UMSATZ;
+    r.m_credIdText = t.m_credId;
+    r.m_mandatText = t.m_kundenId;
+}
+
+CDatum GetSperrDatum()
+{
+    const COptionTable& options = GetOptionTable();
+    return options.GetFestschreiben() != 0 ? options.GetFestschreibDatum() : CDatum();
+}
+
+bool IstGesperrt(const CDatum& datum, const CDatum& sperre)
+{
+    return sperre.IsSet() && datum.IsNotAfter(sperre);
+}
+
+BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, const SammelEinstellungen& e)
+{
+    BuchungsErgebnis r;
+    const CDatum sperre = GetSperrDatum();
+    const std::set<DWORD> gewaehlt(ids.begin(), ids.end());
+    std::vector<CBankingItem> treffer;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (DWORD(t.m_kontoId) == kontoId && !t.IsGebucht() && gewaehlt.count(t.GetId()))
+            treffer.push_back(t);
+    for (CBankingItem& u : treffer) {
+        if (IstGesperrt(u.m_datum, sperre)) {
+            ++r.gesperrt;
+            continue;
+        }
+        const UmsatzTeile teile = GetUmsatzTeile(u);
+        CString text = e.auftraggeber ? u.m_name : CString();
+        if (e.verwendung) {
+            if (!text.IsEmpty())
+                text += "\r\n";
+            text += u.m_verwendung;
+        }
+        const auto buchen = [&](int32_t betrag, int32_t konto, int32_t satz, int32_t euLand) {
+            CBuchung b;
+            b.Init();
+            b.m_finanzkonto = e.finanzkonto;
+            b.m_gegenkonto = konto;
+            b.m_betrag = betrag;
+            b.m_ustSatz = satz;
+            b.m_euLand = euLand;
+            b.m_text = text;
+            b.m_datum = u.m_datum;
+            b.m_umsatzId = int32_t(u.GetId());
+            if (GetMainStore().InsertRecord(b, true))
+                AppendGebuchtAuf(u, konto);
+        };
+        if (teile.betrag != 0)
+            buchen(teile.betrag, e.hauptKonto, e.hauptUstSatz, e.euLand);
+        if (teile.gebuehr != 0)
+            buchen(teile.gebuehr, e.gebuehrKonto, e.gebuehrUstSatz, -1);
+        u.SetGebucht(true);
+        u.m_gebuchterBetrag = teile.betrag + teile.gebuehr;
+        GetMainStore().SaveRecord(u);
+        SetDataFileChanged(true);
+        ++r.gebucht;
+    }
+    return r;
+}
+
+BuchungsErgebnis AutoBuchen(DWORD kontoId, CBuchungFragen& fragen)
+{
+    BuchungsErgebnis r;
+    CBankingKonto konto;
+    if (!GetMainStore().LoadRecord(konto, kontoId))
+        return r;
+    const CDatum sperre = GetSperrDatum();
+    std::map<DWORD, CRegel> regeln;
+    CRegel regel;
+    while (regel.ReadNext())
+        regeln[regel.GetId()] = regel;
+    std::vector<CBankingItem> offen;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (DWORD(t.m_kontoId) == kontoId && !t.IsGebucht() && t.m_regelId != 0)
+            offen.push_back(t);
+    std::set<DWORD> benutzt;
+    for (CBankingItem& u : offen) {
+        if (IstGesperrt(u.m_datum, sperre)) {
+            ++r.gesperrt;
+            continue;
+        }
+        const auto it = regeln.find(DWORD(u.m_regelId));
+        if (it == regeln.end())
+            continue;
+        const CRegel& rg = it->second;
+        // A booking the entry checks refuse leaves the transaction open.
+        if (!CreateBuchungFromRegel(rg, konto, u, fragen))
+            continue;
+        ++r.gebucht;
+        CString note = rg.m_hauptKonto > 0 ? FormatKontonummer(rg.m_hauptKonto) : CString();
+        if (rg.m_betragsArt > 0 && rg.m_gebuehrKonto > 0) {
+            if (!note.IsEmpty())
+                note += ",";
+            note += FormatKontonummer(rg.m_gebuehrKonto);
+        }
+        benutzt.insert(rg.GetId());
+        u.m_gebuchtAuf = note;
+        u.SetGebucht(true);
+        GetMainStore().SaveRecord(u);
+    }
+    for (DWORD id : benutzt) {
+        CRegel rg;
+        if (!GetMainStore().LoadRecord(rg, id))
+            continue;
+        rg.m_datum = GetToday();
+        GetMainStore().SaveRecord(rg);
+    }
+    if (r.gebucht > 0)
+        SetDataFileChanged(true);
+    return r;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Turning bank transactions into bookings, apart from any window: the
+// amounts a transaction shows and proposes, the note of what it was booked
+// to, a rule made from a transaction, and the collective and automatic
+// bookings of the banking page. The manual booking loop runs the entry
+// dialog itself and calls NoteManuelleBuchung after each confirmed booking.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/Datum.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CBankingItem;
+class CBuchung;
+class CBuchungFragen;
+class CRegel;
+
+/// The amount and fee a transaction shows: Betrag and Gebuehr, but a debit
+/// carrying the bank's charge (Coam) shows the payment (-|Oamt|) and the
+/// charge (-|Coam|) apart.
+struct UmsatzTeile {
+    int32_t betrag = 0;
+    int32_t gebuehr = 0;
+};
+UmsatzTeile GetUmsatzTeile(const CBankingItem& t);
+
+/// The purpose: the SEPA purpose when there is one, else Verwendung.
+CString GetUmsatzZweck(const CBankingItem& t);
+/// The list cell of payer and purpose: the name and the purpose's first
+/// line on two lines; without a name the purpose's first two lines joined.
+CString GetUmsatzZweckZelle(const CBankingItem& t);
+
+/// The amount the next manual booking of \p t proposes: what is left, the
+/// payment without the charge first, the fee once the amount is booked.
+int32_t GetManuellerVorschlag(const CBankingItem& t);
+/// The booking text of a manual booking: name, CR LF, purpose.
+CString GetManuellerText(const CBankingItem& t);
+/// Appends the formatted account \p konto (> 0) to GebuchtAuf.
+void AppendGebuchtAuf(CBankingItem& t, int32_t konto);
+/// Books \p betrag on account \p gegenkonto against \p t: the booked amount
+/// grows, the note gets the account, and \p t counts as booked once the
+/// booked amount reaches Betrag + Gebuehr. The caller saves \p t.
+void NoteManuelleBuchung(CBankingItem& t, int32_t betrag, int32_t gegenkonto);
+/// True when \p betrag on top of what is booked exceeds the transaction.
+bool IstZuHoch(const CBankingItem& t, int32_t betrag);
+
+/// A new rule prefilled from \p t (payer, amount, purpose, creditor and
+/// reference texts, the bank account); criteria and accounts stay off.
+void FillRegelAusUmsatz(const CBankingItem& t, CRegel& r);
+
+/// The lock date of the bookkeeping (option 26); an empty date when none.
+CDatum GetSperrDatum();
+/// True when \p datum lies on or before the set lock date \p sperre.
+bool IstGesperrt(const CDatum& datum, const CDatum& sperre);
+
+/// What the collective booking dialog chose.
+struct SammelEinstellungen {
+    int32_t finanzkonto = 0;
+    int32_t hauptKonto = 0;
+    int32_t hauptUstSatz = 0;
+    int32_t euLand = -1;
+    int32_t gebuehrKonto = 0;
+    int32_t gebuehrUstSatz = 0;
+    bool auftraggeber = true;
+    bool verwendung = false;
+};
+struct BuchungsErgebnis {
+    int gebucht = 0;
+    int gesperrt = 0;
+};
+/// Books the open transactions \p ids of bank account \p kontoId in one
+/// pass, each with a main booking and a fee booking when it has a fee;
+/// those dated on or before the lock date are skipped and counted.
+BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, const SammelEinstellungen& e);
+/// Books every open transaction of bank account \p kontoId that a rule
+/// recognised, with its rule; the rules used get today as last-used date.
+/// A booking the entry checks refuse leaves its transaction open.
+BuchungsErgebnis AutoBuchen(DWORD kontoId, CBuchungFragen& fragen);

@@ -1,0 +1,88 @@
+#pragma once
+// CBankingDlg: page 9, the transactions of one bank account on two tabs,
+// the open ones ("Neue Umsätze") and the booked ones of the shared period.
+// From here transactions are fetched, shown in detail, booked by hand,
+// collectively or by their recognition rules, turned into rules, removed
+// or deleted, printed and written as a CSV file. Which account and tab
+// show outlives the page, so other pages can choose them before showing it.
+#include <functional>
+#include <vector>
+
+#include "controls/MultiListCtrl.h"
+#include "dialogs/BasicDlg.h"
+#include "foundation/MyArrays.h"
+
+class CBankingItem;
+class CBankingKontoDialoge;
+class CRegel;
+class CColumnWnd;
+class CHtmlTextCtrl;
+
+class CBankingDlg : public CBasicDlg
+{
+public:
+    static int32_t s_KontoId;   ///< record id of the shown bank account; 0 none
+    static int32_t s_Tab;       ///< 0 open transactions, 1 booked ones
+    /// The account dialogs a refresh runs (the import of a statement file,
+    /// the banking run); installed with the bank-account dialogs.
+    static std::function<CBankingKontoDialoge*()> s_dialoge;
+
+    CBankingDlg();
+
+    CMultiListCtrl& GetList() { return m_list; }
+    void ShowTab(int tab);
+    void FillList();
+    void UpdateSummen();
+    void ApplyLayout() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void LoadKontenListe();
+    void SetColumns();
+    void SetRow(const CBankingItem& t, int row);
+    void UpdateTitel();
+    void UpdateKontoLink();
+    bool IsDeaktiviert() const;
+    /// Record ids of the selected rows, in row order.
+    std::vector<DWORD> SelectedIds() const;
+    void RegelnAnwenden();
+
+    void OnTab();
+    void OnTitelLink();
+    void OnKontoLink();
+    void OnZeitraum();
+    void OnBankkonten();
+    void OnRefresh();
+    void OnUpdateRefresh(CCmdUI* pCmdUI);
+    void OnLoeschen();
+    void OnDetails();
+    void OnBuchen();
+    void OnUpdateBuchen(CCmdUI* pCmdUI);
+    void OnUpdateSelected(CCmdUI* pCmdUI);
+    void OnRegelAusUmsatz();
+    void OnRegeln();
+    void OnAutoBuchen();
+    void OnUpdateAutoBuchen(CCmdUI* pCmdUI);
+    void OnDrucken();
+    void OnCsv();
+    void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void BuchenManuell();
+    void Sammelbuchen();
+    /// Inserts \p r through the rule editor; true when it was inserted.
+    bool NeueRegel(CRegel& r);
+    CHtmlTextCtrl* GetMarkup(int id) const;
+
+    CMultiListCtrl m_list;
+    int32_t m_art = 0;
+    CString m_bezeichnung;
+    bool m_neuesKontoWaehlen = false;
+    CNameValueList m_regelNamen;
+    CDWordMap m_regelSymbole;
+    CChoiceList m_konten;
+};
+
+/// 1 while the page books a transaction through the entry dialog.
+extern BOOL BankBuchungModus;

@@ -1,0 +1,191 @@
+#include "shell/MultiEditDlg.h"
+
+#include <algorithm>
+#include <set>
+
+#include "banking/BankingItem.h"
+#include "banking/UmsatzBuchen.h"
+#include "cashbook/KontoText.h"
+#include "controls/NewCheckBox.h"
+#include "dialogs/DialogDataExchange.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+#include "controls/PopupCmdList.h"
+#include "shell/BuchungFragenDlg.h"
+#include "store/EuLand.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
+#include "resources/resource.h"
+
+namespace {
+constexpr int kOptAuftraggeber = 17;
+constexpr int kOptVerwendung = 18;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMultiEditDlg, CNewDialog)
+    ON_EN_KILLFOCUS(IDC_SAMMEL_KONTO, &CMultiEditDlg::OnKontoKillFocus)
+END_MESSAGE_MAP()
+
+CMultiEditDlg::CMultiEditDlg(CWnd* parent) : CNewDialog(IDD_BANKING_SAMMEL, parent)
+{
+    const COptionTable& options = GetOptionTable();
+    m_auftraggeber = options.GetInt(kOptAuftraggeber, 1) != 0;
+    m_verwendung = options.GetInt(kOptVerwendung, 0) != 0;
+    if (!m_auftraggeber && !m_verwendung)
+        m_auftraggeber = 1;
+    m_ustAn = options.GetInt(OPT_UMSATZSTEUER, 1);
+}
+
+BOOL CMultiEditDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    CString head;
+    head.Format("<h1><b>%s %s", FormatKontonummer(m_finanzkonto).GetString(),
+                GetKontenVerzeichnis().Get(m_finanzkonto).m_bezeichnung.GetString());
+    SetDlgItemText(IDC_SAMMEL_HEAD, head);
+
+    const std::set<DWORD> ids(m_ids.begin(), m_ids.end());
+    int32_t summe = 0, gebuehren = 0;
+    CDatum von, bis;
+    CBankingItem t;
+    while (t.ReadNext()) {
+        if (DWORD(t.m_kontoId) != m_kontoId || t.IsGebucht() || !ids.count(t.GetId()))
+            continue;
+        const UmsatzTeile teile = GetUmsatzTeile(t);
+        summe += teile.betrag;
+        gebuehren += teile.gebuehr;
+        m_gebuehren |= teile.gebuehr != 0;
+        if (!von.IsSet() || t.m_datum.IsBefore(von))
+            von = t.m_datum;
+        if (!bis.IsSet() || t.m_datum.IsAfter(bis))
+            bis = t.m_datum;
+        (t.m_betrag >= 0 ? m_einnahmen : m_ausgaben)++;
+    }
+    CString text;
+    FormatStringId(text, 193, int(m_ids.size()));
+    SetDlgItemText(IDC_SAMMEL_ANZAHL, "<h1>" + text);
+    text.Format("%s - %s", FormatDatum(von).GetString(), FormatDatum(bis).GetString());
+    SetDlgItemText(IDC_SAMMEL_ZEITRAUM, text);
+    const CString summeText = FormatBetrag(summe, GetWaehrung());
+    if (m_gebuehren)
+        text.Format("%s        %s %s", summeText.GetString(), LoadStringId(29999).GetString(),
+                    FormatBetrag(gebuehren, GetWaehrung()).GetString());
+    else
+        text = summeText;
+    SetDlgItemText(IDC_SAMMEL_SUMME, "<b>" + text);
+
+    if (m_helpCtrl.GetSafeHwnd()) {
+        CString help = m_helpCtrl.GetWindowTextString() + LoadStringId(227);
+        if (m_gebuehren)
+            help += LoadStringId(230);
+        m_helpCtrl.SetWindowText(help);
+    }
+    const int feeShow = m_gebuehren ? SW_SHOW : SW_HIDE;
+    for (int id : {IDC_SAMMEL_GEBUEHR_LABEL, IDC_SAMMEL_GEBUEHR})
+        GetDlgItem(id)->ShowWindow(feeShow);
+    for (int id : {IDC_SAMMEL_GUST_LABEL, IDC_SAMMEL_GUST})
+        GetDlgItem(id)->ShowWindow(m_gebuehren && m_ustAn ? SW_SHOW : SW_HIDE);
+    for (int id : {IDC_SAMMEL_UST_LABEL, IDC_SAMMEL_UST})
+        GetDlgItem(id)->ShowWindow(m_ustAn ? SW_SHOW : SW_HIDE);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CMultiEditDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_SAMMEL_KONTO, m_kontoText);
+    DDX_Text(pDX, IDC_SAMMEL_GEBUEHR, m_gebuehrText);
+    DDX_Percent(pDX, IDC_SAMMEL_UST, m_hauptUstSatz);
+    DDX_Percent(pDX, IDC_SAMMEL_GUST, m_gebuehrUstSatz);
+    DDX_Check(pDX, IDC_SAMMEL_AUFTRAGGEBER, m_auftraggeber);
+    DDX_Check(pDX, IDC_SAMMEL_VERWENDUNG, m_verwendung);
+}
+
+void CMultiEditDlg::OnKontoKillFocus()
+{
+    // A known account shows its name and brings its VAT rate.
+    if (!UpdateData(TRUE))
+        return;
+    CString text = m_kontoText;
+    int32_t nummer = 0, satz = m_hauptUstSatz;
+    CString standard;
+    if (!text.IsEmpty() && ParseKontoText(text, nummer, satz, standard, m_euLand) && nummer > 0) {
+        m_kontoText = FormatKontoText(nummer);
+        m_hauptUstSatz = satz;
+        UpdateData(FALSE);
+    }
+}
+
+void CMultiEditDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!m_auftraggeber && !m_verwendung) {
+        ShowHtmlMessageId(228, MB_ICONINFORMATION);
+        return;
+    }
+    COptionTable& options = GetOptionTable();
+    if (options.GetInt(kOptVerwendung, 0) != m_verwendung)
+        options.SetInt(kOptVerwendung, m_verwendung);
+    if (options.GetInt(kOptAuftraggeber, 1) != m_auftraggeber)
+        options.SetInt(kOptAuftraggeber, m_auftraggeber);
+    CBuchungFragenDlg fragen(this);
+    m_hauptKonto = 0;
+    if (m_kontoText.Trim().IsEmpty()) {
+        if (ShowHtmlMessageId(229, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+            GotoDlgCtrl(GetDlgItem(IDC_SAMMEL_KONTO));
+            return;
+        }
+    } else {
+        const int32_t art = m_ausgaben > m_einnahmen ? CKonto::ART_AUSGABE : CKonto::ART_EINNAHME;
+        if (!ResolveKontoText(m_kontoText, m_hauptKonto, art, fragen) || m_hauptKonto == 0) {
+            GotoDlgCtrl(GetDlgItem(IDC_SAMMEL_KONTO));
+            return;
+        }
+    }
+    m_gebuehrKonto = 0;
+    if (!m_gebuehrText.Trim().IsEmpty()) {
+        if (!ResolveKontoText(m_gebuehrText, m_gebuehrKonto, CKonto::ART_AUSGABE, fragen)) {
+            GotoDlgCtrl(GetDlgItem(IDC_SAMMEL_GEBUEHR));
+            return;
+        }
+    } else if (m_gebuehren && ShowHtmlMessageId(231, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+        return;
+    }
+    const CKontoInfo konto = GetKontenVerzeichnis().Get(m_hauptKonto);
+    if (m_hauptKonto <= 0 || !konto.m_euUstAnderesLand)
+        m_euLand = -1;
+    else if (m_euLand < 0) {
+        ShowHtmlMessageId(453, MB_ICONINFORMATION);
+        if (!ChooseEuLandFor(this, GetDlgItem(IDC_SAMMEL_KONTO), m_hauptKonto, m_euLand, m_hauptUstSatz))
+            return;
+        UpdateData(FALSE);
+    }
+    if (!m_ustAn)
+        m_hauptUstSatz = m_gebuehrUstSatz = 0;
+    EndDialog(IDOK);
+}
+
+bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz)
+{
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    CPopupCmdList popup;
+    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
+    CRect r;
+    anchor->GetWindowRect(&r);
+    int32_t chosen = euLand + 1;
+    if (!popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4) || chosen <= 0)
+        return false;
+    const EuItem& land = laender.FindById(chosen - 1);
+    euLand = chosen - 1;
+    ustSatz = GetKontenVerzeichnis().Get(konto).m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard;
+    return true;
+}

@@ -1,0 +1,118 @@
+// What a bank transaction shows and proposes for booking, its booking note,
+// a rule made from it, and the collective and automatic bookings with a
+// lock date.
+#include "../cashbook/ScriptedFragen.h"
+#include "BankingFixture.h"
+#include "banking/RegelBuchung.h"
+#include "banking/UmsatzBuchen.h"
+#include "cashbook/Buchung.h"
+#include "store/OptionTable.h"
+
+namespace {
+
+CBankingItem Umsatz(int32_t betrag, int32_t gebuehr, int32_t oamt, int32_t coam)
+{
+    CBankingItem t;
+    t.m_betrag = betrag;
+    t.m_gebuehr = gebuehr;
+    t.m_oamt = oamt;
+    t.m_coam = coam;
+    return t;
+}
+
+}  // namespace
+
+// The manual booking loop: each proposal, what is booked, and when the
+// transaction counts as booked.
+TEST(UmsatzBuchen, ManualProposalsTakeFeesApart)
+{
+    struct Case {
+        const char* what;
+        CBankingItem t;
+        std::vector<std::pair<int32_t, int32_t>> steps;   // proposal, then booked on account
+        const char* note;
+    };
+    const Case kCases[] = {
+        {"the bank's charge comes second", Umsatz(-10000, 0, 9750, 250), {{-9750, 4930}, {-250, 4970}}, "4930,4970"},
+        {"a fee after the amount", Umsatz(10000, -300, 0, 0), {{10000, 8400}, {-300, 4970}}, "8400,4970"},
+        {"a plain amount in one step", Umsatz(-2380, 0, 0, 0), {{-2380, 4930}}, "4930"},
+    };
+    for (const Case& c : kCases) {
+        CBankingItem t = c.t;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            EXPECT_FALSE(t.IsGebucht()) << c.what << " step " << i;
+            EXPECT_EQ(GetManuellerVorschlag(t), c.steps[i].first) << c.what << " step " << i;
+            NoteManuelleBuchung(t, c.steps[i].first, c.steps[i].second);
+        }
+        EXPECT_TRUE(t.IsGebucht()) << c.what;
+        EXPECT_EQ(t.m_gebuchtAuf, c.note) << c.what;
+    }
+}
+
+TEST(UmsatzBuchen, ShownAmountsAndTooHigh)
+{
+    const UmsatzTeile teile = GetUmsatzTeile(Umsatz(-10000, 0, 9750, 250));
+    EXPECT_EQ(teile.betrag, -9750);
+    EXPECT_EQ(teile.gebuehr, -250);
+    CBankingItem t = Umsatz(-5000, 0, 0, 0);
+    EXPECT_FALSE(IstZuHoch(t, -5000));
+    EXPECT_TRUE(IstZuHoch(t, -5001));
+    t.m_name = "";
+    t.m_verwendung = "Rech\nnung 12";   // split inside a word: joined again
+    EXPECT_EQ(GetUmsatzZweckZelle(t), "Rechnung 12");
+}
+
+TEST(UmsatzBuchen, RuleFromATransaction)
+{
+    CBankingItem t = Umsatz(-4500, 0, 0, 0);
+    t.m_kontoId = 7;
+    t.m_name = "Stadtwerke";
+    t.m_verwendung = "Strom\r\nMai 2024";
+    CRegel r;
+    FillRegelAusUmsatz(t, r);
+    EXPECT_EQ(r.m_nameMuster, "Stadtwerke");
+    EXPECT_EQ(r.m_betrag, 4500);
+    EXPECT_EQ(r.m_kontoId, 7);
+    EXPECT_EQ(r.m_zweckMuster, "Strom Mai 2024");
+    EXPECT_EQ(r.m_betragsArt, CRegel::BETRAG_UMSATZ);
+    EXPECT_FALSE(r.m_nameAktiv || r.m_zweckAktiv || r.m_kontoFilter);   // the user chooses the criteria
+}
+
+class UmsatzBuchenStore : public BankingTest {};
+
+// A lock date at the end of March: the transaction of 31 March is skipped
+// and counted, the one of 1 April is booked, by both booking kinds.
+TEST_F(UmsatzBuchenStore, LockedPeriodIsSkippedAndCounted)
+{
+    const CBankingKonto bank = AddBankKonto(CBankingKonto::ART_CSV);
+    COptionTable& o = GetOptionTable();
+    o.SetInt(26, 2);
+    o.SetFestschreibDatum(CDatum(31, 3, 2025));
+    const CBankingItem maerz = AddItem(bank.GetId(), {31, 3, 2025}, -1000, "A", "x");
+    const CBankingItem april = AddItem(bank.GetId(), {1, 4, 2025}, -2000, "B", "y");
+    SammelEinstellungen e;
+    e.finanzkonto = 1200;
+    e.hauptKonto = 4400;
+    e.verwendung = true;
+    const BuchungsErgebnis r = Sammelbuchen(bank.GetId(), {maerz.GetId(), april.GetId()}, e);
+    EXPECT_EQ(r.gebucht, 1);
+    EXPECT_EQ(r.gesperrt, 1);
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_betrag, -2000);
+    EXPECT_EQ(b[0].m_text, "B\r\ny");
+    EXPECT_EQ(b[0].m_umsatzId, int32_t(april.GetId()));
+
+    // The automatic booking skips the same transaction by the lock date.
+    CRegel regel;
+    regel.m_name = "A";
+    regel.m_hauptKonto = 4400;
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    CBankingItem t = All<CBankingItem>()[0];
+    t.m_regelId = int32_t(regel.GetId());
+    ASSERT_TRUE(GetMainStore().SaveRecord(t));
+    ScriptedFragen fragen;
+    const BuchungsErgebnis a = AutoBuchen(bank.GetId(), fragen);
+    EXPECT_EQ(a.gebucht, 0);
+    EXPECT_EQ(a.gesperrt, 1);
+}

@@ -1,0 +1,556 @@
+// The online banking page in the real main window, driven as a user would:
+// a bank account's imported statement is booked by hand (one transaction
+// with a fee, in two steps), collectively and by a rule made from a
+// transaction; the bank book shows the bookings, the page lists them as
+// booked with what they were booked to, and the data file keeps it.
+#include "RenderedPicture.h"
+#include "ShellFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/Regel.h"
+#include "banking/UmsatzImport.h"
+#include "banking/UmsatzBuchen.h"
+#include "cashbook/BuchenDlg.h"
+#include "cashbook/Buchung.h"
+#include "controls/ColumnWnd.h"
+#include "controls/MultiListCtrl.h"
+#include "controls/MyTabCtrl.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/NewDialog.h"
+#include "dialogs/PageHost.h"
+#include "evaluations/DruckDokument.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "foundation/Zeitraum.h"
+#include "resources/resource.h"
+#include "shell/BankingDetailsDlg.h"
+#include "shell/BankingDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "shell/ShellValues.h"
+#include "store/EuLand.h"
+#include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
+#include "tests/foundation/TestClock.h"
+
+namespace {
+
+template <class T>
+std::vector<T> All()
+{
+    std::vector<T> out;
+    T rec;
+    while (rec.ReadNext())
+        out.push_back(rec);
+    return out;
+}
+
+CBankingItem ItemOf(const char* name, const char* zweckTeil = "")
+{
+    for (const CBankingItem& t : All<CBankingItem>())
+        if (t.m_name == Cp(name) && t.m_verwendung.Find(Cp(zweckTeil)) >= 0)
+            return t;
+    return CBankingItem();
+}
+
+/// The entry dialog's answer: the counter account typed, then OK.
+std::function<void(CDialog&)> BookOn(const char* konto, CString* betrag = nullptr)
+{
+    return [konto, betrag](CDialog& d) {
+        if (betrag)
+            *betrag = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString();
+        d.SetDlgItemText(IDC_BE_KONTO, konto);
+        d.PostMessage(WM_COMMAND, IDOK);
+    };
+}
+
+/// A click on button \p id of \p d, handled before this returns (a dialog it opens included).
+void Click(CDialog& d, int id)
+{
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(d.GetDlgItem(id)->GetSafeHwnd()));
+}
+
+}  // namespace
+
+class BankingPageTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        CKonto alt;
+        std::vector<DWORD> weg;
+        while (alt.ReadNext())
+            weg.push_back(alt.GetId());
+        for (DWORD id : weg) {
+            CKonto k;
+            ASSERT_TRUE(GetMainStore().LoadRecord(k, id));
+            k.SetStatus(0);
+            ASSERT_TRUE(GetMainStore().SaveRecord(k));
+        }
+        AddKonto(1000, CKonto::ART_FINANZ, "Kasse", 0);
+        AddKonto(1200, CKonto::ART_FINANZ, "Bank", 0);
+        AddKonto(4930, CKonto::ART_AUSGABE, "B\xFCrobedarf", 1900);
+        AddKonto(4970, CKonto::ART_AUSGABE, "Nebenkosten des Geldverkehrs", 0);
+        AddKonto(4920, CKonto::ART_AUSGABE, "Telefon", 1900);
+        AddKonto(4240, CKonto::ART_AUSGABE, "Gas, Strom", 1900);
+        AddKonto(8400, CKonto::ART_EINNAHME, "Erl\xF6se", 1900);
+        ASSERT_TRUE(GetOptionTable().SetInt(4, 1000));
+        ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+        GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+        SetDatumFormat(0);
+
+        // The bank account and its statement, through the import.
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_CSV;
+        konto.SetBezeichnung("Girokonto");
+        konto.m_buchungskonto = 1200;
+        CsvImportDef& def = konto.m_csvImport;
+        def.m_feldtrenner = ";";
+        def.m_kopfzeilen = 1;
+        def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+        def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+        def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
+        def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+        m_kontoId = konto.GetId();
+        const std::string csv = "Datum;Betrag;Name;Zweck\r\n"
+                                "02.05.2024;-102,50;Lieferant Nord;SVWZ+Rechnung 4711 Fremdentgelte 2,50 EUR\r\n"
+                                "03.05.2024;119,00;Kunde Meier;RE 2024-01\r\n"
+                                "06.05.2024;-23,80;Papierladen;Druckerpapier\r\n"
+                                "07.05.2024;-30,00;Telefon AG;Telefonrechnung April\r\n"
+                                "08.05.2024;-32,00;Telefon AG;Telefonrechnung Mai\r\n"
+                                "10.05.2024;-45,00;Stadtwerke;Strom Mai\r\n"
+                                "20.05.2024;-46,00;Stadtwerke;Strom Juni\r\n";
+        const CString path = m_folders.Path("umsaetze.csv");
+        QFile f(QString::fromUtf8(path.GetString()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(csv.data(), qint64(csv.size()));
+        f.close();
+        for (int run = 0; run < 2; ++run) {   // the second import adds nothing
+            CUmsatzImport import(konto);
+            import.SetPath(path);
+            ASSERT_TRUE(import.Import());
+            EXPECT_EQ(import.GetNeue(), run == 0 ? 7 : 0);
+        }
+        ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+        m_messages.clear();
+        SetHtmlMessageHandler([this](const CString& html, const CString&, UINT, int) {
+                m_messages.push_back(html);
+            return m_answer;
+        });
+
+        SetFullscreenFlag(0);
+        RegisterProgramPages();
+        QDir().mkpath(QStringLiteral("png"));
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
+            m_mainFrame->DestroyWindow();
+        InitDesignTable(false, 5);
+        CBankingDlg::s_KontoId = 0;
+        CBankingDlg::s_Tab = 0;
+        GetKontenVerzeichnis().RemoveAll();
+        ShellTest::TearDown();
+    }
+    void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t satz)
+    {
+        CKonto k;
+        k.m_nummer = nummer;
+        k.m_art = art;
+        k.m_bezeichnung = name;
+        k.m_ustSatz = satz;
+        k.m_symbol = art == 0 ? 3 : 12;
+        ASSERT_TRUE(GetMainStore().InsertRecord(k, true));
+    }
+    CBankingDlg* Page()
+    {
+        return GetPageHost() ? dynamic_cast<CBankingDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+    }
+    /// The user clicks "Banking" in the navigation (command 32785).
+    [[nodiscard]] bool OpenPage()
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, 32785, 0);
+        return TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBanking; });
+    }
+    CMultiListCtrl& List() { return Page()->GetList(); }
+    int Rows() { return List().GetItemCount(); }
+    int RowOf(const char* name, const char* zweck = "")
+    {
+        const DWORD id = ItemOf(name, zweck).GetId();
+        return id ? List().FindItemData(id) : -1;
+    }
+    void Select(std::initializer_list<int> rows)
+    {
+        List().SetFocus();
+        List().SelectOnly(*rows.begin());
+        for (int r : rows)
+            List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    /// Sends \p command to the page and waits until every queued dialog answer was used.
+    [[nodiscard]] bool Command(UINT command)
+    {
+        Page()->PostMessage(WM_COMMAND, command, 0);
+        return TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; });
+    }
+    CString Total(int column) { return dynamic_cast<CColumnWnd*>(Page()->GetDlgItem(IDC_BANKING_SUMMEN))->GetColumnText(column); }
+
+    PinnedClock m_clock{2024, 6, 3, 10, 0};
+    CMainFrame* m_mainFrame = nullptr;
+    DWORD m_kontoId = 0;
+};
+
+TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
+{
+    InitDesignTable(false, 6);   // the dark scheme for the page's picture
+    ASSERT_TRUE(OpenPage());
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(m_kontoId));
+    ASSERT_EQ(Rows(), 7);
+    EXPECT_EQ(Total(0), Cp("7 Ums\xC3\xA4tze"));
+    // The debit with the bank's charge shows payment and charge apart.
+    const int nord = RowOf("Lieferant Nord");
+    ASSERT_GE(nord, 0);
+    EXPECT_EQ(List().GetItemText(nord, 4), "-100,00 EUR");
+    EXPECT_EQ(List().GetItemText(nord, 5), "-2,50 EUR");
+    EXPECT_EQ(List().GetItemText(nord, 2), Cp("Lieferant Nord\nRechnung 4711 Fremdentgelte 2,50 EUR"));
+
+    // The page in the dark purple scheme: a marked row in the selection
+    // colour, the other rows in the list's background.
+    List().SelectOnly(nord);
+    const QImage page = RenderedPng(Page(), "png/banking_page_dark.png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), ClientSize(Page()));
+    CRect marked, other;
+    ASSERT_TRUE(List().GetItemRect(nord, &marked, LVIR_BOUNDS));
+    ASSERT_TRUE(List().GetItemRect(nord == 0 ? 1 : 0, &other, LVIR_BOUNDS));
+    EXPECT_EQ(ColourAt(page, Page(), &List(), CPoint(marked.left + 3, marked.top + 3)), ToQColor(List().m_selectedBack));
+    EXPECT_EQ(ColourAt(page, Page(), &List(), CPoint(other.left + 3, other.top + 3)), ToQColor(List().m_evenBack));
+    InitDesignTable(false, 5);
+
+    // Details of the transaction, then "Manuell buchen" from there.
+    Select({nord});
+    CString details;
+    TestDriver::PushDialogAnswer([&details](CDialog& d) {
+        details = d.GetDlgItem(IDC_DETAILS_TEXT)->GetWindowTextString();
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_details.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    // By hand: first the payment, then the charge is proposed.
+    CString erster, zweiter;
+    TestDriver::PushDialogAnswer(BookOn("4930", &erster));
+    TestDriver::PushDialogAnswer(BookOn("4970", &zweiter));
+    ASSERT_TRUE(Command(ID_BANKING_DETAILS));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ItemOf("Lieferant Nord").IsGebucht(); }));
+    EXPECT_NE(details.Find(Cp("100,00 + 2,50 EUR Geb\xC3\xBChr")), -1) << details.GetString();
+    EXPECT_NE(details.Find("Rechnung 4711"), -1);
+    EXPECT_EQ(erster, "100,00 EUR");
+    EXPECT_EQ(zweiter, "2,50 EUR");
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 6; }));
+
+    // Two more by hand.
+    for (const auto& [name, konto] : {std::pair{"Kunde Meier", "8400"}, std::pair{"Papierladen", "4930"}}) {
+        Select({RowOf(name)});
+        TestDriver::PushDialogAnswer(BookOn(konto));
+        ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return ItemOf(name).IsGebucht(); })) << name;
+    }
+    ASSERT_EQ(Rows(), 4);
+
+    // Both telephone bills at once through the collective booking.
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    CString anzahl;
+    TestDriver::PushDialogAnswer([&anzahl](CDialog& d) {
+        anzahl = d.GetDlgItem(IDC_SAMMEL_ANZAHL)->GetWindowTextString();
+        InitDesignTable(false, 6);
+        d.Invalidate();
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_sammel_dark.png").isNull());
+        InitDesignTable(false, 5);
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, "4920");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 2; }));
+    EXPECT_NE(anzahl.Find(Cp("2 Ums\xC3\xA4tze")), -1);
+
+    // A rule made from the first electricity bill: payer "Stadtwerke",
+    // booked on 4240; then the recognised ones are booked automatically.
+    Select({RowOf("Stadtwerke", "Mai")});
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_regel_edit.png").isNull());
+        d.SetDlgItemText(IDC_REGEL_NAME, "Strom");
+        Click(d, IDC_REGEL_ERKENNUNG_BTN);
+        Click(d, IDC_REGEL_BUCHEN_BTN);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_ERK_NAME)->GetWindowTextString(), "Stadtwerke");
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_regel_erkennung.png").isNull());
+        TestDriver::Click(d.GetDlgItem(IDC_ERK_NAME_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_ERK_NAME)->IsWindowEnabled(); }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_regel_buchen.png").isNull());
+        d.SetDlgItemText(IDC_RB_KONTO, "4240");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGEL_AUS_UMSATZ));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return All<CRegel>().size() == 1; }));
+    const CRegel regel = All<CRegel>()[0];
+    EXPECT_EQ(regel.m_name, "Strom");
+    EXPECT_TRUE(regel.m_nameAktiv);
+    EXPECT_EQ(regel.m_hauptKonto, 4240);
+    // Both open bills are recognised now.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3) == "<green>2 erkannt"; })) << Total(3).GetString();
+    EXPECT_EQ(List().GetItemText(0, 3), "Strom");
+
+    m_messages.clear();
+    ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 0 && m_messages.size() == 1; }));
+    EXPECT_NE(m_messages[0].Find(Cp("2 Ums\xC3\xA4tze wurden automatisch gebucht")), -1);
+    EXPECT_EQ(All<CRegel>()[0].m_datum, CDatum(3, 6, 2024));   // last used today
+
+    // The bookings on the bank account, each linked to its transaction.
+    struct Soll {
+        const char* name;
+        const char* zweck;
+        std::vector<std::pair<int32_t, int32_t>> buchungen;   // counter account, amount
+        const char* gebuchtAuf;
+        int32_t gebuchterBetrag;
+    };
+    const Soll kSoll[] = {
+        {"Lieferant Nord", "", {{4930, -10000}, {4970, -250}}, "4930,4970", -10250},   // by hand, with the charge
+        {"Kunde Meier", "", {{8400, 11900}}, "8400", 11900},
+        {"Papierladen", "", {{4930, -2380}}, "4930", -2380},
+        {"Telefon AG", "April", {{4920, -3000}}, "4920", -3000},   // collectively
+        {"Telefon AG", "Mai", {{4920, -3200}}, "4920", -3200},
+        {"Stadtwerke", "Mai", {{4240, -4500}}, "4240", 0},   // by the rule
+        {"Stadtwerke", "Juni", {{4240, -4600}}, "4240", 0},
+    };
+    // The data file as another run of the program reads it.
+    ActivateDataFile(GetMainStore().GetFileName());
+    const std::vector<CBuchung> buchungen = All<CBuchung>();
+    EXPECT_EQ(buchungen.size(), 8u);
+    for (const Soll& s : kSoll) {
+        const CBankingItem t = ItemOf(s.name, s.zweck);
+        EXPECT_TRUE(t.IsGebucht()) << s.name;
+        EXPECT_EQ(t.m_gebuchtAuf, s.gebuchtAuf) << s.name;
+        EXPECT_EQ(t.m_gebuchterBetrag, s.gebuchterBetrag) << s.name;
+        std::vector<std::pair<int32_t, int32_t>> ist;
+        for (const CBuchung& b : buchungen)
+            if (b.m_umsatzId == int32_t(t.GetId())) {
+                EXPECT_EQ(b.m_finanzkonto, 1200);
+                EXPECT_EQ(b.m_datum, t.m_datum);
+                ist.emplace_back(b.m_gegenkonto, b.m_betrag);
+            }
+        EXPECT_EQ(ist, s.buchungen) << s.name;
+    }
+
+    // The booked tab lists them with what they were booked to.
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(Page()->GetDlgItem(IDC_BANKING_TABS));
+    tabs->m_selected = 1;
+    Page()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BANKING_TABS, BN_CLICKED), LPARAM(tabs->GetSafeHwnd()));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 7; }));
+    EXPECT_EQ(List().GetColumnTitle(3), "Buchungskonto");
+    EXPECT_EQ(List().GetItemText(RowOf("Lieferant Nord"), 3), "4930,4970");
+    EXPECT_EQ(List().GetItemText(RowOf("Stadtwerke", "Juni"), 3), "4240");
+    EXPECT_EQ(List().GetItemText(RowOf("Kunde Meier"), 4), "119,00 EUR");
+    const QImage booked = RenderedPng(Page(), "png/banking_page_booked.png");
+    ASSERT_FALSE(booked.isNull());
+
+    // The bank book shows the eight bookings of May.
+    m_mainFrame->PostMessage(WM_COMMAND, GetPageCommand(kPageBank), 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        auto* book = GetPageHost() ? dynamic_cast<CBuchenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
+        return book && g_Finanzkonto == 1200 && book->GetList() && book->GetList()->m_store.GetRowCount() == 9;
+    }));
+}
+
+// Removing on the open tab moves transactions to the booked tab without a
+// booking; deleting on the booked tab deletes them. The rule list makes and
+// deletes rules; with nothing recognised the automatic booking says so.
+// The list prints and writes itself as a CSV file.
+TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
+{
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(Rows(), 7);
+    // "Aktualisieren" imports the next statement file: only its new line arrives.
+    const std::string csv2 = "Datum;Betrag;Name;Zweck\r\n"
+                             "20.05.2024;-46,00;Stadtwerke;Strom Juni\r\n"
+                             "21.05.2024;250,00;Kunde Schulz;RE 2024-02\r\n";
+    const CString path2 = m_folders.Path("umsaetze2.csv");
+    QFile f2(QString::fromUtf8(path2.GetString()));
+    ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
+    f2.write(csv2.data(), qint64(csv2.size()));
+    f2.close();
+    TestDriver::PushFileDialogAnswer(path2);
+    ASSERT_TRUE(Command(ID_BANKING_AKTUALISIEREN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    EXPECT_GE(RowOf("Kunde Schulz"), 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::UnansweredCount() == 0 && !m_messages.empty(); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    // Back to the seven of the first statement for what follows.
+    CBankingItem schulz = ItemOf("Kunde Schulz");
+    schulz.SetStatus(0);
+    ASSERT_TRUE(GetMainStore().SaveRecord(schulz));
+    Page()->ShowTab(0);
+    ASSERT_EQ(Rows(), 7);
+    m_messages.clear();
+    ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
+    EXPECT_NE(m_messages[0].Find("Keine Ums"), -1);
+
+    // Delete on the list: asked, then removed from the open list.
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    m_messages.clear();
+    TestDriver::PressKey(VK_DELETE, false, false, false, &List());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 5; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("entfernen"), -1);
+    CBankingItem weg = ItemOf("Telefon AG", "April");
+    EXPECT_TRUE(weg.IsGebucht());
+    EXPECT_EQ(weg.m_gebuchtAuf, "");
+    EXPECT_TRUE(All<CBuchung>().empty());
+
+    // On the booked tab they are listed, and deleted for good.
+    Page()->ShowTab(1);
+    ASSERT_EQ(Rows(), 2);
+    Select({0, 1});
+    ASSERT_TRUE(Command(ID_BANKING_LOESCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 0; }));
+    EXPECT_EQ(All<CBankingItem>().size(), 5u);
+    Page()->ShowTab(0);
+
+    // The rule list: a new rule by payer, then deleted again.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(RenderedPng(&d, "png/banking_regeln.png").isNull());
+        Click(d, IDC_REGELN_NEU);
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(IDC_REGELN_LIST));
+        EXPECT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(list->GetItemText(0, 0), "Strom");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_REGEL_NAME, "Strom");
+        Click(d, IDC_REGEL_ERKENNUNG_BTN);
+        Click(d, IDC_REGEL_BUCHEN_BTN);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::Click(d.GetDlgItem(IDC_ERK_NAME_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_ERK_NAME)->IsWindowEnabled(); }));
+        d.SetDlgItemText(IDC_ERK_NAME, "stadtwerke");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_RB_KONTO, "4240");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3) == "<green>2 erkannt"; }));
+    ASSERT_EQ(All<CRegel>().size(), 1u);
+    EXPECT_EQ(All<CRegel>()[0].m_nameMuster, "stadtwerke");
+
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* list = dynamic_cast<CListCtrl*>(d.GetDlgItem(IDC_REGELN_LIST));
+        list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        Click(d, IDC_REGELN_LOESCHEN);
+        EXPECT_EQ(list->GetItemCount(), 0);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3).IsEmpty(); }));
+    EXPECT_TRUE(All<CRegel>().empty());
+
+    // Forgetting: switched on with 6 months, then off again.
+    CString link;
+    TestDriver::PushDialogAnswer([&link](CDialog& d) {
+        Click(d, IDC_REGELN_VERGESSEN);
+        link = d.GetDlgItem(IDC_REGELN_VERGESSEN)->GetWindowTextString();
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_VERGESSEN_MONATE)->IsWindowEnabled());
+        TestDriver::Click(d.GetDlgItem(IDC_VERGESSEN_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_VERGESSEN_MONATE)->IsWindowEnabled(); }));
+        d.SetDlgItemText(IDC_VERGESSEN_MONATE, "6");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGELN));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return CStammdaten().GetForgetMonth() == 6; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&link] { return !link.IsEmpty(); }));
+    EXPECT_NE(link.Find("nach 6 Monaten"), -1) << link.GetString();
+
+    // Print: both print documents hold the list; the preview page shows.
+    ASSERT_TRUE(Command(32777));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    EXPECT_GE(g_DruckHoch.GetPageCount(), 1);
+    EXPECT_GE(g_DruckQuer.GetPageCount(), 1);
+
+    // CSV: the rows as the list shows them.
+    ASSERT_TRUE(OpenPage());
+    const CString csv = m_folders.Path("umsaetze_export.csv");
+    TestDriver::PushFileDialogAnswer(csv);
+    m_messages.clear();
+    ASSERT_TRUE(Command(32851));
+    // The list says that it wrote the file once it is complete.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
+    QFile f(QString::fromUtf8(csv.GetString()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("Stadtwerke Strom Juni"));
+    EXPECT_TRUE(text.contains("-46,00 EUR"));
+}
+
+// A collective booking on an account booked with another EU country's VAT:
+// the dialog asks for the country and books with its rate.
+TEST_F(BankingPageTest, CollectiveBookingOnAnEuAccountAsksTheCountry)
+{
+    CKonto eu;
+    eu.m_nummer = 8338;
+    eu.m_art = CKonto::ART_EINNAHME;
+    eu.m_bezeichnung = "Erl\xF6se EU";
+    eu.m_euUstAnderesLand = 1;
+    ASSERT_TRUE(GetMainStore().InsertRecord(eu, true));
+    ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    int belgien = -1;
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        if (FormatEuLand(i) == "Belgien (BE)")
+            belgien = i;
+    ASSERT_GE(belgien, 0);
+
+    ASSERT_TRUE(OpenPage());
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, "8338");
+        TestDriver::PushPopupMenuChoice("Belgien (BE)");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 5; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find(Cp("EU-Land")), -1);
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 2u);
+    for (const CBuchung& x : b) {
+        EXPECT_EQ(x.m_gegenkonto, 8338);
+        EXPECT_EQ(x.m_euLand, belgien);
+        EXPECT_EQ(x.m_ustSatz, GetEuLandArray().FindById(belgien).m_standard);
+    }
+}
