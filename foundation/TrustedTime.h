@@ -26,3 +26,14 @@ void SetTrustedTimeService(TrustedTimeService service);
 /// program) and the program's HTTP client with the given time-outs.
 void UseHttpForTrustedTime(const CString& primary, const CString& fallback,
                            long connectTimeoutMs = 5000, long totalTimeoutMs = 10000);
+
+/// The settings of the two base addresses (data.ini, section GLOBAL) and
+/// their values when not set: the maker's time service and its mirror.
+inline constexpr const char* kTimeServicePrimaryKey = "TimeServicePrimary";
+inline constexpr const char* kTimeServiceFallbackKey = "TimeServiceFallback";
+inline constexpr const char* kTimeServicePrimaryDefault = "https://www.pelmarot.de/time/";
+inline constexpr const char* kTimeServiceFallbackDefault = "https://www.pelmarot.com/time/";
+
+/// UseHttpForTrustedTime with the addresses of the settings (the start-up
+/// calls it once the settings can be read).
+void UseTrustedTimeFromSettings();
