@@ -676,6 +676,7 @@
 #define IDR_JOURNAL_LIST_MENU_EN        189
 // The online update: settings dialog, download dialog and their messages.
 #define IDD_UNI_UPDATE                  24682
+#define IDC_UPDATE_HEAD                 49170
 #define IDC_UPDATE_AUTO                 49288
 #define IDC_UPDATE_CHECKNOW             49360
 #define IDD_UNI_DOWNLOAD                24600
