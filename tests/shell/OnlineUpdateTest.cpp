@@ -69,7 +69,9 @@ protected:
         m_signature = m_signer.Sign(m_payload);
         m_server = std::make_unique<LocalHttpsServer>([this](const std::string& path) {
             HttpsTestReply r;
-            if (path.starts_with("/update/update.php?q=10&lv=1011")) {
+            if (path == "/update/umlaut.txt") {
+                r.body = "gr\xC3\xBC\xC3\x9F\x01" "e";
+            } else if (path.starts_with("/update/update.php?q=10&lv=1011")) {
                 r.body = m_answer;
             } else if (path == "/update/download/tarvelioX.exe") {
                 ++m_downloads;
@@ -258,6 +260,41 @@ TEST_F(OnlineUpdateTest, DownloadDialogCancels)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(FileExists(dlg.m_target));
     InitDesignTable(false, 5);
+}
+
+// The start-up check with "AutoUpdateService" on asks the service in the
+// background and offers a newer version; declined, nothing is downloaded.
+TEST_F(OnlineUpdateTest, StartupCheckOffersTheNewerVersion)
+{
+    CStammdaten settings;
+    settings.WriteGlobal("AutoUpdateService", "1");
+    TestDriver::PushMessageBoxAnswer(2);   // "Neue Programmversion gefunden": Cancel
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(CAppInfo::Get().m_autoUpdate, 1);
+    EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_UPDATE_QUESTION); }, 20000));
+    EXPECT_EQ(m_downloads.load(), 0);
+    EXPECT_EQ(FilesInUpdateFolder(), 0);
+}
+
+// The update client speaks https only and trusts the test server only
+// through the test's CA file; verification is never switched off.
+TEST_F(OnlineUpdateTest, HttpGetIsHttpsOnlyAndVerified)
+{
+    CString out;
+    EXPECT_TRUE(HttpGet(m_server->Base().c_str(), "umlaut.txt", out));
+    EXPECT_EQ(out, "gre");                      // bytes from 128 up and below 10 are dropped
+    out.Empty();
+    EXPECT_TRUE(HttpGetAll(m_server->Base().c_str(), "umlaut.txt", out));
+    EXPECT_EQ(out, "gr\xC3\xBC\xC3\x9F\x01" "e");
+    const int before = m_server->Requests();
+    std::string plain = m_server->Base();
+    plain.replace(0, 5, "http");
+    out.Empty();
+    EXPECT_FALSE(HttpGet(plain.c_str(), "umlaut.txt", out));
+    EXPECT_EQ(m_server->Requests(), before);   // refused before anything was sent
+    WriteIniString("test", kTestOnlyUpdateCaFile, "", GetSettingsFile("settings.ini"));
+    EXPECT_FALSE(HttpGet(m_server->Base().c_str(), "umlaut.txt", out));   // unknown issuer
+    EXPECT_TRUE(out.IsEmpty());
 }
 
 // The update answer is read strictly: anything but known name=value lines
