@@ -63,6 +63,14 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// Called by the transfer about once a second and with every block, also
+// while no data arrives: a set stop flag ends a hanging transfer at once.
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* t = static_cast<const Transfer*>(user);
+    return t->stop && t->stop->load() ? 1 : 0;
+}
+
 /// One verified https GET into \p t; true when it ended with a status below 400.
 bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
 {
@@ -93,6 +101,9 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_WRITEFUNCTION, &WriteBlock);
     set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &CheckStop);
+    set(CURLOPT_XFERINFODATA, &t);
     bool ok = setup && curl_easy_perform(curl) == CURLE_OK;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

@@ -250,12 +250,12 @@ TEST_F(OnlineUpdateTest, DownloadDialogCancels)
         EXPECT_EQ(d.GetWindowTextString(), "Download");
         EXPECT_EQ(d.GetDlgItem(IDC_DOWNLOAD_TEXT)->GetWindowTextString(), "Update wird geladen...");
         EXPECT_FALSE(d.GetDlgItem(IDC_DOWNLOAD_START)->IsWindowVisible());
+        EXPECT_EQ(d.GetDlgItem(IDC_DOWNLOAD_HEAD)->GetWindowTextString(), "<h1><blue>Download</blue></h1>");   // "<big>" became "<h1>"
         const QImage picture = RenderedPng(&d, "update_download_dark.png");
         ExpectDialogPicture(picture, d);
         TestDriver::Click(d.GetDlgItem(IDCANCEL));
         EXPECT_TRUE(TestDriver::WaitUntil([&d] { return !d.GetDlgItem(IDCANCEL)->IsWindowEnabled(); }));
         EXPECT_EQ(download.m_stop.load(), 1);
-        m_server->Release();
     });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_FALSE(FileExists(dlg.m_target));
