@@ -6,6 +6,8 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/LeadingInt.h"
 #include "foundation/MyHttp.h"
+#include "foundation/ProgramLog.h"
+#include "foundation/Stammdaten.h"
 
 namespace {
 
@@ -53,14 +55,16 @@ bool CDatumZeit::FetchTrusted()
         answer = Fetch(service.httpGet, service.fallback);
 
     // Usable: the full form, and a year no clock set back to a default has.
-    if (answer.GetLength() < 19 || ReadLeadingInt(answer.Left(4).view()) < 2016)
-        return false;
     // An answer that is no date-time must not empty the value: callers
     // store its date as the start of the daily cash lock, and an empty one
     // would switch the lock off. Such an answer counts as none.
     CDatumZeit trusted;
-    if (!trusted.Parse(answer.Left(19)) || !trusted.UtcToLocal())
+    if (answer.GetLength() < 19 || ReadLeadingInt(answer.Left(4).view()) < 2016
+        || !trusted.Parse(answer.Left(19)) || !trusted.UtcToLocal()) {
+        AppendProgramLog("Time service gave no usable answer (" + service.primary + ", "
+                         + service.fallback + "): the local clock is used");
         return false;
+    }
     *this = trusted;
     return true;
 }
@@ -71,4 +75,14 @@ void UseHttpForTrustedTime(const CString& primary, const CString& fallback, long
     SetTrustedTimeService({primary, fallback, [connectTimeoutMs, totalTimeoutMs](const CString& url) {
                                return HttpGetUrl(url, connectTimeoutMs, totalTimeoutMs);
                            }});
+}
+
+void UseTrustedTimeFromSettings()
+{
+    CStammdaten settings;
+    CString primary = settings.ReadGlobal(kTimeServicePrimaryKey, kTimeServicePrimaryDefault);
+    CString fallback = settings.ReadGlobal(kTimeServiceFallbackKey, kTimeServiceFallbackDefault);
+    primary.Trim();
+    fallback.Trim();
+    UseHttpForTrustedTime(primary, fallback);
 }

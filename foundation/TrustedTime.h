@@ -26,3 +26,15 @@ void SetTrustedTimeService(TrustedTimeService service);
 /// program) and the program's HTTP client with the given time-outs.
 void UseHttpForTrustedTime(const CString& primary, const CString& fallback,
                            long connectTimeoutMs = 5000, long totalTimeoutMs = 10000);
+
+/// The settings of the two base addresses (data.ini, section GLOBAL). No
+/// address is built in: until they are set, the local clock is used (and
+/// the log says so).
+inline constexpr const char* kTimeServicePrimaryKey = "TimeServicePrimary";
+inline constexpr const char* kTimeServiceFallbackKey = "TimeServiceFallback";
+inline constexpr const char* kTimeServicePrimaryDefault = "";
+inline constexpr const char* kTimeServiceFallbackDefault = "";
+
+/// UseHttpForTrustedTime with the addresses of the settings (the start-up
+/// calls it once the settings can be read).
+void UseTrustedTimeFromSettings();

@@ -790,3 +790,20 @@
 #define IDD_VERGESSEN                   254
 #define IDC_VERGESSEN_AN                1359
 #define IDC_VERGESSEN_MONATE            1358
+// The online update: settings dialog, download dialog and their messages.
+#define IDD_UNI_UPDATE                  24682
+#define IDC_UPDATE_HEAD                 49170
+#define IDC_UPDATE_AUTO                 49288
+#define IDC_UPDATE_CHECKNOW             49360
+#define IDD_UNI_DOWNLOAD                24600
+#define IDC_DOWNLOAD_HEAD               49170
+#define IDC_DOWNLOAD_TEXT               49158
+#define IDC_DOWNLOAD_BAR                49175
+#define IDC_DOWNLOAD_START              49173
+#define IDS_UPDATE_NO_CONNECTION        29035
+#define IDS_UPDATE_CURRENT              29036
+#define IDS_UPDATE_NEW_PRODUCT          29037
+#define IDS_UPDATE_QUESTION             29038
+#define IDS_UPDATE_DOWNLOAD_FAILED      29701
+#define IDS_UPDATE_SIGNATURE_BAD        29702
+#define IDS_UPDATE_READY                29703

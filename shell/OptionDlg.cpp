@@ -13,6 +13,7 @@
 #include "shell/OptionBackupDlg.h"
 #include "shell/OptionDruckenDlg.h"
 #include "shell/OptionQuittungDlg.h"
+#include "shell/OnlineUpdate.h"
 #include "shell/OptionTvlDlg.h"
 #include "shell/ZiffernblockDlg.h"
 
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(COptionDlg, CBasicDlg)
     ON_COMMAND(ID_OPT_ZIFFERNBLOCK, &COptionDlg::OnZiffernblock)
     ON_COMMAND(ID_OPT_DESIGN, &COptionDlg::OnDesign)
     ON_COMMAND(ID_OPT_DRUCK, &COptionDlg::OnDrucken)
+    ON_COMMAND(ID_OPT_UPDATE, &COptionDlg::OnUpdate)
 END_MESSAGE_MAP()
 
 COptionDlg::COptionDlg() : CBasicDlg(IDD_OPTIONS_PAGE)
@@ -127,3 +129,5 @@ void COptionDlg::OnZiffernblock() { EditZiffernblockOption(this); }
 void COptionDlg::OnDesign() { EditDesignOptions(this); }
 
 void COptionDlg::OnDrucken() { EditPrintOptions(this); }
+
+void COptionDlg::OnUpdate() { EditUpdateSettings(this); }

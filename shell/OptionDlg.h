@@ -51,6 +51,7 @@ protected:
     void OnZiffernblock();
     void OnDesign();
     void OnDrucken();
+    void OnUpdate();
     DECLARE_MESSAGE_MAP()
 
 private:

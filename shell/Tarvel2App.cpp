@@ -36,6 +36,8 @@
 #include "shell/ShellValues.h"
 #include "shell/UebernahmeDlg.h"
 #include "store/DataFile.h"
+#include "foundation/TrustedTime.h"
+#include "shell/OnlineUpdate.h"
 #include "store/Konto.h"
 #include "store/OldInstallations.h"
 #include "store/Package.h"
@@ -166,6 +168,8 @@ BOOL Ctarvel2App::InitInstance()
     CNewListCtrl6::SetListFontSize(settings.GetFontSize());
     // The FinTS settings and the installation secret that stored PINs need.
     LoadFinApiConfig(settings);
+    // The time service of the daily cash lock, from the settings.
+    UseTrustedTimeFromSettings();
 
     // The main window, first on the options page.
     RegisterProgramPages();
@@ -228,6 +232,8 @@ BOOL Ctarvel2App::InitInstance()
         first = kPageHome;
     frame->ShowView(first, false);
     frame->ShowCurrentFile();
+    // Asks for a newer version in the background when the user wants that.
+    StartUpdateCheckAtStartup();
     return TRUE;
 }
 

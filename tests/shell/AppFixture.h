@@ -36,6 +36,8 @@ protected:
         const CString key = GetUserRegistryPath("Tarvelio10");
         WriteRegistryString(key, "Language", "0");
         WriteRegistryString(key, "DateFormat", "0");
+        // No test asks the maker's update service at start-up.
+        CStammdaten().WriteGlobal("AutoUpdateService", "0");
     }
     void TearDown() override
     {

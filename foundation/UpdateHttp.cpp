@@ -1,0 +1,197 @@
+// HTTPS GET and download of the online update, and the signature check of a
+// downloaded file.
+#include "foundation/UpdateHttp.h"
+
+#include <curl/curl.h>
+#include <fstream>
+#include <iterator>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <vector>
+
+#include "foundation/FileSystem.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramFolders.h"
+
+namespace {
+
+// The maker's update signing key (Ed25519). Its private half never leaves
+// the release machine.
+constexpr const char* kBuiltInUpdateKey =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MCowBQYDK2VwAyEAgCJHcjK5uNCYCuSHgZ1lyVG/6JL1ZXBvV2F5Ne7Zi4c=\n"
+    "-----END PUBLIC KEY-----\n";
+
+CString TestSetting(const char* key)
+{
+    return ReadIniString("test", key, "", GetSettingsFile("settings.ini"));
+}
+
+/// "https://host:port/base/" + path; empty when the server is not https.
+CString SecureUrl(const CString& server, const CString& path)
+{
+    CString url = server;
+    url.Trim();
+    if (url.Left(8).CompareNoCase("https://") != 0)
+        return CString();
+    if (url.Right(1) != "/" && !path.IsEmpty() && path.Left(1) != "/")
+        url += '/';
+    return url + path;
+}
+
+struct Transfer {
+    std::string* body = nullptr;            // GET: the body
+    std::ofstream* file = nullptr;          // download: the target
+    long long received = 0;
+    const DownloadProgress* progress = nullptr;
+    const std::atomic<int>* stop = nullptr;
+};
+
+size_t WriteBlock(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->stop && t->stop->load())
+        return 0;   // ends the transfer with an error
+    if (t->body)
+        t->body->append(data, n);
+    if (t->file && !t->file->write(data, static_cast<std::streamsize>(n)))
+        return 0;
+    t->received += static_cast<long long>(n);
+    if (t->progress && *t->progress)
+        (*t->progress)(t->received);
+    return n;
+}
+
+// Called by the transfer about once a second and with every block, also
+// while no data arrives: a set stop flag ends a hanging transfer at once.
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* t = static_cast<const Transfer*>(user);
+    return t->stop && t->stop->load() ? 1 : 0;
+}
+
+/// One verified https GET into \p t; true when it ended with a status below 400.
+bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
+{
+    if (url.IsEmpty())
+        return false;
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return false;
+    const CString caFile = TestSetting(kTestOnlyUpdateCaFile);
+    bool setup = true;
+    auto set = [&](CURLoption option, auto value) {
+        setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_URL, url.GetString());
+    set(CURLOPT_PROTOCOLS_STR, "https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 5L);
+    set(CURLOPT_USERAGENT, "pelmarot/1.0");
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.IsEmpty())
+        set(CURLOPT_CAINFO, caFile.GetString());
+    set(CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    set(CURLOPT_TIMEOUT_MS, totalTimeoutMs);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_WRITEFUNCTION, &WriteBlock);
+    set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, &CheckStop);
+    set(CURLOPT_XFERINFODATA, &t);
+    bool ok = setup && curl_easy_perform(curl) == CURLE_OK;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return ok && status > 0 && status < 400;
+}
+
+bool Get(const CString& server, const CString& path, CString& out, bool everyByte)
+{
+    std::string body;
+    Transfer t;
+    t.body = &body;
+    if (!Perform(SecureUrl(server, path), t, 30000))
+        return false;
+    for (const char c : body) {
+        const auto b = static_cast<unsigned char>(c);
+        if (everyByte ? b != 0 : (b >= 10 && b <= 127))
+            out += c;
+    }
+    return true;
+}
+
+std::vector<unsigned char> ReadAll(const CString& path)
+{
+    std::ifstream in(ToFsPath(path), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool HttpGet(const CString& server, const CString& path, CString& out)
+{
+    return Get(server, path, out, false);
+}
+
+bool HttpGetAll(const CString& server, const CString& path, CString& out)
+{
+    return Get(server, path, out, true);
+}
+
+bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,
+                      const DownloadProgress& progress, long long /*expectedKb*/,
+                      const std::atomic<int>* stop)
+{
+    bool ok = false;
+    {
+        std::ofstream file(ToFsPath(target), std::ios::binary | std::ios::trunc);
+        if (!file)
+            return false;
+        Transfer t;
+        t.file = &file;
+        t.progress = &progress;
+        t.stop = stop;
+        ok = Perform(SecureUrl(server, path), t, 30L * 60 * 1000);
+        file.close();
+        ok = ok && !file.fail() && !(stop && stop->load());
+    }
+    if (!ok)
+        DeleteFileQuiet(target);   // a partial file is never left to be used
+    return ok;
+}
+
+CString GetUpdatePublicKey()
+{
+    const CString testKey = TestSetting(kTestOnlyUpdatePublicKey);
+    if (testKey.IsEmpty())
+        return kBuiltInUpdateKey;
+    const std::vector<unsigned char> pem = ReadAll(testKey);
+    return CString(std::string(pem.begin(), pem.end()));
+}
+
+bool VerifyUpdateSignature(const CString& file, const CString& signatureFile)
+{
+    const CString pem = GetUpdatePublicKey();
+    BIO* bio = BIO_new_mem_buf(pem.GetString(), pem.GetLength());
+    EVP_PKEY* key = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!key)
+        return false;
+    bool ok = false;
+    const std::vector<unsigned char> data = ReadAll(file);
+    const std::vector<unsigned char> signature = ReadAll(signatureFile);
+    if (EVP_PKEY_get_id(key) == EVP_PKEY_ED25519 && signature.size() == 64 && !data.empty()) {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
+             && EVP_DigestVerify(ctx, signature.data(), signature.size(), data.data(), data.size()) == 1;
+        EVP_MD_CTX_free(ctx);
+    }
+    EVP_PKEY_free(key);
+    return ok;
+}

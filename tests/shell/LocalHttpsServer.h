@@ -1,0 +1,152 @@
+#pragma once
+// An HTTPS server on 127.0.0.1 for the update tests, with a CA certificate
+// for 127.0.0.1 made when the server is made. It serves one connection at a
+// time through a handler; the listening socket is bound before the
+// constructor returns, so the server is ready at once.
+#include <arpa/inet.h>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+struct HttpsTestReply {
+    int status = 200;
+    std::string body;
+    long long claimedLength = -1;   // a Content-Length above the body's: the reply breaks off
+    bool hang = false;              // answer only once the server is released
+};
+
+class LocalHttpsServer {
+public:
+    using Handler = std::function<HttpsTestReply(const std::string& path)>;
+
+    explicit LocalHttpsServer(Handler handler) : m_handler(std::move(handler))
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        MakeCert();
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
+        SSL_CTX_use_certificate(m_ctx, m_cert);
+        SSL_CTX_use_PrivateKey(m_ctx, m_key);
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(m_listen, 8);
+        socklen_t len = sizeof addr;
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~LocalHttpsServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_listen);
+        SSL_CTX_free(m_ctx);
+        X509_free(m_cert);
+        EVP_PKEY_free(m_key);
+    }
+    std::string Base() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/update/"; }
+    /// Writes the certificate (its own CA) as PEM to \p path.
+    void WriteCa(const std::string& path) const
+    {
+        FILE* f = fopen(path.c_str(), "w");
+        PEM_write_X509(f, m_cert);
+        fclose(f);
+    }
+    void Release() { m_released = true; }
+    int Requests() const { return m_requests; }
+
+private:
+    void MakeCert()
+    {
+        m_key = EVP_EC_gen("P-256");
+        m_cert = X509_new();
+        X509_set_version(m_cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(m_cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(m_cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(m_cert), 3600);
+        X509_set_pubkey(m_cert, m_key);
+        X509_NAME* name = X509_get_subject_name(m_cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("update test"), -1, -1, 0);
+        X509_set_issuer_name(m_cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, m_cert, m_cert, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            X509_add_ext(m_cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(m_cert, m_key, EVP_sha256());
+    }
+    void Run()
+    {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            const int fd = accept(m_listen, nullptr, nullptr);
+            timeval tv{5, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            SSL* ssl = SSL_new(m_ctx);
+            SSL_set_fd(ssl, fd);
+            if (SSL_accept(ssl) == 1)
+                Serve(ssl);
+            SSL_free(ssl);
+            close(fd);
+        }
+    }
+    void Serve(SSL* ssl)
+    {
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        const size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        ++m_requests;
+        const HttpsTestReply reply = m_handler(path);
+        while (reply.hang && !m_released && !m_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " + std::to_string(length)
+                           + "\r\nConnection: close\r\n\r\n";
+        SSL_write(ssl, head.data(), static_cast<int>(head.size()));
+        // In blocks, so that the client reports progress along the way.
+        for (size_t at = 0; at < reply.body.size(); at += 16384) {
+            const size_t n = std::min<size_t>(16384, reply.body.size() - at);
+            if (SSL_write(ssl, reply.body.data() + at, static_cast<int>(n)) <= 0)
+                return;
+        }
+        SSL_shutdown(ssl);
+    }
+
+    Handler m_handler;
+    EVP_PKEY* m_key = nullptr;
+    X509* m_cert = nullptr;
+    SSL_CTX* m_ctx = nullptr;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
+    std::atomic<int> m_requests{0};
+    std::thread m_thread;
+};
