@@ -271,13 +271,7 @@ void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
-    SortByTexts(GetColumnTexts(column), kind, stable);
-}
-
-void CListRowStore::SortByTexts(const CStringArray& texts, int kind, bool stable)
-{
-    if (texts.GetSize() != m_itemData.GetSize())
-        return;
+    const CStringArray& texts = GetColumnTexts(column);   // the cell source makes what is missing
     const CTieKeys& tie = m_itemData;
     CRowOrder order;
     switch (kind) {

@@ -114,9 +114,6 @@ public:
     /// Sorts the display order by the texts of \p column with sort kind
     /// \p kind; \p stable uses the item data as tie-break keys.
     void Sort(int column, int kind, bool stable);
-    /// The same by \p texts, one per storage row (e.g. a column's texts
-    /// without mark-up); nothing happens when their number differs.
-    void SortByTexts(const CStringArray& texts, int kind, bool stable);
     /// Sorts the display order with \p before (null: CompareRowsByOrderKey)
     /// by a stable merge sort over all storage indexes.
     void SortByData(const RowLess& before = nullptr);

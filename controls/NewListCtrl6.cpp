@@ -346,19 +346,7 @@ void CNewListCtrl6::SortRows()
     if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
         return;
     const int kind = m_descending ? DescendingKind(GetSortKind(m_sortColumn)) : GetSortKind(m_sortColumn);
-    const CStringArray& texts = m_store.GetColumnTexts(m_sortColumn);
-    const bool marked = m_colorPrefixes && std::any_of(texts.begin(), texts.end(),
-                                                       [](const CString& t) { return t.Find('<') >= 0; });
-    if (marked) {
-        // Rows sort by what they show: "<red>-5,00" is the amount -5,00.
-        CStringArray plain;
-        plain.SetSize(texts.GetSize());
-        for (int s = 0; s < texts.GetSize(); ++s)
-            plain[s] = RemoveColorPrefixes(texts[s]);
-        m_store.SortByTexts(plain, kind, m_stableSort != FALSE);
-    } else {
-        m_store.SortByTexts(texts, kind, m_stableSort != FALSE);
-    }
+    m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
     if (m_autoUpdate && GetSafeHwnd()) {
         SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
         RedrawItems(0, m_store.GetRowCount());

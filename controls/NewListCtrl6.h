@@ -5,11 +5,10 @@
 // colours come from the row store (m_store) when a row is painted. A page
 // fills the store, sets the item count once (SetItemCountEx with
 // LVSICF_NOINVALIDATEALL), sorts (Resort, or m_store.SortByData) and sizes
-// the columns; header clicks sort by the column's kind (by the texts without
-// colour prefixes) and only rewrite the store's display order. A page with
-// many rows may give the store a cell source instead of writing every cell:
-// the list then formats only what it paints; export, print and sort make the
-// rest when they read it.
+// the columns; header clicks sort by the column's kind and only rewrite the
+// store's display order. A page with many rows may give the store a cell
+// source instead of writing every cell: the list then formats only what it
+// paints; export, print and sort make the rest when they read it.
 //
 // Cells may carry the colour prefixes "<red>", "<gray>", "<green>" (when
 // m_colorPrefixes is set); rows may have their own background, a colour
