@@ -42,6 +42,18 @@ constexpr int kDokumentStatus = 21;     // symbol of a booking with a document
 constexpr UINT kFullScreen = 33016;
 constexpr UINT kAbout = 57664;
 
+/// Header sort of column kind \p kind: dates by date, numbers and money by value.
+int SortKind(int kind)
+{
+    switch (kind) {
+    case CBuchenZeile::kDatum: return kSortDate;
+    case CBuchenZeile::kMwSt:     // "19%" beside "7,50%": no amount to read
+    case CBuchenZeile::kKosten:
+    case CBuchenZeile::kText: return kSortText;
+    default: return kSortAmount;
+    }
+}
+
 /// A booking's date may lower the earliest date: a valid date or none.
 bool CountsForEarliest(const CDatum& d)
 {
@@ -153,6 +165,9 @@ BOOL CBuchenDlg::OnInitDialog()
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;
+        // Equal amounts keep their booking order; a second click sorts descending.
+        list->m_stableSort = TRUE;
+        list->m_reverseOnSecondClick = TRUE;
         // The keys of the list and its right-click menu reach the page.
         list->m_contextMenuId = IDR_BUCHEN_LIST_MENU;
         list->m_pCommandTarget = this;
@@ -242,7 +257,7 @@ void CBuchenDlg::SetupColumns()
             format = LVCFMT_LEFT;
         else if (kind == kMwSt || kind == kKonto || kind == kKosten)
             format = LVCFMT_CENTER;
-        list->SetColumnById(c, kFirstTitle + UINT(kind), format, c == 0 ? kSortDate : kSortText);
+        list->SetColumnById(c, kFirstTitle + UINT(kind), format, SortKind(kind));
     }
     list->SetColumnWidthsArray(m_textSpalte, m_spaltenBreiten);
 }
@@ -257,15 +272,20 @@ void CBuchenDlg::FillList()
 
     list->SetRedraw(FALSE);
     list->m_store.ClearRows();
-    list->m_store.AddRow("", -1, 0, -1);
-    if (m_textSpalte >= 0) {
-        CDatum vortag = zeitraum.GetFrom();
-        if (vortag.IsSet())
-            vortag.SubDays(1);
-        CString text;
-        FormatStringId(text, 150, FormatDatum(vortag));
-        list->m_store.SetText(0, m_textSpalte, text);
-    }
+    const size_t vorher = m_zeilen.size();
+    m_zeilen.clear();
+    m_zeilen.reserve(vorher);
+    // The cells are formatted when they are read: painted, printed, exported, sorted.
+    CListRowStore* store = &list->m_store;
+    store->SetCellSource([this, store](int s, int c) { return ZellenText(store->RowTagAt(s), c); });
+    store->AddRow("", -1, 0, -1);
+    m_zeilen.push_back(Zeile{});
+    m_zeilen.back().eroeffnung = true;
+    store->SetRowTag(0, DWORD(m_zeilen.size()));
+    CDatum vortag = zeitraum.GetFrom();
+    if (vortag.IsSet())
+        vortag.SubDays(1);
+    FormatStringId(m_eroeffnungText, 150, FormatDatum(vortag));
 
     CDatum earliest = GetToday();
     CBuchung d;
@@ -275,7 +295,7 @@ void CBuchenDlg::FillList()
         if (d.m_datum.IsBefore(earliest) && CountsForEarliest(d.m_datum))
             earliest = d.m_datum;
         if (zeitraum.Contains(d.m_datum)) {
-            FillRow(d, -1);
+            FillRow(*list, d, -1, false);   // the list is painted once at the end
         } else if (!d.m_datum.IsSet() || d.m_datum.IsBefore(zeitraum.GetFrom())) {
             CBuchungInfo info;
             d.GetInfo(g_Finanzkonto, info);
@@ -287,8 +307,10 @@ void CBuchenDlg::FillList()
         m_anfangsDatum.SubDays(1);
 
     list->m_store.SortByData(&CBuchenDlg::CompareRows);
-    if (m_saldoSpalte >= 0)
-        list->m_store.SetText(0, m_saldoSpalte, FormatBetrag(m_anfangsSaldo));
+    Zeile& eroeffnung = m_zeilen.front();
+    eroeffnung.saldo = m_anfangsSaldo;
+    eroeffnung.hatSaldo = m_saldoSpalte >= 0;
+    list->m_store.ForgetColumn(m_saldoSpalte);
     list->SyncItemCount();
     list->SetRedraw(TRUE);
     list->Invalidate();
@@ -297,31 +319,37 @@ void CBuchenDlg::FillList()
 int CBuchenDlg::FillRow(const CBuchung& b, int row)
 {
     CNewListCtrl6* list = GetList();
-    if (!list)
-        return -1;
+    return list ? FillRow(*list, b, row, list->IsWindowVisible() != FALSE) : -1;
+}
+
+int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool redraw)
+{
+    CNewListCtrl6* list = &liste;
     CBuchungInfo i;
     b.GetInfo(g_Finanzkonto, i);
-    for (int c = 0; c < int(m_arten.size()); ++c) {
-        const CString text = CBuchenZeile::FormatZelle(m_arten[size_t(c)], b, i, m_kurzesDatum);
-        if (c == 0) {
-            if (row < 0)
-                row = list->m_store.AddRow(text, i.m_symbol, b.GetId(), -1);
-            else {
-                list->m_store.SetText(row, 0, text);
-                list->m_store.SetRowImage(row, i.m_symbol < 0 ? 0u : UINT(i.m_symbol + 1));
-            }
-            if (row < 0)
-                return -1;
-            continue;
-        }
-        list->m_store.SetText(row, c, text);
-        if (m_arten[size_t(c)] == kBeleg)
-            list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
+    if (row < 0) {
+        row = list->m_store.AddRow(nullptr, i.m_symbol, b.GetId(), -1);
+        if (row < 0)
+            return -1;
+    } else {
+        list->m_store.SetRowImage(row, i.m_symbol < 0 ? 0u : UINT(i.m_symbol + 1));
+        list->m_store.ForgetRow(row);
     }
+    // The cells follow from the kept values when they are read; the
+    // balance waits for UpdateSalden.
+    Zeile zeile{CBuchenZeile::Werte::Aus(b, i)};
+    if (Zeile* alt = ZeileAt(*list, row))
+        *alt = std::move(zeile);
+    else {
+        m_zeilen.push_back(std::move(zeile));
+        list->m_store.SetRowTag(row, DWORD(m_zeilen.size()));
+    }
+    if (FindSpalte(kBeleg) >= 0)
+        list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
     list->m_store.SetItemData(row, b.GetId());
     list->m_store.SetItemData2(row, CBuchenZeile::GetSortKey(b, i));
     list->m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
-    if (list->IsWindowVisible())
+    if (redraw)
         list->RedrawItems(row, row);
     return row;
 }
@@ -331,43 +359,53 @@ void CBuchenDlg::UpdateSalden()
     CNewListCtrl6* list = GetList();
     if (!list)
         return;
+    // From the amounts, not the cell texts: the rows' cells are formatted
+    // only when they are shown. The balance runs in display order from the
+    // balance of the first row.
+    constexpr int kSummen[] = {kEinnahmen, kAusgaben, kUSt, kVSt, kEinNetto, kAusNetto};
+    int64_t summen[kSpaltenArten] = {};
     const int n = list->m_store.GetRowCount();
     int32_t saldo = 0;
-    if (n > 0 && m_saldoSpalte >= 0)
-        saldo = CBuchenZeile::ReadZahl(list->GetPlainText(0, m_saldoSpalte));
-    const int ein = FindSpalte(kEinnahmen);
-    const int aus = FindSpalte(kAusgaben);
-
-    list->SetRedraw(FALSE);
-    for (int r = 1; r < n; ++r) {
-        const CString einText = list->GetPlainText(r, ein);
-        if (!einText.IsEmpty())
-            saldo += CBuchenZeile::ReadZahl(einText);
-        else
-            saldo -= CBuchenZeile::ReadZahl(list->GetPlainText(r, aus));
-        if (m_saldoSpalte >= 0)
-            list->m_store.SetText(r, m_saldoSpalte, FormatBetrag(saldo));
+    if (n > 0 && m_saldoSpalte >= 0) {
+        const Zeile* erste = ZeileAt(*list, 0);
+        saldo = erste && erste->hatSaldo ? erste->saldo : 0;
     }
+    list->SetRedraw(FALSE);
+    for (int r = 0; r < n; ++r) {
+        Zeile* z = ZeileAt(*list, r);
+        if (!z)
+            continue;
+        for (int kind : kSummen)
+            summen[kind] += z->werte.Betrag(kind);
+        if (r == 0)
+            continue;
+        saldo += z->werte.Bewegung();
+        if (m_saldoSpalte >= 0) {
+            z->saldo = saldo;
+            z->hatSaldo = true;
+        }
+    }
+    list->m_store.ForgetColumn(m_saldoSpalte);
     list->SetRedraw(TRUE);
     list->Invalidate();
 
-    CColumnWnd* summen = GetSummen();
-    if (!summen)
+    CColumnWnd* bar = GetSummen();
+    if (!bar)
         return;
     for (int c = 0; c < CColumnWnd::kMaxColumns; ++c)
-        summen->m_texts[c].Empty();
+        bar->m_texts[c].Empty();
     if (m_saldoSpalte >= 0)
-        summen->m_texts[m_saldoSpalte] = "<b>" + FormatBetrag(saldo);
-    for (int kind : {kEinnahmen, kAusgaben, kUSt, kVSt, kEinNetto, kAusNetto}) {
+        bar->m_texts[m_saldoSpalte] = "<b>" + FormatBetrag(saldo);
+    for (int kind : kSummen) {
         const int c = FindSpalte(kind);
         if (c < 0)
             continue;
-        const int32_t s = list->SumColumn(c, FALSE);
-        summen->m_texts[c] = s != 0 ? "<b>" + FormatBetrag(s) : CString();
+        const auto s = int32_t(std::clamp<int64_t>(summen[kind], INT32_MIN, INT32_MAX));
+        bar->m_texts[c] = s != 0 ? "<b>" + FormatBetrag(s) : CString();
     }
-    summen->m_texts[0] = "<b>" + LoadStringId(149);
-    summen->Invalidate();
-    summen->UpdateWindow();
+    bar->m_texts[0] = "<b>" + LoadStringId(149);
+    bar->Invalidate();
+    bar->UpdateWindow();
 }
 
 int CBuchenDlg::InsertRow(const CBuchung& b)
@@ -414,6 +452,25 @@ int CBuchenDlg::InsertRow(const CBuchung& b)
     list->EnsureVisible(p, TRUE);
     UpdateSalden();
     return p;
+}
+
+CBuchenDlg::Zeile* CBuchenDlg::ZeileAt(const CNewListCtrl6& list, int row)
+{
+    const DWORD tag = list.m_store.GetRowTag(row);
+    return tag > 0 && tag <= m_zeilen.size() ? &m_zeilen[tag - 1] : nullptr;
+}
+
+CString CBuchenDlg::ZellenText(DWORD tag, int column) const
+{
+    if (tag == 0 || tag > m_zeilen.size() || column < 0 || column >= int(m_arten.size()))
+        return CString();
+    const int kind = m_arten[size_t(column)];
+    const Zeile& z = m_zeilen[tag - 1];
+    if (kind == kSaldo)
+        return z.hatSaldo ? FormatBetrag(z.saldo) : CString();
+    if (z.eroeffnung)   // the opening row: its text and its balance
+        return kind == kText ? m_eroeffnungText : CString();
+    return CBuchenZeile::FormatZelle(kind, z.werte, m_kurzesDatum);
 }
 
 bool CBuchenDlg::CompareRows(const CListRowStore& store, int a, int b)
@@ -473,6 +530,9 @@ void CBuchenDlg::OnLeave()
 
 void CBuchenDlg::OnDestroy()
 {
+    // The list may outlive the page by a moment: it asks the page no more.
+    if (CNewListCtrl6* list = GetList())
+        list->m_store.SetCellSource(nullptr);
     StoreState();
     CBasicDlg::OnDestroy();
 }

@@ -10,8 +10,10 @@
 // account, in date order (bookings of one day by receipt number, the rest in
 // the order they were entered), under an opening row that carries the
 // balance brought forward: the account's opening balance plus every earlier
-// booking. The balance column runs from there and is worked out from the
-// cell texts; the totals bar under the list sums the money columns.
+// booking. The balance column runs from there; the totals bar under the list
+// sums the money columns. Both are worked out from the amounts the page
+// keeps per row; a row's cells are formatted only when the list reads them
+// (painting, print, export, sort), so a year of bookings opens at once.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -94,7 +96,7 @@ public:
     /// Writes every shown cell of \p b and its row data into row \p row
     /// (-1: a new row at the end). The row index.
     int FillRow(const CBuchung& b, int row);
-    /// Recomputes the balance column from the cell texts and the totals bar.
+    /// Recomputes the balance column and the totals bar from the amounts.
     void UpdateSalden();
     /// Places a just saved booking into the list, or, when it lies outside
     /// the period, switches the period to its month and reloads. The row
@@ -195,6 +197,20 @@ private:
     /// Selects every row whose record id is in \p ids and shows the first.
     void SelectIds(const CDWordArray& ids, bool clear);
 
+    /// What a row shows, kept until its cells are read.
+    struct Zeile {
+        CBuchenZeile::Werte werte;
+        int32_t saldo = 0;
+        bool hatSaldo = false;   ///< false: the balance cell is empty
+        bool eroeffnung = false; ///< the opening row: only its text and balance
+    };
+    /// FillRow into \p list; \p redraw repaints the row at once.
+    int FillRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw);
+    /// The values of display row \p row (its row tag); null when it has none.
+    Zeile* ZeileAt(const CNewListCtrl6& list, int row);
+    /// The text of column \p column in the row of row tag \p tag.
+    CString ZellenText(DWORD tag, int column) const;
+
     CBuchenZeile::Schalter m_schalter;   ///< options 5 and 6, "ColBeleg", "ColNetto", "ColText"
     bool m_kurzesDatum = true;           ///< data.ini "ShortDate"
     UINT m_breiten[kSpaltenArten] = {};   ///< relative widths by kind
@@ -204,6 +220,8 @@ private:
     int m_saldoSpalte = -1;
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
+    std::vector<Zeile> m_zeilen;   ///< the rows' values; a row's tag is its index + 1
+    CString m_eroeffnungText;                    ///< text of the opening row
     DWORD m_selectId = 0;       ///< pending selection after a reload
     DWORD m_quittungId = 0;     ///< the booking handed to the receipt pad
 };

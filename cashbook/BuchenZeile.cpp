@@ -15,16 +15,41 @@ uint32_t DateKey(const CDatum& datum)
 }
 
 /// USt (income) or VSt (expense): the booking's VAT on its side; with VAT
-/// on top in grey on both sides, as a positive amount.
-CString FormatSteuer(bool ust, const CBuchungInfo& i)
+/// on top in grey on both sides, as a positive amount. False: no amount.
+bool Steuer(bool ust, const CBuchenZeile::Werte& w, int32_t& betrag)
 {
-    if (i.m_ust == 0)
+    if (w.ust == 0)
+        return false;
+    if (w.ustAufschlag)
+        betrag = w.art == 1 ? w.ust : -w.ust;
+    else if (w.art == (ust ? 1 : 2))
+        betrag = ust ? w.ust : -w.ust;
+    else
+        return false;
+    return true;
+}
+
+CString FormatSteuer(bool ust, const CBuchenZeile::Werte& w)
+{
+    int32_t betrag = 0;
+    if (!Steuer(ust, w, betrag))
         return CString();
-    if (i.m_ustAufschlag)
-        return "<gray>" + FormatBetragGrouped(i.m_art == 1 ? i.m_ust : -i.m_ust);
-    if (i.m_art == (ust ? 1 : 2))
-        return FormatBetrag(ust ? i.m_ust : -i.m_ust);
-    return CString();
+    return w.ustAufschlag ? "<gray>" + FormatBetragGrouped(betrag) : FormatBetrag(betrag);
+}
+
+/// The amount of money cell \p kind; false when the cell is empty.
+bool Geld(int kind, const CBuchenZeile::Werte& w, int32_t& betrag)
+{
+    using Z = CBuchenZeile;
+    switch (kind) {
+    case Z::kEinnahmen: betrag = w.brutto; return w.art == 1;
+    case Z::kAusgaben: betrag = -w.brutto; return w.art == 2;
+    case Z::kUSt: return Steuer(true, w, betrag);
+    case Z::kVSt: return Steuer(false, w, betrag);
+    case Z::kEinNetto: betrag = w.netto; return w.art == 1 && w.netto != 0;
+    case Z::kAusNetto: betrag = -w.netto; return w.art == 2 && w.netto != 0;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -48,27 +73,56 @@ unsigned CBuchenZeile::GetBreite(int kind, bool kurzesDatum)
     return kind >= 0 && kind < kSpaltenArten ? kBreiten[kind] : 0;
 }
 
+CBuchenZeile::Werte CBuchenZeile::Werte::Aus(const CBuchung& b, const CBuchungInfo& i)
+{
+    Werte w;
+    w.datum = b.m_datum;
+    w.beleg = b.m_belegnummer;
+    w.betrag = b.m_betrag;
+    w.ustSatz = b.m_ustSatz;
+    w.art = i.m_art;
+    w.brutto = i.m_brutto;
+    w.netto = i.m_netto;
+    w.ust = i.m_ust;
+    w.gegenkonto = i.m_gegenkonto;
+    w.ustAufschlag = i.m_ustAufschlag != 0;
+    w.text = b.m_text;
+    return w;
+}
+
+int32_t CBuchenZeile::Werte::Betrag(int kind) const
+{
+    int32_t betrag = 0;
+    return Geld(kind, *this, betrag) ? betrag : 0;
+}
+
 CString CBuchenZeile::FormatZelle(int kind, const CBuchung& b, const CBuchungInfo& i, bool kurzesDatum)
 {
+    return FormatZelle(kind, Werte::Aus(b, i), kurzesDatum);
+}
+
+CString CBuchenZeile::FormatZelle(int kind, const Werte& w, bool kurzesDatum)
+{
     CString text;
+    int32_t betrag = 0;
     switch (kind) {
-    case kDatum: return kurzesDatum ? b.m_datum.FormatDayMonth() : FormatDatum(b.m_datum);
+    case kDatum: return kurzesDatum ? w.datum.FormatDayMonth() : FormatDatum(w.datum);
     case kBeleg:
-        if (b.m_belegnummer != 0)
-            text = FormatZahlEinheit(b.m_belegnummer, "") + " ";
+        if (w.beleg != 0)
+            text = FormatZahlEinheit(w.beleg, "") + " ";
         return text;
-    case kEinnahmen: return i.m_art == 1 ? FormatBetrag(i.m_brutto) : CString();
-    case kAusgaben: return i.m_art == 2 ? FormatBetrag(-i.m_brutto) : CString();
+    case kEinnahmen:
+    case kAusgaben:
+    case kEinNetto:
+    case kAusNetto: return Geld(kind, w, betrag) ? FormatBetrag(betrag) : CString();
     case kMwSt:
-        if (b.m_ustSatz > 0)
-            text = CString(i.m_ustAufschlag ? "<gray>" : "") + FormatBetragKurz(b.m_ustSatz) + "%";
+        if (w.ustSatz > 0)
+            text = CString(w.ustAufschlag ? "<gray>" : "") + FormatBetragKurz(w.ustSatz) + "%";
         return text;
-    case kUSt: return FormatSteuer(true, i);
-    case kVSt: return FormatSteuer(false, i);
-    case kEinNetto: return i.m_art == 1 && i.m_netto != 0 ? FormatBetrag(i.m_netto) : CString();
-    case kAusNetto: return i.m_art == 2 && i.m_netto != 0 ? FormatBetrag(-i.m_netto) : CString();
-    case kKonto: return i.m_gegenkonto > 0 ? FormatKontonummer(i.m_gegenkonto) : CString();
-    case kText: return (b.m_betrag == 0 ? "<green>" : "") + b.GetListText();
+    case kUSt: return FormatSteuer(true, w);
+    case kVSt: return FormatSteuer(false, w);
+    case kKonto: return w.gegenkonto > 0 ? FormatKontonummer(w.gegenkonto) : CString();
+    case kText: return (w.betrag == 0 ? "<green>" : "") + CBuchung::ListText(w.text);
     default: return text;   // the balance is worked out from the rows; costs stay empty
     }
 }

@@ -127,10 +127,10 @@ void CBuchung::Serialize(CVarArchiv& ar)
     }
 }
 
-CString CBuchung::GetListText() const
+CString CBuchung::ListText(const CString& text)
 {
     // One line: a stored CR LF (or a lone CR) is one blank like a LF.
-    CString s(m_text);
+    CString s(text);
     s.Replace("\r\n", " ");
     s.Replace("\r", " ");
     s.Replace("\n", " ");

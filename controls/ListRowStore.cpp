@@ -37,23 +37,25 @@ void CListRowStore::RemoveAll()
 
 void CListRowStore::ClearRows()
 {
-    for (auto& column : m_columns)
-        column->RemoveAll();
+    for (auto& column : m_columns) {
+        column->texts.RemoveAll();
+        column->made.clear();
+    }
     m_rowImages.RemoveAll();
     m_secondImages.RemoveAll();
     m_rowColors.RemoveAll();
     m_itemData.RemoveAll();
     m_itemData2.RemoveAll();
     m_flags.RemoveAll();
+    m_tags.RemoveAll();
     m_order.RemoveAll();
+    ++m_orderVersion;
 }
 
 int CListRowStore::AddColumn()
 {
     try {
-        auto column = std::make_unique<CStringArray>();
-        column->SetSize(m_itemData.GetSize());
-        m_columns.push_back(std::move(column));
+        m_columns.push_back(std::make_unique<Column>());
         return GetColumnCount() - 1;
     } catch (const std::bad_alloc&) {
         return -1;
@@ -71,22 +73,82 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     if (m_columns.empty())
         return -1;
     const int storage = m_itemData.GetSize();
-    m_columns[0]->Add(CString(text));
-    for (size_t c = 1; c < m_columns.size(); ++c)
-        m_columns[c]->Add(CString());
+    if (text)
+        Slot(*m_columns[0], storage) = CString(text);
     m_rowImages.Add(image < 0 ? 0u : UINT(image + 1));
     m_secondImages.Add(0);
     m_rowColors.Add(0);
     m_itemData.Add(uint64_t(itemData));
     m_itemData2.Add(0);
     m_flags.Add(0);
+    m_tags.Add(0);
     const int count = m_order.GetSize();
+    ++m_orderVersion;
     if (position >= 0 && position < count) {
         m_order.InsertAt(position, DWORD(storage));
         return position;
     }
     m_order.Add(DWORD(storage));
     return count;
+}
+
+void CListRowStore::SetCellSource(CellSource source) { m_source = std::move(source); }
+
+void CListRowStore::ForgetRow(int row)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0)
+        return;
+    for (auto& column : m_columns) {
+        if (s < column->texts.GetSize()) {
+            column->texts[s].Empty();
+            column->made[size_t(s)] = 0;
+        }
+    }
+}
+
+void CListRowStore::ForgetColumn(int column)
+{
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    Column& c = *m_columns[size_t(column)];
+    for (CString& text : c.texts)
+        text.Empty();
+    std::fill(c.made.begin(), c.made.end(), uint8_t(0));
+}
+
+CString& CListRowStore::Slot(Column& column, int s) const
+{
+    if (s >= column.texts.GetSize()) {
+        // At once to every row: a text read before stays where it is.
+        const int size = std::max(s + 1, m_itemData.GetSize());
+        column.texts.SetSize(size);
+        column.made.resize(size_t(size), 0);
+    }
+    column.made[size_t(s)] = 1;
+    return column.texts[s];
+}
+
+const CString& CListRowStore::Cell(Column& column, int s, int index) const
+{
+    const bool made = s < column.texts.GetSize() && column.made[size_t(s)];
+    if (made || !m_source)
+        return s < column.texts.GetSize() ? column.texts[s] : EmptyText();
+    return Slot(column, s) = m_source(s, index);
+}
+
+void CListRowStore::MakeColumn(int column) const
+{
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    Column& c = *m_columns[size_t(column)];
+    const int rows = m_itemData.GetSize();
+    if (c.texts.GetSize() < rows) {
+        c.texts.SetSize(rows);
+        c.made.resize(size_t(rows), 0);
+    }
+    for (int s = 0; m_source && s < rows; ++s)
+        Cell(c, s, column);
 }
 
 int CListRowStore::GetStorageIndex(int row) const
@@ -104,7 +166,7 @@ const CString& CListRowStore::TextRef(int row, int column) const
     const int s = GetStorageIndex(row);
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return EmptyText();
-    return (*m_columns[size_t(column)])[s];
+    return Cell(*m_columns[size_t(column)], s, column);
 }
 
 void CListRowStore::SetText(int row, int column, const char* text)
@@ -112,7 +174,7 @@ void CListRowStore::SetText(int row, int column, const char* text)
     const int s = GetStorageIndex(row);
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return;
-    m_columns[size_t(column)]->SetAt(s, CString(text));
+    Slot(*m_columns[size_t(column)], s) = CString(text);
 }
 
 void CListRowStore::SetText(int row, int column, const CString& text)
@@ -120,12 +182,15 @@ void CListRowStore::SetText(int row, int column, const CString& text)
     const int s = GetStorageIndex(row);
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return;
-    m_columns[size_t(column)]->SetAt(s, text);
+    Slot(*m_columns[size_t(column)], s) = text;
 }
 
 const CStringArray& CListRowStore::GetColumnTexts(int column) const
 {
-    return column >= 0 && column < GetColumnCount() ? *m_columns[size_t(column)] : EmptyColumn();
+    if (column < 0 || column >= GetColumnCount())
+        return EmptyColumn();
+    MakeColumn(column);
+    return m_columns[size_t(column)]->texts;
 }
 
 COLORREF CListRowStore::GetRowColor(int row) const { return m_rowColors.GetAt(GetStorageIndex(row)); }
@@ -140,6 +205,8 @@ UINT CListRowStore::GetSecondImage(int row) const { return m_secondImages.GetAt(
 void CListRowStore::SetSecondImage(int row, UINT stored) { m_secondImages.SetAt(GetStorageIndex(row), stored); }
 DWORD CListRowStore::GetRowFlags(int row) const { return m_flags.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowFlags(int row, DWORD flags) { m_flags.SetAt(GetStorageIndex(row), flags); }
+DWORD CListRowStore::GetRowTag(int row) const { return m_tags.GetAt(GetStorageIndex(row)); }
+void CListRowStore::SetRowTag(int row, DWORD tag) { m_tags.SetAt(GetStorageIndex(row), tag); }
 
 int CListRowStore::GetColorIndex(int row) const { return int((GetRowFlags(row) >> 2) & 0xF); }
 
@@ -182,6 +249,7 @@ void CListRowStore::DeleteRow(int row)
     if (s < 0)
         return;
     m_order.RemoveAt(row);
+    ++m_orderVersion;
     for (DWORD& entry : m_order)
         if (entry > DWORD(s))
             --entry;
@@ -191,15 +259,19 @@ void CListRowStore::DeleteRow(int row)
     RemoveEntry(m_itemData, s);
     RemoveEntry(m_itemData2, s);
     RemoveEntry(m_flags, s);
-    for (auto& column : m_columns)
-        RemoveEntry(*column, s);
+    RemoveEntry(m_tags, s);
+    for (auto& column : m_columns) {
+        RemoveEntry(column->texts, s);
+        if (size_t(s) < column->made.size())
+            column->made.erase(column->made.begin() + s);
+    }
 }
 
 void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
-    const CStringArray& texts = *m_columns[size_t(column)];
+    const CStringArray& texts = GetColumnTexts(column);   // the cell source makes what is missing
     const CTieKeys& tie = m_itemData;
     CRowOrder order;
     switch (kind) {
@@ -231,6 +303,7 @@ void CListRowStore::Sort(int column, int kind, bool stable)
     if (order.GetSize() != m_itemData.GetSize())
         return;   // the routines fill every row once; anything else keeps the old order
     m_order.RemoveAll();
+    ++m_orderVersion;
     m_order.vec().reserve(size_t(order.GetSize()));
     for (int s : order)
         m_order.Add(DWORD(s));
@@ -243,6 +316,7 @@ void CListRowStore::SortByData(const RowLess& before)
     const RowLess less = before ? before : RowLess(CompareRowsByOrderKey);
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(*this, a, b); });
     m_order.RemoveAll();
+    ++m_orderVersion;
     m_order.vec().reserve(rows.size());
     for (int s : rows)
         m_order.Add(DWORD(s));

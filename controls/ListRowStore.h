@@ -7,6 +7,11 @@
 //
 // Every operation that takes a row takes a display index. Rows or columns
 // outside their range read "" or 0 and are not written.
+//
+// A page with many rows may leave its cells unwritten and give a cell
+// source instead: a cell is then made on its first read (painting, export,
+// print, sort, search) and kept, so opening a long list formats only the
+// rows shown.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +27,8 @@ class CListRowStore {
 public:
     /// Row order of the data sort: true when storage row \p a goes before \p b.
     using RowLess = std::function<bool(const CListRowStore& store, int a, int b)>;
+    /// The text of the cell of storage row \p storage, column \p column.
+    using CellSource = std::function<CString(int storage, int column)>;
 
     CListRowStore() = default;
     ~CListRowStore();
@@ -41,11 +48,21 @@ public:
     /// Number of rows (the length of the display order).
     int GetRowCount() const { return m_order.GetSize(); }
 
-    /// Adds a row (needs a column) with \p text in column 0, image + 1 as
-    /// row image (-1: none) and \p itemData as item data. It goes to display
-    /// position \p position when that is 0..count-1, else to the end. The
-    /// row's display index; -1 without columns.
+    /// Adds a row (needs a column) with \p text in column 0 (null: left to
+    /// the cell source like the other columns), image + 1 as row image (-1:
+    /// none) and \p itemData as item data. It goes to display position
+    /// \p position when that is 0..count-1, else to the end. The row's
+    /// display index; -1 without columns.
     int AddRow(const char* text, int image, DWORD itemData, int position);
+
+    /// Cells not written since their row was added (or forgotten) are asked
+    /// of \p source on their first read and the text is kept; without a
+    /// source (null) they read "".
+    void SetCellSource(CellSource source);
+    /// The kept texts of display row \p row are asked of the source again.
+    void ForgetRow(int row);
+    /// The kept texts of column \p column are asked of the source again.
+    void ForgetColumn(int column);
 
     /// Storage index of display row \p row; -1 outside the rows.
     int GetStorageIndex(int row) const;
@@ -56,7 +73,8 @@ public:
     void SetText(int row, int column, const char* text);
     /// The same for a text at hand (no second copy is made of it).
     void SetText(int row, int column, const CString& text);
-    /// All texts of a column by storage index (empty outside the columns).
+    /// All texts of a column by storage index (empty outside the columns);
+    /// the cell source makes the missing ones first.
     const CStringArray& GetColumnTexts(int column) const;
 
     // Per-row values by display index; 0 when the row has no entry.
@@ -75,6 +93,10 @@ public:
     void SetSecondImage(int row, UINT stored);
     DWORD GetRowFlags(int row) const;
     void SetRowFlags(int row, DWORD flags);
+    /// The page's own number for the row (e.g. where it keeps the row's
+    /// values), 0 until set; it follows the row through sorts and deletes.
+    DWORD GetRowTag(int row) const;
+    void SetRowTag(int row, DWORD tag);
     /// The colour index in bits 2..5 of the flags (0 = none).
     int GetColorIndex(int row) const;
     void SetColorIndex(int row, int index);
@@ -96,20 +118,43 @@ public:
     /// by a stable merge sort over all storage indexes.
     void SortByData(const RowLess& before = nullptr);
 
+    /// Changes whenever rows are added, removed or put in another order.
+    uint64_t GetOrderVersion() const { return m_orderVersion; }
+
     // Storage-index access for comparisons (0 when missing).
     uint64_t ItemDataAt(int storage) const { return m_itemData.GetAt(storage); }
     uint64_t ItemData2At(int storage) const { return m_itemData2.GetAt(storage); }
+    DWORD RowTagAt(int storage) const { return m_tags.GetAt(storage); }
 
 private:
-    bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
+    /// A column's texts by storage index, and which of them are made. Both
+    /// may be shorter than the rows: the cells beyond are not made yet, so
+    /// adding a row touches no column but the first.
+    struct Column {
+        CStringArray texts;
+        std::vector<uint8_t> made;   ///< 1: written or asked of the source
+    };
 
-    std::vector<std::unique_ptr<CStringArray>> m_columns;   ///< texts by storage index
+    bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
+    /// The text of storage row \p s in \p column, marked as made (a short
+    /// column grows to every row).
+    CString& Slot(Column& column, int s) const;
+    /// The text of storage row \p s in \p column, made first when missing.
+    const CString& Cell(Column& column, int s, int index) const;
+    /// Makes every missing text of \p column.
+    void MakeColumn(int column) const;
+
+    // Reads make missing texts: the texts are a cache behind const reads.
+    mutable std::vector<std::unique_ptr<Column>> m_columns;
+    CellSource m_source;
+    uint64_t m_orderVersion = 0;
     CUIntArray m_rowImages;        ///< image + 1, 0 = none
     CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none
     CDWordArray m_rowColors;       ///< own background, 0 = none
     CTieKeys m_itemData;           ///< the page's key (record id in the low part)
     CTieKeys m_itemData2;          ///< order key of the data sort
     CDWordArray m_flags;           ///< bits 2..5: colour index
+    CDWordArray m_tags;            ///< the page's own number of the row
     CMyDWordArray m_order;         ///< storage indexes in display order
 };
 

@@ -48,6 +48,19 @@ CString RemoveColorPrefixes(CString text)
     return text;
 }
 
+/// The descending form of sort kind \p kind; the kind itself when it has none.
+int DescendingKind(int kind)
+{
+    switch (kind) {
+    case kSortAmount: return kSortAmountDesc;
+    case kSortDate: return kSortDateDesc;
+    case kSortTime: return kSortTimeDesc;
+    case kSortTrailing: return kSortTrailingDesc;
+    case kSortDateTime: return kSortDateTimeDesc;
+    default: return kind;
+    }
+}
+
 /// The first colour prefix found in \p text (0 none, else its colour index);
 /// every occurrence of it is taken out of the text.
 int TakeColorPrefix(CString& text)
@@ -178,6 +191,7 @@ void CNewListCtrl6::SetColumnCount(int count)
     m_stretchColumn = -1;
     if (m_sortColumn < 0 || m_sortColumn >= count)
         m_sortColumn = 0;
+    m_descending = false;
     m_autoUpdate = autoUpdate;
     Invalidate();
 }
@@ -331,7 +345,8 @@ void CNewListCtrl6::SortRows()
 {
     if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
         return;
-    m_store.Sort(m_sortColumn, GetSortKind(m_sortColumn), m_stableSort != FALSE);
+    const int kind = m_descending ? DescendingKind(GetSortKind(m_sortColumn)) : GetSortKind(m_sortColumn);
+    m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
     if (m_autoUpdate && GetSafeHwnd()) {
         SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
         RedrawItems(0, m_store.GetRowCount());
@@ -341,9 +356,11 @@ void CNewListCtrl6::SortRows()
 
 void CNewListCtrl6::Resort(int column)
 {
-    if (column >= 0)
-        m_sortColumn = m_columnCount > 0 ? std::min(column, m_columnCount - 1) : 0;
-    else if (m_sortColumn < 0)
+    if (column >= 0) {
+        const int wanted = m_columnCount > 0 ? std::min(column, m_columnCount - 1) : 0;
+        m_descending = m_descending && wanted == m_sortColumn;
+        m_sortColumn = wanted;
+    } else if (m_sortColumn < 0)
         m_sortColumn = 0;
     if (m_columnCount <= 0)
         return;
@@ -678,8 +695,14 @@ void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     const int column = reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem;
     if (column < 0 || column >= int(m_sortKinds.size()))
         return;
+    // Only a click right after this column's own header sort turns it
+    // around; a refill or another order starts over ascending.
+    const bool again = column == m_sortColumn && m_store.GetOrderVersion() == m_sortedVersion;
+    const int kind = GetSortKind(column);
+    m_descending = m_reverseOnSecondClick && again && !m_descending && DescendingKind(kind) != kind;
     m_sortColumn = column;
     SortRows();
+    m_sortedVersion = m_store.GetOrderVersion();
 }
 
 void CNewListCtrl6::OnOdFindItem(NMHDR* pNMHDR, LRESULT* pResult)

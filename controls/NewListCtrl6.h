@@ -6,7 +6,9 @@
 // fills the store, sets the item count once (SetItemCountEx with
 // LVSICF_NOINVALIDATEALL), sorts (Resort, or m_store.SortByData) and sizes
 // the columns; header clicks sort by the column's kind and only rewrite the
-// store's display order.
+// store's display order. A page with many rows may give the store a cell
+// source instead of writing every cell: the list then formats only what it
+// paints; export, print and sort make the rest when they read it.
 //
 // Cells may carry the colour prefixes "<red>", "<gray>", "<green>" (when
 // m_colorPrefixes is set); rows may have their own background, a colour
@@ -42,6 +44,9 @@ public:
     BOOL m_liveScrollRepaint = FALSE;      ///< Attach sets it
     BOOL m_colorPrefixes = FALSE;          ///< cells may carry "<red>", "<gray>", "<green>"
     BOOL m_stableSort = FALSE;             ///< header sorts break ties by item data
+    /// A second click on the header just sorted turns a kind with a
+    /// descending form (amount, date, time, trailing number) around.
+    BOOL m_reverseOnSecondClick = FALSE;
     CColumnWnd* m_pColumnWnd = nullptr;    ///< the totals bar
     COLORREF m_backColor = RGB(255, 255, 255);
     COLORREF m_textColor = RGB(20, 20, 20);
@@ -86,6 +91,8 @@ public:
     int GetColumnCount() const { return m_columnCount; }
     int GetSortColumn() const { return m_sortColumn; }
     int GetSortKind(int column) const;
+    /// True while the rows stand in the descending order of the last header click.
+    bool IsSortedDescending() const { return m_descending; }
 
     // ---- rows (display indexes) ----
     CString GetCellText(int row, int column) const;
@@ -202,6 +209,8 @@ private:
 
     CFont m_font;
     int m_sortColumn = -1;
+    bool m_descending = false;             ///< the last header sort ran descending
+    uint64_t m_sortedVersion = 0;          ///< the store's order version after the last header sort
     int m_columnCount = 0;
     BOOL m_userResized = FALSE;
     CRect m_lastWindowRect;

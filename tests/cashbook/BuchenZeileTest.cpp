@@ -1,6 +1,7 @@
 #include "CashbookFixture.h"
 
 #include "cashbook/BuchenZeile.h"
+#include "controls/ListSupport.h"
 #include "store/KontenVerzeichnis.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,48 @@ TEST_F(BuchenZeileTest, CellsOfOneBooking)
     };
     for (const Case& c : kCases)
         EXPECT_EQ(Cells(c.other, c.betrag, c.satz, c.beleg, c.text, c.kurz), c.want) << c.text;
+}
+
+// The page sums and balances the kept amounts instead of reading its cells
+// back: each money amount is what its cell shows, and the balance moves by
+// the income cell or minus the expense cell.
+TEST_F(BuchenZeileTest, KeptAmountsAreWhatTheMoneyCellsShow)
+{
+    struct Case { int32_t other, betrag, satz; };
+    const Case kCases[] = {{8400, 11900, 1900},   // income with VAT
+                           {4400, -1075, 750},    // expense with VAT
+                           {8125, 10000, 1900},   // VAT on top: grey on both sides
+                           {8400, -500, 0},       // a refund: red, negative
+                           {4400, 0, 1900},       // nothing to book
+                           {1200, -123456789, 0}};   // a transfer, grouped digits
+    const int kGeld[] = {Z::kEinnahmen, Z::kAusgaben, Z::kUSt, Z::kVSt, Z::kEinNetto, Z::kAusNetto};
+    for (const Case& c : kCases) {
+        CBuchung b;
+        b.m_datum = CDatum(14, 3, 2024);
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = c.other;
+        b.m_betrag = c.betrag;
+        b.m_ustSatz = c.satz;
+        CBuchungInfo info;
+        b.GetInfo(1000, info);
+        const Z::Werte w = Z::Werte::Aus(b, info);
+        for (int kind : kGeld) {
+            CString cell = Z::FormatZelle(kind, w, true);
+            EXPECT_EQ(cell, Z::FormatZelle(kind, b, info, true));
+            cell.Replace("<red>", "");
+            cell.Replace("<gray>", "");
+            EXPECT_EQ(w.Betrag(kind), ReadCellAmount(cell)) << c.betrag << " kind " << kind;
+        }
+        // The balance read the income cell, or else minus the expense cell.
+        auto plain = [&](int kind) {
+            CString cell = Z::FormatZelle(kind, w, true);
+            cell.Replace("<red>", "");
+            return cell;
+        };
+        const int32_t bewegung = !plain(Z::kEinnahmen).IsEmpty() ? ReadCellAmount(plain(Z::kEinnahmen))
+                                                                  : -ReadCellAmount(plain(Z::kAusgaben));
+        EXPECT_EQ(w.Bewegung(), bewegung) << c.betrag;
+    }
 }
 
 TEST_F(BuchenZeileTest, SortKeyHoldsDateExpenseAndReceipt)

@@ -1,4 +1,5 @@
 #include "controls/ListRowStore.h"
+#include "controls/ListSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -205,4 +206,62 @@ TEST(ListRowStore, SortByDataUsesTheOrderKeys)
     // The page may give its own order.
     store.SortByData([](const CListRowStore& s, int a, int b) { return s.ItemDataAt(a) > s.ItemDataAt(b); });
     EXPECT_EQ(store.GetItemData(0), 5u);
+}
+
+// A page may leave its cells to a cell source: each cell is asked once, on
+// its first read, and kept; written cells are never asked; a forgotten row
+// or column is asked again; sort and the column texts make every cell.
+TEST(ListRowStore, CellSourceMakesACellOnItsFirstRead)
+{
+    CListRowStore store;
+    store.AddColumn();
+    store.AddColumn();
+    std::vector<std::pair<int, int>> asked;
+    int version = 1;
+    store.SetCellSource([&](int s, int c) {
+        asked.emplace_back(s, c);
+        CString text;
+        text.Format("%d", (3 - s) * 10 + c + version * 100);   // storage 0 holds the largest numbers
+        return text;
+    });
+    store.AddRow(nullptr, -1, 1, -1);
+    store.AddRow("fest", -1, 2, -1);   // column 0 written: never asked
+    store.AddRow(nullptr, -1, 3, -1);
+    store.SetRowTag(2, 42);
+    EXPECT_TRUE(asked.empty());        // adding asks nothing
+
+    EXPECT_EQ(store.GetText(2, 1), "111");
+    EXPECT_EQ(store.TextRef(2, 1), "111");
+    EXPECT_EQ(asked.size(), 1u);       // kept after the first read
+    EXPECT_EQ(store.GetText(1, 0), "fest");
+    EXPECT_EQ(store.GetText(5, 0), "");   // outside the rows: nothing asked
+    EXPECT_EQ(asked.size(), 1u);
+
+    store.SetText(0, 1, "gesetzt");
+    EXPECT_EQ(store.GetText(0, 1), "gesetzt");
+    version = 2;
+    store.ForgetRow(2);
+    EXPECT_EQ(store.GetText(2, 1), "211");
+    store.ForgetColumn(1);
+    EXPECT_EQ(store.GetText(0, 1), "231");   // the written text is forgotten too
+
+    // Sorting column 0 by amount makes its missing cells: 230, fest (0), 210.
+    asked.clear();
+    store.Sort(0, kSortAmount, true);
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{0, 0}, {2, 0}}));
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"fest", "210", "230"}));
+    EXPECT_EQ(store.GetRowTag(1), 42u);      // the tag follows its row
+    EXPECT_EQ(store.GetColumnTexts(1).GetSize(), 3);
+
+    // A deleted row takes its texts and tag along; the rest keep theirs.
+    store.DeleteRow(0);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"210", "230"}));
+    EXPECT_EQ(store.GetRowTag(0), 42u);
+    EXPECT_EQ(store.RowTagAt(1), 42u);       // storage 2 became 1
+
+    // Without a source the cells nobody wrote read "".
+    store.SetCellSource(nullptr);
+    store.AddRow(nullptr, -1, 4, -1);
+    EXPECT_EQ(store.GetText(2, 0), "");
+    EXPECT_EQ(store.GetText(2, 1), "");
 }

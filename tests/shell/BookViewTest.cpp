@@ -532,6 +532,54 @@ TEST_F(BookViewTest, ColumnWidthsTheUserChangedAreKept)
     EXPECT_GT(after.Width(), before.Width() + 20);
 }
 
+// A header click sorts a money column by value, not as text: 20,00 before
+// 100,00, the red refund -30,00 before -5,00; a second click on the same
+// header sorts descending, a click on another column starts over ascending.
+TEST_F(BookViewTest, MoneyColumnsSortByValueAndTurnAroundOnASecondClick)
+{
+    // Balances: 150,00  126,20  245,20  -54,80 (15.05.)  -34,80  65,20  60,20  30,20  80,20.
+    Book(CDatum(16, 5, 2024), 1000, 8400, 2000, 0, 0, "Zwanzig");
+    Book(CDatum(17, 5, 2024), 1000, 8400, 10000, 0, 0, "Hundert");
+    Book(CDatum(18, 5, 2024), 1000, 8400, -500, 0, 0, "Storno klein");
+    Book(CDatum(18, 5, 2024), 1000, 8400, -3000, 0, 0, "Storno gross");
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    Picture("png/bookview_sort.png");
+    using D = CBuchenDlg;
+    // The non-empty cells of a column, top to bottom.
+    auto shown = [&](int kind) {
+        std::vector<CString> out;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            if (!Plain(r, kind).IsEmpty())
+                out.push_back(Plain(r, kind));
+        return out;
+    };
+    auto click = [&](int kind) {
+        CRect rect;
+        ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(Page()->FindSpalte(kind), &rect));
+        TestDriver::ClickAt(List().GetHeaderCtrl(), rect.CenterPoint());
+    };
+    const std::vector<CString> steigend = {"-54,80", "-34,80", "30,20", "60,20", "65,20",
+                                           "80,20",  "126,20", "150,00", "245,20"};
+    const std::vector<CString> fallend(steigend.rbegin(), steigend.rend());
+    struct Case { int kind; std::vector<CString> want; };
+    const Case kCases[] = {
+        {D::kEinnahmen, {"-30,00", "-5,00", "20,00", "50,00", "100,00", "119,00"}},   // by value
+        {D::kEinnahmen, {"119,00", "100,00", "50,00", "20,00", "-5,00", "-30,00"}},   // second click: descending
+        {D::kSaldo, steigend},                                      // another column: ascending
+        {D::kSaldo, fallend},
+        {D::kSaldo, steigend},                                      // a third click: ascending again
+    };
+    for (const Case& c : kCases) {
+        click(c.kind);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return shown(c.kind) == c.want; })) << c.want.front();
+        EXPECT_EQ(List().GetSortColumn(), Page()->FindSpalte(c.kind));
+    }
+    // Sorting moves rows, not their balances; the totals stay.
+    EXPECT_EQ(Total(D::kEinnahmen), "<b>254,00");
+    EXPECT_EQ(Total(D::kSaldo), "<b>80,20");
+}
+
 // A file without a bank account: the bank book lists account 0, an opening
 // row of 0,00 and nothing else.
 TEST_F(BookViewTest, WithoutBankAccountTheBankBookIsEmpty)
