@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -216,26 +217,43 @@ CString PageText(int page, int pages)
     return text;
 }
 
-/// One layout of a list on a print document: the measures first, then the
-/// pages line by line. Coordinates in 0.1 mm.
+/// One layout of a list on a print document: the list's texts are taken
+/// at once; the measures and the pages line by line follow when the
+/// document is first read (a preview shows one orientation, the other is
+/// often never looked at). Coordinates in 0.1 mm.
 class CListPrinter {
 public:
     CListPrinter(const CListPrintSource& source, CDruckDokument& doc, const CString& title)
-        : m_source(source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
+        : m_source(&source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
     {
     }
 
-    void Print(int giveWayColumn, bool landscape, int left, int top, int right, int bottom)
+    /// Takes the list and the options now and hands the layout to the
+    /// document; afterwards the document's page box is set, its text colour
+    /// black, its line colour the print line colour and its pen 4 wide.
+    static void Print(std::shared_ptr<CListPrinter> printer, int giveWayColumn, bool landscape, int left, int top,
+                      int right, int bottom)
     {
-        SetPage(landscape, left, top, right, bottom);
-        CollectTexts();
-        ChooseSizeAndWidths(giveWayColumn);
+        CListPrinter& p = *printer;
+        p.SetPage(landscape, left, top, right, bottom);
+        p.CollectTexts();
+        p.m_giveWayColumn = giveWayColumn;
+        p.m_minimumSize = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        p.m_source = nullptr;   // the list may be gone when the layout is made
+        p.m_doc.m_drawColor = GetDruckLinienfarbe();
+        p.m_doc.m_penWidth = 4;
+        p.m_doc.m_textColor = 0;
+        p.m_doc.DeferLayout([printer = std::move(printer)](CDruckDokument&) { printer->Lay(); });
+    }
+
+private:
+    void Lay()
+    {
+        ChooseSizeAndWidths(m_giveWayColumn);
         ChooseRowHeight();
-        m_doc.m_drawColor = GetDruckLinienfarbe();
-        m_doc.m_penWidth = 4;
         for (int line = 0; line < m_lines; ++line) {
             // A separator row only repeats the rule under the row before it.
-            if (line > 0 && line < m_rows && m_source.GetRowKind(line) == CListPrintSource::kRowLine)
+            if (line > 0 && line < m_rows && RowKind(line) == CListPrintSource::kRowLine)
                 continue;
             StartLine(line == 0, m_rowHeight);
             DrawLine(line);
@@ -245,9 +263,14 @@ public:
         // The count above was an estimate; every page names the real count.
         for (const auto& [item, number] : m_pageNumbers)
             item->text = PageText(number, m_page);
+        m_doc.m_textColor = 0;
     }
 
-private:
+    int RowKind(int row) const
+    {
+        return row >= 0 && row < m_rows ? int(m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
+    }
+
     /// The page box and the layout rectangle. Margins that leave less than
     /// 2 cm are not used: the table then fills the page.
     void SetPage(bool landscape, int left, int top, int right, int bottom)
@@ -264,30 +287,39 @@ private:
             m_layout = m_doc.m_pageBox;
     }
 
-    /// The printed texts: titles, cells by column, the totals bar.
+    /// Everything printed, taken from the list: titles, row kinds, cells by
+    /// column (the other cells kept whole), the totals bar, the note.
     void CollectTexts()
     {
-        const int rows = m_source.GetRowCount();
+        const CListPrintSource& source = *m_source;
+        const int rows = source.GetRowCount();
         m_rows = rows;
-        m_withTotals = m_source.HasTotals();
+        m_withTotals = source.HasTotals();
         m_lines = rows + (m_withTotals ? 2 : 0);
-        std::vector<uint8_t>& plain = m_plain;
-        plain.assign(size_t(rows) * size_t(m_columns), 0);
+        m_kinds.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            m_kinds[size_t(r)] = uint8_t(source.GetRowKind(r));
+        m_groupBack = source.GetGroupBack();
+        m_groupText = source.GetGroupText();
+        m_special.assign(size_t(rows) * size_t(m_columns), 0);
+        m_specialCells.clear();
         for (int c = 0; c < m_columns; ++c) {
-            m_titles.push_back(m_source.GetColumnTitle(c));
-            m_aligns.push_back(m_source.GetAlignment(c));
+            m_titles.push_back(source.GetColumnTitle(c));
+            m_aligns.push_back(source.GetAlignment(c));
             std::vector<CString> texts;
             texts.reserve(size_t(rows));
             for (int r = 0; r < rows; ++r) {
                 // Group titles run across the row and never widen a column; a bar takes ten letters.
-                if (m_source.GetRowKind(r) != CListPrintSource::kRowNormal) {
+                const int kind = m_kinds[size_t(r)];
+                if (kind != CListPrintSource::kRowNormal) {
+                    if (c == 0 && (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup))
+                        KeepSpecial(r, c, source.GetCell(r, c));
                     texts.emplace_back();
                     continue;
                 }
-                PrintCell cell = Cell(r, c);
+                PrintCell cell = source.GetCell(r, c);
                 if (IsPlain(cell)) {
-                    // Drawn later from this text: the row is not read a second time.
-                    plain[size_t(r) * size_t(m_columns) + size_t(c)] = 1;
+                    // Drawn from this text.
                     texts.push_back(std::move(cell.text));
                     continue;
                 }
@@ -295,15 +327,39 @@ private:
                 for (int step = 0; step < cell.indent; ++step)
                     measured = "000" + measured;   // the indent is three widths of "0"
                 texts.push_back(std::move(measured));
+                KeepSpecial(r, c, std::move(cell));
             }
             m_cells.push_back(std::move(texts));
             if (m_withTotals)
-                m_totals.push_back(m_source.GetTotal(c));
+                m_totals.push_back(source.GetTotal(c));
         }
         m_header = GetPrintHeaderText();
+        m_note = source.GetNote();
     }
 
-    PrintCell Cell(int row, int column) const { return m_source.GetCell(row, column); }
+    void KeepSpecial(int row, int column, PrintCell cell)
+    {
+        m_specialCells.push_back(std::move(cell));
+        m_special[size_t(row) * size_t(m_columns) + size_t(column)] = uint32_t(m_specialCells.size());
+    }
+
+    /// The cell as the list gave it (rows only).
+    PrintCell Cell(int row, int column) const
+    {
+        if (const PrintCell* special = Special(row, column))
+            return *special;
+        PrintCell cell;
+        if (row >= 0 && row < m_rows && column >= 0 && column < m_columns)
+            cell.text = m_cells[size_t(column)][size_t(row)];
+        return cell;
+    }
+    const PrintCell* Special(int row, int column) const
+    {
+        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
+        if (row < 0 || row >= m_rows || i >= m_special.size() || m_special[i] == 0)
+            return nullptr;
+        return &m_specialCells[m_special[i] - 1];
+    }
 
     /// A cell in black, regular, without indent, bar or strike: its printed
     /// text is the measured one.
@@ -313,8 +369,7 @@ private:
     }
     bool IsPlainAt(int row, int column) const
     {
-        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
-        return row >= 0 && row < m_rows && i < m_plain.size() && m_plain[i] != 0;
+        return row >= 0 && row < m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -322,7 +377,7 @@ private:
     /// every column.
     void ChooseSizeAndWidths(int giveWayColumn)
     {
-        const int minimum = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        const int minimum = m_minimumSize;
         m_size = std::max(12, minimum);
         while (!MeasureColumns() && m_size > minimum)
             --m_size;
@@ -434,7 +489,7 @@ private:
     void DrawLine(int line)
     {
         const bool blank = line == m_rows;
-        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
+        const int kind = RowKind(line);
         // A group band first: the rule under it stays whole.
         if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
             DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
@@ -508,9 +563,9 @@ private:
     {
         CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
         band.DeflateRect(1, 1, group ? 1 : 2, 1);
-        AddFilledRect(band, group ? m_source.GetGroupBack() : 0xFFFFFF);
+        AddFilledRect(band, group ? m_groupBack : 0xFFFFFF);
         PrintCell title = Cell(line, 0);
-        title.color = group ? m_source.GetGroupText() : 0;
+        title.color = group ? m_groupText : 0;
         title.bold = group;
         title.strike = FALSE;
         if (!title.text.IsEmpty())
@@ -530,7 +585,7 @@ private:
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString note = m_source.GetNote();
+        const CString& note = m_note;
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -550,7 +605,7 @@ private:
                      DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
     }
 
-    const CListPrintSource& m_source;
+    const CListPrintSource* m_source;   ///< until the texts are taken
     CDruckDokument& m_doc;
     const CString m_title;
     const int m_columns;
@@ -559,7 +614,14 @@ private:
     std::vector<CString> m_titles;
     std::vector<UINT> m_aligns;
     std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
-    std::vector<uint8_t> m_plain;                 ///< by row and column: IsPlain
+    std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
+    std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
+    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
+    COLORREF m_groupBack = 0;
+    COLORREF m_groupText = 0;
+    CString m_note;
+    int m_giveWayColumn = -1;
+    int m_minimumSize = 4;
     std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
     bool m_withTotals = false;
     int m_rows = 0;
@@ -624,7 +686,8 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
 {
     if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
         return false;
-    CListPrinter(source, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
+    CListPrinter::Print(std::make_shared<CListPrinter>(source, doc, title), giveWayColumn, landscape, left, top, right,
+                        bottom);
     return true;
 }
 
