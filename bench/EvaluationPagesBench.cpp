@@ -78,8 +78,7 @@ bool PrintJournal()
     int left = 10, top = 10, right = 10, bottom = 10;
     GetOptionTable().GetDruckRand(left, top, right, bottom);
     CNewListCtrl6& list = *journal->GetList();
-    return list.PrintList(g_DruckHoch, "Journal", -1, false, left, top, right, bottom) &&
-           list.PrintList(g_DruckQuer, "Journal", -1, true, left, top, right, bottom);
+    return list.PrintLists(g_DruckHoch, g_DruckQuer, "Journal", -1, left, top, right, bottom);
 }
 
 void BM_PrintJournal(benchmark::State& state)

@@ -47,9 +47,16 @@ public:
 /// Lays \p source out on \p doc (A4, portrait or landscape) inside the
 /// margins in millimetres; \p giveWayColumn narrows first when the table is
 /// too wide (-1 none). Does nothing for a source without rows or columns
-/// and then returns false.
+/// and then returns false. The list is read now, the items are laid out
+/// when the document is first read (CDruckDokument::DeferLayout).
 bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
                     bool landscape, int left, int top, int right, int bottom);
+
+/// The same on \p portrait and \p landscape, reading the list once: what
+/// PrintListTable does on each. The documents are laid out when first read.
+bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
+                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+                     int right, int bottom);
 
 /// The DrawText alignment of a list column format (LVCFMT_*).
 UINT PrintAlignmentOf(int format);

@@ -217,81 +217,14 @@ CString PageText(int page, int pages)
     return text;
 }
 
-/// One layout of a list on a print document: the list's texts are taken
-/// at once; the measures and the pages line by line follow when the
-/// document is first read (a preview shows one orientation, the other is
-/// often never looked at). Coordinates in 0.1 mm.
-class CListPrinter {
-public:
-    CListPrinter(const CListPrintSource& source, CDruckDokument& doc, const CString& title)
-        : m_source(&source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
-    {
-    }
-
-    /// Takes the list and the options now and hands the layout to the
-    /// document; afterwards the document's page box is set, its text colour
-    /// black, its line colour the print line colour and its pen 4 wide.
-    static void Print(std::shared_ptr<CListPrinter> printer, int giveWayColumn, bool landscape, int left, int top,
-                      int right, int bottom)
-    {
-        CListPrinter& p = *printer;
-        p.SetPage(landscape, left, top, right, bottom);
-        p.CollectTexts();
-        p.m_giveWayColumn = giveWayColumn;
-        p.m_minimumSize = std::clamp(GetDruckSchriftgroesse(), 4, 72);
-        p.m_source = nullptr;   // the list may be gone when the layout is made
-        p.m_doc.m_drawColor = GetDruckLinienfarbe();
-        p.m_doc.m_penWidth = 4;
-        p.m_doc.m_textColor = 0;
-        p.m_doc.DeferLayout([printer = std::move(printer)](CDruckDokument&) { printer->Lay(); });
-    }
-
-private:
-    void Lay()
-    {
-        ChooseSizeAndWidths(m_giveWayColumn);
-        ChooseRowHeight();
-        for (int line = 0; line < m_lines; ++line) {
-            // A separator row only repeats the rule under the row before it.
-            if (line > 0 && line < m_rows && RowKind(line) == CListPrintSource::kRowLine)
-                continue;
-            StartLine(line == 0, m_rowHeight);
-            DrawLine(line);
-            m_y += m_rowHeight;
-        }
-        DrawNote();
-        // The count above was an estimate; every page names the real count.
-        for (const auto& [item, number] : m_pageNumbers)
-            item->text = PageText(number, m_page);
-        m_doc.m_textColor = 0;
-    }
-
-    int RowKind(int row) const
-    {
-        return row >= 0 && row < m_rows ? int(m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
-    }
-
-    /// The page box and the layout rectangle. Margins that leave less than
-    /// 2 cm are not used: the table then fills the page.
-    void SetPage(bool landscape, int left, int top, int right, int bottom)
-    {
-        m_doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
-        m_doc.m_textFit = 1;
-        m_doc.m_fontFace = "Arial";
-        m_layout = m_doc.m_pageBox;
-        if (!left && !top && !right && !bottom)
-            return;
-        m_layout = CRect(m_layout.left + left * 10, m_layout.top + top * 10, m_layout.right - right * 10,
-                         m_layout.bottom - bottom * 10);
-        if (m_layout.Width() < 200 || m_layout.Height() < 200)
-            m_layout = m_doc.m_pageBox;
-    }
-
+/// What a list prints, taken from it at once: the layouts are made later,
+/// when the list may be gone, and the two orientations share it.
+struct CListTexts {
     /// Everything printed, taken from the list: titles, row kinds, cells by
     /// column (the other cells kept whole), the totals bar, the note.
-    void CollectTexts()
+    void Collect(const CListPrintSource& source)
     {
-        const CListPrintSource& source = *m_source;
+        m_columns = source.GetColumnCount();
         const int rows = source.GetRowCount();
         m_rows = rows;
         m_withTotals = source.HasTotals();
@@ -337,10 +270,102 @@ private:
         m_note = source.GetNote();
     }
 
+    /// A cell in black, regular, without indent, bar or strike: its printed
+    /// text is the measured one.
+    static bool IsPlain(const PrintCell& cell)
+    {
+        return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
+    }
+
     void KeepSpecial(int row, int column, PrintCell cell)
     {
         m_specialCells.push_back(std::move(cell));
         m_special[size_t(row) * size_t(m_columns) + size_t(column)] = uint32_t(m_specialCells.size());
+    }
+
+    int m_columns = 0;
+    CString m_header;
+    std::vector<CString> m_titles;
+    std::vector<UINT> m_aligns;
+    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
+    std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
+    std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
+    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
+    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
+    COLORREF m_groupBack = 0;
+    COLORREF m_groupText = 0;
+    CString m_note;
+    bool m_withTotals = false;
+    int m_rows = 0;
+    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+};
+
+/// One layout of a list on a print document: the list's texts are taken
+/// at once; the measures and the pages line by line follow when the
+/// document is first read (a preview shows one orientation, the other is
+/// often never looked at). Coordinates in 0.1 mm.
+class CListPrinter {
+public:
+    CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokument& doc, const CString& title)
+        : m_texts(std::move(texts)), m_doc(doc), m_title(title)
+    {
+    }
+
+    /// Hands the layout to the document; afterwards the document's page box
+    /// is set, its text colour black, its line colour the print line colour
+    /// and its pen 4 wide.
+    static void Print(std::shared_ptr<CListPrinter> printer, int giveWayColumn, bool landscape, int left, int top,
+                      int right, int bottom)
+    {
+        CListPrinter& p = *printer;
+        p.SetPage(landscape, left, top, right, bottom);
+        p.m_giveWayColumn = giveWayColumn;
+        p.m_minimumSize = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        p.m_doc.m_drawColor = GetDruckLinienfarbe();
+        p.m_doc.m_penWidth = 4;
+        p.m_doc.m_textColor = 0;
+        p.m_doc.DeferLayout([printer = std::move(printer)](CDruckDokument&) { printer->Lay(); });
+    }
+
+private:
+    void Lay()
+    {
+        ChooseSizeAndWidths(m_giveWayColumn);
+        ChooseRowHeight();
+        for (int line = 0; line < m_texts->m_lines; ++line) {
+            // A separator row only repeats the rule under the row before it.
+            if (line > 0 && line < m_texts->m_rows && RowKind(line) == CListPrintSource::kRowLine)
+                continue;
+            StartLine(line == 0, m_rowHeight);
+            DrawLine(line);
+            m_y += m_rowHeight;
+        }
+        DrawNote();
+        // The count above was an estimate; every page names the real count.
+        for (const auto& [item, number] : m_pageNumbers)
+            item->text = PageText(number, m_page);
+        m_doc.m_textColor = 0;
+    }
+
+    int RowKind(int row) const
+    {
+        return row >= 0 && row < m_texts->m_rows ? int(m_texts->m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
+    }
+
+    /// The page box and the layout rectangle. Margins that leave less than
+    /// 2 cm are not used: the table then fills the page.
+    void SetPage(bool landscape, int left, int top, int right, int bottom)
+    {
+        m_doc.m_pageBox = landscape ? CRect(0, 0, 2970, 2100) : CRect(0, 0, 2100, 2970);
+        m_doc.m_textFit = 1;
+        m_doc.m_fontFace = "Arial";
+        m_layout = m_doc.m_pageBox;
+        if (!left && !top && !right && !bottom)
+            return;
+        m_layout = CRect(m_layout.left + left * 10, m_layout.top + top * 10, m_layout.right - right * 10,
+                         m_layout.bottom - bottom * 10);
+        if (m_layout.Width() < 200 || m_layout.Height() < 200)
+            m_layout = m_doc.m_pageBox;
     }
 
     /// The cell as the list gave it (rows only).
@@ -349,27 +374,21 @@ private:
         if (const PrintCell* special = Special(row, column))
             return *special;
         PrintCell cell;
-        if (row >= 0 && row < m_rows && column >= 0 && column < m_columns)
-            cell.text = m_cells[size_t(column)][size_t(row)];
+        if (row >= 0 && row < m_texts->m_rows && column >= 0 && column < m_texts->m_columns)
+            cell.text = m_texts->m_cells[size_t(column)][size_t(row)];
         return cell;
     }
     const PrintCell* Special(int row, int column) const
     {
-        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
-        if (row < 0 || row >= m_rows || i >= m_special.size() || m_special[i] == 0)
+        const size_t i = size_t(row) * size_t(m_texts->m_columns) + size_t(column);
+        if (row < 0 || row >= m_texts->m_rows || i >= m_texts->m_special.size() || m_texts->m_special[i] == 0)
             return nullptr;
-        return &m_specialCells[m_special[i] - 1];
+        return &m_texts->m_specialCells[m_texts->m_special[i] - 1];
     }
 
-    /// A cell in black, regular, without indent, bar or strike: its printed
-    /// text is the measured one.
-    static bool IsPlain(const PrintCell& cell)
-    {
-        return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
-    }
     bool IsPlainAt(int row, int column) const
     {
-        return row >= 0 && row < m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
+        return row >= 0 && row < m_texts->m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -382,10 +401,10 @@ private:
         while (!MeasureColumns() && m_size > minimum)
             --m_size;
         const int available = m_layout.Width() - m_padding;
-        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_columns) {
+        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_texts->m_columns) {
             const int excess = int(Sum() - available);
             int& w = m_widths[size_t(giveWayColumn)];
-            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_titles[size_t(giveWayColumn)]).cx;
+            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_texts->m_titles[size_t(giveWayColumn)]).cx;
         }
         const int64_t sum = Sum();
         if (sum > available && sum > 0)
@@ -398,11 +417,11 @@ private:
     {
         CPrintWidths measure(m_size);
         m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
-        m_widths.assign(size_t(m_columns), 0);
-        for (size_t c = 0; c < size_t(m_columns); ++c) {
-            int w = std::max(measure.Exact(m_titles[c], TRUE), measure.Widest(m_cells[c]));
-            if (m_withTotals)
-                w = std::max(w, measure.Exact(m_totals[c].text, m_totals[c].bold));
+        m_widths.assign(size_t(m_texts->m_columns), 0);
+        for (size_t c = 0; c < size_t(m_texts->m_columns); ++c) {
+            int w = std::max(measure.Exact(m_texts->m_titles[c], TRUE), measure.Widest(m_texts->m_cells[c]));
+            if (m_texts->m_withTotals)
+                w = std::max(w, measure.Exact(m_texts->m_totals[c].text, m_texts->m_totals[c].bold));
             m_widths[c] = w + 2 * m_padding;
         }
         return Sum() <= m_layout.Width() - m_padding;
@@ -424,22 +443,22 @@ private:
         const int gap = m_lineHeight / 8;
         m_rowHeight = m_lineHeight * 3 / 2;
         const int compact = m_lineHeight * 5 / 4;
-        m_headerHeight = m_header.IsEmpty() ? 0 : BlockHeight(m_header, 12);
+        m_headerHeight = m_texts->m_header.IsEmpty() ? 0 : BlockHeight(m_texts->m_header, 12);
         m_titleHeight = BlockHeight(m_title, kTitleSize);
         const int titleBlock = m_titleHeight + m_headerHeight * 3 / 2;
 
         const int fixed = titleBlock + 3 * m_rowHeight + gap;
         const int room = m_layout.bottom - fixed - m_layout.top;
         const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
-        const int64_t need = int64_t(m_rowHeight) * m_rows + (m_withTotals ? gap + 2 * m_rowHeight : 0);
-        const int64_t needCompact = int64_t(compact) * m_rows + (m_withTotals ? gap + 2 * compact : 0);
+        const int64_t need = int64_t(m_rowHeight) * m_texts->m_rows + (m_texts->m_withTotals ? gap + 2 * m_rowHeight : 0);
+        const int64_t needCompact = int64_t(compact) * m_texts->m_rows + (m_texts->m_withTotals ? gap + 2 * compact : 0);
         m_pages = room < 1 ? 1 : int(need / room + 1);
         const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
         if (compactPages >= m_pages)
             return;
         m_pages = compactPages;
         const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
-        m_rowHeight = std::min(int(compact + spare / (m_lines + 3)), m_lineHeight * 3 / 2);
+        m_rowHeight = std::min(int(compact + spare / (m_texts->m_lines + 3)), m_lineHeight * 3 / 2);
     }
 
     /// Before a line of \p height: the header on the first page, a new page
@@ -459,7 +478,7 @@ private:
     void DrawHeader()
     {
         const CRect& l = m_layout;
-        AddBlackText(m_doc, m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
+        AddBlackText(m_doc, m_texts->m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
         AddRule(m_doc, l.left, l.top + m_headerHeight, l.right, m_doc.m_drawColor);
         const int titleTop = l.top + m_headerHeight + m_headerHeight / 2;
         AddBlackText(m_doc, m_title, CRect(l.left, titleTop, l.right, titleTop + m_titleHeight), DT_NOPREFIX,
@@ -476,10 +495,10 @@ private:
         band->color = kBandColor;
         band->layer = m_doc.m_layer;
         int x = l.left;
-        for (size_t c = 0; c < size_t(m_columns); ++c) {
+        for (size_t c = 0; c < size_t(m_texts->m_columns); ++c) {
             const int w = m_widths[c];
-            AddBlackText(m_doc, m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
-                         m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
+            AddBlackText(m_doc, m_texts->m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
+                         m_texts->m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
             x += w;
         }
         m_y += 3 * m_rowHeight;
@@ -488,29 +507,29 @@ private:
     /// Line \p line: a row, the blank line before the totals or the totals.
     void DrawLine(int line)
     {
-        const bool blank = line == m_rows;
+        const bool blank = line == m_texts->m_rows;
         const int kind = RowKind(line);
         // A group band first: the rule under it stays whole.
         if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
             DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
-        if (line < m_rows - 1)
+        if (line < m_texts->m_rows - 1)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
         else if (blank)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
         if (blank || kind != CListPrintSource::kRowNormal)
             return;
         int x = m_layout.left;
-        for (int c = 0; c < m_columns; ++c) {
+        for (int c = 0; c < m_texts->m_columns; ++c) {
             const int w = m_widths[size_t(c)];
-            const UINT align = m_aligns[size_t(c)];
+            const UINT align = m_texts->m_aligns[size_t(c)];
             if (IsPlainAt(line, c)) {
-                const CString& text = m_cells[size_t(c)][size_t(line)];
+                const CString& text = m_texts->m_cells[size_t(c)][size_t(line)];
                 if (!text.IsEmpty())
                     DrawPlainText(text, align, CRect(x, m_y, x + w, m_y + m_rowHeight));
                 x += w;
                 continue;
             }
-            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
+            const PrintCell cell = line < m_texts->m_rows ? Cell(line, c) : m_texts->m_totals[size_t(c)];
             CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
             if (cell.isBar)
                 DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
@@ -563,9 +582,9 @@ private:
     {
         CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
         band.DeflateRect(1, 1, group ? 1 : 2, 1);
-        AddFilledRect(band, group ? m_groupBack : 0xFFFFFF);
+        AddFilledRect(band, group ? m_texts->m_groupBack : 0xFFFFFF);
         PrintCell title = Cell(line, 0);
-        title.color = group ? m_groupText : 0;
+        title.color = group ? m_texts->m_groupText : 0;
         title.bold = group;
         title.strike = FALSE;
         if (!title.text.IsEmpty())
@@ -585,7 +604,7 @@ private:
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString& note = m_note;
+        const CString& note = m_texts->m_note;
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -605,27 +624,12 @@ private:
                      DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
     }
 
-    const CListPrintSource* m_source;   ///< until the texts are taken
+    std::shared_ptr<const CListTexts> m_texts;
     CDruckDokument& m_doc;
     const CString m_title;
-    const int m_columns;
-    CString m_header;
     CRect m_layout;
-    std::vector<CString> m_titles;
-    std::vector<UINT> m_aligns;
-    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
-    std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
-    std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
-    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
-    COLORREF m_groupBack = 0;
-    COLORREF m_groupText = 0;
-    CString m_note;
     int m_giveWayColumn = -1;
     int m_minimumSize = 4;
-    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
-    bool m_withTotals = false;
-    int m_rows = 0;
-    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
     int m_size = 12;            ///< points
     int m_padding = 0;          ///< c: the width of "0", kept free on both sides of a column
     std::vector<int> m_widths;
@@ -686,8 +690,25 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
 {
     if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
         return false;
-    CListPrinter::Print(std::make_shared<CListPrinter>(source, doc, title), giveWayColumn, landscape, left, top, right,
-                        bottom);
+    auto texts = std::make_shared<CListTexts>();
+    texts->Collect(source);
+    CListPrinter::Print(std::make_shared<CListPrinter>(std::move(texts), doc, title), giveWayColumn, landscape, left, top,
+                        right, bottom);
+    return true;
+}
+
+bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
+                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+                     int right, int bottom)
+{
+    if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
+        return false;
+    auto texts = std::make_shared<CListTexts>();
+    texts->Collect(source);
+    CListPrinter::Print(std::make_shared<CListPrinter>(texts, portrait, title), portraitGiveWay, false, left, top,
+                        right, bottom);
+    CListPrinter::Print(std::make_shared<CListPrinter>(std::move(texts), landscape, title), landscapeGiveWay, true, left,
+                        top, right, bottom);
     return true;
 }
 
@@ -730,4 +751,11 @@ bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giv
                               int left, int top, int right, int bottom) const
 {
     return PrintListTable(CRecordListSource(*this), doc, title, giveWayColumn, landscape, left, top, right, bottom);
+}
+
+bool CNewListCtrl6::PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title,
+                               int giveWayColumn, int left, int top, int right, int bottom) const
+{
+    return PrintListTables(CRecordListSource(*this), portrait, giveWayColumn, landscape, giveWayColumn, title, left, top,
+                           right, bottom);
 }
