@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -149,12 +150,14 @@ public:
     /// The widest of \p texts measured bold. The estimates are close to
     /// the measured widths (kerning aside): the widest text is among the
     /// first few by estimate, or all of those are as good as equal.
-    int Widest(const std::vector<CString>& texts)
+    /// \p packed holds the same texts one after the other, \p ends where
+    /// each ends in it: read at one go, they are estimated much faster.
+    int Widest(const std::vector<CString>& texts, const std::string& packed, const std::vector<uint32_t>& ends)
     {
         std::vector<std::pair<double, size_t>> order;
         order.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            order.emplace_back(Estimate(texts[i]), i);
+        for (size_t i = 0, begin = 0; i < texts.size() && i < ends.size(); begin = ends[i++])
+            order.emplace_back(Estimate(std::string_view(packed).substr(begin, ends[i] - begin)), i);
         const size_t candidates = std::min<size_t>(order.size(), 16);
         std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -166,10 +169,10 @@ public:
 
 private:
     /// Bold width from single character widths (kerning ignored).
-    double Estimate(const CString& text)
+    double Estimate(std::string_view text)
     {
         double width = 0;
-        for (char ch : text.view()) {
+        for (char ch : text) {
             const auto byte = static_cast<unsigned char>(ch);
             if (m_chars[byte] < 0)
                 m_chars[byte] = MeasureText("Arial", m_size, TRUE, CString(ch, 10)).cx / 10.0;
@@ -283,6 +286,35 @@ struct CListTexts {
         m_special[size_t(row) * size_t(m_columns) + size_t(column)] = uint32_t(m_specialCells.size());
     }
 
+    /// The widest text of \p column at \p size (bold, CPrintWidths::Widest);
+    /// kept, so the other orientation measures at no cost.
+    int Widest(CPrintWidths& measure, int size, int column) const
+    {
+        const auto key = std::make_pair(size, column);
+        const auto found = m_widest.find(key);
+        if (found != m_widest.end())
+            return found->second;
+        if (m_packed.empty()) {
+            m_packed.resize(size_t(m_columns));
+            m_ends.resize(size_t(m_columns));
+            for (size_t c = 0; c < size_t(m_columns); ++c) {
+                size_t length = 0;
+                for (const CString& text : m_cells[c])
+                    length += size_t(text.GetLength());
+                m_packed[c].reserve(length);
+                m_ends[c].reserve(m_cells[c].size());
+                for (const CString& text : m_cells[c]) {
+                    m_packed[c] += text.view();
+                    m_ends[c].push_back(uint32_t(m_packed[c].size()));
+                }
+            }
+        }
+        const size_t c = size_t(column);
+        const int widest = measure.Widest(m_cells[c], m_packed[c], m_ends[c]);
+        m_widest.emplace(key, widest);
+        return widest;
+    }
+
     int m_columns = 0;
     CString m_header;
     std::vector<CString> m_titles;
@@ -298,6 +330,9 @@ struct CListTexts {
     bool m_withTotals = false;
     int m_rows = 0;
     int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+    mutable std::vector<std::string> m_packed;            ///< by column: the texts one after the other
+    mutable std::vector<std::vector<uint32_t>> m_ends;    ///< by column: where each text ends in m_packed
+    mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
 };
 
 /// One layout of a list on a print document: the list's texts are taken
@@ -419,7 +454,7 @@ private:
         m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
         m_widths.assign(size_t(m_texts->m_columns), 0);
         for (size_t c = 0; c < size_t(m_texts->m_columns); ++c) {
-            int w = std::max(measure.Exact(m_texts->m_titles[c], TRUE), measure.Widest(m_texts->m_cells[c]));
+            int w = std::max(measure.Exact(m_texts->m_titles[c], TRUE), m_texts->Widest(measure, m_size, int(c)));
             if (m_texts->m_withTotals)
                 w = std::max(w, measure.Exact(m_texts->m_totals[c].text, m_texts->m_totals[c].bold));
             m_widths[c] = w + 2 * m_padding;
