@@ -239,11 +239,21 @@ struct CListTexts {
         m_groupText = source.GetGroupText();
         m_special.assign(size_t(rows) * size_t(m_columns), 0);
         m_specialCells.clear();
+        m_packed.resize(size_t(m_columns));
+        m_ends.resize(size_t(m_columns));
         for (int c = 0; c < m_columns; ++c) {
             m_titles.push_back(source.GetColumnTitle(c));
             m_aligns.push_back(source.GetAlignment(c));
             std::vector<CString> texts;
             texts.reserve(size_t(rows));
+            std::string& packed = m_packed[size_t(c)];
+            std::vector<uint32_t>& ends = m_ends[size_t(c)];
+            ends.reserve(size_t(rows));
+            // Packed while the texts are at hand (the measures read them there).
+            const auto pack = [&] {
+                packed += texts.back().view();
+                ends.push_back(uint32_t(packed.size()));
+            };
             for (int r = 0; r < rows; ++r) {
                 // Group titles run across the row and never widen a column; a bar takes ten letters.
                 const int kind = m_kinds[size_t(r)];
@@ -251,18 +261,21 @@ struct CListTexts {
                     if (c == 0 && (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup))
                         KeepSpecial(r, c, source.GetCell(r, c));
                     texts.emplace_back();
+                    pack();
                     continue;
                 }
                 PrintCell cell = source.GetCell(r, c);
                 if (IsPlain(cell)) {
                     // Drawn from this text.
                     texts.push_back(std::move(cell.text));
+                    pack();
                     continue;
                 }
                 CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
                 for (int step = 0; step < cell.indent; ++step)
                     measured = "000" + measured;   // the indent is three widths of "0"
                 texts.push_back(std::move(measured));
+                pack();
                 KeepSpecial(r, c, std::move(cell));
             }
             m_cells.push_back(std::move(texts));
@@ -294,21 +307,6 @@ struct CListTexts {
         const auto found = m_widest.find(key);
         if (found != m_widest.end())
             return found->second;
-        if (m_packed.empty()) {
-            m_packed.resize(size_t(m_columns));
-            m_ends.resize(size_t(m_columns));
-            for (size_t c = 0; c < size_t(m_columns); ++c) {
-                size_t length = 0;
-                for (const CString& text : m_cells[c])
-                    length += size_t(text.GetLength());
-                m_packed[c].reserve(length);
-                m_ends[c].reserve(m_cells[c].size());
-                for (const CString& text : m_cells[c]) {
-                    m_packed[c] += text.view();
-                    m_ends[c].push_back(uint32_t(m_packed[c].size()));
-                }
-            }
-        }
         const size_t c = size_t(column);
         const int widest = measure.Widest(m_cells[c], m_packed[c], m_ends[c]);
         m_widest.emplace(key, widest);
@@ -330,8 +328,8 @@ struct CListTexts {
     bool m_withTotals = false;
     int m_rows = 0;
     int m_lines = 0;            ///< rows, with a bar the blank line and the totals
-    mutable std::vector<std::string> m_packed;            ///< by column: the texts one after the other
-    mutable std::vector<std::vector<uint32_t>> m_ends;    ///< by column: where each text ends in m_packed
+    std::vector<std::string> m_packed;                    ///< by column: the texts one after the other
+    std::vector<std::vector<uint32_t>> m_ends;            ///< by column: where each text ends in m_packed
     mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
 };
 
