@@ -365,9 +365,9 @@ private:
     {
         ChooseSizeAndWidths(m_giveWayColumn);
         ChooseRowHeight();
-        for (int line = 0; line < m_texts->m_lines; ++line) {
+        for (int line = 0; line < m_t.m_lines; ++line) {
             // A separator row only repeats the rule under the row before it.
-            if (line > 0 && line < m_texts->m_rows && RowKind(line) == CListPrintSource::kRowLine)
+            if (line > 0 && line < m_t.m_rows && RowKind(line) == CListPrintSource::kRowLine)
                 continue;
             StartLine(line == 0, m_rowHeight);
             DrawLine(line);
@@ -382,7 +382,7 @@ private:
 
     int RowKind(int row) const
     {
-        return row >= 0 && row < m_texts->m_rows ? int(m_texts->m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
+        return row >= 0 && row < m_t.m_rows ? int(m_t.m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
     }
 
     /// The page box and the layout rectangle. Margins that leave less than
@@ -407,21 +407,21 @@ private:
         if (const PrintCell* special = Special(row, column))
             return *special;
         PrintCell cell;
-        if (row >= 0 && row < m_texts->m_rows && column >= 0 && column < m_texts->m_columns)
-            cell.text = m_texts->m_cells[size_t(column)][size_t(row)];
+        if (row >= 0 && row < m_t.m_rows && column >= 0 && column < m_t.m_columns)
+            cell.text = m_t.m_cells[size_t(column)][size_t(row)];
         return cell;
     }
     const PrintCell* Special(int row, int column) const
     {
-        const size_t i = size_t(row) * size_t(m_texts->m_columns) + size_t(column);
-        if (row < 0 || row >= m_texts->m_rows || i >= m_texts->m_special.size() || m_texts->m_special[i] == 0)
+        const size_t i = size_t(row) * size_t(m_t.m_columns) + size_t(column);
+        if (row < 0 || row >= m_t.m_rows || i >= m_t.m_special.size() || m_t.m_special[i] == 0)
             return nullptr;
-        return &m_texts->m_specialCells[m_texts->m_special[i] - 1];
+        return &m_t.m_specialCells[m_t.m_special[i] - 1];
     }
 
     bool IsPlainAt(int row, int column) const
     {
-        return row >= 0 && row < m_texts->m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
+        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -434,10 +434,10 @@ private:
         while (!MeasureColumns() && m_size > minimum)
             --m_size;
         const int available = m_layout.Width() - m_padding;
-        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_texts->m_columns) {
+        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_t.m_columns) {
             const int excess = int(Sum() - available);
             int& w = m_widths[size_t(giveWayColumn)];
-            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_texts->m_titles[size_t(giveWayColumn)]).cx;
+            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_t.m_titles[size_t(giveWayColumn)]).cx;
         }
         const int64_t sum = Sum();
         if (sum > available && sum > 0)
@@ -450,11 +450,11 @@ private:
     {
         CPrintWidths measure(m_size);
         m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
-        m_widths.assign(size_t(m_texts->m_columns), 0);
-        for (size_t c = 0; c < size_t(m_texts->m_columns); ++c) {
-            int w = std::max(measure.Exact(m_texts->m_titles[c], TRUE), m_texts->Widest(measure, m_size, int(c)));
-            if (m_texts->m_withTotals)
-                w = std::max(w, measure.Exact(m_texts->m_totals[c].text, m_texts->m_totals[c].bold));
+        m_widths.assign(size_t(m_t.m_columns), 0);
+        for (size_t c = 0; c < size_t(m_t.m_columns); ++c) {
+            int w = std::max(measure.Exact(m_t.m_titles[c], TRUE), m_t.Widest(measure, m_size, int(c)));
+            if (m_t.m_withTotals)
+                w = std::max(w, measure.Exact(m_t.m_totals[c].text, m_t.m_totals[c].bold));
             m_widths[c] = w + 2 * m_padding;
         }
         return Sum() <= m_layout.Width() - m_padding;
@@ -476,22 +476,22 @@ private:
         const int gap = m_lineHeight / 8;
         m_rowHeight = m_lineHeight * 3 / 2;
         const int compact = m_lineHeight * 5 / 4;
-        m_headerHeight = m_texts->m_header.IsEmpty() ? 0 : BlockHeight(m_texts->m_header, 12);
+        m_headerHeight = m_t.m_header.IsEmpty() ? 0 : BlockHeight(m_t.m_header, 12);
         m_titleHeight = BlockHeight(m_title, kTitleSize);
         const int titleBlock = m_titleHeight + m_headerHeight * 3 / 2;
 
         const int fixed = titleBlock + 3 * m_rowHeight + gap;
         const int room = m_layout.bottom - fixed - m_layout.top;
         const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
-        const int64_t need = int64_t(m_rowHeight) * m_texts->m_rows + (m_texts->m_withTotals ? gap + 2 * m_rowHeight : 0);
-        const int64_t needCompact = int64_t(compact) * m_texts->m_rows + (m_texts->m_withTotals ? gap + 2 * compact : 0);
+        const int64_t need = int64_t(m_rowHeight) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * m_rowHeight : 0);
+        const int64_t needCompact = int64_t(compact) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * compact : 0);
         m_pages = room < 1 ? 1 : int(need / room + 1);
         const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
         if (compactPages >= m_pages)
             return;
         m_pages = compactPages;
         const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
-        m_rowHeight = std::min(int(compact + spare / (m_texts->m_lines + 3)), m_lineHeight * 3 / 2);
+        m_rowHeight = std::min(int(compact + spare / (m_t.m_lines + 3)), m_lineHeight * 3 / 2);
     }
 
     /// Before a line of \p height: the header on the first page, a new page
@@ -511,7 +511,7 @@ private:
     void DrawHeader()
     {
         const CRect& l = m_layout;
-        AddBlackText(m_doc, m_texts->m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
+        AddBlackText(m_doc, m_t.m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
         AddRule(m_doc, l.left, l.top + m_headerHeight, l.right, m_doc.m_drawColor);
         const int titleTop = l.top + m_headerHeight + m_headerHeight / 2;
         AddBlackText(m_doc, m_title, CRect(l.left, titleTop, l.right, titleTop + m_titleHeight), DT_NOPREFIX,
@@ -528,10 +528,11 @@ private:
         band->color = kBandColor;
         band->layer = m_doc.m_layer;
         int x = l.left;
-        for (size_t c = 0; c < size_t(m_texts->m_columns); ++c) {
+        for (size_t c = 0; c < size_t(m_t.m_columns); ++c) {
             const int w = m_widths[c];
-            AddBlackText(m_doc, m_texts->m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
-                         m_texts->m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
+            const CRect box(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom);
+            AddBlackText(m_doc, m_t.m_titles[c], box, m_t.m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size,
+                         TRUE);
             x += w;
         }
         m_y += 3 * m_rowHeight;
@@ -540,29 +541,29 @@ private:
     /// Line \p line: a row, the blank line before the totals or the totals.
     void DrawLine(int line)
     {
-        const bool blank = line == m_texts->m_rows;
+        const bool blank = line == m_t.m_rows;
         const int kind = RowKind(line);
         // A group band first: the rule under it stays whole.
         if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
             DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
-        if (line < m_texts->m_rows - 1)
+        if (line < m_t.m_rows - 1)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
         else if (blank)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
         if (blank || kind != CListPrintSource::kRowNormal)
             return;
         int x = m_layout.left;
-        for (int c = 0; c < m_texts->m_columns; ++c) {
+        for (int c = 0; c < m_t.m_columns; ++c) {
             const int w = m_widths[size_t(c)];
-            const UINT align = m_texts->m_aligns[size_t(c)];
+            const UINT align = m_t.m_aligns[size_t(c)];
             if (IsPlainAt(line, c)) {
-                const CString& text = m_texts->m_cells[size_t(c)][size_t(line)];
+                const CString& text = m_t.m_cells[size_t(c)][size_t(line)];
                 if (!text.IsEmpty())
                     DrawPlainText(text, align, CRect(x, m_y, x + w, m_y + m_rowHeight));
                 x += w;
                 continue;
             }
-            const PrintCell cell = line < m_texts->m_rows ? Cell(line, c) : m_texts->m_totals[size_t(c)];
+            const PrintCell cell = line < m_t.m_rows ? Cell(line, c) : m_t.m_totals[size_t(c)];
             CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
             if (cell.isBar)
                 DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
@@ -615,9 +616,9 @@ private:
     {
         CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
         band.DeflateRect(1, 1, group ? 1 : 2, 1);
-        AddFilledRect(band, group ? m_texts->m_groupBack : 0xFFFFFF);
+        AddFilledRect(band, group ? m_t.m_groupBack : 0xFFFFFF);
         PrintCell title = Cell(line, 0);
-        title.color = group ? m_texts->m_groupText : 0;
+        title.color = group ? m_t.m_groupText : 0;
         title.bold = group;
         title.strike = FALSE;
         if (!title.text.IsEmpty())
@@ -637,7 +638,7 @@ private:
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString& note = m_texts->m_note;
+        const CString& note = m_t.m_note;
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -658,6 +659,7 @@ private:
     }
 
     std::shared_ptr<const CListTexts> m_texts;
+    const CListTexts& m_t = *m_texts;
     CDruckDokument& m_doc;
     const CString m_title;
     CRect m_layout;
@@ -725,8 +727,8 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
         return false;
     auto texts = std::make_shared<CListTexts>();
     texts->Collect(source);
-    CListPrinter::Print(std::make_shared<CListPrinter>(std::move(texts), doc, title), giveWayColumn, landscape, left, top,
-                        right, bottom);
+    auto printer = std::make_shared<CListPrinter>(std::move(texts), doc, title);
+    CListPrinter::Print(std::move(printer), giveWayColumn, landscape, left, top, right, bottom);
     return true;
 }
 
@@ -738,10 +740,10 @@ bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, i
         return false;
     auto texts = std::make_shared<CListTexts>();
     texts->Collect(source);
-    CListPrinter::Print(std::make_shared<CListPrinter>(texts, portrait, title), portraitGiveWay, false, left, top,
-                        right, bottom);
-    CListPrinter::Print(std::make_shared<CListPrinter>(std::move(texts), landscape, title), landscapeGiveWay, true, left,
-                        top, right, bottom);
+    auto hoch = std::make_shared<CListPrinter>(texts, portrait, title);
+    auto quer = std::make_shared<CListPrinter>(std::move(texts), landscape, title);
+    CListPrinter::Print(std::move(hoch), portraitGiveWay, false, left, top, right, bottom);
+    CListPrinter::Print(std::move(quer), landscapeGiveWay, true, left, top, right, bottom);
     return true;
 }
 
@@ -789,6 +791,6 @@ bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giv
 bool CNewListCtrl6::PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title,
                                int giveWayColumn, int left, int top, int right, int bottom) const
 {
-    return PrintListTables(CRecordListSource(*this), portrait, giveWayColumn, landscape, giveWayColumn, title, left, top,
-                           right, bottom);
+    return PrintListTables(CRecordListSource(*this), portrait, giveWayColumn, landscape, giveWayColumn, title, left,
+                           top, right, bottom);
 }
