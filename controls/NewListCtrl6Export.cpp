@@ -147,23 +147,27 @@ public:
         return width;
     }
 
-    /// The widest of \p texts measured bold. The estimates are close to
+    /// The widest of the texts measured bold. The estimates are close to
     /// the measured widths (kerning aside): the widest text is among the
     /// first few by estimate, or all of those are as good as equal.
-    /// \p packed holds the same texts one after the other, \p ends where
-    /// each ends in it: read at one go, they are estimated much faster.
-    int Widest(const std::vector<CString>& texts, const std::string& packed, const std::vector<uint32_t>& ends)
+    /// The texts stand in \p packed one after the other, each ended by a
+    /// zero at \p ends: read at one go, they are estimated much faster.
+    int Widest(const std::string& packed, const std::vector<uint32_t>& ends)
     {
+        const auto text = [&](size_t i) {
+            const size_t begin = i > 0 ? ends[i - 1] + 1 : 0;
+            return std::string_view(packed).substr(begin, ends[i] - begin);
+        };
         std::vector<std::pair<double, size_t>> order;
-        order.reserve(texts.size());
-        for (size_t i = 0, begin = 0; i < texts.size() && i < ends.size(); begin = ends[i++])
-            order.emplace_back(Estimate(std::string_view(packed).substr(begin, ends[i] - begin)), i);
+        order.reserve(ends.size());
+        for (size_t i = 0; i < ends.size(); ++i)
+            order.emplace_back(Estimate(text(i)), i);
         const size_t candidates = std::min<size_t>(order.size(), 16);
         std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
         int widest = 0;
         for (size_t i = 0; i < candidates; ++i)
-            widest = std::max(widest, Exact(texts[order[i].second], TRUE));
+            widest = std::max(widest, Exact(CString(text(order[i].second)), TRUE));
         return widest;
     }
 
@@ -244,15 +248,15 @@ struct CListTexts {
         for (int c = 0; c < m_columns; ++c) {
             m_titles.push_back(source.GetColumnTitle(c));
             m_aligns.push_back(source.GetAlignment(c));
-            std::vector<CString> texts;
-            texts.reserve(size_t(rows));
             std::string& packed = m_packed[size_t(c)];
             std::vector<uint32_t>& ends = m_ends[size_t(c)];
             ends.reserve(size_t(rows));
-            // Packed while the texts are at hand (the measures read them there).
-            const auto pack = [&] {
-                packed += texts.back().view();
+            // One block per column instead of a string per cell: measured
+            // and drawn from there.
+            const auto pack = [&](std::string_view text) {
+                packed += text;
                 ends.push_back(uint32_t(packed.size()));
+                packed += '\0';
             };
             for (int r = 0; r < rows; ++r) {
                 // Group titles run across the row and never widen a column; a bar takes ten letters.
@@ -260,25 +264,21 @@ struct CListTexts {
                 if (kind != CListPrintSource::kRowNormal) {
                     if (c == 0 && (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup))
                         KeepSpecial(r, c, source.GetCell(r, c));
-                    texts.emplace_back();
-                    pack();
+                    pack({});
                     continue;
                 }
                 PrintCell cell = source.GetCell(r, c);
                 if (IsPlain(cell)) {
                     // Drawn from this text.
-                    texts.push_back(std::move(cell.text));
-                    pack();
+                    pack(cell.text.view());
                     continue;
                 }
                 CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
                 for (int step = 0; step < cell.indent; ++step)
                     measured = "000" + measured;   // the indent is three widths of "0"
-                texts.push_back(std::move(measured));
-                pack();
+                pack(measured.view());
                 KeepSpecial(r, c, std::move(cell));
             }
-            m_cells.push_back(std::move(texts));
             if (m_withTotals)
                 m_totals.push_back(source.GetTotal(c));
         }
@@ -308,16 +308,27 @@ struct CListTexts {
         if (found != m_widest.end())
             return found->second;
         const size_t c = size_t(column);
-        const int widest = measure.Widest(m_cells[c], m_packed[c], m_ends[c]);
+        const int widest = measure.Widest(m_packed[c], m_ends[c]);
         m_widest.emplace(key, widest);
         return widest;
+    }
+
+    /// The printed text of a plain cell, zero-ended.
+    const char* Text(int row, int column) const
+    {
+        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
+        return m_packed[size_t(column)].data() + (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
+    }
+    size_t TextLength(int row, int column) const
+    {
+        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
+        return ends[size_t(row)] - (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
     }
 
     int m_columns = 0;
     CString m_header;
     std::vector<CString> m_titles;
     std::vector<UINT> m_aligns;
-    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
     std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
     std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
     std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
@@ -328,8 +339,10 @@ struct CListTexts {
     bool m_withTotals = false;
     int m_rows = 0;
     int m_lines = 0;            ///< rows, with a bar the blank line and the totals
-    std::vector<std::string> m_packed;                    ///< by column: the texts one after the other
-    std::vector<std::vector<uint32_t>> m_ends;            ///< by column: where each text ends in m_packed
+    /// By column the printed texts (the measured ones of cells not plain),
+    /// one after the other, each ended by a zero at m_ends.
+    std::vector<std::string> m_packed;
+    std::vector<std::vector<uint32_t>> m_ends;
     mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
 };
 
@@ -408,7 +421,7 @@ private:
             return *special;
         PrintCell cell;
         if (row >= 0 && row < m_t.m_rows && column >= 0 && column < m_t.m_columns)
-            cell.text = m_t.m_cells[size_t(column)][size_t(row)];
+            cell.text = CString(m_t.Text(row, column), int(m_t.TextLength(row, column)));
         return cell;
     }
     const PrintCell* Special(int row, int column) const
@@ -557,9 +570,8 @@ private:
             const int w = m_widths[size_t(c)];
             const UINT align = m_t.m_aligns[size_t(c)];
             if (IsPlainAt(line, c)) {
-                const CString& text = m_t.m_cells[size_t(c)][size_t(line)];
-                if (!text.IsEmpty())
-                    DrawPlainText(text, align, CRect(x, m_y, x + w, m_y + m_rowHeight));
+                if (m_t.TextLength(line, c) > 0)
+                    DrawPlainText(m_t.Text(line, c), align, CRect(x, m_y, x + w, m_y + m_rowHeight));
                 x += w;
                 continue;
             }
@@ -574,7 +586,7 @@ private:
     }
 
     /// DrawText of a plain cell with the text \p text.
-    void DrawPlainText(const CString& text, UINT align, CRect box)
+    void DrawPlainText(const char* text, UINT align, CRect box)
     {
         if (align == DT_LEFT)
             box.left += m_padding;
