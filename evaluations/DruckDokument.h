@@ -13,7 +13,8 @@
 //
 // The process has two documents, g_DruckHoch (portrait) and g_DruckQuer
 // (landscape): a page that prints clears both, fills them and shows the
-// print preview page.
+// print preview page. A list table is laid out only when its document is
+// first read (DeferLayout), so the orientation not looked at costs little.
 #include <functional>
 #include <memory>
 #include <utility>
