@@ -267,6 +267,10 @@ struct CListTexts {
                     pack({});
                     continue;
                 }
+                if (std::string_view plain; source.GetPlainCell(r, c, plain)) {
+                    pack(plain);
+                    continue;
+                }
                 PrintCell cell = source.GetCell(r, c);
                 if (IsPlain(cell)) {
                     // Drawn from this text.
@@ -709,6 +713,12 @@ public:
     PrintCell GetCell(int row, int column) const override
     {
         return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+    }
+    /// A text without mark-up, line breaks and tabs prints as it is.
+    bool GetPlainCell(int row, int column, std::string_view& text) const override
+    {
+        text = m_list.m_store.TextRef(row, column).view();
+        return text.find_first_of("<\r\n\t") == std::string_view::npos;
     }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override
