@@ -9,6 +9,8 @@
 //                         (portrait and landscape), as its print command does
 //   BM_PreviewFirstPage   the print preview of that journal until its first
 //                         page is painted                        goal < 300 ms
+//   BM_PrintToFirstPage   the print command and the preview until its first
+//                         page is painted                        goal < 300 ms
 //   BM_PreviewNextPage    the next page painted                  (no re-layout)
 //   BM_PreviewLastPage    a jump to the last page painted
 //
@@ -78,8 +80,7 @@ bool PrintJournal()
     int left = 10, top = 10, right = 10, bottom = 10;
     GetOptionTable().GetDruckRand(left, top, right, bottom);
     CNewListCtrl6& list = *journal->GetList();
-    return list.PrintList(g_DruckHoch, "Journal", -1, false, left, top, right, bottom) &&
-           list.PrintList(g_DruckQuer, "Journal", -1, true, left, top, right, bottom);
+    return list.PrintLists(g_DruckHoch, g_DruckQuer, "Journal", -1, left, top, right, bottom);
 }
 
 void BM_PrintJournal(benchmark::State& state)
@@ -130,6 +131,30 @@ void BM_PreviewFirstPage(benchmark::State& state)
     state.counters["pages"] = g_DruckHoch.GetPageCount();
 }
 BENCHMARK(BM_PreviewFirstPage)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// From the journal's print command (both documents) until the preview's
+/// first page is painted.
+void BM_PrintToFirstPage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Jahr();
+        if (!g_program->Show(kPageJournal)) {
+            state.SkipWithError("no journal");
+            break;
+        }
+        BenchWorld::Flush();
+        state.ResumeTiming();
+        const bool shown = PrintJournal() && ShowPrintPagePortrait();
+        BenchWorld::Flush();
+        if (!shown || !Preview()) {
+            state.SkipWithError("no print preview");
+            break;
+        }
+    }
+    state.counters["pages"] = g_DruckHoch.GetPageCount();
+}
+BENCHMARK(BM_PrintToFirstPage)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Paging in the preview of the journal: arg 1 the next page, arg 0 a
 /// jump to the last page.

@@ -115,8 +115,7 @@ void CJournalDlg::Drucken(bool mitBelegen)
     GetOptionTable().GetDruckRand(left, top, right, bottom);
     // The last column (the text) gives way when the columns are too wide.
     const int letzte = int(m_arten.size()) - 1;
-    list->PrintList(g_DruckHoch, titel, letzte, false, left, top, right, bottom);
-    list->PrintList(g_DruckQuer, titel, letzte, true, left, top, right, bottom);
+    list->PrintLists(g_DruckHoch, g_DruckQuer, titel, letzte, left, top, right, bottom);
     if (mitBelegen) {
         // The documents follow the list in its order.
         CDWordArray ids;

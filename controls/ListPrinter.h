@@ -4,6 +4,8 @@
 // page, one line per row with a rule under it, and the totals row of a
 // column bar. The fitting of font size, column widths and row height is
 // shared; each list says through a CListPrintSource what it prints.
+#include <string_view>
+
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -37,6 +39,10 @@ public:
     virtual COLORREF GetGroupBack() const { return 0xE6E6E6; }
     virtual COLORREF GetGroupText() const { return 0; }
     virtual PrintCell GetCell(int row, int column) const = 0;
+    /// A source that holds its cell texts may hand out a plain one (black,
+    /// regular, as GetCell would print it) without a copy: true and the
+    /// text in \p text, valid until the list changes. False: GetCell tells.
+    virtual bool GetPlainCell(int, int, std::string_view&) const { return false; }
     /// With totals an empty line and the totals row follow the rows.
     virtual bool HasTotals() const { return false; }
     virtual PrintCell GetTotal(int) const { return PrintCell(); }
@@ -47,9 +53,16 @@ public:
 /// Lays \p source out on \p doc (A4, portrait or landscape) inside the
 /// margins in millimetres; \p giveWayColumn narrows first when the table is
 /// too wide (-1 none). Does nothing for a source without rows or columns
-/// and then returns false.
+/// and then returns false. The list is read now, the items are laid out
+/// when the document is first read (CDruckDokument::DeferLayout).
 bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
                     bool landscape, int left, int top, int right, int bottom);
+
+/// The same on \p portrait and \p landscape, reading the list once: what
+/// PrintListTable does on each. The documents are laid out when first read.
+bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
+                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+                     int right, int bottom);
 
 /// The DrawText alignment of a list column format (LVCFMT_*).
 UINT PrintAlignmentOf(int format);

@@ -175,6 +175,9 @@ public:
     /// False, with \p doc untouched, for a list without rows.
     bool PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape, int left, int top,
                    int right, int bottom) const;
+    /// PrintList on \p portrait and on \p landscape, the rows read once.
+    bool PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title, int giveWayColumn,
+                    int left, int top, int right, int bottom) const;
 
     // ---- images ----
     void ComputeRowHeight();

@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -145,30 +147,36 @@ public:
         return width;
     }
 
-    /// The widest of \p texts measured bold. The estimates are close to
+    /// The widest of the texts measured bold. The estimates are close to
     /// the measured widths (kerning aside): the widest text is among the
     /// first few by estimate, or all of those are as good as equal.
-    int Widest(const std::vector<CString>& texts)
+    /// The texts stand in \p packed one after the other, each ended by a
+    /// zero at \p ends: read at one go, they are estimated much faster.
+    int Widest(const std::string& packed, const std::vector<uint32_t>& ends)
     {
+        const auto text = [&](size_t i) {
+            const size_t begin = i > 0 ? ends[i - 1] + 1 : 0;
+            return std::string_view(packed).substr(begin, ends[i] - begin);
+        };
         std::vector<std::pair<double, size_t>> order;
-        order.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            order.emplace_back(Estimate(texts[i]), i);
+        order.reserve(ends.size());
+        for (size_t i = 0; i < ends.size(); ++i)
+            order.emplace_back(Estimate(text(i)), i);
         const size_t candidates = std::min<size_t>(order.size(), 16);
         std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
         int widest = 0;
         for (size_t i = 0; i < candidates; ++i)
-            widest = std::max(widest, Exact(texts[order[i].second], TRUE));
+            widest = std::max(widest, Exact(CString(text(order[i].second)), TRUE));
         return widest;
     }
 
 private:
     /// Bold width from single character widths (kerning ignored).
-    double Estimate(const CString& text)
+    double Estimate(std::string_view text)
     {
         double width = 0;
-        for (char ch : text.view()) {
+        for (char ch : text) {
             const auto byte = static_cast<unsigned char>(ch);
             if (m_chars[byte] < 0)
                 m_chars[byte] = MeasureText("Arial", m_size, TRUE, CString(ch, 10)).cx / 10.0;
@@ -216,26 +224,167 @@ CString PageText(int page, int pages)
     return text;
 }
 
-/// One layout of a list on a print document: the measures first, then the
-/// pages line by line. Coordinates in 0.1 mm.
+/// What a list prints, taken from it at once: the layouts are made later,
+/// when the list may be gone, and the two orientations share it.
+struct CListTexts {
+    /// Everything printed, taken from the list: titles, row kinds, cells by
+    /// column (the other cells kept whole), the totals bar, the note.
+    void Collect(const CListPrintSource& source)
+    {
+        m_columns = source.GetColumnCount();
+        const int rows = source.GetRowCount();
+        m_rows = rows;
+        m_withTotals = source.HasTotals();
+        m_lines = rows + (m_withTotals ? 2 : 0);
+        m_kinds.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            m_kinds[size_t(r)] = uint8_t(source.GetRowKind(r));
+        m_groupBack = source.GetGroupBack();
+        m_groupText = source.GetGroupText();
+        m_special.assign(size_t(rows) * size_t(m_columns), 0);
+        m_specialCells.clear();
+        m_packed.resize(size_t(m_columns));
+        m_ends.resize(size_t(m_columns));
+        for (int c = 0; c < m_columns; ++c) {
+            m_titles.push_back(source.GetColumnTitle(c));
+            m_aligns.push_back(source.GetAlignment(c));
+            std::string& packed = m_packed[size_t(c)];
+            std::vector<uint32_t>& ends = m_ends[size_t(c)];
+            ends.reserve(size_t(rows));
+            // One block per column instead of a string per cell: measured
+            // and drawn from there.
+            const auto pack = [&](std::string_view text) {
+                packed += text;
+                ends.push_back(uint32_t(packed.size()));
+                packed += '\0';
+            };
+            for (int r = 0; r < rows; ++r) {
+                // Group titles run across the row and never widen a column; a bar takes ten letters.
+                const int kind = m_kinds[size_t(r)];
+                if (kind != CListPrintSource::kRowNormal) {
+                    if (c == 0 && (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup))
+                        KeepSpecial(r, c, source.GetCell(r, c));
+                    pack({});
+                    continue;
+                }
+                if (std::string_view plain; source.GetPlainCell(r, c, plain)) {
+                    pack(plain);
+                    continue;
+                }
+                PrintCell cell = source.GetCell(r, c);
+                if (IsPlain(cell)) {
+                    // Drawn from this text.
+                    pack(cell.text.view());
+                    continue;
+                }
+                CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
+                for (int step = 0; step < cell.indent; ++step)
+                    measured = "000" + measured;   // the indent is three widths of "0"
+                pack(measured.view());
+                KeepSpecial(r, c, std::move(cell));
+            }
+            if (m_withTotals)
+                m_totals.push_back(source.GetTotal(c));
+        }
+        m_header = GetPrintHeaderText();
+        m_note = source.GetNote();
+    }
+
+    /// A cell in black, regular, without indent, bar or strike: its printed
+    /// text is the measured one.
+    static bool IsPlain(const PrintCell& cell)
+    {
+        return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
+    }
+
+    void KeepSpecial(int row, int column, PrintCell cell)
+    {
+        m_specialCells.push_back(std::move(cell));
+        m_special[size_t(row) * size_t(m_columns) + size_t(column)] = uint32_t(m_specialCells.size());
+    }
+
+    /// The widest text of \p column at \p size (bold, CPrintWidths::Widest);
+    /// kept, so the other orientation measures at no cost.
+    int Widest(CPrintWidths& measure, int size, int column) const
+    {
+        const auto key = std::make_pair(size, column);
+        const auto found = m_widest.find(key);
+        if (found != m_widest.end())
+            return found->second;
+        const size_t c = size_t(column);
+        const int widest = measure.Widest(m_packed[c], m_ends[c]);
+        m_widest.emplace(key, widest);
+        return widest;
+    }
+
+    /// The printed text of a plain cell, zero-ended.
+    const char* Text(int row, int column) const
+    {
+        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
+        return m_packed[size_t(column)].data() + (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
+    }
+    size_t TextLength(int row, int column) const
+    {
+        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
+        return ends[size_t(row)] - (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
+    }
+
+    int m_columns = 0;
+    CString m_header;
+    std::vector<CString> m_titles;
+    std::vector<UINT> m_aligns;
+    std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
+    std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
+    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
+    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
+    COLORREF m_groupBack = 0;
+    COLORREF m_groupText = 0;
+    CString m_note;
+    bool m_withTotals = false;
+    int m_rows = 0;
+    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+    /// By column the printed texts (the measured ones of cells not plain),
+    /// one after the other, each ended by a zero at m_ends.
+    std::vector<std::string> m_packed;
+    std::vector<std::vector<uint32_t>> m_ends;
+    mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
+};
+
+/// One layout of a list on a print document: the list's texts are taken
+/// at once; the measures and the pages line by line follow when the
+/// document is first read (a preview shows one orientation, the other is
+/// often never looked at). Coordinates in 0.1 mm.
 class CListPrinter {
 public:
-    CListPrinter(const CListPrintSource& source, CDruckDokument& doc, const CString& title)
-        : m_source(source), m_doc(doc), m_title(title), m_columns(source.GetColumnCount())
+    CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokument& doc, const CString& title)
+        : m_texts(std::move(texts)), m_doc(doc), m_title(title)
     {
     }
 
-    void Print(int giveWayColumn, bool landscape, int left, int top, int right, int bottom)
+    /// Hands the layout to the document; afterwards the document's page box
+    /// is set, its text colour black, its line colour the print line colour
+    /// and its pen 4 wide.
+    static void Print(std::shared_ptr<CListPrinter> printer, int giveWayColumn, bool landscape, int left, int top,
+                      int right, int bottom)
     {
-        SetPage(landscape, left, top, right, bottom);
-        CollectTexts();
-        ChooseSizeAndWidths(giveWayColumn);
+        CListPrinter& p = *printer;
+        p.SetPage(landscape, left, top, right, bottom);
+        p.m_giveWayColumn = giveWayColumn;
+        p.m_minimumSize = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        p.m_doc.m_drawColor = GetDruckLinienfarbe();
+        p.m_doc.m_penWidth = 4;
+        p.m_doc.m_textColor = 0;
+        p.m_doc.DeferLayout([printer = std::move(printer)](CDruckDokument&) { printer->Lay(); });
+    }
+
+private:
+    void Lay()
+    {
+        ChooseSizeAndWidths(m_giveWayColumn);
         ChooseRowHeight();
-        m_doc.m_drawColor = GetDruckLinienfarbe();
-        m_doc.m_penWidth = 4;
-        for (int line = 0; line < m_lines; ++line) {
+        for (int line = 0; line < m_t.m_lines; ++line) {
             // A separator row only repeats the rule under the row before it.
-            if (line > 0 && line < m_rows && m_source.GetRowKind(line) == CListPrintSource::kRowLine)
+            if (line > 0 && line < m_t.m_rows && RowKind(line) == CListPrintSource::kRowLine)
                 continue;
             StartLine(line == 0, m_rowHeight);
             DrawLine(line);
@@ -245,9 +394,14 @@ public:
         // The count above was an estimate; every page names the real count.
         for (const auto& [item, number] : m_pageNumbers)
             item->text = PageText(number, m_page);
+        m_doc.m_textColor = 0;
     }
 
-private:
+    int RowKind(int row) const
+    {
+        return row >= 0 && row < m_t.m_rows ? int(m_t.m_kinds[size_t(row)]) : int(CListPrintSource::kRowNormal);
+    }
+
     /// The page box and the layout rectangle. Margins that leave less than
     /// 2 cm are not used: the table then fills the page.
     void SetPage(bool landscape, int left, int top, int right, int bottom)
@@ -264,57 +418,27 @@ private:
             m_layout = m_doc.m_pageBox;
     }
 
-    /// The printed texts: titles, cells by column, the totals bar.
-    void CollectTexts()
+    /// The cell as the list gave it (rows only).
+    PrintCell Cell(int row, int column) const
     {
-        const int rows = m_source.GetRowCount();
-        m_rows = rows;
-        m_withTotals = m_source.HasTotals();
-        m_lines = rows + (m_withTotals ? 2 : 0);
-        std::vector<uint8_t>& plain = m_plain;
-        plain.assign(size_t(rows) * size_t(m_columns), 0);
-        for (int c = 0; c < m_columns; ++c) {
-            m_titles.push_back(m_source.GetColumnTitle(c));
-            m_aligns.push_back(m_source.GetAlignment(c));
-            std::vector<CString> texts;
-            texts.reserve(size_t(rows));
-            for (int r = 0; r < rows; ++r) {
-                // Group titles run across the row and never widen a column; a bar takes ten letters.
-                if (m_source.GetRowKind(r) != CListPrintSource::kRowNormal) {
-                    texts.emplace_back();
-                    continue;
-                }
-                PrintCell cell = Cell(r, c);
-                if (IsPlain(cell)) {
-                    // Drawn later from this text: the row is not read a second time.
-                    plain[size_t(r) * size_t(m_columns) + size_t(c)] = 1;
-                    texts.push_back(std::move(cell.text));
-                    continue;
-                }
-                CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
-                for (int step = 0; step < cell.indent; ++step)
-                    measured = "000" + measured;   // the indent is three widths of "0"
-                texts.push_back(std::move(measured));
-            }
-            m_cells.push_back(std::move(texts));
-            if (m_withTotals)
-                m_totals.push_back(m_source.GetTotal(c));
-        }
-        m_header = GetPrintHeaderText();
+        if (const PrintCell* special = Special(row, column))
+            return *special;
+        PrintCell cell;
+        if (row >= 0 && row < m_t.m_rows && column >= 0 && column < m_t.m_columns)
+            cell.text = CString(m_t.Text(row, column), int(m_t.TextLength(row, column)));
+        return cell;
+    }
+    const PrintCell* Special(int row, int column) const
+    {
+        const size_t i = size_t(row) * size_t(m_t.m_columns) + size_t(column);
+        if (row < 0 || row >= m_t.m_rows || i >= m_t.m_special.size() || m_t.m_special[i] == 0)
+            return nullptr;
+        return &m_t.m_specialCells[m_t.m_special[i] - 1];
     }
 
-    PrintCell Cell(int row, int column) const { return m_source.GetCell(row, column); }
-
-    /// A cell in black, regular, without indent, bar or strike: its printed
-    /// text is the measured one.
-    static bool IsPlain(const PrintCell& cell)
-    {
-        return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
-    }
     bool IsPlainAt(int row, int column) const
     {
-        const size_t i = size_t(row) * size_t(m_columns) + size_t(column);
-        return row >= 0 && row < m_rows && i < m_plain.size() && m_plain[i] != 0;
+        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -322,15 +446,15 @@ private:
     /// every column.
     void ChooseSizeAndWidths(int giveWayColumn)
     {
-        const int minimum = std::clamp(GetDruckSchriftgroesse(), 4, 72);
+        const int minimum = m_minimumSize;
         m_size = std::max(12, minimum);
         while (!MeasureColumns() && m_size > minimum)
             --m_size;
         const int available = m_layout.Width() - m_padding;
-        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_columns) {
+        if (Sum() > available && giveWayColumn >= 0 && giveWayColumn < m_t.m_columns) {
             const int excess = int(Sum() - available);
             int& w = m_widths[size_t(giveWayColumn)];
-            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_titles[size_t(giveWayColumn)]).cx;
+            w = w > excess ? w - excess : MeasureText("Arial", m_size, FALSE, m_t.m_titles[size_t(giveWayColumn)]).cx;
         }
         const int64_t sum = Sum();
         if (sum > available && sum > 0)
@@ -343,11 +467,11 @@ private:
     {
         CPrintWidths measure(m_size);
         m_padding = MeasureText("Arial", m_size, FALSE, "0").cx;
-        m_widths.assign(size_t(m_columns), 0);
-        for (size_t c = 0; c < size_t(m_columns); ++c) {
-            int w = std::max(measure.Exact(m_titles[c], TRUE), measure.Widest(m_cells[c]));
-            if (m_withTotals)
-                w = std::max(w, measure.Exact(m_totals[c].text, m_totals[c].bold));
+        m_widths.assign(size_t(m_t.m_columns), 0);
+        for (size_t c = 0; c < size_t(m_t.m_columns); ++c) {
+            int w = std::max(measure.Exact(m_t.m_titles[c], TRUE), m_t.Widest(measure, m_size, int(c)));
+            if (m_t.m_withTotals)
+                w = std::max(w, measure.Exact(m_t.m_totals[c].text, m_t.m_totals[c].bold));
             m_widths[c] = w + 2 * m_padding;
         }
         return Sum() <= m_layout.Width() - m_padding;
@@ -369,22 +493,22 @@ private:
         const int gap = m_lineHeight / 8;
         m_rowHeight = m_lineHeight * 3 / 2;
         const int compact = m_lineHeight * 5 / 4;
-        m_headerHeight = m_header.IsEmpty() ? 0 : BlockHeight(m_header, 12);
+        m_headerHeight = m_t.m_header.IsEmpty() ? 0 : BlockHeight(m_t.m_header, 12);
         m_titleHeight = BlockHeight(m_title, kTitleSize);
         const int titleBlock = m_titleHeight + m_headerHeight * 3 / 2;
 
         const int fixed = titleBlock + 3 * m_rowHeight + gap;
         const int room = m_layout.bottom - fixed - m_layout.top;
         const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
-        const int64_t need = int64_t(m_rowHeight) * m_rows + (m_withTotals ? gap + 2 * m_rowHeight : 0);
-        const int64_t needCompact = int64_t(compact) * m_rows + (m_withTotals ? gap + 2 * compact : 0);
+        const int64_t need = int64_t(m_rowHeight) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * m_rowHeight : 0);
+        const int64_t needCompact = int64_t(compact) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * compact : 0);
         m_pages = room < 1 ? 1 : int(need / room + 1);
         const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
         if (compactPages >= m_pages)
             return;
         m_pages = compactPages;
         const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
-        m_rowHeight = std::min(int(compact + spare / (m_lines + 3)), m_lineHeight * 3 / 2);
+        m_rowHeight = std::min(int(compact + spare / (m_t.m_lines + 3)), m_lineHeight * 3 / 2);
     }
 
     /// Before a line of \p height: the header on the first page, a new page
@@ -404,7 +528,7 @@ private:
     void DrawHeader()
     {
         const CRect& l = m_layout;
-        AddBlackText(m_doc, m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
+        AddBlackText(m_doc, m_t.m_header, l, DT_NOPREFIX, kHeaderSize, FALSE);
         AddRule(m_doc, l.left, l.top + m_headerHeight, l.right, m_doc.m_drawColor);
         const int titleTop = l.top + m_headerHeight + m_headerHeight / 2;
         AddBlackText(m_doc, m_title, CRect(l.left, titleTop, l.right, titleTop + m_titleHeight), DT_NOPREFIX,
@@ -421,10 +545,11 @@ private:
         band->color = kBandColor;
         band->layer = m_doc.m_layer;
         int x = l.left;
-        for (size_t c = 0; c < size_t(m_columns); ++c) {
+        for (size_t c = 0; c < size_t(m_t.m_columns); ++c) {
             const int w = m_widths[c];
-            AddBlackText(m_doc, m_titles[c], CRect(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom),
-                         m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size, TRUE);
+            const CRect box(x + m_padding, band->rect.top, x + w - m_padding, band->rect.bottom);
+            AddBlackText(m_doc, m_t.m_titles[c], box, m_t.m_aligns[c] | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, m_size,
+                         TRUE);
             x += w;
         }
         m_y += 3 * m_rowHeight;
@@ -433,29 +558,28 @@ private:
     /// Line \p line: a row, the blank line before the totals or the totals.
     void DrawLine(int line)
     {
-        const bool blank = line == m_rows;
-        const int kind = line < m_rows ? m_source.GetRowKind(line) : CListPrintSource::kRowNormal;
+        const bool blank = line == m_t.m_rows;
+        const int kind = RowKind(line);
         // A group band first: the rule under it stays whole.
         if (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup)
             DrawGroupLine(line, kind == CListPrintSource::kRowGroup);
-        if (line < m_rows - 1)
+        if (line < m_t.m_rows - 1)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, m_doc.m_drawColor);
         else if (blank)
             AddRule(m_doc, m_layout.left, m_y + m_rowHeight, m_layout.right, AddToColor(m_doc.m_drawColor, -0x50));
         if (blank || kind != CListPrintSource::kRowNormal)
             return;
         int x = m_layout.left;
-        for (int c = 0; c < m_columns; ++c) {
+        for (int c = 0; c < m_t.m_columns; ++c) {
             const int w = m_widths[size_t(c)];
-            const UINT align = m_aligns[size_t(c)];
+            const UINT align = m_t.m_aligns[size_t(c)];
             if (IsPlainAt(line, c)) {
-                const CString& text = m_cells[size_t(c)][size_t(line)];
-                if (!text.IsEmpty())
-                    DrawPlainText(text, align, CRect(x, m_y, x + w, m_y + m_rowHeight));
+                if (m_t.TextLength(line, c) > 0)
+                    DrawPlainText(m_t.Text(line, c), align, CRect(x, m_y, x + w, m_y + m_rowHeight));
                 x += w;
                 continue;
             }
-            const PrintCell cell = line < m_rows ? Cell(line, c) : m_totals[size_t(c)];
+            const PrintCell cell = line < m_t.m_rows ? Cell(line, c) : m_t.m_totals[size_t(c)];
             CRect box(x + cell.indent * 3 * m_padding, m_y, x + w, m_y + m_rowHeight);
             if (cell.isBar)
                 DrawBar(CRect(box.left + m_padding, box.top, box.right - m_padding, box.bottom), cell.percent);
@@ -466,7 +590,7 @@ private:
     }
 
     /// DrawText of a plain cell with the text \p text.
-    void DrawPlainText(const CString& text, UINT align, CRect box)
+    void DrawPlainText(const char* text, UINT align, CRect box)
     {
         if (align == DT_LEFT)
             box.left += m_padding;
@@ -508,9 +632,9 @@ private:
     {
         CRect band(m_layout.left, m_y, m_layout.right, m_y + m_rowHeight);
         band.DeflateRect(1, 1, group ? 1 : 2, 1);
-        AddFilledRect(band, group ? m_source.GetGroupBack() : 0xFFFFFF);
+        AddFilledRect(band, group ? m_t.m_groupBack : 0xFFFFFF);
         PrintCell title = Cell(line, 0);
-        title.color = group ? m_source.GetGroupText() : 0;
+        title.color = group ? m_t.m_groupText : 0;
         title.bold = group;
         title.strike = FALSE;
         if (!title.text.IsEmpty())
@@ -530,7 +654,7 @@ private:
     /// new page when it does not fit below the table.
     void DrawNote()
     {
-        const CString note = m_source.GetNote();
+        const CString& note = m_t.m_note;
         if (note.IsEmpty())
             return;
         CPrintWidths measure(m_size);
@@ -550,20 +674,13 @@ private:
                      DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
     }
 
-    const CListPrintSource& m_source;
+    std::shared_ptr<const CListTexts> m_texts;
+    const CListTexts& m_t = *m_texts;
     CDruckDokument& m_doc;
     const CString m_title;
-    const int m_columns;
-    CString m_header;
     CRect m_layout;
-    std::vector<CString> m_titles;
-    std::vector<UINT> m_aligns;
-    std::vector<std::vector<CString>> m_cells;   ///< printed texts by column
-    std::vector<uint8_t> m_plain;                 ///< by row and column: IsPlain
-    std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
-    bool m_withTotals = false;
-    int m_rows = 0;
-    int m_lines = 0;            ///< rows, with a bar the blank line and the totals
+    int m_giveWayColumn = -1;
+    int m_minimumSize = 4;
     int m_size = 12;            ///< points
     int m_padding = 0;          ///< c: the width of "0", kept free on both sides of a column
     std::vector<int> m_widths;
@@ -597,6 +714,12 @@ public:
     {
         return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
     }
+    /// A text without mark-up, line breaks and tabs prints as it is.
+    bool GetPlainCell(int row, int column, std::string_view& text) const override
+    {
+        text = m_list.m_store.TextRef(row, column).view();
+        return text.find_first_of("<\r\n\t") == std::string_view::npos;
+    }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override
     {
@@ -624,7 +747,25 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
 {
     if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
         return false;
-    CListPrinter(source, doc, title).Print(giveWayColumn, landscape, left, top, right, bottom);
+    auto texts = std::make_shared<CListTexts>();
+    texts->Collect(source);
+    auto printer = std::make_shared<CListPrinter>(std::move(texts), doc, title);
+    CListPrinter::Print(std::move(printer), giveWayColumn, landscape, left, top, right, bottom);
+    return true;
+}
+
+bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
+                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+                     int right, int bottom)
+{
+    if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
+        return false;
+    auto texts = std::make_shared<CListTexts>();
+    texts->Collect(source);
+    auto hoch = std::make_shared<CListPrinter>(texts, portrait, title);
+    auto quer = std::make_shared<CListPrinter>(std::move(texts), landscape, title);
+    CListPrinter::Print(std::move(hoch), portraitGiveWay, false, left, top, right, bottom);
+    CListPrinter::Print(std::move(quer), landscapeGiveWay, true, left, top, right, bottom);
     return true;
 }
 
@@ -667,4 +808,11 @@ bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giv
                               int left, int top, int right, int bottom) const
 {
     return PrintListTable(CRecordListSource(*this), doc, title, giveWayColumn, landscape, left, top, right, bottom);
+}
+
+bool CNewListCtrl6::PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title,
+                               int giveWayColumn, int left, int top, int right, int bottom) const
+{
+    return PrintListTables(CRecordListSource(*this), portrait, giveWayColumn, landscape, giveWayColumn, title, left,
+                           top, right, bottom);
 }

@@ -20,6 +20,23 @@ int g_nextImageId = 1;
 
 }  // namespace
 
+void CDruckItemList::Defer(std::function<void()> layout)
+{
+    Made();
+    m_deferred = std::move(layout);
+}
+
+CDruckItemList::Items& CDruckItemList::Made() const
+{
+    if (m_deferred) {
+        // Taken out first: the layout adds its items through this list.
+        const std::function<void()> layout = std::move(m_deferred);
+        m_deferred = nullptr;
+        layout();
+    }
+    return m_items;
+}
+
 CDruckDokument::~CDruckDokument() = default;
 
 void CDruckDokument::Clear()
@@ -120,23 +137,68 @@ std::pair<int, int> CDruckDokument::GetAvgCharWidth(int size) const
     return {extent.cx / 36, extent.cy};
 }
 
+void CDruckDokument::DeferLayout(std::function<void(CDruckDokument&)> layout)
+{
+    struct State {
+        CRect pageBox;
+        COLORREF textColor, drawColor;
+        int textFit, penWidth, penStyle, layer;
+        CString fontFace;
+    };
+    const auto take = [this] {
+        return State{m_pageBox, m_textColor, m_drawColor, m_textFit, m_penWidth, m_penStyle, m_layer, m_fontFace};
+    };
+    const auto put = [this](const State& s) {
+        m_pageBox = s.pageBox;
+        m_textColor = s.textColor;
+        m_drawColor = s.drawColor;
+        m_textFit = s.textFit;
+        m_penWidth = s.penWidth;
+        m_penStyle = s.penStyle;
+        m_layer = s.layer;
+        m_fontFace = s.fontFace;
+    };
+    m_items.Defer([this, layout = std::move(layout), then = take(), take, put] {
+        const State now = take();
+        put(then);
+        layout(*this);
+        put(now);
+    });
+}
+
+void CDruckDokument::IndexPages() const
+{
+    const size_t count = m_items.size();
+    // Items taken away: counted again from the start.
+    if (count < m_indexed || m_items.GetRemovals() != m_indexedRemovals) {
+        m_pageStarts.clear();
+        m_indexed = 0;
+        m_indexedRemovals = m_items.GetRemovals();
+    }
+    // The last item may still be being filled in (NewItem, then its kind):
+    // it is looked at on every question.
+    const size_t settled = count > 0 ? count - 1 : 0;
+    for (size_t i = m_indexed; i < settled; ++i)
+        if (m_items[i]->kind == CDruckItem::kPageBreak)
+            m_pageStarts.push_back(int(i + 1));
+    m_indexed = std::max(m_indexed, settled);
+}
+
 int CDruckDokument::GetPageCount() const
 {
-    int pages = 1;
-    for (const auto& item : m_items)
-        if (item->kind == CDruckItem::kPageBreak)
-            ++pages;
-    return pages;
+    IndexPages();
+    const bool lastBreaks = !m_items.empty() && m_items.back()->kind == CDruckItem::kPageBreak;
+    return 1 + int(m_pageStarts.size()) + (lastBreaks ? 1 : 0);
 }
 
 int CDruckDokument::FindPageStart(int n) const
 {
     if (n <= 0)
         return 0;
-    int breaks = 0;
-    for (size_t i = 0; i < m_items.size(); ++i)
-        if (m_items[i]->kind == CDruckItem::kPageBreak && ++breaks == n)
-            return int(i + 1);
+    IndexPages();
+    if (size_t(n) <= m_pageStarts.size())
+        return m_pageStarts[size_t(n) - 1];
+    // Only a page break as the last item starts a page beyond the index.
     return int(m_items.size());
 }
 

@@ -13,7 +13,8 @@
 //
 // The process has two documents, g_DruckHoch (portrait) and g_DruckQuer
 // (landscape): a page that prints clears both, fills them and shows the
-// print preview page.
+// print preview page. A list table is laid out only when its document is
+// first read (DeferLayout), so the orientation not looked at costs little.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -75,6 +76,80 @@ struct CDruckBild {
     std::unique_ptr<CImage> m_bitmap;
 };
 
+/// The item list of a print document: a vector of items that can hold a
+/// layout not made yet. A layout handed to Defer runs the first time the
+/// list is read or extended, so every reader sees the items as if they had
+/// been laid out at once; clear() drops it unmade.
+class CDruckItemList
+{
+public:
+    using Items = std::vector<std::unique_ptr<CDruckItem>>;
+    using iterator = Items::iterator;
+    using const_iterator = Items::const_iterator;
+    using reverse_iterator = Items::reverse_iterator;
+    using const_reverse_iterator = Items::const_reverse_iterator;
+    using value_type = Items::value_type;
+    using size_type = Items::size_type;
+
+    iterator begin() { return Made().begin(); }
+    iterator end() { return Made().end(); }
+    const_iterator begin() const { return Made().begin(); }
+    const_iterator end() const { return Made().end(); }
+    reverse_iterator rbegin() { return Made().rbegin(); }
+    reverse_iterator rend() { return Made().rend(); }
+    const_reverse_iterator rbegin() const { return Made().rbegin(); }
+    const_reverse_iterator rend() const { return Made().rend(); }
+    size_t size() const { return Made().size(); }
+    bool empty() const { return Made().empty(); }
+    value_type& operator[](size_t i) { return Made()[i]; }
+    const value_type& operator[](size_t i) const { return Made()[i]; }
+    value_type& front() { return Made().front(); }
+    const value_type& front() const { return Made().front(); }
+    value_type& back() { return Made().back(); }
+    const value_type& back() const { return Made().back(); }
+    void push_back(value_type item) { Made().push_back(std::move(item)); }
+    void pop_back()
+    {
+        Made().pop_back();
+        ++m_removals;
+    }
+    iterator erase(const_iterator at)
+    {
+        ++m_removals;
+        return Made().erase(at);
+    }
+    iterator erase(const_iterator from, const_iterator to)
+    {
+        ++m_removals;
+        return Made().erase(from, to);
+    }
+    void reserve(size_t n) { Made().reserve(n); }
+    /// Deletes the items and drops a deferred layout.
+    void clear()
+    {
+        m_deferred = nullptr;
+        m_items.clear();
+        ++m_removals;
+    }
+    /// Counts the removals: an index of the items holds while it stays.
+    unsigned GetRemovals() const { return m_removals; }
+
+    /// Runs \p layout when the items are first needed (after a layout
+    /// deferred before).
+    void Defer(std::function<void()> layout);
+    /// A layout waits: the list will not be empty.
+    bool IsDeferred() const { return bool(m_deferred); }
+    /// Makes a deferred layout now.
+    void MakeDeferred() const { Made(); }
+
+private:
+    Items& Made() const;
+
+    mutable Items m_items;
+    mutable std::function<void()> m_deferred;
+    unsigned m_removals = 0;
+};
+
 /// The colour of guide items: shown by the preview only.
 inline constexpr COLORREF kDruckHilfsfarbe = RGB(1, 1, 1);
 
@@ -115,8 +190,17 @@ public:
     /// 1 + the number of page breaks.
     int GetPageCount() const;
     /// Index of the first item of page \p n (0 for n <= 0; the item count
-    /// when there is no such page).
+    /// when there is no such page). Both keep an index of the page breaks
+    /// that grows with the items, so a page is found at once.
     int FindPageStart(int n) const;
+    /// No items, without making a deferred layout.
+    bool IsEmpty() const { return !m_items.IsDeferred() && m_items.empty(); }
+    /// Lays the document out later, when its items are first read or
+    /// extended: \p layout runs then with the drawing state (page box,
+    /// colours, pen, face, text fit, layer) as it is now, and that state
+    /// is put back afterwards, so the document reads as if \p layout had
+    /// run now. \p layout must leave the drawing state as it is now.
+    void DeferLayout(std::function<void(CDruckDokument&)> layout);
 
     // --- output -----------------------------------------------------------
 
@@ -153,7 +237,7 @@ public:
     COLORREF m_frameColor = 0;
     COLORREF m_background = RGB(255, 255, 255);
     CString m_printerName;
-    std::vector<std::unique_ptr<CDruckItem>> m_items;
+    CDruckItemList m_items;
     std::vector<std::unique_ptr<CDruckBild>> m_images;
     CDruckBild m_defaultImage;
     CRect m_pageBox;
@@ -173,6 +257,14 @@ public:
     CStringArray m_bookmarks;   ///< outline texts
     CDWordArray m_bookmarkPages;
     CString m_lastPdfFolder;
+
+private:
+    /// Brings the page index up to the items.
+    void IndexPages() const;
+
+    mutable std::vector<int> m_pageStarts;      ///< after each page break but the last item
+    mutable size_t m_indexed = 0;               ///< items looked at (all but the last)
+    mutable unsigned m_indexedRemovals = 0;     ///< the list's removals then
 };
 
 /// The two process-wide print documents.

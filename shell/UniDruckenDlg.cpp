@@ -92,10 +92,10 @@ BOOL CUniDruckenDlg::OnInitDialog()
 {
     CMainChildDlg::OnInitDialog();
     DruckVorschauState& state = GetDruckVorschauState();
-    for (CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
+    // The page range of the print dialog is decided when printing: a
+    // document laid out later is not laid out for it now.
+    for (CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer})
         doc->m_frameColor = kFrameColor;
-        doc->m_multiPage = doc->GetPageCount() > 1 ? 1 : 0;   // a page range in the print dialog
-    }
     struct Preview {
         CNewDCPreview& ctrl;
         UINT id;
@@ -215,13 +215,15 @@ void CUniDruckenDlg::OnQuerformat()
 
 void CUniDruckenDlg::OnUpdateQuerformat(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!g_DruckQuer.m_items.empty());
+    pCmdUI->Enable(!g_DruckQuer.IsEmpty());
     pCmdUI->SetCheck(GetDruckVorschauState().querformat ? 1 : 0);
 }
 
 void CUniDruckenDlg::OnDrucken()
 {
-    GetShownDocument().Print(GetDruckVorschauState().querformat != 0, this);
+    CDruckDokument& doc = GetShownDocument();
+    doc.m_multiPage = doc.GetPageCount() > 1 ? 1 : 0;   // a page range in the print dialog
+    doc.Print(GetDruckVorschauState().querformat != 0, this);
 }
 
 void CUniDruckenDlg::OnPdfDatei()

@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <functional>
+#include <vector>
+
 #include "ExportTestUtil.h"
 #include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
@@ -85,6 +88,93 @@ TEST(DruckDokument, PagesAndClear)
     EXPECT_EQ(item.face, CString("Arial"));
     EXPECT_EQ(item.fit, -1);
     EXPECT_TRUE(item.modules.empty());
+}
+
+// The page index follows items added, taken away and replaced, and a page
+// break that is the last item.
+TEST(DruckDokument, PageIndexFollowsTheItems)
+{
+    CDruckDokument doc;
+    for (int page = 0; page < 4; ++page) {
+        if (page > 0)
+            AddPageBreak(doc);
+        AddLabel(doc, "a");
+        AddLabel(doc, "b");
+    }
+    // Items: a b | a b | a b | a b
+    EXPECT_EQ(doc.GetPageCount(), 4);
+    EXPECT_EQ(doc.FindPageStart(2), 6);
+    EXPECT_EQ(doc.FindPageStart(3), 9);
+    EXPECT_EQ(doc.FindPageStart(4), 11);   // no such page
+    AddPageBreak(doc);                       // the last item breaks: an empty fifth page
+    EXPECT_EQ(doc.GetPageCount(), 5);
+    EXPECT_EQ(doc.FindPageStart(4), 12);
+    // The item just added becomes a text after the question.
+    doc.m_items.back()->kind = CDruckItem::kText;
+    EXPECT_EQ(doc.GetPageCount(), 4);
+    // Taken away and replaced by items of the same number: counted anew.
+    for (int i = 0; i < 7; ++i)
+        doc.m_items.pop_back();
+    EXPECT_EQ(doc.GetPageCount(), 2);
+    for (int i = 0; i < 7; ++i)
+        AddLabel(doc, "c");
+    EXPECT_EQ(doc.GetPageCount(), 2);
+    EXPECT_EQ(doc.FindPageStart(1), 3);
+    EXPECT_EQ(doc.FindPageStart(2), 12);
+    doc.Clear();
+    for (int i = 0; i < 12; ++i)
+        AddPageBreak(doc);
+    EXPECT_EQ(doc.GetPageCount(), 13);
+    EXPECT_EQ(doc.FindPageStart(12), 12);
+}
+
+// A deferred layout runs when the items are first read or extended, with
+// the drawing state of the moment it was deferred; the state set since
+// stays. Clear drops it unmade.
+TEST(DruckDokument, DeferredLayoutRunsOnFirstRead)
+{
+    CDruckDokument doc;
+    int runs = 0;
+    const auto layout = [&runs](CDruckDokument& d) {
+        ++runs;
+        const CRect rect(0, 0, 500, 100);
+        d.AddText("spaet", &rect, 0, 10, FALSE);
+        d.NewItem()->kind = CDruckItem::kPageBreak;
+        d.m_layer = 3;   // changed inside, put back afterwards
+        d.AddText("zwei", &rect, 0, 10, FALSE);
+    };
+    const std::vector<std::function<void(CDruckDokument&)>> reads = {
+        [](CDruckDokument& d) { EXPECT_EQ(d.GetPageCount(), 2); },
+        [](CDruckDokument& d) { EXPECT_EQ(d.FindPageStart(1), 2); },
+        [](CDruckDokument& d) { EXPECT_EQ(d.m_items.size(), 3u); },
+        [](CDruckDokument& d) { EXPECT_EQ(d.m_items.front()->text, CString("spaet")); },
+        [](CDruckDokument& d) { AddLabel(d, "danach"); EXPECT_EQ(d.m_items.back()->text, CString("danach")); },
+    };
+    for (size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        doc.Clear();
+        runs = 0;
+        doc.m_textColor = RGB(0, 0, 200);
+        doc.DeferLayout(layout);
+        EXPECT_EQ(runs, 0);
+        EXPECT_FALSE(doc.IsEmpty());
+        doc.m_textColor = RGB(200, 0, 0);   // set after deferring: for what follows
+        reads[i](doc);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(doc.m_items[0]->color, RGB(0, 0, 200));
+        EXPECT_EQ(doc.m_items[2]->layer, 3);
+        EXPECT_EQ(doc.m_textColor, RGB(200, 0, 0));
+        EXPECT_EQ(doc.m_layer, 0);
+        EXPECT_EQ(doc.GetPageCount(), 2);
+        EXPECT_EQ(runs, 1);
+    }
+    doc.Clear();
+    runs = 0;
+    doc.DeferLayout(layout);
+    doc.Clear();
+    EXPECT_TRUE(doc.IsEmpty());
+    EXPECT_TRUE(doc.m_items.empty());
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(DruckDokument, Images)

@@ -22,6 +22,7 @@
 #include "shell/UniDruckenDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
+#include "store/OptionTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -564,6 +566,73 @@ TEST_F(JournalExportTest, PrintTheJournalIntoThePrintDocument)
         alle += p;
     EXPECT_TRUE(Contains(alle, "Posten 90"));
     EXPECT_TRUE(Contains(alle, "M\xC3\xBCller & S\xC3\xB6hne"));
+}
+
+// The print command reads the list once and lays the landscape document
+// out only when the preview turns to it, after the journal page is gone:
+// both documents then hold exactly the items of a layout made at once.
+TEST_F(JournalExportTest, TheLandscapeDocumentLaidOutLateHoldsTheSameRows)
+{
+    for (int i = 1; i <= 90; ++i) {
+        CBuchung b;
+        b.m_datum = CDatum(1 + i % 28, 3, 2024);
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = 8400;
+        b.m_betrag = 100 * i;
+        b.m_ustSatz = 1900;
+        b.m_text.Format("Quer %d", i);
+        ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    }
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && Page()->GetList()->m_store.GetRowCount() > 100; }));
+    // The layouts made at once while the list is shown, as each print did.
+    int left = 10, top = 10, right = 10, bottom = 10;
+    GetOptionTable().GetDruckRand(left, top, right, bottom);
+    const CNewListCtrl6& list = *Page()->GetList();
+    CDruckDokument hoch, quer;
+    ASSERT_TRUE(list.PrintList(hoch, Page()->GetDruckTitel(), list.GetColumnCount() - 1, false, left, top, right,
+                               bottom));
+    ASSERT_TRUE(list.PrintList(quer, Page()->GetDruckTitel(), list.GetColumnCount() - 1, true, left, top, right,
+                               bottom));
+    quer.m_items.MakeDeferred();
+    hoch.m_items.MakeDeferred();
+    ASSERT_GE(quer.GetPageCount(), 2);
+
+    ClickBarMenu(ID_JOURNAL_AUSGABE, IDR_JOURNAL_AUSGABE_MENU, ID_JOURNAL_DRUCKEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    EXPECT_EQ(Page(), nullptr);                       // the journal page is gone
+    EXPECT_TRUE(g_DruckQuer.m_items.IsDeferred());    // not laid out for the portrait preview
+    auto* preview = dynamic_cast<CUniDruckenDlg*>(GetPageHost()->GetShownPage());
+    ASSERT_NE(preview, nullptr);
+    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_LANDSCAPE, 0);
+    ASSERT_EQ(GetDruckVorschauState().querformat, 1);
+    CString seitenText;
+    seitenText.Format("Seite 1 von %d", quer.GetPageCount());
+    EXPECT_EQ(GetPlainWindowText(preview->GetPageText()), seitenText);
+    EXPECT_FALSE(g_DruckQuer.m_items.IsDeferred());
+
+    for (const auto& [late, once] : {std::pair<CDruckDokument*, CDruckDokument*>{&g_DruckQuer, &quer},
+                                     std::pair<CDruckDokument*, CDruckDokument*>{&g_DruckHoch, &hoch}}) {
+        ASSERT_EQ(late->m_items.size(), once->m_items.size());
+        EXPECT_EQ(late->m_pageBox, once->m_pageBox);
+        EXPECT_EQ(late->GetPageCount(), once->GetPageCount());
+        for (size_t i = 0; i < once->m_items.size(); ++i) {
+            const CDruckItem& a = *late->m_items[i];
+            const CDruckItem& b = *once->m_items[i];
+            ASSERT_EQ(a.kind, b.kind) << i;
+            EXPECT_EQ(a.rect, b.rect) << i;
+            EXPECT_EQ(a.text, b.text) << i;
+            EXPECT_EQ(a.color, b.color) << i;
+            EXPECT_EQ(a.size, b.size) << i;
+            EXPECT_EQ(a.bold, b.bold) << i;
+            EXPECT_EQ(a.format, b.format) << i;
+            EXPECT_EQ(a.penWidth, b.penWidth) << i;
+        }
+    }
+    const auto row = std::find_if(g_DruckQuer.m_items.begin(), g_DruckQuer.m_items.end(),
+                                  [](const auto& item) { return item->text == "Quer 90"; });
+    EXPECT_NE(row, g_DruckQuer.m_items.end());
+    EXPECT_EQ(g_DruckQuer.m_pageBox, CRect(0, 0, 2970, 2100));
 }
 
 // The documents page: "Speichern" copies the selected booking's document
