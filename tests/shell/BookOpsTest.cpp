@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -626,6 +629,43 @@ TEST_F(BookOpsTest, CsvOfTheCashBookReadsBack)
     EXPECT_EQ(rows[2][size_t(textSpalte)], "B\xFCro \"A4\"; Papier");
     EXPECT_EQ(rows[2][size_t(Page()->FindSpalte(CBuchenDlg::kAusgaben))], "23,80");
     EXPECT_NE(text.find("\"B\xFCro \"\"A4\"\"; Papier\""), std::string::npos);
+}
+
+// A second instance of the program on the same file books into the cash
+// book; the page shows the booking once it is opened again.
+TEST_F(BookOpsTest, ABookingOfAnotherInstanceShowsWhenThePageIsOpenedAgain)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_EQ(List().m_store.GetRowCount(), 2);
+    const CString file = GetMainStore().GetFileName();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other instance: its own store on the file, nothing of this window.
+        CVarBase other(file);
+        CBuchung b;
+        b.m_datum = CDatum(3, 5, 2024);
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = 8300;
+        b.m_betrag = 1070;
+        b.m_belegnummer = 2;
+        b.m_ustSatz = 700;
+        b.m_text = "Von nebenan";
+        const bool ok = other.InsertRecord(b, true);
+        other.SetFileName("");
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return RowOf("Von nebenan") > 0; }));
+    EXPECT_EQ(Plain(RowOf("Von nebenan"), CBuchenDlg::kEinnahmen), "10,70");
+    EXPECT_EQ(Total(CBuchenDlg::kSaldo), "<b>129,70");
 }
 
 // The print of the cash book notes the daily cash lock: from before the
