@@ -10,6 +10,7 @@
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/Buchung.h"
 #include "platform/Cp1252.h"
+#include "resources/resource.h"
 #include "shell/BuchenEditDlg.h"
 #include "shell/BuchungFragenDlg.h"
 #include "store/OptionTable.h"
@@ -76,8 +77,18 @@ protected:
     {
         for (const auto& step : steps)
             TestDriver::PushDialogAnswer(step);
-        CBuchungFragenDlg fragen(Book());
-        return EnterNewBuchungen(Book(), m_kasse, fragen);
+        // The page's "Buchen" command, as the bar's button sends it.
+        const int before = CountBookings();
+        Book()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+        return CountBookings() - before;
+    }
+    static int CountBookings()
+    {
+        int n = 0;
+        CBuchung b;
+        while (b.ReadNext())
+            ++n;
+        return n;
     }
     /// The last message box shown, its text; "" when none.
     static CString LastBox()
