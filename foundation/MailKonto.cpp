@@ -227,7 +227,8 @@ bool CMailKonto::SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent)
     m_smtpStatus = 0;
     if (!IsConfigured())
         return false;
-    if (showDialog && !(Dialogs().compose && Dialogs().compose(message, parent)))
+    // Without a compose dialog (no user interface) the mail goes as given.
+    if (showDialog && Dialogs().compose && !Dialogs().compose(message, parent))
         return false;
     if (const CString missing = MissingAttachment(message.m_attachments); !missing.IsEmpty()) {
         ShowMissingAttachment(missing);
@@ -280,7 +281,11 @@ void CMailKonto::ShowError() const
 
 CMailKonto& GetMailKonto()
 {
-    static CMailKonto konto;
+    static CMailKonto konto = [] {
+        CMailKonto stored;
+        stored.Load();
+        return stored;
+    }();
     return konto;
 }
 

@@ -84,7 +84,8 @@ public:
     int m_smtpStatus = 0;
 };
 
-/// The process-wide account (filled by Load at start-up).
+/// The process-wide account, read from data.ini and the secret store at
+/// its first use.
 CMailKonto& GetMailKonto();
 
 /// The dialogs the mail code needs, set by the user interface at start-up.
