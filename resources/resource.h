@@ -674,3 +674,26 @@
 #define ID_JOURNAL_DRUCKEN_BELEGE       32992
 #define IDR_JOURNAL_LIST_MENU           188
 #define IDR_JOURNAL_LIST_MENU_EN        189
+// Mail: the send bookkeeping dialog, the sending account and the confirmation of a sent mail.
+#define IDD_SENDEN                      202
+#define IDC_SENDEN_HEAD                 1001
+#define IDC_SENDEN_DATEI                1005
+#define IDC_SENDEN_TO                   1207
+#define IDC_SENDEN_DOKUMENTE            1269
+#define IDC_SENDEN_HILFE                49321
+#define IDD_UNISMTPMAIL                 24687
+#define IDC_SMTP_HEAD_ADDRESS           49447
+#define IDC_SMTP_HEAD_SERVER            49448
+#define IDC_SMTP_HEAD_COPY              49449
+#define IDC_SMTP_ADDRESS                49397
+#define IDC_SMTP_NAME                   49159
+#define IDC_SMTP_HOST                   49160
+#define IDC_SMTP_PRESET                 49398
+#define IDC_SMTP_SSL                    49403
+#define IDC_SMTP_USER                   49342
+#define IDC_SMTP_PASSWORD               49343
+#define IDC_SMTP_COPY                   49344
+#define IDC_SMTP_HINT                   20487
+#define IDD_MAILOK                      258
+#define IDC_MAILOK_TEXT                 1367
+#define IDC_MAILOK_NOMORE               1368

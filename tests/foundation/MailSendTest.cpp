@@ -1,74 +1,30 @@
 // Sending over SMTP against a real server on loopback (aiosmtpd with
 // STARTTLS and AUTH, tests/mail/smtp_server.py) that stores what it gets.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <thread>
 
+#include "../mail/SmtpTestServer.h"
+#include "foundation/FileSystem.h"
 #include "foundation/MailKonto.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/SmtpMail.h"
-#include "foundation/FileSystem.h"
-
-extern char** environ;
 
 namespace {
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-/// Polls \p done until it holds or \p timeoutMs passed.
-template <typename F>
-bool WaitFor(F done, int timeoutMs = 30000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using SmtpTest::Exists;
+using SmtpTest::FileBytes;
+using SmtpTest::WaitFor;
 
 class MailSend : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = std::string(tmp ? tmp : "/tmp") + "/smtpXXXXXX";
-        std::vector<char> name(base.begin(), base.end());
-        name.push_back('\0');
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        m_folder = name.data();
-        const std::string script = std::string(TV_TEST_DATA_DIR) + "/../../mail/smtp_server.py";
-        const char* argv[] = {"/usr/bin/python3", script.c_str(), m_folder.c_str(), "steuer", "Pa\xc3\x9fwort-42", nullptr};
-        ASSERT_EQ(::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        ASSERT_TRUE(WaitFor([&] { return Exists(m_folder + "/port"); })) << "the SMTP server did not start";
-        m_port = std::atoi(FileBytes(m_folder + "/port").c_str());
-        SetMailCaFile((m_folder + "/cert.pem").c_str());
+        ASSERT_TRUE(m_server.Start()) << "the SMTP server did not start";
+        m_folder = m_server.Mail(0).substr(0, m_server.Mail(0).rfind('/'));
+        m_port = m_server.Port();
+        SetMailCaFile(m_server.CertFile().c_str());
     }
-    void TearDown() override
-    {
-        SetMailCaFile("");
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { SetMailCaFile(""); }
     CMailKonto Account(const char* password) const
     {
         CMailKonto konto;
@@ -80,27 +36,12 @@ protected:
         konto.m_smtpPassword = password;
         return konto;
     }
-    /// Subject, sender, attachment name and whether its bytes came through,
-    /// as Python's mail parser reads the stored mail.
-    std::string Decode(const std::string& eml, const std::string& original) const
+    static std::string Decode(const std::string& eml, const std::string& original)
     {
-        const std::string command = "/usr/bin/python3 -c \"import email,email.policy,sys;"
-                                    "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default);"
-                                    "a=[p for p in m.iter_attachments()];"
-                                    "print(m['subject']+'|'+str(m['from'])+'|'+a[0].get_filename()+'|'+"
-                                    "str(a[0].get_content()==open(sys.argv[2],'rb').read())+'|'+m.get_body().get_content().strip())\" '" +
-                                    eml + "' '" + original + "'";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        std::string out;
-        char buffer[512];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        if (pipe)
-            ::pclose(pipe);
-        return out;
+        return SmtpTest::Server::Decode(eml, original);
     }
+    SmtpTest::Server m_server;
     std::string m_folder;
-    pid_t m_pid = 0;
     int m_port = 0;
 };
 

@@ -1,0 +1,176 @@
+// Mail from the running program: the sending account set up in its dialog
+// (a provider, then a server of its own), the bookkeeping sent with its
+// documents as a package to the adviser through the frame's send command,
+// received by a real SMTP server on loopback.
+#include "AppFixture.h"
+#include "RenderedPicture.h"
+
+#include "../mail/SmtpTestServer.h"
+#include "dialogs/DesignTable.h"
+#include "foundation/FilePath.h"
+#include "foundation/MailKonto.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/SecretStore.h"
+#include "shell/DataFileChoice.h"
+#include "shell/MailDlgs.h"
+#include "shell/OptionActions.h"
+#include "shell/OptionDlg.h"
+#include "store/OptionTable.h"
+#include "resources/resource.h"
+
+#include <fstream>
+
+namespace {
+
+constexpr UINT kSendFile = 33086;
+
+CString Text(CDialog& d, int id)
+{
+    CString text;
+    d.GetDlgItemText(id, text);
+    return text;
+}
+
+int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+
+int ComboIndex(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(CB_GETCURSEL)); }
+
+std::string Bytes(const CString& path) { return SmtpTest::FileBytes(ToFsPath(path).string()); }
+
+}  // namespace
+
+class MailCommandsTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start()) << "the SMTP server did not start";
+        SetMailCaFile(m_server.CertFile().c_str());
+        AppTest::SetUp();
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageCash));
+        ASSERT_TRUE(Start());
+        InitDesignTable(false, 6);   // the dark scheme
+        // A bookkeeping whose name has umlauts, with one document.
+        m_book = DataFolderFile("B\xfc" "cher M\xfcller.tvl");
+        ASSERT_TRUE(CreateDefaultDataFile(m_book));
+        ASSERT_GT(ActivateDataFile(m_book), 0);
+        std::ofstream(ToFsPath(GetDocumentsPath("beleg1.pdf")), std::ios::binary) << "%PDF-1.4 Beleg";
+        GetMailKonto() = CMailKonto();
+    }
+    void TearDown() override
+    {
+        GetMailKonto() = CMailKonto();
+        SetMailCaFile("");
+        AppTest::TearDown();
+    }
+    SmtpTest::Server m_server;
+    CString m_book;
+};
+
+TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
+{
+    CString host;
+    host.Format("localhost:%d", m_server.Port());
+    // The account: the GMX preset from the provider menu, then a server of our own.
+    TestDriver::PushDialogAnswer([host](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
+        TestDriver::PushPopupMenuChoice("GMX");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_HINT, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_SMTP_HINT)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);   // 587 with STARTTLS
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@example.org");
+        d.SetDlgItemText(IDC_SMTP_NAME, "Anna M\xfcller");
+        d.SetDlgItemText(IDC_SMTP_HOST, host);
+        d.SetDlgItemText(IDC_SMTP_USER, SmtpTest::Server::kUser);
+        d.SetDlgItemText(IDC_SMTP_PASSWORD, SmtpTest::Server::kPasswordCp1252);
+        const QImage picture = RenderedPng(&d, "png/mail_account_dark.png");
+        EXPECT_FALSE(picture.isNull());
+        // The dialog's own background in its top left corner.
+        const COLORREF background = DialogBackground(static_cast<CNewDialog&>(d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(3, 3)),
+                  QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    const OptionAction* action = FindOptionAction(ID_OPT_MAILVERSAND);
+    ASSERT_NE(action, nullptr);
+    (*action)(Frame());
+    ASSERT_TRUE(GetMailKonto().IsConfigured());
+    EXPECT_EQ(GetMailKonto().m_smtpHost, host);
+
+    // The password is in the secret store, not in data.ini or the data file.
+    EXPECT_EQ(Bytes(DataFolderFile("data.ini")).find("wort-42"), std::string::npos);
+    EXPECT_NE(Bytes(DataFolderFile("data.ini")).find("MailKonto"), std::string::npos);
+    EXPECT_EQ(ReadSecret("mail", GetMailKonto().SecretKey()), CString(SmtpTest::Server::kPasswordCp1252));
+
+    // The send command: the adviser's address, with the documents.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_SENDEN));
+        EXPECT_TRUE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
+        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 1);
+        EXPECT_EQ(Text(d, IDC_SENDEN_DATEI), CString("<h1>B\xfc" "cher M\xfcller.tvl"));
+        d.SetDlgItemText(IDC_SENDEN_TO, "berater@example.net");
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_send_bookkeeping_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    // The confirmation, switched off for the next time.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_MAILOK));
+        d.CheckDlgButton(IDC_MAILOK_NOMORE, BST_CHECKED);
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_sent_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(kSendFile);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(2)));
+
+    const CString package = DataFolderFile("B\xfc" "cher M\xfcller.tvlx");
+    const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(package).string());
+    EXPECT_EQ(decoded.substr(0, decoded.find("Anlage")),
+              "B\xc3\xbc" "cher M\xc3\xbcller.tvlx|Anna M\xc3\xbcller <anna@example.org>|B\xc3\xbc" "cher M\xc3\xbcller.tvlx|True|");
+    EXPECT_NE(decoded.find("komprimierte Buchhaltungsdatei mit Dokumenten"), std::string::npos);
+    EXPECT_NE(SmtpTest::FileBytes(m_server.Mail(1)).find("X-Envelope-To: berater@example.net"), std::string::npos);
+    EXPECT_EQ(GetOptionTable().GetBeraterMail(), CString("berater@example.net"));
+    EXPECT_EQ(CStammdaten().GetMsgMailOk(), 0);
+    // Neither the data file nor the package carries the password.
+    EXPECT_EQ(Bytes(m_book).find("wort-42"), std::string::npos);
+    EXPECT_EQ(Bytes(package).find("wort-42"), std::string::npos);
+    EXPECT_EQ(Bytes(DataFolderFile("data.ini")).find("wort-42"), std::string::npos);
+}
+
+// A mail whose attachment is gone is not sent, and the user is told which file.
+TEST_F(MailCommandsTest, MissingAttachmentIsRefusedWithAMessage)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    EXPECT_EQ(SendMail("berater@example.net", "x", "y", DataFolderFile("weg.tvlx"), CString(), Frame()), 0);
+    EXPECT_TRUE(BoxShown(31870));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+}
+
+// Half an account (a sender without a server) ends with a message, not silently.
+TEST_F(MailCommandsTest, MissingSenderDataEndsWithAMessage)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    EXPECT_EQ(SendMail("berater@example.net", "x", "y", m_book, CString(), Frame()), 0);
+    EXPECT_TRUE(BoxShown(31871));
+}
+
+// An address with an umlaut cannot be confirmed: the dialog says so and stays.
+TEST_F(MailCommandsTest, AccountAddressWithUmlautIsRefused)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "j\xfcrgen@example.org");
+        TestDriver::PushMessageBoxAnswer(IDOK);
+        d.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    CMailKonto konto;
+    EXPECT_FALSE(EditMailKonto(konto, Frame()));
+    EXPECT_TRUE(BoxShown(29197));
+}
