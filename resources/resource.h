@@ -697,3 +697,9 @@
 #define IDD_MAILOK                      258
 #define IDC_MAILOK_TEXT                 1367
 #define IDC_MAILOK_NOMORE               1368
+#define IDD_UNIMAIL                     24688
+#define IDC_UNIMAIL_TEXT                49158
+#define IDC_UNIMAIL_SUBJECT             49399
+#define IDC_UNIMAIL_TO                  49400
+#define IDC_UNIMAIL_ATTACHMENTS         49401
+#define IDC_UNIMAIL_ATTACH              49402

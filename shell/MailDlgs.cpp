@@ -5,11 +5,13 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FilePath.h"
+#include "foundation/FileDialogs.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
+#include "platform/Shell.h"
 #include "platform/WinUser.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionDlg.h"
@@ -194,6 +196,119 @@ void CUniSmtpMailDlg::OnOK()
     CNewDialog::OnOK();
 }
 
+// --- CUniMailDlg ---------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CUniMailDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_UNIMAIL_ATTACH, &CUniMailDlg::OnAttach)
+    ON_BN_CLICKED(IDC_UNIMAIL_ATTACHMENTS, &CUniMailDlg::OnAttachmentLink)
+END_MESSAGE_MAP()
+
+CUniMailDlg::CUniMailDlg(CWnd* parent) : CNewDialog(IDD_UNIMAIL, parent) {}
+
+BOOL CUniMailDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    m_paths.RemoveAll();
+    int start = 0;
+    while (start <= m_attachments.GetLength()) {
+        int end = m_attachments.Find(';', start);
+        if (end < 0)
+            end = m_attachments.GetLength();
+        const CString path = m_attachments.Mid(start, end - start);
+        if (!path.IsEmpty())
+            m_paths.Add(path);
+        start = end + 1;
+    }
+    ShowAttachments();
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CUniMailDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_UNIMAIL_TO, m_to);
+    DDX_Text(pDX, IDC_UNIMAIL_SUBJECT, m_subject);
+    DDX_Text(pDX, IDC_UNIMAIL_TEXT, m_text);
+}
+
+void CUniMailDlg::ShowAttachments()
+{
+    CString line;
+    for (int i = 0; i < m_paths.GetSize(); ++i) {
+        if (i > 0)
+            line += "    ";
+        line += "<link>" + GetFileNamePart(m_paths[i]) + "</link>";
+    }
+    SetDlgItemText(IDC_UNIMAIL_ATTACHMENTS, line);
+    GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->ShowWindow(m_paths.GetSize() > 0 ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->Invalidate();
+}
+
+void CUniMailDlg::OnAttach()
+{
+    CString name, path;
+    if (!ChooseOpenFile(" (*.*)|*.*||", "", name, path) || path.IsEmpty())
+        return;
+    for (int i = 0; i < m_paths.GetSize(); ++i)
+        if (m_paths[i].CompareNoCase(path) == 0)
+            return;
+    m_paths.Add(path);
+    ShowAttachments();
+}
+
+void CUniMailDlg::OnAttachmentLink()
+{
+    auto* line = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_UNIMAIL_ATTACHMENTS));
+    const int index = line ? line->m_linkAtButtonDown : -1;
+    if (index < 0 || index >= m_paths.GetSize())
+        return;
+    CPopupCmdList list;
+    list.AddItemById(29195, 13, 0);
+    list.AddItemById(29196, 29, 1);
+    POINT at{0, 0};
+    line->GetLinkPopupPoint(&at, index, FALSE);
+    int32_t chosen = -1;
+    if (!list.ChooseItem(chosen, this, 0, 0, at.x, at.y))
+        return;
+    if (chosen == 0) {
+        OpenLocalFileOnDesktop(m_paths[index]);
+    } else if (chosen == 1) {
+        m_paths.RemoveAt(index);
+        ShowAttachments();
+    }
+}
+
+void CUniMailDlg::OnOK()
+{
+    UpdateData(TRUE);
+    m_attachments.Empty();
+    for (int i = 0; i < m_paths.GetSize(); ++i) {
+        if (m_paths[i].IsEmpty())
+            continue;
+        if (!m_attachments.IsEmpty())
+            m_attachments += ";";
+        m_attachments += m_paths[i];
+    }
+    CNewDialog::OnOK();
+}
+
+bool ComposeMail(CMailMessage& message, CWnd* parent)
+{
+    CUniMailDlg dlg(parent);
+    dlg.m_to = message.m_to;
+    dlg.m_subject = message.m_subject;
+    dlg.m_text = message.m_text;
+    dlg.m_attachments = message.m_attachments;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    message.m_to = dlg.m_to;
+    message.m_subject = dlg.m_subject;
+    message.m_text = dlg.m_text;
+    message.m_attachments = dlg.m_attachments;
+    return true;
+}
+
 // --- MailOkDlg ---------------------------------------------------------------------
 
 MailOkDlg::MailOkDlg(CWnd* parent) : CNewDialog(IDD_MAILOK, parent) {}
@@ -259,6 +374,7 @@ void SendBookkeeping(CWnd* frame)
 void RegisterMailCommands()
 {
     MailDialogs dialogs;
+    dialogs.compose = ComposeMail;
     dialogs.editAccount = EditMailKonto;
     dialogs.sentConfirmation = [](CWnd* parent) {
         MailOkDlg dlg(parent);

@@ -7,6 +7,7 @@
 #include "platform/Arrays.h"
 
 class CMailKonto;
+class CMailMessage;
 
 /// Asks for the recipient of the open bookkeeping and whether its
 /// documents go along. Sends nothing itself.
@@ -65,6 +66,28 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+/// The mail before it goes out: recipient, subject, text and attachments.
+class CUniMailDlg : public CNewDialog
+{
+public:
+    explicit CUniMailDlg(CWnd* parent);
+
+    CString m_to;
+    CString m_subject;
+    CString m_text;
+    CString m_attachments;          ///< paths separated by ';'
+    CStringArray m_paths;           ///< while the dialog is open
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnOK() override;
+    void OnAttach();
+    void OnAttachmentLink();
+    void ShowAttachments();
+    DECLARE_MESSAGE_MAP()
+};
+
 /// "E-Mail wurde versandt" with the box that switches it off.
 class MailOkDlg : public CNewDialog
 {
@@ -76,6 +99,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
+/// The compose dialog over \p message; true (and the message changed) on "Senden".
+bool ComposeMail(CMailMessage& message, CWnd* parent);
 /// Edits \p konto in the account dialog; true (and stored) on OK.
 bool EditMailKonto(CMailKonto& konto, CWnd* parent);
 /// The frame's send command: the dialog, then the file (or its package with

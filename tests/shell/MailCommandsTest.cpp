@@ -7,6 +7,7 @@
 
 #include "../mail/SmtpTestServer.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "foundation/FilePath.h"
 #include "foundation/MailKonto.h"
 #include "foundation/ProgramFolders.h"
@@ -114,6 +115,16 @@ TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
         EXPECT_FALSE(RenderedPng(&d, "png/mail_send_bookkeeping_dark.png").isNull());
         d.PostMessage(WM_COMMAND, IDOK);
     });
+    // The mail as it will go out, to check before sending.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("B\xfc" "cher M\xfcller.tvlx"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
+        EXPECT_TRUE(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->IsWindowVisible());
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_compose_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
     // The confirmation, switched off for the next time.
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_MAILOK));
@@ -173,4 +184,33 @@ TEST_F(MailCommandsTest, AccountAddressWithUmlautIsRefused)
     CMailKonto konto;
     EXPECT_FALSE(EditMailKonto(konto, Frame()));
     EXPECT_TRUE(BoxShown(29197));
+}
+
+// The compose dialog: a file attached through the file dialog, the first
+// removed through its link's menu; the list comes back without it.
+TEST_F(MailCommandsTest, ComposeAttachesAndRemovesFiles)
+{
+    const CString first = DataFolderFile("eins.pdf");
+    const CString second = DataFolderFile("zwei.pdf");
+    CMailMessage message;
+    message.m_to = "a@example.org";
+    message.m_attachments = first;
+    TestDriver::PushDialogAnswer([second](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(second);
+        TestDriver::Click(d.GetDlgItem(IDC_UNIMAIL_ATTACH));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("zwei.pdf") >= 0; }));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>eins.pdf</link>    <link>zwei.pdf</link>"));
+        auto* line = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS));
+        ASSERT_NE(line, nullptr);
+        line->UpdateWindow();
+        RECT link{};
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return line->GetLinkRect(0, &link) != FALSE; }));
+        TestDriver::PushPopupMenuChoice("Entfernen");
+        TestDriver::ClickAt(line, CPoint((link.left + link.right) / 2, (link.top + link.bottom) / 2));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("eins.pdf") < 0; }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(ComposeMail(message, Frame()));
+    EXPECT_EQ(message.m_attachments, second);
+    EXPECT_EQ(message.m_to, CString("a@example.org"));
 }
