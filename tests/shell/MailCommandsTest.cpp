@@ -16,6 +16,8 @@
 #include "shell/MailDlgs.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionDlg.h"
+#include "shell/UniDruckenDlg.h"
+#include "evaluations/DruckDokument.h"
 #include "store/OptionTable.h"
 #include "resources/resource.h"
 
@@ -213,4 +215,32 @@ TEST_F(MailCommandsTest, ComposeAttachesAndRemovesFiles)
     ASSERT_TRUE(ComposeMail(message, Frame()));
     EXPECT_EQ(message.m_attachments, second);
     EXPECT_EQ(message.m_to, CString("a@example.org"));
+}
+
+// The print preview's "Pdf-Mail": the shown document as a PDF, checked in
+// the compose dialog, goes out as the mail's attachment.
+TEST_F(MailCommandsTest, PrintPreviewSendsThePdf)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    g_DruckHoch.AddText("Kassenbericht", CRect(100, 100, 2000, 200), 0, 12, FALSE);
+    ASSERT_TRUE(ShowPrintPagePortrait());
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("dokument.pdf"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>dokument.pdf</link>"));
+        d.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(ID_PREVIEW_PDF_MAIL);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetTempFile("dokument.pdf")).string());
+    EXPECT_EQ(decoded, "dokument.pdf|anna@example.org|dokument.pdf|True|\n");
+    g_DruckHoch.Clear();
 }
