@@ -1,5 +1,6 @@
 // Sending over SMTP against a real server on loopback (aiosmtpd with
 // STARTTLS and AUTH, tests/mail/smtp_server.py) that stores what it gets.
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,52 @@ TEST(MailAddress, Check)
                            {"a@x_y.de", false}};
     for (const Case& c : kCases)
         EXPECT_EQ(IsValidMailAddress(c.address), c.ok) << c.address;
+}
+
+}  // namespace
+
+namespace {
+
+/// PATH pointed at one folder for the life of the object.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& folder) : m_old(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        ::setenv("PATH", folder.c_str(), 1);
+    }
+    ~ScopedPath() { ::setenv("PATH", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
+
+// Without a sending account the mail goes to the desktop's mail program
+// (xdg-email) with subject, text, attachments and recipient; without that
+// program the status says so.
+TEST(MailDesktop, HandsTheMailToXdgEmail)
+{
+    const std::string folder = ToFsPath(GetDataFile("fakebin")).string();
+    std::filesystem::create_directories(folder);
+    const std::string record = folder + "/args.txt";
+    {
+        std::ofstream script(folder + "/xdg-email");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
+    }
+    std::filesystem::permissions(folder + "/xdg-email", std::filesystem::perms::owner_all);
+    int status = -1;
+    {
+        ScopedPath path(folder + ":/usr/bin:/bin");
+        ASSERT_TRUE(SendDesktopMail(status, "b@example.org", "Gr\xfc\xdf" "e", "Text", GetDataFile("a.pdf") + ";" + GetDataFile("b.pdf")));
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(FileBytes(record), "--utf8\n--subject\nGr\xc3\xbc\xc3\x9f" "e\n--body\nText\n--attach\n" +
+                                     ToFsPath(GetDataFile("a.pdf")).string() + "\n--attach\n" +
+                                     ToFsPath(GetDataFile("b.pdf")).string() + "\nb@example.org\n");
+    {
+        ScopedPath path(ToFsPath(GetDataFile("leer")).string());
+        EXPECT_FALSE(SendDesktopMail(status, "b@example.org", "x", "", ""));
+    }
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace
