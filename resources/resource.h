@@ -697,6 +697,7 @@
 #define IDD_MAILOK                      258
 #define IDC_MAILOK_TEXT                 1367
 #define IDC_MAILOK_NOMORE               1368
+#define ID_JOURNAL_DOK_SENDEN           33116
 #define IDD_UNIMAIL                     24688
 #define IDC_UNIMAIL_TEXT                49158
 #define IDC_UNIMAIL_SUBJECT             49399

@@ -19,6 +19,9 @@
 #include "shell/UniDruckenDlg.h"
 #include "evaluations/DruckDokument.h"
 #include "store/OptionTable.h"
+#include "cashbook/Buchung.h"
+#include "foundation/Today.h"
+#include "store/VarBase.h"
 #include "resources/resource.h"
 
 #include <fstream>
@@ -243,4 +246,68 @@ TEST_F(MailCommandsTest, PrintPreviewSendsThePdf)
     const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetTempFile("dokument.pdf")).string());
     EXPECT_EQ(decoded, "dokument.pdf|anna@example.org|dokument.pdf|True|\n");
     g_DruckHoch.Clear();
+}
+
+namespace {
+
+/// A booking of today on the cash account, with \p dokument as its document.
+void BookWithDocument(const char* text, const char* dokument)
+{
+    CBuchung b;
+    b.m_datum = GetToday();
+    b.m_finanzkonto = 1000;
+    b.m_gegenkonto = 8400;
+    b.m_betrag = 11900;
+    b.m_text = text;
+    b.SetDokument(dokument);
+    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+}
+
+}  // namespace
+
+// The journal's "Senden": the documents of all rows (none selected) go to
+// the adviser, a document shared by two bookings once; without any
+// document the user is told and nothing is sent.
+TEST_F(MailCommandsTest, JournalMailsTheDocumentsOfItsRows)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    ASSERT_TRUE(GetOptionTable().SetString(20, "berater@example.net"));
+
+    BookWithDocument("Ohne Beleg", "");
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    Command(ID_JOURNAL_DOK_SENDEN);
+    EXPECT_TRUE(BoxShown(545));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+
+    std::ofstream(ToFsPath(GetDocumentsPath("beleg2.pdf")), std::ios::binary) << "%PDF-1.4 zwei";
+    BookWithDocument("Verkauf", "beleg1.pdf");
+    BookWithDocument("Verkauf Teil 2", "beleg1.pdf");
+    BookWithDocument("Einkauf", "beleg2.pdf");
+    Command(32782);
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT).Left(7), CString("Belege "));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>beleg1.pdf</link>    <link>beleg2.pdf</link>"));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(ID_JOURNAL_DOK_SENDEN);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    const std::string mail = SmtpTest::FileBytes(m_server.Mail(1));
+    size_t attachments = 0;
+    for (size_t p = mail.find("Content-Disposition: attachment"); p != std::string::npos;
+         p = mail.find("Content-Disposition: attachment", p + 1))
+        ++attachments;
+    EXPECT_EQ(attachments, 2u);
+    EXPECT_NE(SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetDocumentsPath("beleg1.pdf")).string()).find("|beleg1.pdf|True|"),
+              std::string::npos);
 }
