@@ -14,7 +14,7 @@
 #include "foundation/SecretStore.h"
 #include "shell/DataFileChoice.h"
 #include "shell/MailDlgs.h"
-#include "shell/OptionActions.h"
+#include "controls/OptionCtrl.h"
 #include "shell/OptionDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "evaluations/DruckDokument.h"
@@ -99,9 +99,20 @@ TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
                   QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
         d.PostMessage(WM_COMMAND, IDOK);
     });
-    const OptionAction* action = FindOptionAction(ID_OPT_MAILVERSAND);
-    ASSERT_NE(action, nullptr);
-    (*action)(Frame());
+    // The options page's tile "Direkter E-Mail-Versand" opens it.
+    Command(32800);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageOptions); }));
+    auto* options = dynamic_cast<COptionDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(options, nullptr);
+    COptionCtrl* tiles = options->GetTiles();
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(tiles->m_tiles[4].commandId, ID_OPT_MAILVERSAND);
+    tiles->UpdateWindow();
+    ASSERT_TRUE(TestDriver::WaitUntil([tiles] { return !tiles->m_tiles[4].link.IsRectEmpty(); }));
+    const CRect link = tiles->m_tiles[4].link;
+    TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetMailKonto().IsConfigured(); }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     ASSERT_TRUE(GetMailKonto().IsConfigured());
     EXPECT_EQ(GetMailKonto().m_smtpHost, host);
 
