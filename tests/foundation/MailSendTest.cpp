@@ -85,6 +85,25 @@ TEST_F(MailSend, UntrustedCertificateSendsNothing)
     EXPECT_EQ(log.find("wort-42"), std::string::npos);
 }
 
+TEST_F(MailSend, RefusedRecipientIsReportedAndTheLogHidesTheLogin)
+{
+    CMailKonto konto = Account("Pa\xdfwort-42");
+    CMailMessage message;
+    message.m_to = "abgelehnt@example.net";
+    message.m_subject = "x";
+    EXPECT_FALSE(konto.SendSmtp(message, false, nullptr));
+    EXPECT_EQ(konto.m_errorState, 2);
+    EXPECT_EQ(konto.m_smtpStatus, 550);
+    EXPECT_NE(konto.m_lastError.Find("(550)"), -1);
+    EXPECT_FALSE(Exists(m_folder + "/mail-1.eml"));
+    const std::string log = FileBytes(ToFsPath(GetDataFile("smtp.txt")).string());
+    EXPECT_NE(log.find("> AUTH PLAIN ***"), std::string::npos) << log;
+    EXPECT_NE(log.find("550"), std::string::npos);
+    EXPECT_EQ(log.find("wort-42"), std::string::npos);
+    // PLAIN's base64 of "\0steuer\0Pa\xc3\x9fwort-42" is not there either.
+    EXPECT_EQ(log.find("AHN0ZXVlcgBQYcOfd29ydC00Mg"), std::string::npos);
+}
+
 TEST(MailKonto, PasswordGoesToTheSecretStoreNotToDataIni)
 {
     CMailKonto konto;

@@ -2,6 +2,7 @@
 // A loopback SMTP server for the mail tests (smtp_server.py beside this
 // file: aiosmtpd with STARTTLS and AUTH, a certificate made at start). It
 // stores every mail it receives as mail-N.eml in its folder.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -68,7 +69,13 @@ public:
         m_folder = name.data();
         const std::string script = std::string(TV_RESOURCES_DIR) + "/../tests/mail/smtp_server.py";
         const char* argv[] = {"/usr/bin/python3", script.c_str(), m_folder.c_str(), kUser, kPasswordUtf8, nullptr};
-        if (::posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        // Its own complaints (a client that gave up on TLS, ...) go to its log.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/server.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = ::posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
             return false;
         if (!WaitFor([&] { return Exists(m_folder + "/port"); }))
             return false;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A loopback SMTP server for the mail tests: STARTTLS required, AUTH
 (PLAIN/LOGIN) required after TLS, every received mail stored as
-<folder>/mail-N.eml. It makes its own certificate for "localhost" in the
+<folder>/mail-N.eml; recipients starting with "abgelehnt" are refused (550). It makes its own certificate for "localhost" in the
 folder (cert.pem, which the tests trust), picks a free port and writes it
 to <folder>/port once it accepts connections. Ends on SIGTERM.
 
@@ -32,6 +32,13 @@ def main():
     count = [0]
 
     class Store:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            # A recipient whose name starts with "abgelehnt" does not exist.
+            if address.startswith("abgelehnt"):
+                return "550 5.1.1 unknown recipient"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_DATA(self, server, session, envelope):
             count[0] += 1
             path = os.path.join(folder, "mail-%d.eml" % count[0])
