@@ -322,3 +322,38 @@ TEST_F(MailCommandsTest, JournalMailsTheDocumentsOfItsRows)
     EXPECT_NE(SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetDocumentsPath("beleg1.pdf")).string()).find("|beleg1.pdf|True|"),
               std::string::npos);
 }
+
+// A refused sign-in (535) is said, the account dialog comes back, and with
+// the corrected password the mail goes out on the second try.
+TEST_F(MailCommandsTest, RefusedSignInOpensTheAccountAndSendsAgain)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpPreset = 4;
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = "falsch";
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    auto send = [](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        d.PostMessage(WM_COMMAND, IDOK);
+    };
+    TestDriver::PushDialogAnswer(send);
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
+        EXPECT_EQ(Text(d, IDC_SMTP_PASSWORD), CString("falsch"));
+        d.SetDlgItemText(IDC_SMTP_PASSWORD, SmtpTest::Server::kPasswordCp1252);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer(send);
+    EXPECT_EQ(SendMail("berater@example.net", "Zweiter Versuch", "", m_book, CString(), Frame()), 1);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    bool refusalShown = false;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        refusalShown |= e.kind == TestDriver::ModalKind::MessageBox && e.text.Find("(535)") >= 0;
+    EXPECT_TRUE(refusalShown);
+    EXPECT_EQ(GetMailKonto().m_smtpStatus, 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(2)));
+    EXPECT_EQ(ReadSecret("mail", GetMailKonto().SecretKey()), CString(SmtpTest::Server::kPasswordCp1252));
+}
