@@ -357,3 +357,41 @@ TEST_F(MailCommandsTest, RefusedSignInOpensTheAccountAndSendsAgain)
     EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(2)));
     EXPECT_EQ(ReadSecret("mail", GetMailKonto().SecretKey()), CString(SmtpTest::Server::kPasswordCp1252));
 }
+
+// The export dialog's "per E-Mail...": the text export and the DATEV batch
+// are written into the data folder and mailed to the adviser.
+TEST_F(MailCommandsTest, ExportsGoToTheAdviserByMail)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    ASSERT_TRUE(GetOptionTable().SetString(20, "berater@example.net"));
+    BookWithDocument("Verkauf", "");
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+
+    struct Case { UINT command; const char* attachmentStart; };
+    const Case kCases[] = {{ID_JOURNAL_TEXT, "<link>B\xfc" "cher M\xfcller.txt</link>"},   // text export
+                           {ID_JOURNAL_DATEV, "<link>EXTF_"}};                            // DATEV batch
+    int mails = 0;
+    for (const Case& c : kCases) {
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            d.SetDlgItemText(IDC_DATEV_BERATER, "12345");
+            d.SetDlgItemText(IDC_DATEV_MANDANT, "678");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATEV_MAIL, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_DATEV_MAIL)->GetSafeHwnd()));
+        });
+        CString attachments;
+        TestDriver::PushDialogAnswer([&attachments](CDialog& d) {
+            EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+            attachments = Text(d, IDC_UNIMAIL_ATTACHMENTS);
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        Command(c.command);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.command;
+        EXPECT_EQ(attachments.Left(int(std::strlen(c.attachmentStart))), CString(c.attachmentStart)) << attachments.GetString();
+        ++mails;
+        ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(mails)); })) << c.command;
+    }
+}
