@@ -346,6 +346,10 @@ int SendMail(const CString& to, const CString& subject, const CString& text, con
             if (!konto.Edit(parent))
                 return 0;
             konto.Save();
+        } else if (!Dialogs().compose) {
+            // Without a compose dialog the user could not change anything
+            // before the next try: once is enough.
+            return 0;
         }
     }
     CStammdaten settings;

@@ -183,6 +183,12 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
 {
     InitLibraries();
     SmtpResult result;
+    for (const CString* address : {&from, &to, &bcc})
+        if (address->FindOneOf("\r\n<>") >= 0) {
+            // No second command smuggled into the envelope.
+            result.errorText = "invalid address";
+            return result;
+        }
     CURL* curl = curl_easy_init();
     if (!curl) {
         result.errorText = "no SMTP session";

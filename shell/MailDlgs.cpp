@@ -9,6 +9,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
+#include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "platform/Shell.h"
@@ -323,6 +324,7 @@ void MailOkDlg::DoDataExchange(CDataExchange* pDX)
 
 bool EditMailKonto(CMailKonto& konto, CWnd* parent)
 {
+    const CString oldKey = konto.SecretKey();
     CUniSmtpMailDlg dlg(parent);
     dlg.m_address = konto.m_senderAddress;
     dlg.m_name = konto.m_senderName;
@@ -343,6 +345,9 @@ bool EditMailKonto(CMailKonto& konto, CWnd* parent)
     konto.m_forceSsl = dlg.m_ssl != 0;
     konto.m_copyAddress = dlg.m_copy;
     konto.Save();
+    // A password filed under the account's old name does not stay behind.
+    if (oldKey != konto.SecretKey())
+        DeleteSecret("mail", oldKey);
     return true;
 }
 

@@ -143,6 +143,16 @@ TEST(MailSmtp, MissingAttachmentBuildsNoMail)
     EXPECT_EQ(missing, GetDataFile("nicht-da.tvlx"));
 }
 
+TEST(MailSmtp, AddressWithALineBreakIsRefusedBeforeConnecting)
+{
+    SmtpConnection connection;
+    connection.host = "localhost";
+    connection.port = 1;  // nothing listens: a connection attempt would show in the error
+    const SmtpResult result = SendSmtpMail(connection, "a@b.de", "c@d.de\r\nRCPT TO:<x@y.de>", "", "x");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorText, CString("invalid address"));
+}
+
 TEST(MailSmtp, LogMasksAuthAndSecrets)
 {
     struct Case { const char* line; bool client; const char* want; };
