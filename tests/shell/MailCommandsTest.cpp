@@ -24,6 +24,7 @@
 #include "store/VarBase.h"
 #include "resources/resource.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -394,4 +395,50 @@ TEST_F(MailCommandsTest, ExportsGoToTheAdviserByMail)
         ++mails;
         ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(mails)); })) << c.command;
     }
+}
+
+// Leaving the address field fills the server of a known provider and the
+// user name; a server already given stays.
+TEST_F(MailCommandsTest, AccountAddressFillsTheProvidersServer)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, " anna@web.de ");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@gmx.de");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
+        // Port 465 with SSL ticks the SSL box.
+        d.GetDlgItem(IDC_SMTP_PRESET)->SendMessage(CB_SETCURSEL, 2);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_PRESET, CBN_SELCHANGE), LPARAM(d.GetDlgItem(IDC_SMTP_PRESET)->GetSafeHwnd()));
+        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    CMailKonto konto;
+    ASSERT_TRUE(EditMailKonto(konto, Frame()));
+    EXPECT_EQ(konto.m_smtpHost, CString("smtp.web.de"));
+    EXPECT_EQ(konto.m_smtpPreset, 2);
+    EXPECT_TRUE(konto.UsesImplicitTls());
+}
+
+// Without documents the box is off and cannot be ticked; Cancel keeps the
+// adviser's address as it was.
+TEST_F(MailCommandsTest, SendDialogWithoutDocuments)
+{
+    std::filesystem::remove(ToFsPath(GetDocumentsPath("beleg1.pdf")));
+    ASSERT_TRUE(GetOptionTable().SetString(20, "alt@example.net"));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_SENDEN_TO), CString("alt@example.net"));
+        EXPECT_FALSE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
+        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 0);
+        EXPECT_EQ(Text(d, IDC_SENDEN_DOKUMENTE), CString("Mit Dokumenten senden (0 MB)"));
+        d.SetDlgItemText(IDC_SENDEN_TO, "neu@example.net");
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    Command(kSendFile);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(GetOptionTable().GetBeraterMail(), CString("alt@example.net"));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
 }
