@@ -21,6 +21,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/MailKonto.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
@@ -35,6 +36,8 @@ namespace {
 constexpr UINT kNeueSuche = 32893;      // the main window's search: dialog, then a new result
 constexpr UINT kDruckTitel = 277;       // "Journal %s   (%s)"
 constexpr UINT kMsgLoeschen = 164;
+constexpr UINT kKeineBelege = 545;     // the selection has no documents
+constexpr UINT kBelege = 531;           // "Belege"
 constexpr int kEinzelnLoeschen = 10;    // more rows go through one pass over the store
 
 bool Contains(const CDWordArray& ids, DWORD id)
@@ -369,6 +372,50 @@ void CJournalDlg::OnDokumenteSpeichern()
         if (!CopyFileOver(GetDocumentsPath(name), ziel))
             ShowFileErrorBox(ziel);
     }
+}
+
+void CJournalDlg::OnDokumenteSenden()
+{
+    CNewListCtrl6* list = GetList();
+    if (!list)
+        return;
+    // The selected rows, or all rows without a selection; in store order.
+    std::vector<DWORD> ids;
+    const std::vector<int> selected = SelectedRows();
+    if (selected.empty()) {
+        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
+            ids.push_back(list->GetRowData(r));
+    } else {
+        for (int r : selected)
+            ids.push_back(list->GetRowData(r));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    CStringArray paths;
+    for (DWORD id : ids) {
+        CBuchung b;
+        if (id == 0 || !GetMainStore().LoadRecord(b, id) || b.GetDokument().IsEmpty())
+            continue;
+        const CString path = GetDocumentsPath(b.GetDokument());
+        bool known = false;
+        for (int i = 0; i < paths.GetSize() && !known; ++i)
+            known = paths[i] == path;
+        if (!known)
+            paths.Add(path);
+    }
+    if (paths.GetSize() == 0) {
+        ShowHtmlMessageId(kKeineBelege, MB_ICONEXCLAMATION);
+        return;
+    }
+    CString betreff;
+    if (paths.GetSize() == 1)
+        betreff = GetFileNamePart(paths[0]);
+    else
+        betreff.Format("%s %s", LoadStringId(kBelege).GetString(), GetReportZeitraum().GetCaption().GetString());
+    CString anlagen;
+    for (int i = 0; i < paths.GetSize(); ++i)
+        anlagen += (i > 0 ? ";" : "") + paths[i];
+    SendMail(GetOptionTable().GetBeraterMail(), betreff, CString(), anlagen, CString(), this);
 }
 
 // ---- list and enable rules --------------------------------------------------------

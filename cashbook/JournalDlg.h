@@ -136,6 +136,9 @@ protected:
     /// Command 33114: the documents of the selected rows copied to a file
     /// (one row) or a folder (several) the user chooses.
     void OnDokumenteSpeichern();
+    /// Command 33116: the documents of the selected rows (all rows without a
+    /// selection) mailed to the tax adviser.
+    void OnDokumenteSenden();
     /// A double click shows the booking's card (outside the choosing mode,
     /// whose attaching command comes with the mail documents).
     void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);

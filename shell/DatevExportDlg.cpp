@@ -39,6 +39,7 @@ BEGIN_MESSAGE_MAP(CDatevExportDlg, CNewDialog)
     ON_BN_CLICKED(IDC_DATEV_LAENGE, &CDatevExportDlg::OnLaenge)
     ON_BN_CLICKED(IDC_DATEV_FEST, &CDatevExportDlg::OnFest)
     ON_BN_CLICKED(IDC_DATEV_OPTIONEN, &CDatevExportDlg::OnOptionen)
+    ON_BN_CLICKED(IDC_DATEV_MAIL, &CDatevExportDlg::OnMail)
 END_MESSAGE_MAP()
 
 int CDatevExportDlg::ClampKontoLaenge(int laenge)
@@ -188,4 +189,13 @@ void CDatevExportDlg::OnOK()
 {
     if (Commit())
         EndDialog(IDOK);
+}
+
+void CDatevExportDlg::OnMail()
+{
+    // As OK, and the file then goes to the adviser by mail.
+    if (!Commit())
+        return;
+    m_mail = 1;
+    EndDialog(IDOK);
 }

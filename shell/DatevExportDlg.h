@@ -21,6 +21,7 @@ public:
     int m_anzahl = 0;            ///< bookings to be exported (rows of the journal)
     int m_kontoLaenge = 4;       ///< 4..8
     int m_festschreibung = 0;    ///< 1: the exported bookings are marked as locked
+    int m_mail = 0;              ///< 1: ended with "per E-Mail...": the file goes to the adviser
     CString m_berater;
     CString m_mandant;
 
@@ -33,6 +34,7 @@ protected:
     void OnLaenge();
     void OnFest();
     void OnOptionen();
+    void OnMail();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -10,6 +10,8 @@
 #include "evaluations/DatevExport.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
+#include "foundation/MailKonto.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr UINT kWarningOkCancelDefCancel = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
 constexpr UINT kCsvDateien = 29137;
 constexpr UINT kErfolgreich = 264;
+constexpr UINT kMailBetreff = 266;      // "%s - Datevdateien %s"
+constexpr UINT kMailText = 464;         // the text of the mail with the export file
 constexpr UINT kNichtFestgeschrieben = 30491;
 constexpr UINT kKeineSicherung = 30492;
 constexpr UINT kAbgebrochen = 30493;
@@ -143,7 +147,8 @@ void RunJournalDatevExport(CJournalDlg& page)
     writer.m_kontoLaenge = CDatevExportDlg::ClampKontoLaenge(options.GetInt(14, 4));
     writer.m_festschreibung = options.GetInt(50, 0) != 0 ? 1 : 0;
 
-    const CString path = WaehleDatei(writer);
+    // Mailed, the file goes into the data folder under its default name.
+    const CString path = dlg.m_mail ? GetDataFile(writer.DefaultFileName().GetString()) : WaehleDatei(writer);
     if (path.IsEmpty()) {
         MeldeNichtFestgeschrieben(abschluss, kAbgebrochen);
         return;
@@ -175,6 +180,16 @@ void RunJournalDatevExport(CJournalDlg& page)
         GetOptionTable().SetFestschreibDatum(abschluss);
     }
     CString text;
+    if (dlg.m_mail) {
+        CString betreff;
+        FormatStringId(betreff, kMailBetreff, GetFileNamePart(GetCurrentDataFile()).GetString(),
+                       zeitraum.GetCaption().GetString());
+        text = LoadStringId(kMailText);
+        text.Replace("[DATEINAME]", GetFileNamePart(path));
+        text.Replace("<br>", "\n");
+        SendMail(GetOptionTable().GetBeraterMail(), betreff, text, path, CString(), &page);
+        return;
+    }
     FormatStringId(text, kErfolgreich, GetFolderPart(path).GetString());
     ShowHtmlMessage(text, MB_ICONINFORMATION);
 }

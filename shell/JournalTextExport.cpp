@@ -6,6 +6,8 @@
 #include "evaluations/DatevExport.h"
 #include "evaluations/ExportText.h"
 #include "foundation/FilePath.h"
+#include "foundation/MailKonto.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/MyArrays.h"
@@ -22,6 +24,7 @@ namespace {
 
 constexpr UINT kFirstTitle = 4320;    // title of the journal's column kind 0
 constexpr UINT kErfolgreich = 276;
+constexpr UINT kMailText = 275;         // the text of the mail with the export file
 constexpr int32_t kOptTextOrdner = 21;
 constexpr int kSpalten[] = {0, 1, 2, 3, 4, 5, 8};   // date .. VAT, text
 
@@ -90,11 +93,13 @@ void RunJournalTextExport(CJournalDlg& page)
 
     COptionTable& options = GetOptionTable();
     const CString ordner = options.GetTextExportOrdner();
-    const CString path = ChooseCsvSaveFile(VorgeschlagenerName(), ordner);
+    // Mailed, the file goes into the data folder.
+    const CString path = dlg.m_mail ? GetDataFile(VorgeschlagenerName().GetString())
+                                    : ChooseCsvSaveFile(VorgeschlagenerName(), ordner);
     if (path.IsEmpty())
         return;
     const CString gewaehlt = GetFolderPart(path);
-    if (gewaehlt != ordner)
+    if (!dlg.m_mail && gewaehlt != ordner)
         options.SetString(kOptTextOrdner, gewaehlt);
 
     const JournalExportKonten konten = ReadJournalExportKonten();
@@ -109,6 +114,14 @@ void RunJournalTextExport(CJournalDlg& page)
         return;
     }
     CString text;
+    if (dlg.m_mail) {
+        const CString zeitraum = GetReportZeitraum().GetCaption();
+        CString betreff;
+        betreff.Format("%s %s", VorgeschlagenerName().GetString(), zeitraum.GetString());
+        FormatStringId(text, kMailText, GetFileNamePart(GetCurrentDataFile()).GetString(), zeitraum.GetString());
+        SendMail(GetOptionTable().GetBeraterMail(), betreff, text, path, CString(), &page);
+        return;
+    }
     FormatStringId(text, kErfolgreich, gewaehlt.GetString());
     ShowHtmlMessage(text, MB_ICONINFORMATION);
 }

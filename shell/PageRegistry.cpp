@@ -1,5 +1,6 @@
 #include "shell/PageRegistry.h"
 
+#include "shell/MailDlgs.h"
 #include "shell/ShellPages.h"
 
 #include <map>
@@ -72,4 +73,5 @@ void RegisterProgramPages()
     RegisterShellPages();
     RegisterCashbookPages();
     RegisterBankAccountPages();
+    RegisterMailCommands();
 }

@@ -8,7 +8,10 @@
 #include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/MailKonto.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
@@ -55,6 +58,8 @@ BEGIN_MESSAGE_MAP(CUniDruckenDlg, CMainChildDlg)
     ON_UPDATE_COMMAND_UI(ID_PREVIEW_PRINT, &CUniDruckenDlg::OnUpdateAlwaysOn)
     ON_COMMAND(ID_PREVIEW_PDF, &CUniDruckenDlg::OnPdfDatei)
     ON_UPDATE_COMMAND_UI(ID_PREVIEW_PDF, &CUniDruckenDlg::OnUpdateAlwaysOn)
+    ON_COMMAND(ID_PREVIEW_PDF_MAIL, &CUniDruckenDlg::OnPdfMail)
+    ON_UPDATE_COMMAND_UI(ID_PREVIEW_PDF_MAIL, &CUniDruckenDlg::OnUpdateAlwaysOn)
     ON_COMMAND(ID_PREVIEW_ZOOM, &CUniDruckenDlg::OnZoom)
     ON_UPDATE_COMMAND_UI(ID_PREVIEW_ZOOM, &CUniDruckenDlg::OnUpdateZoom)
     ON_COMMAND(ID_PREVIEW_LANDSCAPE, &CUniDruckenDlg::OnQuerformat)
@@ -64,11 +69,11 @@ END_MESSAGE_MAP()
 CUniDruckenDlg::CUniDruckenDlg() : CMainChildDlg(IDD_PRINT_PREVIEW)
 {
     // The PDF is written by the program's own writer in both orientations,
-    // so both PDF commands stay enabled. Sending the PDF by mail is not
-    // offered: this version has no mail sending yet.
+    // so both PDF commands stay enabled.
     AddBarCommand(kBack, 0, 1);
     AddBarCommand(ID_PREVIEW_PRINT, kBarTextOnly);
     AddBarCommand(ID_PREVIEW_PDF, kBarTextOnly);
+    AddBarCommand(ID_PREVIEW_PDF_MAIL, kBarTextOnly);
     AddBarCommand(0);
     AddBarCommand(ID_PREVIEW_ZOOM);
     AddBarCommand(0);
@@ -241,6 +246,20 @@ void CUniDruckenDlg::OnPdfDatei()
         return;
     if (!doc.ExportPdf(GetDruckVorschauState().querformat != 0, target, false))
         ShowHtmlMessageId(kStrPdfFehler, MB_ICONINFORMATION);
+}
+
+void CUniDruckenDlg::OnPdfMail()
+{
+    // The shown document as a PDF in the temporary folder, then mailed.
+    CString name = LoadStringId(kStrDokument);
+    if (name.Right(4).CompareNoCase(".pdf") != 0)
+        name += ".pdf";
+    const CString target = (FolderExists(GetTempFile("")) ? GetTempFile(name) : GetDataFile(name));
+    if (!GetShownDocument().ExportPdf(GetDruckVorschauState().querformat != 0, target, false)) {
+        ShowHtmlMessageId(kStrPdfFehler, MB_ICONINFORMATION);
+        return;
+    }
+    SendMailCallback(name, target, CString(), CString(), this);
 }
 
 void CUniDruckenDlg::OnUpdateAlwaysOn(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -20,6 +20,7 @@ inline constexpr UINT IDC_PREVIEW_LANDSCAPE = 49319;
 /// Commands of the page.
 inline constexpr UINT ID_PREVIEW_PRINT = 53288;
 inline constexpr UINT ID_PREVIEW_PDF = 53290;
+inline constexpr UINT ID_PREVIEW_PDF_MAIL = 53292;
 inline constexpr UINT ID_PREVIEW_ZOOM = 53294;
 inline constexpr UINT ID_PREVIEW_LANDSCAPE = 53296;
 
@@ -73,6 +74,7 @@ protected:
     void OnUpdateQuerformat(CCmdUI* pCmdUI);
     void OnDrucken();
     void OnPdfDatei();
+    void OnPdfMail();
     void OnUpdateAlwaysOn(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@ packages=(
     fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata
     zip unzip
     libxml2-utils
+    qtkeychain-qt6-dev libgmime-3.0-dev python3-aiosmtpd openssl
 )
 
 missing=()

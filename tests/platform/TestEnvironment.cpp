@@ -160,6 +160,9 @@ bool Prepare()
                              "LC_MESSAGES", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
                              "LC_IDENTIFICATION"})
         ok = ok && ::unsetenv(name) == 0;
+    // No secret is written into the desktop's real secret service: without a
+    // session bus the secret store falls back to its file in the test home.
+    ok = ok && ::unsetenv("DBUS_SESSION_BUS_ADDRESS") == 0;
     ok = ok && Set("LANG", "C.UTF-8") && Set("TZ", "UTC0");
     ::tzset();
     if (!ok) {

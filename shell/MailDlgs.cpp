@@ -1,0 +1,394 @@
+#include "shell/MailDlgs.h"
+
+#include "controls/NewCheckBox.h"
+#include "controls/PopupCmdList.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "foundation/AppInfo.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/MailKonto.h"
+#include "foundation/SecretStore.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "platform/Shell.h"
+#include "platform/WinUser.h"
+#include "shell/OptionActions.h"
+#include "shell/OptionDlg.h"
+#include "shell/PageRegistry.h"
+#include "store/DataFile.h"
+#include "store/OptionTable.h"
+#include "store/Package.h"
+#include "resources/resource.h"
+
+namespace {
+
+constexpr UINT kIdsWithDocuments = 412;
+constexpr UINT kIdsFileText = 293;
+constexpr UINT kIdsPackageText = 413;
+constexpr UINT kIdsUmlautInAddress = 29197;
+constexpr UINT kIdsFirstPreset = 29844;
+
+/// The package beside the data file: its path without the extension, ".tvlx".
+CString PackagePath(const CString& dataFile)
+{
+    const int dot = dataFile.ReverseFind('.');
+    const int slash = std::max(dataFile.ReverseFind('/'), dataFile.ReverseFind('\\'));
+    const bool hasExtension = dot > slash + 1 && dot > 0 && dot < dataFile.GetLength() - 1;
+    return (hasExtension ? dataFile.Left(dot) : dataFile) + ".tvlx";
+}
+
+}  // namespace
+
+// --- CSendenDlg ----------------------------------------------------------------
+
+CSendenDlg::CSendenDlg(CWnd* parent) : CNewDialog(IDD_SENDEN, parent) {}
+
+BOOL CSendenDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    m_documentNames.RemoveAll();
+    m_documentSizes.RemoveAll();
+    ListFilesWithSizes(GetDocumentsPath("*.pdf"), m_documentNames, m_documentSizes);
+    uint64_t total = 0;
+    for (int i = 0; i < m_documentSizes.GetSize(); ++i)
+        total += m_documentSizes[i];
+    CString text;
+    text.Format(LoadStringId(kIdsWithDocuments).GetString(), FormatMegabytes(total).GetString());
+    SetDlgItemText(IDC_SENDEN_DOKUMENTE, text);
+    if (m_documentNames.GetSize() == 0) {
+        GetDlgItem(IDC_SENDEN_DOKUMENTE)->EnableWindow(FALSE);
+        m_withDocuments = 0;
+    }
+    SetDlgItemText(IDC_SENDEN_DATEI, "<h1>" + GetFileNamePart(GetCurrentDataFile()));
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CSendenDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_SENDEN_TO, m_to);
+    DDX_CheckBox(pDX, IDC_SENDEN_DOKUMENTE, m_withDocuments);
+}
+
+// --- CUniSmtpMailDlg -------------------------------------------------------------
+
+const std::vector<MailProvider>& GetMailProviders()
+{
+    static const std::vector<MailProvider> providers = {
+        {"GMX", "mail.gmx.net", 587, false, true},
+        {"WEB.DE", "smtp.web.de", 587, false, true},
+        {"T-Online", "securesmtp.t-online.de", 465, true, false},
+        {"Gmail", "smtp.gmail.com", 465, true, false},
+        {"Outlook.com", "smtp-mail.outlook.com", 587, false, true},
+        {"IONOS", "smtp.ionos.de", 587, false, true},
+        {"Strato", "smtp.strato.de", 465, true, false},
+    };
+    return providers;
+}
+
+BEGIN_MESSAGE_MAP(CUniSmtpMailDlg, CNewDialog)
+    ON_CBN_SELCHANGE(IDC_SMTP_PRESET, &CUniSmtpMailDlg::OnPresetChange)
+    ON_EN_KILLFOCUS(IDC_SMTP_ADDRESS, &CUniSmtpMailDlg::OnAddressKillFocus)
+    ON_BN_CLICKED(IDC_SMTP_HINT, &CUniSmtpMailDlg::OnProviders)
+END_MESSAGE_MAP()
+
+CUniSmtpMailDlg::CUniSmtpMailDlg(CWnd* parent) : CNewDialog(IDD_UNISMTPMAIL, parent) {}
+
+BOOL CUniSmtpMailDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SMTP_PRESET))) {
+        for (int i = 0; i < 6; ++i) {
+            const int index = combo->AddString(LoadStringId(kIdsFirstPreset + UINT(i)).GetString());
+            combo->SetItemData(index, DWORD_PTR(i));
+        }
+    }
+    m_preset = std::clamp(m_preset, 0, 5);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CUniSmtpMailDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_SMTP_ADDRESS, m_address);
+    DDX_Text(pDX, IDC_SMTP_NAME, m_name);
+    DDX_Text(pDX, IDC_SMTP_HOST, m_host);
+    DDX_CBIndex(pDX, IDC_SMTP_PRESET, m_preset);
+    DDX_Check(pDX, IDC_SMTP_SSL, m_ssl);
+    DDX_Text(pDX, IDC_SMTP_USER, m_user);
+    DDX_Text(pDX, IDC_SMTP_PASSWORD, m_password);
+    DDX_Text(pDX, IDC_SMTP_COPY, m_copy);
+}
+
+void CUniSmtpMailDlg::ApplyProvider(const MailProvider& provider)
+{
+    m_host = provider.host;
+    m_ssl = provider.ssl ? 1 : 0;
+    if (provider.port == 25)
+        m_preset = 1;  // port 25 only with TLS
+    else if (provider.port == 465)
+        m_preset = provider.tls ? 5 : 2;
+    else if (provider.port == 587)
+        m_preset = 4;  // port 587 only with TLS
+}
+
+void CUniSmtpMailDlg::OnPresetChange()
+{
+    UpdateData(TRUE);
+    if (m_preset == 2) {
+        m_ssl = 1;
+        UpdateData(FALSE);
+    }
+}
+
+void CUniSmtpMailDlg::OnAddressKillFocus()
+{
+    UpdateData(TRUE);
+    m_address.Trim();
+    if (m_host.IsEmpty()) {
+        // A provider of the address's domain fills the server.
+        const int at = m_address.Find('@');
+        CString domain = at < 0 ? CString() : m_address.Mid(at + 1);
+        domain.MakeLower();
+        for (const MailProvider& provider : GetMailProviders()) {
+            CString name(provider.name);
+            name.MakeLower();
+            name.Remove(' ');
+            if (!domain.IsEmpty() && (domain.Left(name.GetLength()) == name ||
+                                      (name == "gmail" && domain == "googlemail.com")))
+                ApplyProvider(provider);
+        }
+    }
+    if (m_user.IsEmpty())
+        m_user = m_address;
+    UpdateData(FALSE);
+}
+
+void CUniSmtpMailDlg::OnProviders()
+{
+    UpdateData(TRUE);
+    CPopupCmdList list;
+    const auto& providers = GetMailProviders();
+    for (size_t i = 0; i < providers.size(); ++i)
+        list.AddItem(providers[i].name, -1, DWORD(i));
+    POINT at{0, 0};
+    if (auto* link = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_SMTP_HINT)))
+        link->GetLinkPopupPoint(&at, 0, FALSE);
+    int32_t chosen = -1;
+    if (!list.ChooseItem(chosen, this, 0, 0, at.x, at.y) || chosen < 0 || size_t(chosen) >= providers.size())
+        return;
+    ApplyProvider(providers[size_t(chosen)]);
+    UpdateData(FALSE);
+}
+
+void CUniSmtpMailDlg::OnOK()
+{
+    UpdateData(TRUE);
+    static const char kUmlauts[] = "\xe4\xf6\xfc\xdf\xc4\xd6\xdc";
+    if (m_address.FindOneOf(kUmlauts) >= 0) {
+        GetDlgItem(IDC_SMTP_ADDRESS)->SetFocus();
+        ShowHtmlMessageId(kIdsUmlautInAddress, MB_ICONEXCLAMATION);
+        return;
+    }
+    CNewDialog::OnOK();
+}
+
+// --- CUniMailDlg ---------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CUniMailDlg, CNewDialog)
+    ON_BN_CLICKED(IDC_UNIMAIL_ATTACH, &CUniMailDlg::OnAttach)
+    ON_BN_CLICKED(IDC_UNIMAIL_ATTACHMENTS, &CUniMailDlg::OnAttachmentLink)
+END_MESSAGE_MAP()
+
+CUniMailDlg::CUniMailDlg(CWnd* parent) : CNewDialog(IDD_UNIMAIL, parent) {}
+
+BOOL CUniMailDlg::OnInitDialog()
+{
+    CNewDialog::OnInitDialog();
+    m_paths.RemoveAll();
+    int start = 0;
+    while (start <= m_attachments.GetLength()) {
+        int end = m_attachments.Find(';', start);
+        if (end < 0)
+            end = m_attachments.GetLength();
+        const CString path = m_attachments.Mid(start, end - start);
+        if (!path.IsEmpty())
+            m_paths.Add(path);
+        start = end + 1;
+    }
+    ShowAttachments();
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CUniMailDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_UNIMAIL_TO, m_to);
+    DDX_Text(pDX, IDC_UNIMAIL_SUBJECT, m_subject);
+    DDX_Text(pDX, IDC_UNIMAIL_TEXT, m_text);
+}
+
+void CUniMailDlg::ShowAttachments()
+{
+    CString line;
+    for (int i = 0; i < m_paths.GetSize(); ++i) {
+        if (i > 0)
+            line += "    ";
+        line += "<link>" + GetFileNamePart(m_paths[i]) + "</link>";
+    }
+    SetDlgItemText(IDC_UNIMAIL_ATTACHMENTS, line);
+    GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->ShowWindow(m_paths.GetSize() > 0 ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->Invalidate();
+}
+
+void CUniMailDlg::OnAttach()
+{
+    CString name, path;
+    if (!ChooseOpenFile(" (*.*)|*.*||", "", name, path) || path.IsEmpty())
+        return;
+    for (int i = 0; i < m_paths.GetSize(); ++i)
+        if (m_paths[i].CompareNoCase(path) == 0)
+            return;
+    m_paths.Add(path);
+    ShowAttachments();
+}
+
+void CUniMailDlg::OnAttachmentLink()
+{
+    auto* line = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_UNIMAIL_ATTACHMENTS));
+    const int index = line ? line->m_linkAtButtonDown : -1;
+    if (index < 0 || index >= m_paths.GetSize())
+        return;
+    CPopupCmdList list;
+    list.AddItemById(29195, 13, 0);
+    list.AddItemById(29196, 29, 1);
+    POINT at{0, 0};
+    line->GetLinkPopupPoint(&at, index, FALSE);
+    int32_t chosen = -1;
+    if (!list.ChooseItem(chosen, this, 0, 0, at.x, at.y))
+        return;
+    if (chosen == 0) {
+        OpenLocalFileOnDesktop(m_paths[index]);
+    } else if (chosen == 1) {
+        m_paths.RemoveAt(index);
+        ShowAttachments();
+    }
+}
+
+void CUniMailDlg::OnOK()
+{
+    UpdateData(TRUE);
+    m_attachments.Empty();
+    for (int i = 0; i < m_paths.GetSize(); ++i) {
+        if (m_paths[i].IsEmpty())
+            continue;
+        if (!m_attachments.IsEmpty())
+            m_attachments += ";";
+        m_attachments += m_paths[i];
+    }
+    CNewDialog::OnOK();
+}
+
+bool ComposeMail(CMailMessage& message, CWnd* parent)
+{
+    CUniMailDlg dlg(parent);
+    dlg.m_to = message.m_to;
+    dlg.m_subject = message.m_subject;
+    dlg.m_text = message.m_text;
+    dlg.m_attachments = message.m_attachments;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    message.m_to = dlg.m_to;
+    message.m_subject = dlg.m_subject;
+    message.m_text = dlg.m_text;
+    message.m_attachments = dlg.m_attachments;
+    return true;
+}
+
+// --- MailOkDlg ---------------------------------------------------------------------
+
+MailOkDlg::MailOkDlg(CWnd* parent) : CNewDialog(IDD_MAILOK, parent) {}
+
+void MailOkDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CNewDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_MAILOK_NOMORE, m_noMore);
+}
+
+// --- wiring ----------------------------------------------------------------------------
+
+bool EditMailKonto(CMailKonto& konto, CWnd* parent)
+{
+    const CString oldKey = konto.SecretKey();
+    CUniSmtpMailDlg dlg(parent);
+    dlg.m_address = konto.m_senderAddress;
+    dlg.m_name = konto.m_senderName;
+    dlg.m_host = konto.m_smtpHost;
+    dlg.m_user = konto.m_smtpUser;
+    dlg.m_password = konto.m_smtpPassword;
+    dlg.m_preset = konto.m_smtpPreset;
+    dlg.m_ssl = konto.m_forceSsl ? 1 : 0;
+    dlg.m_copy = konto.m_copyAddress;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    konto.m_senderAddress = dlg.m_address;
+    konto.m_senderName = dlg.m_name;
+    konto.m_smtpHost = dlg.m_host;
+    konto.m_smtpUser = dlg.m_user;
+    konto.m_smtpPassword = dlg.m_password;
+    konto.m_smtpPreset = dlg.m_preset;
+    konto.m_forceSsl = dlg.m_ssl != 0;
+    konto.m_copyAddress = dlg.m_copy;
+    konto.Save();
+    // A password filed under the account's old name does not stay behind.
+    if (oldKey != konto.SecretKey())
+        DeleteSecret("mail", oldKey);
+    return true;
+}
+
+void SendBookkeeping(CWnd* frame)
+{
+    const CString dataFile = GetCurrentDataFile();
+    if (dataFile.IsEmpty())
+        return;
+    CSendenDlg dlg(frame);
+    dlg.m_to = GetOptionTable().GetBeraterMail();
+    if (dlg.DoModal() != IDOK)
+        return;
+    GetOptionTable().SetString(20, dlg.m_to);
+    CString attachment = dataFile;
+    CString subject = GetFileNamePart(dataFile);
+    CString text;
+    text.Format(BrandString(kIdsFileText).GetString(), subject.GetString());
+    if (dlg.m_withDocuments) {
+        const CString package = PackagePath(dataFile);
+        if (PackTvlx(dataFile, package)) {
+            attachment = package;
+            subject = GetFileNamePart(package);
+            text.Format(BrandString(kIdsPackageText).GetString(), subject.GetString());
+        }
+    }
+    SendMail(dlg.m_to, subject, text, attachment, CString(), frame);
+}
+
+void RegisterMailCommands()
+{
+    MailDialogs dialogs;
+    dialogs.compose = ComposeMail;
+    dialogs.editAccount = EditMailKonto;
+    dialogs.sentConfirmation = [](CWnd* parent) {
+        MailOkDlg dlg(parent);
+        dlg.DoModal();
+        return dlg.m_noMore != 0;
+    };
+    SetMailDialogs(std::move(dialogs));
+    SetOptionAction(ID_OPT_MAILVERSAND, [](CWnd* parent) { EditMailKonto(GetMailKonto(), parent); });
+    MainFrameDialogs frame = GetMainFrameDialogs();
+    frame.sendBookkeeping = SendBookkeeping;
+    SetMainFrameDialogs(std::move(frame));
+}

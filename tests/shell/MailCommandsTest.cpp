@@ -1,0 +1,444 @@
+// Mail from the running program: the sending account set up in its dialog
+// (a provider, then a server of its own), the bookkeeping sent with its
+// documents as a package to the adviser through the frame's send command,
+// received by a real SMTP server on loopback.
+#include "AppFixture.h"
+#include "RenderedPicture.h"
+
+#include "../mail/SmtpTestServer.h"
+#include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
+#include "foundation/FilePath.h"
+#include "foundation/MailKonto.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/SecretStore.h"
+#include "shell/DataFileChoice.h"
+#include "shell/MailDlgs.h"
+#include "controls/OptionCtrl.h"
+#include "shell/OptionDlg.h"
+#include "shell/UniDruckenDlg.h"
+#include "evaluations/DruckDokument.h"
+#include "store/OptionTable.h"
+#include "cashbook/Buchung.h"
+#include "foundation/Today.h"
+#include "store/VarBase.h"
+#include "resources/resource.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr UINT kSendFile = 33086;
+
+CString Text(CDialog& d, int id)
+{
+    CString text;
+    d.GetDlgItemText(id, text);
+    return text;
+}
+
+int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+
+int ComboIndex(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(CB_GETCURSEL)); }
+
+std::string Bytes(const CString& path) { return SmtpTest::FileBytes(ToFsPath(path).string()); }
+
+}  // namespace
+
+class MailCommandsTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start()) << "the SMTP server did not start";
+        SetMailCaFile(m_server.CertFile().c_str());
+        AppTest::SetUp();
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageCash));
+        ASSERT_TRUE(Start());
+        InitDesignTable(false, 6);   // the dark scheme
+        // A bookkeeping whose name has umlauts, with one document.
+        m_book = DataFolderFile("B\xfc" "cher M\xfcller.tvl");
+        ASSERT_TRUE(CreateDefaultDataFile(m_book));
+        ASSERT_GT(ActivateDataFile(m_book), 0);
+        std::ofstream(ToFsPath(GetDocumentsPath("beleg1.pdf")), std::ios::binary) << "%PDF-1.4 Beleg";
+        GetMailKonto() = CMailKonto();
+    }
+    void TearDown() override
+    {
+        GetMailKonto() = CMailKonto();
+        SetMailCaFile("");
+        AppTest::TearDown();
+    }
+    SmtpTest::Server m_server;
+    CString m_book;
+};
+
+TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
+{
+    CString host;
+    host.Format("localhost:%d", m_server.Port());
+    // The account: the GMX preset from the provider menu, then a server of our own.
+    TestDriver::PushDialogAnswer([host](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
+        TestDriver::PushPopupMenuChoice("GMX");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_HINT, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_SMTP_HINT)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);   // 587 with STARTTLS
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@example.org");
+        d.SetDlgItemText(IDC_SMTP_NAME, "Anna M\xfcller");
+        d.SetDlgItemText(IDC_SMTP_HOST, host);
+        d.SetDlgItemText(IDC_SMTP_USER, SmtpTest::Server::kUser);
+        d.SetDlgItemText(IDC_SMTP_PASSWORD, SmtpTest::Server::kPasswordCp1252);
+        const QImage picture = RenderedPng(&d, "png/mail_account_dark.png");
+        EXPECT_FALSE(picture.isNull());
+        // The dialog's own background in its top left corner.
+        const COLORREF background = DialogBackground(static_cast<CNewDialog&>(d));
+        EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(3, 3)),
+                  QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    // The options page's tile "Direkter E-Mail-Versand" opens it.
+    Command(32800);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageOptions); }));
+    auto* options = dynamic_cast<COptionDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(options, nullptr);
+    COptionCtrl* tiles = options->GetTiles();
+    ASSERT_NE(tiles, nullptr);
+    ASSERT_EQ(tiles->m_tiles[4].commandId, ID_OPT_MAILVERSAND);
+    tiles->UpdateWindow();
+    ASSERT_TRUE(TestDriver::WaitUntil([tiles] { return !tiles->m_tiles[4].link.IsRectEmpty(); }));
+    const CRect link = tiles->m_tiles[4].link;
+    TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return GetMailKonto().IsConfigured(); }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(GetMailKonto().IsConfigured());
+    EXPECT_EQ(GetMailKonto().m_smtpHost, host);
+
+    // The password is in the secret store, not in data.ini or the data file.
+    EXPECT_EQ(Bytes(DataFolderFile("data.ini")).find("wort-42"), std::string::npos);
+    EXPECT_NE(Bytes(DataFolderFile("data.ini")).find("MailKonto"), std::string::npos);
+    EXPECT_EQ(ReadSecret("mail", GetMailKonto().SecretKey()), CString(SmtpTest::Server::kPasswordCp1252));
+
+    // The send command: the adviser's address, with the documents.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_SENDEN));
+        EXPECT_TRUE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
+        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 1);
+        EXPECT_EQ(Text(d, IDC_SENDEN_DATEI), CString("<h1>B\xfc" "cher M\xfcller.tvl"));
+        d.SetDlgItemText(IDC_SENDEN_TO, "berater@example.net");
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_send_bookkeeping_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    // The mail as it will go out, to check before sending.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("B\xfc" "cher M\xfcller.tvlx"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
+        EXPECT_TRUE(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->IsWindowVisible());
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_compose_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    // The confirmation, switched off for the next time.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_MAILOK));
+        d.CheckDlgButton(IDC_MAILOK_NOMORE, BST_CHECKED);
+        EXPECT_FALSE(RenderedPng(&d, "png/mail_sent_dark.png").isNull());
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(kSendFile);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(2)));
+
+    const CString package = DataFolderFile("B\xfc" "cher M\xfcller.tvlx");
+    const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(package).string());
+    EXPECT_EQ(decoded.substr(0, decoded.find("Anlage")),
+              "B\xc3\xbc" "cher M\xc3\xbcller.tvlx|Anna M\xc3\xbcller <anna@example.org>|B\xc3\xbc" "cher M\xc3\xbcller.tvlx|True|");
+    EXPECT_NE(decoded.find("komprimierte Buchhaltungsdatei mit Dokumenten"), std::string::npos);
+    EXPECT_NE(SmtpTest::FileBytes(m_server.Mail(1)).find("X-Envelope-To: berater@example.net"), std::string::npos);
+    EXPECT_EQ(GetOptionTable().GetBeraterMail(), CString("berater@example.net"));
+    EXPECT_EQ(CStammdaten().GetMsgMailOk(), 0);
+    // Neither the data file nor the package carries the password.
+    EXPECT_EQ(Bytes(m_book).find("wort-42"), std::string::npos);
+    EXPECT_EQ(Bytes(package).find("wort-42"), std::string::npos);
+    EXPECT_EQ(Bytes(DataFolderFile("data.ini")).find("wort-42"), std::string::npos);
+}
+
+// A mail whose attachment is gone is not sent, and the user is told which file.
+TEST_F(MailCommandsTest, MissingAttachmentIsRefusedWithAMessage)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    EXPECT_EQ(SendMail("berater@example.net", "x", "y", DataFolderFile("weg.tvlx"), CString(), Frame()), 0);
+    EXPECT_TRUE(BoxShown(31870));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+}
+
+// Half an account (a sender without a server) ends with a message, not silently.
+TEST_F(MailCommandsTest, MissingSenderDataEndsWithAMessage)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    EXPECT_EQ(SendMail("berater@example.net", "x", "y", m_book, CString(), Frame()), 0);
+    EXPECT_TRUE(BoxShown(31871));
+}
+
+// An address with an umlaut cannot be confirmed: the dialog says so and stays.
+TEST_F(MailCommandsTest, AccountAddressWithUmlautIsRefused)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "j\xfcrgen@example.org");
+        TestDriver::PushMessageBoxAnswer(IDOK);
+        d.SendMessage(WM_COMMAND, IDOK);
+        EXPECT_TRUE(d.IsWindowVisible());
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    CMailKonto konto;
+    EXPECT_FALSE(EditMailKonto(konto, Frame()));
+    EXPECT_TRUE(BoxShown(29197));
+}
+
+// The compose dialog: a file attached through the file dialog, the first
+// removed through its link's menu; the list comes back without it.
+TEST_F(MailCommandsTest, ComposeAttachesAndRemovesFiles)
+{
+    const CString first = DataFolderFile("eins.pdf");
+    const CString second = DataFolderFile("zwei.pdf");
+    CMailMessage message;
+    message.m_to = "a@example.org";
+    message.m_attachments = first;
+    TestDriver::PushDialogAnswer([second](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(second);
+        TestDriver::Click(d.GetDlgItem(IDC_UNIMAIL_ATTACH));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("zwei.pdf") >= 0; }));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>eins.pdf</link>    <link>zwei.pdf</link>"));
+        auto* line = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS));
+        ASSERT_NE(line, nullptr);
+        line->UpdateWindow();
+        RECT link{};
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return line->GetLinkRect(0, &link) != FALSE; }));
+        TestDriver::PushPopupMenuChoice("Entfernen");
+        TestDriver::ClickAt(line, CPoint((link.left + link.right) / 2, (link.top + link.bottom) / 2));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("eins.pdf") < 0; }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(ComposeMail(message, Frame()));
+    EXPECT_EQ(message.m_attachments, second);
+    EXPECT_EQ(message.m_to, CString("a@example.org"));
+}
+
+// The print preview's "Pdf-Mail": the shown document as a PDF, checked in
+// the compose dialog, goes out as the mail's attachment.
+TEST_F(MailCommandsTest, PrintPreviewSendsThePdf)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    g_DruckHoch.AddText("Kassenbericht", CRect(100, 100, 2000, 200), 0, 12, FALSE);
+    ASSERT_TRUE(ShowPrintPagePortrait());
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("dokument.pdf"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>dokument.pdf</link>"));
+        d.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(ID_PREVIEW_PDF_MAIL);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetTempFile("dokument.pdf")).string());
+    EXPECT_EQ(decoded, "dokument.pdf|anna@example.org|dokument.pdf|True|\n");
+    g_DruckHoch.Clear();
+}
+
+namespace {
+
+/// A booking of today on the cash account, with \p dokument as its document.
+void BookWithDocument(const char* text, const char* dokument)
+{
+    CBuchung b;
+    b.m_datum = GetToday();
+    b.m_finanzkonto = 1000;
+    b.m_gegenkonto = 8400;
+    b.m_betrag = 11900;
+    b.m_text = text;
+    b.SetDokument(dokument);
+    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+}
+
+}  // namespace
+
+// The journal's "Senden": the documents of all rows (none selected) go to
+// the adviser, a document shared by two bookings once; without any
+// document the user is told and nothing is sent.
+TEST_F(MailCommandsTest, JournalMailsTheDocumentsOfItsRows)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    ASSERT_TRUE(GetOptionTable().SetString(20, "berater@example.net"));
+
+    BookWithDocument("Ohne Beleg", "");
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    Command(ID_JOURNAL_DOK_SENDEN);
+    EXPECT_TRUE(BoxShown(545));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+
+    std::ofstream(ToFsPath(GetDocumentsPath("beleg2.pdf")), std::ios::binary) << "%PDF-1.4 zwei";
+    BookWithDocument("Verkauf", "beleg1.pdf");
+    BookWithDocument("Verkauf Teil 2", "beleg1.pdf");
+    BookWithDocument("Einkauf", "beleg2.pdf");
+    Command(32782);
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT).Left(7), CString("Belege "));
+        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>beleg1.pdf</link>    <link>beleg2.pdf</link>"));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(ID_JOURNAL_DOK_SENDEN);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    const std::string mail = SmtpTest::FileBytes(m_server.Mail(1));
+    size_t attachments = 0;
+    for (size_t p = mail.find("Content-Disposition: attachment"); p != std::string::npos;
+         p = mail.find("Content-Disposition: attachment", p + 1))
+        ++attachments;
+    EXPECT_EQ(attachments, 2u);
+    EXPECT_NE(SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(GetDocumentsPath("beleg1.pdf")).string()).find("|beleg1.pdf|True|"),
+              std::string::npos);
+}
+
+// A refused sign-in (535) is said, the account dialog comes back, and with
+// the corrected password the mail goes out on the second try.
+TEST_F(MailCommandsTest, RefusedSignInOpensTheAccountAndSendsAgain)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpPreset = 4;
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = "falsch";
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    auto send = [](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        d.PostMessage(WM_COMMAND, IDOK);
+    };
+    TestDriver::PushDialogAnswer(send);
+    TestDriver::PushMessageBoxAnswer(IDOK);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
+        EXPECT_EQ(Text(d, IDC_SMTP_PASSWORD), CString("falsch"));
+        d.SetDlgItemText(IDC_SMTP_PASSWORD, SmtpTest::Server::kPasswordCp1252);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer(send);
+    EXPECT_EQ(SendMail("berater@example.net", "Zweiter Versuch", "", m_book, CString(), Frame()), 1);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    bool refusalShown = false;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        refusalShown |= e.kind == TestDriver::ModalKind::MessageBox && e.text.Find("(535)") >= 0;
+    EXPECT_TRUE(refusalShown);
+    EXPECT_EQ(GetMailKonto().m_smtpStatus, 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(2)));
+    EXPECT_EQ(ReadSecret("mail", GetMailKonto().SecretKey()), CString(SmtpTest::Server::kPasswordCp1252));
+}
+
+// The export dialog's "per E-Mail...": the text export and the DATEV batch
+// are written into the data folder and mailed to the adviser.
+TEST_F(MailCommandsTest, ExportsGoToTheAdviserByMail)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    ASSERT_TRUE(GetOptionTable().SetString(20, "berater@example.net"));
+    BookWithDocument("Verkauf", "");
+    Command(32790);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
+
+    struct Case { UINT command; const char* attachmentStart; };
+    const Case kCases[] = {{ID_JOURNAL_TEXT, "<link>B\xfc" "cher M\xfcller.txt</link>"},   // text export
+                           {ID_JOURNAL_DATEV, "<link>EXTF_"}};                            // DATEV batch
+    int mails = 0;
+    for (const Case& c : kCases) {
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            d.SetDlgItemText(IDC_DATEV_BERATER, "12345");
+            d.SetDlgItemText(IDC_DATEV_MANDANT, "678");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATEV_MAIL, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_DATEV_MAIL)->GetSafeHwnd()));
+        });
+        CString attachments;
+        TestDriver::PushDialogAnswer([&attachments](CDialog& d) {
+            EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+            attachments = Text(d, IDC_UNIMAIL_ATTACHMENTS);
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        Command(c.command);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.command;
+        EXPECT_EQ(attachments.Left(int(std::strlen(c.attachmentStart))), CString(c.attachmentStart)) << attachments.GetString();
+        ++mails;
+        ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(mails)); })) << c.command;
+    }
+}
+
+// Leaving the address field fills the server of a known provider and the
+// user name; a server already given stays.
+TEST_F(MailCommandsTest, AccountAddressFillsTheProvidersServer)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, " anna@web.de ");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@gmx.de");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
+        // Port 465 with SSL ticks the SSL box.
+        d.GetDlgItem(IDC_SMTP_PRESET)->SendMessage(CB_SETCURSEL, 2);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_PRESET, CBN_SELCHANGE), LPARAM(d.GetDlgItem(IDC_SMTP_PRESET)->GetSafeHwnd()));
+        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    CMailKonto konto;
+    ASSERT_TRUE(EditMailKonto(konto, Frame()));
+    EXPECT_EQ(konto.m_smtpHost, CString("smtp.web.de"));
+    EXPECT_EQ(konto.m_smtpPreset, 2);
+    EXPECT_TRUE(konto.UsesImplicitTls());
+}
+
+// Without documents the box is off and cannot be ticked; Cancel keeps the
+// adviser's address as it was.
+TEST_F(MailCommandsTest, SendDialogWithoutDocuments)
+{
+    std::filesystem::remove(ToFsPath(GetDocumentsPath("beleg1.pdf")));
+    ASSERT_TRUE(GetOptionTable().SetString(20, "alt@example.net"));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(Text(d, IDC_SENDEN_TO), CString("alt@example.net"));
+        EXPECT_FALSE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
+        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 0);
+        EXPECT_EQ(Text(d, IDC_SENDEN_DOKUMENTE), CString("Mit Dokumenten senden (0 MB)"));
+        d.SetDlgItemText(IDC_SENDEN_TO, "neu@example.net");
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    Command(kSendFile);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(GetOptionTable().GetBeraterMail(), CString("alt@example.net"));
+    EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+}
