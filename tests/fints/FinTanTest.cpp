@@ -89,6 +89,36 @@ TEST(FinTanChallenge, FlickerWorkedExample)
     EXPECT_EQ(BuildFlickerCode(c), "138401876543210512345678904531352C303048");
 }
 
+// Codes whose data elements have three-digit length fields: the two-digit
+// reading must not win just because it is tried first.
+TEST(FinTanChallenge, FlickerLengthFieldWidth)
+{
+    struct Case {
+        const char* code;
+        int version;
+        const char* de1;
+        const char* de2;
+    };
+    const Case cases[] = {
+        // "00" "8" read as two digits gives an empty DE1 and a DE2 that eats the rest
+        {"0300887654321008123456780071234,56", 1, "12345678", "1234,56"},
+        {"030088765432100812345678006100,00", 1, "12345678", "100,00"},
+        {"0300887654321006123456009123456,78", 1, "123456", "123456,78"},
+        // two-digit fields stay two-digit
+        {"0248801876543211012345678900515,00", 1, "1234567890", "15,00"},
+        {"020088765432108123456780712345,6", 1, "12345678", "12345,6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FlickerCode code;
+        ASSERT_TRUE(code.Parse(c.code, c.version));
+        EXPECT_EQ(code.startcode.data, "87654321");
+        EXPECT_EQ(code.de1.data, c.de1);
+        EXPECT_EQ(code.de2.data, c.de2);
+        EXPECT_EQ(code.de3.data, "");
+    }
+}
+
 TEST(FinTanChallenge, FlickerEdgeCases)
 {
     FlickerCode code;
