@@ -211,14 +211,7 @@ bool FlickerCode::Parse(const CString& code, int v)
     return false;
 }
 
-CString BuildFlickerCode(const FinChallenge& challenge, int hhdVersion)
-{
-    const CString bytes = DecodeBase64Url(challenge.HhdUc);
-    FlickerCode code;
-    if (hhdVersion == 0 || hhdVersion == 1)
-        return code.Parse(bytes, hhdVersion) ? code.BuildFlickerString() : CString();
-    return BuildFlickerCode(challenge);
-}
+
 
 CString FlickerCode::BuildFlickerString() const
 {
@@ -232,20 +225,36 @@ CString FlickerCode::BuildFlickerString() const
     return withLength + LuhnCheckDigit(luhnSource) + XorCheckDigit(withLength);
 }
 
+namespace {
+
+// An HHD 1.3 code often parses as 1.4 as well (and the other way round), so
+// a known version of the procedure decides; unknown tries 1.4 first.
+bool ParseForVersion(FlickerCode& code, const CString& bytes, int hhdVersion)
+{
+    if (hhdVersion == 0 || hhdVersion == 1)
+        return code.Parse(bytes, hhdVersion);
+    return code.Parse(bytes, 1) || code.Parse(bytes, 0);
+}
+
+} // namespace
+
 CString BuildFlickerCode(const FinChallenge& challenge)
 {
-    const CString bytes = DecodeBase64Url(challenge.HhdUc);
-    FlickerCode code;
-    if (code.Parse(bytes, 1) || code.Parse(bytes, 0))
-        return code.BuildFlickerString();
-    return CString();
+    return BuildFlickerCode(challenge, challenge.HhdVersion);
 }
 
 bool HasFlickerCode(const FinChallenge& challenge)
 {
     if (challenge.HhdUc.IsEmpty())
         return false;
-    const CString bytes = DecodeBase64Url(challenge.HhdUc);
     FlickerCode code;
-    return code.Parse(bytes, 1) || code.Parse(bytes, 0);
+    return ParseForVersion(code, DecodeBase64Url(challenge.HhdUc), challenge.HhdVersion);
+}
+
+CString BuildFlickerCode(const FinChallenge& challenge, int hhdVersion)
+{
+    FlickerCode code;
+    if (ParseForVersion(code, DecodeBase64Url(challenge.HhdUc), hhdVersion))
+        return code.BuildFlickerString();
+    return CString();
 }

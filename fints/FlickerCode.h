@@ -57,12 +57,14 @@ private:
     void Reset();
 };
 
-/// The flicker text of a challenge; "" when its data is no flicker code.
+/// The flicker text of a challenge, built for the challenge's HhdVersion;
+/// "" when its data is no flicker code.
 CString BuildFlickerCode(const FinChallenge& challenge);
 /// The flicker text for a procedure of a known HHD version (1 for HHD 1.4,
 /// 0 for HHD 1.3); any other value tries 1.4 and then 1.3.
 CString BuildFlickerCode(const FinChallenge& challenge, int hhdVersion);
-/// True when the challenge's HHD UC data parses as a flicker code.
+/// True when the challenge's HHD UC data parses as a flicker code of the
+/// challenge's HhdVersion.
 bool HasFlickerCode(const FinChallenge& challenge);
 
 CString LuhnCheckDigit(const CString& hex);

@@ -35,6 +35,7 @@ public:
         ++tanQuestions;
         challenges.push_back(TanRequest.Challenge.Text);
         flicker.push_back(BuildFlickerCode(TanRequest.Challenge));
+        hhdVersions.push_back(TanRequest.Challenge.HhdVersion);
         procedureLists.push_back(TanRequest.VerfahrenListe.GetSize());
         if (TanRequest.VerfahrenListe.Find(TanRequest.Verfahren).GetKind() == FinTanItem::KIND_DECOUPLED) {
             // A decoupled procedure: wait for the status poller, as the dialog does.
@@ -75,6 +76,7 @@ public:
     int tanQuestions = 0, procedureQuestions = 0, mediumQuestions = 0, offered = 0;
     int decoupledStatus = -1;
     std::vector<CString> challenges, flicker;
+    std::vector<int32_t> hhdVersions;
     std::vector<int> procedureLists;
 };
 
@@ -299,6 +301,7 @@ TEST_F(FinApiAgainstBank, ChipTanBalanceAndMt940Pages)
     ASSERT_EQ(api.tanQuestions, 1);
     EXPECT_EQ(api.challenges[0], "Bitte Flickercode abtasten und TAN eingeben.<br><b>Betrag</b> pr\xFC" "fen");
     EXPECT_EQ(api.flicker[0], "138401876543210512345678904531352C303048");
+    EXPECT_EQ(api.hhdVersions[0], 1);  // the procedure HHD1.4 reaches the code builder
     EXPECT_EQ(api.TanRequest.Tan, "");  // the TAN is spent
     const std::vector<FakeFinRequest> requests = bank.Requests();
     EXPECT_EQ(requests[1].Seg("HKTAN").version, 7);
