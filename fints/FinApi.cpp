@@ -64,8 +64,9 @@ bool CFinApi::IsSecureUrl(const CString& url) const
     if (!m_plainLoopback)
         return true;
     CString host = url;
-    host.Replace("https://", "");
-    host.Replace("http://", "");
+    const int scheme = host.Find("://");
+    if (scheme >= 0)
+        host = host.Mid(scheme + 3);
     host = host.SpanExcluding("/:");
     return !(host == "127.0.0.1" || host.CompareNoCase("localhost") == 0);
 }

@@ -59,8 +59,11 @@ bool FinHttp::Connect(const char* url)
         return false;
     CloseConnection();
     CString text(url);
-    text.Replace("https://", "");
-    text.Replace("http://", "");
+    text.Trim();
+    // The scheme in any case ("HTTPS://" as some banks write it).
+    const int scheme = text.Find("://");
+    if (scheme >= 0 && (text.Left(scheme).CompareNoCase("https") == 0 || text.Left(scheme).CompareNoCase("http") == 0))
+        text = text.Mid(scheme + 3);
     const int slash = text.Find('/');
     host = slash < 0 ? text : text.Left(slash);
     path = slash < 0 ? CString() : text.Mid(slash + 1);

@@ -127,6 +127,7 @@ protected:
         EXPECT_EQ(log.find("pin?+9?:x"), std::string::npos);
         EXPECT_EQ(log.find("123456"), std::string::npos);
     }
+    void ClearLog() { std::ofstream(GetFinLogPath().GetString(), std::ios::binary | std::ios::trunc); }
     std::string Log()
     {
         std::ifstream f(GetFinLogPath().GetString(), std::ios::binary);
@@ -258,6 +259,56 @@ TEST_F(FinApiAgainstBank, StaleSystemIdAndMovedServer)
     EXPECT_EQ(old.Jobs(), (V{"HKIDN+HKVVB+HKTAN(4)", "HKIDN+HKVVB+HKTAN+HKSYN(4)"}));
     EXPECT_EQ(bank.Jobs(), (V{"HKIDN+HKVVB+HKTAN+HKSYN(4)"}));
     api.EndDialog(http, t);
+}
+
+// A moved server is followed only to an HTTPS address (or, in the tests, to
+// this computer), and the move is written to the banking log.
+TEST_F(FinApiAgainstBank, MovedServerOnlyOverHttps)
+{
+    std::string httpsUrl = bank.Url();
+    httpsUrl.replace(0, httpsUrl.find("://"), "HTTPS");
+    std::string bare = bank.Url();
+    bare.erase(0, bare.find("://") + 3);
+    const struct {
+        std::string hikom;
+        std::string followedTo;  // "" not followed
+    } cases[] = {
+        {httpsUrl, httpsUrl},
+        {bare, "https://" + bare},
+        {bank.Url(), bank.Url()},  // plain HTTP to this computer, as the tests allow
+        {"http://fints.example.invalid/pintan", ""},
+        {"ftp://fints.example.invalid/pintan", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hikom);
+        ClearLog();
+        FakeFinBank old;
+        old.hook = [&](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+            std::string escaped;
+            for (char ch : c.hikom)
+                escaped += (ch == ':' ? "?:" : std::string(1, ch));
+            return b.Reply(r, FakeFinBank::Hirmg("9050", "Fehler.") + "HIRMS:3:2:3+9800::Dialog abgebrochen.'"
+                                  + "HIKOM:4:4+280:10099901+1+3:" + escaped + "'");
+        };
+        FinKontoDaten s = SetUpKonto(944);
+        const CString oldUrl = old.Url().c_str();
+        s.m_serverUrl = oldUrl;
+        FinHttp http;
+        FinVariableTable t;
+        const bool ok = api.AutoCorrect(s, http, t);
+        const std::string log = Log();
+        if (c.followedTo.empty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(s.m_serverUrl, oldUrl);
+            EXPECT_NE(log.find("new server address " + c.hikom + " not followed"), std::string::npos);
+            EXPECT_EQ(old.Requests().size(), 1u);
+        } else {
+            EXPECT_TRUE(ok) << s.m_meldungen.GetSize();
+            EXPECT_EQ(s.m_serverUrl, c.followedTo.c_str());
+            EXPECT_NE(log.find("moved its server from " + old.Url() + " to " + c.followedTo), std::string::npos);
+            api.EndDialog(http, t);
+        }
+    }
 }
 
 TEST_F(FinApiAgainstBank, StrongAuthenticationSwitchesFinTs3On)
