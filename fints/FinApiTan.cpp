@@ -96,7 +96,7 @@ bool CFinApi::GetTanMedien(FinKontoDaten& s, FinTanMediumList& media)
         return false;
     }
     if (!SendJob(http, message, reply)) {
-        t->SetText("hirmg", kFinErrSend);
+        t->SetText("hirmg", FinSendErrorText(http));
         http.CloseConnection();
         http.Close();
         return false;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "fints/FinLog.h"
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
 
@@ -86,19 +87,32 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
         return false;
     }
     CString raw;
+    reply.Truncate();
     const bool ok = m_http.Send(body, raw);
-    // A status of 400 or above is a reply like any other here.
-    if (!ok && (m_http.GetError() != 0 || m_http.GetStatus() == 0)) {
+    httpStatus = static_cast<int32_t>(m_http.GetStatus());
+    if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
         errorStage = m_http.GetErrorStage();
         lastError = m_http.GetError();
         return false;
     }
-    // Any status: an error page is decoded and then fails the evaluation.
-    FinStream rawStream(raw.str());
-    if (!DecodeReply(rawStream, reply)) {
-        errorStage = FINHTTP_DECODE;
+    CString note;
+    if (httpStatus < 200 || httpStatus > 299) {
+        errorStage = FINHTTP_STATUS;
+        note.Format("\nThe bank server answered with HTTP status %d; the reply (%d bytes) is not read.", httpStatus,
+                    raw.GetLength());
+        LogFinText(note);
         return false;
     }
+    FinStream rawStream(raw.str());
+    FinStream decoded;
+    if (!DecodeReply(rawStream, decoded) || decoded.Bytes().rfind("HNHBK:", 0) != 0) {
+        errorStage = FINHTTP_NOT_FINTS;
+        note.Format("\nThe bank server's reply (HTTP status %d, %d bytes) is no FinTS message and is not read.",
+                    httpStatus, raw.GetLength());
+        LogFinText(note);
+        return false;
+    }
+    reply.Assign(decoded.Bytes());
     return true;
 }
 

@@ -3,12 +3,14 @@
 // balance and paged statements in MT940 and camt.052, and failures.
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
+#include "fints/FinChallenge.h"
 #include "fints/FinHttp.h"
 #include "fints/FinLog.h"
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
 #include "fints/FlickerCode.h"
 #include "tests/fints/FakeFinBank.h"
+#include "tests/fints/FinTestMessages.h"
 #include "tests/foundation/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -503,18 +505,47 @@ TEST_F(FinApiAgainstBank, Failures)
 
 TEST_F(FinApiAgainstBank, AnErrorPageIsNoDialog)
 {
-    // An HTML error page decodes to nothing a FinTS reader takes.
-    LocalHttpServer proxy([](const HttpTestRequest&) {
-        HttpTestResponse r;
-        r.status = 502;
-        r.body = "<html><body>Bad Gateway</body></html>";
-        return r;
-    });
-    FinKontoDaten s = SetUpKonto(944);
-    s.m_serverUrl = proxy.Url("/fints").c_str();
-    EXPECT_FALSE(api.Synchronise(s));
-    ASSERT_EQ(s.m_meldungen.GetSize(), 1);
-    EXPECT_EQ(s.m_meldungen[0], kFinErrLogin);
+    // Whatever answers instead of a bank (a proxy, a portal, a server in
+    // trouble) is a clear error and never reaches the FinTS reader, even a
+    // good FinTS body sent with an error status.
+    const std::string fints = EncodeBase64Text(FinEnvelope("HIRMG:2:2+0010::Dialog initialisiert'HISYN:3:4:5+SYS-X'").c_str()).GetString();
+    const char* const notFinTs = "10004,Die Antwort des Bankrechners ist keine FinTS-Nachricht. Vorgang wird abgebrochen.";
+    const struct {
+        int status;
+        std::string body;
+        std::string message;
+        std::string logged;
+    } cases[] = {
+        {502, "<html><body>Bad Gateway</body></html>",
+         "10004,Der Bankrechner antwortete mit dem HTTP-Status 502 statt einer FinTS-Nachricht. Vorgang wird abgebrochen.",
+         "HTTP status 502"},
+        {500, fints,
+         "10004,Der Bankrechner antwortete mit dem HTTP-Status 500 statt einer FinTS-Nachricht. Vorgang wird abgebrochen.",
+         "HTTP status 500"},
+        {200, "<html><body>Anmeldung am WLAN</body></html>", notFinTs, "no FinTS message"},
+        {200, EncodeBase64Text("Hallo, dies ist kein FinTS").GetString(), notFinTs, "no FinTS message"},
+        {200, "", notFinTs, "no FinTS message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.body);
+        ClearLog();
+        LocalHttpServer proxy([&c](const HttpTestRequest&) {
+            HttpTestResponse r;
+            r.status = c.status;
+            r.body = c.body;
+            return r;
+        });
+        FinKontoDaten s = SetUpKonto(944);
+        s.m_serverUrl = proxy.Url("/fints").c_str();
+        EXPECT_FALSE(api.Synchronise(s));
+        ASSERT_EQ(s.m_meldungen.GetSize(), 1);
+        EXPECT_EQ(s.m_meldungen[0], c.message.c_str());
+        EXPECT_NE(s.m_kundensystemId, "SYS-X");  // nothing of the body was taken
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.logged), std::string::npos);
+        EXPECT_EQ(log.find("ANTWORT VON BANK"), std::string::npos);
+    }
 }
 
 TEST_F(FinApiAgainstBank, HttpsUnlessTheServerIsLocal)
