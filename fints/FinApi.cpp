@@ -25,6 +25,20 @@ const char* const kFinErrLogin = "10005,Fehler beim Auswerten der Antwortnachric
 const char* const kFinErrReply = "10005,Fehler beim Auswerten der Antwortnachricht, eventuell sind Fehler bei der "
                                  "\xDC" "bertragung aufgetreten. Vorgang wird abgebrochen.";
 
+CString FinSendErrorText(const FinHttp& http)
+{
+    CString text;
+    if (http.errorStage == FINHTTP_STATUS)
+        text.Format("10004,Der Bankrechner antwortete mit dem HTTP-Status %d statt einer FinTS-Nachricht. "
+                    "Vorgang wird abgebrochen.",
+                    http.httpStatus);
+    else if (http.errorStage == FINHTTP_NOT_FINTS)
+        text = "10004,Die Antwort des Bankrechners ist keine FinTS-Nachricht. Vorgang wird abgebrochen.";
+    else
+        text = kFinErrSend;
+    return text;
+}
+
 namespace {
 
 void LogWinError(FinHttp& http, FinVariableTable& t)
@@ -64,8 +78,9 @@ bool CFinApi::IsSecureUrl(const CString& url) const
     if (!m_plainLoopback)
         return true;
     CString host = url;
-    host.Replace("https://", "");
-    host.Replace("http://", "");
+    const int scheme = host.Find("://");
+    if (scheme >= 0)
+        host = host.Mid(scheme + 3);
     host = host.SpanExcluding("/:");
     return !(host == "127.0.0.1" || host.CompareNoCase("localhost") == 0);
 }
@@ -172,7 +187,7 @@ bool CFinApi::Login(FinHttp& http, FinVariableTable& t)
     }
     FinStream reply;
     if (!http.Send(message, reply)) {
-        t.SetText("hirmg", kFinErrSend);
+        t.SetText("hirmg", FinSendErrorText(http));
         LogWinError(http, t);
         http.CloseConnection();
         http.Close();

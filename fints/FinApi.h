@@ -128,3 +128,6 @@ extern const char* const kFinErrConnect;
 extern const char* const kFinErrSend;
 extern const char* const kFinErrLogin;
 extern const char* const kFinErrReply;
+/// The error text of a failed exchange: what the server answered instead of
+/// a FinTS message when it did answer, else kFinErrSend.
+CString FinSendErrorText(const FinHttp& http);

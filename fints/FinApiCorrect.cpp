@@ -89,11 +89,26 @@ bool CFinApi::AutoCorrect(FinKontoDaten& s, FinHttp& http, FinVariableTable& t)
             s.m_kundensystemId.Empty();
             ok = Restart(s, http, t);
         }
-        // The bank moved its server.
-        const CString hikom = t.GetText("hikom");
+        // The bank moved its server: followed only to an HTTPS address (a
+        // bare host and path is one; HIKOM service 3 is HTTPS), so that a
+        // forged or mistaken reply cannot send the PIN out in plain text.
+        CString hikom = t.GetText("hikom");
+        hikom.Trim();
+        if (!hikom.IsEmpty() && hikom.Find("://") < 0)
+            hikom = "https://" + hikom;
         if (!ok && !hikom.IsEmpty() && hikom.CompareNoCase(s.m_serverUrl) != 0) {
-            s.m_serverUrl = hikom;
-            ok = Restart(s, http, t);
+            if (hikom.Left(8).CompareNoCase("https://") == 0 || !IsSecureUrl(hikom)) {
+                CString note;
+                note.Format("\n\nAutoCorrect: the bank moved its server from %s to %s\n", s.m_serverUrl.GetString(),
+                            hikom.GetString());
+                LogFinText(note);
+                s.m_serverUrl = hikom;
+                ok = Restart(s, http, t);
+            } else {
+                CString note;
+                note.Format("\n\nAutoCorrect: new server address %s not followed: not HTTPS\n", hikom.GetString());
+                LogFinText(note);
+            }
         }
         if (t.GetInt("psd999") == 1) {
             InitVariablen(s, t);

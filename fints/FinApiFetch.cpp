@@ -85,7 +85,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         if (!SendJob(http, message, reply)) {
-            s.m_meldungen.Add(kFinErrSend);
+            s.m_meldungen.Add(FinSendErrorText(http));
             CloseAll(http);
             return false;
         }
@@ -137,7 +137,7 @@ bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp
         return false;
     }
     if (!SendJob(http, message, reply)) {
-        s.m_meldungen.Add(kFinErrSend);
+        s.m_meldungen.Add(FinSendErrorText(http));
         CloseAll(http);
         return false;
     }

@@ -96,7 +96,7 @@ bool CFinApi::GetTanMedien(FinKontoDaten& s, FinTanMediumList& media)
         return false;
     }
     if (!SendJob(http, message, reply)) {
-        t->SetText("hirmg", kFinErrSend);
+        t->SetText("hirmg", FinSendErrorText(http));
         http.CloseConnection();
         http.Close();
         return false;
@@ -245,6 +245,8 @@ bool CFinApi::RunTanProzess(FinHttp& http, FinStream& reply, FinVariableTable& t
     const int32_t c = t.GetInt("itan");
     TanRequest.Clear();
     TanRequest.Challenge.Set(t.GetText("challenge"), t.GetText("challenge_uc"));
+    TanRequest.Challenge.HhdVersion = FinHhdVersion(t.GetTextF("hitans%d_id", c), t.GetTextF("hitans%d_zka", c),
+                                                    t.GetTextF("hitans%d_zkaver", c));
     TanRequest.TanMedium = t.GetText("tanmedium");
     TanRequest.TanLaenge = t.GetIntF("hitans%d_len", c);
     TanRequest.TanLabel = t.GetTextF("hitans%d_backname", c);

@@ -19,8 +19,8 @@ HitansLayout LayoutOf(int v)
     switch (v) {
     case 1: return {5, 11, 0, 0, 3, 4, 6, 0, 0};
     case 2: return {4, 15, 0, 0, 3, 4, 6, 0, 0};
-    case 3: return {4, 19, 0, 0, 3, 4, 6, 16, 17};
-    case 4:
+    case 3: return {4, 18, 0, 0, 3, 4, 6, 16, 17};
+    case 4: return {4, 21, 3, 4, 5, 6, 8, 19, 20};
     case 5: return {4, 22, 3, 4, 5, 6, 8, 20, 21};
     case 6: return {4, 21, 3, 4, 5, 6, 8, 18, 20};
     case 7: return {4, 26, 3, 4, 5, 6, 8, 18, 20};
@@ -77,16 +77,20 @@ void ReadHipins(const FinSegment& s, FinVariableTable& t)
 }
 
 // One HITANS segment; \p highest is the highest version read in this reply.
+// Banks send one segment per version they offer, in any order; a procedure
+// keeps the settings of the highest version this client speaks (up to 7).
+// A version above that is used only while no known version has been seen.
 void ReadHitans(const FinSegment& s, FinVariableTable& t, int& highest)
 {
     const int v = s.version;
     int32_t other = t.GetInt("newitan");
+    const bool newest = v <= 7 ? v >= highest : highest == 0;
     if (v >= highest && v <= 7) {
         highest = v;
         t.SetText("auftragshashverfahren", s.GetText(5, 3));
     }
     const HitansLayout l = LayoutOf(v);
-    for (int u = l.first; s.HasElement(5, u); u += l.block)
+    for (int u = l.first; newest && s.HasElement(5, u); u += l.block)
         if (IsTwoStepCode(s.GetInt(5, u)))
             StoreHitansProcedure(s, u, t);
     if (other != 0)

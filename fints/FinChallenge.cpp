@@ -1,5 +1,7 @@
 #include "fints/FinChallenge.h"
 
+#include "fints/FinTan.h"
+
 #include "foundation/ByteArray.h"
 #include "foundation/MyArrays.h"
 
@@ -102,4 +104,24 @@ void FinChallenge::ExtractChlgUc()
     Text.Delete(start, d - start + 12);
     if (Text[start] >= '0' && Text[start] <= '9')
         Text.Delete(start, 1);
+}
+
+int32_t FinHhdVersion(const CString& id, const CString& zkaName, const CString& zkaVersion)
+{
+    CString zka = zkaName;
+    zka.Trim();
+    zka.MakeUpper();
+    CString ident = id;
+    ident.MakeUpper();
+    int32_t v = 0;
+    int pos = 0;
+    if (zka.Left(3) == "HHD" && !zkaVersion.IsEmpty()) {
+        v = ParseTanVersion(zkaVersion, pos, true);
+    } else if (ident.Left(3) == "HHD") {
+        pos = 3;
+        v = ParseTanVersion(ident, pos, true);
+    }
+    if (v >= 140)
+        return 1;
+    return v >= 130 ? 0 : -1;
 }

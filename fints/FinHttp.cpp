@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "fints/FinLog.h"
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
 
@@ -59,8 +60,11 @@ bool FinHttp::Connect(const char* url)
         return false;
     CloseConnection();
     CString text(url);
-    text.Replace("https://", "");
-    text.Replace("http://", "");
+    text.Trim();
+    // The scheme in any case ("HTTPS://" as some banks write it).
+    const int scheme = text.Find("://");
+    if (scheme >= 0 && (text.Left(scheme).CompareNoCase("https") == 0 || text.Left(scheme).CompareNoCase("http") == 0))
+        text = text.Mid(scheme + 3);
     const int slash = text.Find('/');
     host = slash < 0 ? text : text.Left(slash);
     path = slash < 0 ? CString() : text.Mid(slash + 1);
@@ -83,19 +87,32 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
         return false;
     }
     CString raw;
+    reply.Truncate();
     const bool ok = m_http.Send(body, raw);
-    // A status of 400 or above is a reply like any other here.
-    if (!ok && (m_http.GetError() != 0 || m_http.GetStatus() == 0)) {
+    httpStatus = static_cast<int32_t>(m_http.GetStatus());
+    if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
         errorStage = m_http.GetErrorStage();
         lastError = m_http.GetError();
         return false;
     }
-    // Any status: an error page is decoded and then fails the evaluation.
-    FinStream rawStream(raw.str());
-    if (!DecodeReply(rawStream, reply)) {
-        errorStage = FINHTTP_DECODE;
+    CString note;
+    if (httpStatus < 200 || httpStatus > 299) {
+        errorStage = FINHTTP_STATUS;
+        note.Format("\nThe bank server answered with HTTP status %d; the reply (%d bytes) is not read.", httpStatus,
+                    raw.GetLength());
+        LogFinText(note);
         return false;
     }
+    FinStream rawStream(raw.str());
+    FinStream decoded;
+    if (!DecodeReply(rawStream, decoded) || decoded.Bytes().rfind("HNHBK:", 0) != 0) {
+        errorStage = FINHTTP_NOT_FINTS;
+        note.Format("\nThe bank server's reply (HTTP status %d, %d bytes) is no FinTS message and is not read.",
+                    httpStatus, raw.GetLength());
+        LogFinText(note);
+        return false;
+    }
+    reply.Assign(decoded.Bytes());
     return true;
 }
 

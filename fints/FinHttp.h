@@ -2,8 +2,10 @@
 // FinHttp: the transport of FinTS PIN/TAN messages. One exchange per
 // message: the message is posted Base64-encoded to the bank's server
 // address and the Base64 reply is decoded into the reply stream. It runs on
-// the program's HTTP client (TLS 1.2 or newer with peer and host checks);
-// the HTTP status is not examined, every reply body is decoded.
+// the program's HTTP client (TLS 1.2 or newer with peer and host checks).
+// Only a 2xx reply whose body decodes to a FinTS message (it begins with the
+// message header HNHBK) is handed on; anything else (an error page, a
+// captive portal, a proxy's answer) is an error and is never parsed.
 #include <cstdint>
 
 #include "foundation/MyHttp.h"
@@ -23,6 +25,8 @@ enum FinHttpStage : int32_t {
     FINHTTP_RECEIVE = 8,
     FINHTTP_NO_MEMORY = 9,
     FINHTTP_READ = 10,
+    FINHTTP_STATUS = 11,    ///< the server answered with a status other than 2xx
+    FINHTTP_NOT_FINTS = 12, ///< the body is no Base64 FinTS message
 };
 
 class FinHttp {
@@ -38,7 +42,9 @@ public:
     /// host, on 443 with HTTPS and 80 otherwise unless the host names a
     /// port. False without a session.
     bool Connect(const char* url);
-    /// One POST of \p request; the decoded reply goes to \p reply.
+    /// One POST of \p request; the decoded reply goes to \p reply. False
+    /// (\p reply empty, the reason in the banking log) for a status other
+    /// than 2xx or a body that is no FinTS message.
     bool Send(FinStream& request, FinStream& reply);
     void CloseConnection();
     void Close();
@@ -59,6 +65,7 @@ public:
     CString path;
     int32_t errorStage = FINHTTP_NONE;
     uint32_t lastError = 0;
+    int32_t httpStatus = 0;  ///< status of the last reply; 0 none
     bool secure = true;
 
 private:

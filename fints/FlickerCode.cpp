@@ -4,6 +4,8 @@
 #include "foundation/ByteArray.h"
 #include "foundation/FilePath.h"
 
+#include <iterator>
+
 namespace {
 
 int HexValue(char c)
@@ -164,7 +166,7 @@ void FlickerCode::Reset()
     }
 }
 
-bool FlickerCode::ParseVariant(const CString& code, int variantVersion, int digits)
+bool FlickerCode::ParseVariant(const CString& code, int variantVersion, int digits, bool whole)
 {
     Reset();
     CString copy = code;
@@ -175,27 +177,41 @@ bool FlickerCode::ParseVariant(const CString& code, int variantVersion, int digi
     }
     for (FlickerData* d : {&de1, &de2, &de3})
         ok = ok && d->Parse(copy, digits);
-    if (!ok) {
+    // Read with the wrong length-field width, a code often still "parses":
+    // characters are left over, or a "00" in front of a length gives an empty
+    // element followed by a filled one. A layout that uses the whole
+    // challenge without such a gap is the one the bank meant.
+    const bool gap = (de1.data.IsEmpty() && !(de2.data + de3.data).IsEmpty())
+                     || (de2.data.IsEmpty() && !de3.data.IsEmpty());
+    if (!ok || (whole && (!copy.IsEmpty() || gap))) {
         Reset();
         return false;
     }
-    version = variantVersion;  // characters after the third element are ignored
+    version = variantVersion;
     return true;
 }
 
 bool FlickerCode::Parse(const CString& code, int v)
 {
-    bool ok = false;
-    if (v == 1)
-        ok = ParseVariant(code, 1, 2) || ParseVariant(code, 1, 3);
-    else if (v == 0)
-        ok = ParseVariant(code, 0, 2);
-    else
-        ok = ParseVariant(code, 1, 2) || ParseVariant(code, 1, 3) || ParseVariant(code, 0, 2);
-    if (!ok)
-        Reset();
-    return ok;
+    struct Variant {
+        int version, digits;
+    };
+    static const Variant hhd14[] = {{1, 2}, {1, 3}};
+    static const Variant hhd13[] = {{0, 2}};
+    static const Variant any[] = {{1, 2}, {1, 3}, {0, 2}};
+    const Variant* first = v == 1 ? hhd14 : v == 0 ? hhd13 : any;
+    const size_t count = v == 1 ? std::size(hhd14) : v == 0 ? std::size(hhd13) : std::size(any);
+    // A layout whose lengths add up to the whole challenge wins; only when
+    // none does, the first that reads at all (characters left over) is taken.
+    for (bool whole : {true, false})
+        for (size_t i = 0; i < count; ++i)
+            if (ParseVariant(code, first[i].version, first[i].digits, whole))
+                return true;
+    Reset();
+    return false;
 }
+
+
 
 CString FlickerCode::BuildFlickerString() const
 {
@@ -209,20 +225,36 @@ CString FlickerCode::BuildFlickerString() const
     return withLength + LuhnCheckDigit(luhnSource) + XorCheckDigit(withLength);
 }
 
+namespace {
+
+// An HHD 1.3 code often parses as 1.4 as well (and the other way round), so
+// a known version of the procedure decides; unknown tries 1.4 first.
+bool ParseForVersion(FlickerCode& code, const CString& bytes, int hhdVersion)
+{
+    if (hhdVersion == 0 || hhdVersion == 1)
+        return code.Parse(bytes, hhdVersion);
+    return code.Parse(bytes, 1) || code.Parse(bytes, 0);
+}
+
+} // namespace
+
 CString BuildFlickerCode(const FinChallenge& challenge)
 {
-    const CString bytes = DecodeBase64Url(challenge.HhdUc);
-    FlickerCode code;
-    if (code.Parse(bytes, 1) || code.Parse(bytes, 0))
-        return code.BuildFlickerString();
-    return CString();
+    return BuildFlickerCode(challenge, challenge.HhdVersion);
 }
 
 bool HasFlickerCode(const FinChallenge& challenge)
 {
     if (challenge.HhdUc.IsEmpty())
         return false;
-    const CString bytes = DecodeBase64Url(challenge.HhdUc);
     FlickerCode code;
-    return code.Parse(bytes, 1) || code.Parse(bytes, 0);
+    return ParseForVersion(code, DecodeBase64Url(challenge.HhdUc), challenge.HhdVersion);
+}
+
+CString BuildFlickerCode(const FinChallenge& challenge, int hhdVersion)
+{
+    FlickerCode code;
+    if (ParseForVersion(code, DecodeBase64Url(challenge.HhdUc), hhdVersion))
+        return code.BuildFlickerString();
+    return CString();
 }

@@ -39,9 +39,13 @@ public:
 class FlickerCode {
 public:
     /// Tries HHD 1.4 with two- and three-digit length fields for version 1,
-    /// HHD 1.3 for version 0, and all of them for any other version.
+    /// HHD 1.3 for version 0, and all of them for any other version. A
+    /// layout whose lengths use up the whole code is preferred to one that
+    /// leaves characters over, whatever its place in that order.
     bool Parse(const CString& code, int version);
-    bool ParseVariant(const CString& code, int version, int digits);
+    /// One layout; with \p whole, characters left after the last element
+    /// make it fail.
+    bool ParseVariant(const CString& code, int version, int digits, bool whole = false);
     /// The code for the display, with its length and check digits.
     CString BuildFlickerString() const;
 
@@ -53,9 +57,14 @@ private:
     void Reset();
 };
 
-/// The flicker text of a challenge; "" when its data is no flicker code.
+/// The flicker text of a challenge, built for the challenge's HhdVersion;
+/// "" when its data is no flicker code.
 CString BuildFlickerCode(const FinChallenge& challenge);
-/// True when the challenge's HHD UC data parses as a flicker code.
+/// The flicker text for a procedure of a known HHD version (1 for HHD 1.4,
+/// 0 for HHD 1.3); any other value tries 1.4 and then 1.3.
+CString BuildFlickerCode(const FinChallenge& challenge, int hhdVersion);
+/// True when the challenge's HHD UC data parses as a flicker code of the
+/// challenge's HhdVersion.
 bool HasFlickerCode(const FinChallenge& challenge);
 
 CString LuhnCheckDigit(const CString& hex);

@@ -3,12 +3,14 @@
 // balance and paged statements in MT940 and camt.052, and failures.
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
+#include "fints/FinChallenge.h"
 #include "fints/FinHttp.h"
 #include "fints/FinLog.h"
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
 #include "fints/FlickerCode.h"
 #include "tests/fints/FakeFinBank.h"
+#include "tests/fints/FinTestMessages.h"
 #include "tests/foundation/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ public:
         ++tanQuestions;
         challenges.push_back(TanRequest.Challenge.Text);
         flicker.push_back(BuildFlickerCode(TanRequest.Challenge));
+        hhdVersions.push_back(TanRequest.Challenge.HhdVersion);
         procedureLists.push_back(TanRequest.VerfahrenListe.GetSize());
         if (TanRequest.VerfahrenListe.Find(TanRequest.Verfahren).GetKind() == FinTanItem::KIND_DECOUPLED) {
             // A decoupled procedure: wait for the status poller, as the dialog does.
@@ -75,6 +78,7 @@ public:
     int tanQuestions = 0, procedureQuestions = 0, mediumQuestions = 0, offered = 0;
     int decoupledStatus = -1;
     std::vector<CString> challenges, flicker;
+    std::vector<int32_t> hhdVersions;
     std::vector<int> procedureLists;
 };
 
@@ -125,6 +129,7 @@ protected:
         EXPECT_EQ(log.find("pin?+9?:x"), std::string::npos);
         EXPECT_EQ(log.find("123456"), std::string::npos);
     }
+    void ClearLog() { std::ofstream(GetFinLogPath().GetString(), std::ios::binary | std::ios::trunc); }
     std::string Log()
     {
         std::ifstream f(GetFinLogPath().GetString(), std::ios::binary);
@@ -258,6 +263,56 @@ TEST_F(FinApiAgainstBank, StaleSystemIdAndMovedServer)
     api.EndDialog(http, t);
 }
 
+// A moved server is followed only to an HTTPS address (or, in the tests, to
+// this computer), and the move is written to the banking log.
+TEST_F(FinApiAgainstBank, MovedServerOnlyOverHttps)
+{
+    std::string httpsUrl = bank.Url();
+    httpsUrl.replace(0, httpsUrl.find("://"), "HTTPS");
+    std::string bare = bank.Url();
+    bare.erase(0, bare.find("://") + 3);
+    const struct {
+        std::string hikom;
+        std::string followedTo;  // "" not followed
+    } cases[] = {
+        {httpsUrl, httpsUrl},
+        {bare, "https://" + bare},
+        {bank.Url(), bank.Url()},  // plain HTTP to this computer, as the tests allow
+        {"http://fints.example.invalid/pintan", ""},
+        {"ftp://fints.example.invalid/pintan", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hikom);
+        ClearLog();
+        FakeFinBank old;
+        old.hook = [&](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+            std::string escaped;
+            for (char ch : c.hikom)
+                escaped += (ch == ':' ? "?:" : std::string(1, ch));
+            return b.Reply(r, FakeFinBank::Hirmg("9050", "Fehler.") + "HIRMS:3:2:3+9800::Dialog abgebrochen.'"
+                                  + "HIKOM:4:4+280:10099901+1+3:" + escaped + "'");
+        };
+        FinKontoDaten s = SetUpKonto(944);
+        const CString oldUrl = old.Url().c_str();
+        s.m_serverUrl = oldUrl;
+        FinHttp http;
+        FinVariableTable t;
+        const bool ok = api.AutoCorrect(s, http, t);
+        const std::string log = Log();
+        if (c.followedTo.empty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(s.m_serverUrl, oldUrl);
+            EXPECT_NE(log.find("new server address " + c.hikom + " not followed"), std::string::npos);
+            EXPECT_EQ(old.Requests().size(), 1u);
+        } else {
+            EXPECT_TRUE(ok) << s.m_meldungen.GetSize();
+            EXPECT_EQ(s.m_serverUrl, c.followedTo.c_str());
+            EXPECT_NE(log.find("moved its server from " + old.Url() + " to " + c.followedTo), std::string::npos);
+            api.EndDialog(http, t);
+        }
+    }
+}
+
 TEST_F(FinApiAgainstBank, StrongAuthenticationSwitchesFinTs3On)
 {
     int logins = 0;
@@ -299,6 +354,7 @@ TEST_F(FinApiAgainstBank, ChipTanBalanceAndMt940Pages)
     ASSERT_EQ(api.tanQuestions, 1);
     EXPECT_EQ(api.challenges[0], "Bitte Flickercode abtasten und TAN eingeben.<br><b>Betrag</b> pr\xFC" "fen");
     EXPECT_EQ(api.flicker[0], "138401876543210512345678904531352C303048");
+    EXPECT_EQ(api.hhdVersions[0], 1);  // the procedure HHD1.4 reaches the code builder
     EXPECT_EQ(api.TanRequest.Tan, "");  // the TAN is spent
     const std::vector<FakeFinRequest> requests = bank.Requests();
     EXPECT_EQ(requests[1].Seg("HKTAN").version, 7);
@@ -449,18 +505,47 @@ TEST_F(FinApiAgainstBank, Failures)
 
 TEST_F(FinApiAgainstBank, AnErrorPageIsNoDialog)
 {
-    // An HTML error page decodes to nothing a FinTS reader takes.
-    LocalHttpServer proxy([](const HttpTestRequest&) {
-        HttpTestResponse r;
-        r.status = 502;
-        r.body = "<html><body>Bad Gateway</body></html>";
-        return r;
-    });
-    FinKontoDaten s = SetUpKonto(944);
-    s.m_serverUrl = proxy.Url("/fints").c_str();
-    EXPECT_FALSE(api.Synchronise(s));
-    ASSERT_EQ(s.m_meldungen.GetSize(), 1);
-    EXPECT_EQ(s.m_meldungen[0], kFinErrLogin);
+    // Whatever answers instead of a bank (a proxy, a portal, a server in
+    // trouble) is a clear error and never reaches the FinTS reader, even a
+    // good FinTS body sent with an error status.
+    const std::string fints = EncodeBase64Text(FinEnvelope("HIRMG:2:2+0010::Dialog initialisiert'HISYN:3:4:5+SYS-X'").c_str()).GetString();
+    const char* const notFinTs = "10004,Die Antwort des Bankrechners ist keine FinTS-Nachricht. Vorgang wird abgebrochen.";
+    const struct {
+        int status;
+        std::string body;
+        std::string message;
+        std::string logged;
+    } cases[] = {
+        {502, "<html><body>Bad Gateway</body></html>",
+         "10004,Der Bankrechner antwortete mit dem HTTP-Status 502 statt einer FinTS-Nachricht. Vorgang wird abgebrochen.",
+         "HTTP status 502"},
+        {500, fints,
+         "10004,Der Bankrechner antwortete mit dem HTTP-Status 500 statt einer FinTS-Nachricht. Vorgang wird abgebrochen.",
+         "HTTP status 500"},
+        {200, "<html><body>Anmeldung am WLAN</body></html>", notFinTs, "no FinTS message"},
+        {200, EncodeBase64Text("Hallo, dies ist kein FinTS").GetString(), notFinTs, "no FinTS message"},
+        {200, "", notFinTs, "no FinTS message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.body);
+        ClearLog();
+        LocalHttpServer proxy([&c](const HttpTestRequest&) {
+            HttpTestResponse r;
+            r.status = c.status;
+            r.body = c.body;
+            return r;
+        });
+        FinKontoDaten s = SetUpKonto(944);
+        s.m_serverUrl = proxy.Url("/fints").c_str();
+        EXPECT_FALSE(api.Synchronise(s));
+        ASSERT_EQ(s.m_meldungen.GetSize(), 1);
+        EXPECT_EQ(s.m_meldungen[0], c.message.c_str());
+        EXPECT_NE(s.m_kundensystemId, "SYS-X");  // nothing of the body was taken
+        const std::string log = Log();
+        EXPECT_NE(log.find(c.logged), std::string::npos);
+        EXPECT_EQ(log.find("ANTWORT VON BANK"), std::string::npos);
+    }
 }
 
 TEST_F(FinApiAgainstBank, HttpsUnlessTheServerIsLocal)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class FinReplies : public ::testing::Test {
@@ -327,6 +330,108 @@ TEST_F(FinReplies, BankParameterData)
     z.SetText("kundensystemid", "0");
     FinStream r4(FinEnvelope("HIRMG:2:2+0010::ok'"));
     EXPECT_FALSE(parser.ParseBpdUpd(r4, z));
+}
+
+namespace {
+
+// One procedure block of a HITANS segment as banks write it, member by
+// member, for each segment version; {c} code, {id} identification, {n} name.
+std::string HitansBlock(int version, const char* code, const char* id, const char* name)
+{
+    std::string b;
+    switch (version) {
+    case 1: b = "{c}:1:{id}:{n}:6:1:TAN-Nummer:999:0:N:N"; break;                                  // 11
+    case 2: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N"; break;                          // 15
+    case 3: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:00:2:3"; break;                   // 18
+    case 4: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:N:00:2:3"; break;         // 21
+    case 5: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:N:N:00:2:3"; break;       // 22
+    case 6: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:2:N:3"; break;         // 21
+    default: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:2:N:3:60:5:2:J:J"; // 26
+    }
+    auto put = [&b](const std::string& key, const std::string& value) {
+        for (size_t at = b.find(key); at != std::string::npos; at = b.find(key))
+            b.replace(at, key.size(), value);
+    };
+    put("{c}", code);
+    put("{id}", id);
+    put("{n}", name);
+    return b;
+}
+
+std::string HitansSegment(int number, int version, const std::string& blocks)
+{
+    // Version 1 has a fourth member (the bank's signature profile) in front of the blocks.
+    return "HITANS:" + std::to_string(number) + ":" + std::to_string(version) + ":4+1+1+1+N:N:0:"
+           + (version == 1 ? "0:" : "") + blocks + "'";
+}
+
+} // namespace
+
+// Every procedure of a HITANS segment is found, whatever its version.
+TEST_F(FinReplies, EveryProcedureOfEachHitansVersion)
+{
+    for (int v = 1; v <= 7; ++v) {
+        SCOPED_TRACE(v);
+        FinVariableTable table;
+        table.SetText("kundensystemid", "SYS");
+        const std::string blocks = HitansBlock(v, "910", "HHD1.3.2", "chipTAN manuell") + ":"
+                                   + HitansBlock(v, "911", "HHD1.4OPT", "chipTAN optisch") + ":"
+                                   + HitansBlock(v, "912", "MS1.0.0", "smsTAN");
+        FinStream reply(FinEnvelope("HIRMG:2:2+0010::ok'" + HitansSegment(3, v, blocks)));
+        ASSERT_TRUE(parser.ParseBpdUpd(reply, table));
+        EXPECT_EQ(table.GetInt("hitans"), v);
+        const struct {
+            int code;
+            const char* id;
+            const char* name;
+        } expected[] = {{910, "HHD1.3.2", "chipTAN manuell"}, {911, "HHD1.4OPT", "chipTAN optisch"},
+                        {912, "MS1.0.0", "smsTAN"}};
+        for (const auto& e : expected) {
+            EXPECT_EQ(table.GetTextF("hitans%d_id", e.code), e.id) << e.code;
+            EXPECT_EQ(table.GetTextF("hitans%d_name", e.code), e.name) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_len", e.code), 6) << e.code;
+            EXPECT_EQ(table.GetTextF("hitans%d_backname", e.code), "TAN-Nummer") << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_version", e.code), v) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_mediumerforderlich", e.code), v >= 3 ? 2 : 0) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_medienanzahl", e.code), v >= 3 ? 3 : 0) << e.code;
+        }
+    }
+}
+
+// With one segment per version, a procedure takes the settings of the newest
+// version the client speaks, in whatever order the segments come.
+TEST_F(FinReplies, NewestHitansVersionWins)
+{
+    const struct {
+        std::vector<int> order;
+        int version;
+    } cases[] = {
+        {{7, 6}, 7},
+        {{6, 7}, 7},
+        {{5, 7, 6, 3}, 7},
+        {{4, 6, 5}, 6},
+        {{3, 1, 2}, 3},
+        {{8, 6}, 6},  // a version beyond 7 is not spoken
+        {{6, 8}, 6},
+    };
+    for (const auto& c : cases) {
+        std::string inner = "HIRMG:2:2+0010::ok'";
+        std::string trace;
+        int n = 3;
+        for (int v : c.order) {
+            const std::string name = "chipTAN V" + std::to_string(v);
+            inner += HitansSegment(n++, v, HitansBlock(v, "942", "HHD1.4", name.c_str()));
+            trace += std::to_string(v) + " ";
+        }
+        SCOPED_TRACE(trace);
+        FinVariableTable table;
+        table.SetText("kundensystemid", "SYS");
+        FinStream reply(FinEnvelope(inner));
+        ASSERT_TRUE(parser.ParseBpdUpd(reply, table));
+        EXPECT_EQ(table.GetInt("hitans"), c.version);
+        EXPECT_EQ(table.GetInt("hitans942_version"), c.version);
+        EXPECT_EQ(table.GetText("hitans942_name"), ("chipTAN V" + std::to_string(c.version)).c_str());
+    }
 }
 
 TEST_F(FinReplies, OneStepProcedureAllowed)

@@ -89,6 +89,93 @@ TEST(FinTanChallenge, FlickerWorkedExample)
     EXPECT_EQ(BuildFlickerCode(c), "138401876543210512345678904531352C303048");
 }
 
+// Codes whose data elements have three-digit length fields: the two-digit
+// reading must not win just because it is tried first.
+TEST(FinTanChallenge, FlickerLengthFieldWidth)
+{
+    struct Case {
+        const char* code;
+        int version;
+        const char* de1;
+        const char* de2;
+    };
+    const Case cases[] = {
+        // "00" "8" read as two digits gives an empty DE1 and a DE2 that eats the rest
+        {"0300887654321008123456780071234,56", 1, "12345678", "1234,56"},
+        {"030088765432100812345678006100,00", 1, "12345678", "100,00"},
+        {"0300887654321006123456009123456,78", 1, "123456", "123456,78"},
+        // two-digit fields stay two-digit
+        {"0248801876543211012345678900515,00", 1, "1234567890", "15,00"},
+        {"020088765432108123456780712345,6", 1, "12345678", "12345,6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        FlickerCode code;
+        ASSERT_TRUE(code.Parse(c.code, c.version));
+        EXPECT_EQ(code.startcode.data, "87654321");
+        EXPECT_EQ(code.de1.data, c.de1);
+        EXPECT_EQ(code.de2.data, c.de2);
+        EXPECT_EQ(code.de3.data, "");
+    }
+}
+
+// An HHD 1.3 code that also reads as 1.4 is built as the procedure's own
+// version; only an unknown version tries 1.4 first.
+TEST(FinTanChallenge, FlickerFollowsTheProcedureVersion)
+{
+    const CString raw = "250855564795060243920510,00";
+    FlickerCode as13, as14;
+    ASSERT_TRUE(as13.Parse(raw, 0));
+    ASSERT_TRUE(as14.Parse(raw, 1));
+    EXPECT_EQ(as13.startcode.data, "55564795");
+    EXPECT_EQ(as13.de1.data, "024392");
+    EXPECT_EQ(as13.de2.data, "10,00");
+    ASSERT_NE(as13.BuildFlickerString(), as14.BuildFlickerString());
+
+    const struct {
+        int32_t hhdVersion;
+        CString expected;
+    } cases[] = {
+        {0, as13.BuildFlickerString()},
+        {1, as14.BuildFlickerString()},
+        {-1, as14.BuildFlickerString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hhdVersion);
+        FinChallenge challenge;
+        challenge.Set("Bitte TAN erzeugen", EncodeBase64Text(raw));
+        challenge.HhdVersion = c.hhdVersion;
+        EXPECT_TRUE(HasFlickerCode(challenge));
+        EXPECT_EQ(BuildFlickerCode(challenge), c.expected);
+        FinChallenge copy;
+        copy.Copy(challenge);
+        EXPECT_EQ(BuildFlickerCode(copy), c.expected);
+    }
+    // Control bytes exist only in HHD 1.4: such a code is no 1.3 code.
+    FinChallenge control;
+    control.Set("", EncodeBase64Text("0248801876543211012345678900515,00"));
+    control.HhdVersion = 0;
+    EXPECT_FALSE(HasFlickerCode(control));
+    EXPECT_EQ(BuildFlickerCode(control), "");
+}
+
+TEST(FinTanChallenge, HhdVersionOfTheProcedure)
+{
+    const struct {
+        const char* id;
+        const char* zka;
+        const char* zkaVersion;
+        int32_t expected;
+    } cases[] = {
+        {"HHD1.3.2OPT", "", "", 0},   {"HHD1.4OPT", "", "", 1},       {"HHD1.3.0", "", "", 0},
+        {"hhd1.5", "", "", 1},        {"932", "HHD", "1.3.2", 0},     {"SmartTAN", "HHD", "1.4", 1},
+        {"HHD1.4OPT", "HHD", "1.3.2", 0},  // the ZKA version counts over the name
+        {"HHDUC", "", "", -1},        {"APP-DEC", "Decoupled", "", -1}, {"MS1.0.0", "mobileTAN", "1", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FinHhdVersion(c.id, c.zka, c.zkaVersion), c.expected) << c.id << " " << c.zka << " " << c.zkaVersion;
+}
+
 TEST(FinTanChallenge, FlickerEdgeCases)
 {
     FlickerCode code;
