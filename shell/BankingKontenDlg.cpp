@@ -15,12 +15,15 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "foundation/Workstation.h"
 #include "platform/App.h"
 #include "shell/BankKontoDlgs.h"
+#include "shell/BankingDlg.h"
+#include "shell/RegelDlgs.h"
 #include "shell/BankKonten.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -97,6 +100,7 @@ BEGIN_MESSAGE_MAP(BankingKontenDlg, CBasicDlg)
     ON_COMMAND(kDrucken, &BankingKontenDlg::OnDrucken)
     ON_COMMAND(kCsvDatei, &BankingKontenDlg::OnCsvDatei)
     ON_COMMAND(kSync, &BankingKontenDlg::OnResynchronise)
+    ON_COMMAND(ID_BANKING_REGELN, &BankingKontenDlg::OnRegeln)
     ON_UPDATE_COMMAND_UI(kSync, &BankingKontenDlg::OnUpdateSelected)
 END_MESSAGE_MAP()
 
@@ -108,6 +112,7 @@ BankingKontenDlg::BankingKontenDlg() : CBasicDlg(IDD_BANKKONTEN_PAGE)
     AddBarCommand(0);
     AddBarCommand(kRefreshAll, 0, 0);
     AddBarCommand(0);
+    AddBarCommand(ID_BANKING_REGELN, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup);
     AddBarCommand(ID_PAGE_SCREEN, kBarRightGroup, 1);
     AddBarCommand(ID_PAGE_PRINT_OUTPUT, kBarRightGroup | kBarDropDownArrow, 1);
@@ -284,9 +289,18 @@ void BankingKontenDlg::OnUmsaetze()
     const int row = list ? list->GetNextSelected(nullptr) : -1;
     if (row < 0)
         return;
-    SetBankingPageSelection(0, int32_t(list->GetItemData(row)));
+    CBankingDlg::s_KontoId = int32_t(list->GetItemData(row));
+    CBankingDlg::s_Tab = 0;
     if (CWnd* main = AfxGetMainWnd())
         main->PostMessage(WM_COMMAND, kShowBanking, 0);
+}
+
+void BankingKontenDlg::OnRegeln()
+{
+    // The rules belong to the transactions: this page shows nothing of them.
+    CRegelnDlg dlg(this);
+    dlg.m_vergessen = CStammdaten().GetForgetMonth();
+    dlg.DoModal();
 }
 
 void BankingKontenDlg::OnBearbeiten()

@@ -36,6 +36,7 @@ protected:
     void OnRefresh();
     void OnRefreshAll();
     void OnResynchronise();
+    void OnRegeln();
     void OnSelect();
     void OnNeuFinTs();
     void OnNeuPaypal();

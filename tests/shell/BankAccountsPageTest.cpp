@@ -26,6 +26,7 @@
 #include "foundation/Workstation.h"
 #include "shell/BankKontoDlgs.h"
 #include "shell/BankKonten.h"
+#include "shell/BankingDlg.h"
 #include "shell/BankingKontenDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/MainFrame.h"
@@ -378,8 +379,8 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
               ToQColor(GetMarkColor(4)));
     TestDriver::DoubleClickAt(&home->m_messages, CPoint(30, home->m_messages.m_rowHeight / 2));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
-    EXPECT_EQ(GetBankingPageKontoId(), int32_t(id));
-    EXPECT_EQ(GetBankingPageTab(), 0);
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(id));
+    EXPECT_EQ(CBankingDlg::s_Tab, 0);
 }
 
 /// Stores a bank account of kind \p art with \p open unbooked and one booked transaction.
@@ -474,7 +475,7 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
     // chooses the same row again.
     RowCommand(giro, 33045);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
-    EXPECT_EQ(GetBankingPageKontoId(), int32_t(giro));
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(giro));
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([this, giro] {
         return List() && List()->GetNextSelected(nullptr) == List()->FindItemData(DWORD_PTR(giro));

@@ -398,12 +398,31 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
     ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
     f2.write(csv2.data(), qint64(csv2.size()));
     f2.close();
-    TestDriver::PushFileDialogAnswer(path2);
+    // The import dialog names the account's last file; the user chooses the
+    // new one through "Datei wählen" and starts the import.
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), Cp("Ums\xE4tze importieren"));
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_HEAD)->GetWindowTextString(), "<h1><blue>Girokonto");
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_INFO)->GetWindowTextString().Find("<h1><blue>umsaetze.csv</blue>"), 0);
+        TestDriver::PushFileDialogAnswer(path2);
+        Click(d, IDC_CSVI_DATEI);
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_INFO)->GetWindowTextString().Find("<h1><blue>umsaetze2.csv</blue>"), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        const QImage shot = RenderedPng(&d, "png/banking_refresh_import.png");
+        ExpectDialogPicture(shot, d);
+        Click(d, IDOK);
+    });
+    m_messages.clear();
     ASSERT_TRUE(Command(ID_BANKING_AKTUALISIEREN));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
     EXPECT_GE(RowOf("Kunde Schulz"), 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::UnansweredCount() == 0 && !m_messages.empty(); }));
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("1 neuer Umsatz"), -1);
+    {   // the account keeps the file for its next refresh
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, m_kontoId));
+        EXPECT_EQ(konto.m_csvImport.m_importDatei, path2);
+    }
     // Back to the seven of the first statement for what follows.
     CBankingItem schulz = ItemOf("Kunde Schulz");
     schulz.SetStatus(0);
