@@ -16,6 +16,7 @@
 #include "banking/Regel.h"
 #include "controls/ColumnWnd.h"
 #include "controls/MetroBar.h"
+#include "controls/MultiListCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
@@ -481,6 +482,81 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
         return List() && List()->GetNextSelected(nullptr) == List()->FindItemData(DWORD_PTR(giro));
     }));
     EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
+}
+
+// "Umsätze anzeigen" hands the chosen account to the banking page, which
+// shows it rather than the first one; "Regeln" opens the rule list, whose
+// deletion reaches the data file.
+TEST_F(BankAccountsPageTest, TransactionsOfTheChosenAccountAndTheRuleList)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD zweit = AddStoredKonto(CBankingKonto::ART_MT940, "Zweitbank", 3);
+    CRegel regel;
+    regel.m_name = "Miete";
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    CBankingDlg::s_KontoId = int32_t(giro);
+    CBankingDlg::s_Tab = 1;
+
+    RowCommand(zweit, 33045);
+    CBankingDlg* banking = nullptr;
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        banking = dynamic_cast<CBankingDlg*>(GetPageHost()->GetShownPage());
+        return banking && m_mainFrame->GetCurrentPageId() == UINT(kPageBanking);
+    }));
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(zweit));
+    EXPECT_EQ(CBankingDlg::s_Tab, 0);
+    ASSERT_EQ(banking->GetList().GetItemCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        CBankingItem t;
+        ASSERT_TRUE(GetMainStore().LoadRecord(t, DWORD(banking->GetList().GetItemData(row))));
+        EXPECT_EQ(DWORD(t.m_kontoId), zweit);
+    }
+    EXPECT_EQ(banking->GetDlgItem(IDC_BANKING_KONTO)->GetWindowTextString(), "<h1><link>Zweitbank</link>");
+    const QImage seite = RenderedPng(m_mainFrame, "banking_zweitbank_dunkel.png");
+    ASSERT_FALSE(seite.isNull());
+    EXPECT_EQ(ColourAtBottomRight(seite, m_mainFrame, &banking->GetList()), ToQColor(banking->GetList().m_listBack));
+
+    // Back on the bank accounts page: "Regeln" stands in the right-hand group.
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    const int regeln = bar.m_buttons.Find(ID_BANKING_REGELN);
+    ASSERT_GE(regeln, 0);
+    EXPECT_EQ(bar.m_buttons[regeln].text, "Regeln");
+    EXPECT_EQ(bar.m_buttons[regeln].kind, 2);
+    CRect barRect;
+    bar.GetClientRect(&barRect);
+    EXPECT_GT(bar.m_buttons[regeln].rect.left, barRect.CenterPoint().x);
+    int zeilen = -1;
+    m_answer = IDOK;
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), "Erkennungsregeln");
+        auto* regelListe = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_REGELN_LIST));
+        ASSERT_NE(regelListe, nullptr);
+        zeilen = regelListe->GetItemCount();
+        EXPECT_EQ(regelListe->GetItemText(0, 0), "Miete");
+        ExpectDialogPicture(RenderedPng(&d, "regeln_von_bankkonten.png"), d);
+        CRect zeile;
+        ASSERT_TRUE(regelListe->GetItemRect(0, &zeile, LVIR_LABEL));
+        TestDriver::ClickAt(regelListe, zeile.CenterPoint());
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_REGELN_LOESCHEN)->IsWindowEnabled(); }));
+        Press(d, IDC_REGELN_LOESCHEN);
+        EXPECT_EQ(regelListe->GetItemCount(), 0);
+        Press(d, IDOK);
+    });
+    TestDriver::Grab(&bar);
+    TestDriver::ClickAt(&bar, bar.m_buttons[regeln].rect.CenterPoint());
+    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
+    EXPECT_EQ(zeilen, 1);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(250)});
+    CRegel gelesen;
+    EXPECT_FALSE(gelesen.ReadNext());
+    EXPECT_EQ(List()->GetItemCount(), 2);
 }
 
 /// Chooses entry \p index of the ledger-account combo box as a user does.
