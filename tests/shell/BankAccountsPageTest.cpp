@@ -311,7 +311,7 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
         EXPECT_EQ(def.m_format.GetSpalte(slot), want[slot]) << slot;
     EXPECT_TRUE(FileExists(GetDataFile(musterName)));
-    EXPECT_EQ(Cell(id, 0), "Girokonto CSV  CSV-Import");
+    EXPECT_EQ(Cell(id, 0), "Girokonto CSV\nCSV-Import");
     EXPECT_EQ(Cell(id, 1), musterName);
     EXPECT_EQ(Cell(id, 5), "1200");
     EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
@@ -433,6 +433,20 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
         for (int y = grau.top; y < grau.bottom && !grauerText; ++y)
             grauerText = ColourAt(seite, m_mainFrame, List(), CPoint(x, y)) == QColor(0x78, 0x78, 0x78);
     EXPECT_TRUE(grauerText);
+    // Each row holds two lines: the name above, the kind below it.
+    CMultiListCtrl* multi = Page()->GetList();
+    CRect konto;
+    multi->GetSubItemRect(multi->FindItemData(giro), 0, LVIR_LABEL, konto);
+    EXPECT_EQ(konto.Height(), CMultiListCtrl::GetListItemHeight());
+    const auto inkIn = [&](int top, int bottom) {
+        for (int x = konto.left; x < konto.right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (ColourAt(seite, m_mainFrame, multi, CPoint(x, y)).lightness() < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(konto.top + 1, konto.CenterPoint().y - 1));
+    EXPECT_TRUE(inkIn(konto.CenterPoint().y + 1, konto.bottom - 2));
 
     m_messages.clear();
     RowCommand(alt, 32879);
@@ -657,7 +671,7 @@ TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
     std::string content;
     ASSERT_TRUE(ReadWholeFile(csv, content));
     EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto\r\n"
-                       "Giro  CSV-Import;;;;2;1200\r\n");
+                       "Giro CSV-Import;;;;2;1200\r\n");
     RowCommand(giro, 32777);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
 }
