@@ -9,9 +9,6 @@
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
-#include "banking/UmsatzImport.h"
-#include "foundation/FileDialogs.h"
-#include "foundation/FilePath.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
@@ -457,7 +454,10 @@ void CBankingDlg::OnRefresh()
     }
     CBankingKontoUi ui(this);
     const bool neu = konto.Refresh(ui);
-    GetMainStore().SaveRecord(konto);
+    // The new transactions are stored already; a balance that could not be
+    // stored must not pass unseen.
+    if (!GetMainStore().SaveRecord(konto))
+        ShowFileErrorBox(GetCurrentDataFile());
     if (!neu)
         return;
     LoadKontenListe();
