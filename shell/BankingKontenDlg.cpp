@@ -62,7 +62,6 @@ constexpr UINT kMsgSyncUnnoetig = 512;
 constexpr UINT kSpaltenTitel = 4568;
 constexpr UINT kEinKonto = 4575;
 constexpr UINT kKonten = 4576;
-constexpr UINT kTitel = 4577;
 constexpr int kColumns = 7;
 constexpr int kSaldoColumn = 2;
 constexpr int kNeueColumn = 4;
@@ -477,27 +476,8 @@ void BankingKontenDlg::OnDrucken()
 
 void BankingKontenDlg::OnCsvDatei()
 {
-    CMultiListCtrl* list = GetList();
-    if (!list)
-        return;
-    const CString path = ChooseCsvSaveFile(LoadStringId(kTitel) + ".csv", "");
-    if (path.IsEmpty())
-        return;
-    // One line per row, the cells without their colour marks, a cell's
-    // lines joined by a blank.
-    std::string content;
-    for (int c = 0; c < kColumns - 1; ++c)
-        content += std::string(c ? ";" : "") + list->GetColumnTitle(c).GetString();
-    content += "\r\n";
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        for (int c = 0; c < kColumns - 1; ++c) {
-            CString cell = list->GetItemText(row, c);
-            cell.Replace("\r\n", " ");
-            cell.Replace('\n', ' ');
-            content += std::string(c ? ";" : "") + cell.GetString();
-        }
-        content += "\r\n";
-    }
-    if (!WriteFileAtomic(path, content))
-        ShowFileErrorBox(path);
+    // The list writes itself: a cell's lines joined by a blank, a field
+    // holding the separator quoted.
+    if (CMultiListCtrl* list = GetList())
+        list->ExportCsv();
 }

@@ -23,6 +23,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BankKontoDlgs.h"
@@ -661,17 +662,22 @@ TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
 // "Ausgabe": the list as a CSV file and printed into the preview.
 TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
 {
-    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro; Haupt", 2);
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    m_messages.clear();
+    CStammdaten().WriteGlobalInt("Trennzeichen", 1);   // ";"
     const CString csv = m_folders.Path("bankkonten.csv");
     TestDriver::PushFileDialogAnswer(csv);
     BarMenu(ID_PAGE_PRINT_OUTPUT, 32851);
     std::string content;
     ASSERT_TRUE(ReadWholeFile(csv, content));
-    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto\r\n"
-                       "Giro CSV-Import;;;;2;1200\r\n");
+    CStammdaten().WriteGlobalInt("Trennzeichen", 0);
+    // A cell's two lines become one; the name holding the separator is quoted.
+    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto; \r\n"
+                       "\"Giro; Haupt CSV-Import\";;;;2;1200;\r\n");
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(138)});
     RowCommand(giro, 32777);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
 }
