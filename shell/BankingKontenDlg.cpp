@@ -1,7 +1,6 @@
 #include "shell/BankingKontenDlg.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "banking/BankingKonto.h"
