@@ -1,6 +1,7 @@
 #include "shell/ShellPages.h"
 
 #include "shell/BankKonten.h"
+#include "shell/BankingDlg.h"
 #include "shell/BankingKontenDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/PageRegistry.h"
@@ -11,6 +12,9 @@ void RegisterBankAccountPages()
     HomeBankingSource source;
     source.countOpenTransactions = [](CDWordMap& open) { CountOpenUmsaetze(open); };
     source.listBankAccounts = [](CNameValueList& names) { ListBankKonten(names); };
-    source.selectBankingPage = [](int32_t tab, int32_t kontoId) { SetBankingPageSelection(tab, kontoId); };
+    source.selectBankingPage = [](int32_t tab, int32_t kontoId) {
+        CBankingDlg::s_Tab = tab;
+        CBankingDlg::s_KontoId = kontoId;
+    };
     SetHomeBankingSource(std::move(source));
 }

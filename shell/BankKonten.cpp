@@ -14,18 +14,6 @@ namespace {
 
 constexpr UINT kArtTexte = 4280;
 
-int32_t& SelectedKonto()
-{
-    static int32_t id = 0;
-    return id;
-}
-
-int32_t& SelectedTab()
-{
-    static int32_t tab = 0;
-    return tab;
-}
-
 bool ContainsKeyword(const CString& lowerField, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
@@ -101,16 +89,6 @@ CString GetBankKontoArtText(int art)
 {
     return art >= 0 && art <= 4 ? LoadStringId(kArtTexte + UINT(art)) : CString();
 }
-
-void SetBankingPageSelection(int32_t tab, int32_t kontoId)
-{
-    SelectedTab() = tab;
-    SelectedKonto() = kontoId;
-}
-
-int32_t GetBankingPageKontoId() { return SelectedKonto(); }
-
-int32_t GetBankingPageTab() { return SelectedTab(); }
 
 bool HasRequiredCsvFields(const CsvFormat& f)
 {

@@ -2,8 +2,8 @@
 // What the bank account lists, the home page and the CSV definition editor
 // read from the stored bank accounts and transactions, without a window:
 // open (unbooked) transactions per account, deleting accounts with their
-// transactions, the kind labels, the banking page's chosen account, and the
-// automatic column detection of a CSV sample.
+// transactions, the kind labels and the automatic column detection of a
+// CSV sample.
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +27,6 @@ void ListBankKonten(CNameValueList& names);
 bool DeleteBankKonten(const std::vector<DWORD>& ids);
 /// "HBCI-Konto", "Paypal", "CSV-Import", "MT940-Import" or "Stripe".
 CString GetBankKontoArtText(int art);
-
-/// The account and tab the online banking page shows next (set by the bank
-/// accounts page and the home page before they open it).
-void SetBankingPageSelection(int32_t tab, int32_t kontoId);
-int32_t GetBankingPageKontoId();
-int32_t GetBankingPageTab();
 
 /// Date, one of the amounts and the purpose or the name are assigned: the
 /// least a CSV line needs to become a transaction.

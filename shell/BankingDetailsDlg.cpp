@@ -10,6 +10,7 @@
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
+#include "shell/BankKontoDlgs.h"
 
 namespace {
 
@@ -128,9 +129,10 @@ BOOL CDetailsDlg::OnInitDialog()
         view->SetWindowText(BuildDetailsText(m_umsatz));
         view->Invalidate();
     }
-    // A booked transaction is booked already: there is nothing to book here.
+    // A booked transaction is booked already: its button edits the note of
+    // the ledger accounts it went to instead.
     if (m_umsatz.IsGebucht())
-        GetDlgItem(IDOK)->ShowWindow(SW_HIDE);
+        SetDlgItemText(IDOK, LoadStringId(190));
     FitText();
     return TRUE;
 }
@@ -163,8 +165,21 @@ void CDetailsDlg::FitText()
 
 void CDetailsDlg::OnOK()
 {
-    if (!m_umsatz.IsGebucht())
+    if (!m_umsatz.IsGebucht()) {
         EndDialog(IDOK);
+        return;
+    }
+    CBuchungskontenDlg dlg(this);
+    dlg.m_text = m_umsatz.m_gebuchtAuf;
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_umsatz.m_gebuchtAuf = dlg.m_text;
+    m_notizGeaendert = TRUE;
+    if (auto* view = dynamic_cast<CNewHtmlCtrl*>(GetDlgItem(IDC_DETAILS_TEXT))) {
+        view->SetWindowText(BuildDetailsText(m_umsatz));
+        view->Invalidate();
+    }
+    FitText();
 }
 
 void CDetailsDlg::OnCancel() { EndDialog(m_notizGeaendert ? IDOK : IDCANCEL); }

@@ -9,9 +9,6 @@
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
-#include "banking/UmsatzImport.h"
-#include "foundation/FileDialogs.h"
-#include "foundation/FilePath.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
@@ -31,6 +28,7 @@
 #include "foundation/Zeitraum.h"
 #include "controls/ListSupport.h"
 #include "dialogs/ZeitraumUi.h"
+#include "shell/BankKontoDlgs.h"
 #include "shell/BankingDetailsDlg.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/MultiEditDlg.h"
@@ -45,7 +43,6 @@
 int32_t CBankingDlg::s_KontoId = 0;
 int32_t CBankingDlg::s_Tab = 0;
 BOOL BankBuchungModus = 0;
-std::function<CBankingKontoDialoge*()> CBankingDlg::s_dialoge;
 
 namespace {
 
@@ -53,31 +50,6 @@ constexpr UINT kZeitraum = 32849;
 constexpr UINT kDrucken = 32777;
 constexpr UINT kCsv = 32851;
 constexpr UINT kAbout = 57664;
-
-/// The account dialogs of a refresh until the bank-account dialogs are
-/// installed: a statement file account imports the file the user chooses;
-/// the settings dialogs and the online banking run are not offered.
-class CDateiImportDialoge : public CBankingKontoDialoge
-{
-public:
-    bool EditFinTs(CBankingKonto&) override { return false; }
-    bool EditPaypal(CBankingKonto&) override { return false; }
-    bool EditCsv(CBankingKonto&) override { return false; }
-    bool EditMt940(CBankingKonto&) override { return false; }
-    bool EditStripe(CBankingKonto&) override { return false; }
-    bool RunImport(CBankingKonto& konto) override
-    {
-        CUmsatzImport import(konto);
-        CString name, path = import.GetPath();
-        if (!ChooseOpenFile("", GetFolderPart(path), name, path))
-            return false;
-        import.SetPath(path);
-        return import.Import();
-    }
-    bool AskPin(CBankingKonto&) override { return false; }
-    bool RunBanking(CBankingKonto&, bool, int&, CString&) override { return false; }
-    void ShowBankingError(const CBankingKonto&, int, const CString&) override {}
-};
 
 /// A cell's amount: its plain text without "." and ",", read as hundredths.
 int32_t ZellenBetrag(const CString& plain)
@@ -451,11 +423,24 @@ void CBankingDlg::OnKontoLink()
 
 void CBankingDlg::OnBankkonten()
 {
-    // The bank accounts are managed on their own page; it shows this one
-    // again with the account it chose.
+    // Asked from the caption for a first account, the manager hands back
+    // the account it chose ("Auswählen"); the page then shows that one.
+    CBankKontenDlg dlg(this);
+    dlg.m_pickMode = m_neuesKontoWaehlen;
+    dlg.m_pickedId = s_KontoId;
+    if (dlg.DoModal() == IDOK) {
+        if (dlg.m_changed) {
+            LoadKontenListe();
+            SetDataFileChanged(true);
+        }
+        if (m_neuesKontoWaehlen && dlg.m_pickedId != 0 && dlg.m_pickedId != s_KontoId) {
+            s_KontoId = dlg.m_pickedId;
+            ShowTab(s_Tab);
+        } else if (dlg.m_changed) {
+            ShowTab(s_Tab);
+        }
+    }
     m_neuesKontoWaehlen = false;
-    if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
-        frame->PostMessage(WM_COMMAND, GetPageCommand(kPageBankAccounts), 0);
 }
 
 void CBankingDlg::OnRefresh()
@@ -467,10 +452,12 @@ void CBankingDlg::OnRefresh()
         ShowHtmlMessageId(490, MB_ICONINFORMATION);
         return;
     }
-    CDateiImportDialoge dateiImport;
-    CBankingKontoDialoge* ui = s_dialoge ? s_dialoge() : nullptr;
-    const bool neu = konto.Refresh(ui ? *ui : dateiImport);
-    GetMainStore().SaveRecord(konto);
+    CBankingKontoUi ui(this);
+    const bool neu = konto.Refresh(ui);
+    // The new transactions are stored already; a balance that could not be
+    // stored must not pass unseen.
+    if (!GetMainStore().SaveRecord(konto))
+        ShowFileErrorBox(GetCurrentDataFile());
     if (!neu)
         return;
     LoadKontenListe();

@@ -5,7 +5,6 @@
 // collectively or by their recognition rules, turned into rules, removed
 // or deleted, printed and written as a CSV file. Which account and tab
 // show outlives the page, so other pages can choose them before showing it.
-#include <functional>
 #include <vector>
 
 #include "controls/MultiListCtrl.h"
@@ -13,7 +12,6 @@
 #include "foundation/MyArrays.h"
 
 class CBankingItem;
-class CBankingKontoDialoge;
 class CRegel;
 class CColumnWnd;
 class CHtmlTextCtrl;
@@ -23,9 +21,6 @@ class CBankingDlg : public CBasicDlg
 public:
     static int32_t s_KontoId;   ///< record id of the shown bank account; 0 none
     static int32_t s_Tab;       ///< 0 open transactions, 1 booked ones
-    /// The account dialogs a refresh runs (the import of a statement file,
-    /// the banking run); installed with the bank-account dialogs.
-    static std::function<CBankingKontoDialoge*()> s_dialoge;
 
     CBankingDlg();
 

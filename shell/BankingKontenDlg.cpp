@@ -1,12 +1,12 @@
 #include "shell/BankingKontenDlg.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
 #include "controls/ColumnWnd.h"
+#include "controls/ListSupport.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
@@ -15,12 +15,15 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "foundation/Workstation.h"
 #include "platform/App.h"
 #include "shell/BankKontoDlgs.h"
+#include "shell/BankingDlg.h"
+#include "shell/RegelDlgs.h"
 #include "shell/BankKonten.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -58,17 +61,16 @@ constexpr UINT kMsgSyncUnnoetig = 512;
 constexpr UINT kSpaltenTitel = 4568;
 constexpr UINT kEinKonto = 4575;
 constexpr UINT kKonten = 4576;
-constexpr UINT kTitel = 4577;
 constexpr int kColumns = 7;
 constexpr int kSaldoColumn = 2;
 constexpr int kNeueColumn = 4;
 
-/// The list draws one line per row: the lines of a cell stand side by side.
-CString OneLine(const CString& a, const CString& b)
+/// The two lines of a cell; an empty second line leaves the first alone.
+CString TwoLines(const CString& a, const CString& b, const char* between = "\n")
 {
     if (a.IsEmpty())
         return b;
-    return b.IsEmpty() ? a : a + "  " + b;
+    return b.IsEmpty() ? a : a + between + b;
 }
 
 }  // namespace
@@ -97,27 +99,27 @@ BEGIN_MESSAGE_MAP(BankingKontenDlg, CBasicDlg)
     ON_COMMAND(kDrucken, &BankingKontenDlg::OnDrucken)
     ON_COMMAND(kCsvDatei, &BankingKontenDlg::OnCsvDatei)
     ON_COMMAND(kSync, &BankingKontenDlg::OnResynchronise)
+    ON_COMMAND(ID_BANKING_REGELN, &BankingKontenDlg::OnRegeln)
     ON_UPDATE_COMMAND_UI(kSync, &BankingKontenDlg::OnUpdateSelected)
 END_MESSAGE_MAP()
 
 BankingKontenDlg::BankingKontenDlg() : CBasicDlg(IDD_BANKKONTEN_PAGE)
 {
+    m_replaceLists = FALSE;   // the list is the page's own two-line list
     AddBarCommand(kNeu, kBarTextOnly | kBarDropDownArrow);
     AddBarCommand(0);
     AddBarCommand(kBearbeitenBar, kBarTextOnly | kBarDropDownArrow);
     AddBarCommand(0);
     AddBarCommand(kRefreshAll, 0, 0);
     AddBarCommand(0);
+    AddBarCommand(ID_BANKING_REGELN, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup);
     AddBarCommand(ID_PAGE_SCREEN, kBarRightGroup, 1);
     AddBarCommand(ID_PAGE_PRINT_OUTPUT, kBarRightGroup | kBarDropDownArrow, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
 }
 
-CNewListCtrl3* BankingKontenDlg::GetList()
-{
-    return GetSafeHwnd() ? dynamic_cast<CNewListCtrl3*>(GetDlgItem(IDC_BK_LIST)) : nullptr;
-}
+CMultiListCtrl* BankingKontenDlg::GetList() { return m_list.GetSafeHwnd() ? &m_list : nullptr; }
 
 BOOL BankingKontenDlg::OnInitDialog()
 {
@@ -127,10 +129,14 @@ BOOL BankingKontenDlg::OnInitDialog()
     SetCommandMenu(ID_PAGE_PRINT_OUTPUT, IDR_SUMMEN_AUSGABE_MENU);
     if (auto* head = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_BK_HEAD)))
         head->m_fontSize = DpiUnscale(140, 120);
-    CNewListCtrl3* list = GetList();
-    if (!list)
+    if (!m_list.SubclassDlgItem(IDC_BK_LIST, this))
         return TRUE;
-    list->ModifyStyle(WS_BORDER, 0);
+    CMultiListCtrl* list = &m_list;
+    list->ModifyStyle(WS_BORDER, LVS_OWNERDRAWFIXED);
+    InitReportListStyle(list);
+    list->m_gray = RGB(0x78, 0x78, 0x78);
+    if (auto* summen = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BK_SUMMEN)))
+        list->m_pColumnWnd = summen;
     UseSymbolStrip(list, GetSymbolStripId());
     list->m_contextMenuId = IDR_BK_CONTEXT_MENU;
     list->m_pCommandTarget = AfxGetMainWnd() ? AfxGetMainWnd() : this;
@@ -165,7 +171,7 @@ void BankingKontenDlg::ApplyLayout()
         head->SetWindowPos(nullptr, area.left, area.top, area.Width(), 18 * lu / 8, SWP_NOZORDER | SWP_NOACTIVATE);
     const int top = area.top + 22 * lu / 8;
     const int barHeight = 12 * lu / 8;
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list)
         return;
     list->SetWindowPos(nullptr, area.left, top, area.Width(), std::max(0, int(area.bottom) - barHeight - top),
@@ -179,7 +185,7 @@ void BankingKontenDlg::CountOpen(int32_t kontoId) { CountOpenUmsaetze(m_open, ko
 
 void BankingKontenDlg::FillList()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list)
         return;
     list->SetRedraw(FALSE);
@@ -195,7 +201,7 @@ void BankingKontenDlg::FillList()
 
 int BankingKontenDlg::SetRow(const CBankingKonto& konto, int row)
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list)
         return -1;
     if (row < 0)
@@ -203,14 +209,14 @@ int BankingKontenDlg::SetRow(const CBankingKonto& konto, int row)
     const bool grau = konto.m_deaktiviert ||
                       (konto.m_art == CBankingKonto::ART_FINTS && !konto.IsFinTsEingerichtet());
     const CString p = grau ? "<gray>" : "";
-    list->SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, p + OneLine(konto.m_bezeichnung, GetBankKontoArtText(konto.m_art)),
+    list->SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, TwoLines(p + konto.m_bezeichnung, p + GetBankKontoArtText(konto.m_art)),
                   konto.m_symbol, 0, 0, 0);
-    const CString quelle = OneLine(konto.GetQuelleText(), konto.m_deaktiviert ? LoadStringId(kDeaktiviert) : CString());
-    list->SetItemText(row, 1, quelle.IsEmpty() ? quelle : p + quelle);
+    const CString quelle = konto.GetQuelleText().IsEmpty() ? CString() : p + konto.GetQuelleText();
+    list->SetItemText(row, 1, TwoLines(quelle, konto.m_deaktiviert ? p + LoadStringId(kDeaktiviert) : CString()));
     CString salden;
     for (int i = 0; i < konto.m_salden.GetCount() && i < 2; ++i)
-        salden = OneLine(salden, FormatBetrag(konto.m_salden.GetValueAt(i), konto.m_salden.GetNameAt(i)));
-    list->SetItemText(row, 2, salden.IsEmpty() ? salden : p + salden);
+        salden = TwoLines(salden, p + FormatBetrag(konto.m_salden.GetValueAt(i), konto.m_salden.GetNameAt(i)), "\r\n");
+    list->SetItemText(row, 2, salden);
     CString abruf;
     if (konto.m_abrufDatum.GetStoredDay() > 0)
         abruf = (GetToday().IsNotAfter(konto.m_abrufDatum) ? CString("<green>") : p) + FormatDatum(konto.m_abrufDatum);
@@ -225,7 +231,7 @@ int BankingKontenDlg::SetRow(const CBankingKonto& konto, int row)
 
 void BankingKontenDlg::UpdateSummen()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     CColumnWnd* bar = list ? list->m_pColumnWnd : nullptr;
     if (!bar || !bar->GetSafeHwnd())
         return;
@@ -244,7 +250,7 @@ void BankingKontenDlg::UpdateSummen()
 
 bool BankingKontenDlg::LoadSelected(CBankingKonto& konto, int& row)
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     row = list ? list->GetNextSelected(nullptr) : -1;
     if (row < 0)
         return false;
@@ -262,13 +268,13 @@ bool BankingKontenDlg::Store(CBankingKonto& konto)
 
 void BankingKontenDlg::OnUpdateSelected(CCmdUI* pCmdUI)
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     pCmdUI->Enable(list && list->GetNextSelected(nullptr) >= 0);
 }
 
 void BankingKontenDlg::OnUpdateRefreshAll(CCmdUI* pCmdUI)
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     pCmdUI->Enable(list && list->GetItemCount() > 0);
 }
 
@@ -280,13 +286,22 @@ void BankingKontenDlg::OnDblClk(NMHDR*, LRESULT* pResult)
 
 void BankingKontenDlg::OnUmsaetze()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     const int row = list ? list->GetNextSelected(nullptr) : -1;
     if (row < 0)
         return;
-    SetBankingPageSelection(0, int32_t(list->GetItemData(row)));
+    CBankingDlg::s_KontoId = int32_t(list->GetItemData(row));
+    CBankingDlg::s_Tab = 0;
     if (CWnd* main = AfxGetMainWnd())
         main->PostMessage(WM_COMMAND, kShowBanking, 0);
+}
+
+void BankingKontenDlg::OnRegeln()
+{
+    // The rules belong to the transactions: this page shows nothing of them.
+    CRegelnDlg dlg(this);
+    dlg.m_vergessen = CStammdaten().GetForgetMonth();
+    dlg.DoModal();
 }
 
 void BankingKontenDlg::OnBearbeiten()
@@ -302,7 +317,7 @@ void BankingKontenDlg::OnBearbeiten()
 
 void BankingKontenDlg::OnLoeschen()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list || list->GetNextSelected(nullptr) < 0)
         return;
     if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
@@ -340,7 +355,7 @@ void BankingKontenDlg::OnRefresh()
 
 void BankingKontenDlg::OnRefreshAll()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list)
         return;
     DeleteBankingLog();
@@ -387,7 +402,7 @@ void BankingKontenDlg::OnResynchronise()
 
 void BankingKontenDlg::OnDestroy()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     const int row = list ? list->GetNextSelected(nullptr) : -1;
     s_AuswahlId = row >= 0 ? int32_t(list->GetItemData(row)) : 0;
     CBasicDlg::OnDestroy();
@@ -395,7 +410,7 @@ void BankingKontenDlg::OnDestroy()
 
 void BankingKontenDlg::OnSelect()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (list && s_AuswahlId != 0) {
         const int row = list->FindItemData(DWORD_PTR(s_AuswahlId));
         if (row >= 0) {
@@ -419,7 +434,7 @@ void BankingKontenDlg::Neu(int art)
         ShowFileErrorBox(GetCurrentDataFile());
         return;
     }
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     const int row = SetRow(konto, -1);
     if (list && row >= 0) {
         list->SelectOnly(row);
@@ -442,7 +457,7 @@ void BankingKontenDlg::OnNeuStripe() { Neu(CBankingKonto::ART_STRIPE); }
 
 void BankingKontenDlg::OnDrucken()
 {
-    CNewListCtrl3* list = GetList();
+    CMultiListCtrl* list = GetList();
     if (!list)
         return;
     g_DruckHoch.Clear();
@@ -460,22 +475,8 @@ void BankingKontenDlg::OnDrucken()
 
 void BankingKontenDlg::OnCsvDatei()
 {
-    CNewListCtrl3* list = GetList();
-    if (!list)
-        return;
-    const CString path = ChooseCsvSaveFile(LoadStringId(kTitel) + ".csv", "");
-    if (path.IsEmpty())
-        return;
-    // One line per row, the cells without their colour marks.
-    std::string content;
-    for (int c = 0; c < kColumns - 1; ++c)
-        content += std::string(c ? ";" : "") + list->GetColumnTitle(c).GetString();
-    content += "\r\n";
-    for (int row = 0; row < list->GetItemCount(); ++row) {
-        for (int c = 0; c < kColumns - 1; ++c)
-            content += std::string(c ? ";" : "") + list->GetItemText(row, c).GetString();
-        content += "\r\n";
-    }
-    if (!WriteFileAtomic(path, content))
-        ShowFileErrorBox(path);
+    // The list writes itself: a cell's lines joined by a blank, a field
+    // holding the separator quoted.
+    if (CMultiListCtrl* list = GetList())
+        list->ExportCsv();
 }

@@ -5,11 +5,11 @@
 // here, file accounts import their statements through the refresh, and
 // "Umsätze anzeigen" opens the online banking page on the chosen account.
 // Every change is stored at once.
+#include "controls/MultiListCtrl.h"
 #include "dialogs/BasicDlg.h"
 #include "foundation/MyArrays.h"
 
 class CBankingKonto;
-class CNewListCtrl3;
 
 class BankingKontenDlg : public CBasicDlg
 {
@@ -19,7 +19,7 @@ public:
     /// The account selected when the page was last left; 0 none.
     static int32_t s_AuswahlId;
 
-    CNewListCtrl3* GetList();
+    CMultiListCtrl* GetList();
     void FillList();
     /// Writes \p konto into \p row (-1 appends); the row index.
     int SetRow(const CBankingKonto& konto, int row);
@@ -36,6 +36,7 @@ protected:
     void OnRefresh();
     void OnRefreshAll();
     void OnResynchronise();
+    void OnRegeln();
     void OnSelect();
     void OnNeuFinTs();
     void OnNeuPaypal();
@@ -57,5 +58,6 @@ private:
     /// Stores \p konto; a failed write is shown.
     bool Store(CBankingKonto& konto);
 
-    CDWordMap m_open;   ///< account id -> open transactions
+    CMultiListCtrl m_list;   ///< two lines a row: name and kind, source and state
+    CDWordMap m_open;        ///< account id -> open transactions
 };

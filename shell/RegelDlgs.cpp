@@ -6,6 +6,7 @@
 #include "banking/BankingKonto.h"
 #include "cashbook/KontoText.h"
 #include "controls/NewCheckBox.h"
+#include "controls/ListMessages.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/HtmlTextCtrl.h"
@@ -492,6 +493,7 @@ BEGIN_MESSAGE_MAP(CRegelnDlg, CNewDialog)
     ON_BN_CLICKED(IDC_REGELN_LOESCHEN, &CRegelnDlg::OnLoeschen)
     ON_BN_CLICKED(IDC_REGELN_VERGESSEN, &CRegelnDlg::OnVergessen)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_REGELN_LIST, &CRegelnDlg::OnItemChanged)
+    ON_MESSAGE(WM_LIST_SELCHANGE, &CRegelnDlg::OnListSelChange)
     ON_NOTIFY(NM_DBLCLK, IDC_REGELN_LIST, &CRegelnDlg::OnDblClk)
 END_MESSAGE_MAP()
 
@@ -625,6 +627,12 @@ void CRegelnDlg::OnItemChanged(NMHDR*, LRESULT* pResult)
 {
     UpdateButtons();
     *pResult = 0;
+}
+
+LRESULT CRegelnDlg::OnListSelChange(WPARAM, LPARAM)
+{
+    UpdateButtons();
+    return 0;
 }
 
 void CRegelnDlg::OnDblClk(NMHDR*, LRESULT* pResult)

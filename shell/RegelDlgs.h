@@ -117,6 +117,8 @@ protected:
     void OnLoeschen();
     void OnVergessen();
     void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    /// The list reports a changed selection (a click, a key).
+    LRESULT OnListSelChange(WPARAM wParam, LPARAM lParam);
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };

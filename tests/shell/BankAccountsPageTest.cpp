@@ -16,16 +16,19 @@
 #include "banking/Regel.h"
 #include "controls/ColumnWnd.h"
 #include "controls/MetroBar.h"
+#include "controls/MultiListCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BankKontoDlgs.h"
 #include "shell/BankKonten.h"
+#include "shell/BankingDlg.h"
 #include "shell/BankingKontenDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/MainFrame.h"
@@ -309,7 +312,7 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
         EXPECT_EQ(def.m_format.GetSpalte(slot), want[slot]) << slot;
     EXPECT_TRUE(FileExists(GetDataFile(musterName)));
-    EXPECT_EQ(Cell(id, 0), "Girokonto CSV  CSV-Import");
+    EXPECT_EQ(Cell(id, 0), "Girokonto CSV\nCSV-Import");
     EXPECT_EQ(Cell(id, 1), musterName);
     EXPECT_EQ(Cell(id, 5), "1200");
     EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
@@ -378,8 +381,8 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
               ToQColor(GetMarkColor(4)));
     TestDriver::DoubleClickAt(&home->m_messages, CPoint(30, home->m_messages.m_rowHeight / 2));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
-    EXPECT_EQ(GetBankingPageKontoId(), int32_t(id));
-    EXPECT_EQ(GetBankingPageTab(), 0);
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(id));
+    EXPECT_EQ(CBankingDlg::s_Tab, 0);
 }
 
 /// Stores a bank account of kind \p art with \p open unbooked and one booked transaction.
@@ -431,6 +434,20 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
         for (int y = grau.top; y < grau.bottom && !grauerText; ++y)
             grauerText = ColourAt(seite, m_mainFrame, List(), CPoint(x, y)) == QColor(0x78, 0x78, 0x78);
     EXPECT_TRUE(grauerText);
+    // Each row holds two lines: the name above, the kind below it.
+    CMultiListCtrl* multi = Page()->GetList();
+    CRect konto;
+    multi->GetSubItemRect(multi->FindItemData(giro), 0, LVIR_LABEL, konto);
+    EXPECT_EQ(konto.Height(), CMultiListCtrl::GetListItemHeight());
+    const auto inkIn = [&](int top, int bottom) {
+        for (int x = konto.left; x < konto.right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (ColourAt(seite, m_mainFrame, multi, CPoint(x, y)).lightness() < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(konto.top + 1, konto.CenterPoint().y - 1));
+    EXPECT_TRUE(inkIn(konto.CenterPoint().y + 1, konto.bottom - 2));
 
     m_messages.clear();
     RowCommand(alt, 32879);
@@ -474,12 +491,87 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
     // chooses the same row again.
     RowCommand(giro, 33045);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPageBanking); }));
-    EXPECT_EQ(GetBankingPageKontoId(), int32_t(giro));
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(giro));
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([this, giro] {
         return List() && List()->GetNextSelected(nullptr) == List()->FindItemData(DWORD_PTR(giro));
     }));
     EXPECT_EQ(BankingKontenDlg::s_AuswahlId, 0);
+}
+
+// "Umsätze anzeigen" hands the chosen account to the banking page, which
+// shows it rather than the first one; "Regeln" opens the rule list, whose
+// deletion reaches the data file.
+TEST_F(BankAccountsPageTest, TransactionsOfTheChosenAccountAndTheRuleList)
+{
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD zweit = AddStoredKonto(CBankingKonto::ART_MT940, "Zweitbank", 3);
+    CRegel regel;
+    regel.m_name = "Miete";
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    CBankingDlg::s_KontoId = int32_t(giro);
+    CBankingDlg::s_Tab = 1;
+
+    RowCommand(zweit, 33045);
+    CBankingDlg* banking = nullptr;
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        banking = dynamic_cast<CBankingDlg*>(GetPageHost()->GetShownPage());
+        return banking && m_mainFrame->GetCurrentPageId() == UINT(kPageBanking);
+    }));
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(zweit));
+    EXPECT_EQ(CBankingDlg::s_Tab, 0);
+    ASSERT_EQ(banking->GetList().GetItemCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        CBankingItem t;
+        ASSERT_TRUE(GetMainStore().LoadRecord(t, DWORD(banking->GetList().GetItemData(row))));
+        EXPECT_EQ(DWORD(t.m_kontoId), zweit);
+    }
+    EXPECT_EQ(banking->GetDlgItem(IDC_BANKING_KONTO)->GetWindowTextString(), "<h1><link>Zweitbank</link>");
+    const QImage seite = RenderedPng(m_mainFrame, "banking_zweitbank_dunkel.png");
+    ASSERT_FALSE(seite.isNull());
+    EXPECT_EQ(ColourAtBottomRight(seite, m_mainFrame, &banking->GetList()), ToQColor(banking->GetList().m_listBack));
+
+    // Back on the bank accounts page: "Regeln" stands in the right-hand group.
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+    const int regeln = bar.m_buttons.Find(ID_BANKING_REGELN);
+    ASSERT_GE(regeln, 0);
+    EXPECT_EQ(bar.m_buttons[regeln].text, "Regeln");
+    EXPECT_EQ(bar.m_buttons[regeln].kind, 2);
+    CRect barRect;
+    bar.GetClientRect(&barRect);
+    EXPECT_GT(bar.m_buttons[regeln].rect.left, barRect.CenterPoint().x);
+    int zeilen = -1;
+    m_answer = IDOK;
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), "Erkennungsregeln");
+        auto* regelListe = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_REGELN_LIST));
+        ASSERT_NE(regelListe, nullptr);
+        zeilen = regelListe->GetItemCount();
+        EXPECT_EQ(regelListe->GetItemText(0, 0), "Miete");
+        ExpectDialogPicture(RenderedPng(&d, "regeln_von_bankkonten.png"), d);
+        CRect zeile;
+        ASSERT_TRUE(regelListe->GetItemRect(0, &zeile, LVIR_LABEL));
+        TestDriver::ClickAt(regelListe, zeile.CenterPoint());
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_REGELN_LOESCHEN)->IsWindowEnabled(); }));
+        Press(d, IDC_REGELN_LOESCHEN);
+        EXPECT_EQ(regelListe->GetItemCount(), 0);
+        Press(d, IDOK);
+    });
+    TestDriver::Grab(&bar);
+    TestDriver::ClickAt(&bar, bar.m_buttons[regeln].rect.CenterPoint());
+    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
+    EXPECT_EQ(zeilen, 1);
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(250)});
+    CRegel gelesen;
+    EXPECT_FALSE(gelesen.ReadNext());
+    EXPECT_EQ(List()->GetItemCount(), 2);
 }
 
 /// Chooses entry \p index of the ledger-account combo box as a user does.
@@ -570,17 +662,22 @@ TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
 // "Ausgabe": the list as a CSV file and printed into the preview.
 TEST_F(BankAccountsPageTest, TheListIsWrittenAsCsvAndPrinted)
 {
-    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 2);
+    const DWORD giro = AddStoredKonto(CBankingKonto::ART_CSV, "Giro; Haupt", 2);
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    m_messages.clear();
+    CStammdaten().WriteGlobalInt("Trennzeichen", 1);   // ";"
     const CString csv = m_folders.Path("bankkonten.csv");
     TestDriver::PushFileDialogAnswer(csv);
     BarMenu(ID_PAGE_PRINT_OUTPUT, 32851);
     std::string content;
     ASSERT_TRUE(ReadWholeFile(csv, content));
-    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto\r\n"
-                       "Giro  CSV-Import;;;;2;1200\r\n");
+    CStammdaten().WriteGlobalInt("Trennzeichen", 0);
+    // A cell's two lines become one; the name holding the separator is quoted.
+    EXPECT_EQ(content, "Konto;Konto-Nr.;Saldo;Aktualisiert;Neue Ums\xE4tze;Buchungskonto; \r\n"
+                       "\"Giro; Haupt CSV-Import\";;;;2;1200;\r\n");
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(138)});
     RowCommand(giro, 32777);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
 }

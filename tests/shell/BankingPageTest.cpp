@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -30,6 +31,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
+#include "shell/BankKontoDlgs.h"
 #include "shell/BankingDetailsDlg.h"
 #include "shell/BankingDlg.h"
 #include "shell/MainFrame.h"
@@ -373,12 +375,125 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
     const QImage booked = RenderedPng(Page(), "png/banking_page_booked.png");
     ASSERT_FALSE(booked.isNull());
 
+    // On the booked tab the details' first button edits the booking note;
+    // the dialog stays open with the new note, and closing it stores it.
+    Select({RowOf("Kunde Meier")});
+    CString notiz;
+    TestDriver::PushDialogAnswer([&notiz](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(IDOK)->GetWindowTextString(), "Buchungskonto");
+        EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowVisible());
+        TestDriver::PushDialogAnswer([](CDialog& n) {
+            EXPECT_EQ(n.GetWindowTextString(), "Buchungskonten");
+            EXPECT_EQ(n.GetDlgItem(IDC_BUK_TEXT)->GetWindowTextString(), "8400");
+            n.SetDlgItemText(IDC_BUK_TEXT, "8400, 1800");
+            Click(n, IDOK);
+        });
+        Click(d, IDOK);
+        EXPECT_TRUE(d.IsWindowVisible());
+        notiz = d.GetDlgItem(IDC_DETAILS_TEXT)->GetWindowTextString();
+        ExpectDialogPicture(RenderedPng(&d, "png/banking_details_booked.png"), d);
+        Click(d, IDCANCEL);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_DETAILS));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ItemOf("Kunde Meier").m_gebuchtAuf == "8400, 1800"; }));
+    EXPECT_NE(notiz.Find("<green>8400, 1800"), -1) << notiz.GetString();
+    EXPECT_EQ(List().GetItemText(RowOf("Kunde Meier"), 3), "8400, 1800");
+    EXPECT_EQ(ItemOf("Kunde Meier").m_gebuchterBetrag, 11900);
+
     // The bank book shows the eight bookings of May.
     m_mainFrame->PostMessage(WM_COMMAND, GetPageCommand(kPageBank), 0);
     ASSERT_TRUE(TestDriver::WaitUntil([&] {
         auto* book = GetPageHost() ? dynamic_cast<CBuchenDlg*>(GetPageHost()->GetShownPage()) : nullptr;
         return book && g_Finanzkonto == 1200 && book->GetList() && book->GetList()->m_store.GetRowCount() == 9;
     }));
+}
+
+// Without a bank account the caption offers to add one: the manager opens
+// to pick, the account made there is shown. "Bankkonten verwalten" opens
+// the manager without the pick; an account deleted there leaves the page.
+TEST_F(BankingPageTest, TheManagerAddsPicksAndDeletesAccounts)
+{
+    CBankingKonto alt;
+    ASSERT_TRUE(GetMainStore().LoadRecord(alt, m_kontoId));
+    alt.SetStatus(0);
+    ASSERT_TRUE(GetMainStore().SaveRecord(alt));
+    ASSERT_TRUE(OpenPage());
+    EXPECT_EQ(CBankingDlg::s_KontoId, 0);
+    EXPECT_EQ(Page()->GetDlgItem(IDC_BANKING_CAPTION)->GetWindowTextString(),
+              Cp("<h1><link>Neues Bankkonto hinzuf\xC3\xBCgen...</link>"));
+    EXPECT_FALSE(Page()->GetDlgItem(IDC_BANKING_KONTO)->IsWindowVisible());
+
+    DWORD neu = 0;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& dlg = dynamic_cast<CBankKontenDlg&>(d);
+        EXPECT_TRUE(dlg.m_pickMode);
+        EXPECT_TRUE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowVisible());
+        ASSERT_EQ(dlg.GetList()->GetItemCount(), 0);
+        // "Neu" > "MT940-Import": the ledger account, then the account's settings.
+        TestDriver::PushDialogAnswer([](CDialog& l) {
+            auto* combo = static_cast<CComboBox*>(l.GetDlgItem(IDC_BBK_KONTO));
+            combo->SetCurSel(0);   // 1200 Bank
+            l.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BBK_KONTO, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+            Click(l, IDOK);
+        });
+        TestDriver::PushDialogAnswer([](CDialog& m) {
+            m.SetDlgItemText(IDC_MT940_NAME, "Sparkasse MT940");
+            Click(m, IDOK);
+        });
+        d.SendMessage(WM_COMMAND, 33022, 0);
+        ASSERT_EQ(dlg.GetList()->GetItemCount(), 1);
+        neu = DWORD(dlg.GetList()->GetItemData(0));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowEnabled(); }));
+        // The picture: the dialog's background, and the "Auswählen" button drawn.
+        const QImage shot = RenderedPng(&d, "png/banking_manager_pick.png");
+        ASSERT_EQ(shot.size(), ClientSize(&d));
+        EXPECT_EQ(ColourAt(shot, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d))));
+        CWnd* pick = d.GetDlgItem(IDC_BKV_AUSWAEHLEN);
+        CRect r;
+        pick->GetClientRect(&r);
+        std::set<QRgb> farben;
+        for (int x = r.left; x < r.right; ++x)
+            farben.insert(ColourAt(shot, &d, pick, CPoint(x, r.Height() / 2)).rgb());
+        EXPECT_GE(farben.size(), 2u);
+        Click(d, IDC_BKV_AUSWAEHLEN);
+    });
+    Click(*Page(), IDC_BANKING_CAPTION);
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CBankingDlg::s_KontoId != 0; }));
+    ASSERT_NE(neu, 0u);
+    EXPECT_EQ(CBankingDlg::s_KontoId, int32_t(neu));
+    CBankingKonto gespeichert;
+    ASSERT_TRUE(GetMainStore().LoadRecord(gespeichert, neu));
+    EXPECT_EQ(gespeichert.m_art, CBankingKonto::ART_MT940);
+    EXPECT_EQ(gespeichert.m_bezeichnung, "Sparkasse MT940");
+    EXPECT_EQ(gespeichert.m_buchungskonto, 1200);
+    EXPECT_EQ(Page()->GetDlgItem(IDC_BANKING_CAPTION)->GetWindowTextString(),
+              Cp("<h1>Sparkasse MT940    Neue Ums\xC3\xA4tze"));
+    EXPECT_TRUE(Page()->GetDlgItem(IDC_BANKING_KONTO)->IsWindowVisible());
+    const QImage page = RenderedPng(Page(), "png/banking_page_new_account.png");
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.size(), ClientSize(Page()));
+
+    // "Bankkonten verwalten": no picking; deleting the account empties the page.
+    m_answer = IDOK;
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& dlg = dynamic_cast<CBankKontenDlg&>(d);
+        EXPECT_FALSE(dlg.m_pickMode);
+        EXPECT_FALSE(d.GetDlgItem(IDC_BKV_AUSWAEHLEN)->IsWindowVisible());
+        ASSERT_EQ(dlg.GetList()->GetNextSelected(nullptr), 0);   // the shown account
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_BKV_LOESCHEN)->IsWindowEnabled(); }));
+        Click(d, IDC_BKV_LOESCHEN);
+        EXPECT_EQ(dlg.GetList()->GetItemCount(), 0);
+        Click(d, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BANKKONTEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return CBankingDlg::s_KontoId == 0; }));
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(All<CBankingKonto>().empty());
+    EXPECT_EQ(Page()->GetDlgItem(IDC_BANKING_CAPTION)->GetWindowTextString(),
+              Cp("<h1><link>Neues Bankkonto hinzuf\xC3\xBCgen...</link>"));
+    EXPECT_EQ(Rows(), 0);
 }
 
 // Removing on the open tab moves transactions to the booked tab without a
@@ -398,12 +513,31 @@ TEST_F(BankingPageTest, RemoveDeleteRulesPrintAndCsv)
     ASSERT_TRUE(f2.open(QIODevice::WriteOnly));
     f2.write(csv2.data(), qint64(csv2.size()));
     f2.close();
-    TestDriver::PushFileDialogAnswer(path2);
+    // The import dialog names the account's last file; the user chooses the
+    // new one through "Datei wählen" and starts the import.
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetWindowTextString(), Cp("Ums\xC3\xA4tze importieren"));
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_HEAD)->GetWindowTextString(), "<h1><blue>Girokonto");
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_INFO)->GetWindowTextString().Find("<h1><blue>umsaetze.csv</blue>"), 0);
+        TestDriver::PushFileDialogAnswer(path2);
+        Click(d, IDC_CSVI_DATEI);
+        EXPECT_EQ(d.GetDlgItem(IDC_CSVI_INFO)->GetWindowTextString().Find("<h1><blue>umsaetze2.csv</blue>"), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        const QImage shot = RenderedPng(&d, "png/banking_refresh_import.png");
+        ExpectDialogPicture(shot, d);
+        Click(d, IDOK);
+    });
+    m_messages.clear();
     ASSERT_TRUE(Command(ID_BANKING_AKTUALISIEREN));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
     EXPECT_GE(RowOf("Kunde Schulz"), 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::UnansweredCount() == 0 && !m_messages.empty(); }));
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 8; }));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("1 neuer Umsatz"), -1);
+    {   // the account keeps the file for its next refresh
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, m_kontoId));
+        EXPECT_EQ(konto.m_csvImport.m_importDatei, path2);
+    }
     // Back to the seven of the first statement for what follows.
     CBankingItem schulz = ItemOf("Kunde Schulz");
     schulz.SetStatus(0);
