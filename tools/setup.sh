@@ -12,6 +12,7 @@ packages=(
     fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata
     zip unzip
     libxml2-utils
+    libqpdf-dev qpdf poppler-utils zbar-tools icc-profiles-free libsane1 sane-utils
 )
 
 missing=()
