@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cashbook/Festschreibung.h"
+#include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/PreviewDlg.h"
 #include "foundation/FileDialogs.h"
@@ -26,6 +27,7 @@
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
+#include "resources/resource.h"
 
 BOOL UmsatzBuchenAktiv = 0;
 
@@ -33,7 +35,6 @@ namespace {
 
 constexpr UINT kMsgKopieFehlt = 29401;      // the document could not be copied
 constexpr UINT kMsgDokumentFehlt = 29402;   // the document file is missing
-constexpr UINT kStrSeite = 29403;           // text on a PDF page the preview cannot draw
 constexpr UINT kStrBeleg = 428;             // "Beleg %s", the outline entry of a printed document
 
 BuchungEditorFn& InstalledEditor()
@@ -335,32 +336,34 @@ bool CBuchung::PrintDokument(CDruckDokument& doc) const
     const CRect oben(100, 80, seite.cx - 100, 80 + groesse * 6);
     const CRect flaeche(100, oben.bottom + 40, seite.cx - 100, seite.cy - 100);
 
-    const bool pdf = GetExtension(m_dokument).CompareNoCase("pdf") == 0;
-    const int seiten = pdf ? CountPdfPages(pfad) : 1;
-    if (seiten <= 0)
-        return false;
-    for (int n = 1; n <= seiten; ++n) {
-        doc.NewItem()->kind = CDruckItem::kPageBreak;
-        if (pdf) {
-            CDruckItem* item = doc.NewItem();
-            item->kind = CDruckItem::kPdfPage;
-            item->pdfPath = pfad;
-            item->page = n;
-            item->rect = CRect(0, 0, seite.cx, seite.cy);
-            // The page itself reaches only a PDF written from this one
-            // file; everywhere else the page names what belongs there.
-            CString hinweis;
-            FormatStringId(hinweis, kStrSeite, m_dokument.GetString(), n, seiten);
-            doc.AddText(hinweis, &flaeche, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 12, FALSE);
-        } else {
-            const int bild = doc.AddImage(pfad);
-            if (bild == 0)
-                return false;
-            doc.AddBitmap(bild, flaeche);
-        }
+    const CString art = GetExtension(m_dokument);
+    if (art.CompareNoCase("xml") == 0) {
+        // An e-invoice: embedded into the PDF output (one per document), and
+        // a page of its own says so.
+        if (!doc.m_eInvoicePath.IsEmpty() && doc.m_eInvoicePath != pfad)
+            return false;
+        doc.m_eInvoicePath = pfad;
+        doc.m_eInvoiceKind = GuessEInvoiceKind(pfad);
+        if (!doc.m_items.empty() && doc.m_items.back()->kind != CDruckItem::kPageBreak)
+            doc.NewItem()->kind = CDruckItem::kPageBreak;
+        CString hinweis;
+        FormatStringId(hinweis, IDS_SCAN_EINVOICE_SEITE, m_dokument.GetString());
+        doc.AddText(hinweis, &flaeche, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 12, FALSE);
         if (!caption.IsEmpty())
             doc.AddText(caption, &oben, DT_RIGHT | DT_TOP | DT_SINGLELINE, groesse, TRUE);
+        return true;
     }
+    if (art.CompareNoCase("pdf") == 0)
+        return doc.AddPdfPages(pfad, caption, groesse);
+
+    const int bild = doc.AddImage(pfad);
+    if (bild == 0)
+        return false;
+    if (!doc.m_items.empty() && doc.m_items.back()->kind != CDruckItem::kPageBreak)
+        doc.NewItem()->kind = CDruckItem::kPageBreak;
+    doc.AddBitmap(bild, flaeche);
+    if (!caption.IsEmpty())
+        doc.AddText(caption, &oben, DT_RIGHT | DT_TOP | DT_SINGLELINE, groesse, TRUE);
     return true;
 }
 

@@ -1,9 +1,13 @@
 #include "documents/PdfWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
+#include <qrcodegen/qrcodegen.hpp>
+
 #include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
 #include "platform/Dc.h"
 
 namespace {
@@ -36,6 +40,26 @@ CString EscapePdfString(const char* text)
 
 }  // namespace
 
+CString PdfNumber(double v)
+{
+    long long t = std::llround(v * 1000);
+    CString s;
+    if (t < 0) {
+        s = "-";
+        t = -t;
+    }
+    CString digits;
+    digits.Format("%lld", t / 1000);
+    s += digits;
+    if (int frac = int(t % 1000); frac != 0) {
+        digits.Format(".%03d", frac);
+        while (digits.Right(1) == "0")
+            digits.Truncate(digits.GetLength() - 1);
+        s += digits;
+    }
+    return s;
+}
+
 int PdfTextWidthUnits(const char* text)
 {
     int sum = 0;
@@ -66,6 +90,12 @@ int CPdfWriter::BeginDocument(int width, int height)
     m_content.Empty();
     m_pages.RemoveAll();
     m_imageFiles.RemoveAll();
+    m_appends.clear();
+    m_links.clear();
+    m_outlines.clear();
+    m_invoiceXml.clear();
+    m_invoiceName.Empty();
+    m_invoiceKind = 0;
     m_pageWidth = width;
     m_pageHeight = height;
     m_fontIndex = 0;
@@ -226,10 +256,15 @@ int CPdfWriter::DrawTextBox(const char* text, RECT& rect, UINT flags, int linkPa
     return lineHeight * count;
 }
 
-void CPdfWriter::DrawLine(BOOL, int x1, int y1, int x2, int y2)
+void CPdfWriter::DrawLine(BOOL dashed, int x1, int y1, int x2, int y2)
 {
     CString op;
-    op.Format("%d %d m\r\n%d %d l\r\nS\r\n", x1, std::max(m_pageHeight - y1, 0), x2, std::max(m_pageHeight - y2, 0));
+    op.Format("%d %d m\r\n%d %d l\r\n", x1, std::max(m_pageHeight - y1, 0), x2, std::max(m_pageHeight - y2, 0));
+    // Round caps on zero-length dashes make dots.
+    if (dashed)
+        op = "1 J\r\n[0 2.5] 0 d\r\n" + op + "S\r\n0 J\r\n[] 0 d\r\n";
+    else
+        op += "S\r\n";
     AppendContent(op);
 }
 
@@ -242,7 +277,23 @@ void CPdfWriter::DrawBox(int left, int top, int right, int bottom)
 
 void CPdfWriter::DrawRoundedBox(int left, int top, int right, int bottom)
 {
-    DrawBox(left, top, right, bottom);
+    const double x0 = left, x1 = right, y0 = m_pageHeight - bottom, y1 = m_pageHeight - top;
+    const double r = std::min({5.0, (x1 - x0) / 2, (y1 - y0) / 2});
+    if (r <= 0) {
+        DrawBox(left, top, right, bottom);
+        return;
+    }
+    const double k = r * 0.5523;   // Bezier handle of a quarter circle
+    auto pt = [](double x, double y) { return PdfNumber(x) + " " + PdfNumber(y) + " "; };
+    auto curve = [&](double ax, double ay, double bx, double by, double cx, double cy) {
+        return pt(ax, ay) + pt(bx, by) + pt(cx, cy) + "c\r\n";
+    };
+    CString op = pt(x0 + r, y0) + "m\r\n" + pt(x1 - r, y0) + "l\r\n" +
+                 curve(x1 - r + k, y0, x1, y0 + r - k, x1, y0 + r) + pt(x1, y1 - r) + "l\r\n" +
+                 curve(x1, y1 - r + k, x1 - r + k, y1, x1 - r, y1) + pt(x0 + r, y1) + "l\r\n" +
+                 curve(x0 + r - k, y1, x0, y1 - r + k, x0, y1 - r) + pt(x0, y0 + r) + "l\r\n" +
+                 curve(x0, y0 + r - k, x0 + r - k, y0, x0 + r, y0) + "S\r\n";
+    AppendContent(op);
 }
 
 void CPdfWriter::FillBox(COLORREF color, int left, int top, int right, int bottom)
@@ -261,7 +312,30 @@ void CPdfWriter::DrawImage(int id, int left, int top, int width, int height)
     AppendContent(op);
 }
 
-void CPdfWriter::DrawQrCode(int, const char*, int, int) {}
+void CPdfWriter::DrawQrCode(int size, const char* text, int left, int top)
+{
+    if (!text || !*text || size <= 0)
+        return;
+    try {
+        const auto qr = qrcodegen::QrCode::encodeText(Cp1252ToUtf8(text).c_str(), qrcodegen::QrCode::Ecc::MEDIUM);
+        const int n = qr.getSize();
+        const double module = double(size) / n;
+        const double upper = m_pageHeight - top;
+        CString op = "q\r\n0 0 0 rg\r\n";
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                if (!qr.getModule(x, y))
+                    continue;
+                op += PdfNumber(left + x * module) + " " + PdfNumber(upper - (y + 1) * module) + " " +
+                      PdfNumber(module) + " " + PdfNumber(module) + " re\r\n";
+            }
+        }
+        op += "f\r\nQ\r\n";
+        AppendContent(op);
+    } catch (const std::exception&) {
+        // qrcodegen::data_too_long: the text does not fit a QR code.
+    }
+}
 
 void CPdfWriter::NewPage()
 {
@@ -276,14 +350,74 @@ void CPdfWriter::ClosePage()
     NewPage();
 }
 
-bool CPdfWriter::AppendPdfFile(const char*)
+bool CPdfWriter::AppendPdfFile(const char* file)
 {
-    return false;
+    const int pages = CountPdfFilePages(file);
+    if (pages <= 0)
+        return false;
+    ClosePage();
+    Append append;
+    append.file = file;
+    append.before = m_pages.GetSize();
+    append.pages = pages;
+    m_appends.push_back(append);
+    return true;
 }
 
-bool CPdfWriter::AddWebLink(const char*, int, int, int, int)
+bool CPdfWriter::SetAppendCaption(const char* caption, int size, COLORREF frame, int penWidth)
 {
-    return false;
+    if (m_appends.empty())
+        return false;
+    Append& last = m_appends.back();
+    last.caption = caption;
+    last.size = size;
+    last.frame = frame;
+    last.penWidth = penWidth;
+    return true;
+}
+
+bool CPdfWriter::AddWebLink(const char* address, int left, int top, int width, int height)
+{
+    if (!address || !*address || width <= 0 || height <= 0)
+        return false;
+    m_links.push_back(Link{m_pages.GetSize(), CString(address), left, top, width, height});
+    return true;
+}
+
+void CPdfWriter::AddOutline(const char* title, int page)
+{
+    m_outlines.push_back(Outline{CString(title), page});
+}
+
+bool CPdfWriter::AttachEInvoice(const char* source, int kind)
+{
+    const CString src(source);
+    std::string xml;
+    if (src.GetLength() >= 4 && src.Right(4).CompareNoCase(".xml") == 0) {
+        if (!ReadWholeFile(src, xml))
+            return false;
+    } else {
+        xml = src.GetString();
+    }
+    if (xml.find('<') == std::string::npos)
+        return false;
+    m_invoiceXml = std::move(xml);
+    m_invoiceKind = kind;
+    m_invoiceName = kind == 0 ? "zugferd-invoice.xml" : kind == 2 ? "xrechnung.xml" : "factur-x.xml";
+    return true;
+}
+
+int CPdfWriter::GetTotalPageCount() const
+{
+    int n = m_pages.GetSize();
+    for (const Append& a : m_appends)
+        n += a.pages;
+    return n;
+}
+
+bool CPdfWriter::NeedsSecondPass() const
+{
+    return !m_appends.empty() || !m_links.empty() || !m_outlines.empty() || !m_invoiceXml.empty();
 }
 
 bool CPdfWriter::AddPageLinks()
@@ -304,4 +438,18 @@ bool CPdfWriter::SaveToFile(const char* file) const
     out.write(m_file.data(), std::streamsize(m_file.size()));
     out.close();
     return !out.fail();
+}
+
+int GuessEInvoiceKind(const char* file)
+{
+    std::string xml;
+    if (!ReadWholeFile(CString(file), xml))
+        return 0;
+    CString text(xml.substr(0, 4096).c_str());
+    text.MakeLower();
+    if (text.Find("xrechnung") >= 0)
+        return 2;
+    if (text.Find("factur-x") >= 0)
+        return 1;
+    return 0;
 }

@@ -11,11 +11,16 @@
 // This writer has its own back end only: every drawing operation appends
 // content-stream operators to the current page, and WritePdf14 builds a
 // PDF 1.4 file in memory from the pages, two fonts (Helvetica and
-// Helvetica-Bold) and the registered images. Operations that only an outside
-// PDF library could carry out (appending other PDF files, links, QR codes)
-// report false or draw nothing.
+// Helvetica-Bold) and the registered images. QR codes, dashed lines and
+// rounded boxes are drawn into the page content.
+//
+// What the plain serialiser does not write - pages of other PDF files,
+// links, the outline, an embedded e-invoice with its PDF/A-3 metadata and
+// output intent - is collected while drawing and applied to the finished
+// file by a second pass through libqpdf (PdfQpdf.cpp).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Arrays.h"
 #include "platform/CString.h"
@@ -57,14 +62,17 @@ public:
     /// coordinates in place. Returns the height used in points.
     int DrawTextBox(const char* text, RECT& rect, UINT flags, int linkPage = -1);
 
-    /// Solid lines of the default width; \p dashed is not drawn differently.
+    /// A line of the default width; \p dashed draws round dots 2.5 line
+    /// widths apart.
     void DrawLine(BOOL dashed, int x1, int y1, int x2, int y2);
     void DrawBox(int left, int top, int right, int bottom);
-    /// As DrawBox: the corners stay square.
+    /// As DrawBox with corners rounded to a radius of 5 points.
     void DrawRoundedBox(int left, int top, int right, int bottom);
     void FillBox(COLORREF color, int left, int top, int right, int bottom);
     void DrawImage(int id, int left, int top, int width, int height);
-    /// Draws nothing: QR symbols need the outside library.
+    /// The QR code of \p text (UTF-8 of the Windows-1252 bytes, error
+    /// correction level M) as black modules in a square of \p size points
+    /// at \p left, \p top. Nothing for an empty text or one too long.
     void DrawQrCode(int size, const char* text, int left, int top);
 
     /// Ends the current page when it has content (so two breaks in a row
@@ -73,10 +81,28 @@ public:
     /// Ends the last page the same way.
     void ClosePage();
 
-    /// Not possible without the outside library: false, nothing changes.
+    /// Ends the current page and puts all pages of the PDF \p file here.
+    /// False (nothing added) when the file cannot be read as a PDF.
     bool AppendPdfFile(const char* file);
+    /// Writes a caption box (white, framed in \p frame, the text in dark
+    /// grey) into the top right corner of every page of the last appended
+    /// file. False when no file was appended.
+    bool SetAppendCaption(const char* caption, int size, COLORREF frame, int penWidth);
+    /// A link to \p address over the rectangle on the current page.
     bool AddWebLink(const char* address, int left, int top, int width, int height);
+    /// Nothing to resolve: page links are not written. False.
     bool AddPageLinks();
+    /// An outline entry \p title that opens page \p page (from 1, counted
+    /// in the finished file); pages outside the file make no entry.
+    void AddOutline(const char* title, int page);
+    /// Embeds an e-invoice: \p source is an XML file when it ends in ".xml",
+    /// else the XML text itself. \p kind 0 ZUGFeRD ("zugferd-invoice.xml"),
+    /// 2 XRechnung ("xrechnung.xml"), else Factur-X ("factur-x.xml"). The file
+    /// becomes a PDF/A-3 with the invoice as associated file. False when the
+    /// file cannot be read or holds no text.
+    bool AttachEInvoice(const char* source, int kind);
+    /// Pages of the finished file: own pages and appended ones.
+    int GetTotalPageCount() const;
 
     /// Builds the PDF file in memory. False when an image file could not be
     /// loaded (the user is told which); the file image is then incomplete.
@@ -103,7 +129,20 @@ private:
     CString ColorOperands(COLORREF color) const;
     void AppendContent(const CString& text) { m_content += text; }
 
+    friend bool FinishPdfWithQpdf(CPdfWriter& writer);
+    struct Append { CString file; int before = 0; int pages = 0; CString caption; int size = 10;
+                    COLORREF frame = 0; int penWidth = 1; };
+    struct Link { int page = 0; CString address; int left = 0, top = 0, width = 0, height = 0; };
+    struct Outline { CString title; int page = 0; };
+    bool NeedsSecondPass() const;
+
     int m_useLibrary = 0;    ///< always 0: no outside library back end
+    std::vector<Append> m_appends;   ///< before = own pages finished before it
+    std::vector<Link> m_links;
+    std::vector<Outline> m_outlines;
+    std::string m_invoiceXml;
+    CString m_invoiceName;
+    int m_invoiceKind = 0;
     CString m_content;
     CStringArray m_pages;
     CString m_emptyPage;
@@ -124,6 +163,18 @@ int PdfTextWidthUnits(const char* text);
 /// The ASCII85 form of \p count bytes, ending in "~>", without line breaks
 /// and without a leading "<~".
 std::string Ascii85Encode(const void* data, size_t count);
+
+/// \p v with up to three decimals, locale-free ("12.5", "-3", "0.333").
+CString PdfNumber(double v);
+
+/// The kind of the e-invoice XML file \p file for AttachEInvoice: 2 for an
+/// XRechnung, 1 for a Factur-X, else 0 (ZUGFeRD).
+int GuessEInvoiceKind(const char* file);
+/// The pages of a PDF file (0 when it cannot be read as a PDF).
+int CountPdfFilePages(const char* file);
+/// Applies the collected appends, links, outline entries and e-invoice of
+/// \p writer to its file image. False (the image unchanged) on a failure.
+bool FinishPdfWithQpdf(CPdfWriter& writer);
 
 /// Size of \p text in 0.1 mm in the face at \p size points: measured with
 /// the screen's fonts, or from the width table when there is no screen.

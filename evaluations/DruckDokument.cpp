@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documents/PdfPageRender.h"
 #include "documents/PdfWriter.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -129,6 +130,46 @@ void CDruckDokument::AddBitmap(int imageId, const RECT& rect)
     item->rasterOp = 0x00CC0020;
     item->webLink.Empty();
     item->layer = m_layer;
+}
+
+bool CDruckDokument::AddPdfPages(const CString& path, const CString& caption, int captionSize)
+{
+    if (path.IsEmpty() || !FileExists(path))
+        return false;
+    const PdfFileInfo info = ReadPdfFileInfo(path);
+    ClosePdfRenderSource();
+    if (info.pages < 1 || info.width <= 0 || info.height <= 0)
+        return false;
+
+    // Page 1's proportions in the page box, centred and clipped to it.
+    const double boxW = std::max(m_pageBox.Width(), 1), boxH = std::max(m_pageBox.Height(), 1);
+    double w = boxW, h = boxH;
+    if (info.width / boxW >= info.height / boxH)
+        h = boxW * info.height / info.width;
+    else
+        w = boxH * info.width / info.height;
+    const int left = std::max(int(m_pageBox.left + (boxW - w) / 2), 0);
+    const int top = std::max(int(m_pageBox.top + (boxH - h) / 2), 0);
+    CRect rect(left, top, left + int(w), top + int(h));
+    rect.IntersectRect(rect, m_pageBox);
+
+    for (int p = 1; p <= info.pages; ++p) {
+        const bool empty = m_items.empty() || m_items.back()->kind == CDruckItem::kPageBreak;
+        if (p > 1 || !empty)
+            NewItem()->kind = CDruckItem::kPageBreak;
+        CDruckItem* item = NewItem();
+        item->kind = CDruckItem::kPdfPage;
+        item->pdfPath = path;
+        item->page = p;
+        item->rect = rect;
+        item->text = caption;
+        item->size = captionSize;
+        item->face = m_fontFace;
+        item->color = m_drawColor;
+        item->penWidth = m_penWidth;
+        item->layer = m_layer;
+    }
+    return true;
 }
 
 std::pair<int, int> CDruckDokument::GetAvgCharWidth(int size) const

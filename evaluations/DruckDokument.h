@@ -7,7 +7,8 @@
 //
 // Output: DrawPage draws one page into a device context (the preview),
 // Print sends the pages to a printer, ExportPdf and SavePdfAs write a PDF
-// file with the own PDF writer. Which items reach which output is decided
+// file with the own PDF writer (pages of PDF files appended as real pages,
+// an e-invoice embedded as associated file of a PDF/A-3). Which items reach which output is decided
 // by their layer; items in the guide colour RGB(1, 1, 1) are shown by the
 // preview only (in light grey).
 //
@@ -182,6 +183,11 @@ public:
     CDruckBild& FindImage(int id);
     /// A bitmap item of image \p imageId in \p rect.
     void AddBitmap(int imageId, const RECT& rect);
+    /// A page of its own for every page of the PDF file \p path, fitted
+    /// into the page box with page 1's proportions; \p caption (at
+    /// \p captionSize points) is boxed in each page's top right corner.
+    /// False (nothing added) when the file is missing or no readable PDF.
+    bool AddPdfPages(const CString& path, const CString& caption, int captionSize);
     /// Average character width and line height in 0.1 mm of the document's
     /// face at \p size points (not bold).
     std::pair<int, int> GetAvgCharWidth(int size) const;
@@ -233,6 +239,9 @@ public:
     /// Renders every page into \p writer (points, top-left origin).
     bool WritePdfOwn(CPdfWriter& writer, bool landscape, int secondFlag);
     void WriteItemOwn(CPdfWriter& writer, const CDruckItem& item);
+    /// A PDF-page item on a device: the page rendered into \p r, then its
+    /// caption box.
+    void DrawPdfPage(CDC& dc, const CDruckItem& item, const CRect& r);
 
     COLORREF m_frameColor = 0;
     COLORREF m_background = RGB(255, 255, 255);
@@ -252,7 +261,7 @@ public:
     int m_printing = 0;
     CString m_fontFace = "Arial";
     int m_layer = 0;
-    CString m_eInvoicePath;     ///< an e-invoice to embed (needs a writer that can)
+    CString m_eInvoicePath;     ///< an e-invoice XML embedded into the PDF output
     int m_eInvoiceKind = 0;
     CStringArray m_bookmarks;   ///< outline texts
     CDWordArray m_bookmarkPages;

@@ -83,6 +83,10 @@ bool CDruckDokument::WritePdfOwn(CPdfWriter& writer, bool landscape, int secondF
             WriteItemOwn(writer, *item);
     }
     writer.ClosePage();
+    for (int i = 0; i < m_bookmarks.GetSize() && i < m_bookmarkPages.GetSize(); ++i)
+        writer.AddOutline(m_bookmarks[i], int(m_bookmarkPages[i]));
+    if (!m_eInvoicePath.IsEmpty() && !writer.AttachEInvoice(m_eInvoicePath, m_eInvoiceKind))
+        return false;   // never written without the invoice it has to carry
     return writer.WritePdf14();
 }
 
@@ -127,6 +131,10 @@ void CDruckDokument::WriteItemOwn(CPdfWriter& writer, const CDruckItem& item)
                 writer.AddWebLink(item.webLink, r.left, r.top, r.Width(), r.Height());
         }
         break;
+    case CDruckItem::kPdfPage:
+        if (writer.AppendPdfFile(item.pdfPath) && !item.text.IsEmpty())
+            writer.SetAppendCaption(item.text, item.size, item.color, item.penWidth);
+        break;
     case CDruckItem::kQrCode:
         writer.DrawQrCode(r.Width(), item.text, r.left, r.top);
         break;
@@ -136,7 +144,7 @@ void CDruckDokument::WriteItemOwn(CPdfWriter& writer, const CDruckItem& item)
         writer.SetLineColor(item.color);
         writer.DrawRoundedBox(r.left, r.top, r.right, r.bottom);
         break;
-    default:   // page breaks, PDF pages (only an outside library appends them), ellipses, pies
+    default:   // page breaks, ellipses, pies
         break;
     }
 }
@@ -158,12 +166,11 @@ bool CDruckDokument::ExportPdf(bool landscape, const CString& path, bool ask)
         oneFile = true;
     }
 
+    // The e-invoice has to go into the file: nothing is copied then.
+    if (!m_eInvoicePath.IsEmpty())
+        oneFile = false;
     CPdfWriter writer;
     if (!oneFile) {
-        // An e-invoice has to be embedded, which only a writer with file
-        // attachments can do: refused rather than written without it.
-        if (!m_eInvoicePath.IsEmpty())
-            return false;
         if (!WritePdfOwn(writer, landscape, 1))
             return false;
     }

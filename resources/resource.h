@@ -837,3 +837,21 @@
 #define IDC_UNIMAIL_TO                  49400
 #define IDC_UNIMAIL_ATTACHMENTS         49401
 #define IDC_UNIMAIL_ATTACH              49402
+// Scanning receipts (the scan dialog) and e-invoices in printouts
+#define IDD_SCAN_DIALOG                 24625
+#define IDB_SCAN_DREHEN                 24626
+#define IDB_SCAN_VERBESSERN             24627
+#define IDB_SCAN_SCANNEN                24628
+#define IDB_SCAN_KEIN                   24630
+#define IDC_SCAN_SEITE                  49170
+#define IDC_SCAN_VORSCHAU               49229
+#define IDC_SCAN_DREHEN                 49230
+#define IDC_SCAN_VERBESSERN             49231
+#define IDC_SCAN_SCANNEN                49232
+#define IDC_SCAN_KEIN                   49233
+#define IDC_SCAN_KEIN_BILD              (-16300)
+#define IDS_SCAN_WEITERE_SEITE          29069
+#define IDS_SCAN_SEITE_FEHLER           30760
+#define IDS_SCAN_FEHLER                 30761
+#define IDS_SCAN_EINVOICE_SEITE         30762
+#define ID_BE_DOKUMENT_SCANNEN          32982

@@ -81,6 +81,7 @@ protected:
     void OnDokumentLink();
     void OnPdfWaehlen();
     void OnDokumentEinfuegen();
+    void OnDokumentScannen();
     void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
     void OnDokumentKopieren();
     void OnUpdateDokumentKopieren(CCmdUI* pCmdUI);

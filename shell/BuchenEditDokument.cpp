@@ -12,6 +12,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/Stammdaten.h"
 #include "resources/resource.h"
+#include "shell/ScanDlg.h"
 
 namespace {
 
@@ -57,6 +58,17 @@ void CBuchenEditDlg::OnPdfWaehlen()
         return;
     m_dokument = pfad;
     settings.WriteLocal("PdfPath", GetFolderPart(pfad));
+    UpdateDokument();
+}
+
+void CBuchenEditDlg::OnDokumentScannen()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const CString pfad = ScanDocument(this);
+    if (pfad.IsEmpty())
+        return;
+    m_dokument = pfad;
     UpdateDokument();
 }
 

@@ -142,14 +142,12 @@ TEST(PdfWriter, ShapesAreTurnedIntoPdfSpace)
 {
     CPdfWriter w;
     w.BeginDocument(595, 842);
-    w.DrawLine(TRUE, 10, 20, 30, 900);   // below the page: clamped to 0
+    w.DrawLine(FALSE, 10, 20, 30, 900);   // below the page: clamped to 0
     w.DrawBox(10, 20, 110, 70);
-    w.DrawRoundedBox(10, 20, 110, 70);
     w.FillBox(RGB(255, 0, 0), 0, 0, 10, 10);
     w.DrawImage(2, 50, 60, 100, 40);
     EXPECT_EQ(Str(w.GetCurrentContent()),
               "10 822 m\r\n30 0 l\r\nS\r\n"
-              "10 772 100 50 re\r\nS\r\n"
               "10 772 100 50 re\r\nS\r\n"
               "1.00 0.00 0.00 rg\r\n0 832 10 10 re\r\nf\r\n0.00 0.00 0.00 rg\r\n"  // the text colour comes back
               "q\r\n100 0 0 40 50 742 cm\r\n/Im2 Do\r\nQ\r\n");
@@ -167,7 +165,6 @@ TEST(PdfWriter, ConsecutiveBreaksMakeNoEmptyPage)
     w.ClosePage();
     EXPECT_EQ(w.GetPageCount(), 2);
     EXPECT_FALSE(w.AppendPdfFile("x.pdf"));
-    EXPECT_FALSE(w.AddWebLink("https://example.org", 0, 0, 1, 1));
 }
 
 TEST(PdfWriter, Ascii85)

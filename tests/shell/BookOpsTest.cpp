@@ -7,6 +7,10 @@
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/BuchungOps.h"
 #include "cashbook/Quittung.h"
+#include "documents/PdfWriter.h"
+#include "shell/UniDruckenDlg.h"
+#include "../documents/PdfTestUtil.h"
+#include "../documents/PdfToolCheck.h"
 #include "foundation/ProgramWatch.h"
 #include "store/DataFile.h"
 #include "controls/ButtonBar.h"
@@ -45,6 +49,25 @@
 #include <vector>
 
 namespace {
+
+/// A receipt of \p pages pages written with the program's PDF writer; each
+/// page says "<text> Seite n" and carries a red block.
+bool WriteBelegPdf(const CString& path, const char* text, int pages)
+{
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    for (int p = 1; p <= pages; ++p) {
+        CString line;
+        line.Format("%s Seite %d", text, p);
+        w.SetFont(0, 14);
+        RECT r{60, 80, 500, 110};
+        w.DrawTextBox(line, r, DT_SINGLELINE);
+        w.FillBox(RGB(220, 0, 0), 100, 300, 495, 700);
+        w.NewPage();
+    }
+    w.ClosePage();
+    return w.WritePdf14() && w.SaveToFile(path);
+}
 
 std::vector<CBuchung> Buchungen()
 {
@@ -490,8 +513,7 @@ TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
 TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBooking)
 {
     const CString quelle = m_folders.Path("rechnung.pdf");
-    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n2 0 obj << /Type /Page >> "
-                                        "endobj\n3 0 obj << /Type /Pages >> endobj\n%%EOF\n"));
+    ASSERT_TRUE(WriteBelegPdf(quelle, "Rechnung", 2));
     const DWORD andere = AddBuchung(CDatum(3, 5, 2024), 4400, -1190, 2, "Porto");
     ASSERT_TRUE(OpenCashBook());
 
@@ -567,6 +589,69 @@ TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBookin
     ASSERT_TRUE(WaitForRows(2));
     EXPECT_FALSE(FileExists(kopie));
     EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung2.pdf")));
+}
+
+// "Drucken mit Belegen" with a PDF receipt and an XRechnung: the preview
+// shows the receipt's page rendered, the PDF file has the receipt's pages as
+// real pages and carries the e-invoice as a PDF/A-3, as outside readers see.
+TEST_F(BookOpsTest, PrintWithDocumentsAppendsReceiptsAndEmbedsTheEInvoice)
+{
+    ASSERT_TRUE(CreateFolder(GetDocumentsPath("")));
+    ASSERT_TRUE(WriteBelegPdf(GetDocumentsPath("baumarkt.pdf"), "Quittung Baumarkt", 1));
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("rechnung-8.xml"),
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ubl:Invoice xmlns:ubl=\"urn:oasis:names:"
+                                "specification:ubl:schema:xsd:Invoice-2\"><cbc:CustomizationID xmlns:cbc=\"c\">urn:cen.eu:"
+                                "en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0</cbc:CustomizationID>"
+                                "</ubl:Invoice>\n"));
+    AddBuchung(CDatum(2, 5, 2024), 4400, -1190, 7, "Baumarkt", "baumarkt.pdf");
+    AddBuchung(CDatum(3, 5, 2024), 8400, 11900, 8, "Beratung", "rechnung-8.xml");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN_BELEGE, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    auto* preview = dynamic_cast<CUniDruckenDlg*>(GetPageHost()->GetShownPage());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->GetPageCount(), 3);   // the list, the receipt, the e-invoice's page
+    EXPECT_EQ(g_DruckHoch.m_eInvoicePath, GetDocumentsPath("rechnung-8.xml"));
+    EXPECT_EQ(g_DruckHoch.m_eInvoiceKind, 2);
+
+    // The receipt's page in the preview: its red block drawn by poppler.
+    ASSERT_TRUE(preview->StepPage(1));
+    const QImage shown = RenderedPng(&preview->GetShownPreview(), "png/print_with_documents_preview.png");
+    ASSERT_FALSE(shown.isNull());
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, shown.width() * shown.height() / 20) << "the receipt page is not drawn";
+
+    const CString pdf = m_folders.Path("mit-belegen.pdf");
+    TestDriver::PushFileDialogAnswer(pdf);
+    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+    ASSERT_TRUE(FileExists(pdf));
+    const std::string path(pdf.GetString());
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(path, &report)) << report;
+    const std::vector<std::string> pages = ReadPdfPages(path);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(Contains(pages[0], "Baumarkt"));
+    EXPECT_TRUE(Contains(pages[1], "Quittung Baumarkt Seite 1")) << pages[1];   // the real page
+    EXPECT_TRUE(Contains(pages[1], " 7"));                                     // its caption box
+    EXPECT_TRUE(Contains(pages[2], "E-Rechnung rechnung-8.xml"));
+    const ToolResult list = RunTool("pdfdetach", {"-list", QString::fromStdString(path)});
+    EXPECT_TRUE(Contains(list.out, "1: xrechnung.xml")) << list.out;
+    const ToolResult meta = RunTool("pdfinfo", {"-meta", QString::fromStdString(path)});
+    EXPECT_TRUE(Contains(meta.out, "<pdfaid:part>3</pdfaid:part>")) << meta.out;
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(path));
+    ASSERT_TRUE(doc);
+    const QList<Poppler::OutlineItem> outline = doc->outline();
+    ASSERT_EQ(outline.size(), 2);
+    EXPECT_EQ(outline[0].name(), QString("Beleg 7"));
+    EXPECT_EQ(outline[0].destination()->pageNumber(), 2);
+    EXPECT_TRUE(RenderPdfPageToPng(path, 1, "png/print_with_documents_pdf.png", 50));
 }
 
 // A document that cannot be copied is not named by the booking: the user

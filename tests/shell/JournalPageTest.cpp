@@ -13,6 +13,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/SuchenDlg.h"
+#include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/PreviewDlg.h"
 #include "foundation/FilePath.h"
@@ -892,6 +893,24 @@ TEST_F(JournalPageTest, SeveralRowsAreEditedTogether)
 // the documents after the list in the list's order, one outline entry
 // each ("Beleg" and the receipt, else the file name), a missing file
 // passed over; the PDF of the print holds the list and the receipt image.
+/// A receipt of \p pages pages, written with the program's PDF writer.
+static bool WriteReceiptPdf(const CString& path, int pages)
+{
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    for (int p = 1; p <= pages; ++p) {
+        if (p > 1)
+            w.NewPage();
+        CString line;
+        line.Format("Rechnung Seite %d", p);
+        w.SetFont(0, 14);
+        RECT r{60, 80, 500, 110};
+        w.DrawTextBox(line, r, DT_SINGLELINE);
+    }
+    w.ClosePage();
+    return w.WritePdf14() && w.SaveToFile(path);
+}
+
 TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
 {
     CreateFolder(GetDocumentsFolder());
@@ -901,10 +920,9 @@ TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
     scan.fill(QColor(0, 160, 0));
     ASSERT_TRUE(scan.save(QString::fromStdString(GetDocumentsPath("kasse.png").GetString())));
     SetDokument("Nullbuchung", "kasse.png");
-    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("re12.pdf"), "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n%%EOF\n"));
+    ASSERT_TRUE(WriteReceiptPdf(GetDocumentsPath("re12.pdf"), 1));
     const CString quelle = m_folders.Path("rechnung.pdf");
-    ASSERT_TRUE(WriteFileAtomic(quelle, "%PDF-1.4\n1 0 obj << /Type /Page >> endobj\n2 0 obj << /Type /Page >> "
-                                        "endobj\n3 0 obj << /Type /Pages >> endobj\n%%EOF\n"));
+    ASSERT_TRUE(WriteReceiptPdf(quelle, 2));
     m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
     ASSERT_TRUE(WaitForJournal(kPageJournal));
     ASSERT_EQ(RowOf("Verkauf"), 0);
