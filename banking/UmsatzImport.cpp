@@ -197,6 +197,7 @@ bool CUmsatzImport::ImportCsv()
         ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
         return false;
     }
+    lines = CStringArray();   // the file's text is not needed any more
     return Finish(kandidaten, salden, true);
 }
 
