@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -196,6 +197,7 @@ bool CUmsatzImport::ImportCsv()
         ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
         return false;
     }
+    lines = CStringArray();   // the file's text is not needed any more
     return Finish(kandidaten, salden, true);
 }
 
@@ -444,13 +446,13 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     for (size_t i = 0; i < kandidaten.size(); ++i)
         nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
-    CMyDWordArray neuMarkiert;
+    std::unordered_set<DWORD> neuMarkiert;
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
         if (t.IsNeu())
-            neuMarkiert.Add(t.GetId());
+            neuMarkiert.insert(t.GetId());
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
         const auto found = nachSchluessel.find(schluessel(t));
@@ -485,34 +487,41 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         }
         ~CloseAtEnd() { Close(); }
     } closeAtEnd{store};
-    std::vector<DWORD> eingefuegt;
+    // The new transactions go to the end of the file in one batch, not
+    // record by record: one header lock, one write stream.
+    std::vector<CVarData*> neue;
     for (size_t i = 0; i < kandidaten.size(); ++i) {
         if (bekannt[i])
             continue;
         CBankingItem& c = kandidaten[i];
         c.m_quelle = quelle;
         c.SetNeu(true);
-        if (!store.InsertRecord(c, true)) {
-            // All or nothing: take back what this import stored so far.
-            for (const DWORD id : eingefuegt) {
-                CBankingItem undo;
-                if (store.LoadRecord(undo, id)) {
-                    undo.SetStatus(0);
-                    store.SaveRecord(undo);
-                }
-            }
-            closeAtEnd.Close();
-            ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
-            m_neue = 0;
-            return false;
-        }
-        eingefuegt.push_back(c.GetId());
+        c.SetId(0);   // every one gets a new record id
+        neue.push_back(&c);
     }
-    m_neue = static_cast<int>(eingefuegt.size());
+    if (!store.AppendRecords(neue)) {
+        // All or nothing: take back what reached the file of this batch.
+        for (const CVarData* c : neue) {
+            CBankingItem undo;
+            if (c->GetFirstBlock() != 0 && store.LoadRecord(undo, c->GetId())) {
+                undo.SetStatus(0);
+                store.SaveRecord(undo);
+            }
+        }
+        closeAtEnd.Close();
+        ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
+        m_neue = 0;
+        return false;
+    }
+    m_neue = static_cast<int>(neue.size());
 
-    for (int i = 0; i < neuMarkiert.GetSize(); ++i) {
+    // The older transactions lose their mark in one pass over the file, each
+    // saved where it stands as it is read.
+    if (!neuMarkiert.empty()) {
         CBankingItem alt;
-        if (store.LoadRecord(alt, neuMarkiert.GetAt(i))) {
+        while (alt.ReadNext()) {
+            if (!alt.IsNeu() || !neuMarkiert.count(alt.GetId()))
+                continue;
             alt.SetNeu(false);
             store.SaveRecord(alt);
         }

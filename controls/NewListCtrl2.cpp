@@ -352,8 +352,10 @@ int CNewListCtrl2::CompareItems(LPARAM itemA, LPARAM itemB, LPARAM list)
 {
     auto* self = reinterpret_cast<CNewListCtrl2*>(list);
     const int a = int(itemA), b = int(itemB);
-    const CString ta = self->GetItemText(a, self->m_sortColumn);
-    const CString tb = self->GetItemText(b, self->m_sortColumn);
+    const std::vector<CString>* texts = self->m_sortTexts;
+    const bool cached = texts && a >= 0 && b >= 0 && size_t(a) < texts->size() && size_t(b) < texts->size();
+    const CString ta = cached ? (*texts)[size_t(a)] : self->GetItemText(a, self->m_sortColumn);
+    const CString tb = cached ? (*texts)[size_t(b)] : self->GetItemText(b, self->m_sortColumn);
     if (self->m_columnCount <= 0)
         return ta.CompareNoCase(tb);
     return CompareCellTexts(self->GetSortKind(self->m_sortColumn), ta, tb, a, b);
@@ -449,7 +451,14 @@ BOOL CNewListCtrl2::OnMouseWheel(UINT, short, CPoint pt)
 void CNewListCtrl2::SortByColumn(int column)
 {
     m_sortColumn = column;
+    // Every row's text is read once, not at each of the n log n comparisons;
+    // the rows keep their indexes until the sort has ended.
+    std::vector<CString> texts(size_t(std::max(GetItemCount(), 0)));
+    for (size_t row = 0; row < texts.size(); ++row)
+        texts[row] = GetItemText(int(row), column);
+    m_sortTexts = &texts;
     SortItemsEx(&CNewListCtrl2::CompareItems, reinterpret_cast<DWORD_PTR>(this));
+    m_sortTexts = nullptr;
 }
 
 void CNewListCtrl2::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)

@@ -130,6 +130,9 @@ protected:
     std::vector<int> m_preferredWidths;  ///< pixels per column
     int m_stretchColumn = -1;
     int m_sortColumn = 0;
+    /// While SortByColumn runs: the sort column's text of every row, by the
+    /// row's index before the sort.
+    const std::vector<CString>* m_sortTexts = nullptr;
     BOOL m_userResized = FALSE;
     CRect m_lastWindowRect;
 

@@ -474,3 +474,27 @@ TEST_F(UmsatzImportTest, OneDiskSyncPerImport)
     EXPECT_LE(CStoreFile::GetSyncCount() - second, 1u);
     EXPECT_EQ(Stored(m_konto.GetId()).size(), 200u);
 }
+
+// A store that refuses the write of the new transactions leaves the
+// account's stored transactions as they were, marks included.
+TEST_F(UmsatzImportTest, RefusedWriteStoresNothing)
+{
+    AddItem(m_konto.GetId(), CDatum(1, 3, 2025), -500, "Alt", "markiert");
+    CBankingItem alt = All<CBankingItem>().back();
+    alt.SetNeu(true);
+    ASSERT_TRUE(GetMainStore().SaveRecord(alt));
+    const CString path = WriteFile("neu.csv",
+                                   "Datum;Betrag;Name;Zweck\r\n"
+                                   "03.03.2025;-12,50;Tankstelle;Benzin\r\n"
+                                   "01.03.2025;-5,00;Alt;markiert\r\n");
+    const std::vector<std::string> before = Stored(m_konto.GetId());
+    GetMainStore().SetReadOnly(true);
+    const bool ok = Run(m_konto, path);
+    GetMainStore().SetReadOnly(false);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m_neue, 0);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_EQ(m_messages.back(), Text(29956));
+    EXPECT_EQ(Stored(m_konto.GetId()), before);
+    EXPECT_EQ(before, (Lines{"2025-03-01 -500 Alt|markiert|EUR q2 neu"}));
+}

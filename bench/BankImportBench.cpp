@@ -1,0 +1,243 @@
+// The statement import of a bank account and the banking page on large
+// accounts. BM_Import: a CSV statement of n lines into an account that
+// already holds n transactions (all still marked new, as the previous
+// import left them), half of the lines duplicates of stored ones and half
+// new, at n = 10 000 / 100 000 / 200 000; goal under 1 s at 100 000 and a
+// time that grows linearly or n log n. "syncs" counts the disk syncs of the
+// import (goal 1), "peakMB" the peak resident memory during it.
+// BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
+// the navigation command until the list is painted; goal under 100 ms.
+// "firstMs" is the first showing after the import, when the page still
+// reads the SEPA fields of the transactions that carry them.
+//
+// Everything lies in a throw-away folder; no user file is touched.
+//
+//   BankImportBench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchData.h"
+#include "BenchWorld.h"
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/UmsatzImport.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+#include "shell/BankingDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/PageRegistry.h"
+#include "store/DataFile.h"
+#include "store/StoreFile.h"
+#include "store/VarBase.h"
+
+namespace {
+
+const char* const kNamen[] = {"M\xFCller GmbH", "Stadtwerke", "Tankstelle Nord", "Weber KG", "Finanzamt",
+                              "B\xFCrobedarf Schmidt", "Telekom", "Hofmann"};
+
+/// Transaction \p i of the generated account: one of 366 days of 2024, an
+/// amount, a name and a purpose that is unique per \p i; every fourth one
+/// carries SEPA fields.
+CBankingItem Umsatz(DWORD kontoId, int i)
+{
+    CBankingItem t;
+    t.Init();
+    t.m_kontoId = static_cast<int32_t>(kontoId);
+    t.m_quelle = CBankingItem::QUELLE_CSV;
+    t.m_datum = CDatum(1, 1, BenchData::kJahr);
+    t.m_datum.AddDays(i % 366);
+    t.m_betrag = (i % 3 == 0 ? 1 : -1) * (100 + (i * 7919) % 500000);
+    t.m_waehrung = "EUR";
+    t.m_name = kNamen[i % 8];
+    if (i % 4 == 0)
+        t.m_verwendung.Format("EREF+%d SVWZ+Rechnung %d vom Monat", i, i);
+    else
+        t.m_verwendung.Format("Rechnung %d vom Monat", i);
+    return t;
+}
+
+/// The CSV line of \p t in the account's import format.
+std::string CsvZeile(const CBankingItem& t)
+{
+    const int32_t b = t.m_betrag < 0 ? -t.m_betrag : t.m_betrag;
+    char line[256];
+    std::snprintf(line, sizeof line, "%02d.%02d.%04d;%s%d,%02d;%s;%s\r\n", t.m_datum.GetDay(), t.m_datum.GetMonth(),
+                  t.m_datum.GetYear(), t.m_betrag < 0 ? "-" : "", b / 100, b % 100, t.m_name.GetString(),
+                  t.m_verwendung.GetString());
+    return line;
+}
+
+/// A new data file \p path, made the open one, with a CSV bank account of
+/// \p bestand transactions, all marked new; the account.
+bool WriteBankFile(const CString& path, int bestand, CBankingKonto& konto)
+{
+    if (!BenchData::WriteBookkeeping(path, 1000))
+        return false;
+    konto.Init();
+    konto.m_art = CBankingKonto::ART_CSV;
+    konto.SetBezeichnung("Girokonto");
+    konto.m_buchungskonto = 1200;
+    CsvImportDef& def = konto.m_csvImport;
+    def.m_feldtrenner = ";";
+    def.m_kopfzeilen = 1;
+    CsvFormat& f = def.m_format;
+    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    CVarBase& store = GetMainStore();
+    if (!store.InsertRecord(konto, true))
+        return false;
+    std::vector<CBankingItem> batch;
+    std::vector<CVarData*> pointers;
+    for (int done = 0; done < bestand;) {
+        batch.clear();
+        pointers.clear();
+        for (; done < bestand && batch.size() < 10000; ++done) {
+            batch.push_back(Umsatz(konto.GetId(), done));
+            batch.back().SetNeu(true);
+        }
+        for (CBankingItem& t : batch)
+            pointers.push_back(&t);
+        if (!store.AppendRecords(pointers))
+            return false;
+    }
+    SetDataFileChanged(false);
+    return true;
+}
+
+/// The statement of \p n lines: the even ones repeat stored transactions,
+/// the odd ones are new.
+bool WriteCsv(const CString& path, DWORD kontoId, int n)
+{
+    std::ofstream out(path.GetString(), std::ios::binary);
+    out << "Datum;Betrag;Name;Zweck\r\n";
+    for (int i = 0; i < n; ++i)
+        out << CsvZeile(Umsatz(kontoId, i % 2 == 0 ? i : n + i));
+    return bool(out.flush());
+}
+
+/// Resets the peak resident memory of the process to what it holds now.
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+/// Peak resident memory since the last ResetPeak, in MB.
+double PeakMb()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
+void BM_Import(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const CString path = BenchWorld::TempPath("import.tvl");
+    const CString csv = BenchWorld::TempPath("auszug.csv");
+    uint64_t syncs = 0;
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteBankFile(path, n, konto) || !WriteCsv(csv, konto.GetId(), n)) {
+            state.SkipWithError("cannot write the account or the statement");
+            break;
+        }
+        CUmsatzImport import(konto);
+        import.SetPath(csv);
+        const uint64_t syncsBefore = CStoreFile::GetSyncCount();
+        before = BenchWorld::ResidentMb();
+        ResetPeak();
+        state.ResumeTiming();
+        const bool ok = import.Import();
+        state.PauseTiming();
+        syncs = CStoreFile::GetSyncCount() - syncsBefore;
+        peak = PeakMb();
+        if (!ok || import.GetNeue() != n / 2) {
+            state.SkipWithError("the import did not store the new half");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["syncs"] = double(syncs);
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_Import)->ArgName("n")->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(2)->UseRealTime()
+    ->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_OpenBanking(benchmark::State& state)
+{
+    const CString path = BenchWorld::TempPath("banking.tvl");
+    CBankingKonto konto;
+    if (!WriteBankFile(path, BenchData::kBookings, konto)) {
+        state.SkipWithError("cannot write the account");
+        return;
+    }
+    BenchWorld::Program program;
+    if (!program.Start(path)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    CBankingDlg::s_KontoId = static_cast<int32_t>(konto.GetId());
+    CBankingDlg::s_Tab = 0;
+    double first = -1;
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        program.Show(kPageOptions);
+        const auto start = std::chrono::steady_clock::now();
+        state.ResumeTiming();
+        const bool shown = program.Show(kPageBanking);
+        state.PauseTiming();
+        if (first < 0)
+            first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        auto* page = dynamic_cast<CBankingDlg*>(program.Page());
+        if (!shown || !page) {
+            state.SkipWithError("the banking page is not shown");
+            break;
+        }
+        rows = page->GetList().GetItemCount();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["firstMs"] = first;
+}
+BENCHMARK(BM_OpenBanking)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!BenchWorld::Prepare())
+        return 1;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    SetDatumFormat(0);
+    GetWaehrung("EUR");
+    // The import's result message is counted away, never shown.
+    SetHtmlMessageHandler([](const CString&, const CString&, UINT, int) { return 1; });
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
