@@ -781,7 +781,9 @@ public:
     bool GetPlainCell(int row, int column, std::string_view& text) const override
     {
         text = m_list.m_store.TextRef(row, column).view();
-        return text.find_first_of("<\r\n\t") == std::string_view::npos;
+        // One pass over the text (find_first_of searches the four characters for each of its letters).
+        return std::none_of(text.begin(), text.end(),
+                            [](char ch) { return ch == '<' || ch == '\r' || ch == '\n' || ch == '\t'; });
     }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override
