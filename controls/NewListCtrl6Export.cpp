@@ -132,7 +132,7 @@ PrintCell MakePrintCell(CString text, bool prefixes)
 /// character widths, and only its widest candidates are measured exactly.
 class CPrintWidths {
 public:
-    explicit CPrintWidths(int size) : m_size(size) { m_chars.fill(-1.0); }
+    explicit CPrintWidths(int size) : m_size(size) { m_chars.fill(-1); }
 
     int Exact(const CString& text, BOOL bold)
     {
@@ -151,42 +151,67 @@ public:
     /// the measured widths (kerning aside): the widest text is among the
     /// first few by estimate, or all of those are as good as equal.
     /// The texts stand in \p packed one after the other, each ended by a
-    /// zero at \p ends: read at one go, they are estimated much faster.
-    int Widest(const std::string& packed, const std::vector<uint32_t>& ends)
+    /// zero at \p ends; \p longestFirst orders them by length, longest
+    /// first, and \p present tells the characters found in them. A text
+    /// no longer than length times the widest character present cannot
+    /// beat the candidates found so far, nor can any shorter one after it.
+    int Widest(const std::string& packed, const std::vector<uint32_t>& ends,
+               const std::vector<uint32_t>& longestFirst, const std::array<bool, 256>& present)
     {
         const auto text = [&](size_t i) {
             const size_t begin = i > 0 ? ends[i - 1] + 1 : 0;
             return std::string_view(packed).substr(begin, ends[i] - begin);
         };
-        std::vector<std::pair<double, size_t>> order;
-        order.reserve(ends.size());
-        for (size_t i = 0; i < ends.size(); ++i)
-            order.emplace_back(Estimate(text(i)), i);
-        const size_t candidates = std::min<size_t>(order.size(), 16);
-        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(candidates), order.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        int64_t widestChar = 0;
+        for (size_t byte = 1; byte < present.size(); ++byte)
+            if (present[byte])
+                widestChar = std::max<int64_t>(widestChar, CharWidth(static_cast<unsigned char>(byte)));
+        const size_t candidates = std::min<size_t>(ends.size(), 16);
+        // The best estimates so far, the least of them in front.
+        std::vector<std::pair<int64_t, size_t>> best;
+        best.reserve(candidates + 1);
+        const auto greater = [](const auto& a, const auto& b) { return a.first > b.first; };
+        for (const uint32_t i : longestFirst) {
+            const std::string_view t = text(i);
+            if (best.size() == candidates && int64_t(t.size()) * widestChar < best.front().first)
+                break;
+            const int64_t estimate = Estimate(t);
+            if (best.size() < candidates) {
+                best.emplace_back(estimate, i);
+                std::push_heap(best.begin(), best.end(), greater);
+            } else if (estimate > best.front().first) {
+                std::pop_heap(best.begin(), best.end(), greater);
+                best.back() = {estimate, i};
+                std::push_heap(best.begin(), best.end(), greater);
+            }
+        }
         int widest = 0;
-        for (size_t i = 0; i < candidates; ++i)
-            widest = std::max(widest, Exact(CString(text(order[i].second)), TRUE));
+        for (const auto& candidate : best)
+            widest = std::max(widest, Exact(CString(text(candidate.second)), TRUE));
         return widest;
     }
 
 private:
-    /// Bold width from single character widths (kerning ignored).
-    double Estimate(std::string_view text)
+    /// Ten times the bold width from single character widths (kerning
+    /// ignored). Whole numbers: the sums are exact and add up quickly.
+    int64_t Estimate(std::string_view text)
     {
-        double width = 0;
-        for (char ch : text) {
-            const auto byte = static_cast<unsigned char>(ch);
-            if (m_chars[byte] < 0)
-                m_chars[byte] = MeasureText("Arial", m_size, TRUE, CString(ch, 10)).cx / 10.0;
-            width += m_chars[byte];
-        }
+        int64_t width = 0;
+        for (char ch : text)
+            width += CharWidth(static_cast<unsigned char>(ch));
         return width;
     }
 
+    /// Ten times the bold width of \p byte.
+    int32_t CharWidth(unsigned char byte)
+    {
+        if (m_chars[byte] < 0)
+            m_chars[byte] = MeasureText("Arial", m_size, TRUE, CString(char(byte), 10)).cx;
+        return m_chars[byte];
+    }
+
     int m_size;
-    std::array<double, 256> m_chars;
+    std::array<int32_t, 256> m_chars;   ///< width of ten of the character, -1 not yet measured
     std::unordered_map<std::string, int> m_exact[2];
 };
 
@@ -312,7 +337,9 @@ struct CListTexts {
         if (found != m_widest.end())
             return found->second;
         const size_t c = size_t(column);
-        const int widest = measure.Widest(m_packed[c], m_ends[c]);
+        if (m_longestFirst.empty())
+            OrderByLength();
+        const int widest = measure.Widest(m_packed[c], m_ends[c], m_longestFirst[c], m_present[c]);
         m_widest.emplace(key, widest);
         return widest;
     }
@@ -348,6 +375,42 @@ struct CListTexts {
     std::vector<std::string> m_packed;
     std::vector<std::vector<uint32_t>> m_ends;
     mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
+    mutable std::vector<std::vector<uint32_t>> m_longestFirst;  ///< by column the rows, longest text first
+    mutable std::vector<std::array<bool, 256>> m_present;       ///< by column the characters in its texts
+
+    /// m_longestFirst and m_present of every column, once for all sizes.
+    void OrderByLength() const
+    {
+        m_longestFirst.resize(m_packed.size());
+        m_present.resize(m_packed.size());
+        for (size_t c = 0; c < m_packed.size(); ++c) {
+            std::array<bool, 256>& present = m_present[c];
+            present.fill(false);
+            for (char ch : m_packed[c])
+                present[static_cast<unsigned char>(ch)] = true;
+            // Counted by length, then placed longest first (rows of one length in order).
+            const std::vector<uint32_t>& ends = m_ends[c];
+            const auto length = [&](size_t i) { return ends[i] - (i > 0 ? ends[i - 1] + 1 : 0); };
+            std::vector<uint32_t> start;
+            for (size_t i = 0; i < ends.size(); ++i) {
+                const size_t n = length(i);
+                if (start.size() <= n + 1)
+                    start.resize(n + 2, 0);
+                ++start[n];
+            }
+            // start[n]: where the texts of length n begin, longest first.
+            uint32_t at = 0;
+            for (size_t n = start.size(); n-- > 0;) {
+                const uint32_t count = start[n];
+                start[n] = at;
+                at += count;
+            }
+            std::vector<uint32_t>& order = m_longestFirst[c];
+            order.assign(ends.size(), 0);
+            for (size_t i = 0; i < ends.size(); ++i)
+                order[start[length(i)]++] = uint32_t(i);
+        }
+    }
 };
 
 /// One layout of a list on a print document: the list's texts are taken
@@ -718,7 +781,9 @@ public:
     bool GetPlainCell(int row, int column, std::string_view& text) const override
     {
         text = m_list.m_store.TextRef(row, column).view();
-        return text.find_first_of("<\r\n\t") == std::string_view::npos;
+        // One pass over the text (find_first_of searches the four characters for each of its letters).
+        return std::none_of(text.begin(), text.end(),
+                            [](char ch) { return ch == '<' || ch == '\r' || ch == '\n' || ch == '\t'; });
     }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override

@@ -480,6 +480,28 @@ TEST_F(ListExport, PrintedTableFollowsThePrintOptions)
 }
 
 // The printout as PDF: the texts read back, a page rendered for a look.
+// Columns are as wide as their widest text, also where that text is among
+// the shortest: many longer texts of narrow letters stand before it.
+TEST_F(ListExport, PrintedColumnIsAsWideAsItsWidestText)
+{
+    SetPrintOptions(8, 7, "");
+    FillMany(60, false);
+    const CString wide('W', 12), narrow('i', 30), dots('.', 32);
+    for (int r = 0; r < 58; ++r)
+        list->m_store.SetText(r, 1, r % 2 ? narrow : dots);
+    list->m_store.SetText(58, 1, "Miete");
+    list->m_store.SetText(59, 1, wide);
+    list->SyncItemCount();
+    const int before = page->prints;
+    Choose("Drucken", [&] { return page->prints > before; });
+
+    for (const CString& text : {wide, narrow, dots}) {
+        const CDruckItem* item = FindText(g_DruckHoch, text);
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_GE(item->rect.Width(), MeasureText("Arial", item->size, TRUE, text).cx) << text;
+    }
+}
+
 TEST_F(ListExport, PrintedListAsPdf)
 {
     SetPrintOptions(8, 0, "Muster GmbH");
