@@ -807,3 +807,9 @@
 #define IDS_UPDATE_DOWNLOAD_FAILED      29701
 #define IDS_UPDATE_SIGNATURE_BAD        29702
 #define IDS_UPDATE_READY                29703
+// The internal mode: the booking view's "Pelmarot" menu and its messages.
+#define IDR_BUCHEN_INTERN_MENU          248
+#define IDS_INTERN_BELEGE_GEFUNDEN      29760
+#define IDS_INTERN_BELEGE_ENTFERNEN     29761
+#define IDS_INTERN_KEINE_WEITEREN       29762
+#define IDS_INTERN_BELEGE_GESPERRT      29763
