@@ -108,6 +108,7 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_COMMAND(ID_BUCHEN_BELEGE_ENTFERNEN, &CBuchenDlg::OnBelegnummernEntfernen)
     ON_COMMAND(ID_BUCHEN_BANKZWECK, &CBuchenDlg::OnBankzweckAnzeigen)
     ON_COMMAND(ID_BUCHEN_OHNE_BELEG, &CBuchenDlg::OnNaechsterOhneBeleg)
+    ON_COMMAND(ID_BUCHEN_EU_UST, &CBuchenDlg::OnEuUstAbgleich)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 

@@ -72,6 +72,7 @@ inline constexpr UINT ID_BUCHEN_BELEGE_SUCHEN = 32941;
 inline constexpr UINT ID_BUCHEN_BELEGE_ENTFERNEN = 32943;
 inline constexpr UINT ID_BUCHEN_BANKZWECK = 32945;
 inline constexpr UINT ID_BUCHEN_OHNE_BELEG = 32947;
+inline constexpr UINT ID_BUCHEN_EU_UST = 33030;
 inline constexpr UINT ID_BUCHEN_PELMAROT = 33033;   ///< the bar's "Pelmarot" drop-down
 
 /// What the opening-balance dialog shows and returns.
@@ -190,6 +191,8 @@ protected:
     void OnBelegnummernEntfernen();
     void OnBankzweckAnzeigen();
     void OnNaechsterOhneBeleg();
+    /// Command 33030: the EU VAT reconciliation with the shop's order file.
+    void OnEuUstAbgleich();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -5,6 +5,7 @@
 
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
+#include "cashbook/EuUstAbgleich.h"
 #include "cashbook/Festschreibung.h"
 #include "controls/NewListCtrl6.h"
 #include "foundation/HtmlMessage.h"
@@ -125,4 +126,12 @@ void CBuchenDlg::OnNaechsterOhneBeleg()
         return;
     }
     AfxMessageBox(LoadStringId(IDS_INTERN_KEINE_WEITEREN), MB_OK);
+}
+
+void CBuchenDlg::OnEuUstAbgleich()
+{
+    if (EuUstAbgleichCsv() > 0) {
+        FillList();
+        UpdateSalden();
+    }
 }

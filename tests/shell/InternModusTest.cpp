@@ -10,16 +10,22 @@
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/PageHost.h"
+#include "foundation/FileSystem.h"
 #include "foundation/InternModus.h"
 #include "foundation/Zeitraum.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
+#include "store/DataFile.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionTable.h"
 
 #include <QDir>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -107,12 +113,13 @@ protected:
         EXPECT_TRUE(GetMainStore().InsertRecord(b, true));
         return b.GetId();
     }
-    int32_t Beleg(DWORD id)
+    CBuchung Load(DWORD id)
     {
         CBuchung b;
         EXPECT_TRUE(GetMainStore().LoadRecord(b, id));
-        return b.m_belegnummer;
+        return b;
     }
+    int32_t Beleg(DWORD id) { return Load(id).m_belegnummer; }
 
     CBasicDlg* Page() { return GetPageHost() ? dynamic_cast<CBasicDlg*>(GetPageHost()->GetShownPage()) : nullptr; }
     CBuchenDlg* Book() { return dynamic_cast<CBuchenDlg*>(Page()); }
@@ -121,7 +128,7 @@ protected:
         m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
         return TestDriver::WaitUntil([&] {
             return Book() && m_mainFrame->GetCurrentPageId() == kPageBank && g_Finanzkonto == 1200 &&
-                   Book()->GetList()->m_store.GetRowCount() == 6;
+                   Book()->GetList()->m_store.GetRowCount() >= 6;
         });
     }
     CMetroBarCtrl& Bar()
@@ -325,6 +332,71 @@ TEST_F(InternModusTest, ClearingAllReceiptNumbersAsksAndStopsAtAClosedPeriod)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Beleg(m_d) == 0; }));
     EXPECT_EQ(m_messages.size(), 3u);
     EXPECT_TRUE(IsDataFileChanged());
+}
+
+// The shop's order file: one order that matches its booking in number and
+// amount, one with the same number but another amount, one whose booking
+// lies in a closed period, and one with a VAT id (not taken).
+TEST_F(InternModusTest, TheOrderFileChangesOnlyTheMatchingOpenBooking)
+{
+    const DWORD passt = Book(CDatum(10, 5, 2024), 8400, 10000, 300101, 0);
+    const DWORD anders = Book(CDatum(11, 5, 2024), 8400, 5000, 300102, 0);
+    const DWORD gesperrt = Book(CDatum(3, 5, 2024), 8400, 7000, 300103, 0);
+    const DWORD mitId = Book(CDatum(12, 5, 2024), 8400, 1000, 300104, 0);
+    const CString datei = m_folders.Path("bestellungen.txt");
+    {
+        std::ofstream out(ToFsPath(datei), std::ios::binary);
+        out << "ID;USt;Land;Zahlung;USt-ID;Preis\r\n"
+               "300101;2000;AT;10.05.2024;;10000\r\n"
+               "300102;2000;AT;11.05.2024;;5001\r\n"
+               "300103;2000;AT;03.05.2024;;7000\r\n"
+               "300104;0;AT;12.05.2024;ATU1234567;1000\r\n";
+    }
+    COptionTable& o = GetOptionTable();
+    ASSERT_TRUE(o.SetInt(26, 2));
+    ASSERT_TRUE(o.SetFestschreibDatum(CDatum(5, 5, 2024)));
+    SetInternModus(true);
+    OpenMainFrame();
+    ASSERT_TRUE(OpenBankBook());
+
+    TestDriver::PushFileDialogAnswer(datei);
+    ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 2; }));
+    EXPECT_NE(m_messages[0].Find("3 Datens\xE4tze"), -1) << m_messages[0].GetString();
+    const CString liste = m_folders.Path("nicht_gefunden.txt");
+    EXPECT_NE(m_messages[1].Find("1 Buchungen ge\xE4ndert<br>0 Buchungen schon korrekt"), -1) << m_messages[1].GetString();
+    EXPECT_NE(m_messages[1].Find("1 Buchungen festgeschrieben"), -1);
+    EXPECT_NE(m_messages[1].Find("2 Bestellungen nicht gefunden"), -1);
+    EXPECT_NE(m_messages[1].Find("Gespeichert in:<br>" + liste), -1);
+
+    const CBuchung b = Load(passt);
+    EXPECT_EQ(b.m_gegenkonto, 8331);
+    EXPECT_EQ(b.m_ustSatz, 2000);
+    EXPECT_NE(FormatEuLand(b.m_euLand).Find("(AT)"), -1);
+    for (DWORD id : {anders, gesperrt, mitId}) {
+        EXPECT_EQ(Load(id).m_gegenkonto, 8400) << id;
+        EXPECT_EQ(Load(id).m_euLand, -1) << id;
+    }
+    std::ifstream in(ToFsPath(liste), std::ios::binary);
+    std::stringstream inhalt;
+    inhalt << in.rdbuf();
+    EXPECT_EQ(inhalt.str(), "ID;USt;Land;Zahlung;USt-ID;Preis\r\n300102;2000;AT;11.05.2024;;5001\r\n"
+                            "300103;2000;AT;03.05.2024;;7000\r\n");
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        CString konto = Book()->GetList()->GetPlainText(RowOf(passt), Book()->FindSpalte(CBuchenDlg::kKonto));
+        return konto.Trim() == "8331";
+    }));
+
+    // The list cannot be written (a folder holds its name): the message says so.
+    in.close();
+    std::filesystem::remove(ToFsPath(liste));
+    std::filesystem::create_directory(ToFsPath(liste));
+    TestDriver::PushFileDialogAnswer(datei);
+    ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 4; }));
+    EXPECT_NE(m_messages[3].Find("1 Buchungen schon korrekt"), -1) << m_messages[3].GetString();
+    EXPECT_NE(m_messages[3].Find("konnte nicht gespeichert werden:<br>" + liste), -1);
+    EXPECT_EQ(m_messages[3].Find("Gespeichert in"), -1);
 }
 
 }  // namespace
