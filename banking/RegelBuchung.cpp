@@ -12,6 +12,7 @@
 #include "cashbook/EingabePruefung.h"
 #include "cashbook/Festschreibung.h"
 #include "cashbook/KontoText.h"
+#include "foundation/InternModus.h"
 #include "foundation/MyArrays.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
@@ -182,10 +183,10 @@ bool PruefeBankBuchung(CBuchung& b, CBuchungFragen& fragen, bool* nachfolgendeEr
 }
 
 bool CreateBuchungFromRegel(const CRegel& regel, const CBankingKonto& konto, const CBankingItem& t,
-                            CBuchungFragen& fragen, bool internModus)
+                            CBuchungFragen& fragen)
 {
     CBuchung haupt, gebuehr;
-    regel.CreateHauptBuchung(t, haupt, internModus);
+    regel.CreateHauptBuchung(t, haupt, IsInternModus());
     haupt.m_finanzkonto = konto.m_buchungskonto;
     bool mitGebuehr = false;
     if (regel.m_betragsArt == CRegel::BETRAG_MIT_GEBUEHR || regel.m_betragsArt == CRegel::BETRAG_SPLIT) {

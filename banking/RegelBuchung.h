@@ -46,6 +46,8 @@ bool PruefeBankBuchung(CBuchung& b, CBuchungFragen& fragen, bool* nachfolgendeEr
 /// booking and, for amount methods 1 and 2, a fee or remainder booking when
 /// its amount is not 0. Both are checked first (questions to \p fragen);
 /// when one is refused or cannot be stored nothing is booked and the
-/// result is false. The transaction itself is left to the caller.
+/// result is false. The transaction itself is left to the caller. In the
+/// internal mode (IsInternModus) an income takes its receipt number from
+/// the transaction's purpose.
 bool CreateBuchungFromRegel(const CRegel& regel, const CBankingKonto& konto, const CBankingItem& t,
-                            CBuchungFragen& fragen, bool internModus = false);
+                            CBuchungFragen& fragen);

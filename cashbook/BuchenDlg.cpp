@@ -12,6 +12,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "foundation/InternModus.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
@@ -103,6 +104,11 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_BUCHEN_DOKUMENT, &CBuchenDlg::OnUpdateDokumentAnzeigen)
     ON_COMMAND(ID_BUCHEN_DOKUMENT_EINFUEGEN, &CBuchenDlg::OnDokumentEinfuegen)
     ON_UPDATE_COMMAND_UI(ID_BUCHEN_DOKUMENT_EINFUEGEN, &CBuchenDlg::OnUpdateDokumentEinfuegen)
+    ON_COMMAND(ID_BUCHEN_BELEGE_SUCHEN, &CBuchenDlg::OnBelegnummernSuchen)
+    ON_COMMAND(ID_BUCHEN_BELEGE_ENTFERNEN, &CBuchenDlg::OnBelegnummernEntfernen)
+    ON_COMMAND(ID_BUCHEN_BANKZWECK, &CBuchenDlg::OnBankzweckAnzeigen)
+    ON_COMMAND(ID_BUCHEN_OHNE_BELEG, &CBuchenDlg::OnNaechsterOhneBeleg)
+    ON_COMMAND(ID_BUCHEN_EU_UST, &CBuchenDlg::OnEuUstAbgleich)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -114,6 +120,12 @@ CBuchenDlg::CBuchenDlg() : CBasicDlg(IDD_BUCHEN_PAGE)
     AddBarCommand(0);
     AddBarCommand(ID_BUCHEN_MENU, kBarTextOnly, 0);
     AddBarCommand(0);
+    if (IsInternModus()) {
+        AddBarCommand(ID_BUCHEN_OHNE_BELEG, kBarTextOnly, 0);
+        AddBarCommand(0);
+        AddBarCommand(ID_BUCHEN_PELMAROT, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
     AddBarCommand(ID_BUCHEN_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
@@ -162,6 +174,8 @@ BOOL CBuchenDlg::OnInitDialog()
     SetCommandMenu(ID_BUCHEN_ANSICHT, IDR_BUCHEN_ANSICHT_MENU);
     SetCommandMenu(ID_BUCHEN_MENU, IDR_BUCHEN_BEARBEITEN_MENU);
     SetCommandMenu(ID_PAGE_PRINT_OUTPUT, IDR_BUCHEN_AUSGABE_MENU);
+    if (IsInternModus())
+        SetCommandMenu(ID_BUCHEN_PELMAROT, IDR_BUCHEN_INTERN_MENU);
     if (CNewListCtrl6* list = GetList()) {
         StripControlBorder(list, 0);
         list->m_colorPrefixes = TRUE;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "cashbook/Bankzweck.h"
 #include "cashbook/BuchenZeile.h"
 #include "dialogs/BasicDlg.h"
 #include "foundation/Datum.h"
@@ -66,6 +67,13 @@ inline constexpr UINT ID_BUCHEN_DRUCKEN_BELEGE = 32992;
 inline constexpr UINT ID_BUCHEN_CSV = 32851;
 inline constexpr UINT ID_BUCHEN_DOKUMENT = 32991;
 inline constexpr UINT ID_BUCHEN_DOKUMENT_EINFUEGEN = 33106;
+/// Commands of the internal mode (only on its command bar).
+inline constexpr UINT ID_BUCHEN_BELEGE_SUCHEN = 32941;
+inline constexpr UINT ID_BUCHEN_BELEGE_ENTFERNEN = 32943;
+inline constexpr UINT ID_BUCHEN_BANKZWECK = 32945;
+inline constexpr UINT ID_BUCHEN_OHNE_BELEG = 32947;
+inline constexpr UINT ID_BUCHEN_EU_UST = 33030;
+inline constexpr UINT ID_BUCHEN_PELMAROT = 33033;   ///< the bar's "Pelmarot" drop-down
 
 /// What the opening-balance dialog shows and returns.
 struct CSaldoEingabe {
@@ -121,6 +129,9 @@ public:
     /// The opening-balance dialog (set by the page's registration); true
     /// when confirmed.
     std::function<bool(CWnd* parent, CSaldoEingabe& werte)> m_saldoDialog;
+    /// Reads a booking's bank transaction (set by the page's registration)
+    /// for the internal-mode commands.
+    BankumsatzLeser m_bankumsatz;
 
     /// The new-booking loop; from a PDF the chosen file is the first
     /// booking's document. True when the entry dialog ran.
@@ -176,6 +187,12 @@ protected:
     void OnUpdateMarkieren(CCmdUI* pCmdUI);
     void OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI);
     void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
+    void OnBelegnummernSuchen();
+    void OnBelegnummernEntfernen();
+    void OnBankzweckAnzeigen();
+    void OnNaechsterOhneBeleg();
+    /// Command 33030: the EU VAT reconciliation with the shop's order file.
+    void OnEuUstAbgleich();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -16,24 +16,30 @@ void ShowFestgeschriebenMessage(const CDatum& datum)
     ShowHtmlMessage(text, MB_ICONWARNING);
 }
 
-bool CBuchung::IsFestgeschrieben() const
+CDatum GetSperrDatum(const CBuchung& b)
 {
     const COptionTable& options = GetOptionTable();
     const int32_t kasse = options.GetKassenkonto();
-    if (kasse == m_finanzkonto || kasse == m_gegenkonto) {
+    if (kasse == b.m_finanzkonto || kasse == b.m_gegenkonto) {
         const CDatum ab = options.GetKasseFestschreibAb();
         const CDatum bis = options.GetKasseFestschreibBis();
-        if (ab.IsSet() && bis.IsSet() && m_datum.IsNotAfter(bis)) {
-            ShowFestgeschriebenMessage(bis);
-            return true;
-        }
+        if (ab.IsSet() && bis.IsSet() && b.m_datum.IsNotAfter(bis))
+            return bis;
     }
     if (options.GetFestschreiben() == 0)
-        return false;
+        return CDatum();
     const CDatum closing = options.GetFestschreibDatum();
-    if (!closing.IsSet() || m_datum.IsAfter(closing))
+    if (!closing.IsSet() || b.m_datum.IsAfter(closing))
+        return CDatum();
+    return closing;
+}
+
+bool CBuchung::IsFestgeschrieben() const
+{
+    const CDatum sperre = GetSperrDatum(*this);
+    if (!sperre.IsSet())
         return false;
-    ShowFestgeschriebenMessage(closing);
+    ShowFestgeschriebenMessage(sperre);
     return true;
 }
 

@@ -16,6 +16,11 @@ class CBuchung;
 /// as not locked.
 bool AnyBuchungFestgeschrieben(const CDWordArray& ids);
 
+/// The lock that holds \p b, without telling the user: the last locked
+/// cash day or the closing date; no date when \p b may be changed. Runs
+/// over many bookings report their locked ones in one message.
+CDatum GetSperrDatum(const CBuchung& b);
+
 /// Moves the locks after \p b was saved through the entry dialog: the first
 /// booking after month closing was switched on closes the month before its
 /// own; a saved cash booking, while the daily cash lock is on, locks every

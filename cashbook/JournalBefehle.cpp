@@ -156,6 +156,17 @@ void CJournalDlg::OnAnzeigen()
     NachBearbeiten(b, row);
 }
 
+void CJournalDlg::OnBankzweckAnzeigen()
+{
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    CBuchung b;
+    CString name, zweck;
+    if (!LoadRow(row, b) || !LoadBankzweck(m_bankumsatz, b, name, zweck))
+        return;
+    AfxMessageBox(name + "\n" + zweck, MB_OK);
+}
+
 void CJournalDlg::OnBearbeiten()
 {
     CNewListCtrl6* list = GetList();

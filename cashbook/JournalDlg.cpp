@@ -16,6 +16,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "foundation/InternModus.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -87,6 +88,8 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_BEARBEITEN, &CJournalDlg::OnUpdateAlwaysOn)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_BUCHUNG, &CJournalDlg::OnUpdateSelected)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENTE, &CJournalDlg::OnUpdateHasRows)
+    ON_COMMAND(ID_JOURNAL_BANKZWECK, &CJournalDlg::OnBankzweckAnzeigen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_BANKZWECK, &CJournalDlg::OnUpdateAlwaysOn)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
     ON_NOTIFY(NM_DBLCLK, IDC_JOURNAL_LIST, &CJournalDlg::OnListDblClk)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
@@ -120,6 +123,8 @@ CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
         AddBarCommand(ID_JOURNAL_DOKUMENTE, kBarTextOnly, 0);
         AddBarCommand(0);
     }
+    if (IsInternModus())
+        AddBarCommand(ID_JOURNAL_BANKZWECK, kBarTextOnly, 0);
     AddBarCommand(ID_JOURNAL_ANSICHT, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "cashbook/Bankzweck.h"
 #include "cashbook/JournalZeile.h"
 #include "dialogs/BasicDlg.h"
 #include "platform/Arrays.h"
@@ -34,6 +35,7 @@ extern int JournalModus;
 inline constexpr UINT ID_JOURNAL_ZEITRAUM = 32849;
 inline constexpr UINT ID_JOURNAL_NETTO = 32845;
 inline constexpr UINT ID_JOURNAL_ANSICHT = 32961;
+inline constexpr UINT ID_JOURNAL_BANKZWECK = 32945;   ///< on the bar in the internal mode only
 
 class CJournalDlg : public CBasicDlg
 {
@@ -68,6 +70,8 @@ public:
     /// Shows the print preview with the portrait document first; installed
     /// by the page registration (the preview belongs to the shell).
     std::function<bool()> m_showPrintPage;
+    /// Reads a booking's bank transaction (set by the page registration).
+    BankumsatzLeser m_bankumsatz;
     /// The title of the printouts: the search description (its first 40
     /// characters), the filter's title or "Journal" and the period, with the
     /// open data file's path.
@@ -145,6 +149,9 @@ protected:
     void OnUpdateSelected(CCmdUI* pCmdUI);
     void OnUpdateHasRows(CCmdUI* pCmdUI);
     void OnUpdateAlwaysOn(CCmdUI* pCmdUI);
+    /// Command 32945: name and purpose of the bank transaction of the first
+    /// selected row's booking.
+    void OnBankzweckAnzeigen();
     LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

@@ -855,3 +855,17 @@
 #define IDS_SCAN_FEHLER                 30761
 #define IDS_SCAN_EINVOICE_SEITE         30762
 #define ID_BE_DOKUMENT_SCANNEN          32982
+// The internal mode: the booking view's "Pelmarot" menu and its messages.
+#define IDR_BUCHEN_INTERN_MENU          248
+#define IDS_INTERN_BELEGE_GEFUNDEN      29760
+#define IDS_INTERN_BELEGE_ENTFERNEN     29761
+#define IDS_INTERN_KEINE_WEITEREN       29762
+#define IDS_INTERN_BELEGE_GESPERRT      29763
+#define IDS_INTERN_TEXTDATEIEN          29764
+#define IDS_INTERN_FALSCHES_FORMAT      29765
+#define IDS_INTERN_KEINE_DATEN          29766
+#define IDS_INTERN_EU_FRAGE             29767
+#define IDS_INTERN_EU_ERGEBNIS          29768
+#define IDS_INTERN_EU_GESPERRT          29769
+#define IDS_INTERN_EU_NICHT_GEFUNDEN    29770
+#define IDS_INTERN_EU_NICHT_GESCHRIEBEN 29771

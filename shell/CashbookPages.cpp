@@ -3,6 +3,7 @@
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/JournalDlg.h"
 #include "shell/BankingDlg.h"
+#include "shell/Bankumsatz.h"
 #include "shell/BuchungEditor.h"
 #include "shell/BuchungMultiEditDlg.h"
 #include "shell/ExportOptionDlg.h"
@@ -37,6 +38,7 @@ PageFactory BuchenPage(int modus)
         g_BuchenModus = modus;
         auto* page = new CBuchenDlg();
         page->m_saldoDialog = RunSaldoDlg;
+        page->m_bankumsatz = ReadBankumsatz;
         return page;
     };
 }
@@ -55,6 +57,7 @@ PageFactory JournalPage(int modus)
             dlg.DoModal();
         };
         page->m_showPrintPage = ShowPrintPagePortrait;
+        page->m_bankumsatz = ReadBankumsatz;
         return page;
     };
 }

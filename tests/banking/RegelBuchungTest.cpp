@@ -6,6 +6,7 @@
 #include "../cashbook/ScriptedFragen.h"
 #include "BankingFixture.h"
 #include "banking/RegelBuchung.h"
+#include "foundation/InternModus.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "store/DataFile.h"
@@ -280,4 +281,31 @@ TEST_F(RegelBuchungTest, TheEntryChecksApply)
     EXPECT_EQ(b[0].m_ustSatz, 0);
     EXPECT_EQ(b[0].m_betrag, -8000);
     EXPECT_EQ(b[1].m_betrag, -2000);
+}
+
+TEST_F(RegelBuchungTest, TheInternalModeSettingTakesTheReceiptNumberFromThePurpose)
+{
+    CRegel r;
+    r.m_betragsArt = CRegel::BETRAG_UMSATZ;
+    r.m_hauptKonto = 4400;
+    const CBankingItem t = AddItem(m_bank.GetId(), {3, 3, 2025}, 11900, "Kunde", "Bestellung pmr345678");
+    const CBankingItem aus = AddItem(m_bank.GetId(), {4, 3, 2025}, -500, "Lieferant", "Bestellung pmr345679");
+
+    m_fragen.answers = {IDOK, IDOK};   // an income on an expense account: booked as a reversal
+
+    // Off (nothing set): the receipt number stays open.
+    ASSERT_TRUE(CreateBuchungFromRegel(r, m_bank, t, m_fragen));
+    // On in the user's settings: an income gets the number, an expense not.
+    SetInternModus(true);
+    ASSERT_TRUE(IsInternModus());
+    ASSERT_TRUE(CreateBuchungFromRegel(r, m_bank, t, m_fragen));
+    ASSERT_TRUE(CreateBuchungFromRegel(r, m_bank, aus, m_fragen));
+    SetInternModus(false);
+    EXPECT_FALSE(IsInternModus());
+
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].m_belegnummer, 0);
+    EXPECT_EQ(b[1].m_belegnummer, 345678);
+    EXPECT_EQ(b[2].m_belegnummer, 0);
 }
