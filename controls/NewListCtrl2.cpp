@@ -2,10 +2,13 @@
 
 #include "controls/BitmapX.h"
 #include "controls/ListColumnBar.h"
+#include "foundation/Datum.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 
 #include <algorithm>
+#include <cstdint>
 
 BEGIN_MESSAGE_MAP(CNewListCtrl2, CListCtrl)
     ON_WM_HSCROLL()
@@ -20,6 +23,39 @@ BEGIN_MESSAGE_MAP(CNewListCtrl2, CListCtrl)
 END_MESSAGE_MAP()
 
 namespace {
+
+/// While SortByColumn runs on a column of text, amounts or dates: each
+/// row's key as CompareCellTexts reads it (the text with its umlauts
+/// written out, the amount, the date as a day number), made once per row
+/// instead of at each comparison. Keyed by the row's index before the sort.
+struct RowSortKeys
+{
+    const CNewListCtrl2* list = nullptr;
+    int kind = 0;
+    std::vector<int64_t> numbers;
+    std::vector<CString> texts;
+};
+
+const RowSortKeys* g_rowSortKeys = nullptr;
+
+bool HasRowSortKeys(int kind)
+{
+    return kind == kSortText || kind == kSortAmount || kind == kSortAmountDesc || kind == kSortDate ||
+           kind == kSortDateDesc;
+}
+
+int KeySign(int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+int CompareRowSortKeys(const RowSortKeys& keys, int a, int b)
+{
+    if (keys.kind == kSortText)
+        return KeySign(keys.texts[size_t(a)].CompareNoCase(keys.texts[size_t(b)]));
+    const bool ascending = keys.kind == kSortAmount || keys.kind == kSortDate;
+    const int64_t ka = keys.numbers[size_t(a)], kb = keys.numbers[size_t(b)];
+    if (ka == kb)
+        return ascending ? KeySign(int64_t(a) - b) : KeySign(int64_t(b) - a);
+    return ascending ? KeySign(ka - kb) : KeySign(kb - ka);
+}
 
 int HorizontalScrollAllowance()
 {
@@ -352,6 +388,10 @@ int CNewListCtrl2::CompareItems(LPARAM itemA, LPARAM itemB, LPARAM list)
 {
     auto* self = reinterpret_cast<CNewListCtrl2*>(list);
     const int a = int(itemA), b = int(itemB);
+    if (const RowSortKeys* keys = g_rowSortKeys; keys && keys->list == self && self->m_columnCount > 0 &&
+                                                 a >= 0 && b >= 0 && size_t(a) < keys->numbers.size() &&
+                                                 size_t(b) < keys->numbers.size())
+        return CompareRowSortKeys(*keys, a, b);
     const std::vector<CString>* texts = self->m_sortTexts;
     const bool cached = texts && a >= 0 && b >= 0 && size_t(a) < texts->size() && size_t(b) < texts->size();
     const CString ta = cached ? (*texts)[size_t(a)] : self->GetItemText(a, self->m_sortColumn);
@@ -456,9 +496,31 @@ void CNewListCtrl2::SortByColumn(int column)
     std::vector<CString> texts(size_t(std::max(GetItemCount(), 0)));
     for (size_t row = 0; row < texts.size(); ++row)
         texts[row] = GetItemText(int(row), column);
-    m_sortTexts = &texts;
+    RowSortKeys keys;
+    const int kind = GetSortKind(column);
+    if (m_columnCount > 0 && HasRowSortKeys(kind)) {
+        keys.list = this;
+        keys.kind = kind;
+        keys.numbers.resize(texts.size());
+        for (size_t row = 0; row < texts.size(); ++row) {
+            if (kind == kSortText) {
+                TransliterateUmlauts(texts[row]);
+            } else if (kind == kSortDate || kind == kSortDateDesc) {
+                CDatum d;
+                d.ParseUserFormat(texts[row]);
+                keys.numbers[row] = d.ToNumber();
+            } else {
+                keys.numbers[row] = ReadCellAmount(texts[row]);
+            }
+        }
+        keys.texts = std::move(texts);
+        g_rowSortKeys = &keys;
+    } else {
+        m_sortTexts = &texts;
+    }
     SortItemsEx(&CNewListCtrl2::CompareItems, reinterpret_cast<DWORD_PTR>(this));
     m_sortTexts = nullptr;
+    g_rowSortKeys = nullptr;
 }
 
 void CNewListCtrl2::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)

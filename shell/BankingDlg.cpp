@@ -1,7 +1,6 @@
 #include "shell/BankingDlg.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
 #include "banking/BankingItem.h"
@@ -50,15 +49,6 @@ constexpr UINT kZeitraum = 32849;
 constexpr UINT kDrucken = 32777;
 constexpr UINT kCsv = 32851;
 constexpr UINT kAbout = 57664;
-
-/// A cell's amount: its plain text without "." and ",", read as hundredths.
-int32_t ZellenBetrag(const CString& plain)
-{
-    CString s = plain;
-    s.Remove('.');
-    s.Remove(',');
-    return int32_t(std::atol(s.GetString()));
-}
 
 }  // namespace
 
@@ -266,6 +256,7 @@ void CBankingDlg::SetRow(const CBankingItem& t, int row)
     m_list.SetItemText(row, 4, FormatBetrag(teile.betrag, t.m_waehrung));
     m_list.SetItemText(row, 5, teile.gebuehr != 0 ? FormatBetrag(teile.gebuehr, t.m_waehrung) : CString());
     m_list.SetItemData(row, t.GetId());
+    m_zeilenSummen[t.GetId()] = {!m_list.GetItemText(row, 3).IsEmpty(), teile.betrag, teile.gebuehr};
 }
 
 void CBankingDlg::FillList()
@@ -274,6 +265,7 @@ void CBankingDlg::FillList()
         return;
     m_list.SetRedraw(FALSE);
     m_list.DeleteAllItems();
+    m_zeilenSummen.clear();
     const CZeitraum& zeitraum = GetReportZeitraum();
     CBankingItem t;
     while (t.ReadNext()) {
@@ -302,10 +294,13 @@ void CBankingDlg::UpdateSummen()
     int erkannt = 0;
     int32_t betrag = 0, gebuehr = 0;
     for (int r = 0; r < n; ++r) {
-        if (!m_list.GetItemText(r, 3).IsEmpty())
-            ++erkannt;
-        betrag += ZellenBetrag(m_list.GetItemText(r, 4));
-        gebuehr += ZellenBetrag(m_list.GetItemText(r, 5));
+        const auto found = m_zeilenSummen.find(DWORD(m_list.GetItemData(r)));
+        if (found == m_zeilenSummen.end())
+            continue;
+        const ZeilenSumme& z = found->second;
+        erkannt += z.erkannt ? 1 : 0;
+        betrag += z.betrag;
+        gebuehr += z.gebuehr;
     }
     if (n == 1)
         summen->m_texts[0] = LoadStringId(192);

@@ -5,6 +5,7 @@
 // collectively or by their recognition rules, turned into rules, removed
 // or deleted, printed and written as a CSV file. Which account and tab
 // show outlives the page, so other pages can choose them before showing it.
+#include <unordered_map>
 #include <vector>
 
 #include "controls/MultiListCtrl.h"
@@ -70,7 +71,16 @@ private:
     bool NeueRegel(CRegel& r);
     CHtmlTextCtrl* GetMarkup(int id) const;
 
+    /// What the totals line adds up of one shown transaction, kept by record
+    /// id when its row is set so that the totals need not read the cells.
+    struct ZeilenSumme {
+        bool erkannt = false;
+        int32_t betrag = 0;
+        int32_t gebuehr = 0;
+    };
+
     CMultiListCtrl m_list;
+    std::unordered_map<DWORD, ZeilenSumme> m_zeilenSummen;
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;

@@ -120,6 +120,21 @@ TEST_F(ListBase, HeaderClickSortsByTheColumnKind)
     EXPECT_EQ(list.SumColumn(3), 0);
 }
 
+TEST_F(ListBase, HeaderClickSortsTextsWithUmlautsWrittenOutAndEqualDatesInRowOrder)
+{
+    Make();
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Datum", LVCFMT_LEFT, kSortDate);
+    list.SetColumn(1, "Text", LVCFMT_LEFT, kSortText);
+    list.SetColumnWidthsByChars(1, std::vector<int>{10, 20}.data());
+    Fill({{"02.01.2024", "\xC4pfel"}, {"01.01.2024", "apfel"}, {"02.01.2024", "Adler"}, {"01.01.2023", "ABC"}});
+
+    ClickHeader(1);   // "Äpfel" sorts as "Aepfel", without case
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"ABC", "Adler", "\xC4pfel", "apfel"}));
+    ClickHeader(0);   // dates ascending; the two equal dates keep their order
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"ABC", "apfel", "Adler", "\xC4pfel"}));
+}
+
 TEST(ListCompare, KindsOfCells)
 {
     struct Case { int kind; const char* a; const char* b; int want; const char* what; };
