@@ -45,17 +45,10 @@ constexpr UINT kStrKasseGesperrt = 518;
 constexpr UINT kStrKasseGesperrtAb = 519;
 constexpr int kEinzelnLoeschen = 10;   // more rows go through one pass over the store
 
-bool Contains(const CDWordArray& ids, DWORD id)
-{
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (ids.GetAt(i) == id)
-            return true;
-    return false;
-}
 
 void AddOnce(CDWordArray& ids, DWORD id)
 {
-    if (!Contains(ids, id))
+    if (!ContainsId(ids, id))
         ids.Add(id);
 }
 
@@ -73,26 +66,9 @@ CString KontoName(int32_t konto)
 
 }  // namespace
 
-std::vector<int> CBuchenDlg::SelectedRows() const
-{
-    std::vector<int> rows;
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return rows;
-    int pos = -1;
-    for (int r = list->GetNextSelected(&pos); r >= 0; r = list->GetNextSelected(&pos))
-        rows.push_back(r);
-    return rows;
-}
+std::vector<int> CBuchenDlg::SelectedRows() const { return GetSelectedRows(GetList()); }
 
-CDWordArray CBuchenDlg::SelectedIds() const
-{
-    CDWordArray ids;
-    CNewListCtrl6* list = GetList();
-    for (int r : SelectedRows())
-        AddOnce(ids, list->GetRowData(r));
-    return ids;
-}
+CDWordArray CBuchenDlg::SelectedIds() const { return GetSelectedIds(GetList(), true); }
 
 void CBuchenDlg::SelectIdLater(DWORD id)
 {
@@ -120,7 +96,7 @@ void CBuchenDlg::SelectIds(const CDWordArray& ids, bool clear)
         list->SetItemState(-1, 0, LVIS_SELECTED);
     int first = -1;
     for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
-        if (!Contains(ids, list->GetRowData(r)) || list->GetRowData(r) == 0)
+        if (!ContainsId(ids, list->GetRowData(r)) || list->GetRowData(r) == 0)
             continue;
         list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
         if (first < 0)
@@ -422,7 +398,7 @@ void CBuchenDlg::EinfuegenMehrere()
     std::vector<CBuchung> kopien;
     CBuchung s;
     while (s.ReadNext()) {
-        if (!Contains(copied, s.GetId()))
+        if (!ContainsId(copied, s.GetId()))
             continue;
         CBuchung c;
         c.CopyFrom(s);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cashbook/Festschreibung.h"
+#include "controls/NewListCtrl6.h"
 #include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/PreviewDlg.h"
@@ -49,13 +50,6 @@ BuchungMultiEditFactory& InstalledMultiEdit()
     return factory;
 }
 
-bool Contains(const CDWordArray& ids, DWORD id)
-{
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (ids.GetAt(i) == id)
-            return true;
-    return false;
-}
 
 /// Copies \p quelle into the documents folder under a name not used there
 /// yet. The name taken; "" when the copy failed (nothing is left behind).
@@ -198,7 +192,7 @@ bool DeleteBuchungen(const CDWordArray& ids)
     std::vector<CBuchung> loeschen;
     CBuchung b;
     while (b.ReadNext()) {
-        if (!Contains(ids, b.GetId())) {
+        if (!ContainsId(ids, b.GetId())) {
             if (!b.m_dokument.IsEmpty())
                 genutzt.insert(b.m_dokument);
             continue;
@@ -230,13 +224,13 @@ bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent)
         return false;
     CBuchung b;
     while (b.ReadNext())
-        if (Contains(ids, b.GetId()))
+        if (ContainsId(ids, b.GetId()))
             dlg->AddBuchung(b);
     if (!dlg->Run())
         return false;
     std::vector<CBuchung> gewaehlt;
     while (b.ReadNext())
-        if (Contains(ids, b.GetId()))
+        if (ContainsId(ids, b.GetId()))
             gewaehlt.push_back(b);
     // Each booking is saved before the next one is changed: whether a
     // document file is still named by another booking reads the store.
@@ -441,4 +435,34 @@ bool PutFilesOnClipboard(const CString& path, CWnd*)
     data->setText(local);
     QGuiApplication::clipboard()->setMimeData(data);
     return true;
+}
+
+bool ContainsId(const CDWordArray& ids, DWORD id)
+{
+    for (int i = 0; i < ids.GetSize(); ++i)
+        if (ids.GetAt(i) == id)
+            return true;
+    return false;
+}
+
+std::vector<int> GetSelectedRows(const CNewListCtrl6* list)
+{
+    std::vector<int> rows;
+    if (!list)
+        return rows;
+    int pos = -1;
+    for (int r = list->GetNextSelected(&pos); r >= 0; r = list->GetNextSelected(&pos))
+        rows.push_back(r);
+    return rows;
+}
+
+CDWordArray GetSelectedIds(const CNewListCtrl6* list, bool mitNull)
+{
+    CDWordArray ids;
+    for (int r : GetSelectedRows(list)) {
+        const DWORD id = list->GetRowData(r);
+        if ((id != 0 || mitNull) && !ContainsId(ids, id))
+            ids.Add(id);
+    }
+    return ids;
 }

@@ -7,13 +7,23 @@
 // installs (the entry dialog and the series dialog live above this library).
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "cashbook/Buchung.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
 class CDruckDokument;
+class CNewListCtrl6;
 class CWnd;
+
+/// Whether \p ids holds \p id.
+bool ContainsId(const CDWordArray& ids, DWORD id);
+/// The rows selected in \p list (null: none), in display order.
+std::vector<int> GetSelectedRows(const CNewListCtrl6* list);
+/// The record ids of the rows selected in \p list, each once; with
+/// \p mitNull a row without a record (the opening row) adds 0.
+CDWordArray GetSelectedIds(const CNewListCtrl6* list, bool mitNull);
 
 /// 1 while the banking view books a bank transaction through the entry dialog.
 extern BOOL UmsatzBuchenAktiv;

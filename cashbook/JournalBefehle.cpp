@@ -40,37 +40,12 @@ constexpr UINT kKeineBelege = 545;     // the selection has no documents
 constexpr UINT kBelege = 531;           // "Belege"
 constexpr int kEinzelnLoeschen = 10;    // more rows go through one pass over the store
 
-bool Contains(const CDWordArray& ids, DWORD id)
-{
-    for (int i = 0; i < ids.GetSize(); ++i)
-        if (ids.GetAt(i) == id)
-            return true;
-    return false;
-}
 
 }  // namespace
 
-std::vector<int> CJournalDlg::SelectedRows() const
-{
-    std::vector<int> rows;
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return rows;
-    int pos = -1;
-    for (int r = list->GetNextSelected(&pos); r >= 0; r = list->GetNextSelected(&pos))
-        rows.push_back(r);
-    return rows;
-}
+std::vector<int> CJournalDlg::SelectedRows() const { return GetSelectedRows(GetList()); }
 
-CDWordArray CJournalDlg::SelectedIds() const
-{
-    CDWordArray ids;
-    CNewListCtrl6* list = GetList();
-    for (int r : SelectedRows())
-        if (list->GetRowData(r) != 0 && !Contains(ids, list->GetRowData(r)))
-            ids.Add(list->GetRowData(r));
-    return ids;
-}
+CDWordArray CJournalDlg::SelectedIds() const { return GetSelectedIds(GetList(), false); }
 
 bool CJournalDlg::LoadRow(int row, CBuchung& b) const
 {
@@ -226,7 +201,7 @@ void CJournalDlg::SelectIds(const CDWordArray& ids)
     list->SetItemState(-1, 0, LVIS_SELECTED);
     int first = -1;
     for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
-        if (!Contains(ids, list->GetRowData(r)))
+        if (!ContainsId(ids, list->GetRowData(r)))
             continue;
         list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
         if (first < 0)
