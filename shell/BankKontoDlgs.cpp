@@ -449,19 +449,26 @@ void CBankKontenDlg::OnSynchronisieren()
         ShowHtmlMessageId(kMsgSyncOk, MB_ICONINFORMATION);
 }
 
-void CBankKontenDlg::Neu(int art)
+bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent)
 {
-    CBankingKonto konto;
     konto.Init();
     konto.m_art = art;
     if (art == CBankingKonto::ART_MT940)
         konto.m_csvImport.m_zeichensatz = CsvImportDef::ZEICHENSATZ_UTF8;
-    if (!ChooseBankBuchungskonto(konto, this))
-        return;
+    if (!ChooseBankBuchungskonto(konto, parent))
+        return false;
     if (!GetMainStore().InsertRecord(konto, true)) {
         ShowFileErrorBox(GetCurrentDataFile());
-        return;
+        return false;
     }
+    return true;
+}
+
+void CBankKontenDlg::Neu(int art)
+{
+    CBankingKonto konto;
+    if (!CreateBankKonto(art, konto, this))
+        return;
     SetRow(-1, konto);
     if (CNewListCtrl3* list = GetList()) {
         const int row = list->FindItemData(DWORD_PTR(konto.GetId()));

@@ -38,6 +38,10 @@ void ShowOnlineNichtVerfuegbar();
 /// settings dialog of its kind. True after OK (the data file counts as
 /// changed); the caller stores the account.
 bool ChooseBankBuchungskonto(CBankingKonto& konto, CWnd* parent);
+/// A new bank account of kind \p art: its ledger account is chosen, then
+/// it is stored (a failed write shows the file error). False when either
+/// did not happen.
+bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent);
 
 class CBankBuchungskontoDlg : public CNewDialog
 {

@@ -424,16 +424,8 @@ void BankingKontenDlg::OnSelect()
 void BankingKontenDlg::Neu(int art)
 {
     CBankingKonto konto;
-    konto.Init();
-    konto.m_art = art;
-    if (art == CBankingKonto::ART_MT940)
-        konto.m_csvImport.m_zeichensatz = CsvImportDef::ZEICHENSATZ_UTF8;
-    if (!ChooseBankBuchungskonto(konto, this))
+    if (!CreateBankKonto(art, konto, this))
         return;
-    if (!GetMainStore().InsertRecord(konto, true)) {
-        ShowFileErrorBox(GetCurrentDataFile());
-        return;
-    }
     CMultiListCtrl* list = GetList();
     const int row = SetRow(konto, -1);
     if (list && row >= 0) {
