@@ -26,6 +26,7 @@
 #include "platform/Dc.h"
 #include "resources/resource.h"
 #include "shell/BuchungFragenDlg.h"
+#include "shell/MarkierungWahl.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
@@ -358,28 +359,11 @@ void BuchungMultiEditDlg::OnEuLand()
 
 void BuchungMultiEditDlg::OnMarkierung()
 {
-    CPopupCmdList menu;
-    menu.AddItemWithKey(4520, RGB(255, 255, 255), 0);
-    menu.AddSeparator();
-    for (int mark = 1; mark <= 4; ++mark)
-        menu.AddItemWithKey(UINT(4520 + mark), GetMarkColor(mark), DWORD(mark));
-    CRect r;
-    GetDlgItem(IDC_MULTI_MARKIERUNG)->GetWindowRect(&r);
-    int32_t value = m_markierung;
-    if (menu.ChooseItem(value, this, 0, 0, r.left, r.bottom + 4)) {
-        m_markierung = value;
+    if (ChooseMarkierung(this, GetDlgItem(IDC_MULTI_MARKIERUNG), m_markierung))
         UpdateMarkierungButton();
-    }
 }
 
-void BuchungMultiEditDlg::UpdateMarkierungButton()
-{
-    auto* button = dynamic_cast<CNewButtonCtrl2*>(GetDlgItem(IDC_MULTI_MARKIERUNG));
-    if (!button)
-        return;
-    button->m_fillColor = m_markierung > 0 ? GetMarkColor(m_markierung) : GetDesignColor(20);
-    button->Invalidate();
-}
+void BuchungMultiEditDlg::UpdateMarkierungButton() { ShowMarkierung(GetDlgItem(IDC_MULTI_MARKIERUNG), m_markierung); }
 
 void BuchungMultiEditDlg::UpdateDokument()
 {
