@@ -16,6 +16,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "documents/PdfViewCtrl.h"
 #include "foundation/InternModus.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
@@ -26,10 +27,28 @@
 #include "platform/App.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"
+#include "store/DataFile.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
 
 int JournalModus = 0;
+
+// The document preview beside the list: a click on it shows the document
+// in the preview dialog (a click on a stamp keeps its own meaning).
+class CJournalVorschau : public CPdfViewCtrl {
+protected:
+    void OnLButtonDown(UINT flags, CPoint point)
+    {
+        CPdfViewCtrl::OnLButtonDown(flags, point);
+        if (CWnd* parent = GetParent())
+            parent->PostMessage(WM_COMMAND, ID_JOURNAL_DOKUMENT, 0);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CJournalVorschau, CPdfViewCtrl)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -193,10 +212,23 @@ BOOL CJournalDlg::OnInitDialog()
         caption->m_showArrows = m_modus == CJournalZeile::kJournal || m_modus >= CJournalZeile::kDokumente;
         caption->m_fontSize = DpiUnscale(140, 120);
     }
+    if (m_modus >= CJournalZeile::kDokumente) {
+        m_preview = std::make_unique<CJournalVorschau>();
+        if (m_preview->SubclassDlgItem(IDC_JOURNAL_VORSCHAU, this)) {
+            m_preview->ModifyStyle(0, WS_VSCROLL);
+            m_preview->m_align = 1;
+            m_preview->ShowWindow(SW_HIDE);
+        } else {
+            m_preview.reset();
+        }
+    } else if (CWnd* vorschau = GetDlgItem(IDC_JOURNAL_VORSCHAU)) {
+        vorschau->ShowWindow(SW_HIDE);
+    }
     UpdateTitel();
     SetupColumns();
     FillList();
     UpdateSummen();
+    UpdatePreview();
     return TRUE;
 }
 
@@ -355,9 +387,18 @@ void CJournalDlg::ApplyLayout()
     const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
     CGridLayout grid;
     grid.m_spacingX = grid.m_spacingY = 0;
-    grid.m_columnSizes = {-1};
     grid.m_rowSizes = {15 * lu / 8, 10 * lu / 8, -1, 15 * lu / 8};
-    grid.AddWindow(IDC_JOURNAL_CAPTION, 0, 0);
+    if (m_preview) {
+        // The preview column beside the list, at most half the width so
+        // that a small window keeps its list; the caption has its row alone.
+        const int breite = client.Width() - 40 * du / 4;
+        grid.m_columnSizes = {-1, 15 * du / 4, std::min(300 * du / 4, breite / 2)};
+        grid.AddWindow(IDC_JOURNAL_CAPTION, 0, 0, 3);
+        grid.AddWindow(IDC_JOURNAL_VORSCHAU, 2, 2);
+    } else {
+        grid.m_columnSizes = {-1};
+        grid.AddWindow(IDC_JOURNAL_CAPTION, 0, 0);
+    }
     grid.AddWindow(IDC_JOURNAL_LIST, 0, 2);
     grid.AddWindow(IDC_JOURNAL_SUMMEN, 0, 3);
     grid.Layout(client.left + 20 * du / 4, client.top + 20 * lu / 8, client.right - 20 * du / 4,
@@ -487,7 +528,37 @@ void CJournalDlg::OnCaptionClick()
 LRESULT CJournalDlg::OnSelChange(WPARAM, LPARAM)
 {
     UpdateSummen();
+    if (m_modus == CJournalZeile::kDokumente)
+        UpdatePreview();
     return 0;
+}
+
+void CJournalDlg::UpdatePreview()
+{
+    if (!m_preview)
+        return;
+    CString pfad;
+    const std::vector<int> rows = SelectedRows();
+    CBuchung b;
+    if (!rows.empty() && LoadRow(rows.front(), b) && !b.GetDokument().IsEmpty())
+        pfad = GetDocumentsPath(b.GetDokument());
+    if (pfad != m_preview->m_fileName) {
+        if (pfad.IsEmpty()) {
+            m_preview->m_fileName.Empty();
+            m_preview->m_page = QImage();
+            m_preview->m_renderNeeded = 1;
+        } else {
+            m_preview->m_currentPage = 0;
+            m_preview->m_scrollPos = 0;
+            m_preview->OpenDocument(pfad);
+        }
+    }
+    const bool shown = !pfad.IsEmpty();
+    if (bool(m_preview->IsWindowVisible()) != shown) {
+        m_preview->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        Invalidate();
+    }
+    m_preview->Invalidate(FALSE);
 }
 
 void CJournalDlg::OnDatevExport()

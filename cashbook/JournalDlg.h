@@ -15,6 +15,7 @@
 // The list changes only through the page's commands; a booking written
 // elsewhere shows when the page is built again or refilled.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "cashbook/Bankzweck.h"
@@ -25,6 +26,7 @@
 class CBuchung;
 class CColumnWnd;
 class CHtmlTextCtrl;
+class CJournalVorschau;
 class CNewListCtrl6;
 class CZeitraum;
 
@@ -57,6 +59,10 @@ public:
     void UpdateSummen();
     /// The caption for the mode.
     void UpdateTitel();
+    /// The document of the first selected row beside the list (documents and
+    /// choosing modes): shown when the booking has one, hidden otherwise; a
+    /// file that cannot be opened leaves the preview blank but shown.
+    void UpdatePreview();
 
     int GetModus() const { return m_modus; }
     /// The DATEV export run of command 32868; the page registration installs
@@ -185,4 +191,5 @@ private:
     UINT m_breiten[CJournalZeile::kSpaltenArten] = {};
     std::vector<int> m_arten;             ///< kind of each shown column
     CUIntArray m_spaltenBreiten;          ///< width of each shown column
+    std::unique_ptr<CJournalVorschau> m_preview;   ///< modes 3 and 4
 };

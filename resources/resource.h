@@ -354,6 +354,7 @@
 #define IDC_JOURNAL_LIST                1002
 #define IDC_JOURNAL_CAPTION             1032
 #define IDC_JOURNAL_SUMMEN              1035
+#define IDC_JOURNAL_VORSCHAU            1224
 #define IDR_JOURNAL_ANSICHT_MENU        236
 
 // The search of the disks for data files

@@ -13,6 +13,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/SuchenDlg.h"
+#include "documents/PdfViewCtrl.h"
 #include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/PreviewDlg.h"
@@ -998,6 +999,91 @@ TEST_F(JournalPageTest, DocumentsArePastedShownAndPrintedAfterTheList)
         gruen = seite.pixelColor(seite.width() / 2, seite.height() / 4) == QColor(0, 160, 0);
     }
     EXPECT_TRUE(gruen);
+}
+
+// The documents view in the dark scheme: the selected booking's PDF shows
+// beside the list with its page drawn, a file that is missing leaves the
+// preview blank but shown, no selection hides it, and a click on the
+// preview opens the document in the program's preview dialog.
+TEST_F(JournalPageTest, TheDocumentsViewPreviewsTheSelectedDocument)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteReceiptPdf(GetDocumentsPath("re12.pdf"), 1));
+    CloseMainFrame();
+    InitDesignTable(false, 6);
+    SetShellCommandImages();
+    OpenMainFrame();
+    ClickLeftBar(33101);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    CWnd* preview = Page()->GetDlgItem(IDC_JOURNAL_VORSCHAU);
+    ASSERT_NE(dynamic_cast<CPdfViewCtrl*>(preview), nullptr);
+    EXPECT_FALSE(preview->IsWindowVisible());
+    ASSERT_EQ(Plain(1, CJournalDlg::kDokument), "re12.pdf");
+    const QColor background = ToQColor(dynamic_cast<CPdfViewCtrl*>(preview)->m_background);
+    // Pixels of the preview in the page's picture: differing from the
+    // preview's background, and dark (the receipt's text).
+    struct Pixels {
+        int page = 0, dark = 0;
+    };
+    auto pixels = [&](const QImage& picture) {
+        Pixels n;
+        CRect r;
+        preview->GetClientRect(&r);
+        for (int y = r.top + 1; y < r.bottom - 1; y += 2)
+            for (int x = r.left + 1; x < r.right - 1; x += 2) {
+                const QColor c = ColourAt(picture, m_mainFrame, preview, CPoint(x, y));
+                n.page += c.isValid() && c != background;
+                n.dark += c.isValid() && c.lightness() < 100;
+            }
+        return n;
+    };
+    auto click = [&](int row) {
+        CRect r;
+        List().GetItemRect(row, &r, LVIR_BOUNDS);
+        TestDriver::ClickAt(&List(), r.CenterPoint());
+        return TestDriver::WaitUntil([&] { return List().GetNextSelected(nullptr) == row; });
+    };
+
+    ASSERT_TRUE(click(1));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return preview->IsWindowVisible() != FALSE; }));
+    const QImage shown = Picture("png/journal_documents_preview_dark.png");
+    CRect list, view;
+    List().GetWindowRect(&list);
+    preview->GetWindowRect(&view);
+    EXPECT_GT(view.left, list.right);           // beside the list, a gap between
+    EXPECT_EQ(view.top, list.top);
+    EXPECT_GT(view.Width(), list.Width() / 4);
+    const Pixels rendered = pixels(shown);
+    EXPECT_GT(rendered.page, 100);
+    EXPECT_GT(rendered.dark, 0);
+
+    // drucker.pdf is not there: shown, without a page's text.
+    ASSERT_TRUE(click(0));
+    ASSERT_EQ(Plain(0, CJournalDlg::kDokument), "drucker.pdf");
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        return dynamic_cast<CPdfViewCtrl*>(preview)->m_fileName == GetDocumentsPath("drucker.pdf");
+    }));
+    EXPECT_TRUE(preview->IsWindowVisible());
+    EXPECT_EQ(pixels(RenderedPng(m_mainFrame, "png/journal_documents_missing.png")).dark, 0);
+
+    // No selection: hidden.
+    List().SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return !preview->IsWindowVisible(); }));
+
+    // A click on the preview of re12.pdf shows it in the preview dialog.
+    ASSERT_TRUE(click(1));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return preview->IsWindowVisible() != FALSE; }));
+    CString gezeigt;
+    TestDriver::PushDialogAnswer([&gezeigt](CDialog& d) {
+        if (auto* dlg = dynamic_cast<CPreviewDlg*>(&d))
+            gezeigt = dlg->m_path;
+        d.EndDialog(IDCANCEL);
+    });
+    CRect r;
+    preview->GetClientRect(&r);
+    TestDriver::ClickAt(preview, CPoint(r.Width() / 2, 40));
+    ASSERT_TRUE(TestDriver::WaitUntil([&gezeigt] { return !gezeigt.IsEmpty(); }));
+    EXPECT_EQ(gezeigt, GetDocumentsPath("re12.pdf"));
 }
 
 // "Bearbeiten" on the card of a double-clicked row goes on to the entry
