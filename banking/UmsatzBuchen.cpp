@@ -50,11 +50,13 @@ CString GetUmsatzZweck(const CBankingItem& t)
     return t.HasSepaVerwendung() ? t.m_sepaVerwendung : t.m_verwendung;
 }
 
-CString GetUmsatzZweckZelle(const CBankingItem& t)
+CString GetUmsatzZweckZelle(const CBankingItem& t) { return GetUmsatzZweckZelle(t.m_name, GetUmsatzZweck(t)); }
+
+CString GetUmsatzZweckZelle(const CString& name, const CString& zweck)
 {
-    const std::vector<CString> lines = Zeilen(GetUmsatzZweck(t));
-    if (!t.m_name.IsEmpty())
-        return t.m_name + "\n" + lines[0];
+    const std::vector<CString> lines = Zeilen(zweck);
+    if (!name.IsEmpty())
+        return name + "\n" + lines[0];
     return lines.size() > 1 ? lines[0] + lines[1] : lines[0];
 }
 

@@ -30,6 +30,8 @@ CString GetUmsatzZweck(const CBankingItem& t);
 /// The list cell of payer and purpose: the name and the purpose's first
 /// line on two lines; without a name the purpose's first two lines joined.
 CString GetUmsatzZweckZelle(const CBankingItem& t);
+/// The same cell of a payer's \p name and the purpose \p zweck.
+CString GetUmsatzZweckZelle(const CString& name, const CString& zweck);
 
 /// The amount the next manual booking of \p t proposes: what is left, the
 /// payment without the charge first, the fee once the amount is booked.

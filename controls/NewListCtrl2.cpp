@@ -154,8 +154,40 @@ int CNewListCtrl2::GetPreferredWidth(int column) const
 
 // ---- rows ------------------------------------------------------------------------
 
+void CNewListCtrl2::SetCellSource(CellSource source)
+{
+    m_cellSource = std::move(source);
+    m_pendingRows.clear();
+}
+
+int CNewListCtrl2::AddPendingRow(LPCTSTR first, int image, DWORD_PTR itemData)
+{
+    const int row = InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, GetItemCount(), first, 0, 0, image,
+                               LPARAM(itemData));
+    if (row >= 0 && m_cellSource)
+        m_pendingRows.insert(itemData);
+    return row;
+}
+
+void CNewListCtrl2::SetRowPending(DWORD_PTR itemData)
+{
+    if (m_cellSource)
+        m_pendingRows.insert(itemData);
+}
+
 CString CNewListCtrl2::GetCellText(int row, int column) const
 {
+    if (column > 0 && !m_pendingRows.empty()) {
+        const DWORD_PTR data = GetItemData(row);
+        if (m_pendingRows.erase(data) > 0) {
+            // The texts are kept in the list: every later read finds them there.
+            std::vector<CString> texts(size_t(std::max(m_columnCount, 1)));
+            m_cellSource(data, texts);
+            auto* self = const_cast<CNewListCtrl2*>(this);
+            for (int c = 1; c < int(texts.size()); ++c)
+                self->CListCtrl::SetItemText(row, c, texts[size_t(c)]);
+        }
+    }
     char buffer[1024] = {};
     CListCtrl::GetItemText(row, column, buffer, int(sizeof buffer));
     return CString(buffer);

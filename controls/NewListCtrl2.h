@@ -7,6 +7,8 @@
 // menu resource, keys that become commands for the parent, and the
 // selection and state messages of ListMessages.h. The owner-drawn lists
 // derive from it; it draws nothing itself.
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "controls/ListMessages.h"
@@ -61,6 +63,20 @@ public:
     int GetPreferredWidth(int column) const;
 
     // ---- rows ----
+    /// Makes the texts of columns 1.. of the row with item data \p itemData
+    /// (\p texts holds one empty text per column).
+    using CellSource = std::function<void(DWORD_PTR itemData, std::vector<CString>& texts)>;
+    /// Rows added by AddPendingRow get their texts of columns 1.. from
+    /// \p source on their first read (painting, print, export, sort,
+    /// search); the texts are then kept. Forgets every pending row.
+    void SetCellSource(CellSource source);
+    /// Appends a row with \p first in column 0, image \p image (-1: none)
+    /// and item data \p itemData whose other cells the cell source makes
+    /// when they are first read. The row's index; -1 when it failed.
+    int AddPendingRow(LPCTSTR first, int image, DWORD_PTR itemData);
+    /// The cells of the row with item data \p itemData are made again by
+    /// the cell source on their next read.
+    void SetRowPending(DWORD_PTR itemData);
     /// The raw cell text, at most 1023 characters.
     CString GetCellText(int row, int column) const;
     int GetItemImage(int row) const;
@@ -135,6 +151,9 @@ protected:
     const std::vector<CString>* m_sortTexts = nullptr;
     BOOL m_userResized = FALSE;
     CRect m_lastWindowRect;
+    CellSource m_cellSource;
+    /// Item data of the rows whose cells of columns 1.. are not made yet.
+    mutable std::unordered_set<DWORD_PTR> m_pendingRows;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -235,28 +235,48 @@ void CBankingDlg::SetColumns()
 
 void CBankingDlg::SetRow(const CBankingItem& t, int row)
 {
-    if (row < 0)
-        row = m_list.InsertItem(m_list.GetItemCount(), "");
-    if (row < 0)
-        return;
+    Zeile z;
     int symbol = -1;
-    CString erkennung;
     if (s_Tab == 0 && t.m_regelId != 0) {
         symbol = m_regelSymbole.Get(t.m_regelId);
         const CString name = m_regelNamen.GetNameOfValue(t.m_regelId);
-        erkennung = "<green>" + name;
+        z.erkannt = !name.IsEmpty();
+        z.erkennung = "<green>" + name;
     } else if (s_Tab == 1 && !t.m_gebuchtAuf.IsEmpty()) {
-        erkennung = "<green>" + t.m_gebuchtAuf;
+        z.erkannt = true;
+        z.erkennung = "<green>" + t.m_gebuchtAuf;
     }
     const UmsatzTeile teile = GetUmsatzTeile(t);
-    m_list.SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, FormatDatum(t.m_datum), symbol > 0 ? symbol : -1, 0, 0, 0);
-    m_list.SetItemText(row, 1, t.m_buchungstext);
-    m_list.SetItemText(row, 2, GetUmsatzZweckZelle(t));
-    m_list.SetItemText(row, 3, erkennung);
-    m_list.SetItemText(row, 4, FormatBetrag(teile.betrag, t.m_waehrung));
-    m_list.SetItemText(row, 5, teile.gebuehr != 0 ? FormatBetrag(teile.gebuehr, t.m_waehrung) : CString());
-    m_list.SetItemData(row, t.GetId());
-    m_zeilenSummen[t.GetId()] = {!m_list.GetItemText(row, 3).IsEmpty(), teile.betrag, teile.gebuehr};
+    z.betrag = teile.betrag;
+    z.gebuehr = teile.gebuehr;
+    z.waehrung = t.m_waehrung;
+    z.buchungstext = t.m_buchungstext;
+    z.name = t.m_name;
+    z.zweck = GetUmsatzZweck(t);
+    const DWORD id = t.GetId();
+    if (row < 0) {
+        row = m_list.AddPendingRow(FormatDatum(t.m_datum), symbol > 0 ? symbol : -1, id);
+    } else {
+        m_list.SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, FormatDatum(t.m_datum), symbol > 0 ? symbol : -1, 0, 0, 0);
+        m_list.SetItemData(row, id);
+        m_list.SetRowPending(id);
+    }
+    if (row >= 0)
+        m_zeilen[id] = std::move(z);
+}
+
+void CBankingDlg::ZellenTexte(DWORD id, std::vector<CString>& texte) const
+{
+    const auto found = m_zeilen.find(id);
+    if (found == m_zeilen.end() || texte.size() < 6)
+        return;
+    const Zeile& z = found->second;
+    texte[1] = z.buchungstext;
+    texte[2] = GetUmsatzZweckZelle(z.name, z.zweck);
+    texte[3] = z.erkennung;
+    texte[4] = FormatBetrag(z.betrag, z.waehrung);
+    if (z.gebuehr != 0)
+        texte[5] = FormatBetrag(z.gebuehr, z.waehrung);
 }
 
 void CBankingDlg::FillList()
@@ -265,7 +285,9 @@ void CBankingDlg::FillList()
         return;
     m_list.SetRedraw(FALSE);
     m_list.DeleteAllItems();
-    m_zeilenSummen.clear();
+    m_zeilen.clear();
+    // Columns 1.. are formatted when a row is first read: painted, printed, exported, sorted.
+    m_list.SetCellSource([this](DWORD_PTR id, std::vector<CString>& texte) { ZellenTexte(DWORD(id), texte); });
     const CZeitraum& zeitraum = GetReportZeitraum();
     CBankingItem t;
     while (t.ReadNext()) {
@@ -294,10 +316,10 @@ void CBankingDlg::UpdateSummen()
     int erkannt = 0;
     int32_t betrag = 0, gebuehr = 0;
     for (int r = 0; r < n; ++r) {
-        const auto found = m_zeilenSummen.find(DWORD(m_list.GetItemData(r)));
-        if (found == m_zeilenSummen.end())
+        const auto found = m_zeilen.find(DWORD(m_list.GetItemData(r)));
+        if (found == m_zeilen.end())
             continue;
-        const ZeilenSumme& z = found->second;
+        const Zeile& z = found->second;
         erkannt += z.erkannt ? 1 : 0;
         betrag += z.betrag;
         gebuehr += z.gebuehr;

@@ -71,16 +71,24 @@ private:
     bool NeueRegel(CRegel& r);
     CHtmlTextCtrl* GetMarkup(int id) const;
 
-    /// What the totals line adds up of one shown transaction, kept by record
-    /// id when its row is set so that the totals need not read the cells.
-    struct ZeilenSumme {
+    /// One shown transaction as its row is made of it, kept by record id:
+    /// the list formats the row's cells from it when they are first read,
+    /// the totals line adds up its amounts.
+    struct Zeile {
         bool erkannt = false;
         int32_t betrag = 0;
         int32_t gebuehr = 0;
+        CString waehrung;
+        CString buchungstext;
+        CString name;
+        CString zweck;
+        CString erkennung;   ///< the recognition cell as shown
     };
+    /// The texts of columns 1.. of the row of record \p id.
+    void ZellenTexte(DWORD id, std::vector<CString>& texte) const;
 
     CMultiListCtrl m_list;
-    std::unordered_map<DWORD, ZeilenSumme> m_zeilenSummen;
+    std::unordered_map<DWORD, Zeile> m_zeilen;
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;

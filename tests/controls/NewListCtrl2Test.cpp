@@ -135,6 +135,39 @@ TEST_F(ListBase, HeaderClickSortsTextsWithUmlautsWrittenOutAndEqualDatesInRowOrd
     EXPECT_EQ(Column(1), (std::vector<std::string>{"ABC", "apfel", "Adler", "\xC4pfel"}));
 }
 
+TEST_F(ListBase, PendingRowsAreMadeOnceOnTheirFirstReadAndSortByTheirTexts)
+{
+    Make();
+    list.SetColumnCount(3);
+    list.SetColumn(0, "Datum", LVCFMT_LEFT, kSortDate);
+    list.SetColumn(1, "Text", LVCFMT_LEFT, kSortText);
+    list.SetColumn(2, "Betrag", LVCFMT_RIGHT, kSortAmount);
+    std::vector<int> made(4, 0);
+    list.SetCellSource([&made](DWORD_PTR id, std::vector<CString>& texts) {
+        ++made[id];
+        texts[1] = id == 1 ? "beta" : id == 2 ? "Alpha" : "gamma";
+        texts[2] = id == 1 ? "5,00" : id == 2 ? "-7,50" : "1.000,00";
+    });
+    for (DWORD_PTR id : {1, 2, 3})
+        EXPECT_EQ(list.AddPendingRow("01.01.2024", -1, id), int(id) - 1);
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(list.GetCellText(0, 0), "01.01.2024");   // the first column is stored
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(list.GetCellText(1, 2), "-7,50");
+    EXPECT_EQ(list.GetItemText(1, 1), "Alpha");
+    EXPECT_EQ(made, (std::vector<int>{0, 0, 1, 0}));
+
+    list.SortByColumn(2);   // amounts: every row is made once, then sorted by its text
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"-7,50", "5,00", "1.000,00"}));
+    list.SortByColumn(1);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_EQ(made, (std::vector<int>{0, 1, 1, 1}));
+
+    list.SetRowPending(3);   // made again on its next read
+    EXPECT_EQ(list.GetCellText(2, 1), "gamma");
+    EXPECT_EQ(made, (std::vector<int>{0, 1, 1, 2}));
+}
+
 TEST(ListCompare, KindsOfCells)
 {
     struct Case { int kind; const char* a; const char* b; int want; const char* what; };
