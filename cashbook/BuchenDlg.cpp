@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cashbook/Buchung.h"
+#include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ListSupport.h"
 #include "controls/MetroBarCtrl.h"
@@ -522,17 +523,7 @@ void CBuchenDlg::StoreState()
     // Only a change is written: leaving a page must not touch an unchanged file.
     if (options.GetInt(kOptLetztesBankkonto, 0) != g_LetztesBankkonto)
         options.SetInt(kOptLetztesBankkonto, g_LetztesBankkonto);
-    CNewListCtrl6* list = GetList();
-    CUIntArray breiten;
-    breiten.Copy(m_spaltenBreiten);
-    if (!list || !list->GetColumnWidths(breiten))
-        return;
-    for (int c = 0; c < breiten.GetSize() && c < int(m_arten.size()); ++c)
-        m_breiten[m_arten[size_t(c)]] = breiten[c];
-    CArray<int> alle;
-    for (UINT w : m_breiten)
-        alle.Add(int(w));
-    CStammdaten().SetListWidths(kListNumber, alle);
+    StoreListWidthsByKind(GetList(), m_spaltenBreiten, m_arten, m_breiten, kSpaltenArten, kListNumber);
 }
 
 void CBuchenDlg::OnLeave()

@@ -21,6 +21,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
@@ -465,4 +466,21 @@ CDWordArray GetSelectedIds(const CNewListCtrl6* list, bool mitNull)
             ids.Add(id);
     }
     return ids;
+}
+
+bool StoreListWidthsByKind(CNewListCtrl6* list, const CUIntArray& gezeigt, const std::vector<int>& arten,
+                           UINT* breiten, int anzahl, int listNummer)
+{
+    CUIntArray jetzt;
+    jetzt.Copy(gezeigt);
+    if (!list || !list->GetColumnWidths(jetzt))
+        return false;
+    for (int c = 0; c < jetzt.GetSize() && c < int(arten.size()); ++c)
+        if (arten[size_t(c)] >= 0 && arten[size_t(c)] < anzahl)
+            breiten[arten[size_t(c)]] = jetzt[c];
+    CArray<int> alle;
+    for (int k = 0; k < anzahl; ++k)
+        alle.Add(int(breiten[k]));
+    CStammdaten().SetListWidths(listNummer, alle);
+    return true;
 }

@@ -24,6 +24,12 @@ std::vector<int> GetSelectedRows(const CNewListCtrl6* list);
 /// The record ids of the rows selected in \p list, each once; with
 /// \p mitNull a row without a record (the opening row) adds 0.
 CDWordArray GetSelectedIds(const CNewListCtrl6* list, bool mitNull);
+/// Takes the widths of the columns shown in \p list (kinds \p arten, shown
+/// widths \p gezeigt as the fallback) into \p breiten by kind, so that a
+/// hidden column keeps the width it had, and stores all of them as list
+/// \p listNummer of the user's settings. False when the list has none.
+bool StoreListWidthsByKind(CNewListCtrl6* list, const CUIntArray& gezeigt, const std::vector<int>& arten,
+                           UINT* breiten, int anzahl, int listNummer);
 
 /// 1 while the banking view books a bank transaction through the entry dialog.
 extern BOOL UmsatzBuchenAktiv;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cashbook/Buchung.h"
+#include "cashbook/BuchungOps.h"
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
@@ -410,18 +411,8 @@ void CJournalDlg::DrawBackground(CDC* dc, const RECT& clip) { FillAroundChild(dc
 
 void CJournalDlg::StoreWidths()
 {
-    CNewListCtrl6* list = GetList();
-    CUIntArray breiten;
-    breiten.Copy(m_spaltenBreiten);
-    if (!list || !list->GetColumnWidths(breiten))
-        return;
     // Stored per kind: a hidden column keeps the width it had.
-    for (int c = 0; c < breiten.GetSize() && c < int(m_arten.size()); ++c)
-        m_breiten[m_arten[size_t(c)]] = breiten[c];
-    CArray<int> alle;
-    for (UINT w : m_breiten)
-        alle.Add(int(w));
-    CStammdaten().SetListWidths(kListNumber, alle);
+    StoreListWidthsByKind(GetList(), m_spaltenBreiten, m_arten, m_breiten, CJournalZeile::kSpaltenArten, kListNumber);
 }
 
 void CJournalDlg::OnLeave()

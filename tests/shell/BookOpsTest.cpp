@@ -599,10 +599,9 @@ TEST_F(BookOpsTest, PrintWithDocumentsAppendsReceiptsAndEmbedsTheEInvoice)
     ASSERT_TRUE(CreateFolder(GetDocumentsPath("")));
     ASSERT_TRUE(WriteBelegPdf(GetDocumentsPath("baumarkt.pdf"), "Quittung Baumarkt", 1));
     ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("rechnung-8.xml"),
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ubl:Invoice xmlns:ubl=\"urn:oasis:names:"
-                                "specification:ubl:schema:xsd:Invoice-2\"><cbc:CustomizationID xmlns:cbc=\"c\">urn:cen.eu:"
-                                "en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0</cbc:CustomizationID>"
-                                "</ubl:Invoice>\n"));
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice><CustomizationID>urn:cen.eu:"
+                                "en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0</CustomizationID>"
+                                "</Invoice>\n"));
     AddBuchung(CDatum(2, 5, 2024), 4400, -1190, 7, "Baumarkt", "baumarkt.pdf");
     AddBuchung(CDatum(3, 5, 2024), 8400, 11900, 8, "Beratung", "rechnung-8.xml");
     ASSERT_TRUE(OpenCashBook());
