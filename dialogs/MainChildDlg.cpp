@@ -2,10 +2,12 @@
 
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/UiFonts.h"
 #include "evaluations/StatistikJahr.h"
 #include "foundation/Today.h"
 #include "platform/Dc.h"
 
+#include <algorithm>
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CMainChildDlg, CNewDialog)
@@ -87,6 +89,40 @@ void CMainChildDlg::ApplyLayout()
         if (CWnd* w = GetDlgItem(int(e.id)))
             w->SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+bool CMainChildDlg::GetPageArea(CRect& area) const
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+        return false;
+    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
+    area.SetRect(client.left + 10 * du / 4, client.top + 5 * lu / 8, client.right - 10 * du / 4,
+                 client.bottom - 7 * lu / 8);
+    return true;
+}
+
+void CMainChildDlg::PlaceItem(UINT id, int left, int top, int right, int bottom)
+{
+    if (CWnd* w = GetDlgItem(int(id)))
+        w->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
+                        SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CMainChildDlg::PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UINT tabs, int tabsWidth, UINT toggle)
+{
+    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
+    const int head = 18 * lu / 8;
+    const int linkWidth = std::min(area.Width() / 3, 180 * du / 4);
+    PlaceItem(title, area.left, area.top, area.right - linkWidth, area.top + head);
+    PlaceItem(link, area.right - linkWidth, area.top, area.right, area.top + head);
+    TEXTMETRIC tm;
+    GetUiTextMetrics(&tm, 90);
+    const int tabsTop = area.top + head + 3 * lu / 8, tabsBottom = tabsTop + int(tm.tmHeight) + 8;
+    PlaceItem(tabs, area.left, tabsTop, area.left + tabsWidth, tabsBottom);
+    PlaceItem(toggle, area.right - std::min(area.Width() / 4, 100 * du / 4), tabsTop, area.right, tabsBottom);
+    return tabsBottom;
 }
 
 void CMainChildDlg::OnSize(UINT nType, int cx, int cy)

@@ -46,6 +46,18 @@ public:
     virtual void IdleUpdate();
     /// Moves and sizes the recorded controls for the current client size.
     virtual void ApplyLayout();
+    /// For a page that lays out its own controls: the client area inside
+    /// the page margins. False before the layout was captured or while the
+    /// page has no size.
+    bool GetPageArea(CRect& area) const;
+    /// Moves child \p id to (left, top)-(right, bottom); a negative extent
+    /// becomes 0. A missing child is skipped.
+    void PlaceItem(UINT id, int left, int top, int right, int bottom);
+    /// The head of an evaluation page within \p area: the title with the
+    /// account link at its right, below them the tab row (\p tabsWidth
+    /// wide) with the net/gross switch at its right. Returns the bottom of
+    /// the tab row.
+    int PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UINT tabs, int tabsWidth, UINT toggle);
     /// Called just before another page replaces this one.
     virtual void OnLeave();
     /// The command bar paints a button whose image the page may draw (flag

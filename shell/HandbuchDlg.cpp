@@ -89,33 +89,25 @@ BOOL CHandbuchDlg::OnInitDialog()
 
 void CHandbuchDlg::ApplyLayout()
 {
-    CRect client;
-    GetClientRect(&client);
-    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+    CRect area;
+    if (!GetPageArea(area))
         return;
     const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
-    const CRect area(client.left + 10 * du / 4, client.top + 5 * lu / 8, client.right - 10 * du / 4,
-                     client.bottom - 7 * lu / 8);
-    auto place = [this](int id, int left, int top, int right, int bottom) {
-        if (CWnd* w = GetDlgItem(id))
-            w->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
-                            SWP_NOZORDER | SWP_NOACTIVATE);
-    };
     int y = area.top;
-    place(IDC_MANUAL_HEAD, area.left, y, area.right, y + 18 * lu / 8);
+    PlaceItem(IDC_MANUAL_HEAD, area.left, y, area.right, y + 18 * lu / 8);
     y += 21 * lu / 8;
     TEXTMETRIC tm;
     CMyTabCtrl* tabs = GetTabs();
     GetUiTextMetrics(&tm, tabs ? tabs->m_fontSize : 120);
     const int tabsHeight = int(tm.tmHeight) + 8;
-    place(IDC_MANUAL_TABS, area.left, y, std::min(int(area.right), int(area.left) + 200 * du / 4), y + tabsHeight);
+    PlaceItem(IDC_MANUAL_TABS, area.left, y, std::min(int(area.right), int(area.left) + 200 * du / 4), y + tabsHeight);
     y += tabsHeight;
-    place(IDC_PAGE_HEADLINE, area.left, y, area.right, y + 3);
+    PlaceItem(IDC_PAGE_HEADLINE, area.left, y, area.right, y + 3);
     y += 3 + 3 * lu / 8;
     const int listRight = area.left + std::min(250 * du / 4, area.Width() * 3 / 10);
-    place(IDC_MANUAL_CHAPTERS, area.left, y, listRight, area.bottom);
-    place(IDC_MANUAL_VIEW, listRight + 6 * du / 4, y, area.right, area.bottom);
-    place(IDC_MANUAL_NOTES, area.left, y, area.right, area.bottom);
+    PlaceItem(IDC_MANUAL_CHAPTERS, area.left, y, listRight, area.bottom);
+    PlaceItem(IDC_MANUAL_VIEW, listRight + 6 * du / 4, y, area.right, area.bottom);
+    PlaceItem(IDC_MANUAL_NOTES, area.left, y, area.right, area.bottom);
 }
 
 void CHandbuchDlg::LoadManual()

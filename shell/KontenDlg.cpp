@@ -119,15 +119,11 @@ BOOL CKontenDlg::OnInitDialog()
 
 void CKontenDlg::ApplyLayout()
 {
-    CRect client;
-    GetClientRect(&client);
-    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+    CRect area;
+    if (!GetPageArea(area))
         return;
-    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
-    const CRect area(client.left + 10 * du / 4, client.top + 5 * lu / 8, client.right - 10 * du / 4,
-                     client.bottom - 7 * lu / 8);
-    if (CWnd* head = GetDlgItem(IDC_KONTEN_HEAD))
-        head->SetWindowPos(nullptr, area.left, area.top, area.Width(), 18 * lu / 8, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int lu = std::max(1, m_lineHeight);
+    PlaceItem(IDC_KONTEN_HEAD, area.left, area.top, area.right, area.top + 18 * lu / 8);
     const int top = area.top + 22 * lu / 8;
     if (CNewListCtrl3* list = GetList()) {
         list->SetWindowPos(nullptr, area.left, top, area.Width(), std::max(0, int(area.bottom) - top),

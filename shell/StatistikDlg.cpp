@@ -219,37 +219,22 @@ BOOL CStatistikDlg::OnInitDialog()
 
 void CStatistikDlg::ApplyLayout()
 {
-    CRect client;
-    GetClientRect(&client);
-    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+    CRect area;
+    if (!GetPageArea(area))
         return;
     const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
-    const CRect area(client.left + 10 * du / 4, client.top + 5 * lu / 8, client.right - 10 * du / 4,
-                     client.bottom - 7 * lu / 8);
-    auto place = [this](UINT id, int left, int top, int right, int bottom) {
-        if (CWnd* w = GetDlgItem(int(id)))
-            w->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
-                            SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    const int head = 18 * lu / 8;
-    const int linkWidth = std::min(area.Width() / 3, 180 * du / 4);
-    place(IDC_STAT_TITEL, area.left, area.top, area.right - linkWidth, area.top + head);
-    place(IDC_STAT_KONTO, area.right - linkWidth, area.top, area.right, area.top + head);
+    const int tabsBottom = PlaceHeadAndTabs(area, IDC_STAT_TITEL, IDC_STAT_KONTO, IDC_STAT_ART,
+                                            std::min(area.Width() * 3 / 4, 420 * du / 4), IDC_STAT_NETTO);
     TEXTMETRIC tm;
     GetUiTextMetrics(&tm, 90);
-    const int tabsTop = area.top + head + 3 * lu / 8, tabsHeight = int(tm.tmHeight) + 8;
-    place(IDC_STAT_ART, area.left, tabsTop, area.left + std::min(area.Width() * 3 / 4, 420 * du / 4),
-          tabsTop + tabsHeight);
-    place(IDC_STAT_NETTO, area.right - std::min(area.Width() / 4, 100 * du / 4), tabsTop, area.right,
-          tabsTop + tabsHeight);
     const int footHeight = int(tm.tmHeight) + 6;
-    const int top = tabsTop + tabsHeight + lu / 2, bottom = area.bottom - footHeight - 2;
-    place(IDC_STAT_LINIE, area.left, top, area.right, bottom);
+    const int top = tabsBottom + lu / 2, bottom = area.bottom - footHeight - 2;
+    PlaceItem(IDC_STAT_LINIE, area.left, top, area.right, bottom);
     const int split = area.left + area.Width() * 55 / 100;
-    place(IDC_STAT_TORTE, area.left, top, split, bottom);
-    place(IDC_STAT_LIST, split + du * 2, top, area.right, bottom);
-    place(IDC_STAT_LEER, split + du * 2, top, area.right, bottom);
-    place(IDC_STAT_FUSSNOTE, area.left, area.bottom - footHeight, area.right, area.bottom);
+    PlaceItem(IDC_STAT_TORTE, area.left, top, split, bottom);
+    PlaceItem(IDC_STAT_LIST, split + du * 2, top, area.right, bottom);
+    PlaceItem(IDC_STAT_LEER, split + du * 2, top, area.right, bottom);
+    PlaceItem(IDC_STAT_FUSSNOTE, area.left, area.bottom - footHeight, area.right, area.bottom);
 }
 
 void CStatistikDlg::ShowKind(int art)

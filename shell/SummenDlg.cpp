@@ -148,32 +148,16 @@ BOOL CSummenDlg::OnInitDialog()
 
 void CSummenDlg::ApplyLayout()
 {
-    CRect client;
-    GetClientRect(&client);
-    if (client.Width() < 1 || client.Height() < 1 || m_layoutCount == 0)
+    CRect area;
+    if (!GetPageArea(area))
         return;
-    const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
-    const CRect area(client.left + 10 * du / 4, client.top + 5 * lu / 8, client.right - 10 * du / 4,
-                     client.bottom - 7 * lu / 8);
-    auto place = [this](UINT id, int left, int top, int right, int bottom) {
-        if (CWnd* w = GetDlgItem(int(id)))
-            w->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
-                            SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    const int head = 18 * lu / 8;
-    const int linkWidth = std::min(area.Width() / 3, 180 * du / 4);
-    place(IDC_SUMMEN_TITEL, area.left, area.top, area.right - linkWidth, area.top + head);
-    place(IDC_SUMMEN_KONTO, area.right - linkWidth, area.top, area.right, area.top + head);
-    TEXTMETRIC tm;
-    GetUiTextMetrics(&tm, 90);
-    const int tabsTop = area.top + head + 3 * lu / 8, tabsHeight = int(tm.tmHeight) + 8;
-    place(IDC_SUMMEN_ART, area.left, tabsTop, area.left + std::min(area.Width() * 3 / 5, 300 * du / 4),
-          tabsTop + tabsHeight);
-    place(IDC_SUMMEN_NETTO, area.right - std::min(area.Width() / 4, 100 * du / 4), tabsTop, area.right,
-          tabsTop + tabsHeight);
-    const int top = tabsTop + tabsHeight + 2;
-    place(IDC_SUMMEN_REPORT, area.left, top, area.right, area.bottom);
+    const int du = std::max(1, m_avgCharWidth);
+    const int tabsBottom = PlaceHeadAndTabs(area, IDC_SUMMEN_TITEL, IDC_SUMMEN_KONTO, IDC_SUMMEN_ART,
+                                            std::min(area.Width() * 3 / 5, 300 * du / 4), IDC_SUMMEN_NETTO);
+    PlaceItem(IDC_SUMMEN_REPORT, area.left, tabsBottom + 2, area.right, area.bottom);
     if (m_report.GetSafeHwnd()) {
+        CRect client;
+        GetClientRect(&client);
         m_report.m_model.m_fillPercent = client.Width() < kSchmal ? 100 : 80;
         m_report.Refresh();
     }
