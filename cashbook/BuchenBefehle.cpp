@@ -38,13 +38,10 @@ int g_SplitRest = 0;
 
 namespace {
 
-constexpr UINT kMsgLoeschen = 164;
 constexpr UINT kMsgKeinFinanzkonto = 402;
 constexpr UINT kStrBank = 298;
 constexpr UINT kStrKasseGesperrt = 518;
 constexpr UINT kStrKasseGesperrtAb = 519;
-constexpr int kEinzelnLoeschen = 10;   // more rows go through one pass over the store
-
 
 void AddOnce(CDWordArray& ids, DWORD id)
 {
@@ -315,32 +312,11 @@ void CBuchenDlg::OnAnzeigen()
 
 void CBuchenDlg::OnLoeschen()
 {
-    CNewListCtrl6* list = GetList();
-    const std::vector<int> rows = SelectedRows();
-    if (!list || rows.empty())
-        return;
-    const CDWordArray ids = SelectedIds();
-    if (AnyBuchungFestgeschrieben(ids))
-        return;
-    if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
-        return;
-    if (rows.size() > size_t(kEinzelnLoeschen)) {
-        DeleteBuchungen(ids);
+    const ListLoeschung done = DeleteSelectedBuchungen(GetList(), SelectedRows(), SelectedIds());
+    if (done == ListLoeschung::NeuFuellen)
         FillList();
+    if (done != ListLoeschung::Nichts)
         UpdateSalden();
-        return;
-    }
-    // From the bottom up, so that the rows above keep their places.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        const DWORD id = list->GetRowData(*it);
-        CBuchung b;
-        if (id == 0 || !GetMainStore().LoadRecord(b, id))
-            continue;
-        if (b.Delete())
-            list->DeleteItem(*it);
-    }
-    list->SyncItemCount();
-    UpdateSalden();
 }
 
 // ---- copy and paste --------------------------------------------------------

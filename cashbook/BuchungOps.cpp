@@ -215,6 +215,37 @@ bool DeleteBuchungen(const CDWordArray& ids)
     return true;
 }
 
+ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int>& rows, const CDWordArray& ids)
+{
+    constexpr UINT kMsgLoeschen = 164;
+    constexpr size_t kEinzeln = 10;
+    if (!list || rows.empty() || AnyBuchungFestgeschrieben(ids))
+        return ListLoeschung::Nichts;
+    if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        return ListLoeschung::Nichts;
+    if (rows.size() > kEinzeln) {
+        DeleteBuchungen(ids);
+        return ListLoeschung::NeuFuellen;
+    }
+    // From the bottom up, so that the rows above keep their places. A
+    // booking gone already loses its row.
+    bool fehler = false;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const DWORD id = *it >= 0 ? list->GetRowData(*it) : 0;
+        CBuchung b;
+        if (id != 0 && GetMainStore().LoadRecord(b, id) && !b.Delete()) {
+            fehler = true;
+            continue;
+        }
+        if (id != 0)
+            list->DeleteItem(*it);
+    }
+    list->SyncItemCount();
+    if (fehler)
+        ShowFileErrorBox(GetMainStore().GetFileName());
+    return ListLoeschung::Zeilen;
+}
+
 bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent)
 {
     if (ids.GetSize() == 0 || AnyBuchungFestgeschrieben(ids))

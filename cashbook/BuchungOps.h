@@ -67,6 +67,20 @@ bool DeleteDokumentIfUnused(const CBuchung& b, const CString& name);
 /// Removes the bookings \p ids in one pass over the store and then every
 /// document file that no remaining booking names. Always true.
 bool DeleteBuchungen(const CDWordArray& ids);
+/// What DeleteSelectedBuchungen did to the list.
+enum class ListLoeschung {
+    Nichts,       ///< no selection, a locked booking or the user said no
+    Zeilen,       ///< the rows of the deleted bookings were taken out
+    NeuFuellen,   ///< many bookings went in one pass: the list is filled anew
+};
+/// The delete command of a booking list: after the user confirmed, deletes
+/// the bookings of the selected \p rows (record ids \p ids) of \p list
+/// with their unused document files. Up to ten go one by one from the
+/// bottom up, each row taken out with its booking; a booking that stays in
+/// the file (the file refused the write) keeps its row and the file error
+/// is shown. More go through one pass over the store and the caller fills
+/// the list anew. Nothing is deleted when one of them is locked.
+ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int>& rows, const CDWordArray& ids);
 /// The series dialog over the stored bookings \p ids; every booking it
 /// changes is saved. False for an empty list, a locked booking (the
 /// message was shown), a cancel, or when nothing changed.

@@ -35,10 +35,8 @@ namespace {
 
 constexpr UINT kNeueSuche = 32893;      // the main window's search: dialog, then a new result
 constexpr UINT kDruckTitel = 277;       // "Journal %s   (%s)"
-constexpr UINT kMsgLoeschen = 164;
 constexpr UINT kKeineBelege = 545;     // the selection has no documents
 constexpr UINT kBelege = 531;           // "Belege"
-constexpr int kEinzelnLoeschen = 10;    // more rows go through one pass over the store
 
 
 }  // namespace
@@ -217,38 +215,11 @@ void CJournalDlg::SelectIds(const CDWordArray& ids)
 
 void CJournalDlg::OnLoeschen()
 {
-    CNewListCtrl6* list = GetList();
-    const std::vector<int> rows = SelectedRows();
-    if (!list || rows.empty())
-        return;
-    const CDWordArray ids = SelectedIds();
-    if (AnyBuchungFestgeschrieben(ids))
-        return;
-    if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
-        return;
-    if (rows.size() > size_t(kEinzelnLoeschen)) {
-        DeleteBuchungen(ids);
+    const ListLoeschung done = DeleteSelectedBuchungen(GetList(), SelectedRows(), SelectedIds());
+    if (done == ListLoeschung::NeuFuellen)
         FillList();
+    if (done != ListLoeschung::Nichts)
         UpdateSummen();
-        return;
-    }
-    // From the bottom up, so that the rows above keep their places. A
-    // booking gone already loses its row; one that stays in the file
-    // (the file refused the write) keeps it.
-    bool fehler = false;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        CBuchung b;
-        const bool da = LoadRow(*it, b);
-        if (da && !b.Delete()) {
-            fehler = true;
-            continue;
-        }
-        list->DeleteItem(*it);
-    }
-    list->SyncItemCount();
-    UpdateSummen();
-    if (fehler)
-        ShowFileErrorBox(GetMainStore().GetFileName());
 }
 
 // ---- mark -----------------------------------------------------------------------
