@@ -509,22 +509,14 @@ void CBuchenEditDlg::OnKontoWaehlen()
 {
     if (!UpdateData(TRUE))
         return;
-    CKontenAuswahlDlg dlg(this);
-    if (dlg.DoModal() != IDOK)
+    const CKontoInfo* konto = nullptr;
+    if (!ChooseKontoField(this, m_gegenkonto, m_kontoText, konto))
         return;
-    m_gegenkonto = dlg.m_result;
-    if (m_gegenkonto > 0) {
-        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-        if (const int i = dir.FindIndex(m_gegenkonto); i < 0) {
-            m_kontoText = FormatKontonummer(m_gegenkonto);
-        } else {
-            const CKontoInfo& konto = dir.GetAt(i);
-            if (!konto.m_standardtext.IsEmpty())
-                m_text = konto.m_standardtext;
-            m_ustSatz = konto.m_euUstAnderesLand ? EuLandSatz(0) : konto.m_ustSatz;
-            SwitchTypForKonto(m_gegenkonto);
-            m_kontoText = FormatKontoText(m_gegenkonto);
-        }
+    if (konto) {
+        if (!konto->m_standardtext.IsEmpty())
+            m_text = konto->m_standardtext;
+        m_ustSatz = konto->m_euUstAnderesLand ? EuLandSatz(0) : konto->m_ustSatz;
+        SwitchTypForKonto(m_gegenkonto);
     }
     UpdateKontoControls();
     UpdateData(FALSE);

@@ -289,20 +289,11 @@ void BuchungMultiEditDlg::OnKontoWaehlen()
 {
     if (!UpdateData(TRUE))
         return;
-    CKontenAuswahlDlg dlg(this);
-    if (dlg.DoModal() != IDOK)
+    const CKontoInfo* konto = nullptr;
+    if (!ChooseKontoField(this, m_gegenkonto, m_kontoText, konto))
         return;
-    m_gegenkonto = dlg.m_result;
-    if (m_gegenkonto > 0) {
-        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-        if (const int i = dir.FindIndex(m_gegenkonto); i < 0) {
-            m_kontoText = FormatKontonummer(m_gegenkonto);
-        } else {
-            const CKontoInfo& konto = dir.GetAt(i);
-            m_ustSatz = konto.m_euUstAnderesLand ? EuLandSatz(m_gegenkonto, 0) : konto.m_ustSatz;
-            m_kontoText = FormatKontoText(m_gegenkonto);
-        }
-    }
+    if (konto)
+        m_ustSatz = konto->m_euUstAnderesLand ? EuLandSatz(m_gegenkonto, 0) : konto->m_ustSatz;
     UpdateEuLandVisibility();
     UpdateData(FALSE);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cashbook/KontoText.h"
 #include "controls/LineCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
@@ -246,4 +247,23 @@ void CKontenAuswahlDlg::OnDestroy()
         settings.SetListSortCol(ListNumber(), list->GetSortColumn());
     }
     CNewDialog::OnDestroy();
+}
+
+bool ChooseKontoField(CWnd* parent, int32_t& konto, CString& text, const CKontoInfo*& info)
+{
+    info = nullptr;
+    CKontenAuswahlDlg dlg(parent);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    konto = dlg.m_result;
+    if (konto <= 0)
+        return true;
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    if (const int i = dir.FindIndex(konto); i >= 0) {
+        info = &dir.GetAt(i);
+        text = FormatKontoText(konto);
+    } else {
+        text = FormatKontonummer(konto);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "dialogs/NewDialog.h"
 
 class CNewListCtrl3;
+struct CKontoInfo;
 
 class CKontenAuswahlDlg : public CNewDialog
 {
@@ -37,3 +38,10 @@ private:
     /// Shows the tab of kind \p art unless the current tab shows it; selects record \p id.
     void ShowKonto(int art, DWORD id);
 };
+
+/// The account field of an entry dialog: the user picks an account in the
+/// chooser. Confirmed, \p konto is its number (0 when none was picked) and
+/// \p text the field's text, and the result is true; \p info points to its
+/// entry in the chart of accounts, or is null for a number the chart does
+/// not hold.
+bool ChooseKontoField(CWnd* parent, int32_t& konto, CString& text, const CKontoInfo*& info);
