@@ -1,10 +1,13 @@
 #include "dialogs/MainChildDlg.h"
 
+#include "controls/MyTabCtrl.h"
 #include "controls/PopupCmdList.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
 #include "evaluations/StatistikJahr.h"
 #include "foundation/Today.h"
+#include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 
 #include <algorithm>
@@ -123,6 +126,38 @@ int CMainChildDlg::PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UI
     PlaceItem(tabs, area.left, tabsTop, area.left + tabsWidth, tabsBottom);
     PlaceItem(toggle, area.right - std::min(area.Width() / 4, 100 * du / 4), tabsTop, area.right, tabsBottom);
     return tabsBottom;
+}
+
+void CMainChildDlg::StyleHeadAndTabs(UINT title, UINT link, UINT tabs, std::initializer_list<COLORREF> colors,
+                                     UINT toggle, bool netto)
+{
+    if (auto* head = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(title)))) {
+        head->m_showArrows = TRUE;
+        head->m_fontSize = DpiUnscale(140, 120);
+    }
+    if (auto* konto = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(link)))) {
+        konto->m_fontSize = DpiUnscale(120, 110);
+        konto->m_sideStrip = UINT(GetDesignId(3));
+        konto->m_sideSymbolSize = 16;
+    }
+    auto flat = [this](UINT id) {
+        auto* ctrl = dynamic_cast<CMyTabCtrl*>(GetDlgItem(int(id)));
+        if (ctrl) {
+            ctrl->m_flat = 1;
+            ctrl->m_hoverHighlight = 1;
+            ctrl->m_coloredText = RGB(255, 255, 255);
+            ctrl->m_gradientColor = RGB(60, 60, 60);
+        }
+        return ctrl;
+    };
+    if (CMyTabCtrl* ctrl = flat(tabs)) {
+        int i = 0;
+        for (COLORREF c : colors)
+            if (i < CMyTabCtrl::kMaxTabs)
+                ctrl->m_colors[i++] = c;
+    }
+    if (CMyTabCtrl* ctrl = flat(toggle))
+        ctrl->m_selected = netto ? 1 : 0;
 }
 
 void CMainChildDlg::OnSize(UINT nType, int cx, int cy)

@@ -18,6 +18,8 @@
 #include "dialogs/NewDialog.h"
 #include "foundation/MyArrays.h"
 
+#include <initializer_list>
+
 struct MetroBarButton;
 
 /// Drop-down menu id of a command whose drop-down the page builds itself.
@@ -58,6 +60,11 @@ public:
     /// wide) with the net/gross switch at its right. Returns the bottom of
     /// the tab row.
     int PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UINT tabs, int tabsWidth, UINT toggle);
+    /// Gives that head its look: the title with arrows, the account link
+    /// with its side symbol, flat tabs filled with \p colors, and the
+    /// net/gross switch showing \p netto.
+    void StyleHeadAndTabs(UINT title, UINT link, UINT tabs, std::initializer_list<COLORREF> colors, UINT toggle,
+                          bool netto);
     /// Called just before another page replaces this one.
     virtual void OnLeave();
     /// The command bar paints a button whose image the page may draw (flag

@@ -162,34 +162,11 @@ BOOL CStatistikDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_STAT_OPTIONEN, IDR_STAT_OPTIONEN_MENU);
-    if (CHtmlTextCtrl* title = GetMarkupCtrl(IDC_STAT_TITEL)) {
-        title->m_showArrows = TRUE;
-        title->m_fontSize = DpiUnscale(140, 120);
-    }
-    if (CHtmlTextCtrl* link = GetMarkupCtrl(IDC_STAT_KONTO)) {
-        link->m_fontSize = DpiUnscale(120, 110);
-        link->m_sideStrip = UINT(GetDesignId(3));
-        link->m_sideSymbolSize = 16;
-    }
-    if (CMyTabCtrl* tabs = GetTabs(IDC_STAT_ART)) {
-        tabs->m_flat = 1;
-        tabs->m_hoverHighlight = 1;
-        tabs->m_coloredText = RGB(255, 255, 255);
-        tabs->m_gradientColor = RGB(60, 60, 60);
-        tabs->m_colors[0] = RGB(80, 100, 140);
-        tabs->m_colors[1] = RGB(150, 90, 190);
-        tabs->m_colors[2] = RGB(40, 160, 60);
-        tabs->m_colors[3] = RGB(160, 50, 50);
-        tabs->m_colors[4] = RGB(240, 240, 120);
-    }
-    if (CMyTabCtrl* tabs = GetTabs(IDC_STAT_NETTO)) {
-        tabs->m_flat = 1;
-        tabs->m_hoverHighlight = 1;
-        tabs->m_coloredText = RGB(255, 255, 255);
-        tabs->m_gradientColor = RGB(60, 60, 60);
-        tabs->m_selected = m_netto ? 1 : 0;
+    StyleHeadAndTabs(IDC_STAT_TITEL, IDC_STAT_KONTO, IDC_STAT_ART,
+                     {RGB(80, 100, 140), RGB(150, 90, 190), RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120)},
+                     IDC_STAT_NETTO, m_netto);
+    if (CMyTabCtrl* tabs = GetTabs(IDC_STAT_NETTO))
         tabs->ShowWindow(m_ust ? SW_SHOW : SW_HIDE);
-    }
     const COLORREF background = GetDesignColor(4);
     if (m_linie.SubclassDlgItem(IDC_STAT_LINIE, this)) {
         m_linie.ModifyStyle(0, WS_HSCROLL);

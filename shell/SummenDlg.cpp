@@ -102,32 +102,9 @@ BOOL CSummenDlg::OnInitDialog()
     SetCommandMenu(ID_SUMMEN_OPTIONEN, IDR_SUMMEN_OPTIONEN_MENU);
     SetCommandMenu(ID_SUMMEN_BUCHUNGEN, IDR_BUCHUNGEN_ANZEIGEN_MENU);
     SetCommandMenu(ID_SUMMEN_AUSGABE, IDR_SUMMEN_AUSGABE_MENU);
-    if (CHtmlTextCtrl* title = GetMarkupCtrl(IDC_SUMMEN_TITEL)) {
-        title->m_showArrows = TRUE;
-        title->m_fontSize = DpiUnscale(140, 120);
-    }
-    if (CHtmlTextCtrl* link = GetMarkupCtrl(IDC_SUMMEN_KONTO)) {
-        link->m_fontSize = DpiUnscale(120, 110);
-        link->m_sideStrip = UINT(GetDesignId(3));
-        link->m_sideSymbolSize = 16;
-    }
-    if (CMyTabCtrl* tabs = GetTabs(IDC_SUMMEN_ART)) {
-        tabs->m_flat = 1;
-        tabs->m_hoverHighlight = 1;
-        tabs->m_coloredText = RGB(255, 255, 255);
-        tabs->m_gradientColor = RGB(60, 60, 60);
-        tabs->m_colors[0] = RGB(40, 160, 60);
-        tabs->m_colors[1] = RGB(160, 50, 50);
-        tabs->m_colors[2] = RGB(240, 240, 120);
-        tabs->m_colors[3] = RGB(80, 100, 140);
-    }
-    if (CMyTabCtrl* tabs = GetTabs(IDC_SUMMEN_NETTO)) {
-        tabs->m_flat = 1;
-        tabs->m_hoverHighlight = 1;
-        tabs->m_coloredText = RGB(255, 255, 255);
-        tabs->m_gradientColor = RGB(60, 60, 60);
-        tabs->m_selected = m_netto ? 1 : 0;
-    }
+    StyleHeadAndTabs(IDC_SUMMEN_TITEL, IDC_SUMMEN_KONTO, IDC_SUMMEN_ART,
+                     {RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120), RGB(80, 100, 140)}, IDC_SUMMEN_NETTO,
+                     m_netto);
     m_report.Attach(IDC_SUMMEN_REPORT, this);
     m_report.m_contextMenuId = IDR_SUMMEN_CONTEXT_MENU;
     m_report.m_ownerDrawMenu = 1;
