@@ -158,11 +158,6 @@ CColumnWnd* CBuchenDlg::GetSummen() const
     return GetSafeHwnd() ? dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BUCHEN_SUMMEN)) : nullptr;
 }
 
-CHtmlTextCtrl* CBuchenDlg::GetMarkupCtrl(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
 int CBuchenDlg::FindSpalte(int kind) const
 {
     const auto it = std::find(m_arten.begin(), m_arten.end(), kind);

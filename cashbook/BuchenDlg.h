@@ -196,7 +196,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CHtmlTextCtrl* GetMarkupCtrl(UINT id) const;
     /// Columns, rows and balances built again after a column switch.
     void Rebuild();
     /// The reload after the account or the period changed.

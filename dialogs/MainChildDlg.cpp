@@ -128,6 +128,16 @@ int CMainChildDlg::PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UI
     return tabsBottom;
 }
 
+CHtmlTextCtrl* CMainChildDlg::GetMarkupCtrl(UINT id) const
+{
+    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id))) : nullptr;
+}
+
+CMyTabCtrl* CMainChildDlg::GetTabs(UINT id) const
+{
+    return GetSafeHwnd() ? dynamic_cast<CMyTabCtrl*>(GetDlgItem(int(id))) : nullptr;
+}
+
 void CMainChildDlg::StyleHeadAndTabs(UINT title, UINT link, UINT tabs, std::initializer_list<COLORREF> colors,
                                      UINT toggle, bool netto)
 {

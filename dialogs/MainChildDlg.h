@@ -20,6 +20,8 @@
 
 #include <initializer_list>
 
+class CHtmlTextCtrl;
+class CMyTabCtrl;
 struct MetroBarButton;
 
 /// Drop-down menu id of a command whose drop-down the page builds itself.
@@ -60,6 +62,11 @@ public:
     /// wide) with the net/gross switch at its right. Returns the bottom of
     /// the tab row.
     int PlaceHeadAndTabs(const CRect& area, UINT title, UINT link, UINT tabs, int tabsWidth, UINT toggle);
+    /// The page's markup text control \p id; null before the page exists
+    /// or for another kind of control.
+    CHtmlTextCtrl* GetMarkupCtrl(UINT id) const;
+    /// The page's tab control \p id; null likewise.
+    CMyTabCtrl* GetTabs(UINT id) const;
     /// Gives that head its look: the title with arrows, the account link
     /// with its side symbol, flat tabs filled with \p colors, and the
     /// net/gross switch showing \p netto.

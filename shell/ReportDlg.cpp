@@ -163,11 +163,6 @@ CMyTabCtrl* CReportDlg::GetTabs() const
     return GetSafeHwnd() ? dynamic_cast<CMyTabCtrl*>(GetDlgItem(IDC_REPORT_TABS)) : nullptr;
 }
 
-CHtmlTextCtrl* CReportDlg::GetMarkupCtrl(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
 BOOL CReportDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();

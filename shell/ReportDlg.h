@@ -99,7 +99,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CHtmlTextCtrl* GetMarkupCtrl(UINT id) const;
     void BuildMonateReport();
     /// Title and report again after the period, year or account changed.
     void Rebuild();

@@ -148,16 +148,6 @@ CStatistikDlg::CStatistikDlg() : CBasicDlg(IDD_STATISTIK_PAGE)
     m_paging = 1;
 }
 
-CHtmlTextCtrl* CStatistikDlg::GetMarkupCtrl(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
-CMyTabCtrl* CStatistikDlg::GetTabs(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CMyTabCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
 BOOL CStatistikDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();

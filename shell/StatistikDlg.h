@@ -88,8 +88,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CHtmlTextCtrl* GetMarkupCtrl(UINT id) const;
-    CMyTabCtrl* GetTabs(UINT id) const;
     void ShowKindCommand(int art);
     void UpdateKindCommand(CCmdUI* pCmdUI, int art);
     bool IsDistribution() const { return g_StatistikArt == kStatEinnahmen || g_StatistikArt == kStatAusgaben; }

@@ -86,16 +86,6 @@ CSummenDlg::CSummenDlg() : CBasicDlg(IDD_SUMMEN_PAGE)
     m_paging = 1;
 }
 
-CHtmlTextCtrl* CSummenDlg::GetMarkupCtrl(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
-CMyTabCtrl* CSummenDlg::GetTabs(UINT id) const
-{
-    return GetSafeHwnd() ? dynamic_cast<CMyTabCtrl*>(GetDlgItem(int(id))) : nullptr;
-}
-
 BOOL CSummenDlg::OnInitDialog()
 {
     CBasicDlg::OnInitDialog();

@@ -75,8 +75,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CHtmlTextCtrl* GetMarkupCtrl(UINT id) const;
-    CMyTabCtrl* GetTabs(UINT id) const;
     /// After a change of the period or of the account.
     void Reload();
     /// Sets the shared search criteria on the selected line's account and
