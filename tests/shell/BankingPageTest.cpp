@@ -41,6 +41,7 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "tests/foundation/TestClock.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -152,18 +153,12 @@ protected:
         SetFullscreenFlag(0);
         RegisterProgramPages();
         QDir().mkpath(QStringLiteral("png"));
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
+        CloseTestMainFrame(m_app, m_mainFrame);
         InitDesignTable(false, 5);
         CBankingDlg::s_KontoId = 0;
         CBankingDlg::s_Tab = 0;

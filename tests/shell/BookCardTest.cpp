@@ -23,6 +23,7 @@
 #include "shell/ShellValues.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
+#include "MainFrameFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,20 +68,13 @@ protected:
     }
     void OpenMainFrame()
     {
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && g_Finanzkonto == 1000; }));
     }
     void CloseMainFrame()
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
-        m_mainFrame = nullptr;
+        CloseTestMainFrame(m_app, m_mainFrame);
     }
     void AddKonto(int32_t nummer, int32_t art, const char* name, int32_t symbol, BOOL euSteuerfrei = FALSE)
     {

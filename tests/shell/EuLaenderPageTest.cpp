@@ -21,6 +21,7 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "resources/resource.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -101,18 +102,12 @@ protected:
         GetEuLandArray().Load();
 
         RegisterProgramPages();
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        CloseTestMainFrame(m_app, m_mainFrame);
         InitDesignTable(false, 5);
         ShellTest::TearDown();
     }

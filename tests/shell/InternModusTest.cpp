@@ -21,6 +21,7 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionTable.h"
+#include "MainFrameFixture.h"
 
 #include <QDir>
 
@@ -66,19 +67,12 @@ protected:
     }
     void OpenMainFrame()
     {
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     void CloseMainFrame()
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
-        m_mainFrame = nullptr;
+        CloseTestMainFrame(m_app, m_mainFrame);
     }
     void AddKonto(int32_t nummer, int32_t art, const char* name)
     {

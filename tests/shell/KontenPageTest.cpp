@@ -26,6 +26,7 @@
 #include "store/Konto.h"
 #include "store/OptionItem.h"
 #include "resources/resource.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -94,19 +95,13 @@ protected:
 
         SetFullscreenFlag(0);
         RegisterProgramPages();
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
         Open();
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
+        CloseTestMainFrame(m_app, m_mainFrame);
         GetKontenVerzeichnis().RemoveAll();
         ShellTest::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -24,20 +25,14 @@ protected:
         ShellTest::SetUp();
         SetFullscreenFlag(0);
         RegisterProgramPages();
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     void TearDown() override
     {
         // Not the application's main window any more when it goes, or it
         // would end the message loop of the tests that follow.
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        CloseTestMainFrame(m_app, m_mainFrame);
         ShellTest::TearDown();
     }
     CMainChildDlg* ShownPage() { return GetPageHost() ? GetPageHost()->GetShownPage() : nullptr; }

@@ -26,6 +26,7 @@
 #include "evaluations/ReportCtrl.h"
 #include "store/OptionTable.h"
 #include "resources/resource.h"
+#include "MainFrameFixture.h"
 
 #include <QDir>
 
@@ -98,19 +99,12 @@ protected:
         GetJournalFilter().Reset();
         RegisterProgramPages();
         QDir().mkpath(QStringLiteral("png"));
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
-        m_mainFrame = nullptr;
+        CloseTestMainFrame(m_app, m_mainFrame);
         GetPrintHeaderText().Empty();
         MusterBuchhaltungTest::TearDown();
     }

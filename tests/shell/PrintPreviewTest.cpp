@@ -14,6 +14,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
 #include "shell/UniDruckenDlg.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -49,18 +50,12 @@ protected:
         PrintReport(model, g_DruckQuer, true, m_title, 10, 10, 10, 10);
 
         RegisterProgramPages();
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageReports, false) || m_mainFrame->ShowView(kPageOptions, false));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();   // the frame deletes itself
+        CloseTestMainFrame(m_app, m_mainFrame);
         g_DruckHoch.Clear();
         g_DruckQuer.Clear();
         GetDruckVorschauState() = DruckVorschauState();

@@ -17,6 +17,7 @@
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
+#include "MainFrameFixture.h"
 
 #include <QDir>
 
@@ -52,19 +53,13 @@ protected:
         GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
         RegisterProgramPages();
         QDir().mkpath(QStringLiteral("png"));
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(kPageCash, false));
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && g_Finanzkonto == 1000; }));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
+        CloseTestMainFrame(m_app, m_mainFrame);
         ShellTest::TearDown();
     }
 
