@@ -215,7 +215,8 @@ bool CVarWebApi::Login()
     CString line;
     if (!ok) {
         m_error.Format("Login-Fehler<br>StatusCode:%d", int(m_http.GetStatus()));
-        line.Format("<< %d %s", int(m_http.GetStatus()), m_http.GetReply().GetString());
+        line.Format("<< %d %s", int(m_http.GetStatus()),
+                    m_http.GetStatus() ? m_http.GetReply().GetString() : m_http.GetErrorText().GetString());
         Log(line);
         return false;
     }
@@ -252,11 +253,13 @@ bool CVarWebApi::Request(const CString& url, const char* method, const CString& 
         }
         // An expired token: one new login and one more try.
         if (status == 408 && hadToken) {
+            line.Format("<< 408 %s", m_http.GetReply().GetString());
+            Log(line);
             m_token.Empty();
             continue;
         }
         m_error.Format("Fehler beim Aufruf der URL:<br>%s<br>StatusCode:%d", url.GetString(), status);
-        line.Format("<< %d %s", status, m_http.GetReply().GetString());
+        line.Format("<< %d %s", status, status ? m_http.GetReply().GetString() : m_http.GetErrorText().GetString());
         Log(line);
         return false;
     }

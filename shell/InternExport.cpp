@@ -1,5 +1,6 @@
 #include "shell/InternExport.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "cashbook/Buchung.h"
@@ -134,7 +135,8 @@ void RunInternImport()
     if (!ChooseOpenFile(LoadStringId(IDS_INTERN_EXPORT_FILTER), "", name, path))
         return;
     std::string content;
-    if (!ReadWholeFile(path, content)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ToFsPath(path), ec) || !ReadWholeFile(path, content)) {
         ShowFileErrorBox(path);
         return;
     }
