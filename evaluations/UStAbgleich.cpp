@@ -94,7 +94,24 @@ int CUStAbgleich::PrintReport(CDruckDokument& doc, const CString& title, const C
 
     const int perPage = std::max(1, (h - (top + bottom) * 10) / std::max(1, l) - 4);
     const int positions = m_rowOrder.GetSize();
-    const int pages = std::max(1, (positions + perPage - 1) / perPage);
+    // The pages the rows take, forced breaks included, for "Seite n von m".
+    int pages = 0;
+    for (int p = 0, v = perPage; p < positions; ++p) {
+        const CStringArray& row = GetRow(int(m_rowOrder.GetAt(p)));
+        if (row.GetSize() == 0)
+            break;
+        if (row.GetAt(0) == "<newpage>") {
+            if (v > 0 && v < perPage)
+                v = perPage;
+            continue;
+        }
+        if (v >= perPage) {
+            v = 0;
+            ++pages;
+        }
+        ++v;
+    }
+    pages = std::max(1, pages);
     const int nl = title.Find('\n');
     const CString line1 = nl < 0 ? title : title.Left(nl);
     const CString line2 = nl < 0 ? subtitle : title.Mid(nl + 1);

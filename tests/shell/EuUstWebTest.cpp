@@ -9,6 +9,8 @@
 #include "../documents/PdfTestUtil.h"
 
 #include "cashbook/BuchenDlg.h"
+#include "cashbook/EuUstAbgleich.h"
+#include "foundation/JsonValue.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
 #include "controls/OptionCtrl.h"
@@ -302,6 +304,7 @@ TEST_F(EuUstWebTest, TheWebOrdersChangeOnlyTheMatchingOpenBookingsAndPrint)
     EXPECT_GE(IndexOf(texts, "Firma Blau ATU1234567"), 0);
     EXPECT_GE(IndexOf(texts, "20 %"), 0);
     EXPECT_EQ(IndexOf(texts, "Mai 2024"), 0);   // the title
+    EXPECT_GE(IndexOf(texts, "Seite 1 von 3"), 0);
     EXPECT_EQ(g_DruckHoch.GetPageCount(), 3);   // each section on its own page
     EXPECT_EQ(g_DruckQuer.GetPageSize(), CSize(2970, 2100));
 
@@ -392,6 +395,53 @@ TEST_F(EuUstWebTest, TheClientLogsInAgainOnceAfterATimeOutAndSpeaksHttpsOnly)
     EXPECT_FALSE(Contains(log, kPasswort)) << log;
     EXPECT_FALSE(Contains(log, kToken)) << log;
     EXPECT_TRUE(Contains(log, "<< 408 timeout")) << log;
+}
+
+// One order against one booking at a time, seen by the matching alone.
+TEST_F(EuUstWebTest, WhichOrderSetsWhat)
+{
+    struct Case {
+        const char* order;       // the order's JSON
+        CDatum datum;            // the booking's date (search from 17.04.2024)
+        int32_t beleg, betrag;
+        int32_t konto;           // the booking's other account afterwards
+        const char* text;        // its text afterwards
+        bool gefunden;
+    };
+    const Case kCases[] = {
+        // no VAT, even with a VAT id: 8120
+        {R"({"sum":1000,"tax":0,"taxfree":1,"user":{"taxid":"ATU1","countryid":"AT"}})", CDatum(10, 5, 2024),
+         300001, 1000, 8120, "Bestellung", true},
+        // tax-free with VAT id: 8125 and the id as the text's last line
+        {R"({"sum":1000,"tax":1900,"taxfree":1,"user":{"taxid":"ATU1","countryid":"AT"}})", CDatum(10, 5, 2024),
+         300001, 1000, 8125, "Bestellung\r\nID:ATU1", true},
+        // EU VAT of a known country: 8331
+        {R"({"sum":1000,"tax":2000,"taxfree":0,"user":{"taxid":"","countryid":"at"}})", CDatum(10, 5, 2024), 300001,
+         1000, 8331, "Bestellung", true},
+        // a country not in the list: nothing
+        {R"({"sum":1000,"tax":2000,"taxfree":0,"user":{"taxid":"","countryid":"XX"}})", CDatum(10, 5, 2024), 300001,
+         1000, 8400, "Bestellung", false},
+        // receipt number 300000 is no order
+        {R"({"sum":1000,"tax":0,"user":{}})", CDatum(10, 5, 2024), 300000, 1000, 8400, "Bestellung", false},
+        // 14 days before the period's start is searched, 15 are not
+        {R"({"sum":1000,"tax":0,"user":{}})", CDatum(17, 4, 2024), 300001, 1000, 8120, "Bestellung", true},
+        {R"({"sum":1000,"tax":0,"user":{}})", CDatum(16, 4, 2024), 300001, 1000, 8400, "Bestellung", false},
+        // another amount: not the order's booking
+        {R"({"sum":1001,"tax":0,"user":{}})", CDatum(10, 5, 2024), 300001, 1000, 8400, "Bestellung", false},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        OpenBook(("Fall" + std::to_string(++n) + ".tvl").c_str());
+        const DWORD id = Book(c.datum, c.betrag, c.beleg);
+        XJsonValue order;
+        ASSERT_TRUE(order.Parse(c.order)) << c.order;
+        std::vector<EuBestellung> orders{{"300001", &order}};
+        AbgleichEuBestellungen(orders, CDatum(17, 4, 2024));
+        const CBuchung b = Load(id);
+        EXPECT_EQ(b.m_gegenkonto, c.konto) << c.order << " " << c.beleg;
+        EXPECT_EQ(b.m_text, c.text) << c.order;
+        EXPECT_EQ(orders[0].konto > 0, c.gefunden) << c.order << " " << c.beleg;
+    }
 }
 
 // The log masks every secret whatever form the text has.
