@@ -397,6 +397,64 @@ TEST_F(EuUstWebTest, TheClientLogsInAgainOnceAfterATimeOutAndSpeaksHttpsOnly)
     EXPECT_TRUE(Contains(log, "<< 408 timeout")) << log;
 }
 
+// The web interface's settings from the bank book's menu (an address that
+// is not https is refused), then a failing and an empty answer: each says
+// so and prints nothing.
+TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
+{
+    const DWORD id = Book(CDatum(10, 5, 2024), 10000, 300101);
+    std::string answer = "kaputt";
+    int status = 500;
+    LocalHttpsServer server([&](const std::string& path) {
+        if (path == "/api/login")
+            return HttpsTestReply{200, std::string("{\"token\":\"") + kToken + "\"}"};
+        return HttpsTestReply{status, answer};
+    });
+    const std::string ca = m_folders.Path("ca.pem").GetString();
+    server.WriteCa(ca);
+    ASSERT_TRUE(WriteFileAtomic(GetWebApiSettingsFile(), "{\"cafile\":\"" + ca + "\"}"));
+    const CString base = ("https://127.0.0.1:" + std::to_string(server.Port()) + "/api/").c_str();
+    SetInternModus(true);
+    OpenMainFrame(kPageOptions);
+    ASSERT_TRUE(OpenBankBook());
+
+    bool abgelehnt = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.SetDlgItemText(IDC_WEBAPI_SERVER, "http://127.0.0.1/api/");
+        d.SetDlgItemText(IDC_WEBAPI_USER, "shop");
+        d.SetDlgItemText(IDC_WEBAPI_PASSWORD, kPasswort);
+        d.SendMessage(WM_COMMAND, IDOK);   // refused: the dialog stays
+        abgelehnt = m_messages.size() == 1 && m_messages[0].Find("https://") >= 0 && d.IsWindowVisible();
+        d.SetDlgItemText(IDC_WEBAPI_SERVER, base);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_WEBAPI);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ReadSecret(kWebApiSecretService, "shop") == kPasswort; }));
+    EXPECT_TRUE(abgelehnt);
+    EXPECT_TRUE(Contains(ReadFile(GetWebApiSettingsFile()), std::string(base.GetString())));
+
+    const auto run = [&](size_t messages) {
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            d.SetDlgItemText(IDC_ZR_VON, "01.05.2024");
+            d.SetDlgItemText(IDC_ZR_BIS, "31.05.2024");
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
+        return TestDriver::WaitUntil([&] { return m_messages.size() == messages; });
+    };
+    ASSERT_TRUE(run(2));
+    EXPECT_EQ(m_messages[1].Find("<h1><red>Daten konnten nicht abgerufen werden</red></h1>"), 0) << m_messages[1].GetString();
+    EXPECT_NE(m_messages[1].Find("StatusCode:500"), -1) << m_messages[1].GetString();
+    status = 200;
+    answer = "{}";
+    ASSERT_TRUE(run(3));
+    EXPECT_EQ(m_messages[2].Find("<h1><red>Keine Daten vorhanden</red></h1>"), 0) << m_messages[2].GetString();
+    ASSERT_TRUE(WaitForPostedMessages());
+    EXPECT_EQ(m_mainFrame->GetCurrentPageId(), UINT(kPageBank));
+    EXPECT_TRUE(g_DruckHoch.IsEmpty() || Texts(g_DruckHoch).empty());
+    EXPECT_EQ(Load(id).m_gegenkonto, 8400);
+}
+
 // One order against one booking at a time, seen by the matching alone.
 TEST_F(EuUstWebTest, WhichOrderSetsWhat)
 {
