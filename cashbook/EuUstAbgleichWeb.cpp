@@ -5,6 +5,7 @@
 // id. The outcome is printed as a table.
 #include "cashbook/EuUstAbgleich.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "cashbook/Buchung.h"

@@ -208,9 +208,9 @@ bool CVarWebApi::Login()
     body.SetMemberString("password", m_password);
     const CString url = MakeUrl("login");
     Log(">> POST " + url + "\n{'user':'...', 'password', '...'}");
-    const std::string utf8 = body.ToJsonUtf8();
+    std::string utf8 = body.ToJsonUtf8();
     const bool ok = m_http.Request(url, utf8.c_str(), "post", "application/json", nullptr);
-    for (char& c : const_cast<std::string&>(utf8))
+    for (char& c : utf8)   // the password goes with the request
         c = '\0';
     CString line;
     if (!ok) {
