@@ -110,6 +110,7 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_COMMAND(ID_BUCHEN_BANKZWECK, &CBuchenDlg::OnBankzweckAnzeigen)
     ON_COMMAND(ID_BUCHEN_OHNE_BELEG, &CBuchenDlg::OnNaechsterOhneBeleg)
     ON_COMMAND(ID_BUCHEN_EU_UST, &CBuchenDlg::OnEuUstAbgleich)
+    ON_COMMAND(ID_BUCHEN_WEBAPI, &CBuchenDlg::OnWebApiEinstellen)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 

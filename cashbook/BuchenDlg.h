@@ -191,8 +191,12 @@ protected:
     void OnBelegnummernEntfernen();
     void OnBankzweckAnzeigen();
     void OnNaechsterOhneBeleg();
-    /// Command 33030: the EU VAT reconciliation with the shop's order file.
+    /// Command 33030: the EU VAT reconciliation: the shop's orders of a
+    /// chosen period from the web interface; the order file instead when the
+    /// period dialog is cancelled and the user asks for it.
     void OnEuUstAbgleich();
+    /// The web interface's address and access.
+    void OnWebApiEinstellen();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -8,8 +8,10 @@
 #include "cashbook/EuUstAbgleich.h"
 #include "cashbook/Festschreibung.h"
 #include "controls/NewListCtrl6.h"
+#include "evaluations/WebApiDlg.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
+#include "foundation/Zeitraum.h"
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "store/DataFile.h"
@@ -130,8 +132,22 @@ void CBuchenDlg::OnNaechsterOhneBeleg()
 
 void CBuchenDlg::OnEuUstAbgleich()
 {
+    CZeitraum zeitraum = GetReportZeitraum();
+    if (zeitraum.EditDialog(this)) {
+        // The page is left for the print preview and built again on return.
+        EuUstAbgleichWeb(zeitraum, this);
+        return;
+    }
+    if (ShowHtmlQuestionButtonsId(LoadStringId(IDS_INTERN_CSV_STATT), IDS_INTERN_CSV_BUTTONS,
+                                  MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != 1)
+        return;
     if (EuUstAbgleichCsv() > 0) {
         FillList();
         UpdateSalden();
     }
+}
+
+void CBuchenDlg::OnWebApiEinstellen()
+{
+    EditWebApiSettings(this);
 }

@@ -870,3 +870,27 @@
 #define IDS_INTERN_EU_GESPERRT          29769
 #define IDS_INTERN_EU_NICHT_GEFUNDEN    29770
 #define IDS_INTERN_EU_NICHT_GESCHRIEBEN 29771
+// The internal mode: the web interface's settings, the web form of the EU
+// VAT reconciliation and the internal export and import of the options page.
+#define IDD_WEBAPI                      24700
+#define IDC_WEBAPI_SERVER               49460
+#define IDC_WEBAPI_USER                 49461
+#define IDC_WEBAPI_PASSWORD             49462
+#define IDC_WEBAPI_HEAD                 49463
+#define ID_BUCHEN_WEBAPI                32952
+#define ID_OPT_INTERN_EXPORT            32949
+#define ID_OPT_INTERN_IMPORT            32951
+#define IDS_INTERN_WEB_FEHLER           29772
+#define IDS_INTERN_WEB_LEER             29773
+#define IDS_INTERN_CSV_STATT            29774
+#define IDS_INTERN_CSV_BUTTONS          29775
+#define IDS_INTERN_WEB_GEBUCHT          29776
+#define IDS_INTERN_WEB_NICHT_GEFUNDEN   29777
+#define IDS_INTERN_WEB_GESPERRT         29778
+#define IDS_INTERN_WEBAPI_HTTPS         29779
+#define IDS_INTERN_WEBAPI_NICHT_GESPEICHERT 29780
+#define IDS_INTERN_EXPORT_TILE          29781
+#define IDS_INTERN_IMPORT_TILE          29782
+#define IDS_INTERN_FERTIG               29783
+#define IDS_INTERN_IMPORT_GESPERRT      29784
+#define IDS_INTERN_EXPORT_FILTER        29785

@@ -4,10 +4,12 @@
 #include "controls/OptionCtrl.h"
 #include "dialogs/UniSpracheWaehlenDlg.h"
 #include "foundation/AppInfo.h"
+#include "foundation/InternModus.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "shell/DesignDlg.h"
+#include "shell/InternExport.h"
 #include "shell/MainFrame.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionBackupDlg.h"
@@ -48,6 +50,8 @@ BEGIN_MESSAGE_MAP(COptionDlg, CBasicDlg)
     ON_COMMAND(ID_OPT_DESIGN, &COptionDlg::OnDesign)
     ON_COMMAND(ID_OPT_DRUCK, &COptionDlg::OnDrucken)
     ON_COMMAND(ID_OPT_UPDATE, &COptionDlg::OnUpdate)
+    ON_COMMAND(ID_OPT_INTERN_EXPORT, &COptionDlg::OnInternExport)
+    ON_COMMAND(ID_OPT_INTERN_IMPORT, &COptionDlg::OnInternImport)
 END_MESSAGE_MAP()
 
 COptionDlg::COptionDlg() : CBasicDlg(IDD_OPTIONS_PAGE)
@@ -74,6 +78,10 @@ BOOL COptionDlg::OnInitDialog()
         tiles->m_titleColor = RGB(20, 20, 20);
         for (const Tile& t : kTiles)
             tiles->AddItemFromString(t.stringId, t.image, t.command);
+        if (IsInternModus()) {
+            tiles->AddItemFromString(IDS_INTERN_EXPORT_TILE, 5, ID_OPT_INTERN_EXPORT);
+            tiles->AddItemFromString(IDS_INTERN_IMPORT_TILE, 26, ID_OPT_INTERN_IMPORT);
+        }
     }
     return TRUE;
 }
@@ -131,3 +139,7 @@ void COptionDlg::OnDesign() { EditDesignOptions(this); }
 void COptionDlg::OnDrucken() { EditPrintOptions(this); }
 
 void COptionDlg::OnUpdate() { EditUpdateSettings(this); }
+
+void COptionDlg::OnInternExport() { RunInternExport(); }
+
+void COptionDlg::OnInternImport() { RunInternImport(); }

@@ -52,6 +52,10 @@ protected:
     void OnDesign();
     void OnDrucken();
     void OnUpdate();
+    /// The internal mode's export and import of receipt numbers (two more
+    /// tiles, ID_OPT_INTERN_EXPORT and ID_OPT_INTERN_IMPORT, shown only then).
+    void OnInternExport();
+    void OnInternImport();
     DECLARE_MESSAGE_MAP()
 
 private:

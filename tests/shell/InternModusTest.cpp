@@ -353,15 +353,17 @@ TEST_F(InternModusTest, TheOrderFileChangesOnlyTheMatchingOpenBooking)
     OpenMainFrame();
     ASSERT_TRUE(OpenBankBook());
 
+    // No period chosen (no period dialog here): the order file is offered instead.
     TestDriver::PushFileDialogAnswer(datei);
     ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 2; }));
-    EXPECT_NE(m_messages[0].Find("3 Datens\xE4tze"), -1) << m_messages[0].GetString();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 3; }));
+    EXPECT_NE(m_messages[0].Find("Stattdessen CSV-Import verwenden?"), -1) << m_messages[0].GetString();
+    EXPECT_NE(m_messages[1].Find("3 Datens\xE4tze"), -1) << m_messages[1].GetString();
     const CString liste = m_folders.Path("nicht_gefunden.txt");
-    EXPECT_NE(m_messages[1].Find("1 Buchungen ge\xE4ndert<br>0 Buchungen schon korrekt"), -1) << m_messages[1].GetString();
-    EXPECT_NE(m_messages[1].Find("1 Buchungen festgeschrieben"), -1);
-    EXPECT_NE(m_messages[1].Find("2 Bestellungen nicht gefunden"), -1);
-    EXPECT_NE(m_messages[1].Find("Gespeichert in:<br>" + liste), -1);
+    EXPECT_NE(m_messages[2].Find("1 Buchungen ge\xE4ndert<br>0 Buchungen schon korrekt"), -1) << m_messages[2].GetString();
+    EXPECT_NE(m_messages[2].Find("1 Buchungen festgeschrieben"), -1);
+    EXPECT_NE(m_messages[2].Find("2 Bestellungen nicht gefunden"), -1);
+    EXPECT_NE(m_messages[2].Find("Gespeichert in:<br>" + liste), -1);
 
     const CBuchung b = Load(passt);
     EXPECT_EQ(b.m_gegenkonto, 8331);
@@ -387,10 +389,10 @@ TEST_F(InternModusTest, TheOrderFileChangesOnlyTheMatchingOpenBooking)
     std::filesystem::create_directory(ToFsPath(liste));
     TestDriver::PushFileDialogAnswer(datei);
     ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 4; }));
-    EXPECT_NE(m_messages[3].Find("1 Buchungen schon korrekt"), -1) << m_messages[3].GetString();
-    EXPECT_NE(m_messages[3].Find("konnte nicht gespeichert werden:<br>" + liste), -1);
-    EXPECT_EQ(m_messages[3].Find("Gespeichert in"), -1);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 6; }));
+    EXPECT_NE(m_messages[5].Find("1 Buchungen schon korrekt"), -1) << m_messages[5].GetString();
+    EXPECT_NE(m_messages[5].Find("konnte nicht gespeichert werden:<br>" + liste), -1);
+    EXPECT_EQ(m_messages[5].Find("Gespeichert in"), -1);
 }
 
 }  // namespace

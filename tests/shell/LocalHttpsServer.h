@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <mutex>
+#include <vector>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -68,6 +70,13 @@ public:
     }
     void Release() { m_released = true; }
     int Requests() const { return m_requests; }
+    int Port() const { return m_port; }
+    /// Every request so far as it came: request line, headers and body.
+    std::vector<std::string> RequestTexts() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
 
 private:
     void MakeCert()
@@ -120,6 +129,22 @@ private:
                 return;
             request.append(buf, static_cast<size_t>(n));
         }
+        // The body, as long as its Content-Length says.
+        const size_t headEnd = request.find("\r\n\r\n") + 4;
+        size_t want = 0;
+        for (const char* name : {"Content-Length:", "content-length:"})
+            if (const size_t at = request.find(name); at != std::string::npos && at < headEnd)
+                want = std::stoul(request.substr(at + 15));
+        while (request.size() < headEnd + want) {
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_texts.push_back(request);
+        }
         const size_t start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
         ++m_requests;
@@ -148,5 +173,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_released{false};
     std::atomic<int> m_requests{0};
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_texts;
     std::thread m_thread;
 };
