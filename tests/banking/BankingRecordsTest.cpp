@@ -112,8 +112,12 @@ void ExpectSameKonto(const CBankingKonto& a, const CBankingKonto& b)
     EXPECT_EQ(x.m_format.m_habenKennzeichen, y.m_format.m_habenKennzeichen);
     EXPECT_EQ(x.m_format.m_festeWaehrung, y.m_format.m_festeWaehrung);
     EXPECT_EQ(a.m_apiBenutzer, b.m_apiBenutzer);
-    EXPECT_EQ(a.m_apiPasswort, b.m_apiPasswort);
-    EXPECT_EQ(a.m_apiSignatur, b.m_apiSignatur);
+    // The secrets travel through the secret store, named by the reference.
+    EXPECT_EQ(a.GetSecretRef(), b.GetSecretRef());
+    CBankingKonto secretsA = a, secretsB = b;
+    EXPECT_EQ(secretsA.LoadSecrets(), secretsB.LoadSecrets());
+    EXPECT_EQ(secretsA.m_apiPasswort, secretsB.m_apiPasswort);
+    EXPECT_EQ(secretsA.m_apiSignatur, secretsB.m_apiSignatur);
 }
 
 CBankingItem FullItem(bool sepa)
@@ -358,9 +362,23 @@ TEST(BankingKontoRecord, CredentialsNeverInPlainText)
     EXPECT_EQ(bytes.find("GeheimesPasswort9"), std::string::npos);
     EXPECT_EQ(bytes.find("SignaturXYZ123"), std::string::npos);
     EXPECT_EQ(bytes.find("12345"), std::string::npos);  // the session PIN
-    const CBankingKonto r = ReadBack<CBankingKonto>(bytes);
+    CBankingKonto r = ReadBack<CBankingKonto>(bytes);
+    // Not even scrambled: the record holds only the secret store's key.
+    EXPECT_TRUE(r.m_apiPasswort.IsEmpty());
+    EXPECT_TRUE(r.m_apiSignatur.IsEmpty());
+    EXPECT_FALSE(r.GetSecretRef().IsEmpty());
+    EXPECT_TRUE(r.LoadSecrets());
     EXPECT_EQ(r.m_apiPasswort, "GeheimesPasswort9");
     EXPECT_EQ(r.m_apiSignatur, "SignaturXYZ123");
+    // Saved again without reading them, they stay in the store; a deleted
+    // account takes them along.
+    CBankingKonto first = ReadBack<CBankingKonto>(bytes);
+    CBankingKonto again = ReadBack<CBankingKonto>(Bytes(first));
+    EXPECT_TRUE(again.LoadSecrets());
+    EXPECT_EQ(again.m_apiSignatur, "SignaturXYZ123");
+    again.DeleteSecrets();
+    CBankingKonto gone = ReadBack<CBankingKonto>(bytes);
+    EXPECT_FALSE(gone.LoadSecrets());
 }
 
 TEST(BankingKontoRecord, LongerStoredSlotListIsSkipped)
