@@ -60,7 +60,7 @@ BOOL CUniBankingRunDlg::OnInitDialog()
         return TRUE;
     }
     SetHeading = [window = GetSafeHwnd()](const CString& heading) {
-        auto* text = new CString("<htext>" + heading);
+        auto* text = new CString(heading);
         if (!::PostMessage(window, kMsgHeading, 0, LPARAM(text)))
             delete text;
     };
