@@ -17,24 +17,31 @@
 #include "foundation/InternModus.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
+#include "platform/Resources.h"
 #include "store/VarBase.h"
 
 namespace {
 
 constexpr UINT kHeadingAbruf = 29098;
-constexpr UINT kHeadingSync = 29099;
-constexpr UINT kMsgKontodaten = 29094;
 constexpr UINT kMsgVerbindung = 29095;
 constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
 constexpr int kPaypalPage = 100;
 
-/// The untranslated text of the string table.
-CString StringAsItStands(UINT id) { return LoadStringId(id); }
+}  // namespace
 
-/// Record ids of the stored transactions of \p konto from \p quelle: the
-/// ids are collected first, since saving while iterating moves the cursor.
-std::vector<DWORD> StoredIds(const CBankingKonto& konto, int quelle)
+CString LoadStringAsItStands(UINT id)
+{
+    CString text;
+    LoadResourceString(id, text);
+    return text;
+}
+
+namespace {
+
+}  // namespace
+
+std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle)
 {
     std::vector<DWORD> ids;
     CBankingItem t;
@@ -43,6 +50,8 @@ std::vector<DWORD> StoredIds(const CBankingKonto& konto, int quelle)
             ids.push_back(t.GetId());
     return ids;
 }
+
+namespace {
 
 /// Loads the transaction \p id and clears its "new" mark.
 bool LoadAndClearNeu(DWORD id, CBankingItem& t)
@@ -217,7 +226,7 @@ void PaypalWorker(CBankingRun& run)
     }
     CZeitraum zeitraum;
     collected.GetZeitraum(zeitraum);
-    for (DWORD id : StoredIds(konto, CBankingItem::QUELLE_PAYPAL)) {
+    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_PAYPAL)) {
         CBankingItem t;
         if (!LoadAndClearNeu(id, t) || !zeitraum.Contains(t.m_datum))
             continue;
@@ -270,7 +279,7 @@ void StripeWorker(CBankingRun& run)
     if (fensterStart.IsSet())
         fensterStart.SubDays(1);
     CStringArray knownIds;
-    for (DWORD id : StoredIds(konto, CBankingItem::QUELLE_STRIPE)) {
+    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_STRIPE)) {
         CBankingItem t;
         if (!LoadAndClearNeu(id, t) || (fensterStart.IsSet() && t.m_datum < fensterStart))
             continue;
@@ -364,7 +373,7 @@ int GetFinFehlerText(const FinKontoDaten& daten, CString& text)
 {
     text.Empty();
     if (daten.m_meldungen.GetSize() == 0) {
-        text = StringAsItStands(kMsgVerbindung);
+        text = LoadStringAsItStands(kMsgVerbindung);
         return 10002;
     }
     for (int i = 0; i < daten.m_meldungen.GetSize(); ++i)
@@ -435,83 +444,4 @@ bool IsSameFinUmsatz(const FinUmsatz& u, const CBankingItem& t)
     FinUmsatzToBankingItem(u, converted);
     return converted.m_name == t.m_name &&
            StripBlanks(converted.m_verwendung).CompareNoCase(StripBlanks(t.m_verwendung)) == 0;
-}
-
-void FinTsWorker(CBankingRun& run, CFinApi& api)
-{
-    CBankingKonto& konto = *run.Konto;
-    FinKontoDaten daten;
-    if (!konto.LoadFinKontoDaten(daten) || !daten.IsValid()) {
-        run.Fail(10001, StringAsItStands(kMsgKontodaten));
-        return;
-    }
-    if (!konto.IsSynchronised()) {
-        run.Heading(kHeadingSync);
-        if (!api.Synchronise(daten)) {
-            CString text;
-            const int code = GetFinFehlerText(daten, text);
-            run.Fail(code, text);
-            return;
-        }
-        daten.SaveToList(konto.m_finTsDaten);
-    }
-    if (run.NurSynchronisieren)
-        return;
-    run.Heading(kHeadingAbruf);
-    FinUmsatzArray umsaetze;
-    if (!api.FetchUmsaetze(daten, umsaetze)) {
-        CString text;
-        const int code = GetFinFehlerText(daten, text);
-        run.Fail(code, text);
-        return;
-    }
-    daten.SaveToList(konto.m_finTsDaten);
-    konto.m_salden.RemoveAll();
-    konto.m_salden.Add(daten.m_waehrung, daten.m_saldo);
-    konto.AddWaehrung(daten.m_waehrung);
-    konto.m_abrufDatum = GetToday().GetClamped();
-
-    CZeitraum zeitraum;
-    zeitraum.InitLast30Days();
-    GetUmsatzZeitraum(umsaetze, zeitraum);
-    for (DWORD id : StoredIds(konto, CBankingItem::QUELLE_FINTS)) {
-        CBankingItem t;
-        if (!GetMainStore().LoadRecord(t, id))
-            continue;
-        if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1) {
-            CDatum d;
-            d.SetRaw(t.m_datum.GetStoredDay(), 1, 2021);
-            t.m_datum = d.GetClamped();
-            t.SetNeu(true);
-            (void)GetMainStore().SaveRecord(t);
-        } else if (t.IsNeu()) {
-            t.SetNeu(false);
-            (void)GetMainStore().SaveRecord(t);
-        }
-        if (umsaetze.count == 0 || !zeitraum.Contains(t.m_datum))
-            continue;
-        for (int i = 0; i < umsaetze.count; ++i)
-            if (IsSameFinUmsatz(umsaetze[i], t)) {
-                umsaetze[i].date.Empty();   // known: neither stored nor matched again
-                break;
-            }
-    }
-    for (int i = 0; i < umsaetze.count; ++i) {
-        const FinUmsatz& u = umsaetze[i];
-        if (u.kind != 2 || u.date.IsEmpty())
-            continue;
-        CBankingItem t;
-        t.Init();
-        t.m_quelle = CBankingItem::QUELLE_FINTS;
-        t.m_kontoId = int32_t(konto.GetId());
-        FinUmsatzToBankingItem(u, t);
-        if (t.m_waehrung.IsEmpty())
-            t.m_waehrung = daten.m_waehrung;
-        t.SetNeu(true);
-        if (!GetMainStore().InsertRecord(t, true)) {
-            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
-            return;
-        }
-        konto.AddWaehrung(t.m_waehrung);
-    }
 }

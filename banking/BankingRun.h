@@ -11,9 +11,11 @@
 // next time; what was stored stays stored and is recognised again.
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "foundation/Zeitraum.h"
 #include "platform/CString.h"
+#include "platform/WinTypes.h"
 
 class CBankingItem;
 class CBankingKonto;
@@ -53,6 +55,12 @@ void StripeWorker(CBankingRun& run);
 /// \p api is the FinTS client whose callbacks reach the user.
 void FinTsWorker(CBankingRun& run, CFinApi& api);
 
+/// String \p id of the string table as it stands, not translated: the
+/// FinTS failures reach support in the program's own words.
+CString LoadStringAsItStands(unsigned int id);
+/// Record ids of the stored transactions of \p konto from \p quelle,
+/// collected before any is saved (saving while iterating moves the cursor).
+std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle);
 /// Each line of the settings' messages followed by "<br>"; the number at
 /// the start of the first line. No messages: string 29095 and 10002.
 int GetFinFehlerText(const FinKontoDaten& daten, CString& text);
