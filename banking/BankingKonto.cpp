@@ -56,6 +56,7 @@ void CBankingKonto::Init()
     m_sessionPin.Empty();
     m_secretRef.Empty();
     m_secretsGeladen = false;
+    m_secretsGeschrieben = false;
 }
 
 void CBankingKonto::Serialize(CVarArchiv& ar)
@@ -98,12 +99,14 @@ void CBankingKonto::Serialize(CVarArchiv& ar)
         m_apiPasswort.Empty();
         m_apiSignatur.Empty();
         m_secretsGeladen = false;
+        m_secretsGeschrieben = false;
     } else {
         // A file of an older version keeps them here: the next save moves them.
         m_secretRef.Empty();
         m_apiPasswort = slot;
         m_apiSignatur = signatur;
         m_secretsGeladen = !slot.IsEmpty() || !signatur.IsEmpty();
+        m_secretsGeschrieben = false;
     }
 }
 
@@ -119,8 +122,14 @@ bool CBankingKonto::StoreSecrets()
             m_secretRef.AppendFormat("%08x", unsigned(random()));
     }
     m_secretsGeladen = true;
-    const bool ok = WriteSecret(kSecretService, m_secretRef + "/passwort", m_apiPasswort);
-    return WriteSecret(kSecretService, m_secretRef + "/signatur", m_apiSignatur) && ok;
+    if (m_secretsGeschrieben && m_geschriebenPasswort == m_apiPasswort && m_geschriebenSignatur == m_apiSignatur)
+        return true;   // a record is serialised several times while it is fitted
+    const bool ok = WriteSecret(kSecretService, m_secretRef + "/passwort", m_apiPasswort) &&
+                    WriteSecret(kSecretService, m_secretRef + "/signatur", m_apiSignatur);
+    m_secretsGeschrieben = ok;
+    m_geschriebenPasswort = m_apiPasswort;
+    m_geschriebenSignatur = m_apiSignatur;
+    return ok;
 }
 
 bool CBankingKonto::LoadSecrets()
@@ -129,6 +138,9 @@ bool CBankingKonto::LoadSecrets()
         m_apiPasswort = ReadSecret(kSecretService, m_secretRef + "/passwort");
         m_apiSignatur = ReadSecret(kSecretService, m_secretRef + "/signatur");
         m_secretsGeladen = true;
+        m_secretsGeschrieben = true;
+        m_geschriebenPasswort = m_apiPasswort;
+        m_geschriebenSignatur = m_apiSignatur;
     }
     return !m_apiPasswort.IsEmpty() && (m_art != ART_PAYPAL || !m_apiSignatur.IsEmpty());
 }
@@ -139,6 +151,7 @@ void CBankingKonto::DeleteSecrets()
         return;
     DeleteSecret(kSecretService, m_secretRef + "/passwort");
     DeleteSecret(kSecretService, m_secretRef + "/signatur");
+    m_secretsGeschrieben = false;
 }
 
 void CBankingKonto::AddWaehrung(const CString& waehrung)

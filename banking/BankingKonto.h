@@ -120,6 +120,9 @@ private:
     CString m_sessionPin;           // the PIN of the current command; never stored
     CString m_secretRef;            // key of the secrets in the secret store
     bool m_secretsGeladen = false;  // m_apiPasswort/m_apiSignatur hold the stored secrets
+    bool m_secretsGeschrieben = false;  // the store holds the two below
+    CString m_geschriebenPasswort;
+    CString m_geschriebenSignatur;
 };
 
 /// The dialogs that a bank account's operations open, installed by the user
