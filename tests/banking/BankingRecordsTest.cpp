@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BankingFixture.h"
+#include "foundation/Scramble.h"
 #include "store/VarArchiv.h"
 
 namespace {
@@ -554,3 +555,37 @@ TYPED_TEST(BankingRecordLife, LifeCycle)
     EXPECT_FALSE(store.LoadRecord(deleted, records[0].GetId()));
     EXPECT_EQ(this->template All<CBuchung>().size(), 4u);
 }
+
+namespace {
+
+// A record of an older version keeps password and signature scrambled in
+// its last two texts: they are read, and the next save moves them into the
+// secret store and out of the record.
+TEST(BankingKontoRecord, OlderRecordsLoseTheirSecretsOnTheNextSave)
+{
+    CBankingKonto ohne;
+    ohne.m_art = CBankingKonto::ART_PAYPAL;
+    const std::string neu = Bytes(ohne);
+    // The last two texts are the (scrambled, empty) secrets: cut them off.
+    const size_t endFirst = neu.rfind('\0', neu.size() - 2);
+    ASSERT_NE(endFirst, std::string::npos);
+    const size_t cut = neu.rfind('\0', endFirst - 1) + 1;
+    const std::string alt = neu.substr(0, cut) + ScrambleText("AltesPasswort5").GetString() +
+                            std::string(1, '\0') + ScrambleText("AlteSignatur6").GetString() + std::string(1, '\0');
+    CBankingKonto gelesen = ReadBack<CBankingKonto>(alt);
+    EXPECT_EQ(gelesen.m_apiPasswort, "AltesPasswort5");
+    EXPECT_EQ(gelesen.m_apiSignatur, "AlteSignatur6");
+    const std::string gespeichert = Bytes(gelesen);
+    for (const char* secret : {"AltesPasswort5", "AlteSignatur6"}) {
+        EXPECT_EQ(gespeichert.find(secret), std::string::npos);
+        EXPECT_EQ(gespeichert.find(ScrambleText(secret).GetString()), std::string::npos);
+    }
+    CBankingKonto wieder = ReadBack<CBankingKonto>(gespeichert);
+    EXPECT_TRUE(wieder.m_apiPasswort.IsEmpty());
+    ASSERT_TRUE(wieder.LoadSecrets());
+    EXPECT_EQ(wieder.m_apiPasswort, "AltesPasswort5");
+    EXPECT_EQ(wieder.m_apiSignatur, "AlteSignatur6");
+    wieder.DeleteSecrets();
+}
+
+}  // namespace
