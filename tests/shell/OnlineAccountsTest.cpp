@@ -677,6 +677,25 @@ TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
     EXPECT_EQ(Umsaetze(id).size(), 5u);
 }
 
+// "Alle aktualisieren" runs the PayPal account too; the banking log holds
+// only this run, without the credentials.
+TEST_F(OnlineAccountsTest, RefreshAllFetchesThePaypalAccount)
+{
+    FakePaypal fake;
+    fake.txs = PaypalTransactions(4);
+    const DWORD id = NewPaypalKonto(fake);
+    ASSERT_TRUE(WriteFileAtomic(CBankingLog::GetPath(), "alter Lauf\n"));
+    ExpectRunDialog();
+    Command(33057);
+    EXPECT_EQ(Umsaetze(id).size(), 4u);
+    const std::string log = FileBytes(CBankingLog::GetPath());
+    EXPECT_EQ(log.find("alter Lauf"), std::string::npos);
+    EXPECT_NE(log.find("Paypal reply"), std::string::npos);
+    EXPECT_NE(log.find("METHOD=TransactionSearch"), std::string::npos);
+    EXPECT_EQ(log.find(kPaypalPasswort), std::string::npos);
+    EXPECT_EQ(log.find("laden_api1"), std::string::npos);   // not even the API user
+}
+
 // PayPal's refusal reaches the user with its code and text; nothing lands.
 TEST_F(OnlineAccountsTest, PaypalErrorReplyShowsItsMessage)
 {
