@@ -8,6 +8,7 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "foundation/InternModus.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
@@ -102,7 +103,11 @@ bool CStripeApi::Request(const CString& path)
 bool CStripeApi::ParseReply(XJsonValue& out)
 {
     out.Clear();
-    return out.Parse(m_http.GetReply().GetString());
+    const CString& reply = m_http.GetReply();
+    // A reply that is not UTF-8 keeps its bytes as they are.
+    if (!IsValidUtf8(std::string_view(reply.GetString(), size_t(reply.GetLength()))))
+        return out.ParseAnsi(reply.GetString());
+    return out.Parse(reply.GetString());
 }
 
 bool CStripeApi::GetBalance(XJsonValue& out)

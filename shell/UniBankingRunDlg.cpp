@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "banking/BankingKonto.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "resources/resource.h"
 #include "shell/UniFinApi.h"
 
@@ -41,6 +42,8 @@ BOOL CUniBankingRunDlg::OnInitDialog()
     CNewDialog::OnInitDialog();
     if (CWnd* name = GetDlgItem(IDC_RUN_NAME))
         name->SetWindowText(Konto->m_bezeichnung);
+    if (auto* hint = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_RUN_ABBRUCH)))
+        hint->m_background = RGB(240, 240, 240);   // a light grey band under the animation
     if (CWnd* place = GetDlgItem(IDC_RUN_ANIMATION)) {
         CRect rect;
         place->GetWindowRect(&rect);

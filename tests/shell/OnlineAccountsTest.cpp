@@ -664,6 +664,12 @@ TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
         EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
         const QImage shot = RenderedPng(&d, "banking_lauf_abbruch_dunkel.png");
         ExpectDialogPicture(shot, d);
+        // The hint sits on its light grey band.
+        CWnd* hint = d.GetDlgItem(IDC_RUN_ABBRUCH);
+        CRect r;
+        hint->GetWindowRect(&r);
+        d.ScreenToClient(&r);
+        EXPECT_EQ(shot.pixelColor(r.right - 2, r.bottom - 2), QColor(240, 240, 240));
         fake.Server().Release();
     });
     RowCommand(id, kRefresh);
@@ -734,7 +740,7 @@ void FillStripe(FakeStripe& fake)
         }
         fake.txs.push_back(t);
         if (t.type == "charge")
-            fake.charges.push_back({ch, i == 0 ? "Zo\xC3\xAB B\xC3\xA4""cker" : "Kunde", "k@example.com", "visa",
+            fake.charges.push_back({ch, i == 0 ? "Zo\xC3\xAB\\tB\xC3\xA4""cker" : "Kunde", "k@example.com", "visa",
                                     i == 2 ? "" : "4242", created});
     }
 }
@@ -755,7 +761,7 @@ TEST_F(OnlineAccountsTest, StripeAccountFetchesItsTransactionsOnce)
     ASSERT_EQ(items.size(), 150u);
     const CBankingItem* neu = ByVerwendung(items, "txn_000");
     ASSERT_NE(neu, nullptr);
-    EXPECT_EQ(neu->m_name, Cp("Zoë Bäcker"));
+    EXPECT_EQ(neu->m_name, Cp("Zoë\tBäcker"));   // umlauts and the tab kept
     EXPECT_EQ(neu->m_betrag, 1999);
     EXPECT_EQ(neu->m_gebuehr, -59);
     EXPECT_EQ(neu->m_waehrung, "EUR");
