@@ -1,6 +1,9 @@
 #include "banking/BankingKonto.h"
 
+#include <random>
+
 #include "foundation/HtmlMessage.h"
+#include "foundation/SecretStore.h"
 #include "platform/WinUser.h"
 #include "store/VarArchiv.h"
 
@@ -15,6 +18,9 @@ constexpr int kFinTanVerfahren = 11;
 constexpr int kFinTechnischerFehler = 19;
 
 constexpr UINT kMsgPaypalZugang = 29134;
+// The password slot of the stored form names the secrets' key after this.
+constexpr const char* kSecretMarker = "#secret:";
+constexpr const char* kSecretService = "banking";
 constexpr UINT kMsgStripeZugang = 29253;
 
 }  // namespace
@@ -48,6 +54,9 @@ void CBankingKonto::Init()
     m_apiPasswort.Empty();
     m_apiSignatur.Empty();
     m_sessionPin.Empty();
+    m_secretRef.Empty();
+    m_secretsGeladen = false;
+    m_secretsGeschrieben = false;
 }
 
 void CBankingKonto::Serialize(CVarArchiv& ar)
@@ -74,8 +83,75 @@ void CBankingKonto::Serialize(CVarArchiv& ar)
     ar.ExchangeStringArray(m_finTsDaten);
     m_csvImport.Serialize(ar);
     ar.ExchangeString(m_apiBenutzer);
-    ar.ExchangeScrambledString(m_apiPasswort);
-    ar.ExchangeScrambledString(m_apiSignatur);
+    if (ar.IsStoring()) {
+        (void)StoreSecrets();
+        CString ref = m_secretRef.IsEmpty() ? CString() : kSecretMarker + m_secretRef;
+        CString none;
+        ar.ExchangeScrambledString(ref);
+        ar.ExchangeScrambledString(none);
+        return;
+    }
+    CString slot, signatur;
+    ar.ExchangeScrambledString(slot);
+    ar.ExchangeScrambledString(signatur);
+    if (slot.Left(int(strlen(kSecretMarker))) == kSecretMarker) {
+        m_secretRef = slot.Mid(int(strlen(kSecretMarker)));
+        m_apiPasswort.Empty();
+        m_apiSignatur.Empty();
+        m_secretsGeladen = false;
+        m_secretsGeschrieben = false;
+    } else {
+        // A file of an older version keeps them here: the next save moves them.
+        m_secretRef.Empty();
+        m_apiPasswort = slot;
+        m_apiSignatur = signatur;
+        m_secretsGeladen = !slot.IsEmpty() || !signatur.IsEmpty();
+        m_secretsGeschrieben = false;
+    }
+}
+
+bool CBankingKonto::StoreSecrets()
+{
+    if (!m_secretsGeladen && m_apiPasswort.IsEmpty() && m_apiSignatur.IsEmpty())
+        return true;   // not read, not changed: the store keeps them
+    if (m_secretRef.IsEmpty()) {
+        if (m_apiPasswort.IsEmpty() && m_apiSignatur.IsEmpty())
+            return true;
+        std::random_device random;
+        for (int i = 0; i < 4; ++i)
+            m_secretRef.AppendFormat("%08x", unsigned(random()));
+    }
+    m_secretsGeladen = true;
+    if (m_secretsGeschrieben && m_geschriebenPasswort == m_apiPasswort && m_geschriebenSignatur == m_apiSignatur)
+        return true;   // a record is serialised several times while it is fitted
+    const bool ok = WriteSecret(kSecretService, m_secretRef + "/passwort", m_apiPasswort) &&
+                    WriteSecret(kSecretService, m_secretRef + "/signatur", m_apiSignatur);
+    m_secretsGeschrieben = ok;
+    m_geschriebenPasswort = m_apiPasswort;
+    m_geschriebenSignatur = m_apiSignatur;
+    return ok;
+}
+
+bool CBankingKonto::LoadSecrets()
+{
+    if (!m_secretsGeladen && !m_secretRef.IsEmpty()) {
+        m_apiPasswort = ReadSecret(kSecretService, m_secretRef + "/passwort");
+        m_apiSignatur = ReadSecret(kSecretService, m_secretRef + "/signatur");
+        m_secretsGeladen = true;
+        m_secretsGeschrieben = true;
+        m_geschriebenPasswort = m_apiPasswort;
+        m_geschriebenSignatur = m_apiSignatur;
+    }
+    return !m_apiPasswort.IsEmpty() && (m_art != ART_PAYPAL || !m_apiSignatur.IsEmpty());
+}
+
+void CBankingKonto::DeleteSecrets()
+{
+    if (m_secretRef.IsEmpty())
+        return;
+    DeleteSecret(kSecretService, m_secretRef + "/passwort");
+    DeleteSecret(kSecretService, m_secretRef + "/signatur");
+    m_secretsGeschrieben = false;
 }
 
 void CBankingKonto::AddWaehrung(const CString& waehrung)
@@ -112,6 +188,7 @@ CString CBankingKonto::GetQuelleText() const
 
 bool CBankingKonto::EditSettings(CBankingKontoDialoge& ui)
 {
+    LoadSecrets();
     switch (m_art) {
     case ART_FINTS: return ui.EditFinTs(*this);
     case ART_PAYPAL: return ui.EditPaypal(*this);
@@ -143,6 +220,7 @@ bool CBankingKonto::Refresh(CBankingKontoDialoge& ui)
         if (!ui.AskPin(*this))
             return false;
     } else if (m_art == ART_PAYPAL || m_art == ART_STRIPE) {
+        LoadSecrets();
         if (!ui.AskPin(*this))
             return false;
         if (m_art == ART_PAYPAL && (m_apiBenutzer.IsEmpty() || m_apiPasswort.IsEmpty() || m_apiSignatur.IsEmpty())) {

@@ -20,6 +20,7 @@
 #include "store/VarData.h"
 
 class CBankingKontoDialoge;
+class FinKontoDaten;
 
 class CBankingKonto : public CVarData {
 public:
@@ -33,8 +34,27 @@ public:
     /// Every member to its default; the session PIN is cleared.
     void Init() override;
     /// The members in their stored order. The session PIN is never stored;
-    /// the API password and signature are stored scrambled.
+    /// the API password and signature (the Stripe key) live in the user's
+    /// secret store: the record keeps only the reference to them. Storing
+    /// writes secrets held in memory to the secret store; an older record
+    /// that still holds them loses them on its next save.
     void Serialize(CVarArchiv& ar) override;
+
+    // --- secrets ----------------------------------------------------------------
+    /// Reads API password and signature from the secret store unless they
+    /// are in memory already. True when both are known afterwards.
+    bool LoadSecrets();
+    /// Removes this account's secrets from the secret store.
+    void DeleteSecrets();
+    /// The secret store's key of this account's secrets; "" while none.
+    CString GetSecretRef() const { return m_secretRef; }
+
+    // --- FinTS access -------------------------------------------------------------
+    /// The FinTS settings of the record into \p daten; false when the
+    /// account is not set up.
+    bool LoadFinKontoDaten(FinKontoDaten& daten);
+    /// The account is synchronised with its bank (other kinds: true).
+    bool IsSynchronised();
 
     CString GetBezeichnung() const { return m_bezeichnung; }
     void SetBezeichnung(const CString& b) { m_bezeichnung = b; }
@@ -94,7 +114,15 @@ public:
     CString m_apiSignatur;          // PayPal API signature
 
 private:
+    /// Writes the secrets held in memory to the secret store.
+    bool StoreSecrets();
+
     CString m_sessionPin;           // the PIN of the current command; never stored
+    CString m_secretRef;            // key of the secrets in the secret store
+    bool m_secretsGeladen = false;  // m_apiPasswort/m_apiSignatur hold the stored secrets
+    bool m_secretsGeschrieben = false;  // the store holds the two below
+    CString m_geschriebenPasswort;
+    CString m_geschriebenSignatur;
 };
 
 /// The dialogs that a bank account's operations open, installed by the user

@@ -68,6 +68,7 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
             continue;
         konto.SetStatus(0);
         ok = store.SaveRecord(konto) && ok;
+        konto.DeleteSecrets();
     }
     // Collected first: deleting while iterating would move the cursor.
     std::vector<DWORD> umsaetze;

@@ -10,7 +10,10 @@
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "shell/BankKonten.h"
+#include "foundation/Today.h"
+#include "shell/UniBankingRunDlg.h"
 #include "shell/UniCsvEditDlg.h"
+#include "shell/UniPaypalDlg.h"
 #include "shell/UniCsvImportDlg.h"
 #include "shell/UniMT940EditDlg.h"
 #include "store/DataFile.h"
@@ -61,16 +64,51 @@ bool CBankingKontoUi::EditFinTs(CBankingKonto&)
     return false;
 }
 
-bool CBankingKontoUi::EditPaypal(CBankingKonto&)
+bool CBankingKontoUi::EditPaypal(CBankingKonto& konto)
 {
-    ShowOnlineNichtVerfuegbar();
-    return false;
+    CUniPaypalDlg dlg(m_parent);
+    dlg.m_symbol = konto.m_symbol;
+    dlg.m_bezeichnung = konto.m_bezeichnung;
+    dlg.m_sandbox = konto.m_sandbox;
+    dlg.m_gebuehrenIgnorieren = konto.m_gebuehrenIgnorieren;
+    dlg.m_email = konto.m_paypalEmail;
+    dlg.m_paypalDatei = konto.m_paypalDatei ? 1 : 0;
+    dlg.m_apiBenutzer = konto.m_apiBenutzer;
+    dlg.m_apiPasswort = konto.m_apiPasswort;
+    dlg.m_apiSignatur = konto.m_apiSignatur;
+    dlg.m_abrufDatum = konto.m_abrufDatum;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    konto.m_symbol = dlg.m_symbol;
+    konto.m_bezeichnung = dlg.m_bezeichnung;
+    konto.m_sandbox = dlg.m_sandbox ? 1 : 0;
+    konto.m_gebuehrenIgnorieren = dlg.m_gebuehrenIgnorieren ? 1 : 0;
+    konto.m_paypalEmail = dlg.m_email;
+    konto.m_paypalDatei = dlg.m_paypalDatei == 1 ? 1 : 0;
+    konto.m_apiBenutzer = dlg.m_apiBenutzer;
+    konto.m_apiPasswort = dlg.m_apiPasswort;
+    konto.m_apiSignatur = dlg.m_apiSignatur;
+    if (konto.m_abrufDatum.IsSet() && konto.m_abrufDatum == dlg.m_abrufDatum)
+        return true;   // the fetch point with its time stays
+    konto.m_abrufDatum = dlg.m_abrufDatum.IsSet() ? dlg.m_abrufDatum.GetClamped() : GetToday();
+    konto.m_abrufZeit.Set(0, 0);
+    return true;
 }
 
-bool CBankingKontoUi::EditStripe(CBankingKonto&)
+bool CBankingKontoUi::EditStripe(CBankingKonto& konto)
 {
-    ShowOnlineNichtVerfuegbar();
-    return false;
+    UniStripeDlg dlg(m_parent);
+    dlg.m_symbol = konto.m_symbol;
+    dlg.m_bezeichnung = konto.m_bezeichnung;
+    dlg.m_key = konto.m_apiPasswort;
+    dlg.m_abrufDatum = konto.m_abrufDatum;
+    if (dlg.DoModal() != IDOK)
+        return false;
+    konto.m_symbol = dlg.m_symbol;
+    konto.m_bezeichnung = dlg.m_bezeichnung;
+    konto.m_apiPasswort = dlg.m_key;
+    konto.m_abrufDatum = dlg.m_abrufDatum.IsSet() ? dlg.m_abrufDatum.GetClamped() : CDatum();
+    return true;
 }
 
 bool CBankingKontoUi::EditCsv(CBankingKonto& konto)
@@ -122,19 +160,17 @@ bool CBankingKontoUi::RunImport(CBankingKonto& konto)
     return dlg.DoModal() == IDOK;
 }
 
-bool CBankingKontoUi::AskPin(CBankingKonto&)
+bool CBankingKontoUi::AskPin(CBankingKonto& konto)
 {
-    // Without the online fetch there is nothing to ask the PIN for.
+    if (konto.m_art != CBankingKonto::ART_FINTS)
+        return true;   // PayPal and Stripe have no PIN
     ShowOnlineNichtVerfuegbar();
     return false;
 }
 
-bool CBankingKontoUi::RunBanking(CBankingKonto&, bool, int& fehlerCode, CString& fehlerText)
+bool CBankingKontoUi::RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode, CString& fehlerText)
 {
-    fehlerCode = 0;
-    fehlerText.Empty();
-    ShowOnlineNichtVerfuegbar();
-    return false;
+    return RunBankingDialog(konto, nurSynchronisieren, m_parent, fehlerCode, fehlerText);
 }
 
 void CBankingKontoUi::ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText)

@@ -9,9 +9,8 @@
 
 class CNewListCtrl3;
 
-/// The dialogs a bank account's operations open. Fetching online (FinTS,
-/// PayPal and Stripe through their interfaces) is not part of this program
-/// version: those steps tell the user so and change nothing.
+/// The dialogs a bank account's operations open: the settings dialog of
+/// each kind, the statement import and the banking run dialog.
 class CBankingKontoUi : public CBankingKontoDialoge
 {
 public:

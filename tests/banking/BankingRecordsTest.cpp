@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BankingFixture.h"
+#include "foundation/Scramble.h"
 #include "store/VarArchiv.h"
 
 namespace {
@@ -112,8 +113,12 @@ void ExpectSameKonto(const CBankingKonto& a, const CBankingKonto& b)
     EXPECT_EQ(x.m_format.m_habenKennzeichen, y.m_format.m_habenKennzeichen);
     EXPECT_EQ(x.m_format.m_festeWaehrung, y.m_format.m_festeWaehrung);
     EXPECT_EQ(a.m_apiBenutzer, b.m_apiBenutzer);
-    EXPECT_EQ(a.m_apiPasswort, b.m_apiPasswort);
-    EXPECT_EQ(a.m_apiSignatur, b.m_apiSignatur);
+    // The secrets travel through the secret store, named by the reference.
+    EXPECT_EQ(a.GetSecretRef(), b.GetSecretRef());
+    CBankingKonto secretsA = a, secretsB = b;
+    EXPECT_EQ(secretsA.LoadSecrets(), secretsB.LoadSecrets());
+    EXPECT_EQ(secretsA.m_apiPasswort, secretsB.m_apiPasswort);
+    EXPECT_EQ(secretsA.m_apiSignatur, secretsB.m_apiSignatur);
 }
 
 CBankingItem FullItem(bool sepa)
@@ -358,9 +363,23 @@ TEST(BankingKontoRecord, CredentialsNeverInPlainText)
     EXPECT_EQ(bytes.find("GeheimesPasswort9"), std::string::npos);
     EXPECT_EQ(bytes.find("SignaturXYZ123"), std::string::npos);
     EXPECT_EQ(bytes.find("12345"), std::string::npos);  // the session PIN
-    const CBankingKonto r = ReadBack<CBankingKonto>(bytes);
+    CBankingKonto r = ReadBack<CBankingKonto>(bytes);
+    // Not even scrambled: the record holds only the secret store's key.
+    EXPECT_TRUE(r.m_apiPasswort.IsEmpty());
+    EXPECT_TRUE(r.m_apiSignatur.IsEmpty());
+    EXPECT_FALSE(r.GetSecretRef().IsEmpty());
+    EXPECT_TRUE(r.LoadSecrets());
     EXPECT_EQ(r.m_apiPasswort, "GeheimesPasswort9");
     EXPECT_EQ(r.m_apiSignatur, "SignaturXYZ123");
+    // Saved again without reading them, they stay in the store; a deleted
+    // account takes them along.
+    CBankingKonto first = ReadBack<CBankingKonto>(bytes);
+    CBankingKonto again = ReadBack<CBankingKonto>(Bytes(first));
+    EXPECT_TRUE(again.LoadSecrets());
+    EXPECT_EQ(again.m_apiSignatur, "SignaturXYZ123");
+    again.DeleteSecrets();
+    CBankingKonto gone = ReadBack<CBankingKonto>(bytes);
+    EXPECT_FALSE(gone.LoadSecrets());
 }
 
 TEST(BankingKontoRecord, LongerStoredSlotListIsSkipped)
@@ -536,3 +555,37 @@ TYPED_TEST(BankingRecordLife, LifeCycle)
     EXPECT_FALSE(store.LoadRecord(deleted, records[0].GetId()));
     EXPECT_EQ(this->template All<CBuchung>().size(), 4u);
 }
+
+namespace {
+
+// A record of an older version keeps password and signature scrambled in
+// its last two texts: they are read, and the next save moves them into the
+// secret store and out of the record.
+TEST(BankingKontoRecord, OlderRecordsLoseTheirSecretsOnTheNextSave)
+{
+    CBankingKonto ohne;
+    ohne.m_art = CBankingKonto::ART_PAYPAL;
+    const std::string neu = Bytes(ohne);
+    // The last two texts are the (scrambled, empty) secrets: cut them off.
+    const size_t endFirst = neu.rfind('\0', neu.size() - 2);
+    ASSERT_NE(endFirst, std::string::npos);
+    const size_t cut = neu.rfind('\0', endFirst - 1) + 1;
+    const std::string alt = neu.substr(0, cut) + ScrambleText("AltesPasswort5").GetString() +
+                            std::string(1, '\0') + ScrambleText("AlteSignatur6").GetString() + std::string(1, '\0');
+    CBankingKonto gelesen = ReadBack<CBankingKonto>(alt);
+    EXPECT_EQ(gelesen.m_apiPasswort, "AltesPasswort5");
+    EXPECT_EQ(gelesen.m_apiSignatur, "AlteSignatur6");
+    const std::string gespeichert = Bytes(gelesen);
+    for (const char* secret : {"AltesPasswort5", "AlteSignatur6"}) {
+        EXPECT_EQ(gespeichert.find(secret), std::string::npos);
+        EXPECT_EQ(gespeichert.find(ScrambleText(secret).GetString()), std::string::npos);
+    }
+    CBankingKonto wieder = ReadBack<CBankingKonto>(gespeichert);
+    EXPECT_TRUE(wieder.m_apiPasswort.IsEmpty());
+    ASSERT_TRUE(wieder.LoadSecrets());
+    EXPECT_EQ(wieder.m_apiPasswort, "AltesPasswort5");
+    EXPECT_EQ(wieder.m_apiSignatur, "AlteSignatur6");
+    wieder.DeleteSecrets();
+}
+
+}  // namespace

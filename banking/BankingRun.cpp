@@ -1,0 +1,447 @@
+#include "banking/BankingRun.h"
+
+#include <ctime>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/BankingLog.h"
+#include "banking/PaypalApi.h"
+#include "banking/StripeApi.h"
+#include "fints/FinApi.h"
+#include "fints/FinKontoDaten.h"
+#include "fints/FinUmsatz.h"
+#include "foundation/InternModus.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
+#include "platform/Resources.h"
+#include "store/VarBase.h"
+
+namespace {
+
+constexpr UINT kHeadingAbruf = 29098;
+constexpr UINT kMsgVerbindung = 29095;
+constexpr UINT kTextAuszahlung = 29254;
+constexpr UINT kMsgNichtGespeichert = 30830;
+constexpr int kPaypalPage = 100;
+
+}  // namespace
+
+CString LoadStringAsItStands(UINT id)
+{
+    CString text;
+    LoadResourceString(id, text);
+    return text;
+}
+
+namespace {
+
+}  // namespace
+
+std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle)
+{
+    std::vector<DWORD> ids;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (t.m_quelle == quelle && DWORD(t.m_kontoId) == konto.GetId())
+            ids.push_back(t.GetId());
+    return ids;
+}
+
+namespace {
+
+/// Loads the transaction \p id and clears its "new" mark.
+bool LoadAndClearNeu(DWORD id, CBankingItem& t)
+{
+    if (!GetMainStore().LoadRecord(t, id))
+        return false;
+    if (t.IsNeu()) {
+        t.SetNeu(false);
+        (void)GetMainStore().SaveRecord(t);
+    }
+    return true;
+}
+
+void SetSaldoNoCase(CNameValueList& salden, const CString& waehrung, int32_t betrag, bool add)
+{
+    for (int i = 0; i < salden.GetCount(); ++i)
+        if (salden.GetNameAt(i).CompareNoCase(waehrung) == 0) {
+            salden.m_values.SetAt(i, DWORD(add ? salden.GetValueAt(i) + betrag : betrag));
+            return;
+        }
+    salden.Add(waehrung, betrag);
+}
+
+/// The local date and time of a Unix time.
+void LocalDateTime(int64_t unixTime, CDatum& datum, CUhrzeit& zeit)
+{
+    const std::time_t t = std::time_t(unixTime);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) {
+        datum.Clear();
+        zeit.Clear();
+        return;
+    }
+    datum.SetRaw(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+    if (!zeit.Set(local.tm_hour, local.tm_min))
+        zeit.Clear();
+}
+
+/// One minute after (\p datum, \p zeit); minute 60 carries into the hour,
+/// hour 24 into the next day.
+void AddOneMinute(CDatum& datum, CUhrzeit& zeit)
+{
+    int hour = zeit.IsSet() ? zeit.GetHour() : 0;
+    int minute = (zeit.IsSet() ? zeit.GetMinute() : 0) + 1;
+    if (minute == 60) {
+        minute = 0;
+        ++hour;
+    }
+    if (hour == 24) {
+        hour = 0;
+        datum.AddDays(1);
+    }
+    zeit.Set(hour, minute);
+}
+
+using PaypalKey = std::pair<std::string, int32_t>;
+
+PaypalKey PaypalKeyOf(const CString& id, int32_t betrag) { return {std::string(id.GetString()), betrag}; }
+
+}  // namespace
+
+int CBankingRun::s_paypalLimit = 3000;
+
+void CBankingRun::Fail(int code, const CString& text)
+{
+    FehlerCode = code;
+    FehlerText = text;
+    Fehler = true;
+}
+
+void CBankingRun::Heading(unsigned int stringId)
+{
+    if (!SetHeading)
+        return;
+    CString text;
+    LoadStringTranslated(text, stringId);
+    SetHeading(text);
+}
+
+// ---- PayPal ---------------------------------------------------------------------------
+
+void PaypalWorker(CBankingRun& run)
+{
+    CBankingKonto& konto = *run.Konto;
+    run.Heading(kHeadingAbruf);
+    CBankingLog log;
+    log.Open();
+    log.AddSecret(konto.m_apiPasswort);
+    log.AddSecret(konto.m_apiSignatur);
+    CPaypalApi api;
+    api.m_log = &log;
+    api.m_subject = konto.m_paypalEmail;
+    api.m_apiBenutzer = konto.m_apiBenutzer;
+    api.m_apiPasswort = konto.m_apiPasswort;
+    api.m_apiSignatur = konto.m_apiSignatur;
+    api.m_sandbox = konto.m_sandbox != 0;
+    api.m_gebuehrenIgnorieren = konto.m_gebuehrenIgnorieren != 0;
+
+    PaypalUmsatzListe salden;
+    if (!api.GetBalance(salden)) {
+        log.Close();
+        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        return;
+    }
+    if (run.Abbruch)
+        return;
+
+    // What this account already holds: the limit counts only the rest.
+    std::set<PaypalKey> stored;
+    {
+        CBankingItem t;
+        while (t.ReadNext())
+            if (t.m_quelle == CBankingItem::QUELLE_PAYPAL && DWORD(t.m_kontoId) == konto.GetId())
+                stored.insert(PaypalKeyOf(t.m_verwendung, t.m_betrag));
+    }
+    const CDatum startDatum = konto.m_abrufDatum;
+    CUhrzeit startZeit = konto.m_abrufZeit;
+    if (!startZeit.IsSet() || startZeit.GetHour() > 23 || startZeit.GetMinute() < 0 || startZeit.GetMinute() > 59)
+        startZeit.Clear();
+    CDatum endDatum;
+    CUhrzeit endZeit;
+    PaypalUmsatzListe collected;
+    bool finished = false;
+    bool limited = false;
+    while (!finished) {
+        int neue = 0;
+        for (int i = 0; i < collected.GetCount(); ++i)
+            if (!stored.count(PaypalKeyOf(collected[i].m_transaktionsId, collected[i].m_betrag)))
+                ++neue;
+        if (neue >= CBankingRun::s_paypalLimit) {
+            limited = true;
+            break;
+        }
+        PaypalUmsatzListe page;
+        if (!api.TransactionSearch(startDatum, startZeit, endDatum.IsSet() ? endDatum.GetClamped() : endDatum,
+                                   endZeit, page)) {
+            log.Close();
+            run.Fail(api.GetErrorCode(), api.GetErrorText());
+            return;
+        }
+        if (run.Abbruch)
+            return;
+        if (page.GetCount() < kPaypalPage) {
+            finished = true;
+        } else {
+            endDatum.Clear();
+            endZeit.Clear();
+            page.GetEarliest(endDatum, endZeit);
+            AddOneMinute(endDatum, endZeit);
+        }
+        if (!collected.MergeNew(page))
+            finished = true;
+    }
+    log.Close();
+
+    // Stopped at the limit: the older transactions come next time, so the
+    // fetch point stays where it was.
+    CDatum abrufDatum = konto.m_abrufDatum;
+    CUhrzeit abrufZeit = konto.m_abrufZeit;
+    if (!limited) {
+        abrufDatum.Clear();
+        abrufZeit.Clear();
+        if (!collected.GetLatest(abrufDatum, abrufZeit)) {
+            abrufDatum = GetToday().GetClamped();
+            abrufZeit.Set(0, 0);
+        }
+    }
+    konto.m_salden.RemoveAll();
+    for (int i = 0; i < salden.GetCount(); ++i) {
+        SetSaldoNoCase(konto.m_salden, salden[i].m_waehrung, salden[i].m_betrag, false);
+        konto.AddWaehrung(salden[i].m_waehrung);
+    }
+    CZeitraum zeitraum;
+    collected.GetZeitraum(zeitraum);
+    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_PAYPAL)) {
+        CBankingItem t;
+        if (!LoadAndClearNeu(id, t) || !zeitraum.Contains(t.m_datum))
+            continue;
+        for (int i = 0; i < collected.GetCount(); ++i) {
+            const PaypalUmsatz& u = collected[i];
+            if (u.m_datum.GetClamped() == t.m_datum && u.m_betrag == t.m_betrag && u.m_gebuehr == t.m_gebuehr &&
+                u.m_transaktionsId == t.m_verwendung) {
+                collected.RemoveAt(i);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < collected.GetCount(); ++i) {
+        const PaypalUmsatz& u = collected[i];
+        CBankingItem t;
+        t.Init();
+        t.m_quelle = CBankingItem::QUELLE_PAYPAL;
+        t.m_kontoId = int32_t(konto.GetId());
+        t.SetNeu(true);
+        t.m_betrag = u.m_betrag;
+        t.m_gebuehr = u.m_gebuehr;
+        t.m_waehrung = u.m_waehrung;
+        t.m_datum = u.m_datum.GetClamped();
+        if (u.m_stunde >= 0 && u.HasValidTime())
+            t.m_uhrzeit.Set(u.m_stunde, u.m_minute);
+        t.m_name = u.m_name;
+        t.m_kontonummer = u.m_email;
+        t.m_buchungstext = u.m_status;
+        t.m_verwendung = u.m_transaktionsId;
+        if (!GetMainStore().InsertRecord(t, true)) {
+            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
+            return;
+        }
+        konto.AddWaehrung(u.m_waehrung);
+        if (run.Abbruch)
+            return;   // the fetch point stays: the rest comes next time
+    }
+    konto.m_abrufDatum = abrufDatum;
+    konto.m_abrufZeit = abrufZeit;
+}
+
+// ---- Stripe ---------------------------------------------------------------------------
+
+void StripeWorker(CBankingRun& run)
+{
+    CBankingKonto& konto = *run.Konto;
+    run.Heading(kHeadingAbruf);
+    const CDatum start = konto.m_abrufDatum;
+    CDatum fensterStart = start;
+    if (fensterStart.IsSet())
+        fensterStart.SubDays(1);
+    CStringArray knownIds;
+    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_STRIPE)) {
+        CBankingItem t;
+        if (!LoadAndClearNeu(id, t) || (fensterStart.IsSet() && t.m_datum < fensterStart))
+            continue;
+        CString stripeId = t.m_verwendung;
+        const int lf = stripeId.Find('\n');
+        if (lf >= 0)
+            stripeId = stripeId.Mid(lf + 1);
+        stripeId.Trim();
+        if (!stripeId.IsEmpty())
+            knownIds.Add(stripeId);
+    }
+    CBankingLog log;
+    log.Open();
+    log.AddSecret(konto.m_apiPasswort);
+    CStripeApi api;
+    api.m_log = &log;
+    api.m_key = konto.m_apiPasswort;
+    api.m_knownIds.Copy(knownIds);
+    XJsonValue balance;
+    if (!api.GetBalance(balance)) {
+        log.Close();
+        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        return;
+    }
+    if (run.Abbruch)
+        return;
+    XJsonValue transactions;
+    if (!api.GetBalanceTransactions(transactions, start.IsSet() ? start.GetClamped() : start)) {
+        log.Close();
+        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        return;
+    }
+    log.Close();
+
+    CDatum abrufDatum = GetToday().GetClamped();
+    if (transactions.GetCount() > 0) {
+        CUhrzeit ignored;
+        LocalDateTime(StripeInt(transactions[0]["created"]), abrufDatum, ignored);
+    }
+    konto.m_salden.RemoveAll();
+    for (const char* part : {"pending", "available"}) {
+        const XJsonValue& list = balance[part];
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CString waehrung = list[i]["currency"].GetText();
+            waehrung.MakeUpper();
+            SetSaldoNoCase(konto.m_salden, waehrung, StripeAmountToHundredths(StripeInt(list[i]["amount"]), waehrung),
+                           true);
+        }
+    }
+    CString auszahlung;
+    LoadStringTranslated(auszahlung, kTextAuszahlung);
+    for (int i = transactions.GetCount() - 1; i >= 0; --i) {
+        const XJsonValue& s = transactions[i];
+        CString waehrung = s["currency"].GetText();
+        waehrung.MakeUpper();
+        CBankingItem t;
+        t.Init();
+        t.m_quelle = CBankingItem::QUELLE_STRIPE;
+        t.m_kontoId = int32_t(konto.GetId());
+        t.SetNeu(true);
+        t.m_betrag = StripeAmountToHundredths(StripeInt(s["amount"]), waehrung);
+        t.m_gebuehr = -StripeAmountToHundredths(StripeInt(s["fee"]), waehrung);
+        t.m_waehrung = waehrung;
+        LocalDateTime(StripeInt(s["created"]), t.m_datum, t.m_uhrzeit);
+        if (s["type"].GetText().CompareNoCase("payout") == 0)
+            t.m_name = auszahlung;
+        else
+            t.m_name = s["name"].GetText();
+        if (t.m_name.IsEmpty())
+            t.m_name = s["description"].GetText();
+        t.m_kontonummer = s["email"].GetText();
+        t.m_buchungstext = s["account"].GetText();
+        if (IsInternModus() && s.HasMember("clientId"))
+            t.m_verwendung.Format("PMR%s\n%s", s["clientId"].GetText().GetString(), s["id"].GetText().GetString());
+        else
+            t.m_verwendung = s["id"].GetText();
+        if (!GetMainStore().InsertRecord(t, true)) {
+            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
+            return;
+        }
+        konto.AddWaehrung(waehrung);
+        if (run.Abbruch)
+            return;   // the fetch point stays: the rest comes next time
+    }
+    konto.m_abrufDatum = abrufDatum;
+}
+
+// ---- FinTS ----------------------------------------------------------------------------
+
+int GetFinFehlerText(const FinKontoDaten& daten, CString& text)
+{
+    text.Empty();
+    if (daten.m_meldungen.GetSize() == 0) {
+        text = LoadStringAsItStands(kMsgVerbindung);
+        return 10002;
+    }
+    for (int i = 0; i < daten.m_meldungen.GetSize(); ++i)
+        text += daten.m_meldungen.GetAt(i) + "<br>";
+    return atoi(daten.m_meldungen.GetAt(0).GetString());
+}
+
+bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum)
+{
+    CDatum von, bis;
+    for (int i = 0; i < umsaetze.count; ++i) {
+        const FinUmsatz& u = umsaetze[i];
+        CDatum d;
+        if (u.kind != 2 || u.date.IsEmpty() || !d.Parse(u.date.GetString()))
+            continue;
+        if (!von.IsSet() || d < von)
+            von = d;
+        if (!bis.IsSet() || d > bis)
+            bis = d;
+    }
+    if (!von.IsSet())
+        return false;
+    zeitraum.SetFrom(von.GetClamped());
+    zeitraum.SetTo(bis.GetClamped());
+    zeitraum.SetOpenEnd(false);
+    return true;
+}
+
+void FinUmsatzToBankingItem(const FinUmsatz& u, CBankingItem& item)
+{
+    item.m_buchungstext = u.bookingText;
+    item.m_buchungsschluessel = u.bookingCode;
+    CDatum d;
+    if (d.Parse(u.date.GetString()))
+        item.m_datum = d.GetClamped();
+    item.m_betrag = u.amount;
+    item.m_waehrung = u.currency;
+    item.m_name = NormalizePurposeText(u.payerName.GetString());
+    item.m_kontonummer = u.payerAccount;
+    item.m_bank = u.payerBankCode;
+    item.m_verwendung = NormalizePurposeText(u.purpose.GetString());
+    item.m_endToEndId = u.endToEndId;
+    item.ParseSepaFields();
+}
+
+CString StripBlanks(const CString& text)
+{
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x21 && c <= 0x7F)
+            out += char(c);
+    }
+    return out;
+}
+
+bool IsSameFinUmsatz(const FinUmsatz& u, const CBankingItem& t)
+{
+    CDatum d;
+    if (u.kind != 2 || u.date.IsEmpty() || u.amount != t.m_betrag || !d.Parse(u.date.GetString()) ||
+        d.GetClamped() != t.m_datum || u.payerAccount != t.m_kontonummer)
+        return false;
+    if (!t.m_endToEndId.IsEmpty() && !u.endToEndId.IsEmpty())
+        return t.m_endToEndId == u.endToEndId;
+    if (t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH))
+        return u.purpose == t.m_verwendung && u.payerName == t.m_name;
+    CBankingItem converted;
+    FinUmsatzToBankingItem(u, converted);
+    return converted.m_name == t.m_name &&
+           StripBlanks(converted.m_verwendung).CompareNoCase(StripBlanks(t.m_verwendung)) == 0;
+}

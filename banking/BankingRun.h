@@ -1,0 +1,78 @@
+#pragma once
+// The banking run's workers: they fetch the new transactions of one online
+// bank account (FinTS, PayPal or Stripe) on a thread of their own, store
+// balance, currencies and fetch point in the account object, clear the
+// "new" marks of its stored transactions, drop what is already stored and
+// insert the rest as new CBankingItem records. CUniBankingRunDlg owns the
+// state below and shows the run; the workers know no window.
+//
+// A run that is cancelled or fails leaves the account's fetch point where it
+// was, so that nothing between the old fetch point and the stop is skipped
+// next time; what was stored stays stored and is recognised again.
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "foundation/Zeitraum.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CBankingItem;
+class CBankingKonto;
+class CFinApi;
+class FinKontoDaten;
+class FinUmsatzArray;
+struct FinUmsatz;
+
+/// The state a worker shares with its dialog. Flags are written by one
+/// thread and polled by the other.
+class CBankingRun {
+public:
+    std::atomic<bool> Abbruch{false};   ///< the user asked to cancel
+    std::atomic<bool> Laeuft{false};    ///< a worker is running
+    std::atomic<bool> Fehler{false};    ///< the run failed
+    CBankingKonto* Konto = nullptr;     ///< the account; the worker changes it
+    int FehlerCode = 0;
+    CString FehlerText;                 ///< mark-up, lines joined by "<br>"
+    bool NurSynchronisieren = false;    ///< FinTS: stop after the synchronisation
+
+    /// Shows the worker's current step; called on the worker's thread.
+    std::function<void(const CString& heading)> SetHeading;
+
+    /// The most PayPal transactions a run collects that are not stored yet.
+    static int s_paypalLimit;
+
+    /// Fehler set, code and text kept.
+    void Fail(int code, const CString& text);
+    /// The translated string \p stringId as the step shown.
+    void Heading(unsigned int stringId);
+};
+
+/// The three workers. Each returns when the run is over; the caller then
+/// clears Laeuft and reports the end.
+void PaypalWorker(CBankingRun& run);
+void StripeWorker(CBankingRun& run);
+/// \p api is the FinTS client whose callbacks reach the user.
+void FinTsWorker(CBankingRun& run, CFinApi& api);
+
+/// String \p id of the string table as it stands, not translated: the
+/// FinTS failures reach support in the program's own words.
+CString LoadStringAsItStands(unsigned int id);
+/// Record ids of the stored transactions of \p konto from \p quelle,
+/// collected before any is saved (saving while iterating moves the cursor).
+std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle);
+/// Each line of the settings' messages followed by "<br>"; the number at
+/// the start of the first line. No messages: string 29095 and 10002.
+int GetFinFehlerText(const FinKontoDaten& daten, CString& text);
+/// The earliest to the latest date of the turnovers (kind 2, date text set);
+/// false, \p zeitraum unchanged, when there is none.
+bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum);
+/// The data of a fetched turnover into \p item (other members kept).
+void FinUmsatzToBankingItem(const FinUmsatz& umsatz, CBankingItem& item);
+/// Only the characters 0x21..0x7F: blanks, control characters and
+/// everything above 0x7F dropped.
+CString StripBlanks(const CString& text);
+/// True when the fetched turnover is the stored \p item (same day, amount
+/// and payer account; then the end-to-end ids, or the raw texts, or the
+/// normalised texts decide).
+bool IsSameFinUmsatz(const FinUmsatz& umsatz, const CBankingItem& item);

@@ -1,0 +1,236 @@
+#include "banking/StripeApi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "banking/BankingLog.h"
+#include "banking/OnlineEndpoints.h"
+#include "banking/PaypalApi.h"
+#include "foundation/InternModus.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+bool IsOneOf(const CString& currency, std::initializer_list<const char*> codes)
+{
+    for (const char* c : codes)
+        if (currency.CompareNoCase(c) == 0)
+            return true;
+    return false;
+}
+
+bool HasMoreFlag(const XJsonValue& value)
+{
+    if (value.GetType() == JSON_STRING)
+        return atoi(value.GetText().GetString()) == 1 || value.GetText().CompareNoCase("true") == 0;
+    return value.GetBool();
+}
+
+}  // namespace
+
+int64_t LocalMidnightUnixTime(const CDatum& datum)
+{
+    if (!datum.IsSet() || !datum.IsValid())
+        return -1;
+    std::tm t{};
+    t.tm_year = datum.GetYear() - 1900;
+    t.tm_mon = datum.GetMonth() - 1;
+    t.tm_mday = datum.GetDay();
+    t.tm_isdst = -1;
+    const std::time_t when = std::mktime(&t);
+    return when == std::time_t(-1) ? -1 : int64_t(when);
+}
+
+int32_t StripeAmountToHundredths(int64_t minor, const CString& currency)
+{
+    int64_t hundredths = minor;
+    if (IsOneOf(currency, {"BIF", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "MGA", "PYG", "RWF", "UGX", "VND", "VUV",
+                           "XAF", "XOF", "XPF"}))
+        hundredths = minor * 100;
+    else if (IsOneOf(currency, {"BHD", "JOD", "KWD", "OMR", "TND"}))
+        hundredths = (minor >= 0 ? minor + 5 : minor - 5) / 10;
+    return int32_t(std::clamp<int64_t>(hundredths, INT32_MIN + 1, INT32_MAX));
+}
+
+int64_t StripeInt(const XJsonValue& value)
+{
+    if (value.GetType() == JSON_STRING)
+        return std::strtoll(value.GetText().GetString(), nullptr, 10);
+    return value.GetInt();
+}
+
+void CStripeApi::Log(const char* line)
+{
+    if (m_log)
+        m_log->WriteLine(line);
+}
+
+bool CStripeApi::OpenHttp()
+{
+    m_http.SetCaFile(GetOnlineCaFile().GetString());
+    return m_http.Open(true);
+}
+
+bool CStripeApi::Request(const CString& path)
+{
+    m_errorCode = 0;
+    m_errorText.Empty();
+    const CString endpoint = GetStripeEndpoint();
+    const CString url = endpoint + "/" + path;
+    Log("");
+    Log(">> " + url);
+    CString header;
+    header.Format("Authorization: Bearer %s\r\n", m_key.GetString());
+    const bool ok = IsHttpsAddress(endpoint) &&
+                    m_http.Request(url.GetString(), "", "GET", "application/json", header.GetString());
+    CString line;
+    line.Format("<< (%d) %s", int(m_http.GetStatus()), m_http.GetReply().GetString());
+    Log(line);
+    if (ok && m_http.GetStatus() < 400)
+        return true;
+    m_errorCode = int(m_http.GetStatus());
+    XJsonValue reply;
+    if (m_http.GetStatus() > 0 && reply.Parse(m_http.GetReply().GetString()) && reply.HasMember("error"))
+        m_errorText = reply["error"]["message"].GetText();
+    else if (!m_http.GetReply().IsEmpty())
+        m_errorText = DecodeReplyText(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength())));
+    else
+        m_errorText = m_http.GetErrorText();
+    return false;
+}
+
+bool CStripeApi::ParseReply(XJsonValue& out)
+{
+    out.Clear();
+    const CString& reply = m_http.GetReply();
+    // A reply that is not UTF-8 keeps its bytes as they are.
+    if (!IsValidUtf8(std::string_view(reply.GetString(), size_t(reply.GetLength()))))
+        return out.ParseAnsi(reply.GetString());
+    return out.Parse(reply.GetString());
+}
+
+bool CStripeApi::GetBalance(XJsonValue& out)
+{
+    out.Clear();
+    return OpenHttp() && Request("v1/balance") && ParseReply(out);
+}
+
+bool CStripeApi::IsKnown(const CString& id) const
+{
+    for (int i = 0; i < m_knownIds.GetSize(); ++i)
+        if (m_knownIds.GetAt(i).CompareNoCase(id) == 0)
+            return true;
+    return false;
+}
+
+bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out)
+{
+    out.Clear();
+    out.MakeContainer(JSON_OBJECT);
+    if (!OpenHttp())
+        return false;
+    CString cursor;
+    for (;;) {
+        CString path;
+        path.Format(firstPath, kPageSize);
+        if (createdLimit >= 0)
+            path.AppendFormat("&created[gte]=%llu", static_cast<unsigned long long>(createdLimit));
+        if (!cursor.IsEmpty())
+            path += "&starting_after=" + cursor;
+        XJsonValue page;
+        if (!Request(path) || !ParseReply(page))
+            return false;
+        const XJsonValue& data = page["data"];
+        for (int i = 0; i < data.GetCount(); ++i) {
+            const XJsonValue& item = data[i];
+            const CString id = item["id"].GetText();
+            if (!id.IsEmpty() && !IsKnown(id) && !out.HasMember(id.GetString()))
+                out.SetMember(id.GetString(), item);
+            cursor = id;
+        }
+        if (!HasMoreFlag(page["has_more"]) || cursor.IsEmpty())
+            return true;
+    }
+}
+
+bool CStripeApi::ListBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
+{
+    return ListPaged("v1/balance_transactions?limit=%d", LocalMidnightUnixTime(fromDate), out);
+}
+
+bool CStripeApi::ListCharges(XJsonValue& out, const CDatum& fromDate)
+{
+    int64_t limit = -1;
+    if (LocalMidnightUnixTime(fromDate) >= 0) {
+        CDatum earlier = fromDate;
+        earlier.SubDays(2);
+        limit = LocalMidnightUnixTime(earlier);
+    }
+    return ListPaged("v1/charges?limit=%d", limit, out);
+}
+
+bool CStripeApi::GetCharge(const CString& id, XJsonValue& out)
+{
+    return OpenHttp() && Request("v1/charges/" + id) && ParseReply(out);
+}
+
+bool CStripeApi::GetRefund(const CString& id, XJsonValue& out)
+{
+    return OpenHttp() && Request("v1/refunds/" + id) && ParseReply(out);
+}
+
+bool CStripeApi::GetCheckoutSessions(const CString& paymentIntent, XJsonValue& out)
+{
+    out.Clear();
+    if (paymentIntent.IsEmpty())
+        return true;
+    return OpenHttp() && Request("v1/checkout/sessions?payment_intent=" + paymentIntent) && ParseReply(out);
+}
+
+bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
+{
+    if (!ListBalanceTransactions(out, fromDate))
+        return false;
+    XJsonValue charges;
+    if (!ListCharges(charges, fromDate))
+        return false;
+    for (int i = 0; i < out.GetCount(); ++i) {
+        XJsonValue& t = out[i];
+        CString type = t["type"].GetText();
+        CString source = t["source"].GetText();
+        if (!source.IsEmpty() && type == "refund") {
+            XJsonValue refund;
+            if (GetRefund(source, refund)) {
+                source = refund["charge"].GetText();
+                type = "charge";
+            }
+        }
+        if (source.IsEmpty() || type != "charge")
+            continue;
+        if (!charges.HasMember(source.GetString())) {
+            XJsonValue charge;
+            if (!GetCharge(source, charge))
+                continue;
+            charges.SetMember(source.GetString(), charge);
+        }
+        const XJsonValue& c = charges[source.GetString()];
+        t.SetMemberString("email", c["billing_details"]["email"].GetText().GetString());
+        t.SetMemberString("name", c["billing_details"]["name"].GetText().GetString());
+        CString card;
+        const XJsonValue& details = c["payment_method_details"];
+        if (details["type"].GetText() == "card") {
+            card = details["card"]["brand"].GetText();
+            const CString last4 = details["card"]["last4"].GetText();
+            if (!card.IsEmpty() && !last4.IsEmpty())
+                card += "  **** " + last4;
+        }
+        t.SetMemberString("account", card.GetString());
+        if (IsInternModus() && !c["payment_intent"].GetText().IsEmpty()) {
+            XJsonValue sessions;
+            if (GetCheckoutSessions(c["payment_intent"].GetText(), sessions) && sessions["data"].GetCount() > 0)
+                t.SetMemberString("clientId", sessions["data"][0]["client_reference_id"].GetText().GetString());
+        }
+    }
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// CStripeApi: the client of Stripe's REST interface, version 1. Requests
+// are HTTPS GETs with the account's secret key as bearer token; replies are
+// JSON. It fetches the balance and the balance transactions from a date on,
+// pages with Stripe's cursor, leaves out the transactions already stored
+// and adds to charges and refunds the payer's e-mail, name and card (and,
+// in the internal mode, the client reference of the checkout session).
+#include <cstdint>
+
+#include "foundation/Datum.h"
+#include "foundation/JsonValue.h"
+#include "foundation/MyHttp.h"
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+
+class CBankingLog;
+
+class CStripeApi {
+public:
+    static constexpr int kPageSize = 100;
+
+    /// One GET of \p path below the endpoint; the reply stays in the HTTP
+    /// client. False on a status of 400 or more or no answer (error code
+    /// and text set).
+    bool Request(const CString& path);
+    bool GetBalance(XJsonValue& out);
+    /// All balance transactions from \p fromDate on, enriched: \p out
+    /// becomes an object whose members are named by the transaction ids,
+    /// newest first.
+    bool GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
+    bool ListBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
+    bool ListCharges(XJsonValue& out, const CDatum& fromDate);
+    bool GetCharge(const CString& id, XJsonValue& out);
+    bool GetRefund(const CString& id, XJsonValue& out);
+    bool GetCheckoutSessions(const CString& paymentIntent, XJsonValue& out);
+    /// Appends \p line and LF to the log when there is one.
+    void Log(const char* line);
+
+    int GetErrorCode() const { return m_errorCode; }
+    const CString& GetErrorText() const { return m_errorText; }
+
+    CBankingLog* m_log = nullptr;   // borrowed
+    CString m_key;                  // the secret key
+    CStringArray m_knownIds;        // left out of the lists (ignoring case)
+
+private:
+    bool OpenHttp();
+    bool ParseReply(XJsonValue& out);
+    bool ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out);
+    bool IsKnown(const CString& id) const;
+
+    int m_errorCode = 0;
+    CString m_errorText;
+    MyHttp m_http;
+};
+
+/// Unix time of local midnight of \p datum; -1 when it is not a valid date.
+int64_t LocalMidnightUnixTime(const CDatum& datum);
+/// A Stripe amount in the currency's smallest unit as hundredths of the
+/// currency: whole units for zero-decimal currencies (JPY 1500 is 1500,00),
+/// thousandths rounded for three-decimal ones, cents as they are.
+int32_t StripeAmountToHundredths(int64_t minorUnits, const CString& currency);
+/// The integer a JSON member holds: a number, or the number at the start
+/// of a text.
+int64_t StripeInt(const XJsonValue& value);

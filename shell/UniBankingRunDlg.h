@@ -1,0 +1,49 @@
+#pragma once
+// CUniBankingRunDlg: the modal "Onlinebanking..." dialog of a banking run.
+// It shows the account, the current step and an animation while one worker
+// thread fetches the account's transactions (FinTS, PayPal or Stripe, see
+// banking/BankingRun.h). "Abbrechen" only asks the worker to stop; the
+// dialog ends when the worker reports its end: IDOK, or IDCANCEL after a
+// cancel. Afterwards the caller reads Fehler, FehlerCode and FehlerText and
+// stores the account.
+#include <thread>
+
+#include "banking/BankingRun.h"
+#include "controls/MyAnimateCtrl.h"
+#include "dialogs/NewDialog.h"
+
+/// Sent by the FinTS worker with lParam = its client: a TAN, a TAN
+/// procedure or a TAN medium is needed.
+inline constexpr UINT WM_FIN_GETTAN = WM_USER + 108;
+inline constexpr UINT WM_FIN_SELECTITAN = WM_USER + 109;
+inline constexpr UINT WM_FIN_SELECTMEDIUM = WM_USER + 110;
+
+class CUniBankingRunDlg : public CNewDialog, public CBankingRun
+{
+public:
+    CUniBankingRunDlg(CBankingKonto& konto, CWnd* parent);
+    ~CUniBankingRunDlg() override;
+
+    CMyAnimateCtrl Animation;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy();
+    LRESULT OnHeading(WPARAM, LPARAM lParam);
+    LRESULT OnGetTan(WPARAM, LPARAM lParam);
+    LRESULT OnSelectiTan(WPARAM, LPARAM lParam);
+    LRESULT OnSelectiMedium(WPARAM, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void RunWorker(HWND window);
+    void WaitForWorker();
+    std::thread m_worker;
+};
+
+/// Runs the banking dialog for \p konto. False when it did not end with
+/// OK; otherwise true with its error code (0: none) and text.
+bool RunBankingDialog(CBankingKonto& konto, bool nurSynchronisieren, CWnd* parent, int& fehlerCode,
+                      CString& fehlerText);

@@ -1,0 +1,139 @@
+// The FinTS worker of the banking run against the fake bank (no TAN
+// needed): an account that is not synchronised yet is synchronised first,
+// its statement pages land as new transactions with balance, currency and
+// fetch point, and the next run recognises every one of them.
+#include <fstream>
+
+#include "ShellFixture.h"
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "banking/BankingRun.h"
+#include "fints/FinApi.h"
+#include "fints/FinApiConfig.h"
+#include "fints/FinLog.h"
+#include "foundation/Today.h"
+#include "tests/fints/FakeFinBank.h"
+
+namespace {
+
+std::string Mt940Page(int n)
+{
+    const std::string day = std::to_string(10 + n);
+    return ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:0000" + std::to_string(n) + "/001\r\n"
+           ":60F:C2503" + day + "EUR1000,00\r\n"
+           ":61:2503" + day + "03" + day + "DR10,00NDDTNONREF\r\n"
+           ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Seite " + std::to_string(n) + " M\xE4rz?32Stadtwerke\r\n"
+           ":62F:C2503" + day + "EUR990,00\r\n-\r\n";
+}
+
+class FinTsWorkerTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetFinLogPath(m_folders.Path("fintslog.txt"));
+        FinApiConfig c;
+        c.produktId = "0123456789ABCDEF012345678";
+        c.pinSecret = "00112233445566778899AABBCCDDEEFF";
+        SetFinApiConfig(c);
+        bank.allowed = {999};
+        bank.oneStepAllowed = true;
+        bank.tanJobs = {};
+        bank.pages = {Mt940Page(1), Mt940Page(2)};
+    }
+    void TearDown() override
+    {
+        SetFinLogPath(nullptr);
+        SetFinApiConfig(FinApiConfig());
+        ShellTest::TearDown();
+    }
+    /// A FinTS account set up but not synchronised (no customer system id).
+    DWORD AddKonto()
+    {
+        FinKontoDaten s = TestKonto(bank.Url().c_str());
+        s.m_tanVerfahren = 999;
+        s.m_umsatzFormat = "940";
+        s.m_bpdVersion = 7;
+        s.m_updVersion = 3;
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_FINTS;
+        konto.m_bezeichnung = "Girokonto";
+        konto.m_abrufDatum = CDatum(1, 3, 2025);
+        EXPECT_TRUE(s.SaveToList(konto.m_finTsDaten));
+        EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
+        return konto.GetId();
+    }
+    /// One run on \p konto; false when it failed.
+    bool Run(CBankingKonto& konto, CString& fehler)
+    {
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        CFinApi api;
+        api.SetPlainHttpForLoopback(true);   // the fake bank speaks plain HTTP on this computer
+        FinTsWorker(run, api);
+        fehler = run.FehlerText;
+        return !run.Fehler;
+    }
+    std::vector<CBankingItem> Umsaetze(DWORD id)
+    {
+        std::vector<CBankingItem> out;
+        CBankingItem t;
+        while (t.ReadNext())
+            if (DWORD(t.m_kontoId) == id)
+                out.push_back(t);
+        return out;
+    }
+
+    FakeFinBank bank;
+};
+
+TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
+{
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    EXPECT_FALSE(konto.IsSynchronised());
+    CString fehler;
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    EXPECT_TRUE(konto.IsSynchronised());   // the system id was written back
+    std::vector<CBankingItem> items = Umsaetze(id);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].m_betrag, -1000);
+    EXPECT_EQ(items[0].m_datum, CDatum(11, 3, 2025));
+    EXPECT_EQ(items[0].m_quelle, CBankingItem::QUELLE_FINTS);
+    EXPECT_TRUE(items[0].IsNeu());
+    EXPECT_NE(items[0].m_verwendung.Find("Seite 1 M\xE4rz"), -1);
+    int32_t saldo = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 123456);
+    EXPECT_EQ(konto.m_abrufDatum, GetToday());
+
+    ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    CBankingKonto again;
+    ASSERT_TRUE(GetMainStore().LoadRecord(again, id));
+    ASSERT_TRUE(Run(again, fehler)) << fehler.GetString();
+    items = Umsaetze(id);
+    ASSERT_EQ(items.size(), 2u);   // nothing twice
+    for (const CBankingItem& t : items)
+        EXPECT_FALSE(t.IsNeu());
+}
+
+// Settings that do not load give the account-data error without a request.
+TEST_F(FinTsWorkerTest, IncompleteSettingsAreRefused)
+{
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_FINTS;
+    CBankingRun run;
+    run.Konto = &konto;
+    CFinApi api;
+    FinTsWorker(run, api);
+    EXPECT_TRUE(run.Fehler);
+    EXPECT_EQ(run.FehlerCode, 10001);
+    EXPECT_EQ(run.FehlerText.Find("Die Kontodaten sind nicht"), 0);
+    EXPECT_TRUE(bank.Requests().empty());
+}
+
+}  // namespace
