@@ -137,10 +137,11 @@ void CSqlClient::WriteLastReply(const char* url, const CString& commands, const 
         CString line = list.GetAt(i);
         if (line.Left(4) == "pw==")
             line = "pw==ppppp";
-        lines += line + "\r\n";
+        lines += line + "\n";
     }
+    // Joined by line breaks; the file writer ends every line with CR LF.
     CString text;
-    text.Format(">> %s\r\n%s\r\n<< %lu\r\n%s\r\n", url, lines.GetString(),
+    text.Format(">> %s\n%s\n<< %lu\n%s\n", url, lines.GetString(),
                 static_cast<unsigned long>(m_connection.GetStatus()), Masked(reply, password).GetString());
     WriteTextOrZip(GetDataFile("lastreply.txt"), text);
 }

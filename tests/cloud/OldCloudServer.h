@@ -101,6 +101,8 @@ public:
     // --- failures -----------------------------------------------------------
     /// The next \p n requests get no reply: the connection is dropped.
     void DropNext(int n) { m_drop = n; }
+    /// The next \p n requests get an HTTP error 500 with a short page.
+    void HttpErrorNext(int n) { m_httpError = n; }
     /// The next \p n requests are answered with the server code \p code.
     void AnswerNext(int n, int code) { m_failCode = code; m_fail = n; }
 
@@ -215,13 +217,18 @@ private:
                 return;
             }
             std::string reply;
-            if (m_fail > 0) {
+            std::string statusLine = "HTTP/1.1 200 OK";
+            if (m_httpError > 0) {
+                --m_httpError;
+                statusLine = "HTTP/1.1 500 Internal Server Error";
+                reply = "Skriptfehler in Zeile 12\n";
+            } else if (m_fail > 0) {
                 --m_fail;
                 reply = "result==" + std::to_string(m_failCode.load()) + "\n";
             } else {
                 reply = Answer(body);
             }
-            const std::string http = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+            const std::string http = statusLine + "\r\nContent-Type: text/html\r\nContent-Length: "
                                      + std::to_string(reply.size()) + "\r\n\r\n" + reply;
             socket->write(http.data(), static_cast<qint64>(http.size()));
         }
@@ -303,6 +310,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_drop{0};
     std::atomic<int> m_fail{0};
+    std::atomic<int> m_httpError{0};
     std::atomic<int> m_failCode{0};
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_users;

@@ -351,3 +351,19 @@ TEST_F(SqlClientTest, ServerErrorShownOncePerChange)
     ASSERT_EQ(TestDriver::Shown().size(), 1u);
     EXPECT_NE(TestDriver::Shown()[0].text.Find("Wartungsarbeiten"), -1);
 }
+
+// A failed attempt that brought an error page leaves it in "lastreply.txt",
+// with the password of the command lines masked.
+TEST_F(SqlClientTest, ErrorPageIsKeptInLastReply)
+{
+    m_server.HttpErrorNext(2);
+    CSqlResult result;
+    EXPECT_FALSE(Exchange("user==anna\npw==geheim\ncmd==login", result));
+    EXPECT_EQ(m_server.RequestCount(), 2);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(GetDataFile("lastreply.txt"), text));
+    const std::string want = ">> " + m_server.Url("sqlphp/sqlphp.php")
+                             + "\r\nuser==anna\r\npw==ppppp\r\ncmd==login\r\n\r\n<< 500\r\nSkriptfehler in Zeile 12\r\n\r\n";
+    EXPECT_EQ(text, want);
+    DeleteFileQuiet(GetDataFile("lastreply.txt"));
+}
