@@ -239,6 +239,10 @@ bool XTable::Refresh(bool force)
 
 bool XTable::RefreshPaged()
 {
+    if (!loaded)
+        return false;
+    if (IsOffline())
+        return true;
     const XJsonValue query = ChangedSinceQuery();
     const bool appendOnly = items.GetCount() == 0;
     int fetched = 0;
