@@ -66,6 +66,7 @@ VarData3::VarData3(int typeCode) : CVarData(typeCode)
 void VarData3::Init()
 {
     CVarData::Init();
+    m_localEnded = false;
     uuid.Empty();
     cursor = -1;
     stamp.Clear();
@@ -214,10 +215,19 @@ bool VarData3::ReadItemAtCursor(const XTable& table)
     return FromJson(table.GetItemAt(cursor));
 }
 
+bool VarData3::LocalNext()
+{
+    if (m_localEnded) {
+        m_localEnded = false;
+        return false;
+    }
+    return CVarData::ReadNext();
+}
+
 bool VarData3::ReadNext()
 {
     if (!IsCloudMode())
-        return CVarData::ReadNext();
+        return LocalNext();
     XTable& table = GetTable();
     if (cursor < 0)
         table.Refresh(false);
@@ -230,7 +240,7 @@ bool VarData3::ReadNext()
 
 bool VarData3::ReadNextLocal()
 {
-    return CVarData::ReadNext();
+    return LocalNext();
 }
 
 bool VarData3::ReadNextOf(std::vector<uint32_t>& ids)
@@ -238,7 +248,7 @@ bool VarData3::ReadNextOf(std::vector<uint32_t>& ids)
     if (!IsCloudMode()) {
         if (!IsIterating())
             std::sort(ids.begin(), ids.end());
-        while (CVarData::ReadNext())
+        while (LocalNext())
             if (ContainsSorted(ids, GetId()))
                 return true;
         return false;
@@ -272,7 +282,7 @@ bool VarData3::ReadNextMatching(const XJsonValue& filter)
 void VarData3::EndRead()
 {
     if (!IsCloudMode()) {
-        EndIteration();
+        EndReadLocal();
         return;
     }
     if (cursor >= 0)
@@ -281,7 +291,10 @@ void VarData3::EndRead()
 
 void VarData3::EndReadLocal()
 {
+    if (!IsIterating())
+        return;
     EndIteration();
+    m_localEnded = true;
 }
 
 bool VarData3::MatchesFilter(const XJsonValue& filter, const XJsonValue& item)

@@ -123,6 +123,11 @@ public:
     int32_t cursor = -1;
 
 private:
+    bool m_localEnded = false;   // the store iteration was ended by the caller
+
+    /// The next record of the store; false once after EndRead or
+    /// EndReadLocal, as the read position then stands at the end.
+    bool LocalNext();
     void PrepareWrite();
     bool ReadItemAtCursor(const XTable& table);
 };

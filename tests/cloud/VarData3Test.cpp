@@ -1,16 +1,23 @@
 #include "cloud/VarData3.h"
 
+#include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/XProgress.h"
 #include "foundation/ComputerName.h"
 #include "foundation/CredentialCipher.h"
 #include "foundation/FileSystem.h"
 #include "foundation/ProgramFolders.h"
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
+#include "platform/TestDriver.h"
+#include "resources/resource.h"
 #include "tests/cloud/FakeDrive.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -292,4 +299,77 @@ TEST_F(VarData3Test, UploadLocal)
     ASSERT_EQ(m_drive.data["kunden"].size(), 3u);
     EXPECT_EQ(m_drive.data["kunden"][2].GetMember("name").GetText(), "Drei");
     EXPECT_EQ(m_context.tables.Find("kunden").GetItemCount(), 3);
+}
+
+namespace {
+
+/// A record that stops at its second item until the user has cancelled
+/// the progress window, so the cancel falls between two known items.
+class PausingKunde : public KundeRecord {
+public:
+    PausingKunde(CVarBase* store, XProgress*& progress) : KundeRecord(store), m_progress(progress) {}
+    bool FromJson(const XJsonValue& object) override { Pause(); return KundeRecord::FromJson(object); }
+    bool BeforeInsert() override { Pause(); return true; }
+
+    std::atomic<bool> reached{false};
+    bool pausing = false;
+
+private:
+    void Pause()
+    {
+        if (!pausing || ++m_calls != 2)
+            return;
+        reached = true;
+        while (!m_progress->IsStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    XProgress*& m_progress;
+    int m_calls = 0;
+};
+
+struct CopyJob {
+    PausingKunde* record;
+    bool download;
+    static int Run(void* data, XProgress* dlg)
+    {
+        auto* job = static_cast<CopyJob*>(data);
+        return job->download ? job->record->DownloadToLocal(dlg) : job->record->UploadLocal(dlg);
+    }
+};
+
+}  // namespace
+
+// Copies in a progress window, cancelled by the user at the second item:
+// the download keeps the records copied so far and the one read when the
+// cancel was seen; the upload drops what it queued and sends only the
+// record it was at.
+TEST_F(VarData3Test, CopiesStopWhenCancelled)
+{
+    for (const char* name : {"Eins", "Zwei", "Drei", "Vier", "Fünf"})
+        m_drive.Add("kunden", [&] { XJsonValue v; v.SetMemberString("name", name); return v; }());
+    ASSERT_TRUE(m_context.tables.LoadAll());
+
+    for (bool download : {true, false}) {
+        if (!download) {   // upload the three stored records into an empty table
+            ASSERT_TRUE(m_context.tables.Find("kunden").DeleteAll());
+            m_drive.data["kunden"].clear();
+        }
+        XProgress progress(nullptr);
+        XProgress* shown = &progress;
+        PausingKunde record(&m_store, shown);
+        record.pausing = true;
+        CopyJob job{&record, download};
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return record.reached.load(); }));
+            EXPECT_STREQ(GetPlainWindowText(d.GetDlgItem(IDC_XPROGRESS_TEXT)).GetString(), "kunden");
+            TestDriver::Click(d.GetDlgItem(IDCANCEL));
+        });
+        EXPECT_EQ(progress.RunModal(&CopyJob::Run, &job, "Cloud"), 1);
+        if (download) {
+            EXPECT_EQ(Stored(), (std::vector<std::string>{"101 Eins  0", "102 Zwei  0", "103 Drei  0"}));
+        } else {
+            ASSERT_EQ(m_drive.data["kunden"].size(), 1u);
+            EXPECT_EQ(m_drive.data["kunden"][0].GetMember("name").GetText(), "Drei");
+        }
+    }
 }
