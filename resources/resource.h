@@ -873,7 +873,7 @@
 // The older cloud client: error title, retry question and the statuses of
 // an exchange (the message of status s is IDS_SQL_STATUS_0 + s).
 #define IDS_SQL_ERROR_TITLE             29142
-#define IDS_SQL_NO_CONNECTION           29226
+#define IDS_SQL_NO_CONNECTION           31665
 #define IDS_SQL_RESTRICTED_WORK         29228
 #define IDS_SQL_RETRY_BUTTONS           29238
 #define IDS_SQL_STATUS_0                31650
