@@ -373,3 +373,58 @@ TEST_F(VarData3Test, CopiesStopWhenCancelled)
         }
     }
 }
+
+// Reading the records of chosen ids, ending a reading early, and a hook
+// that refuses a write: the same in both modes.
+TEST_F(VarData3Test, ChosenIdsEndReadAndRefusingHook)
+{
+    struct Refusing : KundeRecord {
+        using KundeRecord::KundeRecord;
+        bool BeforeSave() override { return false; }
+    };
+    ASSERT_TRUE(m_context.tables.LoadAll());
+    for (bool cloud : {false, true}) {
+        m_context.enabled = cloud;
+        std::vector<uint32_t> ids;
+        for (const char* name : {"A", "B", "C", "D"}) {
+            KundeRecord r = Make(name, "", 0);
+            ASSERT_TRUE(r.Insert()) << cloud;
+            ids.push_back(r.GetId());
+        }
+        std::vector<uint32_t> wanted{ids[3], ids[1]};
+        KundeRecord it(&m_store);
+        std::string names;
+        while (it.ReadNextOf(wanted))
+            names += it.name.GetString();
+        EXPECT_EQ(names, "BD") << cloud;
+
+        int read = 0;
+        while (it.ReadNext()) {
+            ++read;
+            it.EndRead();   // the next step ends the reading
+        }
+        EXPECT_EQ(read, 1) << cloud;
+        EXPECT_TRUE(it.ReadNext()) << cloud;   // a new reading starts at the first
+        it.EndRead();
+        EXPECT_FALSE(it.ReadNext()) << cloud;
+
+        Refusing refusing(&m_store);
+        ASSERT_TRUE(refusing.Load(ids[0])) << cloud;
+        refusing.name = "geändert";
+        const int requests = m_drive.requests;
+        EXPECT_FALSE(refusing.Save()) << cloud;
+        EXPECT_EQ(m_drive.requests, requests) << cloud;
+        KundeRecord check(&m_store);
+        ASSERT_TRUE(check.LoadFresh(ids[0])) << cloud;
+        EXPECT_EQ(check.name, "A") << cloud;
+
+        if (cloud) {   // a live-current copy answers a load without a request
+            m_context.liveCurrent = true;
+            const int before = m_drive.requests;
+            m_context.tables.Find("kunden").nextRefresh = CloudTickCount() + 60000;
+            ASSERT_TRUE(check.Load(ids[2]));
+            EXPECT_EQ(check.name, "C");
+            EXPECT_EQ(m_drive.requests, before);
+        }
+    }
+}
