@@ -926,3 +926,24 @@
 #define IDC_RUN_ABBRUCH                 49259
 #define IDC_RUN_LINE                    49238
 #define IDS_OB_NICHT_GESPEICHERT        30830
+// The older cloud client: error title, retry question and the statuses of
+// an exchange (the message of status s is IDS_SQL_STATUS_0 + s).
+#define IDS_SQL_ERROR_TITLE             29142
+#define IDS_SQL_NO_CONNECTION           31665
+#define IDS_SQL_RESTRICTED_WORK         29228
+#define IDS_SQL_RETRY_BUTTONS           29238
+#define IDS_SQL_STATUS_0                31650
+#define IDS_SQL_STATUS_1                31651
+#define IDS_SQL_STATUS_2                31652
+#define IDS_SQL_STATUS_3                31653
+#define IDS_SQL_STATUS_4                31654
+#define IDS_SQL_STATUS_5                31655
+#define IDS_SQL_STATUS_6                31656
+#define IDS_SQL_STATUS_7                31657
+#define IDS_SQL_STATUS_8                31658
+#define IDS_SQL_STATUS_9                31659
+#define IDS_SQL_STATUS_10               31660
+#define IDS_SQL_STATUS_11               31661
+#define IDS_SQL_STATUS_12               31662
+#define IDS_SQL_STATUS_13               31663
+#define IDS_SQL_STATUS_14               31664
