@@ -414,9 +414,10 @@ struct CListTexts {
 };
 
 /// One layout of a list on a print document: the list's texts are taken
-/// at once; the measures and the pages line by line follow when the
-/// document is first read (a preview shows one orientation, the other is
-/// often never looked at). Coordinates in 0.1 mm.
+/// at once; the measures and the page count follow when the document is
+/// first asked (a preview shows one orientation, the other is often never
+/// looked at), and each page is laid out when it is shown or the document
+/// is read as a whole. Coordinates in 0.1 mm.
 class CListPrinter {
 public:
     CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokument& doc, const CString& title)

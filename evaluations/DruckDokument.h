@@ -15,7 +15,9 @@
 // The process has two documents, g_DruckHoch (portrait) and g_DruckQuer
 // (landscape): a page that prints clears both, fills them and shows the
 // print preview page. A list table is laid out only when its document is
-// first read (DeferLayout), so the orientation not looked at costs little.
+// first read (DeferLayout), so the orientation not looked at costs little,
+// and the preview lays out only the pages it shows: their count comes from
+// the row heights (DeferPagedLayout, GetPageItems).
 #include <functional>
 #include <map>
 #include <memory>
@@ -224,8 +226,9 @@ public:
     /// 1 + the number of page breaks.
     int GetPageCount() const;
     /// Index of the first item of page \p n (0 for n <= 0; the item count
-    /// when there is no such page). Both keep an index of the page breaks
-    /// that grows with the items, so a page is found at once.
+    /// when there is no such page); a layout made of pages is made whole
+    /// first. Both keep an index of the page breaks that grows with the
+    /// items, so a page is found at once.
     int FindPageStart(int n) const;
     /// No items, without making a deferred layout.
     bool IsEmpty() const { return !m_items.IsDeferred() && m_items.empty(); }
