@@ -624,8 +624,9 @@ TEST_F(ListExport, PagesLaidOutOneByOneEqualTheWholeLayout)
                 EXPECT_LE(item->rect.bottom, lazy->m_pageBox.bottom - 100) << "inside the margin, page " << page + 1;
                 numbers += item->text == number;
                 notes += item->text.Find("Alle Betr\xE4ge") == 0;
-                if (!item->text.IsEmpty() && item->text.view().find_first_not_of("0123456789") == std::string::npos)
+                if (!item->text.IsEmpty() && item->text.view().find_first_not_of("0123456789") == std::string::npos) {
                     EXPECT_EQ(std::atoi(item->text.GetString()), ++receipt) << "page " << page + 1;
+                }
             }
             EXPECT_EQ(numbers, 1) << number.GetString();
             EXPECT_EQ(notes, page == pages - 1 ? 1 : 0) << "page " << page + 1;
