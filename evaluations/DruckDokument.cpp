@@ -118,9 +118,15 @@ const CDruckItemList::Items& CDruckItemList::GetPaged(int page) const
         m_pages.erase(page - lowest->first >= highest->first - page ? lowest : highest);
     }
     Items items;
-    m_filling = &items;
-    m_layPage(page);
-    m_filling = nullptr;
+    {
+        // The list is itself again however the layout ends.
+        struct Filling {
+            Items*& target;
+            ~Filling() { target = nullptr; }
+        } filling{m_filling};
+        m_filling = &items;
+        m_layPage(page);
+    }
     return m_pages.emplace(page, std::move(items)).first->second;
 }
 
