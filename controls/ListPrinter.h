@@ -53,8 +53,9 @@ public:
 /// Lays \p source out on \p doc (A4, portrait or landscape) inside the
 /// margins in millimetres; \p giveWayColumn narrows first when the table is
 /// too wide (-1 none). Does nothing for a source without rows or columns
-/// and then returns false. The list is read now, the items are laid out
-/// when the document is first read (CDruckDokument::DeferLayout).
+/// and then returns false. The list is read now; the pages are counted
+/// from the row height and each laid out when it is first shown, or all
+/// when the document's items are first read (CDruckDokument::DeferPagedLayout).
 bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
                     bool landscape, int left, int top, int right, int bottom);
 

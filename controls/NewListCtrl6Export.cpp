@@ -414,9 +414,10 @@ struct CListTexts {
 };
 
 /// One layout of a list on a print document: the list's texts are taken
-/// at once; the measures and the pages line by line follow when the
-/// document is first read (a preview shows one orientation, the other is
-/// often never looked at). Coordinates in 0.1 mm.
+/// at once; the measures and the page count follow when the document is
+/// first asked (a preview shows one orientation, the other is often never
+/// looked at), and each page is laid out when it is shown or the document
+/// is read as a whole. Coordinates in 0.1 mm.
 class CListPrinter {
 public:
     CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokument& doc, const CString& title)
@@ -437,28 +438,66 @@ public:
         p.m_doc.m_drawColor = GetDruckLinienfarbe();
         p.m_doc.m_penWidth = 4;
         p.m_doc.m_textColor = 0;
-        p.m_doc.DeferLayout([printer = std::move(printer)](CDruckDokument&) { printer->Lay(); });
+        p.m_doc.DeferPagedLayout([printer](CDruckDokument&) { return printer->CountPages(); },
+                                 [printer](CDruckDokument&, int page) { printer->LayPage(page); });
     }
 
 private:
-    void Lay()
+    /// The measures and the lines of every page, without laying anything
+    /// out: the rows share one height, so the pages follow from it. Once.
+    int CountPages()
     {
+        if (!m_firstLines.empty())
+            return int(m_firstLines.size());
         ChooseSizeAndWidths(m_giveWayColumn);
         ChooseRowHeight();
+        m_firstLines.push_back(0);
+        int y = BodyTop();
         for (int line = 0; line < m_t.m_lines; ++line) {
-            // A separator row only repeats the rule under the row before it.
-            if (line > 0 && line < m_t.m_rows && RowKind(line) == CListPrintSource::kRowLine)
+            if (IsSkipped(line))
                 continue;
-            StartLine(line == 0, m_rowHeight);
+            if (line > 0 && !Fits(y, m_rowHeight)) {
+                m_firstLines.push_back(line);
+                y = BodyTop();
+            }
+            y += m_rowHeight;
+        }
+        // A note that does not fit under the table takes a page of its own.
+        m_noteHeight = NoteHeight();
+        if (m_noteHeight > 0 && !Fits(y, m_rowHeight / 2 + m_noteHeight))
+            m_firstLines.push_back(m_t.m_lines);
+        return int(m_firstLines.size());
+    }
+
+    /// Page \p page (from 0): the header, its lines, on the last page the note.
+    void LayPage(int page)
+    {
+        const int pages = CountPages();
+        if (page < 0 || page >= pages)
+            return;
+        m_page = page + 1;
+        m_pages = pages;
+        DrawHeader();
+        const int end = page + 1 < pages ? m_firstLines[size_t(page) + 1] : m_t.m_lines;
+        for (int line = m_firstLines[size_t(page)]; line < end; ++line) {
+            if (IsSkipped(line))
+                continue;
             DrawLine(line);
             m_y += m_rowHeight;
         }
-        DrawNote();
-        // The count above was an estimate; every page names the real count.
-        for (const auto& [item, number] : m_pageNumbers)
-            item->text = PageText(number, m_page);
+        if (page + 1 == pages)
+            DrawNote();
         m_doc.m_textColor = 0;
     }
+
+    /// A separator row only repeats the rule under the row before it.
+    bool IsSkipped(int line) const
+    {
+        return line > 0 && line < m_t.m_rows && RowKind(line) == CListPrintSource::kRowLine;
+    }
+
+    /// Something of \p height fits at \p y on the page.
+    bool Fits(int y, int height) const { return y + height < m_layout.bottom; }
 
     int RowKind(int row) const
     {
@@ -548,8 +587,8 @@ private:
         return sum;
     }
 
-    /// Row height and page count: when compact rows need fewer pages than
-    /// normal ones, the rows share out the room of those pages.
+    /// Row height: when compact rows need fewer pages than normal ones,
+    /// the rows share out the room of those pages.
     void ChooseRowHeight()
     {
         m_lineHeight = BlockHeight("0", m_size);
@@ -565,26 +604,18 @@ private:
         const int roomCompact = m_layout.bottom - 3 * compact - fixed - titleBlock - m_layout.top;
         const int64_t need = int64_t(m_rowHeight) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * m_rowHeight : 0);
         const int64_t needCompact = int64_t(compact) * m_t.m_rows + (m_t.m_withTotals ? gap + 2 * compact : 0);
-        m_pages = room < 1 ? 1 : int(need / room + 1);
+        const int pages = room < 1 ? 1 : int(need / room + 1);
         const int compactPages = roomCompact < 1 ? 1 : int(needCompact / roomCompact + 1);
-        if (compactPages >= m_pages)
+        if (compactPages >= pages)
             return;
-        m_pages = compactPages;
         const int64_t spare = int64_t(compactPages) * roomCompact - needCompact;
         m_rowHeight = std::min(int(compact + spare / (m_t.m_lines + 3)), m_lineHeight * 3 / 2);
     }
 
-    /// Before a line of \p height: the header on the first page, a new page
-    /// when the line does not fit.
-    void StartLine(bool first, int height)
+    /// Where the lines start under the header of a page.
+    int BodyTop() const
     {
-        if (first) {
-            DrawHeader();
-        } else if (m_y + height >= m_layout.bottom) {
-            ++m_page;
-            m_doc.NewItem()->kind = CDruckItem::kPageBreak;
-            DrawHeader();
-        }
+        return m_layout.top + m_headerHeight + m_headerHeight / 2 + m_titleHeight + 3 * m_rowHeight;
     }
 
     /// Print header, rule, title, page number and the band of column titles.
@@ -599,9 +630,8 @@ private:
         m_y = titleTop + m_titleHeight;
         // The page number stands beside the title's last line.
         const CRect numberBox(l.left, std::max<int>(l.top, m_y - 2 - m_lineHeight), l.right, m_y - 2);
-        if (CDruckItem* number = AddBlackText(m_doc, PageText(m_page, m_pages), numberBox,
-                                              DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX, m_size, FALSE))
-            m_pageNumbers.emplace_back(number, m_page);
+        AddBlackText(m_doc, PageText(m_page, m_pages), numberBox, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX,
+                     m_size, FALSE);
         CDruckItem* band = m_doc.NewItem();
         band->kind = CDruckItem::kFilledRect;
         band->rect = CRect(l.left, m_y + m_rowHeight, l.right, m_y + 2 * m_rowHeight + 2);
@@ -615,7 +645,7 @@ private:
                          TRUE);
             x += w;
         }
-        m_y += 3 * m_rowHeight;
+        m_y = BodyTop();
     }
 
     /// Line \p line: a row, the blank line before the totals or the totals.
@@ -713,13 +743,24 @@ private:
         item->layer = m_doc.m_layer;
     }
 
-    /// The list's note under the table, wrapped to the layout width; on a
-    /// new page when it does not fit below the table.
+    /// The list's note under the table, wrapped to the layout width (on a
+    /// page of its own when it does not fit below the table: CountPages).
     void DrawNote()
+    {
+        if (m_noteHeight <= 0)
+            return;
+        const int top = m_y + m_rowHeight / 2;
+        AddBlackText(m_doc, m_t.m_note, CRect(m_layout.left, top, m_layout.right, top + m_noteHeight),
+                     DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
+    }
+
+    /// The height of the note: a line for each line of it and each wrap,
+    /// one to spare; 0 without a note.
+    int NoteHeight() const
     {
         const CString& note = m_t.m_note;
         if (note.IsEmpty())
-            return;
+            return 0;
         CPrintWidths measure(m_size);
         int lines = 1;   // one to spare for word wrapping
         for (int start = 0;;) {
@@ -730,11 +771,7 @@ private:
                 break;
             start = end + 1;
         }
-        const int height = lines * m_lineHeight;
-        StartLine(false, m_rowHeight / 2 + height);
-        const int top = m_y + m_rowHeight / 2;
-        AddBlackText(m_doc, note, CRect(m_layout.left, top, m_layout.right, top + height),
-                     DT_LEFT | DT_WORDBREAK | DT_NOPREFIX, m_size, FALSE);
+        return lines * m_lineHeight;
     }
 
     std::shared_ptr<const CListTexts> m_texts;
@@ -751,10 +788,11 @@ private:
     int m_rowHeight = 0;        ///< R
     int m_headerHeight = 0;     ///< H
     int m_titleHeight = 0;
-    int m_pages = 1;            ///< the estimated count
-    int m_page = 1;
+    int m_noteHeight = 0;       ///< 0 without a note
+    std::vector<int> m_firstLines;   ///< by page its first line; empty until counted
+    int m_pages = 1;
+    int m_page = 1;             ///< the page being laid out, from 1
     int m_y = 0;
-    std::vector<std::pair<CDruckItem*, int>> m_pageNumbers;
 };
 
 /// The record list as the printer reads it: the store's texts without mark-up.

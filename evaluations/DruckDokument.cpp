@@ -19,6 +19,45 @@ namespace {
 // different pictures.
 int g_nextImageId = 1;
 
+/// Pages of a paged layout kept: paging back and forth lays none out again.
+constexpr size_t kKeptPages = 16;
+
+/// The drawing state a deferred layout runs with.
+struct DrawState {
+    CRect pageBox;
+    COLORREF textColor, drawColor;
+    int textFit, penWidth, penStyle, layer;
+    CString fontFace;
+
+    static DrawState Of(const CDruckDokument& doc)
+    {
+        return DrawState{doc.m_pageBox, doc.m_textColor, doc.m_drawColor, doc.m_textFit,
+                         doc.m_penWidth, doc.m_penStyle, doc.m_layer, doc.m_fontFace};
+    }
+    void PutInto(CDruckDokument& doc) const
+    {
+        doc.m_pageBox = pageBox;
+        doc.m_textColor = textColor;
+        doc.m_drawColor = drawColor;
+        doc.m_textFit = textFit;
+        doc.m_penWidth = penWidth;
+        doc.m_penStyle = penStyle;
+        doc.m_layer = layer;
+        doc.m_fontFace = fontFace;
+    }
+};
+
+/// Runs \p work on \p doc in the drawing state \p then and puts the
+/// state of now back afterwards.
+template <typename Work>
+void RunInState(CDruckDokument& doc, const DrawState& then, Work&& work)
+{
+    const DrawState now = DrawState::Of(doc);
+    then.PutInto(doc);
+    work();
+    now.PutInto(doc);
+}
+
 }  // namespace
 
 void CDruckItemList::Defer(std::function<void()> layout)
@@ -27,15 +66,68 @@ void CDruckItemList::Defer(std::function<void()> layout)
     m_deferred = std::move(layout);
 }
 
+void CDruckItemList::DeferPaged(std::function<void()> layout, std::function<int()> count,
+                                std::function<void(int)> page)
+{
+    Defer(std::move(layout));
+    m_countPages = std::move(count);
+    m_layPage = std::move(page);
+}
+
+void CDruckItemList::DropPages() const
+{
+    m_countPages = nullptr;
+    m_layPage = nullptr;
+    m_pageCount = -1;
+    m_pages.clear();
+}
+
 CDruckItemList::Items& CDruckItemList::Made() const
 {
+    if (m_filling)
+        return *m_filling;
     if (m_deferred) {
         // Taken out first: the layout adds its items through this list.
         const std::function<void()> layout = std::move(m_deferred);
         m_deferred = nullptr;
+        DropPages();
         layout();
     }
     return m_items;
+}
+
+int CDruckItemList::GetPagedCount() const
+{
+    if (!IsPaged() || m_filling)
+        return 0;
+    if (m_pageCount < 0)
+        m_pageCount = std::max(m_countPages(), 0);
+    return m_pageCount;
+}
+
+const CDruckItemList::Items& CDruckItemList::GetPaged(int page) const
+{
+    static const Items kNone;
+    if (page < 0 || page >= GetPagedCount())
+        return kNone;
+    if (const auto kept = m_pages.find(page); kept != m_pages.end())
+        return kept->second;
+    // Room for the new page: the one farthest from it goes.
+    if (m_pages.size() >= kKeptPages) {
+        const auto lowest = m_pages.begin(), highest = std::prev(m_pages.end());
+        m_pages.erase(page - lowest->first >= highest->first - page ? lowest : highest);
+    }
+    Items items;
+    {
+        // The list is itself again however the layout ends.
+        struct Filling {
+            Items*& target;
+            ~Filling() { target = nullptr; }
+        } filling{m_filling};
+        m_filling = &items;
+        m_layPage(page);
+    }
+    return m_pages.emplace(page, std::move(items)).first->second;
 }
 
 CDruckDokument::~CDruckDokument() = default;
@@ -180,31 +272,37 @@ std::pair<int, int> CDruckDokument::GetAvgCharWidth(int size) const
 
 void CDruckDokument::DeferLayout(std::function<void(CDruckDokument&)> layout)
 {
-    struct State {
-        CRect pageBox;
-        COLORREF textColor, drawColor;
-        int textFit, penWidth, penStyle, layer;
-        CString fontFace;
-    };
-    const auto take = [this] {
-        return State{m_pageBox, m_textColor, m_drawColor, m_textFit, m_penWidth, m_penStyle, m_layer, m_fontFace};
-    };
-    const auto put = [this](const State& s) {
-        m_pageBox = s.pageBox;
-        m_textColor = s.textColor;
-        m_drawColor = s.drawColor;
-        m_textFit = s.textFit;
-        m_penWidth = s.penWidth;
-        m_penStyle = s.penStyle;
-        m_layer = s.layer;
-        m_fontFace = s.fontFace;
-    };
-    m_items.Defer([this, layout = std::move(layout), then = take(), take, put] {
-        const State now = take();
-        put(then);
-        layout(*this);
-        put(now);
+    m_items.Defer([this, layout = std::move(layout), then = DrawState::Of(*this)] {
+        RunInState(*this, then, [&] { layout(*this); });
     });
+}
+
+void CDruckDokument::DeferPagedLayout(std::function<int(CDruckDokument&)> count,
+                                      std::function<void(CDruckDokument&, int)> page)
+{
+    auto whole = [count, page](CDruckDokument& doc) {
+        const int pages = count(doc);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                doc.NewItem()->kind = CDruckItem::kPageBreak;
+            page(doc, p);
+        }
+    };
+    // Its first page would continue the last page there.
+    if (!IsEmpty()) {
+        DeferLayout(std::move(whole));
+        return;
+    }
+    const DrawState then = DrawState::Of(*this);
+    m_items.DeferPaged([this, whole = std::move(whole), then] { RunInState(*this, then, [&] { whole(*this); }); },
+                       [this, count = std::move(count), then] {
+                           int pages = 0;
+                           RunInState(*this, then, [&] { pages = count(*this); });
+                           return pages;
+                       },
+                       [this, page = std::move(page), then](int p) {
+                           RunInState(*this, then, [&] { page(*this, p); });
+                       });
 }
 
 void CDruckDokument::IndexPages() const
@@ -227,6 +325,8 @@ void CDruckDokument::IndexPages() const
 
 int CDruckDokument::GetPageCount() const
 {
+    if (m_items.IsPaged())
+        return std::max(m_items.GetPagedCount(), 1);
     IndexPages();
     const bool lastBreaks = !m_items.empty() && m_items.back()->kind == CDruckItem::kPageBreak;
     return 1 + int(m_pageStarts.size()) + (lastBreaks ? 1 : 0);
@@ -241,6 +341,21 @@ int CDruckDokument::FindPageStart(int n) const
         return m_pageStarts[size_t(n) - 1];
     // Only a page break as the last item starts a page beyond the index.
     return int(m_items.size());
+}
+
+std::span<const std::unique_ptr<CDruckItem>> CDruckDokument::GetPageItems(int page) const
+{
+    if (m_items.IsPaged()) {
+        const CDruckItemList::Items& items = m_items.GetPaged(page);
+        return {items.data(), items.size()};
+    }
+    if (page < 0 || page >= GetPageCount())
+        return {};
+    const int first = FindPageStart(page);
+    int end = FindPageStart(page + 1);
+    if (end > first && m_items[size_t(end) - 1]->kind == CDruckItem::kPageBreak)
+        --end;
+    return {m_items.begin() + first, size_t(end - first)};
 }
 
 // ---- fitting ---------------------------------------------------------------------------

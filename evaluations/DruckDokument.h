@@ -15,9 +15,13 @@
 // The process has two documents, g_DruckHoch (portrait) and g_DruckQuer
 // (landscape): a page that prints clears both, fills them and shows the
 // print preview page. A list table is laid out only when its document is
-// first read (DeferLayout), so the orientation not looked at costs little.
+// first read (DeferLayout), so the orientation not looked at costs little,
+// and the preview lays out only the pages it shows: their count comes from
+// the row heights (DeferPagedLayout, GetPageItems).
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,7 +84,10 @@ struct CDruckBild {
 /// The item list of a print document: a vector of items that can hold a
 /// layout not made yet. A layout handed to Defer runs the first time the
 /// list is read or extended, so every reader sees the items as if they had
-/// been laid out at once; clear() drops it unmade.
+/// been laid out at once; clear() drops it unmade. A layout handed to
+/// DeferPaged can also lay out single pages: while the list itself is not
+/// read, its pages are counted and laid out one by one as they are asked
+/// for, the whole layout is made only when the list is read.
 class CDruckItemList
 {
 public:
@@ -129,6 +136,7 @@ public:
     void clear()
     {
         m_deferred = nullptr;
+        DropPages();
         m_items.clear();
         ++m_removals;
     }
@@ -143,12 +151,34 @@ public:
     /// Makes a deferred layout now.
     void MakeDeferred() const { Made(); }
 
+    /// Defers \p layout, the whole layout, for a layout that can also be
+    /// laid out page by page: \p count tells the number of its pages
+    /// without laying anything out, \p page adds the items of one page
+    /// (from 0, without page breaks) through this list. \p layout must make
+    /// exactly the pages of \p page with a page break between each two.
+    void DeferPaged(std::function<void()> layout, std::function<int()> count, std::function<void(int)> page);
+    /// A layout deferred by DeferPaged waits: its pages can be had one by one.
+    bool IsPaged() const { return m_deferred && m_layPage; }
+    /// The page count of the waiting paged layout (counted once); 0 without one.
+    int GetPagedCount() const;
+    /// The items of page \p page of the waiting paged layout, laid out when
+    /// first asked for and kept with the last few pages asked for; none for
+    /// no such page. Valid until another page is laid out or the list changes.
+    const Items& GetPaged(int page) const;
+
 private:
     Items& Made() const;
+    void DropPages() const;
 
     mutable Items m_items;
     mutable std::function<void()> m_deferred;
     unsigned m_removals = 0;
+    // The paged layout waiting with m_deferred.
+    mutable std::function<int()> m_countPages;
+    mutable std::function<void(int)> m_layPage;
+    mutable int m_pageCount = -1;               ///< -1 not counted yet
+    mutable std::map<int, Items> m_pages;       ///< pages laid out, by number
+    mutable Items* m_filling = nullptr;         ///< the page being laid out: every access goes there
 };
 
 /// The colour of guide items: shown by the preview only.
@@ -196,8 +226,9 @@ public:
     /// 1 + the number of page breaks.
     int GetPageCount() const;
     /// Index of the first item of page \p n (0 for n <= 0; the item count
-    /// when there is no such page). Both keep an index of the page breaks
-    /// that grows with the items, so a page is found at once.
+    /// when there is no such page); a layout made of pages is made whole
+    /// first. Both keep an index of the page breaks that grows with the
+    /// items, so a page is found at once.
     int FindPageStart(int n) const;
     /// No items, without making a deferred layout.
     bool IsEmpty() const { return !m_items.IsDeferred() && m_items.empty(); }
@@ -207,6 +238,19 @@ public:
     /// is put back afterwards, so the document reads as if \p layout had
     /// run now. \p layout must leave the drawing state as it is now.
     void DeferLayout(std::function<void(CDruckDokument&)> layout);
+    /// The same for a layout made of pages: \p count tells the number of
+    /// pages without laying anything out, \p page lays out page n (from
+    /// 0) without page breaks, whatever pages were laid out before; the
+    /// whole layout is the pages with a page break between each two. The
+    /// preview then counts and lays out only the pages it shows
+    /// (GetPageCount, GetPageItems) until the items are read as a whole.
+    /// On a document with items of its own the whole layout is deferred.
+    void DeferPagedLayout(std::function<int(CDruckDokument&)> count, std::function<void(CDruckDokument&, int)> page);
+    /// The items of page \p page (from 0) without the page break; none
+    /// for no such page. A paged layout not made yet lays out this page
+    /// alone (kept for the next questions). Valid until another page is
+    /// asked for or the items change.
+    std::span<const std::unique_ptr<CDruckItem>> GetPageItems(int page) const;
 
     // --- output -----------------------------------------------------------
 

@@ -171,8 +171,6 @@ void CDruckDokument::DrawPdfPage(CDC& dc, const CDruckItem& item, const CRect& r
 int CDruckDokument::DrawPage(CDC& dc, int page, int flags, const RECT& device)
 {
     FitToRect(flags, device);
-    const int first = FindPageStart(page);
-    const int end = FindPageStart(page + 1);
     const int saved = dc.SaveDC();
     CPen frame(PS_SOLID, 1, m_frameColor);
     CBrush background(m_background);
@@ -180,9 +178,9 @@ int CDruckDokument::DrawPage(CDC& dc, int page, int flags, const RECT& device)
     dc.SelectObject(&background);
     dc.Rectangle(m_fitRect);
     dc.IntersectClipRect(m_fitRect);
-    for (int i = first; i < end && i < int(m_items.size()); ++i)
-        if (m_items[size_t(i)]->layer != CDruckItem::kLayerPrinter)
-            DrawItem(dc, *m_items[size_t(i)]);
+    for (const auto& item : GetPageItems(page))
+        if (item->layer != CDruckItem::kLayerPrinter)
+            DrawItem(dc, *item);
     dc.RestoreDC(saved);
     ClosePdfRenderSource();
     const int again = dc.SaveDC();

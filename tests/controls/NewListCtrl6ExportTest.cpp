@@ -28,6 +28,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -35,6 +37,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -554,4 +557,91 @@ TEST_F(ListExport, EmptyListPrintsNothing)
     EXPECT_FALSE(list->PrintList(g_DruckHoch, "Titel", -1, true, 10, 10, 10, 10));
     EXPECT_TRUE(g_DruckHoch.m_items.empty());
     EXPECT_EQ(g_DruckHoch.m_pageBox, CRect(0, 0, 10, 10));
+}
+
+namespace {
+
+/// Every field of two draw items alike.
+testing::AssertionResult SameItem(const CDruckItem& a, const CDruckItem& b)
+{
+    const bool same = a.kind == b.kind && a.rect == b.rect && a.radial1 == b.radial1 && a.radial2 == b.radial2 &&
+                      a.color == b.color && a.text == b.text && a.face == b.face && a.size == b.size &&
+                      a.bold == b.bold && a.style == b.style && a.rotation == b.rotation && a.format == b.format &&
+                      a.imageId == b.imageId && a.penWidth == b.penWidth && a.penStyle == b.penStyle &&
+                      a.rasterOp == b.rasterOp && a.pdfPath == b.pdfPath && a.page == b.page && a.fit == b.fit &&
+                      a.webLink == b.webLink && a.layer == b.layer && a.modules == b.modules;
+    if (same)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "kind " << a.kind << "/" << b.kind << " text '" << a.text.GetString()
+                                       << "'/'" << b.text.GetString() << "' top " << a.rect.top << "/" << b.rect.top;
+}
+
+}  // namespace
+
+// The preview lays out only the pages it shows. A long journal, with a note
+// under it and a header, shown page by page after a jump straight to the
+// last page, gives on every page exactly the items of the layout made at
+// once; read as a whole afterwards it is that layout, item for item.
+TEST_F(ListExport, PagesLaidOutOneByOneEqualTheWholeLayout)
+{
+    GetPrintHeaderText() = "Musterfirma GmbH";
+    FillMany(260, false);
+    for (int n = 0; n < 260; n += 9)
+        list->m_store.SetText(n, 2, "<red>-1.234,56");   // cells not plain among the plain ones
+    list->m_printNote = "Alle Betr\xE4ge in Euro.\nGedruckt zur Pr\xFC" "fung.";
+    CDruckDokument lazyHoch, lazyQuer, wholeHoch, wholeQuer;
+    ASSERT_TRUE(list->PrintLists(lazyHoch, lazyQuer, "Journal 2024", 1, 10, 10, 10, 10));
+    ASSERT_TRUE(list->PrintLists(wholeHoch, wholeQuer, "Journal 2024", 1, 10, 10, 10, 10));
+    for (auto [lazy, whole] : {std::pair{&lazyHoch, &wholeHoch}, std::pair{&lazyQuer, &wholeQuer}}) {
+        whole->m_items.MakeDeferred();
+        ASSERT_FALSE(whole->m_items.IsDeferred());
+        const int pages = whole->GetPageCount();
+        ASSERT_GE(pages, 3);
+        EXPECT_EQ(lazy->GetPageCount(), pages);
+        const auto samePage = [&](int page) {
+            SCOPED_TRACE(testing::Message() << "page " << page + 1 << " of " << pages);
+            const auto want = whole->GetPageItems(page);
+            const auto got = lazy->GetPageItems(page);
+            ASSERT_FALSE(want.empty());
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE(SameItem(*got[i], *want[i])) << "item " << i;
+        };
+        samePage(pages - 1);   // the jump to the last page, the note on it
+        for (int page = 0; page < pages; ++page)
+            samePage(page);
+        samePage(pages - 1);   // asked again
+        EXPECT_TRUE(lazy->GetPageItems(pages).empty());
+        EXPECT_TRUE(lazy->m_items.IsPaged());   // never laid out as a whole so far
+        // Each page names itself and the count; the receipts run on from
+        // page to page, each row once; the note closes the last page.
+        int receipt = 0;
+        for (int page = 0; page < pages; ++page) {
+            CString number;
+            number.Format("Seite %d von %d", page + 1, pages);
+            int numbers = 0, notes = 0;
+            for (const auto& item : lazy->GetPageItems(page)) {
+                EXPECT_LE(item->rect.bottom, lazy->m_pageBox.bottom - 100) << "inside the margin, page " << page + 1;
+                numbers += item->text == number;
+                notes += item->text.Find("Alle Betr\xE4ge") == 0;
+                if (!item->text.IsEmpty() && item->text.view().find_first_not_of("0123456789") == std::string::npos) {
+                    EXPECT_EQ(std::atoi(item->text.GetString()), ++receipt) << "page " << page + 1;
+                }
+            }
+            EXPECT_EQ(numbers, 1) << number.GetString();
+            EXPECT_EQ(notes, page == pages - 1 ? 1 : 0) << "page " << page + 1;
+        }
+        EXPECT_EQ(receipt, 260);
+
+        // Read as a whole: the layout made at once.
+        ASSERT_EQ(lazy->m_items.size(), whole->m_items.size());
+        EXPECT_FALSE(lazy->m_items.IsDeferred());
+        for (size_t i = 0; i < whole->m_items.size(); ++i)
+            ASSERT_TRUE(SameItem(*lazy->m_items[i], *whole->m_items[i])) << "item " << i;
+        EXPECT_EQ(lazy->GetPageCount(), pages);
+        EXPECT_EQ(lazy->m_pageBox, whole->m_pageBox);
+        EXPECT_EQ(lazy->m_drawColor, whole->m_drawColor);
+        EXPECT_EQ(lazy->m_penWidth, whole->m_penWidth);
+    }
+    EXPECT_EQ(lazyQuer.m_pageBox, CRect(0, 0, 2970, 2100));
 }

@@ -177,6 +177,101 @@ TEST(DruckDokument, DeferredLayoutRunsOnFirstRead)
     EXPECT_EQ(runs, 0);
 }
 
+// A layout made of pages is counted without laying anything out; a page is
+// laid out when first asked for, in the drawing state of the moment it was
+// deferred, and kept. Read or extended as a whole it is its pages with a
+// break between each two; on a document with items of its own it is laid
+// out whole. Clear drops it unmade.
+TEST(DruckDokument, PagedLayoutLaysOutThePagesAskedFor)
+{
+    constexpr int kPages = 40;
+    int counts = 0;
+    std::vector<int> laid;
+    const auto count = [&counts](CDruckDokument&) {
+        ++counts;
+        return kPages;
+    };
+    const auto page = [&laid](CDruckDokument& d, int p) {
+        laid.push_back(p);
+        CString text;
+        text.Format("Seite %d", p + 1);
+        const CRect rect(0, 0, 500, 100);
+        d.AddText(text, &rect, 0, 10, FALSE);
+        d.m_textColor = RGB(9, 9, 9);   // changed inside, put back afterwards
+        d.AddText("zwei", &rect, 0, 10, FALSE);
+    };
+    const auto seite = [](int n) {
+        CString text;
+        text.Format("Seite %d", n);
+        return text;
+    };
+    const auto pageText = [](const CDruckDokument& d, int p) {
+        const auto items = d.GetPageItems(p);
+        return items.empty() ? CString("-") : items.front()->text;
+    };
+    CDruckDokument doc;
+    doc.m_textColor = RGB(0, 0, 200);
+    doc.DeferPagedLayout(count, page);
+    doc.m_textColor = RGB(200, 0, 0);   // set after deferring: for what follows
+    EXPECT_FALSE(doc.IsEmpty());
+    EXPECT_EQ(doc.GetPageCount(), kPages);
+    EXPECT_TRUE(laid.empty());
+    for (int p : {kPages - 1, 0, kPages - 1, 0}) {
+        const auto items = doc.GetPageItems(p);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(pageText(doc, p), seite(p + 1)) << p;
+        EXPECT_EQ(items[0]->color, RGB(0, 0, 200));
+        EXPECT_EQ(items[1]->color, RGB(9, 9, 9));
+    }
+    EXPECT_EQ(laid, (std::vector<int>{kPages - 1, 0}));
+    EXPECT_EQ(doc.m_textColor, RGB(200, 0, 0));
+    EXPECT_EQ(pageText(doc, kPages), CString("-"));
+    EXPECT_EQ(pageText(doc, -1), CString("-"));
+    // Paging through every page lays out each once more at most, never the whole.
+    laid.clear();
+    for (int p = 0; p < kPages; ++p)
+        EXPECT_EQ(pageText(doc, p), seite(p + 1));
+    EXPECT_LE(laid.size(), size_t(kPages));
+    EXPECT_TRUE(doc.m_items.IsPaged());
+    EXPECT_EQ(counts, 1);
+
+    // Read as a whole: every page, a break between each two.
+    laid.clear();
+    ASSERT_EQ(doc.m_items.size(), size_t(3 * kPages - 1));
+    EXPECT_EQ(laid.size(), size_t(kPages));
+    EXPECT_FALSE(doc.m_items.IsDeferred());
+    EXPECT_EQ(doc.GetPageCount(), kPages);
+    EXPECT_EQ(doc.m_items[3]->text, CString("Seite 2"));
+    EXPECT_EQ(pageText(doc, kPages - 1), seite(kPages));
+    EXPECT_EQ(doc.m_items[0]->color, RGB(0, 0, 200));
+    EXPECT_EQ(doc.m_textColor, RGB(200, 0, 0));
+
+    // Extended after a page was shown: the whole layout, then the new item.
+    doc.Clear();
+    doc.DeferPagedLayout(count, page);
+    EXPECT_EQ(pageText(doc, 5), CString("Seite 6"));
+    AddLabel(doc, "danach");
+    EXPECT_EQ(doc.m_items.size(), size_t(3 * kPages));
+    EXPECT_EQ(doc.m_items.back()->text, CString("danach"));
+
+    // After items of the document's own: its first page continues theirs.
+    doc.Clear();
+    AddLabel(doc, "vorher");
+    doc.DeferPagedLayout(count, page);
+    EXPECT_FALSE(doc.m_items.IsPaged());
+    EXPECT_EQ(doc.GetPageCount(), kPages);
+    EXPECT_EQ(doc.GetPageItems(0).size(), 3u);
+    EXPECT_EQ(pageText(doc, 1), CString("Seite 2"));
+
+    laid.clear();
+    doc.Clear();
+    doc.DeferPagedLayout(count, page);
+    doc.Clear();
+    EXPECT_TRUE(doc.IsEmpty());
+    EXPECT_TRUE(doc.m_items.empty());
+    EXPECT_TRUE(laid.empty());
+}
+
 TEST(DruckDokument, Images)
 {
     QTemporaryDir dir;

@@ -563,8 +563,9 @@ TEST_F(JournalExportTest, PrintTheJournalIntoThePrintDocument)
 }
 
 // The print command reads the list once and lays the landscape document
-// out only when the preview turns to it, after the journal page is gone:
-// both documents then hold exactly the items of a layout made at once.
+// out only when the preview turns to it, after the journal page is gone,
+// and then only the page shown: both documents then hold exactly the items
+// of a layout made at once.
 TEST_F(JournalExportTest, TheLandscapeDocumentLaidOutLateHoldsTheSameRows)
 {
     for (int i = 1; i <= 90; ++i) {
@@ -603,7 +604,8 @@ TEST_F(JournalExportTest, TheLandscapeDocumentLaidOutLateHoldsTheSameRows)
     CString seitenText;
     seitenText.Format("Seite 1 von %d", quer.GetPageCount());
     EXPECT_EQ(GetPlainWindowText(preview->GetPageText()), seitenText);
-    EXPECT_FALSE(g_DruckQuer.m_items.IsDeferred());
+    EXPECT_TRUE(g_DruckQuer.m_items.IsPaged());   // counted, the rest not laid out
+    EXPECT_EQ(g_DruckQuer.GetPageItems(0).size(), quer.GetPageItems(0).size());
 
     for (const auto& [late, once] : {std::pair<CDruckDokument*, CDruckDokument*>{&g_DruckQuer, &quer},
                                      std::pair<CDruckDokument*, CDruckDokument*>{&g_DruckHoch, &hoch}}) {
