@@ -1,5 +1,7 @@
 #include "banking/BankingKonto.h"
 
+#include "fints/FinApi.h"
+#include "fints/FinKontoDaten.h"
 #include "foundation/HtmlMessage.h"
 #include "platform/WinUser.h"
 #include "store/VarArchiv.h"
@@ -13,6 +15,9 @@ constexpr int kFinKundensystemId = 4;
 constexpr int kFinServer = 6;
 constexpr int kFinTanVerfahren = 11;
 constexpr int kFinTechnischerFehler = 19;
+
+constexpr int kPinMindestens = 5;
+constexpr int kBankFehlerAb = 9000;
 
 constexpr UINT kMsgPaypalZugang = 29134;
 constexpr UINT kMsgStripeZugang = 29253;
@@ -184,3 +189,69 @@ bool CBankingKonto::Resynchronise(CBankingKontoDialoge& ui)
     CString fehlerText;
     return ui.RunBanking(*this, true, fehlerCode, fehlerText);
 }
+
+// --- FinTS access ------------------------------------------------------------------
+
+bool CBankingKonto::LoadFinKontoDaten(FinKontoDaten& daten) const
+{
+    daten.Reset();
+    if (m_finTsDaten.GetSize() < kFinTsMinEntries || !daten.LoadFromList(m_finTsDaten))
+        return false;
+    daten.m_kontoName = m_bezeichnung;
+    daten.m_umsatzVon = m_abrufDatum.IsValid() ? m_abrufDatum : daten.m_umsatzVon;
+    daten.m_eingabePin = m_sessionPin;
+    return true;
+}
+
+bool CBankingKonto::IsSynchronised() const
+{
+    if (m_art != ART_FINTS)
+        return true;
+    FinKontoDaten daten;
+    if (!LoadFinKontoDaten(daten))
+        return false;
+    const CString& id = daten.GetKundensystemId();
+    return !id.IsEmpty() && id != "0";
+}
+
+bool CBankingKonto::NeedsPin() const
+{
+    if (m_art != ART_FINTS)
+        return false;
+    FinKontoDaten daten;
+    LoadFinKontoDaten(daten);   // an account not set up has no stored PIN
+    return daten.m_pin.GetLength() < kPinMindestens && daten.m_eingabePin.GetLength() < kPinMindestens
+           && m_sessionPin.GetLength() < kPinMindestens;
+}
+
+bool CBankingKonto::AskPin(CBankingKontoDialoge& ui)
+{
+    return !NeedsPin() || ui.AskPin(*this);
+}
+
+bool CBankingKonto::SetupFinTsZugang(CBankingKontoDialoge& ui)
+{
+    if (m_art != ART_FINTS)
+        return true;
+    if (!AskPin(ui))
+        return false;
+    FinKontoDaten daten;
+    if (!LoadFinKontoDaten(daten))
+        return false;
+    std::unique_ptr<CFinApi> api = ui.CreateFinApi();
+    if (!api)
+        return false;
+    if (api->SetupZugang(daten)) {
+        daten.m_pin.Empty();   // the PIN is never stored
+        daten.SaveToList(m_finTsDaten);
+        return true;
+    }
+    if (daten.m_meldungen.GetSize() > 0) {
+        const int code = atoi(daten.m_meldungen.GetAt(0));
+        if (code >= kBankFehlerAb)
+            ui.ShowBankingError(*this, code, JoinStrings(daten.m_meldungen, "<br>", true));
+    }
+    return false;
+}
+
+std::unique_ptr<CFinApi> CBankingKontoDialoge::CreateFinApi() { return nullptr; }

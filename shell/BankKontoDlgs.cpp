@@ -11,6 +11,8 @@
 #include "foundation/Translate.h"
 #include "shell/BankKonten.h"
 #include "shell/UniCsvEditDlg.h"
+#include "shell/UniFinApi.h"
+#include "shell/UniHbciKontoDlg.h"
 #include "shell/UniCsvImportDlg.h"
 #include "shell/UniMT940EditDlg.h"
 #include "store/DataFile.h"
@@ -55,11 +57,7 @@ int Luminance(COLORREF c)
 
 void ShowOnlineNichtVerfuegbar() { ShowHtmlMessageId(kMsgNichtVerfuegbar, MB_ICONINFORMATION); }
 
-bool CBankingKontoUi::EditFinTs(CBankingKonto&)
-{
-    ShowOnlineNichtVerfuegbar();
-    return false;
-}
+bool CBankingKontoUi::EditFinTs(CBankingKonto& konto) { return EditFinTsKonto(konto, m_parent); }
 
 bool CBankingKontoUi::EditPaypal(CBankingKonto&)
 {
@@ -122,12 +120,7 @@ bool CBankingKontoUi::RunImport(CBankingKonto& konto)
     return dlg.DoModal() == IDOK;
 }
 
-bool CBankingKontoUi::AskPin(CBankingKonto&)
-{
-    // Without the online fetch there is nothing to ask the PIN for.
-    ShowOnlineNichtVerfuegbar();
-    return false;
-}
+bool CBankingKontoUi::AskPin(CBankingKonto& konto) { return AskFinTsPin(konto, m_parent); }
 
 bool CBankingKontoUi::RunBanking(CBankingKonto&, bool, int& fehlerCode, CString& fehlerText)
 {
@@ -139,11 +132,10 @@ bool CBankingKontoUi::RunBanking(CBankingKonto&, bool, int& fehlerCode, CString&
 
 void CBankingKontoUi::ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText)
 {
-    CString html;
-    html.Format("<h1><red>%s</red></h1><br><br>%d: %s", konto.m_bezeichnung.GetString(), fehlerCode,
-                fehlerText.GetString());
-    ShowHtmlMessage(html, MB_ICONWARNING);
+    ShowBankingFehler(konto, fehlerCode, fehlerText, m_parent);
 }
+
+std::unique_ptr<CFinApi> CBankingKontoUi::CreateFinApi() { return CreateUniFinApi(m_parent); }
 
 // ---- the ledger account of a bank account ------------------------------------------------------
 

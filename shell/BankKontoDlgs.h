@@ -26,6 +26,7 @@ public:
     bool AskPin(CBankingKonto& konto) override;
     bool RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode, CString& fehlerText) override;
     void ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText) override;
+    std::unique_ptr<CFinApi> CreateFinApi() override;
 
 private:
     CWnd* m_parent;
