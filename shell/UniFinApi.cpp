@@ -109,6 +109,8 @@ bool UniFinApi::ShowTanVerfahrenDialog()
     if (dlg.DoModal() != IDOK)
         return false;
     TanRequest.Verfahren = dlg.Verfahren;
+    m_gewaehlt.Nummer = dlg.Verfahren;
+    m_gewaehlt.Name = dlg.VerfahrenListe.Find(dlg.Verfahren).Name;
     return true;
 }
 
@@ -117,6 +119,14 @@ bool UniFinApi::ShowTanMediumDialog()
     UniSelectMediumDlg dlg(Besitzer);
     dlg.KontoName = KontoName;
     dlg.VerfahrenName = TanRequest.VerfahrenListe.Find(TanRequest.Verfahren).Name;
+    // The medium is asked outside a TAN step: the name of the procedure
+    // chosen before, or that of the settings.
+    if (dlg.VerfahrenName.IsEmpty())
+        dlg.VerfahrenName = m_gewaehlt.Nummer == TanRequest.Verfahren || TanRequest.Verfahren == 999
+                                ? m_gewaehlt.Name
+                                : CString();
+    if (dlg.VerfahrenName.IsEmpty())
+        dlg.VerfahrenName = KontoDaten.m_tanVerfahrenName;
     dlg.TanMedium = TanRequest.TanMedium;
     CopyFinTanMediumItems(dlg.MedienListe, TanRequest.MedienListe);
     if (dlg.DoModal() != IDOK)

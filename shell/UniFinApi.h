@@ -47,6 +47,8 @@ public:
 
 private:
     bool Ask(UINT message, bool (UniFinApi::*show)());
+
+    FinTanItem m_gewaehlt;   ///< the procedure the user chose last
 };
 
 /// A FinTS client whose questions are shown by \p owner's thread: directly
