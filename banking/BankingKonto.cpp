@@ -198,7 +198,8 @@ bool CBankingKonto::LoadFinKontoDaten(FinKontoDaten& daten) const
     if (m_finTsDaten.GetSize() < kFinTsMinEntries || !daten.LoadFromList(m_finTsDaten))
         return false;
     daten.m_kontoName = m_bezeichnung;
-    daten.m_umsatzVon = m_abrufDatum.IsValid() ? m_abrufDatum : daten.m_umsatzVon;
+    if (m_abrufDatum.IsSet() && m_abrufDatum.IsValid())
+        daten.m_umsatzVon = m_abrufDatum;   // a new account starts at the default
     daten.m_eingabePin = m_sessionPin;
     return true;
 }

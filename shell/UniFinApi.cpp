@@ -78,6 +78,10 @@ bool UniFinApi::ShowTanDialog()
     dlg.Verfahren = r.Verfahren;
     DeleteAllFinTanItems(dlg.VerfahrenListe);
     CopyFinTanItems(dlg.VerfahrenListe, r.VerfahrenListe);
+    // A login's TAN step may come before the bank named its procedures.
+    FinTanItem& current = dlg.VerfahrenListe.Find(r.Verfahren);
+    if (current.Nummer == r.Verfahren && current.Name.IsEmpty())
+        current.Name = m_gewaehlt.Nummer == r.Verfahren ? m_gewaehlt.Name : KontoDaten.m_tanVerfahrenName;
     dlg.TanMedium = r.TanMedium;
     dlg.Challenge.Copy(r.Challenge);
     dlg.TanLaenge = r.TanLaenge;

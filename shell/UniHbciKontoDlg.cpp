@@ -396,7 +396,7 @@ bool EditFinTsKonto(CBankingKonto& konto, CWnd* parent)
     CUniHbciKontoDlg dlg(parent);
     dlg.m_name = konto.m_bezeichnung;
     dlg.m_symbol = konto.m_symbol;
-    if (konto.m_abrufDatum.IsValid())
+    if (konto.m_abrufDatum.IsSet() && konto.m_abrufDatum.IsValid())
         dlg.m_abrufAb = konto.m_abrufDatum;
     dlg.m_blz = daten.m_bankleitzahl;
     dlg.m_kontonummer = daten.m_kontonummer;

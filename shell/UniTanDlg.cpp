@@ -6,11 +6,13 @@
 
 #include "controls/PopupCmdList.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "fints/FinTanImage.h"
 #include "fints/FlickerCode.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
+#include "platform/Dc.h"
 #include "resources/resource.h"
 
 namespace {
@@ -278,6 +280,32 @@ void UniTanDlg::Layout()
         if (id == IDC_FIN_LINE)
             line = rect;
     int right = line.right;
+    int d = 0;
+    if (Anzeige == ANZEIGE_KEINE) {
+        // Without a code the challenge box shrinks to its text and what
+        // lies below it moves up.
+        CRect box;
+        for (const auto& [id, rect] : ControlTable())
+            if (id == IDC_TAN_CHALLENGE)
+                box = rect;
+        if (auto* text = dynamic_cast<CNewHtmlCtrl*>(GetDlgItem(IDC_TAN_CHALLENGE))) {
+            const int needed = text->GetContentHeight() + text->m_lineHeight;
+            d = std::max(0, int(box.Height()) - needed);
+        }
+        if (d > 0) {
+            for (const auto& [id, rect] : ControlTable()) {
+                CWnd* w = GetDlgItem(id);
+                if (!w)
+                    continue;
+                if (id == IDC_TAN_CHALLENGE)
+                    w->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height() - d,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+                else if (rect.top >= box.bottom)
+                    w->SetWindowPos(nullptr, rect.left, rect.top - d, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            line.OffsetRect(0, -d);
+        }
+    }
     if (Anzeige != ANZEIGE_KEINE) {
         CRect code;
         GetDlgItem(IDC_TAN_CODE)->GetWindowRect(&code);
@@ -290,7 +318,7 @@ void UniTanDlg::Layout()
     GetWindowRect(&window);
     GetClientRect(&client);
     const int frame = window.Width() - client.Width();
-    SetWindowPos(nullptr, 0, 0, right + frame, window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, right + frame, window.Height() - d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     grey->SetWindowPos(nullptr, line.left, line.top, right - line.left, line.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -28,6 +28,7 @@
 #include "fints/FlickerCode.h"
 #include "foundation/FileSystem.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Today.h"
 #include "foundation/UiUtil.h"
 #include "shell/BankingKontenDlg.h"
 #include "shell/MainFrame.h"
@@ -267,6 +268,8 @@ protected:
                 s.GotoDlgCtrl(s.GetDlgItem(IDC_HBCI_KUNDENID));
                 EXPECT_EQ(Text(s, IDC_HBCI_HINT), "<h1>Beispielbank Nord</h1><br><br>Testbank-Hinweis");
                 EXPECT_EQ(Text(s, IDC_HBCI_IBANINFO), "IBAN & BIC werden automatisch abgerufen");
+                const CDatum heute = GetToday();
+                EXPECT_EQ(Text(s, IDC_HBCI_AB), FormatDatum(CDatum{1, heute.GetMonth(), heute.GetYear()}));
                 inDialog(setup);
                 m_setupEnded = false;
                 if (ok)
@@ -398,6 +401,7 @@ TEST_F(FinTsSetupTest, ChipTanSetUpStoresTheAccessButNeverThePin)
                 white += ColourAt(bars, &d, d.GetDlgItem(IDC_TAN_CODE), CPoint(x, code.Height() / 2)) == QColor(255, 255, 255);
             EXPECT_GT(white, code.Width() / 10);
             EXPECT_NE(Text(d, IDC_TAN_CHALLENGE).Find("Flickercode"), -1);
+            EXPECT_EQ(Text(d, IDC_TAN_VERFAHREN), "Tan-Verfahren: <link>chipTAN optisch</link>");
             // As a QR code: square, still, and it reads back as the half-bytes.
             d.SendMessage(WM_COMMAND, ID_TAN_QR, 0);
             ASSERT_TRUE(TestDriver::WaitUntil([&] { return !tan.Flicker.IsRunning(); }));
@@ -478,6 +482,14 @@ TEST_F(FinTsSetupTest, DecoupledApprovalClosesTheDialogByItself)
             m_bankAsked = true;
             EXPECT_FALSE(d.GetDlgItem(IDC_TAN_EDIT)->IsWindowVisible());
             EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+            // Without a code the dialog shrinks to the challenge's text.
+            CRect ok;
+            d.GetDlgItem(IDOK)->GetWindowRect(&ok);
+            d.ScreenToClient(&ok);
+            for (const auto& [id, rect] : UniTanDlg::ControlTable())
+                if (id == IDOK) {
+                    EXPECT_LT(ok.top, rect.top);
+                }
             const QImage shot = RenderedPng(&d, "fints_tan_app_dunkel.png");
             ExpectDialogPicture(shot, d);
             // Nothing pressed: the approval ends the dialog.
