@@ -468,7 +468,9 @@ void CBankKontenDlg::Neu(int art)
         list->EnsureVisible(row, FALSE);
     }
     m_changed = TRUE;
-    if (art == CBankingKonto::ART_FINTS && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // An account synchronised in its set-up dialog needs no second run.
+    if (art == CBankingKonto::ART_FINTS && !konto.IsSynchronised()
+        && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         CBankingKontoUi ui(this);
         konto.Resynchronise(ui);
         (void)GetMainStore().SaveRecord(konto);

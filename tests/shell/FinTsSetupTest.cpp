@@ -423,8 +423,11 @@ TEST_F(FinTsSetupTest, ChipTanSetUpStoresTheAccessButNeverThePin)
         const QImage shot = RenderedPng(&s, "fints_einrichten_dunkel.png");
         ExpectDialogPicture(shot, s);
     });
+    m_messages.clear();
     NewFinTsAccount();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    for (const CString& m : m_messages)   // synchronised already: no second run offered
+        EXPECT_EQ(m.Find("Neues Konto synchronisieren?"), -1);
     EXPECT_TRUE(UniFinApi::s_LastQr);   // the next TAN dialog starts as QR
 
     const FinKontoDaten daten = StoredSettings();
@@ -440,6 +443,11 @@ TEST_F(FinTsSetupTest, ChipTanSetUpStoresTheAccessButNeverThePin)
     ASSERT_TRUE(ReadWholeFile(GetCurrentDataFile(), bytes));
     EXPECT_NE(bytes.find(m_bank.systemId), std::string::npos);
     EXPECT_EQ(bytes.find(kPin), std::string::npos);
+    // The banking log tells the exchanges, with the PIN masked.
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(m_folders.Path("protokoll.txt"), log));
+    EXPECT_NE(log.find("HKIDN"), std::string::npos);
+    EXPECT_EQ(log.find(kPin), std::string::npos);
     // Every exchange went over HTTPS to the test's server.
     EXPECT_GE(m_bank.Requests().size(), 4u);
     EXPECT_EQ(m_bank.Requests()[0].pin, kPin);
@@ -538,6 +546,11 @@ TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
             EXPECT_NE(text.Find("PIN falsch. (9931)"), -1) << text;
             const QImage shot = RenderedPng(&d, "fints_fehler_dunkel.png");
             ExpectDialogPicture(shot, d);
+            Press(d, IDC_BANKERR_LOG);   // the log opens beside; the dialog stays
+            EXPECT_TRUE(d.IsWindowVisible());
+            const std::vector<CString>& urls = TestDriver::OpenedUrls();
+            ASSERT_FALSE(urls.empty());
+            EXPECT_EQ(urls.back(), "file://" + m_folders.Path("protokoll.txt"));
             Press(d, IDOK);
         });
         Synchronise(s);
