@@ -36,10 +36,6 @@ bool DrawQrCode(const qrcodegen::QrCode& qr, CDC* dc, int quietZone, COLORREF da
     const int module = std::max(1, std::min(rect.Height() / n, rect.Width() / n));
     const int saved = dc->SaveDC();
     dc->FillSolidRect(rect.left, rect.top, n * module, n * module, background);
-    CPen pen(PS_SOLID, 1, dark);
-    CBrush brush(dark);
-    dc->SelectObject(&pen);
-    dc->SelectObject(&brush);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             if (qr.getModule(x, y)) {
