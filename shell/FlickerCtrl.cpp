@@ -6,6 +6,7 @@
 
 #include "controls/BitmapDC.h"
 #include "dialogs/DesignTable.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
@@ -231,11 +232,18 @@ void FlickerCtrl::DrawQr(CDC* dc, const CRect& rect)
 
 // ---- UniTanShowDlg --------------------------------------------------------------------------
 
-UniTanShowDlg::UniTanShowDlg(CWnd* parent) : CNewDialog(IDD_UNI_TANSHOW, parent) {}
+UniTanShowDlg::UniTanShowDlg(CWnd* parent) : CNewDialog(IDD_UNI_TANSHOW, parent)
+{
+    m_insideTextColor = m_outsideTextColor = 0x5A5A5A;
+}
 
 BOOL UniTanShowDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
+    // The two values a size larger than the labels: 10 pt on the screen's scale, never below 9.
+    for (int id : {IDC_TANSHOW_VERFAHREN, IDC_TAN_MEDIUM})
+        if (auto* text = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(id)))
+            text->m_fontSize = DpiUnscale(100, 90);
     SetDlgItemText(IDC_TANSHOW_VERFAHREN, m_verfahrenText);
     SetDlgItemText(IDC_TAN_MEDIUM, m_mediumText.IsEmpty() ? CString("-") : m_mediumText);
     return TRUE;

@@ -320,6 +320,13 @@ void UniTanDlg::Layout()
     const int frame = window.Width() - client.Width();
     SetWindowPos(nullptr, 0, 0, right + frame, window.Height() - d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     grey->SetWindowPos(nullptr, line.left, line.top, right - line.left, line.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (CWnd* verfahren = GetDlgItem(IDC_TAN_VERFAHREN)) {
+        CRect r;
+        verfahren->GetWindowRect(&r);
+        ScreenToClient(&r);
+        verfahren->SetWindowPos(nullptr, 0, 0, std::max(10, right - DluX(15) - int(r.left)), r.Height(),
+                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void UniTanDlg::OnRun()

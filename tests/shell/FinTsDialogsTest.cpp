@@ -179,6 +179,9 @@ TEST_F(FinTsDialogsTest, TanDialogZoomsWithinItsLimits)
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         auto& tan = dynamic_cast<UniTanDlg&>(d);
         EXPECT_EQ(tan.Anzeige, UniTanDlg::ANZEIGE_FLICKER);
+        EXPECT_EQ(tan.Flicker.m_speed.load(), 16);
+        // The bars move on in time: frames arrive from the frame thread.
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return tan.Flicker.m_frames >= 3; }));
         EXPECT_GE(tan.MaxZoom, 100);
         EXPECT_LE(tan.MaxZoom, 200);
         for (int i = 0; i < 20; ++i)
