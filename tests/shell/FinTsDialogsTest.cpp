@@ -367,6 +367,54 @@ TEST_F(FinTsDialogsTest, SynchronisedAccountShowsItsProcedure)
     EXPECT_FALSE(konto.IsSynchronised());
 }
 
+// A new user id keeps the synchronisation; a new account number forgets
+// the bank's IBAN and BIC at once.
+TEST_F(FinTsDialogsTest, AccountNumberChangeForgetsIbanUserIdKeepsTheAccess)
+{
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_FINTS;
+    konto.m_bezeichnung = "Girokonto";
+    FinKontoDaten daten;
+    daten.m_bankleitzahl = "10099901";
+    daten.m_kontonummer = "1234567";
+    daten.m_benutzerkennung = "USER1";
+    daten.m_serverUrl = "https://fints.example/pintan";
+    daten.m_kundensystemId = "SYS-1";
+    daten.m_tanVerfahren = 942;
+    daten.m_iban = "DE02100999010001234567";
+    daten.m_sepaStatus = 1;
+    daten.SaveToList(konto.m_finTsDaten);
+    auto retype = [](CDialog& d, int id, const char* text) {
+        CWnd* edit = d.GetDlgItem(id);
+        d.GotoDlgCtrl(edit);
+        edit->SendMessage(EM_SETSEL, 0, -1);
+        TestDriver::PressKey(VK_DELETE);
+        TestDriver::TypeText(edit, text);
+    };
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        retype(d, IDC_HBCI_BENUTZER, "USER2");
+        Press(d, IDOK);
+    });
+    CBankingKontoUi ui(&m_owner);
+    EXPECT_TRUE(konto.EditSettings(ui));
+    EXPECT_TRUE(konto.IsSynchronised());
+    EXPECT_EQ(konto.GetFinTsEntry(3), "USER2");
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_TRUE(d.GetDlgItem(IDC_HBCI_IBAN)->IsWindowVisible());
+        retype(d, IDC_HBCI_KONTONUMMER, "7654321");
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_HBCI_BENUTZER));
+        EXPECT_FALSE(d.GetDlgItem(IDC_HBCI_IBAN)->IsWindowVisible());
+        EXPECT_EQ(Text(d, IDC_HBCI_IBANINFO), "IBAN & BIC werden automatisch abgerufen");
+        Press(d, IDOK);
+    });
+    EXPECT_TRUE(konto.EditSettings(ui));
+    FinKontoDaten neu;
+    ASSERT_TRUE(konto.LoadFinKontoDaten(neu));
+    EXPECT_TRUE(neu.m_iban.IsEmpty());
+    EXPECT_EQ(neu.m_tanVerfahren, 999);   // a new account number needs a new synchronisation
+    EXPECT_FALSE(konto.IsSynchronised());
+}
+
 // The accounts' FinTS checks without a window.
 TEST(BankingKontoFinTs, PinAndSynchronisation)
 {
