@@ -438,3 +438,22 @@ TEST(BankingKontoFinTs, PinAndSynchronisation)
         EXPECT_EQ(k.NeedsPin(), c.needsPin) << c.what;
     }
 }
+
+// The hints of "finhelp.txt" by server address.
+TEST_F(FinTsDialogsTest, BankHelpByServer)
+{
+    const CString path = m_folders.Path("finhelp.txt");
+    ASSERT_TRUE(WriteFileAtomic(path, "*=<h1>Allgemein</h1>Standard\r\nsparkasse=<h1>X</h1>Sparkasse\r\n"
+                                      "banking=<h1>Y</h1>Bank\r\nbanking-sparkasse=Kein Titel\r\nkaputt=a=b\r\n"));
+    struct Case { const char* server; const char* bank; const char* want; };
+    const Case kCases[] = {
+        {"https://unbekannt.example", "Nord", "<h1>Allgemein</h1>Standard"},               // the "*" line
+        {"https://fints.sparkasse.example", "Kasse", "<h1>Kasse</h1>Sparkasse"},           // titled by the bank
+        {"https://banking-sparkasse.example", "Kasse", "Kein Titel"},                      // the later line wins
+        {"https://fints.sparkasse.example", "", "<h1>X</h1>Sparkasse"},                     // no name: as written
+        {"https://kaputt.example", "Nord", "<h1>Allgemein</h1>Standard"},                  // three parts: no match
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FindBankHelp(c.server, c.bank, path), c.want) << c.server;
+    EXPECT_EQ(FindBankHelp("https://x.example", "", m_folders.Path("fehlt.txt")), "");
+}
