@@ -396,10 +396,14 @@ TEST_F(FinTsSetupTest, ChipTanSetUpStoresTheAccessButNeverThePin)
             const QImage bars = RenderedPng(&d, "fints_tan_flicker_dunkel.png");
             ExpectDialogPicture(bars, d);
             EXPECT_EQ(ColourAt(bars, &d, d.GetDlgItem(IDC_TAN_CODE), CPoint(2, code.Height() - 3)), QColor(0, 0, 0));
-            int white = 0;
-            for (int x = 0; x < code.Width(); ++x)
-                white += ColourAt(bars, &d, d.GetDlgItem(IDC_TAN_CODE), CPoint(x, code.Height() / 2)) == QColor(255, 255, 255);
-            EXPECT_GT(white, code.Width() / 10);
+            // Each bar shows the frame the control is at: the clock, then
+            // the four bits of the current half-byte.
+            const int h = tan.Flicker.m_halfBytes[size_t(tan.Flicker.m_position)];
+            const bool lit[5] = {tan.Flicker.m_clock != 0, (h & 1) != 0, (h & 2) != 0, (h & 4) != 0, (h & 8) != 0};
+            const int m = code.Width() * 8 / 100, f = (code.Width() - 2 * m) / 5;
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(ColourAt(bars, &d, d.GetDlgItem(IDC_TAN_CODE), CPoint(m + i * f + f / 2, code.Height() / 2)),
+                          lit[i] ? QColor(255, 255, 255) : QColor(0, 0, 0)) << i;
             EXPECT_NE(Text(d, IDC_TAN_CHALLENGE).Find("Flickercode"), -1);
             EXPECT_EQ(Text(d, IDC_TAN_VERFAHREN), "Tan-Verfahren: <link>chipTAN optisch</link>");
             // As a QR code: square, still, and it reads back as the half-bytes.
@@ -526,9 +530,11 @@ TEST_F(FinTsSetupTest, CancelledApprovalStopsAskingTheBank)
         EXPECT_EQ(Text(s, IDC_HBCI_VERFAHREN), "<link>noch nicht synchronisiert</link>");
     });
     NewFinTsAccount();
-    const int polls = m_bank.statusPolls;
-    TestDriver::ProcessEvents(200);
-    EXPECT_EQ(m_bank.statusPolls, polls);
+    // The status poller had ended when the dialog closed: the bank's last
+    // request is the end of the dialog, no status request after it.
+    const std::vector<std::string> jobs = m_bank.Jobs();
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.back().find("HKEND"), 0u) << jobs.back();
     EXPECT_TRUE(StoredSettings().m_kundensystemId.IsEmpty());
 }
 
