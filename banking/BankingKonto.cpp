@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "fints/FinApi.h"
+#include "fints/FinKontoDaten.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/SecretStore.h"
 #include "platform/WinUser.h"
@@ -16,6 +18,9 @@ constexpr int kFinKundensystemId = 4;
 constexpr int kFinServer = 6;
 constexpr int kFinTanVerfahren = 11;
 constexpr int kFinTechnischerFehler = 19;
+
+constexpr int kPinMindestens = 5;
+constexpr int kBankFehlerAb = 9000;
 
 constexpr UINT kMsgPaypalZugang = 29134;
 // The password slot of the stored form names the secrets' key after this.
@@ -262,3 +267,70 @@ bool CBankingKonto::Resynchronise(CBankingKontoDialoge& ui)
     CString fehlerText;
     return ui.RunBanking(*this, true, fehlerCode, fehlerText);
 }
+
+// --- FinTS access ------------------------------------------------------------------
+
+bool CBankingKonto::LoadFinKontoDaten(FinKontoDaten& daten) const
+{
+    daten.Reset();
+    if (m_finTsDaten.GetSize() < kFinTsMinEntries || !daten.LoadFromList(m_finTsDaten))
+        return false;
+    daten.m_kontoName = m_bezeichnung;
+    if (m_abrufDatum.IsSet() && m_abrufDatum.IsValid())
+        daten.m_umsatzVon = m_abrufDatum;   // a new account starts at the default
+    daten.m_eingabePin = m_sessionPin;
+    return true;
+}
+
+bool CBankingKonto::IsSynchronised() const
+{
+    if (m_art != ART_FINTS)
+        return true;
+    FinKontoDaten daten;
+    if (!LoadFinKontoDaten(daten))
+        return false;
+    const CString& id = daten.GetKundensystemId();
+    return !id.IsEmpty() && id != "0";
+}
+
+bool CBankingKonto::NeedsPin() const
+{
+    if (m_art != ART_FINTS)
+        return false;
+    FinKontoDaten daten;
+    LoadFinKontoDaten(daten);   // an account not set up has no stored PIN
+    return daten.m_pin.GetLength() < kPinMindestens && daten.m_eingabePin.GetLength() < kPinMindestens
+           && m_sessionPin.GetLength() < kPinMindestens;
+}
+
+bool CBankingKonto::AskPin(CBankingKontoDialoge& ui)
+{
+    return !NeedsPin() || ui.AskPin(*this);
+}
+
+bool CBankingKonto::SetupFinTsZugang(CBankingKontoDialoge& ui)
+{
+    if (m_art != ART_FINTS)
+        return true;
+    if (!AskPin(ui))
+        return false;
+    FinKontoDaten daten;
+    if (!LoadFinKontoDaten(daten))
+        return false;
+    std::unique_ptr<CFinApi> api = ui.CreateFinApi();
+    if (!api)
+        return false;
+    if (api->SetupZugang(daten)) {
+        daten.m_pin.Empty();   // the PIN is never stored
+        daten.SaveToList(m_finTsDaten);
+        return true;
+    }
+    if (daten.m_meldungen.GetSize() > 0) {
+        const int code = atoi(daten.m_meldungen.GetAt(0));
+        if (code >= kBankFehlerAb)
+            ui.ShowBankingError(*this, code, JoinStrings(daten.m_meldungen, "<br>", true));
+    }
+    return false;
+}
+
+std::unique_ptr<CFinApi> CBankingKontoDialoge::CreateFinApi() { return nullptr; }

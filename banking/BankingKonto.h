@@ -10,6 +10,7 @@
 // The operations that open dialogs (settings, import, banking run) go
 // through CBankingKontoDialoge, which the user interface installs.
 #include <cstdint>
+#include <memory>
 
 #include "banking/CsvImportDef.h"
 #include "foundation/Datum.h"
@@ -20,6 +21,7 @@
 #include "store/VarData.h"
 
 class CBankingKontoDialoge;
+class CFinApi;
 class FinKontoDaten;
 
 class CBankingKonto : public CVarData {
@@ -48,13 +50,6 @@ public:
     void DeleteSecrets();
     /// The secret store's key of this account's secrets; "" while none.
     CString GetSecretRef() const { return m_secretRef; }
-
-    // --- FinTS access -------------------------------------------------------------
-    /// The FinTS settings of the record into \p daten; false when the
-    /// account is not set up.
-    bool LoadFinKontoDaten(FinKontoDaten& daten);
-    /// The account is synchronised with its bank (other kinds: true).
-    bool IsSynchronised();
 
     CString GetBezeichnung() const { return m_bezeichnung; }
     void SetBezeichnung(const CString& b) { m_bezeichnung = b; }
@@ -90,6 +85,27 @@ public:
     /// Entry \p i of FinTsDaten; "" when the list is shorter.
     CString GetFinTsEntry(int i) const;
     bool IsFinTsEingerichtet() const { return m_finTsDaten.GetSize() >= kFinTsMinEntries; }
+
+    // --- FinTS access -----------------------------------------------------------
+    /// The FinTS settings of the record, with the account's name, the
+    /// fetch-from date and the session PIN. False (\p daten reset) when the
+    /// account is not set up.
+    bool LoadFinKontoDaten(FinKontoDaten& daten) const;
+    /// A FinTS account whose settings load and hold a customer system id
+    /// other than "" and "0"; every other kind counts as synchronised.
+    bool IsSynchronised() const;
+    /// True when a FinTS command would need the PIN asked: none of the
+    /// stored PIN, the settings' session PIN and the session PIN has five
+    /// characters. False for every other kind.
+    bool NeedsPin() const;
+    /// Makes sure the PIN is known for the current command (the PIN dialog
+    /// when needed); false when the user cancelled.
+    bool AskPin(CBankingKontoDialoge& ui);
+    /// The FinTS access set-up of the set-up dialog: PIN, then the bank's TAN
+    /// procedures offered anew. On success the settings are written back
+    /// into FinTsDaten; a refusal of the bank (9000 and above) is shown in
+    /// the banking error dialog. Other kinds: true at once.
+    bool SetupFinTsZugang(CBankingKontoDialoge& ui);
 
     // Stored fields, in the order of the stored form.
     int32_t m_art = ART_FINTS;
@@ -141,6 +157,9 @@ public:
     virtual bool RunImport(CBankingKonto& konto) = 0;
     /// Makes sure the session PIN is known (FinTS); false when cancelled.
     virtual bool AskPin(CBankingKonto& konto) = 0;
+    /// A FinTS client whose questions (TAN, procedure, medium) the user
+    /// answers in dialogs on this thread; null where there is none.
+    virtual std::unique_ptr<CFinApi> CreateFinApi();
     /// The banking run. False when it did not end with OK; otherwise true
     /// with its error code (0 or less: none) and text.
     virtual bool RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode,

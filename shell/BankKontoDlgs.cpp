@@ -14,6 +14,8 @@
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniCsvEditDlg.h"
 #include "shell/UniPaypalDlg.h"
+#include "shell/UniFinApi.h"
+#include "shell/UniHbciKontoDlg.h"
 #include "shell/UniCsvImportDlg.h"
 #include "shell/UniMT940EditDlg.h"
 #include "store/DataFile.h"
@@ -36,7 +38,6 @@ constexpr UINT kNeuesBankkonto = 221;
 constexpr UINT kHilfeNeu = 222;
 constexpr UINT kHilfeGespeichert = 223;
 constexpr UINT kManagerTitel = 4272;
-constexpr UINT kMsgNichtVerfuegbar = 30800;
 constexpr int kSymbolCsvNeu = 57;
 constexpr int kSymbolMt940Neu = 5;
 // The manager's commands from the "Neu" menu.
@@ -56,13 +57,8 @@ int Luminance(COLORREF c)
 
 // ---- the operations' dialogs -----------------------------------------------------------------
 
-void ShowOnlineNichtVerfuegbar() { ShowHtmlMessageId(kMsgNichtVerfuegbar, MB_ICONINFORMATION); }
 
-bool CBankingKontoUi::EditFinTs(CBankingKonto&)
-{
-    ShowOnlineNichtVerfuegbar();
-    return false;
-}
+bool CBankingKontoUi::EditFinTs(CBankingKonto& konto) { return EditFinTsKonto(konto, m_parent); }
 
 bool CBankingKontoUi::EditPaypal(CBankingKonto& konto)
 {
@@ -160,13 +156,7 @@ bool CBankingKontoUi::RunImport(CBankingKonto& konto)
     return dlg.DoModal() == IDOK;
 }
 
-bool CBankingKontoUi::AskPin(CBankingKonto& konto)
-{
-    if (konto.m_art != CBankingKonto::ART_FINTS)
-        return true;   // PayPal and Stripe have no PIN
-    ShowOnlineNichtVerfuegbar();
-    return false;
-}
+bool CBankingKontoUi::AskPin(CBankingKonto& konto) { return AskFinTsPin(konto, m_parent); }
 
 bool CBankingKontoUi::RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode, CString& fehlerText)
 {
@@ -175,11 +165,10 @@ bool CBankingKontoUi::RunBanking(CBankingKonto& konto, bool nurSynchronisieren, 
 
 void CBankingKontoUi::ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText)
 {
-    CString html;
-    html.Format("<h1><red>%s</red></h1><br><br>%d: %s", konto.m_bezeichnung.GetString(), fehlerCode,
-                fehlerText.GetString());
-    ShowHtmlMessage(html, MB_ICONWARNING);
+    ShowBankingFehler(konto, fehlerCode, fehlerText, m_parent);
 }
+
+std::unique_ptr<CFinApi> CBankingKontoUi::CreateFinApi() { return CreateUniFinApi(m_parent); }
 
 // ---- the ledger account of a bank account ------------------------------------------------------
 
@@ -512,7 +501,9 @@ void CBankKontenDlg::Neu(int art)
         list->EnsureVisible(row, FALSE);
     }
     m_changed = TRUE;
-    if (art == CBankingKonto::ART_FINTS && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // An account synchronised in its set-up dialog needs no second run.
+    if (art == CBankingKonto::ART_FINTS && !konto.IsSynchronised()
+        && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         CBankingKontoUi ui(this);
         konto.Resynchronise(ui);
         (void)GetMainStore().SaveRecord(konto);

@@ -25,13 +25,11 @@ public:
     bool AskPin(CBankingKonto& konto) override;
     bool RunBanking(CBankingKonto& konto, bool nurSynchronisieren, int& fehlerCode, CString& fehlerText) override;
     void ShowBankingError(const CBankingKonto& konto, int fehlerCode, const CString& fehlerText) override;
+    std::unique_ptr<CFinApi> CreateFinApi() override;
 
 private:
     CWnd* m_parent;
 };
-
-/// Shows that online fetching and its set-up are not available yet.
-void ShowOnlineNichtVerfuegbar();
 
 /// The ledger-account dialog for \p konto and, for a new account, the
 /// settings dialog of its kind. True after OK (the data file counts as

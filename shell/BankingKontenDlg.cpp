@@ -432,7 +432,9 @@ void BankingKontenDlg::Neu(int art)
         list->SelectOnly(row);
         list->EnsureVisible(row, FALSE);
     }
-    if (art == CBankingKonto::ART_FINTS && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    // An account synchronised in its set-up dialog needs no second run.
+    if (art == CBankingKonto::ART_FINTS && !konto.IsSynchronised()
+        && ShowHtmlMessageId(kMsgNeuSync, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         CBankingKontoUi ui(this);
         konto.Resynchronise(ui);
         Store(konto);

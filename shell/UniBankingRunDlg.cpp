@@ -144,20 +144,20 @@ void CUniBankingRunDlg::OnDestroy()
 // dialogs on this thread.
 LRESULT CUniBankingRunDlg::OnGetTan(WPARAM, LPARAM lParam)
 {
-    auto* api = reinterpret_cast<CFinApi*>(lParam);
-    return api && api->CFinApi::GetTan() ? 0 : 1;
+    auto* api = reinterpret_cast<UniFinApi*>(lParam);
+    return FinAnswer(api && api->ShowTanDialog());
 }
 
 LRESULT CUniBankingRunDlg::OnSelectiTan(WPARAM, LPARAM lParam)
 {
-    auto* api = reinterpret_cast<CFinApi*>(lParam);
-    return api && api->CFinApi::SelectiTan() ? 0 : 1;
+    auto* api = reinterpret_cast<UniFinApi*>(lParam);
+    return FinAnswer(api && api->ShowTanVerfahrenDialog());
 }
 
 LRESULT CUniBankingRunDlg::OnSelectiMedium(WPARAM, LPARAM lParam)
 {
-    auto* api = reinterpret_cast<CFinApi*>(lParam);
-    return api && api->CFinApi::SelectiMedium() ? 0 : 1;
+    auto* api = reinterpret_cast<UniFinApi*>(lParam);
+    return FinAnswer(api && api->ShowTanMediumDialog());
 }
 
 bool RunBankingDialog(CBankingKonto& konto, bool nurSynchronisieren, CWnd* parent, int& fehlerCode,

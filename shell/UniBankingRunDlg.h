@@ -11,12 +11,8 @@
 #include "banking/BankingRun.h"
 #include "controls/MyAnimateCtrl.h"
 #include "dialogs/NewDialog.h"
+#include "shell/UniFinApi.h"
 
-/// Sent by the FinTS worker with lParam = its client: a TAN, a TAN
-/// procedure or a TAN medium is needed.
-inline constexpr UINT WM_FIN_GETTAN = WM_USER + 108;
-inline constexpr UINT WM_FIN_SELECTITAN = WM_USER + 109;
-inline constexpr UINT WM_FIN_SELECTMEDIUM = WM_USER + 110;
 
 class CUniBankingRunDlg : public CNewDialog, public CBankingRun
 {

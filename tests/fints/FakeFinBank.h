@@ -1,6 +1,7 @@
 #pragma once
-// A FinTS bank for the client tests: an HTTP server on 127.0.0.1 that takes
-// Base64 message bodies as FinTS over HTTPS does, reads the client's
+// A FinTS bank for the client tests: a server on 127.0.0.1, plain HTTP or
+// real HTTPS with a certificate made for the test, that takes Base64
+// message bodies as FinTS over HTTPS does, reads the client's
 // segments and answers dialog initialisation (BPD, UPD, system id, TAN
 // procedures), TAN steps (chipTAN with a flicker challenge, decoupled with
 // status polling), SEPA accounts, TAN media, balance, paged statements in
@@ -10,6 +11,7 @@
 #include <functional>
 #include <strings.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,12 +20,14 @@
 #include "foundation/ByteArray.h"
 #include "tests/fints/FinTestMessages.h"
 #include "tests/foundation/LocalHttpServer.h"
+#include "tests/shell/LocalHttpsServer.h"
 
 struct FakeFinProcedure {
     int code;
     std::string id, name, zka;
     bool decoupled = false;
     bool needsMedium = false;
+    bool picture = false;   // the challenge carries tanPicture instead of the flicker code
 };
 
 /// One request as the bank saw it.
@@ -47,9 +51,24 @@ class FakeFinBank {
 public:
     using Hook = std::function<std::optional<std::string>(const FakeFinRequest&, FakeFinBank&)>;
 
-    FakeFinBank() : m_server([this](const HttpTestRequest& r) { return Handle(r); }) {}
+    enum class Transport { Http, Https };
 
-    std::string Url() const { return m_server.Url("/fints/pintan"); }
+    explicit FakeFinBank(Transport transport = Transport::Http)
+    {
+        auto handler = [this](const HttpTestRequest& r) { return Handle(r); };
+        if (transport == Transport::Https)
+            m_https = std::make_unique<LocalHttpsServer>(LocalHttpsServer::RequestHandler(handler));
+        else
+            m_server = std::make_unique<LocalHttpServer>(handler);
+    }
+
+    std::string Url() const { return m_https ? m_https->Url("/fints/pintan") : m_server->Url("/fints/pintan"); }
+    /// HTTPS: writes the test's certificate authority as PEM to \p path.
+    void WriteCa(const std::string& path) const
+    {
+        if (m_https)
+            m_https->WriteCa(path);
+    }
 
     // --- what the bank is like ----------------------------------------------
     std::string pin = "pin+9:x";
@@ -70,6 +89,7 @@ public:
     std::string saldo = "C:1234,56:EUR:20250314";
     std::string flickerCode = "0248801876543211012345678900515,00";
     std::string expectedTan = "123456";
+    std::string tanPicture;        // the picture block of a picture procedure (type, image)
     int pollsUntilApproved = 3;
     bool silentStatus = false;     // status requests get no answer at all
     Hook hook;
@@ -211,6 +231,10 @@ private:
             return Hirmg("3060", "Bitte beachten Sie die Hinweise.") + "HIRMS:3:2:" + n
                    + "+3955::Sicherheitsfreigabe erfolgt \xFC" "ber anderen Kanal.'HITAN:4:7:" + n + "+4++" + ref
                    + "+Bitte geben Sie den Auftrag in Ihrer App frei.'";
+        if (p && p->picture)
+            return Hirmg("3060", "Bitte beachten Sie die Hinweise.") + "HIRMS:3:2:" + n
+                   + "+0030::Auftrag empfangen - Sicherheitsfreigabe erforderlich.'HITAN:4:7:" + n + "+4++" + ref
+                   + "+Bitte scannen Sie den QR-Code und geben Sie die TAN ein.+" + FinBinary(tanPicture) + "'";
         return Hirmg("3060", "Bitte beachten Sie die Hinweise.") + "HIRMS:3:2:" + n
                + "+0030::Auftrag empfangen - Sicherheitsfreigabe erforderlich.'HITAN:4:7:" + n + "+4++" + ref
                + "+Bitte Flickercode abtasten und TAN eingeben.<br><i>Betrag</i> pr\xFC" "fen+"
@@ -318,5 +342,7 @@ private:
     std::map<std::string, int> m_polls;
     int m_dialogs = 0;
     int m_refs = 0;
-    LocalHttpServer m_server;  // last: it stops before the state above goes
+    // Last: they stop before the state above goes.
+    std::unique_ptr<LocalHttpServer> m_server;
+    std::unique_ptr<LocalHttpsServer> m_https;
 };

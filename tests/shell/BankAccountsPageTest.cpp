@@ -451,16 +451,21 @@ TEST_F(BankAccountsPageTest, RowCommandsDeleteRefuseAndRememberTheChoice)
     RowCommand(giro, 33061);
     EXPECT_EQ(m_messages, std::vector<CString>{Message(512)});
 
-    // "Neu" > "Bankkonto (HBCI)": online set-up is not there yet; nothing is stored.
+    // "Neu" > "Bankkonto (HBCI)": the FinTS set-up cancelled keeps the
+    // ledger-account dialog open; cancelled too, nothing is stored.
     m_messages.clear();
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(Text(d, IDC_BBK_ART), "HBCI-Konto");
-        Press(d, IDOK);   // the settings say "not yet": the dialog stays
+        TestDriver::PushDialogAnswer([](CDialog& setup) {
+            EXPECT_EQ(setup.GetWindowTextString(), "Bankkonto einrichten");
+            Press(setup, IDCANCEL);
+        });
+        Press(d, IDOK);
         EXPECT_TRUE(d.IsWindowVisible());
         Press(d, IDCANCEL);
     });
     BarMenu(33054, 32887);
-    EXPECT_EQ(m_messages, std::vector<CString>{Message(30800)});
+    EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Konten().size(), 2u);
 
     // Deleting asks first; Cancel keeps everything.

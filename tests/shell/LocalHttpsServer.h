@@ -1,8 +1,10 @@
 #pragma once
-// An HTTPS server on 127.0.0.1 for the update tests, with a CA certificate
-// for 127.0.0.1 made when the server is made. It serves one connection at a
-// time through a handler; the listening socket is bound before the
-// constructor returns, so the server is ready at once.
+// An HTTPS server on 127.0.0.1 for the update and banking tests, with a CA
+// certificate for 127.0.0.1 made when the server is made. It serves one
+// connection at a time through a handler, given the path or the whole
+// request (method, path, headers and the body by its Content-Length); the
+// listening socket is bound before the constructor returns, so the server
+// is ready at once.
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -17,9 +19,12 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <string>
+#include <strings.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+#include "tests/foundation/LocalHttpServer.h"
 
 struct HttpsTestReply {
     int status = 200;
@@ -32,7 +37,11 @@ class LocalHttpsServer {
 public:
     using Handler = std::function<HttpsTestReply(const std::string& path)>;
 
-    explicit LocalHttpsServer(Handler handler) : m_handler(std::move(handler))
+    using RequestHandler = std::function<HttpTestResponse(const HttpTestRequest&)>;
+
+    explicit LocalHttpsServer(Handler handler) : m_handler(std::move(handler)) { Start(); }
+    explicit LocalHttpsServer(RequestHandler handler) : m_requestHandler(std::move(handler)) { Start(); }
+    void Start()
     {
         std::signal(SIGPIPE, SIG_IGN);
         MakeCert();
@@ -61,6 +70,7 @@ public:
         EVP_PKEY_free(m_key);
     }
     std::string Base() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/update/"; }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(m_port) + path; }
     /// Writes the certificate (its own CA) as PEM to \p path.
     void WriteCa(const std::string& path) const
     {
@@ -148,7 +158,28 @@ private:
         const size_t start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
         ++m_requests;
-        const HttpsTestReply reply = m_handler(path);
+        HttpsTestReply reply;
+        if (m_requestHandler) {
+            HttpTestRequest full;
+            const size_t headEnd = request.find("\r\n\r\n");
+            full.method = request.substr(0, start - 1);
+            full.path = path;
+            full.headers = request.substr(request.find("\r\n") + 2, headEnd - request.find("\r\n"));
+            full.body = request.substr(headEnd + 4);
+            const size_t want = ContentLength(full.headers);
+            while (full.body.size() < want) {
+                const int n = SSL_read(ssl, buf, sizeof buf);
+                if (n <= 0)
+                    return;
+                full.body.append(buf, static_cast<size_t>(n));
+            }
+            const HttpTestResponse answer = m_requestHandler(full);
+            reply.status = answer.status;
+            reply.body = answer.body;
+            reply.hang = answer.silent;
+        } else {
+            reply = m_handler(path);
+        }
         while (reply.hang && !m_released && !m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
@@ -164,7 +195,20 @@ private:
         SSL_shutdown(ssl);
     }
 
+    static size_t ContentLength(const std::string& headers)
+    {
+        for (size_t p = 0; p < headers.size();) {
+            const size_t e = headers.find("\r\n", p);
+            const std::string line = headers.substr(p, e == std::string::npos ? std::string::npos : e - p);
+            if (line.size() > 15 && strncasecmp(line.c_str(), "content-length:", 15) == 0)
+                return std::stoul(line.substr(15));
+            p = e == std::string::npos ? headers.size() : e + 2;
+        }
+        return 0;
+    }
+
     Handler m_handler;
+    RequestHandler m_requestHandler;
     EVP_PKEY* m_key = nullptr;
     X509* m_cert = nullptr;
     SSL_CTX* m_ctx = nullptr;

@@ -422,6 +422,19 @@ protected:
         return ids.empty() ? 0 : ids.front();
     }
     /// The run dialog is left to its worker; \p look runs once it is up.
+    /// The text of the banking error dialog that \p action brings up
+    /// (closed with OK); no other message may appear.
+    CString ErrorDialogText(const std::function<void()>& action)
+    {
+        CString text;
+        TestDriver::PushDialogAnswer([&text](CDialog& d) {
+            text = Text(d, IDC_BANKERR_TEXT);
+            Press(d, IDOK);
+        });
+        action();
+        EXPECT_TRUE(m_messages.empty());
+        return text;
+    }
     void ExpectRunDialog(std::function<void(CDialog&)> look = {})
     {
         TestDriver::PushDialogAnswer([look](CDialog& d) {
@@ -710,11 +723,10 @@ TEST_F(OnlineAccountsTest, PaypalErrorReplyShowsItsMessage)
     const DWORD id = NewPaypalKonto(fake);
     fake.fail = true;
     ExpectRunDialog();
-    RowCommand(id, kRefresh);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].Find("10002"), -1);
-    EXPECT_NE(m_messages[0].Find("Keine Berechtigung"), -1);
-    EXPECT_NE(m_messages[0].Find("(Security header is not valid)"), -1);
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("10002"), -1) << text;
+    EXPECT_NE(text.Find("Keine Berechtigung"), -1) << text;
+    EXPECT_NE(text.Find("(Security header is not valid)"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
 }
@@ -815,10 +827,9 @@ TEST_F(OnlineAccountsTest, StripeErrorReplyShowsItsMessage)
     const DWORD id = NewStripeKonto(fake);
     fake.status = 401;
     ExpectRunDialog();
-    RowCommand(id, kRefresh);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_NE(m_messages[0].Find("401"), -1);
-    EXPECT_NE(m_messages[0].Find("Invalid API Key provided"), -1);
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("401"), -1) << text;
+    EXPECT_NE(text.Find("Invalid API Key provided"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
 }
 
