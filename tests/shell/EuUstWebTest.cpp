@@ -34,6 +34,7 @@
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionTable.h"
+#include "MainFrameFixture.h"
 
 #include <QDir>
 
@@ -97,19 +98,12 @@ protected:
     }
     void OpenMainFrame(UINT page)
     {
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         ASSERT_TRUE(m_mainFrame->ShowView(page, false));
     }
     void CloseMainFrame()
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
-        m_mainFrame = nullptr;
+        CloseTestMainFrame(m_app, m_mainFrame);
     }
     void AddKonto(int32_t nummer, int32_t art, const char* name)
     {

@@ -43,6 +43,7 @@
 #include "store/OptionTable.h"
 #include "store/Package.h"
 #include "resources/resource.h"
+#include "MainFrameFixture.h"
 
 namespace {
 
@@ -353,19 +354,13 @@ protected:
         GetKontenVerzeichnis().Reload();
         m_ca = m_folders.Path("online-ca.pem");
         RegisterProgramPages();
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
         m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);   // the bank accounts page
         ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() != nullptr; }));
     }
     void TearDown() override
     {
-        m_app.m_pMainWnd = nullptr;
-        if (m_mainFrame && m_mainFrame->GetSafeHwnd())
-            m_mainFrame->DestroyWindow();
+        CloseTestMainFrame(m_app, m_mainFrame);
         ResetOnlineEndpoints();
         CBankingRun::s_paypalLimit = 3000;
         InitDesignTable(false, 5);
