@@ -7,6 +7,7 @@
 #include "controls/NewListCtrl6.h"
 #include "controls/NewTextCtrl.h"
 #include "controls/SingleLineEdit.h"
+#include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -244,21 +245,14 @@ void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)
 {
     if (!dc)
         return;
-    const int saved = dc->SaveDC();
-    const CRect clipRect(clip);
-    if (!clipRect.IsRectEmpty())
-        dc->IntersectClipRect(&clipRect);
-    CPen pen(PS_SOLID, 1, m_frameColor);
-    CBrush brush(m_areaColor);
-    dc->SelectObject(&pen);
-    dc->SelectObject(&brush);
+    CBackgroundScope scope(*dc, clip, m_frameColor, m_areaColor);
     CRect client;
     GetClientRect(&client);
     if (!m_areaRects.IsEmpty()) {
         CBitmapDC mem(dc, client.Width(), client.Height());
         mem.FillSolidRect(&client, m_surroundColor);
-        mem.SelectObject(&pen);
-        mem.SelectObject(&brush);
+        mem.SelectObject(&scope.pen);
+        mem.SelectObject(&scope.brush);
         for (const CRect& r : m_areaRects)
             mem.RoundRect(&r, CPoint(5, 5));
         mem.BlitTo(dc, 0, 0);
@@ -268,7 +262,6 @@ void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)
     }
     if (!m_bottomBar.IsRectEmpty())
         dc->FillSolidRect(m_bottomBar.left, m_bottomBar.top, m_bottomBar.Width(), 1, m_frameColor);
-    dc->RestoreDC(saved);
 }
 
 BOOL CNewDialog::OnEraseBkgnd(CDC* pDC)
@@ -277,15 +270,7 @@ BOOL CNewDialog::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-LRESULT CNewDialog::OnPaintBackground(WPARAM, LPARAM lParam)
-{
-    const auto* r = reinterpret_cast<const RECT*>(lParam);
-    if (!r)
-        return 0;
-    CClientDC dc(this);
-    DrawBackground(&dc, *r);
-    return 0;
-}
+LRESULT CNewDialog::OnPaintBackground(WPARAM, LPARAM lParam) { return PaintBackgroundNow(*this, lParam); }
 
 void CNewDialog::DrawStatic(LPDRAWITEMSTRUCT dis)
 {
