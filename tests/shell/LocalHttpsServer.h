@@ -1,6 +1,7 @@
 #pragma once
-// An HTTPS server on 127.0.0.1 for the update tests, with a CA certificate
-// for 127.0.0.1 made when the server is made. It serves one connection at a
+// An HTTPS server on 127.0.0.1 for the tests of the HTTPS clients, with a
+// self-signed CA certificate (for 127.0.0.1 unless told otherwise) made when
+// the server is made. It serves one connection at a
 // time through a handler; the listening socket is bound before the
 // constructor returns, so the server is ready at once.
 #include <arpa/inet.h>
@@ -32,10 +33,13 @@ class LocalHttpsServer {
 public:
     using Handler = std::function<HttpsTestReply(const std::string& path)>;
 
-    explicit LocalHttpsServer(Handler handler) : m_handler(std::move(handler))
+    /// \p altName is the certificate's subject alternative name.
+    explicit LocalHttpsServer(Handler handler, const char* altName = "IP:127.0.0.1") : m_handler(std::move(handler))
     {
+        // A client that refuses the certificate closes the socket while the
+        // server still writes its alert; that must not end the test program.
         std::signal(SIGPIPE, SIG_IGN);
-        MakeCert();
+        MakeCert(altName);
         m_ctx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
         SSL_CTX_use_certificate(m_ctx, m_cert);
@@ -79,7 +83,7 @@ public:
     }
 
 private:
-    void MakeCert()
+    void MakeCert(const char* altName)
     {
         m_key = EVP_EC_gen("P-256");
         m_cert = X509_new();
@@ -94,7 +98,7 @@ private:
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, m_cert, m_cert, nullptr, nullptr, 0);
-        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, altName},
                                          std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             X509_add_ext(m_cert, ext, -1);
