@@ -63,6 +63,26 @@ void ExchangeCurSel(CDataExchange* pDX, int nIDC, int& index, UINT getCurSel, UI
         ::SendMessage(h, setCurSel, WPARAM(index), 0);
 }
 
+/// Exchanges a combo box's text: loading selects the first item that starts
+/// with \p value (\p exact: that equals it) or, with none, puts \p value in
+/// the edit field.
+void ExchangeComboText(CDataExchange* pDX, int nIDC, CString& value, bool exact)
+{
+    HWND h = ControlToExchange(pDX, nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        value = TextOf(h);
+        return;
+    }
+    const LRESULT i = ::SendMessage(h, exact ? CB_FINDSTRINGEXACT : CB_SELECTSTRING, WPARAM(-1),
+                                    reinterpret_cast<LPARAM>(value.GetString()));
+    if (i == CB_ERR)
+        ::SetWindowText(h, value);
+    else if (exact)
+        ::SendMessage(h, CB_SETCURSEL, WPARAM(i), 0);
+}
+
 bool ParseLong(CString text, long long& out, bool allowSign)
 {
     text.Trim();
@@ -202,31 +222,12 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
-    HWND h = ControlToExchange(pDX, nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        value = TextOf(h);
-        return;
-    }
-    if (::SendMessage(h, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR)
-        ::SetWindowText(h, value);
+    ExchangeComboText(pDX, nIDC, value, false);
 }
 
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 {
-    HWND h = ControlToExchange(pDX, nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        value = TextOf(h);
-        return;
-    }
-    const LRESULT i = ::SendMessage(h, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
-    if (i == CB_ERR)
-        ::SetWindowText(h, value);
-    else
-        ::SendMessage(h, CB_SETCURSEL, WPARAM(i), 0);
+    ExchangeComboText(pDX, nIDC, value, true);
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
