@@ -77,24 +77,14 @@ DocExtent ExtentOf(const CDruckDokument& doc)
 
 // The options page and the report page of the real main window over the
 // sample bookkeeping (tests/evaluations/Musterbuchhaltung.h).
-class PrintOptionsTest : public SampleMainFrameTest
+class PrintOptionsTest : public SampleReportFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        SampleMainFrameTest::SetUp();
-        CReportDlg::s_kind = kReportGuv;
-        CReportDlg::s_monateRichtung = 2;
-        CReportDlg::s_monateJahr = 2024;
-        CReportDlg::s_finanzkonto = 0;
-        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
-        ASSERT_NO_FATAL_FAILURE(OpenMainFrame());
-    }
     void TearDown() override
     {
         CloseTestMainFrame(m_app, m_mainFrame);
         GetPrintHeaderText().Empty();
-        SampleMainFrameTest::TearDown();
+        SampleReportFrameTest::TearDown();
     }
     /// Clicks the link of the options page's print tile.
     void ClickPrintTile()

@@ -39,21 +39,10 @@ namespace {
 
 // The report page in the real main window over the hand-made sample
 // bookkeeping (tests/evaluations/Musterbuchhaltung.h), report period 2024.
-class ReportPageTest : public SampleMainFrameTest
+class ReportPageTest : public SampleReportFrameTest
 {
 protected:
     ReportPageTest() { m_scheme = 5; }
-    void SetUp() override
-    {
-        SampleMainFrameTest::SetUp();
-        CReportDlg::s_kind = kReportGuv;
-        CReportDlg::s_monateRichtung = 2;
-        CReportDlg::s_monateJahr = 2024;
-        CReportDlg::s_finanzkonto = 0;
-        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
-        ASSERT_NO_FATAL_FAILURE(OpenMainFrame());
-    }
-
     CReportDlg* Page() { return ShownPage<CReportDlg>(); }
     /// Shows the report page through the navigation command.
     [[nodiscard]] bool OpenPage() { return SampleMainFrameTest::OpenPage<CReportDlg>(32792, kPageReports); }

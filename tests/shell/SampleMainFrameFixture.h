@@ -10,9 +10,12 @@
 #include "dialogs/DesignTable.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
+#include "evaluations/ReportParameter.h"
 #include "foundation/AppInfo.h"
+#include "foundation/Zeitraum.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
+#include "shell/ReportDlg.h"
 #include "shell/ShellValues.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
@@ -80,4 +83,21 @@ protected:
     TestFolders m_folders;
     CWinApp m_app;
     CMainFrame* m_mainFrame = nullptr;
+};
+
+/// The same, open on the options page, with the report page's choices as at
+/// start-up: the profit and loss account over 2024.
+class SampleReportFrameTest : public SampleMainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleMainFrameTest::SetUp();
+        CReportDlg::s_kind = kReportGuv;
+        CReportDlg::s_monateRichtung = 2;
+        CReportDlg::s_monateJahr = 2024;
+        CReportDlg::s_finanzkonto = 0;
+        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame());
+    }
 };
