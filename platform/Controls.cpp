@@ -1358,6 +1358,19 @@ CString ItemText(const CWnd& box, UINT getText, int index, int length)
     return CString(buf.c_str());
 }
 
+/// Hands WM_DRAWITEM to an owner-drawn button's or static's own DrawItem,
+/// answering TRUE. Returns false for any other message.
+template <class Ctrl>
+bool ReflectDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return false;
+    ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return true;
+}
+
 /// Hands WM_DRAWITEM and WM_MEASUREITEM to an owner-drawn box's own
 /// handlers. Returns false for any other message.
 template <class Box>
@@ -1384,12 +1397,8 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -1402,12 +1411,8 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
