@@ -49,19 +49,6 @@ BEGIN_MESSAGE_MAP(CNewDialog, CDialog)
     ON_COMMAND(IDC_HELP_PANEL, &CNewDialog::OnToggleHelp)
 END_MESSAGE_MAP()
 
-CNewDialog::CNewDialog()
-    : m_surroundColor(GetDesignColor(3)),
-      m_outsideTextColor(GetDesignColor(5)),
-      m_areaColor(GetDesignColor(4)),
-      m_frameColor(GetDesignColor(6)),
-      m_insideTextColor(GetDesignColor(5)),
-      m_accentBack(GetDesignColor(39)),
-      m_accentText(GetDesignColor(40)),
-      m_gradientSurround(GetDesignFlag(0)),
-      m_dimOwner(FALSE)
-{
-}
-
 CNewDialog::CNewDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent),
       m_surroundColor(GetDesignColor(3)),
@@ -74,6 +61,13 @@ CNewDialog::CNewDialog(UINT nIDTemplate, CWnd* pParent)
       m_gradientSurround(GetDesignFlag(0)),
       m_dimOwner(GetDesignFlag(7))
 {
+}
+
+// A page: no template yet, text outside the areas in the inside colour, no owner to dim.
+CNewDialog::CNewDialog() : CNewDialog(0, nullptr)
+{
+    m_outsideTextColor = GetDesignColor(5);
+    m_dimOwner = FALSE;
 }
 
 CNewDialog::~CNewDialog() = default;
