@@ -7,6 +7,7 @@
 #include "controls/NewListCtrl6.h"
 #include "controls/NewTextCtrl.h"
 #include "controls/SingleLineEdit.h"
+#include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -48,19 +49,6 @@ BEGIN_MESSAGE_MAP(CNewDialog, CDialog)
     ON_COMMAND(IDC_HELP_PANEL, &CNewDialog::OnToggleHelp)
 END_MESSAGE_MAP()
 
-CNewDialog::CNewDialog()
-    : m_surroundColor(GetDesignColor(3)),
-      m_outsideTextColor(GetDesignColor(5)),
-      m_areaColor(GetDesignColor(4)),
-      m_frameColor(GetDesignColor(6)),
-      m_insideTextColor(GetDesignColor(5)),
-      m_accentBack(GetDesignColor(39)),
-      m_accentText(GetDesignColor(40)),
-      m_gradientSurround(GetDesignFlag(0)),
-      m_dimOwner(FALSE)
-{
-}
-
 CNewDialog::CNewDialog(UINT nIDTemplate, CWnd* pParent)
     : CDialog(nIDTemplate, pParent),
       m_surroundColor(GetDesignColor(3)),
@@ -73,6 +61,13 @@ CNewDialog::CNewDialog(UINT nIDTemplate, CWnd* pParent)
       m_gradientSurround(GetDesignFlag(0)),
       m_dimOwner(GetDesignFlag(7))
 {
+}
+
+// A page: no template yet, text outside the areas in the inside colour, no owner to dim.
+CNewDialog::CNewDialog() : CNewDialog(0, nullptr)
+{
+    m_outsideTextColor = GetDesignColor(5);
+    m_dimOwner = FALSE;
 }
 
 CNewDialog::~CNewDialog() = default;
@@ -244,21 +239,14 @@ void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)
 {
     if (!dc)
         return;
-    const int saved = dc->SaveDC();
-    const CRect clipRect(clip);
-    if (!clipRect.IsRectEmpty())
-        dc->IntersectClipRect(&clipRect);
-    CPen pen(PS_SOLID, 1, m_frameColor);
-    CBrush brush(m_areaColor);
-    dc->SelectObject(&pen);
-    dc->SelectObject(&brush);
+    CBackgroundScope scope(*dc, clip, m_frameColor, m_areaColor);
     CRect client;
     GetClientRect(&client);
     if (!m_areaRects.IsEmpty()) {
         CBitmapDC mem(dc, client.Width(), client.Height());
         mem.FillSolidRect(&client, m_surroundColor);
-        mem.SelectObject(&pen);
-        mem.SelectObject(&brush);
+        mem.SelectObject(&scope.pen);
+        mem.SelectObject(&scope.brush);
         for (const CRect& r : m_areaRects)
             mem.RoundRect(&r, CPoint(5, 5));
         mem.BlitTo(dc, 0, 0);
@@ -268,7 +256,6 @@ void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)
     }
     if (!m_bottomBar.IsRectEmpty())
         dc->FillSolidRect(m_bottomBar.left, m_bottomBar.top, m_bottomBar.Width(), 1, m_frameColor);
-    dc->RestoreDC(saved);
 }
 
 BOOL CNewDialog::OnEraseBkgnd(CDC* pDC)
@@ -277,15 +264,7 @@ BOOL CNewDialog::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-LRESULT CNewDialog::OnPaintBackground(WPARAM, LPARAM lParam)
-{
-    const auto* r = reinterpret_cast<const RECT*>(lParam);
-    if (!r)
-        return 0;
-    CClientDC dc(this);
-    DrawBackground(&dc, *r);
-    return 0;
-}
+LRESULT CNewDialog::OnPaintBackground(WPARAM, LPARAM lParam) { return PaintBackgroundNow(*this, lParam); }
 
 void CNewDialog::DrawStatic(LPDRAWITEMSTRUCT dis)
 {

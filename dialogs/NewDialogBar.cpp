@@ -1,6 +1,7 @@
 #include "dialogs/NewDialogBar.h"
 
 #include "controls/NewTextCtrl.h"
+#include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
@@ -143,14 +144,7 @@ void CNewDialogBar::DrawBackground(CDC* dc, const RECT& clip)
 {
     if (!dc)
         return;
-    const int saved = dc->SaveDC();
-    const CRect clipRect(clip);
-    if (!clipRect.IsRectEmpty())
-        dc->IntersectClipRect(&clipRect);
-    CPen pen(PS_SOLID, 1, m_frameColor);
-    CBrush brush(m_areaColor);
-    dc->SelectObject(&pen);
-    dc->SelectObject(&brush);
+    CBackgroundScope scope(*dc, clip, m_frameColor, m_areaColor);
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, m_areaRects.IsEmpty() ? m_areaColor : m_surroundColor);
@@ -192,7 +186,6 @@ void CNewDialogBar::DrawBackground(CDC* dc, const RECT& clip)
             m_logoRect.SetRect(left, bottom - height, left + width, bottom);
         }
     }
-    dc->RestoreDC(saved);
 }
 
 BOOL CNewDialogBar::OnEraseBkgnd(CDC* pDC)
@@ -201,15 +194,7 @@ BOOL CNewDialogBar::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-LRESULT CNewDialogBar::OnPaintBackground(WPARAM, LPARAM lParam)
-{
-    const auto* r = reinterpret_cast<const RECT*>(lParam);
-    if (!r)
-        return 0;
-    CClientDC dc(this);
-    DrawBackground(&dc, *r);
-    return 0;
-}
+LRESULT CNewDialogBar::OnPaintBackground(WPARAM, LPARAM lParam) { return PaintBackgroundNow(*this, lParam); }
 
 void CNewDialogBar::OnSize(UINT nType, int cx, int cy)
 {

@@ -1346,6 +1346,46 @@ HWND CreateControl(CWnd* self, const char* cls, LPCTSTR text, DWORD style, const
 {
     return self->CreateEx(0, cls, text, style | WS_CHILD, rect, parent, id) ? self->m_hWnd : nullptr;
 }
+
+/// Reads item \p index of a combo or list box with \p getText; \p length is
+/// what the box reported for it (negative: no such item, the text is empty).
+CString ItemText(const CWnd& box, UINT getText, int index, int length)
+{
+    if (length < 0)
+        return CString();
+    std::string buf(size_t(length) + 1, '\0');
+    box.SendMessage(getText, WPARAM(index), reinterpret_cast<LPARAM>(buf.data()));
+    return CString(buf.c_str());
+}
+
+/// Hands WM_DRAWITEM to an owner-drawn button's or static's own DrawItem,
+/// answering TRUE. Returns false for any other message.
+template <class Ctrl>
+bool ReflectDrawItem(Ctrl& ctrl, UINT message, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return false;
+    ctrl.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return true;
+}
+
+/// Hands WM_DRAWITEM and WM_MEASUREITEM to an owner-drawn box's own
+/// handlers. Returns false for any other message.
+template <class Box>
+bool ReflectOwnerDraw(Box& box, UINT message, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM) {
+        box.DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return true;
+    }
+    if (message == WM_MEASUREITEM) {
+        box.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return true;
+    }
+    return false;
+}
 }  // namespace
 
 BOOL CButton::Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -1357,12 +1397,8 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -1375,12 +1411,8 @@ void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(*this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -1406,14 +1438,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 void CComboBox::GetLBText(int nIndex, CString& rString) const
 {
-    const int n = GetLBTextLen(nIndex);
-    if (n < 0) {
-        rString.Empty();
-        return;
-    }
-    std::string buf(size_t(n) + 1, '\0');
-    SendMessage(CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data()));
-    rString = CString(buf.c_str());
+    rString = ItemText(*this, CB_GETLBTEXT, nIndex, GetLBTextLen(nIndex));
 }
 
 void CComboBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -1421,14 +1446,8 @@ void CComboBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (ReflectOwnerDraw(*this, message, lParam))
         return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -1439,14 +1458,7 @@ BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nI
 
 void CListBox::GetText(int nIndex, CString& rString) const
 {
-    const int n = GetTextLen(nIndex);
-    if (n < 0) {
-        rString.Empty();
-        return;
-    }
-    std::string buf(size_t(n) + 1, '\0');
-    SendMessage(LB_GETTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(buf.data()));
-    rString = CString(buf.c_str());
+    rString = ItemText(*this, LB_GETTEXT, nIndex, GetTextLen(nIndex));
 }
 
 void CListBox::DrawItem(LPDRAWITEMSTRUCT) {}
@@ -1454,14 +1466,8 @@ void CListBox::MeasureItem(LPMEASUREITEMSTRUCT) {}
 
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (ReflectOwnerDraw(*this, message, lParam))
         return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

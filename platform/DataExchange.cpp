@@ -42,6 +42,47 @@ CString TextOf(HWND h)
     return w ? w->GetWindowTextString() : CString();
 }
 
+/// The control \p nIDC to exchange with, remembered for Fail(); null once
+/// an earlier exchange failed or where the dialog has no such control.
+HWND ControlToExchange(CDataExchange* pDX, int nIDC, bool edit = false)
+{
+    if (pDX->m_bFailed)
+        return nullptr;
+    return edit ? pDX->PrepareEditCtrl(nIDC) : pDX->PrepareCtrl(nIDC);
+}
+
+/// Exchanges the selected index of a combo or list box.
+void ExchangeCurSel(CDataExchange* pDX, int nIDC, int& index, UINT getCurSel, UINT setCurSel)
+{
+    HWND h = ControlToExchange(pDX, nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = int(::SendMessage(h, getCurSel, 0, 0));
+    else
+        ::SendMessage(h, setCurSel, WPARAM(index), 0);
+}
+
+/// Exchanges a combo box's text: loading selects the first item that starts
+/// with \p value (\p exact: that equals it) or, with none, puts \p value in
+/// the edit field.
+void ExchangeComboText(CDataExchange* pDX, int nIDC, CString& value, bool exact)
+{
+    HWND h = ControlToExchange(pDX, nIDC);
+    if (!h)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        value = TextOf(h);
+        return;
+    }
+    const LRESULT i = ::SendMessage(h, exact ? CB_FINDSTRINGEXACT : CB_SELECTSTRING, WPARAM(-1),
+                                    reinterpret_cast<LPARAM>(value.GetString()));
+    if (i == CB_ERR)
+        ::SetWindowText(h, value);
+    else if (exact)
+        ::SendMessage(h, CB_SETCURSEL, WPARAM(i), 0);
+}
+
 bool ParseLong(CString text, long long& out, bool allowSign)
 {
     text.Trim();
@@ -60,9 +101,7 @@ template <class T>
 void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, const char* fmt, bool allowSign, long long lo,
                      long long hi)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
+    HWND h = ControlToExchange(pDX, nIDC, true);
     if (!h)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -99,9 +138,7 @@ int RadioGroup(HWND first, std::vector<HWND>& group)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
+    HWND h = ControlToExchange(pDX, nIDC, true);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -127,9 +164,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, long& value)
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareEditCtrl(nIDC);
+    HWND h = ControlToExchange(pDX, nIDC, true);
     if (!h)
         return;
     if (!pDX->m_bSaveAndValidate) {
@@ -153,9 +188,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value)
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = ControlToExchange(pDX, nIDC);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate)
@@ -166,9 +199,7 @@ void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
 
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND first = pDX->PrepareCtrl(nIDC);
+    HWND first = ControlToExchange(pDX, nIDC);
     if (!first)
         return;
     std::vector<HWND> group;
@@ -186,68 +217,27 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& index)
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = int(::SendMessage(h, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(h, CB_SETCURSEL, WPARAM(index), 0);
+    ExchangeCurSel(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        value = TextOf(h);
-        return;
-    }
-    if (::SendMessage(h, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR)
-        ::SetWindowText(h, value);
+    ExchangeComboText(pDX, nIDC, value, false);
 }
 
 void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate) {
-        value = TextOf(h);
-        return;
-    }
-    const LRESULT i = ::SendMessage(h, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(value.GetString()));
-    if (i == CB_ERR)
-        ::SetWindowText(h, value);
-    else
-        ::SendMessage(h, CB_SETCURSEL, WPARAM(i), 0);
+    ExchangeComboText(pDX, nIDC, value, true);
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
-    if (!h)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = int(::SendMessage(h, LB_GETCURSEL, 0, 0));
-    else
-        ::SendMessage(h, LB_SETCURSEL, WPARAM(index), 0);
+    ExchangeCurSel(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 {
-    if (pDX->m_bFailed)
-        return;
-    HWND h = pDX->PrepareCtrl(nIDC);
+    HWND h = ControlToExchange(pDX, nIDC);
     if (!h)
         return;
     if (pDX->m_bSaveAndValidate) {

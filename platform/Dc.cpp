@@ -32,6 +32,42 @@ QRectF ShapeRect(int x1, int y1, int x2, int y2, const GdiData& pen)
     return r;
 }
 
+/// Ends a memory DC's own painter and marks the bitmap \p dc holds as
+/// selected nowhere, before the DC ends or takes another bitmap.
+void ReleaseBitmap(DcState& s, const CDC* dc)
+{
+    if (s.ownPainter) {
+        s.ownPainter->end();
+        s.ownPainter.reset();
+    }
+    if (s.bitmap && s.bitmap->selectedInto == dc)
+        s.bitmap->selectedInto = nullptr;
+}
+
+/// The painter with the DC's pen and brush set, for a filled shape; null
+/// where the DC only measures.
+QPainter* ShapePainter(DcState& s)
+{
+    if (!s.painter)
+        return nullptr;
+    s.painter->setPen(s.pen->ToQPen());
+    s.painter->setBrush(s.brush->ToQBrush());
+    return s.painter;
+}
+
+/// Hands the closed path to \p use (where the DC draws) and ends it.
+/// Returns FALSE, leaving everything as it was, when no closed path exists.
+template <class Use>
+BOOL ConsumePath(DcState& s, Use use)
+{
+    if (!s.path || s.pathOpen)
+        return FALSE;
+    if (s.painter)
+        use(*s.painter, *s.path);
+    s.path.reset();
+    return TRUE;
+}
+
 }  // namespace
 
 QFont DcFont(const DcState& s)
@@ -82,12 +118,7 @@ BOOL CDC::DeleteDC()
 {
     if (!d)
         return FALSE;
-    if (d->ownPainter) {
-        d->ownPainter->end();
-        d->ownPainter.reset();
-    }
-    if (d->bitmap && d->bitmap->selectedInto == this)
-        d->bitmap->selectedInto = nullptr;
+    ReleaseBitmap(*d, this);
     if (d->release) {
         auto release = std::move(d->release);
         d->release = nullptr;
@@ -156,12 +187,7 @@ CGdiObject* CDC::SelectObject(CGdiObject* pObject)
     case GdiData::Kind::Bitmap: {
         if (!d->memory)
             return nullptr;
-        if (d->ownPainter) {
-            d->ownPainter->end();
-            d->ownPainter.reset();
-        }
-        if (d->bitmap && d->bitmap->selectedInto == this)
-            d->bitmap->selectedInto = nullptr;
+        ReleaseBitmap(*d, this);
         slot = &d->bitmap;
         break;
     }
@@ -299,11 +325,8 @@ BOOL CDC::Polygon(const POINT* pts, int nCount)
         d->path->closeSubpath();
         return TRUE;
     }
-    if (!d->painter)
-        return TRUE;
-    d->painter->setPen(d->pen->ToQPen());
-    d->painter->setBrush(d->brush->ToQBrush());
-    d->painter->drawPolygon(poly);
+    if (QPainter* p = ShapePainter(*d))
+        p->drawPolygon(poly);
     return TRUE;
 }
 
@@ -314,11 +337,8 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
         d->path->addRect(QRectF(x1, y1, x2 - x1, y2 - y1));
         return TRUE;
     }
-    if (!d->painter)
-        return TRUE;
-    d->painter->setPen(d->pen->ToQPen());
-    d->painter->setBrush(d->brush->ToQBrush());
-    d->painter->drawRect(r);
+    if (QPainter* p = ShapePainter(*d))
+        p->drawRect(r);
     return TRUE;
 }
 
@@ -328,11 +348,8 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
         d->path->addRoundedRect(QRectF(x1, y1, x2 - x1, y2 - y1), x3 / 2.0, y3 / 2.0);
         return TRUE;
     }
-    if (!d->painter)
-        return TRUE;
-    d->painter->setPen(d->pen->ToQPen());
-    d->painter->setBrush(d->brush->ToQBrush());
-    d->painter->drawRoundedRect(ShapeRect(x1, y1, x2, y2, *d->pen), x3 / 2.0, y3 / 2.0);
+    if (QPainter* p = ShapePainter(*d))
+        p->drawRoundedRect(ShapeRect(x1, y1, x2, y2, *d->pen), x3 / 2.0, y3 / 2.0);
     return TRUE;
 }
 
@@ -342,11 +359,8 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
         d->path->addEllipse(QRectF(x1, y1, x2 - x1, y2 - y1));
         return TRUE;
     }
-    if (!d->painter)
-        return TRUE;
-    d->painter->setPen(d->pen->ToQPen());
-    d->painter->setBrush(d->brush->ToQBrush());
-    d->painter->drawEllipse(ShapeRect(x1, y1, x2, y2, *d->pen));
+    if (QPainter* p = ShapePainter(*d))
+        p->drawEllipse(ShapeRect(x1, y1, x2, y2, *d->pen));
     return TRUE;
 }
 
@@ -355,6 +369,18 @@ double AngleOf(double cx, double cy, int x, int y)
 {
     return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
 }
+
+/// Start and span, in sixteenths of a degree, of the counter-clockwise arc in
+/// \p r from the ray towards (\p x3, \p y3) to the ray towards (\p x4, \p y4).
+void ArcAngles(const QRectF& r, int x3, int y3, int x4, int y4, int& start16, int& span16)
+{
+    const double a0 = AngleOf(r.center().x(), r.center().y(), x3, y3);
+    double span = AngleOf(r.center().x(), r.center().y(), x4, y4) - a0;
+    if (span <= 0)
+        span += 360;
+    start16 = int(a0 * 16);
+    span16 = int(span * 16);
+}
 }  // namespace
 
 BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -362,12 +388,10 @@ BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (!d->painter)
         return TRUE;
     const QRectF r = ShapeRect(x1, y1, x2, y2, *d->pen);
-    const double a0 = AngleOf(r.center().x(), r.center().y(), x3, y3);
-    double span = AngleOf(r.center().x(), r.center().y(), x4, y4) - a0;
-    if (span <= 0)
-        span += 360;
+    int start16 = 0, span16 = 0;
+    ArcAngles(r, x3, y3, x4, y4, start16, span16);
     d->painter->setPen(d->pen->ToQPen());
-    d->painter->drawArc(r, int(a0 * 16), int(span * 16));
+    d->painter->drawArc(r, start16, span16);
     return TRUE;
 }
 
@@ -376,13 +400,9 @@ BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
     if (!d->painter)
         return TRUE;
     const QRectF r = ShapeRect(x1, y1, x2, y2, *d->pen);
-    const double a0 = AngleOf(r.center().x(), r.center().y(), x3, y3);
-    double span = AngleOf(r.center().x(), r.center().y(), x4, y4) - a0;
-    if (span <= 0)
-        span += 360;
-    d->painter->setPen(d->pen->ToQPen());
-    d->painter->setBrush(d->brush->ToQBrush());
-    d->painter->drawPie(r, int(a0 * 16), int(span * 16));
+    int start16 = 0, span16 = 0;
+    ArcAngles(r, x3, y3, x4, y4, start16, span16);
+    ShapePainter(*d)->drawPie(r, start16, span16);
     return TRUE;
 }
 
@@ -535,47 +555,28 @@ BOOL CDC::AbortPath()
 
 BOOL CDC::SelectClipPath(int nMode)
 {
-    if (!d->path || d->pathOpen)
-        return FALSE;
-    if (d->painter) {
-        const Qt::ClipOperation op =
-            (nMode == RGN_AND && d->painter->hasClipping()) ? Qt::IntersectClip : Qt::ReplaceClip;
-        d->painter->setClipPath(*d->path, op);
-    }
-    d->path.reset();
-    return TRUE;
+    return ConsumePath(*d, [nMode](QPainter& p, const QPainterPath& path) {
+        const Qt::ClipOperation op = (nMode == RGN_AND && p.hasClipping()) ? Qt::IntersectClip : Qt::ReplaceClip;
+        p.setClipPath(path, op);
+    });
 }
 
 BOOL CDC::FillPath()
 {
-    if (!d->path || d->pathOpen)
-        return FALSE;
-    if (d->painter)
-        d->painter->fillPath(*d->path, d->brush->ToQBrush());
-    d->path.reset();
-    return TRUE;
+    return ConsumePath(*d, [this](QPainter& p, const QPainterPath& path) { p.fillPath(path, d->brush->ToQBrush()); });
 }
 
 BOOL CDC::StrokePath()
 {
-    if (!d->path || d->pathOpen)
-        return FALSE;
-    if (d->painter)
-        d->painter->strokePath(*d->path, d->pen->ToQPen());
-    d->path.reset();
-    return TRUE;
+    return ConsumePath(*d, [this](QPainter& p, const QPainterPath& path) { p.strokePath(path, d->pen->ToQPen()); });
 }
 
 BOOL CDC::StrokeAndFillPath()
 {
-    if (!d->path || d->pathOpen)
-        return FALSE;
-    if (d->painter) {
-        d->painter->fillPath(*d->path, d->brush->ToQBrush());
-        d->painter->strokePath(*d->path, d->pen->ToQPen());
-    }
-    d->path.reset();
-    return TRUE;
+    return ConsumePath(*d, [this](QPainter& p, const QPainterPath& path) {
+        p.fillPath(path, d->brush->ToQBrush());
+        p.strokePath(path, d->pen->ToQPen());
+    });
 }
 
 // ---- text -----------------------------------------------------------------------

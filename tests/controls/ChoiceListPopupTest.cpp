@@ -2,6 +2,7 @@
 // title, one item per entry, the current entry bold; the chosen entry's
 // record id comes back.
 #include "CommandHost.h"
+#include "MenuItemRect.h"
 #include "controls/MetroMenu.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -22,30 +23,6 @@
 namespace {
 
 constexpr UINT kTitleKonto = 205;   // "Konto"
-
-/// Item \p pos of the menu shown in \p popup, in its client coordinates:
-/// the items stand one below the other under a one-pixel frame.
-CRect ItemRect(CWnd* popup, int pos)
-{
-    CMetroMenu* menu = CMetroMenu::GetCurrent();
-    CRect client;
-    popup->GetClientRect(&client);
-    int top = 1;
-    for (int i = 0; menu && i <= pos; ++i) {
-        MENUITEMINFO info;
-        info.fMask = MIIM_ID | MIIM_DATA;
-        menu->GetMenuItemInfo(UINT(i), &info, TRUE);
-        MEASUREITEMSTRUCT item{};
-        item.CtlType = ODT_MENU;
-        item.itemID = info.wID;
-        item.itemData = info.dwItemData;
-        menu->MeasureItem(&item);
-        if (i == pos)
-            return CRect(1, top, client.right - 1, top + int(item.itemHeight));
-        top += int(item.itemHeight);
-    }
-    return CRect();
-}
 
 /// Width of the ink of \p text drawn in the menus' bold font, on its own.
 int BoldInkWidth(const char* text)

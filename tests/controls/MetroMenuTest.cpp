@@ -1,6 +1,7 @@
 #include "data/controls_test.h"
 
 #include "CommandHost.h"
+#include "MenuItemRect.h"
 #include "controls/MetroMenu.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
@@ -45,33 +46,6 @@ QString PngPath(const QString& name)
 {
     QDir().mkpath(QStringLiteral("png"));
     return QStringLiteral("png/") + name;
-}
-
-/// Item \p pos of the menu being shown in \p popup, in the popup's client
-/// coordinates: the items stand one below the other under a one-pixel frame,
-/// each as high as the menu measures it.
-CRect ItemRect(CWnd* popup, int pos, CMenu* shown = nullptr)
-{
-    CMetroMenu* menu = CMetroMenu::GetCurrent();
-    if (!shown)
-        shown = menu;
-    CRect client;
-    popup->GetClientRect(&client);
-    int top = 1;
-    for (int i = 0; menu && i <= pos; ++i) {
-        MENUITEMINFO info;
-        info.fMask = MIIM_ID | MIIM_DATA;
-        shown->GetMenuItemInfo(UINT(i), &info, TRUE);
-        MEASUREITEMSTRUCT item{};
-        item.CtlType = ODT_MENU;
-        item.itemID = info.wID;
-        item.itemData = info.dwItemData;
-        menu->MeasureItem(&item);
-        if (i == pos)
-            return CRect(1, top, client.right - 1, top + int(item.itemHeight));
-        top += int(item.itemHeight);
-    }
-    return CRect();
 }
 
 COLORREF ColorAt(const QImage& image, CPoint p) { return PixelAt(image, p.x, p.y); }

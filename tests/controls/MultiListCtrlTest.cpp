@@ -3,6 +3,7 @@
 // written through the page's command.
 #include "data/lists_test.h"
 
+#include "DruckTexts.h"
 #include "../documents/PdfTestUtil.h"
 #include "../foundation/TestFolders.h"
 #include "controls/MultiListCtrl.h"
@@ -77,23 +78,6 @@ std::string ReadBytes(const CString& path)
 {
     std::ifstream in(std::filesystem::u8path(Cp1252ToUtf8(path.view())), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<const CDruckItem*> Texts(const CDruckDokument& doc)
-{
-    std::vector<const CDruckItem*> out;
-    for (const auto& item : doc.m_items)
-        if (item->kind == CDruckItem::kText)
-            out.push_back(item.get());
-    return out;
-}
-
-const CDruckItem* FindText(const CDruckDokument& doc, const char* text)
-{
-    for (const CDruckItem* item : Texts(doc))
-        if (item->text == text)
-            return item;
-    return nullptr;
 }
 
 struct MultiList : testing::Test {

@@ -2,6 +2,7 @@
 // a page's commands as a user does: right-click, choose, answer the dialog.
 #include "data/lists_test.h"
 
+#include "DruckTexts.h"
 #include "../documents/PdfTestUtil.h"
 #include "../foundation/TestFolders.h"
 #include "controls/ColumnWnd.h"
@@ -177,24 +178,6 @@ Table TextCells(char sep)
                 if (ch == sep || ch == '\n')
                     ch = ' ';
     return t;
-}
-
-/// The text items of a document.
-std::vector<const CDruckItem*> Texts(const CDruckDokument& doc)
-{
-    std::vector<const CDruckItem*> out;
-    for (const auto& item : doc.m_items)
-        if (item->kind == CDruckItem::kText)
-            out.push_back(item.get());
-    return out;
-}
-
-const CDruckItem* FindText(const CDruckDokument& doc, const char* text)
-{
-    for (const CDruckItem* item : Texts(doc))
-        if (item->text == text)
-            return item;
-    return nullptr;
 }
 
 struct ListExport : testing::Test {

@@ -52,7 +52,7 @@ public:
     {
         if (!CreateEx(0, nullptr, "Tarvelio", WS_POPUP, CRect(0, 0, width, height), nullptr, 0))
             return false;
-        if (!m_bar.Create(this, IDD_METROBAR, CBRS_TOP, 59392))
+        if (!CreateBars())
             return false;
         if (!m_frame.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, 59648))
             return false;
@@ -87,19 +87,26 @@ public:
     }
 
 protected:
+    /// Creates the bars around the page; false if one could not be made.
+    virtual bool CreateBars() { return m_bar.Create(this, IDD_METROBAR, CBRS_TOP, 59392) != FALSE; }
+    /// Places what stands left of the command bar and the page; returns its width.
+    virtual int PlaceLeft(const CRect&) { return 0; }
+
     void Place()
     {
         CRect client;
         GetClientRect(&client);
+        const int left = PlaceLeft(client);
         int top = 0;
         if (m_bar.GetSafeHwnd() && m_bar.IsWindowVisible()) {
             CRect bar;
             m_bar.GetWindowRect(&bar);
-            m_bar.SetWindowPos(nullptr, 0, 0, client.Width(), bar.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+            m_bar.SetWindowPos(nullptr, left, 0, client.Width() - left, bar.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
             top = bar.Height();
         }
         if (m_frame.GetSafeHwnd())
-            m_frame.SetWindowPos(nullptr, 0, top, client.Width(), client.Height() - top, SWP_NOZORDER | SWP_NOACTIVATE);
+            m_frame.SetWindowPos(nullptr, left, top, client.Width() - left, client.Height() - top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {

@@ -169,6 +169,32 @@ TEST(Dc, ShapesFollowTheSystemsPixelRules)
     EXPECT_LT(GetRValue(a.dc.GetPixel(1, 5)), GetRValue(a.dc.GetPixel(18, 5)));
 }
 
+TEST(Dc, PiesAndClosedPathsFillWithTheSelectedBrush)
+{
+    Canvas a(60, 40);
+    CBrush blue(RGB(0, 0, 255));
+    CPen none(PS_NULL, 1, 0);
+    a.dc.SelectObject(&blue);
+    a.dc.SelectObject(&none);
+    // Counter-clockwise from the ray to the east to the ray to the north:
+    // the upper right quarter only.
+    ASSERT_TRUE(a.dc.Pie(0, 0, 40, 40, 40, 20, 20, 0));
+    EXPECT_EQ(a.dc.GetPixel(28, 12), RGB(0, 0, 255));
+    EXPECT_EQ(a.dc.GetPixel(12, 12), RGB(255, 255, 255));
+    EXPECT_EQ(a.dc.GetPixel(28, 28), RGB(255, 255, 255));
+
+    EXPECT_FALSE(a.dc.FillPath());   // no path yet
+    ASSERT_TRUE(a.dc.BeginPath());
+    a.dc.Rectangle(44, 4, 56, 16);
+    EXPECT_FALSE(a.dc.StrokeAndFillPath());   // still open
+    ASSERT_TRUE(a.dc.EndPath());
+    EXPECT_EQ(a.dc.GetPixel(50, 10), RGB(255, 255, 255));   // the path alone draws nothing
+    EXPECT_TRUE(a.dc.FillPath());
+    EXPECT_EQ(a.dc.GetPixel(50, 10), RGB(0, 0, 255));
+    EXPECT_EQ(a.dc.GetPixel(50, 30), RGB(255, 255, 255));
+    EXPECT_FALSE(a.dc.FillPath());   // filling used the path up
+}
+
 }  // namespace
 
 #include "platform/Gdiplus.h"

@@ -126,6 +126,48 @@ TEST_F(DialogTest, TemplateComesFromTheResourceScript)
     EXPECT_EQ(bmp.GetSize(), CSize(16, 16));
 }
 
+TEST_F(DialogTest, ComboTextIsChosenByItsStartOrExactly)
+{
+    CPlatformTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_PLATFORM_TEST, nullptr));
+    struct Case {
+        const char* value;
+        bool exact;
+        int index;   // the item chosen, -1 none
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"Aus", false, 1, "Ausgabe"},   {"Aus", true, -1, ""},           {"Umbuchung", true, 2, "Umbuchung"},
+        {"umb", false, 2, "Umbuchung"}, {"Gehalt", false, -1, ""},       {"einnahme", true, 0, "Einnahme"},
+    };
+    for (const Case& c : kCases) {
+        CDataExchange load(&dlg, FALSE), save(&dlg, TRUE);
+        CString value = c.value;
+        if (c.exact)
+            DDX_CBStringExact(&load, IDC_KIND, value);
+        else
+            DDX_CBString(&load, IDC_KIND, value);
+        int index = -2;
+        DDX_CBIndex(&save, IDC_KIND, index);
+        CString back;
+        DDX_CBString(&save, IDC_KIND, back);
+        EXPECT_EQ(index, c.index) << c.value << " exact " << c.exact;
+        EXPECT_EQ(back, CString(c.text)) << c.value << " exact " << c.exact;
+    }
+    // After a failed field the exchange touches no further control.
+    CDataExchange failed(&dlg, FALSE);
+    failed.m_bFailed = TRUE;
+    CString value = "Ausgabe";
+    DDX_CBString(&failed, IDC_KIND, value);
+    int index = 2;
+    DDX_CBIndex(&failed, IDC_KIND, index);
+    EXPECT_EQ(failed.m_idLastControl, 0);
+    CDataExchange save(&dlg, TRUE);
+    DDX_CBIndex(&save, IDC_KIND, index);
+    EXPECT_EQ(index, 0);   // still the last case's choice
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndEndsOnPostedOk)
 {
     CPlatformTestDlg dlg;

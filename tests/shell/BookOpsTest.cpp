@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -68,58 +69,6 @@ bool WriteBelegPdf(const CString& path, const char* text, int pages)
     }
     w.ClosePage();
     return w.WritePdf14() && w.SaveToFile(path);
-}
-
-std::vector<CBuchung> Buchungen()
-{
-    std::vector<CBuchung> all;
-    CBuchung b;
-    while (b.ReadNext())
-        all.push_back(b);
-    return all;
-}
-
-int FocusId()
-{
-    CWnd* focus = CWnd::GetFocus();
-    return focus ? focus->GetDlgCtrlID() : 0;
-}
-
-/// One booking as a person types it into the entry dialog; null keeps a field.
-struct Eingabe {
-    const char* datum;
-    const char* beleg;
-    const char* konto;
-    const char* betrag;
-    const char* ust;
-    const char* text;
-};
-
-/// Types \p e from the date field on in tab order, then Enter books it.
-void TypeAndBook(const Eingabe& e)
-{
-    const std::pair<int, const char*> kFields[] = {{IDC_BE_DATUM, e.datum}, {IDC_BE_BELEG, e.beleg},
-                                                   {IDC_BE_KONTO, e.konto}, {IDC_BE_BETRAG, e.betrag},
-                                                   {IDC_BE_MWST, e.ust},    {IDC_BE_TEXT, e.text}};
-    for (size_t i = 0; i < std::size(kFields); ++i) {
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FocusId() == kFields[i].first; }))
-            << "field " << kFields[i].first << " focus " << FocusId();
-        if (kFields[i].second)
-            TestDriver::TypeText(nullptr, Cp(kFields[i].second));
-        if (i + 1 < std::size(kFields))
-            TestDriver::PressKey(VK_TAB);
-    }
-    TestDriver::PressKey(VK_RETURN);
-}
-
-std::function<void(CDialog&)> Book(const Eingabe& e)
-{
-    return [e](CDialog&) { TypeAndBook(e); };
-}
-
-std::function<void(CDialog&)> Close()
-{
-    return [](CDialog&) { TestDriver::PressKey(VK_ESCAPE); };
 }
 
 /// Reads a CSV file: fields in double quotes (a doubled quote is one),

@@ -1,3 +1,4 @@
+#include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -20,58 +21,6 @@
 #include <vector>
 
 namespace {
-
-/// Every booking of the data file, in the order stored.
-std::vector<CBuchung> Buchungen()
-{
-    std::vector<CBuchung> all;
-    CBuchung b;
-    while (b.ReadNext())
-        all.push_back(b);
-    return all;
-}
-
-int FocusId()
-{
-    CWnd* focus = CWnd::GetFocus();
-    return focus ? focus->GetDlgCtrlID() : 0;
-}
-
-/// Waits until the focus is on control \p id of the dialog.
-bool WaitForFocus(int id)
-{
-    return TestDriver::WaitUntil([id] { return FocusId() == id; });
-}
-
-/// One booking as a person types it: each field, then Tab to the next.
-struct Eingabe {
-    const char* datum;
-    const char* beleg;
-    const char* konto;
-    const char* betrag;
-    const char* ust;
-    const char* text;
-};
-
-/// Types \p e into the dialog from the date field on (the field the dialog
-/// opens in), in tab order. Fields already holding text are replaced, as
-/// the focus moving in by Tab selects their text; null keeps a field, ""
-/// deletes it.
-void TypeBuchung(const Eingabe& e)
-{
-    const std::pair<int, const char*> kFields[] = {{IDC_BE_DATUM, e.datum},  {IDC_BE_BELEG, e.beleg},
-                                                   {IDC_BE_KONTO, e.konto},  {IDC_BE_BETRAG, e.betrag},
-                                                   {IDC_BE_MWST, e.ust},     {IDC_BE_TEXT, e.text}};
-    for (size_t i = 0; i < std::size(kFields); ++i) {
-        ASSERT_TRUE(WaitForFocus(kFields[i].first)) << "field " << kFields[i].first << " focus " << FocusId();
-        if (kFields[i].second && !*kFields[i].second)
-            TestDriver::PressKey(VK_DELETE);
-        else if (kFields[i].second)
-            TestDriver::TypeText(nullptr, Cp(kFields[i].second));
-        if (i + 1 < std::size(kFields))
-            TestDriver::PressKey(VK_TAB);
-    }
-}
 
 /// A dark look: dark areas with light text, so nothing may be painted in
 /// fixed light colours.
@@ -141,21 +90,6 @@ protected:
             TestDriver::PushDialogAnswer(step);
         CBuchungFragenDlg fragen(&m_frame);
         return EnterNewBuchungen(&m_frame, 1000, fragen);
-    }
-
-    /// A dialog step: the booking typed, then Enter.
-    static std::function<void(CDialog&)> Book(const Eingabe& e)
-    {
-        return [e](CDialog&) {
-            TypeBuchung(e);
-            TestDriver::PressKey(VK_RETURN);
-        };
-    }
-
-    /// A dialog step: Esc closes the entry.
-    static std::function<void(CDialog&)> Close()
-    {
-        return [](CDialog&) { TestDriver::PressKey(VK_ESCAPE); };
     }
 
     PinnedClock m_clock{2024, 3, 15, 10, 0};

@@ -1,5 +1,5 @@
 #include "RenderedPicture.h"
-#include "ShellFixture.h"
+#include "SampleMainFrameFixture.h"
 
 #include "../evaluations/ExportTestUtil.h"
 #include "../evaluations/Musterbuchhaltung.h"
@@ -32,52 +32,24 @@ namespace {
 // and 0 %, a refund, private bookings, an EU delivery, an EU acquisition,
 // transfers, and the rent of January and February, which the rent account
 // merges into one collective booking. The file uses DATEV closing.
-class DatevExportRunTest : public MusterBuchhaltungTest
+class DatevExportRunTest : public SampleMainFrameTest
 {
 protected:
     void SetUp() override
     {
-        TestDriver::Reset();
-        MusterBuchhaltungTest::SetUp();
-        ActivateDataFile(GetMainStore().GetFileName());
-        GetEuLandArray().Load();
-        CAppInfo::Get().FillForTarvelio();
-        InitDesignTable(false, 6);
-        SetShellCommandImages();
-        SetFullscreenFlag(0);
-        InstallZeitraumUi();
+        SampleMainFrameTest::SetUp();
         GetBuchungSuche().Reset();
-        GetJournalFilter().Reset();
         GetReportZeitraum().InitDMY(1, 1, 2024, 30, 4, 2024);
         ASSERT_TRUE(GetOptionTable().SetInt(26, 2));   // DATEV closing, nothing closed yet
         ASSERT_TRUE(GetOptionTable().SetString(15, ""));
         ASSERT_TRUE(GetOptionTable().SetString(16, ""));
-        CKonto miete;
-        while (miete.ReadNext())
-            if (miete.m_nummer == 4210)
-                break;
-        ASSERT_EQ(miete.m_nummer, 4210);
-        miete.m_zusammenfassen = 1;
-        ASSERT_TRUE(GetMainStore().SaveRecord(miete));
+        ASSERT_NO_FATAL_FAILURE(MergeRentBookings());
 
-        RegisterProgramPages();
-        QDir().mkpath(QStringLiteral("png"));
-        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-        m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageJournal; }));
-    }
-    void TearDown() override
-    {
-        CloseTestMainFrame(m_app, m_mainFrame);
-        GetJournalFilter().Reset();
-        MusterBuchhaltungTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame());
+        ASSERT_TRUE(OpenPage<CJournalDlg>(32790, kPageJournal));
     }
 
-    CJournalDlg* Page()
-    {
-        return GetPageHost() ? dynamic_cast<CJournalDlg*>(GetPageHost()->GetShownPage()) : nullptr;
-    }
+    CJournalDlg* Page() { return ShownPage<CJournalDlg>(); }
     /// "Datev-Export" from the export button of the journal's command bar.
     void ClickDatevExport()
     {
@@ -166,9 +138,6 @@ protected:
     }
 
     std::unique_ptr<MessageCapture> m_messages = std::make_unique<MessageCapture>();
-    TestFolders m_folders;
-    CWinApp m_app;
-    CMainFrame* m_mainFrame = nullptr;
 };
 
 }  // namespace

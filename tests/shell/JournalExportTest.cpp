@@ -1,5 +1,5 @@
 #include "RenderedPicture.h"
-#include "ShellFixture.h"
+#include "SampleMainFrameFixture.h"
 
 #include "../evaluations/ExportTestUtil.h"
 #include "../evaluations/Musterbuchhaltung.h"
@@ -158,33 +158,18 @@ bool Hundertstel(const std::string& cell, const std::string& dec, int64_t& out)
 // main window, dark colour scheme, with one booking whose text holds an
 // ampersand, a quote, the separator and umlauts. The rent account merges
 // its bookings for the tax adviser.
-class JournalExportTest : public MusterBuchhaltungTest
+class JournalExportTest : public SampleMainFrameTest
 {
 protected:
     void SetUp() override
     {
-        TestDriver::Reset();
-        MusterBuchhaltungTest::SetUp();
-        ActivateDataFile(GetMainStore().GetFileName());
-        GetEuLandArray().Load();
-        CAppInfo::Get().FillForTarvelio();
-        InitDesignTable(false, 6);
-        SetShellCommandImages();
+        SampleMainFrameTest::SetUp();
         // The program's symbols of the output and search buttons.
         SetCommandImage(ID_JOURNAL_AUSGABE, UINT(FindSymbolName("printer")));
         SetCommandImage(ID_JOURNAL_SUCHEN, UINT(FindSymbolName("view")));
-        SetFullscreenFlag(0);
-        InstallZeitraumUi();
         GetBuchungSuche().Reset();
-        GetJournalFilter().Reset();
         GetReportZeitraum().InitDMY(1, 1, 2024, 30, 4, 2024);
-        CKonto miete;
-        while (miete.ReadNext())
-            if (miete.m_nummer == 4210)
-                break;
-        ASSERT_EQ(miete.m_nummer, 4210);
-        miete.m_zusammenfassen = 1;
-        ASSERT_TRUE(GetMainStore().SaveRecord(miete));
+        ASSERT_NO_FATAL_FAILURE(MergeRentBookings());
         CBuchung sonder;
         sonder.m_datum = CDatum(20, 4, 2024);
         sonder.m_finanzkonto = 1200;
@@ -209,25 +194,17 @@ protected:
             return IDOK;
         });
 
-        RegisterProgramPages();
-        QDir().mkpath(QStringLiteral("png"));
-        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-        m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageJournal; }));
+        ASSERT_NO_FATAL_FAILURE(OpenMainFrame());
+        ASSERT_TRUE(OpenPage<CJournalDlg>(32790, kPageJournal));
     }
     void TearDown() override
     {
         CloseTestMainFrame(m_app, m_mainFrame);
         SetHtmlMessageHandler(m_altHandler);
-        GetJournalFilter().Reset();
-        MusterBuchhaltungTest::TearDown();
+        SampleMainFrameTest::TearDown();
     }
 
-    CJournalDlg* Page()
-    {
-        return GetPageHost() ? dynamic_cast<CJournalDlg*>(GetPageHost()->GetShownPage()) : nullptr;
-    }
+    CJournalDlg* Page() { return ShownPage<CJournalDlg>(); }
     /// Clicks the page's bar button \p button and chooses \p command from its drop-down.
     void ClickBarMenu(UINT button, UINT menuId, UINT command)
     {
@@ -258,9 +235,6 @@ protected:
         return list->SumColumn(Page()->FindSpalte(CJournalDlg::kBetrag), FALSE);
     }
 
-    TestFolders m_folders;
-    CWinApp m_app;
-    CMainFrame* m_mainFrame = nullptr;
     DWORD m_sonderId = 0;
     HtmlMessageHandler m_altHandler;
     std::vector<std::string> m_texts;

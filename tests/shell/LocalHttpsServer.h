@@ -1,10 +1,10 @@
 #pragma once
-// An HTTPS server on 127.0.0.1 for the update and banking tests, with a CA
-// certificate for 127.0.0.1 made when the server is made. It serves one
-// connection at a time through a handler, given the path or the whole
-// request (method, path, headers and the body by its Content-Length); the
-// listening socket is bound before the constructor returns, so the server
-// is ready at once.
+// An HTTPS server on 127.0.0.1 for the tests of the HTTPS clients (update,
+// banking, TLS), with a self-signed CA certificate (for 127.0.0.1 unless
+// told otherwise) made when the server is made. It serves one connection at
+// a time through a handler, given the path or the whole request (method,
+// path, headers and the body by its Content-Length); the listening socket
+// is bound before the constructor returns, so the server is ready at once.
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
@@ -39,12 +39,18 @@ public:
 
     using RequestHandler = std::function<HttpTestResponse(const HttpTestRequest&)>;
 
-    explicit LocalHttpsServer(Handler handler) : m_handler(std::move(handler)) { Start(); }
-    explicit LocalHttpsServer(RequestHandler handler) : m_requestHandler(std::move(handler)) { Start(); }
-    void Start()
+    /// \p altName is the certificate's subject alternative name.
+    explicit LocalHttpsServer(Handler handler, const char* altName = "IP:127.0.0.1") : m_handler(std::move(handler))
     {
+        Start(altName);
+    }
+    explicit LocalHttpsServer(RequestHandler handler) : m_requestHandler(std::move(handler)) { Start("IP:127.0.0.1"); }
+    void Start(const char* altName)
+    {
+        // A client that refuses the certificate closes the socket while the
+        // server still writes its alert; that must not end the test program.
         std::signal(SIGPIPE, SIG_IGN);
-        MakeCert();
+        MakeCert(altName);
         m_ctx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
         SSL_CTX_use_certificate(m_ctx, m_cert);
@@ -89,7 +95,7 @@ public:
     }
 
 private:
-    void MakeCert()
+    void MakeCert(const char* altName)
     {
         m_key = EVP_EC_gen("P-256");
         m_cert = X509_new();
@@ -104,7 +110,7 @@ private:
         X509V3_CTX ctx;
         X509V3_set_ctx_nodb(&ctx);
         X509V3_set_ctx(&ctx, m_cert, m_cert, nullptr, nullptr, 0);
-        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, altName},
                                          std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
             X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
             X509_add_ext(m_cert, ext, -1);

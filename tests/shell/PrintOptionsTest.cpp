@@ -1,5 +1,5 @@
 #include "RenderedPicture.h"
-#include "ShellFixture.h"
+#include "SampleMainFrameFixture.h"
 
 #include "../evaluations/Musterbuchhaltung.h"
 #include "cashbook/JournalFilter.h"
@@ -77,46 +77,19 @@ DocExtent ExtentOf(const CDruckDokument& doc)
 
 // The options page and the report page of the real main window over the
 // sample bookkeeping (tests/evaluations/Musterbuchhaltung.h).
-class PrintOptionsTest : public MusterBuchhaltungTest
+class PrintOptionsTest : public SampleReportFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDriver::Reset();
-        MusterBuchhaltungTest::SetUp();
-        ActivateDataFile(GetMainStore().GetFileName());
-        GetEuLandArray().Load();
-        CAppInfo::Get().FillForTarvelio();
-        InitDesignTable(false, m_scheme);
-        SetShellCommandImages();
-        SetFullscreenFlag(0);
-        InstallZeitraumUi();
-        CReportDlg::s_kind = kReportGuv;
-        CReportDlg::s_monateRichtung = 2;
-        CReportDlg::s_monateJahr = 2024;
-        CReportDlg::s_finanzkonto = 0;
-        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
-        GetJournalFilter().Reset();
-        RegisterProgramPages();
-        QDir().mkpath(QStringLiteral("png"));
-        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-    }
     void TearDown() override
     {
         CloseTestMainFrame(m_app, m_mainFrame);
         GetPrintHeaderText().Empty();
-        MusterBuchhaltungTest::TearDown();
-    }
-
-    template <class T> T* Shown()
-    {
-        return GetPageHost() ? dynamic_cast<T*>(GetPageHost()->GetShownPage()) : nullptr;
+        SampleReportFrameTest::TearDown();
     }
     /// Clicks the link of the options page's print tile.
     void ClickPrintTile()
     {
-        COptionDlg* page = Shown<COptionDlg>();
+        COptionDlg* page = ShownPage<COptionDlg>();
         ASSERT_NE(page, nullptr);
         COptionCtrl* tiles = page->GetTiles();
         ASSERT_NE(tiles, nullptr);
@@ -125,29 +98,20 @@ protected:
         ASSERT_EQ(tiles->m_tiles[1].commandId, ID_OPT_DRUCK);
         TestDriver::ClickAt(tiles, CPoint(link.left + 4, link.CenterPoint().y - tiles->m_scrollPos));
     }
-    [[nodiscard]] bool OpenReportPage()
-    {
-        m_mainFrame->PostMessage(WM_COMMAND, 32792, 0);
-        return TestDriver::WaitUntil([&] { return Shown<CReportDlg>() && m_mainFrame->GetCurrentPageId() == kPageReports; });
-    }
+    [[nodiscard]] bool OpenReportPage() { return OpenPage<CReportDlg>(32792, kPageReports); }
     /// "Drucken" on the report page; true once the preview shows.
     [[nodiscard]] bool PrintReport()
     {
         g_DruckHoch.Clear();
         g_DruckQuer.Clear();
-        Shown<CReportDlg>()->SendMessage(WM_COMMAND, 32777, 0);
+        ShownPage<CReportDlg>()->SendMessage(WM_COMMAND, 32777, 0);
         return TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; });
     }
     [[nodiscard]] bool BackToReport()
     {
         m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
-        return TestDriver::WaitUntil([&] { return Shown<CReportDlg>() && m_mainFrame->GetCurrentPageId() == kPageReports; });
+        return TestDriver::WaitUntil([&] { return ShownPage<CReportDlg>() && m_mainFrame->GetCurrentPageId() == kPageReports; });
     }
-
-    int m_scheme = 6;   // dark
-    TestFolders m_folders;
-    CWinApp m_app;
-    CMainFrame* m_mainFrame = nullptr;
 };
 
 // The print options tile: margins typed, font size and line colour chosen
@@ -164,13 +128,13 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
     EXPECT_LT(guvBefore.left, 200);
     ASSERT_TRUE(BackToReport());
     // The months table is too wide for 12 pt and shrinks to the smallest size.
-    Shown<CReportDlg>()->ShowKind(kReportMonate);
+    ShownPage<CReportDlg>()->ShowKind(kReportMonate);
     ASSERT_TRUE(PrintReport());
     const DocExtent monateBefore = ExtentOf(g_DruckHoch);
     EXPECT_LT(monateBefore.smallest, 12);
     EXPECT_GE(monateBefore.smallest, 8);
     ASSERT_TRUE(BackToReport());
-    Shown<CReportDlg>()->ShowKind(kReportGuv);
+    ShownPage<CReportDlg>()->ShowKind(kReportGuv);
     ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
 
     bool answered = false;
@@ -251,7 +215,7 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
     EXPECT_EQ(guvAfter.top - guvBefore.top, 200);
     ASSERT_TRUE(BackToReport());
     // ... and the months table keeps the new smallest size, 12 pt, with black lines.
-    Shown<CReportDlg>()->ShowKind(kReportMonate);
+    ShownPage<CReportDlg>()->ShowKind(kReportMonate);
     ASSERT_TRUE(PrintReport());
     const DocExtent monateAfter = ExtentOf(g_DruckHoch);
     EXPECT_EQ(monateAfter.smallest, 12);
@@ -379,8 +343,8 @@ TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
         EXPECT_GE(blue, 5);
         d.PostMessage(WM_COMMAND, IDOK);
     });
-    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown<CReportDlg>()->GetOhneKonten().GetSize() == 1; }));
+    ShownPage<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ShownPage<CReportDlg>()->GetOhneKonten().GetSize() == 1; }));
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 
     COptionTable& options = GetOptionTable();
@@ -393,7 +357,7 @@ TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
     EXPECT_EQ(options.GetGuVHeading(0), CString());
     EXPECT_EQ(options.GetGuVHeading(1), CString("Kosten"));
     // The report: 8400 left out, the renamed heading, no previous-year column.
-    const CReportModel& model = Shown<CReportDlg>()->GetReport().m_model;
+    const CReportModel& model = ShownPage<CReportDlg>()->GetReport().m_model;
     bool kosten = false, erloese = false;
     for (int i = 0; i < model.m_rows.GetSize(); ++i) {
         kosten = kosten || model.m_rows[i].Find("Kosten") >= 0;
@@ -409,8 +373,8 @@ TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
         EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_GUV_KONTEN_LINK)->IsWindowEnabled(); }));
         d.PostMessage(WM_COMMAND, IDOK);
     });
-    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Shown<CReportDlg>()->GetOhneKonten().GetSize() == 0; }));
+    ShownPage<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ShownPage<CReportDlg>()->GetOhneKonten().GetSize() == 0; }));
     options.Load();
     EXPECT_EQ(options.GetString(30, "absent"), CString());
     EXPECT_EQ(options.GetGuVHeading(1), CString("Kosten"));
@@ -433,7 +397,7 @@ TEST_F(PrintOptionsTest, AHeadingBackToItsBuiltInNameIsStoredEmpty)
         EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 2; }));
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
-    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ShownPage<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 2; }));
     GetOptionTable().Load();
     EXPECT_EQ(GetOptionTable().GetString(28, "absent"), CString("absent"));
@@ -449,7 +413,7 @@ TEST_F(PrintOptionsTest, AHeadingBackToItsBuiltInNameIsStoredEmpty)
         EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 4; }));
         d.PostMessage(WM_COMMAND, IDOK);
     });
-    Shown<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
+    ShownPage<CReportDlg>()->SendMessage(WM_COMMAND, ID_REPORT_KONTEN_WAEHLEN, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([] { return GetOptionTable().GetGuVHeading(0).IsEmpty(); }));
     GetOptionTable().Load();
     EXPECT_EQ(GetOptionTable().GetString(35, "absent"), CString());

@@ -1,6 +1,6 @@
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
-#include "ShellFixture.h"
+#include "SampleMainFrameFixture.h"
 
 #include "../evaluations/Musterbuchhaltung.h"
 #include "cashbook/BuchungSuche.h"
@@ -39,48 +39,13 @@ namespace {
 
 // The report page in the real main window over the hand-made sample
 // bookkeeping (tests/evaluations/Musterbuchhaltung.h), report period 2024.
-class ReportPageTest : public MusterBuchhaltungTest
+class ReportPageTest : public SampleReportFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        TestDriver::Reset();
-        MusterBuchhaltungTest::SetUp();
-        // The sample file becomes the open data file, as after opening it.
-        ActivateDataFile(GetMainStore().GetFileName());
-        GetEuLandArray().Load();
-        CAppInfo::Get().FillForTarvelio();
-        InitDesignTable(false, m_scheme);
-        SetShellCommandImages();
-        SetFullscreenFlag(0);
-        InstallZeitraumUi();
-        CReportDlg::s_kind = kReportGuv;
-        CReportDlg::s_monateRichtung = 2;
-        CReportDlg::s_monateJahr = 2024;
-        CReportDlg::s_finanzkonto = 0;
-        GetReportZeitraum().InitDMY(1, 1, 2024, 31, 12, 2024);
-        GetJournalFilter().Reset();
-        RegisterProgramPages();
-        QDir().mkpath(QStringLiteral("png"));
-        ASSERT_NO_FATAL_FAILURE(OpenTestMainFrame(m_app, m_mainFrame));
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
-    }
-    void TearDown() override
-    {
-        CloseTestMainFrame(m_app, m_mainFrame);
-        MusterBuchhaltungTest::TearDown();
-    }
-
-    CReportDlg* Page()
-    {
-        return GetPageHost() ? dynamic_cast<CReportDlg*>(GetPageHost()->GetShownPage()) : nullptr;
-    }
+    ReportPageTest() { m_scheme = 5; }
+    CReportDlg* Page() { return ShownPage<CReportDlg>(); }
     /// Shows the report page through the navigation command.
-    [[nodiscard]] bool OpenPage()
-    {
-        m_mainFrame->PostMessage(WM_COMMAND, 32792, 0);
-        return TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageReports; });
-    }
+    [[nodiscard]] bool OpenPage() { return SampleMainFrameTest::OpenPage<CReportDlg>(32792, kPageReports); }
     CReportCtrl& Report() { return Page()->GetReport(); }
     /// Clicks the tab of \p kind.
     void ClickTab(int kind)
@@ -162,11 +127,6 @@ protected:
             return b && (b->visible != 0) == shown;
         });
     }
-
-    int m_scheme = 5;
-    TestFolders m_folders;
-    CWinApp m_app;
-    CMainFrame* m_mainFrame = nullptr;
 };
 
 /// The same in a dark colour scheme.
