@@ -346,7 +346,29 @@ void CNewListCtrl6::SortRows()
     if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
         return;
     const int kind = m_descending ? DescendingKind(GetSortKind(m_sortColumn)) : GetSortKind(m_sortColumn);
+    // The list view keeps selection and focus by position: they are taken
+    // along to where the sort puts their rows.
+    std::vector<int> selected;
+    int focused = -1;
+    if (GetSafeHwnd() && GetItemCount() == m_store.GetRowCount()) {
+        for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+            selected.push_back(m_store.GetStorageIndex(r));
+        focused = m_store.GetStorageIndex(GetNextItem(-1, LVNI_FOCUSED));
+    }
     m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
+    if (!selected.empty() || focused >= 0) {
+        std::vector<int> rowOf(size_t(m_store.GetRowCount()), -1);
+        for (int r = 0; r < m_store.GetRowCount(); ++r)
+            if (const int s = m_store.GetStorageIndex(r); s >= 0 && size_t(s) < rowOf.size())
+                rowOf[size_t(s)] = r;
+        const auto rowOfStorage = [&rowOf](int s) { return s >= 0 && size_t(s) < rowOf.size() ? rowOf[size_t(s)] : -1; };
+        SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int s : selected)
+            if (const int r = rowOfStorage(s); r >= 0)
+                SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        if (const int r = rowOfStorage(focused); r >= 0)
+            SetItemState(r, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
     if (m_autoUpdate && GetSafeHwnd()) {
         SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
         RedrawItems(0, m_store.GetRowCount());

@@ -286,3 +286,12 @@ bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, co
     KeyedOrder(Keys<int32_t>(texts, GetTrailingNumber), tie, ascending, order);
     return true;
 }
+
+bool SortColumnKeys(const std::vector<int64_t>& keys, bool ascending, const CTieKeys* tie, CRowOrder& order)
+{
+    if (tie)
+        KeyedOrder(keys, *tie, ascending, order);
+    else
+        FillFromIndex(order, IndexOrder(keys), static_cast<int>(keys.size()), ascending);
+    return true;
+}

@@ -62,3 +62,10 @@ bool SortColumnDate2(const CStringArray& texts, CRowOrder& order);
 bool SortColumnDate2Keyed(const CStringArray& texts, const CTieKeys& tie, CRowOrder& order);
 bool SortColumnTrailingNumber(const CStringArray& texts, bool ascending, CRowOrder& order);
 bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie, CRowOrder& order);
+
+/// The order SortColumnNumber, -Date, -Time and -Date2 (and their keyed
+/// forms with \p tie) give for cells whose keys, as those sorts read them,
+/// are \p keys: for a list that keeps its values and need not format its
+/// cells to sort them. Ascending keys; without \p tie equal keys in the
+/// reverse of their order, with it by tie key, then row.
+bool SortColumnKeys(const std::vector<int64_t>& keys, bool ascending, const CTieKeys* tie, CRowOrder& order);

@@ -190,7 +190,7 @@ protected:
         m_mainFrame->PostMessage(WM_COMMAND, 32785, 0);
         return TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBanking; });
     }
-    CMultiListCtrl& List() { return Page()->GetList(); }
+    CMultiListCtrl6& List() { return Page()->GetList(); }
     int Rows() { return List().GetItemCount(); }
     int RowOf(const char* name, const char* zweck = "")
     {
