@@ -448,6 +448,7 @@ BOOL CMultiListCtrl6::Attach(UINT id, CWnd* parent)
     if (!CNewListCtrl6::Attach(id, parent))
         return FALSE;
     SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, 0);
+    m_widthUnit = std::max(1, GetStringWidth("0000") / 4);   // as the lists whose rows live in the view
     return TRUE;
 }
 

@@ -442,7 +442,7 @@ void CNewListCtrl6::SetColumnWidths(int stretchColumn, const int* counts)
         SetColumnWidthsAuto(stretchColumn);
         return;
     }
-    const int avg = GetAverageCharWidth();
+    const int avg = m_widthUnit > 0 ? m_widthUnit : GetAverageCharWidth();
     std::vector<int> widths(size_t(m_columnCount), 0);
     for (int c = 0; c < m_columnCount; ++c)
         widths[size_t(c)] = avg * counts[c] + (c == 0 ? 30 : 14);

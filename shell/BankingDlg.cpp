@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
@@ -49,6 +50,13 @@ constexpr UINT kZeitraum = 32849;
 constexpr UINT kDrucken = 32777;
 constexpr UINT kCsv = 32851;
 constexpr UINT kAbout = 57664;
+
+/// What ParseSepaFields sets of a transaction.
+auto SepaFelder(const CBankingItem& t)
+{
+    return std::make_tuple(t.IsSepaGeparst(), t.IsWiderspruch(), t.IsKontoFehler(), t.m_sepaVerwendung, t.m_credId,
+                           t.m_kundenId, t.m_endToEndId, t.m_oamt, t.m_coam);
+}
 
 }  // namespace
 
@@ -251,41 +259,45 @@ void CBankingDlg::SetColumns()
 
 void CBankingDlg::SetRow(const CBankingItem& t, int row)
 {
-    Zeile z;
+    CListRowStore& store = m_list.m_store;
+    Zeile* z = nullptr;
+    const bool neu = row < 0;
+    if (neu) {
+        // Every cell is left to the cell source: the list formats what it paints.
+        row = store.AddRow(nullptr, -1, t.GetId(), -1);
+        if (row < 0)
+            return;
+        z = &m_zeilen.emplace_back();
+        store.SetRowTag(row, DWORD(m_zeilen.size()));
+    } else {
+        const DWORD tag = store.GetRowTag(row);
+        if (tag == 0 || tag > m_zeilen.size())
+            return;
+        z = &m_zeilen[tag - 1];
+        *z = Zeile{};
+        store.SetItemData(row, t.GetId());
+        store.ForgetRow(row);
+    }
     int symbol = -1;
     if (s_Tab == 0 && t.m_regelId != 0) {
         symbol = m_regelSymbole.Get(t.m_regelId);
-        z.erkennung = m_regelNamen.GetNameOfValue(t.m_regelId);
-        z.erkannt = !z.erkennung.IsEmpty();
+        z->erkennung = m_regelNamen.GetNameOfValue(t.m_regelId);
+        z->erkannt = !z->erkennung.IsEmpty();
     } else if (s_Tab == 1 && !t.m_gebuchtAuf.IsEmpty()) {
-        z.erkannt = true;
-        z.erkennung = t.m_gebuchtAuf;
+        z->erkannt = true;
+        z->erkennung = t.m_gebuchtAuf;
     }
-    const UmsatzTeile teile = GetUmsatzTeile(t);
-    z.datum = t.m_datum;
-    z.betrag = teile.betrag;
-    z.gebuehr = teile.gebuehr;
-    z.waehrung = t.m_waehrung;
-    z.buchungstext = t.m_buchungstext;
-    z.name = t.m_name;
-    z.zweck = GetUmsatzZweck(t);
-    CListRowStore& store = m_list.m_store;
-    if (row < 0) {
-        // Every cell is left to the cell source: the list formats what it paints.
-        row = store.AddRow(nullptr, symbol > 0 ? symbol : -1, t.GetId(), -1);
-        if (row < 0)
-            return;
-        m_zeilen.push_back(std::move(z));
-        store.SetRowTag(row, DWORD(m_zeilen.size()));
-        return;
-    }
-    const DWORD tag = store.GetRowTag(row);
-    if (tag == 0 || tag > m_zeilen.size())
-        return;
-    m_zeilen[tag - 1] = std::move(z);
     store.SetRowImage(row, symbol > 0 ? UINT(symbol + 1) : 0u);
-    store.SetItemData(row, t.GetId());
-    store.ForgetRow(row);
+    const UmsatzTeile teile = GetUmsatzTeile(t);
+    z->datum = t.m_datum;
+    z->betrag = teile.betrag;
+    z->gebuehr = teile.gebuehr;
+    z->waehrung = t.m_waehrung;
+    z->buchungstext = t.m_buchungstext;
+    z->name = t.m_name;
+    z->zweck = GetUmsatzZweck(t);
+    if (neu)
+        return;
     if (m_list.IsWindowVisible())
         m_list.RedrawItems(row, row);
 }
@@ -330,8 +342,13 @@ void CBankingDlg::FillList()
         if (t.m_kontoId != s_KontoId)
             continue;
         if (!t.IsGebucht() && (!t.IsSepaGeparst() || t.m_sepaVerwendung.IsEmpty()) && t.NeedsSepaParse()) {
+            // Stored only when the fields read differ from the stored ones: a
+            // purpose the parser finds no SEPA fields in would else be
+            // written again at every showing.
+            const auto vorher = SepaFelder(t);
             t.ParseSepaFields();
-            GetMainStore().SaveRecord(t);
+            if (SepaFelder(t) != vorher)
+                GetMainStore().SaveRecord(t);
         }
         if (s_Tab == 0 ? !t.IsGebucht() : (t.IsGebucht() && zeitraum.Contains(t.m_datum)))
             SetRow(t, -1);
