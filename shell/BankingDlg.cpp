@@ -302,6 +302,19 @@ void CBankingDlg::SetRow(const CBankingItem& t, int row)
         m_list.RedrawItems(row, row);
 }
 
+void CBankingDlg::Zeilen::clear()
+{
+    m_bloecke.clear();
+    m_anzahl = 0;
+}
+
+CBankingDlg::Zeile& CBankingDlg::Zeilen::emplace_back()
+{
+    if (m_anzahl == m_bloecke.size() * kBlock)
+        m_bloecke.push_back(std::make_unique<Zeile[]>(kBlock));
+    return (*this)[m_anzahl++];
+}
+
 const CBankingDlg::Zeile* CBankingDlg::ZeileOf(int storage) const
 {
     const DWORD tag = m_list.m_store.RowTagAt(storage);
@@ -331,9 +344,7 @@ void CBankingDlg::FillList()
     m_list.SetRedraw(FALSE);
     CListRowStore& store = m_list.m_store;
     store.ClearRows();
-    const size_t vorher = m_zeilen.size();
     m_zeilen.clear();
-    m_zeilen.reserve(vorher);
     // The cells are formatted when they are read: painted, printed, exported.
     store.SetCellSource([this](int s, int c) { return ZellenText(s, c); });
     const CZeitraum& zeitraum = GetReportZeitraum();

@@ -5,6 +5,7 @@
 // collectively or by their recognition rules, turned into rules, removed
 // or deleted, printed and written as a CSV file. Which account and tab
 // show outlives the page, so other pages can choose them before showing it.
+#include <memory>
 #include <vector>
 
 #include "controls/MultiListCtrl.h"
@@ -87,13 +88,29 @@ private:
         CString zweck;
         CString erkennung;   ///< the recognition cell's text without its mark
     };
+    /// The rows' values by tag - 1, in blocks that stay where they are:
+    /// filling a list of a hundred thousand rows moves none of them.
+    class Zeilen {
+    public:
+        size_t size() const { return m_anzahl; }
+        void clear();
+        /// A new empty value at the end.
+        Zeile& emplace_back();
+        Zeile& operator[](size_t i) { return m_bloecke[i / kBlock][i % kBlock]; }
+        const Zeile& operator[](size_t i) const { return m_bloecke[i / kBlock][i % kBlock]; }
+
+    private:
+        static constexpr size_t kBlock = 4096;
+        std::vector<std::unique_ptr<Zeile[]>> m_bloecke;
+        size_t m_anzahl = 0;
+    };
     /// The values of storage row \p storage; null when it has none.
     const Zeile* ZeileOf(int storage) const;
     /// The text of column \p column of storage row \p storage.
     CString ZellenText(int storage, int column) const;
 
     CMultiListCtrl6 m_list;
-    std::vector<Zeile> m_zeilen;
+    Zeilen m_zeilen;
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;
