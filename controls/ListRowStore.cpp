@@ -306,11 +306,12 @@ bool CListRowStore::SortByKey(const Column& column, int kind, bool stable, CRowO
         if (!column.textKey)
             return false;
         {
-            CStringArray texts;
-            texts.vec().reserve(size_t(rows));
-            for (int s = 0; s < rows; ++s)
-                texts.Add(column.textKey(s));
-            stable ? SortColumnTextKeyed(texts, m_itemData, order) : SortColumnText(texts, order);
+            std::vector<CString> keys(static_cast<size_t>(rows));
+            for (int s = 0; s < rows; ++s) {
+                keys[size_t(s)] = column.textKey(s);
+                MakeSortKeyText(keys[size_t(s)]);
+            }
+            SortColumnTextKeys(keys, tie, order);
         }
         return true;
     }

@@ -20,6 +20,8 @@ using CRowOrder = CArray<int>;      ///< row indexes in display order
 // --- keys of one cell ------------------------------------------------------
 /// Lower-cased with umlauts transliterated (Ä sorts as ae, é as e).
 CString SortKeyText(const char* text);
+/// SortKeyText in place.
+void MakeSortKeyText(CString& text);
 /// Only digits and '-' kept, then the leading number: "1.234,56 EUR" gives 123456.
 int32_t SortKeyNumber(const char* text);
 /// yyyymmdd of the date in the text; 0 for none. With \p clampDay a day
@@ -69,3 +71,6 @@ bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, co
 /// cells to sort them. Ascending keys; without \p tie equal keys in the
 /// reverse of their order, with it by tie key, then row.
 bool SortColumnKeys(const std::vector<int64_t>& keys, bool ascending, const CTieKeys* tie, CRowOrder& order);
+/// The same for SortColumnText and SortColumnTextKeyed: \p keys are the
+/// cells' texts made into keys with MakeSortKeyText.
+bool SortColumnTextKeys(const std::vector<CString>& keys, const CTieKeys* tie, CRowOrder& order);
