@@ -18,22 +18,17 @@
 
 namespace {
 
-/// The lines of \p text split at LF, each without a trailing CR.
-std::vector<CString> Zeilen(const CString& text)
+/// The line of \p text that begins at \p start, without its CRs; \p start
+/// moves past its LF (beyond the text after the last line).
+CString ZeileAb(const CString& text, int& start)
 {
-    std::vector<CString> lines;
-    CString line;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            lines.push_back(line);
-            line.Empty();
-        } else if (c != '\r') {
-            line += c;
-        }
-    }
-    lines.push_back(line);
-    return lines;
+    int end = text.Find('\n', start);
+    if (end < 0)
+        end = text.GetLength();
+    CString line = text.Mid(start, end - start);
+    line.Remove('\r');
+    start = end + 1;
+    return line;
 }
 
 }  // namespace
@@ -54,10 +49,12 @@ CString GetUmsatzZweckZelle(const CBankingItem& t) { return GetUmsatzZweckZelle(
 
 CString GetUmsatzZweckZelle(const CString& name, const CString& zweck)
 {
-    const std::vector<CString> lines = Zeilen(zweck);
+    // Read a line at a time: the banking page sorts a hundred thousand of these.
+    int start = 0;
+    const CString erste = ZeileAb(zweck, start);
     if (!name.IsEmpty())
-        return name + "\n" + lines[0];
-    return lines.size() > 1 ? lines[0] + lines[1] : lines[0];
+        return name + "\n" + erste;
+    return start <= zweck.GetLength() ? erste + ZeileAb(zweck, start) : erste;
 }
 
 int32_t GetManuellerVorschlag(const CBankingItem& t)

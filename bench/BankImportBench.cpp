@@ -9,6 +9,9 @@
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
 // reads the SEPA fields of the transactions that carry them.
+// BM_SortBanking: a click on a column header of that page (amount, name
+// and purpose) until the list is painted in the new order.
+// BM_PaintBanking: one paint of the list in view.
 //
 // Everything lies in a throw-away folder; no user file is touched.
 //
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "platform/TestDriver.h"
 #include "shell/BankingDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
@@ -186,34 +191,59 @@ void BM_Import(benchmark::State& state)
 BENCHMARK(BM_Import)->ArgName("n")->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_OpenBanking(benchmark::State& state)
+/// The program on an account of 100 000 open transactions, started by the
+/// first banking benchmark that runs and kept for the others; null when it
+/// could not be made.
+std::unique_ptr<BenchWorld::Program> g_banking;
+DWORD g_bankingKonto = 0;
+
+BenchWorld::Program* BankingProgram()
 {
+    static bool tried = false;
+    if (tried)
+        return g_banking.get();
+    tried = true;
     const CString path = BenchWorld::TempPath("banking.tvl");
     CBankingKonto konto;
-    if (!WriteBankFile(path, BenchData::kBookings, konto)) {
-        state.SkipWithError("cannot write the account");
-        return;
-    }
-    BenchWorld::Program program;
-    if (!program.Start(path)) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    CBankingDlg::s_KontoId = static_cast<int32_t>(konto.GetId());
+    if (!WriteBankFile(path, BenchData::kBookings, konto))
+        return nullptr;
+    auto program = std::make_unique<BenchWorld::Program>();
+    if (!program->Start(path))
+        return nullptr;
+    g_bankingKonto = konto.GetId();
+    g_banking = std::move(program);
+    return g_banking.get();
+}
+
+/// Page 9 shown on the large account's open transactions; null when it is not.
+CBankingDlg* ShowBanking(BenchWorld::Program& program)
+{
+    CBankingDlg::s_KontoId = static_cast<int32_t>(g_bankingKonto);
     CBankingDlg::s_Tab = 0;
+    if (!program.Show(kPageBanking))
+        return nullptr;
+    return dynamic_cast<CBankingDlg*>(program.Page());
+}
+
+void BM_OpenBanking(benchmark::State& state)
+{
+    BenchWorld::Program* program = BankingProgram();
+    if (!program) {
+        state.SkipWithError("cannot write the account or start the program");
+        return;
+    }
     double first = -1;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        program.Show(kPageOptions);
+        program->Show(kPageOptions);
         const auto start = std::chrono::steady_clock::now();
         state.ResumeTiming();
-        const bool shown = program.Show(kPageBanking);
+        CBankingDlg* page = ShowBanking(*program);
         state.PauseTiming();
         if (first < 0)
             first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        auto* page = dynamic_cast<CBankingDlg*>(program.Page());
-        if (!shown || !page) {
+        if (!page) {
             state.SkipWithError("the banking page is not shown");
             break;
         }
@@ -224,6 +254,63 @@ void BM_OpenBanking(benchmark::State& state)
     state.counters["firstMs"] = first;
 }
 BENCHMARK(BM_OpenBanking)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// Clicks the header of column \p column of the page's list and lets it paint.
+void ClickHeader(CBankingDlg& page, int column)
+{
+    CHeaderCtrl* header = page.GetList().GetHeaderCtrl();
+    CRect rect;
+    if (!header || !header->GetItemRect(column, &rect))
+        return;
+    TestDriver::ClickAt(header, rect.CenterPoint());
+    BenchWorld::Flush();
+}
+
+/// A click on the header of column \p column (1 text, 2 name and purpose,
+/// 4 amount) of the freshly shown page, sorted by date, until the list is
+/// painted in the new order; the first sort by that column.
+void BM_SortBanking(benchmark::State& state)
+{
+    const int column = int(state.range(0));
+    BenchWorld::Program* program = BankingProgram();
+    if (!program) {
+        state.SkipWithError("cannot write the account or start the program");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        program->Show(kPageOptions);
+        CBankingDlg* page = ShowBanking(*program);
+        if (!page) {
+            state.SkipWithError("the banking page is not shown");
+            break;
+        }
+        state.ResumeTiming();
+        ClickHeader(*page, column);
+        state.PauseTiming();
+        if (page->GetList().GetSortColumn() != column)
+            state.SkipWithError("the header click did not sort");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SortBanking)->ArgName("column")->Arg(4)->Arg(2)->Iterations(5)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// One paint of the whole list of the shown page (the rows in view).
+void BM_PaintBanking(benchmark::State& state)
+{
+    BenchWorld::Program* program = BankingProgram();
+    CBankingDlg* page = program ? ShowBanking(*program) : nullptr;
+    if (!page) {
+        state.SkipWithError("the banking page is not shown");
+        return;
+    }
+    for (auto _ : state) {
+        page->GetList().Invalidate();
+        page->GetList().UpdateWindow();
+    }
+}
+BENCHMARK(BM_PaintBanking)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -238,6 +325,7 @@ int main(int argc, char** argv)
     // The import's result message is counted away, never shown.
     SetHtmlMessageHandler([](const CString&, const CString&, UINT, int) { return 1; });
     benchmark::RunSpecifiedBenchmarks();
+    g_banking.reset();
     benchmark::Shutdown();
     return 0;
 }

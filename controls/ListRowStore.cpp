@@ -94,6 +94,18 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
 
 void CListRowStore::SetCellSource(CellSource source) { m_source = std::move(source); }
 
+void CListRowStore::SetNumberKey(int column, NumberKey key)
+{
+    if (column >= 0 && column < GetColumnCount())
+        m_columns[size_t(column)]->numberKey = std::move(key);
+}
+
+void CListRowStore::SetTextKey(int column, TextKey key)
+{
+    if (column >= 0 && column < GetColumnCount())
+        m_columns[size_t(column)]->textKey = std::move(key);
+}
+
 void CListRowStore::ForgetRow(int row)
 {
     const int s = GetStorageIndex(row);
@@ -267,13 +279,61 @@ void CListRowStore::DeleteRow(int row)
     }
 }
 
+bool CListRowStore::SortByKey(const Column& column, int kind, bool stable, CRowOrder& order) const
+{
+    const int rows = m_itemData.GetSize();
+    const CTieKeys* tie = stable ? &m_itemData : nullptr;
+    bool ascending = true;
+    switch (kind) {
+    case 1:
+    case 5:
+        ascending = !stable || kind == 1;   // as the text sort: without tie keys both ascending
+        break;
+    case 2:
+    case 6:
+        ascending = kind == 2;
+        break;
+    case 3:
+    case 11:
+        ascending = kind == 3;
+        break;
+    case 4:
+        break;
+    case 7:
+    case 8:
+        return false;   // the trailing number sorts ties by the whole text
+    default:
+        if (!column.textKey)
+            return false;
+        {
+            std::vector<CString> keys(static_cast<size_t>(rows));
+            for (int s = 0; s < rows; ++s) {
+                keys[size_t(s)] = column.textKey(s);
+                MakeSortKeyText(keys[size_t(s)]);
+            }
+            SortColumnTextKeys(keys, tie, order);
+        }
+        return true;
+    }
+    if (!column.numberKey)
+        return false;
+    std::vector<int64_t> keys(static_cast<size_t>(rows));
+    for (int s = 0; s < rows; ++s)
+        keys[size_t(s)] = column.numberKey(s);
+    return SortColumnKeys(keys, ascending, tie, order);
+}
+
 void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
+    CRowOrder order;
+    if (SortByKey(*m_columns[size_t(column)], kind, stable, order)) {
+        ApplyOrder(order);
+        return;
+    }
     const CStringArray& texts = GetColumnTexts(column);   // the cell source makes what is missing
     const CTieKeys& tie = m_itemData;
-    CRowOrder order;
     switch (kind) {
     case 1:
     case 5:
@@ -300,6 +360,11 @@ void CListRowStore::Sort(int column, int kind, bool stable)
         stable ? SortColumnTextKeyed(texts, tie, order) : SortColumnText(texts, order);
         break;
     }
+    ApplyOrder(order);
+}
+
+void CListRowStore::ApplyOrder(const CRowOrder& order)
+{
     if (order.GetSize() != m_itemData.GetSize())
         return;   // the routines fill every row once; anything else keeps the old order
     m_order.RemoveAll();

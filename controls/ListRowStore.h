@@ -11,7 +11,8 @@
 // A page with many rows may leave its cells unwritten and give a cell
 // source instead: a cell is then made on its first read (painting, export,
 // print, sort, search) and kept, so opening a long list formats only the
-// rows shown.
+// rows shown. It may give sort keys made from its own values as well: a
+// sort then makes no cell either.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,13 @@ public:
     using RowLess = std::function<bool(const CListRowStore& store, int a, int b)>;
     /// The text of the cell of storage row \p storage, column \p column.
     using CellSource = std::function<CString(int storage, int column)>;
+    /// The sort key of storage row \p storage in a column, made from the
+    /// page's own values: what the column's sort kind reads from the cell
+    /// (amount kinds: hundredths; date kinds: yyyymmdd; time kinds: as they
+    /// read a time; day and month: as SortKeyDayOfYear).
+    using NumberKey = std::function<int64_t(int storage)>;
+    /// The same for a text column: the cell's text without its marks.
+    using TextKey = std::function<CString(int storage)>;
 
     CListRowStore() = default;
     ~CListRowStore();
@@ -59,6 +67,13 @@ public:
     /// of \p source on their first read and the text is kept; without a
     /// source (null) they read "".
     void SetCellSource(CellSource source);
+    /// Column \p column sorts by \p key instead of its cell texts when its
+    /// sort kind is an amount, date, time or day-and-month kind (null: by
+    /// the texts again).
+    void SetNumberKey(int column, NumberKey key);
+    /// Column \p column sorts by \p key instead of its cell texts when its
+    /// sort kind is a text kind (null: by the texts again).
+    void SetTextKey(int column, TextKey key);
     /// The kept texts of display row \p row are asked of the source again.
     void ForgetRow(int row);
     /// The kept texts of column \p column are asked of the source again.
@@ -133,7 +148,12 @@ private:
     struct Column {
         CStringArray texts;
         std::vector<uint8_t> made;   ///< 1: written or asked of the source
+        NumberKey numberKey;
+        TextKey textKey;
     };
+    /// Sorts by the column's own key when it has one for \p kind; false
+    /// when it has none (the texts are sorted then).
+    bool SortByKey(const Column& column, int kind, bool stable, CRowOrder& order) const;
 
     bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
     /// The text of storage row \p s in \p column, marked as made (a short
@@ -141,6 +161,9 @@ private:
     CString& Slot(Column& column, int s) const;
     /// The text of storage row \p s in \p column, made first when missing.
     const CString& Cell(Column& column, int s, int index) const;
+    /// The display order := \p order (storage indexes); kept when it does
+    /// not hold every row.
+    void ApplyOrder(const CRowOrder& order);
     /// Makes every missing text of \p column.
     void MakeColumn(int column) const;
 

@@ -59,6 +59,16 @@ UINT AlignmentOfColumn(const CListCtrl& list, int column)
     return PrintAlignmentOf(col.fmt);
 }
 
+CString ColumnTitle(const CListCtrl& list, int column)
+{
+    char buffer[81] = {};
+    LVCOLUMN col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = buffer;
+    col.cchTextMax = int(sizeof buffer);
+    return list.GetColumn(column, &col) ? CString(buffer) : CString();
+}
+
 }  // namespace
 
 std::vector<CString> SplitMultiListText(const CString& text)
@@ -76,13 +86,13 @@ std::vector<CString> SplitMultiListText(const CString& text)
     return pieces;
 }
 
-CMultiListCtrl::CMultiListCtrl()
+CMultiListLook::CMultiListLook()
     : m_evenBack(GetDesignColor(65)), m_oddBack(GetDesignColor(65)), m_selectedBack(GetDesignColor(51)),
       m_selectedText(GetDesignColor(52)), m_blue(GetDesignColor(67))
 {
 }
 
-int CMultiListCtrl::GetListItemHeight()
+int CMultiListLook::GetListItemHeight()
 {
     TEXTMETRIC tm;
     GetUiTextMetrics(&tm, CNewListCtrl6::GetListFontSize());
@@ -99,7 +109,7 @@ void CMultiListCtrl::MeasureItem(LPMEASUREITEMSTRUCT mis)
     mis->itemHeight = UINT(GetListItemHeight());
 }
 
-void CMultiListCtrl::PrepareSymbols()
+void CMultiListLook::PrepareSymbols()
 {
     if (!m_symbols || m_symbolImages.GetSafeHandle())
         return;
@@ -114,6 +124,13 @@ void CMultiListCtrl::PrepareSymbols()
 }
 
 void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    DrawRow(*this, dis, m_columnCount, [this](int row, int column) { return GetCellText(row, column); },
+            int(dis->itemID) >= 0 ? GetItemImage(int(dis->itemID)) : -1);
+}
+
+void CMultiListLook::DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columnCount, const CellText& cellText,
+                             int image)
 {
     const int row = int(dis->itemID);
     if (row < 0 || !(dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
@@ -135,9 +152,9 @@ void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     const int lineHeight = int(tm.tmHeight + tm.tmExternalLeading);
 
     CRect rowRect;
-    GetItemRect(row, &rowRect, LVIR_BOUNDS);
+    list.GetItemRect(row, &rowRect, LVIR_BOUNDS);
     CRect client;
-    GetClientRect(&client);
+    list.GetClientRect(&client);
     rowRect.right = std::max(rowRect.right, client.right);
     dc->FillSolidRect(&rowRect, back);
     if (row > 0) {
@@ -147,24 +164,23 @@ void CMultiListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         dc->LineTo(rowRect.right, rowRect.top);
         dc->SelectObject(old);
     }
-    const int image = GetItemImage(row);
     if (m_symbols && image >= 0 && m_symbolImages.GetSafeHandle())
         m_symbolImages.Draw(dc, image, CPoint(rowRect.left + DpiScale(5), rowRect.top + DpiScale(5)),
                             ILD_TRANSPARENT);
 
     dc->SetBkMode(TRANSPARENT);
-    const int columns = std::max(m_columnCount, 1);
+    const int columns = std::max(columnCount, 1);
     for (int c = 0; c < columns; ++c) {
         CRect cell;
-        GetSubItemRect(row, c, m_symbols || c == 0 ? LVIR_LABEL : LVIR_BOUNDS, cell);
+        list.GetSubItemRect(row, c, m_symbols || c == 0 ? LVIR_LABEL : LVIR_BOUNDS, cell);
         if (c == 0 && !m_symbols)
             cell.left = rowRect.left;   // no symbol column: the text starts at the row's left bound
         if (c == 0 && m_symbols)
             cell.left += m_symbolSize + DpiScale(10);
         const CRect area(cell.left + DpiScale(4), cell.top + DpiScale(4), cell.right - DpiScale(4),
                          cell.top + DpiScale(4) + 2 * lineHeight + 1);
-        const UINT format = AlignmentOfColumn(*this, c) | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
-        const std::vector<CString> lines = CellLines(GetCellText(row, c));
+        const UINT format = AlignmentOfColumn(list, c) | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+        const std::vector<CString> lines = CellLines(cellText(row, c));
         for (size_t k = 0; k < lines.size(); ++k) {
             CString line = lines[k];
             CFont* font = k == 0 ? &normal : &small;
@@ -208,8 +224,9 @@ namespace {
 class CMultiListPrinter
 {
 public:
-    CMultiListPrinter(const CMultiListCtrl& list, CDruckDokument& doc, const CString& title)
-        : m_list(list), m_doc(doc), m_title(title), m_columns(list.GetColumnCount())
+    CMultiListPrinter(const CListCtrl& list, int columns, int rows, const CMultiListLook::CellText& cell,
+                      CDruckDokument& doc, const CString& title)
+        : m_list(list), m_cell(cell), m_doc(doc), m_title(title), m_columns(columns), m_rowCount(rows)
     {
     }
 
@@ -259,10 +276,10 @@ public:
 private:
     void CollectPieces()
     {
-        const int rows = m_list.GetItemCount();
+        const int rows = m_rowCount;
         m_chars.assign(size_t(m_columns), 0);
         for (int c = 0; c < m_columns; ++c) {
-            m_titles.push_back(m_list.GetColumnTitle(c));
+            m_titles.push_back(ColumnTitle(m_list, c));
             m_aligns.push_back(AlignmentOfColumn(m_list, c));
             m_chars[size_t(c)] = m_titles.back().GetLength();
         }
@@ -270,8 +287,9 @@ private:
         for (int r = 0; r < rows; ++r) {
             auto& cells = m_rows[size_t(r)];
             for (int c = 0; c < m_columns; ++c) {
-                cells.push_back(SplitMultiListText(m_list.GetCellText(r, c)));
-                for (const CString& piece : CellLines(WithoutMarks(m_list.GetCellText(r, c))))
+                const CString text = m_cell(r, c);
+                cells.push_back(SplitMultiListText(text));
+                for (const CString& piece : CellLines(WithoutMarks(text)))
                     m_chars[size_t(c)] = std::max(m_chars[size_t(c)], piece.GetLength() + 2);
             }
         }
@@ -345,10 +363,12 @@ private:
         band->layer = m_doc.m_layer;
     }
 
-    const CMultiListCtrl& m_list;
+    const CListCtrl& m_list;
+    const CMultiListLook::CellText& m_cell;
     CDruckDokument& m_doc;
     const CString m_title;
     const int m_columns;
+    const int m_rowCount;
     CRect m_area;
     int m_inset = 0;
     int m_size = 9;
@@ -364,23 +384,32 @@ private:
 
 }  // namespace
 
+void CMultiListLook::PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell,
+                               CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+                               int right, int bottom)
+{
+    CMultiListPrinter(list, columns, rows, cell, doc, title).Print(landscape, left, top, right, bottom);
+}
+
 bool CMultiListCtrl::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
                                int right, int bottom) const
 {
-    CMultiListPrinter(*this, doc, title).Print(landscape, left, top, right, bottom);
+    PrintRows(*this, GetColumnCount(), GetItemCount(), [this](int r, int c) { return GetCellText(r, c); }, doc, title,
+              landscape, left, top, right, bottom);
     return true;
 }
 
 // ---- CSV file ----------------------------------------------------------------------------
 
-bool CMultiListCtrl::WriteCsv(const CString& path, const CString& separator) const
+bool CMultiListLook::WriteRows(const CListCtrl& list, int columns, int rows, const CellText& cell, const CString& path,
+                               const CString& separator)
 {
     return WriteListFile(
-        path, separator, GetColumnCount(), GetItemCount(),
-        [this](int row, int column) {
+        path, separator, columns, rows,
+        [&](int row, int column) {
             if (row < 0)
-                return GetColumnTitle(column);
-            CString text = GetItemText(row, column);
+                return ColumnTitle(list, column);
+            CString text = cell(row, column);
             text.Replace("\r\n", " ");
             text.Replace('\n', ' ');
             return text;
@@ -388,15 +417,69 @@ bool CMultiListCtrl::WriteCsv(const CString& path, const CString& separator) con
         [&](const CString& text) { return CsvListField(text, separator, false); });
 }
 
-int CMultiListCtrl::ExportCsv() const
+int CMultiListLook::ExportRows(const std::function<bool(const CString& path, const CString& separator)>& write)
 {
     const CString path = ChooseCsvSaveFile("", "");
     if (path.IsEmpty())
         return 0;
-    if (!WriteCsv(path, GetCsvSeparator())) {
+    if (!write(path, GetCsvSeparator())) {
         ShowFileErrorBox(path);
         return 0;
     }
     ShowHtmlMessageId(kMsgCsvErstellt, MB_ICONINFORMATION);
     return 1;
+}
+
+bool CMultiListCtrl::WriteCsv(const CString& path, const CString& separator) const
+{
+    return WriteRows(*this, GetColumnCount(), GetItemCount(), [this](int r, int c) { return GetItemText(r, c); }, path,
+                     separator);
+}
+
+int CMultiListCtrl::ExportCsv() const
+{
+    return ExportRows([this](const CString& path, const CString& separator) { return WriteCsv(path, separator); });
+}
+
+// ---- over a row store --------------------------------------------------------------------
+
+BOOL CMultiListCtrl6::Attach(UINT id, CWnd* parent)
+{
+    if (!CNewListCtrl6::Attach(id, parent))
+        return FALSE;
+    SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, 0);
+    m_widthUnit = std::max(1, GetStringWidth("0000") / 4);   // as the lists whose rows live in the view
+    return TRUE;
+}
+
+CString CMultiListCtrl6::GetItemText(int row, int column) const { return WithoutMarks(m_store.GetText(row, column)); }
+
+void CMultiListCtrl6::MeasureItem(LPMEASUREITEMSTRUCT mis) { mis->itemHeight = UINT(GetListItemHeight()); }
+
+void CMultiListCtrl6::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    const int row = int(dis->itemID);
+    if (row >= m_store.GetRowCount())
+        return;
+    DrawRow(*this, dis, GetColumnCount(), [this](int r, int c) { return m_store.GetText(r, c); },
+            int(m_store.GetRowImage(row)) - 1);
+}
+
+bool CMultiListCtrl6::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+                                int right, int bottom) const
+{
+    PrintRows(*this, GetColumnCount(), m_store.GetRowCount(), [this](int r, int c) { return m_store.GetText(r, c); },
+              doc, title, landscape, left, top, right, bottom);
+    return true;
+}
+
+bool CMultiListCtrl6::WriteCsv(const CString& path, const CString& separator) const
+{
+    return WriteRows(*this, GetColumnCount(), m_store.GetRowCount(), [this](int r, int c) { return GetItemText(r, c); },
+                     path, separator);
+}
+
+int CMultiListCtrl6::ExportCsv() const
+{
+    return ExportRows([this](const CString& path, const CString& separator) { return WriteCsv(path, separator); });
 }

@@ -1,22 +1,27 @@
 #pragma once
 // CMultiListCtrl: the list of rows of two text lines, used for the bank
-// transactions, the bank accounts and the recently opened files. A cell's
+// accounts and the recently opened files; CMultiListCtrl6 is the same list
+// over a row store, used for the bank transactions. A cell's
 // text may hold "\n": the first line is drawn in the list font, the second
 // one point smaller. The marks "<b>" (bold), "<green>", "<red>", "<blue>"
 // and "<gray>" (text colour; the last one found wins) count anywhere in a
 // line. Rows carry a symbol (the row image) and are divided by a dotted
 // rule. The list prints itself into a print document, every line of a cell
 // on a line of its own, and writes itself as a CSV file.
+#include <functional>
 #include <vector>
 
 #include "controls/NewListCtrl3.h"
+#include "controls/NewListCtrl6.h"
 
 class CDruckDokument;
 
-class CMultiListCtrl : public CNewListCtrl3
+/// The colours and symbols of the two-line lists, and the drawing, print
+/// and CSV file both kinds of list share.
+class CMultiListLook
 {
 public:
-    CMultiListCtrl();
+    CMultiListLook();
 
     COLORREF m_evenBack;                      ///< design colour 65
     COLORREF m_oddBack;                       ///< design colour 65
@@ -35,6 +40,36 @@ public:
     /// The row height the owners give these lists: two lines of the list
     /// font with their leading and a margin.
     static int GetListItemHeight();
+    /// The symbol size once the first row has been drawn (0 before).
+    int GetSymbolSize() const { return m_symbolSize; }
+
+    /// The raw text (marks included) of a cell by display row and column.
+    using CellText = std::function<CString(int row, int column)>;
+
+protected:
+    /// The symbol list for the list font size, made on the first draw.
+    void PrepareSymbols();
+    /// Paints row dis->itemID of \p list: \p cell gives its raw texts,
+    /// \p image is its symbol (-1 none).
+    void DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columns, const CellText& cell, int image);
+    /// Lays the rows out on \p doc (see CMultiListCtrl::PrintList).
+    static void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokument& doc,
+                          const CString& title, bool landscape, int left, int top, int right, int bottom);
+    /// Writes the rows as a CSV file (see CMultiListCtrl::WriteCsv); \p plain
+    /// gives the cell texts without marks.
+    static bool WriteRows(const CListCtrl& list, int columns, int rows, const CellText& plain, const CString& path,
+                          const CString& separator);
+    /// The export command over WriteRows (see CMultiListCtrl::ExportCsv).
+    static int ExportRows(const std::function<bool(const CString& path, const CString& separator)>& write);
+
+    CImageList m_symbolImages;
+    int m_symbolSize = 0;
+};
+
+class CMultiListCtrl : public CNewListCtrl3, public CMultiListLook
+{
+public:
+    CMultiListCtrl() = default;
 
     /// The cell text without any of the marks, wherever they stand.
     CString GetItemText(int row, int column) const override;
@@ -58,16 +93,40 @@ public:
     /// blank) joined by \p separator; a field holding the separator or a
     /// quote is quoted. False when the file cannot be written.
     bool WriteCsv(const CString& path, const CString& separator) const;
+};
 
-    /// The symbol size once the first row has been drawn (0 before).
-    int GetSymbolSize() const { return m_symbolSize; }
+/// The two-line list over a row store, for pages of many rows: the list
+/// view keeps only the row count, the page keeps its rows' values and
+/// gives the store a cell source (and sort keys), so only the rows shown
+/// are formatted. It looks, prints and exports like CMultiListCtrl; row
+/// numbers are display indexes of the store.
+class CMultiListCtrl6 : public CNewListCtrl6, public CMultiListLook
+{
+public:
+    CMultiListCtrl6() = default;
 
-protected:
-    /// The symbol list for the list font size, made on the first draw.
-    void PrepareSymbols();
+    /// Takes over the dialog's list view \p id as CNewListCtrl6::Attach
+    /// does, without grid lines (the rows carry their own rules).
+    BOOL Attach(UINT id, CWnd* parent);
+    using CNewListCtrl6::Attach;
 
-    CImageList m_symbolImages;
-    int m_symbolSize = 0;
+    /// The cell text without any of the marks, wherever they stand.
+    CString GetItemText(int row, int column) const;
+    /// The item data of display row \p row (the page's record id); 0 outside the rows.
+    DWORD_PTR GetItemData(int row) const { return DWORD_PTR(m_store.GetItemData(row)); }
+    /// The first row whose item data is \p value; -1 when none.
+    int FindItemData(DWORD_PTR value) const { return m_store.FindItemData(DWORD(value)); }
+
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
+
+    /// As CMultiListCtrl::PrintList.
+    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+                   int bottom) const;
+    /// As CMultiListCtrl::ExportCsv.
+    int ExportCsv() const;
+    /// As CMultiListCtrl::WriteCsv.
+    bool WriteCsv(const CString& path, const CString& separator) const;
 };
 
 /// The text of a multi-line cell split at "\n" with every mark removed;

@@ -346,7 +346,41 @@ void CNewListCtrl6::SortRows()
     if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
         return;
     const int kind = m_descending ? DescendingKind(GetSortKind(m_sortColumn)) : GetSortKind(m_sortColumn);
+    // The list view keeps selection and focus by position: they are taken
+    // along to where the sort puts their rows. Only rows whose state changes
+    // are told, so a row that stays where it was is not selected anew.
+    std::vector<int> before;   // selected display rows before the sort
+    int focusedBefore = -1;
+    if (GetSafeHwnd() && GetItemCount() == m_store.GetRowCount()) {
+        for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+            before.push_back(r);
+        focusedBefore = GetNextItem(-1, LVNI_FOCUSED);
+    }
+    std::vector<int> storage;
+    for (int r : before)
+        storage.push_back(m_store.GetStorageIndex(r));
+    const int focusedStorage = m_store.GetStorageIndex(focusedBefore);
     m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
+    if (!before.empty() || focusedBefore >= 0) {
+        std::vector<int> rowOf(size_t(m_store.GetRowCount()), -1);
+        for (int r = 0; r < m_store.GetRowCount(); ++r)
+            if (const int s = m_store.GetStorageIndex(r); s >= 0 && size_t(s) < rowOf.size())
+                rowOf[size_t(s)] = r;
+        const auto rowOfStorage = [&rowOf](int s) { return s >= 0 && size_t(s) < rowOf.size() ? rowOf[size_t(s)] : -1; };
+        std::vector<int> after;
+        for (int s : storage)
+            if (const int r = rowOfStorage(s); r >= 0)
+                after.push_back(r);
+        std::sort(after.begin(), after.end());
+        for (int r : before)
+            if (!std::binary_search(after.begin(), after.end(), r))
+                SetItemState(r, 0, LVIS_SELECTED);
+        for (int r : after)
+            if (!std::binary_search(before.begin(), before.end(), r))
+                SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        if (const int r = rowOfStorage(focusedStorage); r >= 0 && r != focusedBefore)
+            SetItemState(r, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
     if (m_autoUpdate && GetSafeHwnd()) {
         SetItemCountEx(m_store.GetRowCount(), LVSICF_NOINVALIDATEALL);
         RedrawItems(0, m_store.GetRowCount());
@@ -420,7 +454,7 @@ void CNewListCtrl6::SetColumnWidths(int stretchColumn, const int* counts)
         SetColumnWidthsAuto(stretchColumn);
         return;
     }
-    const int avg = GetAverageCharWidth();
+    const int avg = m_widthUnit > 0 ? m_widthUnit : GetAverageCharWidth();
     std::vector<int> widths(size_t(m_columnCount), 0);
     for (int c = 0; c < m_columnCount; ++c)
         widths[size_t(c)] = avg * counts[c] + (c == 0 ? 30 : 14);

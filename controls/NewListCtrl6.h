@@ -62,6 +62,9 @@ public:
     CDWordMap m_keyCommands;
     BOOL m_autoUpdate = TRUE;              ///< changes through the list reach the screen at once
     int m_imageColumn = -1;                ///< column (not 0) showing the second image
+    /// Pixels per character of the widths by character count; 0: the list
+    /// font's average character width.
+    int m_widthUnit = 0;
 
     // ---- process-wide list font ----
     /// Font size of every record list in tenths of a point (90 when unset);

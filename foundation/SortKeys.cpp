@@ -108,9 +108,14 @@ std::vector<Key> Keys(const CStringArray& texts, MakeKey make)
 CString SortKeyText(const char* text)
 {
     CString key(text);
-    key.MakeLower();
-    TransliterateUmlauts(key);
+    MakeSortKeyText(key);
     return key;
+}
+
+void MakeSortKeyText(CString& text)
+{
+    text.MakeLower();
+    TransliterateUmlauts(text);
 }
 
 int32_t SortKeyNumber(const char* text)
@@ -205,16 +210,12 @@ std::vector<int> CDateArray::SortIndex() const
 
 bool SortColumnText(const CStringArray& texts, CRowOrder& order)
 {
-    const std::vector<CString> keys = Keys<CString>(texts, SortKeyText);
-    Fill(order, Order(static_cast<int>(keys.size()), [&keys](int a, int b) { return keys[a] < keys[b]; }),
-         true);
-    return true;
+    return SortColumnTextKeys(Keys<CString>(texts, SortKeyText), nullptr, order);
 }
 
 bool SortColumnTextKeyed(const CStringArray& texts, const CTieKeys& tie, CRowOrder& order)
 {
-    KeyedOrder(Keys<CString>(texts, SortKeyText), tie, true, order);
-    return true;
+    return SortColumnTextKeys(Keys<CString>(texts, SortKeyText), &tie, order);
 }
 
 bool SortColumnNumber(const CStringArray& texts, CRowOrder& order)
@@ -284,5 +285,23 @@ bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, co
                                    CRowOrder& order)
 {
     KeyedOrder(Keys<int32_t>(texts, GetTrailingNumber), tie, ascending, order);
+    return true;
+}
+
+bool SortColumnKeys(const std::vector<int64_t>& keys, bool ascending, const CTieKeys* tie, CRowOrder& order)
+{
+    if (tie)
+        KeyedOrder(keys, *tie, ascending, order);
+    else
+        FillFromIndex(order, IndexOrder(keys), static_cast<int>(keys.size()), ascending);
+    return true;
+}
+
+bool SortColumnTextKeys(const std::vector<CString>& keys, const CTieKeys* tie, CRowOrder& order)
+{
+    if (tie)
+        KeyedOrder(keys, *tie, true, order);
+    else
+        Fill(order, Order(static_cast<int>(keys.size()), [&keys](int a, int b) { return keys[a] < keys[b]; }), true);
     return true;
 }

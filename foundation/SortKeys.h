@@ -20,6 +20,8 @@ using CRowOrder = CArray<int>;      ///< row indexes in display order
 // --- keys of one cell ------------------------------------------------------
 /// Lower-cased with umlauts transliterated (Ä sorts as ae, é as e).
 CString SortKeyText(const char* text);
+/// SortKeyText in place.
+void MakeSortKeyText(CString& text);
 /// Only digits and '-' kept, then the leading number: "1.234,56 EUR" gives 123456.
 int32_t SortKeyNumber(const char* text);
 /// yyyymmdd of the date in the text; 0 for none. With \p clampDay a day
@@ -62,3 +64,13 @@ bool SortColumnDate2(const CStringArray& texts, CRowOrder& order);
 bool SortColumnDate2Keyed(const CStringArray& texts, const CTieKeys& tie, CRowOrder& order);
 bool SortColumnTrailingNumber(const CStringArray& texts, bool ascending, CRowOrder& order);
 bool SortColumnTrailingNumberKeyed(const CStringArray& texts, bool ascending, const CTieKeys& tie, CRowOrder& order);
+
+/// The order SortColumnNumber, -Date, -Time and -Date2 (and their keyed
+/// forms with \p tie) give for cells whose keys, as those sorts read them,
+/// are \p keys: for a list that keeps its values and need not format its
+/// cells to sort them. Ascending keys; without \p tie equal keys in the
+/// reverse of their order, with it by tie key, then row.
+bool SortColumnKeys(const std::vector<int64_t>& keys, bool ascending, const CTieKeys* tie, CRowOrder& order);
+/// The same for SortColumnText and SortColumnTextKeyed: \p keys are the
+/// cells' texts made into keys with MakeSortKeyText.
+bool SortColumnTextKeys(const std::vector<CString>& keys, const CTieKeys* tie, CRowOrder& order);

@@ -526,12 +526,30 @@ bool ChangeState(WndState* s, int i, UINT state, UINT mask)
     return true;
 }
 
+/// The stored state of every item in turn (focus not included), read in
+/// place: the loops below run over lists of a hundred thousand rows.
+template <typename Visit>
+void ForEachStoredState(WndState* s, int from, Visit visit)
+{
+    const LvData& d = Lv(s)->d;
+    if (OwnerData(s)) {
+        for (size_t i = size_t(std::max(from, 0)); i < d.ownerStates.size(); ++i)
+            if (!visit(int(i), d.ownerStates[i]))
+                return;
+        return;
+    }
+    for (size_t i = size_t(std::max(from, 0)); i < d.rows.size(); ++i)
+        if (!visit(int(i), d.rows[i].state))
+            return;
+}
+
 int SelectedCount(WndState* s)
 {
     int n = 0;
-    for (int i = 0; i < Count(s); ++i)
-        if (StateOfItem(s, i) & LVIS_SELECTED)
-            ++n;
+    ForEachStoredState(s, 0, [&n](int, UINT state) {
+        n += (state & LVIS_SELECTED) ? 1 : 0;
+        return true;
+    });
     return n;
 }
 
@@ -821,15 +839,17 @@ int GetNextItem(WndState* s, int start, UINT flags)
         return start - 1 >= 0 && start - 1 < count ? start - 1 : -1;
     if (flags & LVNI_BELOW)
         return start + 1 < count && start + 1 >= 0 ? start + 1 : -1;
-    for (int i = std::max(start + 1, 0); i < count; ++i) {
-        const UINT state = StateOfItem(s, i);
-        if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED))
-            continue;
-        if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED))
-            continue;
-        return i;
-    }
-    return -1;
+    const int focus = Lv(s)->d.focus;
+    int found = -1;
+    ForEachStoredState(s, start + 1, [&](int i, UINT state) {
+        if (i == focus)
+            state |= LVIS_FOCUSED;
+        if (((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED)) || ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED)))
+            return true;
+        found = i;
+        return false;
+    });
+    return found < count ? found : -1;
 }
 
 int FindItem(WndState* s, int start, const LVFINDINFO* fi)

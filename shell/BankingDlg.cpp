@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
@@ -50,6 +51,13 @@ constexpr UINT kDrucken = 32777;
 constexpr UINT kCsv = 32851;
 constexpr UINT kAbout = 57664;
 
+/// What ParseSepaFields sets of a transaction.
+auto SepaFelder(const CBankingItem& t)
+{
+    return std::make_tuple(t.IsSepaGeparst(), t.IsWiderspruch(), t.IsKontoFehler(), t.m_sepaVerwendung, t.m_credId,
+                           t.m_kundenId, t.m_endToEndId, t.m_oamt, t.m_coam);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CBankingDlg, CBasicDlg)
@@ -75,6 +83,7 @@ BEGIN_MESSAGE_MAP(CBankingDlg, CBasicDlg)
     ON_COMMAND(kCsv, &CBankingDlg::OnCsv)
     ON_BN_CLICKED(IDC_BANKING_KONTO, &CBankingDlg::OnKontoLink)
     ON_UPDATE_COMMAND_UI(ID_BANKING_UMSATZ, &CBankingDlg::OnUpdateSelected)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBankingDlg::CBankingDlg() : CBasicDlg(IDD_BANKING_PAGE)
@@ -103,14 +112,13 @@ BOOL CBankingDlg::OnInitDialog()
     CBasicDlg::OnInitDialog();
     SetCommandMenu(ID_BANKING_UMSATZ, IDR_BANKING_UMSATZ_MENU);
     SetCommandMenu(ID_PAGE_PRINT_OUTPUT, IDR_SUMMEN_AUSGABE_MENU);
-    if (m_list.SubclassDlgItem(IDC_BANKING_LIST, this)) {
-        m_list.ModifyStyle(WS_BORDER, LVS_OWNERDRAWFIXED);
-        InitReportListStyle(&m_list);
-        UseSymbolStrip(&m_list, GetSymbolStripId());
+    if (m_list.Attach(IDC_BANKING_LIST, this)) {
         m_list.m_contextMenuId = IDR_BANKING_LIST_MENU;
         m_list.m_pCommandTarget = AfxGetMainWnd() ? AfxGetMainWnd() : this;
-        m_list.m_deleteCommand = ID_BANKING_LOESCHEN;
-        m_list.m_enterCommand = ID_BANKING_BUCHEN;
+        m_list.m_keyCommands.Set(VK_DELETE, ID_BANKING_LOESCHEN);
+        m_list.m_keyCommands.Set(VK_RETURN, ID_BANKING_BUCHEN);
+        // Rows of equal keys stay in the order of their record ids.
+        m_list.m_stableSort = TRUE;
         if (auto* summen = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BANKING_SUMMEN)))
             m_list.m_pColumnWnd = summen;
     }
@@ -184,7 +192,7 @@ void CBankingDlg::RegelnAnwenden()
 void CBankingDlg::ShowTab(int tab)
 {
     s_Tab = tab == 1 ? 1 : 0;
-    m_list.m_enterCommand = s_Tab == 0 ? ID_BANKING_BUCHEN : ID_BANKING_DETAILS;
+    m_list.m_keyCommands.Set(VK_RETURN, s_Tab == 0 ? ID_BANKING_BUCHEN : ID_BANKING_DETAILS);
     if (auto* tabs = dynamic_cast<CMyTabCtrl*>(GetDlgItem(IDC_BANKING_TABS)); tabs && tabs->m_selected != s_Tab) {
         tabs->m_selected = s_Tab;
         tabs->Invalidate();
@@ -230,53 +238,103 @@ void CBankingDlg::SetColumns()
         m_list.SetColumn(c, LoadStringId(kSpalten[c].title), kSpalten[c].format, kSpalten[c].sort);
         counts.Add(UINT(kSpalten[c].factor));
     }
-    m_list.SetColumnWidthsByCharsArray(2, counts);
+    m_list.SetColumnWidthsArray(2, counts);
+    // A sort reads the rows' values, not their cells.
+    CListRowStore& store = m_list.m_store;
+    store.SetNumberKey(0, [this](int s) {
+        const Zeile* z = ZeileOf(s);
+        return z && z->datum.GetStoredDay() > 0
+                   ? int64_t(z->datum.GetYear()) * 10000 + z->datum.GetMonth() * 100 + z->datum.GetStoredDay()
+                   : int64_t(0);
+    });
+    store.SetNumberKey(4, [this](int s) { return ZeileOf(s) ? int64_t(ZeileOf(s)->betrag) : int64_t(0); });
+    store.SetNumberKey(5, [this](int s) { return ZeileOf(s) ? int64_t(ZeileOf(s)->gebuehr) : int64_t(0); });
+    store.SetTextKey(1, [this](int s) { return ZeileOf(s) ? ZeileOf(s)->buchungstext : CString(); });
+    store.SetTextKey(2, [this](int s) {
+        const Zeile* z = ZeileOf(s);
+        return z ? GetUmsatzZweckZelle(z->name, z->zweck) : CString();
+    });
+    store.SetTextKey(3, [this](int s) { return ZeileOf(s) ? ZeileOf(s)->erkennung : CString(); });
 }
 
 void CBankingDlg::SetRow(const CBankingItem& t, int row)
 {
-    Zeile z;
+    CListRowStore& store = m_list.m_store;
+    Zeile* z = nullptr;
+    const bool neu = row < 0;
+    if (neu) {
+        // Every cell is left to the cell source: the list formats what it paints.
+        row = store.AddRow(nullptr, -1, t.GetId(), -1);
+        if (row < 0)
+            return;
+        z = &m_zeilen.emplace_back();
+        store.SetRowTag(row, DWORD(m_zeilen.size()));
+    } else {
+        const DWORD tag = store.GetRowTag(row);
+        if (tag == 0 || tag > m_zeilen.size())
+            return;
+        z = &m_zeilen[tag - 1];
+        *z = Zeile{};
+        store.SetItemData(row, t.GetId());
+        store.ForgetRow(row);
+    }
     int symbol = -1;
     if (s_Tab == 0 && t.m_regelId != 0) {
         symbol = m_regelSymbole.Get(t.m_regelId);
-        const CString name = m_regelNamen.GetNameOfValue(t.m_regelId);
-        z.erkannt = !name.IsEmpty();
-        z.erkennung = "<green>" + name;
+        z->erkennung = m_regelNamen.GetNameOfValue(t.m_regelId);
+        z->erkannt = !z->erkennung.IsEmpty();
     } else if (s_Tab == 1 && !t.m_gebuchtAuf.IsEmpty()) {
-        z.erkannt = true;
-        z.erkennung = "<green>" + t.m_gebuchtAuf;
+        z->erkannt = true;
+        z->erkennung = t.m_gebuchtAuf;
     }
+    store.SetRowImage(row, symbol > 0 ? UINT(symbol + 1) : 0u);
     const UmsatzTeile teile = GetUmsatzTeile(t);
-    z.betrag = teile.betrag;
-    z.gebuehr = teile.gebuehr;
-    z.waehrung = t.m_waehrung;
-    z.buchungstext = t.m_buchungstext;
-    z.name = t.m_name;
-    z.zweck = GetUmsatzZweck(t);
-    const DWORD id = t.GetId();
-    if (row < 0) {
-        row = m_list.AddPendingRow(FormatDatum(t.m_datum), symbol > 0 ? symbol : -1, id);
-    } else {
-        m_list.SetItem(row, 0, LVIF_TEXT | LVIF_IMAGE, FormatDatum(t.m_datum), symbol > 0 ? symbol : -1, 0, 0, 0);
-        m_list.SetItemData(row, id);
-        m_list.SetRowPending(id);
-    }
-    if (row >= 0)
-        m_zeilen[id] = std::move(z);
+    z->datum = t.m_datum;
+    z->betrag = teile.betrag;
+    z->gebuehr = teile.gebuehr;
+    z->waehrung = t.m_waehrung;
+    z->buchungstext = t.m_buchungstext;
+    z->name = t.m_name;
+    z->zweck = GetUmsatzZweck(t);
+    if (neu)
+        return;
+    if (m_list.IsWindowVisible())
+        m_list.RedrawItems(row, row);
 }
 
-void CBankingDlg::ZellenTexte(DWORD id, std::vector<CString>& texte) const
+void CBankingDlg::Zeilen::clear()
 {
-    const auto found = m_zeilen.find(id);
-    if (found == m_zeilen.end() || texte.size() < 6)
-        return;
-    const Zeile& z = found->second;
-    texte[1] = z.buchungstext;
-    texte[2] = GetUmsatzZweckZelle(z.name, z.zweck);
-    texte[3] = z.erkennung;
-    texte[4] = FormatBetrag(z.betrag, z.waehrung);
-    if (z.gebuehr != 0)
-        texte[5] = FormatBetrag(z.gebuehr, z.waehrung);
+    m_bloecke.clear();
+    m_anzahl = 0;
+}
+
+CBankingDlg::Zeile& CBankingDlg::Zeilen::emplace_back()
+{
+    if (m_anzahl == m_bloecke.size() * kBlock)
+        m_bloecke.push_back(std::make_unique<Zeile[]>(kBlock));
+    return (*this)[m_anzahl++];
+}
+
+const CBankingDlg::Zeile* CBankingDlg::ZeileOf(int storage) const
+{
+    const DWORD tag = m_list.m_store.RowTagAt(storage);
+    return tag > 0 && tag <= m_zeilen.size() ? &m_zeilen[tag - 1] : nullptr;
+}
+
+CString CBankingDlg::ZellenText(int storage, int column) const
+{
+    const Zeile* z = ZeileOf(storage);
+    if (!z)
+        return CString();
+    switch (column) {
+    case 0: return FormatDatum(z->datum);
+    case 1: return z->buchungstext;
+    case 2: return GetUmsatzZweckZelle(z->name, z->zweck);
+    case 3: return z->erkennung.IsEmpty() ? CString() : "<green>" + z->erkennung;
+    case 4: return FormatBetrag(z->betrag, z->waehrung);
+    case 5: return z->gebuehr != 0 ? FormatBetrag(z->gebuehr, z->waehrung) : CString();
+    default: return CString();
+    }
 }
 
 void CBankingDlg::FillList()
@@ -284,23 +342,30 @@ void CBankingDlg::FillList()
     if (!m_list.GetSafeHwnd())
         return;
     m_list.SetRedraw(FALSE);
-    m_list.DeleteAllItems();
+    CListRowStore& store = m_list.m_store;
+    store.ClearRows();
     m_zeilen.clear();
-    // Columns 1.. are formatted when a row is first read: painted, printed, exported, sorted.
-    m_list.SetCellSource([this](DWORD_PTR id, std::vector<CString>& texte) { ZellenTexte(DWORD(id), texte); });
+    // The cells are formatted when they are read: painted, printed, exported.
+    store.SetCellSource([this](int s, int c) { return ZellenText(s, c); });
     const CZeitraum& zeitraum = GetReportZeitraum();
     CBankingItem t;
     while (t.ReadNext()) {
         if (t.m_kontoId != s_KontoId)
             continue;
         if (!t.IsGebucht() && (!t.IsSepaGeparst() || t.m_sepaVerwendung.IsEmpty()) && t.NeedsSepaParse()) {
+            // Stored only when the fields read differ from the stored ones: a
+            // purpose the parser finds no SEPA fields in would else be
+            // written again at every showing.
+            const auto vorher = SepaFelder(t);
             t.ParseSepaFields();
-            GetMainStore().SaveRecord(t);
+            if (SepaFelder(t) != vorher)
+                GetMainStore().SaveRecord(t);
         }
         if (s_Tab == 0 ? !t.IsGebucht() : (t.IsGebucht() && zeitraum.Contains(t.m_datum)))
             SetRow(t, -1);
     }
-    m_list.SortByColumn(m_list.GetSortColumn());
+    m_list.SyncItemCount();
+    m_list.Resort(-1);
     m_list.SetRedraw(TRUE);
     m_list.Invalidate();
 }
@@ -312,17 +377,17 @@ void CBankingDlg::UpdateSummen()
         return;
     for (CString& s : summen->m_texts)
         s.Empty();
-    const int n = m_list.GetItemCount();
+    const CListRowStore& store = m_list.m_store;
+    const int n = store.GetRowCount();
     int erkannt = 0;
     int32_t betrag = 0, gebuehr = 0;
     for (int r = 0; r < n; ++r) {
-        const auto found = m_zeilen.find(DWORD(m_list.GetItemData(r)));
-        if (found == m_zeilen.end())
+        const Zeile* z = ZeileOf(store.GetStorageIndex(r));
+        if (!z)
             continue;
-        const Zeile& z = found->second;
-        erkannt += z.erkannt ? 1 : 0;
-        betrag += z.betrag;
-        gebuehr += z.gebuehr;
+        erkannt += z->erkannt ? 1 : 0;
+        betrag += z->betrag;
+        gebuehr += z->gebuehr;
     }
     if (n == 1)
         summen->m_texts[0] = LoadStringId(192);
@@ -763,3 +828,15 @@ void CBankingDlg::OnDrucken()
 }
 
 void CBankingDlg::OnCsv() { m_list.ExportCsv(); }
+
+void CBankingDlg::OnDestroy()
+{
+    // The list asks the page no more once it goes.
+    CListRowStore& store = m_list.m_store;
+    store.SetCellSource(nullptr);
+    for (int c = 0; c < store.GetColumnCount(); ++c) {
+        store.SetNumberKey(c, nullptr);
+        store.SetTextKey(c, nullptr);
+    }
+    CBasicDlg::OnDestroy();
+}

@@ -5,11 +5,12 @@
 // collectively or by their recognition rules, turned into rules, removed
 // or deleted, printed and written as a CSV file. Which account and tab
 // show outlives the page, so other pages can choose them before showing it.
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "controls/MultiListCtrl.h"
 #include "dialogs/BasicDlg.h"
+#include "foundation/Datum.h"
 #include "foundation/MyArrays.h"
 
 class CBankingItem;
@@ -25,7 +26,7 @@ public:
 
     CBankingDlg();
 
-    CMultiListCtrl& GetList() { return m_list; }
+    CMultiListCtrl6& GetList() { return m_list; }
     void ShowTab(int tab);
     void FillList();
     void UpdateSummen();
@@ -62,6 +63,7 @@ protected:
     void OnDrucken();
     void OnCsv();
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -71,24 +73,44 @@ private:
     bool NeueRegel(CRegel& r);
     CHtmlTextCtrl* GetMarkup(int id) const;
 
-    /// One shown transaction as its row is made of it, kept by record id:
-    /// the list formats the row's cells from it when they are first read,
-    /// the totals line adds up its amounts.
+    /// One shown transaction as its row is made of it: the list formats
+    /// the row's cells from it when they are first read and sorts by its
+    /// values; the totals line adds up its amounts. A row's tag is the
+    /// index of its values + 1.
     struct Zeile {
         bool erkannt = false;
+        CDatum datum;
         int32_t betrag = 0;
         int32_t gebuehr = 0;
         CString waehrung;
         CString buchungstext;
         CString name;
         CString zweck;
-        CString erkennung;   ///< the recognition cell as shown
+        CString erkennung;   ///< the recognition cell's text without its mark
     };
-    /// The texts of columns 1.. of the row of record \p id.
-    void ZellenTexte(DWORD id, std::vector<CString>& texte) const;
+    /// The rows' values by tag - 1, in blocks that stay where they are:
+    /// filling a list of a hundred thousand rows moves none of them.
+    class Zeilen {
+    public:
+        size_t size() const { return m_anzahl; }
+        void clear();
+        /// A new empty value at the end.
+        Zeile& emplace_back();
+        Zeile& operator[](size_t i) { return m_bloecke[i / kBlock][i % kBlock]; }
+        const Zeile& operator[](size_t i) const { return m_bloecke[i / kBlock][i % kBlock]; }
 
-    CMultiListCtrl m_list;
-    std::unordered_map<DWORD, Zeile> m_zeilen;
+    private:
+        static constexpr size_t kBlock = 4096;
+        std::vector<std::unique_ptr<Zeile[]>> m_bloecke;
+        size_t m_anzahl = 0;
+    };
+    /// The values of storage row \p storage; null when it has none.
+    const Zeile* ZeileOf(int storage) const;
+    /// The text of column \p column of storage row \p storage.
+    CString ZellenText(int storage, int column) const;
+
+    CMultiListCtrl6 m_list;
+    Zeilen m_zeilen;
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;

@@ -1,5 +1,6 @@
 #include "controls/ListRowStore.h"
 #include "controls/ListSupport.h"
+#include "foundation/SortKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,73 @@ TEST(ListRowStore, CellSourceMakesACellOnItsFirstRead)
     store.AddRow(nullptr, -1, 4, -1);
     EXPECT_EQ(store.GetText(2, 0), "");
     EXPECT_EQ(store.GetText(2, 1), "");
+}
+
+// A page's own sort keys give the order the cell texts give, ties included,
+// and the sort makes no cell.
+TEST(ListRowStore, SortKeysGiveTheOrderOfTheTextsWithoutMakingCells)
+{
+    struct Case {
+        int kind;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {kSortText, {"Zahl", "\xC4rger", "apfel", "Aber", "aber"}},
+        {kSortAmount, {"10,00", "-2,50", "3,00", "-2,50", "1.234,00", ""}},
+        {kSortAmountDesc, {"10,00", "-2,50", "3,00", "-2,50", "10,00"}},
+        {kSortDate, {"03.01.2024", "01.02.2023", "03.01.2024", "", "02.01.2024"}},
+        {kSortDateDesc, {"03.01.2024", "01.02.2023", "03.01.2024", "02.01.2024"}},
+        {kSortTime, {"10:00", "9:30", "10:00", "23:59"}},
+        {kSortTimeDesc, {"10:00", "9:30", "10:00", "23:59"}},
+        {kSortDayMonth, {"05.03.2020", "01.12.2024", "04.03.2030", "05.03.2020"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool stable : {false, true}) {
+            CListRowStore byText;
+            Fill(byText, c.texts);
+            byText.Sort(0, c.kind, stable);
+
+            CListRowStore byKey;
+            byKey.AddColumn();
+            int made = 0;
+            byKey.SetCellSource([&](int s, int) {
+                ++made;
+                return CString(c.texts[size_t(s)]);
+            });
+            DWORD data = 1;
+            for (size_t i = 0; i < c.texts.size(); ++i)
+                byKey.AddRow(nullptr, -1, data++, -1);
+            const auto text = [&c](int s) { return c.texts[size_t(s)]; };
+            byKey.SetTextKey(0, [text](int s) { return CString(text(s)); });
+            byKey.SetNumberKey(0, [&c, text](int s) -> int64_t {
+                switch (c.kind) {
+                case kSortAmount:
+                case kSortAmountDesc: return SortKeyNumber(text(s));
+                case kSortDate:
+                case kSortDateDesc: return SortKeyDate(text(s), false);
+                case kSortTime:
+                case kSortTimeDesc: return SortKeyTime(text(s), true);
+                default: return SortKeyDayOfYear(text(s));
+                }
+            });
+            byKey.Sort(0, c.kind, stable);
+            EXPECT_EQ(made, 0) << "kind " << c.kind;
+            for (int r = 0; r < byText.GetRowCount(); ++r)
+                EXPECT_EQ(byKey.GetItemData(r), byText.GetItemData(r)) << "kind " << c.kind << " stable " << stable
+                                                                      << " row " << r;
+        }
+    }
+
+    // Without a key for the kind the column sorts by its texts again.
+    CListRowStore store;
+    Fill(store, {"b", "a"});
+    store.SetNumberKey(0, [](int s) { return int64_t(-s); });
+    store.Sort(0, kSortText, false);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"a", "b"}));
+    store.SetTextKey(0, [](int s) { return CString(s == 0 ? "a" : "b"); });
+    store.Sort(0, kSortText, false);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"b", "a"}));
+    store.SetTextKey(0, nullptr);
+    store.Sort(0, kSortText, false);
+    EXPECT_EQ(Shown(store), (std::vector<std::string>{"a", "b"}));
 }

@@ -532,7 +532,7 @@ TEST_F(BankAccountsPageTest, TransactionsOfTheChosenAccountAndTheRuleList)
     EXPECT_EQ(banking->GetDlgItem(IDC_BANKING_KONTO)->GetWindowTextString(), "<h1><link>Zweitbank</link>");
     const QImage seite = RenderedPng(m_mainFrame, "banking_zweitbank_dunkel.png");
     ASSERT_FALSE(seite.isNull());
-    EXPECT_EQ(ColourAtBottomRight(seite, m_mainFrame, &banking->GetList()), ToQColor(banking->GetList().m_listBack));
+    EXPECT_EQ(ColourAtBottomRight(seite, m_mainFrame, &banking->GetList()), ToQColor(banking->GetList().m_backColor));
 
     // Back on the bank accounts page: "Regeln" stands in the right-hand group.
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);

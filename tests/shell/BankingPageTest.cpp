@@ -29,6 +29,7 @@
 #include "evaluations/DruckDokument.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
+#include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
 #include "resources/resource.h"
 #include "shell/BankKontoDlgs.h"
@@ -185,7 +186,7 @@ protected:
         m_mainFrame->PostMessage(WM_COMMAND, 32785, 0);
         return TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageBanking; });
     }
-    CMultiListCtrl& List() { return Page()->GetList(); }
+    CMultiListCtrl6& List() { return Page()->GetList(); }
     int Rows() { return List().GetItemCount(); }
     int RowOf(const char* name, const char* zweck = "")
     {
@@ -682,4 +683,92 @@ TEST_F(BankingPageTest, CollectiveBookingOnAnEuAccountAsksTheCountry)
         EXPECT_EQ(x.m_euLand, belgien);
         EXPECT_EQ(x.m_ustSatz, GetEuLandArray().FindById(belgien).m_standard);
     }
+}
+
+// The list sorts by a column's values when its header is clicked: the
+// transaction the user selected stays selected wherever it goes, and the
+// CSV file holds the rows as they stand after the sort.
+TEST_F(BankingPageTest, SortingKeepsTheSelectedTransactionAndTheCsvFollowsTheRows)
+{
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(Rows(), 7);
+    const DWORD meier = ItemOf("Kunde Meier").GetId();
+    Select({RowOf("Kunde Meier")});
+    const auto clickHeader = [this](int column) {
+        CRect rect;
+        ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(column, &rect));
+        TestDriver::ClickAt(List().GetHeaderCtrl(), rect.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetSortColumn() == column; }));
+    };
+    const auto shownIds = [this] {
+        std::vector<DWORD> ids;
+        for (int r = 0; r < Rows(); ++r)
+            ids.push_back(DWORD(List().GetItemData(r)));
+        return ids;
+    };
+    const auto idsOf = [](std::initializer_list<std::pair<const char*, const char*>> items) {
+        std::vector<DWORD> ids;
+        for (const auto& [name, zweck] : items)
+            ids.push_back(ItemOf(name, zweck).GetId());
+        return ids;
+    };
+    const auto selectedId = [this] {
+        const int row = List().GetNextSelected(nullptr);
+        return List().GetSelectedCount() == 1 && row >= 0 ? DWORD(List().GetItemData(row)) : 0;
+    };
+    struct Fall {
+        int column;
+        std::vector<DWORD> order;
+    };
+    const Fall faelle[] = {
+        // The amount without the charge: -100,00 before -46,00.
+        {4, idsOf({{"Lieferant Nord", ""}, {"Stadtwerke", "Juni"}, {"Stadtwerke", "Mai"}, {"Telefon AG", "Mai"},
+                   {"Telefon AG", "April"}, {"Papierladen", ""}, {"Kunde Meier", ""}})},
+        // Name and purpose as text.
+        {2, idsOf({{"Kunde Meier", ""}, {"Lieferant Nord", ""}, {"Papierladen", ""}, {"Stadtwerke", "Juni"},
+                   {"Stadtwerke", "Mai"}, {"Telefon AG", "April"}, {"Telefon AG", "Mai"}})},
+        {0, idsOf({{"Lieferant Nord", ""}, {"Kunde Meier", ""}, {"Papierladen", ""}, {"Telefon AG", "April"},
+                   {"Telefon AG", "Mai"}, {"Stadtwerke", "Mai"}, {"Stadtwerke", "Juni"}})},
+    };
+    for (const Fall& f : faelle) {
+        clickHeader(f.column);
+        EXPECT_EQ(shownIds(), f.order) << "column " << f.column;
+        EXPECT_EQ(selectedId(), meier) << "column " << f.column;
+    }
+    // The command acts on the transaction that stays selected.
+    clickHeader(4);
+    ASSERT_EQ(selectedId(), meier);
+    CString details;
+    TestDriver::PushDialogAnswer([&details](CDialog& d) {
+        details = d.GetDlgItem(IDC_DETAILS_TEXT)->GetWindowTextString();
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_DETAILS));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !details.IsEmpty(); }));
+    EXPECT_NE(details.Find("RE 2024-01"), -1) << details.GetString();
+
+    // The file: the titles, then every row in the order shown, a cell's
+    // second line after a blank.
+    const CString csv = m_folders.Path("sortiert.csv");
+    TestDriver::PushFileDialogAnswer(csv);
+    m_messages.clear();
+    ASSERT_TRUE(Command(32851));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
+    QFile f(QString::fromUtf8(csv.GetString()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), Rows() + 2);   // titles, rows, and nothing after the last line end
+    EXPECT_TRUE(lines.back().isEmpty());
+    const CString sep = GetCsvSeparator();
+    for (int r = -1; r < Rows(); ++r) {
+        CString expected;
+        for (int c = 0; c < List().GetColumnCount(); ++c) {
+            CString cell = r < 0 ? List().GetColumnTitle(c) : List().GetItemText(r, c);
+            cell.Replace('\n', ' ');
+            expected += (c > 0 ? sep : CString()) + cell;
+        }
+        EXPECT_EQ(CString(lines[r + 1].chopped(1).toStdString()), expected) << "row " << r;
+    }
+    EXPECT_NE(lines[1].indexOf("Lieferant Nord Rechnung 4711"), -1);
+    EXPECT_NE(lines[7].indexOf("119,00 EUR"), -1);
 }
