@@ -22,6 +22,8 @@ CUniCloudDlg::CUniCloudDlg(CWnd* parent) : CNewDialog(IDD_UNICLOUD, parent) {}
 
 BOOL CUniCloudDlg::OnInitDialog()
 {
+    // Writing the fields must not read them back half written.
+    m_updating = true;
     CNewDialog::OnInitDialog();
     CString text;
     GetWindowText(text);
@@ -30,7 +32,6 @@ BOOL CUniCloudDlg::OnInitDialog()
         GetDlgItemText(id, text);
         SetDlgItemText(id, BrandTextCore(text));
     }
-    m_updating = true;
     UpdateData(FALSE);
     m_updating = false;
     EnableAccountFields();

@@ -260,4 +260,40 @@ TEST_F(DriveClientTest, SettingsDialogFields)
     EXPECT_EQ(m_server->Requests(), 0);
 }
 
+// In a dark scheme: "Prüfen" tests the account against the drive and says
+// so, the link opens the drive's page, blanks around the name go.
+TEST_F(DriveClientTest, SettingsDialogChecksTheAccountDark)
+{
+    InitDesignTable(false, 6);
+    CUniCloudDlg dlg(nullptr);
+    dlg.m_enabled = 1;
+    dlg.m_user = " anna ";
+    dlg.m_password = "geheim";
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_CHECK));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return BoxShown(IDS_CLOUD_GEPRUEFT); }));
+        EXPECT_EQ(d.GetDlgItem(IDC_UNICLOUD_USER)->GetWindowTextString(), "anna");
+        TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_INFO));
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return !TestDriver::OpenedUrls().empty(); }));
+        EXPECT_TRUE(TestDriver::RenderToPng(&d, "png/cloud_settings_dark.png"));
+        // The heading is drawn in the scheme's blue.
+        const QImage shown = TestDriver::Grab(&d);
+        CRect head;
+        d.GetDlgItem(IDC_UNICLOUD_HEAD)->GetWindowRect(&head);
+        d.ScreenToClient(&head);
+        int blue = 0;
+        for (int y = head.top; y < head.bottom; ++y)
+            for (int x = head.left; x < head.right; ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                blue += c.blue() > c.red() + 60 ? 1 : 0;
+            }
+        EXPECT_GT(blue, 20);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(TestDriver::OpenedUrls().size(), 1u);
+    EXPECT_GE(TestDriver::OpenedUrls()[0].Find("clouddrive.php"), 0);
+    EXPECT_EQ(m_server->Requests(), 1);
+}
+
 }  // namespace
