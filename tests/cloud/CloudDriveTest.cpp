@@ -126,6 +126,7 @@ TEST_F(CloudDriveTest, ConnectSyncOfflineStartOfflineAndBack)
 
     // Meanwhile another computer added a booking; the drive comes back.
     m_server->AddItem("buchungen", QJsonObject{{"text", "Buchung 6"}, {"betrag", 6000}});
+    m_server->AddFile("beleg3.pdf", "%PDF-1.4 drei");
     m_server->Start();
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Bar()->IsReachable(); }, 20000));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return BarColour() == QColor(120, 175, 60); }));
@@ -141,6 +142,16 @@ TEST_F(CloudDriveTest, ConnectSyncOfflineStartOfflineAndBack)
     ASSERT_TRUE(cache.Load(TestTables::CachePath("buchungen")));
     EXPECT_EQ(cache.GetCount(), 6);
     EXPECT_TRUE(FileExists(CloudDriveFilePath("beleg2.pdf")));
+
+    // Copying again fetches only the file this computer lacks.
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_TRUE(GetCloudService().SyncAll(m_mainFrame));
+    EXPECT_EQ(LocalIds().size(), 6u);
+    EXPECT_EQ(ReadAll(ToFsPath(CloudDriveFilePath("beleg3.pdf"))), "%PDF-1.4 drei");
+    int fetched = 0;
+    for (const std::string& path : m_server->Paths())
+        fetched += path.starts_with("GET /drive/files/tarvelio/") ? 1 : 0;
+    EXPECT_EQ(fetched, 3);   // beleg 1, beleg2 once, beleg3 once
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
