@@ -74,6 +74,7 @@ TEST_F(CloudDriveTest, ConnectSyncOfflineStartOfflineAndBack)
     m_boxAnswers = {IDYES};   // copy everything now?
     CString heading;
     TestDriver::PushDialogAnswer([&heading](CDialog& d) { heading = d.GetDlgItem(IDC_XPROGRESS_HEAD)->GetWindowTextString(); });
+    EXPECT_TRUE(TestDriver::RenderToPng(m_mainFrame->GetCommandBar(), "png/cloud_option_command.png"));
     ClickBarCommand(ID_OPT_CLOUDDRIVE);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return LocalIds().size() == 5 && FileExists(CloudDriveFilePath("beleg2.pdf")); }));
     EXPECT_EQ(heading, "<h1>" + LoadStringId(IDS_CLOUD_TRANSFER));

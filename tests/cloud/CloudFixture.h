@@ -179,6 +179,8 @@ protected:
         const MetroBarButtonArray& buttons = bar->m_pageHalf.m_buttons;
         for (int i = 0; i < buttons.GetSize(); ++i)
             if (buttons[i].command == command) {
+                EXPECT_TRUE(buttons[i].visible && buttons[i].enabled) << command;
+                EXPECT_GE(buttons[i].image, 0) << command;
                 TestDriver::ClickAt(&bar->m_pageHalf, buttons[i].rect.CenterPoint());
                 return;
             }
