@@ -83,6 +83,12 @@ void XProgress::SetRange(int maximum)
     ::SendMessage(bar, PBM_SETPOS, 0, 0);
 }
 
+void XProgress::SetPos(int position)
+{
+    if (const HWND bar = m_barWnd.load())
+        ::SendMessage(bar, PBM_SETPOS, position, 0);
+}
+
 void XProgress::StopAndWait(int milliseconds)
 {
     m_worker.StopIfRunning(milliseconds, 50);

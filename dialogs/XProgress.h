@@ -37,6 +37,8 @@ public:
     /// The bar's range 0..maximum with the position at 0; nothing before
     /// the dialog exists.
     void SetRange(int maximum);
+    /// The bar's position; nothing before the dialog exists.
+    void SetPos(int position);
     /// Asks a running job to stop and waits up to \p milliseconds (0: not at
     /// all) in 50-ms steps.
     void StopAndWait(int milliseconds);

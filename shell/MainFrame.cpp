@@ -1,5 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "cloud/CloudService.h"   // the cloud module: bar, live sync, exit work, option
+#include "shell/OptionActions.h"
+
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/MainChildDlg.h"
@@ -118,6 +121,9 @@ CMainFrame::~CMainFrame() = default;
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
+    // The cloud module first: the base makes the cloud bar through it.
+    InstallCloudFrameServices();
+    SetOptionAction(ID_OPT_CLOUDDRIVE, [](CWnd* parent) { RunCloudDriveOption(parent); });
     if (CNewFrame::OnCreate(lpCreateStruct) == -1)
         return -1;
     const MainFrameBars& bars = GetMainFrameBars();

@@ -56,6 +56,7 @@ END_MESSAGE_MAP()
 
 COptionDlg::COptionDlg() : CBasicDlg(IDD_OPTIONS_PAGE)
 {
+    AddBarCommand(ID_OPT_CLOUDDRIVE);
     AddBarCommand(0, kBarRightGroup);
     AddBarCommand(kFullScreen, kBarRightGroup);
     AddBarCommand(kAbout, kBarRightGroup);

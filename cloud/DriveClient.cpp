@@ -1,0 +1,603 @@
+#include "cloud/DriveClient.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+#include "cloud/CloudService.h"
+#include "cloud/XCloudBar.h"
+#include "dialogs/NewFrame.h"
+#include "foundation/AppInfo.h"
+#include "foundation/ByteArray.h"
+#include "foundation/ComputerName.h"
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
+#include "platform/App.h"
+#include "platform/Cp1252.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The transport's codes for "timed out" and "cannot connect".
+constexpr DWORD kErrorTimedOut = 28;
+constexpr DWORD kErrorCannotConnect = 7;
+
+uint64_t Ticks()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CloudEndpoints& Endpoints()
+{
+    static CloudEndpoints endpoints = [] {
+        CStammdaten settings;
+        CloudEndpoints e;
+        e.server = settings.ReadGlobal("clouddriveserver", "https://cloud.pelmarot.de/api");
+        e.liveSync = settings.ReadGlobal("clouddrivelive", "wss://live.pelmarot.de/sync");
+        e.caFile = settings.ReadGlobal("clouddriveca", "");
+        return e;
+    }();
+    return endpoints;
+}
+
+void MaskInPlace(XJsonValue& value)
+{
+    const int n = value.GetCount();
+    for (int i = 0; i < n; ++i) {
+        XJsonValue& child = value.GetAt(i);
+        const CString& name = child.GetName();
+        if (name == "password" || name == "token") {
+            child.SetString("****");
+        } else if (name == "data64") {
+            CString text;
+            text.Format("...(%d Bytes)...", child.GetText().GetLength());
+            child.SetString(text);
+        } else {
+            MaskInPlace(child);
+        }
+    }
+}
+
+/// The text as it stands inside a JSON string (quotes and backslashes escaped).
+CString JsonEscaped(const CString& text)
+{
+    XJsonValue value(text);
+    CString json = value.ToJson();
+    return json.GetLength() >= 2 ? json.Mid(1, json.GetLength() - 2) : json;
+}
+
+}  // namespace
+
+const CloudEndpoints& GetCloudEndpoints() { return Endpoints(); }
+
+void SetCloudEndpoints(const CloudEndpoints& endpoints) { Endpoints() = endpoints; }
+
+bool HasSecureScheme(const CString& url, const char* scheme)
+{
+    CString start = url;
+    start.Trim();
+    start.MakeLower();
+    return start.Find(scheme) == 0;
+}
+
+XJsonValue MaskCloudSecrets(const XJsonValue& value)
+{
+    XJsonValue copy(value);
+    MaskInPlace(copy);
+    return copy;
+}
+
+CString MaskCloudJsonText(const CString& text, bool utf8)
+{
+    if (text.IsEmpty())
+        return text;
+    XJsonValue value;
+    const bool parsed = utf8 ? value.Parse(text.GetString()) : value.ParseAnsi(text.GetString());
+    if (!parsed || (value.GetType() != JSON_OBJECT && value.GetType() != JSON_ARRAY))
+        return text;
+    return MaskCloudSecrets(value).ToJson();
+}
+
+CString GetDriveLogPath()
+{
+    return GetProgramFile(MakeAsciiText(CAppInfo::Get().m_productName + "-" + GetComputerNameCached() + "-log.txt"));
+}
+
+bool SetFileStamp(const CString& path, const CDatumZeit& stamp)
+{
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) != 0)
+        return false;
+    std::tm tm{};
+    tm.tm_year = stamp.GetYear() - 1900;
+    tm.tm_mon = stamp.GetMonth() - 1;
+    tm.tm_mday = stamp.GetDay();
+    tm.tm_hour = stamp.GetHour();
+    tm.tm_min = stamp.GetMinute();
+    tm.tm_sec = stamp.GetSecond();
+    tm.tm_isdst = -1;   // the system decides on daylight saving time
+    const std::time_t when = std::mktime(&tm);
+    if (when == std::time_t(-1))
+        return true;
+    std::error_code ec;
+    const auto fileNow = std::filesystem::file_time_type::clock::now();
+    const auto sysNow = std::chrono::system_clock::now();
+    const auto target = fileNow + (std::chrono::system_clock::from_time_t(when) - sysNow);
+    std::filesystem::last_write_time(ToFsPath(path), std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(target), ec);
+    return true;
+}
+
+CDriveClient& GetDriveClient() { return GetCloudService().GetClient(); }
+
+CDriveClient::CDriveClient(CCloudService* owner) : m_owner(owner) { Reset(); }
+
+CDriveClient::~CDriveClient() { m_liveSocket.Stop(); }
+
+void CDriveClient::Reset()
+{
+    m_driveId = 0;
+    m_token.Empty();
+    m_driveAddress.Empty();
+    m_status = 0;
+    m_errorText.Empty();
+    m_offline = false;
+    m_quiet = false;
+    m_liveSocket.Stop();
+}
+
+void CDriveClient::CopyConnection(const CDriveClient& other)
+{
+    m_user = other.m_user;
+    m_password = other.m_password;
+    m_token = other.m_token;
+    m_driveAddress = other.m_driveAddress;
+    m_driveId = other.m_driveId;
+    m_status = other.m_status;
+    m_errorText = other.m_errorText;
+    m_offline = other.m_offline;
+    m_quiet = other.m_quiet;
+}
+
+void CDriveClient::RefuseInsecure(const CString& url)
+{
+    WriteLog("-- refused, not encrypted: " + url);
+    if (m_quiet)
+        return;
+    XJsonValue address(url);
+    CString text = LoadStringId(IDS_CLOUD_UNSICHER) + address.ToString();
+    ShowHtmlMessage(text, MB_ICONWARNING);
+}
+
+int CDriveClient::Request(const CString& url, const char* method, XJsonValue& json, bool retryFirst, bool askUser)
+{
+    CString lower = url;
+    lower.MakeLower();
+    if (!HasSecureScheme(url, "https://")) {
+        WriteLog("-- refused, not https: " + lower);
+        m_status = 500;
+        return 500;
+    }
+    m_http.SetCaFile(GetCloudEndpoints().caFile);
+    if (!m_http.Open(true)) {
+        m_status = 500;
+        return 500;
+    }
+    std::string body;
+    CString logBlock;
+    logBlock.Format(">> %s %s", method, lower.GetString());
+    if (json.GetType() != JSON_EMPTY && !json.IsInvalid()) {
+        body = json.ToJsonUtf8();
+        logBlock += "\n   " + MaskCloudSecrets(json).ToJson();
+    }
+    m_status = 0;
+    m_errorText.Empty();
+    int attempt = 0;
+    bool again = true;
+    while (m_status != 200 && again) {
+        again = attempt == 0 && retryFirst;
+        WriteLog(logBlock);
+        CString headers;
+        if (!m_token.IsEmpty())
+            headers = "apikey:" + m_token + "\r\n";
+        const uint64_t start = Ticks();
+        const bool answered = m_http.Request(url, body.c_str(), method, "application/json", headers);
+        const unsigned long ms = static_cast<unsigned long>(Ticks() - start);
+        m_status = int32_t(m_http.GetStatus());
+        const CString replyText(Utf8ToCp1252(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength()))).c_str());
+        CString line;
+        line.Format("<< %d (%lums) ", m_status, ms);
+        WriteLog(line + MaskCloudJsonText(replyText, false) + "\n");
+        if (m_status == 0 && (m_http.GetError() == kErrorTimedOut || m_http.GetError() == kErrorCannotConnect))
+            m_status = 501;
+        json.Clear();
+        if (!replyText.IsEmpty() && !json.ParseAnsi(replyText))
+            json.Clear();
+        if (m_status != 200) {
+            m_errorText = json.HasMember("error") ? json["error"].ToString() : CString();
+            CString error;
+            error.Format("-- WindowsError: %lu\n", static_cast<unsigned long>(m_http.GetError()));
+            WriteLog(error);
+            if (askUser) {
+                // A new login inside the decision leaves its own status:
+                // this request's status decides whether it is sent again.
+                const int32_t failed = m_status;
+                const CString error = m_errorText;
+                again = HandleError(attempt);
+                m_status = failed;
+                m_errorText = error;
+            }
+            ++attempt;
+        }
+        if (answered)
+            break;
+    }
+    return m_status;
+}
+
+bool CDriveClient::AskQuestion(UINT textId, bool withCountdown)
+{
+    CString text;
+    if (textId == IDS_CLOUD_FEHLER) {
+        CString number;
+        number.Format("%d", m_status);
+        text = LoadStringId(IDS_CLOUD_FEHLER);
+        text.Replace("[NUMBER]", number);
+        text += "<br><br>" + m_errorText;
+    } else {
+        text = LoadStringId(textId);
+    }
+    const UINT style = withCountdown ? 563 : 51;
+    const int answer = ShowHtmlQuestionButtonsId(text, IDS_CLOUD_BUTTONS, style, withCountdown ? 10 : 0);
+    if (answer == IDYES)
+        return true;
+    if (answer == IDNO)
+        GoOffline();
+    return false;
+}
+
+bool CDriveClient::HandleError(int attempt)
+{
+    switch (m_status) {
+    case 0:
+        if (attempt == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return true;
+        }
+        if (m_quiet)
+            return false;
+        {
+            CString line;
+            line.Format("-- WinErrorCode: %lu", static_cast<unsigned long>(m_http.GetError()));
+            WriteLog(line);
+        }
+        return AskQuestion(IDS_CLOUD_FEHLER, true);
+    case 408:
+        if (attempt == 0 && Login())
+            return true;
+        if (m_quiet)
+            return false;
+        {
+            const int answer = ShowHtmlQuestionButtonsId(LoadStringId(IDS_CLOUD_KEINE_VERBINDUNG), IDS_CLOUD_BUTTONS, 51);
+            if (answer == IDYES)
+                return Login();
+            if (answer == IDNO)
+                GoOffline();
+        }
+        return false;
+    case 404:
+    case 429:
+        return false;
+    case 501:
+        if (attempt == 0)
+            return true;
+        if (m_quiet)
+            return false;
+        return AskQuestion(IDS_CLOUD_KEINE_VERBINDUNG, false);
+    default:
+        if (m_quiet)
+            return false;
+        return AskQuestion(IDS_CLOUD_FEHLER, false);
+    }
+}
+
+void CDriveClient::GoOffline()
+{
+    m_offline = true;
+    m_liveSocket.Stop();
+    // The bar is a window of the user-interface thread.
+    auto show = [] { ShowCloudBarOffline(); };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    else
+        show();
+}
+
+bool CDriveClient::Login()
+{
+    m_liveSocket.Stop();
+    m_status = 0;
+    m_errorText.Empty();
+    m_token.Empty();
+    m_offline = false;
+    const CString server = GetCloudEndpoints().server;
+    if (server.IsEmpty() || m_user.IsEmpty() || m_password.IsEmpty())
+        return false;
+    if (!HasSecureScheme(server, "https://")) {
+        m_status = 500;
+        RefuseInsecure(server);
+        return false;
+    }
+    XJsonValue body;
+    body.SetMemberString("user", m_user);
+    body.SetMemberString("password", m_password);
+    body.SetMemberString("from", GetCloudClientId());
+    if (Request(server + "/drive/login", "POST", body, true, false) != 200)
+        return false;
+    if (!body.HasMember("token")) {
+        m_status = 403;
+        return false;
+    }
+    const CString address = body["drive"]["url"].ToString();
+    if (!HasSecureScheme(address, "https://")) {
+        m_status = 500;
+        RefuseInsecure(address);
+        return false;
+    }
+    m_offline = false;
+    m_token = body["token"].ToString();
+    m_driveId = body["drive"]["id"].GetInt();
+    m_driveAddress = address;
+    const CString live = GetCloudEndpoints().liveSync;
+    if (HasSecureScheme(live, "wss://"))
+        m_liveSocket.StartSession(m_driveId, m_token);
+    else
+        RefuseInsecure(live);
+    return true;
+}
+
+bool CDriveClient::LoginWith(const CString& user, const CString& password)
+{
+    Reset();
+    m_user = user;
+    m_password = password;
+    DeleteFileQuiet(GetDriveLogPath());
+    return Login();
+}
+
+bool CDriveClient::CheckHealth()
+{
+    XJsonValue reply;
+    return Request(m_driveAddress + "health", "GET", reply, true, true) == 200 && reply["success"].GetInt() == 1;
+}
+
+bool CDriveClient::ListFiles(const CString& folder, CStringArray& list)
+{
+    list.RemoveAll();
+    if (m_offline)
+        return false;
+    XJsonValue reply;
+    if (Request(m_driveAddress + "files/" + folder, "GET", reply, true, true) != 200)
+        return false;
+    for (int i = 0; i < reply.GetCount(); ++i)
+        list.Add(reply[i]["name"].ToString());
+    return true;
+}
+
+bool CDriveClient::DownloadFile(const CString& folder, const CString& name, const CString& localPath)
+{
+    if (m_offline)
+        return false;
+    const CString path = folder + "/" + UrlEncode(name);
+    if (IsMissingCloudFile(path)) {
+        WriteLog("-- 404 " + path + "\n");
+        return false;
+    }
+    XJsonValue reply;
+    const int status = Request(m_driveAddress + "files/" + path, "GET", reply, false, false);
+    if (status == 404)
+        AddMissingCloudFile(path);
+    else if (status != 200)
+        return false;
+    if (!reply.HasMember("data64"))
+        return false;
+    ByteArray bytes;
+    if (!bytes.FromBase64(reply["data64"].GetText()) || !bytes.WriteFile(localPath))
+        return false;
+    if (reply.HasMember("stamp")) {
+        CDatumZeit stamp;
+        if (stamp.ParseFixed(reply["stamp"].GetText()))
+            SetFileStamp(localPath, stamp);
+    }
+    return true;
+}
+
+bool CDriveClient::CreateTables(XJsonValue& definition)
+{
+    if (m_offline)
+        return false;
+    return Request(m_driveAddress + "tables", "POST", definition, true, true) == 200;
+}
+
+bool CDriveClient::GetItem(const CString& table, unsigned long id, XJsonValue& reply)
+{
+    CString path;
+    path.Format("items/%s/%lu", table.GetString(), id);
+    reply.Clear();
+    return Request(m_driveAddress + path, "GET", reply, true, true) == 200 &&
+           static_cast<unsigned long>(reply["id"].GetInt()) == id;
+}
+
+namespace {
+
+CString QueryUrl(const CString& base, const CString& table, const CString& q, int offset, int count, const CString& fields)
+{
+    CStringArray params;
+    if (!q.IsEmpty())
+        params.Add(q);
+    if (count > 0) {
+        CString limit;
+        limit.Format("limit=%d,%d", offset, count);
+        params.Add(limit);
+    }
+    if (!fields.IsEmpty())
+        params.Add("fields=" + UrlEncode(fields));
+    CString url = base + "items/" + table;
+    for (int i = 0; i < params.GetSize(); ++i)
+        url += (i == 0 ? "?" : "&") + params[i];
+    return url;
+}
+
+CString QueryParameter(const XJsonValue& query)
+{
+    if (!query.HasMember("q"))
+        return CString();
+    const std::string json = query["q"].ToJsonUtf8();
+    return "q=" + UrlEncode(CString(json.c_str()));
+}
+
+void StartResult(XJsonValue& result)
+{
+    result.Clear();
+    result.SetMemberString("now", CDatumZeit().Format());
+    result.SetMemberInt("rows", 0);
+    result.SetMember("items", XJsonValue());
+}
+
+void TakePage(XJsonValue& result, const XJsonValue& reply)
+{
+    result.SetMemberInt("rows", reply["rows"].GetInt());
+    result.SetMemberString("now", reply["now"].ToString());
+    XJsonValue& items = result.GetMember("items");
+    const XJsonValue& page = reply["items"];
+    for (int i = 0; i < page.GetCount(); ++i)
+        items.Append(page[i]);
+}
+
+}  // namespace
+
+bool CDriveClient::QueryItems(const CString& table, XJsonValue& query, int pageSize, const CString& fields)
+{
+    const CString q = QueryParameter(query);
+    StartResult(query);
+    for (;;) {
+        const int have = query["items"].GetCount();
+        XJsonValue reply;
+        if (Request(QueryUrl(m_driveAddress, table, q, have, pageSize, fields), "GET", reply, true, true) != 200)
+            return false;
+        const int found = reply["found"].GetInt();
+        TakePage(query, reply);
+        const int now = query["items"].GetCount();
+        // A page without new items ends the reading: it would never end else.
+        if (now >= found || now == have || pageSize <= 0)
+            return true;
+    }
+}
+
+int CDriveClient::QueryItemsPage(const CString& table, XJsonValue& query, int offset, int count, const CString& fields)
+{
+    const CString q = QueryParameter(query);
+    StartResult(query);
+    XJsonValue reply;
+    if (Request(QueryUrl(m_driveAddress, table, q, offset, count, fields), "GET", reply, true, true) != 200)
+        return -1;
+    TakePage(query, reply);
+    return reply["found"].GetInt();
+}
+
+namespace {
+
+/// The server's numbering of the written items put back into \p items.
+void TakeNumbering(XJsonValue& items, const XJsonValue& reply)
+{
+    const int n = std::min(items.GetCount(), reply.GetCount());
+    for (int i = 0; i < n; ++i) {
+        if (!reply[i].HasMember("id"))
+            continue;
+        items[i].SetMemberInt("id", reply[i]["id"].GetInt());
+        items[i].SetMemberString("stamp", reply[i]["stamp"].ToString());
+    }
+}
+
+}  // namespace
+
+bool CDriveClient::InsertItems(const CString& table, XJsonValue& items)
+{
+    if (m_offline)
+        return false;
+    XJsonValue sent(items);
+    if (Request(m_driveAddress + "items/" + table, "POST", sent, true, true) != 200)
+        return false;
+    TakeNumbering(items, sent);
+    return true;
+}
+
+bool CDriveClient::UpdateItems(const CString& table, XJsonValue& items)
+{
+    if (m_offline)
+        return false;
+    XJsonValue sent(items);
+    if (Request(m_driveAddress + "items/" + table, "PUT", sent, true, true) != 200)
+        return false;
+    TakeNumbering(items, sent);
+    return true;
+}
+
+bool CDriveClient::DeleteItems(const CString& table, XJsonValue& ids)
+{
+    if (ids.GetCount() == 0)
+        return true;
+    if (m_offline)
+        return false;
+    return Request(m_driveAddress + "items/" + table, "DELETE", ids, true, true) == 200 && ids.GetCount() > 0;
+}
+
+bool CDriveClient::DeleteItem(const CString& path)
+{
+    if (m_offline)
+        return false;
+    XJsonValue none;
+    return Request(m_driveAddress + "items/" + path, "DELETE", none, true, true) == 200;
+}
+
+CString CDriveClient::MaskText(const CString& text) const
+{
+    CString masked = text;
+    const CString secrets[] = {m_password, m_token};
+    for (const CString& secret : secrets) {
+        if (secret.IsEmpty())
+            continue;
+        masked.Replace(secret, "****");
+        const CString escaped = JsonEscaped(secret);
+        if (escaped != secret)
+            masked.Replace(escaped, "****");
+        const CString utf8(Cp1252ToUtf8(secret.GetString()).c_str());
+        if (utf8 != secret)
+            masked.Replace(utf8, "****");
+    }
+    return masked;
+}
+
+void CDriveClient::WriteLog(const CString& text)
+{
+    AppendLog(MaskText(text));
+}
+
+void CDriveClient::AppendLog(const CString& text)
+{
+    FILE* f = std::fopen(ToFsPath(GetDriveLogPath()).c_str(), "ab");
+    if (!f)
+        return;
+    std::fwrite(text.GetString(), 1, size_t(text.GetLength()), f);
+    std::fputc('\n', f);
+    std::fclose(f);
+}
