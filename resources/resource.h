@@ -947,3 +947,9 @@
 #define IDS_SQL_STATUS_12               31662
 #define IDS_SQL_STATUS_13               31663
 #define IDS_SQL_STATUS_14               31664
+
+// Mail sign-in with OAuth 2.0 (account dialog).
+#define IDC_SMTP_OAUTH                  49444
+#define IDC_SMTP_OAUTH_AUTO             49446
+#define IDC_SMTP_SIGNIN                 49950
+#define IDC_SMTP_SIGNIN_STATE           49951
