@@ -222,6 +222,7 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         set(CURLOPT_USERNAME, user.c_str());
         set(CURLOPT_XOAUTH2_BEARER, log.secret.c_str());
         set(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
+        set(CURLOPT_SASL_IR, 1L);   // the token with the AUTH command, as the providers expect
     } else if (!user.empty()) {
         set(CURLOPT_USERNAME, user.c_str());
         set(CURLOPT_PASSWORD, log.secret.c_str());
