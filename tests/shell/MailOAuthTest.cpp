@@ -409,6 +409,27 @@ TEST_F(MailOAuthTest, SignInSendAndRenewAfterExpiry)
     EXPECT_NE(Bytes(ToFsPath(DataFolderFile("data.ini"))).find("MailKonto"), std::string::npos);
 }
 
+// An account set to sign in through the browser but never signed in: the
+// first mail starts the sign-in on its way out and goes with the new token.
+TEST_F(MailOAuthTest, SendingSignsInWhenThereIsNoToken)
+{
+    CMailKonto& konto = GetMailKonto();
+    konto.m_senderAddress = kAddress;
+    konto.m_smtpHost.Format("localhost:%d", m_smtp.Port());
+    konto.m_smtpPreset = 4;
+    konto.m_useOAuth = true;
+    konto.Save();
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    PlayBrowser();
+    SendTheBookkeeping(nullptr, false);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_smtp.Mail(1)); }));
+    ASSERT_EQ(m_provider.Issued().size(), 1u);
+    EXPECT_EQ(m_smtp.BearerLog(), std::string(kAddress) + " " + m_provider.Issued()[0] + "\n");
+    EXPECT_EQ(TestDriver::OpenedUrls().size(), 1u);
+    EXPECT_EQ(TestDriver::OpenedUrls()[0].Left(int(m_provider.AuthUrl().size())), CString(m_provider.AuthUrl().c_str()));
+    EXPECT_EQ(StoredToken().value("access_token").toString().toStdString(), m_provider.Issued()[0]);
+}
+
 // A refused sign-in, an answer with a state of another page and a browser
 // that never comes back each end with their message; no token is stored,
 // and a forged answer's code is never exchanged.
