@@ -8,6 +8,7 @@
 #include "foundation/Datum.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/MailOAuth.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Scramble.h"
 #include "foundation/SecretStore.h"
@@ -260,6 +261,18 @@ bool CMailKonto::SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent)
     connection.user = m_smtpUser;
     connection.password = m_smtpPassword;
     connection.caFile = CaFile();
+    if (m_useOAuth) {
+        // The sender's sign-in instead of a password: the stored access token,
+        // renewed when it has expired, else a sign-in in the browser.
+        MyMail::AuthMail auth;
+        if (!auth.Load(m_senderAddress)) {
+            auth.ShowFailure();
+            return false;
+        }
+        connection.user = m_smtpUser.IsEmpty() ? m_senderAddress : m_smtpUser;
+        connection.password.Empty();
+        connection.bearer = auth.GetAccessToken();
+    }
     const SmtpResult result = SendSmtpMail(connection, m_senderAddress, message.m_to, m_copyAddress, mime);
     if (result.ok)
         return true;

@@ -5,9 +5,14 @@
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
 
-CString GetMailOAuthSecret()
+CString GetMailOAuthSecret(const CString& provider)
 {
-    const CString encoded = ReadIniString("mail", "oauthsecret", "", GetSettingsFile("settings.ini"));
+    const CString file = GetSettingsFile("settings.ini");
+    CString encoded;
+    if (!provider.IsEmpty())
+        encoded = ReadIniString("mail", (provider + "_oauthsecret").GetString(), "", file.GetString());
+    if (encoded.IsEmpty())
+        encoded = ReadIniString("mail", "oauthsecret", "", file.GetString());
     if (encoded.IsEmpty())
         return CString();
     const auto result = QByteArray::fromBase64Encoding(QByteArray(encoded.GetString(), encoded.GetLength()),

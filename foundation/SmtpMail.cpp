@@ -195,7 +195,8 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         return result;
     }
     LogSink log;
-    log.secret = Utf8(connection.password);
+    const bool oauth = !connection.bearer.IsEmpty();
+    log.secret = Utf8(oauth ? connection.bearer : connection.password);
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + Utf8(to) + ">").c_str());
     if (!bcc.IsEmpty())
         recipients = curl_slist_append(recipients, ("<" + Utf8(bcc) + ">").c_str());
@@ -216,7 +217,13 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!connection.caFile.IsEmpty())
         set(CURLOPT_CAINFO, connection.caFile.GetString());
-    if (!user.empty()) {
+    if (oauth) {
+        // The access token instead of a password, and only over XOAUTH2.
+        set(CURLOPT_USERNAME, user.c_str());
+        set(CURLOPT_XOAUTH2_BEARER, log.secret.c_str());
+        set(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
+        set(CURLOPT_SASL_IR, 1L);   // the token with the AUTH command, as the providers expect
+    } else if (!user.empty()) {
         set(CURLOPT_USERNAME, user.c_str());
         set(CURLOPT_PASSWORD, log.secret.c_str());
     }

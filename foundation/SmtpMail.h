@@ -28,6 +28,7 @@ struct SmtpConnection {
     bool implicitTls = false;   ///< TLS from the first byte (smtps); else STARTTLS
     CString user;
     CString password;
+    CString bearer;             ///< an OAuth 2.0 access token: XOAUTH2 instead of the password
     CString caFile;             ///< "" : the system's certificates
     long timeoutMs = 60000;
 };

@@ -50,6 +50,7 @@ struct Queues {
     std::function<void(const ModalEvent&)> hook;
     std::vector<ModalEvent> shown;
     std::vector<CString> urls;
+    std::function<void(const CString&)> urlHook;
     std::vector<CString> programs;
     int unanswered = 0;
 };
@@ -143,7 +144,13 @@ void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std:
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
 const std::vector<CString>& OpenedUrls() { return Q().urls; }
-void OnUrlOpened(const CString& url) { Q().urls.push_back(url); }
+void OnUrlOpened(const CString& url)
+{
+    Q().urls.push_back(url);
+    if (Q().urlHook)
+        Q().urlHook(url);
+}
+void SetUrlOpenedHook(std::function<void(const CString&)> hook) { Q().urlHook = std::move(hook); }
 const std::vector<CString>& StartedPrograms() { return Q().programs; }
 void OnProgramStarted(const CString& path) { Q().programs.push_back(path); }
 

@@ -68,6 +68,9 @@ int UnansweredCount();
 /// Web and mail addresses handed to the desktop since the last Reset. A
 /// headless run starts no browser or mail program: it only records them.
 const std::vector<CString>& OpenedUrls();
+/// Runs \p hook with every address handed to the desktop (after it is
+/// recorded): a test plays the browser with it.
+void SetUrlOpenedHook(std::function<void(const CString&)> hook);
 /// Programs started detached since the last Reset (headless runs start none).
 const std::vector<CString>& StartedPrograms();
 /// Drops queued answers, the hook and the log, and forgets keys whose

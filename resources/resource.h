@@ -1024,3 +1024,9 @@
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151
+
+// Mail sign-in with OAuth 2.0 (account dialog).
+#define IDC_SMTP_OAUTH                  49444
+#define IDC_SMTP_OAUTH_AUTO             49446
+#define IDC_SMTP_SIGNIN                 49950
+#define IDC_SMTP_SIGNIN_STATE           49951

@@ -9,6 +9,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
+#include "foundation/MailOAuth.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -29,6 +30,8 @@ constexpr UINT kIdsFileText = 293;
 constexpr UINT kIdsPackageText = 413;
 constexpr UINT kIdsUmlautInAddress = 29197;
 constexpr UINT kIdsFirstPreset = 29844;
+constexpr UINT kIdsSignedIn = 31957;
+constexpr UINT kIdsNotSignedIn = 31958;
 
 /// The package beside the data file: its path without the extension, ".tvlx".
 CString PackagePath(const CString& dataFile)
@@ -78,13 +81,13 @@ void CSendenDlg::DoDataExchange(CDataExchange* pDX)
 const std::vector<MailProvider>& GetMailProviders()
 {
     static const std::vector<MailProvider> providers = {
-        {"GMX", "mail.gmx.net", 587, false, true},
-        {"WEB.DE", "smtp.web.de", 587, false, true},
-        {"T-Online", "securesmtp.t-online.de", 465, true, false},
-        {"Gmail", "smtp.gmail.com", 465, true, false},
-        {"Outlook.com", "smtp-mail.outlook.com", 587, false, true},
-        {"IONOS", "smtp.ionos.de", 587, false, true},
-        {"Strato", "smtp.strato.de", 465, true, false},
+        {"GMX", "mail.gmx.net", 587, false, true, false},
+        {"WEB.DE", "smtp.web.de", 587, false, true, false},
+        {"T-Online", "securesmtp.t-online.de", 465, true, false, false},
+        {"Gmail", "smtp.gmail.com", 465, true, false, true},
+        {"Outlook.com", "smtp-mail.outlook.com", 587, false, true, false},
+        {"IONOS", "smtp.ionos.de", 587, false, true, false},
+        {"Strato", "smtp.strato.de", 465, true, false, false},
     };
     return providers;
 }
@@ -93,6 +96,8 @@ BEGIN_MESSAGE_MAP(CUniSmtpMailDlg, CNewDialog)
     ON_CBN_SELCHANGE(IDC_SMTP_PRESET, &CUniSmtpMailDlg::OnPresetChange)
     ON_EN_KILLFOCUS(IDC_SMTP_ADDRESS, &CUniSmtpMailDlg::OnAddressKillFocus)
     ON_BN_CLICKED(IDC_SMTP_HINT, &CUniSmtpMailDlg::OnProviders)
+    ON_BN_CLICKED(IDC_SMTP_OAUTH, &CUniSmtpMailDlg::OnOAuthClick)
+    ON_BN_CLICKED(IDC_SMTP_SIGNIN, &CUniSmtpMailDlg::OnSignIn)
 END_MESSAGE_MAP()
 
 CUniSmtpMailDlg::CUniSmtpMailDlg(CWnd* parent) : CNewDialog(IDD_UNISMTPMAIL, parent) {}
@@ -107,7 +112,9 @@ BOOL CUniSmtpMailDlg::OnInitDialog()
         }
     }
     m_preset = std::clamp(m_preset, 0, 5);
+    m_oauthOffered = m_oauth != 0;
     UpdateData(FALSE);
+    ShowOAuthControls();
     return TRUE;
 }
 
@@ -122,6 +129,44 @@ void CUniSmtpMailDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_SMTP_USER, m_user);
     DDX_Text(pDX, IDC_SMTP_PASSWORD, m_password);
     DDX_Text(pDX, IDC_SMTP_COPY, m_copy);
+    DDX_Check(pDX, IDC_SMTP_OAUTH, m_oauth);
+}
+
+void CUniSmtpMailDlg::ShowOAuthControls()
+{
+    const bool oauth = m_oauth != 0;
+    // The box stays while OAuth is on, so that it can be switched off again.
+    GetDlgItem(IDC_SMTP_OAUTH)->ShowWindow(oauth || m_oauthOffered ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_SMTP_PASSWORD)->ShowWindow(oauth ? SW_HIDE : SW_SHOW);
+    GetDlgItem(IDC_SMTP_OAUTH_AUTO)->ShowWindow(oauth ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_SMTP_SIGNIN)->ShowWindow(oauth ? SW_SHOW : SW_HIDE);
+    CString address = m_address;
+    address.Trim();
+    CString state;
+    if (!address.IsEmpty() && MyMail::AuthMail::HasStoredToken(address))
+        state.Format(LoadStringId(kIdsSignedIn).GetString(), address.GetString());
+    else
+        state = LoadStringId(kIdsNotSignedIn);
+    SetDlgItemText(IDC_SMTP_SIGNIN_STATE, state);
+    GetDlgItem(IDC_SMTP_SIGNIN_STATE)->ShowWindow(oauth ? SW_SHOW : SW_HIDE);
+    GetDlgItem(IDC_SMTP_SIGNIN_STATE)->Invalidate();
+}
+
+void CUniSmtpMailDlg::OnOAuthClick()
+{
+    UpdateData(TRUE);
+    ShowOAuthControls();
+}
+
+void CUniSmtpMailDlg::OnSignIn()
+{
+    UpdateData(TRUE);
+    m_address.Trim();
+    MyMail::AuthMail auth;
+    if (!auth.SignIn(m_address))
+        auth.ShowFailure();
+    UpdateData(FALSE);
+    ShowOAuthControls();
 }
 
 void CUniSmtpMailDlg::ApplyProvider(const MailProvider& provider)
@@ -134,6 +179,7 @@ void CUniSmtpMailDlg::ApplyProvider(const MailProvider& provider)
         m_preset = provider.tls ? 5 : 2;
     else if (provider.port == 587)
         m_preset = 4;  // port 587 only with TLS
+    m_oauth = provider.oauth ? 1 : 0;
 }
 
 void CUniSmtpMailDlg::OnPresetChange()
@@ -166,6 +212,7 @@ void CUniSmtpMailDlg::OnAddressKillFocus()
     if (m_user.IsEmpty())
         m_user = m_address;
     UpdateData(FALSE);
+    ShowOAuthControls();
 }
 
 void CUniSmtpMailDlg::OnProviders()
@@ -183,6 +230,7 @@ void CUniSmtpMailDlg::OnProviders()
         return;
     ApplyProvider(providers[size_t(chosen)]);
     UpdateData(FALSE);
+    ShowOAuthControls();
 }
 
 void CUniSmtpMailDlg::OnOK()
@@ -202,6 +250,7 @@ void CUniSmtpMailDlg::OnOK()
 BEGIN_MESSAGE_MAP(CUniMailDlg, CNewDialog)
     ON_BN_CLICKED(IDC_UNIMAIL_ATTACH, &CUniMailDlg::OnAttach)
     ON_BN_CLICKED(IDC_UNIMAIL_ATTACHMENTS, &CUniMailDlg::OnAttachmentLink)
+    ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CUniMailDlg::CUniMailDlg(CWnd* parent) : CNewDialog(IDD_UNIMAIL, parent) {}
@@ -244,6 +293,44 @@ void CUniMailDlg::ShowAttachments()
     SetDlgItemText(IDC_UNIMAIL_ATTACHMENTS, line);
     GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->ShowWindow(m_paths.GetSize() > 0 ? SW_SHOW : SW_HIDE);
     GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->Invalidate();
+    Relayout();
+}
+
+void CUniMailDlg::OnSize(UINT type, int cx, int cy)
+{
+    CNewDialog::OnSize(type, cx, cy);
+    Relayout();
+}
+
+void CUniMailDlg::Relayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.Width() < 1 || client.Height() < 1 || !GetDlgItem(IDOK))
+        return;
+    // Dialog units to pixels, as the template's own positions.
+    CRect unit(0, 0, 400, 800);
+    MapDialogRect(&unit);
+    auto x = [&](int du) { return MulDiv(du, unit.right, 400); };
+    auto y = [&](int du) { return MulDiv(du, unit.bottom, 800); };
+    auto place = [&](int id, int left, int top, int right, int bottom) {
+        if (CWnd* child = GetDlgItem(id))
+            child->SetWindowPos(nullptr, left, top, std::max(0, right - left), std::max(0, bottom - top),
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const int margin = x(7);
+    const int fieldsLeft = x(47);
+    const int right = std::max(fieldsLeft + x(40), int(client.right) - margin);
+    place(IDC_UNIMAIL_TO, fieldsLeft, y(7), right, y(7 + 13));
+    place(IDC_UNIMAIL_SUBJECT, fieldsLeft, y(24), right, y(24 + 13));
+    place(IDC_UNIMAIL_ATTACHMENTS, fieldsLeft, y(39), right, y(39 + 14));
+    // The buttons keep to the bottom edge, the text takes the height between.
+    const int buttonsTop = std::max(y(80), int(client.bottom) - y(7) - y(15));
+    const int textTop = y(m_paths.GetSize() > 0 ? 57 : 41);
+    place(IDC_UNIMAIL_TEXT, margin, textTop, right, std::max(textTop, buttonsTop - y(6)));
+    place(IDC_UNIMAIL_ATTACH, margin, buttonsTop, margin + x(80), buttonsTop + y(15));
+    place(IDCANCEL, right - x(60), buttonsTop, right, buttonsTop + y(15));
+    place(IDOK, right - x(127), buttonsTop, right - x(67), buttonsTop + y(15));
 }
 
 void CUniMailDlg::OnAttach()
@@ -334,6 +421,9 @@ bool EditMailKonto(CMailKonto& konto, CWnd* parent)
     dlg.m_preset = konto.m_smtpPreset;
     dlg.m_ssl = konto.m_forceSsl ? 1 : 0;
     dlg.m_copy = konto.m_copyAddress;
+    dlg.m_oauth = konto.m_useOAuth ? 1 : 0;
+    const CString oldAddress = konto.m_senderAddress;
+    const bool oldOAuth = konto.m_useOAuth;
     if (dlg.DoModal() != IDOK)
         return false;
     konto.m_senderAddress = dlg.m_address;
@@ -344,7 +434,13 @@ bool EditMailKonto(CMailKonto& konto, CWnd* parent)
     konto.m_smtpPreset = dlg.m_preset;
     konto.m_forceSsl = dlg.m_ssl != 0;
     konto.m_copyAddress = dlg.m_copy;
+    konto.m_useOAuth = dlg.m_oauth != 0;
+    if (konto.m_useOAuth)
+        konto.m_smtpPassword.Empty();   // the sign-in replaces it
     konto.Save();
+    // A sign-in that is no longer used does not stay in the secret store.
+    if (oldOAuth && (!konto.m_useOAuth || oldAddress.CompareNoCase(konto.m_senderAddress) != 0))
+        MyMail::AuthMail::Forget(oldAddress);
     // A password filed under the account's old name does not stay behind.
     if (oldKey != konto.SecretKey())
         DeleteSecret("mail", oldKey);

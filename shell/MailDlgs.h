@@ -33,6 +33,7 @@ struct MailProvider {
     int port;
     bool ssl;
     bool tls;
+    bool oauth;     ///< signs in through the browser (OAuth 2.0), no password
 };
 /// The providers the dialog offers; every one of them encrypts.
 const std::vector<MailProvider>& GetMailProviders();
@@ -52,6 +53,8 @@ public:
     CString m_copy;
     int m_preset = 1;
     int m_ssl = 0;
+    int m_oauth = 0;                ///< sign in through the browser instead of a password
+    bool m_oauthOffered = false;    ///< the account used it when the dialog opened
 
     /// Fills the server fields from \p provider.
     void ApplyProvider(const MailProvider& provider);
@@ -63,6 +66,10 @@ protected:
     void OnPresetChange();
     void OnAddressKillFocus();
     void OnProviders();
+    void OnOAuthClick();
+    void OnSignIn();
+    /// Shows the sign-in controls or the password, and the sign-in state.
+    void ShowOAuthControls();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -84,7 +91,10 @@ protected:
     void OnOK() override;
     void OnAttach();
     void OnAttachmentLink();
+    void OnSize(UINT type, int cx, int cy);
     void ShowAttachments();
+    /// Fields stretch with the dialog; the buttons keep to the bottom edge.
+    void Relayout();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -84,6 +84,13 @@ public:
     }
     std::string Mail(int n) const { return m_folder + "/mail-" + std::to_string(n) + ".eml"; }
     std::string CertFile() const { return m_folder + "/cert.pem"; }
+    /// Lets XOAUTH2 sign in with \p token from now on.
+    void AllowBearer(const std::string& token) const
+    {
+        std::ofstream(m_folder + "/bearer-tokens", std::ios::app) << token << "\n";
+    }
+    /// Every XOAUTH2 attempt so far, one "user token" a line.
+    std::string BearerLog() const { return FileBytes(m_folder + "/xoauth2.log"); }
     int Port() const { return m_port; }
 
     /// Subject, sender, first attachment's name, whether its bytes equal

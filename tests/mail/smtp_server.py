@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A loopback SMTP server for the mail tests: STARTTLS required, AUTH
-(PLAIN/LOGIN) required after TLS, every received mail stored as
+(PLAIN/LOGIN, or XOAUTH2 with a bearer token listed in
+<folder>/bearer-tokens, one a line; every XOAUTH2 attempt is appended to
+<folder>/xoauth2.log as "user token") required after TLS, every received mail stored as
 <folder>/mail-N.eml; recipients starting with "abgelehnt" are refused (550). It makes its own certificate for "localhost" in the
 folder (cert.pem, which the tests trust), picks a free port and writes it
 to <folder>/port once it accepts connections. Ends on SIGTERM.
@@ -14,6 +16,7 @@ import ssl
 import subprocess
 import sys
 import threading
+from base64 import b64decode
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -47,6 +50,24 @@ def main():
                 out.write(envelope.original_content or envelope.content)
             os.rename(path + ".part", path)
             return "250 OK"
+
+        async def auth_XOAUTH2(self, server, args):
+            # "user=<user>\x01auth=Bearer <token>\x01\x01", base64: the initial
+            # response, or the answer to an empty challenge.
+            data = b64decode(args[1]) if len(args) > 1 else await server.challenge_auth("")
+            try:
+                fields = dict(f.split("=", 1) for f in data.decode().split("\x01") if f)
+                token = fields["auth"].split(" ", 1)[1]
+                login = fields["user"]
+            except Exception:
+                return AuthResult(success=False, handled=False)
+            with open(os.path.join(folder, "xoauth2.log"), "a") as out:
+                out.write("%s %s\n" % (login, token))
+            try:
+                allowed = open(os.path.join(folder, "bearer-tokens")).read().split()
+            except OSError:
+                allowed = []
+            return AuthResult(success=token in allowed, handled=False, auth_data=login)
 
     def authenticate(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login == user and auth_data.password == password

@@ -31,6 +31,7 @@ struct HttpsTestReply {
     std::string body;
     long long claimedLength = -1;   // a Content-Length above the body's: the reply breaks off
     bool hang = false;              // answer only once the server is released
+    std::string location{};         // a redirect's target (Location header)
 };
 
 class LocalHttpsServer {
@@ -190,6 +191,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " + std::to_string(length)
+                           + (reply.location.empty() ? "" : "\r\nLocation: " + reply.location)
                            + "\r\nConnection: close\r\n\r\n";
         SSL_write(ssl, head.data(), static_cast<int>(head.size()));
         // In blocks, so that the client reports progress along the way.
