@@ -27,6 +27,8 @@ constexpr UINT kMsgVerbindung = 29095;
 constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
 constexpr int kPaypalPage = 100;
+constexpr int kFinAbgelehnt = 9000;          // FinTS codes from here on refuse
+constexpr int kFinKeineVerbindung = 10002;
 
 }  // namespace
 
@@ -374,11 +376,21 @@ int GetFinFehlerText(const FinKontoDaten& daten, CString& text)
     text.Empty();
     if (daten.m_meldungen.GetSize() == 0) {
         text = LoadStringAsItStands(kMsgVerbindung);
-        return 10002;
+        return kFinKeineVerbindung;
     }
     for (int i = 0; i < daten.m_meldungen.GetSize(); ++i)
         text += daten.m_meldungen.GetAt(i) + "<br>";
-    return atoi(daten.m_meldungen.GetAt(0).GetString());
+    // A job that failed after good exchanges still holds their messages
+    // ("0010,Nachricht entgegengenommen.") ahead of the failure: the code
+    // is that of the first refusal (9000 and above, the client's own from
+    // 10001), and a failure never reads as success.
+    for (int i = 0; i < daten.m_meldungen.GetSize(); ++i) {
+        const int code = atoi(daten.m_meldungen.GetAt(i).GetString());
+        if (code >= kFinAbgelehnt)
+            return code;
+    }
+    const int code = atoi(daten.m_meldungen.GetAt(0).GetString());
+    return code > 0 ? code : kFinKeineVerbindung;
 }
 
 bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum)
