@@ -1,0 +1,346 @@
+// The refresh of a FinTS account as a user does it on the bank accounts
+// page ("Aktualisieren", "Alle aktualisieren"), against a bank that runs as
+// a real HTTPS server on this computer: the run dialog, the PIN, a chipTAN
+// flicker code or an app's approval, the statement's pages stored once;
+// refusals, a wrong PIN and a bank that never answers end in the banking
+// error dialog with nothing half imported.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+
+#include "FinTsFixture.h"
+#include "PostedMessages.h"
+
+#include "banking/BankingItem.h"
+#include "controls/MetroBar.h"
+#include "fints/FinKontoDaten.h"
+#include "fints/FlickerCode.h"
+#include "foundation/Today.h"
+#include "shell/UniBankingRunDlg.h"
+#include "shell/UniTanDlg.h"
+#include "store/DataFile.h"
+
+namespace {
+
+using namespace fintstest;
+
+constexpr UINT kRefresh = 32879;
+constexpr UINT kRefreshAll = 33057;
+
+/// One page of the account's statement: a debit on 1n March 2025.
+std::string Mt940Page(int n)
+{
+    const std::string day = std::to_string(10 + n);
+    return ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:0000" + std::to_string(n) + "/001\r\n"
+           ":60F:C2503" + day + "EUR1000,00\r\n"
+           ":61:2503" + day + "03" + day + "DR1" + std::to_string(n) + ",50NDDTNONREF\r\n"
+           ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Abschlag " + std::to_string(n) + " M\xE4rz?32Stadtwerke\r\n"
+           ":62F:C2503" + day + "EUR990,00\r\n-\r\n";
+}
+
+class FinTsRefreshTest : public FinTsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinTsFixture::SetUp();
+        m_bank.pages = {Mt940Page(1), Mt940Page(2), Mt940Page(3)};
+        m_bank.scaOnInit = false;
+        m_bank.tanJobs = {"HKKAZ"};   // the statement's first page needs a TAN
+    }
+    /// A FinTS account set up and synchronised before, with the TAN
+    /// procedure \p verfahren; fetched up to 1 March 2025.
+    DWORD AddFinTsKonto(int verfahren)
+    {
+        FinKontoDaten s = TestKonto(m_bank.Url().c_str());
+        s.m_eingabePin.Empty();
+        s.m_kundensystemId = m_bank.systemId.c_str();
+        s.m_tanVerfahren = verfahren;
+        s.m_tanVerfahrenVersion = 7;
+        for (const FakeFinProcedure& p : m_bank.procedures)
+            if (p.code == verfahren) {
+                s.m_tanVerfahrenId = p.id.c_str();
+                s.m_tanVerfahrenName = p.name.c_str();
+                s.m_tanVerfahrenZka = p.zka.c_str();
+            }
+        if (verfahren == 942)
+            s.m_tanMedium = "Karte 1234";
+        s.m_sepaStatus = 1;
+        s.m_bpdVersion = 7;
+        s.m_updVersion = 3;
+        s.m_umsatzFormat = "940";
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_FINTS;
+        konto.m_bezeichnung = Cp("Geschäftskonto");
+        konto.m_buchungskonto = 1200;
+        konto.m_abrufDatum = CDatum(1, 3, 2025);
+        EXPECT_TRUE(s.SaveToList(konto.m_finTsDaten));
+        EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
+        Page()->FillList();
+        return konto.GetId();
+    }
+    /// Clicks the command bar's button \p command, which must be enabled.
+    void ClickBar(UINT command)
+    {
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int i = bar.m_buttons.Find(command);
+        ASSERT_GE(i, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            m_app.OnIdle(0);   // the program's idle time updates the bar
+            return bar.m_buttons[i].enabled != 0;
+        }));
+        TestDriver::ClickAt(&bar, bar.m_buttons[i].rect.CenterPoint());
+        ASSERT_TRUE(WaitForPostedMessages());
+    }
+    void Command(UINT command)
+    {
+        m_mainFrame->PostMessage(WM_COMMAND, command, 0);
+        ASSERT_TRUE(WaitForPostedMessages());
+    }
+    void RowCommand(DWORD id, UINT command)
+    {
+        CNewListCtrl3* list = Page() ? Page()->GetList() : nullptr;
+        ASSERT_NE(list, nullptr);
+        const int row = list->FindItemData(DWORD_PTR(id));
+        ASSERT_GE(row, 0);
+        list->SelectOnly(row);
+        Command(command);
+    }
+    /// The run dialog: it names the account; \p look runs once it is up.
+    void ExpectRunDialog(std::function<void(CDialog&)> look = {})
+    {
+        TestDriver::PushDialogAnswer([look](CDialog& d) {
+            EXPECT_EQ(d.GetWindowTextString(), "Onlinebanking...");
+            EXPECT_EQ(Text(d, IDC_RUN_NAME), Cp("Geschäftskonto"));
+            if (look)
+                look(d);
+        });
+    }
+    /// The banking error dialog; its text goes to \p text.
+    void ExpectErrorDialog(CString& text)
+    {
+        TestDriver::PushDialogAnswer([&text](CDialog& d) {
+            EXPECT_EQ(d.GetWindowTextString(), "Fehler beim Banking");
+            text = Text(d, IDC_BANKERR_TEXT);
+            ExpectDialogPicture(RenderedPng(&d, "fints_lauf_fehler_dunkel.png"), d);
+            Press(d, IDOK);
+        });
+    }
+    /// The TAN dialog \p tan over the run dialog over the page, as the user
+    /// sees them, saved as \p file.
+    QImage RenderStack(CDialog& tan, const char* file)
+    {
+        CWnd* run = tan.GetParent();
+        EXPECT_NE(dynamic_cast<CUniBankingRunDlg*>(run), nullptr);
+        QImage all = TestDriver::Grab(m_mainFrame);
+        QPainter painter(&all);
+        for (CWnd* w : {run, static_cast<CWnd*>(&tan)}) {
+            CPoint at(0, 0);
+            w->ClientToScreen(&at);
+            m_mainFrame->ScreenToClient(&at);
+            painter.drawImage(at.x, at.y, TestDriver::Grab(w));
+        }
+        painter.end();
+        all.save(file);
+        return all;
+    }
+    std::vector<CBankingItem> Umsaetze(DWORD id)
+    {
+        std::vector<CBankingItem> out;
+        CBankingItem t;
+        while (t.ReadNext())
+            if (DWORD(t.m_kontoId) == id)
+                out.push_back(t);
+        return out;
+    }
+    CBankingKonto LoadKonto(DWORD id)
+    {
+        CBankingKonto k;
+        EXPECT_TRUE(GetMainStore().LoadRecord(k, id));
+        return k;
+    }
+    /// The data file's bytes hold no PIN.
+    void ExpectNoPinInFile(const char* pin)
+    {
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(GetCurrentDataFile(), bytes));
+        EXPECT_EQ(bytes.find(pin), std::string::npos) << pin;
+    }
+};
+
+}  // namespace
+
+// "Aktualisieren": the PIN, the run dialog, the flicker code of the bank's
+// challenge, the TAN; three statement pages land once with balance and
+// fetch point. "Alle aktualisieren" then asks again and adds nothing.
+TEST_F(FinTsRefreshTest, ChipTanRefreshStoresThePagesOnce)
+{
+    const DWORD id = AddFinTsKonto(942);
+    bool tanShown = false;
+    auto queueRun = [&](bool first) {
+        QueuePin(kPin, !first);
+        ExpectRunDialog([first](CDialog& d) {
+            if (first)
+                ExpectDialogPicture(RenderedPng(&d, "fints_lauf_dunkel.png"), d);
+        });
+        TestDriver::PushDialogAnswer([&, first](CDialog& d) {
+            tanShown = true;
+            auto& tan = dynamic_cast<UniTanDlg&>(d);
+            EXPECT_EQ(tan.Anzeige, UniTanDlg::ANZEIGE_FLICKER);
+            // No status poller runs for a typed TAN: closing waits for none.
+            ASSERT_NE(tan.StatusLaeuft, nullptr);
+            EXPECT_EQ(tan.StatusLaeuft->load(), 0);
+            // The control blinks the engine's code for the bank's challenge.
+            const CString flicker = BuildFlickerCode(tan.Challenge);
+            FlickerCode parsed;
+            ASSERT_TRUE(parsed.Parse(m_bank.flickerCode.c_str(), 1));
+            EXPECT_EQ(flicker, parsed.BuildFlickerString());
+            EXPECT_EQ(tan.Flicker.m_halfBytes, ExpectedHalfBytes(flicker));
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return tan.Flicker.m_frames >= 2; }));
+            if (first) {
+                const QImage stack = RenderStack(d, "fints_lauf_tan_dunkel.png");
+                CPoint at(2, 2);
+                d.ClientToScreen(&at);
+                m_mainFrame->ScreenToClient(&at);
+                EXPECT_EQ(stack.pixelColor(at.x, at.y), ToQColor(DialogBackground(tan)));
+            }
+            TypeInto(d, IDC_TAN_EDIT, m_bank.expectedTan.c_str());
+            Press(d, IDOK);
+        });
+    };
+    queueRun(true);
+    RowCommand(id, kRefresh);
+    m_messages.clear();   // the short PIN refused
+    EXPECT_TRUE(tanShown);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    // Every page arrived: three statement requests, the later two with the
+    // bank's continuation point, then the dialog's end.
+    const std::vector<std::string> jobs = m_bank.Jobs();
+    EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(), [](const std::string& j) { return j.find("HKKAZ") == 0; }), 3)
+        << ::testing::PrintToString(jobs);
+    EXPECT_EQ(jobs.back(), "HKEND");
+    std::vector<CBankingItem> items = Umsaetze(id);
+    ASSERT_EQ(items.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        const CBankingItem& t = items[size_t(n - 1)];
+        EXPECT_EQ(t.m_datum, CDatum(10 + n, 3, 2025));
+        EXPECT_EQ(t.m_betrag, -(1000 + n * 100 + 50));
+        EXPECT_EQ(t.m_name, "Stadtwerke");
+        EXPECT_NE(t.m_verwendung.Find(Cp(("Abschlag " + std::to_string(n) + " März").c_str())), -1) << t.m_verwendung;
+        EXPECT_EQ(t.m_quelle, CBankingItem::QUELLE_FINTS);
+        EXPECT_TRUE(t.IsNeu());
+    }
+    CBankingKonto konto = LoadKonto(id);
+    int32_t saldo = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 123456);
+    EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
+    EXPECT_TRUE(konto.IsSynchronised());
+    ExpectNoPinInFile(kPin);
+
+    // The PIN is asked again (it is never kept), the TAN too; nothing new.
+    tanShown = false;
+    queueRun(false);
+    ClickBar(kRefreshAll);
+    EXPECT_TRUE(tanShown);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    items = Umsaetze(id);
+    ASSERT_EQ(items.size(), 3u);
+    for (const CBankingItem& t : items)
+        EXPECT_FALSE(t.IsNeu());
+    ExpectNoPinInFile(kPin);
+}
+
+// An app's approval: the TAN dialog waits and asks the bank; cancelled, the
+// run stops, nothing of the statement is stored and no error is claimed.
+TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
+{
+    m_bank.pollsUntilApproved = 1000000;
+    const DWORD id = AddFinTsKonto(944);
+    QueuePin(kPin, true);
+    ExpectRunDialog();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_TAN_EDIT)->IsWindowVisible());
+        EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_bank.statusPolls >= 2; }));
+        RenderStack(d, "fints_lauf_app_dunkel.png");
+        Press(d, IDCANCEL);
+    });
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    // The poller stopped with the dialog: no status request after the end.
+    const std::vector<std::string> jobs = m_bank.Jobs();
+    ASSERT_FALSE(jobs.empty());
+    EXPECT_EQ(jobs.back(), "HKEND");
+    EXPECT_TRUE(Umsaetze(id).empty());
+    const CBankingKonto konto = LoadKonto(id);
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+    EXPECT_EQ(konto.m_salden.GetCount(), 0);
+}
+
+// Refusals end in the banking error dialog with the bank's message: a
+// statement page the bank refuses for old parameter data, a wrong PIN, a
+// bank that never answers. Nothing is half imported, and the PIN is asked
+// anew each time.
+TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    SetFinTsTimeouts(1500, 1500);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* pin;
+        int code;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"alte Bankparameter",
+         [this] {
+             m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+                 if (!r.Has("HKKAZ") || r.Seg("HKKAZ").GetText(7) != "P1")
+                     return std::nullopt;
+                 return b.Reply(r, FakeFinBank::Hirmg("9050", "Teilweise fehlerhaft.")
+                                       + "HIRMS:3:2:3+9120::Bankparameterdaten veraltet, bitte neu anfordern.'");
+             };
+         },
+         kPin, 9050, "Bankparameterdaten veraltet, bitte neu anfordern. (9120)"},
+        {"falsche PIN", [this] { m_bank.hook = nullptr; }, "falsch99", 9050, "PIN falsch. (9931)"},
+        {"keine Antwort", [this] { m_bank.silentJobs = {"HKKAZ"}; }, kPin, 10004,
+         "Fehler beim \xDC" "bermitteln der Nachricht an den Bankrechner. Vorgang wird abgebrochen. (10004)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const size_t before = m_bank.Requests().size();
+        QueuePin(c.pin, true);
+        ExpectRunDialog();
+        CString text;
+        ExpectErrorDialog(text);
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_NE(text.Find(Cp("Konto:<tab60><b>Geschäftskonto</b>")), -1) << text;
+        EXPECT_NE(text.Find(CString("<b>") + std::to_string(c.code).c_str() + "</b>"), -1) << text;
+        EXPECT_NE(text.Find(c.shown), -1) << text.GetString();
+        // Every login asked the bank for its parameter data anew.
+        const std::vector<FakeFinRequest> requests = m_bank.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            if (requests[i].Has("HKVVB")) {
+                EXPECT_EQ(requests[i].Seg("HKVVB").GetText(2), "0");
+            }
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+        EXPECT_TRUE(konto.IsSynchronised());
+        ExpectNoPinInFile(c.pin);
+    }
+}
