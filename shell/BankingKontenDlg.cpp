@@ -371,11 +371,14 @@ void BankingKontenDlg::OnRefreshAll()
             continue;   // file and Stripe accounts are fetched one by one
         list->SelectOnly(row);
         list->EnsureVisible(row, FALSE);
-        if (!konto.Refresh(ui))
-            break;
+        // A failed run keeps what it changed in the account (a new
+        // synchronisation before a refused fetch): stored either way.
+        const bool ok = konto.Refresh(ui);
         Store(konto);
         CountOpen(int32_t(id));
         SetRow(konto, row);
+        if (!ok)
+            break;
     }
     UpdateSummen();
 }

@@ -258,7 +258,8 @@ TEST_F(FinTsRefreshTest, ChipTanRefreshStoresThePagesOnce)
 }
 
 // An app's approval: the TAN dialog waits and asks the bank; cancelled, the
-// run stops, nothing of the statement is stored and no error is claimed.
+// run stops, nothing of the statement is stored and no error is claimed;
+// approved, the dialog closes by itself and the statement lands.
 TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
 {
     m_bank.pollsUntilApproved = 1000000;
@@ -280,15 +281,30 @@ TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
     ASSERT_FALSE(jobs.empty());
     EXPECT_EQ(jobs.back(), "HKEND");
     EXPECT_TRUE(Umsaetze(id).empty());
-    const CBankingKonto konto = LoadKonto(id);
+    CBankingKonto konto = LoadKonto(id);
     EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
     EXPECT_EQ(konto.m_salden.GetCount(), 0);
+
+    // Approved in the app: the dialog closes by itself and the run goes on.
+    m_bank.pollsUntilApproved = 3;
+    const int polls = m_bank.statusPolls;
+    QueuePin(kPin, true);
+    ExpectRunDialog();
+    TestDriver::PushDialogAnswer([](CDialog& d) { EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled()); });
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_GE(m_bank.statusPolls - polls, 3);
+    EXPECT_EQ(Umsaetze(id).size(), 3u);
+    konto = LoadKonto(id);
+    EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
 }
 
 // Refusals end in the banking error dialog with the bank's message: a
-// statement page the bank refuses for old parameter data, a wrong PIN, a
-// bank that never answers. Nothing is half imported, and the PIN is asked
-// anew each time.
+// statement page the bank refuses for old parameter data (after the run
+// synchronised the account anew, which is kept), a wrong PIN, a bank that
+// never answers. Nothing is half imported, and the PIN is asked anew each
+// time.
 TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
 {
     m_bank.tanJobs = {};
@@ -300,10 +316,18 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
         const char* pin;
         int code;
         const char* shown;
+        bool all = false;   // "Alle aktualisieren" instead of "Aktualisieren"
     };
     const Case kCases[] = {
+        // The account lost its synchronisation: the run synchronises first
+        // (procedure and medium asked), then the bank refuses a page.
         {"alte Bankparameter",
-         [this] {
+         [&, this] {
+             CBankingKonto konto = LoadKonto(id);
+             konto.m_finTsDaten.SetAt(4, "");
+             ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+             QueueProcedure("chipTAN optisch");
+             QueueMedium("chipTAN optisch", "Karte 5678");
              m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
                  if (!r.Has("HKKAZ") || r.Seg("HKKAZ").GetText(7) != "P1")
                      return std::nullopt;
@@ -311,20 +335,23 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
                                        + "HIRMS:3:2:3+9120::Bankparameterdaten veraltet, bitte neu anfordern.'");
              };
          },
-         kPin, 9050, "Bankparameterdaten veraltet, bitte neu anfordern. (9120)"},
+         kPin, 9050, "Bankparameterdaten veraltet, bitte neu anfordern. (9120)", true},
         {"falsche PIN", [this] { m_bank.hook = nullptr; }, "falsch99", 9050, "PIN falsch. (9931)"},
         {"keine Antwort", [this] { m_bank.silentJobs = {"HKKAZ"}; }, kPin, 10004,
          "Fehler beim \xDC" "bermitteln der Nachricht an den Bankrechner. Vorgang wird abgebrochen. (10004)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        c.arrange();
-        const size_t before = m_bank.Requests().size();
         QueuePin(c.pin, true);
         ExpectRunDialog();
+        c.arrange();
+        const size_t before = m_bank.Requests().size();
         CString text;
         ExpectErrorDialog(text);
-        RowCommand(id, kRefresh);
+        if (c.all)
+            ClickBar(kRefreshAll);
+        else
+            RowCommand(id, kRefresh);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty());
         EXPECT_NE(text.Find(Cp("Konto:<tab60><b>Geschäftskonto</b>")), -1) << text;
@@ -340,7 +367,7 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
         const CBankingKonto konto = LoadKonto(id);
         EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
         EXPECT_EQ(konto.m_salden.GetCount(), 0);
-        EXPECT_TRUE(konto.IsSynchronised());
+        EXPECT_TRUE(konto.IsSynchronised());   // a synchronisation before the refusal is kept
         ExpectNoPinInFile(c.pin);
     }
 }

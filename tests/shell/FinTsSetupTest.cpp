@@ -160,36 +160,6 @@ protected:
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_bankAsked && s.GetDlgItem(IDC_HBCI_VERFAHREN)->IsWindowEnabled(); },
                                           60000));
     }
-    /// The choice of the TAN procedure \p name.
-    void QueueProcedure(const char* name)
-    {
-        TestDriver::PushDialogAnswer([=](CDialog& d) {
-            // The engine names the account in the bank's character set.
-            EXPECT_EQ(Text(d, IDC_FIN_HEAD), Cp("<h1>GESCHÄFTSKONTO - TAN-Verfahren?"));
-            EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());   // nothing chosen yet
-            TestDriver::PushPopupMenuChoice(name);
-            ClickLink(d, IDC_TAN_HINT);
-            ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDOK)->IsWindowEnabled(); }));
-            EXPECT_EQ(Text(d, IDC_TAN_HINT), CString("<link>") + name + "</link>");
-            const QImage shot = RenderedPng(&d, "fints_verfahren_dunkel.png");
-            ExpectDialogPicture(shot, d);
-            Press(d, IDOK);
-        });
-    }
-    /// The choice of the TAN medium \p medium of procedure \p name.
-    void QueueMedium(const char* name, const char* medium)
-    {
-        TestDriver::PushDialogAnswer([=](CDialog& d) {
-            EXPECT_EQ(Text(d, IDC_TAN_VERFAHREN), CString("<h1>") + name);
-            EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
-            TestDriver::PushPopupMenuChoice(medium);
-            ClickLink(d, IDC_TAN_MEDIUM);
-            ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDOK)->IsWindowEnabled(); }));
-            const QImage shot = RenderedPng(&d, "fints_medium_dunkel.png");
-            ExpectDialogPicture(shot, d);
-            Press(d, IDOK);
-        });
-    }
     /// A TAN dialog answered with the bank's TAN.
     void QueueTan()
     {
