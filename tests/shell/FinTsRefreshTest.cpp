@@ -19,6 +19,7 @@
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
 #include "foundation/Today.h"
+#include "banking/BankingRun.h"
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
@@ -139,10 +140,15 @@ protected:
         QImage all = TestDriver::Grab(m_mainFrame);
         QPainter painter(&all);
         for (CWnd* w : {run, static_cast<CWnd*>(&tan)}) {
+            EXPECT_TRUE(w->IsWindowVisible());
             CPoint at(0, 0);
             w->ClientToScreen(&at);
             m_mainFrame->ScreenToClient(&at);
-            painter.drawImage(at.x, at.y, TestDriver::Grab(w));
+            const QImage own = TestDriver::Grab(w);
+            painter.drawImage(at.x, at.y, own);
+            // The frame the desktop draws around a dialog.
+            painter.setPen(QColor(90, 90, 90));
+            painter.drawRect(at.x - 1, at.y - 1, own.width() + 1, own.height() + 1);
         }
         painter.end();
         all.save(file);
@@ -338,7 +344,8 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
          kPin, 9050, "Bankparameterdaten veraltet, bitte neu anfordern. (9120)", true},
         {"falsche PIN", [this] { m_bank.hook = nullptr; }, "falsch99", 9050, "PIN falsch. (9931)"},
         {"keine Antwort", [this] { m_bank.silentJobs = {"HKKAZ"}; }, kPin, 10004,
-         "Fehler beim \xDC" "bermitteln der Nachricht an den Bankrechner. Vorgang wird abgebrochen. (10004)"},
+         "Fehler:<tab60><b>10004</b><br><br>Fehler beim \xDC" "bermitteln der Nachricht an den Bankrechner. Vorgang "
+         "wird abgebrochen. (10004)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -369,5 +376,35 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
         EXPECT_EQ(konto.m_salden.GetCount(), 0);
         EXPECT_TRUE(konto.IsSynchronised());   // a synchronisation before the refusal is kept
         ExpectNoPinInFile(c.pin);
+    }
+}
+
+// The code and text of a failed FinTS job: the bank's refusal with all its
+// lines; the client's own failure without the good exchange before it; a
+// job without messages is the connection error; none reads as success.
+TEST(FinFehlerText, CodeOfTheFailure)
+{
+    struct Case {
+        std::vector<const char*> meldungen;
+        int code;
+        const char* text;   // the start of the text
+    };
+    const Case kCases[] = {
+        {{"9050,Teilweise fehlerhaft.", "0020,Auftrag ausgef\xFChrt.", "9931,PIN falsch."}, 9050,
+         "9050,Teilweise fehlerhaft.<br>0020,"},
+        {{"3060,Hinweise.", "9210,Auftrag abgelehnt."}, 9210, "3060,Hinweise.<br>9210,"},
+        {{"0010,Nachricht entgegengenommen.", "0020,Saldo.", "10004,Fehler beim Senden."}, 10004,
+         "10004,Fehler beim Senden.<br>"},
+        {{"0010,Nachricht entgegengenommen."}, 10, "0010,"},
+        {{",ohne Code"}, 10002, ",ohne Code<br>"},
+        {{}, 10002, "Fehler beim Verbinden mit dem Bankcomputer."},
+    };
+    for (const Case& c : kCases) {
+        FinKontoDaten daten;
+        for (const char* m : c.meldungen)
+            daten.m_meldungen.Add(m);
+        CString text;
+        EXPECT_EQ(GetFinFehlerText(daten, text), c.code) << c.text;
+        EXPECT_EQ(text.Find(c.text), 0) << text.GetString();
     }
 }
