@@ -345,10 +345,11 @@ void BankingKontenDlg::OnRefresh()
         return;
     }
     CBankingKontoUi ui(this);
-    const bool neu = konto.Refresh(ui);
+    // A cancelled or failed run may still have stored transactions (a
+    // FinTS run completes before it stops): counted either way.
+    konto.Refresh(ui);
     Store(konto);
-    if (neu)
-        CountOpen();
+    CountOpen(int32_t(konto.GetId()));
     SetRow(konto, row);
     UpdateSummen();
 }

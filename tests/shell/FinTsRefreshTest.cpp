@@ -4,8 +4,11 @@
 // flicker code or an app's approval, the statement's pages stored once;
 // refusals, a wrong PIN and a bank that never answers end in the banking
 // error dialog with nothing half imported.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QImage>
@@ -304,6 +307,39 @@ TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
     EXPECT_EQ(Umsaetze(id).size(), 3u);
     konto = LoadKonto(id);
     EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
+}
+
+// "Abbrechen" while the bank is still answering: a FinTS run cannot stop
+// between its exchanges, so it completes and stores what it fetched; the
+// dialog then ends as cancelled, without an error, and the page shows the
+// new transactions.
+TEST_F(FinTsRefreshTest, CancelDuringTheFetchKeepsWhatArrived)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    std::atomic<bool> weiter{false};
+    m_bank.hook = [&weiter](const FakeFinRequest& r, FakeFinBank&) -> std::optional<std::string> {
+        while (r.Has("HKSAL") && !weiter)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::nullopt;
+    };
+    QueuePin(kPin, true);
+    ExpectRunDialog([&weiter](CDialog& d) {
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_OB_HEAD).Find("abgerufen") >= 0; }));
+        Press(d, IDCANCEL);
+        EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+        EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
+        weiter = true;
+    });
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    EXPECT_EQ(Umsaetze(id).size(), 3u);
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    CMultiListCtrl* list = Page()->GetList();
+    const int row = list->FindItemData(DWORD_PTR(id));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->GetItemText(row, 4), "3");   // "Neue Umsätze"
 }
 
 // Refusals end in the banking error dialog with the bank's message: a
