@@ -33,6 +33,7 @@ using namespace fintstest;
 
 constexpr UINT kRefresh = 32879;
 constexpr UINT kRefreshAll = 33057;
+constexpr UINT kSync = 33061;
 
 /// One page of the account's statement: a debit on 1n March 2025.
 std::string Mt940Page(int n)
@@ -340,6 +341,42 @@ TEST_F(FinTsRefreshTest, CancelDuringTheFetchKeepsWhatArrived)
     const int row = list->FindItemData(DWORD_PTR(id));
     ASSERT_GE(row, 0);
     EXPECT_EQ(list->GetItemText(row, 4), "3");   // "Neue Umsätze"
+}
+
+// "Synchronisieren" redoes the access: a refusal of the bank (a wrong PIN)
+// is shown in the banking error dialog and never reported as done; with
+// the right PIN the bank's procedure and medium are chosen anew and the
+// success is reported.
+TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    QueuePin("falsch99", true);
+    ExpectRunDialog();
+    CString text;
+    ExpectErrorDialog(text);
+    RowCommand(id, kSync);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_NE(text.Find("PIN falsch. (9931)"), -1) << text.GetString();
+    ASSERT_EQ(m_messages.size(), 1u);   // only the question whether to synchronise again
+    EXPECT_NE(m_messages[0].Find("Konto neu synchronisieren?"), -1);
+    EXPECT_FALSE(LoadKonto(id).IsSynchronised());
+
+    m_messages.clear();
+    QueuePin(kPin, true);
+    ExpectRunDialog();
+    QueueProcedure("chipTAN optisch");
+    QueueMedium("chipTAN optisch", "Karte 5678");
+    RowCommand(id, kSync);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_NE(m_messages[1].Find("Konto wurde erfolgreich synchronisiert"), -1);
+    FinKontoDaten daten;
+    ASSERT_TRUE(LoadKonto(id).LoadFinKontoDaten(daten));
+    EXPECT_EQ(daten.m_kundensystemId, m_bank.systemId.c_str());
+    EXPECT_EQ(daten.m_tanVerfahren, 942);
+    EXPECT_EQ(daten.m_tanMedium, "Karte 5678");
+    EXPECT_TRUE(Umsaetze(id).empty());   // synchronising fetches nothing
 }
 
 // Refusals end in the banking error dialog with the bank's message: a
