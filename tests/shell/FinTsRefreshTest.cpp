@@ -2,8 +2,9 @@
 // page ("Aktualisieren", "Alle aktualisieren"), against a bank that runs as
 // a real HTTPS server on this computer: the run dialog, the PIN, a chipTAN
 // flicker code or an app's approval, the statement's pages stored once;
-// refusals, a wrong PIN and a bank that never answers end in the banking
-// error dialog with nothing half imported.
+// a cancel stops cleanly; refusals, a wrong PIN and a bank that never
+// answers end in the banking error dialog with nothing half imported; a
+// new synchronisation reports the bank's answer.
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,11 +19,11 @@
 #include "PostedMessages.h"
 
 #include "banking/BankingItem.h"
+#include "banking/BankingRun.h"
 #include "controls/MetroBar.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
 #include "foundation/Today.h"
-#include "banking/BankingRun.h"
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
@@ -173,12 +174,15 @@ protected:
         EXPECT_TRUE(GetMainStore().LoadRecord(k, id));
         return k;
     }
-    /// The data file's bytes hold no PIN.
+    /// Neither the data file nor the banking log holds the PIN.
     void ExpectNoPinInFile(const char* pin)
     {
-        std::string bytes;
+        std::string bytes, log;
         ASSERT_TRUE(ReadWholeFile(GetCurrentDataFile(), bytes));
+        ASSERT_TRUE(ReadWholeFile(GetFinLogPath(), log));
         EXPECT_EQ(bytes.find(pin), std::string::npos) << pin;
+        EXPECT_EQ(log.find(pin), std::string::npos) << pin;
+        EXPECT_NE(log.find("HKIDN"), std::string::npos);
     }
 };
 
