@@ -263,9 +263,18 @@ bool CBankingKonto::Resynchronise(CBankingKontoDialoge& ui)
     m_finTsDaten.SetAt(kFinTanVerfahren, "999");
     if (m_finTsDaten.GetSize() > kFinTechnischerFehler)
         m_finTsDaten.SetAt(kFinTechnischerFehler, "0");
+    // A synchronisation the bank refused is shown as such, never reported
+    // as done.
     int fehlerCode = 0;
     CString fehlerText;
-    return ui.RunBanking(*this, true, fehlerCode, fehlerText);
+    if (!ui.RunBanking(*this, true, fehlerCode, fehlerText))
+        return false;
+    if (fehlerCode > 0) {
+        ui.ShowBankingError(*this, fehlerCode, fehlerText);
+        return false;
+    }
+    m_sessionPin.Empty();
+    return true;
 }
 
 // --- FinTS access ------------------------------------------------------------------

@@ -75,7 +75,8 @@ public:
     /// banking run. True on success and when there was nothing to do.
     bool Refresh(CBankingKontoDialoge& ui);
     /// A new FinTS synchronisation (customer system id and TAN procedure
-    /// cleared). Other kinds: true at once.
+    /// cleared); a refusal of the bank is shown in the banking error dialog
+    /// and gives false. Other kinds: true at once.
     bool Resynchronise(CBankingKontoDialoge& ui);
     /// Where the transactions come from, for the account lists: the account
     /// number (FinTS), the e-mail address (PayPal), "Stripe", or the sample

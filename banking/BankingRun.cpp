@@ -27,6 +27,9 @@ constexpr UINT kMsgVerbindung = 29095;
 constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
 constexpr int kPaypalPage = 100;
+constexpr int kFinAbgelehnt = 9000;          // FinTS codes from here on refuse
+constexpr int kFinEigeneFehler = 10000;      // above: the client's own failures
+constexpr int kFinKeineVerbindung = 10002;
 
 }  // namespace
 
@@ -372,13 +375,29 @@ void StripeWorker(CBankingRun& run)
 int GetFinFehlerText(const FinKontoDaten& daten, CString& text)
 {
     text.Empty();
-    if (daten.m_meldungen.GetSize() == 0) {
+    const CStringArray& meldungen = daten.m_meldungen;
+    if (meldungen.GetSize() == 0) {
         text = LoadStringAsItStands(kMsgVerbindung);
-        return 10002;
+        return kFinKeineVerbindung;
     }
-    for (int i = 0; i < daten.m_meldungen.GetSize(); ++i)
-        text += daten.m_meldungen.GetAt(i) + "<br>";
-    return atoi(daten.m_meldungen.GetAt(0).GetString());
+    // A job that failed after good exchanges still holds their messages
+    // ("0010,Nachricht entgegengenommen.") ahead of the failure: the code
+    // is that of the first refusal (9000 and above), and a failure never
+    // reads as success. The client's own failures (above 10000) describe
+    // no bank reply: the good exchange's lines before them are left out.
+    int first = 0;
+    int code = atoi(meldungen.GetAt(0).GetString());
+    for (int i = 0; i < meldungen.GetSize(); ++i) {
+        const int c = atoi(meldungen.GetAt(i).GetString());
+        if (c >= kFinAbgelehnt) {
+            code = c;
+            first = c > kFinEigeneFehler ? i : 0;
+            break;
+        }
+    }
+    for (int i = first; i < meldungen.GetSize(); ++i)
+        text += meldungen.GetAt(i) + "<br>";
+    return code > 0 ? code : kFinKeineVerbindung;
 }
 
 bool GetUmsatzZeitraum(const FinUmsatzArray& umsaetze, CZeitraum& zeitraum)

@@ -61,8 +61,11 @@ CString LoadStringAsItStands(unsigned int id);
 /// Record ids of the stored transactions of \p konto from \p quelle,
 /// collected before any is saved (saving while iterating moves the cursor).
 std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle);
-/// Each line of the settings' messages followed by "<br>"; the number at
-/// the start of the first line. No messages: string 29095 and 10002.
+/// Each line of the settings' messages followed by "<br>" (from the
+/// client's own failure on, when there is one); the code of the first
+/// refusal among them (9000 and above), else the number at the start of
+/// the first line. No messages, or no code above 0: 10002 (with string
+/// 29095 when there are no messages).
 int GetFinFehlerText(const FinKontoDaten& daten, CString& text);
 /// The earliest to the latest date of the turnovers (kind 2, date text set);
 /// false, \p zeitraum unchanged, when there is none.

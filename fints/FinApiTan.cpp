@@ -254,11 +254,14 @@ bool CFinApi::RunTanProzess(FinHttp& http, FinStream& reply, FinVariableTable& t
     TanRequest.VerfahrenVersion = t.GetInt("itanversion");
     BuildTanVerfahren(TanRequest.VerfahrenListe, t);
     TanRequest.StatusStop = 0;
-    TanRequest.StatusLaeuft = 1;
     TanRequest.Status = 1;
+    // Set only while a status poller really runs: the TAN dialog waits for
+    // a running poller when it closes, and must not wait for none.
+    TanRequest.StatusLaeuft = 0;
 
     bool entered = false;
     if (t.GetInt("tandecoupled") != 0) {
+        TanRequest.StatusLaeuft = 1;
         StatusPoll poll{this, &http, &reply, &t, m_pollIntervalMs};
         CWorkerThread worker;
         if (!worker.Start(&CFinApi::TanStatusWorker, &poll)) {
@@ -278,7 +281,6 @@ bool CFinApi::RunTanProzess(FinHttp& http, FinStream& reply, FinVariableTable& t
         EndDialog(http, t);
     } else {
         entered = GetTan();
-        TanRequest.StatusLaeuft = 0;  // no status poller runs for this step
         if (entered) {
             t.SetText("tan", TanRequest.Tan);
             FinStream message;

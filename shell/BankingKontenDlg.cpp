@@ -345,10 +345,11 @@ void BankingKontenDlg::OnRefresh()
         return;
     }
     CBankingKontoUi ui(this);
-    const bool neu = konto.Refresh(ui);
+    // A cancelled or failed run may still have stored transactions (a
+    // FinTS run completes before it stops): counted either way.
+    konto.Refresh(ui);
     Store(konto);
-    if (neu)
-        CountOpen();
+    CountOpen(int32_t(konto.GetId()));
     SetRow(konto, row);
     UpdateSummen();
 }
@@ -371,11 +372,14 @@ void BankingKontenDlg::OnRefreshAll()
             continue;   // file and Stripe accounts are fetched one by one
         list->SelectOnly(row);
         list->EnsureVisible(row, FALSE);
-        if (!konto.Refresh(ui))
-            break;
+        // A failed run keeps what it changed in the account (a new
+        // synchronisation before a refused fetch): stored either way.
+        const bool ok = konto.Refresh(ui);
         Store(konto);
         CountOpen(int32_t(id));
         SetRow(konto, row);
+        if (!ok)
+            break;
     }
     UpdateSummen();
 }

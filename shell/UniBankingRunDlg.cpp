@@ -141,23 +141,39 @@ void CUniBankingRunDlg::OnDestroy()
 }
 
 // The TAN questions of the FinTS worker are answered by its client's
-// dialogs on this thread.
+// dialogs on this thread. A question the user declines (the TAN dialog
+// cancelled without switching the procedure or medium, no procedure or
+// medium chosen) cancels the run: the engine gives up the job, and the run
+// ends as cancelled instead of reporting a failure of the bank.
 LRESULT CUniBankingRunDlg::OnGetTan(WPARAM, LPARAM lParam)
 {
     auto* api = reinterpret_cast<UniFinApi*>(lParam);
-    return FinAnswer(api && api->ShowTanDialog());
+    if (!api)
+        return FinAnswer(false);
+    const int verfahren = api->TanRequest.Verfahren;
+    const CString medium = api->TanRequest.TanMedium;
+    const bool shown = api->ShowTanDialog();
+    if (!shown && api->TanRequest.Verfahren == verfahren && api->TanRequest.TanMedium == medium)
+        OnCancel();
+    return FinAnswer(shown);
 }
 
 LRESULT CUniBankingRunDlg::OnSelectiTan(WPARAM, LPARAM lParam)
 {
     auto* api = reinterpret_cast<UniFinApi*>(lParam);
-    return FinAnswer(api && api->ShowTanVerfahrenDialog());
+    const bool shown = api && api->ShowTanVerfahrenDialog();
+    if (!shown)
+        OnCancel();
+    return FinAnswer(shown);
 }
 
 LRESULT CUniBankingRunDlg::OnSelectiMedium(WPARAM, LPARAM lParam)
 {
     auto* api = reinterpret_cast<UniFinApi*>(lParam);
-    return FinAnswer(api && api->ShowTanMediumDialog());
+    const bool shown = api && api->ShowTanMediumDialog();
+    if (!shown)
+        OnCancel();
+    return FinAnswer(shown);
 }
 
 bool RunBankingDialog(CBankingKonto& konto, bool nurSynchronisieren, CWnd* parent, int& fehlerCode,

@@ -30,6 +30,17 @@ bool OnUserInterfaceThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+struct Timeouts {
+    long connectMs = 0;
+    long totalMs = 0;
+};
+
+Timeouts& FinTimeouts()
+{
+    static Timeouts t;
+    return t;
+}
+
 }  // namespace
 
 int UniFinApi::s_LastZoom = 100;
@@ -38,6 +49,7 @@ bool UniFinApi::s_LastQr = false;
 void SetFinTsCaFile(const CString& path) { CaFile() = path; }
 CString GetFinTsCaFile() { return CaFile(); }
 void SetFinTsPollInterval(int ms) { PollInterval() = ms; }
+void SetFinTsTimeouts(long connectMs, long totalMs) { FinTimeouts() = {connectMs, totalMs}; }
 
 UniFinApi::UniFinApi(CWnd* besitzer, bool imThread) : Besitzer(besitzer), ImThread(imThread)
 {
@@ -45,6 +57,8 @@ UniFinApi::UniFinApi(CWnd* besitzer, bool imThread) : Besitzer(besitzer), ImThre
     SetCaFile(CaFile());
     if (PollInterval() > 0)
         SetStatusPollInterval(PollInterval());
+    if (FinTimeouts().connectMs > 0 && FinTimeouts().totalMs > 0)
+        SetTimeouts(FinTimeouts().connectMs, FinTimeouts().totalMs);
 }
 
 std::unique_ptr<CFinApi> CreateUniFinApi(CWnd* owner)

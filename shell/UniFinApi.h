@@ -63,6 +63,9 @@ CString GetFinTsCaFile();
 /// Milliseconds between two status requests of a decoupled TAN; 0 for the
 /// engine's own interval.
 void SetFinTsPollInterval(int ms);
+/// Milliseconds the FinTS clients wait for the connection and for a whole
+/// exchange; 0 for the engine's own time-outs.
+void SetFinTsTimeouts(long connectMs, long totalMs);
 
 /// The answer of an owner's handler of the three messages: 0 when \p shown.
 inline LRESULT FinAnswer(bool shown) { return shown ? 0 : 1; }

@@ -92,6 +92,7 @@ public:
     std::string tanPicture;        // the picture block of a picture procedure (type, image)
     int pollsUntilApproved = 3;
     bool silentStatus = false;     // status requests get no answer at all
+    std::vector<std::string> silentJobs;  // requests with one of these segments get no answer
     Hook hook;
 
     // --- what happened --------------------------------------------------------
@@ -161,6 +162,11 @@ private:
             res.silent = true;
             return res;
         }
+        for (const std::string& job : silentJobs)
+            if (r.Has(job.c_str())) {
+                res.silent = true;
+                return res;
+            }
         std::string reply;
         if (hook) {
             if (std::optional<std::string> answer = hook(r, *this))
