@@ -62,8 +62,12 @@ int RunScanJob(void* data, const std::atomic<bool>* stop, ProgressDlg* dlg)
         if (status != shownStatus || percent != shownPercent) {
             shownStatus = status;
             shownPercent = percent;
-            CString text;
-            text.Format(status == 2 ? job->process.GetString() : job->transfer.GetString(), percent);
+            // The text comes from the translation: its number is put in by
+            // hand, never by a format a translation could get wrong.
+            CString text = status == 2 ? job->process : job->transfer, number;
+            number.Format("%d", percent);
+            text.Replace("%d", number);
+            text.Replace("%%", "%");
             dlg->SetText(text);
             dlg->SetPos(percent);
         }
