@@ -1,40 +1,26 @@
 #include "documents/PdfPageRender.h"
 
-#include <QPainter>
-#include <poppler-qt6.h>
+#include <QSizeF>
 
-#include <memory>
-
-#include "platform/Cp1252.h"
+#include "documents/PdfReader.h"
 
 namespace {
 
-struct Source {
-    CString path;
-    std::unique_ptr<Poppler::Document> doc;
-};
-
-Source& OpenSource()
+// The file opened last stays loaded, so that its pages are drawn one after
+// the other without reading it again. The pages come from CPdfDocument, the
+// program's one page renderer.
+CPdfDocument& Source()
 {
-    static Source source;
-    return source;
+    static CPdfDocument document;
+    return document;
 }
 
-Poppler::Document* Open(const CString& path)
+const CPdfDocument* Open(const CString& path)
 {
-    Source& source = OpenSource();
-    if (source.doc && source.path == path)
-        return source.doc.get();
-    source.doc.reset();
-    source.path.Empty();
-    auto doc = Poppler::Document::load(QString::fromStdString(Cp1252ToUtf8(path.GetString())));
-    if (!doc || doc->isLocked())
-        return nullptr;
-    doc->setRenderHint(Poppler::Document::Antialiasing, true);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    source.doc = std::move(doc);
-    source.path = path;
-    return source.doc.get();
+    CPdfDocument& doc = Source();
+    if (doc.IsLoaded() && doc.m_fileName == path)
+        return &doc;
+    return doc.Load(path) ? &doc : nullptr;
 }
 
 }  // namespace
@@ -42,45 +28,20 @@ Poppler::Document* Open(const CString& path)
 PdfFileInfo ReadPdfFileInfo(const CString& path)
 {
     PdfFileInfo info;
-    Poppler::Document* doc = Open(path);
-    if (!doc || doc->numPages() < 1)
+    const CPdfDocument* doc = Open(path);
+    const QSizeF first = doc ? doc->GetPageSizeF(1) : QSizeF();
+    if (first.isEmpty())
         return info;
-    const std::unique_ptr<Poppler::Page> first(doc->page(0));
-    if (!first)
-        return info;
-    info.pages = doc->numPages();
-    info.width = first->pageSizeF().width();
-    info.height = first->pageSizeF().height();
+    info.pages = doc->GetPageCount();
+    info.width = first.width();
+    info.height = first.height();
     return info;
 }
 
 QImage RenderPdfFilePage(const CString& path, int page, int width, int height)
 {
-    Poppler::Document* doc = Open(path);
-    if (!doc || page < 1 || page > doc->numPages() || width < 1 || height < 1)
-        return QImage();
-    const std::unique_ptr<Poppler::Page> p(doc->page(page - 1));
-    if (!p)
-        return QImage();
-    const QSizeF size = p->pageSizeF();
-    if (size.width() <= 0 || size.height() <= 0)
-        return QImage();
-    const double xres = width * 72.0 / size.width(), yres = height * 72.0 / size.height();
-    QImage image = p->renderToImage(xres, yres, 0, 0, width, height);
-    if (image.isNull())
-        return image;
-    // Poppler paints on a transparent page: put it on white paper.
-    QImage paper(image.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    {
-        QPainter painter(&paper);
-        painter.drawImage(0, 0, image);
-    }
-    return paper;
+    const CPdfDocument* doc = Open(path);
+    return doc ? doc->RenderPageToSize(page, width, height) : QImage();
 }
 
-void ClosePdfRenderSource()
-{
-    OpenSource().doc.reset();
-    OpenSource().path.Empty();
-}
+void ClosePdfRenderSource() { Source().Close(); }

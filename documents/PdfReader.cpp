@@ -3,6 +3,7 @@
 #include <poppler-qt6.h>
 
 #include <QImage>
+#include <QSizeF>
 #include <QPainter>
 
 #include <cmath>
@@ -56,6 +57,29 @@ QImage RenderImage(const Poppler::Document* doc, int page, double dpi)
     if (!p)
         return {};
     return p->renderToImage(dpi, dpi);
+}
+
+// Every rendering of a page to a given size: the page stretched to it, on
+// white paper (poppler leaves what the page does not paint transparent).
+QImage RenderToSize(const Poppler::Document* doc, int page, int width, int height)
+{
+    if (!doc || page < 1 || page > doc->numPages() || width < 1 || height < 1)
+        return {};
+    const std::unique_ptr<Poppler::Page> p = doc->page(page - 1);
+    if (!p)
+        return {};
+    const QSizeF size = p->pageSizeF();
+    if (size.width() <= 0 || size.height() <= 0)
+        return {};
+    const QImage image = p->renderToImage(width * 72.0 / size.width(), height * 72.0 / size.height(), 0, 0, width, height);
+    if (image.isNull())
+        return image;
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return paper;
 }
 
 bool DrawImage(CDC* dc, const QImage& image)
@@ -251,6 +275,19 @@ int CPdfDocument::GetPageCount() const { return m_doc ? m_doc->numPages() : 0; }
 CSize CPdfDocument::GetFirstPageSize() const { return PageSize(m_doc.get(), 1); }
 
 QImage CPdfDocument::RenderPageImage(int page, double dpi) const { return RenderImage(m_doc.get(), page, dpi); }
+
+QSizeF CPdfDocument::GetPageSizeF(int page) const
+{
+    if (!m_doc || page < 1 || page > m_doc->numPages())
+        return {};
+    const std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
+    return p ? p->pageSizeF() : QSizeF();
+}
+
+QImage CPdfDocument::RenderPageToSize(int page, int width, int height) const
+{
+    return RenderToSize(m_doc.get(), page, width, height);
+}
 
 int CPdfDocument::ReadOutlines(CIdNameList& list) const
 {

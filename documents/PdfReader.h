@@ -17,6 +17,7 @@ class CDC;
 class CPdfText;
 class CWnd;
 class QImage;
+class QSizeF;
 namespace Poppler { class Document; }
 
 /// The outline of a document: titles and their target pages (from 1).
@@ -84,6 +85,11 @@ public:
     int ReadOutlines(CIdNameList& list) const;
     /// The page as an image at \p dpi; a null image on failure.
     QImage RenderPageImage(int page, double dpi) const;
+    /// Size of \p page in points as the file gives it; empty when there is none.
+    QSizeF GetPageSizeF(int page) const;
+    /// The page stretched to \p width x \p height pixels on white paper; a
+    /// null image on failure.
+    QImage RenderPageToSize(int page, int width, int height) const;
 
     CString m_fileName;
 

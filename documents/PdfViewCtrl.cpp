@@ -417,6 +417,10 @@ bool WritePdfWithStamps(const CString& input, const PdfSignArray& stamps, const 
 {
     if (input.IsEmpty() || output.IsEmpty())
         return false;
+    // The stamps go into a copy: the receipt itself stays as it came.
+    std::error_code same;
+    if (input == output || std::filesystem::equivalent(Utf8Path(input), Utf8Path(output), same))
+        return false;
     const std::string temp = Utf8Path(output) + ".tmp";
     try {
         QPDF pdf;

@@ -48,7 +48,9 @@ public:
     /// Prints the shown file, with its stamps burnt into a temporary copy.
     bool PrintDocument(CWnd* parent);
     /// Writes the shown file with the stamps drawn onto their pages to
-    /// \p output; the text of the pages stays. False when nothing was written.
+    /// \p output; the text of the pages stays, and the shown file is not
+    /// changed. False when nothing was written (also for \p output = the
+    /// shown file).
     bool SaveWithStamps(const CString& output);
     /// Picks up the image \p file as a new stamp to be dropped with a click;
     /// false when it cannot be loaded. An empty name ends placement.
@@ -107,5 +109,6 @@ protected:
 
 /// Writes \p input with \p stamps drawn onto their pages to \p output
 /// (points from each page's top left; white is transparent). False when
-/// the input cannot be read, a page is missing or the file cannot be written.
+/// the input cannot be read, a page is missing, the file cannot be written
+/// or \p output is \p input itself (a receipt is never changed in place).
 bool WritePdfWithStamps(const CString& input, const PdfSignArray& stamps, const CString& output);

@@ -132,7 +132,7 @@ void CPdfViewer2::DrawItem(LPDRAWITEMSTRUCT dis)
     CDC* dc = CDC::FromHandle(dis->hDC);
     CRect client;
     GetClientRect(&client);
-    dc->FillSolidRect(&client, RGB(255, 255, 255));
+    dc->FillSolidRect(&client, m_background);
     QPainter* painter = dc->GetPainter();
     if (!painter || m_pageCount == 0 || m_stripHeight <= 0)
         return;

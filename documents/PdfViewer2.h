@@ -48,6 +48,7 @@ public:
     int m_separatorStyle = 0;         ///< 0 a frame around each page, 1 a line under it
     CString m_fileName;
     COLORREF m_frameColor;
+    COLORREF m_background = RGB(255, 255, 255);   ///< around and between the pages
     CPdfDocument m_document;
 
 protected:

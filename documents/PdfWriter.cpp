@@ -23,9 +23,40 @@ constexpr short kHelveticaBold[91] = {
     611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500,                           // 112..122
 };
 
+// Times-Roman and Times-Bold, 32..122 (the quote and the grave as quoteright
+// and quoteleft).
+constexpr short kTimesRoman[91] = {
+    250, 333, 408, 500, 500, 833, 778, 333, 333, 333, 500, 564, 250, 333, 250, 278,  // 32..47
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,  // 48..63
+    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  // 64..79
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,  // 80..95
+    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  // 96..111
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444,                           // 112..122
+};
+constexpr short kTimesBold[91] = {
+    250, 333, 555, 500, 500, 1000, 833, 333, 333, 333, 500, 570, 250, 333, 250, 278,  // 32..47
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 333, 333, 570, 570, 570, 500,   // 48..63
+    930, 722, 667, 722, 722, 667, 611, 778, 778, 389, 500, 778, 667, 944, 722, 778,   // 64..79
+    611, 778, 722, 556, 667, 722, 722, 1000, 722, 722, 667, 333, 278, 333, 581, 500,  // 80..95
+    333, 500, 556, 444, 556, 444, 333, 500, 556, 278, 333, 556, 278, 833, 556, 500,   // 96..111
+    556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444,                            // 112..122
+};
+
 int CharUnits(unsigned char c)
 {
     return c >= 32 && c <= 122 ? kHelveticaBold[c - 32] : 500;
+}
+
+/// Width of \p c in font \p font (see CPdfWriter::kFontNames). Both
+/// Helvetica faces are measured with the bold widths, as the print layout
+/// always has been; every Courier letter is 600 wide.
+int CharUnits(unsigned char c, int font)
+{
+    if (font >= 4)
+        return 600;
+    if (c < 32 || c > 122)
+        return 500;
+    return font == 2 ? kTimesRoman[c - 32] : font == 3 ? kTimesBold[c - 32] : kHelveticaBold[c - 32];
 }
 
 // A string operand of a content stream: backslash and parentheses escaped.
@@ -101,6 +132,7 @@ int CPdfWriter::BeginDocument(int width, int height)
     m_fontIndex = 0;
     m_fontSize = 10;
     m_textColor = 0;
+    m_usedFonts = 0;
     return 1;
 }
 
@@ -117,14 +149,23 @@ bool CPdfWriter::AddFont(const char*, BOOL)
 
 int CPdfWriter::SetFont(int index, int size)
 {
-    m_fontIndex = index;
+    m_fontIndex = std::clamp(index, 0, kFontCount - 1);
+    m_usedFonts |= 1u << m_fontIndex;
     m_fontSize = size;
     return 1;
 }
 
-int CPdfWriter::SelectFontByName(const char*, BOOL bold, int size)
+int CPdfWriter::SelectFontByName(const char* face, BOOL bold, int size)
 {
-    return SetFont(bold ? 1 : 0, size);
+    CString name(face ? face : "");
+    name.Trim();
+    name.MakeLower();
+    int regular = 0;   // Helvetica for "helvetica", "Arial" and every other face
+    if (name == "times new roman" || name == "times" || name == "timesroman")
+        regular = 2;
+    else if (name == "courier new" || name == "courier")
+        regular = 4;
+    return SetFont(regular + (bold ? 1 : 0), size);
 }
 
 void CPdfWriter::SetTextColor(COLORREF color)
@@ -140,7 +181,10 @@ void CPdfWriter::SetLineColor(COLORREF color)
 
 int CPdfWriter::TextWidth(const char* text) const
 {
-    return PdfTextWidthUnits(text) * m_fontSize / 1000;
+    int sum = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p)
+        sum += CharUnits(*p, m_fontIndex);
+    return sum * m_fontSize / 1000;
 }
 
 int CPdfWriter::BreakLines(const char* text, int maxWidth, CStringArray& lines, bool wrap) const

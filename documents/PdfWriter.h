@@ -10,8 +10,9 @@
 //
 // This writer has its own back end only: every drawing operation appends
 // content-stream operators to the current page, and WritePdf14 builds a
-// PDF 1.4 file in memory from the pages, two fonts (Helvetica and
-// Helvetica-Bold) and the registered images. QR codes, dashed lines and
+// PDF 1.4 file in memory from the pages, the standard fonts (Helvetica and
+// Helvetica-Bold always, Times and Courier when a text uses them) and the
+// registered images. QR codes, dashed lines and
 // rounded boxes are drawn into the page content.
 //
 // What the plain serialiser does not write - pages of other PDF files,
@@ -40,12 +41,17 @@ public:
 
     /// Registers an image file; its id (1-based) for DrawImage.
     int AddImage(const char* file);
-    /// Nothing to register for the two built-in fonts; true.
+    /// The standard fonts (kFontNames), in the file's font order /F0../F5.
+    static constexpr int kFontCount = 6;
+    static constexpr const char* kFontNames[kFontCount] = {"Helvetica",   "Helvetica-Bold", "Times-Roman",
+                                                           "Times-Bold", "Courier",        "Courier-Bold"};
+    /// Nothing to register for the standard fonts; true.
     bool AddFont(const char* face, BOOL bold);
-    /// Font 0 (Helvetica) or 1 (Helvetica-Bold) at \p size points. Returns 1.
+    /// Font \p index of kFontNames (kept within them) at \p size points. Returns 1.
     int SetFont(int index, int size);
-    /// The bold or the regular font at \p size; every face is drawn with
-    /// the two built-in fonts. Returns 1.
+    /// The face's standard font at \p size: "Times New Roman" is Times,
+    /// "Courier New" and "Courier" are Courier, every other face (Arial,
+    /// Helvetica ...) is Helvetica; \p bold picks the bold one. Returns 1.
     int SelectFontByName(const char* face, BOOL bold, int size);
     void SetTextColor(COLORREF color);
     void SetLineColor(COLORREF color);
@@ -149,6 +155,7 @@ private:
     CStringArray m_imageFiles;
     COLORREF m_textColor = 0;
     int m_fontIndex = 0;
+    unsigned m_usedFonts = 0;   ///< bit i: font i drew text (Times and Courier are declared only then)
     int m_fontSize = 10;
     int m_pageWidth = 595;
     int m_pageHeight = 842;
@@ -156,7 +163,7 @@ private:
 };
 
 /// Width of \p text (Windows-1252) in thousandths of the font size, from
-/// the Helvetica-Bold metrics for the characters 32 to 122 and 500 for
+/// the Helvetica-Bold metrics (the measure of print layouts) for the characters 32 to 122 and 500 for
 /// every other byte.
 int PdfTextWidthUnits(const char* text);
 

@@ -195,11 +195,24 @@ bool CPdfWriter::WritePdf14()
         out.Write(std::string("endstream\r\nendobj\r\n"));
     }
 
+    // Times and Courier, when a text uses them, come after everything else;
+    // their numbers follow the palettes of the 8-bit images.
+    std::vector<int> extraFonts;
+    for (int f = 2; f < kFontCount; ++f)
+        if (m_usedFonts & (1u << f))
+            extraFonts.push_back(f);
+    int palettes = 0;
+    for (int k = 0; k < m && !extraFonts.empty(); ++k)
+        if (const auto image = LoadImageFile(m_imageFiles[k]); image && IsEightBit(*image))
+            ++palettes;
+
     // Resources: every image is loaded once here to learn its depth.
     out.BeginObject();
     out.Write(Fmt("%d 0 obj\r\n<< /ProcSet [/PDF /Text /ImageB]\r\n/Font <<\r\n", r));
     out.Write(Fmt("/F%d %d 0 R\r\n", 0, r + 1));
     out.Write(Fmt("/F%d %d 0 R\r\n", 1, r + 2));
+    for (size_t j = 0; j < extraFonts.size(); ++j)
+        out.Write(Fmt("/F%d %d 0 R\r\n", extraFonts[j], r + 3 + m + palettes + int(j)));
     out.Write(std::string(">>\r\n"));
     int p = 0;
     if (m > 0) {
@@ -224,12 +237,11 @@ bool CPdfWriter::WritePdf14()
     }
     out.Write(std::string(">>\r\nendobj\r\n"));
 
-    static const char* const kFonts[2] = {"Helvetica", "Helvetica-Bold"};
     for (int f = 0; f < 2; ++f) {
         out.BeginObject();
         out.Write(Fmt("%d 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/Name /F%d\r\n/BaseFont /%s\r\n"
                       "/Encoding /WinAnsiEncoding\r\n>>\r\nendobj\r\n",
-                      r + 1 + f, f, kFonts[f]));
+                      r + 1 + f, f, kFontNames[f]));
     }
 
     std::vector<std::string> spaces;
@@ -276,7 +288,16 @@ bool CPdfWriter::WritePdf14()
         out.Write(std::string("\r\nendobj\r\n"));
     }
 
-    const int size = r + 3 + m + int(spaces.size());
+    if (int(spaces.size()) != palettes && !extraFonts.empty())
+        return false;   // an image changed between the two looks at it
+    for (size_t j = 0; j < extraFonts.size(); ++j) {
+        out.BeginObject();
+        out.Write(Fmt("%d 0 obj\r\n<< /Type /Font\r\n/Subtype /Type1\r\n/Name /F%d\r\n/BaseFont /%s\r\n"
+                      "/Encoding /WinAnsiEncoding\r\n>>\r\nendobj\r\n",
+                      r + 3 + m + palettes + int(j), extraFonts[j], kFontNames[extraFonts[j]]));
+    }
+
+    const int size = r + 3 + m + int(spaces.size()) + int(extraFonts.size());
     const size_t xref = out.Offset();
     const std::string table = out.Xref();
     out.Write(Fmt("xref\r\n0 %d\r\n", size));

@@ -4,7 +4,11 @@
 #include <sane/saneopts.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "documents/DibHeader.h"
 
@@ -139,7 +143,26 @@ CString StatusText(SANE_Status status)
 
 }  // namespace
 
-ScanResult AcquireScanPages(const CString& device)
+std::vector<ScanDevice> ListScanDevices()
+{
+    std::vector<ScanDevice> devices;
+    SaneSession sane;
+    const SANE_Device** list = nullptr;
+    if (!sane.m_ok || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+        return devices;
+    for (int i = 0; list[i]; ++i) {
+        const SANE_Device* d = list[i];
+        if (!d->name || !*d->name)
+            continue;
+        CString label;
+        label.Format("%s %s", d->vendor ? d->vendor : "", d->model ? d->model : "");
+        label.Trim();
+        devices.push_back(ScanDevice{CString(d->name), label.IsEmpty() ? CString(d->name) : label});
+    }
+    return devices;
+}
+
+ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
 {
     ScanResult result;
     SaneSession sane;
@@ -150,7 +173,7 @@ ScanResult AcquireScanPages(const CString& device)
     CString name = device;
     if (name.IsEmpty()) {
         const SANE_Device** list = nullptr;
-        if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list || !list[0]) {
+        if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list || !list[0]) {
             result.status = ScanResult::kNoDevice;
             return result;
         }
@@ -165,8 +188,13 @@ ScanResult AcquireScanPages(const CString& device)
     SANE_Handle h = sane.m_handle;
     result.xres = result.yres = ReadResolution(h);
     const bool feeder = FeedsDocuments(h);
+    auto goOn = [&progress](int status, int percent) { return !progress || progress(status, percent); };
 
     for (int page = 0; page < 500; ++page) {
+        if (!goOn(1, 0)) {
+            result.status = ScanResult::kCancelled;
+            break;
+        }
         const SANE_Status started = sane_start(h);
         if (started == SANE_STATUS_NO_DOCS && page > 0)
             break;
@@ -182,15 +210,48 @@ ScanResult AcquireScanPages(const CString& device)
         // only single-pass frames are taken.
         if (status == SANE_STATUS_GOOD && params.format != SANE_FRAME_GRAY && params.format != SANE_FRAME_RGB)
             status = SANE_STATUS_UNSUPPORTED;
+        const int64_t expected = status == SANE_STATUS_GOOD && params.lines > 0
+                                     ? int64_t(params.lines) * int64_t(params.bytes_per_line)
+                                     : 0;
         std::vector<SANE_Byte> buffer(65536);
+        bool cancelled = false;
+        // A scanner that stops sending leaves sane_read waiting. The stop
+        // still ends the page: sane_cancel may be called from another thread
+        // while a read waits, which then returns SANE_STATUS_CANCELLED.
+        std::atomic<bool> reading{true};
+        std::thread watch;
+        if (stop && status == SANE_STATUS_GOOD)
+            watch = std::thread([&reading, stop, h] {
+                while (reading.load() && !stop->load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (reading.load())
+                    sane_cancel(h);
+            });
         while (status == SANE_STATUS_GOOD) {
             SANE_Int length = 0;
             status = sane_read(h, buffer.data(), SANE_Int(buffer.size()), &length);
-            if (status == SANE_STATUS_GOOD)
-                data.append(reinterpret_cast<const char*>(buffer.data()), size_t(length));
+            if (status != SANE_STATUS_GOOD)
+                break;
+            data.append(reinterpret_cast<const char*>(buffer.data()), size_t(length));
+            const int percent = expected > 0 ? int(std::min<int64_t>(100, int64_t(data.size()) * 100 / expected)) : 0;
+            if (!goOn(1, percent)) {
+                cancelled = true;
+                break;
+            }
+        }
+        reading = false;
+        if (watch.joinable())
+            watch.join();
+        if (status == SANE_STATUS_CANCELLED || (stop && stop->load()))
+            cancelled = true;
+        if (cancelled) {
+            // The page under way is dropped; the pages before it stay.
+            result.status = ScanResult::kCancelled;
+            break;
         }
         ScanPage scanned;
         if (status == SANE_STATUS_EOF) {
+            goOn(2, 100);
             scanned.bmp = MakeBmp(params, data);
             if (scanned.bmp.empty())
                 scanned.error = StatusText(SANE_STATUS_IO_ERROR);
@@ -202,6 +263,7 @@ ScanResult AcquireScanPages(const CString& device)
         if (failed || !feeder)
             break;
     }
+    // Ends the scan (also one under way) before the device is closed.
     sane_cancel(h);
     return result;
 }

@@ -1,13 +1,21 @@
 #pragma once
-// Pages from a scanner through SANE. One acquisition opens the first
-// scanner SANE knows (or the named one), scans one page - or every page of
+// Pages from a scanner through SANE. One acquisition opens the chosen
+// scanner (or the first one SANE knows), scans one page - or every page of
 // a document feeder - and hands each page back as the file image of a BMP
 // (the bitmap with its 14-byte file header), with the scan resolution.
-// Runs on the calling thread and blocks it while the scanner works.
+// Runs on the calling thread and blocks it while the scanner works; the
+// progress function is called from that thread and may cancel.
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/CString.h"
+
+struct ScanDevice {
+    CString name;    ///< SANE's device name, e.g. "genesys:libusb:001:004"
+    CString label;   ///< "vendor model" as the user knows it
+};
 
 struct ScanPage {
     std::string bmp;       ///< BMP file image; empty when the page failed
@@ -15,12 +23,23 @@ struct ScanPage {
 };
 
 struct ScanResult {
-    enum Status { kOk = 0, kNoDevice = 1, kFailed = 2 };
+    enum Status { kOk = 0, kNoDevice = 1, kFailed = 2, kCancelled = 3 };
     Status status = kOk;
-    std::vector<ScanPage> pages;
-    int xres = 100, yres = 100;   ///< dots per inch
-    CString error;                ///< kFailed: the scanner's message
+    std::vector<ScanPage> pages;   ///< the pages finished; a cancelled page is not among them
+    int xres = 100, yres = 100;    ///< dots per inch
+    CString error;                 ///< kFailed: the scanner's message
 };
 
-/// Acquires the pages; \p device "" means the first scanner found.
-ScanResult AcquireScanPages(const CString& device = CString());
+/// What a transfer reports while it runs: \p status 1 while the data comes
+/// from the scanner, 2 while a page is made into a bitmap; \p percent of the
+/// page. Returning false cancels the acquisition.
+using ScanProgress = std::function<bool(int status, int percent)>;
+
+/// The scanners SANE finds; empty when there is none or SANE cannot start.
+std::vector<ScanDevice> ListScanDevices();
+
+/// Acquires the pages; \p device "" means the first scanner found. Setting
+/// \p stop (from any thread) cancels like the progress function does, and
+/// also ends a read that waits for a scanner that stopped sending.
+ScanResult AcquireScanPages(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
+                            const std::atomic<bool>* stop = nullptr);

@@ -852,6 +852,8 @@
 #define IDC_SCAN_KEIN                   49233
 #define IDC_SCAN_KEIN_BILD              (-16300)
 #define IDS_SCAN_WEITERE_SEITE          29069
+#define IDS_SCAN_UEBERTRAGEN            29071
+#define IDS_SCAN_VERARBEITEN            29072
 #define IDS_SCAN_SEITE_FEHLER           30760
 #define IDS_SCAN_FEHLER                 30761
 #define IDS_SCAN_EINVOICE_SEITE         30762

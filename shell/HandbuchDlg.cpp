@@ -9,6 +9,7 @@
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
+#include "shell/ManualPdf.h"
 #include "shell/UniDruckenDlg.h"
 #include "store/OptionTable.h"
 
@@ -31,7 +32,6 @@ BEGIN_MESSAGE_MAP(CHandbuchDlg, CBasicDlg)
     ON_BN_CLICKED(ID_MANUAL_LOAD, &CHandbuchDlg::OnLoadManual)
     ON_BN_CLICKED(ID_MANUAL_SIZE, &CHandbuchDlg::OnSizeColumns)
     ON_BN_CLICKED(IDC_MANUAL_TABS, &CHandbuchDlg::OnTabChanged)
-    ON_BN_CLICKED(IDC_MANUAL_VIEW, &CHandbuchDlg::OnViewClicked)
     ON_NOTIFY(NM_DBLCLK, IDC_MANUAL_CHAPTERS, &CHandbuchDlg::OnChapter)
     ON_COMMAND(kPrint, &CHandbuchDlg::OnPrint)
     ON_UPDATE_COMMAND_UI(kPrint, &CHandbuchDlg::OnUpdatePrint)
@@ -69,13 +69,15 @@ BOOL CHandbuchDlg::OnInitDialog()
         tabs->m_colors[0] = 0x8C6450;
         tabs->m_colors[1] = 0x3CA028;
     }
-    for (CNewHtmlCtrl* view : {&m_view, &m_notes}) {
-        view->Attach(view == &m_view ? IDC_MANUAL_VIEW : IDC_MANUAL_NOTES, this);
-        GetUiLogFont(&view->m_font, 100);
-        view->m_margins = CRect(DpiScale(16), DpiScale(12), DpiScale(16), DpiScale(12));
-        view->m_selectable = TRUE;
+    if (m_viewer.SubclassDlgItem(IDC_MANUAL_VIEW, this)) {
+        m_viewer.ModifyStyle(WS_BORDER, WS_VSCROLL, SWP_FRAMECHANGED);
+        m_viewer.m_background = RGB(0xA0, 0xA0, 0xA0);
+        m_viewer.m_maxWidth = DpiScale(900);
     }
+    m_notes.Attach(IDC_MANUAL_NOTES, this);
     GetUiLogFont(&m_notes.m_font, 120);
+    m_notes.m_margins = CRect(DpiScale(16), DpiScale(12), DpiScale(16), DpiScale(12));
+    m_notes.m_selectable = TRUE;
     if (CNewListCtrl2* list = GetChapterList()) {
         list->ModifyStyle(WS_BORDER, 0);
         list->SetColumnCount(3);
@@ -112,7 +114,8 @@ void CHandbuchDlg::ApplyLayout()
 
 void CHandbuchDlg::LoadManual()
 {
-    const bool found = m_manual.Load(GetManualFile("manual"));
+    // Without a manual the pages and the chapters stay empty.
+    m_viewer.OpenFile(GetManualPdfFile());
     CStringArray notes;
     ReadTextLines(GetManualFile("update"), notes);
     m_notes.SetWindowText(NotesToViewText(notes));
@@ -120,26 +123,21 @@ void CHandbuchDlg::LoadManual()
 
     if (CNewListCtrl2* list = GetChapterList()) {
         list->DeleteAllItems();
-        for (int i = 0; i < m_manual.GetCount(); ++i) {
-            const int row = list->InsertItem(i, m_manual.GetChapter(i).title);
+        CIdNameList outline;
+        const int count = m_viewer.m_document.ReadOutlines(outline);
+        for (int i = 0; i < count; ++i) {
+            const int page = int(outline.m_ids.GetAt(i));
+            const int row = list->InsertItem(i, outline.m_names.GetAt(i));
             CString number;
-            number.Format("%d", i + 1);
+            number.Format("%d", page);
             list->SetItemText(row, 1, number);
-            list->SetItemData(row, DWORD_PTR(i + 1));
+            list->SetItemData(row, DWORD_PTR(page));
         }
     }
     ManualPageState& state = GetManualPageState();
-    const int keptScroll = state.scrollPos;
-    if (found && m_manual.GetCount() > 0) {
-        ShowChapter(std::clamp(state.chapter, 0, m_manual.GetCount() - 1));
-        m_view.UpdateWindow();
-        m_view.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::min(keptScroll, 0xFFFF)), 0);
-    } else {
-        m_links.clear();
-        m_view.SetWindowText("<h1>" + TranslateText("Handbuch") + "</h1><br><br>" +
-                             TranslateText("Das Handbuch wurde nicht gefunden."));
-    }
     ShowTab(state.tab);
+    m_viewer.LayoutIfNeeded();
+    m_viewer.SetScrollPosition(state.scrollPos);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     PostMessage(WM_COMMAND, ID_MANUAL_SIZE, 0);
 }
@@ -164,23 +162,20 @@ void CHandbuchDlg::ShowTab(int tab)
         tabs->Invalidate();
     }
     const bool manual = state.tab == 0;
-    m_view.ShowWindow(manual ? SW_SHOW : SW_HIDE);
+    m_viewer.ShowWindow(manual ? SW_SHOW : SW_HIDE);
     if (CWnd* list = GetDlgItem(IDC_MANUAL_CHAPTERS))
         list->ShowWindow(manual ? SW_SHOW : SW_HIDE);
     m_notes.ShowWindow(manual ? SW_HIDE : SW_SHOW);
-    (manual ? m_view : m_notes).SetFocus();
+    if (manual)
+        m_viewer.SetFocus();
+    else
+        m_notes.SetFocus();
 }
 
-void CHandbuchDlg::ShowChapter(int index)
+void CHandbuchDlg::ShowPage(int page)
 {
-    if (index < 0 || index >= m_manual.GetCount())
-        index = 0;
-    GetManualPageState().chapter = index;
-    m_view.SetWindowText(m_manual.ToViewText(index, m_links));
-    m_view.m_scrollPos = 0;
-    m_view.Invalidate();
-    if (CNewListCtrl2* list = GetChapterList(); list && index < list->GetItemCount())
-        list->SelectOnly(index);
+    m_viewer.LayoutIfNeeded();
+    m_viewer.SetScrollPosition(page < 1 ? 0 : (page - 1) * m_viewer.m_stripHeight);
 }
 
 void CHandbuchDlg::OnTabChanged()
@@ -198,50 +193,26 @@ void CHandbuchDlg::OnChapter(NMHDR*, LRESULT* pResult)
     const int row = list->GetNextSelected(nullptr);
     if (row < 0)
         return;
-    const int number = int(list->GetItemData(row));
     if (GetManualPageState().tab != 0)
         ShowTab(0);
-    ShowChapter(number - 1);   // a number below 1 shows the first chapter from its top
-    m_view.UpdateWindow();
-    m_view.SetFocus();
+    ShowPage(int(list->GetItemData(row)));
+    m_viewer.UpdateWindow();
+    m_viewer.SetFocus();
 }
 
-void CHandbuchDlg::OnViewClicked()
+CString CHandbuchDlg::GetNotesPrintMarkup() const
 {
-    // The view's regions hold web links and chapter links in text order;
-    // the k-th chapter link is the k-th button region.
-    const int pressed = m_view.m_pressedRegion;
-    if (pressed < 0 || pressed >= CNewHtmlCtrl::kRegionCount)
-        return;
-    int k = 0;
-    for (int i = 0; i < pressed; ++i)
-        if (m_view.m_regions[i].kind == CNewHtmlCtrl::kButtonRegion)
-            ++k;
-    if (m_view.m_regions[pressed].kind != CNewHtmlCtrl::kButtonRegion || k >= int(m_links.size()))
-        return;
-    const int chapter = m_manual.FindChapter(m_links[size_t(k)]);
-    if (chapter >= 0)
-        ShowChapter(chapter);
-}
-
-CString CHandbuchDlg::GetPrintMarkup() const
-{
-    if (GetManualPageState().tab == 1)
-        return ViewTextToPrintMarkup(m_notes.GetWindowTextString());
-    // The whole manual, chapter after chapter.
-    CString markup;
-    std::vector<CString> links;
-    for (int i = 0; i < m_manual.GetCount(); ++i) {
-        if (i > 0)
-            markup += "<br><br>";
-        markup += ViewTextToPrintMarkup(m_manual.ToViewText(i, links));
-    }
-    return markup;
+    return ViewTextToPrintMarkup(m_notes.GetWindowTextString());
 }
 
 void CHandbuchDlg::OnPrint()
 {
-    const CString markup = GetPrintMarkup();
+    if (GetManualPageState().tab == 0) {
+        // The manual is a PDF already: it goes to the printer as it is.
+        m_viewer.Print();
+        return;
+    }
+    const CString markup = GetNotesPrintMarkup();
     if (markup.IsEmpty())
         return;
     int left = 10, top = 10, right = 10, bottom = 10;
@@ -252,10 +223,14 @@ void CHandbuchDlg::OnPrint()
     ShowPrintPagePortrait();   // this page is gone afterwards
 }
 
-void CHandbuchDlg::OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetPrintMarkup().IsEmpty()); }
+void CHandbuchDlg::OnUpdatePrint(CCmdUI* pCmdUI)
+{
+    const bool manual = GetManualPageState().tab == 0;
+    pCmdUI->Enable(manual ? m_viewer.m_document.IsLoaded() : !GetNotesPrintMarkup().IsEmpty());
+}
 
 void CHandbuchDlg::OnDestroy()
 {
-    GetManualPageState().scrollPos = m_view.m_scrollPos;
+    GetManualPageState().scrollPos = m_viewer.m_scrollPos;
     CBasicDlg::OnDestroy();
 }

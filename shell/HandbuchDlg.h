@@ -1,15 +1,15 @@
 #pragma once
-// CHandbuchDlg: the manual page. On the first tab the program's manual, one
-// chapter at a time, with the list of its chapters beside it; links in the
-// text lead to other chapters (and web or mail addresses to the browser or
-// mail program). On the second tab the update notes of this version. The
-// tab, the chapter and the scroll position are kept while the program runs,
-// so the page opens again where it was left. Printing (Ctrl+P) lays the
-// whole manual or the notes out for the print preview.
-#include <vector>
-
+// CHandbuchDlg: the manual page. On the first tab the program's manual as a
+// PDF (made from the manual text when the program is built), its pages one
+// below the other, with the list of its chapters - the PDF's outline -
+// beside it; a double click on a chapter shows its page. On the second tab
+// the update notes of this version. The tab and the scroll position are
+// kept while the program runs, so the page opens again where it was left.
+// Printing (Ctrl+P) prints the manual's PDF, or lays the notes out for the
+// print preview.
 #include "dialogs/BasicDlg.h"
 #include "dialogs/NewHtmlCtrl.h"
+#include "documents/PdfViewer2.h"
 #include "shell/ManualText.h"
 
 class CMyTabCtrl;
@@ -18,8 +18,7 @@ class CNewListCtrl2;
 /// Where the manual page stands; kept from one showing of the page to the next.
 struct ManualPageState {
     int tab = 0;         ///< 0 the manual, 1 the update notes
-    int chapter = 0;     ///< index of the chapter shown
-    int scrollPos = 0;   ///< of the manual's view
+    int scrollPos = 0;   ///< of the manual's pages
 };
 ManualPageState& GetManualPageState();
 
@@ -28,25 +27,22 @@ class CHandbuchDlg : public CBasicDlg
 public:
     CHandbuchDlg();
 
-    /// Reads the manual and the notes of the interface language (command 1254).
+    /// Opens the manual of the interface language and reads the notes (command 1254).
     void LoadManual();
     /// Shows tab \p tab (0 manual, 1 notes).
     void ShowTab(int tab);
-    /// Shows chapter \p index from its top (an index out of range: the first).
-    void ShowChapter(int index);
-    /// Heading and tabs keep their height; chapters and text take the rest.
+    /// Scrolls the manual to the top of page \p page (from 1; below 1: the top).
+    void ShowPage(int page);
+    /// Heading and tabs keep their height; chapters and pages take the rest.
     void ApplyLayout() override;
 
     CMyTabCtrl* GetTabs();
     CNewListCtrl2* GetChapterList();
-    /// What printing lays out: the whole manual (manual tab) or the update
-    /// notes (notes tab), as print mark-up; "" when there is nothing.
-    CString GetPrintMarkup() const;
+    /// The update notes as print mark-up; "" when there are none.
+    CString GetNotesPrintMarkup() const;
 
-    CNewHtmlCtrl m_view;
+    CPdfViewer2 m_viewer;
     CNewHtmlCtrl m_notes;
-    CManualText m_manual;
-    std::vector<CString> m_links;   ///< chapter ids of the shown chapter's links, in text order
 
 protected:
     BOOL OnInitDialog() override;
@@ -54,7 +50,6 @@ protected:
     void OnSizeColumns();
     void OnTabChanged();
     void OnChapter(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnViewClicked();
     void OnPrint();
     void OnUpdatePrint(CCmdUI* pCmdUI);
     void OnDestroy();

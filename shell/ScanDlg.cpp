@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "controls/ImagelistButton.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/UniSymbolWaehlenDlg.h"
+#include "dialogs/ProgressDlg.h"
+#include "dialogs/UniSelectDlg.h"
 #include "documents/SaneScan.h"
 #include "documents/ScanImage.h"
 #include "foundation/ComputerName.h"
@@ -15,6 +19,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/SymbolNames.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
@@ -22,6 +27,54 @@
 namespace {
 
 constexpr UINT kStrSeiteVon = 29000;   // "Seite %d von %d"
+
+// The list of scanners, under a caption that says what is chosen.
+class CScannerWahlDlg : public UniSelectDlg
+{
+public:
+    using UniSelectDlg::UniSelectDlg;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        UniSelectDlg::OnInitDialog();
+        SetWindowText(TranslateText("Scanner w\xE4hlen"));
+        return TRUE;
+    }
+};
+
+// One acquisition on the progress window's worker. The texts are made on
+// the user-interface thread before the job starts.
+struct ScanJob {
+    CString device;
+    CString head, transfer, process;   // "%d%%" formats of the text line
+    ScanResult result;
+};
+
+int RunScanJob(void* data, const std::atomic<bool>* stop, ProgressDlg* dlg)
+{
+    auto* job = static_cast<ScanJob*>(data);
+    dlg->SetHead(job->head);
+    int shownStatus = 0, shownPercent = -1;
+    job->result = AcquireScanPages(job->device, [&](int status, int percent) {
+        if (stop->load())
+            return false;
+        if (status != shownStatus || percent != shownPercent) {
+            shownStatus = status;
+            shownPercent = percent;
+            // The text comes from the translation: its number is put in by
+            // hand, never by a format a translation could get wrong.
+            CString text = status == 2 ? job->process : job->transfer, number;
+            number.Format("%d", percent);
+            text.Replace("%d", number);
+            text.Replace("%%", "%");
+            dlg->SetText(text);
+            dlg->SetPos(percent);
+        }
+        return true;
+    }, stop);
+    return job->result.status == ScanResult::kCancelled ? IDCANCEL : IDOK;
+}
 
 QString QtPath(const CString& path)
 {
@@ -84,15 +137,50 @@ BOOL CUniScanDlg::OnInitDialog()
     }
     if (auto* text = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_SCAN_SEITE)))
         text->m_showArrows = TRUE;
+    const std::pair<int, const char*> kSymbole[] = {{IDB_SCAN_DREHEN, "Refresh"},
+                                                    {IDB_SCAN_VERBESSERN, "Color"},
+                                                    {IDB_SCAN_SCANNEN, "Scanner"},
+                                                    {IDC_SCAN_KEIN_BILD, "Warning"}};
+    for (const auto& [id, name] : kSymbole)
+        if (auto* bild = dynamic_cast<CImagelistButton*>(GetDlgItem(id))) {
+            bild->m_bitmapId = GetSymbolStripId();
+            bild->SetImageIndex(FindSymbolName(name));
+        }
     ShowPage();
     UpdateControls();
     PostMessage(WM_COMMAND, IDC_SCAN_SCANNEN, 0);
     return TRUE;
 }
 
-int CUniScanDlg::AcquirePages(const CString& folder, int first, std::vector<ScanSeite>& out)
+CString CUniScanDlg::ChooseDevice()
 {
-    const ScanResult result = AcquireScanPages();
+    const std::vector<ScanDevice> devices = ListScanDevices();
+    m_noScanner = devices.empty() ? 1 : 0;
+    if (devices.size() <= 1)
+        return devices.empty() ? CString() : devices[0].name;
+    CScannerWahlDlg dlg(this);
+    dlg.m_selection = 0;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        auto* item = new XDropDownItem;
+        item->m_id = int32_t(i);
+        item->m_text = devices[i].label + " (" + devices[i].name + ")";
+        dlg.m_items.Add(item);
+    }
+    if (dlg.DoModal() != IDOK || dlg.m_selection < 0 || size_t(dlg.m_selection) >= devices.size())
+        return CString();
+    return devices[size_t(dlg.m_selection)].name;
+}
+
+int CUniScanDlg::AcquirePages(const CString& folder, int first, std::vector<ScanSeite>& out, bool& cancelled)
+{
+    ScanJob job;
+    job.device = m_device;
+    job.head = TranslateText("Scannen...");
+    job.transfer = LoadStringId(IDS_SCAN_UEBERTRAGEN);
+    job.process = LoadStringId(IDS_SCAN_VERARBEITEN);
+    RunWithProgress(&RunScanJob, &job, this);
+    const ScanResult& result = job.result;
+    cancelled = result.status == ScanResult::kCancelled;
     m_noScanner = result.status == ScanResult::kNoDevice ? 1 : 0;
     if (result.status == ScanResult::kFailed && result.pages.empty()) {
         CString text;
@@ -130,8 +218,21 @@ int CUniScanDlg::AcquirePages(const CString& folder, int first, std::vector<Scan
 
 void CUniScanDlg::OnScannen()
 {
+    if (m_scanning)
+        return;
+    m_scanning = true;
+    ScanRun();
+    m_scanning = false;
+    UpdateControls();
+}
+
+void CUniScanDlg::ScanRun()
+{
     ShowWindow(SW_SHOW);
     UpdateWindow();
+    m_device = ChooseDevice();
+    if (m_device.IsEmpty())
+        return;
     const CString folder = MakeRunFolder(m_scanFolder);
     if (folder.IsEmpty()) {
         ShowFileErrorBox(m_scanFolder);
@@ -139,23 +240,23 @@ void CUniScanDlg::OnScannen()
     }
     std::vector<ScanSeite> neu;
     for (;;) {
-        const int b = AcquirePages(folder, int(neu.size()) + 1, neu);
-        if (b != 1)
+        bool cancelled = false;
+        const int b = AcquirePages(folder, int(neu.size()) + 1, neu, cancelled);
+        if (b != 1 || cancelled)
             break;
         if (ShowHtmlMessageId(IDS_SCAN_WEITERE_SEITE, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             break;
     }
     if (neu.empty()) {
         RemoveFolder(folder);   // the earlier pages stay as they were
-    } else {
-        if (!m_runFolder.IsEmpty())
-            m_oldFolders.push_back(m_runFolder);
-        m_runFolder = folder;
-        m_pages = std::move(neu);
-        m_current = 0;
-        ShowPage();
+        return;
     }
-    UpdateControls();
+    if (!m_runFolder.IsEmpty())
+        m_oldFolders.push_back(m_runFolder);
+    m_runFolder = folder;
+    m_pages = std::move(neu);
+    m_current = 0;
+    ShowPage();
 }
 
 void CUniScanDlg::ShowPage()
@@ -165,7 +266,7 @@ void CUniScanDlg::ShowPage()
         m_current = 0;
     CString text;
     FormatStringId(text, kStrSeiteVon, count > 0 ? m_current + 1 : 0, count);
-    SetDlgItemText(IDC_SCAN_SEITE, "<ctext><h1>" + text);
+    SetDlgItemText(IDC_SCAN_SEITE, "<h1>" + text);
     m_vorschau.Clear();
     if (count > 0) {
         const ScanSeite& page = m_pages[size_t(m_current)];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -29,6 +30,12 @@ bool WriteBlockReceipt(const std::string& path)
     return w.WritePdf14() && w.SaveToFile(path.c_str());
 }
 
+QByteArray ReadBytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // A stamp of 96 x 96 pixels: a white ring around a red square.
 bool WriteStamp(const std::string& path)
 {
@@ -40,9 +47,10 @@ bool WriteStamp(const std::string& path)
 
 }  // namespace
 
-// A stamp burnt into the receipt: red where the stamp is red, the page's
-// black where the stamp is white (white is transparent), the text and the
-// second page untouched; qpdf finds the file sound.
+// A stamp burnt into a copy of the receipt: red where the stamp is red, the
+// page's black where the stamp is white (white is transparent), the text
+// and the second page untouched; qpdf finds the file sound. The receipt
+// itself keeps every byte, and the stamps are never written into it.
 TEST(PdfStamp, SavedStampsAreOnThePageAndTheTextStays)
 {
     QTemporaryDir dir;
@@ -57,7 +65,14 @@ TEST(PdfStamp, SavedStampsAreOnThePageAndTheTextStays)
     EXPECT_EQ(view.m_pageCount, 2);
     // 96 x 96 pixels are 72 x 72 points, placed at (120, 120) from the top left.
     view.AddStamp(stempel.c_str(), 0, 120, 120, 72, 72);
+    const QByteArray vorher = ReadBytes(beleg);
+    ASSERT_FALSE(vorher.isEmpty());
     ASSERT_TRUE(view.SaveWithStamps(ausgabe.c_str()));
+    EXPECT_EQ(ReadBytes(beleg), vorher);
+    EXPECT_FALSE(view.SaveWithStamps(beleg.c_str()));
+    const std::string umweg = dir.path().toStdString() + "/./beleg.pdf";   // the same file by another name
+    EXPECT_FALSE(view.SaveWithStamps(umweg.c_str()));
+    EXPECT_EQ(ReadBytes(beleg), vorher);
 
     CPdfReader reader;
     ASSERT_TRUE(reader.Open(ausgabe.c_str()));

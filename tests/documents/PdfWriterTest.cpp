@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PdfTestUtil.h"
+#include "PdfToolCheck.h"
 #include "documents/PdfWriter.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -255,6 +256,72 @@ TEST(PdfWriter, FileReadsBackWithTextsAndPages)
     EXPECT_TRUE(Contains(pages[1], "Zweite Seite")) << pages[1];
     EXPECT_EQ(PdfPageSize(path, 0), QSizeF(842, 595));
     EXPECT_FALSE(w.SaveToFile((dir.path().toStdString() + "/no/such/folder/x.pdf").c_str()));
+}
+
+// The faces of the print items find their standard fonts: Times and
+// Courier (bold or not) are declared in the file only when a text uses
+// them, measured with their own widths, and readers name them; an 8-bit
+// image before them keeps its palette.
+TEST(PdfWriter, StandardFontsByFace)
+{
+    struct Case { const char* face; BOOL bold; const char* font; int widthAV; };
+    const Case kCases[] = {
+        {"Times New Roman", FALSE, "Times-Roman", 14},    // (722 + 722) * 10 / 1000
+        {"times new roman", TRUE, "Times-Bold", 14},      // case is ignored
+        {"Courier New", FALSE, "Courier", 12},            // 2 * 600
+        {"Courier", TRUE, "Courier-Bold", 12},
+        {"Arial", FALSE, "Helvetica", 13},                // the bold widths, as ever
+        {"Segoe UI", TRUE, "Helvetica-Bold", 13},         // any other face
+    };
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("fonts.pdf").toStdString();
+    const std::string palette = dir.filePath("grau.png").toStdString();
+    QImage grey(8, 8, QImage::Format_Indexed8);
+    grey.setColorCount(2);
+    grey.setColor(0, qRgb(0, 0, 0));
+    grey.setColor(1, qRgb(200, 200, 200));
+    grey.fill(1);
+    ASSERT_TRUE(grey.save(QString::fromStdString(palette)));
+
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    w.DrawImage(w.AddImage(palette.c_str()), 40, 20, 16, 16);
+    int y = 60;
+    for (const Case& c : kCases) {
+        EXPECT_TRUE(w.AddFont(c.face, c.bold));
+        w.SelectFontByName(c.face, c.bold, 10);
+        EXPECT_EQ(w.TextWidth("AV"), c.widthAV) << c.face;
+        RECT r{40, y, 500, y + 14};
+        w.DrawTextBox((CString("Schrift ") + c.font).GetString(), r, DT_SINGLELINE);
+        y += 20;
+    }
+    w.ClosePage();
+    ASSERT_TRUE(w.WritePdf14());
+    ASSERT_TRUE(w.SaveToFile(path.c_str()));
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(path, &report)) << report;
+
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(path));
+    ASSERT_TRUE(doc);
+    QStringList names;
+    for (const Poppler::FontInfo& font : doc->fonts())
+        names << font.name();
+    for (const Case& c : kCases)
+        EXPECT_TRUE(names.contains(QString::fromLatin1(c.font))) << c.font << " in " << names.join(' ').toStdString();
+    const std::vector<std::string> pages = ReadPdfPages(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(Contains(pages[0], "Schrift Courier-Bold")) << pages[0];
+
+    // Without such a text the file declares the two Helvetica fonts only.
+    CPdfWriter plain;
+    plain.BeginDocument(595, 842);
+    plain.SelectFontByName("Arial", TRUE, 10);
+    RECT r{40, 40, 500, 60};
+    plain.DrawTextBox("Nur Helvetica", r, DT_SINGLELINE);
+    plain.ClosePage();
+    ASSERT_TRUE(plain.WritePdf14());
+    EXPECT_EQ(plain.GetFileImage().find("/BaseFont /Times"), std::string::npos);
+    EXPECT_EQ(plain.GetFileImage().find("/BaseFont /Courier"), std::string::npos);
 }
 
 TEST(PdfWriter, Images)

@@ -2,9 +2,11 @@
 // transferred page, and the scan dialog's placing and cleaning of pages.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -75,6 +77,34 @@ TEST(SaneScan, FailedReadAndNoScanner)
     qunsetenv("SANE_CONFIG_DIR");
     EXPECT_EQ(none.status, ScanResult::kNoDevice);
     EXPECT_TRUE(none.pages.empty());
+}
+
+// The stop ends a page while sane_read waits for a scanner that sends
+// slowly (a line every 200 ms: some 40 s a page), and the next acquisition
+// from the same scanner runs as usual.
+TEST(SaneScan, StopEndsAWaitingReadAndTheNextScanRuns)
+{
+    const QTemporaryDir& dir = SaneFolder();
+    UseSaneTest(dir, "read-limit true\nread-limit-size 471\nread-delay true\nread-delay-duration 200000\n");
+    std::atomic<bool> stop{false};
+    int reports = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const ScanResult stopped = AcquireScanPages(CString(), [&](int, int) {
+        if (++reports == 2)
+            stop = true;   // from now on only the stop can end the page
+        return true;
+    }, &stop);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(stopped.status, ScanResult::kCancelled);
+    EXPECT_TRUE(stopped.pages.empty());
+
+    UseSaneTest(dir, "");
+    const ScanResult next = AcquireScanPages();
+    qunsetenv("SANE_CONFIG_DIR");
+    EXPECT_EQ(next.status, ScanResult::kOk) << next.error.GetString();
+    ASSERT_EQ(next.pages.size(), 1u);
+    EXPECT_FALSE(next.pages[0].bmp.empty());
 }
 
 // A 24-bit bitmap of 100 x 50 pixels with height and image size left open.

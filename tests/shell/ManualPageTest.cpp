@@ -7,7 +7,12 @@
 #include "controls/NewListCtrl2.h"
 #include "foundation/Translate.h"
 #include "shell/HandbuchDlg.h"
+#include "shell/ManualPdf.h"
 #include "shell/ManualText.h"
+#include "../documents/PdfTestUtil.h"
+#include "../documents/PdfToolCheck.h"
+#include "documents/PdfReader.h"
+#include "foundation/ProgramFolders.h"
 
 #include <filesystem>
 #include <fstream>
@@ -73,7 +78,7 @@ protected:
         // columns: until then a row has no width and a click meets nothing.
         EXPECT_TRUE(TestDriver::WaitUntil([page] {
             CNewListCtrl2* list = page->GetChapterList();
-            return list && list->GetColumnWidth(0) > 0 && !page->m_view.GetWindowTextString().IsEmpty();
+            return list && list->GetColumnWidth(0) > 0;
         }));
         TestDriver::Grab(m_host.get());
         return page;
@@ -85,19 +90,14 @@ protected:
             m_host->Close();
         m_host.reset();
     }
-    /// Clicks region \p index of the manual's view and waits until \p done;
-    /// then paints the view, which places the regions of what it shows now.
-    static void ClickRegion(CHandbuchDlg* page, int index, const std::function<bool()>& done)
+    /// The small manual as the page's PDF in the install folder.
+    void WriteSmallManualPdf()
     {
-        const CRect r = page->m_view.m_regions[index].rect;
-        ASSERT_FALSE(r.IsRectEmpty()) << index;
-        TestDriver::ClickAt(&page->m_view, CPoint(r.left + 2, r.CenterPoint().y - page->m_view.m_scrollPos));
-        EXPECT_TRUE(TestDriver::WaitUntil(done)) << index;
-        TestDriver::Grab(&page->m_view);
-    }
-    static std::function<bool()> ChapterIs(int chapter)
-    {
-        return [chapter] { return GetManualPageState().chapter == chapter; };
+        CManualText manual;
+        CStringArray lines;
+        SplitToArray(lines, Cp(kSmallManual), "\n");
+        manual.Parse(lines);
+        ASSERT_TRUE(WriteManualPdf(manual, m_folders.Path("install/manual/manual_de.pdf")));
     }
 
     std::string m_manualFolder;
@@ -162,46 +162,68 @@ TEST_F(ManualTest, LanguageFallsBackToGerman)
     EXPECT_EQ(GetManualFile("manual"), m_folders.Path("install/manual/manual_de.txt"));
 }
 
-// The page lists the chapters, shows the first, and its links lead to
-// other chapters; a link without a chapter and a file address open nothing.
-TEST_F(ManualTest, FollowsLinks)
+// The manual PDF the build makes from the shipped manual text: readers
+// accept it, its outline names every chapter with the page it begins on,
+// and a program run from the build tree finds it.
+TEST_F(ManualTest, BuiltManualHasTheChaptersAsOutline)
 {
-    WriteFile("manual_de.txt", kSmallManual);
+    const std::string built = std::string(TV_BUILD_MANUAL_DIR) + "/manual_de.pdf";
+    ASSERT_TRUE(std::filesystem::exists(built)) << built;
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(built, &report)) << report;
+
+    CManualText text;
+    ASSERT_TRUE(text.Load((kShippedManual + "manual_de.txt").c_str()));
+    CPdfDocument pdf;
+    ASSERT_TRUE(pdf.Load(built.c_str()));
+    CIdNameList outline;
+    ASSERT_EQ(pdf.ReadOutlines(outline), text.GetCount());
+    int last = 0;
+    for (int i = 0; i < text.GetCount(); ++i) {
+        EXPECT_EQ(outline.m_names.GetAt(i), text.GetChapter(i).title) << i;
+        const int page = int(outline.m_ids.GetAt(i));
+        EXPECT_GT(page, last) << "every chapter begins a page of its own";
+        last = page;
+    }
+    EXPECT_EQ(outline.m_ids.GetAt(0), 1u);
+    EXPECT_LE(last, pdf.GetPageCount());
+    const std::vector<std::string> pages = ReadPdfPages(built);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(Contains(pages[0], "Willkommen bei Tarvelio")) << pages[0].substr(0, 200);
+    EXPECT_FALSE(Contains(pages[0], "[[")) << "links are plain text on paper";
+    EXPECT_FALSE(Contains(pages[0], "<b>"));
+
+    // Run from the build tree, the program's files are the sources'.
+    EXPECT_EQ(GetManualPdfFile(), "") << "not in the install folder, no fallback";
+    SetProgramFolders(m_folders.Path("user").GetString(), TV_RESOURCES_DIR);
+    const CString found = GetManualPdfFile();
+    SetProgramFolders(m_folders.Path("user").GetString(), m_folders.Path("install").GetString());
+    EXPECT_EQ(std::string(found.GetString()), built);
+}
+
+// The page lists the chapters from the PDF's outline with their pages and
+// shows page 1; a manual in the install folder comes before the build's.
+TEST_F(ManualTest, ChaptersComeFromTheOutline)
+{
+    WriteSmallManualPdf();
     WriteFile("update_de.txt", "Neu\nEine Zeile\n");
     CHandbuchDlg* page = OpenHost();
     CNewListCtrl2* list = page->GetChapterList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(0, 0), CString("Erstes Kapitel"));
     EXPECT_EQ(list->GetItemText(1, 0), CString("Zweites Kapitel"));
     EXPECT_EQ(list->GetItemText(2, 1), CString("3"));
-    EXPECT_EQ(GetManualPageState().chapter, 0);
-    EXPECT_EQ(page->m_links, (std::vector<CString>{"zwei", "drei"}));
-    // The file was written as UTF-8 without a byte-order mark: its umlauts arrive.
-    EXPECT_EQ(page->m_manual.GetChapter(1).lines[3].Left(9), Cp("Zurück zu"));
-
-    // Regions of chapter one: the two chapter links, then the web address.
-    ASSERT_EQ(page->m_view.m_regions[2].kind, CNewHtmlCtrl::kWebLink);
-    EXPECT_TRUE(page->m_view.m_regions[3].rect.IsRectEmpty());   // the file address is no link
-    ClickRegion(page, 2, [] { return !TestDriver::OpenedUrls().empty(); });
-    ASSERT_TRUE(WaitForPostedMessages());
-    EXPECT_EQ(TestDriver::OpenedUrls(), std::vector<CString>{"https://www.example.org/hilfe"});
-    EXPECT_EQ(GetManualPageState().chapter, 0);
-
-    ClickRegion(page, 1, ChapterIs(2));
-    EXPECT_EQ(list->GetNextSelected(nullptr), 2);
-    page->ShowChapter(1);
-    TestDriver::Grab(&page->m_view);
-    ClickRegion(page, 1, [] { return true; });   // "Verweis ohne Ziel": it leads nowhere
-    ASSERT_TRUE(WaitForPostedMessages());
-    EXPECT_EQ(GetManualPageState().chapter, 1);
-    ClickRegion(page, 0, ChapterIs(0));
+    EXPECT_EQ(page->m_viewer.m_fileName, m_folders.Path("install/manual/manual_de.pdf"));
+    EXPECT_EQ(page->m_viewer.m_pageCount, 3);
+    EXPECT_EQ(page->m_viewer.m_scrollPos, 0);
 }
 
-// A double click on a chapter shows it, also from the notes tab; the tab is
-// kept when the page is left and shown again.
+// A double click on a chapter shows its page, also from the notes tab; the
+// tab and the place are kept when the page is left and shown again.
 TEST_F(ManualTest, ChaptersAndTabs)
 {
-    WriteFile("manual_de.txt", kSmallManual);
+    WriteSmallManualPdf();
     WriteFile("update_de.txt", "Neu in dieser Version\nEine Zeile\n");
     CHandbuchDlg* page = OpenHost();
     CMyTabCtrl* tabs = page->GetTabs();
@@ -210,7 +232,7 @@ TEST_F(ManualTest, ChaptersAndTabs)
     TestDriver::ClickAt(tabs, tabs->m_rects[1].CenterPoint());
     ASSERT_TRUE(TestDriver::WaitUntil([] { return GetManualPageState().tab == 1; }));
     EXPECT_TRUE(page->m_notes.IsWindowVisible());
-    EXPECT_FALSE(page->m_view.IsWindowVisible());
+    EXPECT_FALSE(page->m_viewer.IsWindowVisible());
     EXPECT_EQ(page->m_notes.GetWindowTextString(), CString("<h1>Neu in dieser Version</h1><br><newline8>Eine Zeile<br>"));
 
     CloseHost();
@@ -220,68 +242,82 @@ TEST_F(ManualTest, ChaptersAndTabs)
 
     // The list is hidden on the notes tab: choose the chapter as a double click would.
     CNewListCtrl2* list = page->GetChapterList();
-    list->SelectOnly(2);
+    list->SelectOnly(1);
     NMHDR nm{list->GetSafeHwnd(), UINT_PTR(IDC_MANUAL_CHAPTERS), UINT(NM_DBLCLK)};
     page->SendMessage(WM_NOTIFY, IDC_MANUAL_CHAPTERS, reinterpret_cast<LPARAM>(&nm));
     EXPECT_EQ(GetManualPageState().tab, 0);
-    EXPECT_EQ(GetManualPageState().chapter, 2);
-    EXPECT_TRUE(page->m_view.IsWindowVisible());
+    EXPECT_TRUE(page->m_viewer.IsWindowVisible());
+    CPdfViewer2& viewer = page->m_viewer;
+    ASSERT_GT(viewer.m_stripHeight, 0);
+    EXPECT_EQ(viewer.m_scrollPos, std::min(viewer.m_stripHeight, viewer.m_scrollMax));
 
-    // The point comes from the list's own geometry: the middle of row 1's
+    // The point comes from the list's own geometry: the middle of row 0's
     // title, which the list's hit test must place on that row.
     CRect row;
-    ASSERT_TRUE(list->GetItemRect(1, &row, LVIR_LABEL));
+    ASSERT_TRUE(list->GetItemRect(0, &row, LVIR_LABEL));
     ASSERT_GT(row.Width(), 0);
     const CPoint at = row.CenterPoint();
-    ASSERT_EQ(list->HitTest(at), 1);
+    ASSERT_EQ(list->HitTest(at), 0);
     TestDriver::DoubleClickAt(list, at);
-    EXPECT_TRUE(TestDriver::WaitUntil(ChapterIs(1)));
-    EXPECT_EQ(list->GetNextSelected(nullptr), 1);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return viewer.m_scrollPos == 0; }));
+
+    page->ShowPage(2);
+    const int kept = viewer.m_scrollPos;
+    CloseHost();
+    page = OpenHost();
+    EXPECT_EQ(page->m_viewer.m_scrollPos, kept);
 }
 
-// Without a manual the page says so and lists nothing.
+// Without a manual the page lists nothing and shows no page.
 TEST_F(ManualTest, MissingManual)
 {
     CHandbuchDlg* page = OpenHost();
     EXPECT_EQ(page->GetChapterList()->GetItemCount(), 0);
-    EXPECT_NE(page->m_view.GetWindowTextString().Find("nicht gefunden"), -1);
-    EXPECT_TRUE(page->m_links.empty());
+    EXPECT_EQ(page->m_viewer.m_pageCount, 0);
+    EXPECT_FALSE(page->m_viewer.m_document.IsLoaded());
 }
 
-// The page with the shipped manual, on both tabs: the tab of what is shown
-// in its colour, the shown chapter's row marked in the list, the view's
-// background around the text.
+// The page with the manual the build made, on both tabs: the tab of what
+// is shown in its colour, the chapters in the list, page 1 on its grey
+// background with the first chapter's title.
 TEST_F(ManualTest, Rendered)
 {
     CopyShipped();
+    std::filesystem::copy_file(std::string(TV_BUILD_MANUAL_DIR) + "/manual_de.pdf", m_manualFolder + "manual_de.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
     CHandbuchDlg* page = OpenHost();
     CWnd* host = m_host.get();
-    const int chapter = page->m_manual.FindChapter("einstellungen");
-    ASSERT_GT(chapter, 0);
-    page->ShowChapter(chapter);
+    CNewListCtrl2* list = page->GetChapterList();
+    ASSERT_GE(list->GetItemCount(), 10);
+    EXPECT_EQ(list->GetItemText(0, 0), CString("Willkommen bei Tarvelio"));
+    EXPECT_EQ(list->GetItemText(0, 1), CString("1"));
     const QImage manual = RenderedPng(host, "manual_page.png");
     ASSERT_EQ(manual.size(), ClientSize(host));
-    EXPECT_EQ(page->m_view.GetWindowTextString().Find("<h1>Einstellungen</h1>"), 0);
 
     CMyTabCtrl* tabs = page->GetTabs();
     auto inside = [](const CRect& r) { return CPoint(r.left + 2, r.top + 2); };
     EXPECT_EQ(ColourAt(manual, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
     EXPECT_NE(ColourAt(manual, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
 
-    CNewListCtrl2* list = page->GetChapterList();
-    CRect shown, other;
-    ASSERT_TRUE(list->GetItemRect(chapter, &shown, LVIR_BOUNDS));
-    ASSERT_TRUE(list->GetItemRect(0, &other, LVIR_BOUNDS));
-    const QColor listBack = ToQColor(list->GetBkColor());
-    EXPECT_EQ(ColourAt(manual, host, list, CPoint(other.left + 2, other.CenterPoint().y)), listBack);
-    const QColor marked = ColourAt(manual, host, list, CPoint(shown.left + 2, shown.CenterPoint().y));
-    EXPECT_TRUE(marked.isValid());
-    EXPECT_NE(marked, listBack);
-
+    // Page 1: grey beside it, white paper, the title in its blue near the top.
+    CPdfViewer2& viewer = page->m_viewer;
     CRect view;
-    page->m_view.GetClientRect(&view);
-    EXPECT_EQ(ColourAt(manual, host, &page->m_view, CPoint(view.right - 3, view.bottom - 3)),
-              ToQColor(page->m_view.m_background));
+    viewer.GetClientRect(&view);
+    ASSERT_GT(view.Width(), viewer.m_stripWidth);
+    const int left = (view.Width() - viewer.m_stripWidth) / 2;
+    EXPECT_EQ(ColourAt(manual, host, &viewer, CPoint(2, 40)), QColor(0xA0, 0xA0, 0xA0));
+    EXPECT_EQ(ColourAt(manual, host, &viewer, CPoint(left + viewer.m_stripWidth - 8, 8)), QColor(Qt::white));
+    const double scale = double(viewer.m_stripWidth) / viewer.m_pageWidth;
+    CPoint origin(0, 0);
+    viewer.ClientToScreen(&origin);
+    host->ScreenToClient(&origin);
+    int blue = 0;
+    for (int y = int(60 * scale); y < int(90 * scale); ++y)
+        for (int x = left + int(64 * scale); x < left + int(300 * scale); ++x) {
+            const QColor c = manual.pixelColor(origin.x + x, origin.y + y);
+            blue += c.blue() > c.red() + 40 ? 1 : 0;
+        }
+    EXPECT_GT(blue, 20) << "the chapter title";
 
     page->ShowTab(1);
     const QImage notes = RenderedPng(host, "manual_notes.png");
@@ -289,10 +325,6 @@ TEST_F(ManualTest, Rendered)
     EXPECT_EQ(ColourAt(notes, host, tabs, inside(tabs->m_rects[1])), ToQColor(tabs->m_colors[1]));
     EXPECT_NE(ColourAt(notes, host, tabs, inside(tabs->m_rects[0])), ToQColor(tabs->m_colors[0]));
     EXPECT_EQ(page->m_notes.GetWindowTextString().Left(22), CString("<h1>Neu in Tarvelio 10"));
-    CRect notesRect;
-    page->m_notes.GetClientRect(&notesRect);
-    EXPECT_EQ(ColourAt(notes, host, &page->m_notes, CPoint(notesRect.right - 3, notesRect.bottom - 3)),
-              ToQColor(page->m_notes.m_background));
 }
 
 }  // namespace
