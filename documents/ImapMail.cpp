@@ -4,6 +4,8 @@
 #include <new>
 
 #include "documents/ImapCache.h"
+#include "documents/PdfReader.h"
+#include "documents/PdfText.h"
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
 
@@ -67,6 +69,22 @@ CString ImapMail::GetFileName() const
 }
 
 CString ImapMail::GetFilePath() const { return GetImapCacheFolder(m_konto, m_folder) + GetFileName(); }
+
+bool ImapMail::Analyse()
+{
+    CPdfText text;
+    if (!ExtractPdfText(GetFilePath(), text))
+        return false;
+    const int32_t betrag = text.FindMaxBetrag();
+    const CDatum datum = FindBelegDatum(text);
+    const int32_t mwst = text.FindMwStSatz();
+    const bool changed = betrag != m_betrag || datum.IsSet() != m_belegDatum.IsSet() ||
+                         (datum.IsSet() && datum.IsNotEqual(m_belegDatum)) || mwst != m_mwst;
+    m_betrag = betrag;
+    m_belegDatum = datum.IsSet() ? datum : CDatum();
+    m_mwst = mwst;
+    return changed;
+}
 
 std::unique_ptr<ImapMail> NewImapMail()
 {

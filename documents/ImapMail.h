@@ -35,6 +35,22 @@ public:
     /// folder (ImapCache.h).
     CString GetFilePath() const;
 
+    /// Reads amount, receipt date and VAT rate out of the document's PDF
+    /// file; true when one of them changed. A file whose text cannot be read
+    /// changes nothing.
+    bool Analyse();
+    /// A new booking from the document through the entry dialog (the
+    /// finance account chosen first when none is); on success the document
+    /// is booked to it (saving it is the caller's task). False when
+    /// cancelled or refused. (shell/DocumentsInbox.cpp)
+    bool CreateBooking(CWnd* parent);
+    /// Hands the document to the journal's choose-booking view: the journal
+    /// filter set to its month and amount, page 17 shown. True.
+    bool ChooseBooking();
+    /// The preview dialog on the document's file; the id of the button that
+    /// closed it. (shell/DocumentsDlgs.cpp)
+    int ShowDocument(CWnd* parent, bool mailMode);
+
     bool IsNew() const { return m_removed == 0; }
     bool IsBooked() const { return m_removed != 0 && m_buchungId != 0; }
 

@@ -3,6 +3,8 @@
 // program's own PDF writer, the mails written out as MIME by hand (as a
 // shop's mail program would), so that the program's reading is tested
 // against text it did not make itself.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <string>
 #include <vector>
