@@ -923,3 +923,4 @@
 #define IDC_DOCSHOW_SAVE                1371
 #define IDC_DOCSHOW_SEND                1261
 #define IDC_DOCSHOW_ZOOM                1265
+#define ID_JOURNAL_DOKUMENT_UEBERNEHMEN 33136

@@ -10,6 +10,7 @@
 #include "RenderedPicture.h"
 
 #include "cashbook/Buchung.h"
+#include "cashbook/JournalDlg.h"
 #include "controls/NewListCtrl6.h"
 #include "documents/ImapKonto.h"
 #include "documents/ImapMail.h"
@@ -298,6 +299,55 @@ TEST_F(DocumentsPageTest, MailedReceiptsAreFetchedAssignedBookedAndSendersBlocke
     EXPECT_TRUE(TestDriver::WaitUntil([this] { return FindMail(StoredMails(), "Rabatt2.pdf") != nullptr; }));
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+TEST_F(DocumentsPageTest, ADocumentGoesToTheBookingChosenInTheJournal)
+{
+    // Two open bookings of the amount: no candidate, the user chooses.
+    DWORD ids[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CBuchung b;
+        b.m_datum = CDatum(11 + i * 5, 3, 2026);
+        b.m_finanzkonto = m_kasse;
+        b.m_gegenkonto = m_aufwand;
+        b.m_betrag = -11900;
+        b.m_text = i == 0 ? "Papier" : "Toner";
+        ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+        ids[i] = b.GetId();
+    }
+    m_server.Deliver(TestMails::Mail("Bueroversand <rechnung@bueroversand.de>", "Ihre Rechnung",
+                                     "Tue, 10 Mar 2026 09:05:00 +0100", {{"Rechnung.pdf", "application/pdf", m_pdfRechnung}}));
+    Command(33123);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    SetUpAccountInDialog();
+    TestDriver::PushDialogAnswer([](CDialog&) {});   // the progress dialog ends by itself
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 1; }));
+    EXPECT_EQ(StoredMails().front().m_candidateId, 0);   // two bookings fit
+
+    Select(0);
+    Documents()->SendMessage(WM_COMMAND, ID_DOCUMENTS_CHOOSE_BOOKING, 0);
+    CJournalDlg* journal = nullptr;
+    ASSERT_TRUE(TestDriver::WaitUntil([this, &journal] {
+        journal = Frame() ? dynamic_cast<CJournalDlg*>(Frame()->GetShownPage()) : nullptr;
+        return journal != nullptr && journal->GetList() && journal->GetList()->GetItemCount() == 2;
+    }));
+    EXPECT_EQ(Page(), UINT(kPageJournalChoose));
+    int toner = -1;
+    for (int r = 0; r < 2; ++r)
+        if (journal->GetList()->GetRowData(r) == ids[1])
+            toner = r;
+    ASSERT_GE(toner, 0);
+    journal->GetList()->EnsureVisible(toner, TRUE);
+    journal->SendMessage(WM_COMMAND, ID_JOURNAL_DOKUMENT_UEBERNEHMEN, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    EXPECT_EQ(Rows(), 0);
+    CBuchung papier, tonerBuchung;
+    ASSERT_TRUE(GetMainStore().LoadRecord(papier, ids[0]));
+    ASSERT_TRUE(GetMainStore().LoadRecord(tonerBuchung, ids[1]));
+    EXPECT_TRUE(papier.GetDokument().IsEmpty());
+    EXPECT_FALSE(tonerBuchung.GetDokument().IsEmpty());
+    EXPECT_EQ(StoredMails().front().m_buchungId, static_cast<int32_t>(ids[1]));
 }
 
 TEST_F(DocumentsPageTest, WithoutAccountTheHeadingOffersTheAccountDialog)
