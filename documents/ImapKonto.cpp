@@ -153,9 +153,11 @@ bool CImapKonto::ListFolders(CStringArray& names)
 bool CImapKonto::SelectMailbox(const CString& folder)
 {
     ApplyConnection();
+    m_validityChanged = false;
     if (!m_session.SelectMailbox(folder))
         return false;
-    SetImapCacheValidity(m_name, folder, m_session.GetUidValidity());
+    const bool known = GetImapCacheValidity(m_name, folder) != 0;
+    m_validityChanged = SetImapCacheValidity(m_name, folder, m_session.GetUidValidity()) && known;
     return true;
 }
 

@@ -50,6 +50,9 @@ public:
     /// Selects \p folder for FetchNew and DownloadAttachments; false
     /// without a message when it fails.
     bool SelectMailbox(const CString& folder);
+    /// The last selection found the folder numbered anew (a UIDVALIDITY other
+    /// than the one noted before): stored uids of it name other mails now.
+    bool HasUidValidityChanged() const { return m_validityChanged; }
     /// Adds a mail document for every PDF attachment of each mail of the
     /// selected folder whose uid is not in \p known, keeping its file in the
     /// cache, and refreshes the server uid list. False only when the login
@@ -82,6 +85,7 @@ private:
     CImapSession m_session;
     std::vector<uint32_t> m_serverUids;
     bool m_serverUidsComplete = false;
+    bool m_validityChanged = false;
 };
 
 /// The display name of a folder: "Posteingang" for inbox in any case.

@@ -365,7 +365,17 @@ void DocumentsDlg::OnDestroy()
 
 bool DocumentsDlg::OpenFolder(const CString& folder)
 {
-    return m_konto.Connect() && m_konto.SelectMailbox(folder);
+    if (!m_konto.Connect() || !m_konto.SelectMailbox(folder))
+        return false;
+    if (m_konto.HasUidValidityChanged() && folder.CompareNoCase(m_konto.m_folder) == 0) {
+        // The stored uids name other mails now: no document may be shown
+        // or booked by them.
+        DropRenumberedDocuments(m_konto);
+        FillList();
+        UpdateCount();
+        return false;
+    }
+    return true;
 }
 
 void DocumentsDlg::OnShow()
@@ -430,8 +440,14 @@ void DocumentsDlg::OnAccount()
 
 void DocumentsDlg::OnRefresh()
 {
-    if (!OpenFolder(m_konto.m_folder))
+    if (!m_konto.Connect() || !m_konto.SelectMailbox(m_konto.m_folder))
         return;
+    if (m_konto.HasUidValidityChanged()) {
+        // Numbered anew: the folder's mails are all fetched again.
+        DropRenumberedDocuments(m_konto);
+        FillList();
+        UpdateCount();
+    }
     ImapMailArray fresh;
     if (!m_konto.FetchNew(fresh, KnownUids(m_konto)))
         return;

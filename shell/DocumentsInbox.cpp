@@ -204,6 +204,22 @@ std::vector<uint32_t> KnownUids(const CImapKonto& konto)
     return uids;
 }
 
+void DropRenumberedDocuments(const CImapKonto& konto)
+{
+    std::vector<DWORD> stale;
+    ImapMail mail;
+    while (mail.ReadNext())
+        if (OfAccount(mail, konto))
+            stale.push_back(mail.GetId());
+    for (DWORD id : stale) {
+        ImapMail doc;
+        if (!GetMainStore().LoadRecord(doc, id))
+            continue;
+        doc.SetStatus(0);
+        GetMainStore().SaveRecord(doc);
+    }
+}
+
 void DeleteVanishedDocuments(const CImapKonto& konto)
 {
     if (!konto.IsServerUidListComplete())

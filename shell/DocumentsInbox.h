@@ -49,6 +49,10 @@ std::vector<DWORD> ApplyBlockedSenders();
 void BlockSendersOf(std::vector<DWORD> ids);
 /// The uids of the stored documents of \p konto's account and folder.
 std::vector<uint32_t> KnownUids(const CImapKonto& konto);
+/// Deletes every document of the account's folder: the server numbered the
+/// folder anew, so their uids name other mails now (the bookings keep
+/// their documents). The mails come again with the next refresh.
+void DropRenumberedDocuments(const CImapKonto& konto);
 /// Deletes the removed (and booked) documents of the account's folder whose
 /// uid is no longer on the server. Only call with a complete uid list.
 void DeleteVanishedDocuments(const CImapKonto& konto);

@@ -153,6 +153,23 @@ TEST_F(ImapServerTest, EveryPdfAttachmentOfAnUnknownMailBecomesADocument)
     EXPECT_NE(konto.GetLog().find("AUTHENTICATE PLAIN ***"), std::string::npos) << konto.GetLog();
 }
 
+TEST_F(ImapServerTest, ANewUidValidityIsNoticed)
+{
+    const std::string pdf = TestMails::ReceiptPdf({"Gesamt 10,00 EUR"});
+    m_server.Deliver(TestMails::Mail("a@b.de", "Eins", "Tue, 10 Mar 2026 09:05:00 +0100", {{"Eins.pdf", "application/pdf", pdf}}));
+    CImapKonto konto;
+    Fill(konto);
+    ASSERT_TRUE(konto.SelectMailbox("INBOX"));
+    EXPECT_FALSE(konto.HasUidValidityChanged());   // the first one seen
+    const uint32_t before = GetImapCacheValidity(konto.m_name, "INBOX");
+    ASSERT_TRUE(konto.SelectMailbox("INBOX"));
+    EXPECT_FALSE(konto.HasUidValidityChanged());
+    ASSERT_TRUE(m_server.Renumber(before + 1));
+    ASSERT_TRUE(konto.SelectMailbox("INBOX"));
+    EXPECT_NE(GetImapCacheValidity(konto.m_name, "INBOX"), before);
+    EXPECT_TRUE(konto.HasUidValidityChanged());
+}
+
 TEST_F(ImapServerTest, StartTlsPortListsTheFolders)
 {
     CImapKonto konto;

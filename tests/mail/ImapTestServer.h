@@ -179,6 +179,16 @@ public:
         std::filesystem::rename(temp, dir + "/new/" + name);
     }
 
+    /// Gives \p folder the UIDVALIDITY \p validity (doveadm), as after a
+    /// restore of the mailbox: its uids then name other mails. False when
+    /// doveadm refused.
+    bool Renumber(unsigned validity, const std::string& folder = "INBOX")
+    {
+        const std::string command = "/usr/bin/doveadm -c '" + m_folder + "/dovecot.conf' mailbox update -u " + kUser +
+                                    " --uid-validity " + std::to_string(validity) + " '" + folder + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+
     /// The mails of \p folder, as stored (new and read ones).
     std::vector<std::string> Mails(const std::string& folder = "") const
     {

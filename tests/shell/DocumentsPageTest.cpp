@@ -12,6 +12,7 @@
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
 #include "controls/NewListCtrl6.h"
+#include "documents/ImapCache.h"
 #include "documents/ImapKonto.h"
 #include "documents/ImapMail.h"
 #include "foundation/MailKonto.h"
@@ -348,6 +349,16 @@ TEST_F(DocumentsPageTest, ADocumentGoesToTheBookingChosenInTheJournal)
     EXPECT_TRUE(papier.GetDokument().IsEmpty());
     EXPECT_FALSE(tonerBuchung.GetDokument().IsEmpty());
     EXPECT_EQ(StoredMails().front().m_buchungId, static_cast<int32_t>(ids[1]));
+
+    // The server numbers the folder anew: the old uid names another mail
+    // now, so the stored document goes and the mail comes again as new.
+    ASSERT_TRUE(m_server.Renumber(GetImapCacheValidity("belege@example.de", "inbox") + 7));
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 1; }));
+    ASSERT_EQ(StoredMails().size(), 1u);
+    EXPECT_TRUE(StoredMails().front().IsNew());
+    EXPECT_FALSE(tonerBuchung.GetDokument().IsEmpty());
 }
 
 TEST_F(DocumentsPageTest, WithoutAccountTheHeadingOffersTheAccountDialog)
