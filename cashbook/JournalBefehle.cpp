@@ -15,6 +15,7 @@
 #include "cashbook/Festschreibung.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ListRowStore.h"
+#include "documents/ImapMail.h"
 #include "controls/NewListCtrl6.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr UINT kNeueSuche = 32893;      // the main window's search: dialog, then a new result
+constexpr UINT kZeigeDokumente = 33123; // the documents page
 constexpr UINT kDruckTitel = 277;       // "Journal %s   (%s)"
 constexpr UINT kKeineBelege = 545;     // the selection has no documents
 constexpr UINT kBelege = 531;           // "Belege"
@@ -392,6 +394,41 @@ void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
     }
     if (m_modus != CJournalZeile::kWaehlen)
         PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
+}
+
+void CJournalDlg::OnDokumentUebernehmen()
+{
+    // The mail document handed over by the documents page goes to the
+    // chosen booking; then the documents page shows again.
+    ImapMail& mail = g_AuswahlImapMail;
+    CNewListCtrl6* list = GetList();
+    const int row = list ? list->GetNextSelected(nullptr) : -1;
+    CBuchung b;
+    if (m_modus != CJournalZeile::kWaehlen || mail.GetId() == 0 || !LoadRow(row, b) || !b.GetDokument().IsEmpty())
+        return;
+    if (!b.AttachDokument(mail.GetFilePath(), nullptr))
+        return;
+    if (!GetMainStore().SaveRecord(b)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return;
+    }
+    SetDataFileChanged(true);
+    if (GetMainStore().LoadRecord(mail, mail.GetId())) {
+        mail.m_buchungId = static_cast<int32_t>(b.GetId());
+        mail.m_removed = 1;
+        GetMainStore().SaveRecord(mail);
+        DeleteFileQuiet(mail.GetFilePath());
+    }
+    mail.Init();
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, kZeigeDokumente, 0);
+}
+
+void CJournalDlg::OnUpdateDokumentUebernehmen(CCmdUI* pCmdUI)
+{
+    const CNewListCtrl6* list = GetList();
+    pCmdUI->Enable(m_modus == CJournalZeile::kWaehlen && g_AuswahlImapMail.GetId() != 0 && list &&
+                   list->GetSelectedCount() == 1);
 }
 
 void CJournalDlg::OnUpdateSelected(CCmdUI* pCmdUI)

@@ -113,6 +113,8 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_BN_CLICKED(IDC_JOURNAL_CAPTION, &CJournalDlg::OnCaptionClick)
     ON_NOTIFY(NM_DBLCLK, IDC_JOURNAL_LIST, &CJournalDlg::OnListDblClk)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
+    ON_COMMAND(ID_JOURNAL_DOKUMENT_UEBERNEHMEN, &CJournalDlg::OnDokumentUebernehmen)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENT_UEBERNEHMEN, &CJournalDlg::OnUpdateDokumentUebernehmen)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -133,6 +135,10 @@ CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
         AddBarCommand(0);
     } else {
         AddBarCommand(ID_JOURNAL_BUCHUNG, kBarTextOnly, 0);
+        AddBarCommand(0);
+    }
+    if (m_modus == CJournalZeile::kWaehlen) {
+        AddBarCommand(ID_JOURNAL_DOKUMENT_UEBERNEHMEN, kBarTextOnly, 0);
         AddBarCommand(0);
     }
     if (m_modus == CJournalZeile::kSuche) {

@@ -131,6 +131,11 @@ protected:
     /// are marked, unmarks them.
     void OnMarkieren();
     void OnUpdateMarkieren(CCmdUI* pCmdUI);
+    /// Command 33136 of the choosing mode: the mail document handed over by
+    /// the documents page becomes the selected booking's document, the mail
+    /// document counts as booked, and the documents page shows again.
+    void OnDokumentUebernehmen();
+    void OnUpdateDokumentUebernehmen(CCmdUI* pCmdUI);
     /// Command 32991: the first selected booking's document.
     void OnDokumentAnzeigen();
     void OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI);

@@ -14,6 +14,8 @@
 
 namespace {
 
+std::atomic<bool> g_keepDriversLoaded{false};
+
 // sane_init ... sane_exit around one acquisition, so that a changed
 // configuration (a scanner plugged in) is seen by the next one.
 class SaneSession {
@@ -21,6 +23,8 @@ public:
     SaneSession() { m_ok = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
     ~SaneSession()
     {
+        if (g_keepDriversLoaded)
+            return;   // the process ends now and lets go of the scanner
         if (m_handle)
             sane_close(m_handle);
         if (m_ok)
@@ -143,6 +147,8 @@ CString StatusText(SANE_Status status)
 
 }  // namespace
 
+void KeepScanDriversLoaded() { g_keepDriversLoaded = true; }
+
 std::vector<ScanDevice> ListScanDevices()
 {
     std::vector<ScanDevice> devices;
@@ -162,7 +168,7 @@ std::vector<ScanDevice> ListScanDevices()
     return devices;
 }
 
-ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
+ScanResult AcquireScanPagesHere(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
 {
     ScanResult result;
     SaneSession sane;

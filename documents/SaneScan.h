@@ -3,8 +3,8 @@
 // scanner (or the first one SANE knows), scans one page - or every page of
 // a document feeder - and hands each page back as the file image of a BMP
 // (the bitmap with its 14-byte file header), with the scan resolution.
-// Runs on the calling thread and blocks it while the scanner works; the
-// progress function is called from that thread and may cancel.
+// Blocks the calling thread while the scanner works; the progress function
+// is called from that thread and may cancel.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -41,5 +41,22 @@ std::vector<ScanDevice> ListScanDevices();
 /// Acquires the pages; \p device "" means the first scanner found. Setting
 /// \p stop (from any thread) cancels like the progress function does, and
 /// also ends a read that waits for a scanner that stopped sending.
+///
+/// The scanner's driver runs in a program of its own ("tarvelio-scan" beside
+/// the program): a driver that stops its reading thread the hard way can
+/// leave the process it runs in stuck, and a stop that the driver does not
+/// answer ends that program, never this one.
 ScanResult AcquireScanPages(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
                             const std::atomic<bool>* stop = nullptr);
+/// The same acquisition in this process; what the scanning program runs.
+ScanResult AcquireScanPagesHere(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
+                                const std::atomic<bool>* stop = nullptr);
+/// The scanning program's main: acquires from the device named by the first
+/// argument ("" the first one) and writes the progress and the result to
+/// its standard output; the end of its standard input stops it.
+int RunScanProgram(int argc, char** argv);
+/// For the scanning program, which ends right after its scan: the device is
+/// not closed nor the drivers unloaded, the end of the process does both
+/// (a driver whose reading thread was stopped the hard way can leave locks
+/// held that closing and unloading wait for).
+void KeepScanDriversLoaded();

@@ -8,6 +8,7 @@
 #include "foundation/Datum.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/ImapSession.h"
 #include "foundation/MailOAuth.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Scramble.h"
@@ -174,21 +175,39 @@ CString CMailKonto::SecretKey() const
     return "smtp:" + (m_smtpUser.IsEmpty() ? m_senderAddress : m_smtpUser) + "@" + m_smtpHost;
 }
 
+CString CMailKonto::ImapSecretKey() const
+{
+    return "imap:" + (m_imapUser.IsEmpty() ? m_smtpUser : m_imapUser) + "@" + m_imapHost;
+}
+
 bool CMailKonto::Save() const
 {
     CStammdaten().WriteLocal("MailKonto", ToString().GetString());
-    return WriteSecret("mail", SecretKey(), m_smtpPassword);
+    bool saved = WriteSecret("mail", SecretKey(), m_smtpPassword);
+    if (!m_imapHost.IsEmpty() && !m_imapPassword.IsEmpty())
+        saved = WriteSecret("mail", ImapSecretKey(), m_imapPassword) && saved;
+    return saved;
 }
 
 void CMailKonto::Load()
 {
     FromString(CStammdaten().ReadLocal("MailKonto", ""));
-    if (!m_smtpPassword.IsEmpty()) {
+    if (!m_smtpPassword.IsEmpty() || !m_imapPassword.IsEmpty()) {
         // A password of an older line moves to the secret store.
+        const CString smtp = m_smtpPassword, imap = m_imapPassword;
+        if (m_smtpPassword.IsEmpty())
+            m_smtpPassword = ReadSecret("mail", SecretKey());
+        if (m_imapPassword.IsEmpty() && !m_imapHost.IsEmpty())
+            m_imapPassword = ReadSecret("mail", ImapSecretKey());
         if (Save())
             return;
+        m_smtpPassword = smtp;
+        m_imapPassword = imap;
     }
-    m_smtpPassword = ReadSecret("mail", SecretKey());
+    if (m_smtpPassword.IsEmpty())
+        m_smtpPassword = ReadSecret("mail", SecretKey());
+    if (m_imapPassword.IsEmpty() && !m_imapHost.IsEmpty())
+        m_imapPassword = ReadSecret("mail", ImapSecretKey());
 }
 
 int CMailKonto::GetPort() const
@@ -274,14 +293,60 @@ bool CMailKonto::SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent)
         connection.bearer = auth.GetAccessToken();
     }
     const SmtpResult result = SendSmtpMail(connection, m_senderAddress, message.m_to, m_copyAddress, mime);
-    if (result.ok)
+    if (result.ok) {
+        CopyToImap(mime);  // a failed copy is logged; the mail went out
+        m_lastError.Empty();
+        m_errorState = 0;
         return true;
+    }
     m_smtpStatus = result.smtpStatus;
     m_lastError.Format(LoadStringId(kIdsMailErrorCode).GetString(), m_smtpStatus);
     m_errorState = m_smtpStatus == 535 ? 1 : (m_smtpStatus == 550 || m_smtpStatus == 553) ? 2 : 3;
     LogSmtpError(CString(Utf8ToCp1252(result.log).c_str()) + "\n\nErrorMsg:\n\n" + result.errorText);
     if (report)
         ShowError();
+    return false;
+}
+
+int CMailKonto::GetImapPort() const
+{
+    const int colon = m_imapHost.ReverseFind(':');
+    if (colon > 0 && colon + 1 < m_imapHost.GetLength()) {
+        const int port = std::atoi(m_imapHost.Mid(colon + 1).GetString());
+        if (port > 0 && port < 65536)
+            return port;
+    }
+    return std::clamp(m_imapPreset, 0, 3) < 2 ? 143 : 993;
+}
+
+CString CMailKonto::GetImapHostName() const
+{
+    const int colon = m_imapHost.ReverseFind(':');
+    return colon > 0 ? m_imapHost.Left(colon) : m_imapHost;
+}
+
+bool CMailKonto::UsesImapImplicitTls() const { return m_imapSsl || GetImapPort() == 993; }
+
+bool CMailKonto::CopyToImap(const std::string& mime)
+{
+    m_lastError.Empty();
+    m_errorState = 0;
+    m_smtpStatus = 0;
+    if (m_imapHost.IsEmpty() || m_imapFolder.IsEmpty())
+        return true;
+    ImapConnection connection;
+    connection.host = GetImapHostName();
+    connection.port = GetImapPort();
+    connection.implicitTls = UsesImapImplicitTls();
+    connection.user = m_imapUser.IsEmpty() ? m_smtpUser : m_imapUser;
+    connection.password = m_imapPassword.IsEmpty() ? m_smtpPassword : m_imapPassword;
+    connection.caFile = CaFile();
+    CImapSession session;
+    session.SetConnection(connection);
+    if (session.AppendMail(m_imapFolder, mime))
+        return true;
+    m_lastError = session.GetLastError();
+    LogSmtpError(CString(Utf8ToCp1252(session.GetLog()).c_str()) + "\n\nErrorMsg:\n\n" + m_lastError);
     return false;
 }
 
@@ -305,6 +370,8 @@ CMailKonto& GetMailKonto()
 void SetMailDialogs(MailDialogs dialogs) { Dialogs() = std::move(dialogs); }
 
 void SetMailCaFile(const CString& path) { CaFile() = path; }
+
+CString GetMailCaFile() { return CaFile(); }
 
 void LogSmtpError(const CString& text)
 {

@@ -7,6 +7,7 @@
 // passwords are not: they live in the user's secret store (SecretStore.h),
 // under the service "mail" and the key "smtp:<user>@<host>".
 #include <functional>
+#include <string>
 
 #include "platform/Arrays.h"
 #include "platform/CString.h"
@@ -49,6 +50,17 @@ public:
     bool SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent);
     /// The warning box for the last error; nothing when there is none.
     void ShowError() const;
+    /// Files the sent mail \p mime in the IMAP folder of the account (IMAP
+    /// APPEND). True when it was filed or no copy is set up (no IMAP host or
+    /// folder); a failure is logged.
+    bool CopyToImap(const std::string& mime);
+    /// Port and TLS of the IMAP copy: a "host:port" port, else the preset's
+    /// (143 or 993); implicit TLS with the SSL switch or port 993, STARTTLS
+    /// otherwise, so a login never goes out unencrypted.
+    int GetImapPort() const;
+    CString GetImapHostName() const;
+    bool UsesImapImplicitTls() const;
+    CString ImapSecretKey() const;
 
     /// Port and whether TLS starts at once for the account's preset. Every
     /// preset is encrypted: the unencrypted ones of old accounts use
@@ -99,6 +111,7 @@ void SetMailDialogs(MailDialogs dialogs);
 /// Certificates the SMTP connection trusts besides the system's (tests with
 /// a certificate of their own). "" : the system's only.
 void SetMailCaFile(const CString& path);
+CString GetMailCaFile();
 
 /// Writes smtp.txt in the data folder anew with date, time and \p text.
 void LogSmtpError(const CString& text);

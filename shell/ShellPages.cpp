@@ -3,6 +3,8 @@
 #include "cashbook/BuchungSuche.h"
 #include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"
+#include "shell/DocumentsDlg.h"
+#include "shell/DocumentsDlgs.h"
 #include "shell/HandbuchDlg.h"
 #include "shell/HomeDlg.h"
 #include "shell/LaenderDlg.h"
@@ -61,6 +63,8 @@ void RegisterShellPages()
     RegisterPage(kPageTotals, [] { return new CSummenDlg(); });
     RegisterPage(kPageReports, [] { return new CReportDlg(); });
     RegisterPage(kPageStatistics, [] { return new CStatistikDlg(); });
+    RegisterPage(kPageDocuments, [] { return new DocumentsDlg(); });
+    RegisterDocumentsDialogs();
     MainFrameBars bars = GetMainFrameBars();
     bars.createLeftBar = CreateLeftBar;
     bars.showCurrentFile = ShowCurrentFile;

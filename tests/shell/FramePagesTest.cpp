@@ -22,6 +22,7 @@
 #include "resources/resource.h"
 #include "shell/HomeDlg.h"
 #include "shell/OptionDlg.h"
+#include "shell/DocumentsDlg.h"
 #include "shell/PlaceholderPage.h"
 #include "shell/ShellValues.h"
 
@@ -319,7 +320,7 @@ TEST_F(FrameTest, AWorkerThreadsMessageBoxIsShownByTheMainWindow)
     EXPECT_EQ(Frame()->OnUiCommand(4711, nullptr), 0);
 }
 
-TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
+TEST_F(FrameTest, TheWindowRendersWithTheOptionsAndTheDocumentsPage)
 {
     QWidget* w = Frame()->GetWidget();
     w->showNormal();
@@ -337,14 +338,13 @@ TEST_F(FrameTest, TheWindowRendersWithTheOptionsPageAndAPlaceholder)
     EXPECT_EQ(ColourAtBottomRight(options, Frame(), optionPage->GetTiles()),
               ToQColor(optionPage->GetTiles()->m_background));
 
-    // A page not in this build: its placeholder, in the page's background.
+    // The documents page, the last one that was a placeholder, in the page's background.
     Command(33123);
-    const QImage placeholder = RenderedPng(Frame(), "main_placeholder.png");
-    ASSERT_EQ(placeholder.size(), QSize(1280, 800));
-    auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
+    const QImage documents = RenderedPng(Frame(), "main_documents.png");
+    ASSERT_EQ(documents.size(), QSize(1280, 800));
+    auto* shown = dynamic_cast<DocumentsDlg*>(Frame()->GetShownPage());
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->m_page, UINT(kPageDocuments));
-    EXPECT_EQ(ColourAtBottomRight(placeholder, Frame(), shown), ToQColor(DialogBackground(*shown)));
+    EXPECT_EQ(ColourAtBottomRight(documents, Frame(), shown), ToQColor(DialogBackground(*shown)));
 
     // Full screen, the home page: it covers the whole window in its colour.
     Command(33026);

@@ -1,0 +1,96 @@
+#include "documents/ImapCache.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
+#include "foundation/ProgramFolders.h"
+
+namespace {
+
+// Account and folder become one folder name each: readable, but safe for
+// any character, and told apart by a hash of the exact (lower-case) text.
+CString SafeName(const CString& text)
+{
+    CString lower = text;
+    lower.MakeLower();
+    CString safe;
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < lower.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(lower[i]);
+        hash = (hash ^ c) * 16777619u;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '@' || c == '-';
+        safe += plain ? static_cast<char>(c) : '_';
+    }
+    if (safe.GetLength() > 60)
+        safe = safe.Left(60);
+    CString name;
+    name.Format("%s-%08x", safe.GetString(), hash);
+    return name;
+}
+
+CString BaseFolder(const CString& konto, const CString& folder)
+{
+    return GetTempFile("mail") + kPathSeparator + SafeName(konto) + kPathSeparator + SafeName(folder) + kPathSeparator;
+}
+
+std::mutex& Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, uint32_t>& Known()
+{
+    static std::map<std::string, uint32_t> known;
+    return known;
+}
+
+uint32_t ReadValidity(const CString& base)
+{
+    std::string text;
+    if (!ReadWholeFile(base + "uidvalidity", text))
+        return 0;
+    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+uint32_t GetImapCacheValidity(const CString& konto, const CString& folder)
+{
+    const CString base = BaseFolder(konto, folder);
+    std::lock_guard<std::mutex> guard(Lock());
+    auto it = Known().find(base.GetString());
+    if (it != Known().end())
+        return it->second;
+    const uint32_t validity = ReadValidity(base);
+    Known()[base.GetString()] = validity;
+    return validity;
+}
+
+CString GetImapCacheFolder(const CString& konto, const CString& folder)
+{
+    CString path;
+    path.Format("%s%u%c", BaseFolder(konto, folder).GetString(), GetImapCacheValidity(konto, folder), kPathSeparator);
+    return path;
+}
+
+bool SetImapCacheValidity(const CString& konto, const CString& folder, uint32_t validity)
+{
+    const uint32_t before = GetImapCacheValidity(konto, folder);
+    if (before == validity)
+        return false;
+    const CString base = BaseFolder(konto, folder);
+    std::error_code error;
+    std::filesystem::remove_all(ToFsPath(base), error);
+    std::filesystem::create_directories(ToFsPath(base + std::to_string(validity).c_str()), error);
+    WriteFileAtomic(base + "uidvalidity", std::to_string(validity));
+    std::lock_guard<std::mutex> guard(Lock());
+    Known()[base.GetString()] = validity;
+    return true;
+}

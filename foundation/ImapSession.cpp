@@ -1,0 +1,477 @@
+#include "foundation/ImapSession.h"
+
+#include <gmime/gmime.h>
+#include <strings.h>
+
+#include <QByteArray>
+#include <algorithm>
+#include <cstring>
+#include <curl/curl.h>
+#include <mutex>
+
+#include "foundation/FilePath.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+std::string Utf8(const CString& text) { return Cp1252ToUtf8(text.GetString()); }
+CString Ansi(const char* utf8) { return utf8 ? CString(Utf8ToCp1252(utf8).c_str()) : CString(); }
+
+void InitLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        g_mime_init();
+    });
+}
+
+bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return text.size() >= at + n && strncasecmp(text.c_str() + at, prefix, n) == 0;
+}
+
+void ReplaceAll(std::string& text, const std::string& what)
+{
+    if (what.empty())
+        return;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos))
+        text.replace(pos, what.size(), "***");
+}
+
+struct LogSink {
+    std::string* text;
+    std::string secret;
+    bool inAuth = false;
+};
+
+int DebugLog(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* sink = static_cast<LogSink*>(user);
+    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
+        return 0;  // mails and TLS records are not logged
+    const char* prefix = type == CURLINFO_HEADER_OUT ? "> " : type == CURLINFO_HEADER_IN ? "< " : "* ";
+    const std::string chunk(data, size);
+    size_t start = 0;
+    while (start < chunk.size()) {
+        size_t end = chunk.find('\n', start);
+        if (end == std::string::npos)
+            end = chunk.size();
+        std::string line = chunk.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        *sink->text += prefix + MaskImapLogLine(line, type == CURLINFO_HEADER_OUT, sink->inAuth, sink->secret) + "\n";
+        start = end + 1;
+    }
+    return 0;
+}
+
+size_t CollectBody(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct Upload {
+    const std::string* data;
+    size_t pos = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* upload = static_cast<Upload*>(user);
+    const size_t n = std::min(size * count, upload->data->size() - upload->pos);
+    std::memcpy(buffer, upload->data->data() + upload->pos, n);
+    upload->pos += n;
+    return n;
+}
+
+/// The lines of \p text without their line ends.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The number after \p key (" UID 12"), 0 when there is none.
+uint32_t NumberAfter(const std::string& line, const char* key)
+{
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return 0;
+    return static_cast<uint32_t>(std::strtoul(line.c_str() + at + std::strlen(key), nullptr, 10));
+}
+
+/// The folder name at the end of a LIST reply ("* LIST (..) "/" INBOX").
+bool ListName(const std::string& line, std::string& name)
+{
+    if (!StartsWithNoCase(line, 0, "* LIST "))
+        return false;
+    size_t pos = line.find(')');
+    if (pos == std::string::npos)
+        return false;
+    pos = line.find_first_not_of(' ', pos + 1);
+    if (pos == std::string::npos)
+        return false;
+    // The delimiter: NIL or a quoted character.
+    if (line[pos] == '"') {
+        size_t close = pos + 1;
+        if (close < line.size() && line[close] == '\\')
+            ++close;
+        pos = line.find('"', close + 1);
+    } else {
+        pos = line.find(' ', pos) - 1;
+    }
+    if (pos == std::string::npos || pos + 2 > line.size())
+        return false;
+    std::string rest = line.substr(pos + 2);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
+        std::string unquoted;
+        for (size_t i = 1; i + 1 < rest.size(); ++i) {
+            if (rest[i] == '\\' && i + 2 < rest.size())
+                ++i;
+            unquoted += rest[i];
+        }
+        rest = unquoted;
+    }
+    if (rest.empty() || rest.front() == '{')
+        return false;  // a name sent as literal is not offered
+    name = rest;
+    return true;
+}
+
+/// Releases a GObject at the end of a scope.
+template <typename T>
+struct Ref {
+    T* p = nullptr;
+    explicit Ref(T* object) : p(object) {}
+    ~Ref() { if (p) g_object_unref(p); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+};
+
+struct PartWalk {
+    bool withContent;
+    ParsedMail* mail;
+};
+
+void CollectPart(GMimeObject*, GMimeObject* part, gpointer user)
+{
+    auto* walk = static_cast<PartWalk*>(user);
+    if (!GMIME_IS_PART(part))
+        return;
+    const char* name = g_mime_part_get_filename(GMIME_PART(part));
+    if (!name || !*name)
+        return;
+    ParsedMailAttachment attachment;
+    // No folder or drive part of a mail may reach a file path.
+    attachment.name = GetFileNamePart(Ansi(name));
+    attachment.name.Replace('/', '_');
+    if (attachment.name.IsEmpty() || attachment.name == "." || attachment.name == "..")
+        return;
+    if (walk->withContent) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+        if (content) {
+            Ref<GMimeStream> stream(g_mime_stream_mem_new());
+            g_mime_data_wrapper_write_to_stream(content, stream.p);
+            GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
+            if (bytes)
+                attachment.content.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+        }
+    }
+    walk->mail->attachments.push_back(std::move(attachment));
+}
+
+}  // namespace
+
+std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAuth, const std::string& secret)
+{
+    std::string out = line;
+    if (fromClient) {
+        const size_t space = out.find(' ');
+        const size_t command = space == std::string::npos ? 0 : space + 1;
+        if (StartsWithNoCase(out, command, "AUTHENTICATE ")) {
+            const size_t mechanismEnd = out.find(' ', command + 13);
+            out = out.substr(0, mechanismEnd == std::string::npos ? out.size() : mechanismEnd) + " ***";
+            inAuth = true;
+        } else if (StartsWithNoCase(out, command, "LOGIN ")) {
+            out = out.substr(0, command + 5) + " ***";
+        } else if (inAuth) {
+            out = "***";  // an answer to the server's challenge
+        }
+    } else if (inAuth && !StartsWithNoCase(out, 0, "+")) {
+        inAuth = false;
+    }
+    if (!secret.empty()) {
+        ReplaceAll(out, secret);
+        ReplaceAll(out, QByteArray::fromStdString(secret).toBase64().toStdString());
+    }
+    return out;
+}
+
+struct CImapSession::Request {
+    std::string url;
+    std::string custom;
+    const std::string* upload = nullptr;
+    std::string body;
+    std::string headers;
+};
+
+CImapSession::CImapSession() { InitLibraries(); }
+
+CImapSession::~CImapSession() { Disconnect(); }
+
+void CImapSession::SetConnection(const ImapConnection& connection) { m_connection = connection; }
+
+void CImapSession::Disconnect()
+{
+    if (m_curl)
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    m_curl = nullptr;
+    m_loggedIn = false;
+    m_selected.Empty();
+}
+
+std::string CImapSession::BaseUrl() const
+{
+    return std::string(m_connection.implicitTls ? "imaps://" : "imap://") + Utf8(m_connection.host) + ":" +
+           std::to_string(m_connection.port) + "/";
+}
+
+std::string CImapSession::FolderUrl(const CString& folder) const
+{
+    const std::string name = Utf8(folder);
+    char* escaped = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
+    std::string url = BaseUrl() + (escaped ? escaped : "");
+    curl_free(escaped);
+    return url;
+}
+
+bool CImapSession::Perform(Request& request)
+{
+    m_lastError.Empty();
+    if (m_connection.host.IsEmpty() || m_connection.host.FindOneOf("/?#@ \r\n") >= 0) {
+        m_lastError = "Kein gültiger IMAP-Server angegeben.";
+        return false;
+    }
+    if (!m_curl)
+        m_curl = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(m_curl);
+    if (!curl) {
+        m_lastError = "no IMAP session";
+        return false;
+    }
+    curl_easy_reset(curl);
+    LogSink log{&m_log, Utf8(m_connection.password)};
+    const std::string user = Utf8(m_connection.user);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Upload upload{request.upload};
+    bool setup = true;
+    auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "imap,imaps");
+    // Encrypted or not at all: STARTTLS must succeed before the login.
+    set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_connection.caFile.IsEmpty())
+        set(CURLOPT_CAINFO, m_connection.caFile.GetString());
+    set(CURLOPT_USERNAME, user.c_str());
+    set(CURLOPT_PASSWORD, log.secret.c_str());
+    if (!request.custom.empty())
+        set(CURLOPT_CUSTOMREQUEST, request.custom.c_str());
+    if (request.upload) {
+        set(CURLOPT_UPLOAD, 1L);
+        set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.upload->size()));
+        set(CURLOPT_READFUNCTION, &ReadUpload);
+        set(CURLOPT_READDATA, &upload);
+    }
+    set(CURLOPT_WRITEFUNCTION, &CollectBody);
+    set(CURLOPT_WRITEDATA, &request.body);
+    set(CURLOPT_HEADERFUNCTION, &CollectBody);
+    set(CURLOPT_HEADERDATA, &request.headers);
+    set(CURLOPT_CONNECTTIMEOUT_MS, std::min(m_connection.timeoutMs, 30000L));
+    set(CURLOPT_TIMEOUT_MS, m_connection.timeoutMs);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_VERBOSE, 1L);
+    set(CURLOPT_DEBUGFUNCTION, &DebugLog);
+    set(CURLOPT_DEBUGDATA, &log);
+    if (!setup) {
+        m_lastError = "IMAP set-up failed";
+        return false;
+    }
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK) {
+        m_lastError = Ansi(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        if (rc == CURLE_LOGIN_DENIED || rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
+            rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_USE_SSL_FAILED || rc == CURLE_SSL_CONNECT_ERROR ||
+            rc == CURLE_OPERATION_TIMEDOUT)
+            m_loggedIn = false;
+        return false;
+    }
+    m_loggedIn = true;
+    return true;
+}
+
+bool CImapSession::Login()
+{
+    if (m_loggedIn)
+        return true;
+    Request request;
+    request.url = BaseUrl();
+    request.custom = "NOOP";
+    return Perform(request);
+}
+
+bool CImapSession::ListFolders(CStringArray& names)
+{
+    names.RemoveAll();
+    Request request;
+    request.url = BaseUrl();
+    request.custom = "LIST \"\" \"*\"";
+    if (!Perform(request))
+        return false;
+    for (const std::string& line : Lines(request.body)) {
+        std::string name;
+        if (ListName(line, name))
+            names.Add(Ansi(name.c_str()));
+    }
+    return true;
+}
+
+bool CImapSession::SelectMailbox(const CString& folder)
+{
+    // curl selects the folder named in the address; a NOOP there gives the
+    // folder's UIDVALIDITY in the server's answer to the selection.
+    Disconnect();   // a new selection, so that the answer is seen
+    Request request;
+    request.url = FolderUrl(folder);
+    request.custom = "NOOP";
+    if (!Perform(request))
+        return false;
+    m_uidValidity = 0;
+    for (const std::string& line : Lines(request.headers))
+        if (uint32_t validity = NumberAfter(line, "[UIDVALIDITY "))
+            m_uidValidity = validity;
+    if (m_uidValidity == 0) {
+        m_lastError = "Der Ordner konnte nicht geöffnet werden.";
+        return false;
+    }
+    m_selected = folder;
+    return true;
+}
+
+bool CImapSession::FetchUids(std::vector<ImapUidFlags>& mails)
+{
+    mails.clear();
+    if (m_selected.IsEmpty())
+        return false;
+    Request request;
+    request.url = FolderUrl(m_selected);
+    request.custom = "UID FETCH 1:* (UID FLAGS)";
+    if (!Perform(request))
+        return false;
+    for (const std::string& line : Lines(request.body)) {
+        if (line.rfind("* ", 0) != 0 || line.find(" FETCH ") == std::string::npos)
+            continue;
+        ImapUidFlags mail;
+        mail.uid = NumberAfter(line, "UID ");
+        mail.seen = line.find("\\Seen") != std::string::npos;
+        if (mail.uid != 0)
+            mails.push_back(mail);
+    }
+    std::sort(mails.begin(), mails.end(), [](const ImapUidFlags& a, const ImapUidFlags& b) { return a.uid < b.uid; });
+    return true;
+}
+
+bool CImapSession::FetchMail(uint32_t uid, bool keepUnread, std::string& raw)
+{
+    raw.clear();
+    if (m_selected.IsEmpty() || uid == 0)
+        return false;
+    bool wasSeen = true;
+    if (keepUnread) {
+        Request flags;
+        flags.url = FolderUrl(m_selected);
+        flags.custom = "UID FETCH " + std::to_string(uid) + " (FLAGS)";
+        if (!Perform(flags))
+            return false;
+        if (flags.body.find(" FETCH ") == std::string::npos) {
+            m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
+            return false;
+        }
+        wasSeen = flags.body.find("\\Seen") != std::string::npos;
+    }
+    // The UIDVALIDITY in the address makes the server refuse the fetch when
+    // the uid now names another mail.
+    Request fetch;
+    fetch.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity) + ";UID=" + std::to_string(uid);
+    if (!Perform(fetch))
+        return false;
+    if (fetch.body.empty()) {
+        m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
+        return false;
+    }
+    raw = std::move(fetch.body);
+    if (!wasSeen) {
+        Request unread;
+        unread.url = FolderUrl(m_selected);
+        unread.custom = "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)";
+        Perform(unread);  // only the read mark is at stake
+    }
+    return true;
+}
+
+bool CImapSession::AppendMail(const CString& folder, const std::string& mime)
+{
+    Request request;
+    request.url = FolderUrl(folder);
+    request.upload = &mime;
+    return Perform(request);
+}
+
+bool ParseMail(const std::string& raw, bool withContent, ParsedMail& mail)
+{
+    InitLibraries();
+    mail = ParsedMail();
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
+    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
+    if (!message.p)
+        return false;
+    if (InternetAddressList* from = g_mime_message_get_from(message.p)) {
+        for (int i = 0; i < internet_address_list_length(from); ++i) {
+            InternetAddress* address = internet_address_list_get_address(from, i);
+            if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+                mail.fromAddress = Ansi(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
+                break;
+            }
+        }
+    }
+    mail.subject = Ansi(g_mime_message_get_subject(message.p));
+    if (GDateTime* date = g_mime_message_get_date(message.p)) {
+        mail.hasDate = true;
+        mail.year = g_date_time_get_year(date);
+        mail.month = g_date_time_get_month(date);
+        mail.day = g_date_time_get_day_of_month(date);
+        mail.hour = g_date_time_get_hour(date);
+        mail.minute = g_date_time_get_minute(date);
+    }
+    PartWalk walk{withContent, &mail};
+    g_mime_message_foreach(message.p, &CollectPart, &walk);
+    return true;
+}

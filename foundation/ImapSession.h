@@ -1,0 +1,100 @@
+#pragma once
+// One session with an IMAP server (libcurl) and the reading of a fetched
+// mail (GMime). The connection is always encrypted: implicit TLS or
+// STARTTLS, which the server must then offer, with the server's certificate
+// and host name verified; a login is never sent in the clear. The session's
+// log masks the password and every line of a login.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Arrays.h"
+#include "platform/CString.h"
+
+/// Where and how to connect.
+struct ImapConnection {
+    CString host;
+    int port = 993;
+    bool implicitTls = true;   ///< TLS from the first byte (imaps); else STARTTLS
+    CString user;
+    CString password;
+    CString caFile;            ///< "" : the system's certificates
+    long timeoutMs = 30000;
+};
+
+/// One mail of a folder: its uid and whether it was read.
+struct ImapUidFlags {
+    uint32_t uid = 0;
+    bool seen = false;
+};
+
+class CImapSession {
+public:
+    CImapSession();
+    ~CImapSession();
+    CImapSession(const CImapSession&) = delete;
+    CImapSession& operator=(const CImapSession&) = delete;
+
+    /// Takes effect at the next connection; an open one is kept.
+    void SetConnection(const ImapConnection& connection);
+    /// Connects and logs in unless that is done; false with the last error
+    /// set when the server cannot be reached or refuses the login.
+    bool Login();
+    bool IsLoggedIn() const { return m_loggedIn; }
+    void Disconnect();
+
+    /// The names of all folders in the server's order.
+    bool ListFolders(CStringArray& names);
+    /// Selects \p folder; its UIDVALIDITY is then GetUidValidity().
+    bool SelectMailbox(const CString& folder);
+    uint32_t GetUidValidity() const { return m_uidValidity; }
+    const CString& GetSelected() const { return m_selected; }
+    /// Uid and read state of every mail of the selected folder, ascending.
+    bool FetchUids(std::vector<ImapUidFlags>& mails);
+    /// The whole mail \p uid of the selected folder. With \p keepUnread a
+    /// mail that was unread is marked unread again afterwards. False when
+    /// there is no such mail or the folder's UIDVALIDITY changed meanwhile.
+    bool FetchMail(uint32_t uid, bool keepUnread, std::string& raw);
+    /// Files \p mime in \p folder (IMAP APPEND), marked as read.
+    bool AppendMail(const CString& folder, const std::string& mime);
+
+    /// The text of the last failure ("" after success).
+    const CString& GetLastError() const { return m_lastError; }
+    /// The exchanges so far, passwords and logins masked.
+    const std::string& GetLog() const { return m_log; }
+
+private:
+    struct Request;
+    bool Perform(Request& request);
+    std::string BaseUrl() const;
+    std::string FolderUrl(const CString& folder) const;
+
+    void* m_curl = nullptr;
+    ImapConnection m_connection;
+    bool m_loggedIn = false;
+    CString m_selected;
+    uint32_t m_uidValidity = 0;
+    CString m_lastError;
+    std::string m_log;
+};
+
+/// A login or password line of an IMAP client with the secret part replaced
+/// by "***", and every occurrence of \p secret (also in base64).
+std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAuth, const std::string& secret);
+
+/// What the documents inbox needs of a mail.
+struct ParsedMailAttachment {
+    CString name;              ///< file name only (no folder part), Windows-1252
+    std::string content;       ///< decoded bytes
+};
+struct ParsedMail {
+    CString fromAddress;       ///< address only
+    CString subject;
+    bool hasDate = false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;   ///< in the mail's own zone
+    std::vector<ParsedMailAttachment> attachments;
+};
+/// Reads \p raw (RFC 5322 with MIME). Every part with a file name counts as
+/// an attachment; its content only with \p withContent. False when it is no mail.
+bool ParseMail(const std::string& raw, bool withContent, ParsedMail& mail);
