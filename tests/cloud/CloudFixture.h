@@ -5,6 +5,7 @@
 // synchronised records and tables in the manner of the table module: one
 // record type "buchungen" whose download writes a local file, and a table
 // list that keeps a cache file per table and applies live changes.
+#include <QDir>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // Any test may run first: it makes the folder of the pictures.
+        QDir().mkpath(QStringLiteral("png"));
         SetHtmlMessageHandler([this](const CString& html, const CString& buttons, UINT, int) {
             m_boxes.push_back(html);
             m_boxButtons.push_back(buttons);
@@ -124,6 +127,7 @@ protected:
         SetFullscreenFlag(0);
         RegisterProgramPages();
         m_server = std::make_unique<CloudTestServer>();
+        ASSERT_TRUE(m_server->IsListening());
         m_ca = m_folders.Path("ca.pem");
         m_server->WriteCa(m_ca.GetString());
         SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), m_ca});
