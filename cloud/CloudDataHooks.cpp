@@ -15,6 +15,23 @@ namespace {
 class VarData3RecordType : public ICloudRecordType {
 public:
     explicit VarData3RecordType(std::unique_ptr<VarData3> prototype) : m_prototype(std::move(prototype)) {}
+    bool UploadFirstCopy(XProgress* dialog) override
+    {
+        VarData3& record = *m_prototype;
+        if (!record.IsCloudMode())
+            return true;
+        XTable& table = record.GetTable();
+        if (!table.Refresh(true))
+            return false;   // whether the drive holds the records is unknown
+        if (table.GetItemCount() > 0)
+            return true;
+        CloudTableInfo local;
+        record.GetLocalStats(local);
+        if (local.rows == 0)
+            return true;
+        record.UploadLocal(dialog);
+        return table.Refresh(true) && table.GetItemCount() >= local.rows;
+    }
     void ClearLocal() override { m_prototype->ClearLocal(); }
     bool DownloadToLocal(XProgress* dialog) override { return m_prototype->DownloadToLocal(dialog); }
     bool RebuildNextId() override { return m_prototype->GetStore()->RebuildNextId(); }
@@ -35,6 +52,7 @@ public:
     }
     bool LoadAll() override { return m_tables.LoadAll(); }
     bool ApplyChange(const XJsonValue& change) override { return m_tables.ApplyChange(change); }
+    bool WriteCaches() override { return m_tables.WriteCaches(); }
     XTableArray& Tables() { return m_tables; }
 
 private:

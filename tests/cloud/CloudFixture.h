@@ -32,6 +32,7 @@ class TestRecordType : public ICloudRecordType {
 public:
     explicit TestRecordType(const char* name) : m_name(name) {}
     CString LocalPath() const { return GetDataFile(m_name + ".local.json"); }
+    bool UploadFirstCopy(XProgress*) override { return true; }
     void ClearLocal() override { DeleteFileQuiet(LocalPath()); }
     bool DownloadToLocal(XProgress* dialog) override
     {
@@ -79,6 +80,7 @@ public:
         }
         return true;
     }
+    bool WriteCaches() override { return true; }
     bool ApplyChange(const XJsonValue& change) override
     {
         for (Table& t : m_tables) {
@@ -148,12 +150,7 @@ protected:
     /// record type and tables registered with the service.
     void OpenFrame()
     {
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+        OpenMainFrame();
         CCloudService& service = GetCloudService();
         auto type = std::make_unique<TestRecordType>("buchungen");
         m_type = type.get();
@@ -161,6 +158,17 @@ protected:
         auto tables = std::make_unique<TestTables>();
         m_tables = tables.get();
         service.SetTables(std::move(tables));
+    }
+    /// The main window on the options page, with the cloud module as the
+    /// program installs it.
+    void OpenMainFrame()
+    {
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     /// The program ends: the window goes, then the cloud's exit work.
     void CloseFrame()
