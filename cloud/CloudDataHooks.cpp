@@ -7,6 +7,8 @@
 #include "cloud/SqlTable.h"
 #include "cloud/VarData3.h"
 #include "cloud/XTable.h"
+#include "foundation/Translate.h"
+#include "resources/resource.h"
 #include "store/VarBase.h"
 
 namespace {
@@ -106,6 +108,12 @@ ServiceContext g_context;
 
 int CheckAccount(const CString& user, const CString& md5, CString* error)
 {
+    // The login sends the password's digest: an address without TLS is refused.
+    if (const CString url = GetSqlLoginUrl(); !HasSecureScheme(url, "https://")) {
+        if (error)
+            *error = LoadStringId(IDS_CLOUD_UNSICHER) + XJsonValue(url).ToString();
+        return 3;
+    }
     CSqlClient& client = GetSqlClient();
     CSqlItem row;
     if (client.Login(user, md5, row))
@@ -142,9 +150,6 @@ void InstallCloudDataHooks()
     hooks.checkAccount = &CheckAccount;
     SetCloudLegacyHooks(std::move(hooks));
     SetSqlCacheWriter([] { return GetCloudSettings().WriteTableCaches(); });
-    // The older login script lives on the maker's cloud server.
-    if (GetSqlLoginUrl().IsEmpty())
-        SetSqlLoginUrl(GetCloudEndpoints().server + "/sqlphp/sqlphplogin.php");
 
     CCloudService& service = GetCloudService();
     if (!dynamic_cast<XCloudTables*>(service.GetTables()))

@@ -1,6 +1,11 @@
 #include "CloudFixture.h"
+#include "OldCloudServer.h"
 
 #include "cloud/CloudDataHooks.h"
+#include "cloud/SqlClient.h"
+#include "cloud/UniCloudDlg.h"
+#include "foundation/CredentialCipher.h"
+#include "foundation/Stammdaten.h"
 #include "cloud/VarData3.h"
 #include "cloud/XTable.h"
 #include "resources/resource.h"
@@ -178,6 +183,52 @@ TEST_F(CloudDataHooksTest, BookingsTheDriveDidNotTakeStay)
     EXPECT_TRUE(m_server->Items("kasse").empty());
     ASSERT_EQ(Stored().size(), 1u);
     EXPECT_NE(Stored()[0].find("Miete 80000"), std::string::npos);
+}
+
+// Without synchronised records the settings dialog checks the account with
+// the older cloud, at the login address data.ini names beside the drive's;
+// an address without TLS is refused with its message before the password's
+// digest is sent.
+TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
+{
+    OldCloudServer old;
+    old.AddUser("anna", Md5Hex("geheim").GetString());
+    old.WriteCa(m_folders.Path("old-ca.pem").GetString());
+    GetSqlClient().GetConnection().SetCaFile(m_folders.Path("old-ca.pem"));
+    OpenMainFrame();
+    struct Case { std::string url; bool accepted; };
+    const Case cases[] = {{old.Url(), true},                                          // asked there
+                          {"http" + old.Url().substr(5), false},                      // refused, nothing sent
+                          {" HTTP://127.0.0.1:1/sqlphp/sqlphplogin.php", false}};   // in any case
+    for (const Case& c : cases) {
+        CStammdaten().WriteGlobal("cloudsqllogin", c.url.c_str());
+        CloudEndpoints endpoints = GetCloudEndpoints();
+        endpoints.sqlLogin = ReadCloudEndpoints().sqlLogin;
+        SetCloudEndpoints(endpoints);
+        CCloudService& service = GetCloudService();
+        service.m_enabled = false;
+        service.m_user.Empty();
+        service.m_password.Empty();
+        m_boxes.clear();
+        const int requests = old.RequestCount();
+        TestDriver::PushDialogAnswer([this](CDialog& d) {
+            TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_USE));
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_UNICLOUD_USER)->IsWindowEnabled() != FALSE; }));
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_USER), "anna");
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_PASSWORD), "geheim");
+            TestDriver::Click(d.GetDlgItem(IDOK));
+            if (!m_boxes.empty())
+                d.PostMessage(WM_COMMAND, IDCANCEL);   // the refusal shown: the user gives up
+        });
+        EXPECT_EQ(service.EditSettings(m_mainFrame), c.accepted) << c.url;
+        EXPECT_EQ(old.RequestCount(), requests + (c.accepted ? 1 : 0)) << c.url;
+        EXPECT_EQ(BoxShown(IDS_CLOUD_UNSICHER), !c.accepted) << c.url;
+        if (!c.accepted) {
+            ASSERT_FALSE(m_boxes.empty());
+            EXPECT_NE(m_boxes.back().Find(CString(c.url.c_str()).Trim()), -1) << c.url;
+        }
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 }  // namespace

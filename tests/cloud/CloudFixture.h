@@ -132,7 +132,7 @@ protected:
         ASSERT_TRUE(m_server->IsListening());
         m_ca = m_folders.Path("ca.pem");
         m_server->WriteCa(m_ca.GetString());
-        SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), m_ca});
+        SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), m_ca, ""});
         XWebSocket::s_retryMs = 500;
         g_cloudPollMs = 30000;
     }
