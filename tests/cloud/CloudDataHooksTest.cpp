@@ -195,6 +195,7 @@ TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
     old.AddUser("anna", Md5Hex("geheim").GetString());
     old.WriteCa(m_folders.Path("old-ca.pem").GetString());
     GetSqlClient().GetConnection().SetCaFile(m_folders.Path("old-ca.pem"));
+    SetSqlLoginUrl("");   // the setting decides
     OpenMainFrame();
     struct Case { std::string url; bool accepted; };
     const Case cases[] = {{old.Url(), true},                                          // asked there

@@ -14,6 +14,9 @@
 #include "CloudTestServer.h"
 
 #include "cloud/CloudService.h"
+#include "cloud/CloudSettings.h"
+#include "cloud/SqlClient.h"
+#include "cloud/VarData3.h"
 #include "cloud/DriveClient.h"
 #include "cloud/XCloudBar.h"
 #include "controls/MetroBar.h"
@@ -141,6 +144,11 @@ protected:
         CloseFrame();
         DestroyCloudService();
         SetCloudFrameServices({});
+        // The main window installed the table module's hooks: the next test starts without.
+        SetCloudLegacyHooks({});
+        SetSqlCacheWriter(nullptr);
+        SetDriveRequests(nullptr);
+        SetVarData3Context(nullptr);
         m_server.reset();
         g_cloudPollMs = 30000;
         XWebSocket::s_retryMs = 10000;
