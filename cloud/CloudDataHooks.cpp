@@ -7,6 +7,8 @@
 #include "cloud/SqlTable.h"
 #include "cloud/VarData3.h"
 #include "cloud/XTable.h"
+#include "foundation/Translate.h"
+#include "resources/resource.h"
 #include "store/VarBase.h"
 
 namespace {
@@ -15,6 +17,23 @@ namespace {
 class VarData3RecordType : public ICloudRecordType {
 public:
     explicit VarData3RecordType(std::unique_ptr<VarData3> prototype) : m_prototype(std::move(prototype)) {}
+    bool UploadFirstCopy(XProgress* dialog) override
+    {
+        VarData3& record = *m_prototype;
+        if (!record.IsCloudMode())
+            return true;
+        XTable& table = record.GetTable();
+        if (!table.Refresh(true))
+            return false;   // whether the drive holds the records is unknown
+        if (table.GetItemCount() > 0)
+            return true;
+        CloudTableInfo local;
+        record.GetLocalStats(local);
+        if (local.rows == 0)
+            return true;
+        record.UploadLocal(dialog);
+        return table.Refresh(true) && table.GetItemCount() >= local.rows;
+    }
     void ClearLocal() override { m_prototype->ClearLocal(); }
     bool DownloadToLocal(XProgress* dialog) override { return m_prototype->DownloadToLocal(dialog); }
     bool RebuildNextId() override { return m_prototype->GetStore()->RebuildNextId(); }
@@ -35,6 +54,7 @@ public:
     }
     bool LoadAll() override { return m_tables.LoadAll(); }
     bool ApplyChange(const XJsonValue& change) override { return m_tables.ApplyChange(change); }
+    bool WriteCaches() override { return m_tables.WriteCaches(); }
     XTableArray& Tables() { return m_tables; }
 
 private:
@@ -88,6 +108,12 @@ ServiceContext g_context;
 
 int CheckAccount(const CString& user, const CString& md5, CString* error)
 {
+    // The login sends the password's digest: an address without TLS is refused.
+    if (const CString url = GetSqlLoginUrl(); !HasSecureScheme(url, "https://")) {
+        if (error)
+            *error = LoadStringId(IDS_CLOUD_UNSICHER) + XJsonValue(url).ToString();
+        return 3;
+    }
     CSqlClient& client = GetSqlClient();
     CSqlItem row;
     if (client.Login(user, md5, row))
@@ -124,9 +150,6 @@ void InstallCloudDataHooks()
     hooks.checkAccount = &CheckAccount;
     SetCloudLegacyHooks(std::move(hooks));
     SetSqlCacheWriter([] { return GetCloudSettings().WriteTableCaches(); });
-    // The older login script lives on the maker's cloud server.
-    if (GetSqlLoginUrl().IsEmpty())
-        SetSqlLoginUrl(GetCloudEndpoints().server + "/sqlphp/sqlphplogin.php");
 
     CCloudService& service = GetCloudService();
     if (!dynamic_cast<XCloudTables*>(service.GetTables()))

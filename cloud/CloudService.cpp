@@ -241,6 +241,11 @@ int CloudSyncAllWorker(void* data, XProgress* dialog)
 {
     auto* service = static_cast<CCloudService*>(data);
     auto cancelled = [dialog] { return dialog && dialog->IsStopRequested(); };
+    // A data file's records go up before the local stores are emptied; what
+    // the drive does not hold stays on this computer.
+    for (auto& type : service->m_types)
+        if (cancelled() || !type->UploadFirstCopy(dialog))
+            return 0;
     for (auto& type : service->m_types)
         type->ClearLocal();
     for (auto& type : service->m_types) {
@@ -312,6 +317,8 @@ void InstallCloudFrameServices()
     };
     services.shutdown = [] {
         CloudExitWork();
+        if (ICloudTables* tables = HasCloudService() ? GetCloudService().GetTables() : nullptr)
+            tables->WriteCaches();
         DestroyCloudService();
     };
     SetCloudFrameServices(std::move(services));

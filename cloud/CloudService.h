@@ -29,6 +29,10 @@ class XProgress;
 class ICloudRecordType {
 public:
     virtual ~ICloudRecordType() = default;
+    /// Copies the local records to the drive when the drive's table holds
+    /// none yet (a data file's first copy). False when the drive does not
+    /// hold them afterwards: the local records must then stay.
+    virtual bool UploadFirstCopy(XProgress* dialog) = 0;
     /// Deletes this type's local store file.
     virtual void ClearLocal() = 0;
     /// Copies the cloud table into the local store, showing progress in
@@ -50,6 +54,8 @@ public:
     virtual bool LoadAll() = 0;
     /// Applies one live-sync change; false when nothing took it.
     virtual bool ApplyChange(const XJsonValue& change) = 0;
+    /// Writes the cache file of every loaded table; false when one failed.
+    virtual bool WriteCaches() = 0;
 };
 
 class CCloudService {

@@ -38,14 +38,7 @@ uint64_t Ticks()
 
 CloudEndpoints& Endpoints()
 {
-    static CloudEndpoints endpoints = [] {
-        CStammdaten settings;
-        CloudEndpoints e;
-        e.server = settings.ReadGlobal("clouddriveserver", "https://cloud.pelmarot.de/api");
-        e.liveSync = settings.ReadGlobal("clouddrivelive", "wss://live.pelmarot.de/sync");
-        e.caFile = settings.ReadGlobal("clouddriveca", "");
-        return e;
-    }();
+    static CloudEndpoints endpoints = ReadCloudEndpoints();
     return endpoints;
 }
 
@@ -76,6 +69,17 @@ CString JsonEscaped(const CString& text)
 }
 
 }  // namespace
+
+CloudEndpoints ReadCloudEndpoints()
+{
+    CStammdaten settings;
+    CloudEndpoints e;
+    e.server = settings.ReadGlobal("clouddriveserver", "https://cloud.pelmarot.de/api");
+    e.liveSync = settings.ReadGlobal("clouddrivelive", "wss://live.pelmarot.de/sync");
+    e.caFile = settings.ReadGlobal("clouddriveca", "");
+    e.sqlLogin = settings.ReadGlobal("cloudsqllogin", "https://cloud.pelmarot.de/sqlphp/sqlphplogin.php");
+    return e;
+}
 
 const CloudEndpoints& GetCloudEndpoints() { return Endpoints(); }
 

@@ -28,15 +28,20 @@
 class CCloudService;
 
 /// Where the cloud drive lives: the maker's API server (without trailing
-/// slash; "/drive/login" is appended), the live-sync server and an optional
-/// PEM file of authorities to trust instead of the system's. Read from
-/// data.ini ("clouddriveserver", "clouddrivelive", "clouddriveca") on first
-/// use; the defaults are the maker's servers.
+/// slash; "/drive/login" is appended), the live-sync server, an optional
+/// PEM file of authorities to trust instead of the system's, and the login
+/// script of the older cloud protocol. Read from data.ini
+/// ("clouddriveserver", "clouddrivelive", "clouddriveca", "cloudsqllogin")
+/// on first use; the defaults are the maker's servers, the login script on
+/// the API server's host.
 struct CloudEndpoints {
     CString server;
     CString liveSync;
     CString caFile;
+    CString sqlLogin;
 };
+/// The endpoints as data.ini holds them now.
+CloudEndpoints ReadCloudEndpoints();
 const CloudEndpoints& GetCloudEndpoints();
 /// Replaces the endpoints for this run (a private server, the tests).
 void SetCloudEndpoints(const CloudEndpoints& endpoints);

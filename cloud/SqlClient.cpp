@@ -1,5 +1,7 @@
 #include "cloud/SqlClient.h"
 
+#include "cloud/DriveClient.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -357,9 +359,9 @@ void SetSqlLoginUrl(const CString& url)
     g_loginUrl = url;
 }
 
-const CString& GetSqlLoginUrl()
+CString GetSqlLoginUrl()
 {
-    return g_loginUrl;
+    return g_loginUrl.IsEmpty() ? GetCloudEndpoints().sqlLogin : g_loginUrl;
 }
 
 SqlConnectionState& GetSqlConnectionState()

@@ -100,10 +100,12 @@ void InitSqlClient();
 /// Frees the client (exit and tests).
 void FreeSqlClient();
 
-/// The HTTPS address of the cloud login script (a setting; its path ends in
-/// "sqlphp/sqlphplogin.php").
+/// Replaces the address of the cloud login script for this run (a private
+/// server, the tests); empty goes back to the setting.
 void SetSqlLoginUrl(const CString& url);
-const CString& GetSqlLoginUrl();
+/// The address of the cloud login script: the one set for this run, else
+/// data.ini's "cloudsqllogin" (GetCloudEndpoints). Only https is used.
+CString GetSqlLoginUrl();
 
 /// Process-wide state of the connection shared by every exchange.
 struct SqlConnectionState {

@@ -128,7 +128,7 @@ TEST_F(CloudDriveTest, ConnectSyncOfflineStartOfflineAndBack)
     // Meanwhile another computer added a booking; the drive comes back.
     m_server->AddItem("buchungen", QJsonObject{{"text", "Buchung 6"}, {"betrag", 6000}});
     m_server->AddFile("beleg3.pdf", "%PDF-1.4 drei");
-    m_server->Start();
+    ASSERT_TRUE(m_server->Start());
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Bar()->IsReachable(); }, 20000));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return BarColour() == QColor(120, 175, 60); }));
     EXPECT_TRUE(Bar()->GetDlgItem(IDCANCEL)->IsWindowVisible());

@@ -5,6 +5,7 @@
 // synchronised records and tables in the manner of the table module: one
 // record type "buchungen" whose download writes a local file, and a table
 // list that keeps a cache file per table and applies live changes.
+#include <QDir>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,9 @@
 #include "CloudTestServer.h"
 
 #include "cloud/CloudService.h"
+#include "cloud/CloudSettings.h"
+#include "cloud/SqlClient.h"
+#include "cloud/VarData3.h"
 #include "cloud/DriveClient.h"
 #include "cloud/XCloudBar.h"
 #include "controls/MetroBar.h"
@@ -31,6 +35,7 @@ class TestRecordType : public ICloudRecordType {
 public:
     explicit TestRecordType(const char* name) : m_name(name) {}
     CString LocalPath() const { return GetDataFile(m_name + ".local.json"); }
+    bool UploadFirstCopy(XProgress*) override { return true; }
     void ClearLocal() override { DeleteFileQuiet(LocalPath()); }
     bool DownloadToLocal(XProgress* dialog) override
     {
@@ -78,6 +83,7 @@ public:
         }
         return true;
     }
+    bool WriteCaches() override { return true; }
     bool ApplyChange(const XJsonValue& change) override
     {
         for (Table& t : m_tables) {
@@ -112,6 +118,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // Any test may run first: it makes the folder of the pictures.
+        QDir().mkpath(QStringLiteral("png"));
         SetHtmlMessageHandler([this](const CString& html, const CString& buttons, UINT, int) {
             m_boxes.push_back(html);
             m_boxButtons.push_back(buttons);
@@ -124,9 +132,10 @@ protected:
         SetFullscreenFlag(0);
         RegisterProgramPages();
         m_server = std::make_unique<CloudTestServer>();
+        ASSERT_TRUE(m_server->IsListening());
         m_ca = m_folders.Path("ca.pem");
         m_server->WriteCa(m_ca.GetString());
-        SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), m_ca});
+        SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), m_ca, ""});
         XWebSocket::s_retryMs = 500;
         g_cloudPollMs = 30000;
     }
@@ -135,6 +144,11 @@ protected:
         CloseFrame();
         DestroyCloudService();
         SetCloudFrameServices({});
+        // The main window installed the table module's hooks: the next test starts without.
+        SetCloudLegacyHooks({});
+        SetSqlCacheWriter(nullptr);
+        SetDriveRequests(nullptr);
+        SetVarData3Context(nullptr);
         m_server.reset();
         g_cloudPollMs = 30000;
         XWebSocket::s_retryMs = 10000;
@@ -144,12 +158,7 @@ protected:
     /// record type and tables registered with the service.
     void OpenFrame()
     {
-        m_mainFrame = new CMainFrame;
-        m_app.m_pMainWnd = m_mainFrame;
-        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
-        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_mainFrame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
+        OpenMainFrame();
         CCloudService& service = GetCloudService();
         auto type = std::make_unique<TestRecordType>("buchungen");
         m_type = type.get();
@@ -157,6 +166,17 @@ protected:
         auto tables = std::make_unique<TestTables>();
         m_tables = tables.get();
         service.SetTables(std::move(tables));
+    }
+    /// The main window on the options page, with the cloud module as the
+    /// program installs it.
+    void OpenMainFrame()
+    {
+        m_mainFrame = new CMainFrame;
+        m_app.m_pMainWnd = m_mainFrame;
+        ASSERT_TRUE(m_mainFrame->CreateFrame("Tarvelio", WS_POPUP));
+        m_mainFrame->SetWindowPos(nullptr, 0, 0, 1280, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_mainFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(m_mainFrame->ShowView(kPageOptions, false));
     }
     /// The program ends: the window goes, then the cloud's exit work.
     void CloseFrame()

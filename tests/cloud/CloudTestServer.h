@@ -4,8 +4,11 @@
 // live-sync server, both written with Qt's network and websocket classes
 // and running on a thread of their own, with a certificate (its own
 // authority, for 127.0.0.1) made when the server is made. Stop takes both
-// servers down (the ports stay reserved for Start); a test can make the
-// next requests fail with a status or drop the connection without reply.
+// servers down: a client is refused, while a bound socket keeps each port
+// from the connections and servers of other tests running beside, so that
+// Start listens on the same ports again. A test can make the next requests
+// fail with a status or drop the connection without reply.
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,10 +26,13 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 class CloudTestServer {
@@ -36,13 +42,14 @@ public:
         MakeCert();
         m_thread.start();
         m_context.moveToThread(&m_thread);
-        Run([this] { Listen(); });
+        Run([this] { m_listening = Listen(); });
     }
     ~CloudTestServer()
     {
         Run([this] { Close(); });
+        Release();
         m_thread.quit();
-        m_thread.wait();
+        m_thread.wait(QDeadlineTimer(10000));
     }
 
     // ---- the account and the data --------------------------------------
@@ -80,8 +87,19 @@ public:
     void DropNext() { m_drop = true; }
 
     // ---- servers --------------------------------------------------------
-    void Stop() { Run([this] { Close(); }); }
-    void Start() { Run([this] { Listen(); }); }
+    void Stop()
+    {
+        Run([this] { Close(); });
+        Reserve();
+    }
+    /// False when a port could not be taken again.
+    [[nodiscard]] bool Start()
+    {
+        Release();
+        bool listening = false;
+        Run([this, &listening] { listening = Listen(); });
+        return listening;
+    }
     QString Base() const { return QString("https://127.0.0.1:%1/api").arg(m_httpsPort); }
     QString LiveUrl() const { return QString("wss://127.0.0.1:%1/live").arg(m_wssPort); }
     QString DriveUrl() const { return QString("https://127.0.0.1:%1/drive/").arg(m_httpsPort); }
@@ -109,6 +127,8 @@ public:
                 s->abort();
         });
     }
+    /// True when both servers listened when the server was made.
+    bool IsListening() const { return m_listening; }
     int Subscribed() const { return m_subscribedCount; }
     int Requests() const { return m_requests; }
     std::vector<std::string> Paths()
@@ -162,7 +182,32 @@ private:
         m_ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
     }
 
-    void Listen()
+    /// Binds a socket to each port without listening: a connection is
+    /// refused, and no other socket of this computer takes the port.
+    void Reserve()
+    {
+        for (const quint16 port : {m_httpsPort, m_wssPort}) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int on = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);   // past the closed connections' TIME_WAIT
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                m_reserved.push_back(fd);
+            else
+                ::close(fd);
+        }
+    }
+    void Release()
+    {
+        for (const int fd : m_reserved)
+            ::close(fd);
+        m_reserved.clear();
+    }
+
+    bool Listen()
     {
         m_https = new QSslServer(&m_context);
         m_https->setSslConfiguration(m_ssl);
@@ -170,7 +215,7 @@ private:
             while (QTcpSocket* s = m_https->nextPendingConnection())
                 Serve(static_cast<QSslSocket*>(s));
         });
-        m_https->listen(QHostAddress::LocalHost, m_httpsPort);
+        const bool https = m_https->listen(QHostAddress::LocalHost, m_httpsPort);
         m_httpsPort = m_https->serverPort();
         m_wss = new QWebSocketServer("cloud test", QWebSocketServer::SecureMode, &m_context);
         m_wss->setSslConfiguration(m_ssl);
@@ -178,8 +223,9 @@ private:
             while (QWebSocket* s = m_wss->nextPendingConnection())
                 Accept(s);
         });
-        m_wss->listen(QHostAddress::LocalHost, m_wssPort);
+        const bool wss = m_wss->listen(QHostAddress::LocalHost, m_wssPort);
         m_wssPort = m_wss->serverPort();
+        return https && wss;
     }
     void Close()
     {
@@ -391,6 +437,8 @@ private:
     QWebSocketServer* m_wss = nullptr;
     quint16 m_httpsPort = 0;
     quint16 m_wssPort = 0;
+    bool m_listening = false;
+    std::vector<int> m_reserved;   // the bound sockets while stopped
     std::vector<QSslSocket*> m_connections;
     std::vector<QWebSocket*> m_sockets;
     std::vector<QWebSocket*> m_subscribed;

@@ -42,7 +42,7 @@ TEST(CloudMask, MasksParsedMembers)
 // Unencrypted addresses are refused with a message; no request goes out.
 TEST_F(DriveClientTest, RefusesUnencryptedAddresses)
 {
-    CloudEndpoints plain{"http://127.0.0.1:1/api", Cs(m_server->LiveUrl()), m_ca};
+    CloudEndpoints plain{"http://127.0.0.1:1/api", Cs(m_server->LiveUrl()), m_ca, ""};
     SetCloudEndpoints(plain);
     CDriveClient client;
     EXPECT_FALSE(client.LoginWith("anna", "geheim"));
@@ -59,7 +59,7 @@ TEST_F(DriveClientTest, RefusesUnencryptedAddresses)
     EXPECT_FALSE(socket.IsRunning());
 
     // A ws:// live address: the login works, the channel is refused with the message.
-    SetCloudEndpoints({Cs(m_server->Base()), "ws://127.0.0.1:1/live", m_ca});
+    SetCloudEndpoints({Cs(m_server->Base()), "ws://127.0.0.1:1/live", m_ca, ""});
     m_boxes.clear();
     LogIn(client);
     EXPECT_TRUE(BoxShown(IDS_CLOUD_UNSICHER));
@@ -70,7 +70,7 @@ TEST_F(DriveClientTest, RefusesUnencryptedAddresses)
 // A server whose certificate is not trusted is not talked to.
 TEST_F(DriveClientTest, VerifiesTheServer)
 {
-    SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), ""});
+    SetCloudEndpoints({Cs(m_server->Base()), Cs(m_server->LiveUrl()), "", ""});
     CDriveClient client;
     client.m_quiet = true;
     EXPECT_FALSE(client.LoginWith("anna", "geheim"));

@@ -50,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        SetSqlLoginUrl("");
         SetSqlCacheWriter(nullptr);
         FreeSqlClient();
         SetHtmlMessageHandler(m_oldHandler);

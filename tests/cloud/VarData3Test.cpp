@@ -132,10 +132,15 @@ TEST(VarData3Uuid, LayoutAndCounter)
     ASSERT_EQ(a.GetLength(), 24);
     for (int i = 0; i < 24; ++i)
         EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(a.GetAt(i))) || (a.GetAt(i) >= 'a' && a.GetAt(i) <= 'f')) << a.GetString();
-    const CString hash = Md5Hex(GetComputerNameCached());
-    CString middle;
-    middle.Format("%02x%02x%02x%04x", hash.GetAt(0), hash.GetAt(1), hash.GetAt(2), getpid() & 0xFFFF);
-    EXPECT_EQ(a.Mid(8, 10), middle);
+    // The hash is taken once per process, under the name of that moment: the
+    // computer's, or "TESTPC" when a test in its test folders made the first uuid.
+    auto middle = [](const CString& name) {
+        const CString hash = Md5Hex(name);
+        CString text;
+        text.Format("%02x%02x%02x%04x", hash.GetAt(0), hash.GetAt(1), hash.GetAt(2), getpid() & 0xFFFF);
+        return text;
+    };
+    EXPECT_TRUE(a.Mid(8, 10) == middle(GetComputerNameCached()) || a.Mid(8, 10) == middle("TESTPC")) << a.GetString();
     const long counterA = strtol(a.Mid(18), nullptr, 16), counterB = strtol(b.Mid(18), nullptr, 16);
     EXPECT_GE(counterA, 0x100000);
     EXPECT_EQ(counterB, counterA == 0xFFFFFF ? 0x100000 : counterA + 1);

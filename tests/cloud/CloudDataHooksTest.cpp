@@ -1,0 +1,235 @@
+#include "CloudFixture.h"
+#include "OldCloudServer.h"
+
+#include "cloud/CloudDataHooks.h"
+#include "cloud/SqlClient.h"
+#include "cloud/UniCloudDlg.h"
+#include "foundation/CredentialCipher.h"
+#include "foundation/Stammdaten.h"
+#include "cloud/VarData3.h"
+#include "cloud/XTable.h"
+#include "resources/resource.h"
+#include "store/VarArchiv.h"
+#include "store/VarBase.h"
+
+namespace {
+
+/// A booking kept in a store of its own or in the drive's table "kasse".
+class KasseRecord : public VarData3 {
+public:
+    explicit KasseRecord(CVarBase* store) : m_store(store) { tableName = "kasse"; }
+    void Init() override
+    {
+        VarData3::Init();
+        text.Empty();
+        betrag = 0;
+    }
+    void Serialize(CVarArchiv& ar) override
+    {
+        VarData3::Serialize(ar);
+        ar.ExchangeString(text);
+        ar.ExchangeInt(betrag);
+    }
+    CVarBase* GetStore() const override { return m_store; }
+    bool FromJson(const XJsonValue& object) override
+    {
+        VarData3::FromJson(object);
+        text = object.GetMember("text").GetText();
+        betrag = object.GetMember("betrag").GetInt();
+        return true;
+    }
+    bool ToJson(XJsonValue& object) const override
+    {
+        VarData3::ToJson(object);
+        object.SetMemberString("text", text);
+        object.SetMemberInt("betrag", betrag);
+        return true;
+    }
+
+    CString text;
+    int32_t betrag = 0;
+
+private:
+    CVarBase* m_store;
+};
+
+class CloudDataHooksTest : public CloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        m_store = std::make_unique<CVarBase>(GetDataFile("kasse.vdt"));
+    }
+    void TearDown() override
+    {
+        CloudTest::TearDown();   // the service and its record type go first
+        m_store.reset();
+    }
+    /// The records of the data file as "id text betrag" lines.
+    std::vector<std::string> Stored()
+    {
+        std::vector<std::string> out;
+        KasseRecord r(m_store.get());
+        while (r.ReadNextLocal()) {
+            CString line;
+            line.Format("%u %s %d", r.GetId(), r.text.GetString(), r.betrag);
+            out.push_back(line.GetString());
+        }
+        return out;
+    }
+    /// The same of the server's items.
+    std::vector<std::string> OnServer()
+    {
+        std::vector<std::string> out;
+        for (const QJsonObject& item : m_server->Items("kasse"))
+            out.push_back(Cs(QString("%1 %2 %3").arg(item["id"].toInt()).arg(item["text"].toString()).arg(item["betrag"].toInt())).GetString());
+        return out;
+    }
+    /// The same of table \p table.
+    static std::vector<std::string> InTable(const XTable& table)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < table.GetItemCount(); ++i) {
+            const XJsonValue& item = table.GetItemAt(i);
+            CString line;
+            line.Format("%d %s %d", item["id"].GetInt(), item["text"].ToString().GetString(), item["betrag"].GetInt());
+            out.push_back(line.GetString());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static XTable& ProgramTable() { return GetVarData3Context()->GetTables().Find("kasse"); }
+
+    std::unique_ptr<CVarBase> m_store;
+};
+
+// A data file with bookings goes to the drive: the user switches the drive
+// on and copies everything, the bookings go up and come back with the
+// drive's ids; a booking that another computer adds reaches the program's
+// table live and the data file at the next copy; the table cache written
+// at the end equals the drive.
+TEST_F(CloudDataHooksTest, DataFileGoesUpAndLiveChangesComeDown)
+{
+    const std::pair<const char*, int32_t> bookings[] = {{"Miete", 80000}, {"Porto", 1450}, {"Büromaterial", 2399}};
+    for (const auto& [text, betrag] : bookings) {
+        KasseRecord r(m_store.get());
+        r.text = Cp(text);
+        r.betrag = betrag;
+        ASSERT_TRUE(r.Insert());
+    }
+    ASSERT_EQ(Stored().size(), 3u);
+
+    OpenMainFrame();
+    GetCloudService().AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_USE));
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_UNICLOUD_USER)->IsWindowEnabled() != FALSE; }));
+        TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_USER), "anna");
+        TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_PASSWORD), "geheim");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    m_boxAnswers = {IDYES};   // copy everything now?
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    ClickBarCommand(ID_OPT_CLOUDDRIVE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_server->Items("kasse").size() == 3 && Stored().size() == 3; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(Stored(), OnServer());   // the drive's ids, the texts unchanged
+    EXPECT_EQ(m_server->Items("kasse")[2]["text"].toString(), QString::fromUtf8("Büromaterial"));
+    EXPECT_EQ(InTable(ProgramTable()), OnServer());
+
+    // Another computer adds a booking and pushes it live.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_server->Subscribed() == 1; }));
+    m_server->AddItem("kasse", QJsonObject{{"text", "Strom"}, {"betrag", 6125}, {"_uuid", "5f1e9a7c2b5f1e9a7c2b5f1e"}});
+    m_server->PushChange(QJsonObject{{"from", "BUERO.17"}, {"class", "kasse"}, {"op", "insert"},
+                                     {"items", QJsonArray{m_server->Items("kasse").back()}}});
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ProgramTable().GetItemCount() == 4; }));
+    EXPECT_EQ(InTable(ProgramTable()), OnServer());
+    EXPECT_EQ(Stored().size(), 3u);
+
+    // The next copy brings it into the data file; nothing goes up twice.
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    ASSERT_TRUE(GetCloudService().SyncAll(m_mainFrame));
+    EXPECT_EQ(Stored(), OnServer());
+    EXPECT_EQ(m_server->Items("kasse").size(), 4u);
+
+    // The program ends: the table's cache holds what the drive holds.
+    CloseFrame();
+    XTable cache;
+    cache.name = "kasse";
+    ASSERT_TRUE(cache.LoadCache());
+    EXPECT_EQ(InTable(cache), OnServer());
+}
+
+// The drive can't take the data file's bookings: the copy stops and the
+// bookings stay on this computer.
+TEST_F(CloudDataHooksTest, BookingsTheDriveDidNotTakeStay)
+{
+    KasseRecord r(m_store.get());
+    r.text = "Miete";
+    r.betrag = 80000;
+    ASSERT_TRUE(r.Insert());
+    OpenMainFrame();
+    CCloudService& service = GetCloudService();
+    service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
+    service.m_enabled = true;
+    service.m_user = "anna";
+    service.m_password = "geheim";
+    ASSERT_TRUE(service.Connect());
+    m_server->FailNext(500, 3);
+    m_boxAnswers = {IDCANCEL, IDCANCEL, IDCANCEL};
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_FALSE(service.SyncAll(m_mainFrame));
+    EXPECT_TRUE(m_server->Items("kasse").empty());
+    ASSERT_EQ(Stored().size(), 1u);
+    EXPECT_NE(Stored()[0].find("Miete 80000"), std::string::npos);
+}
+
+// Without synchronised records the settings dialog checks the account with
+// the older cloud, at the login address data.ini names beside the drive's;
+// an address without TLS is refused with its message before the password's
+// digest is sent.
+TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
+{
+    OldCloudServer old;
+    old.AddUser("anna", Md5Hex("geheim").GetString());
+    old.WriteCa(m_folders.Path("old-ca.pem").GetString());
+    GetSqlClient().GetConnection().SetCaFile(m_folders.Path("old-ca.pem"));
+    SetSqlLoginUrl("");   // the setting decides
+    OpenMainFrame();
+    struct Case { std::string url; bool accepted; };
+    const Case cases[] = {{old.Url(), true},                                          // asked there
+                          {"http" + old.Url().substr(5), false},                      // refused, nothing sent
+                          {" HTTP://127.0.0.1:1/sqlphp/sqlphplogin.php", false}};   // in any case
+    for (const Case& c : cases) {
+        CStammdaten().WriteGlobal("cloudsqllogin", c.url.c_str());
+        CloudEndpoints endpoints = GetCloudEndpoints();
+        endpoints.sqlLogin = ReadCloudEndpoints().sqlLogin;
+        SetCloudEndpoints(endpoints);
+        CCloudService& service = GetCloudService();
+        service.m_enabled = false;
+        service.m_user.Empty();
+        service.m_password.Empty();
+        m_boxes.clear();
+        const int requests = old.RequestCount();
+        TestDriver::PushDialogAnswer([this](CDialog& d) {
+            TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_USE));
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_UNICLOUD_USER)->IsWindowEnabled() != FALSE; }));
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_USER), "anna");
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_PASSWORD), "geheim");
+            TestDriver::Click(d.GetDlgItem(IDOK));
+            if (!m_boxes.empty())
+                d.PostMessage(WM_COMMAND, IDCANCEL);   // the refusal shown: the user gives up
+        });
+        EXPECT_EQ(service.EditSettings(m_mainFrame), c.accepted) << c.url;
+        EXPECT_EQ(old.RequestCount(), requests + (c.accepted ? 1 : 0)) << c.url;
+        EXPECT_EQ(BoxShown(IDS_CLOUD_UNSICHER), !c.accepted) << c.url;
+        if (!c.accepted) {
+            ASSERT_FALSE(m_boxes.empty());
+            EXPECT_NE(m_boxes.back().Find(CString(c.url.c_str()).Trim()), -1) << c.url;
+        }
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
