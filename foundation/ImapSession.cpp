@@ -1,5 +1,7 @@
 #include "foundation/ImapSession.h"
 
+#include "foundation/MailCurl.h"
+
 #include <gmime/gmime.h>
 #include <strings.h>
 
@@ -40,51 +42,10 @@ void ReplaceAll(std::string& text, const std::string& what)
         text.replace(pos, what.size(), "***");
 }
 
-struct LogSink {
-    std::string* text;
-    std::string secret;
-    bool inAuth = false;
-};
-
-int DebugLog(CURL*, curl_infotype type, char* data, size_t size, void* user)
-{
-    auto* sink = static_cast<LogSink*>(user);
-    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
-        return 0;  // mails and TLS records are not logged
-    const char* prefix = type == CURLINFO_HEADER_OUT ? "> " : type == CURLINFO_HEADER_IN ? "< " : "* ";
-    const std::string chunk(data, size);
-    size_t start = 0;
-    while (start < chunk.size()) {
-        size_t end = chunk.find('\n', start);
-        if (end == std::string::npos)
-            end = chunk.size();
-        std::string line = chunk.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        *sink->text += prefix + MaskImapLogLine(line, type == CURLINFO_HEADER_OUT, sink->inAuth, sink->secret) + "\n";
-        start = end + 1;
-    }
-    return 0;
-}
-
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
 {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
-}
-
-struct Upload {
-    const std::string* data;
-    size_t pos = 0;
-};
-
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* upload = static_cast<Upload*>(user);
-    const size_t n = std::min(size * count, upload->data->size() - upload->pos);
-    std::memcpy(buffer, upload->data->data() + upload->pos, n);
-    upload->pos += n;
-    return n;
 }
 
 /// The lines of \p text without their line ends.
@@ -274,10 +235,10 @@ bool CImapSession::Perform(Request& request)
         return false;
     }
     curl_easy_reset(curl);
-    LogSink log{&m_log, Utf8(m_connection.password)};
+    MailLogSink log{&m_log, Utf8(m_connection.password), &MaskImapLogLine};
     const std::string user = Utf8(m_connection.user);
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Upload upload{request.upload};
+    MailUpload upload{request.upload};
     bool setup = true;
     auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
     set(CURLOPT_URL, request.url.c_str());
@@ -296,7 +257,7 @@ bool CImapSession::Perform(Request& request)
     if (request.upload) {
         set(CURLOPT_UPLOAD, 1L);
         set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.upload->size()));
-        set(CURLOPT_READFUNCTION, &ReadUpload);
+        set(CURLOPT_READFUNCTION, &ReadMailUpload);
         set(CURLOPT_READDATA, &upload);
     }
     set(CURLOPT_WRITEFUNCTION, &CollectBody);
@@ -308,7 +269,7 @@ bool CImapSession::Perform(Request& request)
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_VERBOSE, 1L);
-    set(CURLOPT_DEBUGFUNCTION, &DebugLog);
+    set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
     set(CURLOPT_DEBUGDATA, &log);
     if (!setup) {
         m_lastError = "IMAP set-up failed";

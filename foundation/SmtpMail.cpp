@@ -1,5 +1,7 @@
 #include "foundation/SmtpMail.h"
 
+#include "foundation/MailCurl.h"
+
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
@@ -38,47 +40,6 @@ CString FileNameOf(const CString& path)
 {
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return slash < 0 ? path : path.Mid(slash + 1);
-}
-
-struct Upload {
-    const std::string* data;
-    size_t pos = 0;
-};
-
-size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
-{
-    auto* upload = static_cast<Upload*>(user);
-    const size_t n = std::min(size * count, upload->data->size() - upload->pos);
-    std::memcpy(buffer, upload->data->data() + upload->pos, n);
-    upload->pos += n;
-    return n;
-}
-
-struct LogSink {
-    std::string text;
-    std::string secret;
-    bool inAuth = false;
-};
-
-int DebugLog(CURL*, curl_infotype type, char* data, size_t size, void* user)
-{
-    auto* sink = static_cast<LogSink*>(user);
-    if (type != CURLINFO_TEXT && type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
-        return 0;  // the mail itself and TLS records are not logged
-    const char* prefix = type == CURLINFO_HEADER_OUT ? "> " : type == CURLINFO_HEADER_IN ? "< " : "* ";
-    std::string chunk(data, size);
-    size_t start = 0;
-    while (start < chunk.size()) {
-        size_t end = chunk.find('\n', start);
-        if (end == std::string::npos)
-            end = chunk.size();
-        std::string line = chunk.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        sink->text += prefix + MaskSmtpLogLine(line, type == CURLINFO_HEADER_OUT, sink->inAuth, sink->secret) + "\n";
-        start = end + 1;
-    }
-    return 0;
 }
 
 void ReplaceAll(std::string& text, const std::string& what)
@@ -194,7 +155,8 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         result.errorText = "no SMTP session";
         return result;
     }
-    LogSink log;
+    std::string logText;
+    MailLogSink log{&logText, std::string(), &MaskSmtpLogLine};
     const bool oauth = !connection.bearer.IsEmpty();
     log.secret = Utf8(oauth ? connection.bearer : connection.password);
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + Utf8(to) + ">").c_str());
@@ -204,7 +166,7 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
                             ":" + std::to_string(connection.port);
     const std::string mailFrom = "<" + Utf8(from) + ">";
     const std::string user = Utf8(connection.user);
-    Upload upload{&mime};
+    MailUpload upload{&mime};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool setup = recipients != nullptr;
     auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
@@ -231,14 +193,14 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
     set(CURLOPT_MAIL_RCPT, recipients);
     set(CURLOPT_UPLOAD, 1L);
     set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
-    set(CURLOPT_READFUNCTION, &ReadUpload);
+    set(CURLOPT_READFUNCTION, &ReadMailUpload);
     set(CURLOPT_READDATA, &upload);
     set(CURLOPT_CONNECTTIMEOUT_MS, std::min(connection.timeoutMs, 30000L));
     set(CURLOPT_TIMEOUT_MS, connection.timeoutMs);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_VERBOSE, 1L);
-    set(CURLOPT_DEBUGFUNCTION, &DebugLog);
+    set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
     set(CURLOPT_DEBUGDATA, &log);
     if (!setup) {
         result.errorText = "SMTP set-up failed";
@@ -253,6 +215,6 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
     }
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
-    result.log = std::move(log.text);
+    result.log = std::move(logText);
     return result;
 }
