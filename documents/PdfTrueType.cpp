@@ -31,7 +31,9 @@ bool FindFontFile(const CString& face, bool bold, std::string& file, int& index)
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
     if (!pattern)
         return false;
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face.GetString()));
+    // fontconfig speaks UTF-8; the program's face names are Windows-1252.
+    const std::string family = Cp1252ToUtf8(face.GetString());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
@@ -44,7 +46,7 @@ bool FindFontFile(const CString& face, bool bold, std::string& file, int& index)
     bool sameFamily = false;
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &value) == FcResultMatch; ++i)
-        if (Lower(reinterpret_cast<const char*>(value)) == face)
+        if (Lower(Utf8ToCp1252(reinterpret_cast<const char*>(value)).c_str()) == face)
             sameFamily = true;
     if (!sameFamily)
         return false;
@@ -107,6 +109,9 @@ bool LoadPdfTrueTypeFont(const char* face, bool bold, PdfTrueTypeFont& font)
     font.capHeight = font.ascent;
     int weight = bold ? 700 : 400;
     if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
+        // A font whose licence forbids embedding stays out of the file.
+        if ((os2->fsType & 0x000F) == 0x0002)
+            return false;
         if (os2->version >= 2 && os2->sCapHeight > 0)
             font.capHeight = scale(os2->sCapHeight);
         if (os2->usWeightClass > 0)

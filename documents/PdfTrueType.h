@@ -20,7 +20,8 @@ struct PdfTrueTypeFont {
 /// Looks up \p face (bold variant when \p bold) with fontconfig and reads
 /// it with FreeType. False when fontconfig has no font of that family (it
 /// offers a substitute then, which is not taken), when the file is no
-/// TrueType font or when FreeType cannot read it.
+/// single TrueType font, when its licence forbids embedding or when
+/// FreeType cannot read it.
 bool LoadPdfTrueTypeFont(const char* face, bool bold, PdfTrueTypeFont& font);
 
 /// Width of \p c in 1/1000 em; 0 for the control characters below 32.
