@@ -422,6 +422,16 @@ TEST(PdfWriter, EmbeddedTrueTypeFonts)
         EXPECT_NEAR(box->boundingBox().right(), kRight, 1.0) << box->text().toStdString();
     }
     EXPECT_EQ(rightAligned, 2);
+
+    // The next document of the same writer declares only what it draws with.
+    w.BeginDocument(595, 842);
+    w.SelectFontByName("DejaVu Sans", FALSE, 12);
+    w.SelectFontByName("Arial", FALSE, 12);
+    RECT plain{40, 40, 500, 60};
+    w.DrawTextBox("Nur Helvetica", plain, DT_SINGLELINE);
+    w.ClosePage();
+    ASSERT_TRUE(w.WritePdf14());
+    EXPECT_EQ(w.GetFileImage().find("/TrueType"), std::string::npos);
 }
 
 TEST(PdfWriter, Images)
