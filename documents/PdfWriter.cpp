@@ -59,6 +59,19 @@ int CharUnits(unsigned char c, int font)
     return font == 2 ? kTimesRoman[c - 32] : font == 3 ? kTimesBold[c - 32] : kHelveticaBold[c - 32];
 }
 
+// The regular standard font of the lower-case face \p name: Helvetica (0),
+// Times (2), Courier (4); -1 for a face that is none of them.
+int StandardFontOf(const CString& name)
+{
+    if (name.IsEmpty() || name == "helvetica" || name == "arial")
+        return 0;
+    if (name == "times new roman" || name == "times" || name == "timesroman")
+        return 2;
+    if (name == "courier new" || name == "courier")
+        return 4;
+    return -1;
+}
+
 // A string operand of a content stream: backslash and parentheses escaped.
 CString EscapePdfString(const char* text)
 {
@@ -133,6 +146,8 @@ int CPdfWriter::BeginDocument(int width, int height)
     m_fontSize = 10;
     m_textColor = 0;
     m_usedFonts = 0;
+    for (PdfTrueTypeFont& font : m_trueType)
+        font.used = false;
     return 1;
 }
 
@@ -142,9 +157,31 @@ int CPdfWriter::AddImage(const char* file)
     return m_imageFiles.GetSize();
 }
 
-bool CPdfWriter::AddFont(const char*, BOOL)
+bool CPdfWriter::AddFont(const char* face, BOOL bold)
 {
+    CString name(face ? face : "");
+    name.Trim();
+    name.MakeLower();
+    if (StandardFontOf(name) < 0)
+        FindTrueTypeFont(name, bold != FALSE);
     return true;
+}
+
+int CPdfWriter::FindTrueTypeFont(const char* face, bool bold)
+{
+    const std::string key = std::string(face) + (bold ? "|1" : "|0");
+    for (size_t k = 0; k < m_trueType.size(); ++k)
+        if (m_trueType[k].face == face && m_trueType[k].bold == bold)
+            return int(k);
+    if (std::find(m_missingFaces.begin(), m_missingFaces.end(), key) != m_missingFaces.end())
+        return -1;
+    PdfTrueTypeFont font;
+    if (!LoadPdfTrueTypeFont(face, bold, font)) {
+        m_missingFaces.push_back(key);
+        return -1;
+    }
+    m_trueType.push_back(std::move(font));
+    return int(m_trueType.size()) - 1;
 }
 
 int CPdfWriter::SetFont(int index, int size)
@@ -160,11 +197,15 @@ int CPdfWriter::SelectFontByName(const char* face, BOOL bold, int size)
     CString name(face ? face : "");
     name.Trim();
     name.MakeLower();
-    int regular = 0;   // Helvetica for "helvetica", "Arial" and every other face
-    if (name == "times new roman" || name == "times" || name == "timesroman")
-        regular = 2;
-    else if (name == "courier new" || name == "courier")
-        regular = 4;
+    int regular = StandardFontOf(name);
+    if (regular < 0) {
+        if (const int k = FindTrueTypeFont(name, bold != FALSE); k >= 0) {
+            m_fontIndex = kFontCount + k;
+            m_fontSize = size;
+            return 1;
+        }
+        regular = 0;   // a face the system does not have: Helvetica
+    }
     return SetFont(regular + (bold ? 1 : 0), size);
 }
 
@@ -179,11 +220,18 @@ void CPdfWriter::SetLineColor(COLORREF color)
     AppendContent(ColorOperands(color) + " RG\r\n");
 }
 
+int CPdfWriter::CharWidth(unsigned char c) const
+{
+    if (m_fontIndex >= kFontCount)
+        return PdfTrueTypeWidth(m_trueType[size_t(m_fontIndex - kFontCount)], c);
+    return CharUnits(c, m_fontIndex);
+}
+
 int CPdfWriter::TextWidth(const char* text) const
 {
     int sum = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p)
-        sum += CharUnits(*p, m_fontIndex);
+        sum += CharWidth(*p);
     return sum * m_fontSize / 1000;
 }
 
@@ -245,6 +293,8 @@ int CPdfWriter::WriteText(const char* text, RECT& rect, UINT flags, int linkPage
         x = std::max<int>(rect.right - width, rect.left);
     else if (flags & DT_CENTER)
         x = std::max<int>(rect.left + (rect.right - rect.left - width) / 2, rect.left);
+    if (m_fontIndex >= kFontCount)
+        m_trueType[size_t(m_fontIndex - kFontCount)].used = true;
     CString op;
     op.Format("BT\r\n/F%d %d Tf\r\n%d %d Td\r\n(%s) Tj\r\nET\r\n", m_fontIndex, m_fontSize, x, int(rect.top),
               EscapePdfString(s).GetString());

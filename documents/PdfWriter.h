@@ -11,7 +11,8 @@
 // This writer has its own back end only: every drawing operation appends
 // content-stream operators to the current page, and WritePdf14 builds a
 // PDF 1.4 file in memory from the pages, the standard fonts (Helvetica and
-// Helvetica-Bold always, Times and Courier when a text uses them) and the
+// Helvetica-Bold always, Times and Courier when a text uses them), the
+// system's TrueType fonts of other faces a text uses (embedded) and the
 // registered images. QR codes, dashed lines and
 // rounded boxes are drawn into the page content.
 //
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/PdfTrueType.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 #include "platform/Geometry.h"
@@ -45,13 +47,17 @@ public:
     static constexpr int kFontCount = 6;
     static constexpr const char* kFontNames[kFontCount] = {"Helvetica",   "Helvetica-Bold", "Times-Roman",
                                                            "Times-Bold", "Courier",        "Courier-Bold"};
-    /// Nothing to register for the standard fonts; true.
+    /// Looks up a face that is none of the standard fonts among the
+    /// system's fonts (see SelectFontByName); true.
     bool AddFont(const char* face, BOOL bold);
     /// Font \p index of kFontNames (kept within them) at \p size points. Returns 1.
     int SetFont(int index, int size);
-    /// The face's standard font at \p size: "Times New Roman" is Times,
-    /// "Courier New" and "Courier" are Courier, every other face (Arial,
-    /// Helvetica ...) is Helvetica; \p bold picks the bold one. Returns 1.
+    /// The face's font at \p size: "Times New Roman" is Times, "Courier New"
+    /// and "Courier" are Courier, Arial and Helvetica are Helvetica. Any
+    /// other face is the system's TrueType font of that family (embedded
+    /// when a text uses it, measured with its own widths); a face the
+    /// system does not have is Helvetica. \p bold picks the bold one.
+    /// Returns 1.
     int SelectFontByName(const char* face, BOOL bold, int size);
     void SetTextColor(COLORREF color);
     void SetLineColor(COLORREF color);
@@ -134,6 +140,11 @@ public:
 private:
     CString ColorOperands(COLORREF color) const;
     void AppendContent(const CString& text) { m_content += text; }
+    /// Width of \p c in the current font, 1/1000 of the size.
+    int CharWidth(unsigned char c) const;
+    /// Index of the loaded TrueType font of \p face in m_trueType, loading
+    /// it first; -1 when the system has none.
+    int FindTrueTypeFont(const char* face, bool bold);
 
     friend bool FinishPdfWithQpdf(CPdfWriter& writer);
     struct Append { CString file; int before = 0; int pages = 0; CString caption; int size = 10;
@@ -154,7 +165,9 @@ private:
     CString m_emptyPage;
     CStringArray m_imageFiles;
     COLORREF m_textColor = 0;
-    int m_fontIndex = 0;
+    int m_fontIndex = 0;        ///< from kFontCount on: m_trueType[m_fontIndex - kFontCount]
+    std::vector<PdfTrueTypeFont> m_trueType;   ///< faces found, kept across documents
+    std::vector<std::string> m_missingFaces;   ///< "face|bold" the system does not have
     unsigned m_usedFonts = 0;   ///< bit i: font i drew text (Times and Courier are declared only then)
     int m_fontSize = 10;
     int m_pageWidth = 595;

@@ -1,8 +1,9 @@
 // The own PDF 1.4 serialiser of CPdfWriter: a fixed, small object
 // structure (catalog, empty outlines, page tree, a page and a content
 // stream per page, one shared resource dictionary, two Type 1 fonts, the
-// images and one indexed colour space per 8-bit image), offsets collected
-// for the cross-reference table as the objects are written.
+// images, one indexed colour space per 8-bit image, then the further
+// standard fonts and the embedded TrueType fonts texts used), offsets
+// collected for the cross-reference table as the objects are written.
 #include <QImage>
 #include <QString>
 
@@ -201,8 +202,22 @@ bool CPdfWriter::WritePdf14()
     for (int f = 2; f < kFontCount; ++f)
         if (m_usedFonts & (1u << f))
             extraFonts.push_back(f);
+    // The TrueType fonts a text uses follow them, three objects each: the
+    // font, its descriptor and the font file.
+    std::vector<int> embedded;
+    std::vector<std::string> fontFiles;
+    for (size_t k = 0; k < m_trueType.size(); ++k) {
+        if (!m_trueType[k].used)
+            continue;
+        std::string data;
+        if (!ReadWholeFile(CString(m_trueType[k].file.c_str()), data) || data.empty())
+            return false;   // the font file went away since it was measured
+        embedded.push_back(int(k));
+        fontFiles.push_back(std::move(data));
+    }
+    const bool lateFonts = !extraFonts.empty() || !embedded.empty();
     int palettes = 0;
-    for (int k = 0; k < m && !extraFonts.empty(); ++k)
+    for (int k = 0; k < m && lateFonts; ++k)
         if (const auto image = LoadImageFile(m_imageFiles[k]); image && IsEightBit(*image))
             ++palettes;
 
@@ -213,6 +228,9 @@ bool CPdfWriter::WritePdf14()
     out.Write(Fmt("/F%d %d 0 R\r\n", 1, r + 2));
     for (size_t j = 0; j < extraFonts.size(); ++j)
         out.Write(Fmt("/F%d %d 0 R\r\n", extraFonts[j], r + 3 + m + palettes + int(j)));
+    const int firstEmbedded = r + 3 + m + palettes + int(extraFonts.size());
+    for (size_t j = 0; j < embedded.size(); ++j)
+        out.Write(Fmt("/F%d %d 0 R\r\n", kFontCount + embedded[j], firstEmbedded + 3 * int(j)));
     out.Write(std::string(">>\r\n"));
     int p = 0;
     if (m > 0) {
@@ -288,7 +306,7 @@ bool CPdfWriter::WritePdf14()
         out.Write(std::string("\r\nendobj\r\n"));
     }
 
-    if (int(spaces.size()) != palettes && !extraFonts.empty())
+    if (int(spaces.size()) != palettes && lateFonts)
         return false;   // an image changed between the two looks at it
     for (size_t j = 0; j < extraFonts.size(); ++j) {
         out.BeginObject();
@@ -297,7 +315,32 @@ bool CPdfWriter::WritePdf14()
                       r + 3 + m + palettes + int(j), extraFonts[j], kFontNames[extraFonts[j]]));
     }
 
-    const int size = r + 3 + m + int(spaces.size()) + int(extraFonts.size());
+    for (size_t j = 0; j < embedded.size(); ++j) {
+        const PdfTrueTypeFont& font = m_trueType[size_t(embedded[j])];
+        const int obj = firstEmbedded + 3 * int(j);
+        out.BeginObject();
+        out.Write(Fmt("%d 0 obj\r\n<< /Type /Font\r\n/Subtype /TrueType\r\n/Name /F%d\r\n/BaseFont /%s\r\n"
+                      "/FirstChar 32\r\n/LastChar 255\r\n/Widths [",
+                      obj, kFontCount + embedded[j], font.baseName.c_str()));
+        for (int c = 32; c < 256; ++c)
+            out.Write(Fmt(c % 16 == 15 ? "%d\r\n" : "%d ", PdfTrueTypeWidth(font, static_cast<unsigned char>(c))));
+        out.Write(Fmt("]\r\n/Encoding /WinAnsiEncoding\r\n/FontDescriptor %d 0 R\r\n>>\r\nendobj\r\n", obj + 1));
+        out.BeginObject();
+        out.Write(Fmt("%d 0 obj\r\n<< /Type /FontDescriptor\r\n/FontName /%s\r\n/Flags %d\r\n"
+                      "/FontBBox [%d %d %d %d]\r\n/ItalicAngle %s\r\n/Ascent %d\r\n/Descent %d\r\n"
+                      "/CapHeight %d\r\n/StemV %d\r\n/FontFile2 %d 0 R\r\n>>\r\nendobj\r\n",
+                      obj + 1, font.baseName.c_str(), font.flags, font.bbox[0], font.bbox[1], font.bbox[2],
+                      font.bbox[3], PdfNumber(font.italicAngle).GetString(), font.ascent, font.descent,
+                      font.capHeight, font.stemV, obj + 2));
+        const std::string& data = fontFiles[j];
+        out.BeginObject();
+        out.Write(Fmt("%d 0 obj\r\n<< /Length %lu\r\n/Length1 %lu\r\n>>\r\nstream\r\n", obj + 2,
+                      static_cast<unsigned long>(data.size()), static_cast<unsigned long>(data.size())));
+        out.Write(data);
+        out.Write(std::string("\r\nendstream\r\nendobj\r\n"));
+    }
+
+    const int size = r + 3 + m + int(spaces.size()) + int(extraFonts.size()) + 3 * int(embedded.size());
     const size_t xref = out.Offset();
     const std::string table = out.Xref();
     out.Write(Fmt("xref\r\n0 %d\r\n", size));

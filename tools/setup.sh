@@ -15,6 +15,7 @@ packages=(
     qtkeychain-qt6-dev libgmime-3.0-dev python3-aiosmtpd openssl
     qpdf poppler-utils zbar-tools icc-profiles-free libsane1 sane-utils
     dovecot-imapd qt6-websockets-dev
+    libfontconfig-dev libfreetype-dev
 )
 
 missing=()

@@ -25,6 +25,21 @@ size_t ObjectOffset(const std::string& file, int n)
     return file.find("\r\n" + std::to_string(n) + " 0 obj\r\n") + 2;
 }
 
+// fontconfig lists a font of \p family (its bold one when \p bold) on this
+// machine (fc-list); false also when it cannot say.
+bool FontInstalled(const char* family, bool bold)
+{
+    const QString pattern = QString::fromLatin1(family) + (bold ? ":weight=bold" : ":weight=regular");
+    const ToolResult r = RunTool("fc-list", {pattern, "family"}, false);
+    if (r.exitCode != 0)
+        return false;
+    for (const QString& line : QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts))
+        for (const QString& name : line.split(','))
+            if (name.trimmed() == QString::fromLatin1(family))
+                return true;
+    return false;
+}
+
 }  // namespace
 
 TEST(PdfWriter, ColourComponents)
@@ -322,6 +337,101 @@ TEST(PdfWriter, StandardFontsByFace)
     ASSERT_TRUE(plain.WritePdf14());
     EXPECT_EQ(plain.GetFileImage().find("/BaseFont /Times"), std::string::npos);
     EXPECT_EQ(plain.GetFileImage().find("/BaseFont /Courier"), std::string::npos);
+}
+
+// Other faces are the system's TrueType fonts, embedded under their own
+// names when a text uses them; their widths measure the texts, so a
+// right-aligned text ends at its box's right edge, and readers get the
+// umlauts and the euro sign back.
+TEST(PdfWriter, EmbeddedTrueTypeFonts)
+{
+    struct Case { const char* face; BOOL bold; const char* font; const char* text; };
+    const Case kCases[] = {
+        {"DejaVu Sans", FALSE, "DejaVuSans", "DejaVu-\xE4\xF6\xFC\xDF\x80"},
+        {"Liberation Serif", TRUE, "LiberationSerif-Bold", "Liberation-\xE4\xF6\xFC\xDF\x80"},
+    };
+    for (const Case& c : kCases)
+        if (!FontInstalled(c.face, c.bold))
+            GTEST_SKIP() << "The font " << c.face << (c.bold ? " (bold)" : "") << " is not installed";
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("truetype.pdf").toStdString();
+    constexpr int kRight = 400;
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    w.SelectFontByName("DejaVu Sans", TRUE, 12);   // selected, never drawn: not declared
+    int y = 60;
+    for (const Case& c : kCases) {
+        EXPECT_TRUE(w.AddFont(c.face, c.bold));
+        w.SelectFontByName(c.face, c.bold, 14);
+        w.SelectFontByName("Helvetica", FALSE, 14);
+        const int helvetica = w.TextWidth("iiiiWWWW");
+        w.SelectFontByName(c.face, c.bold, 14);
+        EXPECT_NE(w.TextWidth("iiiiWWWW"), helvetica) << c.face;   // its own widths
+        RECT left{40, y, kRight, y + 20};
+        w.DrawTextBox(c.text, left, DT_SINGLELINE);
+        RECT right{40, y + 30, kRight, y + 50};
+        w.DrawTextBox((CString("Rechts-") + c.text + "-WWWiiilll").GetString(), right, DT_SINGLELINE | DT_RIGHT);
+        y += 80;
+    }
+    w.SelectFontByName("Keine solche Schrift", FALSE, 10);   // unknown: Helvetica, measured as ever
+    EXPECT_EQ(w.TextWidth("AV"), 13);
+    RECT r{40, y, 500, y + 14};
+    w.DrawTextBox("Ersatz Helvetica", r, DT_SINGLELINE);
+    w.ClosePage();
+    ASSERT_TRUE(w.WritePdf14());
+    ASSERT_TRUE(w.SaveToFile(path.c_str()));
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(path, &report)) << report;
+    EXPECT_EQ(w.GetFileImage().find("/DejaVuSans-Bold"), std::string::npos);
+
+    // pdffonts: name, type, encoding, emb, sub, uni, object, generation.
+    const ToolResult fonts = RunTool("pdffonts", {QString::fromStdString(path)}, false);
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.out;
+    const QStringList lines = QString::fromStdString(fonts.out).split('\n');
+    for (const Case& c : kCases) {
+        bool listed = false;
+        for (const QString& line : lines) {
+            const QStringList cols = line.split(' ', Qt::SkipEmptyParts);
+            if (cols.size() >= 4 && cols[0] == QString::fromLatin1(c.font)) {
+                listed = true;
+                EXPECT_EQ(cols[1], "TrueType") << line.toStdString();
+                EXPECT_EQ(cols[2], "WinAnsi") << line.toStdString();
+                EXPECT_EQ(cols[3], "yes") << line.toStdString();
+            }
+        }
+        EXPECT_TRUE(listed) << c.font << " in\n" << fonts.out;
+    }
+    EXPECT_TRUE(Contains(fonts.out, "Helvetica ")) << fonts.out;
+
+    const std::vector<std::string> pages = ReadPdfPages(path);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(Contains(pages[0], "DejaVu-äöüß€")) << pages[0];
+    EXPECT_TRUE(Contains(pages[0], "Liberation-äöüß€")) << pages[0];
+    EXPECT_TRUE(Contains(pages[0], "Ersatz Helvetica")) << pages[0];
+
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(path));
+    ASSERT_TRUE(doc);
+    std::unique_ptr<Poppler::Page> page = doc->page(0);
+    ASSERT_TRUE(page);
+    int rightAligned = 0;
+    for (const std::unique_ptr<Poppler::TextBox>& box : page->textList()) {
+        if (!box->text().startsWith("Rechts-"))
+            continue;
+        ++rightAligned;
+        EXPECT_NEAR(box->boundingBox().right(), kRight, 1.0) << box->text().toStdString();
+    }
+    EXPECT_EQ(rightAligned, 2);
+
+    // The next document of the same writer declares only what it draws with.
+    w.BeginDocument(595, 842);
+    w.SelectFontByName("DejaVu Sans", FALSE, 12);
+    w.SelectFontByName("Arial", FALSE, 12);
+    RECT plain{40, 40, 500, 60};
+    w.DrawTextBox("Nur Helvetica", plain, DT_SINGLELINE);
+    w.ClosePage();
+    ASSERT_TRUE(w.WritePdf14());
+    EXPECT_EQ(w.GetFileImage().find("/TrueType"), std::string::npos);
 }
 
 TEST(PdfWriter, Images)
