@@ -13,6 +13,7 @@
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
 #include "controls/NewListCtrl6.h"
+#include "dialogs/DesignTable.h"
 #include "documents/ImapCache.h"
 #include "documents/ImapKonto.h"
 #include "documents/ImapMail.h"
@@ -407,9 +408,11 @@ protected:
         settings.WriteGlobalInt("Fullscreen", 0);
         settings.WriteLocalInt("LastChild", int(kPageOptions));
         ASSERT_TRUE(Start());
+        InitDesignTable(false, 6);   // the dark scheme
     }
     void TearDown() override
     {
+        InitDesignTable(false, 5);
         SetMailCaFile("");
         AppTest::TearDown();
     }
@@ -473,6 +476,7 @@ TEST_F(ProviderListTest, TheDownloadedProvidersFillTheServerSettings)
         EXPECT_EQ(Text(d, IDC_MAILKONTOEX_PORT), "143");
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_SSL), 0u);
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_TLS), 1u);
+        EXPECT_GT(RenderedPng(&d, Png("mailkontoex_provider_dark.png").c_str()).width(), 0);
         // Loaded once per opening: the second click asks the server no more.
         ChooseProvider(d, "Sicherpost", again);
         EXPECT_EQ(Text(d, IDC_MAILKONTOEX_HOST), "mail.sicherpost.de");
@@ -484,7 +488,8 @@ TEST_F(ProviderListTest, TheDownloadedProvidersFillTheServerSettings)
     EXPECT_NE(items.Find("Sicherpost"), -1);
     EXPECT_EQ(items.Find("GMX"), -1);
     EXPECT_EQ(again, items);
-    EXPECT_EQ(m_server.RequestTexts().size(), 1u);
+    ASSERT_EQ(m_server.RequestTexts().size(), 1u);
+    EXPECT_EQ(m_server.RequestTexts()[0].find("GET /provider.php "), 0u);
     // The list as shown: two rows of text on the dark scheme.
     const QImage picture(QString::fromStdString(png));
     ASSERT_FALSE(picture.isNull());
