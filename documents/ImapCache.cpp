@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -45,12 +44,6 @@ std::mutex& Lock()
     return lock;
 }
 
-std::map<std::string, uint32_t>& Known()
-{
-    static std::map<std::string, uint32_t> known;
-    return known;
-}
-
 uint32_t ReadValidity(const CString& base)
 {
     std::string text;
@@ -63,14 +56,12 @@ uint32_t ReadValidity(const CString& base)
 
 uint32_t GetImapCacheValidity(const CString& konto, const CString& folder)
 {
+    // Read from the folder each time, never remembered: another running
+    // copy of the program may have renumbered it meanwhile, and a stale
+    // number would name another mail's document.
     const CString base = BaseFolder(konto, folder);
     std::lock_guard<std::mutex> guard(Lock());
-    auto it = Known().find(base.GetString());
-    if (it != Known().end())
-        return it->second;
-    const uint32_t validity = ReadValidity(base);
-    Known()[base.GetString()] = validity;
-    return validity;
+    return ReadValidity(base);
 }
 
 CString GetImapCacheFolder(const CString& konto, const CString& folder)
@@ -89,8 +80,7 @@ bool SetImapCacheValidity(const CString& konto, const CString& folder, uint32_t 
     std::error_code error;
     std::filesystem::remove_all(ToFsPath(base), error);
     std::filesystem::create_directories(ToFsPath(base + std::to_string(validity).c_str()), error);
-    WriteFileAtomic(base + "uidvalidity", std::to_string(validity));
     std::lock_guard<std::mutex> guard(Lock());
-    Known()[base.GetString()] = validity;
+    WriteFileAtomic(base + "uidvalidity", std::to_string(validity));
     return true;
 }

@@ -14,6 +14,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
+#include "foundation/AppInfo.h"
+#include "foundation/MyHttp.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "shell/SelectKontoDlg.h"
@@ -47,6 +50,40 @@ const char* GetImapProviderPresets()
            "{\"name\":\"Strato\",\"url\":\"imap.strato.de\",\"port\":993,\"ssl\":1,\"imap\":{\"tls\":0}},"
            "{\"name\":\"Posteo\",\"url\":\"posteo.de\",\"port\":143,\"ssl\":0,\"imap\":{\"tls\":1}}"
            "]";
+}
+
+CString GetImapProviderUrl()
+{
+    CString site = GetHomepageUrl("de");
+    if (site.Right(1) != "/")
+        site += '/';
+    return CStammdaten().ReadLocal("ProviderUrl", BrandText(site + "provider.php"));
+}
+
+bool DownloadImapProviders(const CString& url, XJsonValue& list)
+{
+    // The list fills the server settings of a login: never over plain http.
+    CString address = url;
+    address.Trim();
+    if (address.Left(8).CompareNoCase("https://") != 0)
+        return false;
+    MyHttp http;
+    http.SetTimeouts(10000, 20000);
+    const CString ca = GetMailCaFile();
+    if (!ca.IsEmpty())
+        http.SetCaFile(ca);
+    if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "")
+        || http.GetStatus() >= 400)
+        return false;
+    XJsonValue parsed;
+    if (!parsed.Parse(http.GetReply().GetString()) || parsed.GetType() != JSON_ARRAY || parsed.GetCount() == 0)
+        return false;
+    for (int i = 0; i < parsed.GetCount(); ++i)
+        if (parsed[i].GetType() != JSON_OBJECT || parsed[i]["name"].ToString().IsEmpty()
+            || parsed[i]["url"].ToString().IsEmpty())
+            return false;
+    list = parsed;
+    return true;
 }
 
 BEGIN_MESSAGE_MAP(MailKontoExDlg, CNewDialog)
@@ -150,8 +187,13 @@ void MailKontoExDlg::OnProviders()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_providers.GetType() != JSON_ARRAY && !m_providers.Parse(GetImapProviderPresets()))
-        return;
+    if (!m_providersLoaded) {
+        // Until the maker's list came through, the built-in presets stand in
+        // for it; a later click tries the download again.
+        m_providersLoaded = DownloadImapProviders(GetImapProviderUrl(), m_providers);
+        if (!m_providersLoaded && m_providers.GetType() != JSON_ARRAY && !m_providers.Parse(GetImapProviderPresets()))
+            return;
+    }
     CPopupCmdList list;
     for (int i = 0; i < m_providers.GetCount(); ++i) {
         if (i > 0)

@@ -20,7 +20,8 @@ public:
     explicit MailKontoExDlg(CWnd* parent);
 
     CStringArray m_folders;       ///< fetched once per opening
-    XJsonValue m_providers;       ///< the preset list, read once per opening
+    XJsonValue m_providers;       ///< the provider list, downloaded once per opening
+    bool m_providersLoaded = false;  ///< m_providers came from the download
     CString m_address;
     CString m_host;
     int32_t m_port = 0;
@@ -45,7 +46,17 @@ protected:
 
 /// The common providers' inbox settings, in the form of the provider list:
 /// [{"name", "url", "port", "ssl", "imap": {"tls"}}]. Every one encrypts.
+/// The dialog offers them when the maker's list cannot be downloaded.
 const char* GetImapProviderPresets();
+
+/// Address of the maker's provider list: computer setting "ProviderUrl",
+/// default the maker's web service page "provider.php".
+CString GetImapProviderUrl();
+
+/// Downloads the provider list from \p url (https only) into \p list. False,
+/// with \p list left alone, when the address is not https, the request fails
+/// or the reply is not an array of named providers.
+bool DownloadImapProviders(const CString& url, XJsonValue& list);
 
 class ImapFilterDlg : public CNewDialog
 {

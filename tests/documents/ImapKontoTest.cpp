@@ -3,6 +3,7 @@
 // TLS and STARTTLS with a certificate made for the test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "../mail/ImapTestServer.h"
@@ -78,6 +79,9 @@ protected:
     void SetUp() override
     {
         MainStoreTest::SetUp();
+        // Every test meets a server of its own: no cache of an earlier one.
+        std::error_code error;
+        std::filesystem::remove_all(ToFsPath(GetTempFile("mail")), error);
         ASSERT_TRUE(m_server.Start()) << "Dovecot did not start";
         SetMailCaFile(m_server.CertFile().c_str());
         TestDriver::Reset();

@@ -113,6 +113,29 @@ public:
         return out;
     }
 
+    /// "name|subject|recipient" of mail \p eml's first attachment, a line
+    /// break and that attachment's decoded bytes; "" without an attachment.
+    static std::string AttachmentOf(const std::string& eml)
+    {
+        const std::string command = "/usr/bin/python3 -c \"import email,email.policy,sys;"
+                                    "m=email.message_from_binary_file(open(sys.argv[1],'rb'),policy=email.policy.default);"
+                                    "a=[p for p in m.iter_attachments()];"
+                                    "a and sys.stdout.buffer.write((a[0].get_filename()+'|'+m['subject']+'|'+str(m['to'])+'\\n').encode()"
+                                    "+a[0].get_payload(decode=True))\" '" + eml + "'";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        std::string out;
+        char buffer[512];
+        while (pipe) {
+            const size_t n = std::fread(buffer, 1, sizeof buffer, pipe);
+            if (n == 0)
+                break;
+            out.append(buffer, n);
+        }
+        if (pipe)
+            ::pclose(pipe);
+        return out;
+    }
+
 private:
     std::string m_folder;
     pid_t m_pid = 0;

@@ -7,11 +7,13 @@
 #include "../mail/ImapTestServer.h"
 #include "../mail/TestMails.h"
 #include "AppFixture.h"
+#include "LocalHttpsServer.h"
 #include "RenderedPicture.h"
 
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
 #include "controls/NewListCtrl6.h"
+#include "dialogs/DesignTable.h"
 #include "documents/ImapCache.h"
 #include "documents/ImapKonto.h"
 #include "documents/ImapMail.h"
@@ -21,6 +23,7 @@
 #include "shell/DocumentsDlgs.h"
 #include "store/Konto.h"
 #include "store/OptionTable.h"
+#include "foundation/Stammdaten.h"
 #include "resources/resource.h"
 
 namespace {
@@ -389,6 +392,139 @@ TEST_F(DocumentsPageTest, WithoutAccountTheHeadingOffersTheAccountDialog)
     ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::Shown().size() >= 1; }));
     EXPECT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
     EXPECT_TRUE(GetOptionTable().GetImapKonto().IsEmpty());
+}
+
+// The account dialog's provider list comes from the maker's web service;
+// when that fails, the built-in presets are offered instead.
+class ProviderListTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_server.WriteCa(m_folders.Path("provider-ca.pem").GetString());
+        SetMailCaFile(m_folders.Path("provider-ca.pem"));
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageOptions));
+        ASSERT_TRUE(Start());
+        InitDesignTable(false, 6);   // the dark scheme
+    }
+    void TearDown() override
+    {
+        InitDesignTable(false, 5);
+        SetMailCaFile("");
+        AppTest::TearDown();
+    }
+    DocumentsDlg* Documents() const
+    {
+        return Frame() ? dynamic_cast<DocumentsDlg*>(Frame()->GetShownPage()) : nullptr;
+    }
+    /// Opens the account dialog from the documents page and runs \p inside it.
+    void InAccountDialog(std::function<void(CDialog&)> inside)
+    {
+        Command(33123);
+        ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+        auto done = std::make_shared<bool>(false);
+        TestDriver::PushDialogAnswer([inside, done](CDialog& d) {
+            inside(d);
+            d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            *done = true;
+        });
+        Documents()->PostMessage(WM_COMMAND, IDC_DOCUMENTS_HEAD, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([done] { return *done; }));
+        ASSERT_TRUE(TestDriver::WaitUntil([] { return TestDriver::UnansweredCount() == 0; }));
+    }
+    /// Clicks "Provider..." choosing \p name; the items offered go to \p items.
+    static void ChooseProvider(CDialog& d, const CString& name, CString& items, const char* png = nullptr)
+    {
+        TestDriver::SetModalHook([&items, png](const TestDriver::ModalEvent& e) {
+            if (e.kind != TestDriver::ModalKind::PopupMenu)
+                return;
+            items = e.text;
+            if (png && e.popup)
+                TestDriver::RenderToPng(e.popup, png);
+        });
+        TestDriver::PushPopupMenuChoice(name);
+        d.SendMessage(WM_COMMAND, IDC_MAILKONTOEX_HINT, 0);
+        TestDriver::SetModalHook(nullptr);
+    }
+    static CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+    std::string Png(const char* name) const
+    {
+        const char* dir = std::getenv("TV_PNG_DIR");
+        return dir ? std::string(dir) + "/" + name : std::string(m_folders.Path(name).GetString());
+    }
+
+    std::string m_reply = "[{\"name\":\"M\xC3\xBCllerpost\",\"url\":\"imap.muellerpost.de\",\"port\":\"143\","
+                          "\"ssl\":\"0\",\"imap\":{\"tls\":\"1\"}},"
+                          "{\"name\":\"Sicherpost\",\"url\":\"mail.sicherpost.de\",\"port\":995,\"ssl\":1,"
+                          "\"imap\":{\"tls\":0}}]";
+    LocalHttpsServer m_server{[this](const std::string& path) {
+        return path == "/provider.php" ? HttpsTestReply{200, m_reply} : HttpsTestReply{404, "nicht da"};
+    }};
+};
+
+TEST_F(ProviderListTest, TheDownloadedProvidersFillTheServerSettings)
+{
+    CStammdaten().WriteLocal("ProviderUrl", m_server.Url("/provider.php").c_str());
+    const std::string png = Png("provider_list_dark.png");
+    CString items, again;
+    InAccountDialog([&](CDialog& d) {
+        ChooseProvider(d, Cp("Müllerpost"), items, png.c_str());
+        EXPECT_EQ(Text(d, IDC_MAILKONTOEX_HOST), "imap.muellerpost.de");
+        EXPECT_EQ(Text(d, IDC_MAILKONTOEX_PORT), "143");
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_SSL), 0u);
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_TLS), 1u);
+        EXPECT_GT(RenderedPng(&d, Png("mailkontoex_provider_dark.png").c_str()).width(), 0);
+        // Loaded once per opening: the second click asks the server no more.
+        ChooseProvider(d, "Sicherpost", again);
+        EXPECT_EQ(Text(d, IDC_MAILKONTOEX_HOST), "mail.sicherpost.de");
+        EXPECT_EQ(Text(d, IDC_MAILKONTOEX_PORT), "995");
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_SSL), 1u);
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_TLS), 0u);
+    });
+    EXPECT_NE(items.Find(Cp("Müllerpost")), -1) << items.GetString();
+    EXPECT_NE(items.Find("Sicherpost"), -1);
+    EXPECT_EQ(items.Find("GMX"), -1);
+    EXPECT_EQ(again, items);
+    ASSERT_EQ(m_server.RequestTexts().size(), 1u);
+    EXPECT_EQ(m_server.RequestTexts()[0].find("GET /provider.php "), 0u);
+    // The list as shown: two rows of text on the dark scheme.
+    const QImage picture(QString::fromStdString(png));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.height(), 2 * 12);
+    EXPECT_TRUE(GetOptionTable().GetImapKonto().IsEmpty());
+}
+
+TEST_F(ProviderListTest, ABrokenOrInsecureListLeavesTheBuiltInPresets)
+{
+    struct Case {
+        const char* what;
+        std::string url;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {"no JSON", m_server.Url("/provider.php"), "<html>Wartungsarbeiten</html>"},
+        {"no array", m_server.Url("/provider.php"), "{\"name\":\"Einzeln\",\"url\":\"x.de\"}"},
+        {"not found", m_server.Url("/fehlt.php"), ""},
+        {"plain http", "http://127.0.0.1:" + m_server.Url("").substr(18) + "/provider.php", m_reply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_reply = c.reply;
+        CStammdaten().WriteLocal("ProviderUrl", c.url.c_str());
+        CString items;
+        InAccountDialog([&](CDialog& d) {
+            ChooseProvider(d, "GMX", items);
+            EXPECT_EQ(Text(d, IDC_MAILKONTOEX_HOST), "imap.gmx.net");
+            EXPECT_EQ(Text(d, IDC_MAILKONTOEX_PORT), "993");
+            EXPECT_EQ(d.IsDlgButtonChecked(IDC_MAILKONTOEX_SSL), 1u);
+        });
+        EXPECT_NE(items.Find("Posteo"), -1) << items.GetString();
+        EXPECT_EQ(items.Find("Einzeln"), -1);
+        EXPECT_EQ(items.Find("Sicherpost"), -1);
+    }
 }
 
 }  // namespace

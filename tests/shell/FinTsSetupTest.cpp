@@ -16,12 +16,15 @@
 #include <qrcodegen/qrcodegen.hpp>
 
 #include "FinTsFixture.h"
+#include "../mail/SmtpTestServer.h"
 
 #include "banking/BankingKonto.h"
 #include "controls/MetroBar.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
 #include "foundation/FileSystem.h"
+#include "foundation/MailKonto.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/UiUtil.h"
 #include "shell/UniFinApi.h"
@@ -383,6 +386,56 @@ TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
     NewFinTsAccount();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(StoredSettings().m_kundensystemId.IsEmpty());
+}
+
+// The error dialog's "per Mail senden": the banking log goes to the
+// support through the sending account, attached as sent, without the PIN.
+TEST_F(FinTsSetupTest, WrongPinLogGoesToTheSupportByMail)
+{
+    SmtpTest::Server smtp;
+    ASSERT_TRUE(smtp.Start()) << "the SMTP server did not start";
+    SetMailCaFile(smtp.CertFile().c_str());
+    GetMailKonto() = CMailKonto();
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", smtp.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    std::string logSent;
+    QueueSetUp("falsch99", [&](CUniHbciKontoDlg& s) {
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            m_bankAsked = true;
+            EXPECT_EQ(d.GetWindowTextString(), "Fehler beim Banking");
+            // The mail as it will go out, checked before sending.
+            TestDriver::PushDialogAnswer([&](CDialog& m) {
+                EXPECT_EQ(m.m_nIDTemplate, UINT(IDD_UNIMAIL));
+                EXPECT_EQ(Text(m, IDC_UNIMAIL_TO), "support@pelmarot.de");
+                EXPECT_EQ(Text(m, IDC_UNIMAIL_SUBJECT), "Banking Fehlerprotokoll");
+                EXPECT_EQ(Text(m, IDC_UNIMAIL_ATTACHMENTS), "<link>protokoll.txt</link>");
+                logSent = SmtpTest::FileBytes(m_folders.Path("protokoll.txt").GetString());
+                Press(m, IDOK);
+            });
+            Press(d, IDC_BANKERR_MAIL);
+            EXPECT_TRUE(d.IsWindowVisible());   // the dialog stays
+            Press(d, IDOK);
+        });
+        Synchronise(s);
+    });
+    NewFinTsAccount();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(smtp.Mail(1)); }));
+    EXPECT_FALSE(SmtpTest::Exists(smtp.Mail(2)));
+    const std::string mail = SmtpTest::Server::AttachmentOf(smtp.Mail(1));
+    const size_t head = mail.find('\n');
+    ASSERT_NE(head, std::string::npos) << mail;
+    EXPECT_EQ(mail.substr(0, head), "protokoll.txt|Banking Fehlerprotokoll|support@pelmarot.de");
+    ASSERT_FALSE(logSent.empty());
+    EXPECT_EQ(mail.substr(head + 1), logSent);
+    EXPECT_NE(logSent.find("9931"), std::string::npos);   // the bank's refusal is in it
+    EXPECT_EQ(SmtpTest::FileBytes(smtp.Mail(1)).find("falsch99"), std::string::npos);
+    EXPECT_EQ(mail.find("falsch99"), std::string::npos);
+    GetMailKonto() = CMailKonto();
+    SetMailCaFile("");
 }
 
 TEST(BankingFehlerText, Prepared)

@@ -5,10 +5,12 @@
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
+#include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/FilePath.h"
+#include "foundation/FileSystem.h"
 #include "foundation/MailKonto.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/SecretStore.h"
@@ -441,4 +443,55 @@ TEST_F(MailCommandsTest, SendDialogWithoutDocuments)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_EQ(GetOptionTable().GetBeraterMail(), CString("alt@example.net"));
     EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+}
+
+// The copy of sent mail: the account as stored in data.ini names an IMAP
+// server and folder; a mail sent from the print preview then lands in that
+// folder, and the IMAP password stays out of data.ini.
+TEST_F(MailCommandsTest, SentMailLandsInTheImapSentFolder)
+{
+    ImapTest::Server imap;
+    ASSERT_TRUE(imap.Start()) << "Dovecot did not start";
+    const CString bundle = DataFolderFile("mail-ca.pem");
+    ASSERT_TRUE(WriteFileAtomic(bundle, SmtpTest::FileBytes(m_server.CertFile()) + ImapTest::FileBytes(imap.CertFile())));
+    SetMailCaFile(bundle);
+    CMailKonto stored;
+    stored.m_senderAddress = "anna@example.org";
+    stored.m_smtpHost.Format("localhost:%d", m_server.Port());
+    stored.m_smtpUser = SmtpTest::Server::kUser;
+    stored.m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    stored.m_imapHost.Format("localhost:%d", imap.StartTlsPort());
+    stored.m_imapPreset = 1;   // 143 with STARTTLS
+    stored.m_imapUser = ImapTest::Server::kUser;
+    stored.m_imapPassword = ImapTest::Server::kPassword;
+    stored.m_imapFolder = "Sent";
+    ASSERT_TRUE(stored.Save());
+    EXPECT_EQ(Bytes(DataFolderFile("data.ini")).find(ImapTest::Server::kPassword), std::string::npos);
+    // As at start-up: the account is read back from data.ini and the secret store.
+    GetMailKonto() = CMailKonto();
+    GetMailKonto().Load();
+    EXPECT_EQ(GetMailKonto().m_imapFolder, CString("Sent"));
+    EXPECT_EQ(GetMailKonto().m_imapPassword, CString(ImapTest::Server::kPassword));
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    ASSERT_TRUE(imap.Mails("Sent").empty());
+
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    g_DruckHoch.AddText("Kassenbericht", CRect(100, 100, 2000, 200), 0, 12, FALSE);
+    ASSERT_TRUE(ShowPrintPagePortrait());
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+        d.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
+        d.SetDlgItemText(IDC_UNIMAIL_SUBJECT, "Kassenbericht M\xe4rz");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    Command(ID_PREVIEW_PDF_MAIL);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return imap.Mails("Sent").size() == 1; }));
+    const std::string copy = imap.Mails("Sent")[0];
+    EXPECT_NE(copy.find("berater@example.net"), std::string::npos);
+    EXPECT_NE(copy.find("Subject: Kassenbericht =?UTF-8?B?TcOkcno=?="), std::string::npos) << copy.substr(0, 600);
+    EXPECT_NE(copy.find("dokument.pdf"), std::string::npos);
+    g_DruckHoch.Clear();
 }
