@@ -1,5 +1,7 @@
 #include "BenchWorld.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <QApplication>
 
 #include "../tests/platform/TestEnvironment.h"
+#include "BenchData.h"
 #include "foundation/AppInfo.h"
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
@@ -95,6 +98,29 @@ bool Program::Show(UINT page)
     Frame()->SendMessage(WM_COMMAND, GetPageCommand(page), 0);
     Flush();
     return PageId() == page && Page();
+}
+
+int RunOnBookkeeping(int argc, char** argv, Program*& program)
+{
+    if (!Prepare())
+        return 1;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const CString path = TempPath("bench.tvl");
+    if (!BenchData::WriteBookkeeping(path)) {
+        std::fprintf(stderr, "cannot write %s\n", path.GetString());
+        return 1;
+    }
+    Program started;
+    if (!started.Start(path)) {
+        std::fprintf(stderr, "the program did not start on %s\n", path.GetString());
+        return 1;
+    }
+    program = &started;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    program = nullptr;
+    return 0;
 }
 
 }  // namespace BenchWorld

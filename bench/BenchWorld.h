@@ -55,4 +55,10 @@ private:
     std::unique_ptr<Ctarvel2App> m_app;
 };
 
+/// The main of a benchmark on the running program: prepares the folder,
+/// writes the year of 100 000 bookings, starts the program on it, points
+/// \p program at it while Google Benchmark runs the benchmarks given on the
+/// command line, and returns the exit status.
+int RunOnBookkeeping(int argc, char** argv, Program*& program);
+
 }  // namespace BenchWorld

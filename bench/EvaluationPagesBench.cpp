@@ -186,25 +186,4 @@ BENCHMARK(BM_PreviewPaging)->ArgName("next")->Arg(1)->Arg(0)->Iterations(5)->Use
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (!BenchWorld::Prepare())
-        return 1;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const CString path = BenchWorld::TempPath("bench.tvl");
-    if (!BenchData::WriteBookkeeping(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.GetString());
-        return 1;
-    }
-    BenchWorld::Program program;
-    if (!program.Start(path)) {
-        std::fprintf(stderr, "the program did not start on %s\n", path.GetString());
-        return 1;
-    }
-    g_program = &program;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program = nullptr;
-    return 0;
-}
+int main(int argc, char** argv) { return BenchWorld::RunOnBookkeeping(argc, argv, g_program); }

@@ -133,28 +133,12 @@ BENCHMARK(BM_GdpduWrite)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    if (!BenchWorld::Prepare())
-        return 1;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const CString path = BenchWorld::TempPath("bench.tvl");
-    if (!BenchData::WriteBookkeeping(path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.GetString());
-        return 1;
-    }
-    BenchWorld::Program program;
-    if (!program.Start(path)) {
-        std::fprintf(stderr, "the program did not start on %s\n", path.GetString());
-        return 1;
-    }
+    // The export runs answer their messages; the benchmarks read them.
     SetHtmlMessageHandler([](const CString& html, const CString&, UINT, int) {
         g_messages.push_back(html);
         return IDOK;
     });
-    g_program = &program;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_program = nullptr;
+    const int status = BenchWorld::RunOnBookkeeping(argc, argv, g_program);
     SetHtmlMessageHandler(nullptr);
-    return 0;
+    return status;
 }
