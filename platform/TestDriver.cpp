@@ -68,6 +68,10 @@ void Record(const ModalEvent& e)
         Q().hook(e);
 }
 
+/// How long an answered dialog may stay open after its answer returned.
+constexpr int kLeftOpenMs = 60000;
+int g_leftOpenMs = kLeftOpenMs;
+
 void Unanswered(const char* what, const CString& text)
 {
     ++Q().unanswered;
@@ -143,6 +147,8 @@ void PushFileDialogShown(std::function<void(QWidget&)> action) { Q().shownFiles.
 void SetModalHook(std::function<void(const ModalEvent&)> hook) { Q().hook = std::move(hook); }
 const std::vector<ModalEvent>& Shown() { return Q().shown; }
 int UnansweredCount() { return Q().unanswered; }
+
+void SetLeftOpenDeadline(int ms) { g_leftOpenMs = ms; }
 const std::vector<CString>& OpenedUrls() { return Q().urls; }
 void OnUrlOpened(const CString& url)
 {
@@ -157,6 +163,7 @@ void OnProgramStarted(const CString& path) { Q().programs.push_back(path); }
 void Reset()
 {
     Q() = Queues{};
+    g_leftOpenMs = kLeftOpenMs;
     ForgetHeldKeys();
 }
 
@@ -227,9 +234,22 @@ void OnDialogLoopStarted(CDialog& dlg)
     if (!Q().dialogs.empty()) {
         auto answer = std::move(Q().dialogs.front());
         Q().dialogs.pop_front();
-        QTimer::singleShot(0, [answer, h, target]() {
+        const CString caption = e.caption;
+        QTimer::singleShot(0, [answer, h, target, caption]() {
+            if (!IsWindow(h))
+                return;
+            answer(*target);
+            // An answer that leaves its dialog open would hold the test in the
+            // dialog's loop for good: after a minute it counts as unanswered
+            // and the dialog is cancelled. (Handles are never reused, so a
+            // live handle still means this dialog.)
             if (IsWindow(h))
-                answer(*target);
+                QTimer::singleShot(g_leftOpenMs, [h, target, caption]() {
+                    if (!IsWindow(h))
+                        return;
+                    Unanswered("dialog left open by its answer", caption);
+                    target->EndDialog(IDCANCEL);
+                });
         });
         return;
     }

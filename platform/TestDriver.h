@@ -65,6 +65,11 @@ void SetModalHook(std::function<void(const ModalEvent&)> hook);
 /// Everything modal shown since the last Reset, in order.
 const std::vector<ModalEvent>& Shown();
 int UnansweredCount();
+/// How long an answered dialog may stay open once its answer has returned
+/// before it counts as unanswered and is cancelled (so that a test whose
+/// answer forgot to close it fails instead of waiting for good). One minute
+/// until the next Reset.
+void SetLeftOpenDeadline(int ms);
 /// Web and mail addresses handed to the desktop since the last Reset. A
 /// headless run starts no browser or mail program: it only records them.
 const std::vector<CString>& OpenedUrls();

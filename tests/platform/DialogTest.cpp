@@ -218,6 +218,20 @@ TEST_F(DialogTest, ModalDialogExchangesDataBothWaysAndEndsOnPostedOk)
     EXPECT_EQ(shot.pixel(3, 60) & 0xFFFFFF, 0xF0F0F0u);   // the dialog face colour
 }
 
+// An answer that forgets to close its dialog does not hold the test in the
+// dialog's loop: the dialog is cancelled and counted as unanswered.
+TEST_F(DialogTest, AnAnswerThatLeavesItsDialogOpenIsCancelled)
+{
+    CPlatformTestDlg dlg;
+    TestDriver::SetLeftOpenDeadline(50);
+    bool answered = false;
+    TestDriver::PushDialogAnswer([&](CDialog&) { answered = true; });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 1);
+    TestDriver::Reset();
+}
+
 TEST_F(DialogTest, InvalidFieldKeepsTheDialogOpen)
 {
     CPlatformTestDlg dlg;
