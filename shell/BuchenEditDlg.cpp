@@ -343,26 +343,16 @@ void CBuchenEditDlg::OnKontoKillFocus()
     const CString alt = m_kontoText;
     if (!UpdateData(TRUE) || m_kontoText == alt)
         return;
-    m_gegenkonto = 0;
-    int32_t nummer = 0;
-    CString name;
-    SplitKontoText(m_kontoText, nummer, name);
-    if (nummer > 0) {
-        m_gegenkonto = nummer;
-        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-        if (const int i = dir.FindIndex(nummer); i >= 0) {
-            const CKontoInfo& konto = dir.GetAt(i);
-            m_kontoText = FormatKontoText(nummer);
-            if (m_text.IsEmpty())
-                m_text = konto.m_standardtext;
-            if (!konto.m_euUstAnderesLand)
-                m_ustSatz = konto.m_ustSatz;
-            else
-                m_ustSatz = EuLandSatz(m_ustSatz);   // no country: the rate stays
-            UpdateData(FALSE);
-            if (!m_umsatzBuchen)
-                SwitchTypForKonto(nummer);
-        }
+    if (const CKontoInfo* konto = ReadKontoField(m_kontoText, m_gegenkonto)) {
+        if (m_text.IsEmpty())
+            m_text = konto->m_standardtext;
+        if (!konto->m_euUstAnderesLand)
+            m_ustSatz = konto->m_ustSatz;
+        else
+            m_ustSatz = EuLandSatz(m_ustSatz);   // no country: the rate stays
+        UpdateData(FALSE);
+        if (!m_umsatzBuchen)
+            SwitchTypForKonto(m_gegenkonto);
     }
     UpdateKontoControls();
 }

@@ -268,19 +268,9 @@ void BuchungMultiEditDlg::OnKontoKillFocus()
     const CString alt = m_kontoText;
     if (!UpdateData(TRUE) || m_kontoText == alt)
         return;
-    m_gegenkonto = 0;
-    int32_t nummer = 0;
-    CString name;
-    SplitKontoText(m_kontoText, nummer, name);
-    if (nummer > 0) {
-        m_gegenkonto = nummer;
-        const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-        if (const int i = dir.FindIndex(nummer); i >= 0) {
-            const CKontoInfo& konto = dir.GetAt(i);
-            m_kontoText = FormatKontoText(nummer);
-            m_ustSatz = konto.m_euUstAnderesLand ? EuLandSatz(nummer, m_ustSatz) : konto.m_ustSatz;
-            UpdateData(FALSE);
-        }
+    if (const CKontoInfo* konto = ReadKontoField(m_kontoText, m_gegenkonto)) {
+        m_ustSatz = konto->m_euUstAnderesLand ? EuLandSatz(m_gegenkonto, m_ustSatz) : konto->m_ustSatz;
+        UpdateData(FALSE);
     }
     UpdateEuLandVisibility();
 }

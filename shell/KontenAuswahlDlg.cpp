@@ -267,3 +267,20 @@ bool ChooseKontoField(CWnd* parent, int32_t& konto, CString& text, const CKontoI
     }
     return true;
 }
+
+const CKontoInfo* ReadKontoField(CString& text, int32_t& konto)
+{
+    konto = 0;
+    CString name;
+    SplitKontoText(text, konto, name);
+    if (konto <= 0) {
+        konto = 0;
+        return nullptr;
+    }
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const int i = dir.FindIndex(konto);
+    if (i < 0)
+        return nullptr;
+    text = FormatKontoText(konto);
+    return &dir.GetAt(i);
+}

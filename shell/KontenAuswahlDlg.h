@@ -45,3 +45,8 @@ private:
 /// entry in the chart of accounts, or is null for a number the chart does
 /// not hold.
 bool ChooseKontoField(CWnd* parent, int32_t& konto, CString& text, const CKontoInfo*& info);
+/// The account field after the user typed into it: \p konto is the number
+/// at the start of \p text (0 without one). For an account of the chart
+/// \p text becomes its field text and the result is its entry; otherwise
+/// \p text stays and the result is null.
+const CKontoInfo* ReadKontoField(CString& text, int32_t& konto);
