@@ -129,7 +129,20 @@ CSize CPdfReader::GetPageSize(int page) const { return PageSize(m_doc.get(), pag
 
 bool CPdfReader::RenderPage(CDC* dc, int page, int dpi) const
 {
-    return DrawImage(dc, RenderImage(m_doc.get(), page, dpi));
+    QPainter* painter = dc ? dc->GetPainter() : nullptr;
+    if (!painter)
+        return DrawImage(dc, RenderImage(m_doc.get(), page, dpi));
+    if (!m_doc || page < 1 || page > m_doc->numPages() || dpi <= 0)
+        return false;
+    const std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
+    if (!p)
+        return false;
+    // Drawn as the page's own text and lines, not as a picture: a printer at
+    // 1200 dpi would otherwise get a picture of half a gigabyte per page.
+    m_doc->setRenderBackend(Poppler::Document::QPainterBackend);
+    const bool drawn = p->renderToPainter(painter, dpi, dpi);
+    m_doc->setRenderBackend(Poppler::Document::SplashBackend);
+    return drawn;
 }
 
 QImage CPdfReader::RenderPageImage(int page, double dpi) const { return RenderImage(m_doc.get(), page, dpi); }

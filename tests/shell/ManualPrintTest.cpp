@@ -3,6 +3,10 @@
 // into the portrait print document and shows the preview.
 #include "AppFixture.h"
 
+#include <QColor>
+#include <QDir>
+#include <QImage>
+
 #include <filesystem>
 
 #include "../documents/PdfTestUtil.h"
@@ -78,6 +82,20 @@ TEST_F(ManualPrintTest, ManualPrintsDirectlyAndNotesThroughThePreview)
     EXPECT_TRUE(g_DruckHoch.m_items.empty());
     const std::vector<std::string> pages = ReadPdfPages(printed);
     EXPECT_EQ(int(pages.size()), manual->m_viewer.m_pageCount);
+    // The printed first page shows the manual's blue heading at its top
+    // and black text below it.
+    QDir().mkpath(QStringLiteral("png"));
+    ASSERT_TRUE(RenderPdfPageToPng(printed, 0, "png/manual_printed.png", 60));
+    const QImage printedPage(QStringLiteral("png/manual_printed.png"));
+    int blue = 0, black = 0;
+    for (int y = 0; y < printedPage.height() / 4; ++y)
+        for (int x = 0; x < printedPage.width(); ++x) {
+            const QColor c = printedPage.pixelColor(x, y);
+            blue += c.blue() > c.red() + 60 && y < printedPage.height() / 10;
+            black += c.red() < 80 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(black, 500);
 
     manual->ShowTab(1);
     TestDriver::PressKey('P', false, true, false, &manual->m_notes);
