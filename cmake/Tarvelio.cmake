@@ -33,9 +33,14 @@ function(tv_add_tests name)
     target_compile_definitions(test_${name} PRIVATE
         TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         TV_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+    # Every test runs in a home that holds a user's folders (see
+    # tests/user_folders_untouched.sh); the test UserFoldersUntouched
+    # checks afterwards that none of them changed.
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
+        "sh;${PROJECT_SOURCE_DIR}/tests/user_folders_untouched.sh;run;${PROJECT_BINARY_DIR}/userhome")
     gtest_discover_tests(test_${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED UserHome
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
