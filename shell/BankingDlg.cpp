@@ -742,6 +742,11 @@ void CBankingDlg::Sammelbuchen()
         FormatStringId(text, 371, sperre.GetMonthName().GetString(), sperre.GetYear());
         ShowHtmlMessage(text, MB_ICONEXCLAMATION);
     }
+    if (r.fehler > 0) {
+        CString text;
+        FormatStringId(text, 30520, r.fehler);
+        ShowHtmlMessage(text, MB_ICONEXCLAMATION);
+    }
 }
 
 bool CBankingDlg::NeueRegel(CRegel& r)

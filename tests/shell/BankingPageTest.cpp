@@ -685,6 +685,47 @@ TEST_F(BankingPageTest, CollectiveBookingOnAnEuAccountAsksTheCountry)
     }
 }
 
+// The store refuses the second of two collective bookings (its record ids
+// run out after the first): the first transaction is booked, the second
+// stays open and unchanged in the file, and the page says so.
+TEST_F(BankingPageTest, ACollectiveBookingTheStoreRefusesLeavesItsTransactionOpen)
+{
+    ASSERT_TRUE(OpenPage());
+    const CBankingItem mai = ItemOf("Telefon AG", "Mai");
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    {   // the header's next record id: the last one there is
+        QFile f(QString::fromUtf8(GetMainStore().GetFileName().GetString()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4));
+        ASSERT_EQ(f.write("\xFE\xFF\xFF\xFF", 4), 4);
+    }
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, "4920");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        return std::any_of(m_messages.begin(), m_messages.end(),
+                           [](const CString& m) { return m.Find("nicht gebucht") >= 0; });
+    }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 6; }));
+    EXPECT_EQ(RowOf("Telefon AG", "April"), -1);
+    EXPECT_GE(RowOf("Telefon AG", "Mai"), 0);
+
+    ActivateDataFile(GetMainStore().GetFileName());
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_umsatzId, int32_t(ItemOf("Telefon AG", "April").GetId()));
+    EXPECT_EQ(b[0].m_betrag, -3000);
+    EXPECT_TRUE(ItemOf("Telefon AG", "April").IsGebucht());
+    const CBankingItem nachher = ItemOf("Telefon AG", "Mai");
+    EXPECT_FALSE(nachher.IsGebucht());
+    EXPECT_EQ(nachher.m_gebuchterBetrag, mai.m_gebuchterBetrag);
+    EXPECT_EQ(nachher.m_gebuchtAuf, mai.m_gebuchtAuf);
+    EXPECT_EQ(nachher.m_betrag, mai.m_betrag);
+}
+
 // The list sorts by a column's values when its header is clicked: the
 // transaction the user selected stays selected wherever it goes, and the
 // CSV file holds the rows as they stand after the sort.
