@@ -318,15 +318,21 @@ void CRegelEditDlg::OnBankkonto()
 {
     if (m_konten.GetSize() == 0)
         return;
+    // "Alle Bankkonten" needs an id of its own to tell it from a dismissed
+    // popup: one past every bank account's record id.
+    int32_t alle = 1;
+    for (int i = 0; i < m_konten.GetSize(); ++i)
+        alle = std::max(alle, m_konten[i].recordId + 1);
     CChoiceList auswahl;
-    auswahl.Add(LoadStringId(29976), 0, -1, "");
+    auswahl.Add(LoadStringId(29976), alle, -1, "");
     for (int i = 0; i < m_konten.GetSize(); ++i)
         auswahl.Add(m_konten[i].name, m_konten[i].recordId, m_konten[i].value, "");
     CRect r;
     GetDlgItem(IDC_REGEL_BANKKONTO)->GetWindowRect(&r);
-    int32_t chosen = m_regel.m_kontoFilter ? m_regel.m_kontoId : 0;
-    // "Alle Bankkonten" has no record id: the popup reports it as no choice.
+    int32_t chosen = m_regel.m_kontoFilter ? m_regel.m_kontoId : alle;
     if (!auswahl.ShowPopup(this, chosen, 0, r.left, r.bottom + 4))
+        return;   // dismissed: the filter stays as it was
+    if (chosen == alle)
         chosen = 0;
     UpdateData(TRUE);
     m_regel.m_kontoId = chosen;

@@ -726,6 +726,60 @@ TEST_F(BankingPageTest, ACollectiveBookingTheStoreRefusesLeavesItsTransactionOpe
     EXPECT_EQ(nachher.m_betrag, mai.m_betrag);
 }
 
+// The bank-account popup of the rule editor: dismissing it changes
+// nothing, "Alle Bankkonten" turns the filter off, an account turns it on;
+// the rule in the data file shows each.
+TEST_F(BankingPageTest, TheRuleEditorsBankAccountPopupChangesOnlyWhatIsChosen)
+{
+    CRegel regel;
+    regel.Init();
+    regel.m_name = "Strom";
+    regel.m_nameAktiv = 1;
+    regel.m_nameMuster = "Stadtwerke";
+    regel.m_kontoFilter = 1;
+    regel.m_kontoId = int32_t(m_kontoId);
+    regel.m_hauptKonto = 4240;
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    ASSERT_TRUE(OpenPage());
+    struct Case {
+        const char* what;
+        const char* choice;   // nullptr: the popup is dismissed
+        int32_t filter, konto;
+    };
+    const Case kCases[] = {
+        {"dismissed with a filter on", nullptr, 1, int32_t(m_kontoId)},   // the fault: it switched the filter off
+        {"all bank accounts", "Alle Bankkonten", 0, 0},
+        {"dismissed with the filter off", nullptr, 0, 0},
+        {"the account", "Girokonto", 1, int32_t(m_kontoId)},
+    };
+    for (const Case& c : kCases) {
+        CString summary;
+        TestDriver::PushDialogAnswer([](CDialog& list) {
+            auto* rows = dynamic_cast<CListCtrl*>(list.GetDlgItem(IDC_REGELN_LIST));
+            rows->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            Click(list, IDC_REGELN_BEARBEITEN);
+            list.PostMessage(WM_COMMAND, IDOK);
+        });
+        TestDriver::PushDialogAnswer([&c, &summary](CDialog& d) {
+            if (c.choice)
+                TestDriver::PushPopupMenuChoice(c.choice);
+            else
+                TestDriver::PushPopupMenuAnswer(0);
+            Click(d, IDC_REGEL_BANKKONTO);
+            summary = d.GetDlgItem(IDC_REGEL_BANKKONTO)->GetWindowTextString();
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        ASSERT_TRUE(Command(ID_BANKING_REGELN)) << c.what;
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !summary.IsEmpty(); })) << c.what;
+        EXPECT_NE(summary.Find(c.filter ? "Girokonto" : "alle Bankkonten"), -1) << c.what << ": " << summary.GetString();
+        const std::vector<CRegel> r = All<CRegel>();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].m_kontoFilter, c.filter) << c.what;
+        EXPECT_EQ(r[0].m_kontoId, c.konto) << c.what;
+        EXPECT_EQ(r[0].m_nameMuster, "Stadtwerke") << c.what;
+    }
+}
+
 // The list sorts by a column's values when its header is clicked: the
 // transaction the user selected stays selected wherever it goes, and the
 // CSV file holds the rows as they stand after the sort.
