@@ -27,6 +27,7 @@
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/InternModus.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
@@ -778,6 +779,37 @@ TEST_F(BankingPageTest, TheRuleEditorsBankAccountPopupChangesOnlyWhatIsChosen)
         EXPECT_EQ(r[0].m_kontoId, c.konto) << c.what;
         EXPECT_EQ(r[0].m_nameMuster, "Stadtwerke") << c.what;
     }
+}
+
+// In the internal mode the manual booking proposes the receipt number
+// found in the purpose; the booking keeps it.
+TEST_F(BankingPageTest, TheInternalModeTakesTheReceiptNumberFromThePurpose)
+{
+    CBankingItem shop;
+    shop.m_kontoId = int32_t(m_kontoId);
+    shop.m_quelle = CBankingItem::QUELLE_CSV;
+    shop.m_datum = CDatum(15, 5, 2024);
+    shop.m_betrag = 5950;
+    shop.m_waehrung = "EUR";
+    shop.m_name = "Shop";
+    shop.m_verwendung = "Bestellung pmr345678";
+    ASSERT_TRUE(GetMainStore().InsertRecord(shop, true));
+    SetInternModus(true);
+    ASSERT_TRUE(OpenPage());
+    Select({RowOf("Shop")});
+    CString beleg;
+    TestDriver::PushDialogAnswer([&beleg](CDialog& d) {
+        beleg = d.GetDlgItem(IDC_BE_BELEG)->GetWindowTextString();
+        d.SetDlgItemText(IDC_BE_KONTO, "8400");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return ItemOf("Shop").IsGebucht(); }));
+    SetInternModus(false);
+    EXPECT_EQ(beleg, "345678");
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_belegnummer, 345678);
 }
 
 // The list sorts by a column's values when its header is clicked: the
