@@ -149,6 +149,8 @@ void CMultiEditDlg::DoDataExchange(CDataExchange* pDX)
 
 void CMultiEditDlg::UpdateEuLand()
 {
+    ShowKontoAnfang(m_kontoCombo);
+    ShowKontoAnfang(m_gebuehrCombo);
     // The link belongs to an income account taxed at another EU country's rate.
     int32_t nummer = 0;
     CString name;
@@ -191,6 +193,7 @@ void CMultiEditDlg::OnGebuehrKillFocus()
     if (const CKontoInfo* konto = ReadKontoField(m_gebuehrText, nummer)) {
         m_gebuehrUstSatz = konto->m_ustSatz;
         UpdateData(FALSE);
+        UpdateEuLand();
     }
 }
 
@@ -223,6 +226,7 @@ void CMultiEditDlg::OnGebuehrAuswahl()
     if (konto)
         m_gebuehrUstSatz = konto->m_ustSatz;
     UpdateData(FALSE);
+    UpdateEuLand();
 }
 
 void CMultiEditDlg::OnEuLand()
@@ -379,4 +383,13 @@ int32_t EuLandAusCode(CString typed)
         if (laender.GetAt(i).m_code == typed)
             return laender.GetAt(i).m_index;
     return -1;
+}
+
+void ShowKontoAnfang(CComboBox& combo)
+{
+    if (!combo.GetSafeHwnd())
+        return;
+    const CWnd* focus = CWnd::GetFocus();
+    if (focus != &combo && (!focus || focus->GetParent() != &combo))
+        combo.SetEditSel(0, 0);
 }

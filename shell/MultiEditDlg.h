@@ -37,6 +37,8 @@ protected:
     void OnGebuehrAuswahl();
     void OnEuLand();
     void OnUstKillFocus();
+    /// The EU-country link as the main account asks; the account boxes
+    /// show the starts of their texts.
     void UpdateEuLand();
     /// Without fees the rows below the fee row move up by its height and
     /// the dialog is that much shorter.
@@ -68,6 +70,10 @@ bool ChooseEuLandLink(CWnd* parent, CWnd* link, int32_t konto, int32_t& euLand, 
 /// The country whose code was typed into a VAT field: \p typed upper-cased
 /// is two characters, the first A-Z, and a country's code. Its index, else -1.
 int32_t EuLandAusCode(CString typed);
+
+/// An account combo box the user is not typing in shows the start of its
+/// text: a long account name keeps its number in sight.
+void ShowKontoAnfang(CComboBox& combo);
 
 /// After message 453: the EU country of an account booked with another EU
 /// country's VAT, chosen from a popup under \p anchor ("Kein EU-Land" and

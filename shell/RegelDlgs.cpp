@@ -203,6 +203,8 @@ void CRegelBuchenEditDlg::UpdateLayout()
         m_helpCtrl.SetWindowText(LoadStringId(243 + UINT(std::clamp(m_methode, 0, 2))));
         m_helpCtrl.Invalidate();
     }
+    ShowKontoAnfang(m_hauptCombo);
+    ShowKontoAnfang(m_gebuehrCombo);
 }
 
 void CRegelBuchenEditDlg::TakeKonto(int id, CString text)

@@ -455,9 +455,10 @@ TEST_F(FinReplies, EveryProcedureOfEveryHitansVersionInAnyOrder)
     const std::string v5 = HitansSegment(0, 5, HitansBlock(5, "911", "HHD1.4OPT", "chipTAN optisch V5", "2", "3") + ":"
                                                     + HitansBlock(5, "920", "MS1.0.0", "smsTAN V5", "2", "2"));
     const std::string v4 = HitansSegment(0, 4, HitansBlock(4, "900", "iTAN", "iTAN V4", "0", "0") + ":"
-                                                    + HitansBlock(4, "910", "HHD1.3.2", "chipTAN manuell V4", "1", "1") + ":"
-                                                    + HitansBlock(4, "911", "HHD1.4OPT", "chipTAN optisch V4", "0", "1") + ":"
-                                                    + HitansBlock(4, "920", "MS1.0.0", "smsTAN V4", "0", "1"));
+                                                    + HitansBlock(4, "910", "HHD1.3.2", "chipTAN manuell V4", "1", "1")
+                                                    + ":"
+                                                    + HitansBlock(4, "911", "HHD1.4OPT", "chipTAN optisch V4", "0", "1")
+                                                    + ":" + HitansBlock(4, "920", "MS1.0.0", "smsTAN V4", "0", "1"));
     const std::string v2 = HitansSegment(0, 2, HitansBlock(2, "900", "iTAN", "iTAN V2") + ":"
                                                     + HitansBlock(2, "930", "MS1.0", "mobileTAN V2"));
     const std::vector<Verfahren> alle = {{900, 4, "iTAN V4", 0, 0},          {910, 4, "chipTAN manuell V4", 1, 1},
@@ -501,7 +502,8 @@ TEST_F(FinReplies, EveryProcedureOfEveryHitansVersionInAnyOrder)
         for (int i = 0; i < list.GetSize(); ++i) {
             EXPECT_EQ(list[i].Nummer, c.expected[i].code);
             EXPECT_EQ(list[i].Version, c.expected[i].version);
-            EXPECT_EQ(list[i].MediumNoetig, c.expected[i].medium == 2 && c.expected[i].medien > 1 ? 1 : 0) << list[i].Nummer;
+            const int noetig = c.expected[i].medium == 2 && c.expected[i].medien > 1 ? 1 : 0;
+            EXPECT_EQ(list[i].MediumNoetig, noetig) << list[i].Nummer;
         }
     }
 }

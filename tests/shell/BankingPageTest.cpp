@@ -876,7 +876,8 @@ TEST_F(BankingPageTest, TheRuleEditorsBankAccountPopupChangesOnlyWhatIsChosen)
         });
         ASSERT_TRUE(Command(ID_BANKING_REGELN)) << c.what;
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return !summary.IsEmpty(); })) << c.what;
-        EXPECT_NE(summary.Find(c.filter ? "Girokonto" : "alle Bankkonten"), -1) << c.what << ": " << summary.GetString();
+        EXPECT_NE(summary.Find(c.filter ? "Girokonto" : "alle Bankkonten"), -1)
+            << c.what << ": " << summary.GetString();
         const std::vector<CRegel> r = All<CRegel>();
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].m_kontoFilter, c.filter) << c.what;
@@ -1041,7 +1042,8 @@ TEST_F(BankingPageTest, CollectiveBookingTakesTheFeeAccountsRate)
             return d.GetDlgItem(IDC_SAMMEL_KONTO)->GetWindowTextString() == "4930 B\xFCrobedarf";
         }));
         TypeAndLeave(d, IDC_SAMMEL_GEBUEHR, "4980");
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_SAMMEL_GUST)->GetWindowTextString().Find("19") >= 0; }));
+        ASSERT_TRUE(TestDriver::WaitUntil(
+            [&] { return d.GetDlgItem(IDC_SAMMEL_GUST)->GetWindowTextString().Find("19") >= 0; }));
         gust = d.GetDlgItem(IDC_SAMMEL_GUST)->GetWindowTextString();
         CRect r;
         d.GetWindowRect(&r);
