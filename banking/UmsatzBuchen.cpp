@@ -9,7 +9,9 @@
 #include "banking/BankingKonto.h"
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
+#include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
+#include "foundation/InternModus.h"
 #include "foundation/Today.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -128,6 +130,7 @@ BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, cons
 {
     BuchungsErgebnis r;
     const CDatum sperre = GetSperrDatum();
+    const bool intern = IsInternModus();
     const std::set<DWORD> gewaehlt(ids.begin(), ids.end());
     std::vector<CBankingItem> treffer;
     CBankingItem t;
@@ -146,7 +149,8 @@ BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, cons
                 text += "\r\n";
             text += u.m_verwendung;
         }
-        const auto buchen = [&](int32_t betrag, int32_t konto, int32_t satz, int32_t euLand) {
+        std::vector<CBuchung> gespeichert;
+        const auto buchen = [&](int32_t betrag, int32_t konto, int32_t satz, int32_t euLand, int32_t beleg) {
             CBuchung b;
             b.Init();
             b.m_finanzkonto = e.finanzkonto;
@@ -157,17 +161,36 @@ BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, cons
             b.m_text = text;
             b.m_datum = u.m_datum;
             b.m_umsatzId = int32_t(u.GetId());
-            if (GetMainStore().InsertRecord(b, true))
-                AppendGebuchtAuf(u, konto);
+            if (beleg > 0)
+                b.m_belegnummer = beleg;
+            if (!GetMainStore().InsertRecord(b, true))
+                return false;
+            gespeichert.push_back(b);
+            return true;
         };
-        if (teile.betrag != 0)
-            buchen(teile.betrag, e.hauptKonto, e.hauptUstSatz, e.euLand);
-        if (teile.gebuehr != 0)
-            buchen(teile.gebuehr, e.gebuehrKonto, e.gebuehrUstSatz, -1);
-        u.SetGebucht(true);
-        u.m_gebuchterBetrag = teile.betrag + teile.gebuehr;
-        GetMainStore().SaveRecord(u);
-        SetDataFileChanged(true);
+        const int32_t beleg = intern && teile.betrag > 0 ? ExtractBelegNummer(u.m_verwendung) : 0;
+        bool ok = (teile.betrag == 0 || buchen(teile.betrag, e.hauptKonto, e.hauptUstSatz, e.euLand, beleg)) &&
+                  (teile.gebuehr == 0 || buchen(teile.gebuehr, e.gebuehrKonto, e.gebuehrUstSatz, -1, 0));
+        if (ok) {
+            CBankingItem gebucht = u;
+            for (const CBuchung& b : gespeichert)
+                AppendGebuchtAuf(gebucht, b.m_gegenkonto);
+            gebucht.SetGebucht(true);
+            gebucht.m_gebuchterBetrag = teile.betrag + teile.gebuehr;
+            ok = GetMainStore().SaveRecord(gebucht);
+        }
+        if (!gespeichert.empty())
+            SetDataFileChanged(true);
+        if (!ok) {
+            // A transaction is booked whole or not at all: what was stored
+            // of it is taken back, and it stays open as it was.
+            for (CBuchung& b : gespeichert) {
+                b.SetStatus(0);
+                GetMainStore().SaveRecord(b);
+            }
+            ++r.fehler;
+            continue;
+        }
         ++r.gebucht;
     }
     return r;

@@ -70,10 +70,15 @@ struct SammelEinstellungen {
 struct BuchungsErgebnis {
     int gebucht = 0;
     int gesperrt = 0;
+    int fehler = 0;   // transactions left open because the store refused a write
 };
 /// Books the open transactions \p ids of bank account \p kontoId in one
 /// pass, each with a main booking and a fee booking when it has a fee;
-/// those dated on or before the lock date are skipped and counted.
+/// those dated on or before the lock date are skipped and counted. A
+/// transaction is marked booked only with all its bookings stored: when the
+/// store refuses one, what was stored of it is taken back, it stays open as
+/// it was, and it is counted in fehler. In the internal mode an income takes
+/// its receipt number from the purpose.
 BuchungsErgebnis Sammelbuchen(DWORD kontoId, const std::vector<DWORD>& ids, const SammelEinstellungen& e);
 /// Books every open transaction of bank account \p kontoId that a rule
 /// recognised, with its rule; the rules used get today as last-used date.

@@ -1,6 +1,7 @@
 // The bank and user parameter data of a dialog initialisation reply.
 #include "fints/FinReplyParser.h"
 
+#include <map>
 #include <memory>
 
 #include "fints/FinSegment.h"
@@ -20,7 +21,7 @@ HitansLayout LayoutOf(int v)
     case 1: return {5, 11, 0, 0, 3, 4, 6, 0, 0};
     case 2: return {4, 15, 0, 0, 3, 4, 6, 0, 0};
     case 3: return {4, 18, 0, 0, 3, 4, 6, 16, 17};
-    case 4: return {4, 21, 3, 4, 5, 6, 8, 19, 20};
+    case 4: return {4, 22, 3, 4, 5, 6, 8, 20, 21};
     case 5: return {4, 22, 3, 4, 5, 6, 8, 20, 21};
     case 6: return {4, 21, 3, 4, 5, 6, 8, 18, 20};
     case 7: return {4, 26, 3, 4, 5, 6, 8, 18, 20};
@@ -76,23 +77,38 @@ void ReadHipins(const FinSegment& s, FinVariableTable& t)
     t.SetText("hipins", list);
 }
 
+// The rank of a HITANS version for a procedure's settings: the versions
+// this client speaks (up to 7) by their number, any later one below them.
+int HitansRang(int v)
+{
+    return v >= 1 && v <= 7 ? v : 0;
+}
+
 // One HITANS segment; \p highest is the highest version read in this reply.
-// Banks send one segment per version they offer, in any order; a procedure
-// keeps the settings of the highest version this client speaks (up to 7).
-// A version above that is used only while no known version has been seen.
-void ReadHitans(const FinSegment& s, FinVariableTable& t, int& highest)
+// Banks send one segment per version they offer, in any order, and may list
+// a procedure in some versions only. Every procedure listed is registered,
+// with the settings of the highest version this client speaks (up to 7)
+// that lists it; \p stored holds that rank per procedure code. A version
+// above 7 is used for a procedure only while no known version listed it.
+void ReadHitans(const FinSegment& s, FinVariableTable& t, int& highest, std::map<int32_t, int>& stored)
 {
     const int v = s.version;
     int32_t other = t.GetInt("newitan");
-    const bool newest = v <= 7 ? v >= highest : highest == 0;
     if (v >= highest && v <= 7) {
         highest = v;
         t.SetText("auftragshashverfahren", s.GetText(5, 3));
     }
     const HitansLayout l = LayoutOf(v);
-    for (int u = l.first; newest && s.HasElement(5, u); u += l.block)
-        if (IsTwoStepCode(s.GetInt(5, u)))
-            StoreHitansProcedure(s, u, t);
+    for (int u = l.first; s.HasElement(5, u); u += l.block) {
+        const int32_t code = s.GetInt(5, u);
+        if (!IsTwoStepCode(code))
+            continue;
+        const auto it = stored.find(code);
+        if (it != stored.end() && it->second >= HitansRang(v))
+            continue;
+        StoreHitansProcedure(s, u, t);
+        stored[code] = HitansRang(v);
+    }
     if (other != 0)
         return;
     const int32_t itan = t.GetInt("itan");
@@ -161,6 +177,7 @@ bool FinReplyParser::ParseBpdUpd(FinStream& reply, FinVariableTable& t)
         return false;
     bool seenKaz = false, seenCaz = false, firstUpd = true;
     int highestHitans = 0;
+    std::map<int32_t, int> hitansRang;
     bool seenHitans = false;
     for (int i = 0; i < message->GetCount(); ++i) {
         const FinSegment& s = message->GetSegment(i);
@@ -194,7 +211,7 @@ bool FinReplyParser::ParseBpdUpd(FinStream& reply, FinVariableTable& t)
             StoreUpdAccount(s, t);
         } else if (name == "HITANS") {
             seenHitans = true;
-            ReadHitans(s, t, highestHitans);
+            ReadHitans(s, t, highestHitans, hitansRang);
         } else if (name == "HIPINS") {
             ReadHipins(s, t);
         } else if (name == "HIDSES") {

@@ -743,6 +743,9 @@
 #define IDC_SAMMEL_GUST                 1044
 #define IDC_SAMMEL_AUFTRAGGEBER         1102
 #define IDC_SAMMEL_VERWENDUNG           1103
+#define IDC_SAMMEL_AUSWAHL              1017
+#define IDC_SAMMEL_GAUSWAHL             1108
+#define IDC_SAMMEL_EULAND               1310
 #define IDD_REGELN                      179
 #define IDC_REGELN_LIST                 1002
 #define IDC_REGELN_NEU                  1081
@@ -788,6 +791,11 @@
 #define IDC_RB_GUST_LABEL               1136
 #define IDC_RB_GUST                     1129
 #define IDC_RB_GTEXTART                 1132
+#define IDC_RB_GTEXT                    1131
+#define IDC_RB_WAEHLEN                  1017
+#define IDC_RB_GWAEHLEN                 1018
+#define IDC_RB_HINWEIS                  1134
+#define IDC_RB_EULAND                   1310
 #define IDD_VERGESSEN                   254
 #define IDC_VERGESSEN_AN                1359
 #define IDC_VERGESSEN_MONATE            1358

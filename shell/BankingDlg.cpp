@@ -9,6 +9,7 @@
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
+#include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
@@ -19,6 +20,7 @@
 #include "dialogs/UniSymbolWaehlenDlg.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/InternModus.h"
 #include "foundation/Money.h"
 #include "foundation/Today.h"
 #include "platform/App.h"
@@ -687,6 +689,8 @@ void CBankingDlg::BuchenManuell()
         b.m_text = GetManuellerText(t);
         b.m_datum = t.m_datum;
         b.m_umsatzId = int32_t(t.GetId());
+        if (IsInternModus())
+            b.m_belegnummer = ExtractBelegNummer(b.m_text);
         if (!b.EditDialog(this, konto.m_buchungskonto)) {
             BankBuchungModus = UmsatzBuchenAktiv = 0;
             return;
@@ -740,6 +744,11 @@ void CBankingDlg::Sammelbuchen()
         const CDatum sperre = GetSperrDatum();
         CString text;
         FormatStringId(text, 371, sperre.GetMonthName().GetString(), sperre.GetYear());
+        ShowHtmlMessage(text, MB_ICONEXCLAMATION);
+    }
+    if (r.fehler > 0) {
+        CString text;
+        FormatStringId(text, 30520, r.fehler);
         ShowHtmlMessage(text, MB_ICONEXCLAMATION);
     }
 }

@@ -13,6 +13,7 @@
 #include "foundation/Translate.h"
 #include "controls/PopupCmdList.h"
 #include "shell/BuchungFragenDlg.h"
+#include "shell/KontenAuswahlDlg.h"
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
@@ -26,7 +27,12 @@ constexpr int kOptVerwendung = 18;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMultiEditDlg, CNewDialog)
-    ON_EN_KILLFOCUS(IDC_SAMMEL_KONTO, &CMultiEditDlg::OnKontoKillFocus)
+    ON_CBN_KILLFOCUS(IDC_SAMMEL_KONTO, &CMultiEditDlg::OnKontoKillFocus)
+    ON_CBN_KILLFOCUS(IDC_SAMMEL_GEBUEHR, &CMultiEditDlg::OnGebuehrKillFocus)
+    ON_BN_CLICKED(IDC_SAMMEL_AUSWAHL, &CMultiEditDlg::OnAuswahl)
+    ON_BN_CLICKED(IDC_SAMMEL_GAUSWAHL, &CMultiEditDlg::OnGebuehrAuswahl)
+    ON_BN_CLICKED(IDC_SAMMEL_EULAND, &CMultiEditDlg::OnEuLand)
+    ON_EN_KILLFOCUS(IDC_SAMMEL_UST, &CMultiEditDlg::OnUstKillFocus)
 END_MESSAGE_MAP()
 
 CMultiEditDlg::CMultiEditDlg(CWnd* parent) : CNewDialog(IDD_BANKING_SAMMEL, parent)
@@ -84,14 +90,50 @@ BOOL CMultiEditDlg::OnInitDialog()
         m_helpCtrl.SetWindowText(help);
     }
     const int feeShow = m_gebuehren ? SW_SHOW : SW_HIDE;
-    for (int id : {IDC_SAMMEL_GEBUEHR_LABEL, IDC_SAMMEL_GEBUEHR})
+    for (int id : {IDC_SAMMEL_GEBUEHR_LABEL, IDC_SAMMEL_GEBUEHR, IDC_SAMMEL_GAUSWAHL})
         GetDlgItem(id)->ShowWindow(feeShow);
     for (int id : {IDC_SAMMEL_GUST_LABEL, IDC_SAMMEL_GUST})
         GetDlgItem(id)->ShowWindow(m_gebuehren && m_ustAn ? SW_SHOW : SW_HIDE);
     for (int id : {IDC_SAMMEL_UST_LABEL, IDC_SAMMEL_UST})
         GetDlgItem(id)->ShowWindow(m_ustAn ? SW_SHOW : SW_HIDE);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    for (CAutoComboBox2* combo : {&m_kontoCombo, &m_gebuehrCombo}) {
+        combo->SubclassDlgItem(combo == &m_kontoCombo ? IDC_SAMMEL_KONTO : IDC_SAMMEL_GEBUEHR, this);
+        for (int i = 0; i < dir.GetCount(); ++i)
+            combo->AddEntry(dir.GetAt(i).m_nummer, dir.GetAt(i).m_bezeichnung);
+        combo->FilterList("");
+    }
+    if (!m_gebuehren)
+        ShortenWithoutFees();
     UpdateData(FALSE);
+    UpdateEuLand();
     return TRUE;
+}
+
+void CMultiEditDlg::ShortenWithoutFees()
+{
+    CRect fee, next;
+    GetDlgItem(IDC_SAMMEL_GUST)->GetWindowRect(&fee);   // an edit: a combo's rect may hold its list
+    GetDlgItem(IDC_SAMMEL_AUFTRAGGEBER)->GetWindowRect(&next);
+    ScreenToClient(&fee);
+    ScreenToClient(&next);
+    const int dy = next.top - fee.top;
+    if (dy <= 0)
+        return;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (child->GetDlgCtrlID() == 49321)   // the help panel spans the height
+            child->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() - dy, SWP_NOMOVE | SWP_NOZORDER);
+        else if (r.top >= fee.bottom)
+            child->SetWindowPos(nullptr, r.left, r.top - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    if (!m_bottomBar.IsRectEmpty())
+        m_bottomBar.OffsetRect(0, -dy);
+    CRect w;
+    GetWindowRect(&w);
+    SetWindowPos(nullptr, 0, 0, w.Width(), w.Height() - dy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CMultiEditDlg::DoDataExchange(CDataExchange* pDX)
@@ -105,10 +147,30 @@ void CMultiEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_SAMMEL_VERWENDUNG, m_verwendung);
 }
 
+void CMultiEditDlg::UpdateEuLand()
+{
+    ShowKontoAnfang(m_kontoCombo);
+    ShowKontoAnfang(m_gebuehrCombo);
+    // The link belongs to an income account taxed at another EU country's rate.
+    int32_t nummer = 0;
+    CString name;
+    SplitKontoText(m_kontoText, nummer, name);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const bool eu = m_ustAn && nummer > 0 && dir.FindIndex(nummer) >= 0 &&
+                    dir.Get(nummer).m_art == CKonto::ART_EINNAHME && dir.Get(nummer).m_euUstAnderesLand;
+    CWnd* link = GetDlgItem(IDC_SAMMEL_EULAND);
+    link->ShowWindow(eu ? SW_SHOW : SW_HIDE);
+    if (link->GetWindowTextString() != EuLandLinkText(m_euLand)) {
+        link->SetWindowText(EuLandLinkText(m_euLand));
+        link->Invalidate();
+    }
+}
+
 void CMultiEditDlg::OnKontoKillFocus()
 {
-    // A known account shows its name and brings its VAT rate.
-    if (!UpdateData(TRUE))
+    // A changed account shows its name and brings its VAT rate.
+    const CString alt = m_kontoText;
+    if (!UpdateData(TRUE) || m_kontoText == alt)
         return;
     CString text = m_kontoText;
     int32_t nummer = 0, satz = m_hauptUstSatz;
@@ -118,6 +180,86 @@ void CMultiEditDlg::OnKontoKillFocus()
         m_hauptUstSatz = satz;
         UpdateData(FALSE);
     }
+    UpdateEuLand();
+}
+
+void CMultiEditDlg::OnGebuehrKillFocus()
+{
+    // The fees are booked at the fee account's own rate.
+    const CString alt = m_gebuehrText;
+    if (!UpdateData(TRUE) || m_gebuehrText == alt)
+        return;
+    int32_t nummer = 0;
+    if (const CKontoInfo* konto = ReadKontoField(m_gebuehrText, nummer)) {
+        m_gebuehrUstSatz = konto->m_ustSatz;
+        UpdateData(FALSE);
+        UpdateEuLand();
+    }
+}
+
+void CMultiEditDlg::OnAuswahl()
+{
+    if (!UpdateData(TRUE))
+        return;
+    int32_t nummer = 0;
+    CString text;
+    const CKontoInfo* konto = nullptr;
+    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
+        return;
+    m_kontoText = text;
+    if (konto)
+        m_hauptUstSatz = konto->m_ustSatz;
+    UpdateData(FALSE);
+    UpdateEuLand();
+}
+
+void CMultiEditDlg::OnGebuehrAuswahl()
+{
+    if (!UpdateData(TRUE))
+        return;
+    int32_t nummer = 0;
+    CString text;
+    const CKontoInfo* konto = nullptr;
+    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
+        return;
+    m_gebuehrText = text;
+    if (konto)
+        m_gebuehrUstSatz = konto->m_ustSatz;
+    UpdateData(FALSE);
+    UpdateEuLand();
+}
+
+void CMultiEditDlg::OnEuLand()
+{
+    if (!UpdateData(TRUE))
+        return;
+    int32_t nummer = 0;
+    CString name;
+    SplitKontoText(m_kontoText, nummer, name);
+    if (!ChooseEuLandLink(this, GetDlgItem(IDC_SAMMEL_EULAND), nummer, m_euLand, m_hauptUstSatz))
+        return;
+    UpdateData(FALSE);
+    UpdateEuLand();
+}
+
+void CMultiEditDlg::OnUstKillFocus()
+{
+    if (!GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible())
+        return;
+    // A country code typed into the VAT field chooses that country.
+    const int32_t land = EuLandAusCode(GetDlgItem(IDC_SAMMEL_UST)->GetWindowTextString());
+    if (land < 0)
+        return;
+    SetDlgItemText(IDC_SAMMEL_UST, "0");   // the code is no rate: read the other fields around it
+    if (!UpdateData(TRUE))
+        return;
+    int32_t nummer = 0;
+    CString name;
+    SplitKontoText(m_kontoText, nummer, name);
+    m_euLand = land;
+    m_hauptUstSatz = EuLandSatzFuer(nummer, land);
+    UpdateData(FALSE);
+    UpdateEuLand();
 }
 
 void CMultiEditDlg::OnOK()
@@ -188,4 +330,66 @@ bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand,
     euLand = chosen - 1;
     ustSatz = GetKontenVerzeichnis().Get(konto).m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard;
     return true;
+}
+
+CString EuLandLinkText(int32_t euLand)
+{
+    CString text;
+    if (euLand < 0 || euLand >= EuLandArray::kCountries)
+        text.Format("<link><red>%s</red></link>", FormatEuLand(-1).GetString());
+    else
+        text.Format("<link>%s</link>", FormatEuLand(euLand).GetString());
+    return text;
+}
+
+int32_t EuLandSatzFuer(int32_t konto, int32_t euLand)
+{
+    if (euLand < 0 || euLand >= EuLandArray::kCountries)
+        return 0;
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    const EuItem& land = laender.FindById(euLand);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const bool ermaessigt = konto > 0 && dir.FindIndex(konto) >= 0 && dir.Get(konto).m_euSatzArt == 1;
+    return ermaessigt ? land.m_ermaessigt : land.m_standard;
+}
+
+bool ChooseEuLandLink(CWnd* parent, CWnd* link, int32_t konto, int32_t& euLand, int32_t& ustSatz)
+{
+    CPopupCmdList popup;
+    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
+    CRect r;
+    link->GetWindowRect(&r);
+    int32_t chosen = euLand + 1;
+    if (!popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4))
+        return false;
+    euLand = chosen >= 1 && chosen <= EuLandArray::kCountries ? chosen - 1 : -1;
+    ustSatz = EuLandSatzFuer(konto, euLand);
+    return true;
+}
+
+int32_t EuLandAusCode(CString typed)
+{
+    typed.MakeUpper();
+    if (typed.GetLength() != 2 || typed[0] < 'A' || typed[0] > 'Z')
+        return -1;
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    for (int i = 0; i < laender.GetSize(); ++i)
+        if (laender.GetAt(i).m_code == typed)
+            return laender.GetAt(i).m_index;
+    return -1;
+}
+
+void ShowKontoAnfang(CComboBox& combo)
+{
+    if (!combo.GetSafeHwnd())
+        return;
+    const CWnd* focus = CWnd::GetFocus();
+    if (focus != &combo && (!focus || focus->GetParent() != &combo))
+        combo.SetEditSel(0, 0);
 }

@@ -17,9 +17,11 @@
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BuchungFragenDlg.h"
+#include "shell/KontenAuswahlDlg.h"
 #include "shell/MultiEditDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
+#include "store/Konto.h"
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
@@ -114,8 +116,12 @@ BEGIN_MESSAGE_MAP(CRegelBuchenEditDlg, CNewDialog)
     ON_CBN_SELCHANGE(IDC_RB_METHODE, &CRegelBuchenEditDlg::UpdateLayout)
     ON_CBN_SELCHANGE(IDC_RB_TEXTART, &CRegelBuchenEditDlg::UpdateLayout)
     ON_CBN_SELCHANGE(IDC_RB_GTEXTART, &CRegelBuchenEditDlg::UpdateLayout)
-    ON_EN_KILLFOCUS(IDC_RB_KONTO, &CRegelBuchenEditDlg::OnHauptKontoKillFocus)
-    ON_EN_KILLFOCUS(IDC_RB_GKONTO, &CRegelBuchenEditDlg::OnGebuehrKontoKillFocus)
+    ON_CBN_KILLFOCUS(IDC_RB_KONTO, &CRegelBuchenEditDlg::OnHauptKontoKillFocus)
+    ON_CBN_KILLFOCUS(IDC_RB_GKONTO, &CRegelBuchenEditDlg::OnGebuehrKontoKillFocus)
+    ON_BN_CLICKED(IDC_RB_WAEHLEN, &CRegelBuchenEditDlg::OnHauptWaehlen)
+    ON_BN_CLICKED(IDC_RB_GWAEHLEN, &CRegelBuchenEditDlg::OnGebuehrWaehlen)
+    ON_BN_CLICKED(IDC_RB_EULAND, &CRegelBuchenEditDlg::OnEuLand)
+    ON_EN_KILLFOCUS(IDC_RB_UST, &CRegelBuchenEditDlg::OnUstKillFocus)
 END_MESSAGE_MAP()
 
 CRegelBuchenEditDlg::CRegelBuchenEditDlg(CWnd* parent) : CNewDialog(IDD_REGEL_BUCHEN, parent)
@@ -128,6 +134,13 @@ BOOL CRegelBuchenEditDlg::OnInitDialog()
     CNewDialog::OnInitDialog();
     m_hauptKontoText = KontoAnzeige(m_hauptKonto);
     m_gebuehrKontoText = KontoAnzeige(m_gebuehrKonto);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    for (CAutoComboBox2* combo : {&m_hauptCombo, &m_gebuehrCombo}) {
+        combo->SubclassDlgItem(combo == &m_hauptCombo ? IDC_RB_KONTO : IDC_RB_GKONTO, this);
+        for (int i = 0; i < dir.GetCount(); ++i)
+            combo->AddEntry(dir.GetAt(i).m_nummer, dir.GetAt(i).m_bezeichnung);
+        combo->FilterList("");
+    }
     FillCombo(GetDlgItem(IDC_RB_METHODE), {29991, 29992, 29993}, std::clamp(m_methode, 0, 2));
     FillCombo(GetDlgItem(IDC_RB_TEXTART), {29994, 29995, 29996, 29997, 29998}, std::clamp(m_hauptTextArt, 0, 4));
     FillCombo(GetDlgItem(IDC_RB_GTEXTART), {29994, 29995, 29996, 29997, 29998}, std::clamp(m_gebuehrTextArt, 0, 4));
@@ -144,7 +157,17 @@ void CRegelBuchenEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Percent(pDX, IDC_RB_UST, m_hauptUstSatz);
     DDX_Percent(pDX, IDC_RB_GUST, m_gebuehrUstSatz);
     DDX_Text(pDX, IDC_RB_TEXT, m_hauptText);
+    DDX_Text(pDX, IDC_RB_GTEXT, m_gebuehrText);
     DDX_Betrag(pDX, IDC_RB_FIX, m_festBetrag, GetWaehrung());
+}
+
+bool CRegelBuchenEditDlg::IsEuHauptKonto() const
+{
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    if (m_hauptKonto <= 0 || dir.FindIndex(m_hauptKonto) < 0)
+        return false;
+    const CKontoInfo& konto = dir.Get(m_hauptKonto);
+    return konto.m_art == CKonto::ART_EINNAHME && konto.m_euUstAnderesLand;
 }
 
 void CRegelBuchenEditDlg::UpdateLayout()
@@ -161,41 +184,111 @@ void CRegelBuchenEditDlg::UpdateLayout()
     const auto show = [this](int id, bool on) { GetDlgItem(id)->ShowWindow(on ? SW_SHOW : SW_HIDE); };
     show(IDC_RB_FIX, split);
     show(IDC_RB_FIX_LABEL, split);
-    for (int id : {IDC_RB_HEAD2, IDC_RB_GKONTO_LABEL, IDC_RB_GKONTO, IDC_RB_GTEXTART})
+    show(IDC_RB_HINWEIS, !split);
+    for (int id : {IDC_RB_HEAD2, IDC_RB_GKONTO_LABEL, IDC_RB_GKONTO, IDC_RB_GWAEHLEN, IDC_RB_GTEXTART})
         show(id, gebuehr);
     show(IDC_RB_GUST, gebuehr && m_ustAn);
     show(IDC_RB_GUST_LABEL, gebuehr && m_ustAn);
+    show(IDC_RB_GTEXT, gebuehr && m_gebuehrTextArt >= 3);
     show(IDC_RB_TEXT, m_hauptTextArt >= 3);
     show(IDC_RB_UST, m_ustAn != 0);
     show(IDC_RB_UST_LABEL, m_ustAn != 0);
+    const bool eu = m_ustAn && IsEuHauptKonto();
+    show(IDC_RB_EULAND, eu);
+    if (CWnd* link = GetDlgItem(IDC_RB_EULAND); eu && link->GetWindowTextString() != EuLandLinkText(m_euLand)) {
+        link->SetWindowText(EuLandLinkText(m_euLand));
+        link->Invalidate();
+    }
     if (m_helpCtrl.GetSafeHwnd()) {
         m_helpCtrl.SetWindowText(LoadStringId(243 + UINT(std::clamp(m_methode, 0, 2))));
         m_helpCtrl.Invalidate();
     }
+    ShowKontoAnfang(m_hauptCombo);
+    ShowKontoAnfang(m_gebuehrCombo);
+}
+
+void CRegelBuchenEditDlg::TakeKonto(int id, CString text)
+{
+    const bool haupt = id == IDC_RB_KONTO;
+    int32_t nummer = 0, satz = 0;
+    CString standard;
+    const bool bekannt = ParseKontoText(text, nummer, satz, standard, haupt ? m_euLand : -1);
+    if (nummer <= 0)
+        return;
+    (haupt ? m_hauptKonto : m_gebuehrKonto) = nummer;
+    (haupt ? m_hauptKontoText : m_gebuehrKontoText) = text;
+    if (!bekannt)
+        return;
+    (haupt ? m_hauptUstSatz : m_gebuehrUstSatz) = satz;
+    if (!standard.IsEmpty())
+        (haupt ? m_hauptText : m_gebuehrText) = standard;
 }
 
 void CRegelBuchenEditDlg::OnKontoKillFocus(int id)
 {
-    CString text = GetDlgItem(id)->GetWindowTextString();
-    int32_t nummer = 0, satz = 0;
-    CString standard;
-    if (text.IsEmpty() || !ParseKontoText(text, nummer, satz, standard, m_euLand))
+    const CString alt = id == IDC_RB_KONTO ? m_hauptKontoText : m_gebuehrKontoText;
+    const CString text = GetDlgItem(id)->GetWindowTextString();
+    // Only a changed account brings its rate: a rate typed since stays.
+    if (text == alt || !UpdateData(TRUE))
         return;
-    UpdateData(TRUE);
+    if (text.IsEmpty())
+        (id == IDC_RB_KONTO ? m_hauptKonto : m_gebuehrKonto) = 0;
+    else
+        TakeKonto(id, text);
+    UpdateData(FALSE);
+    UpdateLayout();
+}
+
+void CRegelBuchenEditDlg::OnWaehlen(int id)
+{
+    if (!UpdateData(TRUE))
+        return;
+    int32_t nummer = 0;
+    CString text;
+    const CKontoInfo* konto = nullptr;
+    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
+        return;
     if (id == IDC_RB_KONTO) {
         m_hauptKonto = nummer;
         m_hauptKontoText = text;
-        m_hauptUstSatz = satz;
-        if (!standard.IsEmpty())
-            m_hauptText = standard;
+        if (konto)
+            m_hauptUstSatz = konto->m_euUstAnderesLand ? EuLandSatzFuer(nummer, m_euLand) : konto->m_ustSatz;
     } else {
+        // The fee account books at its own rate, whatever its kind.
         m_gebuehrKonto = nummer;
         m_gebuehrKontoText = text;
-        m_gebuehrUstSatz = satz;
-        if (!standard.IsEmpty())
-            m_gebuehrText = standard;
+        if (konto)
+            m_gebuehrUstSatz = konto->m_ustSatz;
     }
     UpdateData(FALSE);
+    UpdateLayout();
+}
+
+void CRegelBuchenEditDlg::OnEuLand()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!ChooseEuLandLink(this, GetDlgItem(IDC_RB_EULAND), m_hauptKonto, m_euLand, m_hauptUstSatz))
+        return;
+    UpdateData(FALSE);
+    UpdateLayout();
+}
+
+void CRegelBuchenEditDlg::OnUstKillFocus()
+{
+    if (!IsEuHauptKonto())
+        return;
+    // A country code typed into the VAT field chooses that country.
+    const int32_t land = EuLandAusCode(GetDlgItem(IDC_RB_UST)->GetWindowTextString());
+    if (land < 0)
+        return;
+    SetDlgItemText(IDC_RB_UST, "0");   // the code is no rate: read the other fields around it
+    if (!UpdateData(TRUE))
+        return;
+    m_euLand = land;
+    m_hauptUstSatz = EuLandSatzFuer(m_hauptKonto, land);
+    UpdateData(FALSE);
+    UpdateLayout();
 }
 
 void CRegelBuchenEditDlg::OnOK()
@@ -318,15 +411,21 @@ void CRegelEditDlg::OnBankkonto()
 {
     if (m_konten.GetSize() == 0)
         return;
+    // "Alle Bankkonten" needs an id of its own to tell it from a dismissed
+    // popup: one past every bank account's record id.
+    int32_t alle = 1;
+    for (int i = 0; i < m_konten.GetSize(); ++i)
+        alle = std::max(alle, m_konten[i].recordId + 1);
     CChoiceList auswahl;
-    auswahl.Add(LoadStringId(29976), 0, -1, "");
+    auswahl.Add(LoadStringId(29976), alle, -1, "");
     for (int i = 0; i < m_konten.GetSize(); ++i)
         auswahl.Add(m_konten[i].name, m_konten[i].recordId, m_konten[i].value, "");
     CRect r;
     GetDlgItem(IDC_REGEL_BANKKONTO)->GetWindowRect(&r);
-    int32_t chosen = m_regel.m_kontoFilter ? m_regel.m_kontoId : 0;
-    // "Alle Bankkonten" has no record id: the popup reports it as no choice.
+    int32_t chosen = m_regel.m_kontoFilter ? m_regel.m_kontoId : alle;
     if (!auswahl.ShowPopup(this, chosen, 0, r.left, r.bottom + 4))
+        return;   // dismissed: the filter stays as it was
+    if (chosen == alle)
         chosen = 0;
     UpdateData(TRUE);
     m_regel.m_kontoId = chosen;

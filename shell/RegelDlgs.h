@@ -2,6 +2,7 @@
 // The dialogs of the recognition rules: the rule list, the rule editor
 // (CRegel::Edit) with its criteria and booking dialogs.
 #include "banking/Regel.h"
+#include "controls/AutoComboBox2.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/MyArrays.h"
 #include "resources/resource.h"
@@ -49,11 +50,23 @@ protected:
     void OnKontoKillFocus(int id);
     void OnHauptKontoKillFocus() { OnKontoKillFocus(IDC_RB_KONTO); }
     void OnGebuehrKontoKillFocus() { OnKontoKillFocus(IDC_RB_GKONTO); }
+    void OnWaehlen(int id);
+    void OnHauptWaehlen() { OnWaehlen(IDC_RB_KONTO); }
+    void OnGebuehrWaehlen() { OnWaehlen(IDC_RB_GKONTO); }
+    /// Takes account \p text (as typed or chosen) into the main or fee
+    /// account: number, shown text, standard text and VAT rate.
+    void TakeKonto(int id, CString text);
+    void OnEuLand();
+    void OnUstKillFocus();
+    /// True when the main account is an income account booked with the VAT
+    /// of another EU country.
+    bool IsEuHauptKonto() const;
     DECLARE_MESSAGE_MAP()
 
 private:
     int32_t m_ustAn = 1;
     CString m_hauptKontoText, m_gebuehrKontoText;
+    CAutoComboBox2 m_hauptCombo, m_gebuehrCombo;
 };
 
 /// One rule: name, direction, bank account, and the summaries that open

@@ -3,9 +3,12 @@
 // lock date.
 #include "../cashbook/ScriptedFragen.h"
 #include "BankingFixture.h"
+
+#include <fstream>
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
 #include "cashbook/Buchung.h"
+#include "foundation/InternModus.h"
 #include "store/OptionTable.h"
 
 namespace {
@@ -115,4 +118,60 @@ TEST_F(UmsatzBuchenStore, LockedPeriodIsSkippedAndCounted)
     const BuchungsErgebnis a = AutoBuchen(bank.GetId(), fragen);
     EXPECT_EQ(a.gebucht, 0);
     EXPECT_EQ(a.gesperrt, 1);
+}
+
+// The store gives out its last record id to the main booking of a
+// transaction with a fee and refuses the fee booking: the main booking is
+// taken back, the transaction stays open as it was, and the refusal is
+// counted for the page to report.
+TEST_F(UmsatzBuchenStore, ARefusedFeeBookingTakesTheMainBookingBack)
+{
+    const CBankingKonto bank = AddBankKonto(CBankingKonto::ART_CSV);
+    CBankingItem mitGebuehr = AddItem(bank.GetId(), {2, 4, 2025}, 10000, "Kunde", "RE 7");
+    mitGebuehr.m_gebuehr = -300;
+    ASSERT_TRUE(GetMainStore().SaveRecord(mitGebuehr));
+    {   // the header's next record id: the last one there is
+        std::fstream f(GetMainStore().GetFileName().GetString(), std::ios::in | std::ios::out | std::ios::binary);
+        const char next[4] = {char(0xFE), char(0xFF), char(0xFF), char(0xFF)};
+        f.seekp(4);
+        f.write(next, 4);
+        ASSERT_TRUE(f.good());
+    }
+    SammelEinstellungen e;
+    e.finanzkonto = 1200;
+    e.hauptKonto = 8400;
+    e.gebuehrKonto = 4970;
+    const BuchungsErgebnis r = Sammelbuchen(bank.GetId(), {mitGebuehr.GetId()}, e);
+    EXPECT_EQ(r.gebucht, 0);
+    EXPECT_EQ(r.fehler, 1);
+    EXPECT_TRUE(All<CBuchung>().empty());
+    const std::vector<CBankingItem> t = All<CBankingItem>();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_FALSE(t[0].IsGebucht());
+    EXPECT_EQ(t[0].m_gebuchterBetrag, 0);
+    EXPECT_EQ(t[0].m_gebuchtAuf, "");
+}
+
+// In the internal mode an income booked collectively takes its receipt
+// number from the purpose; an expense and the fee booking do not.
+TEST_F(UmsatzBuchenStore, TheInternalModeTakesTheReceiptNumberOfAnIncome)
+{
+    const CBankingKonto bank = AddBankKonto(CBankingKonto::ART_CSV);
+    CBankingItem ein = AddItem(bank.GetId(), {2, 4, 2025}, 11900, "Kunde", "Bestellung pmr345678");
+    ein.m_gebuehr = -100;
+    ASSERT_TRUE(GetMainStore().SaveRecord(ein));
+    const CBankingItem aus = AddItem(bank.GetId(), {3, 4, 2025}, -500, "Lieferant", "Bestellung pmr345679");
+    SammelEinstellungen e;
+    e.finanzkonto = 1200;
+    e.hauptKonto = 8400;
+    e.gebuehrKonto = 4970;
+    SetInternModus(true);
+    const BuchungsErgebnis r = Sammelbuchen(bank.GetId(), {ein.GetId(), aus.GetId()}, e);
+    SetInternModus(false);
+    EXPECT_EQ(r.gebucht, 2);
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].m_belegnummer, 345678);   // the income
+    EXPECT_EQ(b[1].m_belegnummer, 0);        // its fee
+    EXPECT_EQ(b[2].m_belegnummer, 0);        // the expense
 }

@@ -1,5 +1,6 @@
 // Reply evaluation: the envelope, return codes and TAN answer, the job
 // answers and the bank and user parameter data.
+#include "fints/FinApi.h"
 #include "fints/FinReplyParser.h"
 #include "fints/FinStatementParsers.h"
 #include "fints/FinVariableTable.h"
@@ -334,19 +335,21 @@ TEST_F(FinReplies, BankParameterData)
 
 namespace {
 
-// One procedure block of a HITANS segment as banks write it, member by
-// member, for each segment version; {c} code, {id} identification, {n} name.
-std::string HitansBlock(int version, const char* code, const char* id, const char* name)
+// One procedure block of a HITANS segment as the published layouts of
+// versions 1 to 7 order its members; {c} code, {id} identification, {n}
+// name, {m} whether a TAN medium must be named, {a} how many active media.
+std::string HitansBlock(int version, const char* code, const char* id, const char* name, const char* medium = "2",
+                        const char* medien = "3")
 {
     std::string b;
     switch (version) {
-    case 1: b = "{c}:1:{id}:{n}:6:1:TAN-Nummer:999:0:N:N"; break;                                  // 11
-    case 2: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N"; break;                          // 15
-    case 3: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:00:2:3"; break;                   // 18
-    case 4: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:N:00:2:3"; break;         // 21
-    case 5: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:N:N:00:2:3"; break;       // 22
-    case 6: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:2:N:3"; break;         // 21
-    default: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:2:N:3:60:5:2:J:J"; // 26
+    case 1: b = "{c}:1:{id}:{n}:6:1:TAN-Nummer:999:0:N:N"; break;                                      // 11
+    case 2: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N"; break;                              // 15
+    case 3: b = "{c}:2:{id}:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:N:N:00:{m}:{a}"; break;                   // 18
+    case 4: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:0:N:N:N:00:{m}:{a}"; break;       // 22
+    case 5: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:0:N:1:N:N:0:0:N:N:00:{m}:{a}"; break;       // 22
+    case 6: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:{m}:N:{a}"; break;         // 21
+    default: b = "{c}:2:{id}:HHD:1.4:{n}:6:1:TAN-Nummer:999:N:1:N:0:2:N:J:00:{m}:N:{a}:60:5:2:J:J";   // 26
     }
     auto put = [&b](const std::string& key, const std::string& value) {
         for (size_t at = b.find(key); at != std::string::npos; at = b.find(key))
@@ -355,6 +358,8 @@ std::string HitansBlock(int version, const char* code, const char* id, const cha
     put("{c}", code);
     put("{id}", id);
     put("{n}", name);
+    put("{m}", medium);
+    put("{a}", medien);
     return b;
 }
 
@@ -431,6 +436,75 @@ TEST_F(FinReplies, NewestHitansVersionWins)
         EXPECT_EQ(table.GetInt("hitans"), c.version);
         EXPECT_EQ(table.GetInt("hitans942_version"), c.version);
         EXPECT_EQ(table.GetText("hitans942_name"), ("chipTAN V" + std::to_string(c.version)).c_str());
+    }
+}
+
+// A bank lists some procedures only in older HITANS versions: every one is
+// registered, each with the settings of the highest version that lists it,
+// whether the segments come newest or oldest first. Version 4 alone (as
+// from a bank that sends 4, 3, 2 and 1) yields all its procedures with
+// their medium settings.
+TEST_F(FinReplies, EveryProcedureOfEveryHitansVersionInAnyOrder)
+{
+    struct Verfahren {
+        int code;
+        int version;
+        const char* name;
+        int medium, medien;
+    };
+    const std::string v5 = HitansSegment(0, 5, HitansBlock(5, "911", "HHD1.4OPT", "chipTAN optisch V5", "2", "3") + ":"
+                                                    + HitansBlock(5, "920", "MS1.0.0", "smsTAN V5", "2", "2"));
+    const std::string v4 = HitansSegment(0, 4, HitansBlock(4, "900", "iTAN", "iTAN V4", "0", "0") + ":"
+                                                    + HitansBlock(4, "910", "HHD1.3.2", "chipTAN manuell V4", "1", "1")
+                                                    + ":"
+                                                    + HitansBlock(4, "911", "HHD1.4OPT", "chipTAN optisch V4", "0", "1")
+                                                    + ":" + HitansBlock(4, "920", "MS1.0.0", "smsTAN V4", "0", "1"));
+    const std::string v2 = HitansSegment(0, 2, HitansBlock(2, "900", "iTAN", "iTAN V2") + ":"
+                                                    + HitansBlock(2, "930", "MS1.0", "mobileTAN V2"));
+    const std::vector<Verfahren> alle = {{900, 4, "iTAN V4", 0, 0},          {910, 4, "chipTAN manuell V4", 1, 1},
+                                         {911, 5, "chipTAN optisch V5", 2, 3}, {920, 5, "smsTAN V5", 2, 2},
+                                         {930, 2, "mobileTAN V2", 0, 0}};
+    const struct {
+        const char* what;
+        std::string segments;
+        int hitans;
+        std::vector<Verfahren> expected;
+    } cases[] = {
+        {"version 4 alone", v4, 4,
+         {{900, 4, "iTAN V4", 0, 0}, {910, 4, "chipTAN manuell V4", 1, 1}, {911, 4, "chipTAN optisch V4", 0, 1},
+          {920, 4, "smsTAN V4", 0, 1}}},
+        {"newest first", v5 + v4 + v2, 5, alle},
+        {"oldest first", v2 + v4 + v5, 5, alle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FinVariableTable table;
+        table.SetText("kundensystemid", "SYS");
+        FinStream reply(FinEnvelope("HIRMG:2:2+0010::ok'" + c.segments));
+        ASSERT_TRUE(parser.ParseBpdUpd(reply, table));
+        EXPECT_EQ(table.GetInt("hitans"), c.hitans);
+        for (const Verfahren& e : c.expected) {
+            EXPECT_EQ(table.GetTextF("hitans%d_name", e.code), e.name) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_version", e.code), e.version) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_mediumerforderlich", e.code), e.medium) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_medienanzahl", e.code), e.medien) << e.code;
+            EXPECT_EQ(table.GetIntF("hitans%d_len", e.code), 6) << e.code;
+            EXPECT_EQ(table.GetTextF("hitans%d_backname", e.code), "TAN-Nummer") << e.code;
+        }
+        // The procedures the bank allows (3920) are all offered for choice.
+        CString erlaubt;
+        for (const Verfahren& e : c.expected)
+            erlaubt.AppendFormat("%s%d", erlaubt.IsEmpty() ? "" : ",", e.code);
+        table.SetText("3920", erlaubt);
+        FinTanArray list;
+        CFinApi().BuildTanVerfahren(list, table);
+        ASSERT_EQ(list.GetSize(), int(c.expected.size()));
+        for (int i = 0; i < list.GetSize(); ++i) {
+            EXPECT_EQ(list[i].Nummer, c.expected[i].code);
+            EXPECT_EQ(list[i].Version, c.expected[i].version);
+            const int noetig = c.expected[i].medium == 2 && c.expected[i].medien > 1 ? 1 : 0;
+            EXPECT_EQ(list[i].MediumNoetig, noetig) << list[i].Nummer;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -23,10 +24,13 @@
 #include "controls/ColumnWnd.h"
 #include "controls/MultiListCtrl.h"
 #include "controls/MyTabCtrl.h"
+#include "controls/NewListCtrl3.h"
 #include "controls/NewListCtrl6.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/PageHost.h"
 #include "evaluations/DruckDokument.h"
+#include "foundation/InternModus.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
@@ -79,6 +83,107 @@ std::function<void(CDialog&)> BookOn(const char* konto, CString* betrag = nullpt
 void Click(CDialog& d, int id)
 {
     d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(d.GetDlgItem(id)->GetSafeHwnd()));
+}
+
+/// A click on the (first) link of the mark-up text \p id of \p d.
+void ClickLinkOf(CDialog& d, int id)
+{
+    TestDriver::Grab(&d);
+    auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(id));
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->m_linkRects.empty()) << id;
+    TestDriver::ClickAt(text, text->m_linkRects[0].CenterPoint());
+}
+
+/// The account chooser's answer: a double click on the row of account \p nummer.
+std::function<void(CDialog&)> PickKonto(const char* nummer)
+{
+    return [nummer](CDialog& list) {
+        EXPECT_EQ(list.m_nIDTemplate, UINT(IDD_KONTEN_AUSWAHL));
+        auto* rows = dynamic_cast<CNewListCtrl3*>(list.GetDlgItem(IDC_AUSWAHL_LIST));
+        ASSERT_NE(rows, nullptr);
+        for (int r = 0; r < rows->GetItemCount(); ++r) {
+            if (rows->GetItemText(r, 0).Find(nummer) < 0)
+                continue;
+            CRect rect;
+            rows->GetItemRect(r, &rect, LVIR_BOUNDS);
+            TestDriver::DoubleClickAt(rows, rect.CenterPoint());
+            return;
+        }
+        ADD_FAILURE() << "no account " << nummer;
+        list.PostMessage(WM_COMMAND, IDCANCEL);
+    };
+}
+
+/// The user puts the focus into \p id of \p d, types \p text over what it
+/// holds and leaves the field with Tab.
+void TypeAndLeave(CDialog& d, int id, const char* text)
+{
+    d.GotoDlgCtrl(d.GetDlgItem(id));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && (focus == d.GetDlgItem(id) || focus->GetParent() == d.GetDlgItem(id));
+    })) << id;
+    TestDriver::PressKey('A', false, true);
+    TestDriver::TypeText(nullptr, Cp(text));
+    TestDriver::PressKey(VK_TAB);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && focus != d.GetDlgItem(id) && focus->GetParent() != d.GetDlgItem(id);
+    })) << id;
+}
+
+/// Chooses entry \p index of the drop-down list \p id as a user would: the
+/// dialog hears of the change.
+void ChooseEntry(CDialog& d, int id, int index)
+{
+    auto* combo = dynamic_cast<CComboBox*>(d.GetDlgItem(id));
+    ASSERT_NE(combo, nullptr);
+    combo->SetCurSel(index);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
+}
+
+/// A rendered dialog with a help panel on its right: the picture is its
+/// client area, and the frame line above the buttons runs from the left
+/// edge to below the last control of the form (\p widest spans the form).
+void ExpectPanelDialogPicture(const QImage& picture, CDialog& d, int widest)
+{
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), ClientSize(&d));
+    auto* nd = dynamic_cast<CNewDialog*>(&d);
+    ASSERT_NE(nd, nullptr);
+    ASSERT_FALSE(nd->m_bottomBar.IsRectEmpty());
+    CRect form;
+    d.GetDlgItem(widest)->GetWindowRect(&form);
+    d.ScreenToClient(&form);
+    const QColor frame = ToQColor(nd->m_frameColor);
+    EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(nd->m_bottomBar.left + 1, nd->m_bottomBar.top)), frame);
+    EXPECT_EQ(ColourAt(picture, &d, &d, CPoint(form.right - 2, nd->m_bottomBar.top)), frame);
+}
+
+/// The collective booking dialog as rendered: the form with its frame line,
+/// and the sum's first figure in its text colour, not the background.
+void ExpectSammelPicture(const QImage& picture, CDialog& d)
+{
+    ExpectPanelDialogPicture(picture, d, IDC_SAMMEL_SUMME);
+    CWnd* summe = d.GetDlgItem(IDC_SAMMEL_SUMME);
+    CRect r;
+    summe->GetClientRect(&r);
+    bool ink = false;
+    const QColor back = ColourAt(picture, &d, summe, CPoint(r.right - 1, r.bottom - 1));
+    for (int x = 0; x < r.Width() / 4 && !ink; ++x)
+        for (int y = 0; y < r.Height() && !ink; ++y)
+            ink = ColourAt(picture, &d, summe, CPoint(x, y)) != back;
+    EXPECT_TRUE(ink) << "the sum is drawn";
+}
+
+/// The index of the EU country with code \p code.
+int EuIndex(const char* code)
+{
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        if (FormatEuLand(i).Find(CString("(") + code + ")") >= 0)
+            return i;
+    return -1;
 }
 
 }  // namespace
@@ -683,6 +788,359 @@ TEST_F(BankingPageTest, CollectiveBookingOnAnEuAccountAsksTheCountry)
         EXPECT_EQ(x.m_euLand, belgien);
         EXPECT_EQ(x.m_ustSatz, GetEuLandArray().FindById(belgien).m_standard);
     }
+}
+
+// The store refuses the second of two collective bookings (its record ids
+// run out after the first): the first transaction is booked, the second
+// stays open and unchanged in the file, and the page says so.
+TEST_F(BankingPageTest, ACollectiveBookingTheStoreRefusesLeavesItsTransactionOpen)
+{
+    ASSERT_TRUE(OpenPage());
+    const CBankingItem mai = ItemOf("Telefon AG", "Mai");
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    {   // the header's next record id: the last one there is
+        QFile f(QString::fromUtf8(GetMainStore().GetFileName().GetString()));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(4));
+        ASSERT_EQ(f.write("\xFE\xFF\xFF\xFF", 4), 4);
+    }
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, "4920");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        return std::any_of(m_messages.begin(), m_messages.end(),
+                           [](const CString& m) { return m.Find("nicht gebucht") >= 0; });
+    }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 6; }));
+    EXPECT_EQ(RowOf("Telefon AG", "April"), -1);
+    EXPECT_GE(RowOf("Telefon AG", "Mai"), 0);
+
+    ActivateDataFile(GetMainStore().GetFileName());
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_umsatzId, int32_t(ItemOf("Telefon AG", "April").GetId()));
+    EXPECT_EQ(b[0].m_betrag, -3000);
+    EXPECT_TRUE(ItemOf("Telefon AG", "April").IsGebucht());
+    const CBankingItem nachher = ItemOf("Telefon AG", "Mai");
+    EXPECT_FALSE(nachher.IsGebucht());
+    EXPECT_EQ(nachher.m_gebuchterBetrag, mai.m_gebuchterBetrag);
+    EXPECT_EQ(nachher.m_gebuchtAuf, mai.m_gebuchtAuf);
+    EXPECT_EQ(nachher.m_betrag, mai.m_betrag);
+}
+
+// The bank-account popup of the rule editor: dismissing it changes
+// nothing, "Alle Bankkonten" turns the filter off, an account turns it on;
+// the rule in the data file shows each.
+TEST_F(BankingPageTest, TheRuleEditorsBankAccountPopupChangesOnlyWhatIsChosen)
+{
+    CRegel regel;
+    regel.Init();
+    regel.m_name = "Strom";
+    regel.m_nameAktiv = 1;
+    regel.m_nameMuster = "Stadtwerke";
+    regel.m_kontoFilter = 1;
+    regel.m_kontoId = int32_t(m_kontoId);
+    regel.m_hauptKonto = 4240;
+    ASSERT_TRUE(GetMainStore().InsertRecord(regel, true));
+    ASSERT_TRUE(OpenPage());
+    struct Case {
+        const char* what;
+        const char* choice;   // nullptr: the popup is dismissed
+        int32_t filter, konto;
+    };
+    const Case kCases[] = {
+        {"dismissed with a filter on", nullptr, 1, int32_t(m_kontoId)},   // the fault: it switched the filter off
+        {"all bank accounts", "Alle Bankkonten", 0, 0},
+        {"dismissed with the filter off", nullptr, 0, 0},
+        {"the account", "Girokonto", 1, int32_t(m_kontoId)},
+    };
+    for (const Case& c : kCases) {
+        CString summary;
+        TestDriver::PushDialogAnswer([](CDialog& list) {
+            auto* rows = dynamic_cast<CListCtrl*>(list.GetDlgItem(IDC_REGELN_LIST));
+            rows->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            Click(list, IDC_REGELN_BEARBEITEN);
+            list.PostMessage(WM_COMMAND, IDOK);
+        });
+        TestDriver::PushDialogAnswer([&c, &summary](CDialog& d) {
+            if (c.choice)
+                TestDriver::PushPopupMenuChoice(c.choice);
+            else
+                TestDriver::PushPopupMenuAnswer(0);
+            Click(d, IDC_REGEL_BANKKONTO);
+            summary = d.GetDlgItem(IDC_REGEL_BANKKONTO)->GetWindowTextString();
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        ASSERT_TRUE(Command(ID_BANKING_REGELN)) << c.what;
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !summary.IsEmpty(); })) << c.what;
+        EXPECT_NE(summary.Find(c.filter ? "Girokonto" : "alle Bankkonten"), -1)
+            << c.what << ": " << summary.GetString();
+        const std::vector<CRegel> r = All<CRegel>();
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].m_kontoFilter, c.filter) << c.what;
+        EXPECT_EQ(r[0].m_kontoId, c.konto) << c.what;
+        EXPECT_EQ(r[0].m_nameMuster, "Stadtwerke") << c.what;
+    }
+}
+
+// The rule's booking dialog: both accounts through "Wählen", a fixed fee
+// text that lands in the fee booking; then an EU income account whose
+// country is chosen through the link and by a code typed into the VAT field.
+TEST_F(BankingPageTest, TheRuleBookingDialogTakesChosenAccountsAFeeTextAndAnEuCountry)
+{
+    AddKonto(8338, CKonto::ART_EINNAHME, "Erl\xF6se EU", 0);
+    {
+        CKonto eu;
+        while (eu.ReadNext() && eu.m_nummer != 8338) {
+        }
+        ASSERT_EQ(eu.m_nummer, 8338);
+        eu.m_euUstAnderesLand = 1;
+        ASSERT_TRUE(GetMainStore().SaveRecord(eu));
+        ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    }
+    ASSERT_TRUE(OpenPage());
+    const auto ruleEditor = [](const char* name) {
+        return [name](CDialog& d) {
+            d.SetDlgItemText(IDC_REGEL_NAME, name);
+            Click(d, IDC_REGEL_ERKENNUNG_BTN);
+            Click(d, IDC_REGEL_BUCHEN_BTN);
+            d.PostMessage(WM_COMMAND, IDOK);
+        };
+    };
+    const auto byPayer = [](CDialog& d) {
+        TestDriver::Click(d.GetDlgItem(IDC_ERK_NAME_AN));
+        EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_ERK_NAME)->IsWindowEnabled(); }));
+        d.PostMessage(WM_COMMAND, IDOK);
+    };
+
+    // The supplier's debit carries the bank's charge: amount and fee apart.
+    Select({RowOf("Lieferant Nord")});
+    TestDriver::PushDialogAnswer(ruleEditor("Nord"));
+    TestDriver::PushDialogAnswer(byPayer);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_TRUE(d.GetDlgItem(IDC_RB_GKONTO)->IsWindowVisible());   // amount and fees apart
+        EXPECT_TRUE(d.GetDlgItem(IDC_RB_HINWEIS)->IsWindowVisible());
+        EXPECT_FALSE(d.GetDlgItem(IDC_RB_FIX)->IsWindowVisible());
+        EXPECT_FALSE(d.GetDlgItem(IDC_RB_GTEXT)->IsWindowVisible());
+        TestDriver::PushDialogAnswer(PickKonto("4930"));
+        Click(d, IDC_RB_WAEHLEN);
+        TestDriver::PushDialogAnswer(PickKonto("4970"));
+        Click(d, IDC_RB_GWAEHLEN);
+        EXPECT_EQ(d.GetDlgItem(IDC_RB_KONTO)->GetWindowTextString(), "4930 B\xFCrobedarf");
+        EXPECT_EQ(d.GetDlgItem(IDC_RB_GKONTO)->GetWindowTextString(), "4970 Nebenkosten des Geldverkehrs");
+        ChooseEntry(d, IDC_RB_GTEXTART, 3);   // "Text festlegen"
+        ASSERT_TRUE(d.GetDlgItem(IDC_RB_GTEXT)->IsWindowVisible());
+        d.SetDlgItemText(IDC_RB_GTEXT, "Bankgeb\xFChr Nord");
+        EXPECT_FALSE(d.GetDlgItem(IDC_RB_EULAND)->IsWindowVisible());
+        const QImage shot = RenderedPng(&d, "png/banking_regel_buchen_gebuehr.png");
+        ExpectPanelDialogPicture(shot, d, IDC_RB_GTEXTART);
+        // The fee text field is drawn where it stands: its inside is the edit's white.
+        CRect edit;
+        d.GetDlgItem(IDC_RB_GTEXT)->GetClientRect(&edit);
+        EXPECT_EQ(ColourAt(shot, &d, d.GetDlgItem(IDC_RB_GTEXT), CPoint(edit.right - 4, edit.CenterPoint().y)),
+                  QColor(Qt::white));
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGEL_AUS_UMSATZ));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return All<CRegel>().size() == 1; }));
+    {
+        const CRegel r = All<CRegel>()[0];
+        EXPECT_EQ(r.m_hauptKonto, 4930);
+        EXPECT_EQ(r.m_hauptUstSatz, 1900);
+        EXPECT_EQ(r.m_gebuehrKonto, 4970);
+        EXPECT_EQ(r.m_gebuehrUstSatz, 0);
+        EXPECT_EQ(r.m_gebuehrTextArt, CRegel::TEXT_FEST);
+        EXPECT_EQ(r.m_gebuehrText, "Bankgeb\xFChr Nord");
+    }
+    // Booked by the rule: the fixed text lands in the fee booking.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Total(3) == "<green>1 erkannt"; })) << Total(3).GetString();
+    ASSERT_TRUE(Command(ID_BANKING_AUTOMATISCH));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return ItemOf("Lieferant Nord").IsGebucht(); }));
+    std::vector<std::pair<int32_t, CString>> gebucht;
+    for (const CBuchung& b : All<CBuchung>())
+        gebucht.emplace_back(b.m_gegenkonto, b.m_text);
+    ASSERT_EQ(gebucht.size(), 2u);
+    EXPECT_EQ(gebucht[0].first, 4930);
+    EXPECT_EQ(gebucht[1], (std::pair<int32_t, CString>{4970, "Bankgeb\xFChr Nord"}));
+
+    // An income on the EU account: the country through the link, then a
+    // code typed into the VAT field.
+    const int belgien = EuIndex("BE"), oesterreich = EuIndex("AT");
+    ASSERT_GE(belgien, 0);
+    ASSERT_GE(oesterreich, 0);
+    Select({RowOf("Kunde Meier")});
+    CString link, satz;
+    TestDriver::PushDialogAnswer(ruleEditor("Meier"));
+    TestDriver::PushDialogAnswer(byPayer);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TypeAndLeave(d, IDC_RB_KONTO, "8338");
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_RB_EULAND)->IsWindowVisible(); }));
+        EXPECT_EQ(d.GetDlgItem(IDC_RB_EULAND)->GetWindowTextString(), Cp("<link><red>Kein EU-Land</red></link>"));
+        TestDriver::PushPopupMenuChoice("Belgien (BE)");
+        ClickLinkOf(d, IDC_RB_EULAND);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            return d.GetDlgItem(IDC_RB_EULAND)->GetWindowTextString() == "<link>Belgien (BE)</link>";
+        }));
+        TypeAndLeave(d, IDC_RB_UST, "at");
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            return d.GetDlgItem(IDC_RB_EULAND)->GetWindowTextString().Find("(AT)") >= 0;
+        }));
+        link = d.GetDlgItem(IDC_RB_EULAND)->GetWindowTextString();
+        satz = d.GetDlgItem(IDC_RB_UST)->GetWindowTextString();
+        const QImage shot = RenderedPng(&d, "png/banking_regel_buchen_eu.png");
+        ExpectPanelDialogPicture(shot, d, IDC_RB_TEXTART);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGEL_AUS_UMSATZ));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return All<CRegel>().size() == 2; }));
+    const CRegel eu = All<CRegel>()[1];
+    EXPECT_EQ(eu.m_hauptKonto, 8338);
+    EXPECT_EQ(eu.m_euLand, oesterreich);
+    EXPECT_EQ(eu.m_hauptUstSatz, GetEuLandArray().FindById(oesterreich).m_standard);
+    EXPECT_NE(satz.Find("20"), -1) << satz.GetString();
+    EXPECT_EQ(link, Cp("<link>\xC3\x96sterreich (AT)</link>")) << link.GetString();
+}
+
+// The collective booking with a fee: the main account through "Auswahl",
+// the fee account typed, which brings its own rate of 19 %; the fee
+// booking carries it. The dialog is taller than one without fees.
+TEST_F(BankingPageTest, CollectiveBookingTakesTheFeeAccountsRate)
+{
+    AddKonto(4980, CKonto::ART_AUSGABE, "Bankspesen", 1900);
+    ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    ASSERT_TRUE(OpenPage());
+
+    // Without fees first, to compare the heights.
+    int ohneHoehe = 0;
+    Select({RowOf("Telefon AG", "April"), RowOf("Telefon AG", "Mai")});
+    TestDriver::PushDialogAnswer([&ohneHoehe](CDialog& d) {
+        EXPECT_NE(d.GetDlgItem(IDC_SAMMEL_ANZAHL)->GetWindowTextString().Find(Cp("2 Ums\xC3\xA4tze")), -1);
+        EXPECT_FALSE(d.GetDlgItem(IDC_SAMMEL_GEBUEHR)->IsWindowVisible());
+        EXPECT_FALSE(d.GetDlgItem(IDC_SAMMEL_GAUSWAHL)->IsWindowVisible());
+        CRect r;
+        d.GetWindowRect(&r);
+        ohneHoehe = r.Height();
+        const QImage shot = RenderedPng(&d, "png/banking_sammel_ohne_gebuehr.png");
+        ExpectSammelPicture(shot, d);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ohneHoehe > 0; }));
+
+    Select({RowOf("Lieferant Nord"), RowOf("Papierladen"), RowOf("Telefon AG", "April")});
+    int mitHoehe = 0;
+    CString gust;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_TRUE(d.GetDlgItem(IDC_SAMMEL_GEBUEHR)->IsWindowVisible());
+        EXPECT_NE(d.GetDlgItem(IDC_SAMMEL_ANZAHL)->GetWindowTextString().Find(Cp("3 Ums\xC3\xA4tze")), -1);
+        TestDriver::PushDialogAnswer(PickKonto("4930"));
+        ClickLinkOf(d, IDC_SAMMEL_AUSWAHL);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            return d.GetDlgItem(IDC_SAMMEL_KONTO)->GetWindowTextString() == "4930 B\xFCrobedarf";
+        }));
+        TypeAndLeave(d, IDC_SAMMEL_GEBUEHR, "4980");
+        ASSERT_TRUE(TestDriver::WaitUntil(
+            [&] { return d.GetDlgItem(IDC_SAMMEL_GUST)->GetWindowTextString().Find("19") >= 0; }));
+        gust = d.GetDlgItem(IDC_SAMMEL_GUST)->GetWindowTextString();
+        CRect r;
+        d.GetWindowRect(&r);
+        mitHoehe = r.Height();
+        const QImage shot = RenderedPng(&d, "png/banking_sammel_gebuehr.png");
+        ExpectSammelPicture(shot, d);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 4; }));
+    EXPECT_GT(mitHoehe, ohneHoehe);
+    EXPECT_NE(gust.Find("19"), -1) << gust.GetString();
+
+    ActivateDataFile(GetMainStore().GetFileName());
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> gebucht;   // account, amount, VAT rate
+    for (const CBuchung& b : All<CBuchung>())
+        gebucht.emplace_back(b.m_gegenkonto, b.m_betrag, b.m_ustSatz);
+    const std::vector<std::tuple<int32_t, int32_t, int32_t>> soll = {
+        {4930, -10000, 1900}, {4980, -250, 1900}, {4930, -2380, 1900}, {4930, -3000, 1900}};
+    EXPECT_EQ(gebucht, soll);
+    EXPECT_EQ(ItemOf("Lieferant Nord").m_gebuchtAuf, "4930,4980");
+}
+
+// The collective booking on an EU income account: the link appears once the
+// account is typed, a code typed into the VAT field chooses the country,
+// and OK asks nothing more.
+TEST_F(BankingPageTest, CollectiveBookingTakesATypedCountryCode)
+{
+    AddKonto(8338, CKonto::ART_EINNAHME, "Erl\xF6se EU", 0);
+    {
+        CKonto eu;
+        while (eu.ReadNext() && eu.m_nummer != 8338) {
+        }
+        eu.m_euUstAnderesLand = 1;
+        ASSERT_TRUE(GetMainStore().SaveRecord(eu));
+        ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    }
+    const int belgien = EuIndex("BE");
+    ASSERT_GE(belgien, 0);
+    ASSERT_TRUE(OpenPage());
+    Select({RowOf("Kunde Meier"), RowOf("Papierladen")});
+    m_messages.clear();
+    CString link;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_FALSE(d.GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible());
+        TypeAndLeave(d, IDC_SAMMEL_KONTO, "8338");
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible(); }));
+        TypeAndLeave(d, IDC_SAMMEL_UST, "be");
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            return d.GetDlgItem(IDC_SAMMEL_EULAND)->GetWindowTextString() == "<link>Belgien (BE)</link>";
+        }));
+        link = d.GetDlgItem(IDC_SAMMEL_EULAND)->GetWindowTextString();
+        const QImage shot = RenderedPng(&d, "png/banking_sammel_eu.png");
+        ExpectSammelPicture(shot, d);
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 5; }));
+    EXPECT_TRUE(m_messages.empty()) << m_messages[0].GetString();
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 2u);
+    for (const CBuchung& x : b) {
+        EXPECT_EQ(x.m_gegenkonto, 8338);
+        EXPECT_EQ(x.m_euLand, belgien);
+        EXPECT_EQ(x.m_ustSatz, GetEuLandArray().FindById(belgien).m_standard);
+    }
+}
+
+// In the internal mode the manual booking proposes the receipt number
+// found in the purpose; the booking keeps it.
+TEST_F(BankingPageTest, TheInternalModeTakesTheReceiptNumberFromThePurpose)
+{
+    CBankingItem shop;
+    shop.m_kontoId = int32_t(m_kontoId);
+    shop.m_quelle = CBankingItem::QUELLE_CSV;
+    shop.m_datum = CDatum(15, 5, 2024);
+    shop.m_betrag = 5950;
+    shop.m_waehrung = "EUR";
+    shop.m_name = "Shop";
+    shop.m_verwendung = "Bestellung pmr345678";
+    ASSERT_TRUE(GetMainStore().InsertRecord(shop, true));
+    SetInternModus(true);
+    ASSERT_TRUE(OpenPage());
+    Select({RowOf("Shop")});
+    CString beleg;
+    TestDriver::PushDialogAnswer([&beleg](CDialog& d) {
+        beleg = d.GetDlgItem(IDC_BE_BELEG)->GetWindowTextString();
+        d.SetDlgItemText(IDC_BE_KONTO, "8400");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([] { return ItemOf("Shop").IsGebucht(); }));
+    SetInternModus(false);
+    EXPECT_EQ(beleg, "345678");
+    const std::vector<CBuchung> b = All<CBuchung>();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].m_belegnummer, 345678);
 }
 
 // The list sorts by a column's values when its header is clicked: the
