@@ -31,6 +31,7 @@
 #include "shell/KontenWaehlenDlg.h"
 #include "shell/OptionGuVDlg.h"
 #include "shell/SelectKontoDlg.h"
+#include "shell/UniDruckenDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
@@ -760,6 +761,12 @@ void CReportDlg::OnDrucken()
         m_report.Print(g_DruckHoch, false, m_printTitle, left, top, right, bottom);
         m_report.Print(g_DruckQuer, true, m_printTitle, left, top, right, bottom);
     }
+    // The preview opens in the report's own orientation, not in the one it
+    // was last switched to: the months table is wide, the others are not.
+    DruckVorschauState& preview = GetDruckVorschauState();
+    preview.querformat = s_kind == kReportMonate ? 1 : 0;
+    if (preview.querformat)
+        preview.zoom = 0;
     if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
         frame->ShowPrintPage();
 }

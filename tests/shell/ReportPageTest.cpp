@@ -28,6 +28,7 @@
 #include "shell/PageRegistry.h"
 #include "shell/ReportDlg.h"
 #include "shell/ShellValues.h"
+#include "shell/UniDruckenDlg.h"
 #include "MainFrameFixture.h"
 
 #include <QDir>
@@ -484,6 +485,48 @@ TEST_F(ReportPageTest, PrintingFillsBothDocumentsAndThePageIsDrawn)
     Page()->SendMessage(WM_COMMAND, 32777, 0);
     EXPECT_GE(g_DruckHoch.GetPageCount(), 1);
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+}
+
+// The print preview opens in the orientation of the report printed, not in
+// the one the user last switched it to: the months table in landscape, the
+// other reports in portrait.
+TEST_F(ReportPageTest, ThePreviewOpensInTheOrientationOfTheReport)
+{
+    ASSERT_TRUE(OpenPage());
+    struct Step {
+        int kind;
+        bool landscape;   // what the preview shows when it opens
+    };
+    // After each print the user switches the preview's orientation ("Querformat").
+    const Step kSteps[] = {{kReportGuv, false}, {kReportGuv, false}, {kReportMonate, true},
+                           {kReportMonate, true}, {kReportUst, false}};
+    for (const Step& step : kSteps) {
+        ClickTab(step.kind);
+        Page()->SendMessage(WM_COMMAND, 32777, 0);
+        ASSERT_TRUE(WaitForPage(kPrintPreviewPage));
+        auto* preview = dynamic_cast<CUniDruckenDlg*>(m_mainFrame->GetShownPage());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->m_quer.IsWindowVisible() != FALSE, step.landscape) << step.kind;
+        EXPECT_EQ(preview->m_hoch.IsWindowVisible() != FALSE, !step.landscape) << step.kind;
+        if (step.kind == kReportMonate) {
+            // The landscape page: its grey frame is wider than high.
+            const QImage picture = RenderedPng(&preview->m_quer, "png/reportpage_monate_preview.png");
+            ASSERT_FALSE(picture.isNull());
+            int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixelColor(x, y) == QColor(160, 160, 160)) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            ASSERT_GT(right, left);
+            EXPECT_GT(right - left, (bottom - top) * 4 / 3);
+        }
+        preview->SendMessage(WM_COMMAND, ID_PREVIEW_LANDSCAPE, 0);
+        EXPECT_EQ(preview->m_quer.IsWindowVisible() != FALSE, !step.landscape) << step.kind;
+        m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageReports; }));
+    }
 }
 
 TEST_F(ReportPageTest, WithoutVatFiveTabsAndAStoredVatKindOpensTheMonths)
