@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/FocusFrame.h"
 #include "controls/ListSupport.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -18,6 +19,8 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CButton)
     ON_WM_MOUSEWHEEL()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
@@ -448,6 +451,7 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     for (int i = 0; i < m_widths.GetSize(); ++i)
         width += m_widths[i];
     int top = content.top;
+    CRect selected;
     for (int r = m_firstRow; r < rows && top < client.Height(); ++r) {
         const CRect rect(content.left, top, content.left + width, top + m_heights[r]);
         if (r == m_model.m_selected) {
@@ -461,7 +465,16 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             dc.SelectObject(oldBrush);
         }
         DrawRow(r, dc, rect);
+        if (r == m_model.m_selected)
+            selected = CRect(rect.left - 3, rect.top, rect.right + 3, rect.bottom);
         top += m_heights[r];
+    }
+    // With the keys here the selected row is framed, or the whole view when
+    // no row is selected yet (Down selects the first).
+    if (dis->itemState & ODS_FOCUS) {
+        CRect frame = selected.IsRectEmpty() ? client : selected;
+        frame.IntersectRect(&frame, &client);
+        DrawFocusFrame(&dc, frame, m_background);
     }
 
     target->BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
@@ -550,4 +563,16 @@ int CReportCtrl::Print(CDruckDokument& doc, bool landscape, const CString& title
 void CReportCtrl::PrintRow(int row, CDruckDokument& doc, const CArray<int>& widths, const RECT& rect)
 {
     PrintReportRow(m_model, row, doc, widths, rect, PrintStyle());
+}
+
+void CReportCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+}
+
+void CReportCtrl::OnKillFocus(CWnd* pNewWnd)
+{
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }

@@ -249,6 +249,11 @@ void CReportDlg::ShowKind(int kind)
     UpdateTitle();
 
     const bool monate = kind == kReportMonate;
+    // Whether the keys are with the page, asked before the view that has
+    // them may be hidden: then the view now shown takes them over, so that
+    // Page Up and Page Down go on stepping the period.
+    CWnd* focus = GetFocus();
+    const bool keysHere = focus && (focus == this || IsChild(focus));
     m_report.ShowWindow(monate ? SW_HIDE : SW_SHOW);
     if (CNewListCtrl6* list = GetList()) {
         list->ShowWindow(monate ? SW_SHOW : SW_HIDE);
@@ -261,6 +266,9 @@ void CReportDlg::ShowKind(int kind)
         konto->ShowWindow(kind <= kReportKomplett ? SW_SHOW : SW_HIDE);
     if (CWnd* richtung = GetDlgItem(IDC_REPORT_RICHTUNG))
         richtung->ShowWindow(monate ? SW_SHOW : SW_HIDE);
+    CWnd* view = monate ? static_cast<CWnd*>(GetList()) : static_cast<CWnd*>(&m_report);
+    if (keysHere && view && view->IsWindowVisible() && GetFocus() != view)
+        view->SetFocus();
 }
 
 void CReportDlg::BuildReport()

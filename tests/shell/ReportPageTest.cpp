@@ -6,6 +6,7 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
+#include "controls/FocusFrame.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "controls/NewListCtrl6.h"
@@ -527,6 +528,54 @@ TEST_F(ReportPageTest, ThePreviewOpensInTheOrientationOfTheReport)
         m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageReports; }));
     }
+}
+
+// The keys are with the report from the start: Page Down and Page Up step
+// the period and the months' year, also after a click on another tab; Tab
+// comes back round to the report, which then shows a focus frame.
+TEST_F(ReportPageTest, TheKeysAreWithTheReportAndItsFocusShows)
+{
+    ASSERT_TRUE(OpenPage());
+    EXPECT_EQ(CWnd::GetFocus(), &Report());
+    TestDriver::PressKey(VK_NEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2025); }));
+    ClickTab(kReportMonate);
+    EXPECT_EQ(CWnd::GetFocus(), Page()->GetList());
+    const int jahr = CReportDlg::s_monateJahr;
+    TestDriver::PressKey(VK_PRIOR);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CReportDlg::s_monateJahr == jahr - 1; }));
+    ClickTab(kReportGuv);
+    EXPECT_EQ(CWnd::GetFocus(), &Report());
+    TestDriver::PressKey(VK_PRIOR);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2024); }));
+    EXPECT_EQ(Report().m_model.m_rows, ModelRows(kReportGuv, Jahr(2024)));
+
+    // Focused without a selected row, the whole view is framed; elsewhere not.
+    const QColor frame = ToQColor(FocusFrameColor(Report().m_background));
+    const QImage focused = RenderedPng(&Report(), "png/reportpage_focus.png");
+    ASSERT_FALSE(focused.isNull());
+    EXPECT_EQ(focused.pixelColor(1, focused.height() / 2), frame);
+    int presses = 0;
+    do {
+        TestDriver::PressKey(VK_TAB);
+        ++presses;
+    } while (CWnd::GetFocus() == &Report() && presses < 2);
+    EXPECT_NE(CWnd::GetFocus(), &Report());
+    const QImage unfocused = TestDriver::Grab(&Report());
+    EXPECT_NE(unfocused.pixelColor(1, unfocused.height() / 2), frame);
+    while (CWnd::GetFocus() != &Report() && presses < 10) {
+        TestDriver::PressKey(VK_TAB);
+        ++presses;
+    }
+    EXPECT_EQ(CWnd::GetFocus(), &Report()) << "Tab never reached the report";
+    // Down selects the first row: the frame moves onto it.
+    TestDriver::PressKey(VK_DOWN);
+    ASSERT_GE(Report().m_model.m_selected, 0);
+    CRect row;
+    ASSERT_TRUE(Report().GetRowRect(Report().m_model.m_selected, row));
+    const QImage selected = TestDriver::Grab(&Report());
+    EXPECT_EQ(selected.pixelColor(row.left - 2, row.CenterPoint().y), frame);
+    EXPECT_NE(selected.pixelColor(1, selected.height() - 3), frame);
 }
 
 TEST_F(ReportPageTest, WithoutVatFiveTabsAndAStoredVatKindOpensTheMonths)
