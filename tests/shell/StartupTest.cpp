@@ -197,6 +197,7 @@ TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
         TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Verein 2025");
         TestDriver::Click(d.GetDlgItem(IDOK));
     });
+    TestDriver::PushMessageBoxAnswer(IDOK);   // where the new file went
     ASSERT_TRUE(Start());
     EXPECT_NE(shown.Find("weg.tvl"), -1) << shown;
     EXPECT_NE(shown.Find("konnte nicht ge"), -1) << shown;
