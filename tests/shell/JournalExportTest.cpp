@@ -380,6 +380,13 @@ TEST_F(JournalExportTest, TextExportIntoATypedNameAsksBeforeReplacing)
         TestDriver::PushDialogAnswer([this, png](CDialog& d) {
             EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_HEAD)), CString("Text/CSV-Export"));
             EXPECT_FALSE(d.GetDlgItem(IDC_DATEV_BERATER)->IsWindowVisible());
+            // The panel speaks of the text export: no DATEV paragraph, whole sentences.
+            const CString hinweis = GetPlainWindowText(d.GetDlgItem(IDC_DATEV_HINWEIS));
+            EXPECT_EQ(hinweis.Right(12), CString("importieren.")) << hinweis;
+            const CString optionen = GetPlainWindowText(d.GetDlgItem(IDC_DATEV_OPTIONEN));
+            EXPECT_EQ(optionen.Find("Datev"), -1) << optionen;
+            EXPECT_NE(optionen.Find("den Text-Export"), -1) << optionen;
+            EXPECT_NE(optionen.Find("Exportoptionen..."), -1) << optionen;
             TestDriver::PushPopupMenuChoice("Semikolon-getrennt");
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATEV_LAENGE, BN_CLICKED),
                           LPARAM(d.GetDlgItem(IDC_DATEV_LAENGE)->GetSafeHwnd()));
