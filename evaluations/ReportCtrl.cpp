@@ -450,8 +450,17 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     int width = 0;
     for (int i = 0; i < m_widths.GetSize(); ++i)
         width += m_widths[i];
+    // With the keys here the row they are on is framed: the selected row,
+    // or the row Down would select while none is.
+    int keyRow = -1;
+    if (dis->itemState & ODS_FOCUS) {
+        keyRow = m_model.m_selected;
+        for (int r = 0; keyRow < 0 && r < rows; ++r)
+            if (m_model.GetValue(r) != 0)
+                keyRow = r;
+    }
     int top = content.top;
-    CRect selected;
+    CRect keyRect;
     for (int r = m_firstRow; r < rows && top < client.Height(); ++r) {
         const CRect rect(content.left, top, content.left + width, top + m_heights[r]);
         if (r == m_model.m_selected) {
@@ -465,17 +474,12 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             dc.SelectObject(oldBrush);
         }
         DrawRow(r, dc, rect);
-        if (r == m_model.m_selected)
-            selected = CRect(rect.left - 3, rect.top, rect.right + 3, rect.bottom);
+        if (r == keyRow)
+            keyRect = CRect(rect.left - 5, rect.top - 1, rect.right + 5, rect.bottom + 1);   // around the selection's frame
         top += m_heights[r];
     }
-    // With the keys here the selected row is framed, or the whole view when
-    // no row is selected yet (Down selects the first).
-    if (dis->itemState & ODS_FOCUS) {
-        CRect frame = selected.IsRectEmpty() ? client : selected;
-        frame.IntersectRect(&frame, &client);
-        DrawFocusFrame(&dc, frame, m_background);
-    }
+    if (!keyRect.IsRectEmpty())
+        DrawFocusFrame(&dc, keyRect, m_background);
 
     target->BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
     dc.SelectObject(oldBitmap);

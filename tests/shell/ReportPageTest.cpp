@@ -550,11 +550,18 @@ TEST_F(ReportPageTest, TheKeysAreWithTheReportAndItsFocusShows)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2024); }));
     EXPECT_EQ(Report().m_model.m_rows, ModelRows(kReportGuv, Jahr(2024)));
 
-    // Focused without a selected row, the whole view is framed; elsewhere not.
+    // Focused without a selected row, the row Down would select is framed;
+    // without the focus nothing is.
     const QColor frame = ToQColor(FocusFrameColor(Report().m_background));
+    int first = 0;
+    while (first < Report().m_model.GetRowCount() && Report().m_model.GetValue(first) == 0)
+        ++first;
+    CRect row;
+    ASSERT_TRUE(Report().GetRowRect(first, row));
+    const CPoint beside(row.left - 4, row.CenterPoint().y);
     const QImage focused = RenderedPng(&Report(), "png/reportpage_focus.png");
     ASSERT_FALSE(focused.isNull());
-    EXPECT_EQ(focused.pixelColor(1, focused.height() / 2), frame);
+    EXPECT_EQ(focused.pixelColor(beside.x, beside.y), frame);
     int presses = 0;
     do {
         TestDriver::PressKey(VK_TAB);
@@ -562,20 +569,18 @@ TEST_F(ReportPageTest, TheKeysAreWithTheReportAndItsFocusShows)
     } while (CWnd::GetFocus() == &Report() && presses < 2);
     EXPECT_NE(CWnd::GetFocus(), &Report());
     const QImage unfocused = TestDriver::Grab(&Report());
-    EXPECT_NE(unfocused.pixelColor(1, unfocused.height() / 2), frame);
+    EXPECT_NE(unfocused.pixelColor(beside.x, beside.y), frame);
     while (CWnd::GetFocus() != &Report() && presses < 10) {
         TestDriver::PressKey(VK_TAB);
         ++presses;
     }
     EXPECT_EQ(CWnd::GetFocus(), &Report()) << "Tab never reached the report";
-    // Down selects the first row: the frame moves onto it.
+    // Down selects that row: framed around its selection fill.
     TestDriver::PressKey(VK_DOWN);
-    ASSERT_GE(Report().m_model.m_selected, 0);
-    CRect row;
-    ASSERT_TRUE(Report().GetRowRect(Report().m_model.m_selected, row));
+    ASSERT_EQ(Report().m_model.m_selected, first);
     const QImage selected = TestDriver::Grab(&Report());
-    EXPECT_EQ(selected.pixelColor(row.left - 2, row.CenterPoint().y), frame);
-    EXPECT_NE(selected.pixelColor(1, selected.height() - 3), frame);
+    EXPECT_EQ(selected.pixelColor(beside.x, beside.y), frame);
+    EXPECT_EQ(selected.pixelColor(row.left - 2, row.CenterPoint().y), ToQColor(Report().m_model.m_selectionFill));
 }
 
 TEST_F(ReportPageTest, WithoutVatFiveTabsAndAStoredVatKindOpensTheMonths)
