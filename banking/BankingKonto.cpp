@@ -4,6 +4,7 @@
 
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
+#include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/SecretStore.h"
 #include "platform/WinUser.h"
@@ -185,7 +186,10 @@ CString CBankingKonto::GetQuelleText() const
     case ART_FINTS: return IsFinTsEingerichtet() ? GetFinTsEntry(kFinKontonummer) : CString();
     case ART_PAYPAL: return m_paypalEmail;
     case ART_STRIPE: return "Stripe";
-    default: return m_csvImport.m_musterDatei;
+    // A statement file names no account: the file last imported says where
+    // the transactions come from (the sample's stored copy means nothing to
+    // the user).
+    default: return GetFileNamePart(m_csvImport.m_importDatei);
     }
 }
 

@@ -79,8 +79,8 @@ public:
     /// and gives false. Other kinds: true at once.
     bool Resynchronise(CBankingKontoDialoge& ui);
     /// Where the transactions come from, for the account lists: the account
-    /// number (FinTS), the e-mail address (PayPal), "Stripe", or the sample
-    /// file of the import definition.
+    /// number (FinTS), the e-mail address (PayPal), "Stripe", or the name of
+    /// the statement file last imported ("" before the first import).
     CString GetQuelleText() const;
 
     /// Entry \p i of FinTsDaten; "" when the list is shorter.

@@ -18,6 +18,7 @@ namespace {
 constexpr UINT_PTR kCountdownTimer = 1;
 constexpr int kIconIndent = 45;      ///< pixels from the text's left edge to the lines beside the icon
 constexpr int kButtonGap = 10;
+constexpr UINT kAppTitle = 57344;     ///< "Tarvelio"
 
 const UINT kButtonIds[3] = {IDC_UNIBOX_BUTTON1, IDC_UNIBOX_BUTTON2, IDC_UNIBOX_BUTTON3};
 
@@ -79,6 +80,9 @@ CString CUniBoxDlg::CountdownText(int seconds)
 BOOL CUniBoxDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
+    // The template has no caption; where the desktop draws a title bar it
+    // names the program, not the file the program was started from.
+    SetWindowText(LoadStringId(kAppTitle));
     SetUpButtons();
     ArrangeButtons();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/FocusFrame.h"
 #include "controls/ListSupport.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
@@ -18,6 +19,8 @@ BEGIN_MESSAGE_MAP(CReportCtrl, CButton)
     ON_WM_MOUSEWHEEL()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
@@ -447,7 +450,17 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     int width = 0;
     for (int i = 0; i < m_widths.GetSize(); ++i)
         width += m_widths[i];
+    // With the keys here the row they are on is framed: the selected row,
+    // or the row Down would select while none is.
+    int keyRow = -1;
+    if (dis->itemState & ODS_FOCUS) {
+        keyRow = m_model.m_selected;
+        for (int r = 0; keyRow < 0 && r < rows; ++r)
+            if (m_model.GetValue(r) != 0)
+                keyRow = r;
+    }
     int top = content.top;
+    CRect keyRect;
     for (int r = m_firstRow; r < rows && top < client.Height(); ++r) {
         const CRect rect(content.left, top, content.left + width, top + m_heights[r]);
         if (r == m_model.m_selected) {
@@ -461,8 +474,12 @@ void CReportCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             dc.SelectObject(oldBrush);
         }
         DrawRow(r, dc, rect);
+        if (r == keyRow)
+            keyRect = CRect(rect.left - 5, rect.top - 1, rect.right + 5, rect.bottom + 1);   // around the selection's frame
         top += m_heights[r];
     }
+    if (!keyRect.IsRectEmpty())
+        DrawFocusFrame(&dc, keyRect, m_background);
 
     target->BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
     dc.SelectObject(oldBitmap);
@@ -550,4 +567,16 @@ int CReportCtrl::Print(CDruckDokument& doc, bool landscape, const CString& title
 void CReportCtrl::PrintRow(int row, CDruckDokument& doc, const CArray<int>& widths, const RECT& rect)
 {
     PrintReportRow(m_model, row, doc, widths, rect, PrintStyle());
+}
+
+void CReportCtrl::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    Invalidate(FALSE);
+}
+
+void CReportCtrl::OnKillFocus(CWnd* pNewWnd)
+{
+    CButton::OnKillFocus(pNewWnd);
+    Invalidate(FALSE);
 }

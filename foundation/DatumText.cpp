@@ -171,7 +171,8 @@ CString CDatum::FormatLong() const
     const int format = GetDatumFormat();
     if (format == 3 || format == 4)
         text.Format("%s, %s %d, %04d", weekday.GetString(), month.GetString(), GetDay(), m_year);
-    else
+    // The day first as the interface language writes it ("15 December" in English).
+    else if (!FormatSafe(text, TranslateText("%s, %d. %s %04d").GetString(), weekday, GetDay(), month, m_year))
         text.Format("%s, %d. %s %04d", weekday.GetString(), GetDay(), month.GetString(), m_year);
     return text;
 }

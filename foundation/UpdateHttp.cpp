@@ -111,11 +111,13 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     return ok && status > 0 && status < 400;
 }
 
-bool Get(const CString& server, const CString& path, CString& out, bool everyByte)
+bool Get(const CString& server, const CString& path, CString& out, bool everyByte,
+         const std::atomic<int>* stop = nullptr)
 {
     std::string body;
     Transfer t;
     t.body = &body;
+    t.stop = stop;
     if (!Perform(SecureUrl(server, path), t, 30000))
         return false;
     for (const char c : body) {
@@ -142,6 +144,16 @@ bool HttpGet(const CString& server, const CString& path, CString& out)
 bool HttpGetAll(const CString& server, const CString& path, CString& out)
 {
     return Get(server, path, out, true);
+}
+
+bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop)
+{
+    return Get(server, path, out, false, stop);
+}
+
+bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop)
+{
+    return Get(server, path, out, true, stop);
 }
 
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,

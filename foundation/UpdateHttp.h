@@ -16,6 +16,11 @@
 bool HttpGet(const CString& server, const CString& path, CString& out);
 /// As HttpGet, but every byte of the body except 0 is kept.
 bool HttpGetAll(const CString& server, const CString& path, CString& out);
+/// HttpGet and HttpGetAll that end early, with false, once \p stop is set:
+/// the flag is read with every block and about once a second while the
+/// transfer waits, connecting included.
+bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop);
+bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop);
 
 /// Progress of a download: bytes received so far.
 using DownloadProgress = std::function<void(long long received)>;

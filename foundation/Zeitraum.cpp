@@ -146,8 +146,10 @@ CString CZeitraum::GetCaption() const
         text = MonthYearText(m_from.GetMonth(), m_from.GetYear());
         break;
     case kPartOfMonth:
-        text.Format("%d. - %d. %s %04d", m_from.GetDay(), m_to.GetDay(), m_from.GetMonthName().GetString(),
-                    m_from.GetYear());
+        if (!FormatSafe(text, TranslateText("%d. - %d. %s %04d").GetString(), m_from.GetDay(), m_to.GetDay(),
+                        m_from.GetMonthName(), m_from.GetYear()))
+            text.Format("%d. - %d. %s %04d", m_from.GetDay(), m_to.GetDay(), m_from.GetMonthName().GetString(),
+                        m_from.GetYear());
         break;
     case kQuarter:
         text = QuarterText((m_from.GetMonth() - 1) / 3 + 1, m_from.GetYear());

@@ -628,6 +628,7 @@
 #define IDC_CSVI_HEAD                   49170
 #define IDC_CSVI_INFO                   49259
 #define IDC_CSVI_DATEI                  49247
+#define IDC_CSVI_TEXT                   49391
 #define IDD_CSV_EDIT                    24651
 #define IDC_CSVE_HEAD                   49170
 #define IDC_CSVE_NAME                   49159

@@ -11,6 +11,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Translate.h"
 #include "resources/resource.h"
 #include "shell/ScanDlg.h"
 
@@ -22,7 +23,7 @@ constexpr UINT kMsgKeinDokument = 530;
 
 void CBuchenEditDlg::UpdateDokument()
 {
-    CString text = "<link>Dokument...</link>";
+    CString text = "<link>" + TranslateText("Dokument...") + "</link>";
     if (!m_dokument.IsEmpty())
         text.Format("<link>%s</link>", GetFileNamePart(m_dokument).GetString());
     SetDlgItemText(IDC_BE_DOKUMENT, text);

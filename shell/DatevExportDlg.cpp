@@ -23,6 +23,7 @@ constexpr UINT kFest = 30490;
 constexpr UINT kTextTitel = 30494;
 constexpr UINT kTextHinweis = 30495;
 constexpr UINT kTrennzeichenLabel = 30496;
+constexpr UINT kTextOptionen = 29642;    // the export options as the text export reads them
 constexpr UINT kTab = 30497;           // then "Semikolon-getrennt"
 constexpr UINT kBuchung = 255;         // "%d Buchung", then "%d Buchungen"
 
@@ -78,7 +79,11 @@ BOOL CDatevExportDlg::OnInitDialog()
     CNewDialog::OnInitDialog();
     CString text, hilfe;
     if (CWnd* w = GetDlgItem(IDC_DATEV_OPTIONEN)) {
-        w->GetWindowText(hilfe);
+        // The text export knows no automatic accounts: its own paragraph.
+        if (m_textModus)
+            hilfe = Str(kTextOptionen);
+        else
+            w->GetWindowText(hilfe);
         if (CWnd* zusatz = GetDlgItem(IDC_DATEV_OPTIONEN_TEXT)) {
             zusatz->GetWindowText(text);
             SetText(IDC_DATEV_OPTIONEN, hilfe + text);

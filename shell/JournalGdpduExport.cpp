@@ -28,8 +28,12 @@ void RunJournalGdpduExport(CJournalDlg& page)
     CString filter;
     filter.Format("%s (*.xml)|*.xml|%s (*.*)|*.*||", LoadStringId(kXmlDateien).GetString(),
                   LoadStringId(kAlleDateien).GetString());
+    // The set belongs with the bookkeeping: its own folder is proposed, not
+    // the program's hidden data folder.
+    const CString datei = GetCurrentDataFile();
+    const CString ordner = datei.IsEmpty() ? GetDataFile("") : GetFolderPart(datei);
     CString name = "index.xml", path;
-    if (!ChooseSaveFile(filter, GetDataFile(""), "xml", name, path))
+    if (!ChooseSaveFile(filter, ordner, "xml", name, path))
         return;
     // Only the folder counts: every file of the set has its fixed name.
     const CZeitraum& zeitraum = GetReportZeitraum();

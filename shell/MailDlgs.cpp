@@ -461,15 +461,27 @@ void SendBookkeeping(CWnd* frame)
     CString subject = GetFileNamePart(dataFile);
     CString text;
     text.Format(BrandString(kIdsFileText).GetString(), subject.GetString());
+    // The package is made for this mail alone: when the mail does not go
+    // out, what this run wrote goes again. A package the user had there
+    // before is never taken away.
+    CString madePackage;
     if (dlg.m_withDocuments) {
         const CString package = PackagePath(dataFile);
-        if (PackTvlx(dataFile, package)) {
+        const bool existed = FileExists(package);
+        const bool packed = PackTvlx(dataFile, package);
+        if (!existed && FileExists(package))
+            madePackage = package;
+        if (packed) {
             attachment = package;
             subject = GetFileNamePart(package);
             text.Format(BrandString(kIdsPackageText).GetString(), subject.GetString());
+        } else if (!madePackage.IsEmpty()) {
+            DeleteFileQuiet(madePackage);   // a half-written package
+            madePackage.Empty();
         }
     }
-    SendMail(dlg.m_to, subject, text, attachment, CString(), frame);
+    if (!SendMail(dlg.m_to, subject, text, attachment, CString(), frame) && !madePackage.IsEmpty())
+        DeleteFileQuiet(madePackage);
 }
 
 void RegisterMailCommands()

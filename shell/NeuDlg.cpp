@@ -33,6 +33,7 @@ constexpr int kMaxLogoText = 50000;         // longest logo that is offered at a
 constexpr int kMaxStoredLogo = 60000;       // longest logo that is stored
 constexpr UINT kWarningOkCancelSecond = 305;
 constexpr UINT kWarningYesNoSecond = 308;
+constexpr UINT kIdsNeuAngelegt = 29643;     // "Neue Buchhaltung angelegt": where the file went
 
 CString Str(UINT id)
 {
@@ -350,6 +351,10 @@ bool RunNeuDlg(CWnd* parent, CString* newPath)
     CNeuDlg dlg(parent);
     if (dlg.DoModal() != IDOK)
         return false;
+    // The folder was chosen for the user: say where the file went.
+    CString text;
+    FormatStringId(text, kIdsNeuAngelegt, dlg.m_neuerPfad);
+    ShowHtmlMessage(text, MB_ICONINFORMATION);
     if (newPath)
         *newPath = dlg.m_neuerPfad;
     return true;

@@ -32,6 +32,24 @@ constexpr UINT WM_DOWNLOAD_PROGRESS = WM_USER + 21;
 
 std::atomic<int> g_lastShownKb{0};
 
+/// The start-up check's thread and the flag that cancels its question.
+struct StartupCheck {
+    std::atomic<int> stop{0};
+    std::thread thread;
+    ~StartupCheck()
+    {
+        stop = 1;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+StartupCheck& TheStartupCheck()
+{
+    static StartupCheck check;
+    return check;
+}
+
 bool AllDigits(const CString& s, int maxLength)
 {
     if (s.IsEmpty() || s.GetLength() > maxLength)
@@ -128,27 +146,27 @@ bool ParseUpdateAnswer(const CString& answer, int& latest, int& size)
     return true;
 }
 
-bool QueryUpdateInfo(int& latest, int& size)
+bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop)
 {
     latest = -1;
     size = 0;
     if (CAppInfo::Get().m_edition > 1)
-        return GetLatestVersion(latest, size);
+        return GetLatestVersion(latest, size, stop);
     CString path;
     path.Format("update.php?q=%d&lv=%d", kUpdateProductNumber, GetProgramVersionNumber());
     CString answer;
-    if (!HttpGetAll(GetUpdateServer(), path, answer))
+    if (!HttpGetAll(GetUpdateServer(), path, answer, stop))
         return false;
     ParseUpdateAnswer(answer, latest, size);
     return true;
 }
 
-bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info)
+bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop)
 {
     CString path;
     path.Format("%s?pid=%s", "getversion.php", UrlEncode(productId).GetString());
     CString answer;
-    if (!HttpGet(GetUpdateServer(), path, answer))
+    if (!HttpGet(GetUpdateServer(), path, answer, stop))
         return false;
     const CString body = ExtractHtmlBody(answer);
     if (body.IsEmpty())
@@ -176,10 +194,10 @@ bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info)
     return true;
 }
 
-bool GetLatestVersion(int& version, int& size)
+bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop)
 {
     UpdateVersionInfo info;
-    if (!QueryVersionFile(CAppInfo::Get().m_updateProductId, info) || info.m_version <= 0) {
+    if (!QueryVersionFile(CAppInfo::Get().m_updateProductId, info, stop) || info.m_version <= 0) {
         version = -1;
         size = 0;
         return false;
@@ -403,12 +421,16 @@ void StartUpdateCheckAtStartup()
     if (!app)
         return;
     // The question waits for the answer on a thread of its own, so that a
-    // slow or missing network never holds up the start.
-    std::thread([app = QPointer<QCoreApplication>(app)] {
+    // slow or missing network never holds up the start; the thread belongs
+    // to the program and ends with it (StopUpdateCheckAtStartup).
+    StartupCheck& check = TheStartupCheck();
+    StopUpdateCheckAtStartup();
+    check.stop = 0;
+    check.thread = std::thread([app = QPointer<QCoreApplication>(app), stop = &check.stop] {
         int latest = -1;
         int size = 0;
-        const bool answered = QueryUpdateInfo(latest, size);
-        if (!app)
+        const bool answered = QueryUpdateInfo(latest, size, stop);
+        if (stop->load() || !app)
             return;
         QMetaObject::invokeMethod(app.data(), [answered, latest] {
             const int current = GetProgramVersionNumber();
@@ -417,5 +439,13 @@ void StartUpdateCheckAtStartup()
             CWnd* main = AfxGetMainWnd();
             CheckForUpdateNow(CAppInfo::Get().m_companionProgram, main);
         }, Qt::QueuedConnection);
-    }).detach();
+    });
+}
+
+void StopUpdateCheckAtStartup()
+{
+    StartupCheck& check = TheStartupCheck();
+    check.stop = 1;
+    if (check.thread.joinable())
+        check.thread.join();
 }

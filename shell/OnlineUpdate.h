@@ -38,11 +38,12 @@ CString GetUpdateDownloadFile(const CString& name);
 /// value of digits only. False for anything else; \p latest is -1 then.
 bool ParseUpdateAnswer(const CString& answer, int& latest, int& size);
 /// Asks the update service; true when it answered. \p latest is -1 when the
-/// answer was missing or malformed.
-bool QueryUpdateInfo(int& latest, int& size);
+/// answer was missing or malformed. A set \p stop ends the question early
+/// (false).
+bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop = nullptr);
 /// The second query form ("getversion.php?pid=<product id>").
-bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info);
-bool GetLatestVersion(int& version, int& size);
+bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop = nullptr);
+bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop = nullptr);
 
 /// Downloads \p installer and its signature with the download dialog; true
 /// when both arrived and the dialog ended with OK.
@@ -57,6 +58,9 @@ int EditUpdateSettings(CWnd* parent);
 /// worker thread and offers the update only when a newer version of the
 /// same major version exists; silent otherwise.
 void StartUpdateCheckAtStartup();
+/// Ends the start-up check with the program: a question still under way is
+/// cancelled and its thread joined (within about a second).
+void StopUpdateCheckAtStartup();
 
 class CUniUpdateDlg : public CNewDialog
 {

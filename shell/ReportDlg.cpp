@@ -31,6 +31,7 @@
 #include "shell/KontenWaehlenDlg.h"
 #include "shell/OptionGuVDlg.h"
 #include "shell/SelectKontoDlg.h"
+#include "shell/UniDruckenDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
@@ -248,6 +249,11 @@ void CReportDlg::ShowKind(int kind)
     UpdateTitle();
 
     const bool monate = kind == kReportMonate;
+    // Whether the keys are with the page, asked before the view that has
+    // them may be hidden: then the view now shown takes them over, so that
+    // Page Up and Page Down go on stepping the period.
+    CWnd* focus = GetFocus();
+    const bool keysHere = focus && (focus == this || IsChild(focus));
     m_report.ShowWindow(monate ? SW_HIDE : SW_SHOW);
     if (CNewListCtrl6* list = GetList()) {
         list->ShowWindow(monate ? SW_SHOW : SW_HIDE);
@@ -260,6 +266,9 @@ void CReportDlg::ShowKind(int kind)
         konto->ShowWindow(kind <= kReportKomplett ? SW_SHOW : SW_HIDE);
     if (CWnd* richtung = GetDlgItem(IDC_REPORT_RICHTUNG))
         richtung->ShowWindow(monate ? SW_SHOW : SW_HIDE);
+    CWnd* view = monate ? static_cast<CWnd*>(GetList()) : static_cast<CWnd*>(&m_report);
+    if (keysHere && view && view->IsWindowVisible() && GetFocus() != view)
+        view->SetFocus();
 }
 
 void CReportDlg::BuildReport()
@@ -760,6 +769,12 @@ void CReportDlg::OnDrucken()
         m_report.Print(g_DruckHoch, false, m_printTitle, left, top, right, bottom);
         m_report.Print(g_DruckQuer, true, m_printTitle, left, top, right, bottom);
     }
+    // The preview opens in the report's own orientation, not in the one it
+    // was last switched to: the months table is wide, the others are not.
+    DruckVorschauState& preview = GetDruckVorschauState();
+    preview.querformat = s_kind == kReportMonate ? 1 : 0;
+    if (preview.querformat)
+        preview.zoom = 0;
     if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
         frame->ShowPrintPage();
 }

@@ -266,6 +266,7 @@ bool Ctarvel2App::OpenStartFile(CString path)
 
 int Ctarvel2App::ExitInstance()
 {
+    StopUpdateCheckAtStartup();
     AutoBackupDataFile();
     return CUniApp::ExitInstance();
 }

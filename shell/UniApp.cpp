@@ -23,7 +23,9 @@ constexpr UINT kFrameworkImages[][2] = {
 
 }  // namespace
 
-CUniApp::CUniApp() : CWinApp("Tarvelio10") {}
+// The name titles the plain message boxes: the program's name, not its
+// registry key (CAppInfo::m_productKey).
+CUniApp::CUniApp() : CWinApp("Tarvelio") {}
 
 BOOL CUniApp::InitInstance()
 {

@@ -18,6 +18,8 @@ constexpr UINT kBitteMt940 = 29222;
 constexpr UINT kNichtGefunden = 29117;
 constexpr UINT kGeaendertAm = 29118;
 constexpr UINT kFilterCsv = 29103;
+constexpr UINT kBitteMt940Text = 29640;
+constexpr UINT kFilterMt940 = 29641;
 constexpr UINT kFilterAlle = 29081;
 
 /// The day the file was last written; false when it cannot be read.
@@ -53,6 +55,8 @@ BOOL CUniCsvImportDlg::OnInitDialog()
     CString head;
     head.Format("<h1><blue>%s", m_konto.m_bezeichnung.GetString());
     SetDlgItemText(IDC_CSVI_HEAD, head);
+    if (m_konto.m_art == CBankingKonto::ART_MT940)
+        SetDlgItemText(IDC_CSVI_TEXT, LoadStringId(kBitteMt940Text));
     ShowFileInfo();
     return TRUE;
 }
@@ -82,8 +86,12 @@ void CUniCsvImportDlg::ShowFileInfo()
 void CUniCsvImportDlg::OnChooseFile()
 {
     CString filter;
-    filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
-                  LoadStringId(kFilterAlle).GetString());
+    if (m_konto.m_art == CBankingKonto::ART_MT940)
+        filter.Format("%s|*.sta;*.mt940;*.940;*.txt|%s|*.*||", LoadStringId(kFilterMt940).GetString(),
+                      LoadStringId(kFilterAlle).GetString());
+    else
+        filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
+                      LoadStringId(kFilterAlle).GetString());
     CString name = GetFileNamePart(m_import.GetPath()), path;
     if (!ChooseOpenFile(filter, "", name, path))
         return;

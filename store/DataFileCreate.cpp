@@ -40,7 +40,7 @@ const KontoArt kKontoArten[] = {
     {298, F, false, 9, 0, false, false, false, false},     // Bank
     {337, F, false, 7, 0, false, false, false, false},     // Geldtransit
     {299, A, false, 7, 0, false, false, false, false},     // Durchlaufende Posten
-    {301, A, false, 33, 301, false, false, false, false},  // UST-Vorrauszahlungen
+    {301, A, false, 33, 301, false, false, false, false},  // UST-Vorauszahlungen
     {302, A, false, 0, 303, true, false, false, false},    // Privatentnahmen
     {338, A, false, 33, 0, true, false, false, false},     // Privatsteuern
     {304, A, false, 20, 0, true, false, false, false},     // Sonderausgaben beschr. abzugsfähig

@@ -199,10 +199,14 @@ TEST(BankingKontoText, QuelleText)
     EXPECT_EQ(k.GetQuelleText(), "a@b.de");
     k = Konto(CBankingKonto::ART_STRIPE);
     EXPECT_EQ(k.GetQuelleText(), "Stripe");
+    // A statement account shows the file it was last fed from, never the
+    // stored copy of its sample.
     for (int art : {CBankingKonto::ART_CSV, CBankingKonto::ART_MT940}) {
         k = Konto(art);
-        k.m_csvImport.m_musterDatei = "bank.def";
-        EXPECT_EQ(k.GetQuelleText(), "bank.def");
+        k.m_csvImport.m_musterDatei = "kontoauszug.def";
+        EXPECT_EQ(k.GetQuelleText(), "");
+        k.m_csvImport.m_importDatei = "/home/anna/Downloads/kontoauszug.2024.csv";
+        EXPECT_EQ(k.GetQuelleText(), "kontoauszug.2024.csv");
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(SmallDialogsTest, AboutBoxTextsAndLink)
     const CString homepage = "https://www.pelmarot.de/";
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         const CString head = d.GetDlgItem(IDC_ABOUT_HEAD)->GetWindowTextString();
-        EXPECT_STREQ(head.GetString(), "<h1>Tarvelio10</h1><br>Version 10.11<br>(c) 2031 Pelmarot Software<br>"
+        EXPECT_STREQ(head.GetString(), "<h1>Tarvelio</h1><br>Version 10.11<br>(c) 2031 Pelmarot Software<br>"
                                        "https://www.pelmarot.de/");
         CWnd* link = d.GetDlgItem(IDC_ABOUT_LINK);
         EXPECT_STREQ(link->GetWindowTextString().GetString(), "<link>https://www.pelmarot.de/</link>");

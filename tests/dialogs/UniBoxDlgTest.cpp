@@ -409,6 +409,8 @@ TEST_F(UniBoxTest, RenderedWithEachIcon)
             EXPECT_EQ(view->GetWindowTextString().Find(want), 0) << c.png;
             // Every line break keeps the indent beside the icon.
             EXPECT_GE(view->GetWindowTextString().Find("<br><tab45>Die"), 0) << c.png;
+            // A title bar, where the desktop draws one, names the program.
+            EXPECT_EQ(d.GetWindowTextString(), "Tarvelio") << c.png;
             const QImage shown = TestDriver::Grab(&d);
             shown.save(PngPath(c.png));
             // The icon stands left of the indent; the red amount is red.

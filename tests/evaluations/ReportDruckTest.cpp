@@ -161,7 +161,7 @@ TEST_F(MusterBuchhaltungTest, VatReportAsPdf)
                                "4.971,50", "791,82", "428,59", "363,23"})
         EXPECT_TRUE(Contains(text, figure)) << figure << "\n" << text;
     EXPECT_TRUE(Contains(text, "Zu zahlende Umsatzsteuer:"));
-    EXPECT_TRUE(Contains(text, "Innergemeinschalftlicher Erwerb"));
+    EXPECT_TRUE(Contains(text, "Innergemeinschaftlicher Erwerb"));
     EXPECT_TRUE(Contains(text, "Einnahmen (USt. andere EU-Länder)"));   // Windows-1252 text read back as Unicode
     EXPECT_TRUE(RenderPdfPageToPng(path, 0, "ust-2024.png", 100));
 

@@ -62,7 +62,7 @@ TEST_F(MusterBuchhaltungTest, VatReportOfTheYear)
         {700 * 65536 + 0x301, {"Einnahmen", "7 %", "100,00", "", "7,00", nullptr}},
         {0 * 65536 + 0x301, {"Einnahmen", "0 %", "350,00", "", "0,00", nullptr}},
         {0x101, {"Umsatzsteuerfreie Einnahmen (EU)", "", "1.000,00", nullptr}},
-        {1900 * 65536 + 0x102, {"Innergemeinschalftlicher Erwerb", "19 %", "", "1.001,50", "190,29", "190,29"}},
+        {1900 * 65536 + 0x102, {"Innergemeinschaftlicher Erwerb", "19 %", "", "1.001,50", "190,29", "190,29"}},
         {1900 * 65536 + 0x302, {"Ausgaben", "19 %", "", "1.070,00", "", "203,30"}},
         {700 * 65536 + 0x302, {"Ausgaben", "7 %", "", "500,00", "", "35,00"}},
         {0 * 65536 + 0x302, {"Ausgaben", "0 %", "", "2.400,00", "", "0,00"}},

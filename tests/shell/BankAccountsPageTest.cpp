@@ -223,6 +223,7 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
         EXPECT_EQ(d.GetWindowTextString(), "CSV-Import");
         EXPECT_EQ(Text(d, IDC_CSVE_STATUS), Cp("<big>Bitte wählen Sie die CSV- oder Textdatei, die Sie zukünftig importieren möchten."));
         EXPECT_FALSE(d.GetDlgItem(IDC_CSVE_ZUORDNEN)->IsWindowEnabled());
+        EXPECT_EQ(Text(d, IDC_CSVE_DATEI), Cp("CSV-Datei wählen..."));
         TestDriver::PushFileDialogAnswer(csv);
         Press(d, IDC_CSVE_DATEI);
         // The detection runs and opens the column dialog by itself.
@@ -308,7 +309,7 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
         EXPECT_EQ(def.m_format.GetSpalte(slot), want[slot]) << slot;
     EXPECT_TRUE(FileExists(GetDataFile(musterName)));
     EXPECT_EQ(Cell(id, 0), "Girokonto CSV\nCSV-Import");
-    EXPECT_EQ(Cell(id, 1), musterName);
+    EXPECT_EQ(Cell(id, 1), "umsaetze.2025.csv");   // the statement file, not the sample's copy
     EXPECT_EQ(Cell(id, 5), "1200");
     EXPECT_EQ(List()->m_pColumnWnd->GetColumnText(0), "1 Konto");
 
@@ -756,8 +757,13 @@ protected:
     void Import(DWORD id, const CString& path)
     {
         TestDriver::PushDialogAnswer([path](CDialog& d) {
+            // The dialog asks for the MT940 file, not for a text or CSV file.
+            EXPECT_EQ(Text(d, IDC_CSVI_TEXT), Cp("Bitte wählen Sie die MT940-Datei, die die neuen Umsätze enthält."));
+            EXPECT_FALSE(RenderedPng(&d, "mt940_import_dunkel.png").isNull());
             TestDriver::PushFileDialogAnswer(path);
             Press(d, IDC_CSVI_DATEI);
+            ASSERT_FALSE(TestDriver::Shown().empty());
+            EXPECT_EQ(TestDriver::Shown().back().filter.Find("MT940-Datei|*.sta;"), 0) << TestDriver::Shown().back().filter;
             EXPECT_NE(Text(d, IDC_CSVI_INFO).Find(GetFileNamePartForTest(path)), -1);
             Press(d, IDOK);
             if (d.GetSafeHwnd() && d.IsWindowVisible())
@@ -798,6 +804,7 @@ TEST_F(Mt940AccountTest, AStatementFileGivesBalancesAndTurnoversWithEitherLineEn
         ASSERT_TRUE(konto.GetSaldo("EUR", saldo));
         EXPECT_EQ(saldo, 205960) << c.file;   // the second statement's closing balance
         EXPECT_EQ(Cell(id, 2), FormatBetrag(205960, "EUR"));
+        EXPECT_EQ(Cell(id, 1), c.file);   // where the turnovers came from
         EXPECT_EQ(Cell(id, 4), "3");
     }
     const QImage seite = RenderedPng(m_mainFrame, "bankkonten_mt940_dunkel.png");

@@ -15,6 +15,7 @@
 #include "evaluations/DruckDokument.h"
 #include "foundation/Workstation.h"
 #include "foundation/FilePath.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Zeitraum.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
@@ -276,10 +277,16 @@ TEST_F(JournalExportTest, GdpduThroughTheCommand)
     EXPECT_TRUE(Shown("Konten.csv<br>Buchungen.csv<br>index.xml<br>gdpdu-01-08-2002.dtd"));
     EXPECT_TRUE(Shown(Cp(GetReportZeitraum().GetCaption()).c_str()));
     bool xmlFilter = false;
+    CString startFolder;
     for (const auto& e : TestDriver::Shown())
-        if (e.kind == TestDriver::ModalKind::FileDialog)
+        if (e.kind == TestDriver::ModalKind::FileDialog) {
             xmlFilter = e.caption == "index.xml" && e.filter.Find("XML-Dateien (*.xml)") >= 0;
+            startFolder = e.folder;
+        }
     EXPECT_TRUE(xmlFilter);
+    // The dialog starts beside the bookkeeping, not in the program's data folder.
+    EXPECT_EQ(startFolder, GetFolderPart(GetCurrentDataFile()));
+    EXPECT_NE(startFolder, GetDataFile(""));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("pruefung.xml")));
 
     const std::string command = "xmllint --noout --dtdvalid '" + folder + "/gdpdu-01-08-2002.dtd' '" + folder +
@@ -373,6 +380,13 @@ TEST_F(JournalExportTest, TextExportIntoATypedNameAsksBeforeReplacing)
         TestDriver::PushDialogAnswer([this, png](CDialog& d) {
             EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DATEV_HEAD)), CString("Text/CSV-Export"));
             EXPECT_FALSE(d.GetDlgItem(IDC_DATEV_BERATER)->IsWindowVisible());
+            // The panel speaks of the text export: no DATEV paragraph, whole sentences.
+            const CString hinweis = GetPlainWindowText(d.GetDlgItem(IDC_DATEV_HINWEIS));
+            EXPECT_EQ(hinweis.Right(12), CString("importieren.")) << hinweis;
+            const CString optionen = GetPlainWindowText(d.GetDlgItem(IDC_DATEV_OPTIONEN));
+            EXPECT_EQ(optionen.Find("Datev"), -1) << optionen;
+            EXPECT_NE(optionen.Find("den Text-Export"), -1) << optionen;
+            EXPECT_NE(optionen.Find("Exportoptionen..."), -1) << optionen;
             TestDriver::PushPopupMenuChoice("Semikolon-getrennt");
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DATEV_LAENGE, BN_CLICKED),
                           LPARAM(d.GetDlgItem(IDC_DATEV_LAENGE)->GetSafeHwnd()));

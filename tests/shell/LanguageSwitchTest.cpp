@@ -11,10 +11,12 @@
 
 #include "RenderedPicture.h"
 
+#include "cashbook/BuchenDlg.h"
 #include "controls/DropDownCtrl.h"
 #include "controls/OptionCtrl.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/Zeitraum.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
 #include "shell/HomeDlg.h"
@@ -150,9 +152,26 @@ TEST_F(LanguageSwitchTest, EnglishAtOnceAndAfterARestartThenGermanAgain)
     for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})
         englishDay = englishDay || date.Find(day) >= 0;
     EXPECT_TRUE(englishDay) << date;
+    // English dates carry no German day dot ("15 December", not "15. December").
+    EXPECT_EQ(date.Find(". "), -1) << date;
+    EXPECT_EQ(CDatum(15, 12, 2026).FormatLong(), "Tuesday, 15 December 2026");
+    CZeitraum halberMonat;
+    halberMonat.InitDMY(1, 12, 2026, 15, 12, 2026);
+    EXPECT_EQ(halberMonat.GetCaption(), "1 - 15 December 2026");
     const QImage picture = RenderedPng(Frame(), "png/home_english.png");
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), ClientSize(Frame()));
+    // The entry dialog's document link speaks English too.
+    Command(32782);   // "Cash"
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return dynamic_cast<CBuchenDlg*>(Frame()->GetShownPage()) != nullptr; }));
+    CString dokument;
+    TestDriver::PushDialogAnswer([&dokument](CDialog& d) {
+        dokument = ItemText(d, IDC_BE_DOKUMENT);
+        EXPECT_FALSE(RenderedPng(&d, "png/entry_english.png").isNull());
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    Frame()->GetShownPage()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    EXPECT_EQ(dokument, "<link>Document...</link>");
 
     // The dialog shows English and the language chosen; back to German.
     PickLanguage("Deutsch", [](CDialog& d) {

@@ -445,6 +445,53 @@ TEST_F(MailCommandsTest, SendDialogWithoutDocuments)
     EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
 }
 
+// A send that does not go out takes back the package it made beside the
+// bookkeeping: the mail cancelled in its compose dialog, or refused for half
+// an account. A package that lay there before the run stays.
+TEST_F(MailCommandsTest, AFailedSendLeavesNoPackageBehind)
+{
+    struct Case {
+        bool fullAccount;     // false: a sender without a server, refused with a message
+        bool packageBefore;   // a package of that name lay there already
+    };
+    const Case kCases[] = {{true, false}, {false, false}, {true, true}};
+    const CString package = DataFolderFile("B\xfc" "cher M\xfcller.tvlx");
+    for (const Case& c : kCases) {
+        TestDriver::Reset();
+        std::filesystem::remove(ToFsPath(package));
+        if (c.packageBefore)
+            std::ofstream(ToFsPath(package), std::ios::binary) << "PK alt";
+        GetMailKonto() = CMailKonto();
+        GetMailKonto().m_senderAddress = "anna@example.org";
+        if (c.fullAccount)
+            GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_SENDEN));
+            EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 1);
+            d.SetDlgItemText(IDC_SENDEN_TO, "berater@example.net");
+            d.PostMessage(WM_COMMAND, IDOK);
+        });
+        if (c.fullAccount) {
+            // The package is attached, then the mail is cancelled.
+            TestDriver::PushDialogAnswer([&package](CDialog& d) {
+                EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
+                EXPECT_TRUE(FileExists(package));
+                EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
+                d.PostMessage(WM_COMMAND, IDCANCEL);
+            });
+        } else {
+            TestDriver::PushMessageBoxAnswer(IDOK);
+        }
+        Command(kSendFile);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.fullAccount << c.packageBefore;
+        EXPECT_EQ(c.fullAccount, !BoxShown(31871));
+        EXPECT_EQ(FileExists(package), c.packageBefore) << c.fullAccount << c.packageBefore;
+        EXPECT_TRUE(FileExists(m_book));
+        EXPECT_TRUE(FileExists(GetDocumentsPath("beleg1.pdf")));
+        EXPECT_FALSE(SmtpTest::Exists(m_server.Mail(1)));
+    }
+}
+
 // The copy of sent mail: the account as stored in data.ini names an IMAP
 // server and folder; a mail sent from the print preview then lands in that
 // folder, and the IMAP password stays out of data.ini.

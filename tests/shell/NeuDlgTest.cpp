@@ -5,6 +5,7 @@
 #include "RenderedPicture.h"
 
 #include "controls/MultiListCtrl.h"
+#include "dialogs/UniBoxDlg.h"
 #include "foundation/FilePath.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
@@ -104,9 +105,16 @@ TEST_F(NeuDlgTest, EveryChartMakesTheNamedFileWithItsSettings)
             TestDriver::PushDialogAnswer([](CDialog& d) { TestDriver::Click(d.GetDlgItem(IDC_ABSCHLUSS_MONAT)); });
             TestDriver::PushMessageBoxAnswer(IDOK);   // message 367
         }
+        TestDriver::PushMessageBoxAnswer(IDOK);       // where the new file went
         Command(32815);
         const CString datei = DataFolderFile(c.datei);
         ASSERT_EQ(GetCurrentDataFile(), datei) << c.name;
+        // The data folder was chosen for the user: the confirmation names the whole path.
+        ASSERT_FALSE(TestDriver::Shown().empty());
+        const TestDriver::ModalEvent& last = TestDriver::Shown().back();
+        EXPECT_EQ(last.kind, TestDriver::ModalKind::MessageBox) << c.name;
+        EXPECT_EQ(last.type & MB_ICONMASK, UINT(MB_ICONINFORMATION)) << c.name;
+        EXPECT_NE(last.text.Find("<b>" + datei + "</b>"), -1) << last.text;
         EXPECT_EQ(GetRecentFiles()[0], datei) << c.name;
         EXPECT_EQ(Frame()->GetWindowTextString(), CString(c.datei)) << c.name;
         const COptionTable& options = GetOptionTable();
@@ -148,7 +156,14 @@ TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
     CancelOpenDlgAfterItsFileDialog();         // first no file ...
     TestDriver::PushFileDialogAnswer("");
     ChooseInOpenDlg(quelle);                   // ... then the source
+    CString confirmation;
+    TestDriver::PushMessageBoxAction([&confirmation](CDialog& d) {   // where the new file went
+        confirmation = dynamic_cast<CUniBoxDlg&>(d).m_text;
+        EXPECT_FALSE(RenderedPng(&d, "neu_buchhaltung_angelegt.png").isNull());
+        d.EndDialog(IDOK);
+    });
     Command(32815);
+    EXPECT_NE(confirmation.Find(DataFolderFile("Kopie.tvl")), -1) << confirmation;
     ASSERT_EQ(GetCurrentDataFile(), DataFolderFile("Kopie.tvl"));
     EXPECT_EQ(GetOptionTable().GetInt(OPT_KASSENKONTO, 0), 1600);
     EXPECT_GE(GetKontenVerzeichnis().FindIndex(5400), 0);
@@ -205,6 +220,7 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
     });
     TestDriver::PushMessageBoxAnswer(IDOK);    // message 354
     TestDriver::PushMessageBoxAnswer(1);       // "Aktivieren"
+    TestDriver::PushMessageBoxAnswer(IDOK);    // where the new file went
     Command(32815);
     const CString fresh = DataFolderFile("meinbuch2.tvl");
     ASSERT_EQ(GetCurrentDataFile(), fresh);

@@ -20,8 +20,13 @@
 #include "platform/Cp1252.h"
 
 #include <QImage>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -274,6 +279,51 @@ TEST_F(OnlineUpdateTest, StartupCheckOffersTheNewerVersion)
     EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_UPDATE_QUESTION); }, 20000));
     EXPECT_EQ(m_downloads.load(), 0);
     EXPECT_EQ(FilesInUpdateFolder(), 0);
+}
+
+// The start-up check belongs to the program: a service that takes the
+// connection and never answers does not keep the question alive after the
+// program has ended; its side of the connection is closed by then.
+TEST_F(OnlineUpdateTest, StartupCheckEndsWithTheProgram)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string silent = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/update/";
+    CStammdaten settings;
+    settings.WriteGlobal("UpdateServer", silent.c_str());
+    settings.WriteGlobal("AutoUpdateService", "1");
+    ASSERT_TRUE(Start());
+    // The question is under way once the client's first bytes have come.
+    int connection = -1;
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        pollfd p{connection < 0 ? listener : connection, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0)
+            return false;
+        if (connection >= 0)
+            return true;
+        connection = accept(listener, nullptr, nullptr);
+        return false;
+    }, 20000));
+    Stop();
+    bool closed = false;
+    EXPECT_TRUE(TestDriver::WaitUntil([&] {
+        char buf[4096];
+        ssize_t n = 0;
+        while ((n = recv(connection, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
+        }
+        closed = n == 0;
+        return closed;
+    }, 3000));
+    EXPECT_TRUE(closed) << "the update question outlived the program";
+    close(connection);
+    close(listener);
 }
 
 // The update client speaks https only and trusts the test server only

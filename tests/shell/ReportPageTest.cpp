@@ -6,6 +6,7 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
+#include "controls/FocusFrame.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "controls/NewListCtrl6.h"
@@ -28,6 +29,7 @@
 #include "shell/PageRegistry.h"
 #include "shell/ReportDlg.h"
 #include "shell/ShellValues.h"
+#include "shell/UniDruckenDlg.h"
 #include "MainFrameFixture.h"
 
 #include <QDir>
@@ -484,6 +486,101 @@ TEST_F(ReportPageTest, PrintingFillsBothDocumentsAndThePageIsDrawn)
     Page()->SendMessage(WM_COMMAND, 32777, 0);
     EXPECT_GE(g_DruckHoch.GetPageCount(), 1);
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+}
+
+// The print preview opens in the orientation of the report printed, not in
+// the one the user last switched it to: the months table in landscape, the
+// other reports in portrait.
+TEST_F(ReportPageTest, ThePreviewOpensInTheOrientationOfTheReport)
+{
+    ASSERT_TRUE(OpenPage());
+    struct Step {
+        int kind;
+        bool landscape;   // what the preview shows when it opens
+    };
+    // After each print the user switches the preview's orientation ("Querformat").
+    const Step kSteps[] = {{kReportGuv, false}, {kReportGuv, false}, {kReportMonate, true},
+                           {kReportMonate, true}, {kReportUst, false}};
+    for (const Step& step : kSteps) {
+        ClickTab(step.kind);
+        Page()->SendMessage(WM_COMMAND, 32777, 0);
+        ASSERT_TRUE(WaitForPage(kPrintPreviewPage));
+        auto* preview = dynamic_cast<CUniDruckenDlg*>(m_mainFrame->GetShownPage());
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->m_quer.IsWindowVisible() != FALSE, step.landscape) << step.kind;
+        EXPECT_EQ(preview->m_hoch.IsWindowVisible() != FALSE, !step.landscape) << step.kind;
+        if (step.kind == kReportMonate) {
+            // The landscape page: its grey frame is wider than high.
+            const QImage picture = RenderedPng(&preview->m_quer, "png/reportpage_monate_preview.png");
+            ASSERT_FALSE(picture.isNull());
+            int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixelColor(x, y) == QColor(160, 160, 160)) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            ASSERT_GT(right, left);
+            EXPECT_GT(right - left, (bottom - top) * 4 / 3);
+        }
+        preview->SendMessage(WM_COMMAND, ID_PREVIEW_LANDSCAPE, 0);
+        EXPECT_EQ(preview->m_quer.IsWindowVisible() != FALSE, !step.landscape) << step.kind;
+        m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageReports; }));
+    }
+}
+
+// The keys are with the report from the start: Page Down and Page Up step
+// the period and the months' year, also after a click on another tab; Tab
+// comes back round to the report, which then shows a focus frame.
+TEST_F(ReportPageTest, TheKeysAreWithTheReportAndItsFocusShows)
+{
+    ASSERT_TRUE(OpenPage());
+    EXPECT_EQ(CWnd::GetFocus(), &Report());
+    TestDriver::PressKey(VK_NEXT);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2025); }));
+    ClickTab(kReportMonate);
+    EXPECT_EQ(CWnd::GetFocus(), Page()->GetList());
+    const int jahr = CReportDlg::s_monateJahr;
+    TestDriver::PressKey(VK_PRIOR);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CReportDlg::s_monateJahr == jahr - 1; }));
+    ClickTab(kReportGuv);
+    EXPECT_EQ(CWnd::GetFocus(), &Report());
+    TestDriver::PressKey(VK_PRIOR);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom() == CDatum(1, 1, 2024); }));
+    EXPECT_EQ(Report().m_model.m_rows, ModelRows(kReportGuv, Jahr(2024)));
+
+    // Focused without a selected row, the row Down would select is framed;
+    // without the focus nothing is.
+    const QColor frame = ToQColor(FocusFrameColor(Report().m_background));
+    int first = 0;
+    while (first < Report().m_model.GetRowCount() && Report().m_model.GetValue(first) == 0)
+        ++first;
+    CRect row;
+    ASSERT_TRUE(Report().GetRowRect(first, row));
+    const CPoint beside(row.left - 4, row.CenterPoint().y);
+    const QImage focused = RenderedPng(&Report(), "png/reportpage_focus.png");
+    ASSERT_FALSE(focused.isNull());
+    EXPECT_EQ(focused.pixelColor(beside.x, beside.y), frame);
+    int presses = 0;
+    do {
+        TestDriver::PressKey(VK_TAB);
+        ++presses;
+    } while (CWnd::GetFocus() == &Report() && presses < 2);
+    EXPECT_NE(CWnd::GetFocus(), &Report());
+    const QImage unfocused = TestDriver::Grab(&Report());
+    EXPECT_NE(unfocused.pixelColor(beside.x, beside.y), frame);
+    while (CWnd::GetFocus() != &Report() && presses < 10) {
+        TestDriver::PressKey(VK_TAB);
+        ++presses;
+    }
+    EXPECT_EQ(CWnd::GetFocus(), &Report()) << "Tab never reached the report";
+    // Down selects that row: framed around its selection fill.
+    TestDriver::PressKey(VK_DOWN);
+    ASSERT_EQ(Report().m_model.m_selected, first);
+    const QImage selected = TestDriver::Grab(&Report());
+    EXPECT_EQ(selected.pixelColor(beside.x, beside.y), frame);
+    EXPECT_EQ(selected.pixelColor(row.left - 2, row.CenterPoint().y), ToQColor(Report().m_model.m_selectionFill));
 }
 
 TEST_F(ReportPageTest, WithoutVatFiveTabsAndAStoredVatKindOpensTheMonths)

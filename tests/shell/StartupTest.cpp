@@ -50,6 +50,7 @@ TEST_F(AppTest, FirstStartCreatesTheDefaultFileOpensItAndShowsTheLastPage)
     EXPECT_EQ(Page(), UINT(kPageHome));
     EXPECT_EQ(History(), (std::vector<UINT>{0, kPageOptions}));
     EXPECT_EQ(Frame()->GetWindowTextString(), "meinbuch.tvl");
+    EXPECT_EQ(m_app->m_strAppName, "Tarvelio");   // the title of the plain message boxes
     EXPECT_EQ(CStammdaten().ReadGlobalInt("Uebernahme9", 0), 1);
     // The report period is the current month.
     EXPECT_EQ(GetReportZeitraum().GetFrom().GetDay(), 1);
@@ -197,6 +198,7 @@ TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
         TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Verein 2025");
         TestDriver::Click(d.GetDlgItem(IDOK));
     });
+    TestDriver::PushMessageBoxAnswer(IDOK);   // where the new file went
     ASSERT_TRUE(Start());
     EXPECT_NE(shown.Find("weg.tvl"), -1) << shown;
     EXPECT_NE(shown.Find("konnte nicht ge"), -1) << shown;

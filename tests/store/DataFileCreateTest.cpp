@@ -70,6 +70,7 @@ TEST_F(DataFileCreate, AccountsCarryTheirValues)
     EXPECT_TRUE(konten[8331].m_euUstAnderesLand);
     EXPECT_EQ(konten[4970].m_standardtext, "Bankgeb\xFChren");
     EXPECT_EQ(konten[4210].m_ustSatz, 0);
+    EXPECT_EQ(konten[1780].m_bezeichnung, "UST-Vorauszahlungen");
 
     CreateDataFile(Book("fr.tvl"), KP_FRANKREICH, 1, "", 2000);
     konten = Konten();
