@@ -43,19 +43,28 @@ public:
     /// The run under or nearest to (x, y) on \p page (-1 = every page).
     CString GetTextAt(int page, int x, int y) const;
 
-    // Readings for a new booking that prefer what the receipt labels.
-    /// The date after an invoice-date label ("Rechnungsdatum", "Datum",
-    /// "Invoice date", "Date de facture" ...), never a delivery or due
-    /// date; else the first date that is not labelled as one of those;
-    /// else FindBelegDatum. Day 0 = none.
+    // Readings for a new booking and the documents inbox that prefer what
+    // the receipt labels. Labels count as whole words only, also where the
+    // text layer split a word ("Br uttosumme"); numeric dates are read in the
+    // order the page's other dates or its language settle (an English page
+    // writing 11/03/2017 puts the month first), and month names are read in
+    // German, English and French.
+    /// The date after or under an invoice-date label ("Rechnungsdatum",
+    /// "Datum", "Invoice date", "Date de facture", the title line's
+    /// "Rechnung Nr. 17 vom ..."), never a delivery, due or referenced
+    /// receipt's date; else the first date that is not labelled as one of
+    /// those; else FindBelegDatum. Day 0 = none.
     CDatum FindRechnungsDatum() const;
     /// The gross total in hundredths, negative for a credit note: the amount
-    /// after a total label ("Gesamtbetrag", "zu zahlen", "Total", "Amount
-    /// due", "Montant TTC", "Te betalen" ...), the strongest label winning;
+    /// after or under a total label, what is to be paid ("zu zahlen",
+    /// "Amount due", "Net a payer") beating the gross total
+    /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total";
     /// else the largest amount. 0 = none.
     int FindBruttoBetrag() const;
-    /// The rate of the receipt: the one rate named, or for several rates
-    /// the one with the largest VAT amount next to it; else FindMwStSatz.
+    /// The rate of the receipt read from its VAT lines ("USt", "MwSt",
+    /// "VAT", "TVA" ...): the one rate named, or for several rates the one
+    /// with the largest VAT amount next to it; 0 for 0 % or a receipt that
+    /// says it is tax-exempt; -1 when it names no VAT rate.
     int FindUstSatz() const;
 
     CMyStringArray m_texts;       ///< one trimmed, non-empty text per run
@@ -68,7 +77,8 @@ private:
     int RunX(int i) const { return int(m_positions.GetAt(i) & 0xFFFF); }
     int RunY(int i) const { return int(m_positions.GetAt(i) >> 16); }
     /// The text that stands after run \p i's label \p labelEnd: the rest of
-    /// the run, then the runs on the same line to its right.
+    /// the run, then the runs on the same line to its right (their base
+    /// line up to 7 points lower).
     CString TextAfterLabel(int i, int labelEnd) const;
 };
 
@@ -90,8 +100,12 @@ CString ReadLocaleAmountText(CString& rest);
 struct BelegWerte {
     CDatum datum;       ///< day 0 = none found
     int brutto = 0;     ///< gross total in hundredths, negative for a credit note
-    int ustSatz = 0;    ///< hundredths of a percent, 0 = none found
+    int ustSatz = 0;    ///< hundredths of a percent; 0 also when none was read
+    bool ustSatzGelesen = false;  ///< a rate was read: 0 % is one
 };
+/// What the text of a receipt says; the one reading of the booking from a
+/// PDF and of the documents inbox.
+void ReadBelegWerte(const CPdfText& text, BelegWerte& werte);
 /// Reads the receipt \p file; false when it is no readable PDF (the values
 /// then stay empty).
 bool ReadBelegWerte(const CString& file, BelegWerte& werte);
