@@ -103,7 +103,7 @@ bool ReadSignedAmount(const CString& text, int from, int& betrag, int* end = nul
 {
     const int n = text.GetLength();
     for (int i = from; i < n; ++i) {
-        if (!IsDigit(text[i]) || (i > 0 && (IsDigit(text[i - 1]) || IsLetter(text[i - 1]))))
+        if (!IsDigit(text[i]))
             continue;
         // The digits, separators and blanks inside digit groups.
         std::string digits;
@@ -115,7 +115,15 @@ bool ReadSignedAmount(const CString& text, int from, int& betrag, int* end = nul
             if (IsDigit(c)) {
                 digits += c;
                 ++j;
-            } else if ((c == '.' || c == ',' || c == '\'' || c == ' ') && j + 1 < n && IsDigit(text[j + 1])) {
+            } else if ((c == '.' || c == ',') && j + 1 < n && IsDigit(text[j + 1])) {
+                lastSep = int(digits.size());
+                lastSepChar = c;
+                ++j;
+            } else if ((c == '\'' || c == ' ') && j + 3 < n && IsDigit(text[j + 1]) && IsDigit(text[j + 2]) &&
+                       IsDigit(text[j + 3]) && (j + 4 >= n || !IsDigit(text[j + 4])) && lastSepChar != ',' &&
+                       lastSepChar != '.') {
+                // A blank or an apostrophe groups thousands only before three
+                // digits: "1 234,56", not the "1,92 0,37" of two amounts.
                 lastSep = int(digits.size());
                 lastSepChar = c;
                 ++j;
@@ -357,7 +365,8 @@ const Label kTotalLabels[] = {
     {"balance due", 4},      {"total due", 4},         {"due payable", 4},      {"amount payable", 4},
     {"total payable", 4},    {"total to pay", 4},      {"amount to pay", 4},    {"amount to be paid", 4},
     {"net \xE0 payer", 4},   {"montant \xE0 payer", 4}, {"total \xE0 payer", 4}, {"reste \xE0 payer", 4},
-    {"somme \xE0 payer", 4}, {"te betalen", 4},
+    {"somme \xE0 payer", 4}, {"te betalen", 4},       {"f\xE4lliger betrag", 4}, {"zahlungsbetrag", 4},
+    {"total amount due", 4}, {"rechnungsendbetrag", 3},
     {"gesamtbetrag", 3},     {"rechnungsbetrag", 3},   {"bruttobetrag", 3},     {"bruttosumme", 3},
     {"endbetrag", 3},        {"gesamtsumme", 3},       {"rechnungssumme", 3},   {"endsumme", 3},
     {"gesamtbeitrag", 3},    {"gesamtpreis", 3},       {"grand total", 3},      {"total amount", 3},
@@ -385,7 +394,8 @@ bool IsNotGrossLine(const CString& lower)
         return true;
     static const char* const kVat[] = {"mwst", "ust", "umsatzsteuer", "mehrwertsteuer", "vat", "tva", "btw", "tax"};
     const bool inclusive = Contains(lower, "inkl") || Contains(lower, "incl") || Contains(lower, "ttc") ||
-                           Contains(lower, "brutto") || Contains(lower, "gross");
+                           Contains(lower, "brutto") || Contains(lower, "gross") || Contains(lower, "einschlie") ||
+                           Contains(lower, "inclus");
     if (!inclusive)
         for (const char* w : kVat)
             if (ContainsWord(lower, w) || (strlen(w) > 3 && Contains(lower, w)))
@@ -395,13 +405,15 @@ bool IsNotGrossLine(const CString& lower)
 
 // What may stand between a total's label and its amount: marks, currencies,
 // "inkl. 19 % MwSt.", "(brutto)", "in EUR". Any other word makes the label
-// part of a longer one ("Gesamtbetrag der Zu-/Abschl\xE4ge").
+// part of a longer one ("Gesamtbetrag der Zu-/Abschläge").
 bool IsFiller(const CString& lower)
 {
     static const char* const kWords[] = {"eur", "euro", "euros", "usd", "chf", "gbp", "inkl", "incl", "inklusive",
                                          "including", "inclusive", "mwst", "ust", "vat", "tva", "ttc", "brutto",
                                          "gross", "btw", "der", "rechnung", "invoice", "facture", "tax", "taxes",
-                                         "ht", "de", "la", "in", "en", "zu", "ges", "total"};
+                                         "ht", "de", "la", "in", "en", "zu", "ges", "total",
+                                         "einschlie\xDFlich", "einschliesslich", "umsatzsteuer", "mehrwertsteuer",
+                                         "included", "compris", "tvac"};
     int i = 0;
     const int n = lower.GetLength();
     while (i < n) {
@@ -522,11 +534,13 @@ bool DatesMonthFirst(const CPdfText& text)
 bool IsCreditNote(const CPdfText& text)
 {
     static const char* const kTitles[] = {"gutschrift", "credit note", "creditnote", "credit memo", "avoir",
-                                          "rechnungskorrektur", "stornorechnung", "korrekturrechnung",
-                                          "facture d'avoir"};
+                                          "stornorechnung", "facture d'avoir"};
     for (int i = 0; i < text.m_texts.GetSize(); ++i) {
         CString lower = text.m_texts.GetAt(i);
-        if (lower.GetLength() > 60)
+        // A title stands on the first page and carries no amount; an item
+        // "Gutschrift Retoure -10,00" is none.
+        int betrag = 0;
+        if (lower.GetLength() > 60 || text.m_pages.GetAt(i) != 0 || ReadSignedAmount(lower, 0, betrag))
             continue;
         lower.MakeLower();
         for (const char* t : kTitles) {
@@ -884,6 +898,36 @@ int RunUnderHead(const CPdfText& t, int i)
     return best;
 }
 
+// Whether \p lower holds a word of three letters or more; a cell or a row
+// of a till receipt's tax table ("A= 19,0%  1,92  0,37") holds none.
+bool HasWord(const CString& lower)
+{
+    int run = 0;
+    for (int i = 0; i < lower.GetLength(); ++i) {
+        run = IsLetter(lower[i]) ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+// Whether a column head with a VAT word ("USt-Satz", "MwSt %") stands
+// or a tax table's head line ("Steuer  %  Netto  Steuer") stands over run
+// \p i, up to 300 points higher.
+bool HasVatHeadAbove(const CPdfText& t, int i)
+{
+    for (int k = 0; k < t.m_texts.GetSize(); ++k) {
+        const int dy = RunYOf(t, k) - RunYOf(t, i);
+        const CString& head = t.m_texts.GetAt(k);
+        if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy <= 3 || dy > 300 || head.GetLength() > 40)
+            continue;
+        const int left = RunXOf(t, k) - 30, right = RunXOf(t, k) + 5 * head.GetLength() + 10;
+        if (RunXOf(t, i) >= left && RunXOf(t, i) <= right && HasVatWord(Lower(head)))
+            return true;
+    }
+    return false;
+}
+
 // The total that follows a label in \p after: the amounts standing there
 // with nothing but marks, currencies and VAT words before them, the
 // largest of them ("Summe 100,00 19,00 119,00").
@@ -1061,20 +1105,19 @@ int CPdfText::FindUstSatz() const
             // cell takes the words of its line.
             static const char* const kOther[] = {"skonto", "rabatt", "discount", "remise", "escompte", "nachlass"};
             bool vat = HasVatWord(lower);
-            if (!vat) {
-                CString rest = text;
-                rest.Remove(' ');
-                vat = rest.SpanIncluding("0123456789,.%") == rest && HasVatWord(LineText(*this, i));
-            }
+            if (!vat && !HasWord(lower))
+                vat = HasVatWord(LineText(*this, i)) || HasVatHeadAbove(*this, i);
             for (const char* w : kOther)
                 vat &= !Contains(lower, w);
             if (!vat)
                 continue;
-            // The VAT amount of the rate: the last amount after the sign.
+            // The VAT amount of the rate: the smallest amount after the sign,
+            // as it stands beside the net and gross ones in a tax table row.
             const CString after = TextAfterLabel(i, pct + 1);
             int steuer = 0, betrag = 0, from = 0, end = 0;
             while (ReadSignedAmount(after, from, betrag, &end)) {
-                steuer = std::abs(betrag);
+                if (betrag != 0 && (steuer == 0 || std::abs(betrag) < steuer))
+                    steuer = std::abs(betrag);
                 from = end;
             }
             // A column head over its VAT amount.

@@ -57,7 +57,7 @@ public:
     CDatum FindRechnungsDatum() const;
     /// The gross total in hundredths, negative for a credit note: the amount
     /// after or under a total label, what is to be paid ("zu zahlen",
-    /// "Amount due", "Net a payer") beating the gross total
+    /// "Amount due", "Net à payer") beating the gross total
     /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total";
     /// else the largest amount. 0 = none.
     int FindBruttoBetrag() const;

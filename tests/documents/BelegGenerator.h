@@ -361,6 +361,8 @@ inline Beleg GenerateBeleg(uint32_t seed)
     const long long net = netA + netB;
     const long long vatA = zero ? 0 : (netA * rateA + 5000) / 10000;
     const long long vatB = twoRates ? (netB * rateB + 5000) / 10000 : 0;
+    struct TaxRow { std::string rate; long long net, vat; };
+    std::vector<TaxRow> taxTable;
     long long insTax = insurance ? (net * 1900 + 5000) / 10000 : 0;
     const long long gross = net + vatA + vatB + insTax;
     rows.push_back({insurance ? "Nettobeitrag" : L(rng.Chance(50) ? "Nettobetrag" : "Summe netto",
@@ -372,6 +374,15 @@ inline Beleg GenerateBeleg(uint32_t seed)
         const long long tax = (net * 825 + 5000) / 10000;
         (void)tax;
         b.satz = -1;
+    } else if (!zero && rng.Chance(25)) {
+        // A tax breakdown under the totals, as e-invoice viewers print it.
+        traits.push_back("tax table");
+        rows.push_back({L("Summe USt", "Total VAT", "Total TVA"), vatA + vatB});
+        b.satz = twoRates && vatB > vatA ? rateB : rateA;
+        auto pct = [](int rate) { return Fmt("%d,%02d %%", rate / 100, rate % 100); };
+        taxTable.push_back({pct(rateA), netA, vatA});
+        if (twoRates)
+            taxTable.push_back({pct(rateB), netB, vatB});
     } else {
         auto vatLine = [&](int rate) {
             const std::string r = rate % 100 ? Fmt("%d,%d", rate / 100, rate % 100 / 10) : Fmt("%d", rate / 100);
@@ -390,10 +401,12 @@ inline Beleg GenerateBeleg(uint32_t seed)
         if (zero)
             traits.push_back("0 %");
     }
-    static const char* const kGrossDe[] = {"Gesamtbetrag", "Rechnungsbetrag", "Br|uttosumme", "Endbetrag",
-                                           "Summe", "Gesamtsumme brutto", "Bruttobetrag"};
-    static const char* const kGrossEn[] = {"Total", "Grand total", "Total amount", "Invoice total", "Total (incl. VAT)"};
-    static const char* const kGrossFr[] = {"Total TTC", "Montant TTC", "Total"};
+    static const char* const kGrossDe[] = {"Gesamtbetrag", "Rechnungsbetrag", "Br|uttosumme", "Endbetrag", "Summe",
+                                           "Gesamtsumme brutto", "Bruttobetrag", "Rechnungsbetrag (brutto)",
+                                           "Gesamt EUR", "Summe brutto", "Endbetrag inkl. MwSt."};
+    static const char* const kGrossEn[] = {"Total", "Grand total", "Total amount", "Invoice total", "Total (incl. VAT)",
+                                           "Total incl. VAT", "TOTAL"};
+    static const char* const kGrossFr[] = {"Total TTC", "Montant TTC", "Total", "Montant total TTC"};
     const std::string grossLabel = insurance ? "Gesamtbeitrag"
                                    : lang == DE ? rng.Pick(kGrossDe) : lang == EN ? rng.Pick(kGrossEn) : rng.Pick(kGrossFr);
     long long toPay = gross;
@@ -453,6 +466,19 @@ inline Beleg GenerateBeleg(uint32_t seed)
             }
             y += 15;
         }
+    }
+    if (!taxTable.empty()) {
+        y += 10;
+        add(300, y, L("USt-Satz", "VAT rate", "Taux TVA"), 8, true);
+        add(380, y, L("Nettobetrag", "Net amount", "Base HT"), 8, true);
+        add(460, y, L("Steuerbetrag", "VAT amount", "Montant TVA"), 8, true);
+        for (const TaxRow& r : taxTable) {
+            y += 14;
+            add(300, y, r.rate);
+            add(450, y, FormatAmount(int(r.net), lang), 10, false, true);
+            add(540, y, FormatAmount(int(r.vat), lang), 10, false, true);
+        }
+        y += 10;
     }
     if (zero) {
         add(40, y + 5, L("Steuerfreie innergemeinschaftliche Lieferung gem\xE4\xDF \xA7 4 Nr. 1b UStG",
