@@ -30,6 +30,7 @@ struct Item {
     int size = 10;
     bool bold = false;
     bool right = false;
+    int page = 0;       ///< from 0; the items stand in page order
 };
 
 struct Beleg {
@@ -45,7 +46,10 @@ inline bool WriteBelegPdf(const std::string& path, const std::vector<Item>& item
 {
     CPdfWriter w;
     w.BeginDocument(595, 842);
+    int page = 0;
     for (const Item& item : items) {
+        for (; page < item.page; ++page)
+            w.NewPage();
         w.SetFont(item.bold ? 1 : 0, item.size);
         std::string text = item.text;
         const size_t split = text.find('|');
@@ -188,8 +192,9 @@ inline Beleg GenerateBeleg(uint32_t seed)
     const bool credit = rng.Chance(8);
     const bool insurance = lang == DE && !credit && rng.Chance(6);
     std::vector<Item>& items = b.items;
-    auto add = [&items](int x, int y, std::string text, int size = 10, bool bold = false, bool right = false) {
-        items.push_back({x, y, std::move(text), size, bold, right});
+    int page = 0;
+    auto add = [&items, &page](int x, int y, std::string text, int size = 10, bool bold = false, bool right = false) {
+        items.push_back({x, y, std::move(text), size, bold, right, page});
     };
 
     // A viewer's header with its own dates.
@@ -238,8 +243,37 @@ inline Beleg GenerateBeleg(uint32_t seed)
     const std::string numberLabel = L("Rechnungsnummer", "Invoice number", "Num\xE9ro de facture");
     const std::string customerLabel = L("Kundennummer", "Customer no.", "N\xB0 client");
 
-    const int head = rng.Below(4);
-    if (head == 0 || head == 3) {
+    const int head = rng.Below(6);
+    if (head == 4) {
+        // No date label: the place and the date at the top right.
+        traits.push_back("place and date");
+        add(40, 215, Fmt("%s %s %d", title, L("Nr.", "No.", "n\xB0"), number), 16, true);
+        add(540, 110, Fmt("%s, %s%s", L("Berlin", "Bristol", "Paris"), L("den ", "", "le "), date(b.datum).c_str()),
+            10, false, true);
+        if (rng.Chance(50))
+            add(40, 240, Fmt("%s%s %s", deliveryLabel.c_str(), deliveryLabel.back() == ':' ? "" : ":",
+                             date(delivery).c_str()));
+    } else if (head == 5) {
+        // Label and value in one run, the labels in capitals or not.
+        traits.push_back("head in runs");
+        const bool caps = rng.Chance(40);
+        auto up = [caps](std::string t) {
+            if (caps)
+                for (char& c : t)
+                    c = char(toupper(static_cast<unsigned char>(c)));
+            return t;
+        };
+        add(40, 215, up(title), 16, true);
+        std::string label = dateLabel;
+        if (label.back() != ':')
+            label += ":";
+        add(330, 110, up(numberLabel + ": ") + Fmt("%d", number));
+        if (rng.Chance(50))
+            add(330, 124, up(deliveryLabel + (deliveryLabel.back() == ':' ? " " : ": ")) + date(delivery));
+        add(330, 138, up(label) + " " + date(b.datum));
+    }
+    if (head >= 4) {
+    } else if (head == 0 || head == 3) {
         // Labels beside their values in a block on the right; the values of
         // some programs sit a few points lower in a larger font.
         const int drop = head == 3 ? 3 + rng.Below(3) : 0;
@@ -343,6 +377,18 @@ inline Beleg GenerateBeleg(uint32_t seed)
     if (netA + netB > 40000000) {
         netA = 1234567;
         netB = twoRates ? 45678 : 0;
+    }
+    if (rng.Chance(15)) {
+        // The totals on a second page, the item sum carried over.
+        traits.push_back("two pages");
+        const std::string carried = FormatAmount(int(netA + netB), lang);
+        add(300, 760, L("\xDC" "bertrag", "Carried forward", "Report"));
+        add(540, 760, carried, 10, false, true);
+        page = 1;
+        add(40, 60, Fmt("%s %d, %s 2", title, number, L("Seite", "page", "page")), 8);
+        add(300, 100, L("\xDC" "bertrag", "Brought forward", "Report"));
+        add(540, 100, carried, 10, false, true);
+        y = 120;
     }
     y += 10;
 
@@ -515,7 +561,7 @@ inline Beleg GenerateBeleg(uint32_t seed)
                    "BNP Paribas \x95 IBAN FR76 3000 4000 0312 3456 7890 143"), 7);
     add(40, 790, L("Amtsgericht Berlin HRB 12345 \x95 Gesch\xE4" "ftsf\xFChrer: Max Muster", "Registered in England No. 1234567",
                    "SARL au capital de 10 000 \x80 \x95 RCS Paris 123 456 789"), 7);
-    add(500, 800, L("Seite 1 von 1", "Page 1 of 1", "Page 1/1"), 7);
+    add(500, 800, Fmt(L("Seite %d von %d", "Page %d of %d", "Page %d/%d"), page + 1, page + 1), 7);
 
     std::string what = Fmt("#%u", seed);
     for (const std::string& t : traits)
