@@ -133,10 +133,7 @@ bool ReadSignedAmount(const CString& text, int from, int& betrag, int* end = nul
         }
         const int fraction = lastSep < 0 ? 0 : int(digits.size()) - lastSep;
         const bool decimal = lastSep >= 0 && fraction == 2 && (lastSepChar == '.' || lastSepChar == ',');
-        // "20.09." of a date whose year the layer set apart, "10:30", "3,50%"
-        const bool dateLike = j < n && (text[j] == '.' || text[j] == ':' || text[j] == '/') && j + 1 < n &&
-                              IsDigit(text[j + 1]);
-        if (!decimal || dateLike || digits.size() > 11) {
+        if (!decimal || digits.size() > 11) {
             i = j;
             continue;
         }
@@ -481,7 +478,7 @@ bool NamesTaxExemption(const CString& lower)
 // writing its dates with slashes does, else the user's date format.
 bool DatesMonthFirst(const CPdfText& text)
 {
-    int dayFirst = 0, monthFirst = 0, slashes = 0;
+    int dayFirst[2] = {0, 0}, monthFirst[2] = {0, 0}, slashes = 0;
     int german = 0, english = 0, french = 0;
     bool pound = false;
     static const char* const kDe[] = {"rechnung", "datum", "betrag", "summe", "mwst", "zahlbar", "netto", "menge",
@@ -513,16 +510,20 @@ bool DatesMonthFirst(const CPdfText& text)
                 ++sep;
             if (sep > 2)
                 continue;  // ISO
-            slashes += word[sep] == '/';
+            // The slashed dates vote apart: a viewer's dotted stamp does not
+            // settle the order of a US invoice's dates.
+            const int kind = word[sep] == '/' ? 1 : 0;
+            slashes += kind;
             const int b = LeadingInt(word.Mid(sep + 1));
             if (a > 12 && b <= 12)
-                ++dayFirst;
+                ++dayFirst[kind];
             else if (b > 12 && a <= 12)
-                ++monthFirst;
+                ++monthFirst[kind];
         }
     }
-    if (dayFirst != monthFirst)
-        return monthFirst > dayFirst;
+    for (int kind : {1, 0})
+        if (dayFirst[kind] != monthFirst[kind])
+            return monthFirst[kind] > dayFirst[kind];
     if (english > german && english > french)
         return slashes > 0 && !pound;
     if (german > english || french > english)

@@ -128,6 +128,10 @@ TEST_F(BelegLesen, MonthFirstDatesFollowTheDocument)
          {11, 3, 2017}},
         {"a German invoice", {{40, 100, "Rechnungsdatum 11/03/2017"}, {300, 300, "Gesamtbetrag 100,00"}},
          {11, 3, 2017}},
+        {"a viewer's dotted stamp does not settle a US invoice's order",
+         {{40, 22, "Stylesheet Version 1.2 (15.06.2021)"}, {40, 100, "Invoice Date 11/03/2017"},
+          {300, 300, "Total $100.00"}},
+         {3, 11, 2017}},
     });
 }
 
