@@ -521,9 +521,9 @@ bool DatesMonthFirst(const CPdfText& text)
                 ++monthFirst[kind];
         }
     }
-    for (int kind : {1, 0})
-        if (dayFirst[kind] != monthFirst[kind])
-            return monthFirst[kind] > dayFirst[kind];
+    const int kind = slashes > 0 ? 1 : 0;
+    if (dayFirst[kind] != monthFirst[kind])
+        return monthFirst[kind] > dayFirst[kind];
     if (english > german && english > french)
         return slashes > 0 && !pound;
     if (german > english || french > english)
