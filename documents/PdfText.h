@@ -90,7 +90,8 @@ bool ParseDatumWord(const CString& word, CDatum& datum);
 /// Takes the next blank-separated word off \p rest.
 CString TakeNextWord(CString& rest);
 /// Reads the next amount of any number format off \p rest (12,50 12.50
-/// 1.234,56); false when there is none.
+/// 1.234,56); false when there is none. A date is none: the "20.09" of
+/// 20.09.2018 is skipped with its year.
 bool ReadAnyAmount(CString& rest, int& betrag);
 /// The next amount text in the user's number format off \p rest, without
 /// group separators; empty when none stands.
