@@ -850,25 +850,6 @@ CString LineText(const CPdfText& t, int i)
     return Lower(line);
 }
 
-// The run under run \p i as a value under its column head: on the same
-// page, its base line 6 to 30 points lower, its left edge from \p left to
-// \p right points off the head's; the nearest line, then the nearest edge.
-int RunBelow(const CPdfText& t, int i, int left, int right)
-{
-    int best = -1, bestDy = 0, bestDx = 0;
-    for (int k = 0; k < t.m_texts.GetSize(); ++k) {
-        const int dy = RunYOf(t, i) - RunYOf(t, k), dx = RunXOf(t, k) - RunXOf(t, i);
-        if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy < 6 || dy > 30 || dx < left || dx > right)
-            continue;
-        if (best < 0 || dy < bestDy - 2 || (std::abs(dy - bestDy) <= 2 && std::abs(dx) < bestDx)) {
-            best = k;
-            bestDy = dy;
-            bestDx = std::abs(dx);
-        }
-    }
-    return best;
-}
-
 // The run under the column head \p i: on the nearest line 6 to 30 points
 // lower, the one that overlaps the head's column most. The column reaches
 // from the head to the next head of its line; widths are guessed at 5
@@ -1002,11 +983,11 @@ CDatum CPdfText::FindRechnungsDatum() const
                 const CString after = TextAfterLabel(i, end);
                 CDatum d;
                 int start = 0;
-                if (FirstDateIn(after, monthFirst, d, 0, &start)) {
-                    found = !NamesOtherDate(prev + Lower(after.Left(start)));
+                if (FirstDateIn(after, monthFirst, d, 0, &start) && !NamesOtherDate(prev + Lower(after.Left(start)))) {
+                    found = true;
                 } else if (!NamesOtherDate(prev + lower.Mid(end))) {
                     // A label above its value.
-                    const int k = RunBelow(*this, i, -40, 40);
+                    const int k = RunUnderHead(*this, i);
                     found = k >= 0 && FirstDateIn(m_texts.GetAt(k), monthFirst, d, 0, &start) && start == 0;
                 }
                 if (found) {

@@ -149,6 +149,10 @@ TEST_F(BelegLesen, QualifiersAfterTheLabelAndValuesSetLower)
          {{40, 60, "Kunde seit 01.01.2015"}, {170, 240, "Rechnungsdatum"}, {300, 240, "Lieferdatum"},
           {170, 252, "12.03.2024"}, {300, 252, "10.03.2024"}},
          {12, 3, 2024}},
+        {"a label over its value, another label's date beside it",
+         {{40, 240, "Rechnungsdatum"}, {300, 240, "Lieferdatum 10.03.2024"}, {40, 252, "12.03.2024"}}, {12, 3, 2024}},
+        {"a right-aligned value under its head",
+         {{400, 240, "Datum"}, {480, 240, "Seite"}, {440, 252, "12.03.2024"}, {520, 252, "1"}}, {12, 3, 2024}},
     });
 }
 
