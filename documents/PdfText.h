@@ -52,19 +52,22 @@ public:
     /// The date after or under an invoice-date label ("Rechnungsdatum",
     /// "Datum", "Invoice date", "Date de facture", the title line's
     /// "Rechnung Nr. 17 vom ..."), never a delivery, due or referenced
-    /// receipt's date; else the first date that is not labelled as one of
-    /// those; else FindBelegDatum. Day 0 = none.
+    /// receipt's date, nor a stamp of the program that rendered the page;
+    /// else the first date that is not labelled as one of those; else the
+    /// first outside the payment terms; else FindBelegDatum. Day 0 = none.
     CDatum FindRechnungsDatum() const;
     /// The gross total in hundredths, negative for a credit note: the amount
     /// after or under a total label, what is to be paid ("zu zahlen",
     /// "Amount due", "Net à payer") beating the gross total
-    /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total";
-    /// else the largest amount. 0 = none.
+    /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total".
+    /// A label is whole: "Gesamtbetrag der Zu-/Abschläge" is none. Else
+    /// the largest amount. 0 = none.
     int FindBruttoBetrag() const;
     /// The rate of the receipt read from its VAT lines ("USt", "MwSt",
     /// "VAT", "TVA" ...): the one rate named, or for several rates the one
-    /// with the largest VAT amount next to it; 0 for 0 % or a receipt that
-    /// says it is tax-exempt; -1 when it names no VAT rate.
+    /// with the largest VAT amount next to it (a cash discount's, a
+    /// rebate's or an insurance tax's percentage is none); 0 for 0 % or a
+    /// receipt that says it is tax-exempt; -1 when it names no VAT rate.
     int FindUstSatz() const;
 
     CMyStringArray m_texts;       ///< one trimmed, non-empty text per run
