@@ -224,6 +224,9 @@ bool ParseNumDate(CString word, bool monthFirst, CDatum& datum)
 {
     word.TrimRight(",;:).");
     word.TrimLeft("(:");
+    // "2024-03-12T10:15:00"
+    if (word.GetLength() > 10 && word[4] == '-' && (word[10] == 't' || word[10] == 'T'))
+        word = word.Left(10);
     const int len = word.GetLength();
     if (len == 10 && IsDigit(word[0]) && IsDigit(word[3]) && (word[4] == '-' || word[4] == '/' || word[4] == '.') &&
         word[7] == word[4]) {

@@ -73,6 +73,8 @@ TEST_F(BelegLesen, DateLabelsAreWholeWords)
         {"\"Updatedatum\" in the header",
          {{40, 22, "Updatedatum 01.03.2023"}, {330, 110, "Datum"}, {440, 110, "12.03.2024"}},
          {12, 3, 2024}},
+        {"a hyphenated \"Update-Datum\"",
+         {{40, 22, "Update-Datum: 2020-06-30"}, {330, 110, "Datum"}, {440, 110, "12.03.2024"}}, {12, 3, 2024}},
         {"\"Date\" inside \"Update\"",
          {{40, 22, "Update 2023-03-01"}, {40, 100, "Invoice"}, {330, 110, "Date:"}, {440, 110, "2024-03-12"}},
          {12, 3, 2024}},
@@ -110,6 +112,7 @@ TEST_F(BelegLesen, DatesWithMonthNames)
         {"French", {{40, 110, "Date de facture : 11 mars 2017"}}, {11, 3, 2017}},
         {"French accent", {{40, 110, "Date : 1er f\xE9vrier 2019"}}, {1, 2, 2019}},
         {"cut month", {{40, 110, "Invoice date 11-Mar-2017"}}, {11, 3, 2017}},
+        {"ISO with a time", {{40, 110, "Issue date 2017-03-11T09:30:00"}}, {11, 3, 2017}},
     });
 }
 
