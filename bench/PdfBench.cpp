@@ -12,6 +12,7 @@
 #include "documents/PdfReader.h"
 #include "documents/PdfText.h"
 #include "documents/PdfWriter.h"
+#include "tests/documents/BelegGenerator.h"
 
 namespace {
 
@@ -47,27 +48,16 @@ const CString& LongPdf()
     return path;
 }
 
+// A one-page invoice as invoicing programs write it: a head with several
+// dates, an item table, totals with a prepayment, payment terms.
 const CString& ReceiptPdf()
 {
     static CString path;
     if (!path.IsEmpty())
         return path;
     const std::string file = Folder().filePath("beleg.pdf").toStdString();
-    CPdfWriter w;
-    w.BeginDocument(595, 842);
-    const char* const lines[] = {"Muster Software GmbH", "Rechnungsdatum: 12.03.2024", "Lieferdatum: 15.03.2024",
-                                 "Beratung 10 Std. 1.250,00 EUR", "Nettobetrag 1.250,00 EUR",
-                                 "zzgl. 19 % MwSt. 237,50 EUR", "Gesamtbetrag 1.487,50 EUR",
-                                 "Zahlbar bis 11.04.2024 ohne Abzug"};
-    int y = 780;
-    for (const char* line : lines) {
-        RECT r{50, y, 560, y + 12};
-        w.WriteText(line, r, 0);
-        y -= 20;
-    }
-    w.ClosePage();
-    w.WritePdf14();
-    w.SaveToFile(file.c_str());
+    // A generated invoice with a busy page: viewer header, reference, items.
+    beleg_gen::WriteBelegPdf(file, beleg_gen::GenerateBeleg(7).items);
     path = file.c_str();
     return path;
 }
@@ -112,6 +102,19 @@ void BM_RecogniseReceipt(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecogniseReceipt)->Unit(benchmark::kMillisecond);
+
+// The recognition alone, on the text already read from the page.
+void BM_RecogniseReceiptText(benchmark::State& state)
+{
+    CPdfText text;
+    ExtractPdfText(ReceiptPdf(), text);
+    for (auto _ : state) {
+        BelegWerte werte;
+        ReadBelegWerte(text, werte);
+        benchmark::DoNotOptimize(werte.brutto);
+    }
+}
+BENCHMARK(BM_RecogniseReceiptText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

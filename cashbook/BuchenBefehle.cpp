@@ -167,7 +167,7 @@ bool CBuchenDlg::NeueBuchung(bool ausPdf)
             if (werte.datum.IsSet())
                 b.m_datum = werte.datum;
             b.m_betrag = -werte.brutto;
-            if (werte.ustSatz > 0)
+            if (werte.ustSatzGelesen)
                 b.m_ustSatz = werte.ustSatz;
         }
     }

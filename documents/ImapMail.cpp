@@ -75,9 +75,13 @@ bool ImapMail::Analyse()
     CPdfText text;
     if (!ExtractPdfText(GetFilePath(), text))
         return false;
-    const int32_t betrag = text.FindMaxBetrag();
-    const CDatum datum = FindBelegDatum(text);
-    const int32_t mwst = text.FindMwStSatz();
+    // The same reading as a booking from a PDF: the invoice's own date and
+    // the amount to be paid, not the latest date and the largest number.
+    BelegWerte werte;
+    ReadBelegWerte(text, werte);
+    const int32_t betrag = werte.brutto;
+    const CDatum datum = werte.datum;
+    const int32_t mwst = werte.ustSatz;
     const bool changed = betrag != m_betrag || datum.IsSet() != m_belegDatum.IsSet() ||
                          (datum.IsSet() && datum.IsNotEqual(m_belegDatum)) || mwst != m_mwst;
     m_betrag = betrag;

@@ -36,7 +36,9 @@ public:
     CString GetFilePath() const;
 
     /// Reads amount, receipt date and VAT rate out of the document's PDF
-    /// file; true when one of them changed. A file whose text cannot be read
+    /// file as a booking from a PDF does (ReadBelegWerte: the amount to be
+    /// paid, negative for a credit note; 0 for a rate when none is named);
+    /// true when one of them changed. A file whose text cannot be read
     /// changes nothing.
     bool Analyse();
     /// A new booking from the document through the entry dialog (the

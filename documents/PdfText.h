@@ -43,19 +43,31 @@ public:
     /// The run under or nearest to (x, y) on \p page (-1 = every page).
     CString GetTextAt(int page, int x, int y) const;
 
-    // Readings for a new booking that prefer what the receipt labels.
-    /// The date after an invoice-date label ("Rechnungsdatum", "Datum",
-    /// "Invoice date", "Date de facture" ...), never a delivery or due
-    /// date; else the first date that is not labelled as one of those;
-    /// else FindBelegDatum. Day 0 = none.
+    // Readings for a new booking and the documents inbox that prefer what
+    // the receipt labels. Labels count as whole words only, also where the
+    // text layer split a word ("Br uttosumme"); numeric dates are read in the
+    // order the page's other dates or its language settle (an English page
+    // writing 11/03/2017 puts the month first), and month names are read in
+    // German, English and French.
+    /// The date after or under an invoice-date label ("Rechnungsdatum",
+    /// "Datum", "Invoice date", "Date de facture", the title line's
+    /// "Rechnung Nr. 17 vom ..."), never a delivery, due or referenced
+    /// receipt's date, nor a stamp of the program that rendered the page;
+    /// else the first date that is not labelled as one of those; else the
+    /// first outside the payment terms; else FindBelegDatum. Day 0 = none.
     CDatum FindRechnungsDatum() const;
     /// The gross total in hundredths, negative for a credit note: the amount
-    /// after a total label ("Gesamtbetrag", "zu zahlen", "Total", "Amount
-    /// due", "Montant TTC", "Te betalen" ...), the strongest label winning;
-    /// else the largest amount. 0 = none.
+    /// after or under a total label, what is to be paid ("zu zahlen",
+    /// "Amount due", "Net à payer") beating the gross total
+    /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total".
+    /// A label is whole: "Gesamtbetrag der Zu-/Abschläge" is none. Else
+    /// the largest amount. 0 = none.
     int FindBruttoBetrag() const;
-    /// The rate of the receipt: the one rate named, or for several rates
-    /// the one with the largest VAT amount next to it; else FindMwStSatz.
+    /// The rate of the receipt read from its VAT lines ("USt", "MwSt",
+    /// "VAT", "TVA" ...): the one rate named, or for several rates the one
+    /// with the largest VAT amount next to it (a cash discount's, a
+    /// rebate's or an insurance tax's percentage is none); 0 for 0 % or a
+    /// receipt that says it is tax-exempt; -1 when it names no VAT rate.
     int FindUstSatz() const;
 
     CMyStringArray m_texts;       ///< one trimmed, non-empty text per run
@@ -68,7 +80,8 @@ private:
     int RunX(int i) const { return int(m_positions.GetAt(i) & 0xFFFF); }
     int RunY(int i) const { return int(m_positions.GetAt(i) >> 16); }
     /// The text that stands after run \p i's label \p labelEnd: the rest of
-    /// the run, then the runs on the same line to its right.
+    /// the run, then the runs on the same line to its right (their base
+    /// line up to 7 points lower).
     CString TextAfterLabel(int i, int labelEnd) const;
 };
 
@@ -80,7 +93,8 @@ bool ParseDatumWord(const CString& word, CDatum& datum);
 /// Takes the next blank-separated word off \p rest.
 CString TakeNextWord(CString& rest);
 /// Reads the next amount of any number format off \p rest (12,50 12.50
-/// 1.234,56); false when there is none.
+/// 1.234,56); false when there is none. A date is none: the "20.09" of
+/// 20.09.2018 is skipped with its year.
 bool ReadAnyAmount(CString& rest, int& betrag);
 /// The next amount text in the user's number format off \p rest, without
 /// group separators; empty when none stands.
@@ -90,8 +104,12 @@ CString ReadLocaleAmountText(CString& rest);
 struct BelegWerte {
     CDatum datum;       ///< day 0 = none found
     int brutto = 0;     ///< gross total in hundredths, negative for a credit note
-    int ustSatz = 0;    ///< hundredths of a percent, 0 = none found
+    int ustSatz = 0;    ///< hundredths of a percent; 0 also when none was read
+    bool ustSatzGelesen = false;  ///< a rate was read: 0 % is one
 };
+/// What the text of a receipt says; the one reading of the booking from a
+/// PDF and of the documents inbox.
+void ReadBelegWerte(const CPdfText& text, BelegWerte& werte);
 /// Reads the receipt \p file; false when it is no readable PDF (the values
 /// then stay empty).
 bool ReadBelegWerte(const CString& file, BelegWerte& werte);

@@ -77,7 +77,8 @@ protected:
                 m_aufwand = konto.m_nummer;
         ASSERT_GT(m_aufwand, 0);
         m_pdfRechnung = TestMails::ReceiptPdf({"Bueroversand GmbH", "Rechnung Nr. 2026-117", "Rechnungsdatum: 10.03.2026",
-                                               "Nettobetrag 100,00 EUR", "MwSt 19% 19,00 EUR", "Gesamtbetrag 119,00 EUR"});
+                                               "Nettobetrag 100,00 EUR", "MwSt 19% 19,00 EUR", "Gesamtbetrag 119,00 EUR",
+                                               "Bei Zahlung bis 17.03.2026 2 % Skonto, zahlbar bis 24.03.2026"});
         m_pdfQuittung = TestMails::ReceiptPdf({"Papeterie Mueller", "Quittung", "Datum: 05.03.2026",
                                                "Summe 47,60 EUR", "enthaltene MwSt 19% 7,60 EUR"});
         ASSERT_FALSE(m_pdfRechnung.empty());
@@ -213,6 +214,7 @@ TEST_F(DocumentsPageTest, MailedReceiptsAreFetchedAssignedBookedAndSendersBlocke
     ASSERT_NE(rechnung, nullptr);
     EXPECT_EQ(rechnung->m_betrag, 11900);
     EXPECT_EQ(rechnung->m_mwst, 1900);
+    EXPECT_EQ(rechnung->m_belegDatum, CDatum(10, 3, 2026));   // the invoice's date, not a term's
     EXPECT_EQ(rechnung->m_candidateId, static_cast<int32_t>(offen.GetId()));
     EXPECT_TRUE(m_server.AllUnread());
     {

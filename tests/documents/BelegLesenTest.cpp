@@ -1,0 +1,315 @@
+// The labelled readings of a receipt, one table per kind of label and
+// value that invoices write: whole-word labels, the invoice's own date
+// against dates it refers to, month names, month-first dates, qualifiers,
+// values set lower than their label, totals and what is to be paid, split
+// words, column heads, credit notes, VAT rates; and the documents inbox
+// reading the same.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "BelegGenerator.h"
+#include "documents/ImapCache.h"
+#include "documents/ImapMail.h"
+#include "documents/PdfText.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+
+namespace {
+
+// One run of the text layer: left edge and base line from the page's top.
+struct TextRun { int x, y; const char* text; };
+
+CPdfText Page(const std::vector<TextRun>& runs)
+{
+    CPdfText t;
+    for (const TextRun& r : runs) {
+        t.m_texts.Add(r.text);
+        t.m_positions.Add(DWORD(842 - r.y) << 16 | DWORD(r.x));
+        t.m_pages.Add(0);
+    }
+    return t;
+}
+
+class BelegLesen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDatumFormat(0);
+        GetDecimalMark(",");
+    }
+};
+
+struct DateCase { const char* what; std::vector<TextRun> runs; CDatum want; };
+
+void CheckDates(const std::vector<DateCase>& cases)
+{
+    for (const DateCase& c : cases) {
+        const CDatum got = Page(c.runs).FindRechnungsDatum();
+        EXPECT_EQ(got, c.want) << c.what << ": " << got.FormatDotted().GetString();
+    }
+}
+
+struct AmountCase { const char* what; std::vector<TextRun> runs; int want; };
+
+void CheckAmounts(const std::vector<AmountCase>& cases)
+{
+    for (const AmountCase& c : cases)
+        EXPECT_EQ(Page(c.runs).FindBruttoBetrag(), c.want) << c.what;
+}
+
+}  // namespace
+
+TEST_F(BelegLesen, DateLabelsAreWholeWords)
+{
+    CheckDates({
+        {"a viewer's \"XML-Daten\" over its stylesheet's date",
+         {{40, 22, "Visualisierung der XML-Daten"}, {40, 32, "Stylesheet Version 1.2 (15.06.2021)"},
+          {330, 110, "Datum:"}, {440, 110, "12.03.2024"}},
+         {12, 3, 2024}},
+        {"\"Updatedatum\" in the header",
+         {{40, 22, "Updatedatum 01.03.2023"}, {330, 110, "Datum"}, {440, 110, "12.03.2024"}},
+         {12, 3, 2024}},
+        {"a hyphenated \"Update-Datum\"",
+         {{40, 22, "Update-Datum: 2020-06-30"}, {330, 110, "Datum"}, {440, 110, "12.03.2024"}}, {12, 3, 2024}},
+        {"\"Date\" inside \"Update\"",
+         {{40, 22, "Update 2023-03-01"}, {40, 100, "Invoice"}, {330, 110, "Date:"}, {440, 110, "2024-03-12"}},
+         {12, 3, 2024}},
+        {"German compounds still are labels",
+         {{330, 110, "Belegdatum"}, {440, 110, "05.02.2024"}, {330, 124, "Lieferdatum"}, {440, 124, "01.02.2024"}},
+         {5, 2, 2024}},
+    });
+}
+
+TEST_F(BelegLesen, TheInvoicesOwnDateWinsOverAReferencedOne)
+{
+    CheckDates({
+        {"title line against a prepayment invoice in the body",
+         {{40, 215, "Rechnung Nr. 2024-117 vom 12.03.2024"},
+          {40, 275, "Wir berechnen Ihnen gem\xE4\xDF unserer Abschlagsrechnung vom 05.01.2024:"}},
+         {12, 3, 2024}},
+        {"final invoice against a part invoice",
+         {{40, 215, "Schlussrechnung Nr. 5 vom 12.03.2024"}, {300, 400, "abzgl. Teilrechnung vom 01.02.2024"}},
+         {12, 3, 2024}},
+        {"English title line",
+         {{40, 215, "Invoice No. 4711 dated 03/12/2024"}, {40, 275, "Your order of 02/20/2024"}, {40, 300, "Total"}},
+         {12, 3, 2024}},
+        {"French title line",
+         {{40, 215, "Facture n\xB0 88 du 12/03/2024"}, {40, 275, "Votre commande du 20/02/2024"}}, {12, 3, 2024}},
+    });
+}
+
+TEST_F(BelegLesen, DatesWithMonthNames)
+{
+    CheckDates({
+        {"German", {{330, 110, "Rechnungsdatum:"}, {440, 110, "24. Januar 2014"}}, {24, 1, 2014}},
+        {"German umlaut", {{40, 110, "Datum 11. M\xE4rz 2014"}}, {11, 3, 2014}},
+        {"English month first", {{40, 110, "Invoice date: March 11, 2017"}}, {11, 3, 2017}},
+        {"English day first", {{40, 110, "Date of issue 3 February 2021"}}, {3, 2, 2021}},
+        {"French", {{40, 110, "Date de facture : 11 mars 2017"}}, {11, 3, 2017}},
+        {"French accent", {{40, 110, "Date : 1er f\xE9vrier 2019"}}, {1, 2, 2019}},
+        {"cut month", {{40, 110, "Invoice date 11-Mar-2017"}}, {11, 3, 2017}},
+        {"ISO with a time", {{40, 110, "Issue date 2017-03-11T09:30:00"}}, {11, 3, 2017}},
+    });
+}
+
+TEST_F(BelegLesen, MonthFirstDatesFollowTheDocument)
+{
+    CheckDates({
+        {"an English invoice in dollars",
+         {{40, 100, "Invoice Date 11/03/2017"}, {300, 300, "Total"}, {500, 300, "$100.00"}}, {3, 11, 2017}},
+        {"another date's day settles the order",
+         {{40, 100, "Invoice Date 11/03/2017"}, {40, 114, "Due Date 12/18/2017"}, {300, 300, "Total \x80 100.00"}},
+         {3, 11, 2017}},
+        {"a British invoice in pounds",
+         {{40, 100, "Invoice Date 11/03/2017"}, {300, 300, "Total"}, {500, 300, "\xA3" "100.00"}}, {11, 3, 2017}},
+        {"an English invoice whose other date puts the day first",
+         {{40, 100, "Invoice Date 11/03/2017"}, {40, 114, "Due Date 25/03/2017"}, {300, 300, "Total $100.00"}},
+         {11, 3, 2017}},
+        {"a German invoice", {{40, 100, "Rechnungsdatum 11/03/2017"}, {300, 300, "Gesamtbetrag 100,00"}},
+         {11, 3, 2017}},
+        {"a viewer's dotted stamp does not settle a US invoice's order",
+         {{40, 22, "Stylesheet Version 1.2 (15.06.2021)"}, {40, 100, "Invoice Date 11/03/2017"},
+          {300, 300, "Total $100.00"}},
+         {3, 11, 2017}},
+    });
+}
+
+TEST_F(BelegLesen, QualifiersAfterTheLabelAndValuesSetLower)
+{
+    CheckDates({
+        {"a delivery date's qualifier after \"Date\"",
+         {{40, 100, "Date of delivery 2020-11-10"}, {40, 114, "Date 2020-11-12"}}, {12, 11, 2020}},
+        {"\"Datum der Lieferung\"",
+         {{40, 100, "Datum der Lieferung: 10.11.2020"}, {40, 114, "Datum: 12.11.2020"}}, {12, 11, 2020}},
+        {"the value five points below the label's base line",
+         {{40, 60, "Kunde seit 01.01.2015"}, {330, 110, "Rechnungsdatum"}, {440, 115, "12.03.2024"}},
+         {12, 3, 2024}},
+        {"a label over its value",
+         {{40, 60, "Kunde seit 01.01.2015"}, {170, 240, "Rechnungsdatum"}, {300, 240, "Lieferdatum"},
+          {170, 252, "12.03.2024"}, {300, 252, "10.03.2024"}},
+         {12, 3, 2024}},
+        {"a label over its value, another label's date beside it",
+         {{40, 240, "Rechnungsdatum"}, {300, 240, "Lieferdatum 10.03.2024"}, {40, 252, "12.03.2024"}}, {12, 3, 2024}},
+        {"a right-aligned value under its head",
+         {{400, 240, "Datum"}, {480, 240, "Seite"}, {440, 252, "12.03.2024"}, {520, 252, "1"}}, {12, 3, 2024}},
+    });
+}
+
+TEST_F(BelegLesen, TotalsAreWholeLabels)
+{
+    CheckAmounts({
+        {"the sum of charges and allowances is no total",
+         {{300, 400, "Gesamtbetrag der Zu-/Abschl\xE4ge"}, {540, 400, "-14,73"}, {300, 415, "Summe"},
+          {540, 415, "120,00"}},
+         12000},
+        {"a unit price \"Bruttopreis\" is no total",
+         {{40, 300, "Bruttopreis 159,90"}, {300, 400, "Rabatt 30 %"}, {540, 400, "-47,97"}, {300, 415, "Summe"},
+          {540, 415, "111,93"}},
+         11193},
+        {"a label inside a word (\"Subtotal\") is none",
+         {{300, 400, "Subtotal 200,00"}, {300, 415, "Total"}, {540, 415, "238,00"}}, 23800},
+    });
+}
+
+TEST_F(BelegLesen, WordsSplitByTheTextLayerAreJoined)
+{
+    CheckAmounts({
+        {"Zahlbetr ag",
+         {{300, 400, "Gesamtbetrag"}, {540, 400, "1.380,00"}, {300, 415, "abzgl. Anzahlung"}, {540, 415, "-690,00"},
+          {300, 430, "Zahlbetr ag"}, {540, 430, "690,00"}},
+         69000},
+        {"Br uttosumme",
+         {{300, 400, "Summe Positionen"}, {540, 400, "250,00"}, {300, 415, "Br uttosumme"}, {540, 415, "238,00"}},
+         23800},
+    });
+}
+
+TEST_F(BelegLesen, TotalsUnderTheirColumnHead)
+{
+    CheckAmounts({
+        {"Endbetrag over its amount, a larger item above",
+         {{40, 300, "Beratung"}, {540, 300, "500,00"}, {40, 314, "Anzahlung"}, {540, 314, "-300,00"},
+          {240, 400, "Nettobetrag"}, {340, 400, "USt 19 %"}, {440, 400, "Endbetrag"},
+          {283, 414, "168,07 EUR"}, {395, 414, "31,93 EUR"}, {483, 414, "200,00 EUR"}},
+         20000},
+        {"an item table's \"Gesamt\" head is no total",
+         {{300, 280, "Menge"}, {400, 280, "Einzelpreis"}, {510, 280, "Gesamt"}, {300, 294, "1"}, {375, 294, "900,00"},
+          {510, 294, "900,00"}, {300, 400, "abzgl. Anzahlung"}, {540, 400, "-800,00"}, {300, 415, "Zu zahlen"},
+          {540, 415, "100,00"}},
+         10000},
+    });
+}
+
+TEST_F(BelegLesen, EnglishAndFrenchTotals)
+{
+    CheckAmounts({
+        {"Due payable", {{40, 300, "Consulting 600.00"}, {40, 314, "Discount -28.96"}, {300, 400, "Due payable: 571.04 \x80"}},
+         57104},
+        {"Amount due", {{40, 300, "Licence 1,200.00"}, {300, 400, "Payment received -600.00"}, {300, 415, "Amount due"},
+                        {540, 415, "$600.00"}},
+         60000},
+        {"Net \xE0 payer over Total TTC",
+         {{300, 400, "Total TTC"}, {540, 400, "960,00 \x80"}, {300, 415, "Acompte vers\xE9"}, {540, 415, "-480,00 \x80"},
+          {300, 430, "Net \xE0 payer"}, {540, 430, "480,00 \x80"}},
+         48000},
+        {"Total to pay", {{40, 300, "Service 1 300,00"}, {300, 400, "Total to pay"}, {540, 400, "1 190,00"}}, 119000},
+    });
+}
+
+TEST_F(BelegLesen, WhatIsToBePaidWinsAndACreditNoteIsNegative)
+{
+    CheckAmounts({
+        {"after a prepayment",
+         {{300, 400, "Gesamtbetrag"}, {540, 400, "1.190,00 EUR"}, {300, 415, "abzgl. Anzahlung vom 01.02.2024"},
+          {540, 415, "-500,00 EUR"}, {300, 430, "Zu zahlen"}, {540, 430, "690,00 EUR"}},
+         69000},
+        {"a credit note printed without signs",
+         {{40, 215, "Gutschrift G-0042"}, {300, 400, "Gesamtbetrag"}, {540, 400, "59,50 EUR"}}, -5950},
+        {"a credit note printed with signs",
+         {{40, 215, "Credit note 17"}, {300, 400, "Total"}, {540, 400, "-59.50"}}, -5950},
+        {"\"Gutschrift\" as an item of an invoice",
+         {{40, 215, "Rechnung 17"}, {40, 300, "abzgl. Gutschrift aus Rechnung 12"}, {300, 400, "Gesamtbetrag"},
+          {540, 400, "59,50 EUR"}},
+         5950},
+    });
+}
+
+TEST_F(BelegLesen, OnlyAPercentageOnAVatLineIsTheRate)
+{
+    struct Case { const char* what; std::vector<TextRun> runs; int want; };
+    const Case kCases[] = {
+        {"0 % is a rate", {{300, 400, "USt 0 %"}, {540, 400, "0,00"}}, 0},
+        {"a tax-exempt delivery is 0 %",
+         {{40, 500, "Steuerfreie innergemeinschaftliche Lieferung gem\xE4\xDF \xA7 4 Nr. 1b UStG"}}, 0},
+        {"no rate at all", {{300, 400, "Summe"}, {540, 400, "100,00"}}, -1},
+        {"a cash discount is no rate", {{40, 500, "Bei Zahlung bis 20.03.2024 3 % Skonto"}}, -1},
+        {"a discount is no rate", {{40, 500, "2 % discount if paid within 10 days"}}, -1},
+        {"an insurance tax is no VAT", {{300, 400, "Versicherungsteuer 19 %"}, {540, 400, "19,00"}}, -1},
+        {"a net line's rate alone is none", {{300, 400, "Netto 19 %"}, {540, 400, "100,00"}}, -1},
+        {"a rate in its own cell takes its line's words",
+         {{300, 400, "MwSt"}, {400, 400, "7 %"}, {540, 400, "7,00"}}, 700},
+        {"the rate with the larger VAT amount",
+         {{300, 400, "MwSt 7 %"}, {540, 400, "7,00"}, {300, 414, "MwSt 19 %"}, {540, 414, "38,00"},
+          {40, 500, "3 % Skonto bei Zahlung bis 20.03.2024"}},
+         1900},
+        {"VAT with a discount line beside", {{300, 400, "TVA 20 %"}, {540, 400, "20,00"}, {300, 414, "Remise 5 %"}},
+         2000},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Page(c.runs).FindUstSatz(), c.want) << c.what;
+
+    // What a receipt says for a booking: 0 % read is not "none read".
+    BelegWerte werte;
+    ReadBelegWerte(Page(kCases[0].runs), werte);
+    EXPECT_TRUE(werte.ustSatzGelesen);
+    EXPECT_EQ(werte.ustSatz, 0);
+    ReadBelegWerte(Page(kCases[2].runs), werte);
+    EXPECT_FALSE(werte.ustSatzGelesen);
+    EXPECT_EQ(werte.ustSatz, 0);
+}
+
+TEST_F(BelegLesen, ADateIsNeverAnAmount)
+{
+    auto make = [](const char* text) { return Page({{40, 100, text}}); };
+    EXPECT_EQ(make("Datum 20.09.2018").FindMaxBetrag(), 0);
+    EXPECT_EQ(make("vom 20.09.2018 bis 1.10.2018").FindMaxBetrag(), 0);
+    EXPECT_EQ(make("20.09.2018 Summe 12,50").FindMaxBetrag(), 1250);
+    EXPECT_EQ(make("Datum 20.09.2018").FindBruttoBetrag(), 0);
+}
+
+// The documents inbox reads a mail's PDF as a booking from a PDF does: the
+// invoice date, not the later cash-discount or due date, and the amount to
+// be paid, not a date's digits or a larger line.
+TEST_F(BelegLesen, TheInboxReadsLikeTheBooking)
+{
+    ImapMail mail;
+    mail.m_konto = "lesen@example.de";
+    mail.m_folder = "INBOX";
+    mail.m_uid = 7;
+    mail.m_attachment = "Rechnung.pdf";
+    SetImapCacheValidity(mail.m_konto, mail.m_folder, 1);
+    const std::vector<beleg_gen::Item> items = {
+        {40, 60, "Elektro Brandt e.K.", 14, true},  {330, 110, "Rechnungsdatum"}, {440, 110, "20.09.2018"},
+        {40, 300, "Kabel 3x1,5 mm\xB2"},           {540, 300, "1.200,00", 10, false, true},
+        {300, 400, "Gesamtbetrag"},                 {540, 400, "1.428,00 EUR", 10, false, true},
+        {300, 415, "abzgl. Anzahlung"},             {540, 415, "-714,00 EUR", 10, false, true},
+        {300, 430, "Zu zahlen"},                    {540, 430, "714,00 EUR", 10, false, true},
+        {300, 445, "enth. USt 19 %"},               {540, 445, "114,00 EUR", 10, false, true},
+        {40, 480, "Bei Zahlung bis 30.09.2018 2 % Skonto, zahlbar bis 20.10.2018"}};
+    ASSERT_TRUE(beleg_gen::WriteBelegPdf(mail.GetFilePath().GetString(), items));
+    EXPECT_TRUE(mail.Analyse());
+    EXPECT_EQ(mail.m_belegDatum, CDatum(20, 9, 2018));
+    EXPECT_EQ(mail.m_betrag, 71400);
+    EXPECT_EQ(mail.m_mwst, 1900);
+    EXPECT_FALSE(mail.Analyse());  // nothing changed the second time
+
+    BelegWerte werte;
+    ASSERT_TRUE(ReadBelegWerte(mail.GetFilePath(), werte));
+    EXPECT_EQ(werte.datum, mail.m_belegDatum);
+    EXPECT_EQ(werte.brutto, mail.m_betrag);
+    EXPECT_EQ(werte.ustSatz, mail.m_mwst);
+}
