@@ -196,6 +196,7 @@ BOOL CBuchenDlg::OnInitDialog()
     if (CHtmlTextCtrl* caption = GetMarkupCtrl(IDC_BUCHEN_CAPTION)) {
         caption->m_showArrows = TRUE;
         caption->m_fontSize = DpiUnscale(140, 120);
+        caption->m_minFontSize = 90;   // a long account name keeps the period on the caption's line
     }
     if (CHtmlTextCtrl* link = GetMarkupCtrl(IDC_BUCHEN_KONTO)) {
         link->m_fontSize = DpiUnscale(120, 110);

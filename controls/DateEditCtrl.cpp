@@ -21,7 +21,7 @@ BOOL DateEditCtrl::PreTranslateMessage(MSG* pMsg)
 bool DateEditCtrl::MoveDate(int days)
 {
     CDatum date;
-    if (!date.Parse(GetWindowTextString()) || !date.IsValid())
+    if (!date.ParseTyped(GetWindowTextString()) || !date.IsValid())
         return false;
     if (days > 0)
         date.AddDays(days);

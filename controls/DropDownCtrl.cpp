@@ -160,7 +160,8 @@ int XDropDownCtrl::RunSelectDialog()
         return -1;
     dlg.m_imageBitmap = m_imageBitmap;
     dlg.m_selection = -1;
-    if (dlg.DoModal() != IDOK)
+    // OK with no row chosen chooses nothing: the old selection stays.
+    if (dlg.DoModal() != IDOK || dlg.m_selection < 0 || dlg.m_selection >= m_items.GetSize())
         return -1;
     m_selection = dlg.m_selection;
     Invalidate();

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "foundation/DataExchange.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Today.h"
+#include "foundation/Translate.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -38,8 +41,40 @@ CComboBox* PrepareCombo(CDataExchange* pDX, int nIDC)
 
 void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum)
 {
-    ExchangeEdit(pDX, nIDC, [&] { return DatumEditText(datum); },
-                 [&](const CString& t) { ReadDatumEdit(t, datum); });
+    const HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        ::SetWindowText(h, DatumEditText(datum));
+        return;
+    }
+    // The field last refused: its text is said once. While the user is back
+    // on it, unchanged, what reads the dialog again (leaving another field,
+    // OK pressed in it) refuses it without saying it again.
+    static HWND s_refusedField = nullptr;
+    static CString s_refusedText;
+    const CString text = TextOf(h);
+    if (ReadDatumEdit(text, datum)) {
+        if (s_refusedField == h)
+            s_refusedField = nullptr;
+        return;
+    }
+    static bool s_saying = false;
+    if (s_saying) {   // read again while the message is up: it is being said
+        pDX->m_bFailed = TRUE;
+        return;
+    }
+    const bool said = s_refusedField == h && s_refusedText == text && ::GetFocus() == h;
+    if (!said) {
+        s_refusedField = h;
+        s_refusedText = text;
+        CString message;
+        FormatStringId(message, 30751, CString(text).Trim().GetString(), FormatDatum(GetToday()).GetString());
+        s_saying = true;
+        ShowHtmlMessage(message, MB_ICONEXCLAMATION);
+        s_saying = false;
+    }
+    pDX->Fail();
 }
 
 void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit)

@@ -2,8 +2,9 @@
 // The program's own values in dialog data exchange (DoDataExchange): dates,
 // amounts and percentages in hundredths, numbers with a unit, and combo
 // boxes whose items carry account numbers (item data = number x 256) or
-// numbers as their text. Saving never fails: a text that cannot be read
-// gives the fallback of foundation/DataExchange.h. Dialogs that need a
+// numbers as their text. Saving fails only for a date that is none; any
+// other text that cannot be read gives the fallback of
+// foundation/DataExchange.h. Dialogs that need a
 // stricter check do it in their OK handler (set m_errorCtrlId, focus the field).
 //
 // The forms without a control id are those of the fixed fields of the
@@ -23,7 +24,9 @@ inline constexpr int IDC_DDX_BETRAG_WAEHRUNG = 1025;
 inline constexpr int IDC_DDX_PERCENT_OPTIONAL = 1043;
 inline constexpr int IDC_DDX_BETRAG = 1042;
 
-/// The date in the user's format; an empty or unreadable text is no date.
+/// The date in the user's format; an empty text is no date. A text that is
+/// no date (letters, 32.12.2026) is refused with a message: the exchange
+/// fails with the focus on the field and the member keeps its value.
 void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum);
 /// "12 Tage"; saving reads the leading integer.
 void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit);

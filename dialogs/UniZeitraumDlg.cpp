@@ -75,9 +75,11 @@ void CUniZeitraumDlg::OnDateKillFocus()
     if (!m_initialised || !GetSafeHwnd())
         return;
     // The typed date is shown as read, so the user sees what counts.
+    // A date that is none was refused and keeps the focus.
     CWnd* focus = GetFocus();
-    if (UpdateData(TRUE))
-        UpdateData(FALSE);
+    if (!UpdateData(TRUE))
+        return;
+    UpdateData(FALSE);
     if (focus && focus->GetSafeHwnd() && focus != GetFocus())
         focus->SetFocus();
 }

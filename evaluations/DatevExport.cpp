@@ -67,15 +67,60 @@ CString UnquotedField(const CString& text, int maxLength)
     return s.Left(maxLength);
 }
 
-// The BU keys by VAT rate and kind of booking, the only place they are
-// kept. A rate without a row for its kind has no key: such a booking is not
-// written but listed in the batch's error report.
+// The days of the lowered rates of 2020 (16 % and 5 %), in which DATEV's
+// keys stand for other rates than before and after.
+constexpr int32_t kSenkungVon = 20200701;
+constexpr int32_t kSenkungBis = 20201231;
+constexpr int32_t kImmer = 0;
+constexpr int32_t kNie = 99999999;
+
+// The BU keys by VAT rate, kind of booking and booking date, as DATEV's key
+// table gives them; the only place they are kept. A rate without a row for
+// its kind and date has no key: such a booking is not written but listed in
+// the batch's error report.
 const CDatevSteuerSchluessel kSteuerSchluessel[] = {
-    {700, DatevVorgang::Umsatz, "2"},   {1900, DatevVorgang::Umsatz, "3"},   {1600, DatevVorgang::Umsatz, "3"},
-    {1500, DatevVorgang::Umsatz, "5"},  {700, DatevVorgang::Vorsteuer, "8"}, {1900, DatevVorgang::Vorsteuer, "9"},
-    {1600, DatevVorgang::Vorsteuer, "9"}, {1500, DatevVorgang::Vorsteuer, "7"},
-    {700, DatevVorgang::Erwerb, "18"},  {1900, DatevVorgang::Erwerb, "19"},
+    // Before and after the half year of the lowered rates.
+    {700, DatevVorgang::Umsatz, kImmer, kSenkungVon - 1, "2"},
+    {1900, DatevVorgang::Umsatz, kImmer, kSenkungVon - 1, "3"},
+    {1600, DatevVorgang::Umsatz, kImmer, kSenkungVon - 1, "5"},
+    {700, DatevVorgang::Vorsteuer, kImmer, kSenkungVon - 1, "8"},
+    {1900, DatevVorgang::Vorsteuer, kImmer, kSenkungVon - 1, "9"},
+    {1600, DatevVorgang::Vorsteuer, kImmer, kSenkungVon - 1, "7"},
+    {700, DatevVorgang::Erwerb, kImmer, kSenkungVon - 1, "18"},
+    {1900, DatevVorgang::Erwerb, kImmer, kSenkungVon - 1, "19"},
+    {1600, DatevVorgang::Erwerb, kImmer, kSenkungVon - 1, "17"},
+    {700, DatevVorgang::Umsatz, kSenkungBis + 1, kNie, "2"},
+    {1900, DatevVorgang::Umsatz, kSenkungBis + 1, kNie, "3"},
+    {1600, DatevVorgang::Umsatz, kSenkungBis + 1, kNie, "5"},
+    {500, DatevVorgang::Umsatz, kSenkungBis + 1, kNie, "4"},
+    {700, DatevVorgang::Vorsteuer, kSenkungBis + 1, kNie, "8"},
+    {1900, DatevVorgang::Vorsteuer, kSenkungBis + 1, kNie, "9"},
+    {1600, DatevVorgang::Vorsteuer, kSenkungBis + 1, kNie, "7"},
+    {500, DatevVorgang::Vorsteuer, kSenkungBis + 1, kNie, "6"},
+    {700, DatevVorgang::Erwerb, kSenkungBis + 1, kNie, "18"},
+    {1900, DatevVorgang::Erwerb, kSenkungBis + 1, kNie, "19"},
+    {1600, DatevVorgang::Erwerb, kSenkungBis + 1, kNie, "17"},
+    {500, DatevVorgang::Erwerb, kSenkungBis + 1, kNie, "16"},
+    // 1.7.-31.12.2020: the usual keys carry the lowered rates, and the
+    // full rates have keys of their own.
+    {500, DatevVorgang::Umsatz, kSenkungVon, kSenkungBis, "2"},
+    {1600, DatevVorgang::Umsatz, kSenkungVon, kSenkungBis, "3"},
+    {700, DatevVorgang::Umsatz, kSenkungVon, kSenkungBis, "4"},
+    {1900, DatevVorgang::Umsatz, kSenkungVon, kSenkungBis, "5"},
+    {500, DatevVorgang::Vorsteuer, kSenkungVon, kSenkungBis, "8"},
+    {1600, DatevVorgang::Vorsteuer, kSenkungVon, kSenkungBis, "9"},
+    {700, DatevVorgang::Vorsteuer, kSenkungVon, kSenkungBis, "6"},
+    {1900, DatevVorgang::Vorsteuer, kSenkungVon, kSenkungBis, "7"},
+    {500, DatevVorgang::Erwerb, kSenkungVon, kSenkungBis, "18"},
+    {1600, DatevVorgang::Erwerb, kSenkungVon, kSenkungBis, "19"},
+    {700, DatevVorgang::Erwerb, kSenkungVon, kSenkungBis, "16"},
+    {1900, DatevVorgang::Erwerb, kSenkungVon, kSenkungBis, "17"},
 };
+
+int32_t DatumZahl(const CDatum& datum)
+{
+    return datum.GetYear() * 10000 + datum.GetMonth() * 100 + datum.GetDay();
+}
 
 }  // namespace
 
@@ -86,12 +131,21 @@ std::span<const CDatevSteuerSchluessel> GetDatevSteuerSchluessel()
     return kSteuerSchluessel;
 }
 
-const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang)
+const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang, const CDatum& datum)
 {
+    const int32_t tag = DatumZahl(datum);
     for (const CDatevSteuerSchluessel& k : kSteuerSchluessel)
-        if (k.m_satz == satz && k.m_vorgang == vorgang)
+        if (k.m_satz == satz && k.m_vorgang == vorgang && tag >= k.m_von && tag <= k.m_bis)
             return k.m_schluessel;
     return nullptr;
+}
+
+int32_t GetDatevAutomatikSatz(int32_t kontoSatz, const CDatum& datum)
+{
+    const int32_t tag = DatumZahl(datum);
+    if (tag < kSenkungVon || tag > kSenkungBis)
+        return kontoSatz;
+    return kontoSatz == 1900 ? 1600 : kontoSatz == 700 ? 500 : kontoSatz;
 }
 
 // ---- CDatevKontoMap --------------------------------------------------------------------
@@ -372,18 +426,33 @@ bool CDatevExport2::WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automati
     }
 
     CString buKey, euSatz;
-    if (!automatik) {
+    if (automatik) {
+        // DATEV books the account's own rate on it: a booking at another
+        // rate would get the wrong VAT there without a word.
+        const CKontenVerzeichnis& konten = GetKontenVerzeichnis();
+        if (const int i = konten.FindIndex(b.m_gegenkonto); i >= 0 && land.IsEmpty() && text.m_ustId.IsEmpty()) {
+            const int32_t kontoSatz = GetDatevAutomatikSatz(konten.GetAt(i).m_ustSatz, b.m_datum);
+            if (b.m_ustSatz != kontoSatz) {
+                CString grund;
+                FormatStringId(grund, 30750, FormatBetragPlain(b.m_ustSatz).GetString(),
+                               FormatBetragPlain(kontoSatz).GetString());
+                AddFehler(b, grund);
+                return true;
+            }
+        }
+    } else {
         const bool erwerb = !einnahme && b.m_ustSatz != 0 && GetKontenVerzeichnis().Get(b.m_gegenkonto).m_euSteuerfrei;
         const char* key = nullptr;
         if (erwerb) {
-            key = FindDatevSteuerSchluessel(b.m_ustSatz, DatevVorgang::Erwerb);
+            key = FindDatevSteuerSchluessel(b.m_ustSatz, DatevVorgang::Erwerb, b.m_datum);
         } else if (!land.IsEmpty()) {
             key = "44";
             euSatz.Format("%01d,%02d", b.m_ustSatz / 100, std::abs(b.m_ustSatz % 100));
         } else if (b.m_ustSatz == 0 || b.m_ustSatz == 10000) {
             key = "";   // no VAT, or a booking of VAT alone: no key needed
         } else {
-            key = FindDatevSteuerSchluessel(b.m_ustSatz, einnahme ? DatevVorgang::Umsatz : DatevVorgang::Vorsteuer);
+            key = FindDatevSteuerSchluessel(b.m_ustSatz, einnahme ? DatevVorgang::Umsatz : DatevVorgang::Vorsteuer,
+                                            b.m_datum);
         }
         if (key == nullptr) {
             CString grund;

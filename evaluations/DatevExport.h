@@ -25,13 +25,20 @@ enum class DatevVorgang { Umsatz, Vorsteuer, Erwerb };
 struct CDatevSteuerSchluessel {
     int32_t m_satz;             // VAT rate in hundredths of a percent
     DatevVorgang m_vorgang;
+    int32_t m_von, m_bis;       // booking dates it holds for, yyyymmdd
     const char* m_schluessel;   // the BU key
 };
 
-/// Every BU key the writer knows.
+/// Every BU key the writer knows. In the half year of the lowered rates
+/// (1.7.-31.12.2020) DATEV's keys stand for other rates than before and after.
 std::span<const CDatevSteuerSchluessel> GetDatevSteuerSchluessel();
-/// The key of rate \p satz for \p vorgang; nullptr when DATEV has none here.
-const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang);
+/// The key of rate \p satz for \p vorgang on \p datum; nullptr when DATEV
+/// has none there.
+const char* FindDatevSteuerSchluessel(int32_t satz, DatevVorgang vorgang, const CDatum& datum);
+/// The rate DATEV books on \p datum on an automatic account of rate
+/// \p kontoSatz: in the half year of the lowered rates 16 % for 19 % and
+/// 5 % for 7 %.
+int32_t GetDatevAutomatikSatz(int32_t kontoSatz, const CDatum& datum);
 
 /// Accounts exported under another number: two parallel lists.
 struct CDatevKontoMap {
@@ -83,8 +90,9 @@ public:
     /// bookings would be dated into the wrong year.
     /// One row for booking \p b (see the column table in the .cpp). False,
     /// after the message, when the line cannot be written. A booking whose
-    /// VAT rate has no BU key for its kind, or that is dated outside the
-    /// batch's year, is not written but added to the error report.
+    /// VAT rate has no BU key for its kind and date, that is dated outside
+    /// the batch's year, or whose rate differs from the rate DATEV books on
+    /// its automatic account, is not written but added to the error report.
     /// An expense on a tax-free EU account is an intra-community
     /// acquisition and gets the acquisition keys.
     bool WriteBuchung(const CBuchung& b, BOOL einnahme, BOOL automatik, const CDatevKontoMap& map) override;

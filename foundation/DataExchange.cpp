@@ -28,13 +28,18 @@ CString DatumEditText(const CDatum& datum)
     return FormatDatum(datum);
 }
 
-void ReadDatumEdit(const char* text, CDatum& datum)
+bool ReadDatumEdit(const char* text, CDatum& datum)
 {
-    CDatum parsed;
-    if (text && *text && parsed.Parse(text))
-        datum = parsed;
-    else
+    const CString typed = CString(text ? text : "").Trim();
+    if (typed.IsEmpty()) {
         datum.Clear();
+        return true;
+    }
+    CDatum parsed;
+    if (!parsed.ParseTyped(typed))
+        return false;
+    datum = parsed;
+    return true;
 }
 
 CString IntWithUnitEditText(int32_t value, const char* unit)

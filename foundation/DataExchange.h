@@ -2,7 +2,8 @@
 // Text forms of the program's values in dialog edits and combo boxes: what
 // an edit shows for a member (the "...EditText" functions) and what a typed
 // text gives back (the "Read..." functions). Reading never fails: a text
-// that cannot be read gives the fallback each function names. Amounts and
+// that cannot be read gives the fallback each function names; only a date
+// that is none is refused. Amounts and
 // percentages are hundredths.
 #include <cstdint>
 #include <vector>
@@ -13,9 +14,10 @@
 
 /// The date in the user's format; empty for no date.
 CString DatumEditText(const CDatum& datum);
-/// A text that parses as a date gives that date; an empty or unreadable
-/// text gives no date.
-void ReadDatumEdit(const char* text, CDatum& datum);
+/// An empty text gives no date, a typed date that date (CDatum::ParseTyped);
+/// true. A text that is no date (letters, 32.12.2026) is refused: false,
+/// \p datum unchanged - it is never turned into another date.
+bool ReadDatumEdit(const char* text, CDatum& datum);
 
 /// "12 Tage" (number, blank, unit; the blank stands also without a unit).
 CString IntWithUnitEditText(int32_t value, const char* unit);

@@ -122,6 +122,11 @@ public:
     /// text gives no date; an ISO date the calendar refuses (2024-13-01)
     /// leaves the old value in place, the other failures may change it.
     bool Parse(const char* text);
+    /// A date the user typed into a date field, read as Parse reads it but
+    /// strictly: only digits and date separators, and a day beyond its
+    /// month (32.12., 31.4.) or a year that is none is refused rather than
+    /// made into another date. False, the value unchanged, when refused.
+    bool ParseTyped(const char* text);
     /// Dates in the user's format (and CSV dates in the day-first formats).
     bool ParseUserFormat(const char* text);
     /// Month-first dates (m/d/y) of bank statement files.

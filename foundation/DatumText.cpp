@@ -13,6 +13,42 @@ namespace {
 constexpr UINT kMonthNameFirstId = 29001;   // 29001 "Januar" .. 29012 "Dezember"
 constexpr UINT kWeekdayNameFirstId = 29013; // 29013 "Montag" .. 29019 "Sonntag"
 
+// Set while a date typed by the user is read: a day beyond its month's
+// length is then refused instead of being made the month's last day, and a
+// year that is no year is refused instead of becoming the current one.
+thread_local bool t_typed = false;
+
+// Whether a reader must refuse \p day of \p month in \p year (a two-digit
+// year has the leap years of its expansion).
+bool Refused(int day, int month, int year)
+{
+    return t_typed && month >= 1 && month <= 12 && day > CDatum::MonthLength(month, year);
+}
+
+// A typed date holds digits in parts between the separators a date is
+// typed with; only parts at its end may be empty ("5.3.").
+bool HasDateShape(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    bool emptyPart = false;
+    size_t digits = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (emptyPart)
+                return false;   // an empty part in the middle
+            ++digits;
+        } else if (c == '.' || c == '-' || c == '/' || c == ',') {
+            if (digits == 0)
+                emptyPart = true;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return text.front() >= '0' && text.front() <= '9';
+}
+
 CTokenList SplitAt(std::string_view text, char sep)
 {
     const char separator[2] = {sep, '\0'};
@@ -231,7 +267,7 @@ bool CDatum::Parse(const char* text)
                     --year; // the range crosses the turn of the year
             }
             if (PartsPass(day, month, year))
-                return SetDate(day, month, year);
+                return !Refused(day, month, year) && SetDate(day, month, year);
         }
     }
 
@@ -248,9 +284,12 @@ bool CDatum::Parse(const char* text)
             year += 1900;
         else if (year >= 190 && year <= 299)
             year += 1800; // 199 is 1999, 210 is 2010
-        if (year < 1000)
+        if (year < 1000) {
+            if (t_typed)
+                return false;
             year = today.GetYear();
-        return SetDate(day, month, year);
+        }
+        return !Refused(day, month, year) && SetDate(day, month, year);
     }
 
     // Digits only: d, dd, ddmm, ddmmyy, ddmmyyyy.
@@ -267,7 +306,25 @@ bool CDatum::Parse(const char* text)
     } else {
         return false;
     }
-    return PartsPass(day, month, year) && SetDate(day, month, year);
+    return PartsPass(day, month, year) && !Refused(day, month, year) && SetDate(day, month, year);
+}
+
+bool CDatum::ParseTyped(const char* text)
+{
+    std::string_view whole(text ? text : "");
+    while (!whole.empty() && whole.front() == ' ')
+        whole.remove_prefix(1);
+    while (!whole.empty() && whole.back() == ' ')
+        whole.remove_suffix(1);
+    if (!HasDateShape(whole))
+        return false;
+    CDatum parsed;
+    t_typed = true;
+    const bool ok = parsed.Parse(std::string(whole).c_str()) && parsed.IsSet();
+    t_typed = false;
+    if (ok)
+        *this = parsed;
+    return ok;
 }
 
 bool CDatum::ParseUserFormat(const char* text)
@@ -284,11 +341,13 @@ bool CDatum::ParseUserFormat(const char* text)
     const CDatum today = GetToday();
     const CTokenList parts = SplitAt(whole, UserSeparator(whole));
     int day = 0, month = 0, year = 0;
+    bool dayTyped = true;   // else today's day, which may be limited to the month
     switch (GetDatumFormat()) {
     case 3:
     case 4:
         month = ToInt(parts.GetAt(0));
         day = PartOr(parts, 1, today.GetDay());
+        dayTyped = parts.GetCount() > 1;
         year = PartOr(parts, 2, today.GetYear());
         break;
     case 5:
@@ -306,7 +365,7 @@ bool CDatum::ParseUserFormat(const char* text)
     }
     if (year == 0)
         year = today.GetYear();
-    return PartsPass(day, month, year) && SetDate(day, month, year);
+    return PartsPass(day, month, year) && !(dayTyped && Refused(day, month, year)) && SetDate(day, month, year);
 }
 
 bool CDatum::ParseMonthFirst(const char* text)
@@ -343,7 +402,7 @@ bool CDatum::ParseIso(const char* text)
             Clear();
             return false;
         }
-        return SetDate(day, month, year);
+        return !Refused(day, month, year) && SetDate(day, month, year);
     }
     if (whole.empty()) {
         Clear();
@@ -354,7 +413,8 @@ bool CDatum::ParseIso(const char* text)
         Clear();
         return false;
     }
-    return SetDate(ToInt(parts.GetAt(2)), ToInt(parts.GetAt(1)), ToInt(parts.GetAt(0))); // refused: old value stays
+    const int day = ToInt(parts.GetAt(2)), month = ToInt(parts.GetAt(1)), year = ToInt(parts.GetAt(0));
+    return !Refused(day, month, year) && SetDate(day, month, year); // refused: old value stays
 }
 
 bool CDatum::ParseIsoOrCompact(const char* text)

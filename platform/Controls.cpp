@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QStyleOptionButton>
@@ -695,19 +696,96 @@ public:
 protected:
     // As in a Windows combo box, Tab in the dropped list closes it and moves
     // on to the next control; the list would otherwise keep the keyboard.
+    // With an edit field the keyboard stays the field's while the list is
+    // open: what is typed goes into the field (whose owner may narrow the
+    // list), only the keys that move through the list stay with the list.
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == view() && e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (watched == view() && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const int key = k->key();
+            if (e->type() == QEvent::KeyPress && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
                 hidePopup();
-                QKeyEvent again(QEvent::KeyPress, key, static_cast<QKeyEvent*>(e)->modifiers());
+                QKeyEvent again(QEvent::KeyPress, key, k->modifiers());
                 QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : this, &again);
+                return true;
+            }
+            if (isEditable() && lineEdit() && e->type() == QEvent::KeyPress && IsReturnKey(key) &&
+                !view()->currentIndex().isValid()) {
+                hidePopup();   // nothing picked in the list: the typed text stays
+                return true;
+            }
+            if (isEditable() && lineEdit() && IsFieldKey(*k)) {
+                QPointer<QComboBox> self(this);
+                QKeyEvent copy(e->type(), key, k->modifiers(), k->text(), k->isAutoRepeat(), ushort(k->count()));
+                QApplication::sendEvent(lineEdit(), &copy);
+                if (self && e->type() == QEvent::KeyPress)
+                    FitOpenList();
                 return true;
             }
         }
         return QComboBox::eventFilter(watched, e);
     }
+
+private:
+    static bool IsReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+    /// Keys that edit the field: text, deleting, moving the caret in it.
+    static bool IsFieldKey(const QKeyEvent& k)
+    {
+        switch (k.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_F4:
+            return false;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            break;
+        }
+        if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString text = k.text();
+        return !text.isEmpty() && text.at(0).isPrint();
+    }
+    /// The list follows what the field's owner left in it: closed when
+    /// empty, else sized to its entries again.
+    void FitOpenList()
+    {
+        if (!view()->isVisible())
+            return;
+        if (count() == 0) {
+            hidePopup();
+            return;
+        }
+        // Sizing the list anew must leave the field as its owner left it:
+        // the completed rest stays selected, so that typing on replaces it.
+        QLineEdit* edit = lineEdit();
+        const QString text = edit->text();
+        const int start = edit->selectionStart();
+        const int length = int(edit->selectedText().size());
+        const int cursor = edit->cursorPosition();
+        QComboBox::showPopup();
+        if (edit->text() != text)
+            edit->setText(text);
+        if (start >= 0)
+            edit->setSelection(start, length);
+        else
+            edit->setCursorPosition(cursor);
+    }
+
+protected:
     void paintEvent(QPaintEvent* e) override
     {
         WndState* s = StateOfThis(this);
@@ -875,8 +953,18 @@ LRESULT ComboMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
         return TRUE;
     case CB_GETDROPPEDSTATE: return c->view() && c->view()->isVisible();
     case CB_LIMITTEXT:
-        if (c->lineEdit())
-            c->lineEdit()->setMaxLength(w ? int(w) : 32767);
+        if (QLineEdit* e = c->lineEdit()) {
+            // As the system's: the limit leaves the text's selection alone
+            // (Qt sets the text anew, which would drop a completion's).
+            const int start = e->selectionStart();
+            const int length = int(e->selectedText().size());
+            const int cursor = e->cursorPosition();
+            e->setMaxLength(w ? int(w) : 32767);
+            if (start >= 0)
+                e->setSelection(start, length);
+            else
+                e->setCursorPosition(cursor);
+        }
         return TRUE;
     case CB_SETEDITSEL:
         if (c->lineEdit()) {

@@ -331,13 +331,13 @@ void CNeuDlg::OnOK()
     if (m_festschreiben > 0)
         options.SetInt(OPT_FESTSCHREIBEN, m_festschreiben);
     if (m_kasseTaeglich) {
+        // The lock the user confirmed starts today: by the time service, or
+        // by the local clock when it does not answer. A 0 would switch the
+        // lock off without a word.
         CDatumZeit now;
-        int32_t heute = 0;
-        if (now.FetchTrusted()) {
-            const CDatum d = now.GetDatum();
-            heute = d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay();
-        }
-        options.SetInt(OPT_KASSE_FESTSCHREIB_AB, heute);
+        now.FetchTrusted();
+        const CDatum d = now.GetDatum();
+        options.SetInt(OPT_KASSE_FESTSCHREIB_AB, d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay());
     }
     if (!logo.IsEmpty() && logo.GetLength() < kMaxStoredLogo)
         options.SetString(OPT_LOGO, logo);

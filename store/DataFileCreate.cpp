@@ -75,7 +75,26 @@ const KontoArt kKontoArten[] = {
     {397, E, false, 55, 0, false, true, true, false},      // Innergemeinschaftliche Lieferung
     {378, E, false, 58, 0, false, false, false, true},     // Einnahmen (EU)
     {335, E, true, 7, 0, false, true, false, false},       // Einnahmen
+    {30752, E, false, 7, 0, false, true, false, false},    // Erloese 7 % USt (rate: kFesteSaetze)
 };
+
+/// Accounts with a rate of their own instead of none or the standard rate.
+struct FesterSatz {
+    UINT nameId;
+    int32_t satz;
+};
+
+const FesterSatz kFesteSaetze[] = {
+    {30752, 700},   // Erloese 7 % USt
+};
+
+int32_t GetFesterSatz(UINT nameId)
+{
+    for (const FesterSatz& f : kFesteSaetze)
+        if (f.nameId == nameId)
+            return f.satz;
+    return 0;
+}
 
 struct VorlageKonto {
     int32_t nummer;
@@ -89,7 +108,8 @@ const std::vector<VorlageKonto> kVorlagen[] = {
     {{1000, 297}, {1200, 298}, {1360, 337}, {1590, 299}, {1780, 301}, {1800, 302}, {1810, 338}, {1820, 304},
      {1850, 305}, {1890, 309}, {2110, 311}, {3400, 336}, {4120, 312}, {4130, 313}, {4190, 314}, {4210, 339},
      {4260, 316}, {4510, 317}, {4520, 318}, {4530, 319}, {4610, 320}, {4620, 321}, {4650, 322}, {4670, 323},
-     {4910, 324}, {4920, 325}, {4930, 326}, {4950, 327}, {4970, 328}, {8125, 397}, {8331, 378}, {8400, 335}},
+     {4910, 324}, {4920, 325}, {4930, 326}, {4950, 327}, {4970, 328}, {8125, 397}, {8300, 30752}, {8331, 378},
+     {8400, 335}},
     // 2: SKR04
     {{1600, 297}, {1800, 298}, {1370, 299}, {1460, 337}, {3820, 301}, {2100, 302}, {2150, 338}, {2200, 304},
      {2280, 305}, {2180, 309}, {7310, 311}, {6020, 312}, {6110, 313}, {6030, 314}, {6310, 339}, {6335, 316},
@@ -132,7 +152,7 @@ void BuildVorlage(int vorlage, int32_t standardSatz, CRecordCopyArray& copies)
             continue;
         // In the French chart these two are ordinary expenses.
         const bool privat = a->privat && !(vorlage == KP_FRANKREICH && (v.nameId == 304 || v.nameId == 305));
-        CKonto konto(v.nummer, a->art, a->standardSatz ? standardSatz : 0, a->nameId, a->symbol, a->datevAutomatik,
+        CKonto konto(v.nummer, a->art, a->standardSatz ? standardSatz : GetFesterSatz(a->nameId), a->nameId, a->symbol, a->datevAutomatik,
                      a->standardTextId, 0, privat, a->euSteuerfrei, a->euUstAnderesLand);
         AddRecordCopy(copies, konto);
     }

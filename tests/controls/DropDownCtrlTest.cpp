@@ -141,7 +141,8 @@ TEST_F(DropDownTest, FactoryMakesDropDowns)
 
 // A person opens the list by click, Down or Return and picks an entry or
 // cancels: a choice becomes the selection and reaches the dialog once; a
-// cancelled list keeps the old selection and posts nothing. Up to 20 items
+// cancelled list, or OK in the selection dialog with no row chosen, keeps
+// the old selection and posts nothing. Up to 20 items
 // open as a popup, more as the list selection dialog; an empty list opens nothing.
 TEST_F(DropDownTest, ChoosingByMouseAndKeys)
 {
@@ -153,21 +154,23 @@ TEST_F(DropDownTest, ChoosingByMouseAndKeys)
         int want;             ///< selection afterwards (it starts at 0)
         TestDriver::ModalKind shown;
         bool opens;
+        int start;            ///< selection before
     };
     using K = TestDriver::ModalKind;
     const Case kCases[] = {
-        {3, kClick, "Eintrag 2", 1, K::PopupMenu, true},
-        {3, kDown, "Eintrag 3", 2, K::PopupMenu, true},
-        {3, kReturn, nullptr, 0, K::PopupMenu, true},      // cancelled: the old one stays
-        {20, kClick, "Eintrag 20", 19, K::PopupMenu, true},
-        {21, kClick, "Eintrag 21", 20, K::Dialog, true},   // too many for a popup
-        {21, kDown, nullptr, 0, K::Dialog, true},
-        {0, kClick, nullptr, 0, K::PopupMenu, false},      // nothing to open
+        {3, kClick, "Eintrag 2", 1, K::PopupMenu, true, 0},
+        {3, kDown, "Eintrag 3", 2, K::PopupMenu, true, 0},
+        {3, kReturn, nullptr, 0, K::PopupMenu, true, 0},      // cancelled: the old one stays
+        {20, kClick, "Eintrag 20", 19, K::PopupMenu, true, 0},
+        {21, kClick, "Eintrag 21", 20, K::Dialog, true, 0},   // too many for a popup
+        {21, kDown, nullptr, 0, K::Dialog, true, 0},
+        {21, kClick, "", 5, K::Dialog, true, 5},              // OK without a row: the old one stays
+        {0, kClick, nullptr, 0, K::PopupMenu, false, 0},      // nothing to open
     };
     for (const Case& c : kCases) {
         TestDriver::Reset();
         Fill(c.items);
-        Art()->SendMessage(CB_SETCURSEL, 0);
+        Art()->SendMessage(CB_SETCURSEL, WPARAM(c.start));
         m_dlg.m_choices = 0;
         int entries = -1;
         TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
@@ -188,6 +191,12 @@ TEST_F(DropDownTest, ChoosingByMouseAndKeys)
                     d.SendMessage(WM_COMMAND, IDCANCEL);
                     return;
                 }
+                for (int row = 0; row < list->GetItemCount(); ++row)
+                    list->SetItemState(row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+                if (!*c.choice) {
+                    d.SendMessage(WM_COMMAND, IDOK);
+                    return;
+                }
                 list->SetItemState(c.want, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                 d.SendMessage(WM_COMMAND, IDOK);
             });
@@ -199,7 +208,7 @@ TEST_F(DropDownTest, ChoosingByMouseAndKeys)
             Art()->SetFocus();
             TestDriver::PressKey(c.input == kDown ? VK_DOWN : VK_RETURN);
         }
-        const bool chosen = c.choice != nullptr;
+        const bool chosen = c.choice && *c.choice;
         EXPECT_TRUE(HandlePostedMessages());
         EXPECT_EQ(m_dlg.m_choices, chosen ? 1 : 0) << c.items << " " << int(c.input);
         EXPECT_EQ(Art()->SendMessage(CB_GETCURSEL), c.want) << c.items;

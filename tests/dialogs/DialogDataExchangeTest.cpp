@@ -3,6 +3,7 @@
 #include "dialogs/DesignTable.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/NewDialog.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "platform/Controls.h"
@@ -10,6 +11,8 @@
 #include "tests/dialogs/DialogChecks.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -159,9 +162,9 @@ TEST_F(DialogDataExchangeTest, SaveReadsTheTexts)
         int32_t wantProzent, wantSteuer, wantTage, wantAnzahl;
     };
     const Case kCases[] = {
-        {"31.2.2024", "1.234.567,89", "12,5", "12,50", "19 %", "", "30 Tage", "", CDatum(29, 2, 2024), 123456789, 1250,
+        {"29.2.2024", "1.234.567,89", "12,5", "12,50", "19 %", "", "30 Tage", "", CDatum(29, 2, 2024), 123456789, 1250,
          1250, "EUR", 1900, -1, 30, 0},
-        {"Kasse", "12,345", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(), 1234, -50, 750, "USD", 700,
+        {"15.3.24", "12,345", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(15, 3, 2024), 1234, -50, 750, "USD", 700,
          700, -3, 5},
         {"", "+12", "abc", "  1.000,00 CHF  ", "", "0", "Tage", "12abc", CDatum(), 1200, 0, 100000, "CHF", 0, 0, 0, 12},
     };
@@ -196,6 +199,41 @@ TEST_F(DialogDataExchangeTest, SaveReadsTheTexts)
         EXPECT_EQ(Text(dlg, IDC_W_DATUM), FormatDatum(c.wantDatum));
         dlg.DestroyWindow();
     }
+}
+
+// A date that is none is refused with a message, keeps the focus and
+// leaves the member as it was: never the month's last day, never today.
+TEST_F(DialogDataExchangeTest, ADateThatIsNoneIsRefused)
+{
+    std::vector<CString> messages;
+    const HtmlMessageHandler old = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        messages.push_back(html);
+        return IDOK;
+    });
+    for (const char* typed : {"32.12.2026", "31.4.2024", "Kasse", "15.12.abc", "1.1.500"}) {
+        messages.clear();
+        CWerteDlg dlg;
+        dlg.m_datum = CDatum(1, 1, 2020);
+        bool read = true, focused = false;
+        CString shown;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            d.SetDlgItemText(IDC_W_DATUM, typed);
+            read = d.UpdateData(TRUE) != FALSE;
+            focused = CWnd::GetFocus() == d.GetDlgItem(IDC_W_DATUM);
+            shown = Text(d, IDC_W_DATUM);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_FALSE(read) << typed;
+        EXPECT_EQ(dlg.m_datum, CDatum(1, 1, 2020)) << typed;
+        EXPECT_TRUE(focused) << typed;
+        EXPECT_EQ(shown, typed);   // what was typed stays, to be mended
+        ASSERT_EQ(messages.size(), 1u) << typed;
+        EXPECT_NE(messages[0].Find("Kein g\xFCltiges Datum"), -1) << typed;
+        EXPECT_NE(messages[0].Find(typed), -1) << typed;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    SetHtmlMessageHandler(old);
 }
 
 // A field that cannot be read keeps the dialog open with the focus on it;

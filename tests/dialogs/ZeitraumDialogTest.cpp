@@ -5,6 +5,7 @@
 #include "dialogs/UniCalendarDlg.h"
 #include "dialogs/UniZeitraumDlg.h"
 #include "dialogs/ZeitraumUi.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
 #include "platform/TestDriver.h"
@@ -13,6 +14,8 @@
 #include "tests/foundation/TestClock.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -112,31 +115,60 @@ TEST_F(ZeitraumDialogTest, BoxCancelAndUnreadableTexts)
 
     z.SetFollowToday(false);
     z.SetOpenEnd(false);
-    TestDriver::PushDialogAnswer([](CDialog& d) {
+    std::vector<CString> messages;
+    const HtmlMessageHandler old = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        messages.push_back(html);
+        return IDOK;
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
         EXPECT_FALSE(d.GetDlgItem(IDC_ZR_BIS_HEUTE)->IsWindowVisible());   // not offered
         d.SetDlgItemText(IDC_ZR_VON, "Anfang");
         d.SetDlgItemText(IDC_ZR_BIS, "");
+        d.SendMessage(WM_COMMAND, IDOK);
+        // Refused with a message: the dialog stays with the start to mend.
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_ZR_VON));
+        d.SetDlgItemText(IDC_ZR_VON, "1.2.2024");
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_TRUE(z.EditDialog(nullptr));
-    EXPECT_EQ(z.GetFrom(), CDatum(1, 1, 2024));
+    SetHtmlMessageHandler(old);
+    EXPECT_EQ(z.GetFrom(), CDatum(1, 2, 2024));
     EXPECT_FALSE(z.GetTo().IsSet());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find("'Anfang' ist kein g\xFCltiges Datum"), -1);
 }
 
-// Leaving a date edit shows the date as it was read.
+// Leaving a date edit shows the date as it was read; a day its month has
+// not is refused with a message and keeps the focus, never made the 29th.
 TEST_F(ZeitraumDialogTest, TypedDateIsShownAsRead)
 {
     PinnedClock clock(2024, 3, 15, 10, 0);
+    std::vector<CString> messages;
+    const HtmlMessageHandler old = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        messages.push_back(html);
+        return IDOK;
+    });
     CZeitraum z;
-    TestDriver::PushDialogAnswer([](CDialog& d) {
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
         d.GetDlgItem(IDC_ZR_VON)->SetFocus();
-        d.SetDlgItemText(IDC_ZR_VON, "31.2.");
+        d.SetDlgItemText(IDC_ZR_VON, "29.2.");
         d.GetDlgItem(IDC_ZR_BIS)->SetFocus();
         EXPECT_EQ(Text(d, IDC_ZR_VON), "29.02.2024");
         EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_ZR_BIS));
+        EXPECT_TRUE(messages.empty());
+
+        d.GetDlgItem(IDC_ZR_VON)->SetFocus();
+        d.SetDlgItemText(IDC_ZR_VON, "31.2.");
+        d.GetDlgItem(IDC_ZR_BIS)->SetFocus();
+        EXPECT_EQ(Text(d, IDC_ZR_VON), "31.2.");
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_ZR_VON));
+        EXPECT_EQ(messages.size(), 1u);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     z.EditDialog(nullptr);
+    SetHtmlMessageHandler(old);
 }
 
 // A month from the menu sets the whole month (29 days in February of a leap

@@ -139,8 +139,9 @@ TEST_F(DatevExportTest, Rows)
          {{9, "\"9\""}, {40, "\"ATU12345678\""}}},
         {"income keys", MakeBuchung(d, 1000, 8300, 10700, 700, "B\xFC" "cher", 2), 1, 0, 4,
          {{9, "\"2\""}, {11, "\"2\""}, {14, "\"B\xFC" "cher\""}}},
-        {"16 % and 15 %", MakeBuchung(d, 1000, 8400, 100, 1600, "a"), 1, 0, 4, {{9, "\"3\""}}},
-        {"15 % expense", MakeBuchung(d, 1000, 4930, -100, 1500, "a"), 0, 0, 4, {{9, "\"7\""}}},
+        {"16 % income", MakeBuchung(d, 1000, 8400, 100, 1600, "a"), 1, 0, 4, {{9, "\"5\""}}},
+        {"16 % expense", MakeBuchung(d, 1000, 4930, -100, 1600, "a"), 0, 0, 4, {{9, "\"7\""}}},
+        {"5 % income", MakeBuchung(d, 1000, 8400, 100, 500, "a"), 1, 0, 4, {{9, "\"4\""}}},
         {"automatic account", MakeBuchung(d, 1200, 8320, 24000, 1900, "a", 0, 16), 1, 1, 4,
          {{9, "\"\""}, {40, "\"AT\""}, {41, ""}}},
         {"quotes, lines and length", MakeBuchung(d, 1000, 8400, 100, 1900, " Er sagte \"Hallo\" \r\n\r\n zweite "), 1,
@@ -295,64 +296,92 @@ TEST_F(MusterBuchhaltungTest, DatevBatchOfTheYear)
     EXPECT_EQ(SplitFields(lines.back())[13], "\"Miete Dezember\"");
 }
 
-// The BU keys as DATEV defines them, written out here once more: every row
-// of the writer's table must be one of these, and each is written as such.
+// The BU keys as DATEV's key table gives them, written out here once more:
+// every row of the writer's table must be one of these, and each is written
+// as such. From 1.7. to 31.12.2020 the usual keys stood for the lowered
+// rates (16 %, 5 %) and the full rates had keys of their own.
 TEST_F(MusterBuchhaltungTest, DatevKeyTableRowByRow)
 {
-    struct Want { int32_t satz; DatevVorgang vorgang; std::string key; };
+    struct Want { int32_t satz; DatevVorgang vorgang; CDatum datum; std::string key; };
+    const CDatum vorher(30, 6, 2020), senkung(1, 7, 2020), ende(31, 12, 2020), danach(1, 1, 2021);
+    using V = DatevVorgang;
     const Want kWant[] = {
-        {700, DatevVorgang::Umsatz, "2"},    {1900, DatevVorgang::Umsatz, "3"},   {1600, DatevVorgang::Umsatz, "3"},
-        {1500, DatevVorgang::Umsatz, "5"},   {700, DatevVorgang::Vorsteuer, "8"}, {1900, DatevVorgang::Vorsteuer, "9"},
-        {1600, DatevVorgang::Vorsteuer, "9"}, {1500, DatevVorgang::Vorsteuer, "7"},
-        {700, DatevVorgang::Erwerb, "18"},   {1900, DatevVorgang::Erwerb, "19"},
+        {700, V::Umsatz, vorher, "2"},       {1900, V::Umsatz, vorher, "3"},      {1600, V::Umsatz, vorher, "5"},
+        {700, V::Vorsteuer, vorher, "8"},    {1900, V::Vorsteuer, vorher, "9"},   {1600, V::Vorsteuer, vorher, "7"},
+        {700, V::Erwerb, vorher, "18"},      {1900, V::Erwerb, vorher, "19"},     {1600, V::Erwerb, vorher, "17"},
+        {700, V::Umsatz, danach, "2"},       {1900, V::Umsatz, danach, "3"},      {1600, V::Umsatz, danach, "5"},
+        {500, V::Umsatz, danach, "4"},       {700, V::Vorsteuer, danach, "8"},    {1900, V::Vorsteuer, danach, "9"},
+        {1600, V::Vorsteuer, danach, "7"},   {500, V::Vorsteuer, danach, "6"},    {700, V::Erwerb, danach, "18"},
+        {1900, V::Erwerb, danach, "19"},     {1600, V::Erwerb, danach, "17"},     {500, V::Erwerb, danach, "16"},
+        {500, V::Umsatz, senkung, "2"},      {1600, V::Umsatz, ende, "3"},        {700, V::Umsatz, senkung, "4"},
+        {1900, V::Umsatz, ende, "5"},        {500, V::Vorsteuer, senkung, "8"},   {1600, V::Vorsteuer, ende, "9"},
+        {700, V::Vorsteuer, senkung, "6"},   {1900, V::Vorsteuer, ende, "7"},     {500, V::Erwerb, senkung, "18"},
+        {1600, V::Erwerb, ende, "19"},       {700, V::Erwerb, senkung, "16"},     {1900, V::Erwerb, ende, "17"},
     };
     const auto table = GetDatevSteuerSchluessel();
     ASSERT_EQ(table.size(), std::size(kWant));
     for (const Want& w : kWant) {
-        const char* key = FindDatevSteuerSchluessel(w.satz, w.vorgang);
-        ASSERT_NE(key, nullptr) << w.satz;
-        EXPECT_EQ(std::string(key), w.key) << w.satz << " " << int(w.vorgang);
+        const std::string what = std::to_string(w.satz) + " " + std::to_string(int(w.vorgang)) + " on " +
+                                 std::string(w.datum.FormatDotted().GetString());
+        const char* key = FindDatevSteuerSchluessel(w.satz, w.vorgang, w.datum);
+        ASSERT_NE(key, nullptr) << what;
+        EXPECT_EQ(std::string(key), w.key) << what;
 
         // Income on 8400, a purchase on 4930, an acquisition from Austria on
         // the tax-free EU account 3425 (VAT charged on top by the buyer).
-        const bool einnahme = w.vorgang == DatevVorgang::Umsatz;
-        const int32_t konto = einnahme ? 8400 : w.vorgang == DatevVorgang::Erwerb ? 3425 : 4930;
+        const bool einnahme = w.vorgang == V::Umsatz;
+        const int32_t konto = einnahme ? 8400 : w.vorgang == V::Erwerb ? 3425 : 4930;
         DatevFile f;
+        f.writer.m_von = CDatum(1, 1, w.datum.GetYear());
+        f.writer.m_bis = CDatum(31, 12, w.datum.GetYear());
         ASSERT_TRUE(f.writer.Open(CString(f.path)));
-        ASSERT_TRUE(f.writer.WriteBuchung(
-            MakeBuchung(CDatum(3, 2, 2024), 1200, konto, einnahme ? 10000 : -10000, w.satz, "x", 0,
-                        w.vorgang == DatevVorgang::Erwerb ? 16 : -1), einnahme, 0,
-            CDatevKontoMap()));
+        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(w.datum, 1200, konto, einnahme ? 10000 : -10000, w.satz, "x", 0,
+                                                      w.vorgang == V::Erwerb ? 16 : -1),
+                                          einnahme, 0, CDatevKontoMap()));
         const std::vector<std::string> lines = f.Lines();
-        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(lines.size(), 3u) << what;
         const std::vector<std::string> row = SplitFields(lines[2]);
-        EXPECT_EQ(row[8], "\"" + w.key + "\"") << w.satz << " on " << konto;
+        EXPECT_EQ(row[8], "\"" + w.key + "\"") << what << " on " << konto;
     }
-    EXPECT_EQ(FindDatevSteuerSchluessel(1900, DatevVorgang::Erwerb), std::string("19"));   // not the purchase key 9
+    EXPECT_EQ(FindDatevSteuerSchluessel(1900, V::Erwerb, danach), std::string("19"));   // not the purchase key 9
+    // No key for the lowered rates before they came, none for 15 %.
+    EXPECT_EQ(FindDatevSteuerSchluessel(500, V::Umsatz, vorher), nullptr);
+    EXPECT_EQ(FindDatevSteuerSchluessel(1500, V::Umsatz, danach), nullptr);
 }
 
-// A rate without a key, or a booking outside the batch's year, is never
-// written silently: it is left out and listed, and Close reports failure.
+// A rate without a key, a rate other than the one DATEV books on the
+// booking's automatic account, or a booking outside the batch's year, is
+// never written silently: it is left out and listed, and Close reports
+// failure.
 TEST_F(MusterBuchhaltungTest, DatevErrorReport)
 {
-    struct Case { const char* what; CBuchung b; BOOL einnahme; const char* grund; };
-    const CDatum d(3, 2, 2024);
+    struct Case { const char* what; CBuchung b; BOOL einnahme, automatik; int jahr; const char* grund; };
+    const CDatum d(3, 2, 2024), senkung(3, 9, 2020);
     const Case kCases[] = {
-        {"20 % income", MakeBuchung(d, 1200, 8400, 12000, 2000, "Zwanzig"), 1, "kein Datev-Steuerschl\xFCssel f\xFCr 20,00 %"},
-        {"5 % purchase", MakeBuchung(d, 1200, 4930, -10500, 500, "Fuenf"), 0, "kein Datev-Steuerschl\xFCssel f\xFCr 5,00 %"},
-        {"16 % acquisition", MakeBuchung(d, 1200, 3425, -10000, 1600, "Erwerb"), 0,
-         "kein Datev-Steuerschl\xFCssel f\xFCr 16,00 %"},
-        {"next year", MakeBuchung(CDatum(2, 1, 2025), 1200, 8400, 11900, 1900, "Neujahr"), 1,
+        {"20 % income", MakeBuchung(d, 1200, 8400, 12000, 2000, "Zwanzig"), 1, 0, 2024,
+         "kein Datev-Steuerschl\xFCssel f\xFCr 20,00 %"},
+        {"15 % purchase", MakeBuchung(d, 1200, 4930, -11500, 1500, "Fuenfzehn"), 0, 0, 2024,
+         "kein Datev-Steuerschl\xFCssel f\xFCr 15,00 %"},
+        {"5 % before July 2020", MakeBuchung(CDatum(3, 2, 2020), 1200, 4400, 10500, 500, "Fuenf"), 1, 0, 2020,
+         "kein Datev-Steuerschl\xFCssel f\xFCr 5,00 %"},
+        {"7 % on the 19 % automatic account", MakeBuchung(d, 1200, 8400, 5350, 700, "Buch"), 1, 1, 2024,
+         "Satz 7,00 % weicht vom Satz des Datev-Automatikkontos ab (19,00 %)"},
+        {"19 % on it in the half year of 16 %", MakeBuchung(senkung, 1200, 8400, 11900, 1900, "Alt"), 1, 1, 2020,
+         "Satz 19,00 % weicht vom Satz des Datev-Automatikkontos ab (16,00 %)"},
+        {"next year", MakeBuchung(CDatum(2, 1, 2025), 1200, 8400, 11900, 1900, "Neujahr"), 1, 0, 2024,
          "liegt nicht im Wirtschaftsjahr 2024"},
     };
     for (const Case& c : kCases) {
         DatevFile f;
+        f.writer.m_von = CDatum(1, 1, c.jahr);
+        f.writer.m_bis = CDatum(31, 12, c.jahr);
+        const CDatum tag(3, 2, c.jahr);
         MessageCapture messages;
         ASSERT_TRUE(f.writer.Open(CString(f.path)));
-        ASSERT_TRUE(f.writer.WriteBuchung(c.b, c.einnahme, 0, CDatevKontoMap())) << c.what;
+        ASSERT_TRUE(f.writer.WriteBuchung(c.b, c.einnahme, c.automatik, CDatevKontoMap())) << c.what;
         // Without VAT, and a booking of VAT alone, need no key.
-        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 4210, -80000, 0, "Miete"), 0, 0, CDatevKontoMap()));
-        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 1780, -5000, 10000, "USt"), 0, 0, CDatevKontoMap()));
+        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(tag, 1200, 4210, -80000, 0, "Miete"), 0, 0, CDatevKontoMap()));
+        ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(tag, 1200, 1780, -5000, 10000, "USt"), 0, 0, CDatevKontoMap()));
         EXPECT_FALSE(f.writer.Close()) << c.what;
         const std::vector<std::string> lines = ReadCrLfLines(f.path);
         ASSERT_EQ(lines.size(), 4u) << c.what;
@@ -363,6 +392,16 @@ TEST_F(MusterBuchhaltungTest, DatevErrorReport)
         ASSERT_EQ(messages.Texts().size(), 1u) << c.what;
         EXPECT_NE(messages.Texts()[0].find(c.b.m_text.GetString()), std::string::npos) << c.what;
     }
+
+    // The rates DATEV books there are written, with the key left empty.
+    DatevFile f;
+    ASSERT_TRUE(f.writer.Open(CString(f.path)));
+    ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 8400, 11900, 1900, "Verkauf"), 1, 1, CDatevKontoMap()));
+    ASSERT_TRUE(f.writer.WriteBuchung(MakeBuchung(d, 1200, 8300, 5350, 700, "Buch"), 1, 1, CDatevKontoMap()));
+    const std::vector<std::string> lines = f.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(SplitFields(lines[2])[8], "\"\"");
+    EXPECT_EQ(SplitFields(lines[3])[8], "\"\"");
 }
 
 // A period across 31 December would date January's bookings into the old

@@ -18,17 +18,20 @@ TEST_F(DataExchange, DatumEdit)
 {
     PinnedClock clock(2024, 5, 31, 10, 0);
     CDatum d{7, 7, 2007};
-    ReadDatumEdit("31.2.2024", d);
+    EXPECT_TRUE(ReadDatumEdit("29.2.2024", d));
     EXPECT_EQ(d, CDatum(29, 2, 2024));
     EXPECT_EQ(DatumEditText(d), "29.02.2024");
 
-    struct Case { const char* text; bool set; };
-    const Case cleared[] = {{"Januar", false}, {"", false}, {nullptr, false}, {"2024-13-01", false}};
-    for (const Case& c : cleared) {
+    // Empty is no date; a text that is no date is refused and changes nothing.
+    struct Case { const char* text; bool read; bool set; };
+    const Case kCases[] = {{"", true, false},          {nullptr, true, false},     {"  ", true, false},
+                           {"31.2.2024", false, true}, {"Januar", false, true},    {"2024-13-01", false, true},
+                           {"32.12.2026", false, true}};
+    for (const Case& c : kCases) {
         CDatum x{7, 7, 2007};
-        ReadDatumEdit(c.text, x);
+        EXPECT_EQ(ReadDatumEdit(c.text, x), c.read) << (c.text ? c.text : "(null)");
         EXPECT_EQ(x.IsSet(), c.set) << (c.text ? c.text : "(null)");
-        EXPECT_EQ(DatumEditText(x), "");
+        EXPECT_EQ(DatumEditText(x), c.set ? "07.07.2007" : "");
     }
 }
 

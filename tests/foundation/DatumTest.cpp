@@ -316,6 +316,50 @@ TEST(Datum, ParseTypedDates)
     }
 }
 
+// What a user types into a date field: the short forms are read as by
+// Parse, but a day beyond its month or a text that is no date is refused,
+// never made into another date (the month's last day, today's year).
+TEST(Datum, ParseTyped)
+{
+    PinnedClock clock(2024, 5, 31, 10, 0);  // today: 31 May 2024
+    struct Case { int format; const char* text; bool ok; CDatum want; };
+    const Case cases[] = {
+        {0, "14.3.2025", true, {14, 3, 2025}},
+        {0, " 5.3. ", true, {5, 3, 2024}},          // blanks around, the year left out
+        {0, "5", true, {5, 5, 2024}},
+        {0, "0503", true, {5, 3, 2024}},
+        {0, "29.2.2024", true, {29, 2, 2024}},
+        {0, "1.3.2024-31.3.2024", true, {1, 3, 2024}},
+        {0, "2024-02-29", true, {29, 2, 2024}},
+        {0, "32.12.2026", false, {7, 7, 2007}},     // no 32nd: not the 31st
+        {0, "31.4.2024", false, {7, 7, 2007}},
+        {0, "29.2.2023", false, {7, 7, 2007}},
+        {0, "2024-02-30", false, {7, 7, 2007}},
+        {0, "31", true, {31, 5, 2024}},             // the day of the current month
+        {0, "32", false, {7, 7, 2007}},
+        {0, "1.1.500", false, {7, 7, 2007}},        // no year: not the current one
+        {0, "15.12.abc", false, {7, 7, 2007}},
+        {0, "1x.12.2024", false, {7, 7, 2007}},
+        {0, "15..2024", false, {7, 7, 2007}},
+        {0, "Montag", false, {7, 7, 2007}},
+        {0, "", false, {7, 7, 2007}},
+        {3, "4", true, {30, 4, 2024}},              // month first: today's day, limited
+        {3, "4/31/2024", false, {7, 7, 2007}},
+        {2, "31/04/2024", false, {7, 7, 2007}},
+        {2, "30/04/2024", true, {30, 4, 2024}},
+    };
+    for (const Case& c : cases) {
+        ScopedDatumFormat format(c.format);
+        CDatum d{7, 7, 2007};
+        EXPECT_EQ(d.ParseTyped(c.text), c.ok) << c.format << " " << c.text;
+        EXPECT_TRUE(Is(d, c.want.GetDay(), c.want.GetMonth(), c.want.GetYear())) << c.format << " " << c.text;
+    }
+    // Reading typed text leaves the other readers as they are.
+    CDatum d;
+    EXPECT_TRUE(d.Parse("31.4.2024"));
+    EXPECT_EQ(d, CDatum(30, 4, 2024));
+}
+
 TEST(Datum, ParseUserFormats)
 {
     PinnedClock clock(2024, 5, 31, 10, 0);

@@ -165,18 +165,27 @@ TEST_F(FrameTest, ManualAndAboutCommands)
     EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ABOUT));
 }
 
+// Every page of the table is one of the program's own: a page whose
+// registration got lost would show the placeholder.
 TEST_F(FrameTest, EveryPageOfTheTableCanBeShown)
 {
     for (UINT page = 0; page <= kLastPage; ++page) {
         const int command = int(GetPageCommand(page));
         Command(UINT(command));
         EXPECT_EQ(Page(), page) << command;
-        auto* shown = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
-        if (!HasRegisteredPage(page)) {
-            ASSERT_NE(shown, nullptr) << page;
-            EXPECT_EQ(shown->m_page, page);
-        }
+        EXPECT_TRUE(HasRegisteredPage(page)) << page;
+        CMainChildDlg* shown = Frame()->GetShownPage();
+        ASSERT_NE(shown, nullptr) << page;
+        EXPECT_EQ(dynamic_cast<CPlaceholderPage*>(shown), nullptr) << "page " << page << " shows the placeholder";
+        EXPECT_NE(shown->m_nIDTemplate, UINT(IDD_PLACEHOLDER_PAGE)) << page;
     }
+    // A number without a page shows the placeholder that names it.
+    RegisterPage(kPageOther, nullptr);
+    Command(GetPageCommand(kPageOther));
+    auto* placeholder = dynamic_cast<CPlaceholderPage*>(Frame()->GetShownPage());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->m_page, UINT(kPageOther));
+    RegisterProgramPages();
     EXPECT_EQ(CPlaceholderPage::PageName(kPageCash), "Kasse");
     EXPECT_EQ(CPlaceholderPage::PageName(kPageJournalChoose), "Buchung w\xe4hlen");
 }

@@ -272,6 +272,7 @@ void BookWithDocument(const char* text, const char* dokument)
     b.m_finanzkonto = 1000;
     b.m_gegenkonto = 8400;
     b.m_betrag = 11900;
+    b.m_ustSatz = 1900;   // the rate DATEV books on the automatic account 8400
     b.m_text = text;
     b.SetDokument(dokument);
     ASSERT_TRUE(GetMainStore().InsertRecord(b, true));

@@ -16,6 +16,7 @@
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
+#include "tests/foundation/TestClock.h"
 
 namespace {
 
@@ -178,6 +179,7 @@ TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
 // lock asks first and then writes option 46; the chosen logo is stored.
 TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
 {
+    const PinnedClock clock(2024, 3, 15, 10, 0);
     InitDesignTable(false, 6);   // the dark purple scheme
     const std::vector<uint8_t> before = [this] {
         std::string bytes;
@@ -225,7 +227,9 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
     const CString fresh = DataFolderFile("meinbuch2.tvl");
     ASSERT_EQ(GetCurrentDataFile(), fresh);
     EXPECT_EQ(UstSatz(3400), 10000);
-    EXPECT_NE(GetOptionTable().GetInt(OPT_KASSE_FESTSCHREIB_AB, -1), -1);
+    // No time service answers here: the lock starts on the local clock's day.
+    EXPECT_EQ(GetOptionTable().GetInt(OPT_KASSE_FESTSCHREIB_AB, -1), 20240315);
+    EXPECT_EQ(GetOptionTable().GetKasseFestschreibAb(), CDatum(15, 3, 2024));
     EXPECT_FALSE(GetOptionTable().GetLogo().IsEmpty());
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     std::string after;

@@ -6,6 +6,7 @@
 #include "RenderedPicture.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QWidget>
 
 #include "controls/GroupCtrl2.h"
@@ -162,11 +163,11 @@ protected:
     }
 };
 
-const UINT kPages[] = {kPageHome,         kPageOptions,      kPageAccounts,    kPageBank,
-                       kPageCash,         kPageReports,      kPageTotals,      kPageJournal,
-                       kPageSearchResult, kPageBanking,      kPageStatistics,  kPageManual,
-                       kPageEuCountries,  kPageJournalBookings, kPageBankAccounts, kPageJournalDocuments,
-                       kPageDocuments,    kPageJournalChoose};
+const UINT kPages[] = {kPageHome,         kPageOptions,         kPageAccounts,     kPageBank,
+                       kPageCash,         kPageOther,           kPageReports,      kPageTotals,
+                       kPageJournal,      kPageSearchResult,    kPageBanking,      kPageStatistics,
+                       kPageManual,       kPageEuCountries,     kPageJournalBookings, kPageBankAccounts,
+                       kPageJournalDocuments, kPageDocuments,   kPageJournalChoose};
 
 }  // namespace
 
@@ -183,6 +184,9 @@ TEST_F(WindowSizeTest, TheWindowKeepsItsMinimumSize)
 
 TEST_F(WindowSizeTest, PagesAtTheMinimumSize)
 {
+    // Every page of the table is laid out, none left out.
+    for (UINT page = 0; page <= kLastPage; ++page)
+        EXPECT_NE(std::find(std::begin(kPages), std::end(kPages), page), std::end(kPages)) << "page " << page;
     for (UINT page : kPages)
         CheckPage(page, DpiScale(kMinFrameWidth), DpiScale(kMinFrameHeight));
 }

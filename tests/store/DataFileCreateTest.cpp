@@ -13,7 +13,7 @@ TEST_F(DataFileCreate, EveryTemplateGivesItsChart)
     struct Case { int vorlage; int count; int32_t kasse; int32_t first, last; };
     const Case cases[] = {
         {KP_LEER, 2, 1000, 1000, 1200},
-        {KP_SKR03, 32, 1000, 1000, 8400},
+        {KP_SKR03, 33, 1000, 1000, 8400},
         {KP_SKR04, 32, 1600, 1600, 5400},
         {KP_NIEDERLANDE, 22, 1000, 1000, 8000},
         {KP_GROSSBRITANNIEN, 21, 1000, 1000, 4000},
@@ -71,6 +71,14 @@ TEST_F(DataFileCreate, AccountsCarryTheirValues)
     EXPECT_EQ(konten[4970].m_standardtext, "Bankgeb\xFChren");
     EXPECT_EQ(konten[4210].m_ustSatz, 0);
     EXPECT_EQ(konten[1780].m_bezeichnung, "UST-Vorauszahlungen");
+    // Sales at the reduced rate have their own automatic account: DATEV books
+    // the rate of the account, never 19 % of 8400.
+    const CKonto& ermaessigt = konten[8300];
+    EXPECT_EQ(ermaessigt.m_bezeichnung, "Erl\xF6se 7 % USt");
+    EXPECT_EQ(ermaessigt.m_art, CKonto::ART_EINNAHME);
+    EXPECT_EQ(ermaessigt.m_ustSatz, 700);
+    EXPECT_TRUE(ermaessigt.m_datevAutomatik);
+    EXPECT_EQ(konten[8400].m_ustSatz, 1900);
 
     CreateDataFile(Book("fr.tvl"), KP_FRANKREICH, 1, "", 2000);
     konten = Konten();

@@ -41,7 +41,7 @@ TEST_F(DataFile, ActivationLoadsWhatDerivesFromTheFile)
     EXPECT_EQ(GetDocumentsFolder(), path + ".files/");
     EXPECT_TRUE(FolderExists(path + ".files"));
     EXPECT_EQ(GetDocumentsPath("a.pdf"), path + ".files/a.pdf");
-    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 32);
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 33);
     EXPECT_EQ(GetKontenVerzeichnis().GetAt(0).m_nummer, 1000);  // sorted
     EXPECT_EQ(GetEuLandArray().GetSize(), EuLandArray::kCountries);
     EXPECT_EQ(GetWaehrung(), "CHF");

@@ -131,7 +131,7 @@ TEST_F(Package, PacksAndUnpacksIntoANewPlace)
     // The unpacked file opens like any other.
     CString path = target;
     EXPECT_TRUE(OpenDataFile(path, true));
-    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 32);
+    EXPECT_EQ(GetKontenVerzeichnis().GetCount(), 33);
 
     // Without a documents folder the package holds the data file alone.
     CreateDataFile(Book("leer.tvl"), KP_LEER, 1, "", 1900);
