@@ -13,8 +13,12 @@
 // record that grows is written anew before its old run is cleared; a crash
 // in between leaves two whole runs of one id, of which the longer one is the
 // record (a record only moves to grow): reading hides the other and writes
-// nothing, and the record's next save clears it. Record ids run from 1 to
-// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
+// nothing, and the record's next save clears it. A record of more than one
+// block that is rewritten in place goes through a copy (blocks with status
+// 2) written to a free place first and cleared last, since a long write may
+// be torn at any page boundary: a whole copy beside the record is the
+// record. Record ids run from 1 to 0xFFFFFFFE; a header next id of
+// 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
