@@ -7,6 +7,7 @@
 // never lost, never twice.
 #include <map>
 #include <optional>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +188,17 @@ TEST(VarBaseTornWrite, EveryPageBoundaryOfEveryWrite)
                 EXPECT_EQ(CVarBase::CheckFile(path.Path()).state, State::Sound) << when;
                 CheckRecords(path.Path(), (when + ", repaired").c_str());
             }
+            // Work goes on: every record saved again stays single and whole.
+            {
+                CVarBase store(path.Path());
+                std::vector<CTestRecord> all;
+                CTestRecord r(10, &store);
+                while (r.ReadNext())
+                    all.push_back(r);
+                for (CTestRecord& rec : all)
+                    EXPECT_TRUE(store.SaveRecord(rec)) << when;
+            }
+            CheckRecords(path.Path(), (when + ", saved again").c_str());
             if (testing::Test::HasFailure())
                 return;
         }
