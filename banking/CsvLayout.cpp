@@ -15,6 +15,7 @@ bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
         return false;
     if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
         file.m_readEncoding = CUniStdioFile::encUtf8;
+    file.m_maxLine = kMaxCsvLineBytes;
     CString line;
     while (file.ReadString(line)) {
         line.Remove('\r');

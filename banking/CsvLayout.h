@@ -2,13 +2,20 @@
 // Reading a statement file into lines and guessing its layout (field
 // separator, header lines, column count) from a sample, for the CSV import
 // definition.
+#include <cstddef>
+
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
+/// The bytes of a line that are read; the rest of a longer line is dropped.
+/// No record holds more than 60000 bytes, and a character of UTF-8 takes up
+/// to four: a line cut here still fills every field that can be stored.
+constexpr size_t kMaxCsvLineBytes = 256 * 1024;
+
 /// The file's lines as program text (Windows-1252), CRs removed, empty
-/// lines kept. A byte-order mark decides the encoding; \p zeichensatz 1
-/// reads UTF-8 whatever the mark says. False, \p lines empty, when the file
-/// cannot be opened.
+/// lines kept, each cut to kMaxCsvLineBytes. A byte-order mark decides the
+/// encoding; \p zeichensatz 1 reads UTF-8 whatever the mark says. False,
+/// \p lines empty, when the file cannot be opened.
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz);
 
 /// Occurrences of \p text in \p line, overlapping ones included.

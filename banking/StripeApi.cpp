@@ -1,6 +1,7 @@
 #include "banking/StripeApi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -44,6 +45,10 @@ int64_t LocalMidnightUnixTime(const CDatum& datum)
 
 int32_t StripeAmountToHundredths(int64_t minor, const CString& currency)
 {
+    // The result is cut to 32 bits anyway: cut the server's number first,
+    // so that the arithmetic below cannot overflow.
+    constexpr int64_t kLimit = int64_t(INT32_MAX) * 100;
+    minor = std::clamp<int64_t>(minor, -kLimit, kLimit);
     int64_t hundredths = minor;
     if (IsOneOf(currency, {"BIF", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "MGA", "PYG", "RWF", "UGX", "VND", "VUV",
                            "XAF", "XOF", "XPF"}))

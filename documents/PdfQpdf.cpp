@@ -3,7 +3,7 @@
 // the pages of appended PDF files (with their caption boxes), link
 // annotations, the outline, and an e-invoice as associated file with the
 // XMP metadata and the sRGB output intent of a PDF/A-3 file.
-#define POINTERHOLDER_TRANSITION 4
+#include "documents/QpdfJson.h"  // first of the qpdf headers
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>

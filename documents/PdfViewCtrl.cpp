@@ -1,8 +1,6 @@
 #include "documents/PdfViewCtrl.h"
 
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 4   // qpdf's std::shared_ptr interface only
-#endif
+#include "documents/QpdfJson.h"  // first of the qpdf headers
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

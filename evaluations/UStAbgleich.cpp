@@ -61,7 +61,10 @@ int CUStAbgleich::PrintReport(CDruckDokument& doc, const CString& title, const C
     const int h = landscape ? 2100 : 2970;
     doc.m_pageBox = CRect(0, 0, w, h);
     doc.m_textColor = 0;
-    const auto [c, l] = doc.GetAvgCharWidth(10);
+    // Character width and line height; plain variables, as lambdas use them.
+    const std::pair<int, int> charSize = doc.GetAvgCharWidth(10);
+    const int c = charSize.first;
+    const int l = charSize.second;
     const CRect content(left * 10, top * 10, w - right * 10, h - bottom * 10);
     const int available = content.Width();
 

@@ -91,7 +91,8 @@ bool CUniStdioFile::ReadLineAnsi(CString& text)
         any = true;
         if (c == '\n')
             break;
-        line += static_cast<char>(c);
+        if (m_maxLine == 0 || line.size() < m_maxLine)
+            line += static_cast<char>(c);
     }
     if (!any) {
         text.Empty();
@@ -113,7 +114,8 @@ bool CUniStdioFile::ReadLineWide(WideString& text)
         const char16_t u = static_cast<char16_t>(unit[0] | (unit[1] << 8));
         if (u == u'\n')
             break;
-        line += u;
+        if (m_maxLine == 0 || line.size() * 2 < m_maxLine)
+            line += u;
     }
     if (!any)
         return false;

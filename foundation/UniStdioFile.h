@@ -66,6 +66,10 @@ public:
     const CString& GetFilePath() const { return m_path; }
 
     int m_readEncoding = encAnsi;
+    /// Reading: the longest line kept, in bytes of the file (0: no limit);
+    /// the rest of a longer line is read past and dropped, so that a file
+    /// of one endless line cannot take the memory.
+    size_t m_maxLine = 0;
     int m_markWritten = 0;
     int m_writeMode = 0;
 

@@ -104,6 +104,31 @@ CString ParseOpenSwitch(const CString& commandLine)
     return path;
 }
 
+CString JoinProgramArguments(int argc, char** argv, std::string& unusable)
+{
+    CString commandLine;
+    for (int i = 1; i < argc; ++i) {
+        std::string refused;
+        const CString argument = FromSystemPath(argv[i], refused);
+        if (!refused.empty() && unusable.empty()) {
+            // The message names the file, not the switch that named it.
+            if (refused.size() >= 6 && CString(refused.substr(0, 6).c_str()).CompareNoCase("/open:") == 0)
+                refused.erase(0, 6);
+            while (!refused.empty() && (refused.front() == ' ' || refused.front() == '"'))
+                refused.erase(0, 1);
+            while (!refused.empty() && refused.back() == '"')
+                refused.pop_back();
+            unusable = refused;
+        }
+        if (argument.IsEmpty())
+            continue;
+        if (!commandLine.IsEmpty())
+            commandLine += " ";
+        commandLine += argument;
+    }
+    return commandLine;
+}
+
 Ctarvel2App::Ctarvel2App() = default;
 
 CMainFrame* Ctarvel2App::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
@@ -208,7 +233,9 @@ BOOL Ctarvel2App::InitInstance()
             start = recent[0];
         } else {
             start = GetDataFile(LoadStringId(132));
-            if (!FileExists(start)) {
+            // A file named on the command line that cannot be used never
+            // ends in a new empty bookkeeping: the user chooses (below).
+            if (!FileExists(start) && !m_startFileUnusable) {
                 if (!CanOpenReadWrite(start)) {
                     ShowHtmlMessageId(134, MB_ICONWARNING);
                     start = ChooseNewDataFile(LoadStringId(132), frame);

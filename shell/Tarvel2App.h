@@ -4,6 +4,8 @@
 // and opens it, and shows the page of the last run; during the run it gives
 // key-downs to the main window's accelerators; at exit it makes the
 // automatic backup of the data file.
+#include <string>
+
 #include "shell/UniApp.h"
 
 class CMainChildDlg;
@@ -27,6 +29,10 @@ public:
 
     /// The program's arguments, separated by blanks (set before InitInstance).
     CString m_commandLine;
+    /// An argument named a file whose name the program cannot hold (it was
+    /// left out of the command line and named to the user): the start is
+    /// the one without a file, except that no new data file is made then.
+    bool m_startFileUnusable = false;
     /// Where "/version" writes the version number.
     CString m_versionFile = "version.htm";
 
@@ -47,6 +53,12 @@ private:
 /// after it skipped, up to the next quote or the end; one trailing "\"
 /// dropped). The path keeps its case. "" when there is no "/open:".
 CString ParseOpenSwitch(const CString& commandLine);
+
+/// The command line of the program's arguments \p argv[1..argc-1], joined
+/// by blanks. An argument whose text Windows-1252 cannot hold is left out;
+/// the first of them goes to \p unusable (UTF-8) as the path it names,
+/// without an "/open:" switch and its quotes.
+CString JoinProgramArguments(int argc, char** argv, std::string& unusable);
 
 /// Enters the images of the program's commands into the command image table.
 void SetProgramCommandImages();

@@ -26,17 +26,9 @@ int main(int argc, char** argv)
 
     // An argument Windows-1252 cannot hold (a file named with such
     // characters) is left out and named to the user, never opened mangled.
-    CString commandLine;
     std::string unusable;
-    for (int i = 1; i < argc; ++i) {
-        const CString argument = FromSystemPath(argv[i], unusable);
-        if (argument.IsEmpty())
-            continue;
-        if (!commandLine.IsEmpty())
-            commandLine += " ";
-        commandLine += argument;
-    }
-    theApp.m_commandLine = commandLine;
+    theApp.m_commandLine = JoinProgramArguments(argc, argv, unusable);
+    theApp.m_startFileUnusable = !unusable.empty();
     if (!unusable.empty()) {
         InstallHtmlMessageBox();
         ShowUnusablePathBox(unusable);

@@ -1,6 +1,7 @@
 #include "store/DataFile.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -246,6 +247,13 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
     // Only a data file is opened, and opening writes nothing to it.
     using FileState = CVarBase::FileCheck::State;
     const CVarBase::FileCheck check = CVarBase::CheckFile(path);
+    if (check.state == FileState::TooLarge) {
+        if (reportRefusal) {
+            errno = EFBIG;
+            ShowFileErrorBox(path);
+        }
+        return false;
+    }
     if (check.state != FileState::Sound && check.state != FileState::Damaged) {
         if (reportRefusal) {
             CString text;

@@ -95,28 +95,37 @@ CString UnpackTvlx(const CString& package)
             ShowHtmlMessageId(415, MB_ICONWARNING);
             continue;
         }
+        // A refused package leaves nothing behind: the folder made for it
+        // goes again while nothing has been unpacked into it.
+        auto dropFolder = [&] {
+            if (newFolder)
+                ::rmdir(ToFsPath(documents).c_str());
+        };
         CZipArchive zip;
         if (!zip.Open(package)) {
+            dropFolder();
             ShowHtmlMessageId(414, MB_ICONWARNING);
             continue;
         }
         if (!UnpackSizesAccepted(zip)) {
-            if (newFolder)
-                ::rmdir(ToFsPath(documents).c_str());  // nothing was unpacked into it
+            dropFolder();
+            return CString();
+        }
+        // The data file first: without it nothing else is unpacked.
+        const int entry = zip.FindFirstEntry("*.tvl");
+        if (entry < 0) {
+            dropFolder();
+            ShowHtmlMessageId(416, MB_ICONWARNING);
+            return CString();
+        }
+        if (!zip.ExtractEntryTo(entry, target)) {
+            dropFolder();
+            ShowHtmlMessageId(417, MB_ICONWARNING);
             return CString();
         }
         CStringArray unusable;
         zip.ExtractMatching("*.pdf", documents, nullptr, &unusable);
         ShowUnusableFilesBox(unusable);
-        const int entry = zip.FindFirstEntry("*.tvl");
-        if (entry < 0) {
-            ShowHtmlMessageId(416, MB_ICONWARNING);
-            return CString();
-        }
-        if (!zip.ExtractEntryTo(entry, target)) {
-            ShowHtmlMessageId(417, MB_ICONWARNING);
-            return CString();
-        }
         return target;
     }
 }

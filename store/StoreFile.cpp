@@ -78,9 +78,21 @@ int64_t CStoreFile::ReadAt(int64_t offset, void* out, size_t count)
 
 bool CStoreFile::WriteAt(int64_t offset, const void* bytes, size_t count)
 {
-    if (const WriteHook hook = g_writeHook.load(std::memory_order_relaxed))
-        hook(offset, count);
     const auto* src = static_cast<const uint8_t*>(bytes);
+    if (const WriteHook hook = g_writeHook.load(std::memory_order_relaxed)) {
+        const size_t reach = hook(offset, count);
+        if (reach < count) {
+            // A torn write: only the first bytes reach the file, then the
+            // process is gone.
+            for (size_t done = 0; done < reach;) {
+                const ssize_t n = ::pwrite(m_fd, src + done, reach - done, offset + static_cast<int64_t>(done));
+                if (n <= 0 && errno != EINTR)
+                    break;
+                done += n > 0 ? static_cast<size_t>(n) : 0;
+            }
+            ::_exit(0);
+        }
+    }
     size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pwrite(m_fd, src + done, count - done, offset + static_cast<int64_t>(done));

@@ -53,9 +53,12 @@ public:
     static int64_t GetFileLength(const CString& path);
 
     /// Tests only: \p hook runs before every write of every store file of
-    /// the process (e.g. to end a child process after its n-th write, as a
-    /// crash would). An empty hook removes it.
-    using WriteHook = void (*)(int64_t offset, size_t count);
+    /// the process and returns how many of its bytes reach the file. Fewer
+    /// than all: that many are written and the process ends at once, as a
+    /// kill inside the kernel's copy of a long write would leave the file (a
+    /// hook may also end the process itself, before the write). An empty
+    /// hook removes it.
+    using WriteHook = size_t (*)(int64_t offset, size_t count);
     static void SetWriteHook(WriteHook hook);
 
 private:

@@ -14,6 +14,7 @@ void CVarArchiv::BeginStore(uint32_t textLimit, bool cutFields)
     m_valid = 0;
     m_src = m_buf;
     m_overflowed = false;
+    m_damaged = false;
     m_cutTexts = 0;
     m_textLimit = textLimit;
     m_cutFields = cutFields;
@@ -174,9 +175,10 @@ void CVarArchiv::ExchangeStringVector(std::vector<CString>& v)
         return;
     }
     v.clear();
-    // Every text takes at least one byte: never reserve more than is left.
-    if (count > 0)
-        v.reserve(std::min<uint32_t>(static_cast<uint32_t>(count), kCapacity - m_count));
+    // Every text takes at least one byte.
+    if (!TakeCount(count, 1))
+        return;
+    v.reserve(static_cast<uint32_t>(count));
     for (int32_t i = 0; i < count && !AtEnd(); ++i) {
         CString s;
         ExchangeString(s);
@@ -229,6 +231,7 @@ int CVarArchiv::PackBlocks(uint8_t* out) const
 void CVarArchiv::UnpackBlocks(const uint8_t* blocks, int n)
 {
     m_storing = false;
+    m_damaged = false;
     m_count = 0;
     m_valid = 0;
     m_src = m_buf;
@@ -247,6 +250,7 @@ void CVarArchiv::UnpackBlocks(const uint8_t* blocks, int n)
 void CVarArchiv::SetReadBytes(const uint8_t* bytes, uint32_t count)
 {
     m_storing = false;
+    m_damaged = false;
     m_src = m_buf;
     m_count = 0;
     m_valid = std::min(count, kCapacity);

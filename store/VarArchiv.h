@@ -36,6 +36,9 @@ public:
     /// Store mode: whether an item was skipped because it would have passed
     /// the capacity (the bytes then lack it and every later field shifts).
     bool HasOverflowed() const { return m_overflowed; }
+    /// Read mode: whether an element count could not lie in the bytes left
+    /// (the record is damaged; reading stopped there).
+    bool IsDamaged() const { return m_damaged; }
     /// Store mode: texts cut to the text limit so far.
     int GetCutTexts() const { return m_cutTexts; }
     uint32_t GetTextLimit() const { return m_textLimit; }
@@ -110,6 +113,8 @@ public:
             return;
         }
         a.RemoveAll();
+        if (!TakeCount(count, 1))
+            return;
         for (int32_t i = 0; i < count && !AtEnd(); ++i) {
             CString s;
             ExchangeString(s);
@@ -131,6 +136,8 @@ public:
             return;
         }
         a.RemoveAll();
+        if (!TakeCount(count, 4))
+            return;
         for (int32_t i = 0; i < count && !AtEnd(); ++i) {
             uint32_t v = 0;
             ExchangeInt(v);
@@ -192,6 +199,18 @@ private:
         return false;
     }
     bool AtEnd() const { return m_count >= kCapacity; }
+    // Read mode: whether \p count elements of at least \p minSize bytes each
+    // can lie in the bytes left. A count that cannot is damage: the archive
+    // is marked damaged and ends, so that no later item is read.
+    bool TakeCount(int32_t count, uint32_t minSize)
+    {
+        const uint32_t left = m_valid > m_count ? m_valid - m_count : 0;
+        if (count >= 0 && static_cast<uint32_t>(count) <= left / minSize)
+            return true;
+        m_damaged = true;
+        m_count = kCapacity;
+        return false;
+    }
     // Read-mode copy of bytes from the cursor; bytes beyond the valid part
     // read as zeros, as if the whole buffer had been cleared.
     void ReadRaw(void* out, uint32_t size);
@@ -200,6 +219,7 @@ private:
 
     bool m_storing;
     bool m_overflowed = false;
+    bool m_damaged = false;
     bool m_cutFields = false;
     int m_cutTexts = 0;
     uint32_t m_textLimit = kCapacity;

@@ -24,6 +24,11 @@ constexpr uint32_t kBS = CVarBase::kBlockSize;
 constexpr DWORD kNoIdLeft = 0xFFFFFFFF;
 // Bytes of a block's header: status, index in the run, run length, type, id.
 constexpr size_t kHeadSize = 8;
+// Status of the blocks of a stored run.
+constexpr uint8_t kStored = 1;
+// Status of the blocks of a copy that a rewrite in place puts beside the
+// record first and clears last: while it is whole, it is the record.
+constexpr uint8_t kCopy = 2;
 
 DWORD Get32(const uint8_t* p)
 {
@@ -43,6 +48,9 @@ void Put32(uint8_t* p, DWORD v)
 DWORD IdAfter(DWORD id) { return id >= kNoIdLeft - 1 ? kNoIdLeft : id + 1; }
 
 int64_t Offset(DWORD block) { return static_cast<int64_t>(block) * kBS; }
+
+// The longest file whose blocks can be counted (and numbered) in 32 bits.
+constexpr int64_t kMaxFileLength = static_cast<int64_t>(0xFFFFFFFFu) * kBS;
 
 // Whether the n blocks at \p run form the run of one record: index k in
 // block k, the same run length, type code and id, and a status throughout.
@@ -97,24 +105,20 @@ struct BlockScan {
     DWORD maxId = 0;
 };
 
-// Scans the 8-byte headers \p heads of \p blocks blocks, of which the first
-// \p wholeBlocks lie wholly in the file; a cut last block is damaged.
-BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks, DWORD wholeBlocks)
+// Scans the 8-byte headers \p heads of \p blocks blocks; the missing bytes
+// of a cut last block count as zeros.
+BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks)
 {
     BlockScan scan;
     auto head = [&](DWORD i) { return heads.data() + static_cast<size_t>(i) * kHeadSize; };
     for (DWORD i = 1; i < blocks;) {
         const uint8_t* h = head(i);
-        if (i >= wholeBlocks) {
-            scan.damaged.push_back(i++);
-            continue;
-        }
         if (h[0] == 0) {
             ++i;
             continue;
         }
         const int n = h[2];
-        bool ok = h[1] == 0 && n >= 1 && i + static_cast<DWORD>(n) <= wholeBlocks;
+        bool ok = h[1] == 0 && n >= 1 && i + static_cast<DWORD>(n) <= blocks;
         for (int k = 1; ok && k < n; ++k) {
             const uint8_t* b = head(i + static_cast<DWORD>(k));
             ok = b[0] != 0 && b[1] == k && b[2] == n && b[3] == h[3] && Get32(b + 4) == Get32(h + 4);
@@ -133,6 +137,14 @@ BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks, DWORD whol
 bool IsDataFileHeader(const uint8_t* header)
 {
     return Get32(header) == 1 && Get32(header + 4) >= 1;
+}
+
+// Whether \p header is the header block of a data file whose next id was
+// lost (0): the rest of the block is zero as in every header.
+bool IsHeaderWithoutNextId(const uint8_t* header)
+{
+    return Get32(header) == 1 && Get32(header + 4) == 0 &&
+           std::all_of(header + 8, header + kBS, [](uint8_t b) { return b == 0; });
 }
 
 CString Line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -283,6 +295,12 @@ bool CVarBase::OpenLocked()
         ReportFileError(m_file.GetError());
         return false;
     }
+    if (m_file.GetLength() > kMaxFileLength) {
+        // Its block numbers would wrap: the file would read as another one.
+        m_file.Close();
+        ReportFileError(EFBIG);
+        return false;
+    }
     m_openCount = 1;
     return true;
 }
@@ -347,7 +365,7 @@ uint32_t CVarBase::BlockCountLocked()
     const int64_t len = m_openCount > 0 ? m_file.GetLength() : CStoreFile::GetFileLength(m_fileName);
     if (len <= 0)
         return 0;
-    return static_cast<uint32_t>((len + kBS - 1) / kBS);
+    return static_cast<uint32_t>((std::min(len, kMaxFileLength) + kBS - 1) / kBS);
 }
 
 bool CVarBase::DeleteFile()
@@ -706,7 +724,19 @@ bool CVarBase::BuildIndex()
         m_maxId = std::max(m_maxId, id);
         const auto [it, added] = m_firstBlockOf.emplace(id, i);
         const DWORD other = it->second;
-        if (!added && m_types[other] == m_types[i] && runLength[other] != n) {
+        const bool copyHere = status[i] == kCopy, copyOther = status[other] == kCopy;
+        if (!added && m_types[other] == m_types[i] && copyHere != copyOther) {
+            // A rewrite in place cut short: its copy is whole, so it is the
+            // record; the run in place is the old version or a torn one.
+            const DWORD older = copyHere ? other : i;
+            const DWORD newer = older == i ? other : i;
+            m_staleRuns[older] = StaleRun{id, runLength[older]};
+            it->second = newer;
+            if (m_reportedDamage.insert(older).second)
+                WriteLogEntry({Line("READ(%lu) - UNFINISHED SAVE: COPY AT BLOCK %lu KEPT, RUN AT BLOCK %lu HIDDEN",
+                                    static_cast<unsigned long>(id), static_cast<unsigned long>(newer),
+                                    static_cast<unsigned long>(older))});
+        } else if (!added && m_types[other] == m_types[i] && runLength[other] != n) {
             // Two whole runs of one record that differ in length: a move cut
             // short after writing the new run, before clearing the old one.
             // A record only moves when it grows, so the longer run is the
@@ -801,6 +831,11 @@ bool CVarBase::ClearStaleRuns(DWORD id)
 
 DWORD CVarBase::FindFreeRun(DWORD n)
 {
+    return FindFreeRun(n, false);
+}
+
+DWORD CVarBase::FindFreeRun(DWORD n, bool toTheEnd)
+{
     OperationLock lock(*this);
     if (!lock)
         return 0;
@@ -813,7 +848,8 @@ DWORD CVarBase::FindFreeRun(DWORD n)
     DWORD runStart = 0, runLength = 0;
     bool found = false;
     // Every block below the hint is in use, so the first fit lies at or above it.
-    for (DWORD i = std::max<DWORD>(1, m_freeHint); i + n < limit; ++i) {
+    const DWORD end = toTheEnd ? limit + 1 : limit;
+    for (DWORD i = std::max<DWORD>(1, m_freeHint); i + n < end; ++i) {
         if (m_ids[i] != 0) {
             runLength = 0;
             continue;
@@ -861,10 +897,9 @@ int CVarBase::PackRecord(CVarData& rec, std::vector<uint8_t>& blocks)
     const int n = std::max(1, ar.GetPackedBlockCount());
     blocks.assign(static_cast<size_t>(n) * kBS, 0);
     ar.PackBlocks(blocks.data());
-    const uint8_t status = static_cast<uint8_t>(std::clamp(rec.m_status, 1, 255));
     for (int k = 0; k < n; ++k) {
         uint8_t* b = blocks.data() + static_cast<size_t>(k) * kBS;
-        b[0] = status;
+        b[0] = kStored;
         b[1] = static_cast<uint8_t>(k);
         b[2] = static_cast<uint8_t>(n);
         b[3] = static_cast<uint8_t>(rec.m_typeCode);
@@ -989,11 +1024,14 @@ CVarBase::RunRead CVarBase::ReadRun(DWORD first, int type, DWORD id, std::vector
 }
 
 namespace {
-void ReadInto(CVarData& rec, const uint8_t* blocks, int n)
+// Reads the run's fields into \p rec; false when they are damaged (an
+// element count that cannot lie in the record).
+bool ReadInto(CVarData& rec, const uint8_t* blocks, int n)
 {
     CVarArchiv ar(false);
     ar.UnpackBlocks(blocks, n);
     rec.Serialize(ar);
+    return !ar.IsDamaged();
 }
 } // namespace
 
@@ -1010,11 +1048,14 @@ bool CVarBase::LoadRecordAt(CVarData& rec, DWORD block)
     CloseLocked();
     if (r != RunRead::Ok)
         return false;
-    ReadInto(rec, blocks.data(), n);
+    if (!ReadInto(rec, blocks.data(), n)) {
+        ReportDamage(block, Get32(blocks.data() + 4), "DAMAGED RECORD");
+        return false;
+    }
     rec.m_blockCount = n;
     rec.m_id = Get32(blocks.data() + 4);
     rec.m_firstBlock = block;
-    rec.m_status = blocks[0];
+    rec.m_status = 1;
     return true;
 }
 
@@ -1034,11 +1075,14 @@ bool CVarBase::LoadRecord(CVarData& rec, DWORD id)
             const RunRead r = ReadRun(block, rec.m_typeCode, id, blocks, n);
             if (r == RunRead::Ok) {
                 CloseLocked();
-                ReadInto(rec, blocks.data(), n);
+                if (!ReadInto(rec, blocks.data(), n)) {
+                    ReportDamage(block, id, "DAMAGED RECORD");
+                    return false;
+                }
                 rec.m_blockCount = n;
                 rec.m_id = id;
                 rec.m_firstBlock = block;
-                rec.m_status = blocks[0];
+                rec.m_status = 1;  // a copy is the record as well
                 return true;
             }
             if (r == RunRead::ReadFailed)
@@ -1103,8 +1147,12 @@ bool CVarBase::SaveRecord(CVarData& rec)
         return false;
     }
 
+    if (n <= m && m > 1 && rec.m_status != 0)
+        return RewriteInPlace(rec, packed, n, m);
     if (n <= m) {
-        // In place; the blocks the record no longer needs become free.
+        // In place; the blocks the record no longer needs become free. One
+        // block lies within one page and one disk sector, so its write is
+        // never torn; a delete torn short leaves the record gone.
         std::vector<uint8_t> run(static_cast<size_t>(m) * kBS, 0);
         if (rec.m_status != 0)
             std::copy(packed.begin(), packed.end(), run.begin());
@@ -1175,6 +1223,70 @@ bool CVarBase::SaveRecord(CVarData& rec)
     rec.m_firstBlock = first;
     rec.m_blockCount = m;
     return false;
+}
+
+bool CVarBase::RewriteInPlace(CVarData& rec, const std::vector<uint8_t>& packed, int n, int m)
+{
+    // A long write that the process dies in may reach the file only up to a
+    // page boundary: the run in place would then be new up to there and old
+    // after it, with block headers that still fit together. So the new
+    // version goes to a free place first as a copy, then over the run, and
+    // the copy is cleared last. While the copy is whole it is the record
+    // (BuildIndex); a torn copy is debris beside the old record.
+    const DWORD first = rec.m_firstBlock;
+    const unsigned long id = rec.m_id;
+    auto fail = [&](const char* what) {
+        WriteLogEntry({Line("SAVE(%lu) - %s", id, what)});
+        CloseLocked();
+        InvalidateIndex();
+        return false;
+    };
+    // The header lock is held throughout, so that an index built meanwhile
+    // by another process never sees the copy.
+    HeaderHold hold(*this);
+    if (!hold.IsHeld())
+        return fail("LOCK HEADER FAILED");
+    // Nothing is written, not even the copy, when the run cannot be
+    // written over: one of its blocks holds another record.
+    std::vector<uint8_t> old(static_cast<size_t>(m) * kBS, 0);
+    if (!ReadBlocks(first, static_cast<DWORD>(m), old.data()))
+        return fail("READ OLD DATA FAILED");
+    for (int k = 0; k < m; ++k) {
+        const uint8_t* b = old.data() + static_cast<size_t>(k) * kBS;
+        if (b[0] != 0 && Get32(b + 4) != 0 && Get32(b + 4) != rec.m_id) {
+            WriteLogEntry({Line("SAVERAW(%lu) - CHECK BLOCK FOUND DIFFERENT ID", id)});
+            CloseLocked();
+            InvalidateIndex();
+            return false;
+        }
+    }
+    std::vector<uint8_t> copy(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n) * kBS);
+    for (int k = 0; k < n; ++k)
+        copy[static_cast<size_t>(k) * kBS] = kCopy;
+    const DWORD at = FindFreeRun(static_cast<DWORD>(n), true);
+    if (at == 0 || (at < first + static_cast<DWORD>(m) && at + static_cast<DWORD>(n) > first))
+        return fail("NO ROOM FOR A COPY");
+    if (!WriteBlocks(at, static_cast<DWORD>(n), copy.data(), 0))
+        return fail("WRITE COPY FAILED");
+    std::vector<uint8_t> run(static_cast<size_t>(m) * kBS, 0);
+    std::copy(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n) * kBS, run.begin());
+    const std::vector<uint8_t> zeros(static_cast<size_t>(n) * kBS, 0);
+    if (!WriteBlocks(first, static_cast<DWORD>(m), run.data(), rec.m_id)) {
+        // The copy would be taken for the record: it goes again.
+        WriteBlocks(at, static_cast<DWORD>(n), zeros.data(), rec.m_id);
+        return fail("WRITE IN PLACE FAILED");
+    }
+    SetIndex(first, static_cast<DWORD>(n), rec.m_id, rec.m_typeCode);
+    SetIndex(first + static_cast<DWORD>(n), static_cast<DWORD>(m - n), 0, 0);
+    rec.m_blockCount = n;
+    if (!WriteBlocks(at, static_cast<DWORD>(n), zeros.data(), rec.m_id)) {
+        // Both runs hold the new version; the copy is the record until the
+        // next save clears it.
+        WriteLogEntry({Line("SAVE(%lu) - CLEAR COPY AT BLOCK %lu FAILED", id, static_cast<unsigned long>(at))});
+        InvalidateIndex();
+    }
+    CloseLocked();
+    return true;
 }
 
 bool CVarBase::AppendRecords(const std::vector<CVarData*>& records)
@@ -1391,9 +1503,11 @@ bool CVarBase::NextFromWindow(CVarData& rec)
             continue;
         }
         std::unique_ptr<CVarData::Iteration> keep = std::move(rec.m_iter);
-        ReadInto(rec, b, n);
+        const bool read = ReadInto(rec, b, n);
         rec.m_iter = std::move(keep);
-        rec.m_status = b[0];
+        if (!read)
+            return false;  // the locked way reports and skips it
+        rec.m_status = 1;
         rec.m_id = Get32(b + 4);
         rec.m_blockCount = n;
         rec.m_firstBlock = it.cursor;
@@ -1473,9 +1587,14 @@ bool CVarBase::ReadNextRecord(CVarData& rec)
         // The iteration leaves the object while its Serialize runs, so that
         // an Init inside cannot end it.
         std::unique_ptr<CVarData::Iteration> keep = std::move(rec.m_iter);
-        ReadInto(rec, run, n);
+        const bool read = ReadInto(rec, run, n);
         rec.m_iter = std::move(keep);
-        rec.m_status = status;
+        if (!read) {
+            ReportDamage(it.cursor, id, "DAMAGED RECORD");
+            it.cursor += static_cast<DWORD>(n);
+            continue;
+        }
+        rec.m_status = status != 0 ? 1 : 0;
         rec.m_id = id;
         rec.m_blockCount = n;
         rec.m_firstBlock = it.cursor;
@@ -1573,6 +1692,10 @@ CVarBase::FileCheck CVarBase::Check()
     OperationLock lock(*this, true);
     if (CStoreFile::GetFileLength(GetFileName()) < 0)
         return result;  // missing: a writable store would create it
+    if (CStoreFile::GetFileLength(GetFileName()) > kMaxFileLength) {
+        result.state = FileCheck::State::TooLarge;
+        return result;
+    }
     result.state = FileCheck::State::Unreadable;
     const size_t errors = m_pendingErrors.size();
     auto done = [&] {
@@ -1591,7 +1714,8 @@ CVarBase::FileCheck CVarBase::Check()
     if (read && length >= kBS)
         read = m_file.ReadAt(0, header, kBS) == kBS;
     const uint32_t blocks = read ? static_cast<uint32_t>((length + kBS - 1) / kBS) : 0;
-    const bool dataFile = read && length >= kBS && IsDataFileHeader(header);
+    const bool noNextId = read && length >= kBS && IsHeaderWithoutNextId(header);
+    const bool dataFile = read && length >= kBS && (IsDataFileHeader(header) || noNextId);
     if (dataFile)
         read = ReadHeads(blocks, heads);
     if (locked)
@@ -1604,9 +1728,15 @@ CVarBase::FileCheck CVarBase::Check()
         result.state = FileCheck::State::Foreign;
         return done();
     }
-    const BlockScan scan = ScanBlocks(heads, blocks, static_cast<DWORD>(length / kBS));
+    const BlockScan scan = ScanBlocks(heads, blocks);
     result.damagedBlocks = static_cast<uint32_t>(scan.damaged.size());
-    result.state = scan.damaged.empty() ? FileCheck::State::Sound : FileCheck::State::Damaged;
+    // A header without its next id and a cut last block are damage too,
+    // which the repair mends without clearing anything.
+    if (noNextId)
+        ++result.damagedBlocks;
+    if (length % kBS != 0 && (scan.damaged.empty() || scan.damaged.back() != blocks - 1))
+        ++result.damagedBlocks;
+    result.state = result.damagedBlocks == 0 ? FileCheck::State::Sound : FileCheck::State::Damaged;
     return done();
 }
 
@@ -1627,7 +1757,7 @@ int CVarBase::Repair()
         CloseLocked();
         return -1;
     }
-    if (!IsDataFileHeader(header) || !LockRegion(kBS, 0, true)) {
+    if ((!IsDataFileHeader(header) && !IsHeaderWithoutNextId(header)) || !LockRegion(kBS, 0, true)) {
         UnlockHeader(header, false);
         CloseLocked();
         return -1;
@@ -1639,9 +1769,19 @@ int CVarBase::Repair()
     std::vector<uint8_t> heads;
     int cleared = -1;
     bool raised = false;
-    if (length >= kBS && ReadHeads(blocks, heads)) {
-        const BlockScan scan = ScanBlocks(heads, blocks, static_cast<DWORD>(length / kBS));
-        static const uint8_t zeros[kBS] = {};
+    static const uint8_t zeros[kBS] = {};
+    // A cut last block is made whole with the zeros it lost; a run that is
+    // then consistent stays (often only the padding was lost).
+    bool whole = length >= kBS;
+    if (whole && length % kBS != 0) {
+        whole = m_file.WriteAt(length, zeros, static_cast<size_t>(Offset(blocks) - length));
+        if (whole)
+            NoteWrite();
+        else
+            ReportFileError(m_file.GetError());
+    }
+    if (whole && ReadHeads(blocks, heads)) {
+        const BlockScan scan = ScanBlocks(heads, blocks);
         cleared = 0;
         for (DWORD block : scan.damaged) {
             if (!m_file.WriteAt(Offset(block), zeros, kBS)) {
@@ -1653,8 +1793,10 @@ int CVarBase::Repair()
             ++cleared;
             WriteLogEntry({Line("REPAIR - DAMAGED BLOCK %lu CLEARED", static_cast<unsigned long>(block))});
         }
-        if (cleared >= 0 && scan.maxId >= Get32(header + 4)) {
-            Put32(header + 4, scan.maxId + 1);
+        // The next id goes past every stored id; it never wraps to 0 (a
+        // record with the last id leaves no id to give out: kNoIdLeft).
+        if (cleared >= 0 && (scan.maxId >= Get32(header + 4) || Get32(header + 4) == 0)) {
+            Put32(header + 4, IdAfter(scan.maxId));
             raised = true;
         }
     }

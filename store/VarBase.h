@@ -13,8 +13,12 @@
 // record that grows is written anew before its old run is cleared; a crash
 // in between leaves two whole runs of one id, of which the longer one is the
 // record (a record only moves to grow): reading hides the other and writes
-// nothing, and the record's next save clears it. Record ids run from 1 to
-// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
+// nothing, and the record's next save clears it. A record of more than one
+// block that is rewritten in place goes through a copy (blocks with status
+// 2) written to a free place first and cleared last, since a long write may
+// be torn at any page boundary: a whole copy beside the record is the
+// record. Record ids run from 1 to 0xFFFFFFFE; a header next id of
+// 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -71,15 +75,17 @@ public:
     /// What a file holds, found by reading it alone: nothing is written, not
     /// even the log.
     struct FileCheck {
-        enum class State { Missing, Unreadable, Foreign, Damaged, Sound };
+        enum class State { Missing, Unreadable, Foreign, Damaged, Sound, TooLarge };
         State state = State::Missing;
         uint32_t blocks = 0;         // blocks of the file, a cut last block included
         uint32_t damagedBlocks = 0;  // blocks outside every consistent run
     };
     /// Checks the store's file. A data file starts with a whole header block
     /// {1, next id >= 1}; any other file (empty, too short, other contents)
-    /// is Foreign. Damaged: blocks that belong to no consistent run, or a
-    /// file that ends inside a block. Nothing is created or written.
+    /// is Foreign. Damaged: blocks that belong to no consistent run, a file
+    /// that ends inside a block, or a header that lost its next id.
+    /// TooLarge: more blocks than 32 bits count (the store refuses to open
+    /// it). Nothing is created or written.
     FileCheck Check();
     /// Check() of the file \p path through a store of its own.
     static FileCheck CheckFile(const CString& path);
@@ -181,6 +187,11 @@ private:
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);
     DWORD FindInIndex(DWORD id, int type) const;
+    // FindFreeRun; with \p toTheEnd a free run may also end at the last block.
+    DWORD FindFreeRun(DWORD n, bool toTheEnd);
+    // Rewrites the run of \p m blocks at \p first in place with the \p n
+    // packed blocks of \p rec, through a copy beside it (see SaveRecord).
+    bool RewriteInPlace(CVarData& rec, const std::vector<uint8_t>& packed, int n, int m);
     // Clears the hidden older runs of record \p id; false when one stays.
     bool ClearStaleRuns(DWORD id);
     bool WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId, bool checkTarget);

@@ -17,13 +17,20 @@ packages=(
     dovecot-imapd qt6-websockets-dev
     libfontconfig-dev libfreetype-dev
 )
+# The fuzz targets (clang with libFuzzer); without them tools/test.sh skips
+# the fuzz build, so only root installs them.
+optional=(clang libclang-rt-14-dev)
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    installed "$p" || missing+=("$p")
 done
+if [ "$(id -u)" -eq 0 ]; then
+    for p in "${optional[@]}"; do
+        installed "$p" || missing+=("$p")
+    done
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then

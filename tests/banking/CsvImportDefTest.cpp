@@ -324,6 +324,44 @@ TEST_F(CsvFiles, ReadsEveryEncoding)
     EXPECT_EQ(lines.GetSize(), 0);
 }
 
+// ASCII \p text as UTF-16LE code units, without a mark.
+static std::string Utf16Units(const std::string& text)
+{
+    std::string out;
+    out.reserve(2 * text.size());
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(CsvFiles, AnEndlessLineIsCutAndTheLinesAfterItStay)
+{
+    // A line of 8 MiB in each encoding: only what can be stored is kept.
+    const std::string endless(8u << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int zeichensatz;
+        size_t kept;  // characters of the long line
+    };
+    const Case kCases[] = {
+        {"ANSI", "Kopf\n" + endless + "\nEnde\n", 0, kMaxCsvLineBytes},
+        {"UTF-8", "Kopf\n" + endless + "\nEnde\n", 1, kMaxCsvLineBytes},
+        {"UTF-16LE", Utf16Bytes(u"Kopf\n") + Utf16Units(endless) + Utf16Units("\nEnde"), 0, kMaxCsvLineBytes / 2},
+    };
+    for (const Case& c : kCases) {
+        const CString path = WriteFile("lang.csv", c.bytes);
+        CStringArray lines;
+        ASSERT_TRUE(ReadTextLines(lines, path, c.zeichensatz)) << c.what;
+        ASSERT_EQ(lines.GetSize(), 3) << c.what;
+        EXPECT_EQ(lines.GetAt(0), "Kopf") << c.what;
+        EXPECT_EQ(static_cast<size_t>(lines.GetAt(1).GetLength()), c.kept) << c.what;
+        EXPECT_EQ(lines.GetAt(2), "Ende") << c.what;
+    }
+}
+
 TEST(CsvLayout, GuessesSeparatorAndHeading)
 {
     const auto lines = [](std::initializer_list<const char*> l) {

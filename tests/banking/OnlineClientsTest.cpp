@@ -2,6 +2,8 @@
 // duplicate check of the banking run, without a server: reply pieces,
 // amounts in their currency's decimals, timestamps, paging lists, the
 // Stripe minor units and which fetched turnover counts as already stored.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "banking/BankingItem.h"
@@ -149,6 +151,10 @@ TEST(StripeApi, MinorUnitsByCurrency)
         {1500, "jpy", 150000},   // zero-decimal: whole yen
         {1500, "KRW", 150000},
         {12345, "kwd", 1235},    // three decimals: rounded to hundredths
+        // Long numbers from the server are cut, without overflowing on the way.
+        {INT64_MAX, "jpy", INT32_MAX},  {INT64_MIN, "JPY", INT32_MIN + 1},
+        {INT64_MAX, "kwd", INT32_MAX},  {INT64_MIN + 1, "KWD", INT32_MIN + 1},
+        {INT64_MIN, "eur", INT32_MIN + 1},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(StripeAmountToHundredths(c.minor, c.currency), c.want) << c.currency;

@@ -50,6 +50,7 @@ public:
         Release();
         m_thread.quit();
         m_thread.wait(QDeadlineTimer(10000));
+        X509_free(m_x509);  // the certificate holds its key as well
     }
 
     // ---- the account and the data --------------------------------------

@@ -50,11 +50,13 @@ protected:
         TestDriver::Reset();
     }
 
-    /// Runs the start-up with \p commandLine; its result.
-    bool Start(const CString& commandLine = CString())
+    /// Runs the start-up with \p commandLine; its result. \p startFileUnusable:
+    /// an argument named a file whose name the program cannot hold.
+    bool Start(const CString& commandLine = CString(), bool startFileUnusable = false)
     {
         m_app = std::make_unique<Ctarvel2App>();
         m_app->m_commandLine = commandLine;
+        m_app->m_startFileUnusable = startFileUnusable;
         m_app->m_versionFile = m_folders.Path("version.htm");
         m_started = true;
         return m_app->InitInstance() != FALSE;

@@ -218,3 +218,28 @@ TEST_F(FsStartTest, AUserFolderWindows1252CannotHoldStopsTheStart)
     }
     SetProgramFolders(m_folders.Path("user"), m_folders.Path("install"));
 }
+
+TEST_F(FsStartTest, AFileNamedOnTheCommandLineThatCannotBeHeldMakesNoNewBookkeeping)
+{
+    const std::string named = ToFsPath(m_folders.Root()).string() + "Michał.tvl";
+    for (const char* form : {"/open:", "/OPEN:\""}) {
+        const std::string argument = form + named + (form[6] == '"' ? "\"" : "");
+        char program[] = "tarvelio";
+        char* argv[] = {program, const_cast<char*>(argument.c_str()), nullptr};
+        std::string unusable;
+        EXPECT_EQ(JoinProgramArguments(2, argv, unusable), "") << form;
+        EXPECT_EQ(unusable, named) << form;  // the path alone, for the message
+    }
+
+    // No recent file and no data file yet: the user is asked instead of a
+    // new empty bookkeeping being made.
+    const CString defaultFile = GetDataFile(LoadStringId(132));
+    ASSERT_FALSE(FileExists(defaultFile));
+    TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDCANCEL); });
+    EXPECT_FALSE(Start(CString(), true));
+    EXPECT_FALSE(FileExists(defaultFile));
+    bool asked = false;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        asked = asked || e.kind == TestDriver::ModalKind::Dialog;
+    EXPECT_TRUE(asked);
+}

@@ -161,12 +161,21 @@ TEST_F(Package, DataEntryLandsAtTheTargetWhateverItsName)
 
 TEST_F(Package, RefusedAndDamagedPackages)
 {
-    // No data file: message 416, the documents stay.
+    // No data file: message 416, and nothing is unpacked, not even the
+    // documents folder.
     WriteRawPackage(m_folders.Path("nodata.tvlx"), {{"a.pdf", "pdf"}});
     m_prompts.targets = {Book("x.tvl")};
     EXPECT_EQ(UnpackTvlx(m_folders.Path("nodata.tvlx")), "");
     EXPECT_TRUE(Shown(416));
-    EXPECT_TRUE(FileExists(Book("x.tvl.files/a.pdf")));
+    EXPECT_FALSE(FileExists(Book("x.tvl.files/a.pdf")));
+    EXPECT_FALSE(FolderExists(Book("x.tvl.files")));
+    // A documents folder that was there before stays, with what it held.
+    ASSERT_TRUE(CreateFolder(Book("x.tvl.files")));
+    ASSERT_TRUE(WriteFileAtomic(Book("x.tvl.files/mine.pdf"), "mine"));
+    m_prompts.targets = {Book("x.tvl")};
+    EXPECT_EQ(UnpackTvlx(m_folders.Path("nodata.tvlx")), "");
+    EXPECT_EQ(Content(Book("x.tvl.files/mine.pdf")), "mine");
+    EXPECT_FALSE(FileExists(Book("x.tvl.files/a.pdf")));
 
     // A folder that cannot be made (415) and a damaged package (414) ask again.
     ASSERT_TRUE(WriteFileAtomic(m_folders.Path("broken.tvlx"), "PK but not really"));
@@ -174,7 +183,8 @@ TEST_F(Package, RefusedAndDamagedPackages)
     EXPECT_EQ(UnpackTvlx(m_folders.Path("broken.tvlx")), "");
     EXPECT_TRUE(Shown(415));
     EXPECT_TRUE(Shown(414));
-    EXPECT_EQ(m_prompts.proposals.size(), 4u);  // asked once more after each
+    EXPECT_EQ(m_prompts.proposals.size(), 5u);  // asked once more after each
+    EXPECT_FALSE(FolderExists(Book("y.tvl.files")));  // the refused package left no folder
 
     // Cancelled at once.
     m_prompts.targets.clear();

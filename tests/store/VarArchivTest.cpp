@@ -100,13 +100,56 @@ TEST(VarArchiv, ArraysRoundTripAndDamagedCountsStopAtTheEnd)
     EXPECT_EQ(nums2, nums);
     EXPECT_EQ(vec2, vec);
 
-    // A count of two billion in a damaged record reads only up to the capacity.
+    // A count of two billion in a damaged record: nothing is read, the
+    // archive is damaged and at its end.
     std::vector<uint8_t> damaged = {0xFF, 0xFF, 0xFF, 0x7F};
     auto bad = Reader(damaged);
     std::vector<CString> many;
     bad->ExchangeStringVector(many);
-    EXPECT_EQ(many.size(), CVarArchiv::kCapacity - 4);
+    EXPECT_TRUE(many.empty());
+    EXPECT_TRUE(bad->IsDamaged());
     EXPECT_EQ(bad->GetByteCount(), CVarArchiv::kCapacity);
+}
+
+TEST(VarArchiv, ACountLargerThanTheBytesLeftIsDamage)
+{
+    // count, then what follows it in the record
+    struct Case {
+        const char* what;
+        int32_t count;
+        uint32_t bytesAfter;
+        bool numbers;  // a number array, else a string array
+        bool damaged;
+    };
+    const Case kCases[] = {
+        {"numbers that fit", 3, 12, true, false},
+        {"one number too many", 4, 12, true, true},
+        {"numbers, 3 bytes short of the capacity", 0x40000000, CVarArchiv::kCapacity - 4 - 3, true, true},
+        {"negative count", -1, 100, true, true},
+        {"texts that fit", 5, 5, false, false},
+        {"one text too many", 6, 5, false, true},
+        {"texts, two billion", 0x7FFFFFFF, CVarArchiv::kCapacity - 4, false, true},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> bytes(4 + c.bytesAfter, 0);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(c.count) >> (8 * i));
+        auto in = Reader(bytes);
+        CDWordArray nums;
+        CStringArray texts;
+        if (c.numbers)
+            in->ExchangeDWordArray(nums);
+        else
+            in->ExchangeStringArray(texts);
+        EXPECT_EQ(in->IsDamaged(), c.damaged) << c.what;
+        const int got = c.numbers ? static_cast<int>(nums.GetSize()) : static_cast<int>(texts.GetSize());
+        EXPECT_EQ(got, c.damaged ? 0 : c.count) << c.what;
+        // Every read moves the cursor or ends the record.
+        int32_t after = 0;
+        const uint32_t before = in->GetByteCount();
+        in->ExchangeInt(after);
+        EXPECT_TRUE(in->GetByteCount() > before || in->GetByteCount() == CVarArchiv::kCapacity) << c.what;
+    }
 }
 
 TEST(VarArchiv, ItemsThatPassTheCapacityAreSkipped)

@@ -1,6 +1,7 @@
 // Checking a file before it is used, the read-only store and the explicit
 // repair: a file that is not a data file is recognised without a byte of it
 // changing, a read-only store writes nothing, and only Repair clears damage.
+#include <functional>
 #include <random>
 #include <string>
 
@@ -174,4 +175,82 @@ TEST_F(VarBaseCheckTest, RepairClearsTheDamageAndKeepsTheRest)
     EXPECT_EQ(Values(), (std::vector<int32_t>{1}));
     EXPECT_EQ(Insert(100, 4).GetId(), 2u);  // above every stored id
     EXPECT_EQ(m_store.Repair(), 0);
+}
+
+TEST_F(VarBaseCheckTest, RepairMendsTheHeaderAndKeepsWhatACutLeftWhole)
+{
+    // Records 1, 2 and 3 in blocks 1, 2-4 and 5 (record 3 has 100 bytes).
+    const std::vector<uint8_t> book = MakeBook();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        uint32_t damaged;                  // blocks the check counts
+        int cleared;                       // blocks the repair clears
+        std::vector<int32_t> values;       // records after the repair
+        uint32_t nextId;                   // header after the repair
+    };
+    const Case kCases[] = {
+        {"record with the last id beside a stray block",
+         [](std::vector<uint8_t>& f) {
+             PutLe32(f, 5 * 256 + 4, 0xFFFFFFFF);
+             f.resize(7 * 256);
+             f[6 * 256] = 1;  // a stray block
+             f[6 * 256 + 2] = 4;
+         },
+         1, 1, {1, 2, 3}, 0xFFFFFFFF},
+        {"header without its next id", [](std::vector<uint8_t>& f) { PutLe32(f, 4, 0); }, 1, 0, {1, 2, 3}, 4},
+        {"header without next id over an empty book",
+         [](std::vector<uint8_t>& f) {
+             f.resize(256);
+             PutLe32(f, 4, 0);
+         },
+         1, 0, {}, 1},
+        {"last block lost its zero padding", [](std::vector<uint8_t>& f) { f.resize(5 * 256 + 8 + 100); }, 1, 0,
+         {1, 2, 3}, 4},
+        {"last block lost its padding and the header its next id",
+         [](std::vector<uint8_t>& f) {
+             f.resize(5 * 256 + 30);
+             PutLe32(f, 4, 0);
+         },
+         2, 0, {1, 2, 3}, 4},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> f = book;
+        c.damage(f);
+        m_path.Remove();
+        WriteFileBytes(m_path.c_str(), f);
+        const CVarBase::FileCheck check = CVarBase::CheckFile(m_path.Path());
+        EXPECT_EQ(check.state, State::Damaged) << c.what;
+        EXPECT_EQ(check.damagedBlocks, c.damaged) << c.what;
+        m_store.SetFileName(m_path.Path());
+        EXPECT_EQ(m_store.Repair(), c.cleared) << c.what;
+        EXPECT_EQ(CVarBase::CheckFile(m_path.Path()).state, State::Sound) << c.what;
+        EXPECT_EQ(ReadFileBytes(m_path.c_str()).size() % 256, 0u) << c.what;
+        EXPECT_EQ(Values(), c.values) << c.what;
+        EXPECT_EQ(m_store.GetNextId(), c.nextId) << c.what;
+        CTestRecord fresh(10, &m_store);
+        fresh.SetSize(20);
+        EXPECT_EQ(m_store.InsertRecord(fresh, true), c.nextId != 0xFFFFFFFF) << c.what;
+        if (c.nextId != 0xFFFFFFFF)
+            EXPECT_EQ(fresh.GetId(), c.nextId) << c.what;
+        m_store.SetFileName(m_path.Path());
+    }
+}
+
+TEST_F(VarBaseCheckTest, AFileWithMoreBlocksThan32BitsCountIsRefused)
+{
+    MakeBook();
+    ASSERT_EQ(::truncate(m_path.c_str(), static_cast<off_t>(0x100000000LL * 256)), 0);  // sparse: 1 TiB
+    EXPECT_EQ(CVarBase::CheckFile(m_path.Path()).state, State::TooLarge);
+    std::vector<CString> errors;
+    CVarBase::SetFileErrorHandler([&](const CString& text, const CString&) { errors.push_back(text); });
+    m_store.SetFileName(m_path.Path());
+    EXPECT_FALSE(m_store.Open());
+    CTestRecord r(10, &m_store);
+    r.SetSize(20);
+    EXPECT_FALSE(m_store.InsertRecord(r, true));
+    EXPECT_EQ(Values(), (std::vector<int32_t>{}));
+    CVarBase::SetFileErrorHandler(nullptr);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(CStoreFile::GetFileLength(m_path.Path()), 0x100000000LL * 256);  // nothing written
 }

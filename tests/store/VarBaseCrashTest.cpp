@@ -84,10 +84,11 @@ void Fill(CTestRecord& r, int key, const Version& v)
 
 int g_writesLeft = 0;
 
-void EndBeforeWrite(int64_t, size_t)
+size_t EndBeforeWrite(int64_t, size_t count)
 {
     if (g_writesLeft-- <= 0)
         ::_exit(0);  // no destructor, no flush: as if killed
+    return count;
 }
 
 // Runs the changes, writing one byte to \p progress after each that succeeded.

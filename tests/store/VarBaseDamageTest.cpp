@@ -3,10 +3,14 @@
 // a record that could not be read.
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "StoreTestUtil.h"
+#include "platform/Arrays.h"
 
 namespace {
 
@@ -355,4 +359,101 @@ TEST_F(VarBaseDamageTest, AnObjectReadFromTheOlderRunIsSavedOverTheNewerOne)
     EXPECT_EQ(old.GetFirstBlock(), 2u);
     m_store.SetFileName(m_path.Path());
     EXPECT_EQ(Values(), (std::vector<int32_t>{5}));
+}
+
+namespace {
+
+// A record with the arrays a bank account keeps: names and balances.
+class CArrayRecord : public CVarData {
+public:
+    explicit CArrayRecord(CVarBase* store) : CVarData(10), m_store(store) { Init(); }
+    void Init() override
+    {
+        ClearBase();
+        m_names.RemoveAll();
+        m_values.RemoveAll();
+        m_tail = 0;
+    }
+    void Serialize(CVarArchiv& ar) override
+    {
+        ar.ExchangeStringArray(m_names);
+        ar.ExchangeDWordArray(m_values);
+        ar.ExchangeInt(m_tail);
+    }
+    CVarBase* GetStore() const override { return m_store; }
+
+    CStringArray m_names;
+    CDWordArray m_values;
+    int32_t m_tail = 0;
+
+private:
+    CVarBase* m_store;
+};
+
+} // namespace
+
+TEST_F(VarBaseDamageTest, AnElementCountPastTheRecordIsDamageAndReadingStaysBounded)
+{
+    CArrayRecord a(&m_store);
+    for (int i = 0; i < 3; ++i) {
+        a.m_names.Add("Konto");
+        a.m_values.Add(100u + i);
+    }
+    a.m_tail = 77;
+    ASSERT_TRUE(m_store.InsertRecord(a, true));  // block 1: {3, texts, 3, numbers, 77}
+    CArrayRecord big(&m_store);
+    for (int i = 0; i < 2000; ++i)
+        big.m_names.Add("Saldo der Kasse");
+    big.m_values.Add(1);
+    ASSERT_TRUE(m_store.InsertRecord(big, true));  // a long record behind it
+    Insert(100, 5, 11);
+    const std::vector<uint8_t> good = Bytes();
+    const size_t bigStart = static_cast<size_t>(big.GetFirstBlock()) * 256 + 8;
+
+    struct Case {
+        const char* what;
+        size_t at;       // the count's byte offset in the file
+        uint32_t count;
+    };
+    const Case kCases[] = {
+        {"text count", 256 + 8, 0x7FFFFFFF},
+        {"number count", 256 + 8 + 4 + 3 * 6, 0x40000000},
+        {"negative number count", 256 + 8 + 4 + 3 * 6, 0xFFFFFFFF},
+        {"text count of the long record", bigStart, 0x00FFFFFF},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> f = good;
+        PutLe32(f, c.at, c.count);
+        Rewrite(f);
+        // In a child under a memory bound: a reader that adds elements
+        // until the memory runs out fails there instead of taking the machine.
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+#if !defined(__SANITIZE_ADDRESS__)
+            rlimit limit{512L << 20, 512L << 20};
+            ::setrlimit(RLIMIT_AS, &limit);
+#endif
+            ::alarm(60);
+            CArrayRecord r(&m_store);
+            int seen = 0;
+            while (r.ReadNext())
+                ++seen;
+            ::_exit(seen);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.what;  // the undamaged one
+
+        CArrayRecord r(&m_store);
+        const DWORD damagedId = c.at == bigStart ? big.GetId() : a.GetId();
+        EXPECT_FALSE(m_store.LoadRecord(r, damagedId)) << c.what;
+        EXPECT_NE(Log().find("DAMAGED RECORD"), std::string::npos) << c.what;
+    }
+    Rewrite(good);
+    CArrayRecord back(&m_store);
+    ASSERT_TRUE(m_store.LoadRecord(back, a.GetId()));
+    EXPECT_EQ(back.m_values.GetSize(), 3);
+    EXPECT_EQ(back.m_tail, 77);
 }
