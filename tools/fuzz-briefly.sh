@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for a few seconds each, with a
-# corpus of its own kept in the build folder, and fails on the first finding.
-#   tools/fuzz-briefly.sh <fuzz build folder> [seconds per target]
+# Builds the fuzz targets with clang in build-fuzz/ and gives each a short
+# run from a fixed seed (the same inputs every time), failing on the first
+# finding. Skipped with a note when clang or its libFuzzer is missing.
+#   tools/fuzz-briefly.sh [runs per target]
 set -euo pipefail
-build=${1:?fuzz build folder}
-seconds=${2:-20}
+cd "$(dirname "$0")/.."
+runs=${1:-1000}
+if ! command -v clang++ >/dev/null || ! clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a | grep -q /; then
+    echo "clang or libFuzzer missing: fuzz targets not built" >&2
+    exit 0
+fi
+build=build-fuzz
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTV_FUZZ=ON -DTV_BUILD_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzzers
 status=0
 for target in "$build"/tests/fuzz/fuzz_*; do
     [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="$build/corpus/$name"
-    mkdir -p "$corpus"
+    rm -rf "$corpus" && mkdir -p "$corpus"
     log="$build/$name.log"
     # The finding (crash, leak, timeout, memory) is written beside the log.
-    if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
+    if "$target" -seed=1 -runs="$runs" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/$name-" \
         "$corpus" >"$log" 2>&1; then
         echo "$name: $(tail -n 1 "$log")"
     else
