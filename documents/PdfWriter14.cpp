@@ -224,8 +224,12 @@ bool CPdfWriter::WritePdf14()
     // Resources: every image is loaded once here to learn its depth.
     out.BeginObject();
     out.Write(Fmt("%d 0 obj\r\n<< /ProcSet [/PDF /Text /ImageB]\r\n/Font <<\r\n", r));
-    out.Write(Fmt("/F%d %d 0 R\r\n", 0, r + 1));
-    out.Write(Fmt("/F%d %d 0 R\r\n", 1, r + 2));
+    // A PDF/A file embeds every font it names, so it names only those
+    // that draw.
+    const bool onlyUsed = !m_invoiceXml.empty();
+    for (int f = 0; f < 2; ++f)
+        if (!onlyUsed || (m_usedFonts & (1u << f)))
+            out.Write(Fmt("/F%d %d 0 R\r\n", f, r + 1 + f));
     for (size_t j = 0; j < extraFonts.size(); ++j)
         out.Write(Fmt("/F%d %d 0 R\r\n", extraFonts[j], r + 3 + m + palettes + int(j)));
     const int firstEmbedded = r + 3 + m + palettes + int(extraFonts.size());
@@ -324,7 +328,15 @@ bool CPdfWriter::WritePdf14()
                       obj, kFontCount + embedded[j], font.baseName.c_str()));
         for (int c = 32; c < 256; ++c)
             out.Write(Fmt(c % 16 == 15 ? "%d\r\n" : "%d ", PdfTrueTypeWidth(font, static_cast<unsigned char>(c))));
-        out.Write(Fmt("]\r\n/Encoding /WinAnsiEncoding\r\n/FontDescriptor %d 0 R\r\n>>\r\nendobj\r\n", obj + 1));
+        if (font.differences.empty()) {
+            out.Write(std::string("]\r\n/Encoding /WinAnsiEncoding\r\n"));
+        } else {
+            out.Write(std::string("]\r\n/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences ["));
+            for (const auto& [code, glyph] : font.differences)
+                out.Write(Fmt("%d /%s ", code, glyph.c_str()));
+            out.Write(std::string("] >>\r\n"));
+        }
+        out.Write(Fmt("/FontDescriptor %d 0 R\r\n>>\r\nendobj\r\n", obj + 1));
         out.BeginObject();
         out.Write(Fmt("%d 0 obj\r\n<< /Type /FontDescriptor\r\n/FontName /%s\r\n/Flags %d\r\n"
                       "/FontBBox [%d %d %d %d]\r\n/ItalicAngle %s\r\n/Ascent %d\r\n/Descent %d\r\n"
