@@ -668,31 +668,79 @@ std::vector<ImapMailOutline> ParseFetchOutlines(const std::string& answer)
     ForEachFetch(answer, [&outlines](const ImapNode& items) {
         const ImapNode* uid = FetchItem(items, "UID");
         const ImapNode* structure = FetchItem(items, "BODYSTRUCTURE");
-        const ImapNode* header = nullptr;
-        for (size_t i = 0; i + 1 < items.items.size(); i += 2)
-            if (strncasecmp(items.items[i].text.c_str(), "BODY[HEADER", 11) == 0)
-                header = &items.items[i + 1];
+        const ImapNode* envelope = FetchItem(items, "ENVELOPE");
+        const ImapNode* flags = FetchItem(items, "FLAGS");
         if (!uid || !structure)
             return;
         ImapMailOutline outline;
         outline.uid = static_cast<uint32_t>(std::strtoul(uid->text.c_str(), nullptr, 10));
         if (outline.uid == 0)
             return;
-        ParsedMail parsed;
-        if (header && ParseMail(header->text + "\r\n", false, parsed)) {
-            outline.fromAddress = parsed.fromAddress;
-            outline.subject = parsed.subject;
-            outline.hasDate = parsed.hasDate;
-            outline.year = parsed.year;
-            outline.month = parsed.month;
-            outline.day = parsed.day;
-            outline.hour = parsed.hour;
-            outline.minute = parsed.minute;
+        if (flags && flags->kind == ImapNode::kList)
+            for (const ImapNode& flag : flags->items)
+                outline.seen = outline.seen || strcasecmp(flag.text.c_str(), "\\Seen") == 0;
+        // The envelope's date, subject and first sender, read as a header.
+        if (envelope && envelope->kind == ImapNode::kList && envelope->items.size() >= 3) {
+            std::string header;
+            auto plain = [](const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; };
+            if (envelope->items[0].kind == ImapNode::kString && plain(envelope->items[0].text))
+                header += "Date: " + envelope->items[0].text + "\r\n";
+            if (envelope->items[1].kind == ImapNode::kString && plain(envelope->items[1].text))
+                header += "Subject: " + envelope->items[1].text + "\r\n";
+            const ImapNode& from = envelope->items[2];
+            if (from.kind == ImapNode::kList && !from.items.empty() && from.items[0].kind == ImapNode::kList &&
+                from.items[0].items.size() >= 4) {
+                const std::string mailbox = from.items[0].items[2].text, host = from.items[0].items[3].text;
+                if (!mailbox.empty() && plain(mailbox) && plain(host) && mailbox.find_first_of("<> ") == std::string::npos &&
+                    host.find_first_of("<> ") == std::string::npos)
+                    header += "From: <" + mailbox + (host.empty() ? "" : "@" + host) + ">\r\n";
+            }
+            ParsedMail parsed;
+            if (ParseMail(header + "\r\n", false, parsed)) {
+                outline.fromAddress = parsed.fromAddress;
+                outline.subject = parsed.subject;
+                outline.hasDate = parsed.hasDate;
+                outline.year = parsed.year;
+                outline.month = parsed.month;
+                outline.day = parsed.day;
+                outline.hour = parsed.hour;
+                outline.minute = parsed.minute;
+            }
         }
         CollectOutlineParts(*structure, std::string(), outline.parts, 0);
         outlines.push_back(std::move(outline));
     });
     return outlines;
+}
+
+bool CImapSession::SearchUids(std::vector<uint32_t>& uids)
+{
+    // One answer line for all of them.
+    uids.clear();
+    if (m_selected.IsEmpty())
+        return false;
+    Request request;
+    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
+    request.custom = "UID SEARCH ALL";
+    if (!Perform(request))
+        return false;
+    for (const std::string& line : Lines(request.body)) {
+        if (line.rfind("* SEARCH", 0) != 0)
+            continue;
+        const char* p = line.c_str() + 8;
+        while (*p) {
+            char* end = nullptr;
+            const unsigned long uid = std::strtoul(p, &end, 10);
+            if (end == p)
+                break;
+            if (uid > 0 && uid <= 0xFFFFFFFFul)
+                uids.push_back(static_cast<uint32_t>(uid));
+            p = end;
+        }
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    return true;
 }
 
 bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<ImapMailOutline>& outlines)
@@ -707,7 +755,7 @@ bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<
         set += (set.empty() ? "" : ",") + std::to_string(uid);
     Request request;
     request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
-    request.custom = "UID FETCH " + set + " (UID BODYSTRUCTURE BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])";
+    request.custom = "UID FETCH " + set + " (UID FLAGS ENVELOPE BODYSTRUCTURE)";
     std::string raw;
     request.raw = &raw;
     if (!Perform(request))
@@ -716,40 +764,39 @@ bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<
     return true;
 }
 
-bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents)
+bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents,
+                              bool wasSeen)
 {
     contents.clear();
     if (m_selected.IsEmpty() || uid == 0 || parts.empty())
         return false;
-    std::string items;
-    for (const ImapPartOutline& part : parts)
-        items += (items.empty() ? "BODY.PEEK[" : " BODY.PEEK[") + part.section + "]";
-    Request request;
-    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
-    request.custom = "UID FETCH " + std::to_string(uid) + " (UID " + items + ")";
-    std::string raw;
-    request.raw = &raw;
-    if (!Perform(request))
-        return false;
-    bool found = false;
-    ForEachFetch(raw, [&](const ImapNode& answer) {
-        const ImapNode* answerUid = FetchItem(answer, "UID");
-        if (!answerUid || std::strtoul(answerUid->text.c_str(), nullptr, 10) != uid)
-            return;
-        found = true;
-        for (const ImapPartOutline& part : parts) {
-            const ImapNode* body = FetchItem(answer, ("BODY[" + part.section + "]").c_str());
-            ParsedMail decoded;
-            if (!body || !ParseMail(part.header + "\r\n" + body->text, true, decoded) || decoded.attachments.empty()) {
-                contents.clear();
-                return;
-            }
-            contents.push_back(std::move(decoded.attachments.front().content));
+    // Each part as the download of its own address (its bytes are not
+    // answer lines then); the UIDVALIDITY makes the server refuse a uid
+    // that names another mail now.
+    bool ok = true;
+    for (const ImapPartOutline& part : parts) {
+        Request fetch;
+        fetch.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity) +
+                    ";UID=" + std::to_string(uid) + ";SECTION=" + part.section;
+        ParsedMail decoded;
+        if (!Perform(fetch) || fetch.body.empty() || !ParseMail(part.header + "\r\n" + fetch.body, true, decoded) ||
+            decoded.attachments.empty()) {
+            ok = false;
+            break;
         }
-    });
-    if (!found || contents.size() != parts.size()) {
+        contents.push_back(std::move(decoded.attachments.front().content));
+    }
+    if (!wasSeen) {
+        // Reading a part marks the mail read: an unread one stays unread.
+        Request unread;
+        unread.url = FolderUrl(m_selected);
+        unread.custom = "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)";
+        Perform(unread);
+    }
+    if (!ok) {
         contents.clear();
-        m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
+        if (m_lastError.IsEmpty())
+            m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
         return false;
     }
     return true;

@@ -39,6 +39,7 @@ struct ImapPartOutline {
 /// What the header and the body structure of a mail tell.
 struct ImapMailOutline {
     uint32_t uid = 0;
+    bool seen = false;         ///< read already
     CString fromAddress;
     CString subject;
     bool hasDate = false;
@@ -72,16 +73,20 @@ public:
     /// mail that was unread is marked unread again afterwards. False when
     /// there is no such mail or the folder's UIDVALIDITY changed meanwhile.
     bool FetchMail(uint32_t uid, bool keepUnread, std::string& raw);
-    /// Header (sender, subject, date) and body structure of the mails
-    /// \p uids of the selected folder in one exchange, without reading a
-    /// body and without marking a mail read; each named part's header is
-    /// rebuilt from the structure. Mails the server no longer has are
-    /// missing from \p outlines. False when the exchange failed.
+    /// The uids of the selected folder, ascending (one answer line).
+    bool SearchUids(std::vector<uint32_t>& uids);
+    /// Envelope (sender, subject, date), read state and body structure of
+    /// the mails \p uids of the selected folder in one exchange, without
+    /// reading a body and without marking a mail read; each named part's
+    /// header is rebuilt from the structure. Mails the server no longer has
+    /// are missing from \p outlines. False when the exchange failed. Keep
+    /// \p uids to a few dozen: libcurl refuses long answers.
     bool FetchOutlines(const std::vector<uint32_t>& uids, std::vector<ImapMailOutline>& outlines);
     /// The contents of the parts \p parts of mail \p uid, transfer encoding
-    /// removed, in the order asked for; the mail stays unread. False when
-    /// the mail or a part is missing.
-    bool FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents);
+    /// removed, in the order asked for; a mail that was not \p wasSeen is
+    /// marked unread again. False when the mail or a part is missing.
+    bool FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents,
+                    bool wasSeen);
     /// Files \p mime in \p folder (IMAP APPEND), marked as read.
     bool AppendMail(const CString& folder, const std::string& mime);
 
@@ -109,8 +114,8 @@ private:
 /// by "***", and every occurrence of \p secret (also in base64).
 std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAuth, const std::string& secret);
 
-/// The outlines of the FETCH answers in \p answer (UID, BODYSTRUCTURE and
-/// the header fields). Exposed for the tests.
+/// The outlines of the FETCH answers in \p answer (UID, FLAGS, ENVELOPE
+/// and BODYSTRUCTURE). Exposed for the tests.
 std::vector<ImapMailOutline> ParseFetchOutlines(const std::string& answer);
 
 /// What the documents inbox needs of a mail.
