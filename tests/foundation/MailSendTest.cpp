@@ -246,8 +246,10 @@ TEST(MailDesktop, KeepsTheLimitsAndSaysWhatWasLeftOut)
         attachments += (i > 1 ? ";" : "") + GetDataFile(name);
     }
     const CString subject(std::string(254, 'a').c_str() + CString("bcd"));   // 257 characters
+    const CMailKonto before = GetMailKonto();
+    GetMailKonto() = CMailKonto();   // no sending account: the desktop's program
     std::vector<std::string> shown;
-    HtmlMessageHandler before = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+    HtmlMessageHandler handler = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
         shown.push_back(html.GetString());
         return IDOK;
     });
@@ -256,7 +258,8 @@ TEST(MailDesktop, KeepsTheLimitsAndSaysWhatWasLeftOut)
         ScopedPath path(folder + ":/usr/bin:/bin");
         sent = SendMail("b@example.org", subject, "Text", attachments, CString(), nullptr);
     }
-    SetHtmlMessageHandler(before);
+    SetHtmlMessageHandler(handler);
+    GetMailKonto() = before;
     EXPECT_EQ(sent, 1);
     const std::string args = FileBytes(record);
     EXPECT_NE(args.find("--subject\n" + std::string(254, 'a') + "b\n"), std::string::npos) << args;
