@@ -174,7 +174,6 @@ int SplitCodePageFace(std::string& face, int& codePage, int* codePageValue)
 bool LoadPdfStandardSubstitute(const char* baseName, PdfTrueTypeFont& font)
 {
     CString name(baseName ? baseName : "");
-    // A subset prefix ("ABCDEF+Helvetica") belongs to an embedded font.
     name.MakeLower();
     name.Remove(' ');
     name.Remove('-');
