@@ -332,7 +332,11 @@ TEST_F(DocumentsPageTest, ASecondRefreshFetchesNoBody)
         // draws the page.
         answered = true;
         EXPECT_EQ(Rows(), 0);
-        EXPECT_GT(RenderedPng(Documents(), Png("documents_refreshing.png").c_str()).width(), 0);
+        const QImage page = RenderedPng(Documents(), Png("documents_refreshing.png").c_str());
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(Documents()->GetDlgItem(IDC_DOCUMENTS_HEAD)->GetWindowTextString(),
+                  "<h1>belege@example.de / Posteingang");
+        EXPECT_EQ(ColourAtBottomRight(page, Documents(), List()).lightness(), 255);   // the empty list, drawn
         EXPECT_TRUE(progress.IsWindowVisible());
     });
     Refresh();
