@@ -134,6 +134,20 @@ protected:
     {
         Documents()->SendMessage(WM_COMMAND, ID_DOCUMENTS_REFRESH, 0);
     }
+    /// 200 mails: a PDF receipt in the 8th, 48th, ... (five), a photo in
+    /// every tenth other, a plain text in the rest.
+    void DeliverTwoHundredMails()
+    {
+        for (int i = 0; i < 200; ++i) {
+            std::vector<Attachment> attachments;
+            if (i % 40 == 7)
+                attachments.push_back({"Rechnung-" + std::to_string(i) + ".pdf", "application/pdf", m_pdfRechnung});
+            else if (i % 10 == 3)
+                attachments.push_back({"Foto.jpg", "image/jpeg", std::string(4000, 'x')});
+            m_server.Deliver(TestMails::Mail("Shop <shop@example.de>", "Mail " + std::to_string(i),
+                                             "Fri, 13 Mar 2026 10:00:00 +0100", attachments));
+        }
+    }
 
     ImapTest::Server m_server;
     int32_t m_kasse = 0;
@@ -312,15 +326,7 @@ TEST_F(DocumentsPageTest, MailedReceiptsAreFetchedAssignedBookedAndSendersBlocke
 // is marked read.
 TEST_F(DocumentsPageTest, ASecondRefreshFetchesNoBody)
 {
-    for (int i = 0; i < 200; ++i) {
-        std::vector<Attachment> attachments;
-        if (i % 40 == 7)
-            attachments.push_back({"Rechnung-" + std::to_string(i) + ".pdf", "application/pdf", m_pdfRechnung});
-        else if (i % 10 == 3)
-            attachments.push_back({"Foto.jpg", "image/jpeg", std::string(4000, 'x')});
-        m_server.Deliver(TestMails::Mail("Shop <shop@example.de>", "Mail " + std::to_string(i),
-                                         "Fri, 13 Mar 2026 10:00:00 +0100", attachments));
-    }
+    DeliverTwoHundredMails();
     Command(33123);   // "E-Mails"
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
     SetUpAccountInDialog();
@@ -366,6 +372,25 @@ TEST_F(DocumentsPageTest, ASecondRefreshFetchesNoBody)
     EXPECT_EQ(StoredMails().size(), 5u);
     EXPECT_TRUE(m_server.AllUnread());
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A refresh cancelled in its progress dialog ends without losing or
+// doubling anything: the next one brings every document once.
+TEST_F(DocumentsPageTest, ACancelledRefreshLosesNothing)
+{
+    DeliverTwoHundredMails();
+    Command(33123);   // "E-Mails"
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    SetUpAccountInDialog();
+    TestDriver::PushDialogAnswer([](CDialog& progress) { progress.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    Refresh();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_LE(StoredMails().size(), 5u);
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 5; })) << Rows();
+    EXPECT_EQ(StoredMails().size(), 5u);
+    EXPECT_TRUE(m_server.AllUnread());
 }
 
 TEST_F(DocumentsPageTest, ADocumentGoesToTheBookingChosenInTheJournal)
