@@ -326,24 +326,32 @@ public:
         font.replaceKey("/LastChar", QH::newInteger(255));
         font.replaceKey("/Widths", widthArray);
         font.replaceKey("/Encoding", newEncoding);
-        font.replaceKey("/FontDescriptor", Descriptor(substitute));
+        // A font of a standard encoding is cut down to what it can address.
+        const bool differences = encoding.isDictionary() && encoding.getKey("/Differences").isArray();
+        const auto embedded = Descriptor(substitute, differences ? 0 : codePage);
+        font.replaceKey("/BaseFont", QH::newName("/" + embedded.second));
+        font.replaceKey("/FontDescriptor", embedded.first);
         font.removeKey("/ToUnicode");
     }
 
 private:
-    QH Descriptor(const PdfTrueTypeFont& font)
+    /// The descriptor and font name of \p font, cut down to the code page
+    /// \p codePage (0: whole), shared by every font that draws with it.
+    std::pair<QH, std::string> Descriptor(const PdfTrueTypeFont& font, int codePage)
     {
-        auto found = m_descriptors.find(font.file);
+        const std::string key = font.file + "|" + std::to_string(codePage);
+        auto found = m_descriptors.find(key);
         if (found != m_descriptors.end())
             return found->second;
-        std::string data;
-        if (!ReadWholeFile(CString(font.file.c_str()), data) || data.empty())
+        std::string data = codePage != 0 ? SubsetPdfTrueTypeFont(font, codePage) : std::string();
+        const std::string name = data.empty() ? font.baseName : PdfSubsetTag(data) + font.baseName;
+        if (data.empty() && (!ReadWholeFile(CString(font.file.c_str()), data) || data.empty()))
             throw std::runtime_error("font file");
         QH file = QH::newStream(&m_pdf, data);
         file.getDict().replaceKey("/Length1", QH::newInteger(int64_t(data.size())));
         QH d = QH::newDictionary();
         d.replaceKey("/Type", QH::newName("/FontDescriptor"));
-        d.replaceKey("/FontName", QH::newName("/" + font.baseName));
+        d.replaceKey("/FontName", QH::newName("/" + name));
         d.replaceKey("/Flags", QH::newInteger(font.flags));
         d.replaceKey("/FontBBox", QH::newArray(QH::Rectangle(font.bbox[0], font.bbox[1], font.bbox[2], font.bbox[3])));
         d.replaceKey("/ItalicAngle", QH::newReal(font.italicAngle, 2));
@@ -353,12 +361,12 @@ private:
         d.replaceKey("/StemV", QH::newInteger(font.stemV));
         d.replaceKey("/FontFile2", m_pdf.makeIndirectObject(file));
         QH indirect = m_pdf.makeIndirectObject(d);
-        m_descriptors.emplace(font.file, indirect);
-        return indirect;
+        m_descriptors.emplace(key, std::make_pair(indirect, name));
+        return {indirect, name};
     }
 
     QPDF& m_pdf;
-    std::map<std::string, QH> m_descriptors;
+    std::map<std::string, std::pair<QH, std::string>> m_descriptors;
 };
 
 void EmbedStandardFonts(QPDF& pdf)

@@ -64,3 +64,11 @@ inline int PdfTrueTypeWidth(const PdfTrueTypeFont& font, unsigned char c)
 {
     return c >= 32 ? font.widths[c - 32] : 0;
 }
+
+/// The font file of \p font cut down to the glyphs of the characters its
+/// code page (\p codePage: 1252, 10000 for Mac Roman, or the font's own)
+/// can address, with their names and metrics; "" when it cannot be cut
+/// (the whole file is embedded then).
+std::string SubsetPdfTrueTypeFont(const PdfTrueTypeFont& font, int codePage);
+/// The tag "ABCDEF+" that names a subset of \p baseName, made from \p data.
+std::string PdfSubsetTag(const std::string& data);

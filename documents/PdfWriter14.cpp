@@ -206,14 +206,19 @@ bool CPdfWriter::WritePdf14()
     // font, its descriptor and the font file.
     std::vector<int> embedded;
     std::vector<std::string> fontFiles;
+    std::vector<std::string> fontNames;
     for (size_t k = 0; k < m_trueType.size(); ++k) {
         if (!m_trueType[k].used)
             continue;
-        std::string data;
-        if (!ReadWholeFile(CString(m_trueType[k].file.c_str()), data) || data.empty())
+        // Only the glyphs the font's code page can address, where the font
+        // can be cut; else the whole file.
+        std::string data = SubsetPdfTrueTypeFont(m_trueType[k], m_trueType[k].codePage);
+        std::string name = data.empty() ? m_trueType[k].baseName : PdfSubsetTag(data) + m_trueType[k].baseName;
+        if (data.empty() && (!ReadWholeFile(CString(m_trueType[k].file.c_str()), data) || data.empty()))
             return false;   // the font file went away since it was measured
         embedded.push_back(int(k));
         fontFiles.push_back(std::move(data));
+        fontNames.push_back(std::move(name));
     }
     const bool lateFonts = !extraFonts.empty() || !embedded.empty();
     int palettes = 0;
@@ -325,7 +330,7 @@ bool CPdfWriter::WritePdf14()
         out.BeginObject();
         out.Write(Fmt("%d 0 obj\r\n<< /Type /Font\r\n/Subtype /TrueType\r\n/Name /F%d\r\n/BaseFont /%s\r\n"
                       "/FirstChar 32\r\n/LastChar 255\r\n/Widths [",
-                      obj, kFontCount + embedded[j], font.baseName.c_str()));
+                      obj, kFontCount + embedded[j], fontNames[j].c_str()));
         for (int c = 32; c < 256; ++c)
             out.Write(Fmt(c % 16 == 15 ? "%d\r\n" : "%d ", PdfTrueTypeWidth(font, static_cast<unsigned char>(c))));
         if (font.differences.empty()) {
@@ -341,7 +346,7 @@ bool CPdfWriter::WritePdf14()
         out.Write(Fmt("%d 0 obj\r\n<< /Type /FontDescriptor\r\n/FontName /%s\r\n/Flags %d\r\n"
                       "/FontBBox [%d %d %d %d]\r\n/ItalicAngle %s\r\n/Ascent %d\r\n/Descent %d\r\n"
                       "/CapHeight %d\r\n/StemV %d\r\n/FontFile2 %d 0 R\r\n>>\r\nendobj\r\n",
-                      obj + 1, font.baseName.c_str(), font.flags, font.bbox[0], font.bbox[1], font.bbox[2],
+                      obj + 1, fontNames[j].c_str(), font.flags, font.bbox[0], font.bbox[1], font.bbox[2],
                       font.bbox[3], PdfNumber(font.italicAngle).GetString(), font.ascent, font.descent,
                       font.capHeight, font.stemV, obj + 2));
         const std::string& data = fontFiles[j];

@@ -243,9 +243,13 @@ TEST(PdfOutput, EInvoiceEmbedsEveryFont)
     EXPECT_TRUE(QpdfAccepts(pdf, &report)) << report;
     std::string fonts;
     EXPECT_TRUE(PdffontsAllEmbedded(pdf, &fonts)) << fonts;
-    for (const char* face : {"LiberationSerif-Bold", "LiberationMono", "LiberationSans"})
+    for (const char* face : {"+LiberationSerif-Bold", "+LiberationMono", "+LiberationSans"})
         EXPECT_TRUE(Contains(fonts, face)) << face << "\n" << fonts;
     EXPECT_TRUE(w.IsPdfA());
+    // The fonts are cut down to their code pages: the file stays small.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(CString(pdf.c_str()), bytes));
+    EXPECT_LT(bytes.size(), 300000u) << bytes.size();   // whole, the five files were 440 000
     const std::vector<std::string> pages = ReadPdfPages(pdf);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(Contains(pages[0], "Rechnung RE-2025-17"));
