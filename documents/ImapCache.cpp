@@ -1,6 +1,8 @@
 #include "documents/ImapCache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -83,4 +85,50 @@ bool SetImapCacheValidity(const CString& konto, const CString& folder, uint32_t 
     std::lock_guard<std::mutex> guard(Lock());
     WriteFileAtomic(base + "uidvalidity", std::to_string(validity));
     return true;
+}
+
+std::vector<uint32_t> LoadImapSeenUids(const CString& konto, const CString& folder)
+{
+    // Ranges "first:last" or single uids, one a line.
+    std::vector<uint32_t> uids;
+    std::string text;
+    if (!ReadWholeFile(GetImapCacheFolder(konto, folder) + "seen.txt", text))
+        return uids;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        char* rest = nullptr;
+        const unsigned long first = std::strtoul(line.c_str(), &rest, 10);
+        unsigned long last = first;
+        if (rest && *rest == ':')
+            last = std::strtoul(rest + 1, nullptr, 10);
+        if (first == 0 || last < first || last > 0xFFFFFFFFul || last - first > 10000000ul)
+            continue;
+        for (unsigned long uid = first; uid <= last; ++uid)
+            uids.push_back(static_cast<uint32_t>(uid));
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    return uids;
+}
+
+bool SaveImapSeenUids(const CString& konto, const CString& folder, const std::vector<uint32_t>& uids)
+{
+    std::string text;
+    for (size_t i = 0; i < uids.size();) {
+        size_t j = i;
+        while (j + 1 < uids.size() && uids[j + 1] == uids[j] + 1)
+            ++j;
+        text += j > i ? std::to_string(uids[i]) + ":" + std::to_string(uids[j]) : std::to_string(uids[i]);
+        text += '\n';
+        i = j + 1;
+    }
+    const CString cache = GetImapCacheFolder(konto, folder);
+    std::error_code error;
+    std::filesystem::create_directories(ToFsPath(cache), error);
+    return WriteFileAtomic(cache + "seen.txt", text);
 }

@@ -6,6 +6,7 @@
 // when the server gives the folder a new UIDVALIDITY, the files kept for the
 // old one are deleted, so that another mail's document is never shown.
 #include <cstdint>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -18,3 +19,9 @@ CString GetImapCacheFolder(const CString& konto, const CString& folder);
 bool SetImapCacheValidity(const CString& konto, const CString& folder, uint32_t validity);
 /// The UIDVALIDITY noted for the folder; 0 when none.
 uint32_t GetImapCacheValidity(const CString& konto, const CString& folder);
+
+/// The uids of \p folder already looked at under its current UIDVALIDITY
+/// (a new UIDVALIDITY forgets them with the files), ascending.
+std::vector<uint32_t> LoadImapSeenUids(const CString& konto, const CString& folder);
+/// Keeps \p uids (ascending) as the ones looked at; false when it could not.
+bool SaveImapSeenUids(const CString& konto, const CString& folder, const std::vector<uint32_t>& uids);

@@ -1,6 +1,7 @@
 #include "documents/ImapKonto.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "documents/ImapCache.h"
 #include "foundation/FileSystem.h"
@@ -161,49 +162,86 @@ bool CImapKonto::SelectMailbox(const CString& folder)
     return true;
 }
 
-bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known)
+bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, const std::atomic<bool>* stop,
+                          const std::function<void(int done, int total)>& progress)
 {
     m_serverUids.clear();
     m_serverUidsComplete = false;
-    std::sort(known.begin(), known.end());
     if (!Connect())
         return false;
     const CString folder = m_session.GetSelected();
-    std::vector<ImapUidFlags> mails;
-    if (!m_session.FetchUids(mails))
+    // Known: the uids of stored documents and every uid looked at before
+    // under the folder's present UIDVALIDITY.
+    std::vector<uint32_t> seen = LoadImapSeenUids(m_name, folder);
+    known.insert(known.end(), seen.begin(), seen.end());
+    std::sort(known.begin(), known.end());
+    std::vector<uint32_t> onServer;
+    if (!m_session.SearchUids(onServer))
         return true;   // nothing examined; the uid list stays incomplete
-    const CString cache = GetImapCacheFolder(m_name, folder);
-    for (const ImapUidFlags& item : mails) {
-        m_serverUids.push_back(item.uid);
-        if (std::binary_search(known.begin(), known.end(), item.uid))
-            continue;
-        std::string raw;
-        ParsedMail parsed;
-        if (!m_session.FetchMail(item.uid, true, raw) || !ParseMail(raw, true, parsed))
-            continue;   // fetched again by the next refresh
-        for (const ParsedMailAttachment& attachment : parsed.attachments) {
-            if (!IsPdfName(attachment.name))
-                continue;
-            std::unique_ptr<ImapMail> mail = NewImapMail();
-            if (!mail)
-                continue;
-            if (parsed.hasDate) {
-                mail->m_datum = CDatum(parsed.day, parsed.month, parsed.year);
-                mail->m_uhrzeit.Set(parsed.hour, parsed.minute);
-            } else {
-                mail->m_uhrzeit.Set(0, 0);
-            }
-            mail->m_uid = static_cast<int32_t>(item.uid);
-            mail->m_sender = parsed.fromAddress;
-            mail->m_subject = parsed.subject;
-            mail->m_konto = m_name;
-            mail->m_folder = folder;
-            mail->m_attachment = attachment.name;
-            WriteFileAtomic(cache + CacheName(mail->m_uid, attachment.name), attachment.content);
-            fresh.Add(std::move(mail));
-        }
+    std::vector<uint32_t> unknown;
+    for (const uint32_t uid : onServer) {
+        m_serverUids.push_back(uid);
+        if (!std::binary_search(known.begin(), known.end(), uid))
+            unknown.push_back(uid);
     }
     std::sort(m_serverUids.begin(), m_serverUids.end());
+    // Looked-at uids of mails gone from the server are forgotten.
+    std::vector<uint32_t> kept;
+    std::set_intersection(seen.begin(), seen.end(), m_serverUids.begin(), m_serverUids.end(), std::back_inserter(kept));
+    seen.swap(kept);
+
+    // Header and body structure first, in batches; a body only for the
+    // PDF attachments, and the mail stays unread.
+    constexpr size_t kBatch = 16;
+    const CString cache = GetImapCacheFolder(m_name, folder);
+    int done = 0;
+    bool stopped = false;
+    if (progress)
+        progress(0, int(unknown.size()));
+    for (size_t from = 0; from < unknown.size() && !stopped; from += kBatch) {
+        const std::vector<uint32_t> batch(unknown.begin() + ptrdiff_t(from),
+                                          unknown.begin() + ptrdiff_t(std::min(unknown.size(), from + kBatch)));
+        std::vector<ImapMailOutline> outlines;
+        if (!m_session.FetchOutlines(batch, outlines))
+            break;   // looked at again by the next refresh
+        for (const ImapMailOutline& outline : outlines) {
+            if (stop && stop->load()) {
+                stopped = true;
+                break;
+            }
+            std::vector<ImapPartOutline> pdfs;
+            for (const ImapPartOutline& part : outline.parts)
+                if (IsPdfName(part.name))
+                    pdfs.push_back(part);
+            std::vector<std::string> contents;
+            if (!pdfs.empty() && !m_session.FetchParts(outline.uid, pdfs, contents, outline.seen))
+                continue;   // fetched again by the next refresh
+            for (size_t i = 0; i < pdfs.size(); ++i) {
+                std::unique_ptr<ImapMail> mail = NewImapMail();
+                if (!mail)
+                    continue;
+                if (outline.hasDate) {
+                    mail->m_datum = CDatum(outline.day, outline.month, outline.year);
+                    mail->m_uhrzeit.Set(outline.hour, outline.minute);
+                } else {
+                    mail->m_uhrzeit.Set(0, 0);
+                }
+                mail->m_uid = static_cast<int32_t>(outline.uid);
+                mail->m_sender = outline.fromAddress;
+                mail->m_subject = outline.subject;
+                mail->m_konto = m_name;
+                mail->m_folder = folder;
+                mail->m_attachment = pdfs[i].name;
+                WriteFileAtomic(cache + CacheName(mail->m_uid, pdfs[i].name), contents[i]);
+                fresh.Add(std::move(mail));
+            }
+            seen.insert(std::upper_bound(seen.begin(), seen.end(), outline.uid), outline.uid);
+            ++done;
+            if (progress)
+                progress(done, int(unknown.size()));
+        }
+    }
+    SaveImapSeenUids(m_name, folder, seen);
     m_serverUidsComplete = true;
     return true;
 }
@@ -216,12 +254,16 @@ bool CImapKonto::DownloadAttachments(int uid, const CString& attachment)
         return true;
     if (!Connect() || folder.IsEmpty())
         return false;
-    std::string raw;
-    ParsedMail parsed;
-    if (!m_session.FetchMail(static_cast<uint32_t>(uid), true, raw) || !ParseMail(raw, true, parsed))
+    // The mail's named parts only, and the mail stays unread.
+    std::vector<ImapMailOutline> outlines;
+    if (uid <= 0 || !m_session.FetchOutlines({static_cast<uint32_t>(uid)}, outlines) || outlines.size() != 1 ||
+        outlines[0].parts.empty())
         return false;
-    for (const ParsedMailAttachment& item : parsed.attachments)
-        WriteFileAtomic(cache + CacheName(uid, item.name), item.content);
+    std::vector<std::string> contents;
+    if (!m_session.FetchParts(static_cast<uint32_t>(uid), outlines[0].parts, contents, outlines[0].seen))
+        return false;
+    for (size_t i = 0; i < contents.size(); ++i)
+        WriteFileAtomic(cache + CacheName(uid, outlines[0].parts[i].name), contents[i]);
     return FileExists(cache + CacheName(uid, attachment));
 }
 

@@ -7,7 +7,9 @@
 // It logs in, lists folders, turns the PDF attachments of every mail not yet
 // known into mail documents and downloads a mail's attachments into the
 // attachment cache (ImapCache.h).
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "documents/ImapMail.h"
@@ -54,10 +56,16 @@ public:
     /// than the one noted before): stored uids of it name other mails now.
     bool HasUidValidityChanged() const { return m_validityChanged; }
     /// Adds a mail document for every PDF attachment of each mail of the
-    /// selected folder whose uid is not in \p known, keeping its file in the
-    /// cache, and refreshes the server uid list. False only when the login
-    /// fails; a failed listing leaves the server uid list incomplete.
-    bool FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known);
+    /// selected folder whose uid is neither in \p known nor looked at
+    /// before (kept per account, folder and UIDVALIDITY), keeping its file
+    /// in the cache, and refreshes the server uid list. Only the header and
+    /// body structure of a new mail are read, and only its PDF parts are
+    /// downloaded; no mail is marked read. \p stop ends it after the
+    /// current mail (the rest is looked at next time); \p progress hears
+    /// (mails done, mails to look at). False only when the login fails; a
+    /// failed listing leaves the server uid list incomplete.
+    bool FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, const std::atomic<bool>* stop = nullptr,
+                  const std::function<void(int done, int total)>& progress = {});
     /// Makes sure the attachments of mail \p uid of the selected folder lie
     /// in the cache. False when the mail is gone or does not carry
     /// \p attachment (the uid then names another mail).

@@ -106,8 +106,10 @@ void CPdfViewCtrl::Render()
             m_currentPage = 0;
         size = reader.GetPageSize(m_currentPage + 1);
     }
-    if (!open || size.cx <= 0 || size.cy <= 0) {
-        // No file, or a page without size: a blank page of A4 proportions.
+    // No file, or a page without size: a blank page of A4 proportions. That
+    // is a state of its own, so a page of any real size is drawn.
+    m_blankPage = !open || size.cx <= 0 || size.cy <= 0;
+    if (m_blankPage) {
         if (!open) {
             m_pageCount = 0;
             m_currentPage = 0;
@@ -130,8 +132,8 @@ void CPdfViewCtrl::Render()
     }
     m_page = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
     m_page.fill(Qt::white);
-    if (open && m_pageWidth > 0 && m_pageWidth != 2100) {
-        const QImage rendered = reader.RenderPageImage(m_currentPage + 1, double(width * 72 / m_pageWidth));
+    if (!m_blankPage) {
+        const QImage rendered = reader.RenderPageImage(m_currentPage + 1, width * 72.0 / m_pageWidth);
         QPainter painter(&m_page);
         if (!rendered.isNull())
             painter.drawImage(QPoint(0, 0), rendered);

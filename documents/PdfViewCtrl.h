@@ -66,6 +66,7 @@ public:
     CString m_password;
     QImage m_page;                  ///< the current page at control size
     int m_pageWidth = 0, m_pageHeight = 0;   ///< points
+    bool m_blankPage = true;        ///< no file or no page size: a blank A4 page is shown
     double m_scale = 1.0;           ///< points per bitmap pixel
     int m_renderNeeded = 1;
     int m_scrollPos = 0;

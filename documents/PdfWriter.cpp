@@ -140,6 +140,7 @@ int CPdfWriter::BeginDocument(int width, int height)
     m_invoiceXml.clear();
     m_invoiceName.Empty();
     m_invoiceKind = 0;
+    m_pdfAProblems.RemoveAll();
     m_pageWidth = width;
     m_pageHeight = height;
     m_fontIndex = 0;
@@ -167,16 +168,16 @@ bool CPdfWriter::AddFont(const char* face, BOOL bold)
     return true;
 }
 
-int CPdfWriter::FindTrueTypeFont(const char* face, bool bold)
+int CPdfWriter::FindTrueTypeFont(const char* face, bool bold, int codePage)
 {
-    const std::string key = std::string(face) + (bold ? "|1" : "|0");
+    const std::string key = std::string(face) + (bold ? "|1|" : "|0|") + std::to_string(codePage);
     for (size_t k = 0; k < m_trueType.size(); ++k)
-        if (m_trueType[k].face == face && m_trueType[k].bold == bold)
+        if (m_trueType[k].face == face && m_trueType[k].bold == bold && m_trueType[k].codePage == codePage)
             return int(k);
     if (std::find(m_missingFaces.begin(), m_missingFaces.end(), key) != m_missingFaces.end())
         return -1;
     PdfTrueTypeFont font;
-    if (!LoadPdfTrueTypeFont(face, bold, font)) {
+    if (!LoadPdfTrueTypeFont(face, bold, font, codePage) || font.codePage != codePage) {
         m_missingFaces.push_back(key);
         return -1;
     }
@@ -194,7 +195,22 @@ int CPdfWriter::SetFont(int index, int size)
 
 int CPdfWriter::SelectFontByName(const char* face, BOOL bold, int size)
 {
-    CString name(face ? face : "");
+    std::string raw(face ? face : "");
+    int codePage = 1252;
+    m_codePageValue = 2;
+    if (const int standard = SplitCodePageFace(raw, codePage, &m_codePageValue); standard >= 0) {
+        // The standard fonts hold no Greek or Cyrillic letters: a face of
+        // another code page is drawn with the metric-compatible Liberation
+        // font, its bytes read in that code page.
+        static constexpr const char* kLiberation[] = {"liberation sans", "", "liberation serif", "",
+                                                      "liberation mono"};
+        if (const int k = FindTrueTypeFont(kLiberation[standard], bold != FALSE, codePage); k >= 0) {
+            m_fontIndex = kFontCount + k;
+            m_fontSize = size;
+            return 1;
+        }
+    }
+    CString name(raw.c_str());
     name.Trim();
     name.MakeLower();
     int regular = StandardFontOf(name);
@@ -295,6 +311,8 @@ int CPdfWriter::WriteText(const char* text, RECT& rect, UINT flags, int linkPage
         x = std::max<int>(rect.left + (rect.right - rect.left - width) / 2, rect.left);
     if (m_fontIndex >= kFontCount)
         m_trueType[size_t(m_fontIndex - kFontCount)].used = true;
+    else
+        m_usedFonts |= 1u << m_fontIndex;
     CString op;
     op.Format("BT\r\n/F%d %d Tf\r\n%d %d Td\r\n(%s) Tj\r\nET\r\n", m_fontIndex, m_fontSize, x, int(rect.top),
               EscapePdfString(s).GetString());

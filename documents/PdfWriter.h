@@ -30,6 +30,8 @@
 #include "platform/Geometry.h"
 #include "platform/WinTypes.h"
 
+class QPDF;
+
 class CPdfWriter
 {
 public:
@@ -57,6 +59,10 @@ public:
     /// other face is the system's TrueType font of that family (embedded
     /// when a text uses it, measured with its own widths); a face the
     /// system does not have is Helvetica. \p bold picks the bold one.
+    /// "Arial", "Times New Roman" or "Courier New" followed by " greek",
+    /// " tur", " cyr", " baltic" or " ce" is that face in the code page of
+    /// the ending (1253, 1254, 1251, 1257, 1250): the text's bytes are read
+    /// in it and drawn with the embedded Liberation font of the face.
     /// Returns 1.
     int SelectFontByName(const char* face, BOOL bold, int size);
     void SetTextColor(COLORREF color);
@@ -110,9 +116,15 @@ public:
     /// Embeds an e-invoice: \p source is an XML file when it ends in ".xml",
     /// else the XML text itself. \p kind 0 ZUGFeRD ("zugferd-invoice.xml"),
     /// 2 XRechnung ("xrechnung.xml"), else Factur-X ("factur-x.xml"). The file
-    /// becomes a PDF/A-3 with the invoice as associated file. False when the
-    /// file cannot be read or holds no text.
+    /// carries the invoice as associated file and becomes a PDF/A-3B (see
+    /// IsPdfA). False when the file cannot be read or holds no text.
     bool AttachEInvoice(const char* source, int kind);
+    /// After WritePdf14 of a file with an e-invoice: true when it passed the
+    /// PDF/A-3B check and says so in its metadata. A file that failed it
+    /// carries the invoice without calling itself PDF/A; GetPdfAProblems
+    /// names why (German texts).
+    bool IsPdfA() const { return !m_invoiceXml.empty() && !m_file.empty() && m_pdfAProblems.GetSize() == 0; }
+    const CStringArray& GetPdfAProblems() const { return m_pdfAProblems; }
     /// Pages of the finished file: own pages and appended ones.
     int GetTotalPageCount() const;
 
@@ -134,6 +146,11 @@ public:
     /// after cutting to thousandths (0 -> 0.00, 128 -> 0.50, 255 -> 1.00).
     static CString FormatColorComponent(int c);
 
+    /// The code page value of the last SelectFontByName as the older print
+    /// code numbered it: 3 Greek, 4 Turkish, 12 Cyrillic, 11 Baltic, 9
+    /// Central European, 2 any other.
+    int GetCodePageValue() const { return m_codePageValue; }
+
     int m_fitText = 0;       ///< texts shortened / lines limited to their box
     int m_encodeStreams = 1; ///< page streams written ASCII85-encoded
 
@@ -144,7 +161,7 @@ private:
     int CharWidth(unsigned char c) const;
     /// Index of the loaded TrueType font of \p face in m_trueType, loading
     /// it first; -1 when the system has none.
-    int FindTrueTypeFont(const char* face, bool bold);
+    int FindTrueTypeFont(const char* face, bool bold, int codePage = 1252);
 
     friend bool FinishPdfWithQpdf(CPdfWriter& writer);
     struct Append { CString file; int before = 0; int pages = 0; CString caption; int size = 10;
@@ -152,6 +169,10 @@ private:
     struct Link { int page = 0; CString address; int left = 0, top = 0, width = 0, height = 0; };
     struct Outline { CString title; int page = 0; };
     bool NeedsSecondPass() const;
+    /// The PDF/A-3B steps of the second pass: the standard fonts embedded,
+    /// the sRGB output intent, the check, then the metadata (with the PDF/A
+    /// identification only when the check passed). True when it passed.
+    bool SetPdfA(QPDF& pdf);
 
     int m_useLibrary = 0;    ///< always 0: no outside library back end
     std::vector<Append> m_appends;   ///< before = own pages finished before it
@@ -160,6 +181,7 @@ private:
     std::string m_invoiceXml;
     CString m_invoiceName;
     int m_invoiceKind = 0;
+    CStringArray m_pdfAProblems;
     CString m_content;
     CStringArray m_pages;
     CString m_emptyPage;
@@ -170,6 +192,7 @@ private:
     std::vector<std::string> m_missingFaces;   ///< "face|bold" the system does not have
     unsigned m_usedFonts = 0;   ///< bit i: font i drew text (Times and Courier are declared only then)
     int m_fontSize = 10;
+    int m_codePageValue = 2;
     int m_pageWidth = 595;
     int m_pageHeight = 842;
     std::string m_file;

@@ -206,14 +206,19 @@ bool CPdfWriter::WritePdf14()
     // font, its descriptor and the font file.
     std::vector<int> embedded;
     std::vector<std::string> fontFiles;
+    std::vector<std::string> fontNames;
     for (size_t k = 0; k < m_trueType.size(); ++k) {
         if (!m_trueType[k].used)
             continue;
-        std::string data;
-        if (!ReadWholeFile(CString(m_trueType[k].file.c_str()), data) || data.empty())
+        // Only the glyphs the font's code page can address, where the font
+        // can be cut; else the whole file.
+        std::string data = SubsetPdfTrueTypeFont(m_trueType[k], m_trueType[k].codePage);
+        std::string name = data.empty() ? m_trueType[k].baseName : PdfSubsetTag(data) + m_trueType[k].baseName;
+        if (data.empty() && (!ReadWholeFile(CString(m_trueType[k].file.c_str()), data) || data.empty()))
             return false;   // the font file went away since it was measured
         embedded.push_back(int(k));
         fontFiles.push_back(std::move(data));
+        fontNames.push_back(std::move(name));
     }
     const bool lateFonts = !extraFonts.empty() || !embedded.empty();
     int palettes = 0;
@@ -224,8 +229,12 @@ bool CPdfWriter::WritePdf14()
     // Resources: every image is loaded once here to learn its depth.
     out.BeginObject();
     out.Write(Fmt("%d 0 obj\r\n<< /ProcSet [/PDF /Text /ImageB]\r\n/Font <<\r\n", r));
-    out.Write(Fmt("/F%d %d 0 R\r\n", 0, r + 1));
-    out.Write(Fmt("/F%d %d 0 R\r\n", 1, r + 2));
+    // A PDF/A file embeds every font it names, so it names only those
+    // that draw.
+    const bool onlyUsed = !m_invoiceXml.empty();
+    for (int f = 0; f < 2; ++f)
+        if (!onlyUsed || (m_usedFonts & (1u << f)))
+            out.Write(Fmt("/F%d %d 0 R\r\n", f, r + 1 + f));
     for (size_t j = 0; j < extraFonts.size(); ++j)
         out.Write(Fmt("/F%d %d 0 R\r\n", extraFonts[j], r + 3 + m + palettes + int(j)));
     const int firstEmbedded = r + 3 + m + palettes + int(extraFonts.size());
@@ -321,15 +330,23 @@ bool CPdfWriter::WritePdf14()
         out.BeginObject();
         out.Write(Fmt("%d 0 obj\r\n<< /Type /Font\r\n/Subtype /TrueType\r\n/Name /F%d\r\n/BaseFont /%s\r\n"
                       "/FirstChar 32\r\n/LastChar 255\r\n/Widths [",
-                      obj, kFontCount + embedded[j], font.baseName.c_str()));
+                      obj, kFontCount + embedded[j], fontNames[j].c_str()));
         for (int c = 32; c < 256; ++c)
             out.Write(Fmt(c % 16 == 15 ? "%d\r\n" : "%d ", PdfTrueTypeWidth(font, static_cast<unsigned char>(c))));
-        out.Write(Fmt("]\r\n/Encoding /WinAnsiEncoding\r\n/FontDescriptor %d 0 R\r\n>>\r\nendobj\r\n", obj + 1));
+        if (font.differences.empty()) {
+            out.Write(std::string("]\r\n/Encoding /WinAnsiEncoding\r\n"));
+        } else {
+            out.Write(std::string("]\r\n/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences ["));
+            for (const auto& [code, glyph] : font.differences)
+                out.Write(Fmt("%d /%s ", code, glyph.c_str()));
+            out.Write(std::string("] >>\r\n"));
+        }
+        out.Write(Fmt("/FontDescriptor %d 0 R\r\n>>\r\nendobj\r\n", obj + 1));
         out.BeginObject();
         out.Write(Fmt("%d 0 obj\r\n<< /Type /FontDescriptor\r\n/FontName /%s\r\n/Flags %d\r\n"
                       "/FontBBox [%d %d %d %d]\r\n/ItalicAngle %s\r\n/Ascent %d\r\n/Descent %d\r\n"
                       "/CapHeight %d\r\n/StemV %d\r\n/FontFile2 %d 0 R\r\n>>\r\nendobj\r\n",
-                      obj + 1, font.baseName.c_str(), font.flags, font.bbox[0], font.bbox[1], font.bbox[2],
+                      obj + 1, fontNames[j].c_str(), font.flags, font.bbox[0], font.bbox[1], font.bbox[2],
                       font.bbox[3], PdfNumber(font.italicAngle).GetString(), font.ascent, font.descent,
                       font.capHeight, font.stemV, obj + 2));
         const std::string& data = fontFiles[j];

@@ -4,6 +4,7 @@
 #include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "platform/Dc.h"
 
@@ -34,6 +35,24 @@ CString FolderOf(const CString& path)
         if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
             cut = i;
     return path.Left(cut + 1);
+}
+
+// A file with an e-invoice that failed the PDF/A check was written without
+// calling itself PDF/A: the user learns it and why.
+void ReportPdfA(const CPdfWriter& writer, const CString& target)
+{
+    const CStringArray& problems = writer.GetPdfAProblems();
+    if (problems.GetSize() == 0)
+        return;
+    CString list;
+    for (int i = 0; i < problems.GetSize(); ++i)
+        list += "<br>- " + problems[i];
+    CString text;
+    text.Format(TranslateText("<h1>Keine PDF/A-Datei</h1><br><br>Die Datei '%s' enth\xE4lt die E-Rechnung, "
+                              "erf\xFCllt aber PDF/A-3 nicht und wird nicht als PDF/A-Datei ausgewiesen:<br>%s")
+                    .GetString(),
+                target.GetString(), list.GetString());
+    ShowHtmlMessage(text, MB_ICONWARNING);
 }
 
 bool IsGuideShape(const CDruckItem& item)
@@ -186,6 +205,8 @@ bool CDruckDokument::ExportPdf(bool landscape, const CString& path, bool ask)
             return false;
     } else if (!writer.SaveToFile(target)) {
         return false;
+    } else {
+        ReportPdfA(writer, target);
     }
     m_lastPdfFolder = FolderOf(target);
     return true;
@@ -204,6 +225,7 @@ bool CDruckDokument::SavePdfAs(const CString& path)
     }
     if (!writer.SaveToFile(target))
         return false;
+    ReportPdfA(writer, target);
     m_lastPdfFolder = FolderOf(target);
     return true;
 }

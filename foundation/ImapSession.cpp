@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
@@ -155,6 +157,222 @@ void CollectPart(GMimeObject*, GMimeObject* part, gpointer user)
     walk->mail->attachments.push_back(std::move(attachment));
 }
 
+// One value of an IMAP answer: an atom (NIL, numbers and section names
+// such as BODY[2] included), a string (quoted or literal) or a list.
+struct ImapNode {
+    enum Kind { kAtom, kString, kNil, kList } kind = kNil;
+    std::string text;
+    std::vector<ImapNode> items;
+};
+
+class ImapReader {
+public:
+    explicit ImapReader(const std::string& text) : m_s(text) {}
+    size_t Pos() const { return m_i; }
+    void Seek(size_t pos) { m_i = pos; }
+    bool AtEnd() const { return m_i >= m_s.size(); }
+    void SkipBlanks()
+    {
+        while (m_i < m_s.size() && m_s[m_i] == ' ')
+            ++m_i;
+    }
+    /// Moves past the end of the current line.
+    void SkipLine()
+    {
+        const size_t end = m_s.find('\n', m_i);
+        m_i = end == std::string::npos ? m_s.size() : end + 1;
+    }
+    bool Read(ImapNode& node, int depth = 0)
+    {
+        SkipBlanks();
+        if (m_i >= m_s.size() || depth > 40)
+            return false;
+        const char c = m_s[m_i];
+        node = ImapNode();
+        if (c == '(') {
+            ++m_i;
+            node.kind = ImapNode::kList;
+            for (;;) {
+                SkipBlanks();
+                if (m_i >= m_s.size())
+                    return false;
+                if (m_s[m_i] == ')') {
+                    ++m_i;
+                    return true;
+                }
+                ImapNode item;
+                if (!Read(item, depth + 1))
+                    return false;
+                node.items.push_back(std::move(item));
+            }
+        }
+        if (c == '"') {
+            node.kind = ImapNode::kString;
+            for (++m_i; m_i < m_s.size() && m_s[m_i] != '"'; ++m_i) {
+                if (m_s[m_i] == '\\' && m_i + 1 < m_s.size())
+                    ++m_i;
+                node.text += m_s[m_i];
+            }
+            if (m_i >= m_s.size())
+                return false;
+            ++m_i;
+            return true;
+        }
+        if (c == '{') {
+            const size_t close = m_s.find('}', m_i);
+            if (close == std::string::npos)
+                return false;
+            const size_t length = std::strtoul(m_s.c_str() + m_i + 1, nullptr, 10);
+            size_t start = close + 1;
+            if (start < m_s.size() && m_s[start] == '\r')
+                ++start;
+            if (start < m_s.size() && m_s[start] == '\n')
+                ++start;
+            if (start + length > m_s.size())
+                return false;
+            node.kind = ImapNode::kString;
+            node.text = m_s.substr(start, length);
+            m_i = start + length;
+            return true;
+        }
+        // An atom; a section in brackets belongs to it, blanks and all.
+        const size_t start = m_i;
+        int brackets = 0;
+        while (m_i < m_s.size()) {
+            const char d = m_s[m_i];
+            if (d == '[')
+                ++brackets;
+            else if (d == ']')
+                --brackets;
+            else if (brackets <= 0 && (d == ' ' || d == '(' || d == ')' || d == '\r' || d == '\n'))
+                break;
+            ++m_i;
+        }
+        if (m_i == start)
+            return false;
+        node.text = m_s.substr(start, m_i - start);
+        node.kind = strcasecmp(node.text.c_str(), "NIL") == 0 ? ImapNode::kNil : ImapNode::kAtom;
+        return true;
+    }
+
+private:
+    const std::string& m_s;
+    size_t m_i = 0;
+};
+
+/// Calls \p onFetch with the item list of every "* n FETCH (...)" answer.
+template <typename OnFetch>
+void ForEachFetch(const std::string& answer, OnFetch onFetch)
+{
+    ImapReader reader(answer);
+    while (!reader.AtEnd()) {
+        const size_t lineStart = reader.Pos();
+        ImapNode star, number, word, items;
+        if (reader.Read(star) && star.text == "*" && reader.Read(number) && reader.Read(word) &&
+            strcasecmp(word.text.c_str(), "FETCH") == 0 && reader.Read(items) && items.kind == ImapNode::kList) {
+            onFetch(items);
+            reader.SkipLine();
+            continue;
+        }
+        reader.Seek(lineStart);
+        reader.SkipLine();
+    }
+}
+
+const ImapNode* FetchItem(const ImapNode& items, const char* key)
+{
+    for (size_t i = 0; i + 1 < items.items.size(); i += 2)
+        if (strcasecmp(items.items[i].text.c_str(), key) == 0)
+            return &items.items[i + 1];
+    return nullptr;
+}
+
+// A header parameter list from the structure's (key value ...) list.
+std::string HeaderParameters(const ImapNode& list)
+{
+    std::string out;
+    if (list.kind != ImapNode::kList)
+        return out;
+    for (size_t i = 0; i + 1 < list.items.size(); i += 2) {
+        const std::string& key = list.items[i].text;
+        std::string value = list.items[i + 1].text;
+        if (key.empty() || key.find_first_of(" \r\n;=\"") != std::string::npos ||
+            value.find_first_of("\r\n") != std::string::npos)
+            continue;
+        if (key.back() == '*') {
+            out += "; " + key + "=" + value;   // an RFC 2231 value stands unquoted
+            continue;
+        }
+        std::string quoted;
+        for (const char c : value) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        out += "; " + key + "=\"" + quoted + "\"";
+    }
+    return out;
+}
+
+bool IsPlainToken(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_' || c == '+'))
+            return false;
+    return true;
+}
+
+// The parts with a file name of a body structure, numbered as BODY[...] wants.
+void CollectOutlineParts(const ImapNode& node, const std::string& section, std::vector<ImapPartOutline>& parts,
+                         int depth)
+{
+    if (node.kind != ImapNode::kList || node.items.empty() || depth > 20)
+        return;
+    if (node.items[0].kind == ImapNode::kList) {
+        int number = 1;
+        for (const ImapNode& child : node.items) {
+            if (child.kind != ImapNode::kList)
+                break;
+            const std::string childSection =
+                section.empty() ? std::to_string(number) : section + "." + std::to_string(number);
+            CollectOutlineParts(child, childSection, parts, depth + 1);
+            ++number;
+        }
+        return;
+    }
+    if (node.items.size() < 7)
+        return;
+    const std::string type = node.items[0].text, subtype = node.items[1].text, encoding = node.items[5].text;
+    if (!IsPlainToken(type) || !IsPlainToken(subtype))
+        return;
+    if (strcasecmp(type.c_str(), "MESSAGE") == 0 && strcasecmp(subtype.c_str(), "RFC822") == 0)
+        return;   // a forwarded mail's own attachments are not this mail's
+    size_t extension = 7;
+    if (strcasecmp(type.c_str(), "TEXT") == 0)
+        ++extension;   // the line count
+    std::string header = "MIME-Version: 1.0\r\nContent-Type: " + type + "/" + subtype + HeaderParameters(node.items[2]) +
+                         "\r\n";
+    if (IsPlainToken(encoding))
+        header += "Content-Transfer-Encoding: " + encoding + "\r\n";
+    if (node.items.size() > extension + 1) {
+        const ImapNode& disposition = node.items[extension + 1];
+        if (disposition.kind == ImapNode::kList && disposition.items.size() >= 1 &&
+            IsPlainToken(disposition.items[0].text))
+            header += "Content-Disposition: " + disposition.items[0].text +
+                      (disposition.items.size() >= 2 ? HeaderParameters(disposition.items[1]) : std::string()) + "\r\n";
+    }
+    ImapPartOutline part;
+    part.section = section.empty() ? "1" : section;
+    part.header = header;
+    ParsedMail parsed;
+    if (!ParseMail(header + "\r\n", false, parsed) || parsed.attachments.empty())
+        return;
+    part.name = parsed.attachments.front().name;
+    parts.push_back(std::move(part));
+}
+
 }  // namespace
 
 std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAuth, const std::string& secret)
@@ -188,7 +406,32 @@ struct CImapSession::Request {
     const std::string* upload = nullptr;
     std::string body;
     std::string headers;
+    /// Set: the server's answer lines as they came, literals included
+    /// (libcurl hands a custom command only the lines starting with "*").
+    std::string* raw = nullptr;
 };
+
+namespace {
+
+struct CaptureSink {
+    MailLogSink* log;
+    std::string* raw;
+};
+
+// The answer's lines go to the capture; of them only the tagged result
+// reaches the log (not the mails' contents).
+int CaptureMailProtocol(CURL* curl, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* sink = static_cast<CaptureSink*>(user);
+    if (type == CURLINFO_HEADER_IN) {
+        sink->raw->append(data, size);
+        if (size < 2 || data[0] != 'A' || !std::isdigit(static_cast<unsigned char>(data[1])))
+            return 0;
+    }
+    return LogMailProtocol(curl, type, data, size, sink->log);
+}
+
+}  // namespace
 
 CImapSession::CImapSession() { InitLibraries(); }
 
@@ -235,7 +478,8 @@ bool CImapSession::Perform(Request& request)
         return false;
     }
     curl_easy_reset(curl);
-    MailLogSink log{&m_log, Utf8(m_connection.password), &MaskImapLogLine};
+    const bool oauth = !m_connection.bearer.IsEmpty();
+    MailLogSink log{&m_log, Utf8(oauth ? m_connection.bearer : m_connection.password), &MaskImapLogLine};
     const std::string user = Utf8(m_connection.user);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     MailUpload upload{request.upload};
@@ -251,7 +495,14 @@ bool CImapSession::Perform(Request& request)
     if (!m_connection.caFile.IsEmpty())
         set(CURLOPT_CAINFO, m_connection.caFile.GetString());
     set(CURLOPT_USERNAME, user.c_str());
-    set(CURLOPT_PASSWORD, log.secret.c_str());
+    if (oauth) {
+        // The access token instead of a password, and only over XOAUTH2.
+        set(CURLOPT_XOAUTH2_BEARER, log.secret.c_str());
+        set(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
+        set(CURLOPT_SASL_IR, 1L);
+    } else {
+        set(CURLOPT_PASSWORD, log.secret.c_str());
+    }
     if (!request.custom.empty())
         set(CURLOPT_CUSTOMREQUEST, request.custom.c_str());
     if (request.upload) {
@@ -269,8 +520,14 @@ bool CImapSession::Perform(Request& request)
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_VERBOSE, 1L);
-    set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
-    set(CURLOPT_DEBUGDATA, &log);
+    CaptureSink capture{&log, request.raw};
+    if (request.raw) {
+        set(CURLOPT_DEBUGFUNCTION, &CaptureMailProtocol);
+        set(CURLOPT_DEBUGDATA, &capture);
+    } else {
+        set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
+        set(CURLOPT_DEBUGDATA, &log);
+    }
     if (!setup) {
         m_lastError = "IMAP set-up failed";
         return false;
@@ -403,6 +660,146 @@ bool CImapSession::AppendMail(const CString& folder, const std::string& mime)
     request.url = FolderUrl(folder);
     request.upload = &mime;
     return Perform(request);
+}
+
+std::vector<ImapMailOutline> ParseFetchOutlines(const std::string& answer)
+{
+    std::vector<ImapMailOutline> outlines;
+    ForEachFetch(answer, [&outlines](const ImapNode& items) {
+        const ImapNode* uid = FetchItem(items, "UID");
+        const ImapNode* structure = FetchItem(items, "BODYSTRUCTURE");
+        const ImapNode* envelope = FetchItem(items, "ENVELOPE");
+        const ImapNode* flags = FetchItem(items, "FLAGS");
+        if (!uid || !structure)
+            return;
+        ImapMailOutline outline;
+        outline.uid = static_cast<uint32_t>(std::strtoul(uid->text.c_str(), nullptr, 10));
+        if (outline.uid == 0)
+            return;
+        if (flags && flags->kind == ImapNode::kList)
+            for (const ImapNode& flag : flags->items)
+                outline.seen = outline.seen || strcasecmp(flag.text.c_str(), "\\Seen") == 0;
+        // The envelope's date, subject and first sender, read as a header.
+        if (envelope && envelope->kind == ImapNode::kList && envelope->items.size() >= 3) {
+            std::string header;
+            auto plain = [](const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; };
+            if (envelope->items[0].kind == ImapNode::kString && plain(envelope->items[0].text))
+                header += "Date: " + envelope->items[0].text + "\r\n";
+            if (envelope->items[1].kind == ImapNode::kString && plain(envelope->items[1].text))
+                header += "Subject: " + envelope->items[1].text + "\r\n";
+            const ImapNode& from = envelope->items[2];
+            if (from.kind == ImapNode::kList && !from.items.empty() && from.items[0].kind == ImapNode::kList &&
+                from.items[0].items.size() >= 4) {
+                const std::string mailbox = from.items[0].items[2].text, host = from.items[0].items[3].text;
+                if (!mailbox.empty() && plain(mailbox) && plain(host) && mailbox.find_first_of("<> ") == std::string::npos &&
+                    host.find_first_of("<> ") == std::string::npos)
+                    header += "From: <" + mailbox + (host.empty() ? "" : "@" + host) + ">\r\n";
+            }
+            ParsedMail parsed;
+            if (ParseMail(header + "\r\n", false, parsed)) {
+                outline.fromAddress = parsed.fromAddress;
+                outline.subject = parsed.subject;
+                outline.hasDate = parsed.hasDate;
+                outline.year = parsed.year;
+                outline.month = parsed.month;
+                outline.day = parsed.day;
+                outline.hour = parsed.hour;
+                outline.minute = parsed.minute;
+            }
+        }
+        CollectOutlineParts(*structure, std::string(), outline.parts, 0);
+        outlines.push_back(std::move(outline));
+    });
+    return outlines;
+}
+
+bool CImapSession::SearchUids(std::vector<uint32_t>& uids)
+{
+    // One answer line for all of them.
+    uids.clear();
+    if (m_selected.IsEmpty())
+        return false;
+    Request request;
+    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
+    request.custom = "UID SEARCH ALL";
+    if (!Perform(request))
+        return false;
+    for (const std::string& line : Lines(request.body)) {
+        if (line.rfind("* SEARCH", 0) != 0)
+            continue;
+        const char* p = line.c_str() + 8;
+        while (*p) {
+            char* end = nullptr;
+            const unsigned long uid = std::strtoul(p, &end, 10);
+            if (end == p)
+                break;
+            if (uid > 0 && uid <= 0xFFFFFFFFul)
+                uids.push_back(static_cast<uint32_t>(uid));
+            p = end;
+        }
+    }
+    std::sort(uids.begin(), uids.end());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    return true;
+}
+
+bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<ImapMailOutline>& outlines)
+{
+    outlines.clear();
+    if (m_selected.IsEmpty())
+        return false;
+    if (uids.empty())
+        return true;
+    std::string set;
+    for (const uint32_t uid : uids)
+        set += (set.empty() ? "" : ",") + std::to_string(uid);
+    Request request;
+    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
+    request.custom = "UID FETCH " + set + " (UID FLAGS ENVELOPE BODYSTRUCTURE)";
+    std::string raw;
+    request.raw = &raw;
+    if (!Perform(request))
+        return false;
+    outlines = ParseFetchOutlines(raw);
+    return true;
+}
+
+bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents,
+                              bool wasSeen)
+{
+    contents.clear();
+    if (m_selected.IsEmpty() || uid == 0 || parts.empty())
+        return false;
+    // Each part as the download of its own address (its bytes are not
+    // answer lines then); the UIDVALIDITY makes the server refuse a uid
+    // that names another mail now.
+    bool ok = true;
+    for (const ImapPartOutline& part : parts) {
+        Request fetch;
+        fetch.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity) +
+                    ";UID=" + std::to_string(uid) + ";SECTION=" + part.section;
+        ParsedMail decoded;
+        if (!Perform(fetch) || fetch.body.empty() || !ParseMail(part.header + "\r\n" + fetch.body, true, decoded) ||
+            decoded.attachments.empty()) {
+            ok = false;
+            break;
+        }
+        contents.push_back(std::move(decoded.attachments.front().content));
+    }
+    if (!wasSeen) {
+        // Reading a part marks the mail read: an unread one stays unread.
+        Request unread;
+        unread.url = FolderUrl(m_selected);
+        unread.custom = "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)";
+        Perform(unread);
+    }
+    if (!ok) {
+        contents.clear();
+        if (m_lastError.IsEmpty())
+            m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
+        return false;
+    }
+    return true;
 }
 
 bool ParseMail(const std::string& raw, bool withContent, ParsedMail& mail)

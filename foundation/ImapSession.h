@@ -19,6 +19,7 @@ struct ImapConnection {
     bool implicitTls = true;   ///< TLS from the first byte (imaps); else STARTTLS
     CString user;
     CString password;
+    CString bearer;            ///< an OAuth access token: signs in with XOAUTH2 instead of the password
     CString caFile;            ///< "" : the system's certificates
     long timeoutMs = 30000;
 };
@@ -29,6 +30,22 @@ struct ImapUidFlags {
     bool seen = false;
 };
 
+/// A part of a mail that has a file name, as its body structure tells.
+struct ImapPartOutline {
+    std::string section;       ///< the part's number for BODY[...] ("2", "1.3")
+    std::string header;        ///< the part's MIME header, rebuilt (names still encoded)
+    CString name;              ///< the file name only, Windows-1252
+};
+/// What the header and the body structure of a mail tell.
+struct ImapMailOutline {
+    uint32_t uid = 0;
+    bool seen = false;         ///< read already
+    CString fromAddress;
+    CString subject;
+    bool hasDate = false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    std::vector<ImapPartOutline> parts;
+};
 class CImapSession {
 public:
     CImapSession();
@@ -56,6 +73,20 @@ public:
     /// mail that was unread is marked unread again afterwards. False when
     /// there is no such mail or the folder's UIDVALIDITY changed meanwhile.
     bool FetchMail(uint32_t uid, bool keepUnread, std::string& raw);
+    /// The uids of the selected folder, ascending (one answer line).
+    bool SearchUids(std::vector<uint32_t>& uids);
+    /// Envelope (sender, subject, date), read state and body structure of
+    /// the mails \p uids of the selected folder in one exchange, without
+    /// reading a body and without marking a mail read; each named part's
+    /// header is rebuilt from the structure. Mails the server no longer has
+    /// are missing from \p outlines. False when the exchange failed. Keep
+    /// \p uids to a few dozen: libcurl refuses long answers.
+    bool FetchOutlines(const std::vector<uint32_t>& uids, std::vector<ImapMailOutline>& outlines);
+    /// The contents of the parts \p parts of mail \p uid, transfer encoding
+    /// removed, in the order asked for; a mail that was not \p wasSeen is
+    /// marked unread again. False when the mail or a part is missing.
+    bool FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& parts, std::vector<std::string>& contents,
+                    bool wasSeen);
     /// Files \p mime in \p folder (IMAP APPEND), marked as read.
     bool AppendMail(const CString& folder, const std::string& mime);
 
@@ -82,6 +113,10 @@ private:
 /// A login or password line of an IMAP client with the secret part replaced
 /// by "***", and every occurrence of \p secret (also in base64).
 std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAuth, const std::string& secret);
+
+/// The outlines of the FETCH answers in \p answer (UID, FLAGS, ENVELOPE
+/// and BODYSTRUCTURE). Exposed for the tests.
+std::vector<ImapMailOutline> ParseFetchOutlines(const std::string& answer);
 
 /// What the documents inbox needs of a mail.
 struct ParsedMailAttachment {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "foundation/ByteArray.h"
+#include "foundation/FileSystem.h"
 #include "foundation/JsonText.h"
 #include "foundation/JsonValue.h"
+#include "foundation/ZipText.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -383,16 +385,11 @@ bool XJsonValue::ParseXml(const char* utf8)
 bool XJsonValue::LoadXml(const char* fileName)
 {
     Clear();
-    std::string text;
-    if (!ReadWholeFile(fileName, text))
+    const CString path(fileName ? fileName : "");
+    if (path.IsEmpty() || !FileExists(path))
         return false;
-    // Read as a text file: lines end in "\n", carriage returns are gone.
-    std::string lines;
-    lines.reserve(text.size() + 1);
-    for (const char c : text)
-        if (c != '\r')
-            lines += c;
-    if (!lines.empty() && lines.back() != '\n')
-        lines += '\n';
-    return ParseXml(lines.c_str());
+    // Read as a text file (or the one text of its zip archive): lines end
+    // in "\n", carriage returns are gone.
+    const CString text = ReadTextOrZip(path);
+    return ParseXml(text.GetString());
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "foundation/Datum.h"
+#include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ImapSession.h"
@@ -341,6 +342,19 @@ bool CMailKonto::CopyToImap(const std::string& mime)
     connection.user = m_imapUser.IsEmpty() ? m_smtpUser : m_imapUser;
     connection.password = m_imapPassword.IsEmpty() ? m_smtpPassword : m_imapPassword;
     connection.caFile = CaFile();
+    if (m_useOAuth) {
+        // The sender's sign-in, as for the sending: XOAUTH2 with the token.
+        MyMail::AuthMail auth;
+        if (!auth.Load(m_senderAddress)) {
+            m_lastError = "OAuth sign-in failed";
+            LogSmtpError("IMAP copy: " + m_lastError);
+            return false;
+        }
+        if (m_imapUser.IsEmpty())
+            connection.user = m_smtpUser.IsEmpty() ? m_senderAddress : m_smtpUser;
+        connection.password.Empty();
+        connection.bearer = auth.GetAccessToken();
+    }
     CImapSession session;
     session.SetConnection(connection);
     if (session.AppendMail(m_imapFolder, mime))
@@ -386,6 +400,33 @@ void LogSmtpError(const CString& text)
     std::fclose(file);
 }
 
+namespace {
+
+// What the desktop's mail program does not get: the attachments after the
+// fifth and the subject after its 255th character. "" when nothing.
+CString DesktopMailLeftOut(const CString& subject, const CString& attachments)
+{
+    CString list;
+    const CStringArray paths = SplitList(attachments);
+    for (int i = kDesktopMailAttachments; i < paths.GetSize(); ++i)
+        list += "<br>- " + GetFileNamePart(paths[i]);
+    if (subject.GetLength() > kDesktopMailSubject) {
+        CString cut;
+        cut.Format(TranslateText("<br>- der Betreff nach dem %d. Zeichen").GetString(), kDesktopMailSubject);
+        list += cut;
+    }
+    if (list.IsEmpty())
+        return list;
+    CString text;
+    text.Format(TranslateText("<h1>Nicht alles \xFCbergeben</h1><br><br>Ihr E-Mail-Programm erh\xE4lt h\xF6"
+                              "chstens %d Anh\xE4nge und einen Betreff von %d Zeichen. Nicht \xFCbergeben wurde:%s")
+                    .GetString(),
+                kDesktopMailAttachments, kDesktopMailSubject, list.GetString());
+    return text;
+}
+
+}  // namespace
+
 int SendMail(const CString& to, const CString& subject, const CString& text, const CString& attachments,
              const CString& reserved, CWnd* parent)
 {
@@ -401,8 +442,11 @@ int SendMail(const CString& to, const CString& subject, const CString& text, con
     }
     if (!konto.IsConfigured()) {
         int status = 0;
-        if (SendDesktopMail(status, to, subject, text, attachments))
+        if (SendDesktopMail(status, to, subject, text, attachments)) {
+            if (const CString leftOut = DesktopMailLeftOut(subject, attachments); !leftOut.IsEmpty())
+                ShowHtmlMessage(leftOut, MB_ICONINFORMATION);
             return 1;
+        }
         if (status == 1 || status == 2)
             ShowHtmlMessageId(kIdsDesktopMailMissing, MB_ICONEXCLAMATION);
         else if (status == 4)
@@ -450,11 +494,11 @@ bool SendDesktopMail(int& status, const CString& to, const CString& subject, con
     status = 0;
     QStringList arguments{QStringLiteral("--utf8")};
     if (!subject.IsEmpty())
-        arguments << QStringLiteral("--subject") << ToQ(subject);
+        arguments << QStringLiteral("--subject") << ToQ(subject.Left(kDesktopMailSubject));
     if (!text.IsEmpty())
         arguments << QStringLiteral("--body") << ToQ(text);
     const CStringArray paths = SplitList(attachments);
-    for (int i = 0; i < paths.GetSize(); ++i)
+    for (int i = 0; i < paths.GetSize() && i < kDesktopMailAttachments; ++i)
         arguments << QStringLiteral("--attach") << QString::fromStdString(ToFsPath(paths[i]).string());
     if (!to.IsEmpty())
         arguments << ToQ(to);

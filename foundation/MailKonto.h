@@ -126,8 +126,14 @@ int SendMail(const CString& to, const CString& subject, const CString& text, con
 int SendMailCallback(const CString& subject, const CString& path, const CString& to, const CString& reserved,
                      CWnd* parent);
 
+/// What the desktop's mail program is handed at most.
+constexpr int kDesktopMailAttachments = 5;
+constexpr int kDesktopMailSubject = 255;
 /// Hands a mail to the desktop's mail program (xdg-email): status 0 when
-/// handed over, 1 when there is no such program, 4 when it failed.
+/// handed over, 1 when there is no such program, 4 when it failed. Only the
+/// first kDesktopMailAttachments attachments and kDesktopMailSubject
+/// characters of the subject are handed over (SendMail tells the user what
+/// was left out).
 bool SendDesktopMail(int& status, const CString& to, const CString& subject, const CString& text,
                      const CString& attachments);
 /// A plain address check: one '@', a '.' in the domain, only the allowed

@@ -29,6 +29,10 @@ DWORD DocumentsDlg::s_selectedId = 0;
 namespace {
 
 constexpr UINT kAbout = 57664;
+constexpr UINT kIdsLaden = 540;
+/// Posted (sent) by the refresh's worker when the new mails are in: the
+/// page stores them on the user-interface thread. lParam: the RefreshJob.
+constexpr UINT WM_DOCUMENTS_FETCHED = WM_USER + 31;
 constexpr UINT kIdsEinDokument = 532;
 constexpr UINT kIdsDokumente = 533;
 constexpr UINT kIdsEntfernteMails = 539;
@@ -78,6 +82,7 @@ BEGIN_MESSAGE_MAP(DocumentsDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_DOCUMENTS_SHOW, &DocumentsDlg::OnUpdateShow)
     ON_COMMAND(ID_DOCUMENTS_ACCOUNT, &DocumentsDlg::OnAccount)
     ON_COMMAND(ID_DOCUMENTS_REFRESH, &DocumentsDlg::OnRefresh)
+    ON_MESSAGE(WM_DOCUMENTS_FETCHED, &DocumentsDlg::OnInboxFetched)
     ON_UPDATE_COMMAND_UI(ID_DOCUMENTS_REFRESH, &DocumentsDlg::OnUpdateRefresh)
     ON_COMMAND(ID_DOCUMENTS_REMOVE, &DocumentsDlg::OnRemove)
     ON_UPDATE_COMMAND_UI(ID_DOCUMENTS_REMOVE, &DocumentsDlg::OnUpdateNewTabSelected)
@@ -438,6 +443,35 @@ void DocumentsDlg::OnAccount()
     UpdateCaption();
 }
 
+struct DocumentsDlg::RefreshJob {
+    DocumentsDlg* page = nullptr;
+    std::vector<uint32_t> known;
+    ImapMailArray fresh;
+};
+
+int DocumentsDlg::RunRefresh(void* data, const std::atomic<bool>* stop, ProgressDlg* dlg)
+{
+    auto& job = *static_cast<RefreshJob*>(data);
+    CImapKonto& konto = job.page->m_konto;
+    dlg->SetHead(LoadStringId(kIdsLaden));
+    int shown = -1;
+    const bool fetched = konto.FetchNew(job.fresh, job.known, stop, [dlg, &shown](int done, int total) {
+        // A report per step of a hundredth is enough for the bar.
+        const int step = std::max(1, total / 100);
+        if (done != 0 && done != total && done - shown < step)
+            return;
+        shown = done;
+        dlg->SetRange(std::max(total, 1));
+        dlg->SetPos(done);
+    });
+    if (!fetched)
+        return 0;
+    job.page->SendMessage(WM_DOCUMENTS_FETCHED, 0, reinterpret_cast<LPARAM>(&job));
+    if (*stop)
+        return 0;
+    return LoadAndAssignDocuments(&konto, stop, dlg);
+}
+
 void DocumentsDlg::OnRefresh()
 {
     if (!m_konto.Connect() || !m_konto.SelectMailbox(m_konto.m_folder))
@@ -448,9 +482,18 @@ void DocumentsDlg::OnRefresh()
         FillList();
         UpdateCount();
     }
-    ImapMailArray fresh;
-    if (!m_konto.FetchNew(fresh, KnownUids(m_konto)))
-        return;
+    // The mails are looked at on a worker behind the progress dialog, which
+    // can stop it; the page stays drawn and answers meanwhile.
+    RefreshJob job;
+    job.page = this;
+    job.known = KnownUids(m_konto);
+    if (RunWithProgress(&DocumentsDlg::RunRefresh, &job, this) != 0)
+        MatchAndShow();
+}
+
+LRESULT DocumentsDlg::OnInboxFetched(WPARAM, LPARAM lParam)
+{
+    ImapMailArray& fresh = reinterpret_cast<RefreshJob*>(lParam)->fresh;
     if (fresh.GetSize() > 0) {
         std::vector<CVarData*> records;
         for (int i = 0; i < fresh.GetSize(); ++i)
@@ -466,8 +509,7 @@ void DocumentsDlg::OnRefresh()
             FillList();
     }
     DeleteVanishedDocuments(m_konto);
-    if (RunWithProgress(&LoadAndAssignDocuments, &m_konto, this) != 0)
-        MatchAndShow();
+    return 0;
 }
 
 void DocumentsDlg::MatchAndShow()

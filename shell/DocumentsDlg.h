@@ -14,6 +14,8 @@
 class CNewListCtrl6;
 class CHtmlTextCtrl;
 
+class ProgressDlg;
+
 class DocumentsDlg : public CBasicDlg
 {
 public:
@@ -41,6 +43,7 @@ protected:
     void OnShow();
     void OnAccount();
     void OnRefresh();
+    LRESULT OnInboxFetched(WPARAM wParam, LPARAM lParam);
     void OnRemove();
     void OnRestore();
     void OnNewBooking();
@@ -59,6 +62,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    struct RefreshJob;
+    /// The refresh's job on the progress dialog's worker: the new mails,
+    /// then the download and analysis of their documents.
+    static int RunRefresh(void* data, const std::atomic<bool>* stop, ProgressDlg* dlg);
     std::vector<DWORD> SelectedIds() const;
     int SelectedCount() const;
     /// Deletes the rows of \p ids and selects the row now at the first one's place.

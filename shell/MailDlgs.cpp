@@ -1,5 +1,8 @@
 #include "shell/MailDlgs.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "controls/NewCheckBox.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/HtmlTextCtrl.h"
@@ -10,11 +13,13 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
 #include "foundation/MailOAuth.h"
+#include "foundation/MyHttp.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "platform/Shell.h"
 #include "platform/WinUser.h"
+#include "shell/DocumentsDlgs.h"
 #include "shell/OptionActions.h"
 #include "shell/OptionDlg.h"
 #include "shell/PageRegistry.h"
@@ -78,18 +83,38 @@ void CSendenDlg::DoDataExchange(CDataExchange* pDX)
 
 // --- CUniSmtpMailDlg -------------------------------------------------------------
 
-const std::vector<MailProvider>& GetMailProviders()
+const XJsonValue& GetMailProviderPresets()
 {
-    static const std::vector<MailProvider> providers = {
-        {"GMX", "mail.gmx.net", 587, false, true, false},
-        {"WEB.DE", "smtp.web.de", 587, false, true, false},
-        {"T-Online", "securesmtp.t-online.de", 465, true, false, false},
-        {"Gmail", "smtp.gmail.com", 465, true, false, true},
-        {"Outlook.com", "smtp-mail.outlook.com", 587, false, true, false},
-        {"IONOS", "smtp.ionos.de", 587, false, true, false},
-        {"Strato", "smtp.strato.de", 465, true, false, false},
-    };
-    return providers;
+    static const XJsonValue presets = [] {
+        XJsonValue list;
+        list.Parse("{\"gmx\":{\"name\":\"GMX\",\"smtp\":{\"url\":\"mail.gmx.net\",\"port\":587,\"ssl\":0,\"tls\":1}},"
+                   "\"webde\":{\"name\":\"WEB.DE\",\"smtp\":{\"url\":\"smtp.web.de\",\"port\":587,\"ssl\":0,\"tls\":1}},"
+                   "\"tonline\":{\"name\":\"T-Online\",\"smtp\":{\"url\":\"securesmtp.t-online.de\",\"port\":465,"
+                   "\"ssl\":1,\"tls\":0}},"
+                   "\"gmail\":{\"name\":\"Gmail\",\"smtp\":{\"url\":\"smtp.gmail.com\",\"port\":465,\"ssl\":1,\"tls\":0},"
+                   "\"auth\":1},"
+                   "\"outlook\":{\"name\":\"Outlook.com\",\"smtp\":{\"url\":\"smtp-mail.outlook.com\",\"port\":587,"
+                   "\"ssl\":0,\"tls\":1}},"
+                   "\"ionos\":{\"name\":\"IONOS\",\"smtp\":{\"url\":\"smtp.ionos.de\",\"port\":587,\"ssl\":0,\"tls\":1}},"
+                   "\"strato\":{\"name\":\"Strato\",\"smtp\":{\"url\":\"smtp.strato.de\",\"port\":465,\"ssl\":1,\"tls\":0}}}");
+        return list;
+    }();
+    return presets;
+}
+
+bool ParseMailProviderList(const CString& text, XJsonValue& list)
+{
+    XJsonValue parsed;
+    if (!parsed.Parse(text.GetString()) || parsed.GetType() != JSON_OBJECT || parsed.GetCount() == 0)
+        return false;
+    for (int i = 0; i < parsed.GetCount(); ++i) {
+        const XJsonValue& entry = parsed[i];
+        if (entry.GetType() != JSON_OBJECT || entry["name"].ToString().IsEmpty() ||
+            entry["smtp"].GetType() != JSON_OBJECT || entry["smtp"]["url"].ToString().IsEmpty())
+            return false;
+    }
+    list.Assign(parsed);
+    return true;
 }
 
 BEGIN_MESSAGE_MAP(CUniSmtpMailDlg, CNewDialog)
@@ -169,17 +194,51 @@ void CUniSmtpMailDlg::OnSignIn()
     ShowOAuthControls();
 }
 
-void CUniSmtpMailDlg::ApplyProvider(const MailProvider& provider)
+void CUniSmtpMailDlg::ApplyProvider(const XJsonValue& provider)
 {
-    m_host = provider.host;
-    m_ssl = provider.ssl ? 1 : 0;
-    if (provider.port == 25)
-        m_preset = 1;  // port 25 only with TLS
-    else if (provider.port == 465)
-        m_preset = provider.tls ? 5 : 2;
-    else if (provider.port == 587)
-        m_preset = 4;  // port 587 only with TLS
-    m_oauth = provider.oauth ? 1 : 0;
+    const XJsonValue& smtp = provider["smtp"];
+    m_host = smtp["url"].ToString();
+    m_ssl = smtp["ssl"].GetInt() == 1 ? 1 : 0;
+    const int port = smtp["port"].GetInt();
+    const bool tls = smtp["tls"].GetInt() == 1;
+    // Mail goes out encrypted only: ports 25 and 587 always with STARTTLS.
+    if (port == 25)
+        m_preset = 1;
+    else if (port == 465)
+        m_preset = tls ? 5 : 2;
+    else if (port == 587)
+        m_preset = 4;
+    m_oauth = provider["auth"].GetInt() == 1 ? 1 : 0;
+}
+
+bool CUniSmtpMailDlg::LoadProviderList()
+{
+    if (m_providers.GetCount() > 0)
+        return true;
+    // The list fills the server settings of a login: never over plain http.
+    CString address = GetImapProviderUrl();
+    address.Trim();
+    if (address.Left(8).CompareNoCase("https://") != 0)
+        return false;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    struct RestoreCursor {
+        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    MyHttp http;
+    http.SetTimeouts(10000, 20000);
+    const CString ca = GetMailCaFile();
+    if (!ca.IsEmpty())
+        http.SetCaFile(ca);
+    if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "") ||
+        http.GetStatus() >= 400)
+        return false;
+    // The maker's page answers in UTF-8; the program's texts are Windows-1252.
+    return ParseMailProviderList(http.GetReply(), m_providers);
+}
+
+const XJsonValue& CUniSmtpMailDlg::Providers()
+{
+    return LoadProviderList() ? m_providers : GetMailProviderPresets();
 }
 
 void CUniSmtpMailDlg::OnPresetChange()
@@ -196,18 +255,12 @@ void CUniSmtpMailDlg::OnAddressKillFocus()
     UpdateData(TRUE);
     m_address.Trim();
     if (m_host.IsEmpty()) {
-        // A provider of the address's domain fills the server.
-        const int at = m_address.Find('@');
-        CString domain = at < 0 ? CString() : m_address.Mid(at + 1);
-        domain.MakeLower();
-        for (const MailProvider& provider : GetMailProviders()) {
-            CString name(provider.name);
-            name.MakeLower();
-            name.Remove(' ');
-            if (!domain.IsEmpty() && (domain.Left(name.GetLength()) == name ||
-                                      (name == "gmail" && domain == "googlemail.com")))
-                ApplyProvider(provider);
-        }
+        // Only the provider whose sign-in the program knows is recognised by
+        // the address: Google's.
+        const CString key = GetMailProviderKey(IsGoogleMailAddress(m_address) ? 1 : 0);
+        const XJsonValue& providers = Providers();
+        if (!key.IsEmpty() && providers.HasMember(key))
+            ApplyProvider(providers[key]);
     }
     if (m_user.IsEmpty())
         m_user = m_address;
@@ -219,16 +272,19 @@ void CUniSmtpMailDlg::OnProviders()
 {
     UpdateData(TRUE);
     CPopupCmdList list;
-    const auto& providers = GetMailProviders();
-    for (size_t i = 0; i < providers.size(); ++i)
-        list.AddItem(providers[i].name, -1, DWORD(i));
+    const XJsonValue& providers = Providers();
+    for (int i = 0; i < providers.GetCount(); ++i) {
+        if (i > 0)
+            list.AddSeparator();
+        list.AddItem(providers[i]["name"].ToString(), -1, DWORD(i));
+    }
     POINT at{0, 0};
     if (auto* link = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_SMTP_HINT)))
         link->GetLinkPopupPoint(&at, 0, FALSE);
     int32_t chosen = -1;
-    if (!list.ChooseItem(chosen, this, 0, 0, at.x, at.y) || chosen < 0 || size_t(chosen) >= providers.size())
+    if (!list.ChooseItem(chosen, this, 0, 0, at.x, at.y) || chosen < 0 || chosen >= providers.GetCount())
         return;
-    ApplyProvider(providers[size_t(chosen)]);
+    ApplyProvider(providers[int(chosen)]);
     UpdateData(FALSE);
     ShowOAuthControls();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/JsonValue.h"
 // The mail dialogs of the program: the bookkeeping sent by e-mail
 // (CSendenDlg), the sending account (CUniSmtpMailDlg) and the confirmation
 // of a sent mail (MailOkDlg); RegisterMailCommands wires them to the frame's
@@ -26,17 +27,16 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-/// One provider's server settings for the account dialog.
-struct MailProvider {
-    const char* name;
-    const char* host;
-    int port;
-    bool ssl;
-    bool tls;
-    bool oauth;     ///< signs in through the browser (OAuth 2.0), no password
-};
-/// The providers the dialog offers; every one of them encrypts.
-const std::vector<MailProvider>& GetMailProviders();
+/// The providers the dialog offers when the maker's list cannot be loaded,
+/// in the form of that list: an object with one member per provider key
+/// ("gmail" for Google), each {"name", "smtp": {"url", "port", "ssl",
+/// "tls"}, "auth"}. Every one of them encrypts.
+const XJsonValue& GetMailProviderPresets();
+
+/// Reads the maker's provider list \p text into \p list: an object of
+/// providers, each with a "name" and an "smtp" object with an "url". False,
+/// with \p list left alone, for anything else.
+bool ParseMailProviderList(const CString& text, XJsonValue& list);
 
 /// The sending account: own address and name, server, security, login,
 /// copy address.
@@ -56,8 +56,16 @@ public:
     int m_oauth = 0;                ///< sign in through the browser instead of a password
     bool m_oauthOffered = false;    ///< the account used it when the dialog opened
 
-    /// Fills the server fields from \p provider.
-    void ApplyProvider(const MailProvider& provider);
+    XJsonValue m_providers;          ///< the maker's list once loaded; empty before
+
+    /// Fills the server fields from the list entry \p provider.
+    void ApplyProvider(const XJsonValue& provider);
+    /// Downloads the maker's provider list ("provider.php", https only, the
+    /// server verified) unless it is loaded. True when it is; false
+    /// (silently, tried again at the next use) when it cannot be loaded.
+    bool LoadProviderList();
+    /// The loaded list, else the built-in presets.
+    const XJsonValue& Providers();
 
 protected:
     BOOL OnInitDialog() override;

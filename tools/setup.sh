@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev qt6-translations-l10n
     libcurl4-openssl-dev libssl-dev libzip-dev
-    libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev libqpdf-dev
+    libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev libqpdf-dev libharfbuzz-dev
     fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata
     zip unzip
     libxml2-utils

@@ -17,6 +17,7 @@
 #include "PdfToolCheck.h"
 #include "documents/PdfWriter.h"
 #include "foundation/FileSystem.h"
+#include "foundation/ProgramFolders.h"
 #include "platform/Cp1252.h"
 #include "platform/Dc.h"
 
@@ -194,10 +195,147 @@ TEST(PdfOutput, EInvoiceMakesAPdfA3)
         EXPECT_TRUE(Contains(bytes, "/GTS_PDFA1"));        // the sRGB output intent
         EXPECT_TRUE(Contains(bytes, "%PDF-1.7"));
         EXPECT_TRUE(Contains(ReadPdfPages(pdf).at(0), "Rechnung RE-2025-17"));
+        std::string fonts;
+        EXPECT_TRUE(PdffontsAllEmbedded(pdf, &fonts)) << fonts;
+        EXPECT_TRUE(Contains(fonts, "LiberationSans")) << fonts;
+        EXPECT_TRUE(w.IsPdfA());
+        EXPECT_EQ(w.GetPdfAProblems().GetSize(), 0);
     }
 
     CPdfWriter w;
     w.BeginDocument(595, 842);
     EXPECT_FALSE(w.AttachEInvoice(dir.filePath("fehlt.xml").toStdString().c_str(), 0));   // unreadable
     EXPECT_FALSE(w.AttachEInvoice("kein xml", 0));
+}
+
+// Everything an e-invoice file draws with is embedded: the standard fonts of
+// its own pages, of an appended receipt and of the receipt's caption box,
+// and a face of a code page. The output intent carries the shipped sRGB
+// profile.
+TEST(PdfOutput, EInvoiceEmbedsEveryFont)
+{
+    QTemporaryDir dir;
+    const std::string receipt = dir.filePath("beleg.pdf").toStdString();
+    ASSERT_TRUE(WriteTextPdf(receipt, "Quittung Nr. 7"));   // Helvetica, not embedded
+    std::string receiptFonts;
+    EXPECT_FALSE(PdffontsAllEmbedded(receipt, &receiptFonts)) << receiptFonts;
+
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    RECT r{60, 100, 500, 130};
+    w.SelectFontByName("Times New Roman", TRUE, 12);
+    w.DrawTextBox("Rechnung RE-2025-17", r, DT_SINGLELINE);
+    RECT c{60, 140, 500, 170};
+    w.SelectFontByName("Courier New", FALSE, 10);
+    w.DrawTextBox("IBAN DE02 1203 0000 0000 2020 51", c, DT_SINGLELINE);
+    RECT g{60, 180, 500, 210};
+    w.SelectFontByName("Arial greek", FALSE, 10);
+    w.DrawTextBox("\xC1\xE8\xDE\xED\xE1", g, DT_SINGLELINE);   // "Αθήνα" in Windows-1253
+    w.ClosePage();
+    ASSERT_TRUE(w.AppendPdfFile(receipt.c_str()));
+    ASSERT_TRUE(w.SetAppendCaption("Beleg 7", 10, RGB(200, 0, 0), 1));
+    ASSERT_TRUE(w.AttachEInvoice(kInvoiceXml, 0));
+    ASSERT_TRUE(w.WritePdf14());
+    const std::string pdf = dir.filePath("rechnung.pdf").toStdString();
+    ASSERT_TRUE(w.SaveToFile(pdf.c_str()));
+
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(pdf, &report)) << report;
+    std::string fonts;
+    EXPECT_TRUE(PdffontsAllEmbedded(pdf, &fonts)) << fonts;
+    for (const char* face : {"+LiberationSerif-Bold", "+LiberationMono", "+LiberationSans"})
+        EXPECT_TRUE(Contains(fonts, face)) << face << "\n" << fonts;
+    EXPECT_TRUE(w.IsPdfA());
+    // The fonts are cut down to their code pages: the file stays small.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(CString(pdf.c_str()), bytes));
+    EXPECT_LT(bytes.size(), 300000u) << bytes.size();   // whole, the five files were 440 000
+    const std::vector<std::string> pages = ReadPdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(Contains(pages[0], "Rechnung RE-2025-17"));
+    EXPECT_TRUE(Contains(pages[0], "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1")) << pages[0];   // Αθήνα
+    EXPECT_TRUE(Contains(pages[1], "Quittung Nr. 7"));
+    EXPECT_TRUE(Contains(pages[1], "Beleg 7"));
+    const ToolResult meta = RunTool("pdfinfo", {"-meta", QString::fromStdString(pdf)});
+    EXPECT_TRUE(Contains(meta.out, "<pdfaid:part>3</pdfaid:part>")) << meta.out;
+
+    // The output intent's profile is the sRGB profile shipped with the program.
+    const ToolResult intent = RunTool("qpdf", {"--json=1", "--json-key=objects", QString::fromStdString(pdf)});
+    std::string shipped;
+    ASSERT_TRUE(ReadWholeFile(GetSettingsFile("sRGB.icc"), shipped));
+    EXPECT_GT(shipped.size(), 1000u);
+    EXPECT_TRUE(Contains(intent.out, "/GTS_PDFA1")) << intent.out.substr(0, 2000);
+    EXPECT_TRUE(Contains(intent.out, "sRGB IEC61966-2.1"));
+    EXPECT_TRUE(RenderPdfPageToPng(pdf, 0, dir.filePath("einvoice-fonts.png").toStdString(), 60));
+}
+
+// A receipt whose font cannot be embedded (a Symbol font the file does not
+// carry) keeps the file from being a PDF/A: it still carries the invoice,
+// but its metadata do not call it PDF/A, and the writer names the font.
+TEST(PdfOutput, AFileThatFailsThePdfACheckIsNotCalledPdfA)
+{
+    QTemporaryDir dir;
+    const std::string receipt = dir.filePath("symbol.pdf").toStdString();
+    const std::string content = "BT /S 12 Tf 72 700 Td (abc) Tj ET";
+    std::string text = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                       "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                       "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                       "/Resources << /Font << /S << /Type /Font /Subtype /Type1 /BaseFont /Symbol >> >> >> >> endobj\n"
+                       "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
+                       "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    std::ofstream(receipt, std::ios::binary) << text;
+
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    RECT r{60, 100, 500, 130};
+    w.DrawTextBox("Rechnung RE-2025-17", r, DT_SINGLELINE);
+    w.ClosePage();
+    ASSERT_TRUE(w.AppendPdfFile(receipt.c_str()));
+    ASSERT_TRUE(w.AttachEInvoice(kInvoiceXml, 2));
+    ASSERT_TRUE(w.WritePdf14());
+    const std::string pdf = dir.filePath("rechnung.pdf").toStdString();
+    ASSERT_TRUE(w.SaveToFile(pdf.c_str()));
+
+    EXPECT_FALSE(w.IsPdfA());
+    ASSERT_EQ(w.GetPdfAProblems().GetSize(), 1);
+    EXPECT_EQ(Str(w.GetPdfAProblems()[0]), "Schrift nicht eingebettet: Symbol");
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(pdf, &report)) << report;
+    const ToolResult meta = RunTool("pdfinfo", {"-meta", QString::fromStdString(pdf)});
+    EXPECT_FALSE(Contains(meta.out, "pdfaid")) << meta.out;
+    EXPECT_TRUE(Contains(meta.out, "<fx:DocumentFileName>xrechnung.xml"));
+    const ToolResult list = RunTool("pdfdetach", {"-list", QString::fromStdString(pdf)});
+    EXPECT_TRUE(Contains(list.out, "1: xrechnung.xml")) << list.out;
+}
+
+// The code page of a face: "Arial", "Times New Roman" or "Courier New" with
+// an ending reads the text's bytes in that code page.
+TEST(PdfOutput, CodePageFaces)
+{
+    struct Case { const char* face; int value; const char* text; const char* utf8; };
+    const Case kCases[] = {
+        {"Arial tur", 4, "\xD0\xFD", "\xC4\x9E\xC4\xB1"},                // Ğı
+        {"Times New Roman greek", 3, "\xC1\xE2", "\xCE\x91\xCE\xB2"},    // Αβ
+        {"Courier New CYR", 12, "\xC0\xE1", "\xD0\x90\xD0\xB1"},         // Аб
+        {"Arial baltic", 11, "\xC0\xE8", "\xC4\x84\xC4\x8D"},            // Ąč
+        {"Arial ce", 9, "\x8A\xF8", "\xC5\xA0\xC5\x99"},                 // Šř
+        {"Arial", 2, "\xC4\xF6", "\xC3\x84\xC3\xB6"},                    // Äö
+        {"Verdana greek", 2, nullptr, nullptr},                         // no code-page face
+    };
+    QTemporaryDir dir;
+    for (const Case& c : kCases) {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        w.SelectFontByName(c.face, FALSE, 12);
+        EXPECT_EQ(w.GetCodePageValue(), c.value) << c.face;
+        if (!c.text)
+            continue;
+        RECT r{60, 100, 500, 130};
+        w.DrawTextBox(c.text, r, DT_SINGLELINE);
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14());
+        const std::string pdf = dir.filePath("cp.pdf").toStdString();
+        ASSERT_TRUE(w.SaveToFile(pdf.c_str()));
+        EXPECT_TRUE(Contains(ReadPdfPages(pdf).at(0), c.utf8)) << c.face << ": " << ReadPdfPages(pdf).at(0);
+    }
 }

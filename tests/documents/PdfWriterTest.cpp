@@ -393,11 +393,15 @@ TEST(PdfWriter, EmbeddedTrueTypeFonts)
         bool listed = false;
         for (const QString& line : lines) {
             const QStringList cols = line.split(' ', Qt::SkipEmptyParts);
-            if (cols.size() >= 4 && cols[0] == QString::fromLatin1(c.font)) {
+            // A subset's name carries its tag: "ABCDEF+DejaVuSans".
+            const bool subset = !cols.isEmpty() && cols[0].size() > 7 && cols[0][6] == '+';
+            if (cols.size() >= 5 && (subset ? cols[0].mid(7) : cols[0]) == QString::fromLatin1(c.font)) {
                 listed = true;
                 EXPECT_EQ(cols[1], "TrueType") << line.toStdString();
                 EXPECT_EQ(cols[2], "WinAnsi") << line.toStdString();
                 EXPECT_EQ(cols[3], "yes") << line.toStdString();
+                EXPECT_EQ(cols[4], "yes") << line.toStdString();   // cut down to the code page
+                EXPECT_TRUE(subset) << line.toStdString();
             }
         }
         EXPECT_TRUE(listed) << c.font << " in\n" << fonts.out;

@@ -7,6 +7,7 @@
 
 #include "foundation/ByteArray.h"
 #include "foundation/JsonText.h"
+#include "foundation/ZipText.h"
 
 namespace {
 XJsonValue Json(const char* text)
@@ -203,4 +204,19 @@ TEST(JsonXml, DeepNestingFailsAndFilesLoad)
     ASSERT_TRUE(v.Load(dir.filePath("s.Xml").toStdString().c_str()));
     EXPECT_EQ(v["a"]["b"].GetText(), "\xfc");
     EXPECT_FALSE(v.LoadXml(dir.filePath("none.xml").toStdString().c_str()));
+}
+
+// A zipped XML file (rechnung.xml.zip holding rechnung.xml) is read like
+// the plain one.
+TEST(JsonXml, LoadXmlReadsAZippedFile)
+{
+    QTemporaryDir dir;
+    const CString zipped(dir.filePath("rechnung.xml.zip").toStdString().c_str());
+    ASSERT_TRUE(WriteTextOrZip(zipped, "<a>\r\n<b>M\xC3\xBCller</b>\r\n<c/>\r\n</a>\r\n"));   // UTF-8
+    XJsonValue v;
+    ASSERT_TRUE(v.LoadXml(zipped));
+    EXPECT_EQ(v["a"].GetType(), JSON_OBJECT);
+    EXPECT_EQ(v["a"]["b"].GetText(), "M\xFCller");
+    EXPECT_EQ(v["a"]["c"].GetType(), JSON_EMPTY);
+    EXPECT_FALSE(v.LoadXml(CString(dir.filePath("fehlt.xml.zip").toStdString().c_str())));
 }

@@ -6,6 +6,7 @@
 
 #include "../mail/SmtpTestServer.h"
 #include "foundation/FileSystem.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/SmtpMail.h"
@@ -223,6 +224,54 @@ TEST(MailDesktop, HandsTheMailToXdgEmail)
         EXPECT_FALSE(SendDesktopMail(status, "b@example.org", "x", "", ""));
     }
     EXPECT_EQ(status, 1);
+}
+
+// The desktop's mail program gets at most five attachments and 255
+// characters of subject; the user is told what was left out.
+TEST(MailDesktop, KeepsTheLimitsAndSaysWhatWasLeftOut)
+{
+    const std::string folder = ToFsPath(GetDataFile("fakebin")).string();
+    std::filesystem::create_directories(folder);
+    const std::string record = folder + "/args.txt";
+    {
+        std::ofstream script(folder + "/xdg-email");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
+    }
+    std::filesystem::permissions(folder + "/xdg-email", std::filesystem::perms::owner_all);
+    CString attachments;
+    for (int i = 1; i <= 7; ++i) {
+        CString name;
+        name.Format("beleg%d.pdf", i);
+        std::ofstream(ToFsPath(GetDataFile(name))) << "%PDF-1.4\n";
+        attachments += (i > 1 ? ";" : "") + GetDataFile(name);
+    }
+    const CString subject(std::string(254, 'a').c_str() + CString("bcd"));   // 257 characters
+    const CMailKonto before = GetMailKonto();
+    GetMailKonto() = CMailKonto();   // no sending account: the desktop's program
+    std::vector<std::string> shown;
+    HtmlMessageHandler handler = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        shown.push_back(html.GetString());
+        return IDOK;
+    });
+    int sent = 0;
+    {
+        ScopedPath path(folder + ":/usr/bin:/bin");
+        sent = SendMail("b@example.org", subject, "Text", attachments, CString(), nullptr);
+    }
+    SetHtmlMessageHandler(handler);
+    GetMailKonto() = before;
+    EXPECT_EQ(sent, 1);
+    const std::string args = FileBytes(record);
+    EXPECT_NE(args.find("--subject\n" + std::string(254, 'a') + "b\n"), std::string::npos) << args;
+    for (int i = 1; i <= 7; ++i) {
+        const bool passed = args.find("/beleg" + std::to_string(i) + ".pdf\n") != std::string::npos;
+        EXPECT_EQ(passed, i <= 5) << i;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("beleg6.pdf"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("beleg7.pdf"), std::string::npos);
+    EXPECT_EQ(shown[0].find("beleg5.pdf"), std::string::npos);
+    EXPECT_NE(shown[0].find("Betreff nach dem 255. Zeichen"), std::string::npos);
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ public:
         if (std::system(certCommand.c_str()) != 0)
             return false;
         std::ofstream(m_folder + "/passwd") << kUser << ":{PLAIN}" << kPassword << "\n";
+        std::ofstream(m_folder + "/tokens");
         m_port = FreePort();
         m_startTlsPort = FreePort();
         while (m_startTlsPort == m_port)
@@ -125,8 +126,15 @@ public:
              << "log_path = " << m_folder << "/dovecot.log\n"
              << "ssl = required\nssl_cert = <" << m_folder << "/cert.pem\nssl_key = <" << m_folder << "/key.pem\n"
              << "default_login_user = " << loginName << "\ndefault_internal_user = " << mailName << "\n"
-             << "disable_plaintext_auth = yes\nauth_mechanisms = plain login\nfirst_valid_uid = 1\n"
+             << "disable_plaintext_auth = yes\nauth_mechanisms = plain login xoauth2\nfirst_valid_uid = 1\n"
+             << "auth_verbose = yes\n"
+             // Every session's end names how many mail bodies and headers it read.
+             << "imap_logout_format = in=%i out=%o fetch_hdr_count=%{fetch_hdr_count} "
+                "fetch_body_count=%{fetch_body_count}\n"
              << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " << m_folder << "/passwd\n}\n"
+             // XOAUTH2 hands the bearer token to the passdb as the password:
+             // the tokens AllowBearer lets in.
+             << "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u " << m_folder << "/tokens\n}\n"
              << "userdb {\n  driver = static\n  args = uid=" << m_uid << " gid=" << m_gid << " home=" << m_folder
              << "/home/%u\n}\n"
              << "mail_location = maildir:~/Maildir\n"
@@ -163,6 +171,28 @@ public:
     int StartTlsPort() const { return m_startTlsPort; }
     std::string CertFile() const { return m_folder + "/cert.pem"; }
     std::string Folder() const { return m_folder; }
+
+    /// Lets \p token sign the user in (meant for XOAUTH2) from now on.
+    void AllowBearer(const std::string& token)
+    {
+        std::ofstream(m_folder + "/tokens", std::ios::app) << kUser << ":{PLAIN}" << token << "\n";
+    }
+    /// The server's log (logins name their method: "method=XOAUTH2").
+    std::string Log() const { return FileBytes(m_folder + "/dovecot.log"); }
+    /// The sum of \p key ("fetch_body_count", "fetch_hdr_count") over the
+    /// sessions that have ended, and how many have ended.
+    int EndedSessionsSum(const std::string& key, int* sessions = nullptr) const
+    {
+        const std::string log = Log();
+        int sum = 0, ended = 0;
+        for (size_t at = log.find(key + "="); at != std::string::npos; at = log.find(key + "=", at + 1)) {
+            sum += std::atoi(log.c_str() + at + key.size() + 1);
+            ++ended;
+        }
+        if (sessions)
+            *sessions = ended;
+        return sum;
+    }
 
     /// Puts \p mime into \p folder ("" for the inbox) as a new, unread mail.
     /// Mails given in one order get ascending uids in that order.

@@ -534,11 +534,21 @@ TEST_F(BookOpsTest, DocumentsAreAttachedShownPastedAndRemovedWithTheirLastBookin
     EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung2.pdf")));
 }
 
+// The colour profile the program ships beside itself, in the test's
+// install folder.
+void InstallSrgbProfile()
+{
+    std::string icc;
+    ASSERT_TRUE(ReadWholeFile(CString(TV_RESOURCES_DIR "/sRGB.icc"), icc));
+    ASSERT_TRUE(WriteFileAtomic(GetInstallFile("sRGB.icc"), icc));
+}
+
 // "Drucken mit Belegen" with a PDF receipt and an XRechnung: the preview
 // shows the receipt's page rendered, the PDF file has the receipt's pages as
 // real pages and carries the e-invoice as a PDF/A-3, as outside readers see.
 TEST_F(BookOpsTest, PrintWithDocumentsAppendsReceiptsAndEmbedsTheEInvoice)
 {
+    InstallSrgbProfile();
     ASSERT_TRUE(CreateFolder(GetDocumentsPath("")));
     ASSERT_TRUE(WriteBelegPdf(GetDocumentsPath("baumarkt.pdf"), "Quittung Baumarkt", 1));
     ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("rechnung-8.xml"),
@@ -587,6 +597,17 @@ TEST_F(BookOpsTest, PrintWithDocumentsAppendsReceiptsAndEmbedsTheEInvoice)
     EXPECT_TRUE(Contains(list.out, "1: xrechnung.xml")) << list.out;
     const ToolResult meta = RunTool("pdfinfo", {"-meta", QString::fromStdString(path)});
     EXPECT_TRUE(Contains(meta.out, "<pdfaid:part>3</pdfaid:part>")) << meta.out;
+    EXPECT_TRUE(Contains(meta.out, "<pdfaid:conformance>B</pdfaid:conformance>"));
+    EXPECT_TRUE(Contains(meta.out, "<fx:DocumentFileName>xrechnung.xml</fx:DocumentFileName>"));
+    // A PDF/A file: every font embedded (also the receipt's and its caption
+    // box's), the sRGB output intent, the invoice as associated file.
+    std::string fonts;
+    EXPECT_TRUE(PdffontsAllEmbedded(path, &fonts)) << fonts;
+    const ToolResult objects = RunTool("qpdf", {"--json=1", "--json-key=objects", QString::fromStdString(path)});
+    EXPECT_TRUE(Contains(objects.out, "/GTS_PDFA1")) << objects.out.substr(0, 2000);
+    EXPECT_TRUE(Contains(objects.out, "/DestOutputProfile"));
+    EXPECT_TRUE(Contains(objects.out, "\"/AFRelationship\": \"/Source\""));
+    EXPECT_TRUE(m_messages.empty()) << m_messages.size();
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(QString::fromStdString(path));
     ASSERT_TRUE(doc);
     const QList<Poppler::OutlineItem> outline = doc->outline();
@@ -594,6 +615,47 @@ TEST_F(BookOpsTest, PrintWithDocumentsAppendsReceiptsAndEmbedsTheEInvoice)
     EXPECT_EQ(outline[0].name(), QString("Beleg 7"));
     EXPECT_EQ(outline[0].destination()->pageNumber(), 2);
     EXPECT_TRUE(RenderPdfPageToPng(path, 1, "png/print_with_documents_pdf.png", 50));
+}
+
+// An e-invoice whose receipt draws with a font that cannot be embedded (a
+// Symbol font the receipt does not carry): the file is written with the
+// invoice but does not call itself PDF/A, and the user is told why.
+TEST_F(BookOpsTest, AnEInvoiceFileThatFailsThePdfACheckIsReported)
+{
+    InstallSrgbProfile();
+    ASSERT_TRUE(CreateFolder(GetDocumentsPath("")));
+    const std::string content = "BT /S 12 Tf 72 700 Td (abc) Tj ET";
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("symbol.pdf"),
+        "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+        "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+        "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /S << /Type /Font /Subtype /Type1 /BaseFont /Symbol >> >> >> >> endobj\n"
+        "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content +
+        "\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"));
+    ASSERT_TRUE(WriteFileAtomic(GetDocumentsPath("rechnung-9.xml"),
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice><ID>9</ID></Invoice>\n"));
+    AddBuchung(CDatum(2, 5, 2024), 4400, -1190, 7, "Symbole", "symbol.pdf");
+    AddBuchung(CDatum(3, 5, 2024), 8400, 11900, 8, "Beratung", "rechnung-9.xml");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN_BELEGE, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+
+    const CString pdf = m_folders.Path("ohne-pdfa.pdf");
+    TestDriver::PushFileDialogAnswer(pdf);
+    m_messages.clear();
+    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+    ASSERT_TRUE(FileExists(pdf));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find("Keine PDF/A-Datei"), -1) << m_messages[0].GetString();
+    EXPECT_NE(m_messages[0].Find("Schrift nicht eingebettet: Symbol"), -1) << m_messages[0].GetString();
+    const std::string path(pdf.GetString());
+    std::string report;
+    EXPECT_TRUE(QpdfAccepts(path, &report)) << report;
+    const ToolResult meta = RunTool("pdfinfo", {"-meta", QString::fromStdString(path)});
+    EXPECT_FALSE(Contains(meta.out, "pdfaid")) << meta.out;
+    const ToolResult list = RunTool("pdfdetach", {"-list", QString::fromStdString(path)});
+    EXPECT_TRUE(Contains(list.out, "1: zugferd-invoice.xml")) << list.out;
 }
 
 // A document that cannot be copied is not named by the booking: the user

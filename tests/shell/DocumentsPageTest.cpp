@@ -135,6 +135,20 @@ protected:
     {
         Documents()->SendMessage(WM_COMMAND, ID_DOCUMENTS_REFRESH, 0);
     }
+    /// 200 mails: a PDF receipt in the 8th, 48th, ... (five), a photo in
+    /// every tenth other, a plain text in the rest.
+    void DeliverTwoHundredMails()
+    {
+        for (int i = 0; i < 200; ++i) {
+            std::vector<Attachment> attachments;
+            if (i % 40 == 7)
+                attachments.push_back({"Rechnung-" + std::to_string(i) + ".pdf", "application/pdf", m_pdfRechnung});
+            else if (i % 10 == 3)
+                attachments.push_back({"Foto.jpg", "image/jpeg", std::string(4000, 'x')});
+            m_server.Deliver(TestMails::Mail("Shop <shop@example.de>", "Mail " + std::to_string(i),
+                                             "Fri, 13 Mar 2026 10:00:00 +0100", attachments));
+        }
+    }
 
     ImapTest::Server m_server;
     int32_t m_kasse = 0;
@@ -305,6 +319,80 @@ TEST_F(DocumentsPageTest, MailedReceiptsAreFetchedAssignedBookedAndSendersBlocke
     EXPECT_TRUE(TestDriver::WaitUntil([this] { return FindMail(StoredMails(), "Rabatt2.pdf") != nullptr; }));
     EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// An inbox of 200 mails of which 5 carry a PDF: the first refresh reads
+// headers and body structures and downloads only the five PDFs; the second
+// reads no body at all (the server's own count). The refresh runs on a
+// worker behind the progress dialog: the page is drawn meanwhile. No mail
+// is marked read.
+TEST_F(DocumentsPageTest, ASecondRefreshFetchesNoBody)
+{
+    DeliverTwoHundredMails();
+    Command(33123);   // "E-Mails"
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    SetUpAccountInDialog();
+
+    bool answered = false;
+    TestDriver::PushDialogAnswer([this, &answered](CDialog& progress) {
+        // The progress dialog is up and the page still has none of the new
+        // mails: they are being fetched on the worker while this thread
+        // draws the page.
+        answered = true;
+        EXPECT_EQ(Rows(), 0);
+        const QImage page = RenderedPng(Documents(), Png("documents_refreshing.png").c_str());
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(Documents()->GetDlgItem(IDC_DOCUMENTS_HEAD)->GetWindowTextString(),
+                  "<h1>belege@example.de / Posteingang");
+        EXPECT_EQ(ColourAtBottomRight(page, Documents(), List()).lightness(), 255);   // the empty list, drawn
+        EXPECT_TRUE(progress.IsWindowVisible());
+    });
+    Refresh();
+    EXPECT_TRUE(answered);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 5; })) << Rows();
+    for (int i = 7; i < 200; i += 40)
+        EXPECT_GE(RowOf(("Rechnung-" + std::to_string(i) + ".pdf").c_str()), 0) << i;
+    int ended = 0;
+    // The fetching session ends when the analysis selects the folder anew.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        m_server.EndedSessionsSum("fetch_body_count", &ended);
+        return ended >= 2;
+    })) << m_server.Log();
+    const int firstBodies = m_server.EndedSessionsSum("fetch_body_count");
+    EXPECT_GE(firstBodies, 5) << m_server.Log();
+    EXPECT_LE(firstBodies, 10) << m_server.Log();
+    const int firstEnded = ended;
+
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        m_server.EndedSessionsSum("fetch_body_count", &ended);
+        return ended >= firstEnded + 2;
+    })) << m_server.Log();
+    EXPECT_EQ(m_server.EndedSessionsSum("fetch_body_count"), firstBodies) << m_server.Log();
+    EXPECT_EQ(Rows(), 5);
+    EXPECT_EQ(StoredMails().size(), 5u);
+    EXPECT_TRUE(m_server.AllUnread());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A refresh cancelled in its progress dialog ends without losing or
+// doubling anything: the next one brings every document once.
+TEST_F(DocumentsPageTest, ACancelledRefreshLosesNothing)
+{
+    DeliverTwoHundredMails();
+    Command(33123);   // "E-Mails"
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    SetUpAccountInDialog();
+    TestDriver::PushDialogAnswer([](CDialog& progress) { progress.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    Refresh();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_LE(StoredMails().size(), 5u);
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 5; })) << Rows();
+    EXPECT_EQ(StoredMails().size(), 5u);
+    EXPECT_TRUE(m_server.AllUnread());
 }
 
 TEST_F(DocumentsPageTest, ADocumentGoesToTheBookingChosenInTheJournal)

@@ -3,6 +3,7 @@
 // documents as a package to the adviser through the frame's send command,
 // received by a real SMTP server on loopback.
 #include "AppFixture.h"
+#include "LocalHttpsServer.h"
 #include "RenderedPicture.h"
 
 #include "../mail/ImapTestServer.h"
@@ -67,6 +68,9 @@ protected:
         ASSERT_GT(ActivateDataFile(m_book), 0);
         std::ofstream(ToFsPath(GetDocumentsPath("beleg1.pdf")), std::ios::binary) << "%PDF-1.4 Beleg";
         GetMailKonto() = CMailKonto();
+        // The maker's provider list is not fetched from the internet here:
+        // the built-in presets serve.
+        CStammdaten().WriteLocal("ProviderUrl", "https://127.0.0.1:9/provider.php");
     }
     void TearDown() override
     {
@@ -400,23 +404,31 @@ TEST_F(MailCommandsTest, ExportsGoToTheAdviserByMail)
     }
 }
 
-// Leaving the address field fills the server of a known provider and the
-// user name; a server already given stays.
+// Leaving the address field fills the user name; only a Google address
+// fills the server (with the browser sign-in), others leave it to the user;
+// a server already given stays.
 TEST_F(MailCommandsTest, AccountAddressFillsTheProvidersServer)
 {
     TestDriver::PushDialogAnswer([](CDialog& d) {
         d.SetDlgItemText(IDC_SMTP_ADDRESS, " anna@web.de ");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
-        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString());
         EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));
-        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@gmx.de");
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@gmail.com");
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 2);
+        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
+        EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));   // the user's own stays
+        d.SetDlgItemText(IDC_SMTP_HOST, "smtp.web.de");
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "kasse@googlemail.com");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
         EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
         // Port 465 with SSL ticks the SSL box.
         d.GetDlgItem(IDC_SMTP_PRESET)->SendMessage(CB_SETCURSEL, 2);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_PRESET, CBN_SELCHANGE), LPARAM(d.GetDlgItem(IDC_SMTP_PRESET)->GetSafeHwnd()));
         EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@web.de");
         d.PostMessage(WM_COMMAND, IDOK);
     });
     CMailKonto konto;
@@ -424,6 +436,126 @@ TEST_F(MailCommandsTest, AccountAddressFillsTheProvidersServer)
     EXPECT_EQ(konto.m_smtpHost, CString("smtp.web.de"));
     EXPECT_EQ(konto.m_smtpPreset, 2);
     EXPECT_TRUE(konto.UsesImplicitTls());
+}
+
+// The sending account's provider list comes from the maker's web service
+// ("provider.php", https only, the server verified), once per dialog; when
+// it cannot be had, the built-in presets serve.
+class SmtpProviderListTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        m_server.WriteCa(m_folders.Path("provider-ca.pem").GetString());
+        SetMailCaFile(m_folders.Path("provider-ca.pem"));
+        CStammdaten settings;
+        settings.WriteGlobalInt("Fullscreen", 0);
+        settings.WriteLocalInt("LastChild", int(kPageCash));
+        ASSERT_TRUE(Start());
+        GetMailKonto() = CMailKonto();
+    }
+    void TearDown() override
+    {
+        SetMailCaFile("");
+        GetMailKonto() = CMailKonto();
+        AppTest::TearDown();
+    }
+    /// Clicks "Provider..." choosing \p name; the menu's items go to \p items.
+    static void ChooseProvider(CDialog& d, const CString& name, CString& items)
+    {
+        TestDriver::SetModalHook([&items](const TestDriver::ModalEvent& e) {
+            if (e.kind == TestDriver::ModalKind::PopupMenu)
+                items = e.text;
+        });
+        TestDriver::PushPopupMenuChoice(name);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_HINT, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_SMTP_HINT)->GetSafeHwnd()));
+        TestDriver::SetModalHook(nullptr);
+    }
+    static void LeaveAddress(CDialog& d, const char* address)
+    {
+        d.SetDlgItemText(IDC_SMTP_ADDRESS, address);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
+    }
+    void InDialog(std::function<void(CDialog&)> inside)
+    {
+        TestDriver::PushDialogAnswer([inside](CDialog& d) {
+            inside(d);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        CMailKonto konto;
+        EXPECT_FALSE(EditMailKonto(konto, Frame()));
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+
+    std::string m_reply =
+        "{\"gmail\":{\"name\":\"Google Mail\",\"smtp\":{\"url\":\"smtp.google.example\",\"port\":\"465\","
+        "\"ssl\":1,\"tls\":0},\"auth\":1},"
+        "\"posteo\":{\"name\":\"Posteo\",\"smtp\":{\"url\":\"posteo.de\",\"port\":587,\"ssl\":0,\"tls\":1},"
+        "\"auth\":0},"
+        "\"eigen\":{\"name\":\"Eigener Server\",\"smtp\":{\"url\":\"mail.eigen.example\",\"port\":2525,\"ssl\":1,"
+        "\"tls\":0}}}";
+    LocalHttpsServer m_server{[this](const std::string& path) {
+        return path == "/provider.php" ? HttpsTestReply{200, m_reply} : HttpsTestReply{404, "nicht da"};
+    }};
+};
+
+TEST_F(SmtpProviderListTest, TheMakersListFillsTheServerAndOnlyGoogleByAddress)
+{
+    CStammdaten().WriteLocal("ProviderUrl", m_server.Url("/provider.php").c_str());
+    CString items;
+    InDialog([&](CDialog& d) {
+        LeaveAddress(d, "anna@posteo.de");   // no provider by its address
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString());
+        LeaveAddress(d, "kasse@gmail.com");
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.google.example"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 2);
+        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
+        ChooseProvider(d, "Posteo", items);
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("posteo.de"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 0);
+        // A port of its own: host and SSL change, the preset stays.
+        CString again;
+        ChooseProvider(d, "Eigener Server", again);
+        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.eigen.example"));
+        EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+    });
+    EXPECT_NE(items.Find("Google Mail"), -1) << items.GetString();
+    EXPECT_NE(items.Find("Eigener Server"), -1);
+    EXPECT_EQ(items.Find("GMX"), -1);
+    ASSERT_EQ(m_server.RequestTexts().size(), 1u);   // once per dialog
+    EXPECT_EQ(m_server.RequestTexts()[0].find("GET /provider.php "), 0u);
+}
+
+TEST_F(SmtpProviderListTest, WithoutTheListTheBuiltInPresetsServe)
+{
+    struct Case { const char* what; std::string url; std::string reply; };
+    const std::vector<Case> cases = {
+        {"server down", "https://127.0.0.1:" + std::to_string(ImapTest::FreePort()) + "/provider.php", m_reply},
+        {"not found", m_server.Url("/fehlt.php"), m_reply},
+        {"no list", m_server.Url("/provider.php"), "<html>Wartungsarbeiten</html>"},
+        {"an array", m_server.Url("/provider.php"), "[{\"name\":\"Einzeln\"}]"},
+        {"plain http", "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/provider.php", m_reply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_reply = c.reply;
+        CStammdaten().WriteLocal("ProviderUrl", c.url.c_str());
+        CString items;
+        InDialog([&](CDialog& d) {
+            LeaveAddress(d, "kasse@gmail.com");
+            EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
+            EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
+            ChooseProvider(d, "GMX", items);
+            EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
+            EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
+        });
+        EXPECT_NE(items.Find("Strato"), -1) << items.GetString();
+        EXPECT_EQ(items.Find("Google Mail"), -1);
+    }
 }
 
 // Without documents the box is off and cannot be ticked; Cancel keeps the

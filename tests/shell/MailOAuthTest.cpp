@@ -9,6 +9,7 @@
 #include "LocalHttpsServer.h"
 #include "RenderedPicture.h"
 
+#include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "controls/OptionCtrl.h"
 #include "foundation/FilePath.h"
@@ -199,6 +200,8 @@ protected:
         SetMailOAuthCaFile(m_ca.c_str());
         m_provider.onIssued = [this](const std::string& token) { m_smtp.AllowBearer(token); };
         MyMail::AuthMail::Forget(kAddress);
+        // The maker's provider list is not fetched from the internet here.
+        CStammdaten().WriteLocal("ProviderUrl", "https://127.0.0.1:9/provider.php");
     }
     void TearDown() override
     {
@@ -428,6 +431,45 @@ TEST_F(MailOAuthTest, SendingSignsInWhenThereIsNoToken)
     EXPECT_EQ(TestDriver::OpenedUrls().size(), 1u);
     EXPECT_EQ(TestDriver::OpenedUrls()[0].Left(int(m_provider.AuthUrl().size())), CString(m_provider.AuthUrl().c_str()));
     EXPECT_EQ(StoredToken().value("access_token").toString().toStdString(), m_provider.Issued()[0]);
+}
+
+// An OAuth account that files a copy of its sent mail: the IMAP server is
+// signed in to with XOAUTH2 and the same access token, never a password,
+// and the copy lands in the sent folder.
+TEST_F(MailOAuthTest, TheCopyOfASentMailSignsInWithXOAuth2)
+{
+    ImapTest::Server imap;
+    ASSERT_TRUE(imap.Start()) << "Dovecot did not start";
+    const CString bundle = DataFolderFile("mail-ca.pem");
+    ASSERT_TRUE(WriteFileAtomic(bundle, SmtpTest::FileBytes(m_smtp.CertFile()) + ImapTest::FileBytes(imap.CertFile())));
+    SetMailCaFile(bundle);
+    m_provider.onIssued = [this, &imap](const std::string& token) {
+        m_smtp.AllowBearer(token);
+        imap.AllowBearer(token);
+    };
+    CMailKonto& konto = GetMailKonto();
+    konto.m_senderAddress = kAddress;
+    konto.m_smtpHost.Format("localhost:%d", m_smtp.Port());
+    konto.m_smtpPreset = 4;
+    konto.m_useOAuth = true;
+    konto.m_imapHost.Format("localhost:%d", imap.Port());
+    konto.m_imapPreset = 3;
+    konto.m_imapSsl = true;
+    konto.m_imapUser = ImapTest::Server::kUser;
+    konto.m_imapFolder = "Sent";
+    konto.Save();
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    PlayBrowser();
+    SendTheBookkeeping(nullptr, false);
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_smtp.Mail(1)); }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return imap.Mails("Sent").size() == 1; }));
+    EXPECT_NE(imap.Mails("Sent")[0].find("berater@example.net"), std::string::npos);
+    ASSERT_EQ(m_provider.Issued().size(), 1u);
+    const std::string log = imap.Log();
+    EXPECT_NE(log.find("user=<steuer>, method=XOAUTH2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("method=PLAIN"), std::string::npos) << log;
+    EXPECT_FALSE(SmtpTest::Exists(ToFsPath(GetDataFile("smtp.txt")).string()));   // no failure logged
+    m_provider.onIssued = nullptr;
 }
 
 // A refused sign-in, an answer with a state of another page and a browser
