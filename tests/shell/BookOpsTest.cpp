@@ -1107,9 +1107,51 @@ std::map<CString, std::string> FilesOfTheBook()
 }  // namespace
 
 // Every way of taking a receipt away from a booking, on a data file that
-// refuses the write (opened read-only): the booking and its PDF both stay
-// byte for byte, and the user is told that the file was not written.
-TEST_F(BookOpsTest, ARefusedWriteKeepsTheBookingAndItsReceipt)
+// refuses the write (opened read-only), one case per run: the booking and
+// its PDF both stay byte for byte, and the user is told that the file was
+// not written.
+class RefusedWriteTest : public BookOpsTest, public testing::WithParamInterface<int>
+{
+protected:
+    enum Weg { kEinzeln, kElfZeilen, kEintragDialog, kQuittung };
+    void Act(int weg, const CString& quittung)
+    {
+        switch (weg) {
+        case kEinzeln:   // the booking's removal is refused: its document was removed first
+            Select(RowOf("Einkauf 1"));
+            Key(VK_DELETE);
+            break;
+        case kElfZeilen:   // more than ten rows go in one pass that ignored the failed writes
+            List().SetFocus();
+            for (int r = 1; r < 12; ++r)
+                List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+            Key(VK_DELETE);
+            break;
+        case kEintragDialog:   // "Entfernen" in the entry dialog: the old file went before the save
+            TestDriver::PushDialogAnswer([](CDialog& d) {
+                TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_ENTFERNEN);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+                ASSERT_TRUE(TestDriver::WaitUntil(
+                    [&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) == "Dokument..."; }));
+                d.PostMessage(WM_COMMAND, IDOK);
+            });
+            Select(RowOf("Einkauf 2"));
+            Key(VK_RETURN);
+            break;
+        case kQuittung:   // the receipt pad's PDF replaced the document before the save
+            Select(RowOf("Einkauf 3"));
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
+            ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(),
+                                        std::string("MWST=0\r\nPDF=") + quittung.GetString() + "\r\n"));
+            GetQuittungWatch().exitCode = 1;
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+            GetQuittungWatch().exitCode = 0;
+            break;
+        }
+    }
+};
+
+TEST_P(RefusedWriteTest, KeepsTheBookingAndItsReceipt)
 {
     CreateFolder(GetDocumentsFolder());
     for (int i = 1; i <= 11; ++i) {
@@ -1123,71 +1165,31 @@ TEST_F(BookOpsTest, ARefusedWriteKeepsTheBookingAndItsReceipt)
     ASSERT_TRUE(WaitForRows(12));
     const CString quittung = m_folders.Path("quittung.pdf");
     ASSERT_TRUE(WriteBelegPdf(quittung, "Quittung", 1));
-
-    struct Case {
-        const char* what;
-        std::function<void()> act;
-    };
-    const Case kCases[] = {
-        // the booking's removal is refused: its document was removed first
-        {"Entf on one row", [&] { Select(RowOf("Einkauf 1")); Key(VK_DELETE); }},
-        // more than ten rows go in one pass that ignored the failed writes
-        {"Entf on eleven rows",
-         [&] {
-             List().SetFocus();
-             for (int r = 1; r < 12; ++r)
-                 List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
-             Key(VK_DELETE);
-         }},
-        // "Entfernen" in the entry dialog: the old file went before the save
-        {"document removed in the entry dialog",
-         [&] {
-             TestDriver::PushDialogAnswer([](CDialog& d) {
-                 TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_ENTFERNEN);
-                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
-                 ASSERT_TRUE(TestDriver::WaitUntil(
-                     [&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) == "Dokument..."; }));
-                 d.PostMessage(WM_COMMAND, IDOK);
-             });
-             Select(RowOf("Einkauf 2"));
-             Key(VK_RETURN);
-         }},
-        // the receipt pad's PDF replaced the document before the save
-        {"receipt pad",
-         [&] {
-             Select(RowOf("Einkauf 3"));
-             Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
-             ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(),
-                                         std::string("MWST=0\r\nPDF=") + quittung.GetString() + "\r\n"));
-             GetQuittungWatch().exitCode = 1;
-             Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
-             GetQuittungWatch().exitCode = 0;
-         }},
-    };
     const CString datei = GetFileNamePart(GetMainStore().GetFileName());
-    for (const Case& c : kCases) {
-        const std::map<CString, std::string> vorher = FilesOfTheBook();
-        ASSERT_EQ(vorher.size(), 12u) << c.what;
-        GetMainStore().SetReadOnly(true);
-        m_messages.clear();
-        c.act();
-        const bool gesagt = TestDriver::WaitUntil([&] {
-            for (const CString& m : m_messages)
-                if (m.Find(datei) >= 0)
-                    return true;
-            return false;
-        });
-        GetMainStore().SetReadOnly(false);
-        CString gezeigt;
+    const std::map<CString, std::string> vorher = FilesOfTheBook();
+    ASSERT_EQ(vorher.size(), 12u);
+
+    GetMainStore().SetReadOnly(true);
+    m_messages.clear();
+    Act(GetParam(), quittung);
+    const bool gesagt = TestDriver::WaitUntil([&] {
         for (const CString& m : m_messages)
-            gezeigt += m + "\n";
-        EXPECT_TRUE(gesagt) << c.what << ": " << gezeigt.GetString();
-        EXPECT_TRUE(FilesOfTheBook() == vorher) << c.what;
-        EXPECT_EQ(Buchungen().size(), 11u) << c.what;
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.what;
-        ASSERT_TRUE(WaitForRows(12)) << c.what;   // every row stays
-    }
+            if (m.Find(datei) >= 0)
+                return true;
+        return false;
+    });
+    GetMainStore().SetReadOnly(false);
+    CString gezeigt;
+    for (const CString& m : m_messages)
+        gezeigt += m + "\n";
+    EXPECT_TRUE(gesagt) << gezeigt.GetString();
+    EXPECT_TRUE(FilesOfTheBook() == vorher);
+    EXPECT_EQ(Buchungen().size(), 11u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(WaitForRows(12));   // every row stays
 }
+
+INSTANTIATE_TEST_SUITE_P(Wege, RefusedWriteTest, testing::Range(0, 4));
 
 // The receipt pad's PDF on a booking whose document another booking names
 // too: the booking takes the new file, the shared one stays for the other.
