@@ -140,6 +140,7 @@ protected:
         GetKontenVerzeichnis().Reload();
         GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
         SetKontoEditor([](CKonto& konto, CWnd* parent) { return konto.Edit(parent); });
+        m_quittungOptionen = SetQuittungOptionen(nullptr);   // a missing receipt pad ends the hand-over
         RegisterProgramPages();
         QDir().mkpath(QStringLiteral("png"));
         OpenMainFrame();
@@ -149,6 +150,7 @@ protected:
         CloseMainFrame();
         InitDesignTable(false, 5);
         SetKontoEditor(nullptr);
+        SetQuittungOptionen(m_quittungOptionen);
         GetCopiedBuchungIds().RemoveAll();
         ShellTest::TearDown();
     }
@@ -242,6 +244,7 @@ protected:
 
     PinnedClock m_clock{2024, 5, 15, 10, 0};
     CMainFrame* m_mainFrame = nullptr;
+    QuittungOptionenFn m_quittungOptionen;
 };
 
 // A new user's cash book: five bookings typed through the entry dialog, one
