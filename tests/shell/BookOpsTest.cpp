@@ -1342,3 +1342,47 @@ TEST_F(BookOpsTest, TheEntryDialogPreviewsRecognisesPrintsAndTakesTheReceiptPad)
     EXPECT_TRUE(FileExists(GetDocumentsPath("quittung.pdf")));
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
+
+// A receipt attached to a booking that has an amount, or to a stored
+// booking, is only attached: the recognition leaves the typed values alone.
+TEST_F(BookOpsTest, AReceiptOnABookingWithValuesIsOnlyAttached)
+{
+    const CString quelle = m_folders.Path("buero.pdf");
+    ASSERT_TRUE(WriteErkennbarerBeleg(quelle));
+    AddBuchung(CDatum(3, 5, 2024), 4400, -2000, 1, "Vorhanden");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
+    struct Case { const char* what; bool neu; };
+    const Case kCases[] = {{"new booking with an amount typed", true}, {"stored booking", false}};
+    for (const Case& c : kCases) {
+        CString datum, betrag;
+        bool fertig = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto& dlg = static_cast<CBuchenEditDlg&>(d);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+            if (c.neu) {
+                d.SetDlgItemText(IDC_BE_DATUM, "04.05.2024");
+                d.SetDlgItemText(IDC_BE_BETRAG, "50,00");
+            }
+            TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_EINFUEGEN);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return dlg.m_vorschau.m_fileName == quelle; }));
+            datum = d.GetDlgItem(IDC_BE_DATUM)->GetWindowTextString();
+            betrag = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString();
+            fertig = true;
+            d.EndDialog(IDCANCEL);
+        });
+        if (c.neu) {
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+        } else {
+            Select(1);
+            Key(VK_RETURN);
+        }
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return fertig; })) << c.what;
+        EXPECT_EQ(datum, c.neu ? "04.05.2024" : "03.05.2024") << c.what;
+        EXPECT_EQ(betrag.Left(5), c.neu ? "50,00" : "20,00") << c.what;
+    }
+    EXPECT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
