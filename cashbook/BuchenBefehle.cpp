@@ -254,7 +254,7 @@ void CBuchenDlg::OnBearbeiten()
     const CDatum alt = b.m_datum;
     if (!b.EditDialog(this, g_Finanzkonto))
         return;
-    if (!GetMainStore().SaveRecord(b)) {
+    if (!b.Save()) {
         ShowFileErrorBox(GetMainStore().GetFileName());
         FillList();
         UpdateSalden();
@@ -301,7 +301,7 @@ void CBuchenDlg::OnAnzeigen()
         return;
     bool bearbeiten = false;
     const CDatum alt = b.m_datum;
-    if (b.ShowCard(this, g_Finanzkonto, &bearbeiten) && GetMainStore().SaveRecord(b))
+    if (b.ShowCard(this, g_Finanzkonto, &bearbeiten) && b.Save())
         NachSpeichern(b, row, alt);
     // "Bearbeiten" on the card: the same row goes on to the entry dialog.
     if (bearbeiten)
@@ -529,13 +529,19 @@ void CBuchenDlg::OnQuittungFertig()
         return;
     CreateFolder(GetDocumentsFolder());
     const CString ziel = MakeUniquePath(GetDocumentsPath(GetFileNamePart(pfad)));
-    if (!CopyFileOver(pfad, ziel))
+    if (!CopyFileOver(pfad, ziel)) {
+        ShowFileErrorBox(ziel);
         return;
-    if (!b.GetDokument().IsEmpty())
-        DeleteFileQuiet(GetDocumentsPath(b.GetDokument()));
+    }
+    // The old document goes only once the booking is stored with the new
+    // one, and only when no other booking names it.
+    b.m_dokumentFrei = b.GetDokument();
     b.SetDokument(GetFileNamePart(ziel));
-    if (!GetMainStore().SaveRecord(b))
+    if (!b.Save()) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        DeleteDokumentIfUnused(GetFileNamePart(ziel));
         return;
+    }
     SetDataFileChanged(true);
     CNewListCtrl6* list = GetList();
     const int row = list ? list->m_store.FindItemData(b.GetId()) : -1;

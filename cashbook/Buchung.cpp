@@ -86,6 +86,7 @@ void CBuchung::Init()
     m_splitVerbergen = 0;
     m_nachfolgendeErhoehen = 0;
     m_pendingDokument.Empty();
+    m_dokumentFrei.Empty();
 }
 
 void CBuchung::Serialize(CVarArchiv& ar)

@@ -104,11 +104,17 @@ public:
     /// sees it. True when confirmed: the booking holds the result, seen
     /// from that side, not yet stored. False, after message 355, for a
     /// stored booking in a closed period. A document that cannot be copied
-    /// is reported and the booking keeps its old one.
+    /// is reported and the booking keeps its old one; a replaced document
+    /// of a stored booking goes to m_dokumentFrei, for Save to remove.
     bool EditDialog(CWnd* parent, int32_t konto);
-    /// Removes the stored booking and its document file when no other
-    /// booking names it. False for a booking never stored or a failed write.
+    /// Removes the stored booking and then its document file when no other
+    /// stored booking names it. False for a booking never stored or a failed
+    /// write; the file then stays.
     bool Delete();
+    /// Writes the stored booking back (SaveRecord); once written, the
+    /// document it gave up (m_dokumentFrei) is removed unless a stored
+    /// booking still names it. False when the write failed: every file stays.
+    bool Save();
     /// Takes over date, accounts, receipt number, amount, VAT rate, text,
     /// mark, EU country and document name of \p quelle; nothing else.
     void CopyFrom(const CBuchung& quelle);
@@ -120,7 +126,8 @@ public:
     /// is already the document, or the copy failed (then the user is told
     /// and the booking is unchanged).
     bool SetDokumentFromFile(const CString& pfad);
-    /// Hands the document to the desktop; a missing file is reported.
+    /// Shows a PDF document in the program's PDF preview and hands any
+    /// other file to the desktop; a missing file is reported.
     void ShowDokument(CWnd* parent) const;
     /// Appends the document on new pages of \p doc, captioned with the
     /// receipt number. False when there is no document or its file is missing.
@@ -150,6 +157,9 @@ public:
     BOOL m_splitVerbergen = 0;
     BOOL m_nachfolgendeErhoehen = 0;
     CString m_pendingDokument;
+    /// The document file an edit took away: Save removes it once the
+    /// booking is stored without it and no other stored booking names it.
+    CString m_dokumentFrei;
 };
 
 /// Kind of account \p nummer (0 finance, 1 income, 2 expense); for an

@@ -121,6 +121,7 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
     m_splitVerbergen = 0;
 
     // The new document is copied first: a failed copy keeps the old one.
+    // The old file stays until the booking is stored without it (Save).
     const CString feld = shown.m_pendingDokument;
     const bool anders = feld.CompareNoCase(altPfad) != 0;
     if (anders) {
@@ -132,7 +133,7 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
         }
         if (feld.IsEmpty() || !neu.IsEmpty()) {
             if (!m_dokument.IsEmpty() && GetId() != 0)
-                DeleteDokumentIfUnused(*this, m_dokument);
+                m_dokumentFrei = m_dokument;
             m_dokument = neu;
         }
     }
@@ -165,54 +166,75 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
 
 bool CBuchung::Delete()
 {
-    if (!m_dokument.IsEmpty())
-        DeleteDokumentIfUnused(*this, m_dokument);
-    SetDataFileChanged(true);
     if (GetId() == 0)
         return false;
     SetStatus(0);
-    return GetMainStore().SaveRecord(*this);
+    if (!GetMainStore().SaveRecord(*this)) {
+        SetStatus(1);
+        return false;
+    }
+    SetDataFileChanged(true);
+    DeleteDokumentIfUnused(m_dokument);
+    return true;
 }
 
-bool DeleteDokumentIfUnused(const CBuchung& b, const CString& name)
+bool CBuchung::Save()
 {
-    CBuchung other;
-    while (other.ReadNext()) {
-        if (other.GetId() != b.GetId() && other.m_dokument.CompareNoCase(name) == 0) {
-            other.EndIteration();
-            return true;
-        }
-    }
-    return DeleteFileQuiet(GetDocumentsPath(name));
+    if (!GetMainStore().SaveRecord(*this))
+        return false;
+    const CString frei = std::exchange(m_dokumentFrei, CString());
+    if (frei.CompareNoCase(m_dokument) != 0)
+        DeleteDokumentIfUnused(frei);
+    return true;
+}
+
+int DeleteDokumenteIfUnused(const std::vector<CString>& names)
+{
+    auto key = [](CString name) { return name.MakeLower(); };
+    std::set<CString> kandidaten;
+    for (const CString& name : names)
+        if (!name.IsEmpty())
+            kandidaten.insert(key(name));
+    if (kandidaten.empty())
+        return 0;
+    CBuchung b;
+    while (b.ReadNext())
+        if (!b.m_dokument.IsEmpty())
+            kandidaten.erase(key(b.m_dokument));
+    int removed = 0;
+    for (const CString& name : names)
+        if (kandidaten.erase(key(name)) > 0 && DeleteFileQuiet(GetDocumentsPath(name)))
+            ++removed;
+    return removed;
+}
+
+bool DeleteDokumentIfUnused(const CString& name)
+{
+    return DeleteDokumenteIfUnused({name}) > 0;
 }
 
 bool DeleteBuchungen(const CDWordArray& ids)
 {
-    std::vector<CString> weg;
-    std::set<CString> genutzt;
     std::vector<CBuchung> loeschen;
     CBuchung b;
-    while (b.ReadNext()) {
-        if (!ContainsId(ids, b.GetId())) {
-            if (!b.m_dokument.IsEmpty())
-                genutzt.insert(b.m_dokument);
-            continue;
-        }
-        if (!b.m_dokument.IsEmpty())
-            weg.push_back(b.m_dokument);
-        if (b.GetId() != 0)
+    while (b.ReadNext())
+        if (b.GetId() != 0 && ContainsId(ids, b.GetId()))
             loeschen.push_back(b);
-    }
     // Removed after the pass: the iteration reads the store as it was.
+    // A booking whose removal was not written keeps its document.
+    bool ok = true;
+    std::vector<CString> weg;
     for (CBuchung& d : loeschen) {
         d.SetStatus(0);
-        (void)GetMainStore().SaveRecord(d);
+        if (!GetMainStore().SaveRecord(d)) {
+            ok = false;
+            continue;
+        }
+        SetDataFileChanged(true);
+        weg.push_back(d.m_dokument);
     }
-    for (const CString& name : weg)
-        if (genutzt.count(name) == 0)
-            DeleteFileQuiet(GetDocumentsPath(name));
-    SetDataFileChanged(true);
-    return true;
+    DeleteDokumenteIfUnused(weg);
+    return ok;
 }
 
 ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int>& rows, const CDWordArray& ids)
@@ -224,7 +246,8 @@ ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int
     if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return ListLoeschung::Nichts;
     if (rows.size() > kEinzeln) {
-        DeleteBuchungen(ids);
+        if (!DeleteBuchungen(ids))
+            ShowFileErrorBox(GetMainStore().GetFileName());
         return ListLoeschung::NeuFuellen;
     }
     // From the bottom up, so that the rows above keep their places. A
@@ -271,7 +294,7 @@ bool EditMarkierteBuchungen(const CDWordArray& ids, CWnd* parent)
         if (!dlg->ApplyToBuchung(g))
             continue;
         g.m_aenderungsdatum = GetToday();
-        if (!GetMainStore().SaveRecord(g)) {
+        if (!g.Save()) {
             ShowFileErrorBox(GetMainStore().GetFileName());
             break;
         }

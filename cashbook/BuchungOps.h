@@ -60,12 +60,17 @@ using BuchungMultiEditFactory = std::function<std::unique_ptr<CBuchungMultiEdit>
 /// Installs the series dialog and returns the one before.
 BuchungMultiEditFactory SetBuchungMultiEdit(BuchungMultiEditFactory factory);
 
-/// Removes the document file \p name unless a stored booking other than
-/// \p b names it (ignoring case). True when another booking still names it
-/// (the file stays); else whether the file could be removed.
-bool DeleteDokumentIfUnused(const CBuchung& b, const CString& name);
+/// Removes each document file of \p names that no stored booking names
+/// (ignoring case), in one pass over the store. The one way a document file
+/// goes: called only after the write that stopped naming it was stored, so
+/// a write that failed leaves the file with the booking that still names
+/// it. The number of files removed.
+int DeleteDokumenteIfUnused(const std::vector<CString>& names);
+/// DeleteDokumenteIfUnused of the one name \p name ("" removes nothing).
+bool DeleteDokumentIfUnused(const CString& name);
 /// Removes the bookings \p ids in one pass over the store and then every
-/// document file that no remaining booking names. Always true.
+/// document file of theirs that no stored booking names. False when a
+/// removal could not be written: that booking and its document stay.
 bool DeleteBuchungen(const CDWordArray& ids);
 /// What DeleteSelectedBuchungen did to the list.
 enum class ListLoeschung {
@@ -79,7 +84,8 @@ enum class ListLoeschung {
 /// bottom up, each row taken out with its booking; a booking that stays in
 /// the file (the file refused the write) keeps its row and the file error
 /// is shown. More go through one pass over the store and the caller fills
-/// the list anew. Nothing is deleted when one of them is locked.
+/// the list anew (a failed removal is shown there too). Nothing is deleted
+/// when one of them is locked.
 ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int>& rows, const CDWordArray& ids);
 /// The series dialog over the stored bookings \p ids; every booking it
 /// changes is saved. False for an empty list, a locked booking (the

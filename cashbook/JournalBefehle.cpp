@@ -123,7 +123,7 @@ void CJournalDlg::OnAnzeigen()
     // "Bearbeiten" on the card goes on to the entry dialog inside ShowCard.
     if (!b.ShowCard(this, 0))
         return;
-    if (!GetMainStore().SaveRecord(b)) {
+    if (!b.Save()) {
         ShowFileErrorBox(GetMainStore().GetFileName());
         return;
     }
@@ -160,7 +160,7 @@ void CJournalDlg::OnBearbeiten()
     CBuchung b;
     if (!LoadRow(rows.front(), b) || !b.EditDialog(this, 0))
         return;
-    if (!GetMainStore().SaveRecord(b)) {
+    if (!b.Save()) {
         ShowFileErrorBox(GetMainStore().GetFileName());
         Reload();
         return;
@@ -267,6 +267,10 @@ void CJournalDlg::OnMarkieren()
 
 void CJournalDlg::OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI)
 {
+    if (m_modus == CJournalZeile::kWaehlen) {
+        pCmdUI->Enable(g_AuswahlImapMail.GetId() != 0 && !g_AuswahlImapMail.GetFilePath().IsEmpty());
+        return;
+    }
     CNewListCtrl6* list = GetList();
     const int row = list ? list->GetNextSelected(nullptr) : -1;
     // The documents page lists only bookings with a document and has no symbol column.
@@ -276,6 +280,11 @@ void CJournalDlg::OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI)
 
 void CJournalDlg::OnDokumentAnzeigen()
 {
+    if (m_modus == CJournalZeile::kWaehlen) {
+        if (g_AuswahlImapMail.GetId() != 0)
+            g_AuswahlImapMail.ShowDocument(this, false);
+        return;
+    }
     CNewListCtrl6* list = GetList();
     CBuchung b;
     if (list && LoadRow(list->GetNextSelected(nullptr), b))
@@ -392,8 +401,19 @@ void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
             return;
         }
     }
-    if (m_modus != CJournalZeile::kWaehlen)
-        PostMessage(WM_COMMAND, ID_JOURNAL_ANZEIGEN, 0);
+    // Choosing a booking for a mail document: the double click takes it.
+    PostMessage(WM_COMMAND, m_modus == CJournalZeile::kWaehlen ? ID_JOURNAL_DOKUMENT_UEBERNEHMEN : ID_JOURNAL_ANZEIGEN, 0);
+}
+
+void CJournalDlg::OnAutoselect()
+{
+    CNewListCtrl6* list = GetList();
+    if (m_modus != CJournalZeile::kWaehlen || !list || list->m_store.GetRowCount() == 0)
+        return;
+    list->EnsureVisible(0, FALSE);
+    list->SelectOnly(0);
+    list->Invalidate();
+    PostMessage(WM_COMMAND, ID_JOURNAL_DOKUMENT_UEBERNEHMEN, 0);
 }
 
 void CJournalDlg::OnDokumentUebernehmen()
@@ -416,8 +436,9 @@ void CJournalDlg::OnDokumentUebernehmen()
     if (GetMainStore().LoadRecord(mail, mail.GetId())) {
         mail.m_buchungId = static_cast<int32_t>(b.GetId());
         mail.m_removed = 1;
-        GetMainStore().SaveRecord(mail);
-        DeleteFileQuiet(mail.GetFilePath());
+        // The mail's own file goes only once the mail is stored as booked.
+        if (GetMainStore().SaveRecord(mail))
+            DeleteFileQuiet(mail.GetFilePath());
     }
     mail.Init();
     if (CWnd* main = AfxGetMainWnd())

@@ -13,6 +13,7 @@
 #include "controls/ListSupport.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
+#include "documents/ImapMail.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
@@ -115,6 +116,8 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_MESSAGE(WM_LIST_SELCHANGE, &CJournalDlg::OnSelChange)
     ON_COMMAND(ID_JOURNAL_DOKUMENT_UEBERNEHMEN, &CJournalDlg::OnDokumentUebernehmen)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_DOKUMENT_UEBERNEHMEN, &CJournalDlg::OnUpdateDokumentUebernehmen)
+    ON_COMMAND(ID_JOURNAL_AUTOSELECT, &CJournalDlg::OnAutoselect)
+    ON_UPDATE_COMMAND_UI(ID_JOURNAL_AUTOSELECT, &CJournalDlg::OnUpdateAlwaysOn)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -236,6 +239,9 @@ BOOL CJournalDlg::OnInitDialog()
     FillList();
     UpdateSummen();
     UpdatePreview();
+    // Choosing the booking for a mail document: one candidate takes it at once.
+    if (m_modus == CJournalZeile::kWaehlen && GetList() && GetList()->m_store.GetRowCount() == 1)
+        PostMessage(WM_COMMAND, ID_JOURNAL_AUTOSELECT, 0);
     return TRUE;
 }
 
@@ -534,11 +540,16 @@ void CJournalDlg::UpdatePreview()
 {
     if (!m_preview)
         return;
+    // Choosing a booking shows the mail document being assigned.
     CString pfad;
     const std::vector<int> rows = SelectedRows();
     CBuchung b;
-    if (!rows.empty() && LoadRow(rows.front(), b) && !b.GetDokument().IsEmpty())
+    if (m_modus == CJournalZeile::kWaehlen) {
+        if (g_AuswahlImapMail.GetId() != 0)
+            pfad = g_AuswahlImapMail.GetFilePath();
+    } else if (!rows.empty() && LoadRow(rows.front(), b) && !b.GetDokument().IsEmpty()) {
         pfad = GetDocumentsPath(b.GetDokument());
+    }
     if (pfad != m_preview->m_fileName) {
         if (pfad.IsEmpty()) {
             m_preview->m_fileName.Empty();

@@ -138,6 +138,9 @@ protected:
     void OnUpdateDokumentUebernehmen(CCmdUI* pCmdUI);
     /// Command 32991: the first selected booking's document.
     void OnDokumentAnzeigen();
+    /// The choose-booking view's first row becomes the chosen booking and
+    /// takes the mail document (posted when it is the only candidate).
+    void OnAutoselect();
     void OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI);
     /// Command 33106: the PDF file on the clipboard becomes the selected
     /// booking's document.

@@ -8,6 +8,7 @@
 #include "documents/PdfText.h"
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -120,6 +121,17 @@ bool ImapFilter::Edit(CWnd* parent)
 }
 
 void SetImapFilterDialog(bool (*edit)(CString&, CWnd*)) { g_filterDialog = edit; }
+
+namespace {
+ImapMailShowFn g_showDialog = nullptr;
+}  // namespace
+
+void SetImapMailShowDialog(ImapMailShowFn show) { g_showDialog = show; }
+
+int ImapMail::ShowDocument(CWnd* parent, bool mailMode)
+{
+    return g_showDialog ? g_showDialog(*this, parent, mailMode) : IDCANCEL;
+}
 
 CString NormaliseMailAddress(const CString& address)
 {

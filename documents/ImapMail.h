@@ -49,8 +49,9 @@ public:
     /// Hands the document to the journal's choose-booking view: the journal
     /// filter set to its month and amount, page 17 shown. True.
     bool ChooseBooking();
-    /// The preview dialog on the document's file; the id of the button that
-    /// closed it. (shell/DocumentsDlgs.cpp)
+    /// The preview dialog on the document's file (installed by the user
+    /// interface, SetImapMailShowDialog); the id of the button that closed
+    /// it, IDCANCEL without one.
     int ShowDocument(CWnd* parent, bool mailMode);
 
     bool IsNew() const { return m_removed == 0; }
@@ -113,6 +114,10 @@ public:
 /// The mail document that the choose-booking view of the journal works on.
 ImapMail& GetAuswahlImapMail();
 #define g_AuswahlImapMail (GetAuswahlImapMail())
+
+/// The dialog of ImapMail::ShowDocument, set by the user interface.
+using ImapMailShowFn = int (*)(ImapMail& mail, CWnd* parent, bool mailMode);
+void SetImapMailShowDialog(ImapMailShowFn show);
 
 /// The dialog of ImapFilter::Edit, set by the user interface: true on OK
 /// with \p address holding the entered text.

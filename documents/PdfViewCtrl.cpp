@@ -51,6 +51,7 @@ BEGIN_MESSAGE_MAP(CPdfViewCtrl, CButton)
     ON_WM_MOUSEWHEEL()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
     ON_WM_ERASEBKGND()
     ON_COMMAND(ID_HTML_COPY, &CPdfViewCtrl::OnTextKopieren)
@@ -338,6 +339,31 @@ void CPdfViewCtrl::OnLButtonDown(UINT, CPoint point)
         }
         return;
     }
+}
+
+void CPdfViewCtrl::OnLButtonDblClk(UINT, CPoint)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_DOUBLECLICKED),
+                            reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+bool CPdfViewCtrl::ShowFile(const CString& file)
+{
+    m_currentPage = 0;
+    m_scrollPos = 0;
+    bool ok = true;
+    if (file.IsEmpty()) {
+        m_fileName.Empty();
+        m_page = QImage();
+        m_pageCount = 0;
+        m_renderNeeded = 1;
+    } else {
+        ok = OpenDocument(file);
+    }
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+    return ok;
 }
 
 void CPdfViewCtrl::OnRButtonDown(UINT, CPoint point)

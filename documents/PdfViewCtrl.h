@@ -59,6 +59,9 @@ public:
     int AddStamp(const CString& file, int page, int x, int y, int width, int height);
     /// Renders the page bitmap now when it waits for it.
     void RenderIfNeeded();
+    /// Shows \p file from its first page; "" empties the view. False when
+    /// the file cannot be opened (a blank page is shown then).
+    bool ShowFile(const CString& file);
 
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
 
@@ -101,6 +104,8 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
+    /// Tells the owner as a button does: BN_DOUBLECLICKED with the control's id.
+    void OnLButtonDblClk(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
     BOOL OnEraseBkgnd(CDC*) { return TRUE; }
     void OnTextKopieren();

@@ -7,6 +7,7 @@
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
+#include "foundation/MailKonto.h"
 #include "foundation/Translate.h"
 #include "platform/App.h"
 #include "resources/resource.h"
@@ -145,9 +146,9 @@ void CPreviewDlg::OnDrucken() { m_view.PrintDocument(this); }
 
 void CPreviewDlg::OnSenden()
 {
-    // The program hands no mail to a mail program itself: the file's folder
-    // opens on the desktop, where the file is attached to a mail.
-    OpenWithShell(GetFolderPart(m_path));
+    // The file goes as the attachment; its name is subject and text.
+    const CString name = GetFileNamePart(m_path);
+    SendMail(CString(), name, name, m_path, CString(), this);
 }
 
 void CPreviewDlg::OnZoom()

@@ -348,6 +348,10 @@
 #define ID_BE_DOKUMENT_KOPIEREN         33107
 #define ID_BE_DOKUMENT_ANZEIGEN         32988
 #define ID_BE_DOKUMENT_ENTFERNEN        32986
+#define IDC_BE_VORSCHAU                 1224
+#define IDC_BE_QUITTUNG                 1052
+#define ID_BE_DOKUMENT_DRUCKEN          32777
+#define ID_BE_QUITTUNG_FERTIG           32997
 
 // The journal (journal, search result, filtered bookings, documents, choosing a booking)
 #define IDD_JOURNAL_PAGE                161
@@ -702,6 +706,7 @@
 #define IDC_MULTI_EULAND                1310
 #define IDC_MULTI_MARKIERUNG            1054
 #define IDC_MULTI_VORSCHAU              1224
+#define IDC_MULTI_DOKUMENT_NAME         1225
 #define IDC_MULTI_DOKUMENT              1258
 #define ID_MULTI_PDF_WAEHLEN            32984
 #define ID_MULTI_DOKUMENT_ANZEIGEN      32988
@@ -1095,3 +1100,4 @@
 #define IDC_DOCSHOW_SEND                1261
 #define IDC_DOCSHOW_ZOOM                1265
 #define ID_JOURNAL_DOKUMENT_UEBERNEHMEN 33136
+#define ID_JOURNAL_AUTOSELECT           33140

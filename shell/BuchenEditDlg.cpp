@@ -85,7 +85,11 @@ BEGIN_MESSAGE_MAP(CBuchenEditDlg, CNewDialog)
     ON_COMMAND(ID_BE_DOKUMENT_KOPIEREN, &CBuchenEditDlg::OnDokumentKopieren)
     ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_KOPIEREN, &CBuchenEditDlg::OnUpdateDokumentKopieren)
     ON_COMMAND(ID_BE_DOKUMENT_ANZEIGEN, &CBuchenEditDlg::OnDokumentAnzeigen)
+    ON_COMMAND(ID_BE_DOKUMENT_DRUCKEN, &CBuchenEditDlg::OnDokumentDrucken)
+    ON_BN_DOUBLECLICKED(IDC_BE_VORSCHAU, &CBuchenEditDlg::OnDokumentDoppelklick)
     ON_COMMAND(ID_BE_DOKUMENT_ENTFERNEN, &CBuchenEditDlg::OnDokumentEntfernen)
+    ON_BN_CLICKED(IDC_BE_QUITTUNG, &CBuchenEditDlg::OnQuittung)
+    ON_COMMAND(ID_BE_QUITTUNG_FERTIG, &CBuchenEditDlg::OnQuittungFertig)
     ON_BN_CLICKED(IDC_BE_SPLITTEN, &CBuchenEditDlg::OnSplitten)
     ON_BN_CLICKED(IDC_BE_KONTO_LINK, &CBuchenEditDlg::OnKontoWaehlen)
     ON_BN_CLICKED(IDC_BE_EULAND, &CBuchenEditDlg::OnEuLand)
@@ -149,6 +153,10 @@ BOOL CBuchenEditDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
     m_datumCtrl.SubclassDlgItem(IDC_BE_DATUM, this);
+    if (m_vorschau.SubclassDlgItem(IDC_BE_VORSCHAU, this)) {
+        m_vorschau.ModifyStyle(0, WS_VSCROLL);
+        m_vorschau.m_align = 1;
+    }
 
     const CKontoInfo finanz = GetKontenVerzeichnis().Get(m_finanzkonto);
     m_belegAlt = m_belegnummer;
@@ -289,7 +297,7 @@ void CBuchenEditDlg::GrowForUmsatz()
 {
     // Room for the check box above the buttons.
     constexpr int kMehr = 20;
-    for (int id : {IDOK, IDCANCEL, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BE_SPLITTEN, IDC_BOTTOM_BAR}) {
+    for (int id : {IDOK, IDCANCEL, IDC_BE_QUITTUNG, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BE_SPLITTEN, IDC_BOTTOM_BAR}) {
         CWnd* w = GetDlgItem(id);
         if (!w)
             continue;

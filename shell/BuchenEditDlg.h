@@ -12,6 +12,7 @@
 #include "controls/AutoComboBox2.h"
 #include "controls/DateEditCtrl.h"
 #include "dialogs/NewDialog.h"
+#include "documents/PdfViewCtrl.h"
 #include "foundation/Datum.h"
 
 class CBuchung;
@@ -86,7 +87,14 @@ protected:
     void OnDokumentKopieren();
     void OnUpdateDokumentKopieren(CCmdUI* pCmdUI);
     void OnDokumentAnzeigen();
+    void OnDokumentDrucken();
+    void OnDokumentDoppelklick();
     void OnDokumentEntfernen();
+    /// "Quittung": the shown values go to the receipt-pad program, whose
+    /// end posts ID_BE_QUITTUNG_FERTIG back to the dialog.
+    void OnQuittung();
+    /// The receipt pad's PDF becomes the document (exit code 1 only).
+    void OnQuittungFertig();
     void OnSplitten();
     void OnKontoWaehlen();
     void OnEuLand();
@@ -112,12 +120,23 @@ private:
     /// when the account asks for it); \p ohneLand when no country is chosen.
     int32_t EuLandSatz(int32_t ohneLand) const;
     void DrawTypFrame(CDC* dc);
-    /// The document link shows the attached file's name, or "Dokument...".
+    /// The document link shows the attached file's name, or "Dokument...";
+    /// the preview shows the file's first page.
     void UpdateDokument();
+    /// \p pfad becomes the document; for a new booking without amount the
+    /// receipt's date, gross total, VAT rate and side are read from it
+    /// (ErkenneDokument) and shown.
+    void TakeDokument(const CString& pfad);
+    /// Fills date, amount, VAT rate (when none is set) and side from the
+    /// receipt's recognised values; only for a new booking whose amount is
+    /// 0. False when nothing was taken (also for an unreadable PDF).
+    bool ErkenneDokument();
 
     CBuchungFragen& m_fragen;
     DateEditCtrl m_datumCtrl;
     CAutoComboBox2 m_kontoCombo;
+public:
+    CPdfViewCtrl m_vorschau;             ///< the document's first page (control 1224)
 };
 
 /// The new-booking loop of a book: opens the entry dialog with a fresh

@@ -1,15 +1,21 @@
 // The entry dialog's attached document: the link that names it and its
-// menu (choose a PDF, show, copy, paste from the clipboard, remove). The
-// dialog only holds the file's path; the edit step copies the file into
-// the documents folder when the booking is confirmed.
+// menu (choose a PDF, scan, show, print, copy, paste from the clipboard,
+// remove), the preview of its first page, and the receipt pad. The dialog
+// only holds the file's path; the edit step copies the file into the
+// documents folder when the booking is confirmed.
 #include "shell/BuchenEditDlg.h"
 
+#include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
+#include "cashbook/Quittung.h"
 #include "controls/ListSupport.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "documents/PdfText.h"
+#include "evaluations/PreviewDlg.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/ProgramWatch.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
@@ -29,6 +35,35 @@ void CBuchenEditDlg::UpdateDokument()
     SetDlgItemText(IDC_BE_DOKUMENT, text);
     if (CWnd* link = GetDlgItem(IDC_BE_DOKUMENT))
         link->Invalidate();
+    if (m_vorschau.GetSafeHwnd() && m_vorschau.m_fileName != m_dokument)
+        m_vorschau.ShowFile(m_dokument);
+}
+
+void CBuchenEditDlg::TakeDokument(const CString& pfad)
+{
+    m_dokument = pfad;
+    UpdateDokument();
+    if (ErkenneDokument())
+        UpdateData(FALSE);
+}
+
+bool CBuchenEditDlg::ErkenneDokument()
+{
+    if (m_dokument.IsEmpty() || m_id != 0 || m_betrag != 0)
+        return false;
+    BelegWerte werte;
+    if (!ReadBelegWerte(m_dokument, werte))
+        return false;
+    if (werte.datum.IsSet())
+        m_datum = werte.datum;
+    m_betrag = std::abs(werte.brutto);
+    if (m_ustSatz == 0 && m_ustAn && werte.ustSatz > 0)
+        m_ustSatz = werte.ustSatz;
+    // A receipt is an expense; a credit note (negative total) an income.
+    const BOOL typ = werte.brutto < 0 ? 0 : 1;
+    if (AusgabeGewaehlt != typ)
+        SetTyp(typ);
+    return true;
 }
 
 void CBuchenEditDlg::OnDokumentLink()
@@ -57,9 +92,8 @@ void CBuchenEditDlg::OnPdfWaehlen()
     CString name, pfad;
     if (!ChoosePdfFile(start, name, pfad) || pfad.IsEmpty())
         return;
-    m_dokument = pfad;
     settings.WriteLocal("PdfPath", GetFolderPart(pfad));
-    UpdateDokument();
+    TakeDokument(pfad);
 }
 
 void CBuchenEditDlg::OnDokumentScannen()
@@ -69,8 +103,7 @@ void CBuchenEditDlg::OnDokumentScannen()
     const CString pfad = ScanDocument(this);
     if (pfad.IsEmpty())
         return;
-    m_dokument = pfad;
-    UpdateDokument();
+    TakeDokument(pfad);
 }
 
 void CBuchenEditDlg::OnDokumentEinfuegen()
@@ -82,8 +115,7 @@ void CBuchenEditDlg::OnDokumentEinfuegen()
         ShowHtmlMessageId(kMsgKeinDokument, MB_ICONEXCLAMATION);
         return;
     }
-    m_dokument = pfad;
-    UpdateDokument();
+    TakeDokument(pfad);
 }
 
 void CBuchenEditDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI) { pCmdUI->Enable(!GetClipboardFileName(this).IsEmpty()); }
@@ -96,15 +128,47 @@ void CBuchenEditDlg::OnDokumentKopieren()
 
 void CBuchenEditDlg::OnUpdateDokumentKopieren(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_dokument.IsEmpty()); }
 
-void CBuchenEditDlg::OnDokumentAnzeigen()
+void CBuchenEditDlg::OnDokumentAnzeigen() { ShowPdfPreview(m_dokument, this); }
+
+void CBuchenEditDlg::OnDokumentDrucken()
 {
-    // The desktop shows it until the program has a PDF preview of its own.
     if (!m_dokument.IsEmpty())
-        OpenWithShell(m_dokument);
+        m_vorschau.PrintDocument(this);
+}
+
+void CBuchenEditDlg::OnDokumentDoppelklick()
+{
+    if (m_dokument.IsEmpty())
+        PostMessage(WM_COMMAND, ID_BE_PDF_WAEHLEN, 0);
+    else
+        OnDokumentAnzeigen();
 }
 
 void CBuchenEditDlg::OnDokumentEntfernen()
 {
     m_dokument.Empty();
+    UpdateDokument();
+}
+
+void CBuchenEditDlg::OnQuittung()
+{
+    if (!UpdateData(TRUE))
+        return;
+    CBuchung b;
+    b.m_ustSatz = m_ustSatz;
+    b.m_betrag = m_betrag;
+    b.m_text = m_text;
+    b.m_datum = m_datum;
+    b.SendToQuittung(this);
+}
+
+void CBuchenEditDlg::OnQuittungFertig()
+{
+    if (GetQuittungWatch().exitCode != 1)
+        return;
+    const CString pfad = ReadQuittungPdf();
+    if (pfad.IsEmpty())
+        return;
+    m_dokument = pfad;
     UpdateDokument();
 }

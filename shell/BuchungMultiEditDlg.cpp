@@ -9,11 +9,13 @@
 #include "cashbook/Festschreibung.h"
 #include "cashbook/KontoText.h"
 #include "controls/ImagelistButton.h"
+#include "controls/ListSupport.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "evaluations/PreviewDlg.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -27,6 +29,7 @@
 #include "resources/resource.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/MarkierungWahl.h"
+#include "shell/ScanDlg.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
@@ -43,6 +46,7 @@ namespace {
 constexpr COLORREF kTextAufHell = RGB(20, 20, 20);
 constexpr COLORREF kGrau = RGB(0x64, 0x64, 0x64);
 constexpr int kBandBild = 30;   // symbol of the header band
+constexpr UINT kMsgKeinDokument = 530;   // no PDF file on the clipboard
 
 CString Str(UINT id)
 {
@@ -74,7 +78,16 @@ BEGIN_MESSAGE_MAP(BuchungMultiEditDlg, CNewDialog)
     ON_BN_CLICKED(IDC_MULTI_MARKIERUNG, &BuchungMultiEditDlg::OnMarkierung)
     ON_BN_CLICKED(IDC_MULTI_DOKUMENT, &BuchungMultiEditDlg::OnDokumentMenu)
     ON_COMMAND(ID_MULTI_PDF_WAEHLEN, &BuchungMultiEditDlg::OnPdfWaehlen)
+    ON_COMMAND(ID_BE_DOKUMENT_SCANNEN, &BuchungMultiEditDlg::OnDokumentScannen)
+    ON_COMMAND(ID_BE_DOKUMENT_EINFUEGEN, &BuchungMultiEditDlg::OnDokumentEinfuegen)
+    ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_EINFUEGEN, &BuchungMultiEditDlg::OnUpdateDokumentEinfuegen)
+    ON_COMMAND(ID_BE_DOKUMENT_KOPIEREN, &BuchungMultiEditDlg::OnDokumentKopieren)
+    ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_KOPIEREN, &BuchungMultiEditDlg::OnUpdateDokument)
     ON_COMMAND(ID_MULTI_DOKUMENT_ANZEIGEN, &BuchungMultiEditDlg::OnDokumentAnzeigen)
+    ON_UPDATE_COMMAND_UI(ID_MULTI_DOKUMENT_ANZEIGEN, &BuchungMultiEditDlg::OnUpdateDokument)
+    ON_COMMAND(ID_BE_DOKUMENT_DRUCKEN, &BuchungMultiEditDlg::OnDokumentDrucken)
+    ON_UPDATE_COMMAND_UI(ID_BE_DOKUMENT_DRUCKEN, &BuchungMultiEditDlg::OnUpdateDokument)
+    ON_BN_DOUBLECLICKED(IDC_MULTI_VORSCHAU, &BuchungMultiEditDlg::OnDokumentDoppelklick)
     ON_COMMAND(ID_MULTI_DOKUMENT_ENTFERNEN, &BuchungMultiEditDlg::OnDokumentEntfernen)
 END_MESSAGE_MAP()
 
@@ -166,18 +179,10 @@ bool BuchungMultiEditDlg::ApplyToBuchung(CBuchung& b)
             m_dokument = GetDocumentsPath(name);
         }
     }
-    if (!b.m_dokument.IsEmpty()) {
-        const CString alt = b.m_dokument;
-        b.m_dokument.Empty();
-        // The file goes with the last booking that names it.
-        bool used = false;
-        CBuchung other;
-        while (!used && other.ReadNext())
-            used = other.GetId() != b.GetId() && other.m_dokument.CompareNoCase(alt) == 0;
-        other.EndIteration();
-        if (!used && alt.CompareNoCase(name) != 0)
-            DeleteFileQuiet(GetDocumentsPath(alt));
-    }
+    // The file goes with the last booking that names it, once this one is
+    // stored without it (CBuchung::Save).
+    if (!b.m_dokument.IsEmpty() && b.m_dokument.CompareNoCase(name) != 0)
+        b.m_dokumentFrei = b.m_dokument;
     b.m_dokument = name;
     return true;
 }
@@ -185,6 +190,10 @@ bool BuchungMultiEditDlg::ApplyToBuchung(CBuchung& b)
 BOOL BuchungMultiEditDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
+    if (m_vorschau.SubclassDlgItem(IDC_MULTI_VORSCHAU, this)) {
+        m_vorschau.ModifyStyle(0, WS_VSCROLL);
+        m_vorschau.m_align = 1;
+    }
     CString head;
     head.Format(Str(487), m_anzahl);
     SetDlgItemText(IDC_MULTI_ANZAHL, "<h1>" + head);
@@ -348,35 +357,35 @@ void BuchungMultiEditDlg::UpdateMarkierungButton() { ShowMarkierung(GetDlgItem(I
 
 void BuchungMultiEditDlg::UpdateDokument()
 {
-    // The area names the common document (the page view of a PDF is not
-    // part of the program yet).
+    // The name beside the link; the preview shows the first page.
     CString text;
     if (!m_dokument.IsEmpty())
         text = "<b>" + GetFileNamePart(m_dokument);
     else
         text = "<gray>" + Str(m_dokumenteVerschieden ? 4544 : 4543);
-    if (CWnd* area = GetDlgItem(IDC_MULTI_VORSCHAU)) {
+    if (CWnd* area = GetDlgItem(IDC_MULTI_DOKUMENT_NAME)) {
         area->SetWindowText(text);
         area->Invalidate();
     }
+    if (m_vorschau.GetSafeHwnd() && m_vorschau.m_fileName != m_dokument)
+        m_vorschau.ShowFile(m_dokument);
+}
+
+void BuchungMultiEditDlg::SetDokument(const CString& pfad)
+{
+    m_dokument = pfad;
+    m_dokumenteVerschieden = 0;
+    UpdateDokument();
 }
 
 void BuchungMultiEditDlg::OnDokumentMenu()
 {
-    CPopupCmdList menu;
-    menu.AddItemById(4540, -1, ID_MULTI_PDF_WAEHLEN);
-    if (!m_dokument.IsEmpty()) {
-        menu.AddItemById(4541, -1, ID_MULTI_DOKUMENT_ANZEIGEN);
-        menu.AddItemById(4542, -1, ID_MULTI_DOKUMENT_ENTFERNEN);
-    } else if (m_dokumenteVerschieden) {
-        menu.AddItemById(4542, -1, ID_MULTI_DOKUMENT_ENTFERNEN);
-    }
+    // Differing documents can still be taken away from all bookings.
+    const bool mitDokument = !m_dokument.IsEmpty() || m_dokumenteVerschieden;
     POINT at{0, 0};
     if (auto* link = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(IDC_MULTI_DOKUMENT)))
         link->GetLinkPopupPoint(&at, 0, FALSE);
-    int32_t command = 0;
-    if (menu.ChooseItem(command, this, 0, 0xFFFF, at.x, at.y) && command != 0)
-        SendMessage(WM_COMMAND, WPARAM(command), 0);
+    TrackListContextMenu(mitDokument ? IDR_BE_DOKUMENT_MENU : IDR_BE_DOKUMENT_LEER_MENU, this, false, CPoint(at));
 }
 
 void BuchungMultiEditDlg::OnPdfWaehlen()
@@ -390,24 +399,61 @@ void BuchungMultiEditDlg::OnPdfWaehlen()
     CString name, path;
     if (!ChoosePdfFile(start, name, path) || path.IsEmpty())
         return;
-    m_dokument = path;
-    m_dokumenteVerschieden = 0;
     settings.WriteLocal("PdfPath", GetFolderPart(path));
-    UpdateDokument();
+    SetDokument(path);
 }
 
-void BuchungMultiEditDlg::OnDokumentAnzeigen()
+void BuchungMultiEditDlg::OnDokumentScannen()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const CString path = ScanDocument(this);
+    if (!path.IsEmpty())
+        SetDokument(path);
+}
+
+void BuchungMultiEditDlg::OnDokumentEinfuegen()
+{
+    if (!UpdateData(TRUE))
+        return;
+    const CString path = GetClipboardFileName(this);
+    if (path.IsEmpty()) {
+        ShowHtmlMessageId(kMsgKeinDokument, MB_ICONEXCLAMATION);
+        return;
+    }
+    SetDokument(path);
+}
+
+void BuchungMultiEditDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!GetClipboardFileName(this).IsEmpty());
+}
+
+void BuchungMultiEditDlg::OnDokumentKopieren()
 {
     if (!m_dokument.IsEmpty())
-        OpenWithShell(m_dokument);
+        PutFilesOnClipboard(m_dokument, this);
 }
 
-void BuchungMultiEditDlg::OnDokumentEntfernen()
+void BuchungMultiEditDlg::OnUpdateDokument(CCmdUI* pCmdUI) { pCmdUI->Enable(!m_dokument.IsEmpty()); }
+
+void BuchungMultiEditDlg::OnDokumentAnzeigen() { ShowPdfPreview(m_dokument, this); }
+
+void BuchungMultiEditDlg::OnDokumentDrucken()
 {
-    m_dokument.Empty();
-    m_dokumenteVerschieden = 0;
-    UpdateDokument();
+    if (!m_dokument.IsEmpty())
+        m_vorschau.PrintDocument(this);
 }
+
+void BuchungMultiEditDlg::OnDokumentDoppelklick()
+{
+    if (m_dokument.IsEmpty())
+        PostMessage(WM_COMMAND, ID_MULTI_PDF_WAEHLEN, 0);
+    else
+        OnDokumentAnzeigen();
+}
+
+void BuchungMultiEditDlg::OnDokumentEntfernen() { SetDokument(CString()); }
 
 void BuchungMultiEditDlg::OnOK()
 {

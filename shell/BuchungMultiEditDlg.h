@@ -10,6 +10,7 @@
 
 #include "controls/AutoComboBox2.h"
 #include "dialogs/NewDialog.h"
+#include "documents/PdfViewCtrl.h"
 #include "foundation/Zeitraum.h"
 #include "platform/Arrays.h"
 
@@ -55,7 +56,14 @@ protected:
     void OnMarkierung();
     void OnDokumentMenu();
     void OnPdfWaehlen();
+    void OnDokumentScannen();
+    void OnDokumentEinfuegen();
+    void OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI);
+    void OnDokumentKopieren();
+    void OnUpdateDokument(CCmdUI* pCmdUI);
     void OnDokumentAnzeigen();
+    void OnDokumentDrucken();
+    void OnDokumentDoppelklick();
     void OnDokumentEntfernen();
     DECLARE_MESSAGE_MAP()
 
@@ -64,12 +72,16 @@ private:
     void UpdateEuLandLink();
     void UpdateMarkierungButton();
     void UpdateDokument();
+    /// \p pfad ("" none) becomes the common document of every booking.
+    void SetDokument(const CString& pfad);
     /// The rate of the common EU country for \p konto; \p ohneLand with no
     /// or mixed country.
     int32_t EuLandSatz(int32_t konto, int32_t ohneLand) const;
 
     CBuchungFragen& m_fragen;
     CAutoComboBox2 m_kontoCombo;
+public:
+    CPdfViewCtrl m_vorschau;          ///< the common document's first page (control 1224)
 };
 
 /// Installs the series dialog as the booking operations' several-booking

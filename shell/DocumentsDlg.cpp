@@ -393,8 +393,8 @@ void DocumentsDlg::OnShow()
         return;
     if (mail.IsBooked()) {
         CBuchung b;
-        if (GetMainStore().LoadRecord(b, DWORD(mail.m_buchungId)) && b.ShowCard(this, b.m_finanzkonto))
-            GetMainStore().SaveRecord(b);
+        if (GetMainStore().LoadRecord(b, DWORD(mail.m_buchungId)) && b.ShowCard(this, b.m_finanzkonto) && !b.Save())
+            ShowFileErrorBox(GetMainStore().GetFileName());
         return;
     }
     if (!OpenFolder(mail.m_folder) || !m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment)) {

@@ -567,21 +567,26 @@ void DocumentShowDlg::OnDestroy()
     CNewDialog::OnDestroy();
 }
 
-int ImapMail::ShowDocument(CWnd* parent, bool mailMode)
+namespace {
+
+int ShowMailDocument(ImapMail& mail, CWnd* parent, bool mailMode)
 {
     DocumentShowDlg dlg(parent);
-    dlg.m_file = GetFilePath();
-    dlg.m_removed = m_removed != 0;
+    dlg.m_file = mail.GetFilePath();
+    dlg.m_removed = mail.m_removed != 0;
     dlg.m_mailMode = mailMode;
     const int result = static_cast<int>(dlg.DoModal());
-    m_finanzKonto = dlg.m_finanzKonto;
+    mail.m_finanzKonto = dlg.m_finanzKonto;
     return result;
 }
+
+}  // namespace
 
 // --- wiring ---------------------------------------------------------------------------
 
 void RegisterDocumentsDialogs()
 {
+    SetImapMailShowDialog(ShowMailDocument);
     SetImapFilterDialog([](CString& address, CWnd* parent) {
         ImapFilterDlg dlg(parent);
         dlg.m_address = address;

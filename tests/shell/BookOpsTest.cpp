@@ -47,8 +47,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/Printer.h"
+#include "platform/QtBridge.h"
 
 namespace {
 
@@ -135,6 +140,7 @@ protected:
         GetKontenVerzeichnis().Reload();
         GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
         SetKontoEditor([](CKonto& konto, CWnd* parent) { return konto.Edit(parent); });
+        m_quittungOptionen = SetQuittungOptionen(nullptr);   // a missing receipt pad ends the hand-over
         RegisterProgramPages();
         QDir().mkpath(QStringLiteral("png"));
         OpenMainFrame();
@@ -144,6 +150,7 @@ protected:
         CloseMainFrame();
         InitDesignTable(false, 5);
         SetKontoEditor(nullptr);
+        SetQuittungOptionen(m_quittungOptionen);
         GetCopiedBuchungIds().RemoveAll();
         ShellTest::TearDown();
     }
@@ -237,6 +244,7 @@ protected:
 
     PinnedClock m_clock{2024, 5, 15, 10, 0};
     CMainFrame* m_mainFrame = nullptr;
+    QuittungOptionenFn m_quittungOptionen;
 };
 
 // A new user's cash book: five bookings typed through the entry dialog, one
@@ -1142,4 +1150,301 @@ TEST_F(BookOpsTest, ABookingsDocumentOpensInThePdfPreview)
     EXPECT_TRUE(TestDriver::OpenedUrls().empty());
     EXPECT_EQ(PdfPreviewZoom(), 1);   // kept for the next preview
     PdfPreviewZoom() = 0;
+}
+
+namespace {
+
+/// The data file and every document file, byte for byte.
+std::map<CString, std::string> FilesOfTheBook()
+{
+    std::map<CString, std::string> files;
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(GetMainStore().GetFileName(), bytes));
+    files[GetMainStore().GetFileName()] = bytes;
+    for (const QString& name : QDir(ToQt(GetDocumentsFolder())).entryList(QDir::Files)) {
+        const CString path = GetDocumentsPath(FromQt(name));
+        EXPECT_TRUE(ReadWholeFile(path, bytes));
+        files[path] = bytes;
+    }
+    return files;
+}
+
+}  // namespace
+
+// Every way of taking a receipt away from a booking, on a data file that
+// refuses the write (opened read-only), one case per run: the booking and
+// its PDF both stay byte for byte, and the user is told that the file was
+// not written.
+class RefusedWriteTest : public BookOpsTest, public testing::WithParamInterface<int>
+{
+protected:
+    enum Weg { kEinzeln, kElfZeilen, kEintragDialog, kQuittung };
+    void Act(int weg, const CString& quittung)
+    {
+        switch (weg) {
+        case kEinzeln:   // the booking's removal is refused: its document was removed first
+            Select(RowOf("Einkauf 1"));
+            Key(VK_DELETE);
+            break;
+        case kElfZeilen:   // more than ten rows go in one pass that ignored the failed writes
+            List().SetFocus();
+            for (int r = 1; r < 12; ++r)
+                List().SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+            Key(VK_DELETE);
+            break;
+        case kEintragDialog:   // "Entfernen" in the entry dialog: the old file went before the save
+            TestDriver::PushDialogAnswer([](CDialog& d) {
+                TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_ENTFERNEN);
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+                ASSERT_TRUE(TestDriver::WaitUntil(
+                    [&] { return GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT)) == "Dokument..."; }));
+                d.PostMessage(WM_COMMAND, IDOK);
+            });
+            Select(RowOf("Einkauf 2"));
+            Key(VK_RETURN);
+            break;
+        case kQuittung:   // the receipt pad's PDF replaced the document before the save
+            Select(RowOf("Einkauf 3"));
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
+            ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(),
+                                        std::string("MWST=0\r\nPDF=") + quittung.GetString() + "\r\n"));
+            GetQuittungWatch().exitCode = 1;
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+            GetQuittungWatch().exitCode = 0;
+            break;
+        }
+    }
+};
+
+TEST_P(RefusedWriteTest, KeepsTheBookingAndItsReceipt)
+{
+    CreateFolder(GetDocumentsFolder());
+    for (int i = 1; i <= 11; ++i) {
+        CString name, text;
+        name.Format("beleg%d.pdf", i);
+        text.Format("Einkauf %d", i);
+        ASSERT_TRUE(WriteBelegPdf(GetDocumentsPath(name), text, 1));
+        AddBuchung(CDatum(i, 5, 2024), 4400, -100 * i, i, text, name);
+    }
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(12));
+    const CString quittung = m_folders.Path("quittung.pdf");
+    ASSERT_TRUE(WriteBelegPdf(quittung, "Quittung", 1));
+    const CString datei = GetFileNamePart(GetMainStore().GetFileName());
+    const std::map<CString, std::string> vorher = FilesOfTheBook();
+    ASSERT_EQ(vorher.size(), 12u);
+
+    GetMainStore().SetReadOnly(true);
+    m_messages.clear();
+    Act(GetParam(), quittung);
+    const bool gesagt = TestDriver::WaitUntil([&] {
+        for (const CString& m : m_messages)
+            if (m.Find(datei) >= 0)
+                return true;
+        return false;
+    });
+    GetMainStore().SetReadOnly(false);
+    CString gezeigt;
+    for (const CString& m : m_messages)
+        gezeigt += m + "\n";
+    EXPECT_TRUE(gesagt) << gezeigt.GetString();
+    EXPECT_TRUE(FilesOfTheBook() == vorher);
+    EXPECT_EQ(Buchungen().size(), 11u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(WaitForRows(12));   // every row stays
+}
+
+INSTANTIATE_TEST_SUITE_P(Wege, RefusedWriteTest, testing::Range(0, 4));
+
+// The receipt pad's PDF on a booking whose document another booking names
+// too: the booking takes the new file, the shared one stays for the other.
+TEST_F(BookOpsTest, TheReceiptPadKeepsADocumentAnotherBookingNames)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteBelegPdf(GetDocumentsPath("sammel.pdf"), "Sammelbeleg", 1));
+    const DWORD id = AddBuchung(CDatum(2, 5, 2024), 4400, -500, 1, "Erster Teil", "sammel.pdf");
+    const DWORD andere = AddBuchung(CDatum(2, 5, 2024), 4400, -700, 1, "Zweiter Teil", "sammel.pdf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+    const CString pdf = m_folders.Path("quittung.pdf");
+    ASSERT_TRUE(WriteBelegPdf(pdf, "Quittung", 1));
+    Select(RowOf("Erster Teil"));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG, 0);
+    ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(), std::string("MWST=0\r\nPDF=") + pdf.GetString() + "\r\n"));
+    GetQuittungWatch().exitCode = 1;
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_QUITTUNG_FERTIG, 0);
+    GetQuittungWatch().exitCode = 0;
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, id));
+    EXPECT_EQ(b.GetDokument(), "quittung.pdf");
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, andere));
+    EXPECT_EQ(b.GetDokument(), "sammel.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("sammel.pdf")));
+    EXPECT_TRUE(FileExists(GetDocumentsPath("quittung.pdf")));
+}
+
+namespace {
+
+/// A receipt whose text the recognition reads: invoice date, due date,
+/// net, VAT and gross; a black block fills the lower half of the page.
+bool WriteErkennbarerBeleg(const CString& path)
+{
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    const std::pair<int, const char*> kLines[] = {{742, "Rechnungsdatum: 08.05.2024"}, {728, "F\xE4llig: 22.05.2024"},
+                                                  {650, "Nettobetrag 1.000,00 EUR"}, {636, "zzgl. 19 % MwSt 190,00 EUR"},
+                                                  {622, "Gesamtbetrag 1.190,00 EUR"}};
+    for (const auto& [y, text] : kLines) {
+        RECT r{60, y, 500, y + 12};
+        w.WriteText(text, r, 0);
+    }
+    w.FillBox(RGB(0, 0, 0), 40, 40, 555, 420);
+    w.ClosePage();
+    return w.WritePdf14() && w.SaveToFile(path);
+}
+
+/// Dark pixels of \p picture inside control \p area of dialog \p d.
+int DarkPixels(const QImage& picture, CWnd* d, CWnd* area)
+{
+    CRect r;
+    area->GetClientRect(&r);
+    int dark = 0;
+    for (int y = 0; y < r.Height(); y += 2)
+        for (int x = 0; x < r.Width(); x += 2)
+            if (const QColor c = ColourAt(picture, d, area, CPoint(x, y)); c.isValid() && qGray(c.rgb()) < 60)
+                ++dark;
+    return dark;
+}
+
+}  // namespace
+
+// The entry dialog's document side on a new booking: a chosen receipt shows
+// its first page in the preview and fills date, amount, VAT rate and side
+// from its text; a double click on the preview opens the program's PDF
+// preview, "Drucken" prints it, and the receipt pad's PDF, handed back while
+// the dialog is open, is the document the booking gets.
+TEST_F(BookOpsTest, TheEntryDialogPreviewsRecognisesPrintsAndTakesTheReceiptPad)
+{
+    const CString quelle = m_folders.Path("buero.pdf");
+    ASSERT_TRUE(WriteErkennbarerBeleg(quelle));
+    const CString quittung = m_folders.Path("quittung.pdf");
+    ASSERT_TRUE(WriteBelegPdf(quittung, "Quittung", 1));
+    const CString gedruckt = m_folders.Path("gedruckt.pdf");
+    ASSERT_TRUE(OpenCashBook());
+    AusgabeGewaehlt = 0;
+    CString datum, betrag, ust, gezeigt, vorschauDatei;
+    int ausgabe = -1, leer = -1, dunkel = -1;
+    QImage picture;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& dlg = static_cast<CBuchenEditDlg&>(d);
+        ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+        leer = DarkPixels(RenderedPng(&d, "png/entry_no_document.png"), &d, &dlg.m_vorschau);
+        TestDriver::PushPopupMenuAnswer(ID_BE_PDF_WAEHLEN);
+        TestDriver::PushFileDialogAnswer(quelle);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return dlg.m_vorschau.m_fileName == quelle; }));
+        datum = d.GetDlgItem(IDC_BE_DATUM)->GetWindowTextString();
+        betrag = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString();
+        ust = d.GetDlgItem(IDC_BE_MWST)->GetWindowTextString();
+        ausgabe = AusgabeGewaehlt;
+        picture = RenderedPng(&d, "png/entry_document_preview.png");
+        dunkel = DarkPixels(picture, &d, &dlg.m_vorschau);
+
+        // A double click on the page: the program's own PDF preview.
+        TestDriver::PushDialogAnswer([&](CDialog& p) {
+            if (auto* preview = dynamic_cast<CPreviewDlg*>(&p))
+                gezeigt = preview->m_path;
+            p.EndDialog(IDCANCEL);
+        });
+        CRect r;
+        dlg.m_vorschau.GetClientRect(&r);
+        TestDriver::DoubleClickAt(&dlg.m_vorschau, r.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !gezeigt.IsEmpty(); }));
+
+        // "Drucken" from the document menu.
+        TestDriver::PushPrintDialogAnswer({true, gedruckt});
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_DRUCKEN);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(gedruckt); }));
+
+        // "Quittung": the pad is not installed here; its end is posted as
+        // the watch would, with the PDF it wrote in the exchange file.
+        m_messages.clear();
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_QUITTUNG, BN_CLICKED), 0);
+        std::string import;
+        EXPECT_TRUE(ReadWholeFile(GetQuittungImportFile(), import));
+        EXPECT_NE(import.find("BRUTTO=119000\r\n"), std::string::npos);
+        ASSERT_TRUE(WriteFileAtomic(GetQuittungImportFile(),
+                                    std::string("MWST=1900\r\nPDF=") + quittung.GetString() + "\r\n"));
+        GetQuittungWatch().exitCode = 1;
+        d.PostMessage(WM_COMMAND, ID_BE_QUITTUNG_FERTIG, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return dlg.m_vorschau.m_fileName == quittung; }));
+        GetQuittungWatch().exitCode = 0;
+        vorschauDatei = GetPlainWindowText(d.GetDlgItem(IDC_BE_DOKUMENT));
+        TestDriver::PushDialogAnswer(Close());   // the next, empty entry
+        TypeAndBook({nullptr, "1", "4400", nullptr, nullptr, "B\xFCromaschine"});
+    });
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(datum, "08.05.2024");
+    EXPECT_EQ(betrag.Left(7), "1190,00");
+    EXPECT_EQ(ust.Left(2), "19");
+    EXPECT_EQ(ausgabe, 1);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(leer, 0);        // no document: an empty page
+    EXPECT_GT(dunkel, 100);    // the receipt's black block
+    EXPECT_EQ(gezeigt, quelle);
+    EXPECT_EQ(CountPdfPages(gedruckt), 1);
+    EXPECT_EQ(vorschauDatei, "quittung.pdf");
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_betrag, -119000);
+    EXPECT_EQ(all[0].m_datum, CDatum(8, 5, 2024));
+    EXPECT_EQ(all[0].GetDokument(), "quittung.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("quittung.pdf")));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A receipt attached to a booking that has an amount, or to a stored
+// booking, is only attached: the recognition leaves the typed values alone.
+TEST_F(BookOpsTest, AReceiptOnABookingWithValuesIsOnlyAttached)
+{
+    const CString quelle = m_folders.Path("buero.pdf");
+    ASSERT_TRUE(WriteErkennbarerBeleg(quelle));
+    AddBuchung(CDatum(3, 5, 2024), 4400, -2000, 1, "Vorhanden");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
+    struct Case { const char* what; bool neu; };
+    const Case kCases[] = {{"new booking with an amount typed", true}, {"stored booking", false}};
+    for (const Case& c : kCases) {
+        CString datum, betrag;
+        bool fertig = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto& dlg = static_cast<CBuchenEditDlg&>(d);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+            if (c.neu) {
+                d.SetDlgItemText(IDC_BE_DATUM, "04.05.2024");
+                d.SetDlgItemText(IDC_BE_BETRAG, "50,00");
+            }
+            TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_EINFUEGEN);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BE_DOKUMENT, BN_CLICKED), 0);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return dlg.m_vorschau.m_fileName == quelle; }));
+            datum = d.GetDlgItem(IDC_BE_DATUM)->GetWindowTextString();
+            betrag = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString();
+            fertig = true;
+            d.EndDialog(IDCANCEL);
+        });
+        if (c.neu) {
+            Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+        } else {
+            Select(1);
+            Key(VK_RETURN);
+        }
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return fertig; })) << c.what;
+        EXPECT_EQ(datum, c.neu ? "04.05.2024" : "03.05.2024") << c.what;
+        EXPECT_EQ(betrag.Left(5), c.neu ? "50,00" : "20,00") << c.what;
+    }
+    EXPECT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }

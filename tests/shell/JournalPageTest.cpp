@@ -13,6 +13,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/SuchenDlg.h"
+#include "documents/ImapMail.h"
 #include "documents/PdfViewCtrl.h"
 #include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
@@ -25,6 +26,8 @@
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
 #include "dialogs/ZeitraumUi.h"
+#include "platform/QtBridge.h"
+#include "shell/DocumentsDlgs.h"
 #include "shell/MainFrame.h"
 #include "shell/MyDlgBar.h"
 #include "shell/PageRegistry.h"
@@ -1111,3 +1114,96 @@ TEST_F(JournalPageTest, TheCardsEditButtonLeadsToTheEntryDialog)
 }
 
 }  // namespace
+
+namespace {
+
+/// A mail document of the inbox for \p betrag hundredths, stored, with a
+/// PDF (a black block on the page) in its cache file; it becomes the
+/// document the choose-booking view works on.
+ImapMail MailDokument(int32_t uid, const char* name, int32_t betrag)
+{
+    ImapMail mail;
+    mail.Init();
+    mail.m_konto = "belege@example.de";
+    mail.m_folder = "INBOX";
+    mail.m_uid = uid;
+    mail.m_attachment = name;
+    mail.m_betrag = betrag;
+    mail.m_datum = CDatum(1, 5, 2024);
+    EXPECT_TRUE(GetMainStore().InsertRecord(mail, true));
+    const CString path = mail.GetFilePath();
+    QDir().mkpath(ToQt(GetFolderPart(path)));
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    w.FillBox(RGB(0, 0, 0), 40, 40, 555, 800);
+    w.ClosePage();
+    EXPECT_TRUE(w.WritePdf14() && w.SaveToFile(path));
+    EXPECT_TRUE(GetMainStore().LoadRecord(g_AuswahlImapMail, mail.GetId()));
+    return mail;
+}
+
+}  // namespace
+
+// Choosing the booking for a mail document (page 17): the preview and
+// "Dokument anzeigen" show the mail's PDF, not a booking's; a double click
+// on a row attaches it to that booking. With only one candidate the view
+// attaches it at once.
+TEST_F(JournalPageTest, ChoosingABookingShowsTheMailDocumentAndAttachesIt)
+{
+    CJournalFilter& filter = GetJournalFilter();
+    filter.m_ohneDokument = TRUE;
+    filter.m_zeitraum.InitDMY(1, 5, 2024, 31, 5, 2024);
+    filter.m_betrag = 11900;
+    const ImapMail mail = MailDokument(7, "Rechnung.pdf", 11900);
+    m_mainFrame->PostMessage(WM_COMMAND, 33134, 0);
+    ASSERT_TRUE(WaitForJournal(kPageJournalChoose));
+    ASSERT_EQ(List().m_store.GetRowCount(), 2);
+    auto* vorschau = dynamic_cast<CPdfViewCtrl*>(Page()->GetDlgItem(IDC_JOURNAL_VORSCHAU));
+    ASSERT_NE(vorschau, nullptr);
+    EXPECT_EQ(vorschau->m_fileName, mail.GetFilePath());
+    EXPECT_TRUE(vorschau->IsWindowVisible());
+    const QImage picture = Picture("png/journal_choose_mail_document.png");
+    CRect r;
+    vorschau->GetClientRect(&r);
+    int dunkel = 0;
+    for (int y = 0; y < r.Height(); y += 2)
+        for (int x = 0; x < r.Width(); x += 2)
+            if (const QColor c = ColourAt(picture, m_mainFrame, vorschau, CPoint(x, y)); c.isValid() && qGray(c.rgb()) < 60)
+                ++dunkel;
+    EXPECT_GT(dunkel, 100) << "the mail document's black block";
+
+    CString gezeigt;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        if (auto* show = dynamic_cast<DocumentShowDlg*>(&d))
+            gezeigt = show->m_file;
+        d.EndDialog(IDCANCEL);
+    });
+    List().SelectOnly(RowOf("Verkauf"));
+    Page()->SendMessage(WM_COMMAND, ID_JOURNAL_DOKUMENT, 0);
+    EXPECT_EQ(gezeigt, mail.GetFilePath());
+
+    const int row = RowOf("Rechnung 13");
+    ASSERT_GE(row, 0);
+    CRect zeile;
+    List().GetItemRect(row, &zeile, LVIR_BOUNDS);
+    TestDriver::DoubleClickAt(&List(), CPoint(zeile.left + 40, zeile.CenterPoint().y));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Stored("Rechnung 13").GetDokument().IsEmpty(); }));
+    EXPECT_TRUE(Stored("Verkauf").GetDokument().IsEmpty());
+    EXPECT_TRUE(FileExists(GetDocumentsPath(Stored("Rechnung 13").GetDokument())));
+    ImapMail stored;
+    ASSERT_TRUE(GetMainStore().LoadRecord(stored, mail.GetId()));
+    EXPECT_EQ(stored.m_buchungId, int32_t(Stored("Rechnung 13").GetId()));
+    EXPECT_FALSE(FileExists(mail.GetFilePath()));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageDocuments; }));
+
+    // One open booking of 23,80: it takes the next mail's document at once.
+    filter.m_betrag = 2380;
+    const ImapMail zweite = MailDokument(8, "Papier.pdf", 2380);
+    m_mainFrame->PostMessage(WM_COMMAND, 33134, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !Stored("Papier").GetDokument().IsEmpty(); }));
+    ASSERT_TRUE(GetMainStore().LoadRecord(stored, zweite.GetId()));
+    EXPECT_EQ(stored.m_buchungId, int32_t(Stored("Papier").GetId()));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPageDocuments; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    g_AuswahlImapMail.Init();
+}

@@ -8,6 +8,7 @@
 
 #include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
+#include "controls/ButtonBar.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/FilePath.h"
@@ -20,7 +21,10 @@
 #include "controls/OptionCtrl.h"
 #include "shell/OptionDlg.h"
 #include "shell/UniDruckenDlg.h"
+#include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/PreviewDlg.h"
+#include "platform/Printer.h"
 #include "store/OptionTable.h"
 #include "cashbook/Buchung.h"
 #include "foundation/Today.h"
@@ -674,4 +678,67 @@ TEST_F(MailCommandsTest, SentMailLandsInTheImapSentFolder)
     EXPECT_NE(copy.find("Subject: Kassenbericht =?UTF-8?B?TcOkcno=?="), std::string::npos) << copy.substr(0, 600);
     EXPECT_NE(copy.find("dokument.pdf"), std::string::npos);
     g_DruckHoch.Clear();
+}
+
+// The PDF preview of a receipt: "Drucken" prints its pages, "Senden" mails
+// the file as the attachment, its name as subject and text, to the
+// recipient the user types into the mail dialog.
+TEST_F(MailCommandsTest, ThePdfPreviewPrintsAndSendsItsFile)
+{
+    GetMailKonto().m_senderAddress = "anna@example.org";
+    GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
+    GetMailKonto().m_smtpUser = SmtpTest::Server::kUser;
+    GetMailKonto().m_smtpPassword = SmtpTest::Server::kPasswordCp1252;
+    CStammdaten().WriteLocalInt("MsgMailOk", 0);
+    const CString beleg = GetDocumentsPath("quittung.pdf");
+    {
+        CPdfWriter w;
+        w.BeginDocument(595, 842);
+        for (int page = 0; page < 2; ++page) {
+            w.FillBox(RGB(0, 0, 0), 60, 300, 535, 500);
+            w.NewPage();
+        }
+        w.ClosePage();
+        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(beleg));
+    }
+    const CString gedruckt = m_folders.Path("gedruckt.pdf");
+    CString titel, betreff, an, anlagen;
+    QImage bild;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* preview = dynamic_cast<CPreviewDlg*>(&d);
+        ASSERT_NE(preview, nullptr);
+        titel = GetPlainWindowText(d.GetDlgItem(IDC_PDFPREVIEW_TITLE));
+        bild = RenderedPng(&d, "png/pdf_preview_send.png");
+        auto* bar = dynamic_cast<CButtonBar*>(d.GetDlgItem(IDC_PDFPREVIEW_BAR));
+        ASSERT_NE(bar, nullptr);
+        bar->LayoutButtons();
+        TestDriver::PushPrintDialogAnswer({true, gedruckt});
+        TestDriver::ClickAt(bar, bar->m_rects[0].CenterPoint());   // "Drucken"
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(gedruckt); }));
+        TestDriver::PushDialogAnswer([&](CDialog& mail) {
+            EXPECT_EQ(mail.m_nIDTemplate, UINT(IDD_UNIMAIL));
+            an = Text(mail, IDC_UNIMAIL_TO);
+            betreff = Text(mail, IDC_UNIMAIL_SUBJECT);
+            anlagen = Text(mail, IDC_UNIMAIL_ATTACHMENTS);
+            mail.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
+            mail.PostMessage(WM_COMMAND, IDOK);
+        });
+        TestDriver::ClickAt(bar, bar->m_rects[1].CenterPoint());   // "Senden"
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !betreff.IsEmpty(); }));
+        d.EndDialog(IDCANCEL);
+    });
+    ShowPdfPreview(beleg, Frame());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_NE(titel.Find("quittung.pdf"), -1) << titel;
+    ASSERT_FALSE(bild.isNull());
+    std::string printed;
+    ASSERT_TRUE(ReadWholeFile(gedruckt, printed));
+    EXPECT_EQ(printed.compare(0, 5, "%PDF-"), 0);
+    EXPECT_EQ(an, "");
+    EXPECT_EQ(betreff, "quittung.pdf");
+    EXPECT_EQ(anlagen, "<link>quittung.pdf</link>");
+    ASSERT_TRUE(SmtpTest::WaitFor([&] { return SmtpTest::Exists(m_server.Mail(1)); }));
+    const std::string decoded = SmtpTest::Server::Decode(m_server.Mail(1), ToFsPath(beleg).string());
+    EXPECT_EQ(decoded.rfind("quittung.pdf|", 0), 0u) << decoded;
+    EXPECT_NE(decoded.find("|quittung.pdf|True|quittung.pdf"), std::string::npos) << decoded;
 }

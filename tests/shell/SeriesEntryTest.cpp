@@ -1,15 +1,23 @@
 #include "RenderedPicture.h"
+#include "SaneTestBackend.h"
 #include "ShellFixture.h"
 
 #include "cashbook/BuchenDlg.h"
+#include "cashbook/BuchungOps.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
+#include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Workstation.h"
 #include "foundation/Zeitraum.h"
+#include "evaluations/PreviewDlg.h"
+#include "platform/Printer.h"
+#include "platform/QtBridge.h"
 #include "resources/resource.h"
+#include "shell/BuchungMultiEditDlg.h"
+#include "shell/ScanDlg.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
@@ -20,6 +28,7 @@
 #include "MainFrameFixture.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <map>
 
@@ -60,6 +69,8 @@ protected:
     void TearDown() override
     {
         CloseTestMainFrame(m_app, m_mainFrame);
+        GetMainStore().SetReadOnly(false);
+        qunsetenv("SANE_CONFIG_DIR");
         ShellTest::TearDown();
     }
 
@@ -155,7 +166,7 @@ TEST_F(SeriesEntryTest, SharedValuesGoToEveryBookingOfTheSeries)
         zeitraum = Text(d, IDC_MULTI_ZEITRAUM);
         gegen = Text(d, IDC_MULTI_GEGENKONTO);
         satz = Text(d, IDC_MULTI_MWST);
-        vorschau = Text(d, IDC_MULTI_VORSCHAU);
+        vorschau = Text(d, IDC_MULTI_DOKUMENT_NAME);
         const QImage picture = RenderedPng(&d, "png/buchung_multi.png");
         ASSERT_FALSE(picture.isNull());
         // The header band in the colour of the red mark, at its corners
@@ -255,7 +266,7 @@ TEST_F(SeriesEntryTest, CommonDocumentIsRemovedOrCopiedOnce)
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         TestDriver::PushPopupMenuChoice("Entfernen");
         ClickLink(d, IDC_MULTI_DOKUMENT);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_VORSCHAU).Find("Kein Dokument") >= 0; }));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_DOKUMENT_NAME).Find("Kein Dokument") >= 0; }));
         d.SendMessage(WM_COMMAND, IDOK);
     });
     EditSeries();
@@ -276,7 +287,7 @@ TEST_F(SeriesEntryTest, CommonDocumentIsRemovedOrCopiedOnce)
         TestDriver::PushPopupMenuChoice(Cp("Pdf wählen..."));
         TestDriver::PushFileDialogAnswer(outside);
         ClickLink(d, IDC_MULTI_DOKUMENT);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_VORSCHAU) == "<b>beleg.pdf"; }));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_DOKUMENT_NAME) == "<b>beleg.pdf"; }));
         d.SendMessage(WM_COMMAND, IDOK);
     });
     EditSeries();
@@ -426,3 +437,145 @@ TEST_F(SeriesEntryTest, NewAccountTypedIsCreatedForTheSeries)
 }
 
 }  // namespace
+
+// The common document taken away from a series on a data file opened
+// read-only: the first save is refused and shown, and no booking loses its
+// document, which stays byte for byte.
+TEST_F(SeriesEntryTest, ARefusedSaveKeepsTheSeriesDocuments)
+{
+    std::string a, b;
+    ASSERT_TRUE(ReadWholeFile(GetDocumentsPath("rechnung_a.pdf"), a));
+    ASSERT_TRUE(ReadWholeFile(GetDocumentsPath("rechnung_b.pdf"), b));
+    GetMainStore().SetReadOnly(true);
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushPopupMenuChoice("Entfernen");
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_DOKUMENT_NAME).Find("Kein Dokument") >= 0; }));
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    EditSeries();
+    GetMainStore().SetReadOnly(false);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_GE(m_messages[0].Find(GetFileNamePart(GetMainStore().GetFileName())), 0);
+    EXPECT_EQ(Load(m_ids[0]).m_dokument, "rechnung_a.pdf");
+    EXPECT_EQ(Load(m_ids[1]).m_dokument, "rechnung_b.pdf");
+    std::string a2, b2;
+    EXPECT_TRUE(ReadWholeFile(GetDocumentsPath("rechnung_a.pdf"), a2));
+    EXPECT_TRUE(ReadWholeFile(GetDocumentsPath("rechnung_b.pdf"), b2));
+    EXPECT_EQ(a2, a);
+    EXPECT_EQ(b2, b);
+}
+
+namespace {
+
+/// Strongly coloured pixels of \p control in \p picture of \p wnd, every
+/// second one in each direction.
+int ColouredPixels(const QImage& picture, CWnd* wnd, CWnd* control)
+{
+    CRect r;
+    control->GetClientRect(&r);
+    int bunt = 0;
+    for (int y = 0; y < r.Height(); y += 2)
+        for (int x = 0; x < r.Width(); x += 2)
+            if (const QColor c = ColourAt(picture, wnd, control, CPoint(x, y)); c.isValid())
+                bunt += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 120;
+    return bunt;
+}
+
+}  // namespace
+
+// The document menu of the series dialog on the three bookings. Run 1: a
+// page scanned from SANE's test backend becomes the common document and
+// shows in the preview; "Kopieren" puts it on the clipboard, "Drucken"
+// prints it, a double click on the preview shows it in the program's PDF
+// preview; OK gives all three bookings one copy of it. Run 2: another PDF
+// pasted from the clipboard and shown through "Anzeigen" replaces it; the
+// scan, named by no booking any more, goes.
+TEST_F(SeriesEntryTest, TheDocumentMenuScansPastesCopiesPrintsAndShows)
+{
+    UseSaneTest(1);
+    const CString gedruckt = m_folders.Path("serie_gedruckt.pdf");
+    CString gescannt, kopiert, gezeigt, doppelt;
+    int bunt = -1;
+    auto preview = [](CString& path) {
+        return [&path](CDialog& p) {
+            if (auto* dlg = dynamic_cast<CPreviewDlg*>(&p))
+                path = dlg->m_path;
+            p.EndDialog(IDCANCEL);
+        };
+    };
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& dlg = dynamic_cast<BuchungMultiEditDlg&>(d);
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_SCANNEN);
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !dlg.m_vorschau.m_fileName.IsEmpty(); }, 30000));
+        gescannt = dlg.m_dokument;
+        const QImage picture = RenderedPng(&d, "png/series_scanned_document.png");
+        bunt = ColouredPixels(picture, &d, &dlg.m_vorschau);
+
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_KOPIEREN);
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !(kopiert = GetClipboardFileName(&d)).IsEmpty(); }));
+
+        TestDriver::PushPrintDialogAnswer({true, gedruckt});
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_DRUCKEN);
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(gedruckt); }));
+
+        TestDriver::PushDialogAnswer(preview(doppelt));
+        CRect r;
+        dlg.m_vorschau.GetClientRect(&r);
+        TestDriver::DoubleClickAt(&dlg.m_vorschau, r.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !doppelt.IsEmpty(); }));
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {   // the scan dialog: OK once the page is in
+        auto& scan = dynamic_cast<CUniScanDlg&>(d);
+        const HWND h = d.m_hWnd;
+        WhenReady([&scan, h] { return !IsWindow(h) || (!scan.IsScanning() && scan.GetPageCount() == 1); },
+                  [&scan, h] {
+                      if (IsWindow(h))
+                          TestDriver::Click(scan.GetDlgItem(IDOK));
+                  });
+    });
+    TestDriver::PushDialogAnswer([](CDialog&) {});   // the page's progress: runs to its end
+    TestDriver::PushMessageBoxAnswer(IDNO);          // "Weitere Seite scannen?"
+    EditSeries();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_FALSE(gescannt.IsEmpty());
+    EXPECT_GT(bunt, 100) << "the scan's colour pattern in the preview";
+    EXPECT_EQ(kopiert, gescannt);
+    EXPECT_EQ(doppelt, gescannt);
+    EXPECT_EQ(CountPdfPages(gedruckt), 1);
+    const CString name = Load(m_ids[0]).m_dokument;
+    ASSERT_FALSE(name.IsEmpty());
+    for (DWORD id : m_ids)
+        EXPECT_EQ(Load(id).m_dokument, name) << id;
+    EXPECT_TRUE(FileExists(GetDocumentsPath(name)));
+    EXPECT_FALSE(FileExists(GetDocumentsPath("rechnung_a.pdf")));   // named by no booking any more
+
+    const CString andere = m_folders.Path("lieferschein.pdf");
+    {
+        QFile f(ToQt(andere));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 Lieferschein\n%%EOF\n");
+    }
+    ASSERT_TRUE(PutFilesOnClipboard(andere, Page()));
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushPopupMenuAnswer(ID_BE_DOKUMENT_EINFUEGEN);
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_MULTI_DOKUMENT_NAME) == "<b>lieferschein.pdf"; }));
+        TestDriver::PushDialogAnswer(preview(gezeigt));
+        TestDriver::PushPopupMenuAnswer(ID_MULTI_DOKUMENT_ANZEIGEN);
+        ClickLink(d, IDC_MULTI_DOKUMENT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !gezeigt.IsEmpty(); }));
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    EditSeries();
+    EXPECT_EQ(gezeigt, andere);
+    for (DWORD id : m_ids)
+        EXPECT_EQ(Load(id).m_dokument, "lieferschein.pdf") << id;
+    EXPECT_FALSE(FileExists(GetDocumentsPath(name)));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
