@@ -418,8 +418,8 @@ CString DesktopMailLeftOut(const CString& subject, const CString& attachments)
     if (list.IsEmpty())
         return list;
     CString text;
-    text.Format(TranslateText("<h1>Nicht alles \xFCbergeben</h1><br><br>Ihr E-Mail-Programm erh\xE4lt h\xF6"
-                              "chstens %d Anh\xE4nge und einen Betreff von %d Zeichen. Nicht \xFCbergeben wurde:%s")
+    text.Format(TranslateText("<h1>Nicht alles \xFC" "bergeben</h1><br><br>Ihr E-Mail-Programm erh\xE4lt h\xF6"
+                              "chstens %d Anh\xE4nge und einen Betreff von %d Zeichen. Nicht \xFC" "bergeben wurde:%s")
                     .GetString(),
                 kDesktopMailAttachments, kDesktopMailSubject, list.GetString());
     return text;

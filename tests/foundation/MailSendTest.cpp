@@ -272,6 +272,8 @@ TEST(MailDesktop, KeepsTheLimitsAndSaysWhatWasLeftOut)
     EXPECT_NE(shown[0].find("beleg7.pdf"), std::string::npos);
     EXPECT_EQ(shown[0].find("beleg5.pdf"), std::string::npos);
     EXPECT_NE(shown[0].find("Betreff nach dem 255. Zeichen"), std::string::npos);
+    EXPECT_NE(shown[0].find("<h1>Nicht alles \xFC" "bergeben</h1>"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find("Nicht \xFC" "bergeben wurde:"), std::string::npos);
 }
 
 }  // namespace
