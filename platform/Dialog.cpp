@@ -185,6 +185,7 @@ INT_PTR CDialog::DoModal()
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     s = StateOf(h);
     if (s && !s->endDialog) {
+        CancelMouseCapture();
         CenterWindow();
         ShowWindow(SW_SHOW);
         if (focus && first && IsWindow(first))

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/DcPrivate.h"
+#include "platform/WndPrivate.h"
 #include "platform/QtBridge.h"
 #include "platform/TestDriver.h"
 #include "platform/Wnd.h"
@@ -100,6 +101,7 @@ bool CPrinterDC::ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int&
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageCount > 0);
     if (pageCount > 0)
         dialog.setMinMax(1, pageCount);
+    CancelMouseCapture();
     if (dialog.exec() != QDialog::Accepted) {
         m_printer.reset();
         return false;

@@ -1774,6 +1774,16 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
+void CancelMouseCapture()
+{
+    if (GetCapture())
+        ReleaseCapture();
+    else
+        SetCaptureWindow(nullptr);
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
 HWND GetActiveWindow()
 {
     WndState* s = StateOfWidget(QApplication::activeWindow());

@@ -144,6 +144,11 @@ HBRUSH QueryCtlColor(WndState* s, UINT message, CDC& dc);
 HWND CaptureWindow();
 void SetCaptureWindow(HWND h);
 
+/// A modal window or a menu takes over the mouse: whatever window held the
+/// capture loses it (WM_CAPTURECHANGED), and no widget keeps a grab that
+/// would send the clicks meant for the new window to one it blocks.
+void CancelMouseCapture();
+
 /// Modal dialogs whose loops run, innermost last.
 std::vector<HWND>& ModalStack();
 /// A dialog or popup opened over a running modal dialog has ended: that
