@@ -1023,6 +1023,8 @@
 #define IDS_CLOUD_BAR_OFFLINE           29260
 #define IDS_CLOUD_BAR_ERREICHBAR        29261
 #define IDS_CLOUD_FEHLER                29262
+#define IDS_DRUCK_KEIN_DRUCKER          29138
+#define IDS_DRUCK_FEHLGESCHLAGEN        29139
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151
