@@ -521,8 +521,9 @@ std::vector<int> CNewListCtrl6::FittedWidths(int available)
     std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
     if (widths.empty())
         return widths;
-    // The title measured in the header's font, with its padding and the room of the sort arrow.
-    constexpr int kTitleRoom = 2 * 6 + 12 + 1;
+    // The title measured in the header's font, with its padding (and the sort arrow's room in the sort column).
+    constexpr int kTitleRoom = 2 * 6 + 1;
+    constexpr int kSortArrowRoom = 12;
     constexpr int kReadableChars = 24;   // the stretch column (the booking texts) never gets narrower
     CHeaderCtrl* header = GetHeaderCtrl();
     CClientDC dc(header && header->GetSafeHwnd() ? static_cast<CWnd*>(header) : this);
@@ -534,7 +535,8 @@ std::vector<int> CNewListCtrl6::FittedWidths(int available)
         // A column given no width is hidden on purpose.
         if (m_preferredWidths[size_t(c)] > 0) {
             const CString title = GetColumnTitle(c);
-            int w = title.IsEmpty() ? 0 : int(dc.GetTextExtent(title).cx) + kTitleRoom;
+            int w = title.IsEmpty() ? 0
+                                    : int(dc.GetTextExtent(title).cx) + kTitleRoom + (c == m_sortColumn ? kSortArrowRoom : 0);
             w = std::max(w, ColumnBarTextWidth(m_pColumnWnd, c));
             if (size_t(c) < m_minWidths.size())
                 w = std::max(w, m_minWidths[size_t(c)]);
