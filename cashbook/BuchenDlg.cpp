@@ -39,6 +39,7 @@ constexpr int32_t kOptUmsatzsteuer = 5;
 constexpr int32_t kOptKostenstelle = 6;
 constexpr int32_t kOptLetztesBankkonto = 25;
 constexpr int kListNumber = 2;          // "ListWidth2"
+constexpr int kZellenRand = 6;         // room beside a cell text, each side
 constexpr UINT kFirstTitle = 4192;      // title of column kind 0
 constexpr int kDokumentStatus = 21;     // symbol of a booking with a document
 constexpr UINT kFullScreen = 33016;
@@ -382,6 +383,7 @@ void CBuchenDlg::UpdateSalden()
         const Zeile* erste = ZeileAt(*list, 0);
         saldo = erste && erste->hatSaldo ? erste->saldo : 0;
     }
+    int32_t hoechster = saldo, niedrigster = saldo;
     list->SetRedraw(FALSE);
     for (int r = 0; r < n; ++r) {
         Zeile* z = ZeileAt(*list, r);
@@ -392,6 +394,8 @@ void CBuchenDlg::UpdateSalden()
         if (r == 0)
             continue;
         saldo += z->werte.Bewegung();
+        hoechster = std::max(hoechster, saldo);
+        niedrigster = std::min(niedrigster, saldo);
         if (m_saldoSpalte >= 0) {
             z->saldo = saldo;
             z->hatSaldo = true;
@@ -416,6 +420,19 @@ void CBuchenDlg::UpdateSalden()
         bar->m_texts[c] = s != 0 ? "<b>" + FormatBetrag(s) : CString();
     }
     bar->m_texts[0] = "<b>" + LoadStringId(149);
+    // The money columns fit their widest value: the totals under them, and
+    // the balance column the highest and the lowest running balance too.
+    if (m_saldoSpalte >= 0 && list->GetSafeHwnd()) {
+        CClientDC dc(list);
+        CFont* font = list->GetFont();
+        CFont* old = font ? dc.SelectObject(font) : nullptr;
+        const int breite = int(std::max(dc.GetTextExtent(FormatBetrag(hoechster)).cx,
+                                        dc.GetTextExtent(FormatBetrag(niedrigster)).cx));
+        if (old)
+            dc.SelectObject(old);
+        list->SetColumnMinWidth(m_saldoSpalte, breite + 2 * kZellenRand);
+    }
+    list->FitColumns(-1, -1);
     bar->Invalidate();
     bar->UpdateWindow();
 }

@@ -37,6 +37,35 @@ CString CColumnWnd::GetColumnText(int index) const
     return index >= 0 && index < kMaxColumns ? m_texts[index] : CString();
 }
 
+int CColumnWnd::GetTextWidth(int index) const
+{
+    if (index < 0 || index >= kMaxColumns || m_texts[index].IsEmpty())
+        return 0;
+    CClientDC dc(GetSafeHwnd() ? const_cast<CColumnWnd*>(this) : nullptr);
+    const int margin = dc.GetTextExtent(CString("a")).cx;
+    // The fonts and prefixes as DrawItem takes them.
+    CString text = m_texts[index];
+    const bool isBig = TakePrefix(text, "<big>");
+    const int size = isBig ? m_bigFontSize : m_fontSize;
+    CFont font;
+    if (text.Find("<h1>") >= 0) {
+        text.Replace("<h1>", "");
+        CreateUiPointFont(font, m_headFontSize, nullptr, &dc);
+    } else if (TakePrefix(text, "<b>")) {
+        CreateUiBoldPointFont(font, size, nullptr, &dc);
+    } else {
+        CreateUiPointFont(font, size, nullptr, &dc);
+    }
+    TakePrefix(text, "<red>");
+    TakePrefix(text, "<green>");
+    if (text.IsEmpty())
+        return 0;
+    CFont* old = dc.SelectObject(&font);
+    const int width = int(dc.GetTextExtent(text).cx);
+    dc.SelectObject(old);
+    return width + 2 * margin + 1;
+}
+
 void CColumnWnd::SetColumnCount(int count)
 {
     m_columnCount = std::clamp(count, 0, kMaxColumns);

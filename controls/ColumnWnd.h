@@ -20,6 +20,9 @@ public:
     /// Sets how many cells are drawn (kept within 0..100) and empties every
     /// cell text: the list calls it whenever its columns change.
     void SetColumnCount(int count);
+    /// The width cell \p index needs to show its whole text in its font,
+    /// the inner margins included; 0 for an empty cell.
+    int GetTextWidth(int index) const;
     /// Cell 0 becomes "Summe" in the interface language; repaints at once.
     void SetCaptionFromString();
     /// Moves the bar directly below \p list (its left edge, as wide as it,

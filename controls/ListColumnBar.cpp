@@ -35,6 +35,8 @@ void ColumnBarSetScrollOffset(CColumnWnd* bar, int offset)
 
 CString ColumnBarGetText(CColumnWnd* bar, int column) { return bar ? bar->GetColumnText(column) : CString(); }
 
+int ColumnBarTextWidth(CColumnWnd* bar, int column) { return bar ? bar->GetTextWidth(column) : 0; }
+
 bool ColumnBarHasWindow(CColumnWnd* bar) { return bar && ::IsWindow(bar->GetSafeHwnd()); }
 
 void ColumnBarRedraw(CColumnWnd* bar)

@@ -15,6 +15,8 @@ void ColumnBarSetWidth(CColumnWnd* bar, int column, int width);
 /// The list's horizontal scroll position in pixels.
 void ColumnBarSetScrollOffset(CColumnWnd* bar, int offset);
 CString ColumnBarGetText(CColumnWnd* bar, int column);
+/// The width the bar's text under \p column needs; 0 without a bar or text.
+int ColumnBarTextWidth(CColumnWnd* bar, int column);
 /// Whether the bar's window exists.
 bool ColumnBarHasWindow(CColumnWnd* bar);
 /// Invalidates the bar and paints it now.

@@ -646,8 +646,10 @@ void CMetroBarCtrl::OpenButtonDropDown(int index)
     } else {
         ShowDropDown(command, main ? main : GetTopLevelParent());
     }
-    if (::IsWindow(self))
-        Repaint();
+    if (!::IsWindow(self))
+        return;
+    m_captured = GetCapture() == this;   // the menu took the mouse while it was open
+    Repaint();
 }
 
 void CMetroBarCtrl::OnLButtonUp(UINT nFlags, CPoint point)

@@ -480,7 +480,7 @@ void CNewListCtrl6::FitColumns(int width, int height)
         GetClientRect(&target);
     target.right -= GetSystemMetrics(SM_CXVSCROLL);   // room for a vertical scroll bar
     ColumnBarSetScrollOffset(m_pColumnWnd, 0);
-    const std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, target.Width());
+    const std::vector<int> widths = FittedWidths(target.Width());
     if (widths.empty())
         return;
     CHeaderCtrl* header = GetHeaderCtrl();
@@ -507,6 +507,56 @@ void CNewListCtrl6::FitColumns(int width, int height)
         ColumnBarRedraw(m_pColumnWnd);
 }
 
+void CNewListCtrl6::SetColumnMinWidth(int column, int width)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    if (int(m_minWidths.size()) < m_columnCount)
+        m_minWidths.resize(size_t(m_columnCount), 0);
+    m_minWidths[size_t(column)] = std::max(0, width);
+}
+
+std::vector<int> CNewListCtrl6::FittedWidths(int available)
+{
+    std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+    if (widths.empty())
+        return widths;
+    // The title measured in the header's font, with its padding (and the sort arrow's room in the sort column).
+    constexpr int kTitleRoom = 2 * 6 + 1;
+    constexpr int kSortArrowRoom = 12;
+    constexpr int kReadableChars = 24;   // the stretch column (the booking texts) never gets narrower
+    CHeaderCtrl* header = GetHeaderCtrl();
+    CClientDC dc(header && header->GetSafeHwnd() ? static_cast<CWnd*>(header) : this);
+    CFont* font = header && header->GetSafeHwnd() ? header->GetFont() : GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    std::vector<int> least(widths.size(), 0);
+    int total = 0;
+    for (int c = 0; c < int(widths.size()); ++c) {
+        // A column given no width is hidden on purpose.
+        if (m_preferredWidths[size_t(c)] > 0) {
+            const CString title = GetColumnTitle(c);
+            int w = title.IsEmpty() ? 0
+                                    : int(dc.GetTextExtent(title).cx) + kTitleRoom + (c == m_sortColumn ? kSortArrowRoom : 0);
+            w = std::max(w, ColumnBarTextWidth(m_pColumnWnd, c));
+            if (size_t(c) < m_minWidths.size())
+                w = std::max(w, m_minWidths[size_t(c)]);
+            if (c == m_stretchColumn)
+                w = std::max(w, kReadableChars * GetAverageCharWidth());
+            least[size_t(c)] = w;
+            widths[size_t(c)] = std::max(widths[size_t(c)], w);
+        }
+        total += widths[size_t(c)];
+    }
+    if (old)
+        dc.SelectObject(old);
+    // What the other columns took beyond their share comes out of the stretch column's spare room.
+    if (m_stretchColumn >= 0 && m_stretchColumn < int(widths.size()) && total > available) {
+        int& stretch = widths[size_t(m_stretchColumn)];
+        stretch = std::max(least[size_t(m_stretchColumn)], stretch - (total - available));
+    }
+    return widths;
+}
+
 BOOL CNewListCtrl6::GetColumnPercents(int* out)
 {
     if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
@@ -516,7 +566,7 @@ BOOL CNewListCtrl6::GetColumnPercents(int* out)
     CRect client;
     GetClientRect(&client);
     client.right -= GetSystemMetrics(SM_CXVSCROLL);
-    std::vector<int> fitted = FitColumnWidths(m_preferredWidths, m_stretchColumn, client.Width());
+    std::vector<int> fitted = FittedWidths(client.Width());
     if (fitted.empty())
         fitted = m_preferredWidths;
     std::vector<int> actual(static_cast<size_t>(m_columnCount));

@@ -137,6 +137,14 @@ public:
     /// (counts unchanged) when the user resized nothing.
     BOOL GetColumnWidths(CUIntArray& counts);
     void FitColumns(int width, int height);
+    /// The narrowest column \p column may become when the list fits its
+    /// columns (a money column: its widest value); 0 for none.
+    void SetColumnMinWidth(int column, int width);
+    /// The widths FitColumns gives the columns in \p available pixels: the
+    /// preferred widths, none below its minimum (its title, the totals bar
+    /// text under it, what the owner set; the stretch column a readable
+    /// width). When they need more than there is, the list scrolls.
+    std::vector<int> FittedWidths(int available);
     BOOL GetColumnPercents(int* out);
     BOOL IsUserResized() const { return m_userResized; }
 
@@ -222,6 +230,7 @@ private:
     CRect m_lastWindowRect;
     std::vector<int> m_sortKinds;
     std::vector<int> m_preferredWidths;
+    std::vector<int> m_minWidths;          ///< set by the owner, per column
     int m_stretchColumn = -1;
     CImageList m_rowImages;
     int m_rowImageSize = 16;

@@ -33,8 +33,10 @@ CString CacheName(int uid, const CString& attachment)
 
 void ShowError(const CString& text)
 {
+    // The connection's own messages are mark-up; a server's text is shown as it is.
     CString escaped = text;
-    escaped.Replace("<", "&lt;");
+    if (escaped.Left(4) != "<h1>")
+        escaped.Replace("<", "&lt;");
     ShowHtmlMessage(escaped.IsEmpty() ? CString("IMAP") : escaped, MB_OK);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "documents/PdfText.h"
+#include "foundation/PrintFailure.h"
 #include "foundation/FilePath.h"
 #include "platform/Cp1252.h"
 #include "platform/Dc.h"
@@ -223,10 +224,10 @@ bool CPdfReader::Print(CWnd* parent) const
         return false;
     CPrinterDC dc;
     int from = 0, to = 0;
-    if (!dc.ChoosePrinter(parent, false, count >= 2 ? count : 0, from, to))
+    if (!dc.ChoosePrinter(parent, false, count >= 2 ? count : 0, from, to) || dc.StartDoc("Tarvelio") <= 0) {
+        ReportPrintFailure(dc);
         return false;
-    if (dc.StartDoc("Tarvelio") <= 0)
-        return false;
+    }
     if (count < 2 || from < 1 || to < from) {
         from = 1;
         to = count;
@@ -235,6 +236,7 @@ bool CPdfReader::Print(CWnd* parent) const
     for (int page = from; page <= std::min(to, count); ++page) {
         if (dc.StartPage() < 0) {
             dc.AbortDoc();
+            ReportPrintFailure(dc);
             return false;
         }
         const CSize size = GetPageSize(page);
@@ -242,10 +244,14 @@ bool CPdfReader::Print(CWnd* parent) const
             RenderPage(&dc, page, width * 72 / size.cx);
         if (dc.EndPage() < 0) {
             dc.AbortDoc();
+            ReportPrintFailure(dc);
             return false;
         }
     }
-    dc.EndDoc();
+    if (dc.EndDoc() <= 0) {
+        ReportPrintFailure(dc);
+        return false;
+    }
     return true;
 }
 

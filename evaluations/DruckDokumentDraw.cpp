@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "evaluations/DruckDokument.h"
+#include "foundation/PrintFailure.h"
 #include "documents/PdfPageRender.h"
 #include "documents/PdfWriter.h"
 #include "foundation/AppInfo.h"
@@ -196,8 +197,10 @@ bool CDruckDokument::Print(bool landscape, CWnd* parent, int paperWidth, int pap
     CPrinterDC dc;
     int from = 0, to = 0;
     if (m_printerName.IsEmpty() || !dc.OpenPrinter(m_printerName, landscape)) {
-        if (!dc.ChoosePrinter(parent, landscape, m_multiPage ? GetPageCount() : 0, from, to))
+        if (!dc.ChoosePrinter(parent, landscape, m_multiPage ? GetPageCount() : 0, from, to)) {
+            ReportPrintFailure(dc);
             return false;
+        }
     }
     // Pages counted from 0; without a range every page.
     const int firstPage = m_multiPage && from > 0 ? from - 1 : 0;
@@ -206,6 +209,7 @@ bool CDruckDokument::Print(bool landscape, CWnd* parent, int paperWidth, int pap
     m_printing = 1;
     if (dc.StartDoc(CAppInfo::Get().m_productName) <= 0) {
         m_printing = 0;
+        ReportPrintFailure(dc);
         return false;
     }
     int width, height;
@@ -250,9 +254,12 @@ bool CDruckDokument::Print(bool landscape, CWnd* parent, int paperWidth, int pap
     if (!ok) {
         dc.AbortDoc();
         m_printing = 0;
+        ReportPrintFailure(dc);
         return false;
     }
     const bool ended = dc.EndDoc() > 0;
     m_printing = 0;
+    if (!ended)
+        ReportPrintFailure(dc);
     return ended;
 }

@@ -1,15 +1,17 @@
 #include "evaluations/PrintJob.h"
 
+#include "foundation/PrintFailure.h"
+
 #include <algorithm>
 
 bool CPrintJob::StartDoc(CWnd* parent, const CString& title)
 {
     m_title = title;
     int from = 0, to = 0;
-    if (!m_dc.ChoosePrinter(parent, true, 0, from, to))
+    if (!m_dc.ChoosePrinter(parent, true, 0, from, to) || m_dc.StartDoc(title.GetString()) <= 0) {
+        ReportPrintFailure(m_dc);
         return false;
-    if (m_dc.StartDoc(title.GetString()) <= 0)
-        return false;
+    }
     m_started = true;
     m_pageIndex = -1;
     m_page = CRect(0, 0, m_dc.GetDeviceCaps(HORZRES), m_dc.GetDeviceCaps(VERTRES));
@@ -25,6 +27,7 @@ bool CPrintJob::NewPage()
     if (m_dc.StartPage() <= 0) {
         m_dc.AbortDoc();
         m_started = false;
+        ReportPrintFailure(m_dc);
         return false;
     }
     ++m_pageIndex;

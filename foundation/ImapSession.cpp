@@ -1,4 +1,5 @@
 #include "foundation/ImapSession.h"
+#include "foundation/NetworkError.h"
 
 #include "foundation/MailCurl.h"
 
@@ -534,7 +535,8 @@ bool CImapSession::Perform(Request& request)
     }
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
-        m_lastError = Ansi(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        m_lastError = NetworkErrorMessage(long(rc), m_connection.host, "IMAP",
+                                          Ansi(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)));
         if (rc == CURLE_LOGIN_DENIED || rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
             rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_USE_SSL_FAILED || rc == CURLE_SSL_CONNECT_ERROR ||
             rc == CURLE_OPERATION_TIMEDOUT)

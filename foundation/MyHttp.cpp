@@ -1,4 +1,5 @@
 #include "foundation/MyHttp.h"
+#include "foundation/NetworkError.h"
 
 #include <chrono>
 #include <cstring>
@@ -340,4 +341,12 @@ CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutM
     if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", ""))
         return CString();
     return http.GetReply();
+}
+
+CString MyHttp::GetErrorMessage() const
+{
+    CString detail = m_errorText;
+    if (detail.IsEmpty() && m_status >= 400)
+        detail.Format("HTTP status %lu", static_cast<unsigned long>(m_status));
+    return NetworkErrorMessage(long(m_error), m_host, "HTTP", detail);
 }

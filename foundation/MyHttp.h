@@ -72,6 +72,10 @@ public:
     DWORD GetError() const { return m_error; }
     /// The transport's error text at the failing step, for logs.
     const CString& GetErrorText() const { return m_errorText; }
+    /// What the user is told about the last failed request: what failed and
+    /// what to check, in the interface language (the technical text goes to
+    /// the program's log); an error status names the status.
+    CString GetErrorMessage() const;
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }

@@ -488,8 +488,13 @@ LRESULT EditMessage(WndState* s, UINT msg, WPARAM w, LPARAM l, bool* handled)
     case WM_SETTEXT: {
         const QString q = ToEditText(s, CopyText(l));
         if (le) {
+            // A field waiting for input with its text selected stays so when the
+            // program refreshes its text: typing still replaces the whole value.
+            const bool waiting = le->hasFocus() && !le->text().isEmpty() && le->selectedText() == le->text();
             le->setText(q);
             le->setModified(false);
+            if (waiting)
+                le->selectAll();
         } else if (pe) {
             pe->setPlainText(q);
         }

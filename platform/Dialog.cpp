@@ -151,7 +151,7 @@ BOOL CDialog::CreateIndirect(const DialogResource* tmpl, CWnd* pParentWnd)
     if (tmpl->style & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     if (focus && first && IsWindow(first) && (tmpl->style & WS_VISIBLE))
-        ::SetFocus(first);
+        FocusDialogControl(first);
     return TRUE;
 }
 
@@ -185,10 +185,11 @@ INT_PTR CDialog::DoModal()
     const LRESULT focus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     s = StateOf(h);
     if (s && !s->endDialog) {
+        CancelMouseCapture();
         CenterWindow();
         ShowWindow(SW_SHOW);
         if (focus && first && IsWindow(first))
-            ::SetFocus(first);
+            FocusDialogControl(first);
         ModalStack().push_back(h);
         TestDriver::OnDialogLoopStarted(*this);
         QEventLoop loop;
@@ -249,11 +250,8 @@ void CDialog::PrevDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 1, 0); 
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
-    if (!pWndCtrl)
-        return;
-    pWndCtrl->SetFocus();
-    if (WndState* cs = StateOf(pWndCtrl->m_hWnd); cs && cs->kind == WndKind::Edit)
-        pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+    if (pWndCtrl)
+        FocusDialogControl(pWndCtrl->m_hWnd);
 }
 
 void CDialog::SetDefID(UINT nID)

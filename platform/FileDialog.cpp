@@ -162,6 +162,7 @@ std::string AskForPath(CWnd* owner, const FileDialogRequest& request)
     SizeForReading(dialog);
     if (testAction)
         QTimer::singleShot(0, &dialog, [&dialog, &testAction] { testAction(dialog); });
+    CancelMouseCapture();
     ModalStack().push_back(owner ? owner->GetSafeHwnd() : nullptr);
     const int result = dialog.exec();
     ModalStack().pop_back();

@@ -795,6 +795,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
     if (!Data(hMenu) || !IsWindow(hWnd))
         return FALSE;
     g_tracker = &tracker;
+    // The menu has the mouse while it is open, as the system's menu loop
+    // does: a capture held before is gone when the menu closes.
+    CancelMouseCapture();
     {
         PopupMenuWnd popup(hMenu, &tracker, nullptr);
         if (popup.Open(x, y, uFlags)) {

@@ -62,6 +62,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
         if (b.id == DefaultButton(uType))
             box.setDefaultButton(b.qt);
     }
+    CancelMouseCapture();
     ModalStack().push_back(hWnd);
     const int pressed = box.exec();
     ModalStack().pop_back();

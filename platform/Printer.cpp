@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "platform/DcPrivate.h"
+#include "platform/WndPrivate.h"
 #include "platform/QtBridge.h"
 #include "platform/TestDriver.h"
 #include "platform/Wnd.h"
@@ -22,6 +23,7 @@ std::deque<TestDriver::PrintDialogAnswer>& Answers()
     return answers;
 }
 int g_dialogCount = 0;
+bool g_headlessPrinter = true;
 
 }  // namespace
 
@@ -35,6 +37,11 @@ void PushPrintDialogAnswer(const PrintDialogAnswer& answer)
 int PrintDialogCount()
 {
     return g_dialogCount;
+}
+
+void SetPrinterInstalled(bool installed)
+{
+    g_headlessPrinter = installed;
 }
 
 }  // namespace TestDriver
@@ -75,9 +82,22 @@ bool CPrinterDC::OpenPdfFile(const CString& path, bool landscape)
     return true;
 }
 
+bool CPrinterDC::HasPrinter()
+{
+    if (TestDriver::IsHeadless())
+        return g_headlessPrinter;
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
 bool CPrinterDC::ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int& from, int& to)
 {
     from = to = 0;
+    // Without a printer the dialog could only be cancelled: the caller says so instead.
+    if (!HasPrinter()) {
+        m_failure = Failure::NoPrinter;
+        return false;
+    }
+    m_failure = Failure::Cancelled;
     ++g_dialogCount;
     if (TestDriver::IsHeadless()) {
         if (Answers().empty())
@@ -91,6 +111,7 @@ bool CPrinterDC::ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int&
             from = answer.from;
             to = answer.to;
         }
+        m_failure = Failure::None;
         return true;
     }
     MakePrinter(landscape);
@@ -100,6 +121,7 @@ bool CPrinterDC::ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int&
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, pageCount > 0);
     if (pageCount > 0)
         dialog.setMinMax(1, pageCount);
+    CancelMouseCapture();
     if (dialog.exec() != QDialog::Accepted) {
         m_printer.reset();
         return false;
@@ -109,13 +131,16 @@ bool CPrinterDC::ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int&
         to = dialog.toPage();
     }
     m_printer->setFullPage(true);
+    m_failure = Failure::None;
     return true;
 }
 
 int CPrinterDC::StartDoc(const char* documentName)
 {
-    if (!m_printer || m_docStarted)
+    if (!m_printer || m_docStarted) {
+        m_failure = Failure::JobFailed;
         return -1;
+    }
     m_printer->setDocName(ToQt(documentName ? documentName : ""));
     m_docStarted = true;
     m_pagesStarted = 0;
@@ -130,11 +155,13 @@ int CPrinterDC::StartPage()
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_printer.get())) {
             m_painter.reset();
+            m_failure = Failure::JobFailed;
             return -1;
         }
         const QRect page = m_printer->paperRect(QPrinter::DevicePixel).toRect();
         BindDcToPainter(*this, m_painter.get(), page.size(), nullptr, nullptr);
     } else if (!m_printer->newPage()) {
+        m_failure = Failure::JobFailed;
         return -1;
     }
     ++m_pagesStarted;
@@ -156,6 +183,8 @@ int CPrinterDC::EndDoc()
         return 1;   // a job without pages
     const bool ok = m_painter->end();
     m_painter.reset();
+    if (!ok)
+        m_failure = Failure::JobFailed;
     return ok ? 1 : -1;
 }
 

@@ -22,8 +22,15 @@ class QPrinter;
 class CPrinterDC : public CDC
 {
 public:
+    /// Why the last step failed, so that the caller can tell the user.
+    enum class Failure { None, Cancelled, NoPrinter, JobFailed };
+
     CPrinterDC();
     ~CPrinterDC() override;
+
+    /// Whether the system knows any printer.
+    static bool HasPrinter();
+    Failure GetFailure() const { return m_failure; }
 
     /// The printer called \p name with the given orientation; false when
     /// there is no such printer.
@@ -32,7 +39,8 @@ public:
     bool OpenPdfFile(const CString& path, bool landscape);
     /// The print dialog, owned by \p parent: no print-to-file switch, no
     /// selection; a page range 1..\p pageCount only when pageCount > 0.
-    /// False on cancel. A chosen range comes back in \p from and \p to
+    /// False on cancel, and without showing the dialog when the system has
+    /// no printer (GetFailure says which). A chosen range comes back in \p from and \p to
     /// (1-based); both 0 for all pages.
     bool ChoosePrinter(CWnd* parent, bool landscape, int pageCount, int& from, int& to);
 
@@ -58,6 +66,7 @@ private:
     std::unique_ptr<QPainter> m_painter;
     int m_pagesStarted = 0;
     bool m_docStarted = false;
+    Failure m_failure = Failure::None;
 };
 
 namespace TestDriver {
@@ -74,5 +83,8 @@ struct PrintDialogAnswer {
 void PushPrintDialogAnswer(const PrintDialogAnswer& answer);
 /// Print dialogs shown (or answered) since the start of the run.
 int PrintDialogCount();
+/// Whether a headless run has a printer (true until a test says otherwise;
+/// that test sets it back).
+void SetPrinterInstalled(bool installed);
 
 }  // namespace TestDriver

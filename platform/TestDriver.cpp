@@ -111,11 +111,26 @@ Qt::Key QtKey(int vk)
     }
 }
 
+/// True when the window system would not deliver a click on \p target: a
+/// widget of another window grabs the mouse while a modal window blocks that
+/// window. The system hands every click (and move) to the grabber's window,
+/// which drops them, so no movement of the mouse can end the grab.
+bool LostToBlockedGrab(QWidget* target)
+{
+    QWidget* grabber = QWidget::mouseGrabber();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!grabber || !modal || grabber == target || grabber->isAncestorOf(target))
+        return false;
+    return grabber->window() != modal;
+}
+
 void SendMouse(QWidget* top, QPoint local, QEvent::Type type, Qt::MouseButton button)
 {
     QWidget* target = top->childAt(local);
     if (!target)
         target = top;
+    if (LostToBlockedGrab(target))
+        return;
     const QPoint p = target->mapFrom(top, local);
     const QPointF global = target->mapToGlobal(QPointF(p));
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);

@@ -471,7 +471,7 @@ LRESULT ClassDefault(WndState* s, UINT msg, WPARAM w, LPARAM l)
             else
                 target = dlg->GetNextDlgTabItem(CWnd::GetFocus(), w != 0);
             if (target)
-                target->SetFocus();
+                FocusDialogControl(target->m_hWnd);
         }
         return 0;
     default:
@@ -1772,6 +1772,23 @@ BOOL ReleaseCapture()
         Dispatch(o, WM_CAPTURECHANGED, 0, 0);
     }
     return TRUE;
+}
+
+void FocusDialogControl(HWND control)
+{
+    ::SetFocus(control);
+    if (WndState* cs = StateOf(control); cs && cs->kind == WndKind::Edit)
+        ::SendMessage(control, EM_SETSEL, 0, -1);
+}
+
+void CancelMouseCapture()
+{
+    if (GetCapture())
+        ReleaseCapture();
+    else
+        SetCaptureWindow(nullptr);
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
 }
 
 HWND GetActiveWindow()

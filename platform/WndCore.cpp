@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -536,7 +538,26 @@ bool HostEvent(HostBase* host, QEvent* e)
         const bool in = e->type() == QEvent::FocusIn;
         WndState* other = StateOfWidget(QApplication::focusWidget());
         const WPARAM wp = other && other != s ? reinterpret_cast<WPARAM>(other->hwnd) : 0;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        auto* le = s->kind == WndKind::Edit ? qobject_cast<QLineEdit*>(s->widget) : nullptr;
+        if (le && !in) {
+            s->keptSelStart = le->hasSelectedText() ? le->selectionStart() : -1;
+            s->keptSelLength = int(le->selectedText().size());
+            s->keptSelText = le->text();
+        }
         host->BaseEvent(e);
+        const bool byTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (in && s->kind == WndKind::Edit) {
+            if (byTab) {
+                // A field entered with Tab has its text selected, as the dialog
+                // manager does for every edit (a multi-line one included).
+                if (auto* pe = qobject_cast<QPlainTextEdit*>(s->widget))
+                    pe->selectAll();
+            } else if (le && reason != Qt::MouseFocusReason && s->keptSelStart >= 0 && le->text() == s->keptSelText) {
+                le->setSelection(s->keptSelStart, s->keptSelLength);
+            }
+            s->keptSelStart = -1;
+        }
         if (StateOf(h))
             Dispatch(s, in ? WM_SETFOCUS : WM_KILLFOCUS, wp, 0);
         return true;

@@ -31,6 +31,12 @@ struct WndState {
     DWORD exStyle = 0;
     int id = 0;
     HWND owner = nullptr;              ///< owner of a top-level window
+    /// A single-line edit's selection when it lost the focus (start, length,
+    /// the text then); as in the system's edits it is there again when the
+    /// program gives the focus back. Start -1: none kept.
+    int keptSelStart = -1;
+    int keptSelLength = 0;
+    QString keptSelText;
     std::shared_ptr<GdiData> font;
     std::shared_ptr<GdiData> classBrush;   ///< background erased by default (null: none)
     HCURSOR classCursor = nullptr;
@@ -143,6 +149,15 @@ HBRUSH QueryCtlColor(WndState* s, UINT message, CDC& dc);
 /// Windows the mouse is captured by and the window whose mouse message is handled.
 HWND CaptureWindow();
 void SetCaptureWindow(HWND h);
+
+/// A modal window or a menu takes over the mouse: whatever window held the
+/// capture loses it (WM_CAPTURECHANGED), and no widget keeps a grab that
+/// would send the clicks meant for the new window to one it blocks.
+void CancelMouseCapture();
+
+/// Focuses a control of a dialog as the dialog manager does (opening, Tab,
+/// WM_NEXTDLGCTL, GotoDlgCtrl): an edit gets its whole text selected.
+void FocusDialogControl(HWND control);
 
 /// Modal dialogs whose loops run, innermost last.
 std::vector<HWND>& ModalStack();

@@ -1037,6 +1037,14 @@
 #define IDS_CLOUD_BAR_OFFLINE           29260
 #define IDS_CLOUD_BAR_ERREICHBAR        29261
 #define IDS_CLOUD_FEHLER                29262
+#define IDS_DRUCK_KEIN_DRUCKER          29138
+#define IDS_DRUCK_FEHLGESCHLAGEN        29139
+#define IDS_NETZ_NICHT_GEFUNDEN         29147
+#define IDS_NETZ_KEINE_VERBINDUNG       29148
+#define IDS_NETZ_ZEITUEBERSCHREITUNG    29149
+#define IDS_NETZ_UNSICHER               29150
+#define IDS_NETZ_ANMELDUNG              29151
+#define IDS_NETZ_FEHLER                 29152
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151

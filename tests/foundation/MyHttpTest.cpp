@@ -5,6 +5,9 @@
 #include <cstdlib>
 
 #include "LocalHttpServer.h"
+#include "foundation/ProgramLog.h"
+
+#include <QFile>
 
 namespace {
 
@@ -218,4 +221,37 @@ TEST(WebTexts, HtmlBodyUrlCodingAndIban)
     EXPECT_EQ(FormatIban("DE89 3704 0044 0532 0130 00"), "DE89 3704 0044 0532 0130 00");
     EXPECT_EQ(FormatIban("DE8937040044053201"), "DE89 3704 0044 0532 01");
     EXPECT_EQ(FormatIban("DE8 9"), "DE89");
+}
+
+// A failed connection is told in German with what to check; libcurl's own
+// English text goes only to the program's log.
+TEST(MyHttp, FailuresAreToldInGermanWithTheTechnicalTextInTheLog)
+{
+    int port;
+    {
+        LocalHttpServer gone(Answer);
+        port = gone.Port();
+    }  // nobody listens there any more
+    LocalHttpServer silent(Answer);
+    struct Case { std::string url; const char* title; const char* check; };
+    const Case cases[] = {
+        {"http://127.0.0.1:" + std::to_string(port) + "/ok", "<h1>Keine Verbindung zum Server</h1>", "Firewall"},
+        {silent.Url("/silent"), "<h1>Der Server antwortet nicht</h1>", "Internetverbindung"},
+    };
+    for (const Case& c : cases) {
+        MyHttp http;
+        http.SetTimeouts(500, 800);
+        ASSERT_TRUE(http.Open(false));
+        EXPECT_FALSE(http.Request(c.url.c_str(), "", "GET", "", ""));
+        const CString message = http.GetErrorMessage();
+        EXPECT_EQ(message.Find(c.title), 0) << message.GetString();
+        EXPECT_GE(message.Find("127.0.0.1"), 0) << message.GetString();
+        EXPECT_GE(message.Find(c.check), 0) << message.GetString();
+        EXPECT_LT(message.Find(http.GetErrorText()), 0) << "no libcurl text for the user";
+        QFile log(QString::fromUtf8(GetProgramLogFile().GetString()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        EXPECT_TRUE(logged.contains("HTTP 127.0.0.1: ")) << logged.constData();
+        EXPECT_TRUE(logged.contains(http.GetErrorText().GetString())) << logged.constData();
+    }
 }

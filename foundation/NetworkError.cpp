@@ -1,0 +1,48 @@
+#include "foundation/NetworkError.h"
+
+#include <curl/curl.h>
+
+#include "foundation/ProgramLog.h"
+#include "foundation/Translate.h"
+#include "resources/resource.h"
+
+namespace {
+
+UINT MessageFor(long code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return IDS_NETZ_NICHT_GEFUNDEN;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return IDS_NETZ_KEINE_VERBINDUNG;
+    case CURLE_OPERATION_TIMEDOUT: return IDS_NETZ_ZEITUEBERSCHREITUNG;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return IDS_NETZ_UNSICHER;
+    case CURLE_LOGIN_DENIED: return IDS_NETZ_ANMELDUNG;
+    default: return IDS_NETZ_FEHLER;
+    }
+}
+
+}  // namespace
+
+CString NetworkErrorMessage(long code, const CString& host, const char* what, const CString& detail)
+{
+    CString line;
+    line.Format("%s %s: %ld %s", what ? what : "", host.GetString(), code, detail.GetString());
+    AppendProgramLog(line);
+    CString name = host.IsEmpty() ? CString("?") : host;
+    name.Replace("&", "&amp;");
+    name.Replace("<", "&lt;");
+    CString text;
+    text.Format(LoadStringId(MessageFor(code)), name.GetString());
+    return text;
+}
