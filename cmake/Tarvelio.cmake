@@ -18,9 +18,12 @@ endfunction()
 
 # One test program per folder under tests/: every *Test.cpp of it. LINK
 # names one of our mains, tv_test_main or tv_ui_test_main (tests/platform),
-# so that no test program runs in the real user's folders.
+# so that no test program runs in the real user's folders. UNITY compiles
+# the tests in batches of eight files, which parses the shared headers (gtest,
+# Qt, our own) once per batch instead of once per file; only for programs
+# whose files keep their helpers' names apart.
 function(tv_add_tests name)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "UNITY" "" "LINK" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     if(NOT _sources)
         return()
@@ -30,6 +33,14 @@ function(tv_add_tests name)
     endif()
     add_executable(test_${name} ${_sources})
     target_link_libraries(test_${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock)
+    if(ARG_UNITY)
+        set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # A test fixture in an anonymous namespace of a file that is now
+            # included by the batch is no fault.
+            target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
     target_compile_definitions(test_${name} PRIVATE
         TV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
         TV_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
@@ -63,4 +74,6 @@ function(tv_add_resources target symbol)
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         COMMENT "Compiling resources ${symbol}")
     target_sources(${target} PRIVATE ${_out})
+    # The generated tables stand alone, outside a unity batch.
+    set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Str(const CString& s)
+std::string StdStr(const CString& s)
 {
     return std::string(s.GetString(), size_t(s.GetLength()));
 }
@@ -48,14 +48,14 @@ TEST(PdfWriter, ColourComponents)
     const Case kCases[] = {{0, "0.00"}, {2, "0.01"}, {128, "0.50"}, {200, "0.78"}, {254, "0.99"},
                            {255, "1.00"}, {1, "0.00"}};  // 1/256 = 0.0039: cut to thousandths first
     for (const Case& c : kCases)
-        EXPECT_EQ(Str(CPdfWriter::FormatColorComponent(c.c)), c.want) << c.c;
+        EXPECT_EQ(StdStr(CPdfWriter::FormatColorComponent(c.c)), c.want) << c.c;
 
     CPdfWriter w;
     w.BeginDocument(595, 842);
     w.SetTextColor(0xFFFFFF);
     w.SetTextColor(0x0080FF);  // red in the low byte
     w.SetLineColor(RGB(0, 0, 128));
-    EXPECT_EQ(Str(w.GetCurrentContent()), "1.00 1.00 1.00 rg\r\n1.00 0.50 0.00 rg\r\n0.00 0.00 0.50 RG\r\n");
+    EXPECT_EQ(StdStr(w.GetCurrentContent()), "1.00 1.00 1.00 rg\r\n1.00 0.50 0.00 rg\r\n0.00 0.00 0.50 RG\r\n");
 }
 
 TEST(PdfWriter, TextWidthFromTheBoldMetrics)
@@ -87,7 +87,7 @@ TEST(PdfWriter, BreakLines)
         CStringArray lines;
         EXPECT_EQ(w.BreakLines(c.text, c.width, lines, c.wrap), int(c.want.size())) << c.text;
         for (int i = 0; i < lines.GetSize() && i < int(c.want.size()); ++i)
-            EXPECT_EQ(Str(lines[i]), c.want[i]) << c.text << " line " << i;
+            EXPECT_EQ(StdStr(lines[i]), c.want[i]) << c.text << " line " << i;
     }
 }
 
@@ -102,13 +102,13 @@ TEST(PdfWriter, TextBoxes)
     EXPECT_EQ(w.DrawTextBox("AV", r, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX), 10);
     EXPECT_EQ(r.top, 842 - 130);  // the box is now in PDF coordinates
     EXPECT_EQ(r.bottom, 842 - 100);
-    EXPECT_EQ(Str(w.GetCurrentContent()), "BT\r\n/F0 10 Tf\r\n287 722 Td\r\n(AV) Tj\r\nET\r\n");
+    EXPECT_EQ(StdStr(w.GetCurrentContent()), "BT\r\n/F0 10 Tf\r\n287 722 Td\r\n(AV) Tj\r\nET\r\n");
 
     // Backslash and parentheses are escaped in the string operand.
     w.BeginDocument(595, 842);
     RECT r2{0, 0, 500, 20};
     w.DrawTextBox("C:\\Temp (1)", r2, DT_SINGLELINE);
-    EXPECT_TRUE(Contains(Str(w.GetCurrentContent()), "(C:\\\\Temp \\(1\\)) Tj"));
+    EXPECT_TRUE(Contains(StdStr(w.GetCurrentContent()), "(C:\\\\Temp \\(1\\)) Tj"));
 
     // Three lines into a box one line high: without the fit flag all three,
     // with it one line and one line height.
@@ -118,7 +118,7 @@ TEST(PdfWriter, TextBoxes)
         RECT box{0, 0, 200, 12};
         const int used = w.DrawTextBox("eins\nzwei\ndrei", box, DT_WORDBREAK);
         EXPECT_EQ(used, fit ? 12 : 36) << fit;
-        const std::string ops = Str(w.GetCurrentContent());
+        const std::string ops = StdStr(w.GetCurrentContent());
         EXPECT_EQ(Contains(ops, "(drei)"), !fit) << fit;
         EXPECT_TRUE(Contains(ops, "0 832 Td\r\n(eins)"));   // baseline = top - size
     }
@@ -132,18 +132,18 @@ TEST(PdfWriter, TextBoxes)
     w.m_fitText = 1;
     RECT e2{0, 0, 200, 100};
     EXPECT_EQ(w.DrawTextBox("", e2, DT_WORDBREAK), 12);
-    EXPECT_TRUE(Contains(Str(w.GetCurrentContent()), "() Tj"));
+    EXPECT_TRUE(Contains(StdStr(w.GetCurrentContent()), "() Tj"));
 
     // Too wide for a single line with the fit flag: the longest beginning that fits.
     w.BeginDocument(595, 842);
     w.m_fitText = 1;
     RECT narrow{0, 0, 14, 12};
     w.DrawTextBox("AVAV", narrow, DT_SINGLELINE);
-    EXPECT_TRUE(Contains(Str(w.GetCurrentContent()), "(AV) Tj"));
+    EXPECT_TRUE(Contains(StdStr(w.GetCurrentContent()), "(AV) Tj"));
     w.BeginDocument(595, 842);
     RECT tiny{0, 0, 1, 12};
     w.DrawTextBox("AVAV", tiny, DT_SINGLELINE);
-    EXPECT_TRUE(Contains(Str(w.GetCurrentContent()), "(A) Tj"));   // at least one character
+    EXPECT_TRUE(Contains(StdStr(w.GetCurrentContent()), "(A) Tj"));   // at least one character
 
     // DT_CALCRECT measures and draws nothing.
     w.BeginDocument(595, 842);
@@ -162,7 +162,7 @@ TEST(PdfWriter, ShapesAreTurnedIntoPdfSpace)
     w.DrawBox(10, 20, 110, 70);
     w.FillBox(RGB(255, 0, 0), 0, 0, 10, 10);
     w.DrawImage(2, 50, 60, 100, 40);
-    EXPECT_EQ(Str(w.GetCurrentContent()),
+    EXPECT_EQ(StdStr(w.GetCurrentContent()),
               "10 822 m\r\n30 0 l\r\nS\r\n"
               "10 772 100 50 re\r\nS\r\n"
               "1.00 0.00 0.00 rg\r\n0 832 10 10 re\r\nf\r\n0.00 0.00 0.00 rg\r\n"  // the text colour comes back
@@ -215,7 +215,7 @@ TEST(PdfWriter, OnePageFileLayout)
     EXPECT_EQ(ObjectOffset(f, 2), 81u);
     EXPECT_EQ(ObjectOffset(f, 3), 132u);
     EXPECT_EQ(ObjectOffset(f, 4), 197u);
-    const std::string content = Str(w.GetPageContent(0));
+    const std::string content = StdStr(w.GetPageContent(0));
     EXPECT_TRUE(Contains(f, "5 0 obj\r\n<< /Length " + std::to_string(content.size()) + " >>\r\nstream\r\n" +
                                 content + "endstream\r\n"));
     EXPECT_TRUE(Contains(f, "/Resources 6 0 R"));
@@ -505,6 +505,6 @@ TEST(PdfWriter, MissingImageStopsWithAMessage)
     w.ClosePage();
     EXPECT_FALSE(w.WritePdf14());
     SetHtmlMessageHandler(old);
-    EXPECT_TRUE(Contains(Str(shown), "/no/such/bild.png"));
+    EXPECT_TRUE(Contains(StdStr(shown), "/no/such/bild.png"));
     EXPECT_FALSE(Contains(w.GetFileImage(), "xref"));
 }

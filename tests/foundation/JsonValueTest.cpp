@@ -8,7 +8,7 @@
 #include "foundation/JsonText.h"
 
 namespace {
-XJsonValue Json(const char* text)
+XJsonValue ParsedJson(const char* text)
 {
     XJsonValue v;
     EXPECT_TRUE(v.ParseAnsi(text)) << text;
@@ -22,7 +22,7 @@ TEST(JsonValue, FailedLookupsGiveTheInvalidValue)
     XJsonValue& miss = number.GetMember("a");
     EXPECT_EQ(miss.GetType(), JSON_INVALID);
     EXPECT_EQ(miss.ToString(), "");
-    const XJsonValue obj = Json("{\"a\":{\"b\":3}}");
+    const XJsonValue obj = ParsedJson("{\"a\":{\"b\":3}}");
     EXPECT_EQ(obj["a"]["b"].GetInt(), 3);
     EXPECT_EQ(obj["x"]["y"].GetInt(), 0);   // a chain past a miss reads 0
     EXPECT_EQ(obj["x"]["y"].GetBetrag(), 0);
@@ -41,7 +41,7 @@ TEST(JsonValue, InvalidValueIsSafeOnSeveralThreads)
 {
     // Every thread writes into what its failed lookups return; each must
     // still read back a clean invalid value afterwards.
-    const XJsonValue obj = Json("{\"a\":1}");
+    const XJsonValue obj = ParsedJson("{\"a\":1}");
     std::vector<std::thread> threads;
     std::atomic<int> bad{0};
     for (int t = 0; t < 4; ++t)
@@ -73,17 +73,17 @@ TEST(JsonValue, MembersAppendAndTheLastOneWins)
 
 TEST(JsonValue, SettingChangesTheKind)
 {
-    XJsonValue arr = Json("[1,2]");
+    XJsonValue arr = ParsedJson("[1,2]");
     arr.SetMemberInt("x", 5);
     EXPECT_EQ(arr.ToJson(), "{\"x\":5}");
     XJsonValue str("abc");
     str.SetMemberBool("b", true);
     EXPECT_EQ(str.ToJson(), "{\"b\":true}");
-    XJsonValue obj = Json("{\"a\":1}");
+    XJsonValue obj = ParsedJson("{\"a\":1}");
     obj.AppendInt(7);
     EXPECT_EQ(obj.ToJson(), "[7]");
 
-    XJsonValue named = Json("{\"n\":[1]}")["n"];  // a copy keeps the name
+    XJsonValue named = ParsedJson("{\"n\":[1]}")["n"];  // a copy keeps the name
     EXPECT_EQ(named.GetName(), "n");
     named.Clear();
     EXPECT_EQ(named.GetName(), "n");  // Clear keeps the name
@@ -98,7 +98,7 @@ TEST(JsonValue, SettingChangesTheKind)
 
 TEST(JsonValue, CopiesAreDeep)
 {
-    XJsonValue a = Json("{\"list\":[1,{\"x\":2}]}");
+    XJsonValue a = ParsedJson("{\"list\":[1,{\"x\":2}]}");
     XJsonValue b = a;
     b["list"][1].SetMemberInt("y", 3);
     EXPECT_EQ(a.ToJson(), "{\"list\":[1,{\"x\":2}]}");
@@ -123,7 +123,7 @@ TEST(JsonValue, ReadingNumbersAndAmounts)
         {"[1]", 0, 0, "[1]"},
     };
     for (const Case& c : cases) {
-        const XJsonValue v = Json(c.json);
+        const XJsonValue v = ParsedJson(c.json);
         EXPECT_EQ(v.GetInt(), c.asInt) << c.json;
         EXPECT_EQ(v.GetBetrag(), c.betrag) << c.json;
         EXPECT_EQ(v.ToString(), c.display) << c.json;
@@ -142,7 +142,7 @@ TEST(JsonValue, DisplayTextOfTypedObjects)
         {"{\"a\":1}", "{\"a\":1}"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Json(c.json).ToString(), c.display) << c.json;
+        EXPECT_EQ(ParsedJson(c.json).ToString(), c.display) << c.json;
 }
 
 TEST(JsonValue, ComparisonFollowsTheOthersKind)
@@ -170,18 +170,18 @@ TEST(JsonValue, ComparisonFollowsTheOthersKind)
 
 TEST(JsonValue, MergeCollectAndRemoveMembers)
 {
-    XJsonValue a = Json("{\"id\":1,\"x\":\"a\",\"id\":2}");
+    XJsonValue a = ParsedJson("{\"id\":1,\"x\":\"a\",\"id\":2}");
     CStringArray names;
     names.Add("id");
     a.RemoveMembers(names);
     EXPECT_EQ(a.ToJson(), "{\"x\":\"a\"}");
 
-    XJsonValue base = Json("{\"a\":1,\"b\":{\"c\":2}}");
-    base.MergeMembers(Json("{\"b\":[3],\"d\":true}"));
+    XJsonValue base = ParsedJson("{\"a\":1,\"b\":{\"c\":2}}");
+    base.MergeMembers(ParsedJson("{\"b\":[3],\"d\":true}"));
     EXPECT_EQ(base.ToJson(), "{\"a\":1,\"b\":[3],\"d\":true}");
 
     CStringArray equal;
-    Json("{\"a\":1,\"b\":\"x\",\"c\":1.5}").CollectEqualMembers(Json("{\"c\":\"1.50\",\"a\":1,\"b\":\"X\"}"), equal);
+    ParsedJson("{\"a\":1,\"b\":\"x\",\"c\":1.5}").CollectEqualMembers(ParsedJson("{\"c\":\"1.50\",\"a\":1,\"b\":\"X\"}"), equal);
     ASSERT_EQ(equal.GetSize(), 2);
     EXPECT_EQ(equal[0], "a");
     EXPECT_EQ(equal[1], "c");  // display texts 1.50 and 1.50
