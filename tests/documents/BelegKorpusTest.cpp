@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kCorpusSize = 240;
 
-using beleg_gen::Item;
-
 // Hand-made receipts beside the generated ones: a till receipt, an
 // e-invoice viewer's page, a US invoice and a French one.
 beleg_gen::Beleg HandMade(int n)
