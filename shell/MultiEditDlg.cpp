@@ -197,23 +197,11 @@ void CMultiEditDlg::OnGebuehrKillFocus()
     }
 }
 
-void CMultiEditDlg::OnAuswahl()
-{
-    if (!UpdateData(TRUE))
-        return;
-    int32_t nummer = 0;
-    CString text;
-    const CKontoInfo* konto = nullptr;
-    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
-        return;
-    m_kontoText = text;
-    if (konto)
-        m_hauptUstSatz = konto->m_ustSatz;
-    UpdateData(FALSE);
-    UpdateEuLand();
-}
+void CMultiEditDlg::OnAuswahl() { ChooseKonto(m_kontoText, m_hauptUstSatz); }
 
-void CMultiEditDlg::OnGebuehrAuswahl()
+void CMultiEditDlg::OnGebuehrAuswahl() { ChooseKonto(m_gebuehrText, m_gebuehrUstSatz); }
+
+void CMultiEditDlg::ChooseKonto(CString& kontoText, int32_t& ustSatz)
 {
     if (!UpdateData(TRUE))
         return;
@@ -222,9 +210,9 @@ void CMultiEditDlg::OnGebuehrAuswahl()
     const CKontoInfo* konto = nullptr;
     if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
         return;
-    m_gebuehrText = text;
+    kontoText = text;
     if (konto)
-        m_gebuehrUstSatz = konto->m_ustSatz;
+        ustSatz = konto->m_ustSatz;
     UpdateData(FALSE);
     UpdateEuLand();
 }

@@ -35,6 +35,9 @@ protected:
     void OnGebuehrKillFocus();
     void OnAuswahl();
     void OnGebuehrAuswahl();
+    /// The account chooser for one of the two account fields: the chosen
+    /// account goes into \p kontoText and its VAT rate into \p ustSatz.
+    void ChooseKonto(CString& kontoText, int32_t& ustSatz);
     void OnEuLand();
     void OnUstKillFocus();
     /// The EU-country link as the main account asks; the account boxes
