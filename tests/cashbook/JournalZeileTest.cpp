@@ -10,7 +10,7 @@
 
 namespace {
 
-using Z = CJournalZeile;
+using JZ = CJournalZeile;
 
 class JournalZeileTest : public CashbookTest {
 protected:
@@ -29,8 +29,8 @@ protected:
         b.m_text = text;
         b.SetDokument(dokument);
         CString out;
-        for (int k = 0; k < Z::kSpaltenArten; ++k)
-            out += (k ? "|" : "") + Z::FormatZelle(k, b);
+        for (int k = 0; k < JZ::kSpaltenArten; ++k)
+            out += (k ? "|" : "") + JZ::FormatZelle(k, b);
         return out;
     }
 };
@@ -64,17 +64,17 @@ TEST_F(JournalZeileTest, ColumnsOfTheModes)
 {
     struct Case { int modus; bool ust, netto; std::vector<int> want; };
     const Case kCases[] = {
-        {Z::kJournal, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
-        {Z::kSuche, true, false, {0, 1, 2, 3, 4, 5, 8}},
-        {Z::kFilter, false, true, {0, 1, 2, 3, 4, 8}},
-        {Z::kWaehlen, false, false, {0, 1, 2, 3, 4, 8}},
-        {Z::kDokumente, true, true, {0, 2, 3, 4, 9}},
+        {JZ::kJournal, true, true, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {JZ::kSuche, true, false, {0, 1, 2, 3, 4, 5, 8}},
+        {JZ::kFilter, false, true, {0, 1, 2, 3, 4, 8}},
+        {JZ::kWaehlen, false, false, {0, 1, 2, 3, 4, 8}},
+        {JZ::kDokumente, true, true, {0, 2, 3, 4, 9}},
     };
     for (const Case& c : kCases)
-        EXPECT_EQ(Z::GetSpalten(c.modus, c.ust, c.netto), c.want) << c.modus;
-    EXPECT_EQ(Z::GetBreite(Z::kDatum), 13u);
-    EXPECT_EQ(Z::GetBreite(Z::kBetrag), 14u);
-    EXPECT_EQ(Z::GetBreite(Z::kSpaltenArten), 0u);
+        EXPECT_EQ(JZ::GetSpalten(c.modus, c.ust, c.netto), c.want) << c.modus;
+    EXPECT_EQ(JZ::GetBreite(JZ::kDatum), 13u);
+    EXPECT_EQ(JZ::GetBreite(JZ::kBetrag), 14u);
+    EXPECT_EQ(JZ::GetBreite(JZ::kSpaltenArten), 0u);
 }
 
 // Which bookings each mode lists.
@@ -106,11 +106,11 @@ TEST_F(JournalZeileTest, WhatEachModeLists)
         {&imJuni, false, false, true, false, "June: out of the period"},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(Z::Zeigt(Z::kJournal, *c.b, mai, suche, filter), c.journal) << c.name;
-        EXPECT_EQ(Z::Zeigt(Z::kSuche, *c.b, mai, suche, filter), c.suche) << c.name;
-        EXPECT_EQ(Z::Zeigt(Z::kFilter, *c.b, mai, suche, filter), c.filter) << c.name;
-        EXPECT_EQ(Z::Zeigt(Z::kWaehlen, *c.b, mai, suche, filter), c.filter) << c.name;
-        EXPECT_EQ(Z::Zeigt(Z::kDokumente, *c.b, mai, suche, filter), c.dokumente) << c.name;
+        EXPECT_EQ(JZ::Zeigt(JZ::kJournal, *c.b, mai, suche, filter), c.journal) << c.name;
+        EXPECT_EQ(JZ::Zeigt(JZ::kSuche, *c.b, mai, suche, filter), c.suche) << c.name;
+        EXPECT_EQ(JZ::Zeigt(JZ::kFilter, *c.b, mai, suche, filter), c.filter) << c.name;
+        EXPECT_EQ(JZ::Zeigt(JZ::kWaehlen, *c.b, mai, suche, filter), c.filter) << c.name;
+        EXPECT_EQ(JZ::Zeigt(JZ::kDokumente, *c.b, mai, suche, filter), c.dokumente) << c.name;
     }
 }
 

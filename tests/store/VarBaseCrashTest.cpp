@@ -49,12 +49,12 @@ struct Version {
     int size;
     bool operator==(const Version&) const = default;
 };
-using State = std::map<int, std::optional<Version>>;  // key -> version, none when absent
+using KeyVersions = std::map<int, std::optional<Version>>;  // key -> version, none when absent
 
 // The state after the first \p done changes.
-State StateAfter(int done)
+KeyVersions StateAfter(int done)
 {
-    State s;
+    KeyVersions s;
     for (int key = 0; key < kStartKeys; ++key)
         s[key] = Version{0, kStartSize};
     for (int i = 0; i < done; ++i) {
@@ -67,7 +67,7 @@ State StateAfter(int done)
     return s;
 }
 
-CString TextOf(int key, int version)
+CString VersionText(int key, int version)
 {
     CString t;
     t.Format("K%d v%d", key, version);
@@ -77,7 +77,7 @@ CString TextOf(int key, int version)
 void Fill(CTestRecord& r, int key, const Version& v)
 {
     r.m_value = key * 1000 + v.version;
-    r.SetSize(v.size, TextOf(key, v.version));
+    r.SetSize(v.size, VersionText(key, v.version));
 }
 
 // --- the child --------------------------------------------------------------
@@ -103,7 +103,7 @@ size_t EndBeforeWrite(int64_t, size_t count)
         while (r.ReadNext())
             ids[r.m_value / 1000] = r.GetId();
     }
-    State state = StateAfter(0);
+    KeyVersions state = StateAfter(0);
     for (int i = 0; i < kOpCount; ++i) {
         const Op& op = kOps[i];
         CTestRecord r(10, &store);
@@ -158,8 +158,8 @@ Outcome RunAndCheck(const CTempPath& path, const std::vector<uint8_t>& start, in
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed a change, writes " << writes;
 
     // The change that was running may have happened or not.
-    const State before = StateAfter(out.done);
-    const State after = StateAfter(std::min(out.done + 1, kOpCount));
+    const KeyVersions before = StateAfter(out.done);
+    const KeyVersions after = StateAfter(std::min(out.done + 1, kOpCount));
     CVarBase store(path.Path());
     std::map<int, CTestRecord> seen;
     std::set<DWORD> ids;
@@ -182,7 +182,7 @@ Outcome RunAndCheck(const CTempPath& path, const std::vector<uint8_t>& start, in
             continue;
         }
         if (got) {
-            EXPECT_EQ(it->second.m_text, TextOf(key, got->version));
+            EXPECT_EQ(it->second.m_text, VersionText(key, got->version));
             CTestRecord back(10, &store);  // the index agrees with the iteration
             EXPECT_TRUE(store.LoadRecord(back, it->second.GetId()));
             EXPECT_EQ(back.m_value, it->second.m_value);
