@@ -2,6 +2,7 @@
 // prefixes become the printed weight and colour, group rows their title,
 // the column bar the totals row.
 #include "../documents/PdfTestUtil.h"
+#include "DruckTexts.h"
 #include "data/lists_test.h"
 
 #include "controls/ColumnWnd.h"
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-const CDruckItem* FindText(const CDruckDokument& doc, const char* text)
-{
-    for (const auto& item : doc.m_items)
-        if (item->kind == CDruckItem::kText && item->text == text)
-            return item.get();
-    return nullptr;
-}
 
 struct ListPrint : testing::Test {
     std::unique_ptr<CNewDialog> dialog;

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString PngPath(const char* name)
+QString GroupedListPng(const char* name)
 {
     QDir().mkpath(QStringLiteral("png"));
     return QStringLiteral("png/") + QString::fromLatin1(name);
@@ -176,7 +176,7 @@ TEST_F(GroupedList, BothLooksDrawGroupsLinesBarsAndColours)
         list->SetCheck(r1, 1);
         list->SetItemState(r5, LVIS_SELECTED, LVIS_SELECTED);
         const QImage img = TestDriver::Grab(list);
-        EXPECT_TRUE(img.save(PngPath(look == 0 ? "grouped_flat.png" : "grouped_classic.png")));
+        EXPECT_TRUE(img.save(GroupedListPng(look == 0 ? "grouped_flat.png" : "grouped_classic.png")));
 
         const CRect bar150 = TextRect(r1, 1);
         const CRect bar0 = TextRect(r2, 1);

@@ -65,7 +65,7 @@ public:
     }
 };
 
-QString PngPath(const char* name)
+QString RecordListPng(const char* name)
 {
     QDir().mkpath(QStringLiteral("png"));
     return QStringLiteral("png/") + QString::fromLatin1(name);
@@ -266,7 +266,7 @@ TEST_F(RecordList, ColoursMarkupAndTotalsDrawnAsAPageShowsThem)
     bar->m_texts[kBetrag] = "<b>" + FormatBetrag(list->SumColumn(kBetrag, FALSE));
     bar->Invalidate();
     const QImage img = TestDriver::Grab(page.get());
-    EXPECT_TRUE(img.save(PngPath("record_list.png")));
+    EXPECT_TRUE(img.save(RecordListPng("record_list.png")));
 
     // Rows: the selected one in the selection colours, one in its own background.
     CRect r;
