@@ -19,7 +19,7 @@ namespace {
 
 CString LinkText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
-bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+bool SettingVisible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
 
 /// Clicks the first link of a mark-up control of the dialog and waits until
 /// \p done says that the click was handled.
@@ -193,8 +193,8 @@ TEST_F(BookkeepingSettingsTest, DailyCashLockAndCopies)
 {
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_KASSE_AKTIV); }));
-        EXPECT_FALSE(Visible(d, IDC_TVL_KASSE_TAEGLICH));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return SettingVisible(d, IDC_TVL_KASSE_AKTIV); }));
+        EXPECT_FALSE(SettingVisible(d, IDC_TVL_KASSE_TAEGLICH));
     }));
     const CDatum today = GetToday();
     EXPECT_EQ(GetOptionTable().GetInt(46, 0), today.GetYear() * 10000 + today.GetMonth() * 100 + today.GetDay());
@@ -202,15 +202,15 @@ TEST_F(BookkeepingSettingsTest, DailyCashLockAndCopies)
     EXPECT_TRUE(FileExists(m_folders.Path("books/Meine Buchhaltung Kopie.tvl")));
 
     EXPECT_TRUE(Run([](CDialog& d) {
-        ClickLink(d, IDC_TVL_KASSE_AKTIV, [&d] { return Visible(d, IDC_TVL_KASSE_TAEGLICH); });
-        EXPECT_FALSE(Visible(d, IDC_TVL_KASSE_AKTIV));
+        ClickLink(d, IDC_TVL_KASSE_AKTIV, [&d] { return SettingVisible(d, IDC_TVL_KASSE_TAEGLICH); });
+        EXPECT_FALSE(SettingVisible(d, IDC_TVL_KASSE_AKTIV));
     }));
     EXPECT_EQ(GetOptionTable().GetInt(46, -1), 0);
     EXPECT_EQ(CopyCount(), 1);
 
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::Click(d.GetDlgItem(IDC_TVL_KASSE_TAEGLICH));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_KASSE_AKTIV); }));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return SettingVisible(d, IDC_TVL_KASSE_AKTIV); }));
         TestDriver::PushDialogAnswer([](CDialog& a) { TestDriver::Click(a.GetDlgItem(IDC_ABSCHLUSS_MONAT)); });
         ClickLink(d, IDC_TVL_FESTSCHREIBEN, LinkIs(d, IDC_TVL_FESTSCHREIBEN, "<b>Monatsabschluss aktiviert"));
     }));
@@ -223,7 +223,7 @@ TEST_F(BookkeepingSettingsTest, DailyCashLockAndCopies)
     EXPECT_TRUE(Run([this, asked](CDialog& d) {
         // Off? No: the answer is Cancel.
         ClickLink(d, IDC_TVL_KASSE_AKTIV, [this, asked] { return m_messages.size() > asked; });
-        EXPECT_TRUE(Visible(d, IDC_TVL_KASSE_AKTIV));
+        EXPECT_TRUE(SettingVisible(d, IDC_TVL_KASSE_AKTIV));
     }));
     EXPECT_NE(GetOptionTable().GetInt(46, 0), 0);
 }
@@ -269,8 +269,8 @@ TEST_F(BookkeepingSettingsTest, Logo)
     ASSERT_TRUE(image.save(QString::fromUtf8(picture.GetString())));
     EXPECT_TRUE(Run([&picture](CDialog& d) {
         TestDriver::PushFileDialogAnswer(picture);
-        ClickLink(d, IDC_TVL_LOGO_LINK, [&d] { return Visible(d, IDC_TVL_LOGO); });
-        EXPECT_FALSE(Visible(d, IDC_TVL_LOGO_LINK));
+        ClickLink(d, IDC_TVL_LOGO_LINK, [&d] { return SettingVisible(d, IDC_TVL_LOGO); });
+        EXPECT_FALSE(SettingVisible(d, IDC_TVL_LOGO_LINK));
     }));
     const CString logo = GetOptionTable().GetLogo();
     ASSERT_FALSE(logo.IsEmpty());
@@ -282,8 +282,8 @@ TEST_F(BookkeepingSettingsTest, Logo)
     EXPECT_TRUE(Run([](CDialog& d) {
         TestDriver::PushPopupMenuChoice("Logo entfernen");
         TestDriver::Click(d.GetDlgItem(IDC_TVL_LOGO));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Visible(d, IDC_TVL_LOGO_LINK); }));
-        EXPECT_FALSE(Visible(d, IDC_TVL_LOGO));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return SettingVisible(d, IDC_TVL_LOGO_LINK); }));
+        EXPECT_FALSE(SettingVisible(d, IDC_TVL_LOGO));
     }));
     EXPECT_TRUE(GetOptionTable().GetLogo().IsEmpty());
 }

@@ -23,12 +23,12 @@
 
 namespace {
 
-bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
-bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+bool SideItemVisible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+bool SideItemEnabled(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+CString SideItemText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
 /// Types \p text into the edit \p id, replacing what it held.
-void TypeInto(CDialog& d, int id, const char* text)
+void TypeIntoSide(CDialog& d, int id, const char* text)
 {
     CWnd* edit = d.GetDlgItem(id);
     d.GotoDlgCtrl(edit);
@@ -38,7 +38,7 @@ void TypeInto(CDialog& d, int id, const char* text)
 }
 
 /// Clicks a button or link of the dialog.
-void ClickItem(CDialog& d, int id)
+void ClickSideItem(CDialog& d, int id)
 {
     TestDriver::Click(d.GetDlgItem(id));
     EXPECT_TRUE(WaitForPostedMessages());
@@ -191,12 +191,12 @@ TEST_F(EntrySideDialogsTest, SplitStart)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.typed);
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
-            EXPECT_EQ(Text(d, IDC_SPLITTEN_BETRAG), Cp("50,00 EUR"));
-            EXPECT_TRUE(Visible(d, IDOK));
-            EXPECT_FALSE(Visible(d, IDC_SPLITTEN_BEENDEN));
-            EXPECT_FALSE(Visible(d, IDC_SPLITTEN_REST));
-            EXPECT_EQ(Text(d, IDCANCEL), "Abbrechen");
-            TypeInto(d, IDC_SPLITTEN_BETRAG, c.typed);
+            EXPECT_EQ(SideItemText(d, IDC_SPLITTEN_BETRAG), Cp("50,00 EUR"));
+            EXPECT_TRUE(SideItemVisible(d, IDOK));
+            EXPECT_FALSE(SideItemVisible(d, IDC_SPLITTEN_BEENDEN));
+            EXPECT_FALSE(SideItemVisible(d, IDC_SPLITTEN_REST));
+            EXPECT_EQ(SideItemText(d, IDCANCEL), "Abbrechen");
+            TypeIntoSide(d, IDC_SPLITTEN_BETRAG, c.typed);
             if (c.finish == VK_RETURN)
                 TestDriver::PressKey(VK_RETURN, false, false, false, &d);
             else
@@ -213,12 +213,12 @@ TEST_F(EntrySideDialogsTest, SplitStart)
     // the dialog's text while the total has the focus.
     TestDriver::PushDialogAnswer([this](CDialog& d) {
         auto& nd = dynamic_cast<CNewDialog&>(d);
-        TypeInto(d, IDC_SPLITTEN_BETRAG, "-10");
+        TypeIntoSide(d, IDC_SPLITTEN_BETRAG, "-10");
         ASSERT_TRUE(WaitForPostedMessages());
         EXPECT_NE(nd.m_helpCtrl.GetWindowTextString().Find("<h1>Splitten</h1>"), -1);
         d.GotoDlgCtrl(d.GetDlgItem(IDCANCEL));
         ASSERT_TRUE(WaitForPostedMessages());
-        EXPECT_EQ(Text(d, IDC_SPLITTEN_BETRAG), Cp("-10,00 EUR"));
+        EXPECT_EQ(SideItemText(d, IDC_SPLITTEN_BETRAG), Cp("-10,00 EUR"));
         d.PostMessage(WM_COMMAND, IDOK);
         ASSERT_TRUE(WaitForMessages(1));
         EXPECT_EQ(m_messages[0], LoadStringId(281));
@@ -226,7 +226,7 @@ TEST_F(EntrySideDialogsTest, SplitStart)
         EXPECT_EQ(m_autoClose[0], 0);
         ASSERT_TRUE(WaitForPostedMessages());
         EXPECT_TRUE(d.IsWindowVisible());
-        TypeInto(d, IDC_SPLITTEN_BETRAG, "10,00");
+        TypeIntoSide(d, IDC_SPLITTEN_BETRAG, "10,00");
         d.PostMessage(WM_COMMAND, IDOK);
     });
     int32_t rest = 0;
@@ -252,18 +252,18 @@ TEST_F(EntrySideDialogsTest, SplitRunning)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.action);
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
-            EXPECT_FALSE(Visible(d, IDOK));
-            EXPECT_FALSE(Visible(d, IDC_SPLITTEN_BETRAG));
-            EXPECT_FALSE(Visible(d, IDC_SPLITTEN_BETRAG_LABEL));
-            EXPECT_TRUE(Visible(d, IDC_SPLITTEN_REST_LABEL));
-            EXPECT_TRUE(Visible(d, IDC_SPLITTEN_REST));
-            EXPECT_TRUE(Visible(d, IDC_SPLITTEN_BEENDEN));
-            EXPECT_EQ(Text(d, IDC_SPLITTEN_REST), Cp("<b>70,00 EUR"));
-            EXPECT_EQ(Text(d, IDCANCEL), "Schliessen");
+            EXPECT_FALSE(SideItemVisible(d, IDOK));
+            EXPECT_FALSE(SideItemVisible(d, IDC_SPLITTEN_BETRAG));
+            EXPECT_FALSE(SideItemVisible(d, IDC_SPLITTEN_BETRAG_LABEL));
+            EXPECT_TRUE(SideItemVisible(d, IDC_SPLITTEN_REST_LABEL));
+            EXPECT_TRUE(SideItemVisible(d, IDC_SPLITTEN_REST));
+            EXPECT_TRUE(SideItemVisible(d, IDC_SPLITTEN_BEENDEN));
+            EXPECT_EQ(SideItemText(d, IDC_SPLITTEN_REST), Cp("<b>70,00 EUR"));
+            EXPECT_EQ(SideItemText(d, IDCANCEL), "Schliessen");
             if (c.action == VK_RETURN)
                 TestDriver::PressKey(VK_RETURN, false, false, false, &d);
             else
-                ClickItem(d, c.action);
+                ClickSideItem(d, c.action);
         });
         int32_t rest = 7000;
         EXPECT_EQ(RunSplittenDlg(&m_frame, 5000, rest), c.result);
@@ -279,7 +279,7 @@ TEST_F(EntrySideDialogsTest, SplitPartsAddUpToTheTotal)
 {
     int32_t rest = 0;
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_SPLITTEN_BETRAG, "120,00");
+        TypeIntoSide(d, IDC_SPLITTEN_BETRAG, "120,00");
         d.PostMessage(WM_COMMAND, IDOK);
     });
     ASSERT_TRUE(RunSplittenDlg(&m_frame, 5000, rest));
@@ -298,7 +298,7 @@ TEST_F(EntrySideDialogsTest, SplitPartsAddUpToTheTotal)
         if (rest == 0)
             break;
         TestDriver::PushDialogAnswer([](CDialog& d) {
-            EXPECT_EQ(Text(d, IDC_SPLITTEN_REST), Cp("<b>70,00 EUR"));
+            EXPECT_EQ(SideItemText(d, IDC_SPLITTEN_REST), Cp("<b>70,00 EUR"));
             d.PostMessage(WM_COMMAND, IDCANCEL);
         });
         EXPECT_FALSE(RunSplittenDlg(&m_frame, 7000, rest));
@@ -355,16 +355,16 @@ TEST_F(EntrySideDialogsTest, UstId)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.typed);
         TestDriver::PushDialogAnswer([&c, &sollText](CDialog& d) {
-            const CString text = Text(d, IDC_USTID_TEXT);
+            const CString text = SideItemText(d, IDC_USTID_TEXT);
             if (c.textId)
                 EXPECT_EQ(text, LoadStringId(c.textId));
             else
                 EXPECT_EQ(text.Left(sollText.GetLength()), sollText);
-            EXPECT_FALSE(Enabled(d, IDOK));
-            TypeInto(d, IDC_USTID_EDIT, c.typed);
-            EXPECT_TRUE(Enabled(d, IDOK));
-            EXPECT_LE(Text(d, IDC_USTID_EDIT).GetLength(), CUstIDDlg::kMaxLaenge);
-            ClickItem(d, c.button);
+            EXPECT_FALSE(SideItemEnabled(d, IDOK));
+            TypeIntoSide(d, IDC_USTID_EDIT, c.typed);
+            EXPECT_TRUE(SideItemEnabled(d, IDOK));
+            EXPECT_LE(SideItemText(d, IDC_USTID_EDIT).GetLength(), CUstIDDlg::kMaxLaenge);
+            ClickSideItem(d, c.button);
         });
         CString id = "unchanged";
         EXPECT_EQ(RunUstIDDlg(&m_frame, c.konto, id), c.result);
@@ -374,10 +374,10 @@ TEST_F(EntrySideDialogsTest, UstId)
 
     // Enter with an empty field takes nothing; emptying the field disables OK again.
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_USTID_EDIT, "D");
-        EXPECT_TRUE(Enabled(d, IDOK));
-        TypeInto(d, IDC_USTID_EDIT, "");
-        EXPECT_FALSE(Enabled(d, IDOK));
+        TypeIntoSide(d, IDC_USTID_EDIT, "D");
+        EXPECT_TRUE(SideItemEnabled(d, IDOK));
+        TypeIntoSide(d, IDC_USTID_EDIT, "");
+        EXPECT_FALSE(SideItemEnabled(d, IDOK));
         d.SendMessage(WM_COMMAND, IDOK);
         EXPECT_TRUE(d.IsWindowVisible());
         d.PostMessage(WM_COMMAND, IDCANCEL);
@@ -406,8 +406,8 @@ TEST_F(EntrySideDialogsTest, UstIdInTheStoredText)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
-            TypeInto(d, IDC_USTID_EDIT, "DE123456789");
-            ClickItem(d, c.button);
+            TypeIntoSide(d, IDC_USTID_EDIT, "DE123456789");
+            ClickSideItem(d, c.button);
         });
         CBuchungEingabe e = Eingabe(c.konto, 10000, c.konto[0] == '4', c.text);
         ASSERT_EQ(Check(e), c.ok);
@@ -434,7 +434,7 @@ TEST_F(EntrySideDialogsTest, BelegDoppeltAnswers)
             if (c.button == VK_RETURN)
                 TestDriver::PressKey(VK_RETURN, false, false, false, &d);
             else
-                ClickItem(d, c.button);
+                ClickSideItem(d, c.button);
         });
         EXPECT_EQ(RunBelegDoppeltDlg(&m_frame), c.want) << c.button;
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
@@ -468,7 +468,7 @@ TEST_F(EntrySideDialogsTest, BelegDoppeltInTheStoredBookings)
         AddKonten();
         const DWORD sieben = Save(8400, 1000, 1900, 7), acht = Save(8400, 1000, 1900, 8);
         if (c.button)
-            TestDriver::PushDialogAnswer([&c](CDialog& d) { ClickItem(d, c.button); });
+            TestDriver::PushDialogAnswer([&c](CDialog& d) { ClickSideItem(d, c.button); });
         CBuchungEingabe e = Eingabe("8400", 2000, FALSE);
         e.m_belegnummer = 7;
         e.m_splitRest = c.splitRest;
@@ -520,7 +520,7 @@ TEST_F(EntrySideDialogsTest, Pictures)
     InitDesignTable(false, 5);
 
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_USTID_EDIT, "DE123456789");
+        TypeIntoSide(d, IDC_USTID_EDIT, "DE123456789");
         ExpectDialogPicture(RenderedPng(&d, "png/ustid.png"), d);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });

@@ -28,10 +28,10 @@ namespace {
 constexpr int32_t kOesterreich = 16;
 constexpr int kEuTile = 3;
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+CString LandText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
 /// Types \p text into the edit \p id, replacing what it held.
-void TypeInto(CDialog& d, int id, const char* text)
+void TypeIntoLand(CDialog& d, int id, const char* text)
 {
     CWnd* edit = d.GetDlgItem(id);
     d.GotoDlgCtrl(edit);
@@ -183,13 +183,13 @@ TEST_F(EuLaenderPageTest, RatesChangedInTheDialogAreStoredAndReported)
     // Austria's standard rate becomes 13 %, typed and confirmed with Enter.
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.GetWindowTextString(), "Land bearbeiten");
-        EXPECT_EQ(Text(d, IDC_LAND_HEAD), Cp("<h1><blue>Österreich"));
-        EXPECT_EQ(Text(d, IDC_LAND_STANDARD), "20,00 %");
-        EXPECT_EQ(Text(d, IDC_LAND_ERMAESSIGT), "10,00 %");
-        TypeInto(d, IDC_LAND_STANDARD, "13");
+        EXPECT_EQ(LandText(d, IDC_LAND_HEAD), Cp("<h1><blue>Österreich"));
+        EXPECT_EQ(LandText(d, IDC_LAND_STANDARD), "20,00 %");
+        EXPECT_EQ(LandText(d, IDC_LAND_ERMAESSIGT), "10,00 %");
+        TypeIntoLand(d, IDC_LAND_STANDARD, "13");
         d.GotoDlgCtrl(d.GetDlgItem(IDC_LAND_ERMAESSIGT));   // the left field is shown normalised
         EXPECT_TRUE(WaitForPostedMessages());
-        EXPECT_EQ(Text(d, IDC_LAND_STANDARD), "13,00 %");
+        EXPECT_EQ(LandText(d, IDC_LAND_STANDARD), "13,00 %");
         const QImage shot = RenderedPng(&d, "land_bearbeiten_dunkel.png");
         ExpectDialogPicture(shot, d);
         CWnd* flag = d.GetDlgItem(IDC_LAND_FLAGGE);
@@ -213,8 +213,8 @@ TEST_F(EuLaenderPageTest, RatesChangedInTheDialogAreStoredAndReported)
     // Editing again updates that record; a rate of 0 is a rate.
     list->SelectOnly(row);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_LAND_STANDARD), "13,00 %");
-        TypeInto(d, IDC_LAND_ERMAESSIGT, "0");
+        EXPECT_EQ(LandText(d, IDC_LAND_STANDARD), "13,00 %");
+        TypeIntoLand(d, IDC_LAND_ERMAESSIGT, "0");
         TestDriver::PressKey(VK_RETURN);
     });
     page->SendMessage(WM_COMMAND, 33005);
@@ -227,7 +227,7 @@ TEST_F(EuLaenderPageTest, RatesChangedInTheDialogAreStoredAndReported)
     // Cancel (Escape) after typing keeps the file, the list and the report.
     const int32_t fileSize = int32_t(GetFileSize(GetCurrentDataFile()));
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_LAND_STANDARD, "99");
+        TypeIntoLand(d, IDC_LAND_STANDARD, "99");
         TestDriver::PressKey(VK_ESCAPE);
     });
     DoubleClickCountry(list, kOesterreich);
@@ -276,7 +276,7 @@ TEST_F(EuLaenderPageTest, UnwritableFileKeepsTheRates)
     ASSERT_NE(list, nullptr);
     GetMainStore().SetReadOnly(true);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_LAND_STANDARD, "13");
+        TypeIntoLand(d, IDC_LAND_STANDARD, "13");
         TestDriver::PressKey(VK_RETURN);
     });
     const int row = DoubleClickCountry(list, kOesterreich);

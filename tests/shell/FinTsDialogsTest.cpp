@@ -28,9 +28,9 @@
 
 namespace {
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+CString FinTsItemText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
-void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
+void PressFinTsItem(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
 void ClickLink(CDialog& d, int id)
 {
@@ -138,7 +138,7 @@ TEST_F(FinTsDialogsTest, WorkerQuestionsAreAnsweredOnTheUserInterfaceThread)
         auto* edit = d.GetDlgItem(IDC_TAN_EDIT);
         d.GotoDlgCtrl(edit);
         TestDriver::TypeText(edit, "98765432109876");   // a bank length of 6 still takes 12
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     TestDriver::PushDialogResult(IDCANCEL);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return step.load() == 3; }));
@@ -212,7 +212,7 @@ TEST_F(FinTsDialogsTest, TanDialogZoomsWithinItsLimits)
         auto* edit = d.GetDlgItem(IDC_TAN_EDIT);
         d.GotoDlgCtrl(edit);
         TestDriver::TypeText(edit, "123456");
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     EXPECT_TRUE(api.ShowTanDialog());
     EXPECT_EQ(UniFinApi::s_LastZoom, 80);
@@ -226,7 +226,7 @@ TEST_F(FinTsDialogsTest, ProcedureSwitchCancelsTheStep)
     FillChipTan(api.TanRequest);
     api.TanRequest.TanMedium = "Karte 1";
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_TAN_VERFAHREN), "Tan-Verfahren: <link>chipTAN optisch</link>");
+        EXPECT_EQ(FinTsItemText(d, IDC_TAN_VERFAHREN), "Tan-Verfahren: <link>chipTAN optisch</link>");
         EXPECT_TRUE(d.GetDlgItem(IDC_TAN_VERFAHREN)->IsWindowEnabled());   // two procedures
         m_answer = IDOK;
         ClickLink(d, IDC_TAN_VERFAHREN);
@@ -247,9 +247,9 @@ TEST_F(FinTsDialogsTest, ChoiceDialogsAcceptWhatTheyAreGiven)
     UniFinApi api(&m_owner, false);
     api.KontoName = "GIRO";
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_TAN_HINT), Cp("<link><red>Bitte wählen...</link>"));
+        EXPECT_EQ(FinTsItemText(d, IDC_TAN_HINT), Cp("<link><red>Bitte wählen...</link>"));
         EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     EXPECT_TRUE(api.ShowTanVerfahrenDialog());
     api.TanRequest.TanMedium = "Altes Handy";
@@ -257,10 +257,10 @@ TEST_F(FinTsDialogsTest, ChoiceDialogsAcceptWhatTheyAreGiven)
     medium->Name = "Neues Handy";
     AddFinTanMediumItem(api.TanRequest.MedienListe, medium);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_FIN_HEAD), "<h1>GIRO - TAN-Medium?");
-        EXPECT_EQ(Text(d, IDC_TAN_MEDIUM), "<link>Altes Handy</link>");
+        EXPECT_EQ(FinTsItemText(d, IDC_FIN_HEAD), "<h1>GIRO - TAN-Medium?");
+        EXPECT_EQ(FinTsItemText(d, IDC_TAN_MEDIUM), "<link>Altes Handy</link>");
         EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     EXPECT_TRUE(api.ShowTanMediumDialog());
     EXPECT_EQ(api.TanRequest.TanMedium, "Altes Handy");
@@ -337,14 +337,14 @@ TEST_F(FinTsDialogsTest, SynchronisedAccountShowsItsProcedure)
     EXPECT_TRUE(konto.IsSynchronised());
     EXPECT_TRUE(konto.NeedsPin());
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_HBCI_VERFAHREN), "<link>chipTAN optisch  (Karte 1)</link>");
-        EXPECT_EQ(Text(d, IDC_HBCI_BIC), "<link>BEISDEHHXXX</link>");
+        EXPECT_EQ(FinTsItemText(d, IDC_HBCI_VERFAHREN), "<link>chipTAN optisch  (Karte 1)</link>");
+        EXPECT_EQ(FinTsItemText(d, IDC_HBCI_BIC), "<link>BEISDEHHXXX</link>");
         TestDriver::PushDialogAnswer([](CDialog& show) {
-            EXPECT_EQ(Text(show, IDC_TANSHOW_VERFAHREN), "chipTAN optisch");
-            EXPECT_EQ(Text(show, IDC_TAN_MEDIUM), "Karte 1");
+            EXPECT_EQ(FinTsItemText(show, IDC_TANSHOW_VERFAHREN), "chipTAN optisch");
+            EXPECT_EQ(FinTsItemText(show, IDC_TAN_MEDIUM), "Karte 1");
             const QImage shot = RenderedPng(&show, "fints_verfahren_anzeige_dunkel.png");
             ExpectDialogPicture(shot, show);
-            Press(show, IDCANCEL);   // "Schliessen"
+            PressFinTsItem(show, IDCANCEL);   // "Schliessen"
         });
         ClickLink(d, IDC_HBCI_VERFAHREN);
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return TestDriver::Shown().size() >= 2; }));
@@ -354,7 +354,7 @@ TEST_F(FinTsDialogsTest, SynchronisedAccountShowsItsProcedure)
         server->SendMessage(EM_SETSEL, 0, -1);
         TestDriver::PressKey(VK_DELETE);
         TestDriver::TypeText(server, "https://neu.example/pintan");
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     CBankingKontoUi ui(&m_owner);
     EXPECT_TRUE(konto.EditSettings(ui));
@@ -393,7 +393,7 @@ TEST_F(FinTsDialogsTest, AccountNumberChangeForgetsIbanUserIdKeepsTheAccess)
     };
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         retype(d, IDC_HBCI_BENUTZER, "USER2");
-        Press(d, IDOK);
+        PressFinTsItem(d, IDOK);
     });
     CBankingKontoUi ui(&m_owner);
     EXPECT_TRUE(konto.EditSettings(ui));
@@ -404,8 +404,8 @@ TEST_F(FinTsDialogsTest, AccountNumberChangeForgetsIbanUserIdKeepsTheAccess)
         retype(d, IDC_HBCI_KONTONUMMER, "7654321");
         d.GotoDlgCtrl(d.GetDlgItem(IDC_HBCI_BENUTZER));
         EXPECT_FALSE(d.GetDlgItem(IDC_HBCI_IBAN)->IsWindowVisible());
-        EXPECT_EQ(Text(d, IDC_HBCI_IBANINFO), "IBAN & BIC werden automatisch abgerufen");
-        Press(d, IDOK);
+        EXPECT_EQ(FinTsItemText(d, IDC_HBCI_IBANINFO), "IBAN & BIC werden automatisch abgerufen");
+        PressFinTsItem(d, IDOK);
     });
     EXPECT_TRUE(konto.EditSettings(ui));
     FinKontoDaten neu;

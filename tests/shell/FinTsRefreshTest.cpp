@@ -30,7 +30,12 @@
 
 namespace {
 
-using namespace fintstest;
+using fintstest::ExpectedHalfBytes;
+using fintstest::FinTsFixture;
+using fintstest::kPin;
+using fintstest::Press;
+using fintstest::Text;
+using fintstest::TypeInto;
 
 constexpr UINT kRefresh = 32879;
 constexpr UINT kRefreshAll = 33057;

@@ -35,7 +35,13 @@
 
 namespace {
 
-using namespace fintstest;
+using fintstest::ExpectedHalfBytes;
+using fintstest::FinTsFixture;
+using fintstest::Konten;
+using fintstest::kPin;
+using fintstest::Press;
+using fintstest::Text;
+using fintstest::TypeInto;
 
 /// What zbarimg reads in the picture file; "" when it finds no code.
 std::string ReadQr(const std::string& path)
@@ -159,7 +165,7 @@ protected:
     {
         const CString vorher = Text(s, IDC_HBCI_VERFAHREN);
         m_bankAsked = false;
-        ClickLink(s, IDC_HBCI_VERFAHREN);
+        fintstest::ClickLink(s, IDC_HBCI_VERFAHREN);
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_bankAsked && s.GetDlgItem(IDC_HBCI_VERFAHREN)->IsWindowEnabled(); },
                                           60000));
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Mt940Page(int n)
+std::string WorkerMt940Page(int n)
 {
     const std::string day = std::to_string(10 + n);
     return ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:0000" + std::to_string(n) + "/001\r\n"
@@ -41,7 +41,7 @@ protected:
         bank.allowed = {999};
         bank.oneStepAllowed = true;
         bank.tanJobs = {};
-        bank.pages = {Mt940Page(1), Mt940Page(2)};
+        bank.pages = {WorkerMt940Page(1), WorkerMt940Page(2)};
     }
     void TearDown() override
     {

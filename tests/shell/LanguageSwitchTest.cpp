@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "RenderedPicture.h"
+#include "ShellFixture.h"
 
 #include "cashbook/BuchenDlg.h"
 #include "controls/DropDownCtrl.h"
@@ -29,7 +30,6 @@ constexpr UINT kHome = 33020;
 constexpr UINT kOptions = 32800;
 constexpr int kLanguageTile = 9;
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 /// The text a tile of the home page shows for \p command; "" when no tile has it.
 CString HomeTileText(CMainChildDlg* page, int command)

@@ -38,14 +38,14 @@ namespace {
 
 constexpr UINT kSendFile = 33086;
 
-CString Text(CDialog& d, int id)
+CString MailItemText(CDialog& d, int id)
 {
     CString text;
     d.GetDlgItemText(id, text);
     return text;
 }
 
-int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+int MailItemChecked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
 int ComboIndex(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(CB_GETCURSEL)); }
 
@@ -95,7 +95,7 @@ TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
         TestDriver::PushPopupMenuChoice("GMX");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_HINT, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_SMTP_HINT)->GetSafeHwnd()));
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
         EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);   // 587 with STARTTLS
         d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@example.org");
         d.SetDlgItemText(IDC_SMTP_NAME, "Anna M\xfcller");
@@ -136,8 +136,8 @@ TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_SENDEN));
         EXPECT_TRUE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
-        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 1);
-        EXPECT_EQ(Text(d, IDC_SENDEN_DATEI), CString("<h1>B\xfc" "cher M\xfcller.tvl"));
+        EXPECT_EQ(MailItemChecked(d, IDC_SENDEN_DOKUMENTE), 1);
+        EXPECT_EQ(MailItemText(d, IDC_SENDEN_DATEI), CString("<h1>B\xfc" "cher M\xfcller.tvl"));
         d.SetDlgItemText(IDC_SENDEN_TO, "berater@example.net");
         EXPECT_FALSE(RenderedPng(&d, "png/mail_send_bookkeeping_dark.png").isNull());
         d.PostMessage(WM_COMMAND, IDOK);
@@ -145,9 +145,9 @@ TEST_F(MailCommandsTest, AccountThenBookkeepingPackageToTheAdviser)
     // The mail as it will go out, to check before sending.
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("B\xfc" "cher M\xfcller.tvlx"));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_SUBJECT), CString("B\xfc" "cher M\xfcller.tvlx"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
         EXPECT_TRUE(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS)->IsWindowVisible());
         EXPECT_FALSE(RenderedPng(&d, "png/mail_compose_dark.png").isNull());
         d.PostMessage(WM_COMMAND, IDOK);
@@ -225,8 +225,8 @@ TEST_F(MailCommandsTest, ComposeAttachesAndRemovesFiles)
     TestDriver::PushDialogAnswer([second](CDialog& d) {
         TestDriver::PushFileDialogAnswer(second);
         TestDriver::Click(d.GetDlgItem(IDC_UNIMAIL_ATTACH));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("zwei.pdf") >= 0; }));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>eins.pdf</link>    <link>zwei.pdf</link>"));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return MailItemText(d, IDC_UNIMAIL_ATTACHMENTS).Find("zwei.pdf") >= 0; }));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>eins.pdf</link>    <link>zwei.pdf</link>"));
         auto* line = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_UNIMAIL_ATTACHMENTS));
         ASSERT_NE(line, nullptr);
         line->UpdateWindow();
@@ -234,7 +234,7 @@ TEST_F(MailCommandsTest, ComposeAttachesAndRemovesFiles)
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return line->GetLinkRect(0, &link) != FALSE; }));
         TestDriver::PushPopupMenuChoice("Entfernen");
         TestDriver::ClickAt(line, CPoint((link.left + link.right) / 2, (link.top + link.bottom) / 2));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_UNIMAIL_ATTACHMENTS).Find("eins.pdf") < 0; }));
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return MailItemText(d, IDC_UNIMAIL_ATTACHMENTS).Find("eins.pdf") < 0; }));
         d.PostMessage(WM_COMMAND, IDOK);
     });
     ASSERT_TRUE(ComposeMail(message, Frame()));
@@ -257,8 +257,8 @@ TEST_F(MailCommandsTest, PrintPreviewSendsThePdf)
     ASSERT_TRUE(ShowPrintPagePortrait());
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT), CString("dokument.pdf"));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>dokument.pdf</link>"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_SUBJECT), CString("dokument.pdf"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>dokument.pdf</link>"));
         d.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -317,9 +317,9 @@ TEST_F(MailCommandsTest, JournalMailsTheDocumentsOfItsRows)
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return Page() == UINT(kPageJournal); }));
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_SUBJECT).Left(7), CString("Belege "));
-        EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>beleg1.pdf</link>    <link>beleg2.pdf</link>"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_SUBJECT).Left(7), CString("Belege "));
+        EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>beleg1.pdf</link>    <link>beleg2.pdf</link>"));
         d.PostMessage(WM_COMMAND, IDOK);
     });
     Command(ID_JOURNAL_DOK_SENDEN);
@@ -353,7 +353,7 @@ TEST_F(MailCommandsTest, RefusedSignInOpensTheAccountAndSendsAgain)
     TestDriver::PushMessageBoxAnswer(IDOK);
     TestDriver::PushDialogAnswer([](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
-        EXPECT_EQ(Text(d, IDC_SMTP_PASSWORD), CString("falsch"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_PASSWORD), CString("falsch"));
         d.SetDlgItemText(IDC_SMTP_PASSWORD, SmtpTest::Server::kPasswordCp1252);
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -396,8 +396,8 @@ TEST_F(MailCommandsTest, ExportsGoToTheAdviserByMail)
         });
         CString attachments;
         TestDriver::PushDialogAnswer([&attachments](CDialog& d) {
-            EXPECT_EQ(Text(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
-            attachments = Text(d, IDC_UNIMAIL_ATTACHMENTS);
+            EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_TO), CString("berater@example.net"));
+            attachments = MailItemText(d, IDC_UNIMAIL_ATTACHMENTS);
             d.PostMessage(WM_COMMAND, IDOK);
         });
         Command(c.command);
@@ -416,22 +416,22 @@ TEST_F(MailCommandsTest, AccountAddressFillsTheProvidersServer)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         d.SetDlgItemText(IDC_SMTP_ADDRESS, " anna@web.de ");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString());
-        EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString());
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_USER), CString("anna@web.de"));
         d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@gmail.com");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
         EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 2);
-        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
-        EXPECT_EQ(Text(d, IDC_SMTP_USER), CString("anna@web.de"));   // the user's own stays
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_OAUTH), 1);
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_USER), CString("anna@web.de"));   // the user's own stays
         d.SetDlgItemText(IDC_SMTP_HOST, "smtp.web.de");
         d.SetDlgItemText(IDC_SMTP_ADDRESS, "kasse@googlemail.com");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_ADDRESS, EN_KILLFOCUS), LPARAM(d.GetDlgItem(IDC_SMTP_ADDRESS)->GetSafeHwnd()));
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.web.de"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("smtp.web.de"));
         // Port 465 with SSL ticks the SSL box.
         d.GetDlgItem(IDC_SMTP_PRESET)->SendMessage(CB_SETCURSEL, 2);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SMTP_PRESET, CBN_SELCHANGE), LPARAM(d.GetDlgItem(IDC_SMTP_PRESET)->GetSafeHwnd()));
-        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_SSL), 1);
         d.SetDlgItemText(IDC_SMTP_ADDRESS, "anna@web.de");
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -510,22 +510,22 @@ TEST_F(SmtpProviderListTest, TheMakersListFillsTheServerAndOnlyGoogleByAddress)
     CString items;
     InDialog([&](CDialog& d) {
         LeaveAddress(d, "anna@posteo.de");   // no provider by its address
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString());
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString());
         LeaveAddress(d, "kasse@gmail.com");
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.google.example"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("smtp.google.example"));
         EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 2);
-        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
-        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_SSL), 1);
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_OAUTH), 1);
         ChooseProvider(d, "Posteo", items);
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("posteo.de"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("posteo.de"));
         EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
-        EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 0);
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_OAUTH), 0);
         // A port of its own: host and SSL change, the preset stays.
         CString again;
         ChooseProvider(d, "Eigener Server", again);
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.eigen.example"));
+        EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("mail.eigen.example"));
         EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
-        EXPECT_EQ(Checked(d, IDC_SMTP_SSL), 1);
+        EXPECT_EQ(MailItemChecked(d, IDC_SMTP_SSL), 1);
     });
     EXPECT_NE(items.Find("Google Mail"), -1) << items.GetString();
     EXPECT_NE(items.Find("Eigener Server"), -1);
@@ -551,10 +551,10 @@ TEST_F(SmtpProviderListTest, WithoutTheListTheBuiltInPresetsServe)
         CString items;
         InDialog([&](CDialog& d) {
             LeaveAddress(d, "kasse@gmail.com");
-            EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
-            EXPECT_EQ(Checked(d, IDC_SMTP_OAUTH), 1);
+            EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
+            EXPECT_EQ(MailItemChecked(d, IDC_SMTP_OAUTH), 1);
             ChooseProvider(d, "GMX", items);
-            EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
+            EXPECT_EQ(MailItemText(d, IDC_SMTP_HOST), CString("mail.gmx.net"));
             EXPECT_EQ(ComboIndex(d, IDC_SMTP_PRESET), 4);
         });
         EXPECT_NE(items.Find("Strato"), -1) << items.GetString();
@@ -569,10 +569,10 @@ TEST_F(MailCommandsTest, SendDialogWithoutDocuments)
     std::filesystem::remove(ToFsPath(GetDocumentsPath("beleg1.pdf")));
     ASSERT_TRUE(GetOptionTable().SetString(20, "alt@example.net"));
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_SENDEN_TO), CString("alt@example.net"));
+        EXPECT_EQ(MailItemText(d, IDC_SENDEN_TO), CString("alt@example.net"));
         EXPECT_FALSE(d.GetDlgItem(IDC_SENDEN_DOKUMENTE)->IsWindowEnabled());
-        EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 0);
-        EXPECT_EQ(Text(d, IDC_SENDEN_DOKUMENTE), CString("Mit Dokumenten senden (0 MB)"));
+        EXPECT_EQ(MailItemChecked(d, IDC_SENDEN_DOKUMENTE), 0);
+        EXPECT_EQ(MailItemText(d, IDC_SENDEN_DOKUMENTE), CString("Mit Dokumenten senden (0 MB)"));
         d.SetDlgItemText(IDC_SENDEN_TO, "neu@example.net");
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
@@ -604,7 +604,7 @@ TEST_F(MailCommandsTest, AFailedSendLeavesNoPackageBehind)
             GetMailKonto().m_smtpHost.Format("localhost:%d", m_server.Port());
         TestDriver::PushDialogAnswer([](CDialog& d) {
             EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_SENDEN));
-            EXPECT_EQ(Checked(d, IDC_SENDEN_DOKUMENTE), 1);
+            EXPECT_EQ(MailItemChecked(d, IDC_SENDEN_DOKUMENTE), 1);
             d.SetDlgItemText(IDC_SENDEN_TO, "berater@example.net");
             d.PostMessage(WM_COMMAND, IDOK);
         });
@@ -613,7 +613,7 @@ TEST_F(MailCommandsTest, AFailedSendLeavesNoPackageBehind)
             TestDriver::PushDialogAnswer([&package](CDialog& d) {
                 EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNIMAIL));
                 EXPECT_TRUE(FileExists(package));
-                EXPECT_EQ(Text(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
+                EXPECT_EQ(MailItemText(d, IDC_UNIMAIL_ATTACHMENTS), CString("<link>B\xfc" "cher M\xfcller.tvlx</link>"));
                 d.PostMessage(WM_COMMAND, IDCANCEL);
             });
         } else {
@@ -717,9 +717,9 @@ TEST_F(MailCommandsTest, ThePdfPreviewPrintsAndSendsItsFile)
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return FileExists(gedruckt); }));
         TestDriver::PushDialogAnswer([&](CDialog& mail) {
             EXPECT_EQ(mail.m_nIDTemplate, UINT(IDD_UNIMAIL));
-            an = Text(mail, IDC_UNIMAIL_TO);
-            betreff = Text(mail, IDC_UNIMAIL_SUBJECT);
-            anlagen = Text(mail, IDC_UNIMAIL_ATTACHMENTS);
+            an = MailItemText(mail, IDC_UNIMAIL_TO);
+            betreff = MailItemText(mail, IDC_UNIMAIL_SUBJECT);
+            anlagen = MailItemText(mail, IDC_UNIMAIL_ATTACHMENTS);
             mail.SetDlgItemText(IDC_UNIMAIL_TO, "berater@example.net");
             mail.PostMessage(WM_COMMAND, IDOK);
         });

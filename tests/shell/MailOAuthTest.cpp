@@ -34,20 +34,20 @@
 
 namespace {
 
-constexpr UINT kSendFile = 33086;
+constexpr UINT kOAuthSendFile = 33086;
 constexpr const char* kAddress = "kasse.test@gmail.com";
 constexpr const char* kClientId = "tarvelio-test.apps.example";
 constexpr const char* kClientSecret = "GOCSPX-test-geheim";
 constexpr const char* kRefreshToken = "1//0refresh-Wm4tPq8Lz";
 
-CString Text(CDialog& d, int id)
+CString OAuthItemText(CDialog& d, int id)
 {
     CString text;
     d.GetDlgItemText(id, text);
     return text;
 }
 
-bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+bool OAuthItemVisible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
 
 CRect RectIn(CWnd& parent, int id)
 {
@@ -294,7 +294,7 @@ protected:
                 d.CheckDlgButton(IDC_MAILOK_NOMORE, BST_CHECKED);
                 d.PostMessage(WM_COMMAND, IDOK);
             });
-        Command(kSendFile);
+        Command(kOAuthSendFile);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     }
 
@@ -315,14 +315,14 @@ TEST_F(MailOAuthTest, SignInSendAndRenewAfterExpiry)
     PlayBrowser();
     TestDriver::PushDialogAnswer([this](CDialog& d) {
         EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_UNISMTPMAIL));
-        EXPECT_FALSE(Visible(d, IDC_SMTP_SIGNIN));   // a password account so far
+        EXPECT_FALSE(OAuthItemVisible(d, IDC_SMTP_SIGNIN));   // a password account so far
         EnterGmailAddress(d);
-        EXPECT_EQ(Text(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
+        EXPECT_EQ(OAuthItemText(d, IDC_SMTP_HOST), CString("smtp.gmail.com"));
         EXPECT_EQ(d.IsDlgButtonChecked(IDC_SMTP_OAUTH), UINT(BST_CHECKED));
-        EXPECT_TRUE(Visible(d, IDC_SMTP_SIGNIN));
-        EXPECT_TRUE(Visible(d, IDC_SMTP_OAUTH_AUTO));
-        EXPECT_FALSE(Visible(d, IDC_SMTP_PASSWORD));
-        EXPECT_EQ(Text(d, IDC_SMTP_SIGNIN_STATE), CString("<red>Nicht angemeldet</red>"));
+        EXPECT_TRUE(OAuthItemVisible(d, IDC_SMTP_SIGNIN));
+        EXPECT_TRUE(OAuthItemVisible(d, IDC_SMTP_OAUTH_AUTO));
+        EXPECT_FALSE(OAuthItemVisible(d, IDC_SMTP_PASSWORD));
+        EXPECT_EQ(OAuthItemText(d, IDC_SMTP_SIGNIN_STATE), CString("<red>Nicht angemeldet</red>"));
         // A server of our own, on 587 with STARTTLS.
         CString host;
         host.Format("localhost:%d", m_smtp.Port());
@@ -331,8 +331,8 @@ TEST_F(MailOAuthTest, SignInSendAndRenewAfterExpiry)
         d.CheckDlgButton(IDC_SMTP_SSL, BST_UNCHECKED);
 
         TestDriver::Click(d.GetDlgItem(IDC_SMTP_SIGNIN));
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_SMTP_SIGNIN_STATE).Find("Angemeldet als") >= 0; }));
-        EXPECT_EQ(Text(d, IDC_SMTP_SIGNIN_STATE), "<green>Angemeldet als " + CString(kAddress) + "</green>");
+        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return OAuthItemText(d, IDC_SMTP_SIGNIN_STATE).Find("Angemeldet als") >= 0; }));
+        EXPECT_EQ(OAuthItemText(d, IDC_SMTP_SIGNIN_STATE), "<green>Angemeldet als " + CString(kAddress) + "</green>");
         ASSERT_TRUE(TestDriver::WaitUntil([this] { return m_browserDone.load(); }));
         // The browser was answered with the short page.
         EXPECT_NE(m_browserPage.find("Die Anmeldung ist abgeschlossen"), std::string::npos);
@@ -494,7 +494,7 @@ TEST_F(MailOAuthTest, FailedSignInsEndWithAMessage)
             TestDriver::PushMessageBoxAnswer(IDOK);
             TestDriver::Click(d.GetDlgItem(IDC_SMTP_SIGNIN));
             ASSERT_TRUE(TestDriver::WaitUntil([&c] { return BoxShown(c.message); })) << c.why;
-            EXPECT_EQ(Text(d, IDC_SMTP_SIGNIN_STATE), CString("<red>Nicht angemeldet</red>")) << c.why;
+            EXPECT_EQ(OAuthItemText(d, IDC_SMTP_SIGNIN_STATE), CString("<red>Nicht angemeldet</red>")) << c.why;
             d.PostMessage(WM_COMMAND, IDCANCEL);
         });
         CMailKonto konto;

@@ -58,7 +58,7 @@ constexpr const char* kStripeKey = "sk_test_51GeheimerSchluessel";
 CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
-void TypeInto(CDialog& d, int id, const char* utf8)
+void TypeIntoAccount(CDialog& d, int id, const char* utf8)
 {
     CWnd* edit = d.GetDlgItem(id);
     d.GotoDlgCtrl(edit);
@@ -457,16 +457,16 @@ protected:
             CString erster;
             erster.Format("01.%02d.%04d", heute.GetMonth(), heute.GetYear());
             EXPECT_EQ(Text(d, IDC_PP_DATUM), erster);
-            TypeInto(d, IDC_OB_NAME, "Paypal Laden");
+            TypeIntoAccount(d, IDC_OB_NAME, "Paypal Laden");
             Press(d, IDOK);   // no e-mail yet: refused
             EXPECT_NE(m_messages.back().Find("E-Mail-Adresse an"), -1);
-            TypeInto(d, IDC_PP_EMAIL, "laden@example.com");
-            TypeInto(d, IDC_PP_BENUTZER, "laden_api1.example.com");
+            TypeIntoAccount(d, IDC_PP_EMAIL, "laden@example.com");
+            TypeIntoAccount(d, IDC_PP_BENUTZER, "laden_api1.example.com");
             Press(d, IDOK);   // no password yet: refused
             EXPECT_NE(m_messages.back().Find("API-Passwort fehlt"), -1);
-            TypeInto(d, IDC_PP_PASSWORT, kPaypalPasswort);
-            TypeInto(d, IDC_PP_SIGNATUR, kPaypalSignatur);
-            TypeInto(d, IDC_PP_DATUM, "01.03.2025");
+            TypeIntoAccount(d, IDC_PP_PASSWORT, kPaypalPasswort);
+            TypeIntoAccount(d, IDC_PP_SIGNATUR, kPaypalSignatur);
+            TypeIntoAccount(d, IDC_PP_DATUM, "01.03.2025");
             // File mode hides the online access; back online shows it.
             combo->SetCurSel(1);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PP_ART, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
@@ -490,9 +490,9 @@ protected:
         TestDriver::PushDialogAnswer([](CDialog& d) { Press(d, IDOK); });
         TestDriver::PushDialogAnswer([](CDialog& d) {
             EXPECT_EQ(d.GetWindowTextString(), "Stripe-Konto");
-            TypeInto(d, IDC_OB_NAME, "Stripe Shop");
-            TypeInto(d, IDC_ST_KEY, kStripeKey);
-            TypeInto(d, IDC_ST_DATUM, "01.03.2025");
+            TypeIntoAccount(d, IDC_OB_NAME, "Stripe Shop");
+            TypeIntoAccount(d, IDC_ST_KEY, kStripeKey);
+            TypeIntoAccount(d, IDC_ST_DATUM, "01.03.2025");
             ExpectSettingsPicture(RenderedPng(&d, "stripe_konto_dunkel.png"), d);
             // The key is typed into a password field: its letters are not shown.
             EXPECT_EQ(d.GetDlgItem(IDC_ST_KEY)->GetStyle() & ES_PASSWORD, DWORD(ES_PASSWORD));

@@ -39,7 +39,7 @@ CString ItemText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextStr
 int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
 /// Replaces the text of edit \p id by typing, then leaves it with Tab.
-void TypeInto(CDialog& d, int id, const CString& text)
+void TypeIntoOption(CDialog& d, int id, const CString& text)
 {
     CWnd* edit = d.GetDlgItem(id);
     d.GotoDlgCtrl(edit);
@@ -147,9 +147,9 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
         EXPECT_EQ(Checked(d, IDC_DRUCK_BELEG), 1);
         EXPECT_TRUE(d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE)->IsWindowEnabled());
         EXPECT_EQ(GetPlainWindowText(d.GetDlgItem(IDC_DRUCK_TRENNZEICHEN)), CString("TAB-getrennt"));
-        TypeInto(d, IDC_DRUCK_LINKS, "25");
+        TypeIntoOption(d, IDC_DRUCK_LINKS, "25");
         EXPECT_EQ(ItemText(d, IDC_DRUCK_LINKS), CString("25 mm"));
-        TypeInto(d, IDC_DRUCK_OBEN, "30");
+        TypeIntoOption(d, IDC_DRUCK_OBEN, "30");
         EXPECT_EQ(ItemText(d, IDC_DRUCK_OBEN), CString("30 mm"));
         // The smallest font size: the last item, 12.
         auto* size = static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_MINDEST));
@@ -168,7 +168,7 @@ TEST_F(PrintOptionsTest, ThePrintOptionsChangeTheMarginsAndFontSizeSeenInThePrev
         TestDriver::Click(d.GetDlgItem(IDC_DRUCK_BELEG));
         EXPECT_TRUE(TestDriver::WaitUntil([&] { return !d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE)->IsWindowEnabled(); }));
         EXPECT_FALSE(d.GetDlgItem(IDC_DRUCK_BELEG_GROESSE_LABEL)->IsWindowEnabled());
-        TypeInto(d, IDC_DRUCK_KOPFZEILE, "Muster GmbH");
+        TypeIntoOption(d, IDC_DRUCK_KOPFZEILE, "Muster GmbH");
         TestDriver::PushPopupMenuChoice("Semikolon-getrennt");
         CWnd* link = d.GetDlgItem(IDC_DRUCK_TRENNZEICHEN);
         CRect linkRect;
@@ -247,9 +247,9 @@ TEST_F(PrintOptionsTest, CancelKeepsThePrintOptions)
     TestDriver::PushDialogAnswer([&dialog](CDialog& d) {
         dialog = d.GetSafeHwnd();
         EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_DRUCK_LINIENFARBE))->GetCurSel(), -1);
-        TypeInto(d, IDC_DRUCK_RECHTS, "abc");
+        TypeIntoOption(d, IDC_DRUCK_RECHTS, "abc");
         // The header takes at most 100 characters.
-        TypeInto(d, IDC_DRUCK_KOPFZEILE, CString('x', 120));
+        TypeIntoOption(d, IDC_DRUCK_KOPFZEILE, CString('x', 120));
         EXPECT_EQ(ItemText(d, IDC_DRUCK_KOPFZEILE).GetLength(), 100);
         EXPECT_EQ(ItemText(d, IDC_DRUCK_RECHTS), CString("0 mm"));
         d.PostMessage(WM_COMMAND, IDCANCEL);
@@ -322,8 +322,8 @@ TEST_F(PrintOptionsTest, TheProfitAndLossOptionsAreStoredAndRebuildTheReport)
         TestDriver::PushDialogAnswer([](CDialog& t) {
             EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Betriebseinnahmen"));
             EXPECT_EQ(ItemText(t, IDC_TITEL_6), CString("Gesamtergebnis"));
-            TypeInto(t, IDC_TITEL_1, "BETRIEBSEINNAHMEN");
-            TypeInto(t, IDC_TITEL_2, "Kosten");
+            TypeIntoOption(t, IDC_TITEL_1, "BETRIEBSEINNAHMEN");
+            TypeIntoOption(t, IDC_TITEL_2, "Kosten");
             ExpectDialogPicture(RenderedPng(&t, "png/option_titel.png"), t);
             t.PostMessage(WM_COMMAND, IDOK);
         });
@@ -390,7 +390,7 @@ TEST_F(PrintOptionsTest, AHeadingBackToItsBuiltInNameIsStoredEmpty)
         ClickBox(d, IDC_GUV_PRIVAT);
         TestDriver::PushDialogAnswer([](CDialog& t) {
             EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Erloese"));
-            TypeInto(t, IDC_TITEL_1, "Umsatz");
+            TypeIntoOption(t, IDC_TITEL_1, "Umsatz");
             t.PostMessage(WM_COMMAND, IDCANCEL);
         });
         ClickLink(d, IDC_GUV_TITEL);
@@ -406,7 +406,7 @@ TEST_F(PrintOptionsTest, AHeadingBackToItsBuiltInNameIsStoredEmpty)
     TestDriver::PushDialogAnswer([](CDialog& d) {
         TestDriver::PushDialogAnswer([](CDialog& t) {
             EXPECT_EQ(ItemText(t, IDC_TITEL_1), CString("Erloese"));
-            TypeInto(t, IDC_TITEL_1, "betriebseinnahmen");
+            TypeIntoOption(t, IDC_TITEL_1, "betriebseinnahmen");
             t.PostMessage(WM_COMMAND, IDOK);
         });
         ClickLink(d, IDC_GUV_TITEL);
