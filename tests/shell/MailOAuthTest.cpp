@@ -57,7 +57,7 @@ CRect RectIn(CWnd& parent, int id)
     return r;
 }
 
-std::string Bytes(const std::filesystem::path& path) { return SmtpTest::FileBytes(path.string()); }
+std::string PathBytes(const std::filesystem::path& path) { return SmtpTest::FileBytes(path.string()); }
 
 /// The provider's side: the authorisation endpoint redirects back with a
 /// code (or a refusal, or a forged state), the token endpoint checks the
@@ -393,7 +393,7 @@ TEST_F(MailOAuthTest, SignInSendAndRenewAfterExpiry)
     message.m_subject = "Test";
     EXPECT_FALSE(GetMailKonto().SendSmtp(message, false, nullptr));
     EXPECT_EQ(GetMailKonto().m_errorState, 1);
-    const std::string log = Bytes(ToFsPath(GetDataFile("smtp.txt")));
+    const std::string log = PathBytes(ToFsPath(GetDataFile("smtp.txt")));
     EXPECT_NE(log.find("AUTH XOAUTH2 ***"), std::string::npos) << log;
     EXPECT_EQ(log.find("revoked"), std::string::npos) << log;
 
@@ -404,12 +404,12 @@ TEST_F(MailOAuthTest, SignInSendAndRenewAfterExpiry)
         if (!entry.is_regular_file())
             continue;
         ++files;
-        const std::string bytes = Bytes(entry.path());
+        const std::string bytes = PathBytes(entry.path());
         for (const std::string& secret : {first, second, std::string(kRefreshToken), std::string("ya29.")})
             EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
     }
     EXPECT_GT(files, 2);
-    EXPECT_NE(Bytes(ToFsPath(DataFolderFile("data.ini"))).find("MailKonto"), std::string::npos);
+    EXPECT_NE(PathBytes(ToFsPath(DataFolderFile("data.ini"))).find("MailKonto"), std::string::npos);
 }
 
 // An account set to sign in through the browser but never signed in: the
