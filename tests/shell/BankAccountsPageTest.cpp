@@ -96,6 +96,9 @@ std::vector<CBankingKonto> Konten()
     CBankingKonto k;
     while (k.ReadNext())
         out.push_back(k);
+    // In the order they were made: a new record may take a freed place
+    // before older ones in the file.
+    std::sort(out.begin(), out.end(), [](const CBankingKonto& a, const CBankingKonto& b) { return a.GetId() < b.GetId(); });
     return out;
 }
 
@@ -749,9 +752,11 @@ protected:
             EXPECT_EQ(shot.size(), ClientSize(&d));
             Press(d, IDOK);
         });
+        const size_t vorher = Konten().size();
         BarMenu(33054, 33022);   // "Neu" > "MT940-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         const std::vector<CBankingKonto> konten = Konten();
-        return konten.empty() ? 0 : konten.back().GetId();
+        return konten.size() == vorher + 1 ? konten.back().GetId() : 0;
     }
     /// Refreshes account \p id, importing \p path through the file choice.
     void Import(DWORD id, const CString& path)
