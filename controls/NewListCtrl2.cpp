@@ -10,15 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 
-BEGIN_MESSAGE_MAP(CNewListCtrl2, CListCtrl)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
+BEGIN_MESSAGE_MAP(CNewListCtrl2, CFittedListCtrl)
     ON_WM_DESTROY()
-    ON_WM_SIZE()
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CNewListCtrl2::OnColumnClick)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CNewListCtrl2::OnItemChanged)
     ON_NOTIFY_REFLECT(NM_RCLICK, &CNewListCtrl2::OnRClick)
-    ON_MESSAGE(WM_LIST_FITCOLUMNS, &CNewListCtrl2::OnFitColumns)
     ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
@@ -57,21 +53,6 @@ int CompareRowSortKeys(const RowSortKeys& keys, int a, int b)
     return ascending ? KeySign(ka - kb) : KeySign(kb - ka);
 }
 
-int HorizontalScrollAllowance()
-{
-    static const int width = GetSystemMetrics(SM_CXHSCROLL);
-    return width;
-}
-
-int BarAlignment(int format)
-{
-    switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return 2;
-    case LVCFMT_CENTER: return 1;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 void InitReportListStyle(CWnd* list)
@@ -83,7 +64,7 @@ void InitReportListStyle(CWnd* list)
     list->SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, bits, bits);
 }
 
-CNewListCtrl2::CNewListCtrl2() = default;
+CNewListCtrl2::CNewListCtrl2() : CFittedListCtrl(ScrollBarRoom::WhenWider) {}
 CNewListCtrl2::~CNewListCtrl2() = default;
 
 // ---- columns ---------------------------------------------------------------------
@@ -112,15 +93,7 @@ BOOL CNewListCtrl2::SetColumn(int column, LPCTSTR title, int format, int sortKin
 {
     if (column >= 0 && column < int(m_sortKinds.size()))
         m_sortKinds[size_t(column)] = sortKind;
-    LVCOLUMN col;
-    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = format;
-    col.pszText = const_cast<LPSTR>(title ? title : "");
-    col.iSubItem = column;
-    const BOOL ok = CListCtrl::SetColumn(column, &col);
-    if (ok && m_pColumnWnd)
-        ColumnBarSetAlignment(m_pColumnWnd, column, BarAlignment(format));
-    return ok;
+    return SetColumnFormat(column, title, format);
 }
 
 void CNewListCtrl2::SetColumnTitles(UINT firstId)
@@ -130,26 +103,6 @@ void CNewListCtrl2::SetColumnTitles(UINT firstId)
         if (LoadStringTranslated(title, firstId + UINT(i)))
             SetColumn(i, title, LVCFMT_LEFT, 0);
     }
-}
-
-CString CNewListCtrl2::GetColumnTitle(int column) const
-{
-    char buffer[81] = {};
-    LVCOLUMN col;
-    col.mask = LVCF_TEXT;
-    col.pszText = buffer;
-    col.cchTextMax = int(sizeof buffer);
-    return CListCtrl::GetColumn(column, &col) ? CString(buffer) : CString();
-}
-
-int CNewListCtrl2::GetSortKind(int column) const
-{
-    return column >= 0 && column < int(m_sortKinds.size()) ? m_sortKinds[size_t(column)] : 0;
-}
-
-int CNewListCtrl2::GetPreferredWidth(int column) const
-{
-    return column >= 0 && column < int(m_preferredWidths.size()) ? m_preferredWidths[size_t(column)] : 0;
 }
 
 // ---- rows ------------------------------------------------------------------------
@@ -297,15 +250,12 @@ void CNewListCtrl2::SetLargeImages(UINT bitmapId, int cx, int cy)
 
 // ---- widths ----------------------------------------------------------------------
 
-void CNewListCtrl2::ApplyPreferredWidths(const std::vector<int>& widths, int stretchColumn)
+void CNewListCtrl2::ApplyPreferredWidths(std::vector<int> widths, int stretchColumn)
 {
-    m_stretchColumn = stretchColumn;
-    m_preferredWidths = widths;
-    m_preferredWidths.resize(size_t(m_columnCount), 0);
-    if (m_wideFirstColumn && !m_preferredWidths.empty())
-        m_preferredWidths[0] += 20;
-    FitColumns(-1, -1);
-    Update(0);
+    widths.resize(size_t(m_columnCount), 0);
+    if (m_wideFirstColumn && !widths.empty())
+        widths[0] += 20;
+    CFittedListCtrl::ApplyPreferredWidths(std::move(widths), stretchColumn);
 }
 
 void CNewListCtrl2::AutoSizeColumns(int stretchColumn)
@@ -320,7 +270,7 @@ void CNewListCtrl2::AutoSizeColumns(int stretchColumn)
             w = std::max(w, GetStringWidth(ColumnBarGetText(m_pColumnWnd, c) + "XX"));
         widths[size_t(c)] = w;
     }
-    ApplyPreferredWidths(widths, stretchColumn);
+    ApplyPreferredWidths(std::move(widths), stretchColumn);
 }
 
 void CNewListCtrl2::SetColumnWidthsByChars(int stretchColumn, const int* counts)
@@ -329,11 +279,7 @@ void CNewListCtrl2::SetColumnWidthsByChars(int stretchColumn, const int* counts)
         AutoSizeColumns(stretchColumn);
         return;
     }
-    const int unit = GetStringWidth("0000") / 4;
-    std::vector<int> widths(size_t(m_columnCount), 0);
-    for (int c = 0; c < m_columnCount; ++c)
-        widths[size_t(c)] = unit * counts[c] + (c == 0 ? 30 : 14);
-    ApplyPreferredWidths(widths, stretchColumn);
+    ApplyCharCounts(stretchColumn, counts, GetStringWidth("0000") / 4);
 }
 
 void CNewListCtrl2::SetColumnWidthsByCharsArray(int stretchColumn, const CUIntArray& counts)
@@ -341,10 +287,8 @@ void CNewListCtrl2::SetColumnWidthsByCharsArray(int stretchColumn, const CUIntAr
     if (counts.IsEmpty())
         return;
     // Columns without a count get none (width of the margin only).
-    std::vector<int> copy(size_t(std::max(m_columnCount, counts.GetSize())), 0);
-    for (int i = 0; i < counts.GetSize(); ++i)
-        copy[size_t(i)] = int(counts[i]);
-    SetColumnWidthsByChars(stretchColumn, copy.data());
+    const std::vector<int> all = CountsForColumns(counts);
+    SetColumnWidthsByChars(stretchColumn, all.data());
 }
 
 void CNewListCtrl2::SetDefaultColumnWidths()
@@ -352,66 +296,7 @@ void CNewListCtrl2::SetDefaultColumnWidths()
     std::vector<int> widths(size_t(m_columnCount), 0);
     for (int c = 0; c < m_columnCount; ++c)
         widths[size_t(c)] = GetStringWidth(c == 0 ? "a" : "0000000.00 EUR") + (c == 0 ? 30 : 14);
-    ApplyPreferredWidths(widths, 0);
-}
-
-void CNewListCtrl2::FitColumns(int width, int height)
-{
-    if (m_preferredWidths.empty() || m_userResized || !GetSafeHwnd())
-        return;
-    CRect target(0, 0, width, height);
-    if (width < 0 || height < 0)
-        GetClientRect(&target);
-    if (target.Width() == 0)
-        return;
-    if (target.right - HorizontalScrollAllowance() > 0)
-        target.right -= HorizontalScrollAllowance();   // room for a vertical scroll bar
-    ColumnBarSetScrollOffset(m_pColumnWnd, 0);
-    const int available = target.Width();
-    const std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
-    if (widths.empty())
-        return;
-    for (int c = 0; c < int(widths.size()); ++c) {
-        if (GetColumnWidth(c) != widths[size_t(c)])
-            SetColumnWidth(c, widths[size_t(c)]);
-        ColumnBarSetWidth(m_pColumnWnd, c, widths[size_t(c)]);
-    }
-    if (widths != m_preferredWidths)
-        ColumnBarRedraw(m_pColumnWnd);
-}
-
-BOOL CNewListCtrl2::GetColumnPercents(int* out)
-{
-    if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
-        return FALSE;
-    // The reference is fitted as FitColumns fits, scroll-bar room included:
-    // a column the user left alone then reads 100 % and keeps its count.
-    CRect client;
-    GetClientRect(&client);
-    if (client.right - HorizontalScrollAllowance() > 0)
-        client.right -= HorizontalScrollAllowance();
-    std::vector<int> fitted = FitColumnWidths(m_preferredWidths, m_stretchColumn, client.Width());
-    if (fitted.empty())
-        fitted = m_preferredWidths;
-    std::vector<int> actual(static_cast<size_t>(m_columnCount));
-    for (int c = 0; c < m_columnCount; ++c)
-        actual[size_t(c)] = GetColumnWidth(c);
-    std::vector<int> percents;
-    const bool changed = ColumnPercents(actual, fitted, percents);
-    std::copy(percents.begin(), percents.end(), out);
-    return changed;
-}
-
-BOOL CNewListCtrl2::GetColumnWidths(CUIntArray& counts)
-{
-    std::vector<int> percents(size_t(std::max(m_columnCount, 0)), 0);
-    if (percents.empty() || !GetColumnPercents(percents.data()))
-        return FALSE;
-    std::vector<unsigned> scaled(counts.begin(), counts.end());
-    ScaleCountsByPercents(scaled, percents);
-    for (int i = 0; i < counts.GetSize(); ++i)
-        counts[i] = scaled[size_t(i)];
-    return TRUE;
+    ApplyPreferredWidths(std::move(widths), 0);
 }
 
 // ---- sorting ---------------------------------------------------------------------
@@ -460,54 +345,10 @@ BOOL CNewListCtrl2::PreTranslateMessage(MSG* pMsg)
     return TRUE;
 }
 
-BOOL CNewListCtrl2::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
-    if (nm && (nm->code == HDN_BEGINTRACKA || nm->code == HDN_BEGINTRACKW))
-        m_userResized = TRUE;   // from now on the widths are the user's
-    return CListCtrl::OnNotify(wParam, lParam, pResult);
-}
-
-void CNewListCtrl2::OnHScroll(UINT, UINT, CScrollBar*)
-{
-    Default();
-    if (m_pColumnWnd) {
-        ColumnBarSetScrollOffset(m_pColumnWnd, GetScrollPos(SB_HORZ));
-        ColumnBarRedraw(m_pColumnWnd);
-    }
-}
-
-void CNewListCtrl2::OnVScroll(UINT, UINT, CScrollBar*)
-{
-    Default();
-    if (m_liveScrollRepaint && GetWindowsVersion() > 4 && GetKeyState(VK_LBUTTON) < 0) {
-        Invalidate();
-        UpdateWindow();
-    }
-}
-
 void CNewListCtrl2::OnDestroy()
 {
     Default();
     m_imageList.DeleteImageList();
-}
-
-void CNewListCtrl2::OnSize(UINT, int cx, int cy)
-{
-    Default();
-    CRect r;
-    GetWindowRect(&r);
-    if (r == m_lastWindowRect)
-        return;
-    m_lastWindowRect = r;
-    PostMessage(WM_LIST_FITCOLUMNS, WPARAM(cx), LPARAM(cy));
-}
-
-LRESULT CNewListCtrl2::OnFitColumns(WPARAM wParam, LPARAM lParam)
-{
-    if (m_columnCount > 0 && !m_preferredWidths.empty())
-        FitColumns(int(wParam), int(lParam));
-    return 0;
 }
 
 BOOL CNewListCtrl2::OnMouseWheel(UINT, short, CPoint pt)

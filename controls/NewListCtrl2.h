@@ -2,26 +2,25 @@
 // CNewListCtrl2: the base of the own report lists whose rows live in the
 // list view. It adds what they share: a sort kind per column (a header click
 // sorts by it), preferred column widths fitted to the width (one stretch
-// column, or all scaled) until the user drags a divider, a column bar under
-// the list that follows widths and horizontal scroll, a context menu from a
-// menu resource, keys that become commands for the parent, and the
-// selection and state messages of ListMessages.h. The owner-drawn lists
-// derive from it; it draws nothing itself.
+// column, or all scaled) until the user drags a divider and a column bar
+// under the list (both of CFittedListCtrl), a context menu from a menu
+// resource, keys that become commands for the parent, and the selection and
+// state messages of ListMessages.h. The owner-drawn lists derive from it; it
+// draws nothing itself.
 #include <functional>
 #include <unordered_set>
 #include <vector>
 
+#include "controls/FittedListCtrl.h"
 #include "controls/ListMessages.h"
 #include "controls/ListSupport.h"
 #include "platform/Arrays.h"
 #include "platform/ListView.h"
 
-class CColumnWnd;
-
 /// LVS_SHOWSELALWAYS, full-row selection and sub-item images for a report list.
 void InitReportListStyle(CWnd* list);
 
-class CNewListCtrl2 : public CListCtrl
+class CNewListCtrl2 : public CFittedListCtrl
 {
 public:
     CNewListCtrl2();
@@ -30,10 +29,8 @@ public:
     // ---- settings (written directly after construction) ----
     BOOL m_commandsThroughFrame = FALSE;   ///< context menu states come from the frame
     BOOL m_wideFirstColumn = FALSE;        ///< 20 pixels more for column 0
-    CColumnWnd* m_pColumnWnd = nullptr;    ///< totals bar under the list
     UINT m_contextMenuId = 0;              ///< menu whose first sub-menu is the context menu
     CWnd* m_pCommandTarget = nullptr;      ///< receives the context menu's commands
-    BOOL m_liveScrollRepaint = FALSE;      ///< repaint while the thumb is dragged
     UINT m_deleteCommand = 0;              ///< posted for Delete
     UINT m_enterCommand = 0;               ///< posted for Enter
     UINT m_copyCommand = 0;                ///< posted for Ctrl+C, Ctrl+Insert
@@ -53,14 +50,9 @@ public:
     BOOL SetColumn(int column, LPCTSTR title, int format, int sortKind);
     /// Titles from the string resources first id + column (translated).
     void SetColumnTitles(UINT firstId);
-    /// Title of a column, at most 80 characters.
-    CString GetColumnTitle(int column) const;
-    int GetColumnCount() const { return m_columnCount; }
-    int GetSortKind(int column) const;
     int GetSortColumn() const { return m_sortColumn; }
     /// Sorts the rows by \p column as a header click does.
     void SortByColumn(int column);
-    int GetPreferredWidth(int column) const;
 
     // ---- rows ----
     /// Makes the texts of columns 1.. of the row with item data \p itemData
@@ -110,47 +102,28 @@ public:
     void SetColumnWidthsByCharsArray(int stretchColumn, const CUIntArray& counts);
     /// Two-column lists: a short first and an amount column.
     void SetDefaultColumnWidths();
-    /// Fits the preferred widths to \p width (negative: the client width).
-    void FitColumns(int width, int height);
-    /// The user's resize percentage of each column into \p out (column
-    /// count entries); false when nothing was resized by the user.
-    BOOL GetColumnPercents(int* out);
-    /// Scales stored character counts by the user's resize percentages
-    /// (5..100); false (counts unchanged) when the user resized nothing.
-    BOOL GetColumnWidths(CUIntArray& counts);
-    BOOL IsUserResized() const { return m_userResized; }
 
     /// The header click's comparison (LVM_SORTITEMSEX): \p list is the list.
     static int CompareItems(LPARAM itemA, LPARAM itemB, LPARAM list);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
-    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
-    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnDestroy();
-    void OnSize(UINT nType, int cx, int cy);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
-    LRESULT OnFitColumns(WPARAM wParam, LPARAM lParam);
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
 
-    /// Sets the preferred widths, then fits them.
-    void ApplyPreferredWidths(const std::vector<int>& widths, int stretchColumn);
+    /// Sets the preferred widths (column 0 wider with m_wideFirstColumn),
+    /// then fits them.
+    void ApplyPreferredWidths(std::vector<int> widths, int stretchColumn) override;
 
     CImageList m_imageList;
-    int m_columnCount = 0;
-    std::vector<int> m_sortKinds;        ///< one kind per column once SetColumnCount ran
-    std::vector<int> m_preferredWidths;  ///< pixels per column
-    int m_stretchColumn = -1;
     int m_sortColumn = 0;
     /// While SortByColumn runs: the sort column's text of every row, by the
     /// row's index before the sort.
     const std::vector<CString>* m_sortTexts = nullptr;
-    BOOL m_userResized = FALSE;
-    CRect m_lastWindowRect;
     CellSource m_cellSource;
     /// Item data of the rows whose cells of columns 1.. are not made yet.
     mutable std::unordered_set<DWORD_PTR> m_pendingRows;

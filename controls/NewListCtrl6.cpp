@@ -11,16 +11,12 @@
 
 #include <algorithm>
 
-BEGIN_MESSAGE_MAP(CNewListCtrl6, CListCtrl)
+BEGIN_MESSAGE_MAP(CNewListCtrl6, CFittedListCtrl)
     ON_NOTIFY_REFLECT(LVN_GETDISPINFO, &CNewListCtrl6::OnGetDispInfo)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, &CNewListCtrl6::OnColumnClick)
     ON_WM_ERASEBKGND()
     ON_WM_DESTROY()
-    ON_MESSAGE(WM_LIST_FITCOLUMNS, &CNewListCtrl6::OnFitColumns)
-    ON_WM_SIZE()
     ON_NOTIFY_REFLECT(NM_RCLICK, &CNewListCtrl6::OnRClick)
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
     ON_NOTIFY_REFLECT(LVN_ODFINDITEM, &CNewListCtrl6::OnOdFindItem)
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CNewListCtrl6::OnItemChanged)
     ON_MESSAGE(WM_SETFONT, &CNewListCtrl6::OnSetFont)
@@ -83,15 +79,6 @@ UINT AlignmentOf(int format)
     }
 }
 
-int BarAlignment(int format)
-{
-    switch (format & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return 2;
-    case LVCFMT_CENTER: return 1;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 COLORREF GetListRowIndexColor(int index)
@@ -142,7 +129,7 @@ int CNewListCtrl6::ComputeRowMetrics()
 // ---- set-up and columns -------------------------------------------------------------
 
 CNewListCtrl6::CNewListCtrl6()
-    : m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
+    : CFittedListCtrl(ScrollBarRoom::Always), m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
 {
 }
 
@@ -201,15 +188,7 @@ BOOL CNewListCtrl6::SetColumn(int column, LPCTSTR title, int format, int sortKin
     if (column < 0 || column >= int(m_sortKinds.size()))
         return FALSE;
     m_sortKinds[size_t(column)] = sortKind;
-    LVCOLUMN col;
-    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = format;
-    col.pszText = const_cast<LPSTR>(title ? title : "");
-    col.iSubItem = column;
-    const BOOL ok = CListCtrl::SetColumn(column, &col);
-    if (ok)
-        ColumnBarSetAlignment(m_pColumnWnd, column, BarAlignment(format));
-    return ok;
+    return SetColumnFormat(column, title, format);
 }
 
 void CNewListCtrl6::SetColumnById(int column, UINT stringId, int format, int sortKind)
@@ -224,21 +203,6 @@ void CNewListCtrl6::SetColumnTitles(UINT firstId)
     for (int i = 0; i < m_columnCount; ++i)
         SetColumnById(i, firstId + UINT(i), LVCFMT_LEFT, 0);
     Invalidate();
-}
-
-CString CNewListCtrl6::GetColumnTitle(int column) const
-{
-    char buffer[81] = {};
-    LVCOLUMN col;
-    col.mask = LVCF_TEXT;
-    col.pszText = buffer;
-    col.cchTextMax = int(sizeof buffer);
-    return CListCtrl::GetColumn(column, &col) ? CString(buffer) : CString();
-}
-
-int CNewListCtrl6::GetSortKind(int column) const
-{
-    return column >= 0 && column < int(m_sortKinds.size()) ? m_sortKinds[size_t(column)] : 0;
 }
 
 // ---- rows --------------------------------------------------------------------------
@@ -424,15 +388,6 @@ int32_t CNewListCtrl6::SumColumn(int column, BOOL selectedOnly) const
 
 // ---- widths --------------------------------------------------------------------------
 
-void CNewListCtrl6::ApplyPreferredWidths(std::vector<int> widths, int stretchColumn)
-{
-    widths.resize(size_t(m_columnCount), 0);
-    m_preferredWidths = std::move(widths);
-    m_stretchColumn = stretchColumn;
-    FitColumns(-1, -1);
-    Update(0);
-}
-
 void CNewListCtrl6::SetColumnWidthsAuto(int stretchColumn)
 {
     const int avg = GetAverageCharWidth();
@@ -454,57 +409,15 @@ void CNewListCtrl6::SetColumnWidths(int stretchColumn, const int* counts)
         SetColumnWidthsAuto(stretchColumn);
         return;
     }
-    const int avg = m_widthUnit > 0 ? m_widthUnit : GetAverageCharWidth();
-    std::vector<int> widths(size_t(m_columnCount), 0);
-    for (int c = 0; c < m_columnCount; ++c)
-        widths[size_t(c)] = avg * counts[c] + (c == 0 ? 30 : 14);
-    ApplyPreferredWidths(std::move(widths), stretchColumn);
+    ApplyCharCounts(stretchColumn, counts, m_widthUnit > 0 ? m_widthUnit : GetAverageCharWidth());
 }
 
 void CNewListCtrl6::SetColumnWidthsArray(int stretchColumn, const CUIntArray& counts)
 {
     if (counts.IsEmpty())
         return;
-    std::vector<int> copy(size_t(std::max(m_columnCount, counts.GetSize())), 0);
-    for (int i = 0; i < counts.GetSize(); ++i)
-        copy[size_t(i)] = int(counts[i]);
-    SetColumnWidths(stretchColumn, copy.data());
-}
-
-void CNewListCtrl6::FitColumns(int width, int height)
-{
-    if (m_columnCount <= 0 || m_preferredWidths.empty() || m_userResized || !GetSafeHwnd())
-        return;
-    CRect target(0, 0, width, height);
-    if (width < 0 || height < 0)
-        GetClientRect(&target);
-    target.right -= GetSystemMetrics(SM_CXVSCROLL);   // room for a vertical scroll bar
-    ColumnBarSetScrollOffset(m_pColumnWnd, 0);
-    const std::vector<int> widths = FittedWidths(target.Width());
-    if (widths.empty())
-        return;
-    CHeaderCtrl* header = GetHeaderCtrl();
-    const bool headerShown = header && header->IsWindowVisible();
-    const bool listShown = IsWindowVisible();
-    if (headerShown)
-        header->SetRedraw(FALSE);
-    if (listShown)
-        SetRedraw(FALSE);
-    for (int c = 0; c < int(widths.size()); ++c) {
-        if (GetColumnWidth(c) != widths[size_t(c)])
-            SetColumnWidth(c, widths[size_t(c)]);
-        ColumnBarSetWidth(m_pColumnWnd, c, widths[size_t(c)]);
-    }
-    if (listShown) {
-        SetRedraw(TRUE);
-        Invalidate(FALSE);
-    }
-    if (headerShown) {
-        header->SetRedraw(TRUE);
-        header->Invalidate(FALSE);
-    }
-    if (widths != m_preferredWidths)
-        ColumnBarRedraw(m_pColumnWnd);
+    const std::vector<int> all = CountsForColumns(counts);
+    SetColumnWidths(stretchColumn, all.data());
 }
 
 void CNewListCtrl6::SetColumnMinWidth(int column, int width)
@@ -555,39 +468,6 @@ std::vector<int> CNewListCtrl6::FittedWidths(int available)
         stretch = std::max(least[size_t(m_stretchColumn)], stretch - (total - available));
     }
     return widths;
-}
-
-BOOL CNewListCtrl6::GetColumnPercents(int* out)
-{
-    if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
-        return FALSE;
-    // The reference is fitted as FitColumns fits, scroll-bar room included:
-    // a column the user left alone then reads 100 % and keeps its count.
-    CRect client;
-    GetClientRect(&client);
-    client.right -= GetSystemMetrics(SM_CXVSCROLL);
-    std::vector<int> fitted = FittedWidths(client.Width());
-    if (fitted.empty())
-        fitted = m_preferredWidths;
-    std::vector<int> actual(static_cast<size_t>(m_columnCount));
-    for (int c = 0; c < m_columnCount; ++c)
-        actual[size_t(c)] = GetColumnWidth(c);
-    std::vector<int> percents;
-    const bool changed = ColumnPercents(actual, fitted, percents);
-    std::copy(percents.begin(), percents.end(), out);
-    return changed;
-}
-
-BOOL CNewListCtrl6::GetColumnWidths(CUIntArray& counts)
-{
-    std::vector<int> percents(size_t(std::max(m_columnCount, 0)), 0);
-    if (percents.empty() || !GetColumnPercents(percents.data()))
-        return FALSE;
-    std::vector<unsigned> scaled(counts.begin(), counts.end());
-    ScaleCountsByPercents(scaled, percents);
-    for (int i = 0; i < counts.GetSize(); ++i)
-        counts[i] = scaled[size_t(i)];
-    return TRUE;
 }
 
 // ---- remembered layout -----------------------------------------------------------------
@@ -751,14 +631,6 @@ BOOL CNewListCtrl6::PreTranslateMessage(MSG* pMsg)
     return TRUE;
 }
 
-BOOL CNewListCtrl6::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
-    if (nm && (nm->code == HDN_BEGINTRACKA || nm->code == HDN_BEGINTRACKW))
-        m_userResized = TRUE;
-    return CListCtrl::OnNotify(wParam, lParam, pResult);
-}
-
 void CNewListCtrl6::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
 {
     LVITEM& it = reinterpret_cast<NMLVDISPINFO*>(pNMHDR)->item;
@@ -837,24 +709,6 @@ void CNewListCtrl6::PostNcDestroy()
         delete this;
 }
 
-void CNewListCtrl6::OnSize(UINT, int cx, int cy)
-{
-    Default();
-    CRect r;
-    GetWindowRect(&r);
-    if (r == m_lastWindowRect)
-        return;
-    m_lastWindowRect = r;
-    PostMessage(WM_LIST_FITCOLUMNS, WPARAM(cx), LPARAM(cy));
-}
-
-LRESULT CNewListCtrl6::OnFitColumns(WPARAM wParam, LPARAM lParam)
-{
-    if (m_columnCount > 0 && !m_preferredWidths.empty())
-        FitColumns(int(wParam), int(lParam));
-    return 0;
-}
-
 void CNewListCtrl6::OnRClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
@@ -873,24 +727,6 @@ void CNewListCtrl6::OnRClick(NMHDR* pNMHDR, LRESULT* pResult)
     }
     TrackListContextMenu(m_contextMenuId, m_pCommandTarget ? m_pCommandTarget : GetParent(), m_commandsThroughFrame,
                          screen);
-}
-
-void CNewListCtrl6::OnHScroll(UINT, UINT, CScrollBar*)
-{
-    Default();
-    if (m_pColumnWnd) {
-        ColumnBarSetScrollOffset(m_pColumnWnd, GetScrollPos(SB_HORZ));
-        ColumnBarRedraw(m_pColumnWnd);
-    }
-}
-
-void CNewListCtrl6::OnVScroll(UINT, UINT, CScrollBar*)
-{
-    Default();
-    if (m_liveScrollRepaint && GetWindowsVersion() > 4 && GetKeyState(VK_LBUTTON) < 0) {
-        Invalidate();
-        UpdateWindow();
-    }
 }
 
 LRESULT CNewListCtrl6::OnSetFont(WPARAM, LPARAM)

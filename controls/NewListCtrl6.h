@@ -21,6 +21,7 @@
 // a table into a print document (NewListCtrl6Export.cpp).
 #include <vector>
 
+#include "controls/FittedListCtrl.h"
 #include "controls/ListMessages.h"
 #include "controls/ListRowStore.h"
 #include "controls/ListSupport.h"
@@ -29,10 +30,9 @@
 #include "platform/Gdi.h"
 #include "platform/ListView.h"
 
-class CColumnWnd;
 class CDruckDokument;
 
-class CNewListCtrl6 : public CListCtrl
+class CNewListCtrl6 : public CFittedListCtrl
 {
 public:
     CNewListCtrl6();
@@ -41,13 +41,11 @@ public:
     CListRowStore m_store;                 ///< the rows; the list view keeps only their count
 
     // ---- settings (written by the pages) ----
-    BOOL m_liveScrollRepaint = FALSE;      ///< Attach sets it
     BOOL m_colorPrefixes = FALSE;          ///< cells may carry "<red>", "<gray>", "<green>"
     BOOL m_stableSort = FALSE;             ///< header sorts break ties by item data
     /// A second click on the header just sorted turns a kind with a
     /// descending form (amount, date, time, trailing number) around.
     BOOL m_reverseOnSecondClick = FALSE;
-    CColumnWnd* m_pColumnWnd = nullptr;    ///< the totals bar
     COLORREF m_backColor = RGB(255, 255, 255);
     COLORREF m_textColor = RGB(20, 20, 20);
     BOOL m_autoDelete = FALSE;             ///< the factory's lists delete themselves
@@ -90,10 +88,7 @@ public:
     void SetColumnById(int column, UINT stringId, int format, int sortKind);
     /// Titles from string resources first id + column, left aligned, kind 0.
     void SetColumnTitles(UINT firstId);
-    CString GetColumnTitle(int column) const;
-    int GetColumnCount() const { return m_columnCount; }
     int GetSortColumn() const { return m_sortColumn; }
-    int GetSortKind(int column) const;
     /// True while the rows stand in the descending order of the last header click.
     bool IsSortedDescending() const { return m_descending; }
 
@@ -133,10 +128,6 @@ public:
     /// Preferred widths from character counts (null: SetColumnWidthsAuto).
     void SetColumnWidths(int stretchColumn, const int* counts);
     void SetColumnWidthsArray(int stretchColumn, const CUIntArray& counts);
-    /// Scales \p counts by the user's resize percentages (5..100); false
-    /// (counts unchanged) when the user resized nothing.
-    BOOL GetColumnWidths(CUIntArray& counts);
-    void FitColumns(int width, int height);
     /// The narrowest column \p column may become when the list fits its
     /// columns (a money column: its widest value); 0 for none.
     void SetColumnMinWidth(int column, int width);
@@ -144,9 +135,7 @@ public:
     /// preferred widths, none below its minimum (its title, the totals bar
     /// text under it, what the owner set; the stretch column a readable
     /// width). When they need more than there is, the list scrolls.
-    std::vector<int> FittedWidths(int available);
-    BOOL GetColumnPercents(int* out);
-    BOOL IsUserResized() const { return m_userResized; }
+    std::vector<int> FittedWidths(int available) override;
 
     // ---- remembered layout (data.ini of this computer) ----
     /// Widths from "ListWidth<n>" over \p defaultCounts and the sort column
@@ -198,18 +187,13 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
-    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnDestroy();
-    LRESULT OnFitColumns(WPARAM wParam, LPARAM lParam);
-    void OnSize(UINT nType, int cx, int cy);
     void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
-    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
-    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnOdFindItem(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
@@ -217,7 +201,6 @@ protected:
     void PostNcDestroy() override;
 
 private:
-    void ApplyPreferredWidths(std::vector<int> widths, int stretchColumn);
     void SortRows();
     void RedrawRow(int row);
 
@@ -225,13 +208,7 @@ private:
     int m_sortColumn = -1;
     bool m_descending = false;             ///< the last header sort ran descending
     uint64_t m_sortedVersion = 0;          ///< the store's order version after the last header sort
-    int m_columnCount = 0;
-    BOOL m_userResized = FALSE;
-    CRect m_lastWindowRect;
-    std::vector<int> m_sortKinds;
-    std::vector<int> m_preferredWidths;
     std::vector<int> m_minWidths;          ///< set by the owner, per column
-    int m_stretchColumn = -1;
     CImageList m_rowImages;
     int m_rowImageSize = 16;
     CUIntArray m_layoutCounts;             ///< counts given to RestoreLayout

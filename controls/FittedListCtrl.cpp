@@ -1,0 +1,220 @@
+#include "controls/FittedListCtrl.h"
+
+#include "controls/ListColumnBar.h"
+#include "foundation/UiUtil.h"
+
+#include <algorithm>
+
+BEGIN_MESSAGE_MAP(CFittedListCtrl, CListCtrl)
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+    ON_WM_SIZE()
+    ON_MESSAGE(WM_LIST_FITCOLUMNS, &CFittedListCtrl::OnFitColumns)
+END_MESSAGE_MAP()
+
+namespace {
+
+int BarAlignment(int format)
+{
+    switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return 2;
+    case LVCFMT_CENTER: return 1;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CFittedListCtrl::CFittedListCtrl(ScrollBarRoom room) : m_scrollBarRoom(room) {}
+CFittedListCtrl::~CFittedListCtrl() = default;
+
+// ---- columns ---------------------------------------------------------------------
+
+CString CFittedListCtrl::GetColumnTitle(int column) const
+{
+    char buffer[81] = {};
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT;
+    col.pszText = buffer;
+    col.cchTextMax = int(sizeof buffer);
+    return CListCtrl::GetColumn(column, &col) ? CString(buffer) : CString();
+}
+
+int CFittedListCtrl::GetSortKind(int column) const
+{
+    return column >= 0 && column < int(m_sortKinds.size()) ? m_sortKinds[size_t(column)] : 0;
+}
+
+int CFittedListCtrl::GetPreferredWidth(int column) const
+{
+    return column >= 0 && column < int(m_preferredWidths.size()) ? m_preferredWidths[size_t(column)] : 0;
+}
+
+BOOL CFittedListCtrl::SetColumnFormat(int column, LPCTSTR title, int format)
+{
+    LVCOLUMN col;
+    col.mask = LVCF_FMT | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = format;
+    col.pszText = const_cast<LPSTR>(title ? title : "");
+    col.iSubItem = column;
+    const BOOL ok = CListCtrl::SetColumn(column, &col);
+    if (ok)
+        ColumnBarSetAlignment(m_pColumnWnd, column, BarAlignment(format));
+    return ok;
+}
+
+// ---- widths ----------------------------------------------------------------------
+
+int CFittedListCtrl::FitWidth(int clientWidth) const
+{
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    if (m_scrollBarRoom == ScrollBarRoom::WhenWider && clientWidth - bar <= 0)
+        return clientWidth;
+    return clientWidth - bar;
+}
+
+void CFittedListCtrl::ApplyPreferredWidths(std::vector<int> widths, int stretchColumn)
+{
+    widths.resize(size_t(m_columnCount), 0);
+    m_preferredWidths = std::move(widths);
+    m_stretchColumn = stretchColumn;
+    FitColumns(-1, -1);
+    Update(0);
+}
+
+void CFittedListCtrl::ApplyCharCounts(int stretchColumn, const int* counts, int unit)
+{
+    std::vector<int> widths(size_t(m_columnCount), 0);
+    for (int c = 0; c < m_columnCount; ++c)
+        widths[size_t(c)] = unit * counts[c] + (c == 0 ? 30 : 14);
+    ApplyPreferredWidths(std::move(widths), stretchColumn);
+}
+
+std::vector<int> CFittedListCtrl::CountsForColumns(const CUIntArray& counts) const
+{
+    std::vector<int> all(size_t(std::max(m_columnCount, counts.GetSize())), 0);
+    for (int i = 0; i < counts.GetSize(); ++i)
+        all[size_t(i)] = int(counts[i]);
+    return all;
+}
+
+std::vector<int> CFittedListCtrl::FittedWidths(int available)
+{
+    return FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+}
+
+void CFittedListCtrl::FitColumns(int width, int height)
+{
+    if (m_columnCount <= 0 || m_preferredWidths.empty() || m_userResized || !GetSafeHwnd())
+        return;
+    CRect target(0, 0, width, height);
+    if (width < 0 || height < 0)
+        GetClientRect(&target);
+    if (m_scrollBarRoom == ScrollBarRoom::WhenWider && target.Width() == 0)
+        return;
+    ColumnBarSetScrollOffset(m_pColumnWnd, 0);
+    const std::vector<int> widths = FittedWidths(FitWidth(target.Width()));
+    if (widths.empty())
+        return;
+    // The widths change together: header and rows are painted once, after the last.
+    CHeaderCtrl* header = GetHeaderCtrl();
+    const bool headerShown = header && header->IsWindowVisible();
+    const bool listShown = IsWindowVisible();
+    if (headerShown)
+        header->SetRedraw(FALSE);
+    if (listShown)
+        SetRedraw(FALSE);
+    for (int c = 0; c < int(widths.size()); ++c) {
+        if (GetColumnWidth(c) != widths[size_t(c)])
+            SetColumnWidth(c, widths[size_t(c)]);
+        ColumnBarSetWidth(m_pColumnWnd, c, widths[size_t(c)]);
+    }
+    if (listShown) {
+        SetRedraw(TRUE);
+        Invalidate(FALSE);
+    }
+    if (headerShown) {
+        header->SetRedraw(TRUE);
+        header->Invalidate(FALSE);
+    }
+    if (widths != m_preferredWidths)
+        ColumnBarRedraw(m_pColumnWnd);
+}
+
+BOOL CFittedListCtrl::GetColumnPercents(int* out)
+{
+    if (!GetSafeHwnd() || m_preferredWidths.empty() || !m_userResized || !out || m_columnCount <= 0)
+        return FALSE;
+    // The reference is fitted as FitColumns fits, scroll-bar room included:
+    // a column the user left alone then reads 100 % and keeps its count.
+    CRect client;
+    GetClientRect(&client);
+    std::vector<int> fitted = FittedWidths(FitWidth(client.Width()));
+    if (fitted.empty())
+        fitted = m_preferredWidths;
+    std::vector<int> actual(static_cast<size_t>(m_columnCount));
+    for (int c = 0; c < m_columnCount; ++c)
+        actual[size_t(c)] = GetColumnWidth(c);
+    std::vector<int> percents;
+    const bool changed = ColumnPercents(actual, fitted, percents);
+    std::copy(percents.begin(), percents.end(), out);
+    return changed;
+}
+
+BOOL CFittedListCtrl::GetColumnWidths(CUIntArray& counts)
+{
+    std::vector<int> percents(size_t(std::max(m_columnCount, 0)), 0);
+    if (percents.empty() || !GetColumnPercents(percents.data()))
+        return FALSE;
+    std::vector<unsigned> scaled(counts.begin(), counts.end());
+    ScaleCountsByPercents(scaled, percents);
+    for (int i = 0; i < counts.GetSize(); ++i)
+        counts[i] = scaled[size_t(i)];
+    return TRUE;
+}
+
+// ---- messages --------------------------------------------------------------------
+
+BOOL CFittedListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+    if (nm && (nm->code == HDN_BEGINTRACKA || nm->code == HDN_BEGINTRACKW))
+        m_userResized = TRUE;   // from now on the widths are the user's
+    return CListCtrl::OnNotify(wParam, lParam, pResult);
+}
+
+void CFittedListCtrl::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+    if (m_pColumnWnd) {
+        ColumnBarSetScrollOffset(m_pColumnWnd, GetScrollPos(SB_HORZ));
+        ColumnBarRedraw(m_pColumnWnd);
+    }
+}
+
+void CFittedListCtrl::OnVScroll(UINT, UINT, CScrollBar*)
+{
+    Default();
+    if (m_liveScrollRepaint && GetWindowsVersion() > 4 && GetKeyState(VK_LBUTTON) < 0) {
+        Invalidate();
+        UpdateWindow();
+    }
+}
+
+void CFittedListCtrl::OnSize(UINT, int cx, int cy)
+{
+    Default();
+    CRect r;
+    GetWindowRect(&r);
+    if (r == m_lastWindowRect)
+        return;
+    m_lastWindowRect = r;
+    PostMessage(WM_LIST_FITCOLUMNS, WPARAM(cx), LPARAM(cy));
+}
+
+LRESULT CFittedListCtrl::OnFitColumns(WPARAM wParam, LPARAM lParam)
+{
+    if (m_columnCount > 0 && !m_preferredWidths.empty())
+        FitColumns(int(wParam), int(lParam));
+    return 0;
+}

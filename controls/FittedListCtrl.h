@@ -1,0 +1,84 @@
+#pragma once
+// CFittedListCtrl: the columns the own report lists share. Each column has
+// a title, a sort kind and a preferred width; one column may stretch. The
+// list fits the preferred widths to its width whenever it is sized, until
+// the user drags a divider, and then tells by how much the user resized
+// each column. The totals bar under the list (m_pColumnWnd) follows the
+// widths and the horizontal scroll.
+#include <vector>
+
+#include "controls/ListMessages.h"
+#include "controls/ListSupport.h"
+#include "platform/Arrays.h"
+#include "platform/ListView.h"
+
+class CColumnWnd;
+
+class CFittedListCtrl : public CListCtrl
+{
+public:
+    ~CFittedListCtrl() override;
+
+    CColumnWnd* m_pColumnWnd = nullptr;    ///< totals bar under the list
+    BOOL m_liveScrollRepaint = FALSE;      ///< repaint while the thumb is dragged
+
+    int GetColumnCount() const { return m_columnCount; }
+    /// Title of a column, at most 80 characters.
+    CString GetColumnTitle(int column) const;
+    int GetSortKind(int column) const;
+    int GetPreferredWidth(int column) const;
+
+    /// Fits the preferred widths to \p width (negative: the client width);
+    /// nothing once the user resized a column.
+    void FitColumns(int width, int height);
+    /// The widths FitColumns gives the columns in \p available pixels; here
+    /// FitColumnWidths of the preferred widths.
+    virtual std::vector<int> FittedWidths(int available);
+    /// The user's resize percentage of each column into \p out (column
+    /// count entries); false when nothing was resized by the user.
+    BOOL GetColumnPercents(int* out);
+    /// Scales stored character counts by the user's resize percentages
+    /// (5..100); false (counts unchanged) when the user resized nothing.
+    BOOL GetColumnWidths(CUIntArray& counts);
+    BOOL IsUserResized() const { return m_userResized; }
+
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+protected:
+    /// Where the room for a vertical scroll bar comes off the width.
+    enum class ScrollBarRoom {
+        WhenWider,   ///< only from a list wider than the bar; a list of width 0 is not fitted
+        Always,      ///< always; a list too narrow gets its preferred widths
+    };
+    explicit CFittedListCtrl(ScrollBarRoom room);
+
+    /// The pixels the columns are fitted into in a client area \p clientWidth wide.
+    int FitWidth(int clientWidth) const;
+    /// Sets the preferred widths (one per column, missing ones 0) and the
+    /// stretch column, then fits them.
+    virtual void ApplyPreferredWidths(std::vector<int> widths, int stretchColumn);
+    /// Preferred widths of \p unit pixels per character of \p counts (one
+    /// per column) and a margin (30 for column 0, 14 for the others).
+    void ApplyCharCounts(int stretchColumn, const int* counts, int unit);
+    /// \p counts with a 0 for every column beyond them.
+    std::vector<int> CountsForColumns(const CUIntArray& counts) const;
+    /// Title and format of a column; the bar takes the alignment.
+    BOOL SetColumnFormat(int column, LPCTSTR title, int format);
+
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnSize(UINT nType, int cx, int cy);
+    LRESULT OnFitColumns(WPARAM wParam, LPARAM lParam);
+
+    int m_columnCount = 0;
+    std::vector<int> m_sortKinds;          ///< one kind per column once the columns are set
+    std::vector<int> m_preferredWidths;    ///< pixels per column
+    int m_stretchColumn = -1;
+    BOOL m_userResized = FALSE;
+    CRect m_lastWindowRect;
+
+private:
+    ScrollBarRoom m_scrollBarRoom;
+
+    DECLARE_MESSAGE_MAP()
+};
