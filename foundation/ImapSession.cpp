@@ -4,15 +4,12 @@
 #include "foundation/MailCurl.h"
 
 #include <gmime/gmime.h>
-#include <strings.h>
 
-#include <QByteArray>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
-#include <mutex>
 
 #include "foundation/FilePath.h"
 #include "platform/Cp1252.h"
@@ -21,29 +18,6 @@ namespace {
 
 std::string Utf8(const CString& text) { return Cp1252ToUtf8(text.GetString()); }
 CString Ansi(const char* utf8) { return utf8 ? CString(Utf8ToCp1252(utf8).c_str()) : CString(); }
-
-void InitLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_mime_init();
-    });
-}
-
-bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix)
-{
-    const size_t n = std::strlen(prefix);
-    return text.size() >= at + n && strncasecmp(text.c_str() + at, prefix, n) == 0;
-}
-
-void ReplaceAll(std::string& text, const std::string& what)
-{
-    if (what.empty())
-        return;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos))
-        text.replace(pos, what.size(), "***");
-}
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
 {
@@ -81,7 +55,7 @@ uint32_t NumberAfter(const std::string& line, const char* key)
 /// The folder name at the end of a LIST reply ("* LIST (..) "/" INBOX").
 bool ListName(const std::string& line, std::string& name)
 {
-    if (!StartsWithNoCase(line, 0, "* LIST "))
+    if (!MailLineStartsWith(line, 0, "* LIST "))
         return false;
     size_t pos = line.find(')');
     if (pos == std::string::npos)
@@ -116,16 +90,6 @@ bool ListName(const std::string& line, std::string& name)
     return true;
 }
 
-/// Releases a GObject at the end of a scope.
-template <typename T>
-struct Ref {
-    T* p = nullptr;
-    explicit Ref(T* object) : p(object) {}
-    ~Ref() { if (p) g_object_unref(p); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-};
-
 struct PartWalk {
     bool withContent;
     ParsedMail* mail;
@@ -148,7 +112,7 @@ void CollectPart(GMimeObject*, GMimeObject* part, gpointer user)
     if (walk->withContent) {
         GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
         if (content) {
-            Ref<GMimeStream> stream(g_mime_stream_mem_new());
+            MimeRef<GMimeStream> stream(g_mime_stream_mem_new());
             g_mime_data_wrapper_write_to_stream(content, stream.p);
             GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
             if (bytes)
@@ -382,22 +346,19 @@ std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAu
     if (fromClient) {
         const size_t space = out.find(' ');
         const size_t command = space == std::string::npos ? 0 : space + 1;
-        if (StartsWithNoCase(out, command, "AUTHENTICATE ")) {
+        if (MailLineStartsWith(out, command, "AUTHENTICATE ")) {
             const size_t mechanismEnd = out.find(' ', command + 13);
             out = out.substr(0, mechanismEnd == std::string::npos ? out.size() : mechanismEnd) + " ***";
             inAuth = true;
-        } else if (StartsWithNoCase(out, command, "LOGIN ")) {
+        } else if (MailLineStartsWith(out, command, "LOGIN ")) {
             out = out.substr(0, command + 5) + " ***";
         } else if (inAuth) {
             out = "***";  // an answer to the server's challenge
         }
-    } else if (inAuth && !StartsWithNoCase(out, 0, "+")) {
+    } else if (inAuth && !MailLineStartsWith(out, 0, "+")) {
         inAuth = false;
     }
-    if (!secret.empty()) {
-        ReplaceAll(out, secret);
-        ReplaceAll(out, QByteArray::fromStdString(secret).toBase64().toStdString());
-    }
+    MaskMailSecret(out, secret);
     return out;
 }
 
@@ -434,7 +395,7 @@ int CaptureMailProtocol(CURL* curl, curl_infotype type, char* data, size_t size,
 
 }  // namespace
 
-CImapSession::CImapSession() { InitLibraries(); }
+CImapSession::CImapSession() { InitMailLibraries(); }
 
 CImapSession::~CImapSession() { Disconnect(); }
 
@@ -479,31 +440,23 @@ bool CImapSession::Perform(Request& request)
         return false;
     }
     curl_easy_reset(curl);
-    const bool oauth = !m_connection.bearer.IsEmpty();
-    MailLogSink log{&m_log, Utf8(oauth ? m_connection.bearer : m_connection.password), &MaskImapLogLine};
-    const std::string user = Utf8(m_connection.user);
+    MailCurlConnection connection;
+    connection.url = request.url;
+    connection.protocols = "imap,imaps";
+    connection.caFile = m_connection.caFile;
+    connection.user = Utf8(m_connection.user);
+    connection.oauth = !m_connection.bearer.IsEmpty();
+    connection.secret = Utf8(connection.oauth ? m_connection.bearer : m_connection.password);
+    connection.loginWithoutUser = true;   // the server refuses it, not the program
+    connection.timeoutMs = m_connection.timeoutMs;
+    MailLogSink log{&m_log, connection.secret, &MaskImapLogLine};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     MailUpload upload{request.upload};
-    bool setup = true;
+    // The answer's lines go to the capture when the request wants them as they came.
+    CaptureSink capture{&log, request.raw};
+    bool setup = request.raw ? SetMailCurlOptions(curl, connection, errorBuffer, &CaptureMailProtocol, &capture)
+                             : SetMailCurlOptions(curl, connection, errorBuffer, &LogMailProtocol, &log);
     auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
-    set(CURLOPT_URL, request.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "imap,imaps");
-    // Encrypted or not at all: STARTTLS must succeed before the login.
-    set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_connection.caFile.IsEmpty())
-        set(CURLOPT_CAINFO, m_connection.caFile.GetString());
-    set(CURLOPT_USERNAME, user.c_str());
-    if (oauth) {
-        // The access token instead of a password, and only over XOAUTH2.
-        set(CURLOPT_XOAUTH2_BEARER, log.secret.c_str());
-        set(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
-        set(CURLOPT_SASL_IR, 1L);
-    } else {
-        set(CURLOPT_PASSWORD, log.secret.c_str());
-    }
     if (!request.custom.empty())
         set(CURLOPT_CUSTOMREQUEST, request.custom.c_str());
     if (request.upload) {
@@ -516,19 +469,6 @@ bool CImapSession::Perform(Request& request)
     set(CURLOPT_WRITEDATA, &request.body);
     set(CURLOPT_HEADERFUNCTION, &CollectBody);
     set(CURLOPT_HEADERDATA, &request.headers);
-    set(CURLOPT_CONNECTTIMEOUT_MS, std::min(m_connection.timeoutMs, 30000L));
-    set(CURLOPT_TIMEOUT_MS, m_connection.timeoutMs);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_ERRORBUFFER, errorBuffer);
-    set(CURLOPT_VERBOSE, 1L);
-    CaptureSink capture{&log, request.raw};
-    if (request.raw) {
-        set(CURLOPT_DEBUGFUNCTION, &CaptureMailProtocol);
-        set(CURLOPT_DEBUGDATA, &capture);
-    } else {
-        set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
-        set(CURLOPT_DEBUGDATA, &log);
-    }
     if (!setup) {
         m_lastError = "IMAP set-up failed";
         return false;
@@ -536,7 +476,7 @@ bool CImapSession::Perform(Request& request)
     const CURLcode rc = curl_easy_perform(curl);
     if (rc != CURLE_OK) {
         m_lastError = NetworkErrorMessage(long(rc), m_connection.host, "IMAP",
-                                          Ansi(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)));
+                                          MailCurlErrorText(rc, errorBuffer));
         if (rc == CURLE_LOGIN_DENIED || rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
             rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_USE_SSL_FAILED || rc == CURLE_SSL_CONNECT_ERROR ||
             rc == CURLE_OPERATION_TIMEDOUT)
@@ -806,11 +746,11 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
 
 bool ParseMail(const std::string& raw, bool withContent, ParsedMail& mail)
 {
-    InitLibraries();
+    InitMailLibraries();
     mail = ParsedMail();
-    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
-    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
-    Ref<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
+    MimeRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    MimeRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
+    MimeRef<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
     if (!message.p)
         return false;
     if (InternetAddressList* from = g_mime_message_get_from(message.p)) {

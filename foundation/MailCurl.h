@@ -1,10 +1,32 @@
 #pragma once
-// What the SMTP and IMAP transfers share on libcurl: the upload of a message
-// held in memory and the protocol log, line by line through the protocol's
-// own masking of secrets.
+// What the SMTP and IMAP transfers share on libcurl and GMime: the libraries'
+// set-up, the encrypted connection and its login, the upload of a message
+// held in memory, the protocol log, line by line through the protocol's own
+// masking of secrets, and the error text of a failed transfer.
 #include <curl/curl.h>
+#include <glib-object.h>
 
 #include <string>
+
+#include "platform/CString.h"
+
+/// libcurl's and GMime's one-time set-up; every call after the first does nothing.
+void InitMailLibraries();
+
+/// Releases a GObject at the end of a scope.
+template <typename T>
+struct MimeRef {
+    T* p = nullptr;
+    explicit MimeRef(T* object) : p(object) {}
+    ~MimeRef() { if (p) g_object_unref(p); }
+    MimeRef(const MimeRef&) = delete;
+    MimeRef& operator=(const MimeRef&) = delete;
+};
+
+/// Whether \p line holds \p prefix at \p at, in any case.
+bool MailLineStartsWith(const std::string& line, size_t at, const char* prefix);
+/// Replaces every occurrence of \p secret, also in base64, in \p line by "***".
+void MaskMailSecret(std::string& line, const std::string& secret);
 
 /// A message handed to libcurl as the upload (CURLOPT_READDATA).
 struct MailUpload {
@@ -30,3 +52,26 @@ struct MailLogSink {
 /// and marked "> " (sent), "< " (received) or "* " (libcurl's own); the
 /// mail itself and the TLS records are not logged.
 int LogMailProtocol(CURL*, curl_infotype type, char* data, size_t size, void* user);
+
+/// The connection of one mail transfer.
+struct MailCurlConnection {
+    std::string url;
+    const char* protocols = "";   ///< e.g. "imap,imaps"
+    CString caFile;               ///< "" : the system's certificates
+    std::string user;
+    std::string secret;           ///< the password, or with \p oauth the access token
+    bool oauth = false;
+    bool loginWithoutUser = false; ///< sends the password even when the user name is empty
+    long timeoutMs = 30000;
+};
+/// Sets up \p curl for \p connection: encrypted or not at all (STARTTLS
+/// must succeed before anything else), TLS 1.2 at least, the server's
+/// certificate and host name verified; the login with the password, or the
+/// access token over XOAUTH2 only; the timeouts (connecting 30 s at most),
+/// \p errorBuffer (CURL_ERROR_SIZE) and the protocol log through \p debug
+/// with \p debugData. False when libcurl refuses an option.
+bool SetMailCurlOptions(CURL* curl, const MailCurlConnection& connection, char* errorBuffer,
+                        curl_debug_callback debug, void* debugData);
+/// The Windows-1252 text of the failure \p rc: \p errorBuffer when libcurl
+/// wrote it, else libcurl's text of the code.
+CString MailCurlErrorText(CURLcode rc, const char* errorBuffer);

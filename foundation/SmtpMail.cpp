@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <gmime/gmime.h>
 
-#include <QByteArray>
 #include <curl/curl.h>
-#include <mutex>
 
 #include "foundation/FileSystem.h"
 #include "foundation/FilePath.h"
@@ -17,43 +15,10 @@ namespace {
 
 std::string Utf8(const CString& text) { return Cp1252ToUtf8(text.GetString()); }
 
-void InitLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_mime_init();
-    });
-}
-
-/// Releases a GObject at the end of a scope.
-template <typename T>
-struct Ref {
-    T* p = nullptr;
-    explicit Ref(T* object) : p(object) {}
-    ~Ref() { if (p) g_object_unref(p); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-};
-
 CString FileNameOf(const CString& path)
 {
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return slash < 0 ? path : path.Mid(slash + 1);
-}
-
-void ReplaceAll(std::string& text, const std::string& what)
-{
-    if (what.empty())
-        return;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos))
-        text.replace(pos, what.size(), "***");
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix)
-{
-    const size_t n = std::strlen(prefix);
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
 }
 
 }  // namespace
@@ -62,26 +27,23 @@ std::string MaskSmtpLogLine(const std::string& line, bool fromClient, bool& inAu
 {
     std::string out = line;
     if (fromClient) {
-        if (StartsWithNoCase(out, "AUTH ")) {
+        if (MailLineStartsWith(out, 0, "AUTH ")) {
             const size_t space = out.find(' ', 5);
             out = out.substr(0, space == std::string::npos ? out.size() : space) + " ***";
             inAuth = true;
         } else if (inAuth) {
             out = "***";  // an answer to the server's challenge
         }
-    } else if (inAuth && !StartsWithNoCase(out, "334")) {
+    } else if (inAuth && !MailLineStartsWith(out, 0, "334")) {
         inAuth = false;  // the exchange ended (235, 535, ...)
     }
-    if (!secret.empty()) {
-        ReplaceAll(out, secret);
-        ReplaceAll(out, QByteArray::fromStdString(secret).toBase64().toStdString());
-    }
+    MaskMailSecret(out, secret);
     return out;
 }
 
 std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
 {
-    InitLibraries();
+    InitMailLibraries();
     missing.Empty();
     for (int i = 0; i < mail.attachments.GetSize(); ++i)
         if (!FileExists(mail.attachments[i])) {
@@ -89,7 +51,7 @@ std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
             return std::string();
         }
 
-    Ref<GMimeMessage> message(g_mime_message_new(TRUE));
+    MimeRef<GMimeMessage> message(g_mime_message_new(TRUE));
     const std::string fromName = Utf8(mail.fromName);
     g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_FROM, fromName.empty() ? nullptr : fromName.c_str(),
                                Utf8(mail.fromAddress).c_str());
@@ -104,25 +66,25 @@ std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
     g_mime_message_set_message_id(message.p, id);
     g_free(id);
 
-    Ref<GMimeTextPart> body(g_mime_text_part_new_with_subtype("plain"));
+    MimeRef<GMimeTextPart> body(g_mime_text_part_new_with_subtype("plain"));
     g_mime_text_part_set_text(body.p, Utf8(mail.text).c_str());
     if (mail.attachments.GetSize() == 0) {
         g_mime_message_set_mime_part(message.p, GMIME_OBJECT(body.p));
     } else {
-        Ref<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        MimeRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.p, GMIME_OBJECT(body.p));
         for (int i = 0; i < mail.attachments.GetSize(); ++i) {
             const CString& path = mail.attachments[i];
             GError* error = nullptr;
-            Ref<GMimeStream> stream(g_mime_stream_fs_open(ToFsPath(path).c_str(), O_RDONLY, 0, &error));
+            MimeRef<GMimeStream> stream(g_mime_stream_fs_open(ToFsPath(path).c_str(), O_RDONLY, 0, &error));
             if (!stream.p) {
                 if (error)
                     g_error_free(error);
                 missing = path;
                 return std::string();
             }
-            Ref<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
-            Ref<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
+            MimeRef<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
+            MimeRef<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
             g_mime_part_set_content(part.p, content.p);
             g_mime_part_set_content_encoding(part.p, GMIME_CONTENT_ENCODING_BASE64);
             g_mime_part_set_filename(part.p, Utf8(FileNameOf(path)).c_str());
@@ -142,7 +104,7 @@ std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
 SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, const CString& to,
                         const CString& bcc, const std::string& mime)
 {
-    InitLibraries();
+    InitMailLibraries();
     SmtpResult result;
     for (const CString* address : {&from, &to, &bcc})
         if (address->FindOneOf("\r\n<>") >= 0) {
@@ -155,53 +117,32 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         result.errorText = "no SMTP session";
         return result;
     }
+    MailCurlConnection mailConnection;
+    mailConnection.url = std::string(connection.implicitTls ? "smtps://" : "smtp://") + Utf8(connection.host) + ":" +
+                         std::to_string(connection.port);
+    mailConnection.protocols = "smtp,smtps";
+    mailConnection.caFile = connection.caFile;
+    mailConnection.user = Utf8(connection.user);
+    mailConnection.oauth = !connection.bearer.IsEmpty();
+    mailConnection.secret = Utf8(mailConnection.oauth ? connection.bearer : connection.password);
+    mailConnection.timeoutMs = connection.timeoutMs;
     std::string logText;
-    MailLogSink log{&logText, std::string(), &MaskSmtpLogLine};
-    const bool oauth = !connection.bearer.IsEmpty();
-    log.secret = Utf8(oauth ? connection.bearer : connection.password);
+    MailLogSink log{&logText, mailConnection.secret, &MaskSmtpLogLine};
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + Utf8(to) + ">").c_str());
     if (!bcc.IsEmpty())
         recipients = curl_slist_append(recipients, ("<" + Utf8(bcc) + ">").c_str());
-    const std::string url = std::string(connection.implicitTls ? "smtps://" : "smtp://") + Utf8(connection.host) +
-                            ":" + std::to_string(connection.port);
     const std::string mailFrom = "<" + Utf8(from) + ">";
-    const std::string user = Utf8(connection.user);
     MailUpload upload{&mime};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    bool setup = recipients != nullptr;
+    bool setup = recipients != nullptr &&
+                 SetMailCurlOptions(curl, mailConnection, errorBuffer, &LogMailProtocol, &log);
     auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
-    set(CURLOPT_URL, url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    // Encrypted or not at all: STARTTLS must succeed before anything else.
-    set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!connection.caFile.IsEmpty())
-        set(CURLOPT_CAINFO, connection.caFile.GetString());
-    if (oauth) {
-        // The access token instead of a password, and only over XOAUTH2.
-        set(CURLOPT_USERNAME, user.c_str());
-        set(CURLOPT_XOAUTH2_BEARER, log.secret.c_str());
-        set(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
-        set(CURLOPT_SASL_IR, 1L);   // the token with the AUTH command, as the providers expect
-    } else if (!user.empty()) {
-        set(CURLOPT_USERNAME, user.c_str());
-        set(CURLOPT_PASSWORD, log.secret.c_str());
-    }
     set(CURLOPT_MAIL_FROM, mailFrom.c_str());
     set(CURLOPT_MAIL_RCPT, recipients);
     set(CURLOPT_UPLOAD, 1L);
     set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
     set(CURLOPT_READFUNCTION, &ReadMailUpload);
     set(CURLOPT_READDATA, &upload);
-    set(CURLOPT_CONNECTTIMEOUT_MS, std::min(connection.timeoutMs, 30000L));
-    set(CURLOPT_TIMEOUT_MS, connection.timeoutMs);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_ERRORBUFFER, errorBuffer);
-    set(CURLOPT_VERBOSE, 1L);
-    set(CURLOPT_DEBUGFUNCTION, &LogMailProtocol);
-    set(CURLOPT_DEBUGDATA, &log);
     if (!setup) {
         result.errorText = "SMTP set-up failed";
     } else {
@@ -211,7 +152,7 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         result.smtpStatus = static_cast<int>(status);
         result.ok = rc == CURLE_OK;
         if (!result.ok)
-            result.errorText = Utf8ToCp1252(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)).c_str();
+            result.errorText = MailCurlErrorText(rc, errorBuffer);
     }
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
