@@ -28,6 +28,19 @@ CString Prepared(CString text)
     return LowerAscii(text);
 }
 
+// A criterion off, its text empty.
+void ClearKriterium(BOOL& aktiv, CString& text)
+{
+    aktiv = 0;
+    text.Empty();
+}
+
+// A "contains" criterion: \p muster occurs in the prepared \p text, both folded.
+bool ContainsMuster(const CString& text, const CString& muster)
+{
+    return Prepared(text).Find(LowerAscii(muster)) >= 0;
+}
+
 }  // namespace
 
 CRegel::CRegel() : CVarData(VT_REGEL)
@@ -41,12 +54,9 @@ void CRegel::Init()
     m_name.Empty();
     m_kontoFilter = 0;
     m_kontoId = 0;
-    m_zweckAktiv = 0;
-    m_zweckMuster.Empty();
-    m_ausschlussAktiv = 0;
-    m_verwendungNicht.Empty();
-    m_nameAktiv = 0;
-    m_nameMuster.Empty();
+    ClearKriterium(m_zweckAktiv, m_zweckMuster);
+    ClearKriterium(m_ausschlussAktiv, m_verwendungNicht);
+    ClearKriterium(m_nameAktiv, m_nameMuster);
     m_betragAktiv = 0;
     m_betrag = 0;
     m_waehrung = GetWaehrung();
@@ -62,14 +72,16 @@ void CRegel::Init()
     m_gebuehrText.Empty();
     m_hauptUstSatz = 0;
     m_gebuehrUstSatz = 0;
-    m_credIdAktiv = 0;
-    m_credIdText.Empty();
-    m_mandatAktiv = 0;
-    m_mandatText.Empty();
-    m_reserviertFlag = 0;
-    m_reserviertText.Empty();
-    m_euLand = -1;
+    ClearErweiterung();
     m_datum = GetToday();
+}
+
+void CRegel::ClearErweiterung()
+{
+    ClearKriterium(m_credIdAktiv, m_credIdText);
+    ClearKriterium(m_mandatAktiv, m_mandatText);
+    ClearKriterium(m_reserviertFlag, m_reserviertText);
+    m_euLand = -1;
 }
 
 void CRegel::Serialize(CVarArchiv& ar)
@@ -102,13 +114,7 @@ void CRegel::Serialize(CVarArchiv& ar)
         ar.ExchangeString(m_reserviertText);
         ar.ExchangeInt(m_euLand);
     } else {
-        m_credIdAktiv = 0;
-        m_credIdText.Empty();
-        m_mandatAktiv = 0;
-        m_mandatText.Empty();
-        m_reserviertFlag = 0;
-        m_reserviertText.Empty();
-        m_euLand = -1;
+        ClearErweiterung();
     }
     if (hatDatum)
         ar.ExchangeDatum(m_datum);
@@ -125,7 +131,7 @@ bool CRegel::Matches(const CBankingItem& t) const
     if (m_betragAktiv && (std::abs(t.m_betrag) != std::abs(m_betrag) ||
                           LowerAscii(t.m_waehrung) != LowerAscii(m_waehrung)))
         return false;
-    if (m_nameAktiv && Prepared(t.m_name + t.m_kontonummer + t.m_bank).Find(LowerAscii(m_nameMuster)) < 0)
+    if (m_nameAktiv && !ContainsMuster(t.m_name + t.m_kontonummer + t.m_bank, m_nameMuster))
         return false;
     if (m_zweckAktiv || m_ausschlussAktiv) {
         const CString zweck = Prepared(t.HasSepaVerwendung() ? t.m_sepaVerwendung : t.m_verwendung);
@@ -134,9 +140,9 @@ bool CRegel::Matches(const CBankingItem& t) const
         if (m_ausschlussAktiv && !m_verwendungNicht.IsEmpty() && MatchPattern(zweck, m_verwendungNicht))
             return false;
     }
-    if (m_credIdAktiv && Prepared(t.m_credId).Find(LowerAscii(m_credIdText)) < 0)
+    if (m_credIdAktiv && !ContainsMuster(t.m_credId, m_credIdText))
         return false;
-    if (m_mandatAktiv && Prepared(t.m_kundenId).Find(LowerAscii(m_mandatText)) < 0)
+    if (m_mandatAktiv && !ContainsMuster(t.m_kundenId, m_mandatText))
         return false;
     return true;
 }

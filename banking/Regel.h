@@ -103,6 +103,10 @@ public:
     CString m_reserviertText;       // kept as read
     int32_t m_euLand = -1;          // EU country of the main VAT rate; -1 none
     CDatum m_datum;                 // last used; drives forgetting
+
+private:
+    /// The extension block (creditor id, mandate, reserved, EU country) to its defaults.
+    void ClearErweiterung();
 };
 
 /// True when \p pattern occurs in \p text at some position, each "#" of the
