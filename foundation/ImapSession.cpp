@@ -440,15 +440,9 @@ bool CImapSession::Perform(Request& request)
         return false;
     }
     curl_easy_reset(curl);
-    MailCurlConnection connection;
+    MailCurlConnection connection = MailCurlConnectionOf(m_connection, "imap,imaps");
     connection.url = request.url;
-    connection.protocols = "imap,imaps";
-    connection.caFile = m_connection.caFile;
-    connection.user = Utf8(m_connection.user);
-    connection.oauth = !m_connection.bearer.IsEmpty();
-    connection.secret = Utf8(connection.oauth ? m_connection.bearer : m_connection.password);
     connection.loginWithoutUser = true;   // the server refuses it, not the program
-    connection.timeoutMs = m_connection.timeoutMs;
     MailLogSink log{&m_log, connection.secret, &MaskImapLogLine};
     char errorBuffer[CURL_ERROR_SIZE] = {};
     MailUpload upload{request.upload};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/CString.h"
+#include "platform/Cp1252.h"
 
 /// libcurl's and GMime's one-time set-up; every call after the first does nothing.
 void InitMailLibraries();
@@ -64,6 +65,20 @@ struct MailCurlConnection {
     bool loginWithoutUser = false; ///< sends the password even when the user name is empty
     long timeoutMs = 30000;
 };
+/// The login, certificates and timeout of \p mail (an IMAP or SMTP
+/// connection), texts in UTF-8; the URL is the caller's.
+template <typename Connection>
+MailCurlConnection MailCurlConnectionOf(const Connection& mail, const char* protocols)
+{
+    MailCurlConnection connection;
+    connection.protocols = protocols;
+    connection.caFile = mail.caFile;
+    connection.user = Cp1252ToUtf8(mail.user.GetString());
+    connection.oauth = !mail.bearer.IsEmpty();
+    connection.secret = Cp1252ToUtf8((connection.oauth ? mail.bearer : mail.password).GetString());
+    connection.timeoutMs = mail.timeoutMs;
+    return connection;
+}
 /// Sets up \p curl for \p connection: encrypted or not at all (STARTTLS
 /// must succeed before anything else), TLS 1.2 at least, the server's
 /// certificate and host name verified; the login with the password, or the

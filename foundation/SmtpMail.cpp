@@ -117,15 +117,9 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         result.errorText = "no SMTP session";
         return result;
     }
-    MailCurlConnection mailConnection;
+    MailCurlConnection mailConnection = MailCurlConnectionOf(connection, "smtp,smtps");
     mailConnection.url = std::string(connection.implicitTls ? "smtps://" : "smtp://") + Utf8(connection.host) + ":" +
                          std::to_string(connection.port);
-    mailConnection.protocols = "smtp,smtps";
-    mailConnection.caFile = connection.caFile;
-    mailConnection.user = Utf8(connection.user);
-    mailConnection.oauth = !connection.bearer.IsEmpty();
-    mailConnection.secret = Utf8(mailConnection.oauth ? connection.bearer : connection.password);
-    mailConnection.timeoutMs = connection.timeoutMs;
     std::string logText;
     MailLogSink log{&logText, mailConnection.secret, &MaskSmtpLogLine};
     curl_slist* recipients = curl_slist_append(nullptr, ("<" + Utf8(to) + ">").c_str());
