@@ -2,6 +2,7 @@
 
 #include "controls/ListColumnBar.h"
 #include "foundation/UiUtil.h"
+#include "platform/Dc.h"
 
 #include <algorithm>
 
@@ -61,6 +62,58 @@ BOOL CFittedListCtrl::SetColumnFormat(int column, LPCTSTR title, int format)
     if (ok)
         ColumnBarSetAlignment(m_pColumnWnd, column, BarAlignment(format));
     return ok;
+}
+
+// ---- rows and input ---------------------------------------------------------------
+
+int CFittedListCtrl::NextSelectedRow(int* position, int rowCount) const
+{
+    int start = -1;
+    if (position) {
+        if (*position >= rowCount - 1) {
+            *position = -1;
+            return -1;
+        }
+        start = *position;
+    }
+    const int next = GetNextItem(start, LVNI_SELECTED);
+    if (position)
+        *position = next;
+    return next;
+}
+
+BOOL CFittedListCtrl::PostKeyCommand(MSG* pMsg, UINT command)
+{
+    if (command == 0)
+        return CListCtrl::PreTranslateMessage(pMsg);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, command, 0);
+    return TRUE;
+}
+
+CPoint CFittedListCtrl::MarkClickedRow(NMHDR* pNMHDR)
+{
+    // Where the button went up: the notification's point, in client coordinates.
+    const CPoint client = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    const int row = HitTest(client);
+    if (row >= 0)
+        SetSelectionMark(row);
+    CPoint screen = client;
+    ClientToScreen(&screen);
+    return screen;
+}
+
+BOOL CFittedListCtrl::EraseBelowHeader(CDC* pDC, COLORREF color)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
+        CRect h;
+        header->GetWindowRect(&h);
+        client.top = h.Height();
+    }
+    pDC->FillSolidRect(&client, color);
+    return TRUE;
 }
 
 // ---- widths ----------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // list fits the preferred widths to its width whenever it is sized, until
 // the user drags a divider, and then tells by how much the user resized
 // each column. The totals bar under the list (m_pColumnWnd) follows the
-// widths and the horizontal scroll.
+// widths and the horizontal scroll. It also walks the selection, posts key
+// commands and marks the row under a right click for the lists.
 #include <vector>
 
 #include "controls/ListMessages.h"
@@ -13,6 +14,7 @@
 #include "platform/ListView.h"
 
 class CColumnWnd;
+class CDC;
 
 class CFittedListCtrl : public CListCtrl
 {
@@ -64,6 +66,17 @@ protected:
     std::vector<int> CountsForColumns(const CUIntArray& counts) const;
     /// Title and format of a column; the bar takes the alignment.
     BOOL SetColumnFormat(int column, LPCTSTR title, int format);
+
+    /// Next selected row after *position (from the top when null) of
+    /// \p rowCount rows; the result is also written to *position.
+    int NextSelectedRow(int* position, int rowCount) const;
+    /// Posts \p command to the parent for the key of \p pMsg; without a
+    /// command the list handles the key.
+    BOOL PostKeyCommand(MSG* pMsg, UINT command);
+    /// Marks the row under the right click \p pNMHDR; where it happened on the screen.
+    CPoint MarkClickedRow(NMHDR* pNMHDR);
+    /// Fills the client area below a shown header with \p color; TRUE (erased).
+    BOOL EraseBelowHeader(CDC* pDC, COLORREF color);
 
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);

@@ -172,21 +172,7 @@ int CNewListCtrl2::FindItemData(DWORD_PTR value) const
     return -1;
 }
 
-int CNewListCtrl2::GetNextSelected(int* position) const
-{
-    int start = -1;
-    if (position) {
-        if (*position >= GetItemCount() - 1) {
-            *position = -1;
-            return -1;
-        }
-        start = *position;
-    }
-    const int next = GetNextItem(start, LVNI_SELECTED);
-    if (position)
-        *position = next;
-    return next;
-}
+int CNewListCtrl2::GetNextSelected(int* position) const { return NextSelectedRow(position, GetItemCount()); }
 
 void CNewListCtrl2::SelectOnly(int row)
 {
@@ -338,11 +324,7 @@ BOOL CNewListCtrl2::PreTranslateMessage(MSG* pMsg)
     } else if (key == VK_INSERT && GetKeyState(VK_SHIFT) < 0) {
         command = m_pasteCommand;
     }
-    if (command == 0)
-        return CListCtrl::PreTranslateMessage(pMsg);
-    if (CWnd* parent = GetParent())
-        parent->PostMessage(WM_COMMAND, command, 0);
-    return TRUE;
+    return PostKeyCommand(pMsg, command);
 }
 
 void CNewListCtrl2::OnDestroy()
@@ -419,13 +401,6 @@ void CNewListCtrl2::OnRClick(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     if (m_contextMenuId == 0)
         return;
-    // Where the button went up: the notification's point, in screen coordinates.
-    CPoint client = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
-    const int row = HitTest(client);
-    if (row >= 0)
-        SetSelectionMark(row);
-    CPoint screen = client;
-    ClientToScreen(&screen);
     TrackListContextMenu(m_contextMenuId, m_pCommandTarget ? m_pCommandTarget : GetParent(),
-                         m_commandsThroughFrame, screen);
+                         m_commandsThroughFrame, MarkClickedRow(pNMHDR));
 }

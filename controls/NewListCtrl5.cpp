@@ -209,17 +209,6 @@ void CNewListCtrl5::OnLButtonDown(UINT nFlags, CPoint point)
     CNewListCtrl3::OnLButtonDown(nFlags, point);
 }
 
-BOOL CNewListCtrl5::OnEraseBkgnd(CDC* pDC)
-{
-    CRect client;
-    GetClientRect(&client);
-    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
-        CRect h;
-        header->GetWindowRect(&h);
-        client.top = h.Height();
-    }
-    pDC->FillSolidRect(&client, m_listBack);
-    return TRUE;
-}
+BOOL CNewListCtrl5::OnEraseBkgnd(CDC* pDC) { return EraseBelowHeader(pDC, m_listBack); }
 
 void CNewListCtrl5::OnDestroy() { CNewListCtrl3::OnDestroy(); }

@@ -289,21 +289,7 @@ void CNewListCtrl6::EnsureVisible(int row, BOOL select)
     RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
-int CNewListCtrl6::GetNextSelected(int* position) const
-{
-    int start = -1;
-    if (position) {
-        if (*position >= m_store.GetRowCount() - 1) {
-            *position = -1;
-            return -1;
-        }
-        start = *position;
-    }
-    const int next = GetNextItem(start, LVNI_SELECTED);
-    if (position)
-        *position = next;
-    return next;
-}
+int CNewListCtrl6::GetNextSelected(int* position) const { return NextSelectedRow(position, m_store.GetRowCount()); }
 
 void CNewListCtrl6::SortRows()
 {
@@ -624,11 +610,7 @@ BOOL CNewListCtrl6::PreTranslateMessage(MSG* pMsg)
         command = m_pasteCommand;
     else if (!ctrl)
         command = UINT(m_keyCommands.Get(key));
-    if (command == 0)
-        return CListCtrl::PreTranslateMessage(pMsg);
-    if (CWnd* parent = GetParent())
-        parent->PostMessage(WM_COMMAND, command, 0);
-    return TRUE;
+    return PostKeyCommand(pMsg, command);
 }
 
 void CNewListCtrl6::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
@@ -685,18 +667,7 @@ void CNewListCtrl6::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)
         parent->PostMessage(WM_LIST_STATECHANGE, selectionChanged && !nowSelected ? WPARAM(-1) : WPARAM(nm->iItem), id);
 }
 
-BOOL CNewListCtrl6::OnEraseBkgnd(CDC* pDC)
-{
-    CRect client;
-    GetClientRect(&client);
-    if (CHeaderCtrl* header = GetHeaderCtrl(); header && header->IsWindowVisible()) {
-        CRect h;
-        header->GetWindowRect(&h);
-        client.top = h.Height();
-    }
-    pDC->FillSolidRect(&client, m_backColor);
-    return TRUE;
-}
+BOOL CNewListCtrl6::OnEraseBkgnd(CDC* pDC) { return EraseBelowHeader(pDC, m_backColor); }
 
 void CNewListCtrl6::OnDestroy() { Default(); }
 
@@ -714,12 +685,7 @@ void CNewListCtrl6::OnRClick(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
     if (m_contextMenuId == 0)
         return;
-    const CPoint client = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
-    const int row = HitTest(client);
-    if (row >= 0)
-        SetSelectionMark(row);
-    CPoint screen = client;
-    ClientToScreen(&screen);
+    const CPoint screen = MarkClickedRow(pNMHDR);
     if (m_contextMenuId == kListMenuByParent) {
         if (CWnd* parent = GetParent())
             parent->PostMessage(WM_LIST_RCLICK, WPARAM(GetDlgCtrlID()), MAKELPARAM(screen.x, screen.y));
