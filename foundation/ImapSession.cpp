@@ -363,6 +363,9 @@ std::string MaskImapLogLine(const std::string& line, bool fromClient, bool& inAu
 }
 
 struct CImapSession::Request {
+    Request() = default;
+    Request(std::string address, std::string command) : url(std::move(address)), custom(std::move(command)) {}
+
     std::string url;
     std::string custom;
     const std::string* upload = nullptr;
@@ -392,6 +395,16 @@ int CaptureMailProtocol(CURL* curl, curl_infotype type, char* data, size_t size,
     }
     return LogMailProtocol(curl, type, data, size, sink->log);
 }
+
+/// \p folderUrl with the UIDVALIDITY the server must still have: it refuses
+/// the request when a uid may now name another mail.
+std::string WithValidity(const std::string& folderUrl, uint32_t uidValidity)
+{
+    return folderUrl + ";UIDVALIDITY=" + std::to_string(uidValidity);
+}
+
+/// Marks mail \p uid unread again (reading it marked it read).
+std::string MarkUnreadCommand(uint32_t uid) { return "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)"; }
 
 }  // namespace
 
@@ -485,18 +498,14 @@ bool CImapSession::Login()
 {
     if (m_loggedIn)
         return true;
-    Request request;
-    request.url = BaseUrl();
-    request.custom = "NOOP";
+    Request request{BaseUrl(), "NOOP"};
     return Perform(request);
 }
 
 bool CImapSession::ListFolders(CStringArray& names)
 {
     names.RemoveAll();
-    Request request;
-    request.url = BaseUrl();
-    request.custom = "LIST \"\" \"*\"";
+    Request request{BaseUrl(), "LIST \"\" \"*\""};
     if (!Perform(request))
         return false;
     for (const std::string& line : Lines(request.body)) {
@@ -512,9 +521,7 @@ bool CImapSession::SelectMailbox(const CString& folder)
     // curl selects the folder named in the address; a NOOP there gives the
     // folder's UIDVALIDITY in the server's answer to the selection.
     Disconnect();   // a new selection, so that the answer is seen
-    Request request;
-    request.url = FolderUrl(folder);
-    request.custom = "NOOP";
+    Request request{FolderUrl(folder), "NOOP"};
     if (!Perform(request))
         return false;
     m_uidValidity = 0;
@@ -534,9 +541,7 @@ bool CImapSession::FetchUids(std::vector<ImapUidFlags>& mails)
     mails.clear();
     if (m_selected.IsEmpty())
         return false;
-    Request request;
-    request.url = FolderUrl(m_selected);
-    request.custom = "UID FETCH 1:* (UID FLAGS)";
+    Request request{FolderUrl(m_selected), "UID FETCH 1:* (UID FLAGS)"};
     if (!Perform(request))
         return false;
     for (const std::string& line : Lines(request.body)) {
@@ -559,9 +564,7 @@ bool CImapSession::FetchMail(uint32_t uid, bool keepUnread, std::string& raw)
         return false;
     bool wasSeen = true;
     if (keepUnread) {
-        Request flags;
-        flags.url = FolderUrl(m_selected);
-        flags.custom = "UID FETCH " + std::to_string(uid) + " (FLAGS)";
+        Request flags{FolderUrl(m_selected), "UID FETCH " + std::to_string(uid) + " (FLAGS)"};
         if (!Perform(flags))
             return false;
         if (flags.body.find(" FETCH ") == std::string::npos) {
@@ -573,7 +576,7 @@ bool CImapSession::FetchMail(uint32_t uid, bool keepUnread, std::string& raw)
     // The UIDVALIDITY in the address makes the server refuse the fetch when
     // the uid now names another mail.
     Request fetch;
-    fetch.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity) + ";UID=" + std::to_string(uid);
+    fetch.url = WithValidity(FolderUrl(m_selected), m_uidValidity) + ";UID=" + std::to_string(uid);
     if (!Perform(fetch))
         return false;
     if (fetch.body.empty()) {
@@ -582,9 +585,7 @@ bool CImapSession::FetchMail(uint32_t uid, bool keepUnread, std::string& raw)
     }
     raw = std::move(fetch.body);
     if (!wasSeen) {
-        Request unread;
-        unread.url = FolderUrl(m_selected);
-        unread.custom = "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)";
+        Request unread{FolderUrl(m_selected), MarkUnreadCommand(uid)};
         Perform(unread);  // only the read mark is at stake
     }
     return true;
@@ -655,9 +656,7 @@ bool CImapSession::SearchUids(std::vector<uint32_t>& uids)
     uids.clear();
     if (m_selected.IsEmpty())
         return false;
-    Request request;
-    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
-    request.custom = "UID SEARCH ALL";
+    Request request{WithValidity(FolderUrl(m_selected), m_uidValidity), "UID SEARCH ALL"};
     if (!Perform(request))
         return false;
     for (const std::string& line : Lines(request.body)) {
@@ -689,9 +688,8 @@ bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<
     std::string set;
     for (const uint32_t uid : uids)
         set += (set.empty() ? "" : ",") + std::to_string(uid);
-    Request request;
-    request.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity);
-    request.custom = "UID FETCH " + set + " (UID FLAGS ENVELOPE BODYSTRUCTURE)";
+    Request request{WithValidity(FolderUrl(m_selected), m_uidValidity),
+                    "UID FETCH " + set + " (UID FLAGS ENVELOPE BODYSTRUCTURE)"};
     std::string raw;
     request.raw = &raw;
     if (!Perform(request))
@@ -712,8 +710,8 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
     bool ok = true;
     for (const ImapPartOutline& part : parts) {
         Request fetch;
-        fetch.url = FolderUrl(m_selected) + ";UIDVALIDITY=" + std::to_string(m_uidValidity) +
-                    ";UID=" + std::to_string(uid) + ";SECTION=" + part.section;
+        fetch.url = WithValidity(FolderUrl(m_selected), m_uidValidity) + ";UID=" + std::to_string(uid) +
+                    ";SECTION=" + part.section;
         ParsedMail decoded;
         if (!Perform(fetch) || fetch.body.empty() || !ParseMail(part.header + "\r\n" + fetch.body, true, decoded) ||
             decoded.attachments.empty()) {
@@ -724,9 +722,7 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
     }
     if (!wasSeen) {
         // Reading a part marks the mail read: an unread one stays unread.
-        Request unread;
-        unread.url = FolderUrl(m_selected);
-        unread.custom = "UID STORE " + std::to_string(uid) + " -FLAGS.SILENT (\\Seen)";
+        Request unread{FolderUrl(m_selected), MarkUnreadCommand(uid)};
         Perform(unread);
     }
     if (!ok) {
