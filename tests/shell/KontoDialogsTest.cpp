@@ -12,6 +12,7 @@
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "shell/ExportOptionDlg.h"
 #include "shell/KontenAuswahlDlg.h"
@@ -616,6 +617,24 @@ TEST_F(KontoDialogsTest, KontenAuswahl)
         found += k.m_nummer == 8500 && k.m_art == CKonto::ART_EINNAHME ? 1 : 0;
     EXPECT_EQ(found, 1);
     CKontenAuswahlDlg::TabFilter() = 0;
+}
+
+// The chooser stores the widths of its columns for the next time, under
+// list 5 with the VAT column; they once went out empty, so every chooser
+// opened with the default widths.
+TEST_F(KontoDialogsTest, KontenAuswahlKeepsItsColumnWidths)
+{
+    const int stored[] = {12, 25, 9, 15};
+    CStammdaten().WriteLocal("ListWidth5", "12,25,9,15");
+    CKontenAuswahlDlg dlg(&m_frame);
+    ASSERT_EQ(dlg.m_ustAn, 1);
+    TestDriver::PushDialogAnswer([](CDialog& d) { d.PostMessage(WM_COMMAND, IDCANCEL); });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CArray<int> widths, none;
+    CStammdaten().GetListWidths(5, widths, none);
+    ASSERT_EQ(widths.GetSize(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(widths[i], stored[i], 2) << i;   // scaled back from the pixels shown
 }
 
 // The excluded account is shown unticked; "Alle wählen" and OK give an
