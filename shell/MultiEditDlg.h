@@ -46,6 +46,8 @@ protected:
     /// Without fees the rows below the fee row move up by its height and
     /// the dialog is that much shorter.
     void ShortenWithoutFees();
+    /// The number at the start of the main account's text; 0 without one.
+    int32_t HauptNummer() const;
     DECLARE_MESSAGE_MAP()
 
 private:
