@@ -11,6 +11,11 @@
 #include "evaluations/LineStatCtrl.h"
 #include "shell/AuswertungDlg.h"
 
+/// The chart shown and the finance account evaluated (0 all); kept while
+/// the program runs. The chosen year is StatistikJahr.
+extern int g_StatistikArt;
+extern int32_t g_StatistikKonto;
+
 /// The charts (StatistikArt).
 enum StatistikArt : int {
     kStatVermoegen = 0,
@@ -32,11 +37,6 @@ inline constexpr UINT ID_STAT_AUSGABEN = 32927;
 inline constexpr UINT ID_STAT_ERGEBNIS = 32928;
 inline constexpr UINT ID_STAT_SUCHEN = 32931;
 inline constexpr UINT ID_STAT_DRUCKEN = 32777;
-
-/// The chart shown and the finance account evaluated (0 all); kept while
-/// the program runs. The chosen year is StatistikJahr.
-extern int g_StatistikArt;
-extern int32_t g_StatistikKonto;
 
 class CStatistikDlg : public CAuswertungDlg
 {
