@@ -1,9 +1,10 @@
 #include "shell/KontoFelder.h"
 
 #include "controls/AutoComboBox2.h"
+#include "controls/PopupCmdList.h"
 #include "foundation/HtmlMessage.h"
 #include "shell/KontenAuswahlDlg.h"
-#include "shell/MultiEditDlg.h"
+#include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 
 void InitKontoCombo(CAutoComboBox2& combo, UINT id, CWnd& dlg)
@@ -69,4 +70,91 @@ bool ConfirmEuLand(CWnd& dlg, UINT kontoId, int32_t konto, int32_t& euLand, int3
         return false;
     dlg.UpdateData(FALSE);
     return true;
+}
+
+namespace {
+
+/// "Kein EU-Land" (0) and the 28 countries (index + 1) in a popup under
+/// \p anchor, \p chosen preselected. False when dismissed.
+bool ChooseEuLandPopup(CWnd* parent, CWnd* anchor, int32_t& chosen)
+{
+    CPopupCmdList popup;
+    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
+    for (int i = 0; i < EuLandArray::kCountries; ++i)
+        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
+    CRect r;
+    anchor->GetWindowRect(&r);
+    return popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4);
+}
+
+}  // namespace
+
+bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz)
+{
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    int32_t chosen = euLand + 1;
+    if (!ChooseEuLandPopup(parent, anchor, chosen) || chosen <= 0)
+        return false;
+    const EuItem& land = laender.FindById(chosen - 1);
+    euLand = chosen - 1;
+    ustSatz = GetKontenVerzeichnis().Get(konto).m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard;
+    return true;
+}
+
+CString EuLandLinkText(int32_t euLand)
+{
+    CString text;
+    if (euLand < 0 || euLand >= EuLandArray::kCountries)
+        text.Format("<link><red>%s</red></link>", FormatEuLand(-1).GetString());
+    else
+        text.Format("<link>%s</link>", FormatEuLand(euLand).GetString());
+    return text;
+}
+
+int32_t EuLandSatzFuer(int32_t konto, int32_t euLand)
+{
+    if (euLand < 0 || euLand >= EuLandArray::kCountries)
+        return 0;
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    const EuItem& land = laender.FindById(euLand);
+    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
+    const bool ermaessigt = konto > 0 && dir.FindIndex(konto) >= 0 && dir.Get(konto).m_euSatzArt == 1;
+    return ermaessigt ? land.m_ermaessigt : land.m_standard;
+}
+
+bool ChooseEuLandLink(CWnd* parent, CWnd* link, int32_t konto, int32_t& euLand, int32_t& ustSatz)
+{
+    int32_t chosen = euLand + 1;
+    if (!ChooseEuLandPopup(parent, link, chosen))
+        return false;
+    euLand = chosen >= 1 && chosen <= EuLandArray::kCountries ? chosen - 1 : -1;
+    ustSatz = EuLandSatzFuer(konto, euLand);
+    return true;
+}
+
+int32_t EuLandAusCode(CString typed)
+{
+    typed.MakeUpper();
+    if (typed.GetLength() != 2 || typed[0] < 'A' || typed[0] > 'Z')
+        return -1;
+    EuLandArray& laender = GetEuLandArray();
+    if (laender.GetSize() == 0)
+        laender.Load();
+    for (int i = 0; i < laender.GetSize(); ++i)
+        if (laender.GetAt(i).m_code == typed)
+            return laender.GetAt(i).m_index;
+    return -1;
+}
+
+void ShowKontoAnfang(CComboBox& combo)
+{
+    if (!combo.GetSafeHwnd())
+        return;
+    const CWnd* focus = CWnd::GetFocus();
+    if (focus != &combo && (!focus || focus->GetParent() != &combo))
+        combo.SetEditSel(0, 0);
 }

@@ -4,15 +4,17 @@
 // numbers and names, the "Wählen" link to the account chooser, and the
 // EU-country link of an income account booked at another EU country's VAT,
 // whose country can also be typed as its code into the VAT field. Each
-// helper that changes values reads the dialog's fields first (a refused
-// field stops it) and writes them back after.
+// dialog helper that changes values reads the dialog's fields first (a
+// refused field stops it) and writes them back after. Below them, the
+// EU-country texts, rates and popups they are made of.
 #include <cstdint>
 #include <functional>
 
+#include "platform/CString.h"
 #include "platform/WinUser.h"
 
 class CAutoComboBox2;
-class CString;
+class CComboBox;
 class CWnd;
 struct CKontoInfo;
 
@@ -40,3 +42,29 @@ bool TakeEuLandCode(CWnd& dlg, UINT ustId, const KontoNachFeldern& konto, int32_
 /// then the popup under account box \p kontoId). False when the user
 /// dismissed the popup: the dialog stays open.
 bool ConfirmEuLand(CWnd& dlg, UINT kontoId, int32_t konto, int32_t& euLand, int32_t& ustSatz);
+
+/// The text of an EU-country link: "<link>Belgien (BE)</link>", or
+/// "Kein EU-Land" in red for -1.
+CString EuLandLinkText(int32_t euLand);
+/// The VAT rate of EU country \p euLand for account \p konto: its reduced
+/// rate when the account asks for it, else its standard rate (also when
+/// \p konto is 0 or not in the directory); 0 for no country.
+int32_t EuLandSatzFuer(int32_t konto, int32_t euLand);
+/// Clicking an EU-country link: a popup under \p link with "Kein EU-Land"
+/// and the 28 countries. True when something was chosen: \p euLand is the
+/// country (-1 for "Kein EU-Land") and \p ustSatz its rate for \p konto
+/// (0 for none). False when dismissed; nothing changes.
+bool ChooseEuLandLink(CWnd* parent, CWnd* link, int32_t konto, int32_t& euLand, int32_t& ustSatz);
+/// The country whose code was typed into a VAT field: \p typed upper-cased
+/// is two characters, the first A-Z, and a country's code. Its index, else -1.
+int32_t EuLandAusCode(CString typed);
+
+/// An account combo box the user is not typing in shows the start of its
+/// text: a long account name keeps its number in sight.
+void ShowKontoAnfang(CComboBox& combo);
+
+/// After message 453: the EU country of an account booked with another EU
+/// country's VAT, chosen from a popup under \p anchor ("Kein EU-Land" and
+/// the 28 countries). True when a country was chosen: \p euLand is its
+/// index and \p ustSatz its reduced or standard rate as account \p konto asks.
+bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz);
