@@ -61,7 +61,7 @@ protected:
     virtual bool StepPeriod(bool forward);
     /// The period menu of the title link at \p at; true when the period changed.
     virtual bool ChoosePeriod(const POINT& at);
-    /// The net/gross switch was turned; \p m_netto holds the new choice.
+    /// The net/gross switch was turned; m_netto holds the new choice.
     virtual void OnNettoChanged() = 0;
     /// The account or the period changed: the page builds what it shows again.
     virtual void Reload() = 0;
