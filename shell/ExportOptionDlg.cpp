@@ -1,8 +1,8 @@
 #include "shell/ExportOptionDlg.h"
 
 #include "controls/NewListCtrl3.h"
-#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Translate.h"
+#include "shell/KontoListe.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/VarBase.h"
@@ -39,9 +39,7 @@ BOOL CExportOptionDlg::OnInitDialog()
     CNewListCtrl3* list = GetList();
     if (!list)
         return TRUE;
-    list->ModifyStyle(WS_BORDER, 0);
-    UseSymbolStrip(list, GetSymbolStripId());
-    list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_GRIDLINES);
+    StyleKontoListe(list);
     list->SetColumnCount(4);
     for (int c = 0; c < 4; ++c)
         list->SetColumn(c, "", LVCFMT_LEFT, 0);
@@ -80,13 +78,9 @@ void CExportOptionDlg::OnDblClk(NMHDR*, LRESULT* pResult)
 void CExportOptionDlg::OnBearbeiten()
 {
     CNewListCtrl3* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row < 0)
-        return;
     CKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(row))))
-        return;
-    if (!konto.EditExportOptions(this) || !GetMainStore().SaveRecord(konto))
+    const int row = LoadSelectedKonto(list, konto);
+    if (row < 0 || !konto.EditExportOptions(this) || !GetMainStore().SaveRecord(konto))
         return;
     SetRow(row, konto);
     list->Invalidate();

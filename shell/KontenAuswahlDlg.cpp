@@ -6,16 +6,14 @@
 #include "controls/LineCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
-#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "foundation/Money.h"
-#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
-#include "store/VarBase.h"
+#include "shell/KontoListe.h"
 #include "resources/resource.h"
 
 BEGIN_MESSAGE_MAP(CKontenAuswahlDlg, CNewDialog)
@@ -60,9 +58,7 @@ BOOL CKontenAuswahlDlg::OnInitDialog()
     if (auto* line = dynamic_cast<CLineCtrl*>(GetDlgItem(IDC_AUSWAHL_LINE)))
         line->m_lineWidth = 3;
     if (CNewListCtrl3* list = GetList()) {
-        list->ModifyStyle(WS_BORDER, 0);
-        UseSymbolStrip(list, GetSymbolStripId());
-        list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_GRIDLINES);
+        StyleKontoListe(list);
         if (m_ustAn) {
             list->SetColumnCount(4);
             list->SetColumn(0, "", LVCFMT_LEFT, 1);
@@ -77,23 +73,11 @@ BOOL CKontenAuswahlDlg::OnInitDialog()
             list->SetColumn(2, "", LVCFMT_LEFT, 0);
             list->SetColumnTitles(4104);
         }
-        CArray<int> defaults, widths;
-        static constexpr int kMitUst[] = {8, 20, 9, 15};
-        static constexpr int kOhneUst[] = {8, 20, 15};
-        if (m_ustAn)
-            for (int w : kMitUst)
-                defaults.Add(w);
-        else
-            for (int w : kOhneUst)
-                defaults.Add(w);
-        CStammdaten settings;
-        settings.GetListWidths(ListNumber(), widths, defaults);
-        CUIntArray counts;
-        for (int i = 0; i < list->GetColumnCount(); ++i)
-            counts.Add(UINT(std::max(1, i < widths.GetSize() ? widths[i] : 10)));
-        list->SetColumnWidthsByCharsArray(1, counts);
-        const int sortCol = std::clamp(settings.GetListSortCol(ListNumber()), 0, list->GetColumnCount() - 1);
-        list->SortByColumn(sortCol);
+        for (UINT w : {8u, 20u, 9u, 15u})
+            m_breiten.Add(w);
+        if (!m_ustAn)
+            m_breiten.RemoveAt(2);
+        RestoreKontoListe(list, ListNumber(), m_breiten);
     }
     Fill();
     UpdateButtons();
@@ -188,11 +172,8 @@ void CKontenAuswahlDlg::OnNeu()
     CKonto konto;
     if (TabFilter() > 0)
         konto.m_art = TabFilter() - 1;
-    if (!konto.Edit(this))
+    if (!InsertKontoRecord(this, konto))
         return;
-    if (!GetMainStore().InsertRecord(konto, true))
-        return;
-    GetKontenVerzeichnis().Add(konto);
     GetKontenVerzeichnis().Sort();
     CNewListCtrl3* list = GetList();
     if (list && (TabFilter() == 0 || TabFilter() == konto.m_art + 1))
@@ -202,32 +183,18 @@ void CKontenAuswahlDlg::OnNeu()
 
 void CKontenAuswahlDlg::OnBearbeiten()
 {
-    CNewListCtrl3* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row < 0)
-        return;
     CKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(row))))
+    const int row = LoadSelectedKonto(GetList(), konto);
+    if (row < 0 || !EditKontoRecord(this, konto))
         return;
-    const int32_t vorher = konto.m_nummer;
-    if (!konto.Edit(this) || !GetMainStore().SaveRecord(konto))
-        return;
-    CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    if (CKontoInfo* info = dir.GetEditable(dir.FindIndex(vorher)))
-        info->SetFromKonto(konto);
-    dir.Sort();
     SetRow(row, konto.GetId());
     ShowKonto(konto.m_art, konto.GetId());
 }
 
 void CKontenAuswahlDlg::OnOK()
 {
-    CNewListCtrl3* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row < 0)
-        return;
     CKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(row))))
+    if (LoadSelectedKonto(GetList(), konto) < 0)
         return;
     m_result = konto.m_nummer;
     CNewDialog::OnOK();
@@ -235,17 +202,8 @@ void CKontenAuswahlDlg::OnOK()
 
 void CKontenAuswahlDlg::OnDestroy()
 {
-    if (CNewListCtrl3* list = GetList()) {
-        CStammdaten settings;
-        CUIntArray counts;
-        if (list->GetColumnWidths(counts)) {
-            CArray<int> widths;
-            for (int i = 0; i < counts.GetSize(); ++i)
-                widths.Add(int(counts[i]));
-            settings.SetListWidths(ListNumber(), widths);
-        }
-        settings.SetListSortCol(ListNumber(), list->GetSortColumn());
-    }
+    if (CNewListCtrl3* list = GetList())
+        SaveKontoListe(list, ListNumber(), m_breiten);
     CNewDialog::OnDestroy();
 }
 

@@ -3,6 +3,7 @@
 // (all, finance, income, expense); accounts can be added and edited from
 // inside. The tab used last is kept for the program run.
 #include "dialogs/NewDialog.h"
+#include "platform/Arrays.h"
 
 class CNewListCtrl3;
 struct CKontoInfo;
@@ -37,6 +38,8 @@ private:
     void UpdateButtons();
     /// Shows the tab of kind \p art unless the current tab shows it; selects record \p id.
     void ShowKonto(int art, DWORD id);
+
+    CUIntArray m_breiten;   ///< column widths in characters
 };
 
 /// The account field of an entry dialog: the user picks an account in the

@@ -10,15 +10,14 @@
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
-#include "dialogs/UniSymbolWaehlenDlg.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/HtmlMessage.h"
-#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "shell/KontenPlan.h"
 #include "shell/KontoErsetzenDlg.h"
+#include "shell/KontoListe.h"
 #include "shell/KontoLoeschenDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -90,9 +89,7 @@ BOOL CKontenDlg::OnInitDialog()
     CNewListCtrl3* list = GetList();
     if (!list)
         return TRUE;
-    list->ModifyStyle(WS_BORDER, 0);
-    UseSymbolStrip(list, GetSymbolStripId());
-    list->SetExtendedStyle(list->GetExtendedStyle() | LVS_EX_GRIDLINES);
+    StyleKontoListe(list);
     list->m_contextMenuId = IDR_KONTEN_MENU;
     list->m_pCommandTarget = AfxGetMainWnd() ? AfxGetMainWnd() : this;
     list->SetColumnCount(m_ustAn ? 5 : 4);
@@ -103,16 +100,7 @@ BOOL CKontenDlg::OnInitDialog()
         list->SetColumn(column++, LoadStringId(4098), LVCFMT_CENTER, 1);
     list->SetColumn(column++, LoadStringId(4099), LVCFMT_LEFT, 0);
     list->SetColumn(column++, LoadStringId(4100), LVCFMT_RIGHT, 1);
-    CStammdaten settings;
-    CArray<int> defaults, widths;
-    for (UINT w : m_breiten)
-        defaults.Add(int(w));
-    settings.GetListWidths(ListNumber(), widths, defaults);
-    for (int i = 0; i < m_breiten.GetSize() && i < widths.GetSize(); ++i)
-        m_breiten[i] = UINT(std::max(1, widths[i]));
-    list->SetColumnWidthsByCharsArray(1, m_breiten);
-    const int sortColumn = std::clamp(settings.GetListSortCol(ListNumber()), 0, list->GetColumnCount() - 1);
-    list->SortByColumn(sortColumn);
+    RestoreKontoListe(list, ListNumber(), m_breiten);
     Refresh();
     return TRUE;
 }
@@ -166,11 +154,8 @@ void CKontenDlg::Refresh()
 void CKontenDlg::OnNeu()
 {
     CKonto konto;
-    if (!konto.Edit(this))
+    if (!InsertKontoRecord(this, konto))
         return;
-    if (!GetMainStore().InsertRecord(konto, true))
-        return;
-    GetKontenVerzeichnis().Add(konto);
     CNewListCtrl3* list = GetList();
     if (!list)
         return;
@@ -184,25 +169,13 @@ void CKontenDlg::OnNeu()
 void CKontenDlg::OnBearbeiten()
 {
     CNewListCtrl3* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row < 0)
-        return;
     CKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(row))))
-        return;
-    const int32_t vorher = konto.m_nummer;
-    if (!konto.Edit(this))
-        return;
-    if (!GetMainStore().SaveRecord(konto))
+    if (LoadSelectedKonto(list, konto) < 0 || !EditKontoRecord(this, konto))
         return;
     // The dialog may have run other dialogs: the row is found again by its record.
     const int now = list->FindItemData(konto.GetId());
     if (now >= 0)
         SetRow(now, konto);
-    CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    if (CKontoInfo* info = dir.GetEditable(dir.FindIndex(vorher)))
-        info->SetFromKonto(konto);
-    dir.Sort();
 }
 
 void CKontenDlg::OnUpdateBearbeiten(CCmdUI* pCmdUI)
@@ -288,13 +261,8 @@ void CKontenDlg::OnLoeschen()
 void CKontenDlg::OnErsetzen()
 {
     CKontoErsetzenDlg dlg(this);
-    CNewListCtrl3* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row >= 0) {
-        CKonto konto;
-        if (GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(row))))
-            dlg.m_von = konto.m_nummer;
-    }
+    if (CKonto konto; LoadSelectedKonto(GetList(), konto) >= 0)
+        dlg.m_von = konto.m_nummer;
     if (dlg.DoModal() != IDOK)
         return;
     if (dlg.m_kontoAngelegt)
@@ -355,17 +323,7 @@ void CKontenDlg::OnDblClk(NMHDR*, LRESULT* pResult)
 
 void CKontenDlg::OnDestroy()
 {
-    if (CNewListCtrl3* list = GetList()) {
-        CStammdaten settings;
-        CUIntArray counts;
-        counts.Copy(m_breiten);
-        if (list->GetColumnWidths(counts)) {
-            CArray<int> widths;
-            for (UINT c : counts)
-                widths.Add(int(c));
-            settings.SetListWidths(ListNumber(), widths);
-        }
-        settings.SetListSortCol(ListNumber(), list->GetSortColumn());
-    }
+    if (CNewListCtrl3* list = GetList())
+        SaveKontoListe(list, ListNumber(), m_breiten);
     CBasicDlg::OnDestroy();
 }

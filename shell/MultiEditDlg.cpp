@@ -11,10 +11,9 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
-#include "controls/PopupCmdList.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/KontenAuswahlDlg.h"
-#include "store/EuLand.h"
+#include "shell/KontoFelder.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
 #include "store/OptionItem.h"
@@ -96,13 +95,8 @@ BOOL CMultiEditDlg::OnInitDialog()
         GetDlgItem(id)->ShowWindow(m_gebuehren && m_ustAn ? SW_SHOW : SW_HIDE);
     for (int id : {IDC_SAMMEL_UST_LABEL, IDC_SAMMEL_UST})
         GetDlgItem(id)->ShowWindow(m_ustAn ? SW_SHOW : SW_HIDE);
-    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    for (CAutoComboBox2* combo : {&m_kontoCombo, &m_gebuehrCombo}) {
-        combo->SubclassDlgItem(combo == &m_kontoCombo ? IDC_SAMMEL_KONTO : IDC_SAMMEL_GEBUEHR, this);
-        for (int i = 0; i < dir.GetCount(); ++i)
-            combo->AddEntry(dir.GetAt(i).m_nummer, dir.GetAt(i).m_bezeichnung);
-        combo->FilterList("");
-    }
+    InitKontoCombo(m_kontoCombo, IDC_SAMMEL_KONTO, *this);
+    InitKontoCombo(m_gebuehrCombo, IDC_SAMMEL_GEBUEHR, *this);
     if (!m_gebuehren)
         ShortenWithoutFees();
     UpdateData(FALSE);
@@ -152,18 +146,19 @@ void CMultiEditDlg::UpdateEuLand()
     ShowKontoAnfang(m_kontoCombo);
     ShowKontoAnfang(m_gebuehrCombo);
     // The link belongs to an income account taxed at another EU country's rate.
-    int32_t nummer = 0;
-    CString name;
-    SplitKontoText(m_kontoText, nummer, name);
+    const int32_t nummer = HauptNummer();
     const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
     const bool eu = m_ustAn && nummer > 0 && dir.FindIndex(nummer) >= 0 &&
                     dir.Get(nummer).m_art == CKonto::ART_EINNAHME && dir.Get(nummer).m_euUstAnderesLand;
-    CWnd* link = GetDlgItem(IDC_SAMMEL_EULAND);
-    link->ShowWindow(eu ? SW_SHOW : SW_HIDE);
-    if (link->GetWindowTextString() != EuLandLinkText(m_euLand)) {
-        link->SetWindowText(EuLandLinkText(m_euLand));
-        link->Invalidate();
-    }
+    ShowEuLandLink(*this, IDC_SAMMEL_EULAND, eu, m_euLand);
+}
+
+int32_t CMultiEditDlg::HauptNummer() const
+{
+    int32_t nummer = 0;
+    CString name;
+    SplitKontoText(m_kontoText, nummer, name);
+    return nummer;
 }
 
 void CMultiEditDlg::OnKontoKillFocus()
@@ -203,12 +198,10 @@ void CMultiEditDlg::OnGebuehrAuswahl() { ChooseKonto(m_gebuehrText, m_gebuehrUst
 
 void CMultiEditDlg::ChooseKonto(CString& kontoText, int32_t& ustSatz)
 {
-    if (!UpdateData(TRUE))
-        return;
     int32_t nummer = 0;
     CString text;
     const CKontoInfo* konto = nullptr;
-    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
+    if (!ChooseKontoFor(*this, nummer, text, konto))
         return;
     kontoText = text;
     if (konto)
@@ -219,35 +212,15 @@ void CMultiEditDlg::ChooseKonto(CString& kontoText, int32_t& ustSatz)
 
 void CMultiEditDlg::OnEuLand()
 {
-    if (!UpdateData(TRUE))
-        return;
-    int32_t nummer = 0;
-    CString name;
-    SplitKontoText(m_kontoText, nummer, name);
-    if (!ChooseEuLandLink(this, GetDlgItem(IDC_SAMMEL_EULAND), nummer, m_euLand, m_hauptUstSatz))
-        return;
-    UpdateData(FALSE);
-    UpdateEuLand();
+    if (ChooseEuLandIn(*this, IDC_SAMMEL_EULAND, [this] { return HauptNummer(); }, m_euLand, m_hauptUstSatz))
+        UpdateEuLand();
 }
 
 void CMultiEditDlg::OnUstKillFocus()
 {
-    if (!GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible())
-        return;
-    // A country code typed into the VAT field chooses that country.
-    const int32_t land = EuLandAusCode(GetDlgItem(IDC_SAMMEL_UST)->GetWindowTextString());
-    if (land < 0)
-        return;
-    SetDlgItemText(IDC_SAMMEL_UST, "0");   // the code is no rate: read the other fields around it
-    if (!UpdateData(TRUE))
-        return;
-    int32_t nummer = 0;
-    CString name;
-    SplitKontoText(m_kontoText, nummer, name);
-    m_euLand = land;
-    m_hauptUstSatz = EuLandSatzFuer(nummer, land);
-    UpdateData(FALSE);
-    UpdateEuLand();
+    if (GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible() &&
+        TakeEuLandCode(*this, IDC_SAMMEL_UST, [this] { return HauptNummer(); }, m_euLand, m_hauptUstSatz))
+        UpdateEuLand();
 }
 
 void CMultiEditDlg::OnOK()
@@ -286,98 +259,9 @@ void CMultiEditDlg::OnOK()
     } else if (m_gebuehren && ShowHtmlMessageId(231, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         return;
     }
-    const CKontoInfo konto = GetKontenVerzeichnis().Get(m_hauptKonto);
-    if (m_hauptKonto <= 0 || !konto.m_euUstAnderesLand)
-        m_euLand = -1;
-    else if (m_euLand < 0) {
-        ShowHtmlMessageId(453, MB_ICONINFORMATION);
-        if (!ChooseEuLandFor(this, GetDlgItem(IDC_SAMMEL_KONTO), m_hauptKonto, m_euLand, m_hauptUstSatz))
-            return;
-        UpdateData(FALSE);
-    }
+    if (!ConfirmEuLand(*this, IDC_SAMMEL_KONTO, m_hauptKonto, m_euLand, m_hauptUstSatz))
+        return;
     if (!m_ustAn)
         m_hauptUstSatz = m_gebuehrUstSatz = 0;
     EndDialog(IDOK);
-}
-
-bool ChooseEuLandFor(CWnd* parent, CWnd* anchor, int32_t konto, int32_t& euLand, int32_t& ustSatz)
-{
-    EuLandArray& laender = GetEuLandArray();
-    if (laender.GetSize() == 0)
-        laender.Load();
-    CPopupCmdList popup;
-    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
-    for (int i = 0; i < EuLandArray::kCountries; ++i)
-        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
-    CRect r;
-    anchor->GetWindowRect(&r);
-    int32_t chosen = euLand + 1;
-    if (!popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4) || chosen <= 0)
-        return false;
-    const EuItem& land = laender.FindById(chosen - 1);
-    euLand = chosen - 1;
-    ustSatz = GetKontenVerzeichnis().Get(konto).m_euSatzArt == 1 ? land.m_ermaessigt : land.m_standard;
-    return true;
-}
-
-CString EuLandLinkText(int32_t euLand)
-{
-    CString text;
-    if (euLand < 0 || euLand >= EuLandArray::kCountries)
-        text.Format("<link><red>%s</red></link>", FormatEuLand(-1).GetString());
-    else
-        text.Format("<link>%s</link>", FormatEuLand(euLand).GetString());
-    return text;
-}
-
-int32_t EuLandSatzFuer(int32_t konto, int32_t euLand)
-{
-    if (euLand < 0 || euLand >= EuLandArray::kCountries)
-        return 0;
-    EuLandArray& laender = GetEuLandArray();
-    if (laender.GetSize() == 0)
-        laender.Load();
-    const EuItem& land = laender.FindById(euLand);
-    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    const bool ermaessigt = konto > 0 && dir.FindIndex(konto) >= 0 && dir.Get(konto).m_euSatzArt == 1;
-    return ermaessigt ? land.m_ermaessigt : land.m_standard;
-}
-
-bool ChooseEuLandLink(CWnd* parent, CWnd* link, int32_t konto, int32_t& euLand, int32_t& ustSatz)
-{
-    CPopupCmdList popup;
-    popup.AddItem(FormatEuLand(-1), -1, DWORD(0));
-    for (int i = 0; i < EuLandArray::kCountries; ++i)
-        popup.AddItem(FormatEuLand(i), -1, DWORD(i + 1));
-    CRect r;
-    link->GetWindowRect(&r);
-    int32_t chosen = euLand + 1;
-    if (!popup.ChooseItem(chosen, parent, 0, 0xFFFF, r.left, r.bottom + 4))
-        return false;
-    euLand = chosen >= 1 && chosen <= EuLandArray::kCountries ? chosen - 1 : -1;
-    ustSatz = EuLandSatzFuer(konto, euLand);
-    return true;
-}
-
-int32_t EuLandAusCode(CString typed)
-{
-    typed.MakeUpper();
-    if (typed.GetLength() != 2 || typed[0] < 'A' || typed[0] > 'Z')
-        return -1;
-    EuLandArray& laender = GetEuLandArray();
-    if (laender.GetSize() == 0)
-        laender.Load();
-    for (int i = 0; i < laender.GetSize(); ++i)
-        if (laender.GetAt(i).m_code == typed)
-            return laender.GetAt(i).m_index;
-    return -1;
-}
-
-void ShowKontoAnfang(CComboBox& combo)
-{
-    if (!combo.GetSafeHwnd())
-        return;
-    const CWnd* focus = CWnd::GetFocus();
-    if (focus != &combo && (!focus || focus->GetParent() != &combo))
-        combo.SetEditSel(0, 0);
 }

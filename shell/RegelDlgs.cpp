@@ -17,7 +17,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "shell/BuchungFragenDlg.h"
-#include "shell/KontenAuswahlDlg.h"
+#include "shell/KontoFelder.h"
 #include "shell/MultiEditDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -134,13 +134,8 @@ BOOL CRegelBuchenEditDlg::OnInitDialog()
     CNewDialog::OnInitDialog();
     m_hauptKontoText = KontoAnzeige(m_hauptKonto);
     m_gebuehrKontoText = KontoAnzeige(m_gebuehrKonto);
-    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    for (CAutoComboBox2* combo : {&m_hauptCombo, &m_gebuehrCombo}) {
-        combo->SubclassDlgItem(combo == &m_hauptCombo ? IDC_RB_KONTO : IDC_RB_GKONTO, this);
-        for (int i = 0; i < dir.GetCount(); ++i)
-            combo->AddEntry(dir.GetAt(i).m_nummer, dir.GetAt(i).m_bezeichnung);
-        combo->FilterList("");
-    }
+    InitKontoCombo(m_hauptCombo, IDC_RB_KONTO, *this);
+    InitKontoCombo(m_gebuehrCombo, IDC_RB_GKONTO, *this);
     FillCombo(GetDlgItem(IDC_RB_METHODE), {29991, 29992, 29993}, std::clamp(m_methode, 0, 2));
     FillCombo(GetDlgItem(IDC_RB_TEXTART), {29994, 29995, 29996, 29997, 29998}, std::clamp(m_hauptTextArt, 0, 4));
     FillCombo(GetDlgItem(IDC_RB_GTEXTART), {29994, 29995, 29996, 29997, 29998}, std::clamp(m_gebuehrTextArt, 0, 4));
@@ -193,12 +188,7 @@ void CRegelBuchenEditDlg::UpdateLayout()
     show(IDC_RB_TEXT, m_hauptTextArt >= 3);
     show(IDC_RB_UST, m_ustAn != 0);
     show(IDC_RB_UST_LABEL, m_ustAn != 0);
-    const bool eu = m_ustAn && IsEuHauptKonto();
-    show(IDC_RB_EULAND, eu);
-    if (CWnd* link = GetDlgItem(IDC_RB_EULAND); eu && link->GetWindowTextString() != EuLandLinkText(m_euLand)) {
-        link->SetWindowText(EuLandLinkText(m_euLand));
-        link->Invalidate();
-    }
+    ShowEuLandLink(*this, IDC_RB_EULAND, m_ustAn && IsEuHauptKonto(), m_euLand);
     if (m_helpCtrl.GetSafeHwnd()) {
         m_helpCtrl.SetWindowText(LoadStringId(243 + UINT(std::clamp(m_methode, 0, 2))));
         m_helpCtrl.Invalidate();
@@ -241,12 +231,10 @@ void CRegelBuchenEditDlg::OnKontoKillFocus(int id)
 
 void CRegelBuchenEditDlg::OnWaehlen(int id)
 {
-    if (!UpdateData(TRUE))
-        return;
     int32_t nummer = 0;
     CString text;
     const CKontoInfo* konto = nullptr;
-    if (!ChooseKontoField(this, nummer, text, konto) || nummer <= 0)
+    if (!ChooseKontoFor(*this, nummer, text, konto))
         return;
     if (id == IDC_RB_KONTO) {
         m_hauptKonto = nummer;
@@ -266,29 +254,15 @@ void CRegelBuchenEditDlg::OnWaehlen(int id)
 
 void CRegelBuchenEditDlg::OnEuLand()
 {
-    if (!UpdateData(TRUE))
-        return;
-    if (!ChooseEuLandLink(this, GetDlgItem(IDC_RB_EULAND), m_hauptKonto, m_euLand, m_hauptUstSatz))
-        return;
-    UpdateData(FALSE);
-    UpdateLayout();
+    if (ChooseEuLandIn(*this, IDC_RB_EULAND, [this] { return m_hauptKonto; }, m_euLand, m_hauptUstSatz))
+        UpdateLayout();
 }
 
 void CRegelBuchenEditDlg::OnUstKillFocus()
 {
-    if (!IsEuHauptKonto())
-        return;
-    // A country code typed into the VAT field chooses that country.
-    const int32_t land = EuLandAusCode(GetDlgItem(IDC_RB_UST)->GetWindowTextString());
-    if (land < 0)
-        return;
-    SetDlgItemText(IDC_RB_UST, "0");   // the code is no rate: read the other fields around it
-    if (!UpdateData(TRUE))
-        return;
-    m_euLand = land;
-    m_hauptUstSatz = EuLandSatzFuer(m_hauptKonto, land);
-    UpdateData(FALSE);
-    UpdateLayout();
+    const auto konto = [this] { return m_hauptKonto; };
+    if (IsEuHauptKonto() && TakeEuLandCode(*this, IDC_RB_UST, konto, m_euLand, m_hauptUstSatz))
+        UpdateLayout();
 }
 
 void CRegelBuchenEditDlg::OnOK()
@@ -305,14 +279,8 @@ void CRegelBuchenEditDlg::OnOK()
         GotoDlgCtrl(GetDlgItem(IDC_RB_GKONTO));
         return;
     }
-    if (m_hauptKonto <= 0 || !GetKontenVerzeichnis().Get(m_hauptKonto).m_euUstAnderesLand)
-        m_euLand = -1;
-    else if (m_euLand < 0) {
-        ShowHtmlMessageId(453, MB_ICONINFORMATION);
-        if (!ChooseEuLandFor(this, GetDlgItem(IDC_RB_KONTO), m_hauptKonto, m_euLand, m_hauptUstSatz))
-            return;
-        UpdateData(FALSE);
-    }
+    if (!ConfirmEuLand(*this, IDC_RB_KONTO, m_hauptKonto, m_euLand, m_hauptUstSatz))
+        return;
     EndDialog(IDOK);
 }
 

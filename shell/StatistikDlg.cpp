@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cashbook/Buchung.h"
-#include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/MetroBar.h"
 #include "controls/MyTabCtrl.h"
@@ -16,14 +15,12 @@
 #include "evaluations/StatistikJahr.h"
 #include "foundation/Money.h"
 #include "foundation/MyArrays.h"
-#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "foundation/Zeitraum.h"
 #include "platform/App.h"
 #include "resources/resource.h"
-#include "shell/SelectKontoDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionTable.h"
@@ -33,15 +30,12 @@ int32_t g_StatistikKonto = 0;
 
 namespace {
 
-constexpr int32_t kOptUmsatzsteuer = 5;
 constexpr int32_t kOptKontengruppen = 41;
-constexpr UINT kSuchergebnis = 32897;    // the main window shows the journal's search result
 constexpr UINT kSystemjournal = 33012;   // the main window shows the system journal
 constexpr UINT kFullScreen = 33016;
 constexpr UINT kAbout = 57664;
 constexpr UINT kAlleAngaben = 151;
 constexpr UINT kOhneAngabe = 167;
-constexpr UINT kAlleKonten = 171;
 constexpr UINT kEinnahmen = 335;
 constexpr UINT kSonstige = 348;
 constexpr UINT kGesamt = 349;
@@ -102,7 +96,7 @@ CString AlleAngaben()
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CStatistikDlg, CBasicDlg)
+BEGIN_MESSAGE_MAP(CStatistikDlg, CAuswertungDlg)
     ON_BN_CLICKED(IDC_STAT_ART, &CStatistikDlg::OnTab)
     ON_BN_CLICKED(IDC_STAT_NETTO, &CStatistikDlg::OnBruttoNetto)
     ON_BN_CLICKED(IDC_STAT_TITEL, &CStatistikDlg::OnTitleLink)
@@ -127,34 +121,28 @@ BEGIN_MESSAGE_MAP(CStatistikDlg, CBasicDlg)
     ON_COMMAND(ID_STAT_DRUCKEN, &CStatistikDlg::OnDrucken)
 END_MESSAGE_MAP()
 
-CStatistikDlg::CStatistikDlg() : CBasicDlg(IDD_STATISTIK_PAGE)
+CStatistikDlg::CStatistikDlg()
+    : CAuswertungDlg(IDD_STATISTIK_PAGE, {IDC_STAT_TITEL, IDC_STAT_KONTO, IDC_STAT_ART, IDC_STAT_NETTO},
+                     g_StatistikKonto, ID_STAT_ZEITRAUM)
 {
-    const COptionTable& options = GetOptionTable();
-    m_ust = options.GetInt(kOptUmsatzsteuer, 1) != 0;
-    m_netto = m_ust && CStammdaten().ReadGlobalInt("SummenNetto", 0) != 0;
-    m_gruppen = options.GetInt(kOptKontengruppen, 1) != 0;
+    m_gruppen = GetOptionTable().GetInt(kOptKontengruppen, 1) != 0;
     if (StatistikJahr == 0)
         StatistikJahr = GetToday().GetYear();
     // The chart keeps its list as it is: the page draws it itself.
     m_replaceLists = FALSE;
 
-    AddBarCommand(ID_STAT_ZEITRAUM, kBarTextOnly, 0);
-    AddBarCommand(0);
     AddBarCommand(ID_STAT_OPTIONEN, kBarTextOnly | kBarRightGroup, 0);
     AddBarCommand(0, kBarRightGroup, 0);
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
     AddBarCommand(ID_STAT_DRUCKEN, kBarRightGroup, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
-    m_paging = 1;
 }
 
 BOOL CStatistikDlg::OnInitDialog()
 {
-    CBasicDlg::OnInitDialog();
+    CAuswertungDlg::OnInitDialog();
     SetCommandMenu(ID_STAT_OPTIONEN, IDR_STAT_OPTIONEN_MENU);
-    StyleHeadAndTabs(IDC_STAT_TITEL, IDC_STAT_KONTO, IDC_STAT_ART,
-                     {RGB(80, 100, 140), RGB(150, 90, 190), RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120)},
-                     IDC_STAT_NETTO, m_netto);
+    StyleKopf({RGB(80, 100, 140), RGB(150, 90, 190), RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120)});
     if (CMyTabCtrl* tabs = GetTabs(IDC_STAT_NETTO))
         tabs->ShowWindow(m_ust ? SW_SHOW : SW_HIDE);
     const COLORREF background = GetDesignColor(4);
@@ -175,11 +163,7 @@ BOOL CStatistikDlg::OnInitDialog()
         m_liste.SetDefaultColumnWidths();
     }
 
-    // A chosen account that is no finance account any more is dropped.
-    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    const int index = g_StatistikKonto ? dir.FindIndex(g_StatistikKonto) : -1;
-    if (index < 0 || dir.GetAt(index).m_art != 0)
-        g_StatistikKonto = 0;
+    DropStaleKonto();
     ShowKind(g_StatistikArt);
     return TRUE;
 }
@@ -190,8 +174,7 @@ void CStatistikDlg::ApplyLayout()
     if (!GetPageArea(area))
         return;
     const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
-    const int tabsBottom = PlaceHeadAndTabs(area, IDC_STAT_TITEL, IDC_STAT_KONTO, IDC_STAT_ART,
-                                            std::min(area.Width() * 3 / 4, 420 * du / 4), IDC_STAT_NETTO);
+    const int tabsBottom = PlaceKopf(area, std::min(area.Width() * 3 / 4, 420 * du / 4));
     TEXTMETRIC tm;
     GetUiTextMetrics(&tm, 90);
     const int footHeight = int(tm.tmHeight) + 6;
@@ -207,10 +190,7 @@ void CStatistikDlg::ApplyLayout()
 void CStatistikDlg::ShowKind(int art)
 {
     g_StatistikArt = std::clamp(art, int(kStatVermoegen), int(kStatJahre));
-    if (CMyTabCtrl* tabs = GetTabs(IDC_STAT_ART)) {
-        tabs->m_selected = g_StatistikArt;
-        tabs->Invalidate();
-    }
+    SelectArt(g_StatistikArt);
     UpdateTitle();
     if (g_StatistikArt == kStatJahre)
         BuildYearsChart();
@@ -436,16 +416,11 @@ void CStatistikDlg::BuildDistribution()
         m_torte.Invalidate();
 }
 
-CString CStatistikDlg::KontoText() const
-{
-    return g_StatistikKonto ? GetKontenVerzeichnis().Get(g_StatistikKonto).m_bezeichnung : LoadStringId(kAlleKonten);
-}
-
 void CStatistikDlg::UpdateTitle()
 {
     CString text;
     if (IsDistribution())
-        text.Format("<h1>%s   <link>%s</link>", KontoText().GetString(), GetReportZeitraum().GetCaption().GetString());
+        text = ZeitraumTitel();
     else if (g_StatistikArt == kStatJahre)
         text.Format("<h1>%s", LoadStringId(kJahresumsaetze).GetString());
     else
@@ -457,24 +432,6 @@ void CStatistikDlg::UpdateTitle()
     }
 }
 
-void CStatistikDlg::UpdateKontoLink()
-{
-    CHtmlTextCtrl* link = GetMarkupCtrl(IDC_STAT_KONTO);
-    if (!link)
-        return;
-    CString name = LoadStringId(kAlleKonten);
-    link->m_sideSymbol = -1;
-    if (g_StatistikKonto) {
-        const CKontoInfo konto = GetKontenVerzeichnis().Get(g_StatistikKonto);
-        name.Format("%s %s", FormatKontonummer(konto.m_nummer).GetString(), konto.m_bezeichnung.GetString());
-        link->m_sideSymbol = konto.m_symbol;
-    }
-    CString text;
-    text.Format("<h1><link>%s</link>", name.GetString());
-    link->SetWindowText(text);
-    link->Invalidate();
-}
-
 void CStatistikDlg::OnTab()
 {
     CMyTabCtrl* tabs = GetTabs(IDC_STAT_ART);
@@ -482,56 +439,17 @@ void CStatistikDlg::OnTab()
         ShowKind(tabs->m_selected);
 }
 
-void CStatistikDlg::OnBruttoNetto()
+bool CStatistikDlg::ChoosePeriod(const POINT& at)
 {
-    CMyTabCtrl* tabs = GetTabs(IDC_STAT_NETTO);
-    if (!tabs)
-        return;
-    m_netto = tabs->m_selected == 1;
-    CStammdaten().WriteGlobalInt("SummenNetto", m_netto ? 1 : 0);
-    ShowKind(g_StatistikArt);
-}
-
-void CStatistikDlg::OnTitleLink()
-{
-    CHtmlTextCtrl* title = GetMarkupCtrl(IDC_STAT_TITEL);
-    if (!title)
-        return;
-    if (title->m_pressedArrow >= 0) {
-        m_stepDirection = title->m_pressedArrow;
-        OnStep();
-        return;
-    }
     if (g_StatistikArt == kStatJahre)
-        return;
-    POINT at;
-    title->GetLinkPopupPoint(&at, 0, FALSE);
-    const bool changed = IsDistribution()
-                             ? GetReportZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y)
-                             : ShowYearMenu(GetToday().GetYear(), at.x, at.y);
-    if (changed)
-        ShowKind(g_StatistikArt);
-}
-
-void CStatistikDlg::OnKontoLink()
-{
-    CHtmlTextCtrl* link = GetMarkupCtrl(IDC_STAT_KONTO);
-    if (!link)
-        return;
-    POINT at;
-    link->GetLinkPopupPoint(&at, 0, TRUE);
-    int32_t nummer = g_StatistikKonto;
-    if (!ShowKontoAuswahl(nummer, this, TRUE, TRUE, kAlleKonten, 0, at.x, at.y))
-        return;
-    g_StatistikKonto = nummer;
-    ShowKind(g_StatistikArt);
+        return false;
+    return IsDistribution() ? CAuswertungDlg::ChoosePeriod(at) : ShowYearMenu(GetToday().GetYear(), at.x, at.y);
 }
 
 void CStatistikDlg::OnZeitraum()
 {
     if (IsDistribution()) {
-        if (GetReportZeitraum().EditDialog(this))
-            ShowKind(g_StatistikArt);
+        CAuswertungDlg::OnZeitraum();
         return;
     }
     // The year menu opens below the command bar's button.
@@ -549,25 +467,19 @@ void CStatistikDlg::OnZeitraum()
         ShowKind(g_StatistikArt);
 }
 
-void CStatistikDlg::OnStep()
+bool CStatistikDlg::StepPeriod(bool forward)
 {
-    if (m_stepDirection < 0)
-        return;
-    if (IsDistribution()) {
-        if (GetReportZeitraum().Step(m_stepDirection == 1))
-            ShowKind(g_StatistikArt);
-        return;
-    }
+    if (IsDistribution())
+        return CAuswertungDlg::StepPeriod(forward);
     if (g_StatistikArt == kStatJahre)
-        return;
-    const int heute = GetToday().GetYear();
-    if (m_stepDirection == 0 && StatistikJahr > 1990)
+        return false;
+    if (!forward && StatistikJahr > 1990)
         --StatistikJahr;
-    else if (m_stepDirection == 1 && StatistikJahr <= heute)
+    else if (forward && StatistikJahr <= GetToday().GetYear())
         ++StatistikJahr;
     else
-        return;
-    ShowKind(g_StatistikArt);
+        return false;
+    return true;
 }
 
 void CStatistikDlg::OnKontengruppen()
@@ -617,17 +529,8 @@ void CStatistikDlg::OnSuchen()
     if (data < 512 || data == DWORD(-1))
         return;
     const int32_t nummer = int32_t(data >> 9);
-    CWnd* main = AfxGetMainWnd();
     if (!(data & 0x100)) {
-        CBuchungSuche& suche = GetBuchungSuche();
-        suche.Reset();
-        suche.m_kontoAktiv = TRUE;
-        suche.m_konto = nummer;
-        suche.m_zweitesKonto = g_StatistikKonto;
-        suche.m_zeitraumAktiv = TRUE;
-        suche.m_zeitraum = GetReportZeitraum();
-        if (main)
-            main->PostMessage(WM_COMMAND, kSuchergebnis, 0);
+        ShowSuchergebnis(nummer, g_StatistikKonto, GetReportZeitraum());
         return;
     }
     const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
@@ -644,7 +547,7 @@ void CStatistikDlg::OnSuchen()
             filter.m_konten.Add(DWORD(dir.GetAt(i).m_nummer));
     filter.m_titel.Format("<h1>%s '%s'  %s", LoadStringId(kKontengruppe).GetString(), konto.m_gruppe.GetString(),
                           GetReportZeitraum().GetCaption().GetString());
-    if (main)
+    if (CWnd* main = AfxGetMainWnd())
         main->PostMessage(WM_COMMAND, kSystemjournal, 0);
 }
 

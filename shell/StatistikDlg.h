@@ -6,13 +6,15 @@
 // result beside the previous year's, and income and expenses per year.
 #include <cstdint>
 
-#include "dialogs/BasicDlg.h"
 #include "evaluations/3DStatCtrl.h"
 #include "evaluations/ColorListCtrl.h"
 #include "evaluations/LineStatCtrl.h"
+#include "shell/AuswertungDlg.h"
 
-class CHtmlTextCtrl;
-class CMyTabCtrl;
+/// The chart shown and the finance account evaluated (0 all); kept while
+/// the program runs. The chosen year is StatistikJahr.
+extern int g_StatistikArt;
+extern int32_t g_StatistikKonto;
 
 /// The charts (StatistikArt).
 enum StatistikArt : int {
@@ -36,12 +38,7 @@ inline constexpr UINT ID_STAT_ERGEBNIS = 32928;
 inline constexpr UINT ID_STAT_SUCHEN = 32931;
 inline constexpr UINT ID_STAT_DRUCKEN = 32777;
 
-/// The chart shown and the finance account evaluated (0 all); kept while
-/// the program runs. The chosen year is StatistikJahr.
-extern int g_StatistikArt;
-extern int32_t g_StatistikKonto;
-
-class CStatistikDlg : public CBasicDlg
+class CStatistikDlg : public CAuswertungDlg
 {
 public:
     CStatistikDlg();
@@ -51,12 +48,10 @@ public:
     void BuildYearsChart();
     void BuildDistribution();
     void UpdateTitle();
-    void UpdateKontoLink();
 
     CLineStatCtrl& GetLineChart() { return m_linie; }
     C3DStatCtrl& GetPieChart() { return m_torte; }
     CColorListCtrl& GetList() { return m_liste; }
-    bool IsNetto() const { return m_netto; }
     bool IsGruppen() const { return m_gruppen; }
     bool IsOhneDaten() const { return m_ohneDaten; }
 
@@ -64,11 +59,8 @@ protected:
     BOOL OnInitDialog() override;
     void ApplyLayout() override;
     void OnTab();
-    void OnBruttoNetto();
-    void OnTitleLink();
-    void OnKontoLink();
+    /// The year menu for the month charts, the period dialog for the distributions.
     void OnZeitraum();
-    void OnStep();
     void OnKontengruppen();
     void OnUpdateKontengruppen(CCmdUI* pCmdUI);
     void OnUpdateKontenWaehlen(CCmdUI* pCmdUI);
@@ -85,16 +77,18 @@ protected:
     void OnListDoubleClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnSuchen();
     void OnDrucken();
+    /// The distributions step the shared period, the month charts the year.
+    bool StepPeriod(bool forward) override;
+    bool ChoosePeriod(const POINT& at) override;
+    void OnNettoChanged() override { ShowKind(g_StatistikArt); }
+    void Reload() override { ShowKind(g_StatistikArt); }
     DECLARE_MESSAGE_MAP()
 
 private:
     void ShowKindCommand(int art);
     void UpdateKindCommand(CCmdUI* pCmdUI, int art);
     bool IsDistribution() const { return g_StatistikArt == kStatEinnahmen || g_StatistikArt == kStatAusgaben; }
-    CString KontoText() const;
 
-    bool m_ust = true;          ///< option 5
-    bool m_netto = false;       ///< "SummenNetto", only with VAT
     bool m_gruppen = true;      ///< option 41: accounts of one group merged
     bool m_ohneDaten = false;   ///< the last distribution had no account
     CLineStatCtrl m_linie;

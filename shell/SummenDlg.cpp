@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "cashbook/BuchungSuche.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "dialogs/DesignTable.h"
-#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UiFonts.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/ReportParameter.h"
@@ -22,7 +20,6 @@
 #include "platform/App.h"
 #include "resources/resource.h"
 #include "shell/KontenWaehlenDlg.h"
-#include "shell/SelectKontoDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
@@ -33,20 +30,17 @@ int32_t g_SummenKonto = 0;
 
 namespace {
 
-constexpr int32_t kOptUmsatzsteuer = 5;
 constexpr int32_t kOptOhneKonten = 11;   // + kind
 constexpr int32_t kOptVorjahr = 31;
-constexpr UINT kSuchergebnis = 32897;    // the main window shows the journal's search result
 constexpr UINT kFullScreen = 33016;
 constexpr UINT kAbout = 57664;
 constexpr UINT kKontenTitel = 4228;      // + kind: title of the account choice
-constexpr UINT kAlleKonten = 171;
 constexpr UINT kCsvErstellt = 138;
 constexpr int kSchmal = 850;             // below: the table fills the whole width
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CSummenDlg, CBasicDlg)
+BEGIN_MESSAGE_MAP(CSummenDlg, CAuswertungDlg)
     ON_BN_CLICKED(IDC_SUMMEN_ART, &CSummenDlg::OnTab)
     ON_BN_CLICKED(IDC_SUMMEN_NETTO, &CSummenDlg::OnBruttoNetto)
     ON_BN_CLICKED(IDC_SUMMEN_TITEL, &CSummenDlg::OnTitleLink)
@@ -65,17 +59,13 @@ BEGIN_MESSAGE_MAP(CSummenDlg, CBasicDlg)
     ON_UPDATE_COMMAND_UI(ID_SUMMEN_VERGLEICH, &CSummenDlg::OnUpdateVergleich)
 END_MESSAGE_MAP()
 
-CSummenDlg::CSummenDlg() : CBasicDlg(IDD_SUMMEN_PAGE)
+CSummenDlg::CSummenDlg()
+    : CAuswertungDlg(IDD_SUMMEN_PAGE, {IDC_SUMMEN_TITEL, IDC_SUMMEN_KONTO, IDC_SUMMEN_ART, IDC_SUMMEN_NETTO},
+                     g_SummenKonto, ID_SUMMEN_ZEITRAUM)
 {
-    const COptionTable& options = GetOptionTable();
-    m_ust = options.GetInt(kOptUmsatzsteuer, 1) != 0;
-    m_vorjahr = options.GetInt(kOptVorjahr, 1) != 0;
-    CStammdaten settings;
-    m_netto = m_ust && settings.ReadGlobalInt("SummenNetto", 0) != 0;
-    m_trenner = settings.GetTrennzeichen() == 1 ? ";" : "\t";
+    m_vorjahr = GetOptionTable().GetInt(kOptVorjahr, 1) != 0;
+    m_trenner = CStammdaten().GetTrennzeichen() == 1 ? ";" : "\t";
 
-    AddBarCommand(ID_SUMMEN_ZEITRAUM, kBarTextOnly, 0);
-    AddBarCommand(0);
     AddBarCommand(ID_SUMMEN_BUCHUNGEN, kBarTextOnly, 0);
     AddBarCommand(0);
     AddBarCommand(ID_SUMMEN_OPTIONEN, kBarTextOnly | kBarRightGroup, 0);
@@ -83,18 +73,15 @@ CSummenDlg::CSummenDlg() : CBasicDlg(IDD_SUMMEN_PAGE)
     AddBarCommand(kFullScreen, kBarRightGroup, 1);
     AddBarCommand(ID_SUMMEN_AUSGABE, kBarRightGroup, 1);
     AddBarCommand(kAbout, kBarRightGroup, 1);
-    m_paging = 1;
 }
 
 BOOL CSummenDlg::OnInitDialog()
 {
-    CBasicDlg::OnInitDialog();
+    CAuswertungDlg::OnInitDialog();
     SetCommandMenu(ID_SUMMEN_OPTIONEN, IDR_SUMMEN_OPTIONEN_MENU);
     SetCommandMenu(ID_SUMMEN_BUCHUNGEN, IDR_BUCHUNGEN_ANZEIGEN_MENU);
     SetCommandMenu(ID_SUMMEN_AUSGABE, IDR_SUMMEN_AUSGABE_MENU);
-    StyleHeadAndTabs(IDC_SUMMEN_TITEL, IDC_SUMMEN_KONTO, IDC_SUMMEN_ART,
-                     {RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120), RGB(80, 100, 140)}, IDC_SUMMEN_NETTO,
-                     m_netto);
+    StyleKopf({RGB(40, 160, 60), RGB(160, 50, 50), RGB(240, 240, 120), RGB(80, 100, 140)});
     m_report.Attach(IDC_SUMMEN_REPORT, this);
     m_report.m_contextMenuId = IDR_SUMMEN_CONTEXT_MENU;
     m_report.m_ownerDrawMenu = 1;
@@ -102,11 +89,7 @@ BOOL CSummenDlg::OnInitDialog()
     GetClientRect(&client);
     m_report.m_model.m_fillPercent = client.Width() < kSchmal ? 100 : 80;
 
-    // A chosen account that is no finance account any more is dropped.
-    const CKontenVerzeichnis& dir = GetKontenVerzeichnis();
-    const int index = g_SummenKonto ? dir.FindIndex(g_SummenKonto) : -1;
-    if (index < 0 || dir.GetAt(index).m_art != 0)
-        g_SummenKonto = 0;
+    DropStaleKonto();
     UpdateKontoLink();
     UpdateTitle();
     ShowKind(g_SummenArt);
@@ -119,8 +102,7 @@ void CSummenDlg::ApplyLayout()
     if (!GetPageArea(area))
         return;
     const int du = std::max(1, m_avgCharWidth);
-    const int tabsBottom = PlaceHeadAndTabs(area, IDC_SUMMEN_TITEL, IDC_SUMMEN_KONTO, IDC_SUMMEN_ART,
-                                            std::min(area.Width() * 3 / 5, 300 * du / 4), IDC_SUMMEN_NETTO);
+    const int tabsBottom = PlaceKopf(area, std::min(area.Width() * 3 / 5, 300 * du / 4));
     PlaceItem(IDC_SUMMEN_REPORT, area.left, tabsBottom + 2, area.right, area.bottom);
     if (m_report.GetSafeHwnd()) {
         CRect client;
@@ -133,10 +115,7 @@ void CSummenDlg::ApplyLayout()
 void CSummenDlg::ShowKind(int art)
 {
     g_SummenArt = std::clamp(art, int(kSummenEinnahmen), int(kSummenSalden));
-    if (CMyTabCtrl* tabs = GetTabs(IDC_SUMMEN_ART)) {
-        tabs->m_selected = g_SummenArt;
-        tabs->Invalidate();
-    }
+    SelectArt(g_SummenArt);
     m_ohneKonten.RemoveAll();
     if (g_SummenArt != kSummenSalden)
         GetOptionTable().GetOptionIdList(kOptOhneKonten + g_SummenArt, m_ohneKonten);
@@ -170,29 +149,7 @@ void CSummenDlg::BuildReport()
 
 void CSummenDlg::UpdateTitle()
 {
-    const CString name = g_SummenKonto ? GetKontenVerzeichnis().Get(g_SummenKonto).m_bezeichnung
-                                       : LoadStringId(kAlleKonten);
-    CString text;
-    text.Format("<h1>%s   <link>%s</link>", name.GetString(), GetReportZeitraum().GetCaption().GetString());
-    SetDlgItemText(IDC_SUMMEN_TITEL, text);
-}
-
-void CSummenDlg::UpdateKontoLink()
-{
-    CHtmlTextCtrl* link = GetMarkupCtrl(IDC_SUMMEN_KONTO);
-    if (!link)
-        return;
-    CString name = LoadStringId(kAlleKonten);
-    link->m_sideSymbol = -1;
-    if (g_SummenKonto) {
-        const CKontoInfo konto = GetKontenVerzeichnis().Get(g_SummenKonto);
-        name.Format("%s %s", FormatKontonummer(konto.m_nummer).GetString(), konto.m_bezeichnung.GetString());
-        link->m_sideSymbol = konto.m_symbol;
-    }
-    CString text;
-    text.Format("<h1><link>%s</link>", name.GetString());
-    link->SetWindowText(text);
-    link->Invalidate();
+    SetDlgItemText(IDC_SUMMEN_TITEL, ZeitraumTitel());
 }
 
 void CSummenDlg::Reload()
@@ -208,60 +165,10 @@ void CSummenDlg::OnTab()
         ShowKind(tabs->m_selected);
 }
 
-void CSummenDlg::OnBruttoNetto()
-{
-    CMyTabCtrl* tabs = GetTabs(IDC_SUMMEN_NETTO);
-    if (!tabs)
-        return;
-    m_netto = tabs->m_selected == 1;
-    CStammdaten().WriteGlobalInt("SummenNetto", m_netto ? 1 : 0);
-    BuildReport();
-}
-
-void CSummenDlg::OnTitleLink()
-{
-    CHtmlTextCtrl* title = GetMarkupCtrl(IDC_SUMMEN_TITEL);
-    if (!title)
-        return;
-    bool changed = false;
-    if (title->m_pressedArrow >= 0) {
-        changed = GetReportZeitraum().Step(title->m_pressedArrow == 1);
-    } else {
-        POINT at;
-        title->GetLinkPopupPoint(&at, 0, FALSE);
-        changed = GetReportZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
-    }
-    if (changed)
-        Reload();
-}
-
 void CSummenDlg::OnKontoLink()
 {
-    CHtmlTextCtrl* link = GetMarkupCtrl(IDC_SUMMEN_KONTO);
-    if (!link || g_SummenArt == kSummenSalden)
-        return;
-    POINT at;
-    link->GetLinkPopupPoint(&at, 0, TRUE);
-    int32_t nummer = g_SummenKonto;
-    if (!ShowKontoAuswahl(nummer, this, TRUE, TRUE, kAlleKonten, 0, at.x, at.y))
-        return;
-    g_SummenKonto = nummer;
-    UpdateKontoLink();
-    Reload();
-}
-
-void CSummenDlg::OnZeitraum()
-{
-    if (GetReportZeitraum().EditDialog(this))
-        Reload();
-}
-
-void CSummenDlg::OnStep()
-{
-    if (m_stepDirection < 0)
-        return;
-    if (GetReportZeitraum().Step(m_stepDirection == 1))
-        Reload();
+    if (g_SummenArt != kSummenSalden)
+        CAuswertungDlg::OnKontoLink();
 }
 
 int32_t CSummenDlg::SelectedKonto() const
@@ -273,18 +180,8 @@ int32_t CSummenDlg::SelectedKonto() const
 
 void CSummenDlg::ShowBuchungen(const CZeitraum& zeitraum, int32_t finanzkonto)
 {
-    const int32_t konto = SelectedKonto();
-    if (konto == 0)
-        return;
-    CBuchungSuche& suche = GetBuchungSuche();
-    suche.Reset();
-    suche.m_kontoAktiv = TRUE;
-    suche.m_konto = konto;
-    suche.m_zeitraumAktiv = TRUE;
-    suche.m_zeitraum = zeitraum;
-    suche.m_zweitesKonto = finanzkonto;
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, kSuchergebnis, 0);
+    if (const int32_t konto = SelectedKonto())
+        ShowSuchergebnis(konto, finanzkonto, zeitraum);
 }
 
 void CSummenDlg::OnBuchungenAnzeigen()
@@ -345,10 +242,8 @@ void CSummenDlg::OnCsvDatei()
 
 void CSummenDlg::OnDrucken()
 {
-    const CString konto = g_SummenKonto ? GetKontenVerzeichnis().Get(g_SummenKonto).m_bezeichnung
-                                        : LoadStringId(kAlleKonten);
     CString titel;
-    titel.Format("%s %s  (%s)", konto.GetString(), GetReportZeitraum().GetCaption().GetString(),
+    titel.Format("%s %s  (%s)", KontoText().GetString(), GetReportZeitraum().GetCaption().GetString(),
                  GetCurrentDataFileBase().GetString());
     int left = 10, top = 10, right = 10, bottom = 10;
     GetOptionTable().GetDruckRand(left, top, right, bottom);

@@ -8,13 +8,10 @@
 // opens the journal on the bookings behind a line.
 #include <cstdint>
 
-#include "dialogs/BasicDlg.h"
 #include "evaluations/KontenSummen.h"
 #include "evaluations/ReportCtrl.h"
 #include "foundation/MyArrays.h"
-
-class CHtmlTextCtrl;
-class CMyTabCtrl;
+#include "shell/AuswertungDlg.h"
 
 /// Commands of the totals page.
 inline constexpr UINT ID_SUMMEN_ZEITRAUM = 32849;
@@ -32,7 +29,7 @@ inline constexpr UINT ID_SUMMEN_AUSGABE = 32853;
 extern int g_SummenArt;
 extern int32_t g_SummenKonto;
 
-class CSummenDlg : public CBasicDlg
+class CSummenDlg : public CAuswertungDlg
 {
 public:
     CSummenDlg();
@@ -44,12 +41,10 @@ public:
     /// The report control's lines and the CSV lines from the tables.
     void BuildReport();
     void UpdateTitle();
-    void UpdateKontoLink();
 
     CReportCtrl& GetReport() { return m_report; }
     const CKontenSummen& GetSummen() const { return m_summen; }
     const CStringArray& GetCsvLines() const { return m_summen.m_csvLines; }
-    bool IsNetto() const { return m_netto; }
     bool IsVorjahr() const { return m_vorjahr; }
     const CString& GetTrenner() const { return m_trenner; }
 
@@ -57,11 +52,8 @@ protected:
     BOOL OnInitDialog() override;
     void ApplyLayout() override;
     void OnTab();
-    void OnBruttoNetto();
-    void OnTitleLink();
+    /// The balances have no account to choose.
     void OnKontoLink();
-    void OnZeitraum();
-    void OnStep();
     void OnBuchungenAnzeigen();
     void OnVorjahrAnzeigen();
     void OnKontenWaehlen();
@@ -74,17 +66,17 @@ protected:
     void OnUpdateVergleich(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
-private:
+    void OnNettoChanged() override { BuildReport(); }
     /// After a change of the period or of the account.
-    void Reload();
+    void Reload() override;
+
+private:
     /// Sets the shared search criteria on the selected line's account and
     /// \p zeitraum and shows the journal's search result.
     void ShowBuchungen(const CZeitraum& zeitraum, int32_t finanzkonto);
     /// The account of the selected line; 0 when none is selected.
     int32_t SelectedKonto() const;
 
-    bool m_ust = true;          ///< option 5
-    bool m_netto = false;       ///< "SummenNetto", only with VAT
     bool m_vorjahr = true;      ///< option 31
     CString m_trenner;          ///< of the CSV lines
     CMyDWordArray m_ohneKonten; ///< accounts left out of the kind

@@ -7,11 +7,16 @@
 
 #include <deque>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "banking/BankingKonto.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl3.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "shell/ExportOptionDlg.h"
 #include "shell/KontenAuswahlDlg.h"
@@ -616,6 +621,38 @@ TEST_F(KontoDialogsTest, KontenAuswahl)
         found += k.m_nummer == 8500 && k.m_art == CKonto::ART_EINNAHME ? 1 : 0;
     EXPECT_EQ(found, 1);
     CKontenAuswahlDlg::TabFilter() = 0;
+}
+
+// A column of the chooser the user widened stays wider the next time: the
+// widths go to "ListWidth5" (with the VAT column) when the chooser closes.
+// They once went out empty, and the chooser opened with its defaults.
+TEST_F(KontoDialogsTest, KontenAuswahlKeepsTheWidenedColumn)
+{
+    CStammdaten().WriteLocal("ListWidth5", "");
+    CKontenAuswahlDlg dlg(&m_frame);
+    ASSERT_EQ(dlg.m_ustAn, 1);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* list = dynamic_cast<CNewListCtrl3*>(d.GetDlgItem(IDC_AUSWAHL_LIST));
+        ASSERT_NE(list, nullptr);
+        CHeaderCtrl* header = list->GetHeaderCtrl();
+        CRect name;
+        ASSERT_TRUE(header->GetItemRect(1, &name));
+        QWidget* hw = header->GetWidget();
+        const auto mouse = [hw](QEvent::Type t, int at, Qt::MouseButtons b) {
+            QMouseEvent e(t, QPointF(at, 5), hw->mapToGlobal(QPointF(at, 5)), Qt::LeftButton, b, Qt::NoModifier);
+            QApplication::sendEvent(hw, &e);
+        };
+        mouse(QEvent::MouseButtonPress, name.right - 1, Qt::LeftButton);
+        mouse(QEvent::MouseMove, name.right + 80, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, name.right + 80, Qt::NoButton);
+        EXPECT_TRUE(list->IsUserResized());
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    CArray<int> widths, none;
+    CStammdaten().GetListWidths(5, widths, none);
+    ASSERT_EQ(widths.GetSize(), 4);
+    EXPECT_GT(widths[1], 20);   // the name, wider than its default
 }
 
 // The excluded account is shown unticked; "Alle wählen" and OK give an
