@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -408,6 +411,7 @@ TEST_F(BookOpsTest, ADocumentIsPastedOntoTheTopRowOfASortedList)
     EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung.pdf")));
     EXPECT_EQ(List().GetRowData(0), abschlag);
     EXPECT_EQ(List().GetRowStatus(0), 21);   // the row shows the document
+    QGuiApplication::clipboard()->clear();      // the next test starts without a PDF on it
 }
 
 // The enable rules of the list's commands, the bar's drop-down and the
