@@ -55,6 +55,20 @@ CDatum MitTag(int tag, int monat, int jahr)
     return CDatum(std::min(tag, CDatum::MonthLength(monat, jahr)), monat, jahr);
 }
 
+/// A copy of \p s as the shown account books it: a booking copied from its
+/// other side is turned round.
+CBuchung KopieFuerKonto(const CBuchung& s)
+{
+    CBuchung c;
+    c.CopyFrom(s);
+    if (c.m_gegenkonto == g_Finanzkonto && g_Finanzkonto != 0) {
+        c.m_gegenkonto = s.m_finanzkonto;
+        c.m_betrag = -s.m_betrag;
+    }
+    c.m_finanzkonto = g_Finanzkonto;
+    return c;
+}
+
 CString KontoName(int32_t konto)
 {
     const CKontoInfo info = GetKontenVerzeichnis().Get(konto);
@@ -84,25 +98,11 @@ void CBuchenDlg::OnSelectId()
         list->EnsureVisible(row, TRUE);
 }
 
-void CBuchenDlg::SelectIds(const CDWordArray& ids, bool clear)
-{
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return;
-    if (clear)
-        list->SetItemState(-1, 0, LVIS_SELECTED);
-    int first = -1;
-    for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
-        if (!ContainsId(ids, list->GetRowData(r)) || list->GetRowData(r) == 0)
-            continue;
-        list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
-        if (first < 0)
-            first = r;
-    }
-    if (first >= 0)
-        list->EnsureVisible(first, FALSE);
-    list->Invalidate();
-}
+void CBuchenDlg::SelectIds(const CDWordArray& ids, bool clear) { SelectRowsOf(ids, clear); }
+
+void CBuchenDlg::UpdateListSummen() { UpdateSalden(); }
+
+int CBuchenDlg::SetListRow(const CBuchung& b, int row) { return FillRow(b, row); }
 
 void CBuchenDlg::ReloadAround(const CBuchung& b)
 {
@@ -116,6 +116,31 @@ void CBuchenDlg::ReloadAround(const CBuchung& b)
     FillList();
     UpdateSalden();
     SelectIdLater(b.GetId());
+}
+
+bool CBuchenDlg::InsertBuchung(CBuchung& b)
+{
+    b.m_erfassungsdatum = GetToday();
+    if (!GetMainStore().InsertRecord(b, true)) {
+        ShowFileErrorBox(GetMainStore().GetFileName());
+        return false;
+    }
+    SetDataFileChanged(true);
+    if (b.m_nachfolgendeErhoehen && RenumberFollowingBelege(b.GetId()) > 0)
+        ReloadAround(b);
+    else
+        InsertRow(b);
+    return true;
+}
+
+bool CBuchenDlg::LoadBuchungOderSaldo(int row, CBuchung& b)
+{
+    CNewListCtrl6* list = GetList();
+    if (list && row >= 0 && list->GetRowData(row) == 0) {
+        PostMessage(WM_COMMAND, ID_BUCHEN_SALDO, 0);
+        return false;
+    }
+    return LoadRow(row, b);
 }
 
 // ---- new booking --------------------------------------------------------
@@ -174,16 +199,8 @@ bool CBuchenDlg::NeueBuchung(bool ausPdf)
 
     while (b.EditDialog(this, g_Finanzkonto)) {
         g_SplitRest = b.m_splitRest;
-        b.m_erfassungsdatum = GetToday();
-        if (!GetMainStore().InsertRecord(b, true)) {
-            ShowFileErrorBox(GetMainStore().GetFileName());
+        if (!InsertBuchung(b))
             return true;
-        }
-        SetDataFileChanged(true);
-        if (b.m_nachfolgendeErhoehen && RenumberFollowingBelege(b.GetId()) > 0)
-            ReloadAround(b);
-        else
-            InsertRow(b);
 
         struct Rest {
             int32_t gegenkonto = 0, beleg = 0, satz = 0;
@@ -231,25 +248,11 @@ void CBuchenDlg::OnBearbeiten()
 {
     CNewListCtrl6* list = GetList();
     const std::vector<int> rows = SelectedRows();
-    if (!list || rows.empty())
+    if (!list || rows.empty() || EditSeveral(rows, SelectedIds()))
         return;
-    if (rows.size() > 1) {
-        const CDWordArray ids = SelectedIds();
-        if (!EditMarkierteBuchungen(ids, this))
-            return;
-        FillList();
-        UpdateSalden();
-        SelectIds(ids, false);
-        return;
-    }
     const int row = rows.front();
-    const DWORD id = list->GetRowData(row);
-    if (id == 0) {
-        PostMessage(WM_COMMAND, ID_BUCHEN_SALDO, 0);
-        return;
-    }
     CBuchung b;
-    if (!GetMainStore().LoadRecord(b, id))
+    if (!LoadBuchungOderSaldo(row, b))
         return;
     const CDatum alt = b.m_datum;
     if (!b.EditDialog(this, g_Finanzkonto))
@@ -289,15 +292,8 @@ void CBuchenDlg::OnAnzeigen()
 {
     CNewListCtrl6* list = GetList();
     const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row < 0)
-        return;
-    const DWORD id = list->GetRowData(row);
-    if (id == 0) {
-        PostMessage(WM_COMMAND, ID_BUCHEN_SALDO, 0);
-        return;
-    }
     CBuchung b;
-    if (!GetMainStore().LoadRecord(b, id))
+    if (!LoadBuchungOderSaldo(row, b))
         return;
     bool bearbeiten = false;
     const CDatum alt = b.m_datum;
@@ -310,14 +306,7 @@ void CBuchenDlg::OnAnzeigen()
 
 // ---- delete ---------------------------------------------------------------
 
-void CBuchenDlg::OnLoeschen()
-{
-    const ListLoeschung done = DeleteSelectedBuchungen(GetList(), SelectedRows(), SelectedIds());
-    if (done == ListLoeschung::NeuFuellen)
-        FillList();
-    if (done != ListLoeschung::Nichts)
-        UpdateSalden();
-}
+void CBuchenDlg::OnLoeschen() { DeleteSelected(SelectedIds()); }
 
 // ---- copy and paste --------------------------------------------------------
 
@@ -342,28 +331,12 @@ void CBuchenDlg::OnEinfuegen()
     CBuchung s;
     if (!GetMainStore().LoadRecord(s, GetFirstCopiedBuchungId()))
         s.Init();
-    CBuchung c;
-    c.CopyFrom(s);
-    if (c.m_gegenkonto == g_Finanzkonto && g_Finanzkonto != 0) {
-        c.m_gegenkonto = s.m_finanzkonto;
-        c.m_betrag = -s.m_betrag;
-    }
-    c.m_finanzkonto = g_Finanzkonto;
+    CBuchung c = KopieFuerKonto(s);
     c.m_datum = GetToday();
     if (c.m_belegnummer > 0)
         c.AssignFreeBeleg();
-    if (!c.EditDialog(this, 0))
-        return;
-    c.m_erfassungsdatum = GetToday();
-    if (!GetMainStore().InsertRecord(c, true)) {
-        ShowFileErrorBox(GetMainStore().GetFileName());
-        return;
-    }
-    SetDataFileChanged(true);
-    if (c.m_nachfolgendeErhoehen && RenumberFollowingBelege(c.GetId()) > 0)
-        ReloadAround(c);
-    else
-        InsertRow(c);
+    if (c.EditDialog(this, 0))
+        InsertBuchung(c);
 }
 
 void CBuchenDlg::EinfuegenMehrere()
@@ -376,13 +349,7 @@ void CBuchenDlg::EinfuegenMehrere()
     while (s.ReadNext()) {
         if (!ContainsId(copied, s.GetId()))
             continue;
-        CBuchung c;
-        c.CopyFrom(s);
-        if (c.m_gegenkonto == g_Finanzkonto && g_Finanzkonto != 0) {
-            c.m_gegenkonto = s.m_finanzkonto;
-            c.m_betrag = -s.m_betrag;
-        }
-        c.m_finanzkonto = g_Finanzkonto;
+        CBuchung c = KopieFuerKonto(s);
         const int tag = s.m_datum.IsSet() ? MitTag(s.m_datum.GetDay(), s.m_datum.GetMonth(), s.m_datum.GetYear()).GetDay()
                                           : 1;
         c.m_datum = MitTag(tag, start.GetMonth(), start.GetYear());
@@ -439,41 +406,10 @@ void CBuchenDlg::EinfuegenMehrere()
 
 // ---- mark -----------------------------------------------------------------
 
-void CBuchenDlg::OnUpdateMarkieren(CCmdUI* pCmdUI)
-{
-    CNewListCtrl6* list = GetList();
-    bool unmarkiert = false;
-    for (int r : SelectedRows())
-        if (list->m_store.GetRowColor(r) == RGB(255, 255, 255))
-            unmarkiert = true;
-    pCmdUI->Enable(list && list->GetNextSelected(nullptr) >= 0);
-    pCmdUI->SetCheck(unmarkiert ? 0 : 1);
-}
+void CBuchenDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI); }
 
-void CBuchenDlg::OnMarkieren()
-{
-    CNewListCtrl6* list = GetList();
-    const std::vector<int> rows = SelectedRows();
-    if (!list || rows.empty())
-        return;
-    bool mark = false;
-    for (int r : rows)
-        if (list->GetRowData(r) != 0 && list->m_store.GetRowColor(r) == RGB(255, 255, 255))
-            mark = true;
-    bool changed = false;
-    for (int r : rows) {
-        CBuchung b;
-        const DWORD id = list->GetRowData(r);
-        if (id == 0 || !GetMainStore().LoadRecord(b, id) || !b.SetMarkierung(mark))
-            continue;
-        if (GetMainStore().SaveRecord(b)) {
-            FillRow(b, r);
-            changed = true;
-        }
-    }
-    if (changed)
-        UpdateSalden();
-}
+// The books mark in the colour of the booking's kind.
+void CBuchenDlg::OnMarkieren() { MarkSelected(false); }
 
 // ---- opening balance ------------------------------------------------------
 
@@ -510,10 +446,8 @@ void CBuchenDlg::OnSaldo()
 
 void CBuchenDlg::OnQuittung()
 {
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
     CBuchung b;
-    if (row < 0 || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
+    if (LoadSelected(b) < 0)
         return;
     m_quittungId = b.GetId();
     b.SendToQuittung(this);
@@ -557,18 +491,10 @@ void CBuchenDlg::OnDruckenMitBelegen() { Drucken(true); }
 
 void CBuchenDlg::Drucken(bool mitBelegen)
 {
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return;
     const CZeitraum& zeitraum = GetReportZeitraum();
     CString titel;
     titel.Format("%s %s   (%s)", KontoName(g_Finanzkonto).GetString(), zeitraum.GetCaption().GetString(),
                  GetCurrentDataFileBase().GetString());
-    int links = 10, oben = 10, rechts = 10, unten = 10;
-    GetOptionTable().GetDruckRand(links, oben, rechts, unten);
-    g_DruckHoch.Clear();
-    g_DruckQuer.Clear();
-
     CString hinweis;
     const CDatum ab = GetOptionTable().GetKasseFestschreibAb();
     if (g_Finanzkonto == GetOptionTable().GetKassenkonto() && ab.IsSet() && !ab.IsAfter(zeitraum.GetTo())) {
@@ -577,16 +503,13 @@ void CBuchenDlg::Drucken(bool mitBelegen)
         else
             FormatStringId(hinweis, kStrKasseGesperrtAb, FormatDatum(ab).GetString());
     }
-    list->m_printNote = hinweis;
-    list->PrintList(g_DruckHoch, titel, m_textSpalte, false, links, oben, rechts, unten);
-    list->PrintList(g_DruckQuer, titel, m_textSpalte, true, links, oben, rechts, unten);
-
-    if (mitBelegen) {
-        CDWordArray ids;
-        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
-            ids.Add(list->GetRowData(r));
-        PrintBuchungDokumente(ids, g_DruckHoch, g_DruckQuer);
-    }
+    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand) {
+        list.m_printNote = hinweis;
+        list.PrintList(g_DruckHoch, titel, m_textSpalte, false, rand.left, rand.top, rand.right, rand.bottom);
+        list.PrintList(g_DruckQuer, titel, m_textSpalte, true, rand.left, rand.top, rand.right, rand.bottom);
+    });
+    if (!gedruckt)
+        return;
     if (auto* frame = dynamic_cast<CNewFrame*>(AfxGetMainWnd()))
         frame->ShowPrintPage();
 }
@@ -612,37 +535,11 @@ void CBuchenDlg::OnUpdateDokumentAnzeigen(CCmdUI* pCmdUI)
 
 void CBuchenDlg::OnDokumentAnzeigen()
 {
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
     CBuchung b;
-    if (row < 0 || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
-        return;
-    b.ShowDokument(this);
+    if (LoadSelected(b) >= 0)
+        b.ShowDokument(this);
 }
 
-void CBuchenDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI)
-{
-    CNewListCtrl6* list = GetList();
-    const std::vector<int> rows = SelectedRows();
-    pCmdUI->Enable(list && rows.size() == 1 && rows.front() != 0 && !GetClipboardFileName(this).IsEmpty());
-}
+void CBuchenDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI) { UpdateDokumentEinfuegen(pCmdUI); }
 
-void CBuchenDlg::OnDokumentEinfuegen()
-{
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    if (row <= 0)
-        return;
-    const CString datei = GetClipboardFileName(this);
-    CBuchung b;
-    if (datei.IsEmpty() || list->GetRowData(row) == 0 || !GetMainStore().LoadRecord(b, list->GetRowData(row)))
-        return;
-    if (!b.SetDokumentFromFile(datei))
-        return;
-    if (!GetMainStore().SaveRecord(b)) {
-        ShowFileErrorBox(GetMainStore().GetFileName());
-        return;
-    }
-    SetDataFileChanged(true);
-    FillRow(b, row);
-}
+void CBuchenDlg::OnDokumentEinfuegen() { PasteDokument(); }

@@ -67,7 +67,7 @@ bool CountsForEarliest(const CDatum& d)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
+BEGIN_MESSAGE_MAP(CBuchenDlg, CBuchungListDlg)
     ON_COMMAND(ID_BUCHEN_COL_BELEG, &CBuchenDlg::OnColBeleg)
     ON_COMMAND(ID_BUCHEN_COL_NETTO, &CBuchenDlg::OnColNetto)
     ON_COMMAND(ID_BUCHEN_COL_TEXT, &CBuchenDlg::OnColText)
@@ -115,7 +115,7 @@ BEGIN_MESSAGE_MAP(CBuchenDlg, CBasicDlg)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CBuchenDlg::CBuchenDlg() : CBasicDlg(IDD_BUCHEN_PAGE)
+CBuchenDlg::CBuchenDlg() : CBuchungListDlg(IDD_BUCHEN_PAGE)
 {
     AddBarCommand(ID_BUCHEN_ZEITRAUM, kBarTextOnly, 0);
     AddBarCommand(0);

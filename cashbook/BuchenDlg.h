@@ -20,7 +20,7 @@
 
 #include "cashbook/Bankzweck.h"
 #include "cashbook/BuchenZeile.h"
-#include "dialogs/BasicDlg.h"
+#include "cashbook/BuchungListDlg.h"
 #include "foundation/Datum.h"
 #include "platform/Arrays.h"
 
@@ -84,7 +84,7 @@ struct CSaldoEingabe {
     int32_t buchungenVorher = 0; ///< the bookings before the period
 };
 
-class CBuchenDlg : public CBasicDlg
+class CBuchenDlg : public CBuchungListDlg
 {
 public:
     /// Column kinds (CBuchenZeile::Spalte).
@@ -100,7 +100,7 @@ public:
     void SetupColumns();
     /// Rebuilds every row for g_Finanzkonto and the report period; the
     /// balances follow with UpdateSalden.
-    void FillList();
+    void FillList() override;
     /// Writes every shown cell of \p b and its row data into row \p row
     /// (-1: a new row at the end). The row index.
     int FillRow(const CBuchung& b, int row);
@@ -115,7 +115,7 @@ public:
     void UpdateCaption();
     void UpdateKontoLink();
 
-    CNewListCtrl6* GetList() const;
+    CNewListCtrl6* GetList() const override;
     CColumnWnd* GetSummen() const;
     /// Display column of kind \p kind; -1 when it is not shown.
     int FindSpalte(int kind) const;
@@ -197,6 +197,10 @@ protected:
     void OnEuUstAbgleich();
     /// The web interface's address and access.
     void OnWebApiEinstellen();
+    /// UpdateSalden.
+    void UpdateListSummen() override;
+    /// FillRow.
+    int SetListRow(const CBuchung& b, int row) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -214,6 +218,12 @@ private:
     CDWordArray SelectedIds() const;
     /// The period follows \p b when it lies outside, then the list is read again.
     void ReloadAround(const CBuchung& b);
+    /// Stores the new booking \p b (entered today) and shows it; a refused
+    /// write is shown and false.
+    bool InsertBuchung(CBuchung& b);
+    /// The booking of \p row; the opening row opens the opening-balance
+    /// dialog instead (false).
+    bool LoadBuchungOderSaldo(int row, CBuchung& b);
     /// Selects every row whose record id is in \p ids and shows the first.
     void SelectIds(const CDWordArray& ids, bool clear);
 

@@ -47,12 +47,9 @@ std::vector<int> CJournalDlg::SelectedRows() const { return GetSelectedRows(GetL
 
 CDWordArray CJournalDlg::SelectedIds() const { return GetSelectedIds(GetList(), false); }
 
-bool CJournalDlg::LoadRow(int row, CBuchung& b) const
-{
-    CNewListCtrl6* list = GetList();
-    const DWORD id = list && row >= 0 ? list->GetRowData(row) : 0;
-    return id != 0 && GetMainStore().LoadRecord(b, id);
-}
+void CJournalDlg::UpdateListSummen() { UpdateSummen(); }
+
+int CJournalDlg::SetListRow(const CBuchung& b, int row) { return SetBuchungRow(b, row); }
 
 // ---- print ----------------------------------------------------------------
 
@@ -83,25 +80,13 @@ void CJournalDlg::OnDruckenMitBelegen() { Drucken(true); }
 
 void CJournalDlg::Drucken(bool mitBelegen)
 {
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return;
     const CString titel = GetDruckTitel();
-    g_DruckHoch.Clear();
-    g_DruckQuer.Clear();
-    int left = 10, top = 10, right = 10, bottom = 10;
-    GetOptionTable().GetDruckRand(left, top, right, bottom);
     // The last column (the text) gives way when the columns are too wide.
     const int letzte = int(m_arten.size()) - 1;
-    list->PrintLists(g_DruckHoch, g_DruckQuer, titel, letzte, left, top, right, bottom);
-    if (mitBelegen) {
-        // The documents follow the list in its order.
-        CDWordArray ids;
-        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
-            ids.Add(list->GetRowData(r));
-        PrintBuchungDokumente(ids, g_DruckHoch, g_DruckQuer);
-    }
-    if (m_showPrintPage)
+    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand) {
+        list.PrintLists(g_DruckHoch, g_DruckQuer, titel, letzte, rand.left, rand.top, rand.right, rand.bottom);
+    });
+    if (gedruckt && m_showPrintPage)
         m_showPrintPage();   // this page is gone afterwards
 }
 
@@ -115,10 +100,9 @@ void CJournalDlg::OnSuchen()
 
 void CJournalDlg::OnAnzeigen()
 {
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
     CBuchung b;
-    if (!LoadRow(row, b))
+    const int row = LoadSelected(b);
+    if (row < 0)
         return;
     // "Bearbeiten" on the card goes on to the entry dialog inside ShowCard.
     if (!b.ShowCard(this, 0))
@@ -133,30 +117,18 @@ void CJournalDlg::OnAnzeigen()
 
 void CJournalDlg::OnBankzweckAnzeigen()
 {
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
     CBuchung b;
     CString name, zweck;
-    if (!LoadRow(row, b) || !LoadBankzweck(m_bankumsatz, b, name, zweck))
+    if (LoadSelected(b) < 0 || !LoadBankzweck(m_bankumsatz, b, name, zweck))
         return;
     AfxMessageBox(name + "\n" + zweck, MB_OK);
 }
 
 void CJournalDlg::OnBearbeiten()
 {
-    CNewListCtrl6* list = GetList();
     const std::vector<int> rows = SelectedRows();
-    if (!list || rows.empty())
+    if (rows.empty() || EditSeveral(rows, SelectedIds()))
         return;
-    if (rows.size() > 1) {
-        const CDWordArray ids = SelectedIds();
-        if (!EditMarkierteBuchungen(ids, this))
-            return;
-        FillList();
-        UpdateSummen();
-        SelectIds(ids);
-        return;
-    }
     CBuchung b;
     if (!LoadRow(rows.front(), b) || !b.EditDialog(this, 0))
         return;
@@ -195,73 +167,20 @@ void CJournalDlg::NachBearbeiten(const CBuchung& b, int row)
 
 void CJournalDlg::SelectIds(const CDWordArray& ids)
 {
-    CNewListCtrl6* list = GetList();
-    if (!list)
-        return;
-    list->SetItemState(-1, 0, LVIS_SELECTED);
-    int first = -1;
-    for (int r = 0; r < list->m_store.GetRowCount(); ++r) {
-        if (!ContainsId(ids, list->GetRowData(r)))
-            continue;
-        list->SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
-        if (first < 0)
-            first = r;
-    }
-    if (first >= 0)
-        list->EnsureVisible(first, FALSE);
-    list->Invalidate();
+    SelectRowsOf(ids, true);
     UpdateSummen();
 }
 
 // ---- delete -------------------------------------------------------------------
 
-void CJournalDlg::OnLoeschen()
-{
-    const ListLoeschung done = DeleteSelectedBuchungen(GetList(), SelectedRows(), SelectedIds());
-    if (done == ListLoeschung::NeuFuellen)
-        FillList();
-    if (done != ListLoeschung::Nichts)
-        UpdateSummen();
-}
+void CJournalDlg::OnLoeschen() { DeleteSelected(SelectedIds()); }
 
 // ---- mark -----------------------------------------------------------------------
 
-bool CJournalDlg::AnyUnmarkedSelected() const
-{
-    CNewListCtrl6* list = GetList();
-    for (int r : SelectedRows())
-        if (list->m_store.GetRowColor(r) == GetMarkColor(0))
-            return true;
-    return false;
-}
+void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI); }
 
-void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI)
-{
-    const bool auswahl = !SelectedRows().empty();
-    pCmdUI->Enable(auswahl);
-    pCmdUI->SetCheck(auswahl && !AnyUnmarkedSelected() ? 1 : 0);
-}
-
-void CJournalDlg::OnMarkieren()
-{
-    const std::vector<int> rows = SelectedRows();
-    if (rows.empty())
-        return;
-    const bool markieren = AnyUnmarkedSelected();
-    for (int r : rows) {
-        CBuchung b;
-        if (!LoadRow(r, b) || !b.SetMarkierung(markieren))
-            continue;
-        // The journal marks in red, whatever the booking's kind.
-        b.m_markierung = markieren ? 1 : 0;
-        if (!GetMainStore().SaveRecord(b)) {
-            ShowFileErrorBox(GetMainStore().GetFileName());
-            return;
-        }
-        SetDataFileChanged(true);
-        SetBuchungRow(b, r);
-    }
-}
+// The journal marks in red, whatever the booking's kind.
+void CJournalDlg::OnMarkieren() { MarkSelected(true); }
 
 // ---- documents ------------------------------------------------------------------
 
@@ -285,32 +204,14 @@ void CJournalDlg::OnDokumentAnzeigen()
             g_AuswahlImapMail.ShowDocument(this, false);
         return;
     }
-    CNewListCtrl6* list = GetList();
     CBuchung b;
-    if (list && LoadRow(list->GetNextSelected(nullptr), b))
+    if (LoadSelected(b) >= 0)
         b.ShowDokument(this);
 }
 
-void CJournalDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(SelectedRows().size() == 1 && !GetClipboardFileName(this).IsEmpty());
-}
+void CJournalDlg::OnUpdateDokumentEinfuegen(CCmdUI* pCmdUI) { UpdateDokumentEinfuegen(pCmdUI); }
 
-void CJournalDlg::OnDokumentEinfuegen()
-{
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
-    const CString datei = row >= 0 ? GetClipboardFileName(this) : CString();
-    CBuchung b;
-    if (datei.IsEmpty() || !LoadRow(row, b) || !b.SetDokumentFromFile(datei))
-        return;
-    if (!GetMainStore().SaveRecord(b)) {
-        ShowFileErrorBox(GetMainStore().GetFileName());
-        return;
-    }
-    SetDataFileChanged(true);
-    SetBuchungRow(b, row);
-}
+void CJournalDlg::OnDokumentEinfuegen() { PasteDokument(); }
 
 void CJournalDlg::OnDokumenteSpeichern()
 {
@@ -393,10 +294,8 @@ void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
     *pResult = 0;
     // In the documents view a double click shows the booking's document.
     if (m_modus == CJournalZeile::kDokumente) {
-        CNewListCtrl6* list = GetList();
-        const int row = list ? list->GetNextSelected(nullptr) : -1;
         CBuchung b;
-        if (row >= 0 && GetMainStore().LoadRecord(b, list->GetRowData(row)) && !b.GetDokument().IsEmpty()) {
+        if (LoadSelected(b) >= 0 && !b.GetDokument().IsEmpty()) {
             b.ShowDokument(this);
             return;
         }
@@ -421,18 +320,11 @@ void CJournalDlg::OnDokumentUebernehmen()
     // The mail document handed over by the documents page goes to the
     // chosen booking; then the documents page shows again.
     ImapMail& mail = g_AuswahlImapMail;
-    CNewListCtrl6* list = GetList();
-    const int row = list ? list->GetNextSelected(nullptr) : -1;
     CBuchung b;
-    if (m_modus != CJournalZeile::kWaehlen || mail.GetId() == 0 || !LoadRow(row, b) || !b.GetDokument().IsEmpty())
+    if (m_modus != CJournalZeile::kWaehlen || mail.GetId() == 0 || LoadSelected(b) < 0 || !b.GetDokument().IsEmpty())
         return;
-    if (!b.AttachDokument(mail.GetFilePath(), nullptr))
+    if (!b.AttachDokument(mail.GetFilePath(), nullptr) || !StoreBuchung(b))
         return;
-    if (!GetMainStore().SaveRecord(b)) {
-        ShowFileErrorBox(GetMainStore().GetFileName());
-        return;
-    }
-    SetDataFileChanged(true);
     if (GetMainStore().LoadRecord(mail, mail.GetId())) {
         mail.m_buchungId = static_cast<int32_t>(b.GetId());
         mail.m_removed = 1;

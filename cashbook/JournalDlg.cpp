@@ -67,7 +67,7 @@ constexpr UINT kJournalCsv = 278;      // "journal.csv"
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
+BEGIN_MESSAGE_MAP(CJournalDlg, CBuchungListDlg)
     ON_COMMAND(ID_JOURNAL_ZEITRAUM, &CJournalDlg::OnZeitraum)
     ON_UPDATE_COMMAND_UI(ID_JOURNAL_ZEITRAUM, &CJournalDlg::OnUpdateZeitraum)
     ON_COMMAND(ID_PAGE_STEP, &CJournalDlg::OnZeitraumSchritt)
@@ -121,7 +121,7 @@ BEGIN_MESSAGE_MAP(CJournalDlg, CBasicDlg)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CJournalDlg::CJournalDlg() : CBasicDlg(IDD_JOURNAL_PAGE)
+CJournalDlg::CJournalDlg() : CBuchungListDlg(IDD_JOURNAL_PAGE)
 {
     m_modus = std::clamp(JournalModus, 0, 4);
     m_paging = 1;

@@ -20,7 +20,7 @@
 
 #include "cashbook/Bankzweck.h"
 #include "cashbook/JournalZeile.h"
-#include "dialogs/BasicDlg.h"
+#include "cashbook/BuchungListDlg.h"
 #include "platform/Arrays.h"
 
 class CBuchung;
@@ -39,7 +39,7 @@ inline constexpr UINT ID_JOURNAL_NETTO = 32845;
 inline constexpr UINT ID_JOURNAL_ANSICHT = 32961;
 inline constexpr UINT ID_JOURNAL_BANKZWECK = 32945;   ///< on the bar in the internal mode only
 
-class CJournalDlg : public CBasicDlg
+class CJournalDlg : public CBuchungListDlg
 {
 public:
     using enum CJournalZeile::Spalte;
@@ -51,7 +51,7 @@ public:
     void SetupColumns();
     /// Rebuilds every row for the mode, sorted by date (a day's bookings in
     /// the order they were entered).
-    void FillList();
+    void FillList() override;
     /// Writes \p b into row \p row (-1: a new row at the end); the row index.
     int SetBuchungRow(const CBuchung& b, int row);
     /// The totals bar: the money sums (of the selected rows when more than
@@ -82,7 +82,7 @@ public:
     /// characters), the filter's title or "Journal" and the period, with the
     /// open data file's path.
     CString GetDruckTitel() const;
-    CNewListCtrl6* GetList() const;
+    CNewListCtrl6* GetList() const override;
     CColumnWnd* GetSummen() const;
     /// Display column of kind \p kind; -1 when it is not shown.
     int FindSpalte(int kind) const;
@@ -167,6 +167,10 @@ protected:
     /// selected row's booking.
     void OnBankzweckAnzeigen();
     LRESULT OnSelChange(WPARAM wParam, LPARAM lParam);
+    /// UpdateSummen.
+    void UpdateListSummen() override;
+    /// SetBuchungRow.
+    int SetListRow(const CBuchung& b, int row) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -174,9 +178,6 @@ private:
     std::vector<int> SelectedRows() const;
     /// Record ids of the selected rows, each once.
     CDWordArray SelectedIds() const;
-    /// Loads the booking of \p row; false when there is none.
-    bool LoadRow(int row, CBuchung& b) const;
-    bool AnyUnmarkedSelected() const;
     void Drucken(bool mitBelegen);
     /// After \p b (shown in \p row) was edited and saved: its row rewritten
     /// in place, or, when it left the period or renumbered others, the

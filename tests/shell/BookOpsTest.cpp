@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -352,6 +355,63 @@ TEST_F(BookOpsTest, CashBookFlowEntersEditsCopiesPastesDeletesAndKeepsItAll)
     EXPECT_EQ(report.m_ausNetto.Get(1900), 10403);
     EXPECT_EQ(report.m_ausUst.Get(1900), 1977);
     EXPECT_EQ(report.m_zahllast, 3800 - 1977);
+}
+
+// "Markieren" on a data file that refuses the write: the user is told with
+// the file's name and the row stays unmarked; written, the mark shows.
+TEST_F(BookOpsTest, AMarkTheFileRefusesIsReported)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    const CString datei = GetFileNamePart(GetMainStore().GetFileName());
+    struct Case { bool schreibgeschuetzt; int markierung; bool gemeldet; };
+    const Case kCases[] = {{true, 0, true},     // refused: told, nothing marked
+                           {false, 3, false}};  // written: income green
+    for (const Case& c : kCases) {
+        m_messages.clear();
+        GetMainStore().SetReadOnly(c.schreibgeschuetzt);
+        Select(1);
+        Page()->SendMessage(WM_COMMAND, ID_BUCHEN_MARKIEREN, 0);
+        GetMainStore().SetReadOnly(false);
+        bool gemeldet = false;
+        for (const CString& m : m_messages)
+            gemeldet = gemeldet || m.Find(datei) >= 0;
+        EXPECT_EQ(gemeldet, c.gemeldet) << c.schreibgeschuetzt;
+        EXPECT_EQ(Buchungen()[0].m_markierung, c.markierung) << c.schreibgeschuetzt;
+        EXPECT_EQ(List().m_store.GetRowColor(1), GetMarkColor(c.markierung)) << c.schreibgeschuetzt;
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Sorted by its text the opening row no longer leads the list: "Dokument
+// einfügen" takes the booking at the top, and the opening row takes none.
+TEST_F(BookOpsTest, ADocumentIsPastedOntoTheTopRowOfASortedList)
+{
+    const CString quelle = m_folders.Path("rechnung.pdf");
+    ASSERT_TRUE(WriteBelegPdf(quelle, "Rechnung", 1));
+    const DWORD abschlag = AddBuchung(CDatum(3, 5, 2024), 4400, -1190, 1, "Abschlag");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(2));
+    CHeaderCtrl* header = List().GetHeaderCtrl();
+    CRect spalte;
+    ASSERT_TRUE(header->GetItemRect(Page()->FindSpalte(CBuchenDlg::kText), &spalte));
+    TestDriver::ClickAt(header, spalte.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List().GetRowData(0) == abschlag; }));
+    ASSERT_EQ(List().GetRowData(1), 0u);   // the opening row
+
+    ASSERT_TRUE(PutFilesOnClipboard(quelle, Page()));
+    Select(1);
+    EXPECT_FALSE(Enabled(ID_BUCHEN_DOKUMENT_EINFUEGEN));
+    Select(0);
+    EXPECT_TRUE(Enabled(ID_BUCHEN_DOKUMENT_EINFUEGEN));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT_EINFUEGEN, 0);
+    ASSERT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(Buchungen()[0].GetDokument(), "rechnung.pdf");
+    EXPECT_TRUE(FileExists(GetDocumentsPath("rechnung.pdf")));
+    EXPECT_EQ(List().GetRowData(0), abschlag);
+    EXPECT_EQ(List().GetRowStatus(0), 21);   // the row shows the document
+    QGuiApplication::clipboard()->clear();      // the next test starts without a PDF on it
 }
 
 // The enable rules of the list's commands, the bar's drop-down and the
