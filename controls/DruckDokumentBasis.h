@@ -288,6 +288,8 @@ public:
     int m_printing = 0;
     CString m_fontFace = "Arial";
     int m_layer = 0;
+    // What CDruckDokument's PDF output takes along; kept here so that Clear
+    // resets it with the rest.
     CString m_eInvoicePath;     ///< an e-invoice XML embedded into the PDF output
     int m_eInvoiceKind = 0;
     CStringArray m_bookmarks;   ///< outline texts
