@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cashbook/Buchung.h"
+#include "dialogs/SuchenDlg.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "store/KontenVerzeichnis.h"
@@ -74,6 +75,11 @@ SuchenDialogFn SetSuchenDialog(SuchenDialogFn dialog)
     return before;
 }
 
+void InstallSuchenDialog()
+{
+    SetSuchenDialog(RunSuchenDialog);
+}
+
 bool CBuchungSuche::EditDialog(CWnd* parent)
 {
     const SuchenDialogFn& dialog = InstalledDialog();
@@ -140,11 +146,6 @@ bool CBuchungSuche::Matches(const CBuchung& b) const
     CString needle(m_suchtext);
     needle.MakeLower();
     return haystack.Find(needle) >= 0;
-}
-
-CString GetMarkierungName(int32_t markierung)
-{
-    return LoadStringId(4520 + markierung);
 }
 
 CString CBuchungSuche::Describe() const

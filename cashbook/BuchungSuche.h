@@ -7,22 +7,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "dialogs/SuchenDialogWerte.h"
 #include "foundation/Zeitraum.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 class CBuchung;
 class CWnd;
-
-/// What the search dialog shows and gives back.
-struct SuchenDialogWerte {
-    CString suchtext;
-    BOOL zeitraumAktiv = 0;
-    CZeitraum zeitraum;
-    BOOL kontoAktiv = 0;
-    int32_t konto = 0;
-    int32_t markierung = -1;
-};
 
 class CBuchungSuche {
 public:
@@ -59,11 +50,13 @@ public:
 };
 
 /// The search dialog belongs to the user interface, which installs it at
-/// start-up (InstallSuchenDialog of dialogs/); tests may install their own.
-/// It runs on the values and returns true on OK with the values read back.
+/// start-up (InstallSuchenDialog); tests may install their own. It runs on
+/// the values and returns true on OK with the values read back.
 using SuchenDialogFn = std::function<bool(CWnd* parent, SuchenDialogWerte& werte)>;
 /// Installs \p dialog (empty: EditDialog changes nothing) and returns the one before.
 SuchenDialogFn SetSuchenDialog(SuchenDialogFn dialog);
+/// Installs CSuchenDlg (RunSuchenDialog of dialogs/) as the dialog of EditDialog.
+void InstallSuchenDialog();
 
 /// The process-wide search criteria.
 CBuchungSuche& GetBuchungSuche();
@@ -71,6 +64,3 @@ CBuchungSuche& GetBuchungSuche();
 /// The kind the search and the journal filter give a booking: its other
 /// account's kind when that is income or expense, else the sign's.
 int32_t GetSuchArt(const CBuchung& b);
-
-/// Name of mark \p markierung ("Rot" ...; "Keine Markierung" for 0).
-CString GetMarkierungName(int32_t markierung);

@@ -9,7 +9,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 
 /// A cell as it is printed.
 struct PrintCell {
@@ -55,14 +55,14 @@ public:
 /// too wide (-1 none). Does nothing for a source without rows or columns
 /// and then returns false. The list is read now; the pages are counted
 /// from the row height and each laid out when it is first shown, or all
-/// when the document's items are first read (CDruckDokument::DeferPagedLayout).
-bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
+/// when the document's items are first read (CDruckDokumentBasis::DeferPagedLayout).
+bool PrintListTable(const CListPrintSource& source, CDruckDokumentBasis& doc, const CString& title, int giveWayColumn,
                     bool landscape, int left, int top, int right, int bottom);
 
 /// The same on \p portrait and \p landscape, reading the list once: what
 /// PrintListTable does on each. The documents are laid out when first read.
-bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
-                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+bool PrintListTables(const CListPrintSource& source, CDruckDokumentBasis& portrait, int portraitGiveWay,
+                     CDruckDokumentBasis& landscape, int landscapeGiveWay, const CString& title, int left, int top,
                      int right, int bottom);
 
 /// The DrawText alignment of a list column format (LVCFMT_*).

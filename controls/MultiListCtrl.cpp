@@ -13,7 +13,7 @@
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
-#include "evaluations/DruckDokument.h"
+#include "controls/DruckDokumentBasis.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
@@ -225,7 +225,7 @@ class CMultiListPrinter
 {
 public:
     CMultiListPrinter(const CListCtrl& list, int columns, int rows, const CMultiListLook::CellText& cell,
-                      CDruckDokument& doc, const CString& title)
+                      CDruckDokumentBasis& doc, const CString& title)
         : m_list(list), m_cell(cell), m_doc(doc), m_title(title), m_columns(columns), m_rowCount(rows)
     {
     }
@@ -365,7 +365,7 @@ private:
 
     const CListCtrl& m_list;
     const CMultiListLook::CellText& m_cell;
-    CDruckDokument& m_doc;
+    CDruckDokumentBasis& m_doc;
     const CString m_title;
     const int m_columns;
     const int m_rowCount;
@@ -385,13 +385,13 @@ private:
 }  // namespace
 
 void CMultiListLook::PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell,
-                               CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+                               CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
                                int right, int bottom)
 {
     CMultiListPrinter(list, columns, rows, cell, doc, title).Print(landscape, left, top, right, bottom);
 }
 
-bool CMultiListCtrl::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+bool CMultiListCtrl::PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
                                int right, int bottom) const
 {
     PrintRows(*this, GetColumnCount(), GetItemCount(), [this](int r, int c) { return GetCellText(r, c); }, doc, title,
@@ -465,7 +465,7 @@ void CMultiListCtrl6::DrawItem(LPDRAWITEMSTRUCT dis)
             int(m_store.GetRowImage(row)) - 1);
 }
 
-bool CMultiListCtrl6::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top,
+bool CMultiListCtrl6::PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
                                 int right, int bottom) const
 {
     PrintRows(*this, GetColumnCount(), m_store.GetRowCount(), [this](int r, int c) { return m_store.GetText(r, c); },

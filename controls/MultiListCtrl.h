@@ -14,7 +14,7 @@
 #include "controls/NewListCtrl3.h"
 #include "controls/NewListCtrl6.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 
 /// The colours and symbols of the two-line lists, and the drawing, print
 /// and CSV file both kinds of list share.
@@ -53,7 +53,7 @@ protected:
     /// \p image is its symbol (-1 none).
     void DrawRow(CListCtrl& list, LPDRAWITEMSTRUCT dis, int columns, const CellText& cell, int image);
     /// Lays the rows out on \p doc (see CMultiListCtrl::PrintList).
-    static void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokument& doc,
+    static void PrintRows(const CListCtrl& list, int columns, int rows, const CellText& cell, CDruckDokumentBasis& doc,
                           const CString& title, bool landscape, int left, int top, int right, int bottom);
     /// Writes the rows as a CSV file (see CMultiListCtrl::WriteCsv); \p plain
     /// gives the cell texts without marks.
@@ -82,7 +82,7 @@ public:
     /// the margins in millimetres: on every page \p title with the page
     /// number and the column titles, then every row, each line of a cell
     /// on a print line of its own, every second row shaded. True.
-    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+    bool PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top, int right,
                    int bottom) const;
 
     /// The export command: asks for the file and writes it with the
@@ -121,7 +121,7 @@ public:
     void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;
 
     /// As CMultiListCtrl::PrintList.
-    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+    bool PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top, int right,
                    int bottom) const;
     /// As CMultiListCtrl::ExportCsv.
     int ExportCsv() const;

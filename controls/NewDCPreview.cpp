@@ -4,7 +4,7 @@
 
 #include "controls/BitmapDC.h"
 #include "dialogs/DesignTable.h"
-#include "evaluations/DruckDokument.h"
+#include "controls/DruckDokumentBasis.h"
 
 BEGIN_MESSAGE_MAP(CNewDCPreview, CButton)
     ON_WM_ERASEBKGND()

@@ -9,7 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Geometry.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 
 class CNewDCPreview : public CButton
 {
@@ -26,7 +26,7 @@ public:
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
-    CDruckDokument* m_doc = nullptr;   ///< shown, not owned
+    CDruckDokumentBasis* m_doc = nullptr;   ///< shown, not owned
     COLORREF m_background;             ///< design colour 0 until the owner sets its own
     int m_page = 0;                    ///< from 0
     BOOL m_fitWidth = FALSE;           ///< as wide as the control, scrolling vertically

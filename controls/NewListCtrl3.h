@@ -15,7 +15,7 @@
 #include "controls/NewListCtrl2.h"
 #include "platform/Gdi.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 
 /// Bitmap of the check boxes (nine 16 x 16 images): 0 empty, 1 ticked; 6, 7 the same in the flat look.
 inline constexpr UINT kListCheckBitmap = 24694;
@@ -53,7 +53,7 @@ public:
     /// columns as shown, the cell prefixes as print styles, a column bar's
     /// texts as the totals row. False when the list has no rows; the
     /// document is then untouched.
-    bool PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
+    bool PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top, int right,
                    int bottom) const;
 
 protected:

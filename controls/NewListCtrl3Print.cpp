@@ -86,8 +86,8 @@ private:
 
 }  // namespace
 
-bool CNewListCtrl3::PrintList(CDruckDokument& doc, const CString& title, bool landscape, int left, int top, int right,
-                              int bottom) const
+bool CNewListCtrl3::PrintList(CDruckDokumentBasis& doc, const CString& title, bool landscape, int left, int top,
+                              int right, int bottom) const
 {
     // The second column (the name in most lists) gives way first.
     return PrintListTable(CRowListSource(*this), doc, title, 1, landscape, left, top, right, bottom);

@@ -30,7 +30,7 @@
 #include "platform/Gdi.h"
 #include "platform/ListView.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 
 class CNewListCtrl6 : public CFittedListCtrl
 {
@@ -173,11 +173,11 @@ public:
     /// minimum print size) and shrinks to that minimum while the columns are
     /// too wide; then \p giveWayColumn (-1 none) narrows, then all columns.
     /// False, with \p doc untouched, for a list without rows.
-    bool PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape, int left, int top,
+    bool PrintList(CDruckDokumentBasis& doc, const CString& title, int giveWayColumn, bool landscape, int left, int top,
                    int right, int bottom) const;
     /// PrintList on \p portrait and on \p landscape, the rows read once.
-    bool PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title, int giveWayColumn,
-                    int left, int top, int right, int bottom) const;
+    bool PrintLists(CDruckDokumentBasis& portrait, CDruckDokumentBasis& landscape, const CString& title,
+                    int giveWayColumn, int left, int top, int right, int bottom) const;
 
     // ---- images ----
     void ComputeRowHeight();

@@ -17,8 +17,8 @@
 #include "controls/ListColumnBar.h"
 #include "controls/ListFile.h"
 #include "controls/ListPrinter.h"
-#include "evaluations/DruckDokument.h"
-#include "documents/PdfWriter.h"
+#include "controls/DruckDokumentBasis.h"
+#include "controls/MeasureText.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
@@ -215,7 +215,7 @@ private:
     std::unordered_map<std::string, int> m_exact[2];
 };
 
-void AddRule(CDruckDokument& doc, int left, int y, int right, COLORREF color)
+void AddRule(CDruckDokumentBasis& doc, int left, int y, int right, COLORREF color)
 {
     CDruckItem* item = doc.NewItem();
     item->kind = CDruckItem::kLine;
@@ -227,7 +227,8 @@ void AddRule(CDruckDokument& doc, int left, int y, int right, COLORREF color)
 }
 
 /// Adds \p text in black; the new item, null for an empty text.
-CDruckItem* AddBlackText(CDruckDokument& doc, const CString& text, const CRect& box, UINT format, int size, BOOL bold)
+CDruckItem* AddBlackText(CDruckDokumentBasis& doc, const CString& text, const CRect& box, UINT format, int size,
+                         BOOL bold)
 {
     doc.m_textColor = 0;
     const size_t before = doc.m_items.size();
@@ -420,7 +421,7 @@ struct CListTexts {
 /// is read as a whole. Coordinates in 0.1 mm.
 class CListPrinter {
 public:
-    CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokument& doc, const CString& title)
+    CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokumentBasis& doc, const CString& title)
         : m_texts(std::move(texts)), m_doc(doc), m_title(title)
     {
     }
@@ -438,8 +439,8 @@ public:
         p.m_doc.m_drawColor = GetDruckLinienfarbe();
         p.m_doc.m_penWidth = 4;
         p.m_doc.m_textColor = 0;
-        p.m_doc.DeferPagedLayout([printer](CDruckDokument&) { return printer->CountPages(); },
-                                 [printer](CDruckDokument&, int page) { printer->LayPage(page); });
+        p.m_doc.DeferPagedLayout([printer](CDruckDokumentBasis&) { return printer->CountPages(); },
+                                 [printer](CDruckDokumentBasis&, int page) { printer->LayPage(page); });
     }
 
 private:
@@ -776,7 +777,7 @@ private:
 
     std::shared_ptr<const CListTexts> m_texts;
     const CListTexts& m_t = *m_texts;
-    CDruckDokument& m_doc;
+    CDruckDokumentBasis& m_doc;
     const CString m_title;
     CRect m_layout;
     int m_giveWayColumn = -1;
@@ -845,7 +846,7 @@ UINT PrintAlignmentOf(int format)
     }
 }
 
-bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const CString& title, int giveWayColumn,
+bool PrintListTable(const CListPrintSource& source, CDruckDokumentBasis& doc, const CString& title, int giveWayColumn,
                     bool landscape, int left, int top, int right, int bottom)
 {
     if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
@@ -857,8 +858,8 @@ bool PrintListTable(const CListPrintSource& source, CDruckDokument& doc, const C
     return true;
 }
 
-bool PrintListTables(const CListPrintSource& source, CDruckDokument& portrait, int portraitGiveWay,
-                     CDruckDokument& landscape, int landscapeGiveWay, const CString& title, int left, int top,
+bool PrintListTables(const CListPrintSource& source, CDruckDokumentBasis& portrait, int portraitGiveWay,
+                     CDruckDokumentBasis& landscape, int landscapeGiveWay, const CString& title, int left, int top,
                      int right, int bottom)
 {
     if (source.GetRowCount() <= 0 || source.GetColumnCount() <= 0)
@@ -907,13 +908,13 @@ CString CNewListCtrl6::ExportToChosenFile(const CString& proposedName, const CSt
 
 // ---- printing ----------------------------------------------------------------------------
 
-bool CNewListCtrl6::PrintList(CDruckDokument& doc, const CString& title, int giveWayColumn, bool landscape,
+bool CNewListCtrl6::PrintList(CDruckDokumentBasis& doc, const CString& title, int giveWayColumn, bool landscape,
                               int left, int top, int right, int bottom) const
 {
     return PrintListTable(CRecordListSource(*this), doc, title, giveWayColumn, landscape, left, top, right, bottom);
 }
 
-bool CNewListCtrl6::PrintLists(CDruckDokument& portrait, CDruckDokument& landscape, const CString& title,
+bool CNewListCtrl6::PrintLists(CDruckDokumentBasis& portrait, CDruckDokumentBasis& landscape, const CString& title,
                                int giveWayColumn, int left, int top, int right, int bottom) const
 {
     return PrintListTables(CRecordListSource(*this), portrait, giveWayColumn, landscape, giveWayColumn, title, left,

@@ -3,6 +3,7 @@
 #include "controls/BitmapDC.h"
 #include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
+#include "controls/ScrollSteps.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/TokenList.h"
@@ -232,32 +233,19 @@ void COptionCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 
 void COptionCtrl::ScrollTo(int pos)
 {
-    pos = std::clamp(pos, 0, m_scrollMax);
-    if (pos == m_scrollPos)
-        return;
-    m_scrollPos = pos;
-    SetScrollPos(SB_VERT, m_scrollPos, TRUE);
-    Invalidate(FALSE);
-    UpdateWindow();
+    ScrollContentTo(*this, m_scrollPos, pos, m_scrollMax);
 }
 
 void COptionCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    switch (nSBCode) {
-    case SB_LINEUP: ScrollTo(m_scrollPos - m_lineHeight); break;
-    case SB_LINEDOWN: ScrollTo(m_scrollPos + m_lineHeight); break;
-    case SB_PAGEUP: ScrollTo(m_scrollPos - PageStep()); break;
-    case SB_PAGEDOWN: ScrollTo(m_scrollPos + PageStep()); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(m_scrollMax); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        ScrollTo(int(nPos));
-        break;
-    default:
+    if (nSBCode == SB_TOP)
+        ScrollTo(0);
+    else if (nSBCode == SB_BOTTOM)
+        ScrollTo(m_scrollMax);
+    else if (const auto target = VScrollTarget(nSBCode, nPos, m_scrollPos, m_lineHeight, PageStep()))
+        ScrollTo(*target);
+    else
         CButton::OnVScroll(nSBCode, nPos, pScrollBar);
-        break;
-    }
 }
 
 int COptionCtrl::PageStep() const

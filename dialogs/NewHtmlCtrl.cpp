@@ -2,6 +2,7 @@
 
 #include "controls/BitmapX.h"
 #include "controls/ImageLists.h"
+#include "controls/ScrollSteps.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/UiFonts.h"
 #include "foundation/Clipboard.h"
@@ -563,26 +564,13 @@ void CNewHtmlCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 
 void CNewHtmlCtrl::ScrollTo(int pos)
 {
-    pos = std::clamp(pos, 0, m_scrollMax);
-    if (pos == m_scrollPos)
-        return;
-    m_scrollPos = pos;
-    SetScrollPos(SB_VERT, m_scrollPos, TRUE);
-    Invalidate(FALSE);
-    UpdateWindow();
+    ScrollContentTo(*this, m_scrollPos, pos, m_scrollMax);
 }
 
 void CNewHtmlCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*)
 {
-    switch (code) {
-    case SB_LINEUP: ScrollTo(m_scrollPos - 1); break;
-    case SB_LINEDOWN: ScrollTo(m_scrollPos + 1); break;
-    case SB_PAGEUP: ScrollTo(m_scrollPos - m_lineHeight); break;
-    case SB_PAGEDOWN: ScrollTo(m_scrollPos + m_lineHeight); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollTo(int(pos)); break;
-    default: break;
-    }
+    if (const auto target = VScrollTarget(code, pos, m_scrollPos, 1, m_lineHeight))
+        ScrollTo(*target);
     Default();
 }
 

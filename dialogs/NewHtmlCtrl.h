@@ -22,7 +22,7 @@
 // view's print document with the words.
 #include <vector>
 
-#include "evaluations/DruckDokument.h"
+#include "controls/DruckDokumentBasis.h"
 #include "platform/Controls.h"
 #include "platform/ImageList.h"
 
@@ -95,7 +95,7 @@ public:
     HCURSOR m_handCursor = nullptr;
     HBITMAP m_picture = nullptr;        ///< drawn by "<hbmp>"; the owner keeps it
     int m_pressedRegion = -1;
-    CDruckDokument m_printDoc;
+    CDruckDokumentBasis m_printDoc;
     std::vector<CRect> m_wordRects;     ///< every word of the last layout, content coordinates
     COLORREF m_selectionBack;
     COLORREF m_selectionText;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cashbook/BuchungSuche.h"
 #include "controls/PopupCmdList.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/Translate.h"
@@ -34,6 +33,15 @@ enum : DWORD { kAlleKonten = 1, kOhneKonto = 2, kKontoWaehlen = 3 };
 constexpr COLORREF kLabelGrey = RGB(0x64, 0x64, 0x64);
 constexpr int kDarkArea = 140;
 
+}  // namespace
+
+KontoWahlFn SetSuchenKontoWahl(KontoWahlFn wahl)
+{
+    KontoWahlFn before = std::move(InstalledKontoWahl());
+    InstalledKontoWahl() = std::move(wahl);
+    return before;
+}
+
 bool RunSuchenDialog(CWnd* parent, SuchenDialogWerte& werte)
 {
     CSuchenDlg dlg(parent);
@@ -54,18 +62,9 @@ bool RunSuchenDialog(CWnd* parent, SuchenDialogWerte& werte)
     return true;
 }
 
-}  // namespace
-
-KontoWahlFn SetSuchenKontoWahl(KontoWahlFn wahl)
+CString GetMarkierungName(int32_t markierung)
 {
-    KontoWahlFn before = std::move(InstalledKontoWahl());
-    InstalledKontoWahl() = std::move(wahl);
-    return before;
-}
-
-void InstallSuchenDialog()
-{
-    SetSuchenDialog(RunSuchenDialog);
+    return LoadStringId(4520 + markierung);
 }
 
 CSuchenDlg::CSuchenDlg(CWnd* parent) : CNewDialog(IDD_SUCHEN, parent) {}

@@ -3,12 +3,13 @@
 // amount such as "45,78" or a receipt number) and three links that narrow
 // the search to one account, the period and a mark colour.
 //
-//   InstallSuchenDialog();                    // once, at start-up
+//   InstallSuchenDialog();                    // once, at start-up (cashbook/)
 //   if (GetBuchungSuche().EditDialog(this)) ... // show the search journal
 #include <cstdint>
 #include <functional>
 
 #include "dialogs/NewDialog.h"
+#include "dialogs/SuchenDialogWerte.h"
 #include "foundation/Zeitraum.h"
 
 class CSuchenDlg : public CNewDialog
@@ -47,5 +48,6 @@ using KontoWahlFn = std::function<bool(CWnd* parent, int32_t& konto)>;
 /// Installs \p wahl (empty: "Konto wählen..." chooses nothing) and returns the one before.
 KontoWahlFn SetSuchenKontoWahl(KontoWahlFn wahl);
 
-/// Installs CSuchenDlg as the dialog of CBuchungSuche::EditDialog.
-void InstallSuchenDialog();
+/// Runs CSuchenDlg on \p werte: true on OK with the values read back. The
+/// booking search shows it through InstallSuchenDialog.
+bool RunSuchenDialog(CWnd* parent, SuchenDialogWerte& werte);

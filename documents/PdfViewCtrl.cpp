@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "controls/ScrollSteps.h"
 #include "dialogs/DesignTable.h"
 #include "documents/PdfReader.h"
 #include "foundation/Clipboard.h"
@@ -230,26 +231,13 @@ void CPdfViewCtrl::OnSize(UINT, int, int)
 
 void CPdfViewCtrl::SetScroll(int pos)
 {
-    pos = std::clamp(pos, 0, m_scrollMax);
-    if (pos == m_scrollPos)
-        return;
-    m_scrollPos = pos;
-    SetScrollPos(SB_VERT, m_scrollPos, TRUE);
-    Invalidate(FALSE);
-    UpdateWindow();
+    ScrollContentTo(*this, m_scrollPos, pos, m_scrollMax);
 }
 
 void CPdfViewCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*)
 {
-    switch (code) {
-    case SB_LINEUP: SetScroll(m_scrollPos - 1); break;
-    case SB_LINEDOWN: SetScroll(m_scrollPos + 1); break;
-    case SB_PAGEUP: SetScroll(m_scrollPos - 10); break;
-    case SB_PAGEDOWN: SetScroll(m_scrollPos + 10); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: SetScroll(int(pos)); break;
-    default: break;
-    }
+    if (const auto target = VScrollTarget(code, pos, m_scrollPos, 1, 10))
+        SetScroll(*target);
 }
 
 BOOL CPdfViewCtrl::OnMouseWheel(UINT, short delta, CPoint)

@@ -12,17 +12,6 @@
 
 namespace {
 
-// Helvetica-Bold advance widths (1/1000 em) of the characters 32 to 122, in
-// the Windows code page's order; 39 and 96 are the typographic quotes.
-constexpr short kHelveticaBold[91] = {
-    278, 333, 474, 556, 556, 889, 722, 278, 333, 333, 389, 584, 278, 333, 278, 278,  // 32..47
-    556, 556, 556, 556, 556, 556, 556, 556, 556, 556, 333, 333, 584, 584, 584, 611,  // 48..63
-    975, 722, 722, 722, 722, 667, 611, 778, 722, 278, 556, 722, 611, 833, 722, 778,  // 64..79
-    667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 333, 278, 333, 584, 556,  // 80..95
-    278, 556, 611, 556, 611, 556, 333, 611, 611, 278, 278, 556, 278, 889, 611, 611,  // 96..111
-    611, 611, 389, 556, 333, 611, 556, 778, 556, 556, 500,                           // 112..122
-};
-
 // Times-Roman and Times-Bold, 32..122 (the quote and the grave as quoteright
 // and quoteleft).
 constexpr short kTimesRoman[91] = {
@@ -42,11 +31,6 @@ constexpr short kTimesBold[91] = {
     556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444,                            // 112..122
 };
 
-int CharUnits(unsigned char c)
-{
-    return c >= 32 && c <= 122 ? kHelveticaBold[c - 32] : 500;
-}
-
 /// Width of \p c in font \p font (see CPdfWriter::kFontNames). Both
 /// Helvetica faces are measured with the bold widths, as the print layout
 /// always has been; every Courier letter is 600 wide.
@@ -56,7 +40,7 @@ int CharUnits(unsigned char c, int font)
         return 600;
     if (c < 32 || c > 122)
         return 500;
-    return font == 2 ? kTimesRoman[c - 32] : font == 3 ? kTimesBold[c - 32] : kHelveticaBold[c - 32];
+    return font == 2 ? kTimesRoman[c - 32] : font == 3 ? kTimesBold[c - 32] : HelveticaBoldUnits(c);
 }
 
 // The regular standard font of the lower-case face \p name: Helvetica (0),
@@ -102,14 +86,6 @@ CString PdfNumber(double v)
         s += digits;
     }
     return s;
-}
-
-int PdfTextWidthUnits(const char* text)
-{
-    int sum = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p; ++p)
-        sum += CharUnits(*p);
-    return sum;
 }
 
 CString CPdfWriter::FormatColorComponent(int c)

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/MeasureText.h"   // the measures the writer places its texts with
 #include "documents/PdfTrueType.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
@@ -198,11 +199,6 @@ private:
     std::string m_file;
 };
 
-/// Width of \p text (Windows-1252) in thousandths of the font size, from
-/// the Helvetica-Bold metrics (the measure of print layouts) for the characters 32 to 122 and 500 for
-/// every other byte.
-int PdfTextWidthUnits(const char* text);
-
 /// The ASCII85 form of \p count bytes, ending in "~>", without line breaks
 /// and without a leading "<~".
 std::string Ascii85Encode(const void* data, size_t count);
@@ -218,7 +214,3 @@ int CountPdfFilePages(const char* file);
 /// Applies the collected appends, links, outline entries and e-invoice of
 /// \p writer to its file image. False (the image unchanged) on a failure.
 bool FinishPdfWithQpdf(CPdfWriter& writer);
-
-/// Size of \p text in 0.1 mm in the face at \p size points: measured with
-/// the screen's fonts, or from the width table when there is no screen.
-CSize MeasureText(const char* face, int size, BOOL bold, const char* text);

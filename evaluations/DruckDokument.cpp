@@ -1,228 +1,19 @@
+// CDruckDokument's own part: the pages of PDF files in a printout, drawn
+// by poppler, and the mark-up texts.
 #include "evaluations/DruckDokument.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include <QPainter>
 
 #include "documents/PdfPageRender.h"
 #include "documents/PdfWriter.h"
-#include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
-#include "foundation/MyArrays.h"
 #include "foundation/TokenList.h"
+#include "platform/Dc.h"
 
 CDruckDokument g_DruckHoch;
 CDruckDokument g_DruckQuer;
-
-namespace {
-
-// Image ids of the whole process: never reset, so an id never names two
-// different pictures.
-int g_nextImageId = 1;
-
-/// Pages of a paged layout kept: paging back and forth lays none out again.
-constexpr size_t kKeptPages = 16;
-
-/// The drawing state a deferred layout runs with.
-struct DrawState {
-    CRect pageBox;
-    COLORREF textColor, drawColor;
-    int textFit, penWidth, penStyle, layer;
-    CString fontFace;
-
-    static DrawState Of(const CDruckDokument& doc)
-    {
-        return DrawState{doc.m_pageBox, doc.m_textColor, doc.m_drawColor, doc.m_textFit,
-                         doc.m_penWidth, doc.m_penStyle, doc.m_layer, doc.m_fontFace};
-    }
-    void PutInto(CDruckDokument& doc) const
-    {
-        doc.m_pageBox = pageBox;
-        doc.m_textColor = textColor;
-        doc.m_drawColor = drawColor;
-        doc.m_textFit = textFit;
-        doc.m_penWidth = penWidth;
-        doc.m_penStyle = penStyle;
-        doc.m_layer = layer;
-        doc.m_fontFace = fontFace;
-    }
-};
-
-/// Runs \p work on \p doc in the drawing state \p then and puts the
-/// state of now back afterwards.
-template <typename Work>
-void RunInState(CDruckDokument& doc, const DrawState& then, Work&& work)
-{
-    const DrawState now = DrawState::Of(doc);
-    then.PutInto(doc);
-    work();
-    now.PutInto(doc);
-}
-
-}  // namespace
-
-void CDruckItemList::Defer(std::function<void()> layout)
-{
-    Made();
-    m_deferred = std::move(layout);
-}
-
-void CDruckItemList::DeferPaged(std::function<void()> layout, std::function<int()> count,
-                                std::function<void(int)> page)
-{
-    Defer(std::move(layout));
-    m_countPages = std::move(count);
-    m_layPage = std::move(page);
-}
-
-void CDruckItemList::DropPages() const
-{
-    m_countPages = nullptr;
-    m_layPage = nullptr;
-    m_pageCount = -1;
-    m_pages.clear();
-}
-
-CDruckItemList::Items& CDruckItemList::Made() const
-{
-    if (m_filling)
-        return *m_filling;
-    if (m_deferred) {
-        // Taken out first: the layout adds its items through this list.
-        const std::function<void()> layout = std::move(m_deferred);
-        m_deferred = nullptr;
-        DropPages();
-        layout();
-    }
-    return m_items;
-}
-
-int CDruckItemList::GetPagedCount() const
-{
-    if (!IsPaged() || m_filling)
-        return 0;
-    if (m_pageCount < 0)
-        m_pageCount = std::max(m_countPages(), 0);
-    return m_pageCount;
-}
-
-const CDruckItemList::Items& CDruckItemList::GetPaged(int page) const
-{
-    static const Items kNone;
-    if (page < 0 || page >= GetPagedCount())
-        return kNone;
-    if (const auto kept = m_pages.find(page); kept != m_pages.end())
-        return kept->second;
-    // Room for the new page: the one farthest from it goes.
-    if (m_pages.size() >= kKeptPages) {
-        const auto lowest = m_pages.begin(), highest = std::prev(m_pages.end());
-        m_pages.erase(page - lowest->first >= highest->first - page ? lowest : highest);
-    }
-    Items items;
-    {
-        // The list is itself again however the layout ends.
-        struct Filling {
-            Items*& target;
-            ~Filling() { target = nullptr; }
-        } filling{m_filling};
-        m_filling = &items;
-        m_layPage(page);
-    }
-    return m_pages.emplace(page, std::move(items)).first->second;
-}
-
-CDruckDokument::~CDruckDokument() = default;
-
-void CDruckDokument::Clear()
-{
-    m_items.clear();
-    m_images.clear();
-    m_pageBox = CRect(0, 0, 2100, 2970);
-    m_fitScale = 1.0;
-    m_fitRect = CRect();
-    m_textColor = 0;
-    m_drawColor = 0;
-    m_penWidth = 1;
-    m_penStyle = 0;
-    m_frameColor = 0;
-    m_background = RGB(255, 255, 255);
-    m_textFit = 0;
-    m_multiPage = 0;
-    m_printing = 0;
-    m_fontFace = "Arial";
-    m_bookmarks.RemoveAll();
-    m_bookmarkPages.RemoveAll();
-    m_layer = 0;
-    m_eInvoicePath.Empty();
-    m_eInvoiceKind = 0;
-}
-
-CDruckItem* CDruckDokument::NewItem()
-{
-    m_items.push_back(std::make_unique<CDruckItem>());
-    return m_items.back().get();
-}
-
-CDruckBild* CDruckDokument::NewImage()
-{
-    auto image = std::make_unique<CDruckBild>();
-    image->m_id = g_nextImageId++;
-    m_images.push_back(std::move(image));
-    return m_images.back().get();
-}
-
-void CDruckDokument::AddText(const char* text, const RECT* rect, UINT format, int size, BOOL bold, int style)
-{
-    if (!text || !*text)
-        return;
-    CDruckItem* item = NewItem();
-    item->kind = CDruckItem::kText;
-    item->text = text;
-    if (item->text.Find('\r') >= 0)
-        item->text.Replace("\r", "");
-    if (rect)
-        item->rect = *rect;
-    item->format = format;
-    item->size = size;
-    item->bold = bold;
-    item->style = style;
-    item->face = m_fontFace;
-    item->color = m_textColor;
-    item->layer = m_layer;
-    item->fit = -1;
-}
-
-int CDruckDokument::AddImage(const CString& fileName)
-{
-    if (fileName.IsEmpty() || !FileExists(fileName))
-        return 0;
-    for (const auto& image : m_images)
-        if (image->m_fileName == fileName)
-            return image->m_id;
-    CDruckBild* image = NewImage();
-    image->m_fileName = fileName;
-    image->m_bitmap = std::make_unique<CImage>();
-    image->m_bitmap->Load(fileName);
-    return image->m_id;
-}
-
-CDruckBild& CDruckDokument::FindImage(int id)
-{
-    for (const auto& image : m_images)
-        if (image->m_id == id)
-            return *image;
-    return m_defaultImage;
-}
-
-void CDruckDokument::AddBitmap(int imageId, const RECT& rect)
-{
-    CDruckItem* item = NewItem();
-    item->kind = CDruckItem::kBitmap;
-    item->imageId = imageId;
-    item->rect = rect;
-    item->rasterOp = 0x00CC0020;
-    item->webLink.Empty();
-    item->layer = m_layer;
-}
 
 bool CDruckDokument::AddPdfPages(const CString& path, const CString& caption, int captionSize)
 {
@@ -264,141 +55,52 @@ bool CDruckDokument::AddPdfPages(const CString& path, const CString& caption, in
     return true;
 }
 
-std::pair<int, int> CDruckDokument::GetAvgCharWidth(int size) const
+void CDruckDokument::DrawPdfPage(CDC& dc, const CDruckItem& item, const CRect& r)
 {
-    const CSize extent = MeasureText(m_fontFace, size, FALSE, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    return {extent.cx / 36, extent.cy};
-}
-
-void CDruckDokument::DeferLayout(std::function<void(CDruckDokument&)> layout)
-{
-    m_items.Defer([this, layout = std::move(layout), then = DrawState::Of(*this)] {
-        RunInState(*this, then, [&] { layout(*this); });
-    });
-}
-
-void CDruckDokument::DeferPagedLayout(std::function<int(CDruckDokument&)> count,
-                                      std::function<void(CDruckDokument&, int)> page)
-{
-    auto whole = [count, page](CDruckDokument& doc) {
-        const int pages = count(doc);
-        for (int p = 0; p < pages; ++p) {
-            if (p > 0)
-                doc.NewItem()->kind = CDruckItem::kPageBreak;
-            page(doc, p);
-        }
-    };
-    // Its first page would continue the last page there.
-    if (!IsEmpty()) {
-        DeferLayout(std::move(whole));
+    if (item.pdfPath.IsEmpty())
         return;
+    const PdfFileInfo info = ReadPdfFileInfo(item.pdfPath);
+    if (info.pages < 1)
+        return;
+    if (item.page > info.pages) {
+        ClosePdfRenderSource();
+    } else if (info.width > 0 && info.height > 0 && r.Width() > 0 && r.Height() > 0) {
+        // Page 1's proportions, anchored at the top left of the rectangle.
+        const double scale = std::min(r.Width() / info.width, r.Height() / info.height);
+        const int w = std::max(int(info.width * scale), 1), h = std::max(int(info.height * scale), 1);
+        const QImage page = RenderPdfFilePage(item.pdfPath, item.page, w, h);
+        if (QPainter* painter = dc.GetPainter(); painter && !page.isNull())
+            painter->drawImage(QPoint(r.left, r.top), page);
+        if (item.page == info.pages)
+            ClosePdfRenderSource();
     }
-    const DrawState then = DrawState::Of(*this);
-    m_items.DeferPaged([this, whole = std::move(whole), then] { RunInState(*this, then, [&] { whole(*this); }); },
-                       [this, count = std::move(count), then] {
-                           int pages = 0;
-                           RunInState(*this, then, [&] { pages = count(*this); });
-                           return pages;
-                       },
-                       [this, page = std::move(page), then](int p) {
-                           RunInState(*this, then, [&] { page(*this, p); });
-                       });
+    if (item.text.IsEmpty())
+        return;
+    const int textWidth = MeasureText(m_fontFace, item.size, FALSE, item.text).cx;
+    const CRect box(m_pageBox.right - textWidth - 150, m_pageBox.top + 100, m_pageBox.right - 100,
+                    m_pageBox.top + 150 + int((item.size + item.size * 200 / 1000) * 3.5278));
+    const CRect mapped = MapRect(box);
+    dc.FillSolidRect(mapped, RGB(255, 255, 255));
+    CPen pen(PS_SOLID, m_printing ? std::max(item.penWidth, 1) : 1, item.color);
+    dc.SelectObject(&pen);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(mapped);
+    CFont font;
+    font.CreateFont(-int(item.size * 254 / 72 * m_fitScale), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                    FF_SWISS, item.face);
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(20, 20, 20));
+    CRect text = mapped;
+    dc.DrawText(item.text, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void CDruckDokument::IndexPages() const
+void CDruckDokument::ClosePdfPages()
 {
-    const size_t count = m_items.size();
-    // Items taken away: counted again from the start.
-    if (count < m_indexed || m_items.GetRemovals() != m_indexedRemovals) {
-        m_pageStarts.clear();
-        m_indexed = 0;
-        m_indexedRemovals = m_items.GetRemovals();
-    }
-    // The last item may still be being filled in (NewItem, then its kind):
-    // it is looked at on every question.
-    const size_t settled = count > 0 ? count - 1 : 0;
-    for (size_t i = m_indexed; i < settled; ++i)
-        if (m_items[i]->kind == CDruckItem::kPageBreak)
-            m_pageStarts.push_back(int(i + 1));
-    m_indexed = std::max(m_indexed, settled);
+    ClosePdfRenderSource();
 }
 
-int CDruckDokument::GetPageCount() const
-{
-    if (m_items.IsPaged())
-        return std::max(m_items.GetPagedCount(), 1);
-    IndexPages();
-    const bool lastBreaks = !m_items.empty() && m_items.back()->kind == CDruckItem::kPageBreak;
-    return 1 + int(m_pageStarts.size()) + (lastBreaks ? 1 : 0);
-}
-
-int CDruckDokument::FindPageStart(int n) const
-{
-    if (n <= 0)
-        return 0;
-    IndexPages();
-    if (size_t(n) <= m_pageStarts.size())
-        return m_pageStarts[size_t(n) - 1];
-    // Only a page break as the last item starts a page beyond the index.
-    return int(m_items.size());
-}
-
-std::span<const std::unique_ptr<CDruckItem>> CDruckDokument::GetPageItems(int page) const
-{
-    if (m_items.IsPaged()) {
-        const CDruckItemList::Items& items = m_items.GetPaged(page);
-        return {items.data(), items.size()};
-    }
-    if (page < 0 || page >= GetPageCount())
-        return {};
-    const int first = FindPageStart(page);
-    int end = FindPageStart(page + 1);
-    if (end > first && m_items[size_t(end) - 1]->kind == CDruckItem::kPageBreak)
-        --end;
-    return {m_items.begin() + first, size_t(end - first)};
-}
-
-// ---- fitting ---------------------------------------------------------------------------
-
-void CDruckDokument::FitToRect(int flags, const RECT& device)
-{
-    const int wb = std::max(m_pageBox.Width(), 1), hb = std::max(m_pageBox.Height(), 1);
-    const double sy = double(device.bottom - device.top) / hb;
-    const double sx = double(device.right - device.left) / wb;
-    m_fitScale = std::min(sx, sy);
-    if (sx < sy) {
-        const int h = int(hb * m_fitScale);
-        int top = device.top;
-        if (flags & 8)
-            top = device.bottom - h;
-        else if (flags & 4)
-            top = device.top + (device.bottom - device.top - h) / 2;
-        m_fitRect = CRect(device.left, top, device.right, top + h);
-    } else if (sx > sy) {
-        const int w = int(wb * m_fitScale);
-        int left = device.left;
-        if (flags & 2)
-            left = device.right - w;
-        else if (flags & 1)
-            left = device.left + (device.right - w - device.left) / 2;
-        m_fitRect = CRect(left, device.top, left + w, device.bottom);
-    } else {
-        m_fitRect = device;
-    }
-}
-
-CPoint CDruckDokument::MapPoint(int x, int y) const
-{
-    return CPoint(m_fitRect.left + int(x * m_fitScale), m_fitRect.top + int(y * m_fitScale));
-}
-
-CRect CDruckDokument::MapRect(const RECT& r) const
-{
-    const CPoint a = MapPoint(r.left, r.top), b = MapPoint(r.right, r.bottom);
-    return CRect(a.x, a.y, b.x, b.y);
-}
-
-// ---- mark-up texts and text blocks -----------------------------------------------------
+// ---- mark-up texts ------------------------------------------------------------------------
 
 void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, int right, int bottom)
 {
@@ -463,17 +165,4 @@ void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, i
     // Line breaks after the last word start no empty pages.
     while (!doc.m_items.empty() && doc.m_items.back()->kind == CDruckItem::kPageBreak)
         doc.m_items.pop_back();
-}
-
-int FitRectToText(const char* text, RECT& rect, int size)
-{
-    CString s(text);
-    s.Remove('\r');
-    CStringArray lines;
-    SplitToArray(lines, s, "\n");
-    int widest = 0;
-    for (int i = 0; i < lines.GetSize(); ++i)
-        widest = std::max(widest, PdfTextWidthUnits(lines[i]));
-    rect.right = rect.left + int(widest / 1000.0 * size * 3.5278);
-    return lines.GetSize() * int((size + size * 200 / 1000) * 3.5278);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cashbook/BuchungSuche.h"
 #include "cashbook/Quittung.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl6.h"

@@ -10,6 +10,7 @@
 #include "controls/NewDCPreview.h"
 #include "dialogs/MainChildDlg.h"
 
+class CDruckDokument;
 class CHtmlTextCtrl;
 
 /// Template and controls of the page.

@@ -4,7 +4,7 @@
 #include "controls/MetroMenu.h"
 #include "dialogs/BasicDlg.h"
 #include "dialogs/DesignTable.h"
-#include "evaluations/StatistikJahr.h"
+#include "dialogs/StatistikJahr.h"
 #include "foundation/SymbolNames.h"
 #include "foundation/UiUtil.h"
 #include "platform/Controls.h"

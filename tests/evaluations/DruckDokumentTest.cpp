@@ -135,7 +135,7 @@ TEST(DruckDokument, DeferredLayoutRunsOnFirstRead)
 {
     CDruckDokument doc;
     int runs = 0;
-    const auto layout = [&runs](CDruckDokument& d) {
+    const auto layout = [&runs](CDruckDokumentBasis& d) {
         ++runs;
         const CRect rect(0, 0, 500, 100);
         d.AddText("spaet", &rect, 0, 10, FALSE);
@@ -187,11 +187,11 @@ TEST(DruckDokument, PagedLayoutLaysOutThePagesAskedFor)
     constexpr int kPages = 40;
     int counts = 0;
     std::vector<int> laid;
-    const auto count = [&counts](CDruckDokument&) {
+    const auto count = [&counts](CDruckDokumentBasis&) {
         ++counts;
         return kPages;
     };
-    const auto page = [&laid](CDruckDokument& d, int p) {
+    const auto page = [&laid](CDruckDokumentBasis& d, int p) {
         laid.push_back(p);
         CString text;
         text.Format("Seite %d", p + 1);

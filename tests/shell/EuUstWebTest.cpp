@@ -396,6 +396,8 @@ TEST_F(EuUstWebTest, TheClientLogsInAgainOnceAfterATimeOutAndSpeaksHttpsOnly)
 // so and prints nothing.
 TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
 {
+    // A print of a test before in the same process leaves nothing behind.
+    g_DruckHoch.Clear();
     const DWORD id = Book(CDatum(10, 5, 2024), 10000, 300101);
     std::string answer = "kaputt";
     int status = 500;

@@ -17,7 +17,7 @@
 #include "controls/MyTabCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
-#include "evaluations/StatistikJahr.h"
+#include "dialogs/StatistikJahr.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Today.h"

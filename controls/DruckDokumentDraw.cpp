@@ -1,15 +1,11 @@
-// CDruckDokument on a device: one item, one page for the preview, and the
+// CDruckDokumentBasis on a device: one item, one page for the preview, and the
 // whole document on a printer.
 #include <algorithm>
 #include <cstdint>
 
-#include <QPainter>
-
-#include "evaluations/DruckDokument.h"
-#include "foundation/PrintFailure.h"
-#include "documents/PdfPageRender.h"
-#include "documents/PdfWriter.h"
+#include "controls/DruckDokumentBasis.h"
 #include "foundation/AppInfo.h"
+#include "foundation/PrintFailure.h"
 #include "platform/Dc.h"
 #include "platform/Printer.h"
 
@@ -24,7 +20,7 @@ COLORREF Darker(COLORREF c, int by)
 
 }  // namespace
 
-void CDruckDokument::DrawItem(CDC& dc, const CDruckItem& item)
+void CDruckDokumentBasis::DrawItem(CDC& dc, const CDruckItem& item)
 {
     const CRect r = MapRect(item.rect);
     const COLORREF color = item.color == kDruckHilfsfarbe ? kGuidePreview : item.color;
@@ -129,47 +125,9 @@ void CDruckDokument::DrawItem(CDC& dc, const CDruckItem& item)
     dc.RestoreDC(saved);
 }
 
-void CDruckDokument::DrawPdfPage(CDC& dc, const CDruckItem& item, const CRect& r)
-{
-    if (item.pdfPath.IsEmpty())
-        return;
-    const PdfFileInfo info = ReadPdfFileInfo(item.pdfPath);
-    if (info.pages < 1)
-        return;
-    if (item.page > info.pages) {
-        ClosePdfRenderSource();
-    } else if (info.width > 0 && info.height > 0 && r.Width() > 0 && r.Height() > 0) {
-        // Page 1's proportions, anchored at the top left of the rectangle.
-        const double scale = std::min(r.Width() / info.width, r.Height() / info.height);
-        const int w = std::max(int(info.width * scale), 1), h = std::max(int(info.height * scale), 1);
-        const QImage page = RenderPdfFilePage(item.pdfPath, item.page, w, h);
-        if (QPainter* painter = dc.GetPainter(); painter && !page.isNull())
-            painter->drawImage(QPoint(r.left, r.top), page);
-        if (item.page == info.pages)
-            ClosePdfRenderSource();
-    }
-    if (item.text.IsEmpty())
-        return;
-    const int textWidth = MeasureText(m_fontFace, item.size, FALSE, item.text).cx;
-    const CRect box(m_pageBox.right - textWidth - 150, m_pageBox.top + 100, m_pageBox.right - 100,
-                    m_pageBox.top + 150 + int((item.size + item.size * 200 / 1000) * 3.5278));
-    const CRect mapped = MapRect(box);
-    dc.FillSolidRect(mapped, RGB(255, 255, 255));
-    CPen pen(PS_SOLID, m_printing ? std::max(item.penWidth, 1) : 1, item.color);
-    dc.SelectObject(&pen);
-    dc.SelectStockObject(NULL_BRUSH);
-    dc.Rectangle(mapped);
-    CFont font;
-    font.CreateFont(-int(item.size * 254 / 72 * m_fitScale), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                    FF_SWISS, item.face);
-    dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(RGB(20, 20, 20));
-    CRect text = mapped;
-    dc.DrawText(item.text, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
+void CDruckDokumentBasis::DrawPdfPage(CDC&, const CDruckItem&, const CRect&) {}
 
-int CDruckDokument::DrawPage(CDC& dc, int page, int flags, const RECT& device)
+int CDruckDokumentBasis::DrawPage(CDC& dc, int page, int flags, const RECT& device)
 {
     FitToRect(flags, device);
     const int saved = dc.SaveDC();
@@ -183,7 +141,7 @@ int CDruckDokument::DrawPage(CDC& dc, int page, int flags, const RECT& device)
         if (item->layer != CDruckItem::kLayerPrinter)
             DrawItem(dc, *item);
     dc.RestoreDC(saved);
-    ClosePdfRenderSource();
+    ClosePdfPages();
     const int again = dc.SaveDC();
     dc.SelectObject(&frame);
     dc.SelectStockObject(NULL_BRUSH);
@@ -192,7 +150,7 @@ int CDruckDokument::DrawPage(CDC& dc, int page, int flags, const RECT& device)
     return 1;
 }
 
-bool CDruckDokument::Print(bool landscape, CWnd* parent, int paperWidth, int paperHeight)
+bool CDruckDokumentBasis::Print(bool landscape, CWnd* parent, int paperWidth, int paperHeight)
 {
     CPrinterDC dc;
     int from = 0, to = 0;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "documents/PdfWriter.h"
+#include "controls/MeasureText.h"
 
 // With a screen (the test program has one) the fonts of the screen measure.
 TEST(MeasureText, ScreenFonts)

@@ -1,0 +1,3 @@
+#include "dialogs/StatistikJahr.h"
+
+int32_t StatistikJahr = 0;

@@ -1,3 +1,0 @@
-#include "evaluations/StatistikJahr.h"
-
-int32_t StatistikJahr = 0;
