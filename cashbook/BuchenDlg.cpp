@@ -299,15 +299,15 @@ void CBuchenDlg::FillList()
 
     CDatum earliest = GetToday();
     CBuchung d;
+    CBuchungInfo info;
     while (d.ReadNext()) {
         if (d.m_finanzkonto != g_Finanzkonto && d.m_gegenkonto != g_Finanzkonto)
             continue;
         if (d.m_datum.IsBefore(earliest) && CountsForEarliest(d.m_datum))
             earliest = d.m_datum;
         if (zeitraum.Contains(d.m_datum)) {
-            FillRow(*list, d, -1, false);   // the list is painted once at the end
+            FillRow(*list, d, -1, false, info);   // the list is painted once at the end
         } else if (!d.m_datum.IsSet() || d.m_datum.IsBefore(zeitraum.GetFrom())) {
-            CBuchungInfo info;
             d.GetInfo(g_Finanzkonto, info);
             m_anfangsSaldo += info.m_brutto;
         }
@@ -330,13 +330,14 @@ void CBuchenDlg::FillList()
 int CBuchenDlg::FillRow(const CBuchung& b, int row)
 {
     CNewListCtrl6* list = GetList();
-    return list ? FillRow(*list, b, row, list->IsWindowVisible() != FALSE) : -1;
+    CBuchungInfo i;
+    return list ? FillRow(*list, b, row, list->IsWindowVisible() != FALSE, i) : -1;
 }
 
-int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool redraw)
+int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool redraw, CBuchungInfo& i)
 {
     CNewListCtrl6* list = &liste;
-    CBuchungInfo i;
+    i.Reset();   // GetInfo leaves a few fields as they were
     b.GetInfo(g_Finanzkonto, i);
     // The cells follow from the kept values when they are read; the
     // balance waits for UpdateSalden.

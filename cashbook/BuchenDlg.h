@@ -225,8 +225,10 @@ private:
         bool hatSaldo = false;   ///< false: the balance cell is empty
         bool eroeffnung = false; ///< the opening row: only its text and balance
     };
-    /// FillRow into \p list; \p redraw repaints the row at once.
-    int FillRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw);
+    /// FillRow into \p list; \p redraw repaints the row at once. \p i is
+    /// the room for the booking's GetInfo: one kept through a fill keeps its
+    /// buffers.
+    int FillRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& i);
     /// The text of column \p column of a row with the values \p z.
     CString ZellenText(const Zeile& z, int column) const;
 

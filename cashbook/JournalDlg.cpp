@@ -291,9 +291,10 @@ void CJournalDlg::FillList()
     list->SetRedraw(FALSE);
     m_zeilen.Clear();
     CBuchung b;
+    CBuchungInfo info;
     while (b.ReadNext())
         if (CJournalZeile::Zeigt(m_modus, b, zeitraum, suche, filter))
-            SetBuchungRow(*list, b, -1, false);   // the list is painted once at the end
+            SetBuchungRow(*list, b, -1, false, info);   // the list is painted once at the end
     list->SyncItemCount();
     list->Resort(0);
     list->SetRedraw(TRUE);
@@ -303,12 +304,13 @@ void CJournalDlg::FillList()
 int CJournalDlg::SetBuchungRow(const CBuchung& b, int row)
 {
     CNewListCtrl6* list = GetList();
-    return list ? SetBuchungRow(*list, b, row, list->IsWindowVisible() != FALSE) : -1;
+    CBuchungInfo info;
+    return list ? SetBuchungRow(*list, b, row, list->IsWindowVisible() != FALSE, info) : -1;
 }
 
-int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw)
+int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info)
 {
-    CBuchungInfo info;
+    info.Reset();   // GetInfo leaves a few fields as they were
     b.GetInfo(0, info);
     // The cells follow from the kept values when they are read.
     CJournalZeile::Werte werte = CJournalZeile::Werte::Aus(b, info);

@@ -25,6 +25,7 @@
 #include "platform/Arrays.h"
 
 class CBuchung;
+struct CBuchungInfo;
 class CColumnWnd;
 class CHtmlTextCtrl;
 class CJournalVorschau;
@@ -194,7 +195,9 @@ private:
     /// "ListWidth7" when the user resized columns.
     void StoreWidths();
     /// SetBuchungRow into \p list; \p redraw repaints the row at once.
-    int SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw);
+    /// \p info is the room for the booking's GetInfo: one kept through a
+    /// fill keeps its buffers.
+    int SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info);
     /// Sum of the money column of kind \p kind over all rows or the selected ones.
     int32_t Summe(int kind, bool auswahl) const;
 
