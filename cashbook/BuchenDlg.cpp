@@ -450,8 +450,8 @@ int CBuchenDlg::InsertRow(const CBuchung& b)
         return row;
     }
 
-    // The place follows from the kept values: the date with its year and
-    // the whole receipt number, where the cells show "05.03." and "1.234".
+    // The place follows from the kept values: the date with its year, where
+    // the short date cell shows only "05.03".
     const bool nachBeleg = FindSpalte(kBeleg) >= 0 && b.m_belegnummer > 0;
     const int n = list->m_store.GetRowCount();
     int p = 0;

@@ -587,14 +587,19 @@ void CBankingDlg::OnBuchen()
         BuchenManuell();
 }
 
+bool CBankingDlg::LoadGewaehlt(CBankingKonto& konto, CBankingItem& t) const
+{
+    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
+        return false;
+    const int row = m_list.GetNextSelected(nullptr);
+    return row >= 0 && GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row)));
+}
+
 void CBankingDlg::BuchenManuell()
 {
     CBankingKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
-        return;
-    const int row = m_list.GetNextSelected(nullptr);
     CBankingItem t;
-    if (row < 0 || !GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row))))
+    if (!LoadGewaehlt(konto, t))
         return;
     BankBuchungModus = UmsatzBuchenAktiv = 1;
     int32_t haupt = 0, gebuehr = 0, euLand = -1;
@@ -715,11 +720,8 @@ bool CBankingDlg::NeueRegel(CRegel& r)
 void CBankingDlg::OnRegelAusUmsatz()
 {
     CBankingKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
-        return;
-    const int row = m_list.GetNextSelected(nullptr);
     CBankingItem t;
-    if (row < 0 || !GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row))))
+    if (!LoadGewaehlt(konto, t))
         return;
     CRegel r;
     FillRegelAusUmsatz(t, r);

@@ -15,6 +15,7 @@
 #include "foundation/MyArrays.h"
 
 class CBankingItem;
+class CBankingKonto;
 class CRegel;
 class CColumnWnd;
 class CHtmlTextCtrl;
@@ -68,6 +69,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    /// The shown account and the first selected transaction; false when
+    /// there is none or one of them does not load.
+    bool LoadGewaehlt(CBankingKonto& konto, CBankingItem& t) const;
     /// The list, the caption and the totals after the period changed.
     void NeuFuellen();
     void BuchenManuell();
