@@ -14,7 +14,6 @@
 //   m_zeilen.Detach();                             // OnDestroy: the list asks the page no more
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "controls/ListRowStore.h"
@@ -95,7 +94,7 @@ public:
     {
         const int row = m_store ? m_store->AddRow(nullptr, image, itemData, position) : -1;
         if (row >= 0) {
-            Neu() = std::move(zeile);
+            Neu(std::move(zeile));
             m_store->SetRowTag(row, DWORD(m_anzahl));
         }
         return row;
@@ -109,7 +108,7 @@ public:
         if (Zeile* z = At(row)) {
             *z = std::move(zeile);
         } else {
-            Neu() = std::move(zeile);
+            Neu(std::move(zeile));
             m_store->SetRowTag(row, DWORD(m_anzahl));
         }
         m_store->ForgetRow(row);
@@ -131,16 +130,19 @@ public:
     int GetRowCount() const { return m_store ? m_store->GetRowCount() : 0; }
 
 private:
-    Zeile& Neu()
+    /// Appends \p zeile; a full block gets a successor, so no value moves.
+    void Neu(Zeile&& zeile)
     {
-        if (m_anzahl == m_bloecke.size() * kBlock)
-            m_bloecke.push_back(std::make_unique<Zeile[]>(kBlock));
+        if (m_anzahl == m_bloecke.size() * kBlock) {
+            m_bloecke.emplace_back();
+            m_bloecke.back().reserve(kBlock);
+        }
+        m_bloecke.back().push_back(std::move(zeile));
         ++m_anzahl;
-        return m_bloecke[(m_anzahl - 1) / kBlock][(m_anzahl - 1) % kBlock];
     }
 
     static constexpr size_t kBlock = 4096;
-    std::vector<std::unique_ptr<Zeile[]>> m_bloecke;
+    std::vector<std::vector<Zeile>> m_bloecke;   ///< each holds at most kBlock values
     size_t m_anzahl = 0;
     CListRowStore* m_store = nullptr;
 };
