@@ -381,14 +381,9 @@ TEST_F(BookViewTest, AnInsertedBookingGoesBeforeTheHigherReceiptsOfItsDay)
 {
     m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
     ASSERT_TRUE(WaitForBook(kPageCash, 1000));
-    const auto saved = [](int32_t beleg) {
+    const auto saved = [this](int32_t beleg) {
         CBuchung b;
-        b.m_datum = CDatum(2, 5, 2024);
-        b.m_finanzkonto = 1000;
-        b.m_gegenkonto = 8400;
-        b.m_betrag = 1000;
-        b.m_belegnummer = beleg;
-        EXPECT_TRUE(GetMainStore().InsertRecord(b, true));
+        EXPECT_TRUE(GetMainStore().LoadRecord(b, Book(CDatum(2, 5, 2024), 1000, 8400, 1000, beleg, 0, "")));
         return b;
     };
     // The 2nd holds receipts 3 and 7 in rows 1 and 2.
@@ -411,11 +406,7 @@ TEST_F(BookViewTest, AnInsertedBookingFindsItsPlaceOverTheTurnOfTheYear)
     ASSERT_TRUE(WaitForBook(kPageCash, 1000));
     ASSERT_EQ(Plain(2, CBuchenDlg::kDatum), "05.01");
     CBuchung b;
-    b.m_datum = CDatum(28, 12, 2023);
-    b.m_finanzkonto = 1000;
-    b.m_gegenkonto = 8400;
-    b.m_betrag = 100;
-    ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, Book(CDatum(28, 12, 2023), 1000, 8400, 100, 0, 0, "")));
     EXPECT_EQ(Page()->InsertRow(b), 2);
     EXPECT_EQ(Plain(2, CBuchenDlg::kDatum), "28.12");
     EXPECT_EQ(Plain(3, CBuchenDlg::kDatum), "05.01");
