@@ -6,6 +6,7 @@
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
+#include "controls/ListKinds.h"
 #include "controls/ListSupport.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
@@ -13,6 +14,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/ZeitraumUi.h"
 #include "foundation/InternModus.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
@@ -55,6 +57,16 @@ int SortKind(int kind)
     case CBuchenZeile::kText: return kSortText;
     default: return kSortAmount;
     }
+}
+
+/// Alignment of column kind \p kind.
+int SpaltenFormat(int kind)
+{
+    if (kind == CBuchenZeile::kDatum || kind == CBuchenZeile::kText)
+        return LVCFMT_LEFT;
+    if (kind == CBuchenZeile::kMwSt || kind == CBuchenZeile::kKonto || kind == CBuchenZeile::kKosten)
+        return LVCFMT_CENTER;
+    return LVCFMT_RIGHT;
 }
 
 /// A booking's date may lower the earliest date: a valid date or none.
@@ -160,11 +172,7 @@ CColumnWnd* CBuchenDlg::GetSummen() const
     return GetSafeHwnd() ? dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BUCHEN_SUMMEN)) : nullptr;
 }
 
-int CBuchenDlg::FindSpalte(int kind) const
-{
-    const auto it = std::find(m_arten.begin(), m_arten.end(), kind);
-    return it == m_arten.end() ? -1 : int(it - m_arten.begin());
-}
+int CBuchenDlg::FindSpalte(int kind) const { return FindColumnKind(m_arten, kind); }
 
 BOOL CBuchenDlg::OnInitDialog()
 {
@@ -243,36 +251,31 @@ void CBuchenDlg::SelectFinanzkonto()
 
 void CBuchenDlg::SetupColumns()
 {
-    CArray<int> defaults;
-    for (int k = 0; k < kSpaltenArten; ++k)
-        defaults.Add(int(CBuchenZeile::GetBreite(k, m_kurzesDatum)));
-    CArray<int> stored;
-    CStammdaten().GetListWidths(kListNumber, stored, defaults);
-    for (int k = 0; k < kSpaltenArten && k < stored.GetSize(); ++k)
-        m_breiten[k] = UINT(std::max(0, stored[k]));
-
+    const ListColumnKinds kinds{kSpaltenArten, kListNumber, kFirstTitle,
+                                [this](int kind) { return CBuchenZeile::GetBreite(kind, m_kurzesDatum); },
+                                &SpaltenFormat, &SortKind};
     m_arten = CBuchenZeile::GetSpalten(m_schalter);
-    m_spaltenBreiten.RemoveAll();
-    for (int k : m_arten)
-        m_spaltenBreiten.Add(m_breiten[k]);
+    LoadKindWidths(kinds, m_arten, m_breiten, m_spaltenBreiten);
     m_saldoSpalte = FindSpalte(kSaldo);
     m_textSpalte = FindSpalte(kText);
 
     CNewListCtrl6* list = GetList();
     if (!list)
         return;
-    list->SetColumnCount(int(m_arten.size()));
-    list->m_imageColumn = FindSpalte(kBeleg);   // the document symbol beside the receipt number
+    SetKindColumns(*list, kinds, m_arten, m_spaltenBreiten, m_textSpalte, kBeleg);   // the document symbol beside the receipt number
+    m_zeilen.Attach(list->m_store, [this](const Zeile& z, int column) { return ZellenText(z, column); });
+    // The money columns and the receipt number sort by the values, not the cells.
     for (int c = 0; c < int(m_arten.size()); ++c) {
         const int kind = m_arten[size_t(c)];
-        int format = LVCFMT_RIGHT;
-        if (kind == kDatum || kind == kText)
-            format = LVCFMT_LEFT;
-        else if (kind == kMwSt || kind == kKonto || kind == kKosten)
-            format = LVCFMT_CENTER;
-        list->SetColumnById(c, kFirstTitle + UINT(kind), format, SortKind(kind));
+        if (kind == kSaldo)
+            m_zeilen.SetNumberKey(c, [](const Zeile& z) { return z.hatSaldo ? int64_t(z.saldo) : int64_t(0); });
+        else if (kind == kBeleg)
+            m_zeilen.SetNumberKey(c, [](const Zeile& z) { return z.eroeffnung ? int64_t(0) : int64_t(z.werte.beleg); });
+        else if (SortKind(kind) == kSortAmount && kind != kKonto)
+            m_zeilen.SetNumberKey(c, [kind](const Zeile& z) {
+                return z.eroeffnung ? int64_t(0) : int64_t(z.werte.Betrag(kind));
+            });
     }
-    list->SetColumnWidthsArray(m_textSpalte, m_spaltenBreiten);
 }
 
 void CBuchenDlg::FillList()
@@ -284,17 +287,11 @@ void CBuchenDlg::FillList()
     m_anfangsSaldo = GetKontenVerzeichnis().Get(g_Finanzkonto).m_anfangsbestand;
 
     list->SetRedraw(FALSE);
-    list->m_store.ClearRows();
-    const size_t vorher = m_zeilen.size();
-    m_zeilen.clear();
-    m_zeilen.reserve(vorher);
     // The cells are formatted when they are read: painted, printed, exported, sorted.
-    CListRowStore* store = &list->m_store;
-    store->SetCellSource([this, store](int s, int c) { return ZellenText(store->RowTagAt(s), c); });
-    store->AddRow("", -1, 0, -1);
-    m_zeilen.push_back(Zeile{});
-    m_zeilen.back().eroeffnung = true;
-    store->SetRowTag(0, DWORD(m_zeilen.size()));
+    m_zeilen.Clear();
+    Zeile eroeffnung;
+    eroeffnung.eroeffnung = true;
+    m_zeilen.Add(std::move(eroeffnung), -1, 0);
     CDatum vortag = zeitraum.GetFrom();
     if (vortag.IsSet())
         vortag.SubDays(1);
@@ -302,15 +299,15 @@ void CBuchenDlg::FillList()
 
     CDatum earliest = GetToday();
     CBuchung d;
+    CBuchungInfo info;
     while (d.ReadNext()) {
         if (d.m_finanzkonto != g_Finanzkonto && d.m_gegenkonto != g_Finanzkonto)
             continue;
         if (d.m_datum.IsBefore(earliest) && CountsForEarliest(d.m_datum))
             earliest = d.m_datum;
         if (zeitraum.Contains(d.m_datum)) {
-            FillRow(*list, d, -1, false);   // the list is painted once at the end
+            FillRow(*list, d, -1, false, info);   // the list is painted once at the end
         } else if (!d.m_datum.IsSet() || d.m_datum.IsBefore(zeitraum.GetFrom())) {
-            CBuchungInfo info;
             d.GetInfo(g_Finanzkonto, info);
             m_anfangsSaldo += info.m_brutto;
         }
@@ -320,9 +317,10 @@ void CBuchenDlg::FillList()
         m_anfangsDatum.SubDays(1);
 
     list->m_store.SortByData(&CBuchenDlg::CompareRows);
-    Zeile& eroeffnung = m_zeilen.front();
-    eroeffnung.saldo = m_anfangsSaldo;
-    eroeffnung.hatSaldo = m_saldoSpalte >= 0;
+    if (Zeile* erste = m_zeilen.Of(0)) {   // the opening row, the first one added
+        erste->saldo = m_anfangsSaldo;
+        erste->hatSaldo = m_saldoSpalte >= 0;
+    }
     list->m_store.ForgetColumn(m_saldoSpalte);
     list->SyncItemCount();
     list->SetRedraw(TRUE);
@@ -332,30 +330,26 @@ void CBuchenDlg::FillList()
 int CBuchenDlg::FillRow(const CBuchung& b, int row)
 {
     CNewListCtrl6* list = GetList();
-    return list ? FillRow(*list, b, row, list->IsWindowVisible() != FALSE) : -1;
+    CBuchungInfo i;
+    return list ? FillRow(*list, b, row, list->IsWindowVisible() != FALSE, i) : -1;
 }
 
-int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool redraw)
+int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool redraw, CBuchungInfo& i)
 {
     CNewListCtrl6* list = &liste;
-    CBuchungInfo i;
+    i.Reset();   // GetInfo leaves a few fields as they were
     b.GetInfo(g_Finanzkonto, i);
-    if (row < 0) {
-        row = list->m_store.AddRow(nullptr, i.m_symbol, b.GetId(), -1);
-        if (row < 0)
-            return -1;
-    } else {
-        list->m_store.SetRowImage(row, i.m_symbol < 0 ? 0u : UINT(i.m_symbol + 1));
-        list->m_store.ForgetRow(row);
-    }
     // The cells follow from the kept values when they are read; the
     // balance waits for UpdateSalden.
     Zeile zeile{CBuchenZeile::Werte::Aus(b, i)};
-    if (Zeile* alt = ZeileAt(*list, row))
-        *alt = std::move(zeile);
-    else {
-        m_zeilen.push_back(std::move(zeile));
-        list->m_store.SetRowTag(row, DWORD(m_zeilen.size()));
+    if (row < 0) {
+        row = m_zeilen.Add(std::move(zeile), i.m_symbol, b.GetId());
+        if (row < 0)
+            return -1;
+    } else if (m_zeilen.Set(row, std::move(zeile))) {
+        list->m_store.SetRowImage(row, i.m_symbol < 0 ? 0u : UINT(i.m_symbol + 1));
+    } else {
+        return -1;
     }
     if (FindSpalte(kBeleg) >= 0)
         list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
@@ -380,13 +374,13 @@ void CBuchenDlg::UpdateSalden()
     const int n = list->m_store.GetRowCount();
     int32_t saldo = 0;
     if (n > 0 && m_saldoSpalte >= 0) {
-        const Zeile* erste = ZeileAt(*list, 0);
+        const Zeile* erste = m_zeilen.At(0);
         saldo = erste && erste->hatSaldo ? erste->saldo : 0;
     }
     int32_t hoechster = saldo, niedrigster = saldo;
     list->SetRedraw(FALSE);
     for (int r = 0; r < n; ++r) {
-        Zeile* z = ZeileAt(*list, r);
+        Zeile* z = m_zeilen.At(r);
         if (!z)
             continue;
         for (int kind : kSummen)
@@ -456,45 +450,34 @@ int CBuchenDlg::InsertRow(const CBuchung& b)
         return row;
     }
 
-    const int belegSpalte = FindSpalte(kBeleg);
+    // The place follows from the kept values: the date with its year, where
+    // the short date cell shows only "05.03".
+    const bool nachBeleg = FindSpalte(kBeleg) >= 0 && b.m_belegnummer > 0;
     const int n = list->m_store.GetRowCount();
     int p = 0;
     for (; p < n; ++p) {
-        CDatum d;
-        if (d.ParseUserFormat(list->GetPlainText(p, 0)) && m_kurzesDatum) {
-            const int jahr = zeitraum.GetFrom().GetYear();
-            d = CDatum(std::min(d.GetDay(), CDatum::MonthLength(d.GetMonth(), jahr)), d.GetMonth(), jahr);
-        }
-        if (!d.IsSet())
+        const Zeile* z = m_zeilen.At(p);
+        if (!z || z->eroeffnung || !z->werte.datum.IsSet())
             continue;
+        const CDatum& d = z->werte.datum;
         if (d.IsAfter(b.m_datum))
             break;
-        if (d == b.m_datum && belegSpalte >= 0 && b.m_belegnummer > 0) {
-            const CString beleg = list->GetPlainText(p, belegSpalte);
-            if (!beleg.IsEmpty() && std::atoi(beleg.GetString()) > b.m_belegnummer)
-                break;
-        }
+        if (d == b.m_datum && nachBeleg && z->werte.beleg > b.m_belegnummer)
+            break;
     }
-    list->m_store.AddRow("", -1, b.GetId(), p);
-    FillRow(b, p);
+    const int row = m_zeilen.Add(Zeile{}, -1, b.GetId(), p);
+    FillRow(b, row);
     list->SyncItemCount();
-    list->EnsureVisible(p, TRUE);
+    list->EnsureVisible(row, TRUE);
     UpdateSalden();
-    return p;
+    return row;
 }
 
-CBuchenDlg::Zeile* CBuchenDlg::ZeileAt(const CNewListCtrl6& list, int row)
+CString CBuchenDlg::ZellenText(const Zeile& z, int column) const
 {
-    const DWORD tag = list.m_store.GetRowTag(row);
-    return tag > 0 && tag <= m_zeilen.size() ? &m_zeilen[tag - 1] : nullptr;
-}
-
-CString CBuchenDlg::ZellenText(DWORD tag, int column) const
-{
-    if (tag == 0 || tag > m_zeilen.size() || column < 0 || column >= int(m_arten.size()))
+    if (column < 0 || column >= int(m_arten.size()))
         return CString();
     const int kind = m_arten[size_t(column)];
-    const Zeile& z = m_zeilen[tag - 1];
     if (kind == kSaldo)
         return z.hatSaldo ? FormatBetrag(z.saldo) : CString();
     if (z.eroeffnung)   // the opening row: its text and its balance
@@ -550,8 +533,7 @@ void CBuchenDlg::OnLeave()
 void CBuchenDlg::OnDestroy()
 {
     // The list may outlive the page by a moment: it asks the page no more.
-    if (CNewListCtrl6* list = GetList())
-        list->m_store.SetCellSource(nullptr);
+    m_zeilen.Detach();
     StoreState();
     CBasicDlg::OnDestroy();
 }
@@ -653,15 +635,7 @@ void CBuchenDlg::OnCaptionClick()
     CHtmlTextCtrl* caption = GetMarkupCtrl(IDC_BUCHEN_CAPTION);
     if (!caption)
         return;
-    bool changed = false;
-    if (caption->m_pressedArrow >= 0) {
-        changed = GetReportZeitraum().Step(caption->m_pressedArrow == 1);
-    } else {
-        POINT at;
-        caption->GetLinkPopupPoint(&at, 0, FALSE);
-        changed = GetReportZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
-    }
-    if (changed)
+    if (StepOrChooseZeitraum(this, *caption, GetReportZeitraum()))
         Reload();
 }
 

@@ -21,6 +21,7 @@
 #include "cashbook/Bankzweck.h"
 #include "cashbook/BuchenZeile.h"
 #include "cashbook/BuchungListDlg.h"
+#include "controls/ListZeilen.h"
 #include "foundation/Datum.h"
 #include "platform/Arrays.h"
 
@@ -234,12 +235,12 @@ private:
         bool hatSaldo = false;   ///< false: the balance cell is empty
         bool eroeffnung = false; ///< the opening row: only its text and balance
     };
-    /// FillRow into \p list; \p redraw repaints the row at once.
-    int FillRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw);
-    /// The values of display row \p row (its row tag); null when it has none.
-    Zeile* ZeileAt(const CNewListCtrl6& list, int row);
-    /// The text of column \p column in the row of row tag \p tag.
-    CString ZellenText(DWORD tag, int column) const;
+    /// FillRow into \p list; \p redraw repaints the row at once. \p i is
+    /// the room for the booking's GetInfo: one kept through a fill keeps its
+    /// buffers.
+    int FillRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& i);
+    /// The text of column \p column of a row with the values \p z.
+    CString ZellenText(const Zeile& z, int column) const;
 
     CBuchenZeile::Schalter m_schalter;   ///< options 5 and 6, "ColBeleg", "ColNetto", "ColText"
     bool m_kurzesDatum = true;           ///< data.ini "ShortDate"
@@ -250,7 +251,7 @@ private:
     int m_saldoSpalte = -1;
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
-    std::vector<Zeile> m_zeilen;   ///< the rows' values; a row's tag is its index + 1
+    CListZeilen<Zeile> m_zeilen;   ///< the rows' values; the list formats a cell from them when it reads it
     CString m_eroeffnungText;                    ///< text of the opening row
     DWORD m_selectId = 0;       ///< pending selection after a reload
     DWORD m_quittungId = 0;     ///< the booking handed to the receipt pad

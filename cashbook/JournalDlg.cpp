@@ -9,6 +9,7 @@
 #include "cashbook/JournalFilter.h"
 #include "controls/ColumnWnd.h"
 #include "controls/GridLayout.h"
+#include "controls/ListKinds.h"
 #include "controls/ListMessages.h"
 #include "controls/ListSupport.h"
 #include "controls/MetroBarCtrl.h"
@@ -18,6 +19,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/ZeitraumUi.h"
 #include "documents/PdfViewCtrl.h"
 #include "foundation/InternModus.h"
 #include "foundation/Money.h"
@@ -64,6 +66,14 @@ constexpr UINT kAbout = 57664;
 constexpr DWORD kNurBetrag = 1;
 constexpr DWORD kAlleBetraege = 2;
 constexpr UINT kJournalCsv = 278;      // "journal.csv"
+
+const ListColumnKinds& JournalSpalten()
+{
+    static const ListColumnKinds kinds{CJournalZeile::kSpaltenArten, kListNumber, kFirstTitle,
+                                       &CJournalZeile::GetBreite, &CJournalZeile::GetFormat,
+                                       &CJournalZeile::GetSortKind};
+    return kinds;
+}
 
 }  // namespace
 
@@ -186,11 +196,7 @@ CZeitraum& CJournalDlg::GetSchrittZeitraum() const
     return m_modus == CJournalZeile::kWaehlen ? GetJournalFilter().m_zeitraum : GetReportZeitraum();
 }
 
-int CJournalDlg::FindSpalte(int kind) const
-{
-    const auto it = std::find(m_arten.begin(), m_arten.end(), kind);
-    return it == m_arten.end() ? -1 : int(it - m_arten.begin());
-}
+int CJournalDlg::FindSpalte(int kind) const { return FindColumnKind(m_arten, kind); }
 
 BOOL CJournalDlg::OnInitDialog()
 {
@@ -247,30 +253,30 @@ BOOL CJournalDlg::OnInitDialog()
 
 void CJournalDlg::SetupColumns()
 {
-    CArray<int> defaults;
-    for (int k = 0; k < CJournalZeile::kSpaltenArten; ++k)
-        defaults.Add(int(CJournalZeile::GetBreite(k)));
-    CArray<int> stored;
-    CStammdaten().GetListWidths(kListNumber, stored, defaults);
-    for (int k = 0; k < CJournalZeile::kSpaltenArten && k < stored.GetSize(); ++k)
-        m_breiten[k] = UINT(std::max(0, stored[k]));
-
     m_arten = CJournalZeile::GetSpalten(m_modus, m_ust, m_netto);
-    m_spaltenBreiten.RemoveAll();
-    for (int k : m_arten)
-        m_spaltenBreiten.Add(m_breiten[k]);
-
+    LoadKindWidths(JournalSpalten(), m_arten, m_breiten, m_spaltenBreiten);
     CNewListCtrl6* list = GetList();
     if (!list)
         return;
-    list->SetColumnCount(int(m_arten.size()));
-    list->m_imageColumn = FindSpalte(kBeleg);   // the document symbol beside the receipt number
+    SetKindColumns(*list, JournalSpalten(), m_arten, m_spaltenBreiten, int(m_arten.size()) - 1, kBeleg);
+    m_zeilen.Attach(list->m_store, [this](const CJournalZeile::Werte& w, int column) {
+        return column < int(m_arten.size()) ? CJournalZeile::FormatZelle(m_arten[size_t(column)], w) : CString();
+    });
+    // A sort reads the values, not the cells.
     for (int c = 0; c < int(m_arten.size()); ++c) {
-        const int kind = m_arten[size_t(c)];
-        list->SetColumnById(c, kFirstTitle + UINT(kind), CJournalZeile::GetFormat(kind),
-                            CJournalZeile::GetSortKind(kind));
+        switch (const int kind = m_arten[size_t(c)]) {
+        case kDatum: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Werte& w) { return SortKeyOfDate(w.datum); }); break;
+        case kBeleg: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Werte& w) { return int64_t(w.beleg); }); break;
+        case kBetrag:
+        case kNetto:
+        case kSteuer:
+            m_zeilen.SetNumberKey(c, [kind](const CJournalZeile::Werte& w) { return int64_t(w.Betrag(kind)); });
+            break;
+        case kText: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CBuchung::ListText(w.text); }); break;
+        case kDokument: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return w.dokument; }); break;
+        default: break;
+        }
     }
-    list->SetColumnWidthsArray(int(m_arten.size()) - 1, m_spaltenBreiten);
 }
 
 void CJournalDlg::FillList()
@@ -283,11 +289,12 @@ void CJournalDlg::FillList()
     const CJournalFilter& filter = GetJournalFilter();
 
     list->SetRedraw(FALSE);
-    list->m_store.ClearRows();
+    m_zeilen.Clear();
     CBuchung b;
+    CBuchungInfo info;
     while (b.ReadNext())
         if (CJournalZeile::Zeigt(m_modus, b, zeitraum, suche, filter))
-            SetBuchungRow(b, -1);
+            SetBuchungRow(*list, b, -1, false, info);   // the list is painted once at the end
     list->SyncItemCount();
     list->Resort(0);
     list->SetRedraw(TRUE);
@@ -297,32 +304,47 @@ void CJournalDlg::FillList()
 int CJournalDlg::SetBuchungRow(const CBuchung& b, int row)
 {
     CNewListCtrl6* list = GetList();
-    if (!list)
-        return -1;
     CBuchungInfo info;
+    return list ? SetBuchungRow(*list, b, row, list->IsWindowVisible() != FALSE, info) : -1;
+}
+
+int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info)
+{
+    info.Reset();   // GetInfo leaves a few fields as they were
     b.GetInfo(0, info);
-    for (int c = 0; c < int(m_arten.size()); ++c) {
-        const CString text = CJournalZeile::FormatZelle(m_arten[size_t(c)], b);
-        if (c > 0) {
-            list->m_store.SetText(row, c, text);
-            continue;
-        }
-        if (row < 0)
-            row = list->m_store.AddRow(text, info.m_symbol, b.GetId(), -1);
-        else {
-            list->m_store.SetText(row, 0, text);
-            list->m_store.SetRowImage(row, info.m_symbol < 0 ? 0u : UINT(info.m_symbol + 1));
-        }
-        if (row < 0)
-            return -1;
+    // The cells follow from the kept values when they are read.
+    CJournalZeile::Werte werte = CJournalZeile::Werte::Aus(b, info);
+    if (row < 0) {
+        row = m_zeilen.Add(std::move(werte), info.m_symbol, b.GetId());
+    } else if (m_zeilen.Set(row, std::move(werte))) {
+        list.m_store.SetRowImage(row, info.m_symbol < 0 ? 0u : UINT(info.m_symbol + 1));
+    } else {
+        return -1;
     }
-    if (list->m_imageColumn >= 0)
-        list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
-    list->m_store.SetItemData(row, b.GetId());
-    list->m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
-    if (list->IsWindowVisible())
-        list->RedrawItems(row, row);
+    if (row < 0)
+        return -1;
+    if (list.m_imageColumn >= 0)
+        list.m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
+    list.m_store.SetItemData(row, b.GetId());
+    list.m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
+    if (redraw)
+        list.RedrawItems(row, row);
     return row;
+}
+
+int32_t CJournalDlg::Summe(int kind, bool auswahl) const
+{
+    int64_t summe = 0;
+    if (auswahl) {
+        for (int r : SelectedRows())
+            if (const CJournalZeile::Werte* w = m_zeilen.At(r))
+                summe += w->Betrag(kind);
+    } else {
+        for (int r = 0; r < m_zeilen.GetRowCount(); ++r)
+            if (const CJournalZeile::Werte* w = m_zeilen.At(r))
+                summe += w->Betrag(kind);
+    }
+    return int32_t(std::clamp<int64_t>(summe, INT32_MIN, INT32_MAX));
 }
 
 void CJournalDlg::UpdateSummen()
@@ -337,10 +359,11 @@ void CJournalDlg::UpdateSummen()
     const int selected = int(list->GetSelectedCount());
     const bool auswahl = selected > 1;
     if (auswahl || m_modus == CJournalZeile::kSuche || m_modus == CJournalZeile::kFilter) {
+        // From the values: the cells are formatted only when they are shown.
         for (int kind : {kBetrag, kNetto, kSteuer}) {
             const int c = FindSpalte(kind);
             if (c >= 0)
-                summen->m_texts[c] = FormatBetrag(list->SumColumn(c, auswahl ? TRUE : FALSE));
+                summen->m_texts[c] = FormatBetrag(Summe(kind, auswahl));
         }
     }
     int label = -1;
@@ -436,6 +459,7 @@ void CJournalDlg::OnLeave()
 
 void CJournalDlg::OnDestroy()
 {
+    m_zeilen.Detach();   // the list may outlive the page by a moment: it asks the page no more
     StoreWidths();
     CBasicDlg::OnDestroy();
 }
@@ -514,17 +538,10 @@ void CJournalDlg::OnCaptionClick()
             main->PostMessage(WM_COMMAND, kNeueSuche, 0);
         return;
     }
-    bool changed = false;
-    if (caption->m_pressedArrow >= 0) {
-        changed = GetSchrittZeitraum().Step(caption->m_pressedArrow == 1);
-    } else if (m_modus == CJournalZeile::kWaehlen && caption->m_linkAtButtonDown == 1) {
-        changed = ChooseBetrag(*caption);
-    } else {
-        POINT at;
-        caption->GetLinkPopupPoint(&at, 0, FALSE);
-        changed = GetSchrittZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
-    }
-    if (changed)
+    // In the choosing mode the second link is the amount.
+    const bool betrag = caption->m_pressedArrow < 0 && m_modus == CJournalZeile::kWaehlen &&
+                        caption->m_linkAtButtonDown == 1;
+    if (betrag ? ChooseBetrag(*caption) : StepOrChooseZeitraum(this, *caption, GetSchrittZeitraum()))
         Reload();
 }
 

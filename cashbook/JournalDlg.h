@@ -21,9 +21,11 @@
 #include "cashbook/Bankzweck.h"
 #include "cashbook/JournalZeile.h"
 #include "cashbook/BuchungListDlg.h"
+#include "controls/ListZeilen.h"
 #include "platform/Arrays.h"
 
 class CBuchung;
+struct CBuchungInfo;
 class CColumnWnd;
 class CHtmlTextCtrl;
 class CJournalVorschau;
@@ -193,6 +195,12 @@ private:
     bool ChooseBetrag(CHtmlTextCtrl& caption);
     /// "ListWidth7" when the user resized columns.
     void StoreWidths();
+    /// SetBuchungRow into \p list; \p redraw repaints the row at once.
+    /// \p info is the room for the booking's GetInfo: one kept through a
+    /// fill keeps its buffers.
+    int SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info);
+    /// Sum of the money column of kind \p kind over all rows or the selected ones.
+    int32_t Summe(int kind, bool auswahl) const;
 
     int m_modus = 0;
     bool m_ust = true;                    ///< option 5
@@ -201,4 +209,6 @@ private:
     std::vector<int> m_arten;             ///< kind of each shown column
     CUIntArray m_spaltenBreiten;          ///< width of each shown column
     std::unique_ptr<CJournalVorschau> m_preview;   ///< modes 3 and 4
+    /// The rows' values; the list formats a cell from them when it reads it.
+    CListZeilen<CJournalZeile::Werte> m_zeilen;
 };

@@ -50,28 +50,46 @@ int CJournalZeile::GetSortKind(int kind)
     return kind == kText || kind == kDokument ? kSortText : kSortAmount;
 }
 
+CJournalZeile::Werte CJournalZeile::Werte::Aus(const CBuchung& b, const CBuchungInfo& i)
+{
+    return Werte{b.m_datum,  b.m_belegnummer, b.m_finanzkonto, b.m_gegenkonto, b.m_betrag,
+                 b.m_ustSatz, i.m_netto,       i.m_ust,         b.m_text,       b.GetDokument()};
+}
+
+int32_t CJournalZeile::Werte::Betrag(int kind) const
+{
+    switch (kind) {
+    case kBetrag: return betrag;
+    case kNetto: return netto;
+    case kSteuer: return ust;
+    default: return 0;
+    }
+}
+
 CString CJournalZeile::FormatZelle(int kind, const CBuchung& b)
 {
-    CString text;
     CBuchungInfo i;
+    b.GetInfo(0, i);
+    return FormatZelle(kind, Werte::Aus(b, i));
+}
+
+CString CJournalZeile::FormatZelle(int kind, const Werte& w)
+{
+    CString text;
     switch (kind) {
-    case kDatum: return FormatDatum(b.m_datum);
+    case kDatum: return FormatDatum(w.datum);
     case kBeleg:
-        if (b.m_belegnummer != 0)
-            text.Format("%d ", int(b.m_belegnummer));
+        if (w.beleg != 0)
+            text.Format("%d ", int(w.beleg));
         return text;
-    case kKonto: return FormatKontonummer(b.m_finanzkonto);
-    case kGegenkonto: return b.m_gegenkonto > 0 ? FormatKontonummer(b.m_gegenkonto) : CString();
-    case kBetrag: return FormatBetrag(b.m_betrag);
-    case kMwSt: return b.m_ustSatz != 0 ? FormatBetragKurz(b.m_ustSatz) + "%" : CString();
-    case kNetto:
-        b.GetInfo(0, i);
-        return i.m_netto != 0 ? FormatBetrag(i.m_netto) : CString();
-    case kSteuer:
-        b.GetInfo(0, i);
-        return i.m_ust != 0 ? FormatBetrag(i.m_ust) : CString();
-    case kText: return (b.m_betrag == 0 ? "<green>" : "") + b.GetListText();
-    case kDokument: return b.GetDokument();
+    case kKonto: return FormatKontonummer(w.konto);
+    case kGegenkonto: return w.gegenkonto > 0 ? FormatKontonummer(w.gegenkonto) : CString();
+    case kBetrag: return FormatBetrag(w.betrag);
+    case kMwSt: return w.ustSatz != 0 ? FormatBetragKurz(w.ustSatz) + "%" : CString();
+    case kNetto: return w.netto != 0 ? FormatBetrag(w.netto) : CString();
+    case kSteuer: return w.ust != 0 ? FormatBetrag(w.ust) : CString();
+    case kText: return (w.betrag == 0 ? "<green>" : "") + CBuchung::ListText(w.text);
+    case kDokument: return w.dokument;
     default: return text;
     }
 }

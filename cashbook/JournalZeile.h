@@ -3,12 +3,15 @@
 // of a mode, their default widths, alignments and sort kinds, the text of
 // every cell of one booking, and which bookings a mode lists. CJournalDlg
 // fills its list from here.
+#include <cstdint>
 #include <vector>
 
+#include "foundation/Datum.h"
 #include "platform/CString.h"
 
 class CBuchung;
 class CBuchungSuche;
+struct CBuchungInfo;
 class CJournalFilter;
 class CZeitraum;
 
@@ -31,9 +34,29 @@ struct CJournalZeile {
     static int GetFormat(int kind);
     /// The list's sort kind: dates, amounts or texts.
     static int GetSortKind(int kind);
+    /// What the cells of one booking show, kept per row so that a cell is
+    /// formatted only when the list reads it.
+    struct Werte {
+        CDatum datum;
+        int32_t beleg = 0, konto = 0, gegenkonto = 0;   ///< receipt number and the two accounts
+        int32_t betrag = 0, ustSatz = 0;                 ///< the stored gross and rate
+        int32_t netto = 0, ust = 0;                      ///< as GetInfo of no account gives them
+        CString text;            ///< as stored (ListText makes the cell)
+        CString dokument;
+
+        /// The values of \p b; \p info is its GetInfo of no account.
+        static Werte Aus(const CBuchung& b, const CBuchungInfo& info);
+        /// The number the money cell of kind \p kind shows (amount, net,
+        /// VAT; 0 for an empty cell or another kind): what summing the cell
+        /// texts gives.
+        int32_t Betrag(int kind) const;
+    };
+
     /// The text of the cell of kind \p kind for \p b; negative amounts carry
     /// "<red>", the text of a booking of 0,00 "<green>".
     static CString FormatZelle(int kind, const CBuchung& b);
+    /// The same from the kept values.
+    static CString FormatZelle(int kind, const Werte& w);
     /// True when mode \p modus lists \p b: the journal and the documents
     /// (those with a document) by \p zeitraum, the search result by
     /// \p suche, the filtered and the choosing journal by \p filter.

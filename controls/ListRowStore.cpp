@@ -38,8 +38,8 @@ void CListRowStore::RemoveAll()
 void CListRowStore::ClearRows()
 {
     for (auto& column : m_columns) {
-        column->texts.RemoveAll();
-        column->made.clear();
+        column->blocks.clear();
+        column->all.RemoveAll();
     }
     m_rowImages.RemoveAll();
     m_secondImages.RemoveAll();
@@ -112,9 +112,10 @@ void CListRowStore::ForgetRow(int row)
     if (s < 0)
         return;
     for (auto& column : m_columns) {
-        if (s < column->texts.GetSize()) {
-            column->texts[s].Empty();
-            column->made[size_t(s)] = 0;
+        const size_t b = size_t(s / kBlock);
+        if (b < column->blocks.size() && column->blocks[b]) {
+            column->blocks[b]->texts[s % kBlock].Empty();
+            column->blocks[b]->made[s % kBlock] = 0;
         }
     }
 }
@@ -123,30 +124,47 @@ void CListRowStore::ForgetColumn(int column)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
-    Column& c = *m_columns[size_t(column)];
-    for (CString& text : c.texts)
-        text.Empty();
-    std::fill(c.made.begin(), c.made.end(), uint8_t(0));
+    m_columns[size_t(column)]->blocks.clear();
 }
 
 CString& CListRowStore::Slot(Column& column, int s) const
 {
-    if (s >= column.texts.GetSize()) {
-        // At once to every row: a text read before stays where it is.
-        const int size = std::max(s + 1, m_itemData.GetSize());
-        column.texts.SetSize(size);
-        column.made.resize(size_t(size), 0);
-    }
-    column.made[size_t(s)] = 1;
-    return column.texts[s];
+    const size_t b = size_t(s / kBlock);
+    if (b >= column.blocks.size())
+        column.blocks.resize(b + 1);
+    if (!column.blocks[b])
+        column.blocks[b] = std::make_unique<Block>();
+    Block& block = *column.blocks[b];
+    block.made[s % kBlock] = 1;
+    return block.texts[s % kBlock];
 }
 
 const CString& CListRowStore::Cell(Column& column, int s, int index) const
 {
-    const bool made = s < column.texts.GetSize() && column.made[size_t(s)];
-    if (made || !m_source)
-        return s < column.texts.GetSize() ? column.texts[s] : EmptyText();
+    const size_t b = size_t(s / kBlock);
+    Block* block = b < column.blocks.size() ? column.blocks[b].get() : nullptr;
+    if (block && block->made[s % kBlock])
+        return block->texts[s % kBlock];
+    if (!m_source)
+        return EmptyText();
     return Slot(column, s) = m_source(s, index);
+}
+
+void CListRowStore::EraseCell(Column& column, int s, int rows)
+{
+    const int end = std::min(rows, int(column.blocks.size()) * kBlock);
+    for (int i = s; i < end; ++i) {
+        const Block* from = i + 1 < end ? column.blocks[size_t((i + 1) / kBlock)].get() : nullptr;
+        const bool made = from && from->made[(i + 1) % kBlock];
+        std::unique_ptr<Block>& to = column.blocks[size_t(i / kBlock)];
+        if (!to && !made)
+            continue;
+        if (!to)
+            to = std::make_unique<Block>();
+        to->texts[i % kBlock] = made ? std::move(column.blocks[size_t((i + 1) / kBlock)]->texts[(i + 1) % kBlock])
+                                     : CString();
+        to->made[i % kBlock] = made ? 1 : 0;
+    }
 }
 
 void CListRowStore::MakeColumn(int column) const
@@ -155,12 +173,9 @@ void CListRowStore::MakeColumn(int column) const
         return;
     Column& c = *m_columns[size_t(column)];
     const int rows = m_itemData.GetSize();
-    if (c.texts.GetSize() < rows) {
-        c.texts.SetSize(rows);
-        c.made.resize(size_t(rows), 0);
-    }
-    for (int s = 0; m_source && s < rows; ++s)
-        Cell(c, s, column);
+    c.all.SetSize(rows);
+    for (int s = 0; s < rows; ++s)
+        c.all[s] = Cell(c, s, column);
 }
 
 int CListRowStore::GetStorageIndex(int row) const
@@ -202,7 +217,7 @@ const CStringArray& CListRowStore::GetColumnTexts(int column) const
     if (column < 0 || column >= GetColumnCount())
         return EmptyColumn();
     MakeColumn(column);
-    return m_columns[size_t(column)]->texts;
+    return m_columns[size_t(column)]->all;
 }
 
 COLORREF CListRowStore::GetRowColor(int row) const { return m_rowColors.GetAt(GetStorageIndex(row)); }
@@ -260,6 +275,7 @@ void CListRowStore::DeleteRow(int row)
     const int s = GetStorageIndex(row);
     if (s < 0)
         return;
+    const int rows = m_itemData.GetSize();
     m_order.RemoveAt(row);
     ++m_orderVersion;
     for (DWORD& entry : m_order)
@@ -273,9 +289,8 @@ void CListRowStore::DeleteRow(int row)
     RemoveEntry(m_flags, s);
     RemoveEntry(m_tags, s);
     for (auto& column : m_columns) {
-        RemoveEntry(column->texts, s);
-        if (size_t(s) < column->made.size())
-            column->made.erase(column->made.begin() + s);
+        EraseCell(*column, s, rows);
+        column->all.RemoveAll();
     }
 }
 
@@ -361,6 +376,7 @@ void CListRowStore::Sort(int column, int kind, bool stable)
         break;
     }
     ApplyOrder(order);
+    m_columns[size_t(column)]->all.RemoveAll();   // the cells stay in their blocks
 }
 
 void CListRowStore::ApplyOrder(const CRowOrder& order)

@@ -142,12 +142,20 @@ public:
     DWORD RowTagAt(int storage) const { return m_tags.GetAt(storage); }
 
 private:
-    /// A column's texts by storage index, and which of them are made. Both
-    /// may be shorter than the rows: the cells beyond are not made yet, so
-    /// adding a row touches no column but the first.
+    /// Rows per block of a column's texts.
+    static constexpr int kBlock = 256;
+    /// The texts of kBlock rows of a column, and which of them are made.
+    struct Block {
+        CString texts[kBlock];
+        uint8_t made[kBlock] = {};   ///< 1: written or asked of the source
+    };
+    /// A column's texts by storage index in blocks that are made when a
+    /// text in them is first written or read and never move: showing the
+    /// top of a long list makes the blocks of the rows shown and no more,
+    /// and a text read stays where it is until its row goes.
     struct Column {
-        CStringArray texts;
-        std::vector<uint8_t> made;   ///< 1: written or asked of the source
+        std::vector<std::unique_ptr<Block>> blocks;
+        CStringArray all;   ///< GetColumnTexts: every text by storage index
         NumberKey numberKey;
         TextKey textKey;
     };
@@ -156,11 +164,14 @@ private:
     bool SortByKey(const Column& column, int kind, bool stable, CRowOrder& order) const;
 
     bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
-    /// The text of storage row \p s in \p column, marked as made (a short
-    /// column grows to every row).
+    /// The text of storage row \p s in \p column, marked as made (its
+    /// block is made when missing).
     CString& Slot(Column& column, int s) const;
     /// The text of storage row \p s in \p column, made first when missing.
     const CString& Cell(Column& column, int s, int index) const;
+    /// Takes storage row \p s out of \p column of \p rows rows: the texts
+    /// after it move up one.
+    static void EraseCell(Column& column, int s, int rows);
     /// The display order := \p order (storage indexes); kept when it does
     /// not hold every row.
     void ApplyOrder(const CRowOrder& order);

@@ -1,6 +1,7 @@
 #include "dialogs/ZeitraumUi.h"
 
 #include "controls/PopupCmdList.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniZeitraumDlg.h"
 #include "foundation/SymbolNames.h"
 #include "foundation/Zeitraum.h"
@@ -46,4 +47,13 @@ bool ChooseZeitraumEntry(CWnd* parent, const std::vector<ZeitraumMenuEntry>& ent
 void InstallZeitraumUi()
 {
     SetZeitraumUi({RunZeitraumDialog, ChooseZeitraumEntry});
+}
+
+bool StepOrChooseZeitraum(CWnd* page, CHtmlTextCtrl& caption, CZeitraum& zeitraum)
+{
+    if (caption.m_pressedArrow >= 0)
+        return zeitraum.Step(caption.m_pressedArrow == 1);
+    POINT at;
+    caption.GetLinkPopupPoint(&at, 0, FALSE);
+    return zeitraum.ShowMenu(page, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <type_traits>
 
 #include "foundation/LeadingInt.h"
 #include "foundation/TextFunctions.h"
@@ -81,14 +82,39 @@ template <typename Key>
 void KeyedOrder(const std::vector<Key>& keys, const CTieKeys& tie, bool ascending, CRowOrder& order)
 {
     const int n = static_cast<int>(keys.size());
-    std::vector<uint64_t> ties(n, 0);
-    for (int i = 0; i < n && i < tie.GetSize(); ++i)
-        ties[i] = tie[i];
-    Fill(order, Order(n, [&](int a, int b) {
-        if (keys[a] != keys[b])
-            return keys[a] < keys[b];
-        return ties[a] < ties[b];
-    }), ascending);
+    if constexpr (std::is_arithmetic_v<Key>) {
+        // Numbers sort with their tie keys and rows side by side: a long
+        // list's sort then reads no key of another row, and a list already
+        // in order (a book read in date order) is only checked.
+        struct Entry {
+            Key key;
+            uint64_t tie;
+            int row;
+        };
+        std::vector<Entry> entries(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            entries[size_t(i)] = Entry{keys[size_t(i)], i < tie.GetSize() ? tie[i] : 0, i};
+        const auto less = [](const Entry& a, const Entry& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return a.tie != b.tie ? a.tie < b.tie : a.row < b.row;
+        };
+        if (!std::is_sorted(entries.begin(), entries.end(), less))
+            std::sort(entries.begin(), entries.end(), less);
+        std::vector<int> p(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            p[size_t(i)] = entries[size_t(i)].row;
+        Fill(order, p, ascending);
+    } else {
+        std::vector<uint64_t> ties(n, 0);
+        for (int i = 0; i < n && i < tie.GetSize(); ++i)
+            ties[i] = tie[i];
+        Fill(order, Order(n, [&](int a, int b) {
+            if (keys[a] != keys[b])
+                return keys[a] < keys[b];
+            return ties[a] < ties[b];
+        }), ascending);
+    }
 }
 
 template <typename Key, typename MakeKey>

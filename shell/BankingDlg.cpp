@@ -242,99 +242,58 @@ void CBankingDlg::SetColumns()
     }
     m_list.SetColumnWidthsArray(2, counts);
     // A sort reads the rows' values, not their cells.
-    CListRowStore& store = m_list.m_store;
-    store.SetNumberKey(0, [this](int s) {
-        const Zeile* z = ZeileOf(s);
-        return z && z->datum.GetStoredDay() > 0
-                   ? int64_t(z->datum.GetYear()) * 10000 + z->datum.GetMonth() * 100 + z->datum.GetStoredDay()
-                   : int64_t(0);
-    });
-    store.SetNumberKey(4, [this](int s) { return ZeileOf(s) ? int64_t(ZeileOf(s)->betrag) : int64_t(0); });
-    store.SetNumberKey(5, [this](int s) { return ZeileOf(s) ? int64_t(ZeileOf(s)->gebuehr) : int64_t(0); });
-    store.SetTextKey(1, [this](int s) { return ZeileOf(s) ? ZeileOf(s)->buchungstext : CString(); });
-    store.SetTextKey(2, [this](int s) {
-        const Zeile* z = ZeileOf(s);
-        return z ? GetUmsatzZweckZelle(z->name, z->zweck) : CString();
-    });
-    store.SetTextKey(3, [this](int s) { return ZeileOf(s) ? ZeileOf(s)->erkennung : CString(); });
+    m_zeilen.Attach(m_list.m_store, &CBankingDlg::ZellenText);
+    m_zeilen.SetNumberKey(0, [](const Zeile& z) { return SortKeyOfDate(z.datum); });
+    m_zeilen.SetNumberKey(4, [](const Zeile& z) { return int64_t(z.betrag); });
+    m_zeilen.SetNumberKey(5, [](const Zeile& z) { return int64_t(z.gebuehr); });
+    m_zeilen.SetTextKey(1, [](const Zeile& z) { return z.buchungstext; });
+    m_zeilen.SetTextKey(2, [](const Zeile& z) { return GetUmsatzZweckZelle(z.name, z.zweck); });
+    m_zeilen.SetTextKey(3, [](const Zeile& z) { return z.erkennung; });
 }
 
 void CBankingDlg::SetRow(const CBankingItem& t, int row)
 {
-    CListRowStore& store = m_list.m_store;
-    Zeile* z = nullptr;
-    const bool neu = row < 0;
-    if (neu) {
-        // Every cell is left to the cell source: the list formats what it paints.
-        row = store.AddRow(nullptr, -1, t.GetId(), -1);
-        if (row < 0)
-            return;
-        z = &m_zeilen.emplace_back();
-        store.SetRowTag(row, DWORD(m_zeilen.size()));
-    } else {
-        const DWORD tag = store.GetRowTag(row);
-        if (tag == 0 || tag > m_zeilen.size())
-            return;
-        z = &m_zeilen[tag - 1];
-        *z = Zeile{};
-        store.SetItemData(row, t.GetId());
-        store.ForgetRow(row);
-    }
+    Zeile z;
     int symbol = -1;
     if (s_Tab == 0 && t.m_regelId != 0) {
         symbol = m_regelSymbole.Get(t.m_regelId);
-        z->erkennung = m_regelNamen.GetNameOfValue(t.m_regelId);
-        z->erkannt = !z->erkennung.IsEmpty();
+        z.erkennung = m_regelNamen.GetNameOfValue(t.m_regelId);
+        z.erkannt = !z.erkennung.IsEmpty();
     } else if (s_Tab == 1 && !t.m_gebuchtAuf.IsEmpty()) {
-        z->erkannt = true;
-        z->erkennung = t.m_gebuchtAuf;
+        z.erkannt = true;
+        z.erkennung = t.m_gebuchtAuf;
     }
-    store.SetRowImage(row, symbol > 0 ? UINT(symbol + 1) : 0u);
     const UmsatzTeile teile = GetUmsatzTeile(t);
-    z->datum = t.m_datum;
-    z->betrag = teile.betrag;
-    z->gebuehr = teile.gebuehr;
-    z->waehrung = t.m_waehrung;
-    z->buchungstext = t.m_buchungstext;
-    z->name = t.m_name;
-    z->zweck = GetUmsatzZweck(t);
-    if (neu)
+    z.datum = t.m_datum;
+    z.betrag = teile.betrag;
+    z.gebuehr = teile.gebuehr;
+    z.waehrung = t.m_waehrung;
+    z.buchungstext = t.m_buchungstext;
+    z.name = t.m_name;
+    z.zweck = GetUmsatzZweck(t);
+    const int image = symbol > 0 ? symbol : -1;
+    if (row < 0) {
+        // Every cell is left to the cell source: the list formats what it paints.
+        m_zeilen.Add(std::move(z), image, t.GetId());
         return;
+    }
+    if (!m_zeilen.Set(row, std::move(z)))
+        return;
+    m_list.m_store.SetRowImage(row, UINT(image + 1));
+    m_list.m_store.SetItemData(row, t.GetId());
     if (m_list.IsWindowVisible())
         m_list.RedrawItems(row, row);
 }
 
-void CBankingDlg::Zeilen::clear()
+CString CBankingDlg::ZellenText(const Zeile& z, int column)
 {
-    m_bloecke.clear();
-    m_anzahl = 0;
-}
-
-CBankingDlg::Zeile& CBankingDlg::Zeilen::emplace_back()
-{
-    if (m_anzahl == m_bloecke.size() * kBlock)
-        m_bloecke.push_back(std::make_unique<Zeile[]>(kBlock));
-    return (*this)[m_anzahl++];
-}
-
-const CBankingDlg::Zeile* CBankingDlg::ZeileOf(int storage) const
-{
-    const DWORD tag = m_list.m_store.RowTagAt(storage);
-    return tag > 0 && tag <= m_zeilen.size() ? &m_zeilen[tag - 1] : nullptr;
-}
-
-CString CBankingDlg::ZellenText(int storage, int column) const
-{
-    const Zeile* z = ZeileOf(storage);
-    if (!z)
-        return CString();
     switch (column) {
-    case 0: return FormatDatum(z->datum);
-    case 1: return z->buchungstext;
-    case 2: return GetUmsatzZweckZelle(z->name, z->zweck);
-    case 3: return z->erkennung.IsEmpty() ? CString() : "<green>" + z->erkennung;
-    case 4: return FormatBetrag(z->betrag, z->waehrung);
-    case 5: return z->gebuehr != 0 ? FormatBetrag(z->gebuehr, z->waehrung) : CString();
+    case 0: return FormatDatum(z.datum);
+    case 1: return z.buchungstext;
+    case 2: return GetUmsatzZweckZelle(z.name, z.zweck);
+    case 3: return z.erkennung.IsEmpty() ? CString() : "<green>" + z.erkennung;
+    case 4: return FormatBetrag(z.betrag, z.waehrung);
+    case 5: return z.gebuehr != 0 ? FormatBetrag(z.gebuehr, z.waehrung) : CString();
     default: return CString();
     }
 }
@@ -344,11 +303,8 @@ void CBankingDlg::FillList()
     if (!m_list.GetSafeHwnd())
         return;
     m_list.SetRedraw(FALSE);
-    CListRowStore& store = m_list.m_store;
-    store.ClearRows();
-    m_zeilen.clear();
     // The cells are formatted when they are read: painted, printed, exported.
-    store.SetCellSource([this](int s, int c) { return ZellenText(s, c); });
+    m_zeilen.Clear();
     const CZeitraum& zeitraum = GetReportZeitraum();
     CBankingItem t;
     while (t.ReadNext()) {
@@ -379,12 +335,11 @@ void CBankingDlg::UpdateSummen()
         return;
     for (CString& s : summen->m_texts)
         s.Empty();
-    const CListRowStore& store = m_list.m_store;
-    const int n = store.GetRowCount();
+    const int n = m_zeilen.GetRowCount();
     int erkannt = 0;
     int32_t betrag = 0, gebuehr = 0;
     for (int r = 0; r < n; ++r) {
-        const Zeile* z = ZeileOf(store.GetStorageIndex(r));
+        const Zeile* z = m_zeilen.At(r);
         if (!z)
             continue;
         erkannt += z->erkannt ? 1 : 0;
@@ -457,8 +412,12 @@ void CBankingDlg::OnTab()
 
 void CBankingDlg::OnZeitraum()
 {
-    if (s_Tab != 1 || !GetReportZeitraum().EditDialog(this))
-        return;
+    if (s_Tab == 1 && GetReportZeitraum().EditDialog(this))
+        NeuFuellen();
+}
+
+void CBankingDlg::NeuFuellen()
+{
     FillList();
     UpdateTitel();
     UpdateSummen();
@@ -476,19 +435,8 @@ void CBankingDlg::OnTitelLink()
         }
         return;
     }
-    bool changed = false;
-    if (caption->m_pressedArrow >= 0) {
-        changed = GetReportZeitraum().Step(caption->m_pressedArrow == 1);
-    } else {
-        POINT at;
-        caption->GetLinkPopupPoint(&at, 0, FALSE);
-        changed = GetReportZeitraum().ShowMenu(this, kZeitraumMenuQuarters | kZeitraumMenuDialog, at.x, at.y);
-    }
-    if (!changed)
-        return;
-    FillList();
-    UpdateTitel();
-    UpdateSummen();
+    if (StepOrChooseZeitraum(this, *caption, GetReportZeitraum()))
+        NeuFuellen();
 }
 
 void CBankingDlg::OnKontoLink()
@@ -639,14 +587,19 @@ void CBankingDlg::OnBuchen()
         BuchenManuell();
 }
 
+bool CBankingDlg::LoadGewaehlt(CBankingKonto& konto, CBankingItem& t) const
+{
+    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
+        return false;
+    const int row = m_list.GetNextSelected(nullptr);
+    return row >= 0 && GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row)));
+}
+
 void CBankingDlg::BuchenManuell()
 {
     CBankingKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
-        return;
-    const int row = m_list.GetNextSelected(nullptr);
     CBankingItem t;
-    if (row < 0 || !GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row))))
+    if (!LoadGewaehlt(konto, t))
         return;
     BankBuchungModus = UmsatzBuchenAktiv = 1;
     int32_t haupt = 0, gebuehr = 0, euLand = -1;
@@ -767,11 +720,8 @@ bool CBankingDlg::NeueRegel(CRegel& r)
 void CBankingDlg::OnRegelAusUmsatz()
 {
     CBankingKonto konto;
-    if (!GetMainStore().LoadRecord(konto, DWORD(s_KontoId)))
-        return;
-    const int row = m_list.GetNextSelected(nullptr);
     CBankingItem t;
-    if (row < 0 || !GetMainStore().LoadRecord(t, DWORD(m_list.GetItemData(row))))
+    if (!LoadGewaehlt(konto, t))
         return;
     CRegel r;
     FillRegelAusUmsatz(t, r);
@@ -841,11 +791,6 @@ void CBankingDlg::OnCsv() { m_list.ExportCsv(); }
 void CBankingDlg::OnDestroy()
 {
     // The list asks the page no more once it goes.
-    CListRowStore& store = m_list.m_store;
-    store.SetCellSource(nullptr);
-    for (int c = 0; c < store.GetColumnCount(); ++c) {
-        store.SetNumberKey(c, nullptr);
-        store.SetTextKey(c, nullptr);
-    }
+    m_zeilen.Detach();
     CBasicDlg::OnDestroy();
 }

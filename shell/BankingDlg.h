@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "controls/ListZeilen.h"
 #include "controls/MultiListCtrl.h"
 #include "dialogs/BasicDlg.h"
 #include "foundation/Datum.h"
 #include "foundation/MyArrays.h"
 
 class CBankingItem;
+class CBankingKonto;
 class CRegel;
 class CColumnWnd;
 class CHtmlTextCtrl;
@@ -67,6 +69,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    /// The shown account and the first selected transaction; false when
+    /// there is none or one of them does not load.
+    bool LoadGewaehlt(CBankingKonto& konto, CBankingItem& t) const;
+    /// The list, the caption and the totals after the period changed.
+    void NeuFuellen();
     void BuchenManuell();
     void Sammelbuchen();
     /// Inserts \p r through the rule editor; true when it was inserted.
@@ -75,8 +82,7 @@ private:
 
     /// One shown transaction as its row is made of it: the list formats
     /// the row's cells from it when they are first read and sorts by its
-    /// values; the totals line adds up its amounts. A row's tag is the
-    /// index of its values + 1.
+    /// values; the totals line adds up its amounts.
     struct Zeile {
         bool erkannt = false;
         CDatum datum;
@@ -88,29 +94,11 @@ private:
         CString zweck;
         CString erkennung;   ///< the recognition cell's text without its mark
     };
-    /// The rows' values by tag - 1, in blocks that stay where they are:
-    /// filling a list of a hundred thousand rows moves none of them.
-    class Zeilen {
-    public:
-        size_t size() const { return m_anzahl; }
-        void clear();
-        /// A new empty value at the end.
-        Zeile& emplace_back();
-        Zeile& operator[](size_t i) { return m_bloecke[i / kBlock][i % kBlock]; }
-        const Zeile& operator[](size_t i) const { return m_bloecke[i / kBlock][i % kBlock]; }
-
-    private:
-        static constexpr size_t kBlock = 4096;
-        std::vector<std::unique_ptr<Zeile[]>> m_bloecke;
-        size_t m_anzahl = 0;
-    };
-    /// The values of storage row \p storage; null when it has none.
-    const Zeile* ZeileOf(int storage) const;
-    /// The text of column \p column of storage row \p storage.
-    CString ZellenText(int storage, int column) const;
+    /// The text of column \p column of a row with the values \p z.
+    static CString ZellenText(const Zeile& z, int column);
 
     CMultiListCtrl6 m_list;
-    Zeilen m_zeilen;
+    CListZeilen<Zeile> m_zeilen;
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;

@@ -335,3 +335,36 @@ TEST(ListRowStore, SortKeysGiveTheOrderOfTheTextsWithoutMakingCells)
     store.Sort(0, kSortText, false);
     EXPECT_EQ(Shown(store), (std::vector<std::string>{"a", "b"}));
 }
+
+// The texts of a long list live in blocks: what was read or written keeps
+// its text through a delete that moves it across a block's edge, and the
+// rows never read are asked of the source when they are.
+TEST(ListRowStore, DeleteMovesMadeTextsAcrossBlocks)
+{
+    CListRowStore store;
+    store.AddColumn();
+    int asked = 0;
+    store.SetCellSource([&asked](int s, int) {
+        ++asked;
+        CString text;
+        text.Format("s%d", s);
+        return text;
+    });
+    for (DWORD i = 0; i < 600; ++i)
+        store.AddRow(nullptr, -1, i, -1);
+    for (int row : {255, 256, 599})
+        store.GetText(row, 0);
+    store.SetText(300, 0, "fest");
+    EXPECT_EQ(asked, 3);
+
+    store.DeleteRow(10);
+    EXPECT_EQ(store.GetText(254, 0), "s255");
+    EXPECT_EQ(store.GetText(255, 0), "s256");
+    EXPECT_EQ(store.GetText(299, 0), "fest");
+    EXPECT_EQ(store.GetText(598, 0), "s599");
+    EXPECT_EQ(asked, 3);                       // moved, not asked again
+    EXPECT_EQ(store.GetText(256, 0), "s256");  // never read: asked with its new place
+    EXPECT_EQ(store.GetText(599, 0), "");      // beyond the rows
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(store.GetColumnTexts(0).GetSize(), 599);
+}

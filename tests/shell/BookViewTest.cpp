@@ -375,6 +375,44 @@ TEST_F(BookViewTest, ColumnSwitchesAreRememberedAndAnInsertedBookingFindsItsPlac
     EXPECT_EQ(Plain(1, D::kDatum), "02.05.2024");
 }
 
+// A saved booking of a day goes before the first receipt of that day with a
+// higher number, however many digits the numbers have.
+TEST_F(BookViewTest, AnInsertedBookingGoesBeforeTheHigherReceiptsOfItsDay)
+{
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    const auto saved = [this](int32_t beleg) {
+        CBuchung b;
+        EXPECT_TRUE(GetMainStore().LoadRecord(b, Book(CDatum(2, 5, 2024), 1000, 8400, 1000, beleg, 0, "")));
+        return b;
+    };
+    // The 2nd holds receipts 3 and 7 in rows 1 and 2.
+    EXPECT_EQ(Page()->InsertRow(saved(1200)), 3);
+    EXPECT_EQ(Page()->InsertRow(saved(900)), 3);
+    std::vector<CString> belege;
+    for (int r = 1; r <= 4; ++r)
+        belege.push_back(Plain(r, CBuchenDlg::kBeleg));
+    EXPECT_EQ(belege, (std::vector<CString>{"3 ", "7 ", "900 ", "1200 "}));
+}
+
+// Over the turn of a year the short date cells ("05.01") lack the year: a
+// saved booking of December still goes before the bookings of January.
+TEST_F(BookViewTest, AnInsertedBookingFindsItsPlaceOverTheTurnOfTheYear)
+{
+    Book(CDatum(20, 12, 2023), 1000, 8400, 500, 0, 0, "Dezember");
+    Book(CDatum(5, 1, 2024), 1000, 8400, 700, 0, 0, "Januar");
+    GetReportZeitraum().InitDMY(1, 12, 2023, 31, 1, 2024);
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    ASSERT_EQ(Plain(2, CBuchenDlg::kDatum), "05.01");
+    CBuchung b;
+    ASSERT_TRUE(GetMainStore().LoadRecord(b, Book(CDatum(28, 12, 2023), 1000, 8400, 100, 0, 0, "")));
+    EXPECT_EQ(Page()->InsertRow(b), 2);
+    EXPECT_EQ(Plain(2, CBuchenDlg::kDatum), "28.12");
+    EXPECT_EQ(Plain(3, CBuchenDlg::kDatum), "05.01");
+    GetReportZeitraum().InitDMY(1, 5, 2024, 31, 5, 2024);
+}
+
 TEST_F(BookViewTest, TheBankAccountChosenThroughTheLinkIsKept)
 {
     m_mainFrame->PostMessage(WM_COMMAND, 32783, 0);
