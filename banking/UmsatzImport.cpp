@@ -501,8 +501,9 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         neue.push_back(&c);
     }
     // The older transactions lose their mark in one batch as well, each
-    // changed where it stands (the mark lies in one block of the record, so
-    // only that block is written). All or nothing: when either batch fails,
+    // changed where it stands: only the block that holds the mark is
+    // written (through a copy when the mark's bytes cross into the next
+    // block of a record). All or nothing: when either batch fails,
     // the store has left the marks as they were and the new transactions
     // that reached the file are taken back.
     CBankingItem alt;

@@ -143,6 +143,8 @@ public:
     /// not hold its record, a record would grow or be deleted, a run is in
     /// the batch twice or a lock cannot be had; what a failed write left is
     /// written back. False then, and every record keeps its stored version.
+    /// \p change runs inside the store's operation: it must not read or
+    /// write records itself.
     bool ChangeRecords(CVarData& rec, const std::vector<RunRef>& runs, const std::function<bool(CVarData&)>& change);
     /// Appends a batch of records at the end of the file; records without an
     /// id get new ids. Takes the same locks as the other writes.

@@ -4,6 +4,7 @@
 // writer killed at any write or torn at any page boundary of one leaves
 // every record whole in its old or its new version.
 #include <csignal>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -99,6 +100,20 @@ std::map<int, int> BatchVersions(const CString& path, const std::string& when)
     }
     EXPECT_EQ(seen.size(), keys.size()) << "a record is lost, " << when;
     return seen;
+}
+
+// Runs \p body in a child process that ends with its result; the exit
+// code, -1 when the child did not end by itself.
+int InChild(const std::function<int()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 class VarBaseChangeRecordsTest : public testing::Test {
@@ -236,9 +251,7 @@ TEST_F(VarBaseChangeRecordsTest, AFailedWriteTakesBackWhatWasWritten)
 {
     const std::vector<CVarBase::RunRef> runs = WriteBatchFile(m_path.Path());
     const std::vector<uint8_t> before = Bytes();
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int code = InChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         static int s_errors = 0;
         CVarBase::SetFileErrorHandler([](const CString&, const CString&) { ++s_errors; });
@@ -257,12 +270,9 @@ TEST_F(VarBaseChangeRecordsTest, AFailedWriteTakesBackWhatWasWritten)
         const bool saved = store.ChangeRecords(rec, runs, ToVersionOne);
         // Written: the copies, the first group; back: both groups; the copies
         // cleared. The failure is reported.
-        ::_exit(saved ? 1 : writes != 5 ? 2 : s_errors != 1 ? 3 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return saved ? 1 : writes != 5 ? 2 : s_errors != 1 ? 3 : 0;
+    });
+    EXPECT_EQ(code, 0);
     const std::vector<uint8_t> after = Bytes();
     ASSERT_GE(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
@@ -303,23 +313,17 @@ TEST_F(VarBaseChangeRecordsTest, AWriterKilledAtAnyWriteOrPageBoundaryLeavesEver
     for (int write = 0; write < 50 && !allDone; ++write) {
         for (int cut = -1;; ++cut) {
             WriteFileBytes(m_path.c_str(), start);
-            std::fflush(nullptr);
-            const pid_t child = ::fork();
-            if (child == 0) {
+            const int code = InChild([&] {
                 g_batchWrite = write;
                 g_batchCut = cut;
                 CStoreFile::SetWriteHook(BatchCut);
                 CVarBase store(m_path.Path());
                 CTestRecord rec(10, &store);
-                ::_exit(store.ChangeRecords(rec, runs, ToVersionOne) ? 2 : 3);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            const int code = WEXITSTATUS(status);
-            ASSERT_NE(code, 3) << "the batch failed, write " << write << " cut " << cut;
-            if (code == 2)
-                allDone = true;
+                return store.ChangeRecords(rec, runs, ToVersionOne) ? 2 : 3;
+            });
+            // 0: killed; 1: the write has no such boundary; 2: the batch is done.
+            ASSERT_TRUE(code >= 0 && code <= 2) << "write " << write << " cut " << cut << ": " << code;
+            allDone = code == 2;
             if (code != 0)
                 break;
             ++kills;
