@@ -17,8 +17,10 @@
 // block that is rewritten in place goes through a copy (blocks with status
 // 2) written to a free place first and cleared last, since a long write may
 // be torn at any page boundary: a whole copy beside the record is the
-// record. Record ids run from 1 to 0xFFFFFFFE; a header next id of
-// 0xFFFFFFFF means none is left.
+// record. A change that touches one block of a longer record writes only
+// that block in place: the other blocks are the same in both versions, so
+// the record is whole in the one or the other. Record ids run from 1 to
+// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -139,7 +141,8 @@ public:
     /// written: a record that changed in one block gets that block written
     /// where it stands (a block lies within one page and one disk sector, so
     /// its write is never torn); one that changed in more goes through a copy,
-    /// as in SaveRecord. All or nothing: nothing is written when a run does
+    /// as in SaveRecord. All or nothing: nothing is written (but hidden older
+    /// runs of its records, cleared first as in SaveRecord) when a run does
     /// not hold its record, a record would grow or be deleted, a run is in
     /// the batch twice or a lock cannot be had; what a failed write left is
     /// written back. False then, and every record keeps its stored version.

@@ -4,6 +4,7 @@
 // writer killed at any write or torn at any page boundary of one leaves
 // every record whole in its old or its new version.
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,14 +28,18 @@ CString BatchText(int key, int version)
     return t;
 }
 
-// The records of the batch tests: key, serialised size before and after.
+// The records of the batch tests by key: serialised size before and after,
+// and whether the change touches the text only (the version is in the text;
+// the value, which the filler follows, stays).
 struct BatchKey {
     int bytes;
     int newBytes;
+    bool textOnly = false;
 };
 // Single-block records over more than one page, one that stays as it is
-// (so that the changed blocks come in two groups), and two of five blocks
-// that change throughout, one of them shrinking.
+// (so that the changed blocks come in two groups), two of five blocks that
+// change throughout, one of them shrinking, and one of five blocks that
+// changes in its first block only.
 std::vector<BatchKey> BatchKeys()
 {
     std::vector<BatchKey> keys;
@@ -44,14 +49,14 @@ std::vector<BatchKey> BatchKeys()
     keys.push_back({1000, 600});
     for (int i = 0; i < 10; ++i)
         keys.push_back({120, 120});
+    keys.push_back({1000, 1000, true});
     return keys;
 }
 constexpr int kBatchUnchanged = 20 + 2 + 3;  // the key the change leaves alone
 
 void FillBatch(CTestRecord& r, int key, int version, int bytes)
 {
-    r.m_value = key * 1000 + version;
-    // A multi-block record changes in every block: its filler follows the value.
+    r.m_value = key * 1000 + (BatchKeys()[key].textOnly ? 0 : version);
     r.SetSize(bytes, BatchText(key, version));
 }
 
@@ -90,9 +95,12 @@ std::map<int, int> BatchVersions(const CString& path, const std::string& when)
     const std::vector<BatchKey> keys = BatchKeys();
     CTestRecord r(10, &store);
     for (r.m_padOk = true; r.ReadNext(); r.m_padOk = true) {
-        const int key = r.m_value / 1000, version = r.m_value % 1000;
+        const int key = r.m_value / 1000;
+        int version = -1;
+        EXPECT_EQ(std::sscanf(r.m_text.GetString(), "K%*d v%d", &version), 1) << when;
         EXPECT_TRUE(r.m_padOk) << "record " << key << " is a mixture, " << when;
         EXPECT_EQ(r.m_text, BatchText(key, version)) << when;
+        EXPECT_EQ(r.m_value % 1000, keys[key].textOnly ? 0 : version) << "record " << key << " is a mixture, " << when;
         EXPECT_TRUE(version == 0 || (version == 1 && key != kBatchUnchanged)) << when;
         const int size = 9 + r.m_text.GetLength() + r.m_pad;
         EXPECT_EQ(size, version == 0 ? keys[key].bytes : keys[key].newBytes) << when;
@@ -147,11 +155,12 @@ TEST_F(VarBaseChangeRecordsTest, EveryRecordIsSavedAndOnlyTheChangedBlocksAreWri
     const std::map<int, int> versions = BatchVersions(m_path.Path(), "after the batch");
     for (const auto& [key, version] : versions)
         EXPECT_EQ(version, key == kBatchUnchanged ? 0 : 1) << key;
-    // Each record stays where it stood; a single-block record differs in its
-    // own block only, the two of five blocks went through copies that are
-    // cleared (zeros past the old end), the shrunk one left a free block.
+    // Each record stays where it stood and differs in the blocks that
+    // changed only; the two of five blocks that changed throughout went
+    // through copies that are cleared (zeros past the old end), the shrunk
+    // one left free blocks.
     const std::vector<uint8_t> after = Bytes();
-    ASSERT_GE(after.size(), before.size());
+    ASSERT_EQ(after.size(), before.size() + (5 + 3) * 256);  // the new versions of the two
     for (size_t at = before.size(); at < after.size(); ++at)
         ASSERT_EQ(after[at], 0) << at;
     const std::vector<BatchKey> keys = BatchKeys();
@@ -159,8 +168,12 @@ TEST_F(VarBaseChangeRecordsTest, EveryRecordIsSavedAndOnlyTheChangedBlocksAreWri
         const size_t at = static_cast<size_t>(runs[key].first) * 256;
         EXPECT_EQ(Le32(after, at + 4), runs[key].id);
         const int blocks = (keys[key].bytes + 247) / 248;
-        const bool same = std::equal(before.begin() + at, before.begin() + at + 256 * blocks, after.begin() + at);
-        EXPECT_EQ(same, static_cast<int>(key) == kBatchUnchanged) << key;
+        for (int k = 0; k < blocks; ++k) {
+            const size_t b = at + 256 * k;
+            const bool same = std::equal(before.begin() + b, before.begin() + b + 256, after.begin() + b);
+            const bool changes = static_cast<int>(key) != kBatchUnchanged && (k == 0 || !keys[key].textOnly);
+            EXPECT_EQ(same, !changes) << key << " block " << k;
+        }
     }
     const size_t shrunk = static_cast<size_t>(runs[21].first + 4) * 256;
     EXPECT_EQ(after[shrunk], 0);  // the fifth block of the shrunk record is free
