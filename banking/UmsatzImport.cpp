@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -446,13 +445,15 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     for (size_t i = 0; i < kandidaten.size(); ++i)
         nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
-    std::unordered_set<DWORD> neuMarkiert;
+    // The older transactions still marked new lose their mark when the
+    // import has stored the new ones.
+    std::vector<CVarBase::RunRef> neuMarkiert;
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
         if (t.IsNeu())
-            neuMarkiert.insert(t.GetId());
+            neuMarkiert.push_back({t.GetFirstBlock(), t.GetId()});
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
         const auto found = nachSchluessel.find(schluessel(t));
@@ -499,13 +500,26 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         c.SetId(0);   // every one gets a new record id
         neue.push_back(&c);
     }
-    if (!store.AppendRecords(neue)) {
-        // All or nothing: take back what reached the file of this batch.
-        for (const CVarData* c : neue) {
-            CBankingItem undo;
-            if (c->GetFirstBlock() != 0 && store.LoadRecord(undo, c->GetId())) {
-                undo.SetStatus(0);
-                store.SaveRecord(undo);
+    // The older transactions lose their mark in one batch as well, each
+    // changed where it stands: only the block that holds the mark is
+    // written (through a copy when the mark's bytes cross into the next
+    // block of a record). All or nothing: when either batch fails,
+    // the store has left the marks as they were and the new transactions
+    // that reached the file are taken back.
+    CBankingItem alt;
+    const auto markeWeg = [&](CVarData& rec) {
+        CBankingItem& a = static_cast<CBankingItem&>(rec);
+        if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle)
+            a.SetNeu(false);
+        return true;
+    };
+    if (!store.AppendRecords(neue) || !store.ChangeRecords(alt, neuMarkiert, markeWeg)) {
+        // Each new one is cleared where the append put it: no index is
+        // needed, which a lock elsewhere in the file may keep from being read.
+        for (CVarData* c : neue) {
+            if (c->GetFirstBlock() != 0) {
+                c->SetStatus(0);
+                store.SaveRecord(*c);
             }
         }
         closeAtEnd.Close();
@@ -514,18 +528,6 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         return false;
     }
     m_neue = static_cast<int>(neue.size());
-
-    // The older transactions lose their mark in one pass over the file, each
-    // saved where it stands as it is read.
-    if (!neuMarkiert.empty()) {
-        CBankingItem alt;
-        while (alt.ReadNext()) {
-            if (!alt.IsNeu() || !neuMarkiert.count(alt.GetId()))
-                continue;
-            alt.SetNeu(false);
-            store.SaveRecord(alt);
-        }
-    }
     closeAtEnd.Close();   // written through before the user is told
     if (m_neue > 0)
         SetDataFileChanged();

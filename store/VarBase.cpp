@@ -1096,6 +1096,21 @@ bool CVarBase::LoadRecord(CVarData& rec, DWORD id)
     return false;
 }
 
+void CVarBase::FollowNewerRun(CVarData& rec)
+{
+    const auto stale = m_staleRuns.find(rec.m_firstBlock);
+    if (stale == m_staleRuns.end() || stale->second.id != rec.m_id)
+        return;
+    // The object was read from the older run of a cut-short move before
+    // the index knew it: the save goes over the newer run.
+    uint8_t newer[kBS] = {};
+    const DWORD block = FindInIndex(rec.m_id, rec.m_typeCode);
+    if (block != 0 && ReadBlocks(block, 1, newer)) {
+        rec.m_firstBlock = block;
+        rec.m_blockCount = newer[2];
+    }
+}
+
 bool CVarBase::SaveRecord(CVarData& rec)
 {
     OperationLock lock(*this);
@@ -1111,17 +1126,7 @@ bool CVarBase::SaveRecord(CVarData& rec)
     }
     if (n == 0 || !OpenLocked())
         return false;
-    const auto stale = m_staleRuns.find(rec.m_firstBlock);
-    if (stale != m_staleRuns.end() && stale->second.id == rec.m_id) {
-        // The object was read from the older run of a cut-short move before
-        // the index knew it: the save goes over the newer run.
-        uint8_t newer[kBS] = {};
-        const DWORD block = FindInIndex(rec.m_id, rec.m_typeCode);
-        if (block != 0 && ReadBlocks(block, 1, newer)) {
-            rec.m_firstBlock = block;
-            rec.m_blockCount = newer[2];
-        }
-    }
+    FollowNewerRun(rec);
     const DWORD first = rec.m_firstBlock;
     const int m = rec.m_blockCount;
     const unsigned long id = rec.m_id;
@@ -1286,6 +1291,245 @@ bool CVarBase::RewriteInPlace(CVarData& rec, const std::vector<uint8_t>& packed,
         InvalidateIndex();
     }
     CloseLocked();
+    return true;
+}
+
+bool CVarBase::ChangeRecords(CVarData& rec, const std::vector<RunRef>& runs,
+                             const std::function<bool(CVarData&)>& change)
+{
+    OperationLock lock(*this);
+    if (!lock || RefuseWrite())
+        return false;
+    if (runs.empty())
+        return true;
+    if (!OpenLocked())
+        return false;
+    std::vector<RunRef> order;
+    try {
+        order = runs;
+    } catch (const std::bad_alloc&) {
+        CloseLocked();
+        return false;
+    }
+    // Older runs that a cut-short move left go first, as in SaveRecord; they
+    // are hidden, so clearing them changes no record.
+    if (!m_staleRuns.empty()) {
+        for (RunRef& run : order) {
+            rec.m_firstBlock = run.first;
+            rec.m_id = run.id;
+            FollowNewerRun(rec);
+            run.first = rec.m_firstBlock;
+            if (!ClearStaleRuns(run.id)) {
+                CloseLocked();
+                InvalidateIndex();
+                return false;
+            }
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const RunRef& a, const RunRef& b) { return a.first < b.first; });
+    // The header lock keeps every other writer from allocating (so the end
+    // of the file is free for the copies), the lock over all blocks keeps
+    // readers and writers of the runs out. Inside, the file is read and
+    // written directly: a lock or unlock of a part of the range would give
+    // up that part of the whole.
+    uint8_t header[kBS];
+    if (!LockHeader(header)) {
+        CloseLocked();
+        return false;
+    }
+    if (!LockRegion(kBS, 0, true)) {
+        UnlockHeader(header, false);
+        CloseLocked();
+        return false;
+    }
+    auto release = [&] {
+        UnlockRegion(kBS, 0, true);
+        UnlockHeader(header, false);
+        CloseLocked();
+    };
+    auto refuse = [&](DWORD id, const char* what) {
+        WriteLogEntry({Line("SAVE(%lu) - %s, BATCH NOT SAVED", static_cast<unsigned long>(id), what)});
+        release();
+        InvalidateIndex();
+        return false;
+    };
+
+    // What is to be written, found before anything is: per record the
+    // blocks from the first to the last changed byte, and those bytes old
+    // and new (so that the batch holds little more than what changed); the
+    // copies of the records that changed in more than one block; the run
+    // length of each record before and after.
+    struct Patch {
+        DWORD block;    // the first block written
+        DWORD count;    // blocks written
+        uint32_t from;  // the first changed byte, counted from the first block
+        uint32_t length;
+        size_t data;    // where its bytes lie in newBytes and oldBytes
+    };
+    std::vector<Patch> patches;
+    std::vector<uint8_t> newBytes, oldBytes, copies;
+    std::vector<std::pair<uint8_t, uint8_t>> sizes;
+    const uint32_t blocks = BlockCountLocked();
+    std::vector<uint8_t> window, packed;
+    DWORD windowFirst = 0, windowSize = 0, end = 1;
+    auto load = [&](DWORD first) {
+        const DWORD size = std::min<DWORD>(kCacheBlocks, blocks - first);
+        windowSize = 0;
+        const int64_t got = m_file.ReadAt(Offset(first), window.data(), static_cast<size_t>(size) * kBS);
+        if (got < 0) {
+            ReportFileError(m_file.GetError());
+            return false;
+        }
+        std::fill(window.begin() + got, window.begin() + static_cast<std::ptrdiff_t>(size) * kBS, 0);
+        windowFirst = first;
+        windowSize = size;
+        return true;
+    };
+    try {
+        sizes.assign(order.size(), {0, 0});
+        window.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
+        for (size_t r = 0; r < order.size(); ++r) {
+            const DWORD first = order[r].first, id = order[r].id;
+            if (first < end || first >= blocks)
+                return refuse(id, "RUN OUTSIDE THE FILE OR TWICE");
+            // The window of blocks that holds the run, read anew at its first block when needed.
+            if (first >= windowFirst + windowSize && !load(first))
+                return refuse(id, "READ OLD DATA FAILED");
+            const int m = window[static_cast<size_t>(first - windowFirst) * kBS + 2];
+            if (m < 1 || first + static_cast<DWORD>(m) > blocks)
+                return refuse(id, "TEST BLOCK FAILED");
+            if (first + static_cast<DWORD>(m) > windowFirst + windowSize && !load(first))
+                return refuse(id, "READ OLD DATA FAILED");
+            end = first + static_cast<DWORD>(m);
+            const uint8_t* old = window.data() + static_cast<size_t>(first - windowFirst) * kBS;
+            if (!IsConsistentRun(old, m) || Get32(old + 4) != id || old[3] != static_cast<uint8_t>(rec.m_typeCode))
+                return refuse(id, "TEST BLOCK FAILED");
+            if (!ReadInto(rec, old, m)) {
+                ReportDamage(first, id, "DAMAGED RECORD");
+                return refuse(id, "DAMAGED RECORD");
+            }
+            rec.m_id = id;
+            rec.m_firstBlock = first;
+            rec.m_blockCount = m;
+            rec.m_status = 1;
+            if (!change(rec))
+                return refuse(id, "CHANGE GIVEN UP");
+            if (rec.m_status == 0 || rec.m_id != id || rec.m_firstBlock != first || rec.m_blockCount != m)
+                return refuse(id, "RECORD DELETED OR MOVED");
+            const int n = PackRecord(rec, packed);
+            if (n == 0)
+                return refuse(id, "NOT PACKED");
+            if (n > m)
+                return refuse(id, "RECORD GROWS");
+            sizes[r] = {static_cast<uint8_t>(m), static_cast<uint8_t>(n)};
+            packed.resize(static_cast<size_t>(m) * kBS, 0);  // the blocks it no longer needs become free
+            const size_t runBytes = static_cast<size_t>(m) * kBS;
+            const auto lo = std::mismatch(packed.begin(), packed.end(), old).first - packed.begin();
+            if (static_cast<size_t>(lo) == runBytes)
+                continue;  // nothing changed
+            size_t hi = runBytes - 1;
+            while (packed[hi] == old[hi])
+                --hi;
+            const DWORD fromBlock = static_cast<DWORD>(lo / kBS), toBlock = static_cast<DWORD>(hi / kBS);
+            if (toBlock > fromBlock) {
+                // More than one block changes: they are written after a copy
+                // of the new version beside the run.
+                const size_t at = copies.size();
+                copies.insert(copies.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(n) * kBS);
+                for (int k = 0; k < n; ++k)
+                    copies[at + static_cast<size_t>(k) * kBS] = kCopy;
+            }
+            patches.push_back({first + fromBlock, toBlock - fromBlock + 1, static_cast<uint32_t>(lo - fromBlock * kBS),
+                               static_cast<uint32_t>(hi + 1 - lo), newBytes.size()});
+            newBytes.insert(newBytes.end(), packed.begin() + lo, packed.begin() + static_cast<std::ptrdiff_t>(hi) + 1);
+            oldBytes.insert(oldBytes.end(), old + lo, old + hi + 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return refuse(0, "OUT OF MEMORY");
+    }
+
+    // Writes the patches [0, upTo) with their new bytes, or with their old
+    // ones (\p back), as whole blocks, adjacent ones in one write: each
+    // record has one block in it or a whole copy beside it, so a write torn
+    // at a page boundary leaves every record whole in one version. The new
+    // bytes stop at the first failure (\p failedAt: the end of the patches
+    // that may have reached the file); the old ones are all tried.
+    auto writePatches = [&](bool back, size_t upTo, size_t* failedAt) {
+        const std::vector<uint8_t>& bytes = back ? oldBytes : newBytes;
+        bool ok = true;
+        for (size_t i = 0; i < upTo;) {
+            size_t j = i + 1;
+            DWORD count = patches[i].count;
+            while (j < upTo && patches[j].block == patches[j - 1].block + patches[j - 1].count &&
+                   count + patches[j].count <= kCacheBlocks) {
+                count += patches[j].count;
+                ++j;
+            }
+            if (failedAt)
+                *failedAt = j;
+            const int64_t offset = Offset(patches[i].block);
+            const size_t length = static_cast<size_t>(count) * kBS;
+            bool written = m_file.ReadAt(offset, window.data(), length) == static_cast<int64_t>(length);
+            for (size_t k = i; written && k < j; ++k) {
+                const Patch& p = patches[k];
+                const auto src = bytes.begin() + static_cast<std::ptrdiff_t>(p.data);
+                std::copy(src, src + p.length, window.begin() + Offset(p.block - patches[i].block) + p.from);
+            }
+            written = written && m_file.WriteAt(offset, window.data(), length);
+            if (written)
+                NoteWrite();
+            ok = ok && written;
+            if (!ok && !back)
+                return false;
+            i = j;
+        }
+        return ok;
+    };
+    const DWORD copyAt = blocks;
+    const DWORD copyBlocks = static_cast<DWORD>(copies.size() / kBS);
+    auto clearCopies = [&] {
+        const std::vector<uint8_t> zeros(copies.size(), 0);
+        const bool ok = m_file.WriteAt(Offset(copyAt), zeros.data(), zeros.size());
+        if (ok)
+            NoteWrite();
+        else
+            WriteLogEntry({Line("SAVE - CLEAR COPIES AT BLOCK %lu FAILED", static_cast<unsigned long>(copyAt))});
+        return ok;
+    };
+    if (copyBlocks > 0) {
+        if (static_cast<int64_t>(copyAt) + copyBlocks > kMaxFileLength / kBS)
+            return refuse(0, "NO ROOM FOR COPIES");
+        if (!m_file.WriteAt(Offset(copyAt), copies.data(), copies.size())) {
+            const int error = m_file.GetError();
+            clearCopies();
+            ReportFileError(error);
+            return refuse(0, "WRITE COPIES FAILED");
+        }
+        NoteWrite();
+    }
+    size_t failedAt = 0;
+    if (!writePatches(false, patches.size(), &failedAt)) {
+        const int error = m_file.GetError() != 0 ? m_file.GetError() : EIO;
+        // Every record goes back to its stored version; a copy would then
+        // be taken for its record, so the copies go after that.
+        const bool undone = writePatches(true, failedAt, nullptr);
+        if (undone && copyBlocks > 0)
+            clearCopies();
+        WriteLogEntry({Line("SAVE - WRITE IN PLACE FAILED, %s",
+                            undone ? "STORED VERSIONS WRITTEN BACK" : "NEW VERSIONS KEPT IN PART")});
+        ReportFileError(error);
+        release();
+        InvalidateIndex();
+        return false;
+    }
+    if (copyBlocks > 0 && !clearCopies())
+        InvalidateIndex();  // each copy holds the new version: it is the record until its next save
+    release();
+    for (size_t r = 0; r < order.size(); ++r) {
+        const DWORD first = order[r].first, m = sizes[r].first, n = sizes[r].second;
+        SetIndex(first, n, order[r].id, rec.m_typeCode);
+        SetIndex(first + n, m - n, 0, 0);
+    }
     return true;
 }
 

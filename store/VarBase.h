@@ -17,8 +17,10 @@
 // block that is rewritten in place goes through a copy (blocks with status
 // 2) written to a free place first and cleared last, since a long write may
 // be torn at any page boundary: a whole copy beside the record is the
-// record. Record ids run from 1 to 0xFFFFFFFE; a header next id of
-// 0xFFFFFFFF means none is left.
+// record. A change that touches one block of a longer record writes only
+// that block in place: the other blocks are the same in both versions, so
+// the record is whole in the one or the other. Record ids run from 1 to
+// 0xFFFFFFFE; a header next id of 0xFFFFFFFF means none is left.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -126,6 +128,27 @@ public:
     /// status 0 it deletes the record. False when the stored run does not
     /// match the object or the write failed (the old run then stays).
     bool SaveRecord(CVarData& rec);
+    /// A stored record: its id and the first block of its run.
+    struct RunRef {
+        DWORD first;
+        DWORD id;
+    };
+    /// Changes a batch of stored records where they stand, under one open,
+    /// one header lock and one lock over all blocks instead of one of each
+    /// per record: each run of \p runs is read into \p rec (of the records'
+    /// type), \p change changes the object (false gives the batch up) and
+    /// it is saved back over its run. Only the blocks that changed are
+    /// written: a record that changed in one block gets that block written
+    /// where it stands (a block lies within one page and one disk sector, so
+    /// its write is never torn); one that changed in more goes through a copy,
+    /// as in SaveRecord. All or nothing: nothing is written (but hidden older
+    /// runs of its records, cleared first as in SaveRecord) when a run does
+    /// not hold its record, a record would grow or be deleted, a run is in
+    /// the batch twice or a lock cannot be had; what a failed write left is
+    /// written back. False then, and every record keeps its stored version.
+    /// \p change runs inside the store's operation: it must not read or
+    /// write records itself.
+    bool ChangeRecords(CVarData& rec, const std::vector<RunRef>& runs, const std::function<bool(CVarData&)>& change);
     /// Appends a batch of records at the end of the file; records without an
     /// id get new ids. Takes the same locks as the other writes.
     bool AppendRecords(const std::vector<CVarData*>& records);
@@ -192,6 +215,9 @@ private:
     // Rewrites the run of \p m blocks at \p first in place with the \p n
     // packed blocks of \p rec, through a copy beside it (see SaveRecord).
     bool RewriteInPlace(CVarData& rec, const std::vector<uint8_t>& packed, int n, int m);
+    // Points \p rec at the newer run when it was read from the older run of
+    // a cut-short move that the index hides.
+    void FollowNewerRun(CVarData& rec);
     // Clears the hidden older runs of record \p id; false when one stays.
     bool ClearStaleRuns(DWORD id);
     bool WriteBlocksChecked(DWORD first, DWORD count, const uint8_t* data, DWORD expectedId, bool checkTarget);

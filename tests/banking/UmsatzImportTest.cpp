@@ -71,6 +71,28 @@ protected:
         return out;
     }
 
+    /// A stored transaction of the account that is still marked new.
+    CBankingItem AddMarked()
+    {
+        AddItem(m_konto.GetId(), CDatum(1, 3, 2025), -500, "Alt", "markiert");
+        CBankingItem alt = All<CBankingItem>().back();
+        alt.SetNeu(true);
+        EXPECT_TRUE(GetMainStore().SaveRecord(alt));
+        return alt;
+    }
+
+    /// An import that failed whole: the store's message, nothing new, the
+    /// account's transactions as \p before, which hold AddMarked's one.
+    void ExpectNothingStored(bool ok, const std::vector<std::string>& before)
+    {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m_neue, 0);
+        ASSERT_FALSE(m_messages.empty());
+        EXPECT_EQ(m_messages.back(), Text(29956));
+        EXPECT_EQ(Stored(m_konto.GetId()), before);
+        EXPECT_EQ(before, std::vector<std::string>{"2025-03-01 -500 Alt|markiert|EUR q2 neu"});
+    }
+
     CBankingKonto m_konto;
     int m_neue = 0;
 };
@@ -479,10 +501,7 @@ TEST_F(UmsatzImportTest, OneDiskSyncPerImport)
 // account's stored transactions as they were, marks included.
 TEST_F(UmsatzImportTest, RefusedWriteStoresNothing)
 {
-    AddItem(m_konto.GetId(), CDatum(1, 3, 2025), -500, "Alt", "markiert");
-    CBankingItem alt = All<CBankingItem>().back();
-    alt.SetNeu(true);
-    ASSERT_TRUE(GetMainStore().SaveRecord(alt));
+    AddMarked();
     const CString path = WriteFile("neu.csv",
                                    "Datum;Betrag;Name;Zweck\r\n"
                                    "03.03.2025;-12,50;Tankstelle;Benzin\r\n"
@@ -491,10 +510,38 @@ TEST_F(UmsatzImportTest, RefusedWriteStoresNothing)
     GetMainStore().SetReadOnly(true);
     const bool ok = Run(m_konto, path);
     GetMainStore().SetReadOnly(false);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(m_neue, 0);
-    ASSERT_FALSE(m_messages.empty());
-    EXPECT_EQ(m_messages.back(), Text(29956));
-    EXPECT_EQ(Stored(m_konto.GetId()), before);
-    EXPECT_EQ(before, (Lines{"2025-03-01 -500 Alt|markiert|EUR q2 neu"}));
+    ExpectNothingStored(ok, before);
+}
+
+// The marks of the older transactions cannot be cleared (another holder of
+// the file locks a block of one of them once the new transactions are
+// written): the import is taken back whole, the new transactions removed and
+// the marks left as they were.
+TEST_F(UmsatzImportTest, MarksThatCannotBeClearedTakeTheImportBack)
+{
+    const CBankingItem alt = AddMarked();
+    const CString path = WriteFile("neu.csv",
+                                   "Datum;Betrag;Name;Zweck\r\n"
+                                   "03.03.2025;-12,50;Tankstelle;Benzin\r\n");
+    const std::vector<std::string> before = Stored(m_konto.GetId());
+    CVarBase& store = GetMainStore();
+    const CVarBaseTiming timing = store.GetTiming();
+    CVarBaseTiming fast = timing;
+    fast.lockTimeoutMs = 100;
+    fast.lockRetryMs = 5;
+    store.SetTiming(fast);
+    CStoreFile other;
+    ASSERT_TRUE(other.Open(store.GetFileName()));
+    const int64_t altBlock = static_cast<int64_t>(alt.GetFirstBlock()) * CVarBase::kBlockSize;
+    bool locked = false;
+    store.SetWriteObserver([&](bool) {
+        if (!locked)
+            locked = other.TryLock(altBlock, CVarBase::kBlockSize);
+    });
+    const bool ok = Run(m_konto, path);
+    store.SetWriteObserver(nullptr);
+    other.Close();
+    store.SetTiming(timing);
+    EXPECT_TRUE(locked);
+    ExpectNothingStored(ok, before);
 }
