@@ -56,7 +56,7 @@ TEST(PdfEngine, AMissingOrUnnamedModuleIsRefusedWithItsName)
     const Case cases[] = {
         {"/nicht/da/tarvelio-pdf.so", "/nicht/da/tarvelio-pdf.so"},
         {"tarvelio-pdf.so", "tarvelio-pdf.so"},
-        {"", "tarvelio-pdf.so"},
+        {"", "no whole path"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -29,12 +29,13 @@ QString LibrariesAtStart()
 }
 
 // The libraries only some commands need are loaded when first used: reading
-// PDF files (poppler) is not part of the start.
-TEST(StartLibraries, PdfReadingIsNotLoadedAtStart)
+// PDF files (poppler) and the cloud's websocket (Qt WebSockets and Network)
+// are not part of the start.
+TEST(StartLibraries, PdfReadingAndTheCloudSocketAreNotLoadedAtStart)
 {
     const QString loaded = LibrariesAtStart();
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << loaded.toStdString();
-    for (const char* lazy : {"libpoppler"})
+    for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network"})
         EXPECT_FALSE(loaded.contains(QLatin1String(lazy))) << lazy;
 }
 
