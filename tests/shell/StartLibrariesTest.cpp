@@ -30,12 +30,13 @@ QString LibrariesAtStart()
 
 // The libraries only some commands need are loaded when first used: reading
 // PDF files (poppler) and the cloud's websocket (Qt WebSockets and Network)
-// are not part of the start.
-TEST(StartLibraries, PdfReadingAndTheCloudSocketAreNotLoadedAtStart)
+// are not part of the start; scanners (SANE) are reached only by the
+// scanning program.
+TEST(StartLibraries, PdfReadingTheCloudSocketAndScanningAreNotLoadedAtStart)
 {
     const QString loaded = LibrariesAtStart();
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << loaded.toStdString();
-    for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network"})
+    for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network", "libsane"})
         EXPECT_FALSE(loaded.contains(QLatin1String(lazy))) << lazy;
 }
 
