@@ -147,8 +147,8 @@ int main(int argc, char** argv)
 {
     if (!BenchWorld::Prepare())
         return 1;
+    benchmark::Initialize(&argc, argv);   // before Qt takes its own arguments out
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     g_dataFile = BenchWorld::TempPath("bench.tvl");
     if (!BenchData::WriteBookkeeping(g_dataFile)) {
         std::fprintf(stderr, "cannot write %s\n", g_dataFile.GetString());

@@ -40,7 +40,8 @@ protected:
     ~IWebSocketEngine() = default;
 };
 
-using TarvelioWebSocketEntry = const IWebSocketEngine* (*)(int interfaceVersion);
+/// The module's entry, const IWebSocketEngine* (int interfaceVersion): its
+/// engine for kInterfaceVersion, else null.
 inline constexpr char kWebSocketModuleEntry[] = "TarvelioWebSocketEngine";
 inline constexpr char kWebSocketModuleName[] = "tarvelio-websocket.so";
 

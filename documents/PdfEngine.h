@@ -72,8 +72,8 @@ protected:
     ~IPdfEngine() = default;
 };
 
-/// The module's entry: its engine for \p interfaceVersion, else null.
-using TarvelioPdfEntry = const IPdfEngine* (*)(int interfaceVersion);
+/// The module's entry, const IPdfEngine* (int interfaceVersion): its engine
+/// for kInterfaceVersion, else null.
 inline constexpr char kPdfModuleEntry[] = "TarvelioPdfEngine";
 inline constexpr char kPdfModuleName[] = "tarvelio-pdf.so";
 

@@ -5,6 +5,7 @@
 // the build tree, the build's copy is used. Never a folder of the
 // environment or the current one: only the program's own code is loaded.
 #include <atomic>
+#include <mutex>
 #include <string>
 
 /// The path of module \p name ("tarvelio-pdf.so") beside the program, or
@@ -23,3 +24,33 @@ void* LoadProgramModule(const std::string& path, const char* entry, std::string&
 /// %s is \p error) when called from the user interface's thread. \p told
 /// keeps what has been said (0 at first).
 void ReportMissingModule(std::atomic<int>& told, unsigned messageId, const std::string& error);
+
+/// The engine a module's \p entry gives for Engine::kInterfaceVersion (the
+/// module and the program must be of one build); null with \p error set
+/// when the module cannot be loaded or is of another build.
+template <typename Engine>
+const Engine* LoadProgramEngine(const std::string& path, const char* entry, std::string& error)
+{
+    using Entry = const Engine* (*)(int interfaceVersion);
+    const auto function = reinterpret_cast<Entry>(LoadProgramModule(path, entry, error));
+    const Engine* engine = function ? function(Engine::kInterfaceVersion) : nullptr;
+    if (function && !engine)
+        error = path + ": another version";
+    return engine;
+}
+
+/// The engine of module \p name (see ProgramModulePath), loaded at the
+/// first call; null when it cannot be, which ReportMissingModule says with
+/// string \p messageId.
+template <typename Engine>
+const Engine* ProgramEngine(const char* name, const char* buildPath, const char* entry, unsigned messageId)
+{
+    static std::once_flag once;
+    static const Engine* engine = nullptr;
+    static std::string error;
+    static std::atomic<int> told{0};
+    std::call_once(once, [&] { engine = LoadProgramEngine<Engine>(ProgramModulePath(name, buildPath), entry, error); });
+    if (!engine)
+        ReportMissingModule(told, messageId, error);
+    return engine;
+}

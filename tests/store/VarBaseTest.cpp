@@ -414,11 +414,11 @@ TEST_F(VarBaseTest, AnIndexOfTheSameFileIsTakenOverNotBuiltAgain)
     while (again.ReadNext())
         values.insert(again.m_value);
     EXPECT_EQ(values.size(), 12u);
+    // A record it adds goes where the taken index says the file is free.
     CTestRecord added(10, &fresh);
     added.m_value = 99;
     ASSERT_TRUE(fresh.InsertRecord(added, true));
-    CTestRecord back(10, &fresh);
-    ASSERT_TRUE(fresh.LoadRecord(back, added.GetId()));
-    EXPECT_EQ(back.m_value, 99);
-    EXPECT_EQ(All().size(), 13u);
+    const std::map<DWORD, CTestRecord> all = All();
+    ASSERT_EQ(all.size(), 13u);
+    EXPECT_EQ(all.at(added.GetId()).m_value, 99);
 }
