@@ -1,18 +1,12 @@
 #include "cloud/XWebSocket.h"
 
 #include <QEventLoop>
-#include <QFile>
-#include <QNetworkRequest>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QTimer>
-#include <QUrl>
-#include <QWebSocket>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "cloud/DriveClient.h"
+#include "cloud/WebSocketEngine.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/FileSystem.h"
 #include "foundation/ProgramFolders.h"
@@ -42,18 +36,6 @@ QString ToQ(const CString& text) { return QString::fromStdString(Cp1252ToUtf8(te
 
 CString FromQ(const QString& text) { return CString(Utf8ToCp1252(text.toStdString()).c_str()); }
 
-/// Runs the thread's events until \p done or \p ms passed or \p stop is set.
-void RunEventsUntil(const std::function<bool()>& done, int ms, const std::atomic<bool>* stop)
-{
-    QEventLoop loop;
-    const uint64_t end = Now() + uint64_t(ms);
-    while (!done() && Now() < end && !(stop && *stop)) {
-        loop.processEvents(QEventLoop::AllEvents);
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 }  // namespace
 
 XWebSocket::XWebSocket() = default;
@@ -77,6 +59,10 @@ bool XWebSocket::Start(const CString& url)
         m_logPath = GetProgramFile("ws-log.txt");
     if (!HasSecureScheme(url, "wss://")) {
         Log("-- Connect refused: only wss:// addresses are used: " + url);
+        return false;
+    }
+    if (!GetWebSocketEngine()) {
+        Log("-- Connect refused: the websocket module cannot be loaded");
         return false;
     }
     if (m_worker.IsRunning()) {
@@ -146,50 +132,14 @@ void XWebSocket::Log(const CString& text)
 
 CString XWebSocket::MaskForLog(const CString& text) const { return MaskCloudJsonText(text, false); }
 
-bool XWebSocket::ConnectSocket(QWebSocket& ws, const std::atomic<bool>* stop)
+bool XWebSocket::ConnectSocket(IWebSocketConnection& ws, const std::atomic<bool>* stop)
 {
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (const CString& ca = GetCloudEndpoints().caFile; !ca.IsEmpty())
-        ssl.setCaCertificates(QSslCertificate::fromPath(ToQ(ca)));
-    ws.setSslConfiguration(ssl);
-    QNetworkRequest request{QUrl(ToQ(m_url))};
-    bool ended = false;
     QString error;
-    QObject::connect(&ws, &QWebSocket::connected, [&] { ended = true; });
-    QObject::connect(&ws, &QWebSocket::disconnected, [&] { ended = true; });
-    QObject::connect(&ws, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), [&](QAbstractSocket::SocketError) {
-        error = ws.errorString();
-        ended = true;
-    });
-    QObject::connect(&ws, &QWebSocket::sslErrors, [&](const QList<QSslError>& errors) {
-        error = errors.isEmpty() ? QString("TLS") : errors.first().errorString();
-    });
-    ws.open(request);
-    RunEventsUntil([&] { return ended; }, 15000, stop);
-    QObject::disconnect(&ws, nullptr, nullptr, nullptr);
-    if (ws.state() == QAbstractSocket::ConnectedState)
+    if (ws.Open(ToQ(m_url), ToQ(GetCloudEndpoints().caFile), stop, error))
         return true;
-    if (error.isEmpty())
-        error = ws.errorString();
     Log("-- Connect failed: " + m_url);
     Log(FromQ(error) + "\n");
-    ws.abort();
     return false;
-}
-
-bool XWebSocket::CloseSocket(QWebSocket& ws)
-{
-    bool closed = false;
-    QObject::connect(&ws, &QWebSocket::disconnected, [&] { closed = true; });
-    ws.close(QWebSocketProtocol::CloseCodeNormal, "Closing this websocket");
-    RunEventsUntil([&] { return closed || ws.state() == QAbstractSocket::UnconnectedState; }, 3000, nullptr);
-    if (ws.state() != QAbstractSocket::UnconnectedState) {
-        Log("-- no data available, closing aborted");
-        ws.abort();
-        return false;
-    }
-    return true;
 }
 
 int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
@@ -198,8 +148,10 @@ int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
     // The thread's event dispatcher must exist before the first socket.
     QEventLoop events;
     self->Log("-- WebSocket-Service startet");
-    while (!*stop) {
-        QWebSocket ws;
+    const IWebSocketEngine* engine = GetWebSocketEngine();
+    while (engine && !*stop) {
+        const std::unique_ptr<IWebSocketConnection> socket = engine->NewConnection();
+        IWebSocketConnection& ws = *socket;
         for (;;) {
             if (*stop) {
                 self->Log("-- WebSocket-Service abortet");
@@ -217,14 +169,12 @@ int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
         }
         if (*stop) {
             self->Log("-- WebSocket-Service abortet");
-            ws.abort();
+            ws.Abort();
             return 0;
         }
         CDatumZeit now;
         now.SetNow();
         self->Log("-- WebSocket connected " + now.FormatUser());
-        std::deque<QString> inbox;
-        QObject::connect(&ws, &QWebSocket::textMessageReceived, [&](const QString& text) { inbox.push_back(text); });
         self->m_connected = true;
         self->OnConnected();
 
@@ -233,11 +183,10 @@ int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
         int pingCounter = 1;
         while (!*stop) {
             loop.processEvents(QEventLoop::AllEvents);
-            if (ws.state() != QAbstractSocket::ConnectedState)
+            if (!ws.IsOpen())
                 break;
-            if (!inbox.empty()) {
-                const CString text = FromQ(inbox.front());
-                inbox.pop_front();
+            if (QString received; ws.TakeMessage(received)) {
+                const CString text = FromQ(received);
                 if (!self->m_paused) {
                     self->Log(">> " + self->MaskForLog(text));
                     if (!*stop)
@@ -248,13 +197,12 @@ int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
             CString out;
             if (self->TakeQueued(out)) {
                 self->Log("<< " + self->MaskForLog(out));
-                ws.sendTextMessage(ToQ(out));
-                ws.flush();
+                ws.Send(ToQ(out));
                 continue;
             }
             const uint64_t t = Now();
             if (t > nextPing || t < lastPing) {
-                ws.ping(QByteArray::number(pingCounter++));
+                ws.Ping(QByteArray::number(pingCounter++));
                 lastPing = t;
                 nextPing = t + uint64_t(s_pingMs);
                 continue;
@@ -263,9 +211,10 @@ int32_t XWebSocket::ServiceWorker(void* data, const std::atomic<bool>* stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         self->m_connected = false;
-        if (ws.state() == QAbstractSocket::ConnectedState) {
+        if (ws.IsOpen()) {
             self->OnClosing();
-            self->CloseSocket(ws);
+            if (!ws.Close())
+                self->Log("-- no data available, closing aborted");
         }
         self->Log("-- WebSocket closed");
         self->OnClosed();

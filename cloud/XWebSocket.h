@@ -15,7 +15,7 @@
 #include "foundation/WorkerThread.h"
 #include "platform/CString.h"
 
-class QWebSocket;
+class IWebSocketConnection;
 
 class XWebSocket {
 public:
@@ -59,8 +59,7 @@ protected:
 
 private:
     static int32_t ServiceWorker(void* socket, const std::atomic<bool>* stop);
-    bool ConnectSocket(QWebSocket& ws, const std::atomic<bool>* stop);
-    bool CloseSocket(QWebSocket& ws);
+    bool ConnectSocket(IWebSocketConnection& ws, const std::atomic<bool>* stop);
     bool TakeQueued(CString& text);
 
     std::timed_mutex m_queueMutex;

@@ -77,3 +77,22 @@ function(tv_add_resources target symbol)
     # The generated tables stand alone, outside a unity batch.
     set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# A module the program loads at the first use of what it does (see
+# foundation/ProgramModule.h): "<name>.so" of \p SOURCES, built beside the
+# program in the build tree (shell/) and installed beside it; the source
+# \p LOADER of the current library learns the build's path as
+# \p PATH_DEFINE, and the library \p NEEDED_BY has it built.
+function(tv_add_module name)
+    cmake_parse_arguments(ARG "" "LOADER;PATH_DEFINE;NEEDED_BY" "SOURCES;LINK" ${ARGN})
+    add_library(${name} MODULE ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/shell)
+    add_dependencies(${ARG_NEEDED_BY} ${name})
+    set_property(SOURCE ${ARG_LOADER} APPEND PROPERTY COMPILE_DEFINITIONS
+        ${ARG_PATH_DEFINE}="${PROJECT_BINARY_DIR}/shell/${name}.so")
+    install(TARGETS ${name} LIBRARY DESTINATION bin)
+endfunction()

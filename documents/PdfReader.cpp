@@ -1,14 +1,12 @@
 #include "documents/PdfReader.h"
 
-#include <poppler-qt6.h>
-
 #include <QImage>
 #include <QSizeF>
 #include <QPainter>
 
 #include <cmath>
-#include <functional>
 
+#include "documents/PdfEngine.h"
 #include "documents/PdfText.h"
 #include "foundation/PrintFailure.h"
 #include "foundation/FilePath.h"
@@ -26,53 +24,43 @@ QString ToQPath(const CString& file)
     return QString::fromStdString(Cp1252ToUtf8(file.GetString()));
 }
 
-std::unique_ptr<Poppler::Document> LoadDocument(const CString& file, const CString& password)
+std::unique_ptr<IPdfFile> LoadDocument(const CString& file, const CString& password)
 {
     if (file.IsEmpty())
         return nullptr;
-    const QByteArray pw = QByteArray::fromStdString(Cp1252ToUtf8(password.GetString()));
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(ToQPath(file), pw, pw);
-    if (!doc || doc->isLocked())
+    const IPdfEngine* engine = GetPdfEngine();
+    if (!engine)
         return nullptr;
-    doc->setRenderHint(Poppler::Document::Antialiasing, true);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    return doc;
+    return engine->Open(ToQPath(file), QByteArray::fromStdString(Cp1252ToUtf8(password.GetString())));
 }
 
-CSize PageSize(const Poppler::Document* doc, int page)
+bool HasPage(const IPdfFile* doc, int page) { return doc && page >= 1 && page <= doc->PageCount(); }
+
+CSize PageSize(const IPdfFile* doc, int page)
 {
-    if (!doc || page < 1 || page > doc->numPages())
+    if (!HasPage(doc, page))
         return {0, 0};
-    std::unique_ptr<Poppler::Page> p = doc->page(page - 1);
-    if (!p)
-        return {0, 0};
-    const QSizeF size = p->pageSizeF();
+    const QSizeF size = doc->PageSize(page - 1);
     return {int(size.width()), int(size.height())};
 }
 
-QImage RenderImage(const Poppler::Document* doc, int page, double dpi)
+QImage RenderImage(const IPdfFile* doc, int page, double dpi)
 {
-    if (!doc || page < 1 || page > doc->numPages() || dpi <= 0)
+    if (!HasPage(doc, page) || dpi <= 0)
         return {};
-    std::unique_ptr<Poppler::Page> p = doc->page(page - 1);
-    if (!p)
-        return {};
-    return p->renderToImage(dpi, dpi);
+    return doc->Render(page - 1, dpi, dpi);
 }
 
 // Every rendering of a page to a given size: the page stretched to it, on
-// white paper (poppler leaves what the page does not paint transparent).
-QImage RenderToSize(const Poppler::Document* doc, int page, int width, int height)
+// white paper (the engine leaves what the page does not paint transparent).
+QImage RenderToSize(const IPdfFile* doc, int page, int width, int height)
 {
-    if (!doc || page < 1 || page > doc->numPages() || width < 1 || height < 1)
+    if (!HasPage(doc, page) || width < 1 || height < 1)
         return {};
-    const std::unique_ptr<Poppler::Page> p = doc->page(page - 1);
-    if (!p)
-        return {};
-    const QSizeF size = p->pageSizeF();
+    const QSizeF size = doc->PageSize(page - 1);
     if (size.width() <= 0 || size.height() <= 0)
         return {};
-    const QImage image = p->renderToImage(width * 72.0 / size.width(), height * 72.0 / size.height(), 0, 0, width, height);
+    const QImage image = doc->Render(page - 1, width * 72.0 / size.width(), height * 72.0 / size.height(), width, height);
     if (image.isNull())
         return image;
     QImage paper(image.size(), QImage::Format_RGB32);
@@ -124,7 +112,7 @@ void CPdfReader::Close()
     m_name.Empty();
 }
 
-int CPdfReader::GetPageCount() const { return m_doc ? m_doc->numPages() : 0; }
+int CPdfReader::GetPageCount() const { return m_doc ? m_doc->PageCount() : 0; }
 
 CSize CPdfReader::GetPageSize(int page) const { return PageSize(m_doc.get(), page); }
 
@@ -133,47 +121,36 @@ bool CPdfReader::RenderPage(CDC* dc, int page, int dpi) const
     QPainter* painter = dc ? dc->GetPainter() : nullptr;
     if (!painter)
         return DrawImage(dc, RenderImage(m_doc.get(), page, dpi));
-    if (!m_doc || page < 1 || page > m_doc->numPages() || dpi <= 0)
-        return false;
-    const std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
-    if (!p)
+    if (!HasPage(m_doc.get(), page) || dpi <= 0)
         return false;
     // Drawn as the page's own text and lines, not as a picture: a printer at
     // 1200 dpi would otherwise get a picture of half a gigabyte per page.
-    m_doc->setRenderBackend(Poppler::Document::QPainterBackend);
-    const bool drawn = p->renderToPainter(painter, dpi, dpi);
-    m_doc->setRenderBackend(Poppler::Document::SplashBackend);
-    return drawn;
+    return m_doc->RenderToPainter(page - 1, *painter, dpi);
 }
 
 QImage CPdfReader::RenderPageImage(int page, double dpi) const { return RenderImage(m_doc.get(), page, dpi); }
 
 bool CPdfReader::GetPageText(int page, CString& text) const
 {
-    if (!m_doc || page < 1 || page > m_doc->numPages())
+    if (!HasPage(m_doc.get(), page))
         return false;
-    std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
-    if (!p)
-        return false;
-    const double height = p->pageSizeF().height();
-    const std::vector<std::unique_ptr<Poppler::TextBox>> words = p->textList();
+    const double height = m_doc->PageSize(page - 1).height();
+    const std::vector<PdfWord> words = m_doc->Words(page - 1);
     std::string out;
-    // Words that poppler links as neighbours on one line, close together,
+    // Words that the engine links as neighbours on one line, close together,
     // form one run; a wide gap (a table column) starts a new run.
     for (size_t i = 0; i < words.size();) {
-        const Poppler::TextBox* first = words[i].get();
-        QRectF box = first->boundingBox();
-        QString runText = first->text();
+        QRectF box = words[i].box;
+        QString runText = words[i].text;
         size_t j = i + 1;
         for (; j < words.size(); ++j) {
-            const Poppler::TextBox* prev = words[j - 1].get();
-            const Poppler::TextBox* next = words[j].get();
-            const QRectF nb = next->boundingBox();
-            const double gap = nb.left() - prev->boundingBox().right();
-            if (prev->nextWord() != next || gap > 1.5 * std::max(4.0, nb.height()))
+            const PdfWord& prev = words[j - 1];
+            const QRectF nb = words[j].box;
+            const double gap = nb.left() - prev.box.right();
+            if (!prev.nextOnLine || gap > 1.5 * std::max(4.0, nb.height()))
                 break;
-            runText += prev->hasSpaceAfter() || gap > 0.15 * nb.height() ? QStringLiteral(" ") : QString();
-            runText += next->text();
+            runText += prev.spaceAfter || gap > 0.15 * nb.height() ? QStringLiteral(" ") : QString();
+            runText += words[j].text;
             box = box.united(nb);
         }
         i = j;
@@ -207,12 +184,12 @@ bool CPdfReader::ExtractText(CPdfText& text) const
     text.m_embeddedFiles.clear();
     if (!ok)
         return false;
-    const QList<Poppler::EmbeddedFile*> files = m_doc->embeddedFiles();
-    for (int i = 0; i < files.size(); ++i) {
-        const CString name(Utf8ToCp1252(files[i]->name().toStdString()).c_str());
-        const int size = files[i]->size();
+    const std::vector<PdfEmbeddedFile> files = m_doc->EmbeddedFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const CString name(Utf8ToCp1252(files[i].name.toStdString()).c_str());
+        const int size = files[i].size;
         if (!name.IsEmpty() && size != 0)
-            text.m_embeddedFiles.push_back({i + 1, GetFileNamePart(name), size});
+            text.m_embeddedFiles.push_back({int(i) + 1, GetFileNamePart(name), size});
     }
     return true;
 }
@@ -289,7 +266,7 @@ void CPdfDocument::Close()
         g_lastLoaded = nullptr;
 }
 
-int CPdfDocument::GetPageCount() const { return m_doc ? m_doc->numPages() : 0; }
+int CPdfDocument::GetPageCount() const { return m_doc ? m_doc->PageCount() : 0; }
 
 CSize CPdfDocument::GetFirstPageSize() const { return PageSize(m_doc.get(), 1); }
 
@@ -297,10 +274,9 @@ QImage CPdfDocument::RenderPageImage(int page, double dpi) const { return Render
 
 QSizeF CPdfDocument::GetPageSizeF(int page) const
 {
-    if (!m_doc || page < 1 || page > m_doc->numPages())
+    if (!HasPage(m_doc.get(), page))
         return {};
-    const std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
-    return p ? p->pageSizeF() : QSizeF();
+    return m_doc->PageSize(page - 1);
 }
 
 QImage CPdfDocument::RenderPageToSize(int page, int width, int height) const
@@ -314,16 +290,10 @@ int CPdfDocument::ReadOutlines(CIdNameList& list) const
     list.m_names.RemoveAll();
     if (!m_doc)
         return 0;
-    std::function<void(const QList<Poppler::OutlineItem>&)> walk = [&](const QList<Poppler::OutlineItem>& items) {
-        for (const Poppler::OutlineItem& item : items) {
-            const QSharedPointer<const Poppler::LinkDestination> dest = item.destination();
-            list.m_names.Add(CString(Utf8ToCp1252(item.name().toStdString()).c_str()));
-            list.m_ids.Add(DWORD(dest ? std::max(1, dest->pageNumber()) : 1));
-            if (item.hasChildren())
-                walk(item.children());
-        }
-    };
-    walk(m_doc->outline());
+    for (const PdfOutlineEntry& entry : m_doc->Outline()) {
+        list.m_names.Add(CString(Utf8ToCp1252(entry.title.toStdString()).c_str()));
+        list.m_ids.Add(DWORD(std::max(1, entry.page)));
+    }
     return list.m_names.GetSize();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Reading existing PDF files on poppler: page count and sizes, drawing a
-// page onto a device context, printing a whole file, the text of every page
-// and the files embedded in it.
+// Reading existing PDF files: page count and sizes, drawing a page onto a
+// device context, printing a whole file, the text of every page and the
+// files embedded in it. The reading itself is the PDF engine's
+// (documents/PdfEngine.h), loaded with the first file.
 //
 // CPdfReader opens a file for one job (a view re-opens it for every
 // rendering); CPdfDocument keeps a loaded file for a viewer, with its
@@ -18,7 +19,7 @@ class CPdfText;
 class CWnd;
 class QImage;
 class QSizeF;
-namespace Poppler { class Document; }
+class IPdfFile;
 
 /// The outline of a document: titles and their target pages (from 1).
 struct CIdNameList {
@@ -60,7 +61,7 @@ public:
     CString m_name;
 
 private:
-    std::unique_ptr<Poppler::Document> m_doc;
+    std::unique_ptr<IPdfFile> m_doc;
 };
 
 /// Opens \p file, extracts its text into \p text and closes it.
@@ -94,7 +95,7 @@ public:
     CString m_fileName;
 
 private:
-    std::unique_ptr<Poppler::Document> m_doc;
+    std::unique_ptr<IPdfFile> m_doc;
     friend bool RenderPdfPage(CDC* dc, int page, int dpi);
 };
 

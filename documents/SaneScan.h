@@ -28,6 +28,7 @@ struct ScanResult {
     std::vector<ScanPage> pages;   ///< the pages finished; a cancelled page is not among them
     int xres = 100, yres = 100;    ///< dots per inch
     CString error;                 ///< kFailed: the scanner's message
+    std::vector<ScanDevice> devices;   ///< the scanners, when they were asked for
 };
 
 /// What a transfer reports while it runs: \p status 1 while the data comes
@@ -36,7 +37,10 @@ struct ScanResult {
 using ScanProgress = std::function<bool(int status, int percent)>;
 
 /// The scanners SANE finds; empty when there is none or SANE cannot start.
+/// Asked in the scanning program too, whose argument kScanListArgument
+/// lists them.
 std::vector<ScanDevice> ListScanDevices();
+inline constexpr char kScanListArgument[] = "--list";
 
 /// Acquires the pages; \p device "" means the first scanner found. Setting
 /// \p stop (from any thread) cancels like the progress function does, and
@@ -48,15 +52,3 @@ std::vector<ScanDevice> ListScanDevices();
 /// answer ends that program, never this one.
 ScanResult AcquireScanPages(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
                             const std::atomic<bool>* stop = nullptr);
-/// The same acquisition in this process; what the scanning program runs.
-ScanResult AcquireScanPagesHere(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
-                                const std::atomic<bool>* stop = nullptr);
-/// The scanning program's main: acquires from the device named by the first
-/// argument ("" the first one) and writes the progress and the result to
-/// its standard output; the end of its standard input stops it.
-int RunScanProgram(int argc, char** argv);
-/// For the scanning program, which ends right after its scan: the device is
-/// not closed nor the drivers unloaded, the end of the process does both
-/// (a driver whose reading thread was stopped the hard way can leave locks
-/// held that closing and unloading wait for).
-void KeepScanDriversLoaded();

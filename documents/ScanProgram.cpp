@@ -4,6 +4,8 @@
 //   "R <xres> <yres>\n"            the scan resolution
 //   "G <n>\n" and n bytes          a finished page (BMP file image)
 //   "E <n>\n" and n bytes          a failed page (the scanner's message)
+//   "D <n>\n" and n bytes          a scanner ("name<TAB>label"), when asked
+//                                  for the list (argument kScanListArgument)
 //   "S <status> <n>\n" and n bytes the end: the result's status and message
 // Its standard input stays open while the caller wants the scan; its end
 // (or a "c") stops the acquisition.
@@ -28,25 +30,6 @@
 extern char** environ;
 
 namespace {
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool WriteFrame(int fd, const std::string& head, const char* data = nullptr, size_t size = 0)
-{
-    return WriteAll(fd, head.data(), head.size()) && (size == 0 || WriteAll(fd, data, size));
-}
 
 /// The scanning program beside this program's executable, else the one the
 /// build made (a program or test run from the build tree).
@@ -89,7 +72,7 @@ public:
         int fields = 0;
         if (kind == 'P' || kind == 'R')
             fields = std::sscanf(head.c_str() + 1, "%ld %ld", &numbers[0], &numbers[1]) == 2 ? 2 : -1;
-        else if (kind == 'G' || kind == 'E')
+        else if (kind == 'G' || kind == 'E' || kind == 'D')
             fields = std::sscanf(head.c_str() + 1, "%ld", &length) == 1 ? 1 : -1;
         else if (kind == 'S')
             fields = std::sscanf(head.c_str() + 1, "%ld %ld", &numbers[0], &length) == 2 ? 2 : -1;
@@ -109,46 +92,6 @@ private:
 };
 
 }  // namespace
-
-int RunScanProgram(int argc, char** argv)
-{
-    signal(SIGPIPE, SIG_IGN);
-    KeepScanDriversLoaded();
-    const CString device = argc > 1 ? CString(argv[1]) : CString();
-    std::atomic<bool> stop{false};
-    // The caller's end of the pipe closing (or a "c") stops the scan.
-    std::thread([&stop] {
-        char c = 0;
-        for (;;) {
-            const ssize_t n = read(0, &c, 1);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || c == 'c')
-                break;
-        }
-        stop = true;
-    }).detach();
-    const ScanResult result = AcquireScanPagesHere(
-        device,
-        [&stop](int status, int percent) {
-            WriteFrame(1, "P " + std::to_string(status) + " " + std::to_string(percent) + "\n");
-            return !stop;
-        },
-        &stop);
-    WriteFrame(1, "R " + std::to_string(result.xres) + " " + std::to_string(result.yres) + "\n");
-    for (const ScanPage& page : result.pages) {
-        if (!page.bmp.empty())
-            WriteFrame(1, "G " + std::to_string(page.bmp.size()) + "\n", page.bmp.data(), page.bmp.size());
-        else
-            WriteFrame(1, "E " + std::to_string(page.error.GetLength()) + "\n", page.error.GetString(),
-                       size_t(page.error.GetLength()));
-    }
-    WriteFrame(1, "S " + std::to_string(int(result.status)) + " " + std::to_string(result.error.GetLength()) + "\n",
-               result.error.GetString(), size_t(result.error.GetLength()));
-    // A driver's thread stopped the hard way may hold a lock that the exit
-    // handlers wait for: leave without them, the result is written.
-    _exit(0);
-}
 
 ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
 {
@@ -229,6 +172,10 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
             } else if (kind == 'R') {
                 result.xres = int(numbers[0]);
                 result.yres = int(numbers[1]);
+            } else if (kind == 'D') {
+                const size_t tab = bytes.find('\t');
+                if (tab != std::string::npos)
+                    result.devices.push_back(ScanDevice{CString(bytes.substr(0, tab).c_str()), CString(bytes.substr(tab + 1).c_str())});
             } else if (kind == 'G') {
                 result.pages.push_back(ScanPage{bytes, CString()});
             } else if (kind == 'E') {
@@ -275,4 +222,10 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
         }
     }
     return result;
+}
+
+std::vector<ScanDevice> ListScanDevices()
+{
+    // SANE, with its drivers, is loaded by the scanning program only.
+    return AcquireScanPages(CString(kScanListArgument)).devices;
 }

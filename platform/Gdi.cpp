@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -366,7 +367,27 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight, UINT, UINT nBitcount, const 
 BOOL CBitmap::LoadBitmap(UINT nIDResource)
 {
     const ResourceBytes bytes = FindBitmapResource(nIDResource);
-    return bytes.data ? LoadFromBytes(bytes.data, bytes.size) : FALSE;
+    if (!bytes.data)
+        return FALSE;
+    // The program's pictures are decoded once: the symbol strips are loaded
+    // for every list of symbols, and decoding them is most of the time their
+    // controls take to be made. A picture shares its pixels with the cached
+    // one until it is changed.
+    static std::mutex mutex;
+    static std::map<const void*, QImage> decoded;
+    std::unique_lock lock(mutex);
+    if (const auto it = decoded.find(bytes.data); it != decoded.end()) {
+        const QImage image = it->second;
+        lock.unlock();
+        SetData(MakeBitmapData(image));
+        return TRUE;
+    }
+    lock.unlock();
+    if (!LoadFromBytes(bytes.data, bytes.size))
+        return FALSE;
+    lock.lock();
+    decoded.emplace(bytes.data, m_data->image);
+    return TRUE;
 }
 
 BOOL CBitmap::LoadFromBytes(const void* data, size_t size)

@@ -29,6 +29,7 @@
 #include "resources/resource.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/DataFileChoice.h"
+#include "shell/FirstFrameReport.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
 #include "shell/OptionQuittungDlg.h"
@@ -260,6 +261,8 @@ BOOL Ctarvel2App::InitInstance()
         first = kPageHome;
     frame->ShowView(first, false);
     frame->ShowCurrentFile();
+    if (lower.Find("/firstframe") >= 0)
+        ReportFirstFrame(frame);
     // Asks for a newer version in the background when the user wants that.
     StartUpdateCheckAtStartup();
     return TRUE;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ struct OpenFileState {
     COLORREF druckLinienfarbe = 0xE6E6E6;
     CString printHeader;
     CDataFilePrompts* prompts = nullptr;
+    bool takeSecondIndex = false;   // the next activation takes the second store's index
 };
 
 OpenFileState& State()
@@ -221,6 +223,8 @@ int ActivateDataFile(const CString& path, bool readOnly)
     state.current = path;
     GetMainStore().SetReadOnly(readOnly);
     GetMainStore().SetFileName(path);
+    if (std::exchange(state.takeSecondIndex, false))
+        GetMainStore().TakeIndexFrom(GetSecondStore());
     state.readOnlyNoticed = false;
 
     state.documents = path + ".files";
@@ -262,9 +266,14 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
         }
         return false;
     }
-    if (askPassword && !AskDataFilePassword(path))
+    bool asked = false;
+    if (askPassword && !AskDataFilePassword(path, &asked))
         return false;
     const bool readOnly = check.state == FileState::Damaged && !OfferDataFileRepair(path, check.damagedBlocks);
+    // The password check has just read the whole file into the second
+    // store's index: without a dialog or a repair in between, that index
+    // serves the open file too, and the file is not read all again.
+    State().takeSecondIndex = askPassword && !asked && check.state == FileState::Sound;
     AddRecentFile(path);
     ActivateDataFile(path, readOnly);
     return true;

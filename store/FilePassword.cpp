@@ -36,9 +36,11 @@ CString ReadDataFilePassword(const CString& path)
     return password;
 }
 
-bool AskDataFilePassword(const CString& path)
+bool AskDataFilePassword(const CString& path, bool* asked)
 {
     CString stored = ReadDataFilePassword(path);
+    if (asked)
+        *asked = !stored.IsEmpty();
     if (stored.IsEmpty())
         return true;
     CDataFilePrompts* prompts = GetDataFilePrompts();

@@ -12,8 +12,9 @@ CString ReadDataFilePassword(const CString& path);
 /// True when the file has no password or the user typed it (compared
 /// ignoring case, as often as the user tries); false when the user cancels.
 /// Asks through the installed data-file prompts; a wrong entry shows
-/// message 140.
-bool AskDataFilePassword(const CString& path);
+/// message 140. \p asked tells whether the file has a password (and so
+/// the user was asked).
+bool AskDataFilePassword(const CString& path, bool* asked = nullptr);
 
 /// The check of the dialog that sets a new password: true when both entries
 /// agree ignoring case (two empty entries remove the password); otherwise

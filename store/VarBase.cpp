@@ -402,6 +402,27 @@ void CVarBase::DiscardIndex()
     m_reportedDamage.clear();
 }
 
+bool CVarBase::TakeIndexFrom(CVarBase& other)
+{
+    if (&other == this)
+        return false;
+    OperationLock otherLock(other, true);
+    OperationLock lock(*this, true);
+    if (!otherLock || !lock || !other.m_indexValid || other.GetFileName() != GetFileName() || GetFileName().IsEmpty())
+        return false;
+    m_ids = std::move(other.m_ids);
+    m_types = std::move(other.m_types);
+    m_firstBlockOf = std::move(other.m_firstBlockOf);
+    m_staleRuns = std::move(other.m_staleRuns);
+    m_reportedDamage = std::move(other.m_reportedDamage);
+    m_freeHint = other.m_freeHint;
+    m_maxId = other.m_maxId;
+    m_staleType = other.m_staleType;
+    m_indexValid = true;
+    other.DiscardIndex();
+    return true;
+}
+
 bool CVarBase::IsIndexValid() const
 {
     std::lock_guard<std::recursive_timed_mutex> g(m_mutex);

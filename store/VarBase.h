@@ -177,6 +177,11 @@ public:
     /// One log entry: the lines, a time-stamp line and an empty line.
     void WriteLogEntry(std::initializer_list<CString> lines);
     bool IsIndexValid() const;
+    /// Takes over the index \p other built of the same file (which then has
+    /// none), so that a second reader of a file just read does not read it
+    /// all again. Like every index it is a hint checked at each use. False,
+    /// nothing taken, when \p other has no index or holds another file.
+    bool TakeIndexFrom(CVarBase& other);
 
     void SetTiming(const CVarBaseTiming& timing);
     CVarBaseTiming GetTiming() const;

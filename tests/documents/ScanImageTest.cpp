@@ -43,6 +43,20 @@ uint32_t U32(const std::string& s, size_t at)
 
 }  // namespace
 
+// The program asks the scanning program for the scanners: SANE and its
+// drivers are never loaded into the program itself.
+TEST(SaneScan, TheScanningProgramListsTheScanners)
+{
+    const QTemporaryDir& dir = SaneFolder();
+    UseSaneTest(dir, "");
+    const std::vector<ScanDevice> devices = ListScanDevices();
+    qunsetenv("SANE_CONFIG_DIR");
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].name, "test:0");
+    EXPECT_FALSE(devices[0].label.IsEmpty());
+    EXPECT_NE(devices[0].label, devices[0].name) << devices[0].label.GetString();
+}
+
 TEST(SaneScan, TestBackendDeliversAColourPage)
 {
     const QTemporaryDir& dir = SaneFolder();

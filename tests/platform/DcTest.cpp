@@ -146,6 +146,24 @@ TEST(Dc, TransparentBltLeavesOutTheKeyColour)
     EXPECT_EQ(dst.dc.GetPixel(1, 1), RGB(128, 0, 128));   // a plain copy keeps it
 }
 
+// A picture of the program is decoded once; what one loaded copy draws
+// into it never shows in the next one.
+TEST(Dc, ALoadedPictureIsTheProgramsOwnEveryTime)
+{
+    for (int round = 0; round < 2; ++round) {
+        CBitmap square;
+        ASSERT_TRUE(square.LoadBitmap(IDB_PLATFORM_TEST));
+        ASSERT_EQ(square.GetSize(), CSize(16, 16));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&square);
+        EXPECT_EQ(dc.GetPixel(0, 0), RGB(128, 0, 128)) << round;
+        EXPECT_EQ(dc.GetPixel(8, 8), RGB(20, 80, 200)) << round;
+        dc.FillSolidRect(0, 0, 16, 16, RGB(255, 0, 0));
+        EXPECT_EQ(dc.GetPixel(8, 8), RGB(255, 0, 0));
+    }
+}
+
 TEST(Dc, ShapesFollowTheSystemsPixelRules)
 {
     Canvas a(20, 20);

@@ -108,6 +108,32 @@ TEST_F(DataFile, PasswordRightWrongAndRemoved)
     EXPECT_TRUE(m_prompts.askedFiles.empty());
 }
 
+// Opening reads the whole file once for its password; the open file takes
+// that index instead of reading the file all again. After a password
+// dialog (time enough for others to write) it builds its own.
+TEST_F(DataFile, OpeningReadsTheFileOnceForPasswordAndIndex)
+{
+    const CString path = Book("offen.tvl");
+    CreateDataFile(path, KP_LEER, 1, "", 1900);
+    const CString locked = Book("geheim.tvl");
+    CreateDataFile(locked, KP_LEER, 1, "", 1900);
+    GetOptionTable().SetString(OPT_KENNWORT, "sesam");
+
+    CString chosen = path;
+    ASSERT_TRUE(OpenDataFile(chosen, true));
+    EXPECT_EQ(GetCurrentDataFile(), path);
+    EXPECT_FALSE(GetSecondStore().IsIndexValid());   // taken by the main store
+    EXPECT_TRUE(GetMainStore().IsIndexValid());
+    EXPECT_EQ(GetOptionTable().GetString(OPT_KENNWORT, "?"), "?");
+
+    m_prompts.passwords = {"sesam"};
+    chosen = locked;
+    ASSERT_TRUE(OpenDataFile(chosen, true));
+    EXPECT_EQ(GetCurrentDataFile(), locked);
+    EXPECT_TRUE(GetSecondStore().IsIndexValid());    // kept: the main store read the file itself
+    EXPECT_EQ(GetOptionTable().GetString(OPT_KENNWORT, "?"), "sesam");
+}
+
 TEST_F(DataFile, TheLastPasswordRecordCounts)
 {
     const CString path = Book("zwei.tvl");

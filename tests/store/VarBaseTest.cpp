@@ -379,3 +379,46 @@ TEST_F(VarBaseTest, ATextPastTheRecordsCapacityIsCutAndTheFieldsBehindItStay)
     }
     EXPECT_NE(Log().find("SAVE(2) - 1 TEXT(S) CUT TO 59968 BYTES"), std::string::npos) << Log();
 }
+
+TEST_F(VarBaseTest, AnIndexOfTheSameFileIsTakenOverNotBuiltAgain)
+{
+    for (int i = 0; i < 12; ++i)
+        Insert(100 + i * 60, i);
+    CVarBase reader(m_path.Path());
+    reader.SetTiming(FastTiming());
+    CTestRecord r(10, &reader);
+    int read = 0;
+    while (r.ReadNext())
+        ++read;
+    ASSERT_EQ(read, 12);
+    ASSERT_TRUE(reader.IsIndexValid());
+
+    // Refused: from itself, from a store without an index, of another file.
+    CVarBase fresh(m_path.Path());
+    fresh.SetTiming(FastTiming());
+    EXPECT_FALSE(fresh.TakeIndexFrom(fresh));
+    CVarBase empty(m_path.Path());
+    EXPECT_FALSE(fresh.TakeIndexFrom(empty));
+    CTempPath otherPath;
+    CVarBase other(otherPath.Path());
+    EXPECT_FALSE(other.TakeIndexFrom(reader));
+    EXPECT_TRUE(reader.IsIndexValid());
+
+    // Taken: the index is there before the first read, the giver has none,
+    // and every record is found through it.
+    ASSERT_TRUE(fresh.TakeIndexFrom(reader));
+    EXPECT_TRUE(fresh.IsIndexValid());
+    EXPECT_FALSE(reader.IsIndexValid());
+    CTestRecord again(10, &fresh);
+    std::set<int32_t> values;
+    while (again.ReadNext())
+        values.insert(again.m_value);
+    EXPECT_EQ(values.size(), 12u);
+    // A record it adds goes where the taken index says the file is free.
+    CTestRecord added(10, &fresh);
+    added.m_value = 99;
+    ASSERT_TRUE(fresh.InsertRecord(added, true));
+    const std::map<DWORD, CTestRecord> all = All();
+    ASSERT_EQ(all.size(), 13u);
+    EXPECT_EQ(all.at(added.GetId()).m_value, 99);
+}

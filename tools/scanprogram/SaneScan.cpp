@@ -1,4 +1,5 @@
-#include "documents/SaneScan.h"
+// SANE, only in the scanning program.
+#include "tools/scanprogram/ScanHere.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -149,7 +150,7 @@ CString StatusText(SANE_Status status)
 
 void KeepScanDriversLoaded() { g_keepDriversLoaded = true; }
 
-std::vector<ScanDevice> ListScanDevices()
+std::vector<ScanDevice> ListScanDevicesHere()
 {
     std::vector<ScanDevice> devices;
     SaneSession sane;

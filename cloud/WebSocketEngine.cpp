@@ -1,0 +1,16 @@
+#include "cloud/WebSocketEngine.h"
+
+#include "foundation/ProgramModule.h"
+#include "resources/resource.h"
+
+// The build's copy, for a program or test run from the build tree.
+#ifndef TV_BUILD_WEBSOCKET_MODULE
+#define TV_BUILD_WEBSOCKET_MODULE nullptr
+#endif
+
+const IWebSocketEngine* GetWebSocketEngine()
+{
+    // Without it the cloud stays offline.
+    return ProgramEngine<IWebSocketEngine>(kWebSocketModuleName, TV_BUILD_WEBSOCKET_MODULE, kWebSocketModuleEntry,
+                                           IDS_CLOUD_MODUL_FEHLT);
+}
