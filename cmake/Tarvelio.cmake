@@ -21,11 +21,21 @@ endfunction()
 # headers (Qt, the standard library, our own) are parsed once per batch
 # instead of once per file, which more than halves a build without a
 # compiler cache. ALONE names the files of the current folder compiled on
-# their own: those whose helpers in the anonymous namespace share a name with
-# another file's, and those that include GLib (its headers use Qt's keywords
-# "signals" and "slots" as names).
+# their own, those whose helpers in the anonymous namespace share a name with
+# another file's. A file that includes GMime or GLib compiles on its own
+# anyway: their headers use Qt's keywords "signals" and "slots" as names.
 function(tv_unity_batches target)
     cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+    get_target_property(_sources ${target} SOURCES)
+    foreach(_source ${_sources})
+        get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(_path MATCHES "\\.cpp$" AND EXISTS ${_path})
+            file(STRINGS ${_path} _glib REGEX "^#include <(gmime|glib|gio)[/.]")
+            if(_glib)
+                list(APPEND ARG_ALONE ${_source})
+            endif()
+        endif()
+    endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
         # A file may include resources/resource.h, whose ids are macros,
         # before a later file of the batch includes the names they share
