@@ -1,7 +1,7 @@
 # One static library per source folder: every *.cpp of the folder belongs to it,
 # so adding a file needs no edit here.
 function(tv_add_library name)
-    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LINK;ALONE" ${ARGN})
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT _sources)
@@ -14,6 +14,41 @@ function(tv_add_library name)
     add_library(tv_${name} STATIC ${_sources} ${_headers})
     target_include_directories(tv_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(tv_${name} PUBLIC ${ARG_LINK})
+    tv_unity_batches(tv_${name} ALONE ${ARG_ALONE})
+endfunction()
+
+# Compiles the target's sources in unity batches of eight files: the shared
+# headers (Qt, the standard library, our own) are parsed once per batch
+# instead of once per file, which more than halves a build without a
+# compiler cache. ALONE names the files of the current folder compiled on
+# their own, those whose helpers in the anonymous namespace share a name with
+# another file's. A file that includes GMime or GLib compiles on its own
+# anyway: their headers use Qt's keywords "signals" and "slots" as names.
+function(tv_unity_batches target)
+    cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
+    get_target_property(_sources ${target} SOURCES)
+    foreach(_source ${_sources})
+        get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(_path MATCHES "\\.cpp$" AND EXISTS ${_path})
+            file(STRINGS ${_path} _glib REGEX "^#include <(gmime|glib|gio)[/.]")
+            if(_glib)
+                list(APPEND ARG_ALONE ${_source})
+            endif()
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+        # A file may include resources/resource.h, whose ids are macros,
+        # before a later file of the batch includes the names they share
+        # with the platform layer; so those names come first.
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"platform/WinUser.h\"")
+    if(ARG_ALONE)
+        set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A class in an anonymous namespace of a file that is now included
+        # by the batch is no fault.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # One test program per folder under tests/: every *Test.cpp of it. LINK

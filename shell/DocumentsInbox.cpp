@@ -5,6 +5,7 @@
 
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
+#include "cashbook/BuchungDocArray.h"
 #include "cashbook/JournalFilter.h"
 #include "dialogs/ProgressDlg.h"
 #include "documents/ImapKonto.h"
@@ -40,28 +41,6 @@ bool Among(const std::vector<DWORD>& sorted, DWORD id) { return std::binary_sear
 
 }  // namespace
 
-void BuchungDocArray::SortItems()
-{
-    Sort([](const BuchungDocItem& a, const BuchungDocItem& b) {
-        return a.betrag != b.betrag ? a.betrag < b.betrag : a.datum.IsBefore(b.datum);
-    });
-    m_keys.clear();
-}
-
-int BuchungDocArray::FindByBuchung(int32_t betrag, const CDatum& datum)
-{
-    if (m_keys.size() != static_cast<size_t>(GetSize())) {
-        m_keys.clear();
-        for (int i = 0; i < GetSize(); ++i)
-            m_keys.push_back(GetAt(i).betrag);
-    }
-    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), betrag);
-    for (int i = static_cast<int>(it - m_keys.begin()); i < GetSize() && GetAt(i).betrag == betrag; ++i)
-        if (GetAt(i).datum.IsNotBefore(datum))
-            return i;
-    return -1;
-}
-
 CDatum OneMonthLater(const CDatum& datum)
 {
     int month = datum.GetMonth() + 1, year = datum.GetYear();
@@ -85,13 +64,8 @@ void MatchDocuments()
     while (b.ReadNext()) {
         if (!b.GetDokument().IsEmpty() || (earliest.IsSet() && b.GetDatum().IsBefore(earliest)))
             continue;
-        auto item = std::make_unique<BuchungDocItem>();
-        item->id = b.GetId();
-        item->datum = b.GetDatum();
-        item->betrag = std::abs(b.m_betrag);
-        candidates.Add(std::move(item));
+        candidates.Add(b.GetId(), b.GetDatum(), b.m_betrag);
     }
-    candidates.SortItems();
     std::vector<DWORD> changed;
     std::vector<DWORD> newCandidate;
     while (mail.ReadNext()) {
@@ -101,10 +75,10 @@ void MatchDocuments()
         const CDatum limit = OneMonthLater(mail.m_datum);
         std::vector<DWORD> found;
         for (int i = candidates.FindByBuchung(betrag, mail.m_datum);
-             i >= 0 && i < candidates.GetSize() && candidates.GetAt(i).betrag == betrag &&
-             candidates.GetAt(i).datum.IsBefore(limit);
+             i >= 0 && i < candidates.GetSize() && candidates.GetAt(i).m_betrag == betrag &&
+             candidates.GetAt(i).m_datum.IsBefore(limit);
              ++i)
-            found.push_back(candidates.GetAt(i).id);
+            found.push_back(candidates.GetAt(i).m_id);
         const DWORD candidate = found.size() == 1 ? found[0] : 0;
         if (candidate != static_cast<DWORD>(mail.m_candidateId)) {
             changed.push_back(mail.GetId());

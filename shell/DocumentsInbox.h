@@ -8,30 +8,10 @@
 #include <vector>
 
 #include "foundation/Datum.h"
-#include "platform/ClassVector.h"
 #include "platform/WinTypes.h"
 
 class CImapKonto;
 class ProgressDlg;
-
-/// A booking that may receive a document.
-struct BuchungDocItem {
-    DWORD id = 0;
-    CDatum datum;
-    int32_t betrag = 0;   ///< absolute gross amount
-};
-
-/// Bookings without document, sorted by amount, then date.
-class BuchungDocArray : public ClassVector<BuchungDocItem> {
-public:
-    void SortItems();
-    /// Index of the first item of amount \p betrag dated on or after
-    /// \p datum; -1 when none. Binary search over the amounts.
-    int FindByBuchung(int32_t betrag, const CDatum& datum);
-
-private:
-    std::vector<int32_t> m_keys;
-};
 
 /// \p datum one month on, the day kept (compared clamped to the month).
 CDatum OneMonthLater(const CDatum& datum);
