@@ -272,8 +272,8 @@ void CJournalDlg::SetupColumns()
         case kSteuer:
             m_zeilen.SetNumberKey(c, [kind](const CJournalZeile::Werte& w) { return int64_t(w.Betrag(kind)); });
             break;
-        case kText: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CBuchung::ListText(w.text); }); break;
-        case kDokument: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return w.dokument; }); break;
+        case kText: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CBuchung::ListText(CString(w.text)); }); break;
+        case kDokument: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CString(w.dokument); }); break;
         default: break;
         }
     }
@@ -290,6 +290,7 @@ void CJournalDlg::FillList()
 
     list->SetRedraw(FALSE);
     m_zeilen.Clear();
+    m_texte.Clear();   // no row points into it any more
     CBuchung b;
     CBuchungInfo info;
     while (b.ReadNext())
@@ -314,6 +315,8 @@ int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, 
     b.GetInfo(0, info);
     // The cells follow from the kept values when they are read.
     CJournalZeile::Werte werte = CJournalZeile::Werte::Aus(b, info);
+    werte.text = m_texte.Behalte(werte.text);
+    werte.dokument = m_texte.Behalte(werte.dokument);
     if (row < 0) {
         row = m_zeilen.Add(std::move(werte), info.m_symbol, b.GetId());
     } else if (m_zeilen.Set(row, std::move(werte))) {
@@ -324,7 +327,7 @@ int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, 
     if (row < 0)
         return -1;
     if (list.m_imageColumn >= 0)
-        list.m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
+        list.m_store.SetSecondImage(row, b.m_dokument.IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
     list.m_store.SetItemData(row, b.GetId());
     list.m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
     if (redraw)

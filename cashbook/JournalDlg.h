@@ -209,6 +209,8 @@ private:
     std::vector<int> m_arten;             ///< kind of each shown column
     CUIntArray m_spaltenBreiten;          ///< width of each shown column
     std::unique_ptr<CJournalVorschau> m_preview;   ///< modes 3 and 4
+    /// The rows' texts, which their values point to; refilled with the list.
+    CJournalZeile::Texte m_texte;
     /// The rows' values; the list formats a cell from them when it reads it.
     CListZeilen<CJournalZeile::Werte> m_zeilen;
 };

@@ -1,5 +1,7 @@
 #include "cashbook/JournalZeile.h"
 
+#include <algorithm>
+
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalFilter.h"
@@ -53,7 +55,29 @@ int CJournalZeile::GetSortKind(int kind)
 CJournalZeile::Werte CJournalZeile::Werte::Aus(const CBuchung& b, const CBuchungInfo& i)
 {
     return Werte{b.m_datum,  b.m_belegnummer, b.m_finanzkonto, b.m_gegenkonto, b.m_betrag,
-                 b.m_ustSatz, i.m_netto,       i.m_ust,         b.m_text,       b.GetDokument()};
+                 b.m_ustSatz, i.m_netto,       i.m_ust,         b.m_text.view(), b.m_dokument.view()};
+}
+
+std::string_view CJournalZeile::Texte::Behalte(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (m_bloecke.empty() || text.size() > m_groesse - m_belegt) {
+        // A text longer than a block gets a block of its own size.
+        m_groesse = std::max(kBlock, text.size());
+        m_bloecke.push_back(std::make_unique_for_overwrite<char[]>(m_groesse));
+        m_belegt = 0;
+    }
+    char* ziel = m_bloecke.back().get() + m_belegt;
+    text.copy(ziel, text.size());
+    m_belegt += text.size();
+    return {ziel, text.size()};
+}
+
+void CJournalZeile::Texte::Clear()
+{
+    m_bloecke.clear();
+    m_groesse = m_belegt = 0;
 }
 
 int32_t CJournalZeile::Werte::Betrag(int kind) const
@@ -88,8 +112,8 @@ CString CJournalZeile::FormatZelle(int kind, const Werte& w)
     case kMwSt: return w.ustSatz != 0 ? FormatBetragKurz(w.ustSatz) + "%" : CString();
     case kNetto: return w.netto != 0 ? FormatBetrag(w.netto) : CString();
     case kSteuer: return w.ust != 0 ? FormatBetrag(w.ust) : CString();
-    case kText: return (w.betrag == 0 ? "<green>" : "") + CBuchung::ListText(w.text);
-    case kDokument: return w.dokument;
+    case kText: return (w.betrag == 0 ? "<green>" : "") + CBuchung::ListText(CString(w.text));
+    case kDokument: return CString(w.dokument);
     default: return text;
     }
 }

@@ -4,6 +4,8 @@
 // every cell of one booking, and which bookings a mode lists. CJournalDlg
 // fills its list from here.
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Datum.h"
@@ -41,15 +43,35 @@ struct CJournalZeile {
         int32_t beleg = 0, konto = 0, gegenkonto = 0;   ///< receipt number and the two accounts
         int32_t betrag = 0, ustSatz = 0;                 ///< the stored gross and rate
         int32_t netto = 0, ust = 0;                      ///< as GetInfo of no account gives them
-        CString text;            ///< as stored (ListText makes the cell)
-        CString dokument;
+        /// The texts as stored (ListText makes the cell); they point into
+        /// the booking they were taken from until a row keeps them (Texte).
+        std::string_view text;
+        std::string_view dokument;
 
-        /// The values of \p b; \p info is its GetInfo of no account.
+        /// The values of \p b, its texts still in \p b; \p info is its
+        /// GetInfo of no account.
         static Werte Aus(const CBuchung& b, const CBuchungInfo& info);
         /// The number the money cell of kind \p kind shows (amount, net,
         /// VAT; 0 for an empty cell or another kind): what summing the cell
         /// texts gives.
         int32_t Betrag(int kind) const;
+    };
+
+    /// Room for the texts of a list's rows: each is copied once, end to end
+    /// into blocks that never move, so a hundred thousand rows hold no
+    /// string of their own. A text kept stays until Clear.
+    class Texte {
+    public:
+        /// A lasting copy of \p text (an empty text costs nothing).
+        std::string_view Behalte(std::string_view text);
+        /// Every kept text goes.
+        void Clear();
+
+    private:
+        static constexpr size_t kBlock = 64 * 1024;
+        std::vector<std::unique_ptr<char[]>> m_bloecke;
+        size_t m_groesse = 0;   ///< size of the last block
+        size_t m_belegt = 0;    ///< bytes of it in use
     };
 
     /// The text of the cell of kind \p kind for \p b; negative amounts carry

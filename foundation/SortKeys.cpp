@@ -1,6 +1,7 @@
 #include "foundation/SortKeys.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -77,11 +78,71 @@ void FillFromIndex(CRowOrder& order, const std::vector<int>& index, int n, bool 
     Fill(order, index, ascending);
 }
 
+/// KeyedOrder's order of whole-number keys packed into single numbers, which
+/// sort far faster than three fields: when the tie keys never fall from row
+/// to row (a list filled in record order) a row's tie key orders it as its
+/// row index does, so key and row make the number; else key and tie key do,
+/// the row breaking what is left. False, \p p untouched, when the spread of
+/// the keys or a tie key does not fit in 32 bits.
+template <typename Key>
+bool PackedOrder(const std::vector<Key>& keys, const CTieKeys& tie, std::vector<int>& p)
+{
+    static_assert(std::is_integral_v<Key> && (std::is_signed_v<Key> || sizeof(Key) < sizeof(int64_t)));
+    const size_t n = keys.size();
+    if (n == 0 || n > UINT32_MAX)
+        return false;
+    const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
+    const uint64_t low = uint64_t(int64_t(*lo));
+    if (uint64_t(int64_t(*hi)) - low > UINT32_MAX)
+        return false;
+    const auto tieOf = [&tie](size_t i) { return i < size_t(tie.GetSize()) ? tie[int(i)] : uint64_t(0); };
+    const auto spread = [&keys, low](size_t i) { return (uint64_t(int64_t(keys[i])) - low) << 32; };
+    bool rising = true, fits = true;
+    for (size_t i = 0; i < n && (rising || fits); ++i) {
+        rising = rising && (i == 0 || tieOf(i - 1) <= tieOf(i));
+        fits = fits && tieOf(i) <= UINT32_MAX;
+    }
+    if (rising) {
+        std::vector<uint64_t> packed(n);
+        for (size_t i = 0; i < n; ++i)
+            packed[i] = spread(i) | i;
+        if (!std::is_sorted(packed.begin(), packed.end()))
+            std::sort(packed.begin(), packed.end());
+        p.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            p[i] = int(uint32_t(packed[i]));
+        return true;
+    }
+    if (!fits)
+        return false;
+    struct Entry {
+        uint64_t key;   ///< key and tie key
+        int row;
+    };
+    std::vector<Entry> entries(n);
+    for (size_t i = 0; i < n; ++i)
+        entries[i] = Entry{spread(i) | tieOf(i), int(i)};
+    const auto less = [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; };
+    if (!std::is_sorted(entries.begin(), entries.end(), less))
+        std::sort(entries.begin(), entries.end(), less);
+    p.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        p[i] = entries[i].row;
+    return true;
+}
+
 /// Column sort with tie-break keys: by key, then tie key, then row.
 template <typename Key>
 void KeyedOrder(const std::vector<Key>& keys, const CTieKeys& tie, bool ascending, CRowOrder& order)
 {
     const int n = static_cast<int>(keys.size());
+    if constexpr (std::is_integral_v<Key> && (std::is_signed_v<Key> || sizeof(Key) < sizeof(int64_t))) {
+        std::vector<int> p;
+        if (PackedOrder(keys, tie, p)) {
+            Fill(order, p, ascending);
+            return;
+        }
+    }
     if constexpr (std::is_arithmetic_v<Key>) {
         // Numbers sort with their tie keys and rows side by side: a long
         // list's sort then reads no key of another row, and a list already

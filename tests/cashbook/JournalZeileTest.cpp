@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using JZ = CJournalZeile;
@@ -112,6 +115,48 @@ TEST_F(JournalZeileTest, WhatEachModeLists)
         EXPECT_EQ(JZ::Zeigt(JZ::kWaehlen, *c.b, mai, suche, filter), c.filter) << c.name;
         EXPECT_EQ(JZ::Zeigt(JZ::kDokumente, *c.b, mai, suche, filter), c.dokumente) << c.name;
     }
+}
+
+// The rows' texts stay as they were kept while more are kept after them:
+// short ones fill a block end to end, one longer than a block gets its own,
+// an empty one costs nothing.
+TEST_F(JournalZeileTest, KeptTextsStayAsTheyWere)
+{
+    JZ::Texte texte;
+    std::vector<std::string> originale;
+    std::vector<std::string_view> behalten;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = "Rechnung " + std::to_string(i) + (i % 7 == 0 ? std::string("\r\nID:ATU1234") : "");
+        if (i == 5000)
+            text.assign(100000, 'x');
+        if (i % 1000 == 1)
+            text.clear();
+        originale.push_back(text);
+        behalten.push_back(texte.Behalte(originale.back()));
+    }
+    for (size_t i = 0; i < originale.size(); ++i) {
+        EXPECT_EQ(behalten[i], originale[i]) << i;
+        if (originale[i].empty())
+            EXPECT_EQ(behalten[i].data(), nullptr) << i;
+        else
+            EXPECT_NE(behalten[i].data(), originale[i].data()) << i;
+    }
+    // A booking's texts become the row's through it; the cells read the same.
+    CBuchung b;
+    b.m_datum = CDatum(14, 3, 2024);
+    b.m_finanzkonto = 1000;
+    b.m_betrag = 500;
+    b.m_text = "Miete\nM\xe4rz";
+    b.SetDokument("m.pdf");
+    CBuchungInfo info;
+    b.GetInfo(0, info);
+    JZ::Werte w = JZ::Werte::Aus(b, info);
+    w.text = texte.Behalte(w.text);
+    w.dokument = texte.Behalte(w.dokument);
+    b.m_text = "anders";
+    b.SetDokument("");
+    EXPECT_EQ(JZ::FormatZelle(JZ::kText, w), "Miete M\xe4rz");
+    EXPECT_EQ(JZ::FormatZelle(JZ::kDokument, w), "m.pdf");
 }
 
 }  // namespace

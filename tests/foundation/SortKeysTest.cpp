@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "foundation/TrailingNumber.h"
@@ -159,4 +160,46 @@ TEST(SortKeys, TieBreakKeysSettleEqualRows)
     EXPECT_EQ(Rows(order), (V{1, 2, 0}));
     SortColumnTrailingNumberKeyed(Texts({"A 2", "B 2", "C 1"}), true, tie, order);
     EXPECT_EQ(Rows(order), (V{2, 1, 0}));
+}
+
+// A long keyed sort orders by key, tie key and row whatever the keys and tie
+// keys hold: rising tie keys (a list filled in record order), mixed ones,
+// tie keys and key spreads past 32 bits, negative keys, missing tie keys.
+TEST(SortKeys, KeyedSortOfManyRowsOrdersByKeyTieAndRow)
+{
+    struct Case { const char* name; int64_t keyLow, keyRange; bool rising; uint64_t tieRange; int ties; };
+    const Case kCases[] = {
+        {"dates, rising ids", 20240101, 1300, true, 1u << 20, 3000},
+        {"dates, mixed ids", 20240101, 1300, false, 50, 3000},
+        {"amounts, mixed ids", -20000, 40000, false, 1u << 20, 3000},
+        {"ids past 32 bits", 0, 10, false, uint64_t(1) << 40, 3000},
+        {"spread past 32 bits", -(int64_t(1) << 40), int64_t(1) << 41, true, 1000, 3000},
+        {"missing tie keys", 0, 5, true, 100, 1500},
+    };
+    std::mt19937_64 random(7);
+    for (const Case& c : kCases) {
+        const int n = 3000;
+        std::vector<int64_t> keys(n);
+        CTieKeys tie;
+        uint64_t last = 0;
+        for (int i = 0; i < n; ++i) {
+            keys[size_t(i)] = c.keyLow + int64_t(random() % uint64_t(c.keyRange));
+            if (i < c.ties)
+                tie.Add(c.rising ? (last += random() % 3) : random() % c.tieRange + (c.tieRange >> 1));
+        }
+        std::vector<int> want(n);
+        for (int i = 0; i < n; ++i)
+            want[size_t(i)] = i;
+        const auto tieOf = [&tie](int i) { return i < tie.GetSize() ? tie[i] : uint64_t(0); };
+        std::sort(want.begin(), want.end(), [&](int a, int b) {
+            if (keys[size_t(a)] != keys[size_t(b)])
+                return keys[size_t(a)] < keys[size_t(b)];
+            return tieOf(a) != tieOf(b) ? tieOf(a) < tieOf(b) : a < b;
+        });
+        CRowOrder order;
+        ASSERT_TRUE(SortColumnKeys(keys, true, &tie, order));
+        EXPECT_EQ(Rows(order), want) << c.name;
+        ASSERT_TRUE(SortColumnKeys(keys, false, &tie, order));
+        EXPECT_EQ(Rows(order), V(want.rbegin(), want.rend())) << c.name;
+    }
 }
