@@ -746,17 +746,25 @@ bool CVarBase::BuildIndex()
         const auto [it, added] = m_firstBlockOf.emplace(id, i);
         const DWORD other = it->second;
         const bool copyHere = status[i] == kCopy, copyOther = status[other] == kCopy;
-        if (!added && m_types[other] == m_types[i] && copyHere != copyOther) {
-            // A rewrite in place cut short: its copy is whole, so it is the
-            // record; the run in place is the old version or a torn one.
-            const DWORD older = copyHere ? other : i;
+        // Of two versions of the record, the index keeps the newer run and
+        // hides the older one until the next save clears it.
+        const auto hideOlder = [&](DWORD older, bool copyKept) {
             const DWORD newer = older == i ? other : i;
             m_staleRuns[older] = StaleRun{id, runLength[older]};
             it->second = newer;
-            if (m_reportedDamage.insert(older).second)
-                WriteLogEntry({Line("READ(%lu) - UNFINISHED SAVE: COPY AT BLOCK %lu KEPT, RUN AT BLOCK %lu HIDDEN",
-                                    static_cast<unsigned long>(id), static_cast<unsigned long>(newer),
-                                    static_cast<unsigned long>(older))});
+            if (!m_reportedDamage.insert(older).second)
+                return;
+            const auto idL = static_cast<unsigned long>(id), newerL = static_cast<unsigned long>(newer),
+                       olderL = static_cast<unsigned long>(older);
+            WriteLogEntry({copyKept ? Line("READ(%lu) - UNFINISHED SAVE: COPY AT BLOCK %lu KEPT, RUN AT BLOCK %lu HIDDEN",
+                                           idL, newerL, olderL)
+                                    : Line("READ(%lu) - UNFINISHED MOVE: RUN AT BLOCK %lu KEPT, OLDER RUN AT BLOCK %lu HIDDEN",
+                                           idL, newerL, olderL)});
+        };
+        if (!added && m_types[other] == m_types[i] && copyHere != copyOther) {
+            // A rewrite in place cut short: its copy is whole, so it is the
+            // record; the run in place is the old version or a torn one.
+            hideOlder(copyHere ? other : i, true);
         } else if (!added && m_types[other] == m_types[i] && runLength[other] != n) {
             // Two whole runs of one record that differ in length: a move cut
             // short after writing the new run, before clearing the old one.
@@ -764,14 +772,7 @@ bool CVarBase::BuildIndex()
             // newer one; both are complete versions, so either would be
             // sound, and this choice is the same at every reading. The older
             // run is only hidden here; the next save of the record clears it.
-            const DWORD older = runLength[other] < n ? other : i;
-            const DWORD newer = older == i ? other : i;
-            m_staleRuns[older] = StaleRun{id, runLength[older]};
-            it->second = newer;
-            if (m_reportedDamage.insert(older).second)
-                WriteLogEntry({Line("READ(%lu) - UNFINISHED MOVE: RUN AT BLOCK %lu KEPT, OLDER RUN AT BLOCK %lu HIDDEN",
-                                    static_cast<unsigned long>(id), static_cast<unsigned long>(newer),
-                                    static_cast<unsigned long>(older))});
+            hideOlder(runLength[other] < n ? other : i, false);
         } else if (!added && m_reportedDamage.insert(i).second) {
             WriteLogEntry({Line("READ(%lu) - ID CLASH AT BLOCKS %lu AND %lu", static_cast<unsigned long>(id),
                                 static_cast<unsigned long>(other), static_cast<unsigned long>(i))});
