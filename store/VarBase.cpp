@@ -743,7 +743,9 @@ bool CVarBase::BuildIndex()
             continue;
         }
         m_maxId = std::max(m_maxId, id);
-        const auto [it, added] = m_firstBlockOf.emplace(id, i);
+        const auto emplaced = m_firstBlockOf.emplace(id, i);   // no structured binding: clang 14 cannot capture one
+        const auto it = emplaced.first;
+        const bool added = emplaced.second;
         const DWORD other = it->second;
         const bool copyHere = status[i] == kCopy, copyOther = status[other] == kCopy;
         // Of two versions of the record, the index keeps the newer run and
