@@ -5,8 +5,6 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <harfbuzz/hb-subset.h>
-#include <harfbuzz/hb.h>
 #include <iconv.h>
 
 #include <array>
@@ -16,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+#include "documents/PdfEditEngine.h"
 #include "foundation/FileSystem.h"
 #include "platform/CString.h"
 #include "platform/Cp1252.h"
@@ -310,35 +309,17 @@ bool LoadPdfTrueTypeFont(const char* face, bool bold, PdfTrueTypeFont& font, int
 
 std::string SubsetPdfTrueTypeFont(const PdfTrueTypeFont& font, int codePage)
 {
+    // Without the module the font is embedded whole: a larger file, but
+    // the same one to read.
+    const IPdfEditEngine* engine = FindPdfEditEngine();
     std::string data;
-    if (!ReadWholeFile(CString(font.file.c_str()), data) || data.empty())
+    if (!engine || !ReadWholeFile(CString(font.file.c_str()), data) || data.empty())
         return std::string();
-    hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
-    hb_face_t* face = hb_face_create(blob, 0);
-    hb_blob_destroy(blob);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
-    std::string out;
-    if (input) {
-        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-        for (int c = 32; c < 256; ++c)
-            if (const char32_t ch = CodePageToUnicode(codePage, static_cast<unsigned char>(c)))
-                hb_set_add(unicodes, ch);
-        // The glyph names stay: a reader may look a glyph up by its name.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_GLYPH_NAMES);
-        if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
-            hb_blob_t* result = hb_face_reference_blob(subset);
-            unsigned length = 0;
-            const char* bytes = hb_blob_get_data(result, &length);
-            if (bytes && length > 0)
-                out.assign(bytes, length);
-            hb_blob_destroy(result);
-            hb_face_destroy(subset);
-        }
-        hb_subset_input_destroy(input);
-    }
-    hb_face_destroy(face);
-    return out;
+    std::vector<char32_t> codePoints;
+    for (int c = 32; c < 256; ++c)
+        if (const char32_t ch = CodePageToUnicode(codePage, static_cast<unsigned char>(c)))
+            codePoints.push_back(ch);
+    return engine->SubsetFont(data, codePoints);
 }
 
 std::string PdfSubsetTag(const std::string& data)

@@ -67,8 +67,9 @@ inline int PdfTrueTypeWidth(const PdfTrueTypeFont& font, unsigned char c)
 
 /// The font file of \p font cut down to the glyphs of the characters its
 /// code page (\p codePage: 1252, 10000 for Mac Roman, or the font's own)
-/// can address, with their names and metrics; "" when it cannot be cut
-/// (the whole file is embedded then).
+/// can address, with their names and metrics (HarfBuzz's subsetter, in the
+/// module of PdfEditEngine.h); "" when it cannot be cut or the module is
+/// missing (the whole file is embedded then).
 std::string SubsetPdfTrueTypeFont(const PdfTrueTypeFont& font, int codePage);
 /// The tag "ABCDEF+" that names a subset of \p baseName, made from \p data.
 std::string PdfSubsetTag(const std::string& data);

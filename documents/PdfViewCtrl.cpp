@@ -1,12 +1,5 @@
 #include "documents/PdfViewCtrl.h"
 
-#include "documents/QpdfJson.h"  // first of the qpdf headers
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <QPainter>
 
 #include <algorithm>
@@ -14,6 +7,7 @@
 
 #include "controls/ScrollSteps.h"
 #include "dialogs/DesignTable.h"
+#include "documents/PdfEditEngine.h"
 #include "documents/PdfReader.h"
 #include "foundation/Clipboard.h"
 #include "foundation/FilePath.h"
@@ -435,64 +429,29 @@ bool WritePdfWithStamps(const CString& input, const PdfSignArray& stamps, const 
     std::error_code same;
     if (input == output || std::filesystem::equivalent(Utf8Path(input), Utf8Path(output), same))
         return false;
+    const IPdfEditEngine* engine = GetPdfEditEngine();
+    if (!engine)
+        return false;
+    std::vector<PdfEditStamp> images;
+    for (const PdfSignItem& stamp : stamps) {
+        PdfEditStamp& image = images.emplace_back();
+        image.page = stamp.page;
+        image.x = stamp.x;
+        image.y = stamp.y;
+        image.width = stamp.width;
+        image.height = stamp.height;
+        QImage picture(QString::fromStdString(Utf8Path(stamp.file)));
+        if (picture.isNull())
+            continue;   // left out, as it cannot be shown either
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+        image.pixelsWide = picture.width();
+        image.pixelsHigh = picture.height();
+        image.rgb.reserve(size_t(picture.width()) * size_t(picture.height()) * 3);
+        for (int y = 0; y < picture.height(); ++y)
+            image.rgb.append(reinterpret_cast<const char*>(picture.constScanLine(y)), size_t(picture.width()) * 3);
+    }
     const std::string temp = Utf8Path(output) + ".tmp";
-    try {
-        QPDF pdf;
-        pdf.processFile(Utf8Path(input).c_str());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        int n = 0;
-        for (const PdfSignItem& stamp : stamps) {
-            if (stamp.page < 0 || size_t(stamp.page) >= pages.size())
-                return false;
-            QImage image(QString::fromStdString(Utf8Path(stamp.file)));
-            if (image.isNull())
-                continue;
-            image = image.convertToFormat(QImage::Format_RGB888);
-            std::string rgb;
-            rgb.reserve(size_t(image.width()) * size_t(image.height()) * 3);
-            for (int y = 0; y < image.height(); ++y)
-                rgb.append(reinterpret_cast<const char*>(image.constScanLine(y)), size_t(image.width()) * 3);
-            QPDFObjectHandle xobject = QPDFObjectHandle::newStream(&pdf, rgb);
-            QPDFObjectHandle dict = xobject.getDict();
-            dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
-            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width()));
-            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height()));
-            dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
-            dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-            // White is transparent, as on the screen.
-            dict.replaceKey("/Mask", QPDFObjectHandle::parse("[250 255 250 255 250 255]"));
-
-            QPDFPageObjectHelper& page = pages[size_t(stamp.page)];
-            QPDFObjectHandle resources = page.getAttribute("/Resources", true);
-            if (!resources.isDictionary()) {
-                resources = QPDFObjectHandle::newDictionary();
-                page.getObjectHandle().replaceKey("/Resources", resources);
-            }
-            QPDFObjectHandle xobjects = resources.getKey("/XObject");
-            if (!xobjects.isDictionary()) {
-                xobjects = QPDFObjectHandle::newDictionary();
-                resources.replaceKey("/XObject", xobjects);
-            }
-            std::string name;
-            do
-                name = "/TvStamp" + std::to_string(++n);
-            while (xobjects.hasKey(name));
-            xobjects.replaceKey(name, xobject);
-
-            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
-            const double x = box.llx + stamp.x;
-            const double y = box.lly + std::max(0.0, (box.ury - box.lly) - stamp.y - stamp.height);
-            char content[160];
-            snprintf(content, sizeof content, "q %d 0 0 %d %.2f %.2f cm %s Do Q\n", stamp.width, stamp.height, x, y,
-                     name.c_str());
-            // The page's own drawing keeps its state to itself.
-            page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
-            page.addPageContents(QPDFObjectHandle::newStream(&pdf, std::string("Q\n") + content), false);
-        }
-        QPDFWriter writer(pdf, temp.c_str());
-        writer.write();
-    } catch (const std::exception&) {
+    if (!engine->Stamp(Utf8Path(input), images, temp)) {
         std::error_code ec;
         std::filesystem::remove(temp, ec);
         return false;

@@ -111,6 +111,7 @@ int CPdfWriter::BeginDocument(int width, int height)
     m_pages.RemoveAll();
     m_imageFiles.RemoveAll();
     m_appends.clear();
+    m_appendRefused = false;
     m_links.clear();
     m_outlines.clear();
     m_invoiceXml.clear();
@@ -441,6 +442,7 @@ void CPdfWriter::ClosePage()
 bool CPdfWriter::AppendPdfFile(const char* file)
 {
     const int pages = CountPdfFilePages(file);
+    m_appendRefused = m_appendRefused || pages < 0;
     if (pages <= 0)
         return false;
     ClosePage();

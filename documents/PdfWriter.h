@@ -19,7 +19,8 @@
 // What the plain serialiser does not write - pages of other PDF files,
 // links, the outline, an embedded e-invoice with its PDF/A-3 metadata and
 // output intent - is collected while drawing and applied to the finished
-// file by a second pass through libqpdf (PdfQpdf.cpp).
+// file by a second pass through the engine of the module
+// "tarvelio-pdfedit.so" (PdfEditEngine.h, PdfFinish.cpp), libqpdf.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +31,6 @@
 #include "platform/CString.h"
 #include "platform/Geometry.h"
 #include "platform/WinTypes.h"
-
-class QPDF;
 
 class CPdfWriter
 {
@@ -101,7 +100,9 @@ public:
     void ClosePage();
 
     /// Ends the current page and puts all pages of the PDF \p file here.
-    /// False (nothing added) when the file cannot be read as a PDF.
+    /// False (nothing added) when the file cannot be read as a PDF, or
+    /// when the module that puts PDF files together is missing (the user
+    /// is told; WritePdf14 then fails).
     bool AppendPdfFile(const char* file);
     /// Writes a caption box (white, framed in \p frame, the text in dark
     /// grey) into the top right corner of every page of the last appended
@@ -130,7 +131,9 @@ public:
     int GetTotalPageCount() const;
 
     /// Builds the PDF file in memory. False when an image file could not be
-    /// loaded (the user is told which); the file image is then incomplete.
+    /// loaded (the user is told which), when the second pass fails or its
+    /// module is missing (the user is told once); the file image is then
+    /// incomplete.
     bool WritePdf14();
     /// Writes the file image to \p file (replaced). False when the file
     /// cannot be created or written.
@@ -164,19 +167,20 @@ private:
     /// it first; -1 when the system has none.
     int FindTrueTypeFont(const char* face, bool bold, int codePage = 1252);
 
-    friend bool FinishPdfWithQpdf(CPdfWriter& writer);
     struct Append { CString file; int before = 0; int pages = 0; CString caption; int size = 10;
                     COLORREF frame = 0; int penWidth = 1; };
     struct Link { int page = 0; CString address; int left = 0, top = 0, width = 0, height = 0; };
     struct Outline { CString title; int page = 0; };
     bool NeedsSecondPass() const;
-    /// The PDF/A-3B steps of the second pass: the standard fonts embedded,
-    /// the sRGB output intent, the check, then the metadata (with the PDF/A
-    /// identification only when the check passed). True when it passed.
-    bool SetPdfA(QPDF& pdf);
+    class EditProgram;
+    /// Applies the collected appends, links, outline entries and e-invoice
+    /// to the file image through the module's engine. False (the image
+    /// unchanged) on a failure or when the module is missing.
+    bool FinishFile();
 
     int m_useLibrary = 0;    ///< always 0: no outside library back end
     std::vector<Append> m_appends;   ///< before = own pages finished before it
+    bool m_appendRefused = false;    ///< a file could not be appended for want of the module
     std::vector<Link> m_links;
     std::vector<Outline> m_outlines;
     std::string m_invoiceXml;
@@ -209,8 +213,6 @@ CString PdfNumber(double v);
 /// The kind of the e-invoice XML file \p file for AttachEInvoice: 2 for an
 /// XRechnung, 1 for a Factur-X, else 0 (ZUGFeRD).
 int GuessEInvoiceKind(const char* file);
-/// The pages of a PDF file (0 when it cannot be read as a PDF).
+/// The pages of a PDF file: 0 when it cannot be read as a PDF, -1 when the
+/// module that reads it for the writer is missing (the user is told once).
 int CountPdfFilePages(const char* file);
-/// Applies the collected appends, links, outline entries and e-invoice of
-/// \p writer to its file image. False (the image unchanged) on a failure.
-bool FinishPdfWithQpdf(CPdfWriter& writer);

@@ -363,5 +363,5 @@ bool CPdfWriter::WritePdf14()
     out.Write(Fmt("xref\r\n0 %d\r\n", size));
     out.Write(table);
     out.Write(Fmt("trailer\r\n<< /Size %d\r\n/Root 1 0 R\r\n>>\r\nstartxref\r\n%d\r\n%%%%EOF\r\n", size, int(xref)));
-    return !NeedsSecondPass() || FinishPdfWithQpdf(*this);
+    return !m_appendRefused && (!NeedsSecondPass() || FinishFile());
 }

@@ -53,7 +53,7 @@ void ReportMissingModule(std::atomic<int>& told, unsigned messageId, const std::
     if (told.compare_exchange_strong(expected, 1))
         std::fprintf(stderr, "tarvelio: %s\n", error.c_str());
     const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
+    if (messageId == 0 || !app || QThread::currentThread() != app->thread())
         return;
     expected = 1;
     if (!told.compare_exchange_strong(expected, 2))

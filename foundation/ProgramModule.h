@@ -21,8 +21,9 @@ void* LoadProgramModule(const std::string& path, const char* entry, std::string&
 
 /// Says that a module could not be loaded (\p error): once on standard
 /// error, and once to the user with the text of string \p messageId (its
-/// %s is \p error) when called from the user interface's thread. \p told
-/// keeps what has been said (0 at first).
+/// %s is \p error) when called from the user interface's thread; only on
+/// standard error for \p messageId 0 (the command goes on without the
+/// module). \p told keeps what has been said (0 at first).
 void ReportMissingModule(std::atomic<int>& told, unsigned messageId, const std::string& error);
 
 /// The engine a module's \p entry gives for Engine::kInterfaceVersion (the

@@ -1,12 +1,17 @@
-// The second pass of CPdfWriter through libqpdf: the plain PDF 1.4 file of
-// the serialiser is read back and gets what the serialiser does not write:
-// the pages of appended PDF files (with their caption boxes), link
-// annotations, the outline, and an e-invoice as associated file with the
-// XMP metadata and the sRGB output intent of a PDF/A-3 file. A PDF/A file
-// embeds every font: the standard fonts of the own and the appended pages
-// are drawn with the metric-compatible Liberation fonts. Before the file
-// is called PDF/A it is checked; one that fails keeps the invoice but not
-// the PDF/A identification, and the writer names what failed.
+// The module "tarvelio-pdfedit.so": the engine that puts PDF files together
+// (documents/PdfEditEngine.h) on libqpdf, and cuts fonts down with
+// HarfBuzz's subsetter. It is loaded by the program when it writes the
+// first such file and shares nothing with it but that interface.
+//
+// The second pass of CPdfWriter: the plain PDF 1.4 file of the serialiser
+// gets what the serialiser does not write: the pages of appended PDF files
+// (with their caption boxes), link annotations, the outline, and an
+// e-invoice as associated file with the XMP metadata and the sRGB output
+// intent of a PDF/A-3 file. A PDF/A file embeds every font: the standard
+// fonts of the own and the appended pages are drawn with the
+// metric-compatible Liberation fonts the program finds. Before the file is
+// called PDF/A it is checked; one that fails keeps the invoice but not the
+// PDF/A identification, and the result names what failed.
 #include "documents/QpdfJson.h"  // first of the qpdf headers
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
@@ -18,58 +23,28 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
-#include <QDateTime>
+#include <harfbuzz/hb-subset.h>
+#include <harfbuzz/hb.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "documents/PdfWriter.h"
-#include "foundation/FileSystem.h"
-#include "foundation/ProgramFolders.h"
-#include "platform/Cp1252.h"
+#include "documents/PdfEditEngine.h"
 
 namespace {
 
 using QH = QPDFObjectHandle;
 
-CString Num(double v)
+// The caption box the program draws into the top right corner of an
+// appended page, with Helvetica as /TvCaption.
+void WriteCaption(QPDF& pdf, QPDFPageObjectHelper page, const std::string& ops)
 {
-    return PdfNumber(v);
-}
-
-QH Unicode(const CString& text)
-{
-    return QH::newUnicodeString(Cp1252ToUtf8(text.GetString()));
-}
-
-// Caption box in the top right corner of an appended page: white fill, a
-// frame in the caption's colour and the text in dark grey, Helvetica.
-void WriteCaption(QPDF& pdf, QPDFPageObjectHelper page, const CString& caption, int size, COLORREF frame,
-                  int penWidth)
-{
-    const QH::Rectangle box = page.getMediaBox().getArrayAsRectangle();
-    const int textWidth = PdfTextWidthUnits(caption) * size / 1000;
-    const double right = box.urx - 10, top = box.ury - 10;
-    const double left = right - textWidth - 10, bottom = top - (size + size * 200 / 1000) - 4;
-    auto color = [](COLORREF c) {
-        return Num(GetRValue(c) / 255.0) + " " + Num(GetGValue(c) / 255.0) + " " + Num(GetBValue(c) / 255.0);
-    };
-    CString ops;
-    ops.Format("Q\nq\n1 1 1 rg\n%s %s %s %s re\nf\n%s RG\n%d w\n%s %s %s %s re\nS\n"
-               "0.08 0.08 0.08 rg\nBT\n/TvCaption %d Tf\n%s %s Td\n(",
-               Num(left).GetString(), Num(bottom).GetString(), Num(right - left).GetString(),
-               Num(top - bottom).GetString(), color(frame).GetString(), std::max(penWidth, 0), Num(left).GetString(),
-               Num(bottom).GetString(), Num(right - left).GetString(), Num(top - bottom).GetString(), size,
-               Num(left + 5).GetString(), Num(bottom + 2 + size * 200 / 1000).GetString());
-    CString text(caption);
-    text.Replace("\\", "\\\\");
-    text.Replace("(", "\\(");
-    text.Replace(")", "\\)");
-    ops += text + ") Tj\nET\nQ\n";
-
     QH pageObj = page.getObjectHandle();
     QH resources = pageObj.getKey("/Resources");
     resources = resources.isDictionary() ? resources.shallowCopy() : QH::newDictionary();
@@ -82,14 +57,13 @@ void WriteCaption(QPDF& pdf, QPDFPageObjectHelper page, const CString& caption, 
     // The page's own drawing is enclosed in q ... Q so its state cannot
     // move the caption.
     page.addPageContents(QH::newStream(&pdf, "q\n"), true);
-    page.addPageContents(QH::newStream(&pdf, std::string(ops.GetString())), false);
+    page.addPageContents(QH::newStream(&pdf, ops), false);
 }
 
-std::string XmpPacket(const CString& name, int kind, bool pdfA)
+std::string XmpPacket(const std::string& now, const std::string& name, int kind, bool pdfA)
 {
     const char* version = kind == 2 ? "3.0" : kind == 0 ? "2p1" : "1.0";
     const char* level = kind == 2 ? "XRECHNUNG" : "EN 16931";
-    const std::string now = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
     std::string x;
     x += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
     x += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n";
@@ -102,7 +76,7 @@ std::string XmpPacket(const CString& name, int kind, bool pdfA)
          "<pdf:Producer>Tarvelio</pdf:Producer>\n</rdf:Description>\n";
     x += "<rdf:Description rdf:about=\"\" xmlns:fx=\"urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#\">\n"
          "<fx:DocumentType>INVOICE</fx:DocumentType>\n<fx:DocumentFileName>" +
-         std::string(name.GetString()) + "</fx:DocumentFileName>\n<fx:Version>" + version +
+         name + "</fx:DocumentFileName>\n<fx:Version>" + version +
          "</fx:Version>\n<fx:ConformanceLevel>" + level + "</fx:ConformanceLevel>\n</rdf:Description>\n";
     // The extension schema that PDF/A asks for the fx properties.
     x += "<rdf:Description rdf:about=\"\" xmlns:pdfaExtension=\"http://www.aiim.org/pdfa/ns/extension/\" "
@@ -122,20 +96,8 @@ std::string XmpPacket(const CString& name, int kind, bool pdfA)
     return x;
 }
 
-// The sRGB profile shipped with the program (a user's copy beside the
-// program overrides it). "" when there is none.
-std::string ReadSrgbProfile()
+void AttachInvoice(QPDF& pdf, const std::string& xml, const std::string& fileName, int kind)
 {
-    std::string icc;
-    const CString path = GetSettingsFile("sRGB.icc");
-    if (FileExists(path) && ReadWholeFile(path, icc) && icc.size() > 128)
-        return icc;
-    return std::string();
-}
-
-void AttachInvoice(QPDF& pdf, const std::string& xml, const CString& name, int kind)
-{
-    const std::string fileName(name.GetString());
     auto ef = QPDFEFStreamObjectHelper::createEFStream(pdf, xml);
     ef.setSubtype("text/xml");
     const std::string date = QUtil::qpdf_time_to_pdf_time(QUtil::get_current_qpdf_time());
@@ -154,17 +116,16 @@ void AttachInvoice(QPDF& pdf, const std::string& xml, const CString& name, int k
     root.replaceKey("/AF", af);
 }
 
-void SetMetadata(QPDF& pdf, const CString& name, int kind, bool pdfA)
+void SetMetadata(QPDF& pdf, const PdfEditJob& job, bool pdfA)
 {
-    QH meta = QH::newStream(&pdf, XmpPacket(name, kind, pdfA));
+    QH meta = QH::newStream(&pdf, XmpPacket(job.createDate, job.invoiceName, job.invoiceKind, pdfA));
     meta.getDict().replaceKey("/Type", QH::newName("/Metadata"));
     meta.getDict().replaceKey("/Subtype", QH::newName("/XML"));
     pdf.getRoot().replaceKey("/Metadata", pdf.makeIndirectObject(meta));
 }
 
-bool AddOutputIntent(QPDF& pdf)
+bool AddOutputIntent(QPDF& pdf, const std::string& icc)
 {
-    const std::string icc = ReadSrgbProfile();
     if (icc.empty())
         return false;
     QH profile = QH::newStream(&pdf, icc);
@@ -254,12 +215,12 @@ QH FontToCheck(QH font)
 
 // Draws the standard fonts of the file with embedded Liberation fonts:
 // a font without a font file whose name is one of the standard faces
-// becomes a TrueType font of the Liberation file, with its encoding kept
-// (a missing or standard one becomes Windows-1252) and the widths of the
-// embedded glyphs.
+// becomes a TrueType font of the Liberation file the program finds, with
+// its encoding kept (a missing or standard one becomes Windows-1252) and
+// the widths of the embedded glyphs.
 class StandardFontEmbedder {
 public:
-    explicit StandardFontEmbedder(QPDF& pdf) : m_pdf(pdf) {}
+    StandardFontEmbedder(QPDF& pdf, IPdfEditProgram& program) : m_pdf(pdf), m_program(program) {}
 
     void Embed(QH font)
     {
@@ -275,9 +236,6 @@ public:
             return;   // a symbol font: its codes name no letters
         QH base = font.getKey("/BaseFont");
         if (!base.isName())
-            return;
-        PdfTrueTypeFont substitute;
-        if (!LoadPdfStandardSubstitute(base.getName().substr(1).c_str(), substitute))
             return;
 
         // The encoding: its base and the glyph names of its differences.
@@ -311,42 +269,39 @@ public:
         } else {
             newEncoding = QH::newName(baseEncoding);
         }
-        std::vector<char32_t> unicodes(256);
         const int codePage = baseEncoding == "/MacRomanEncoding" ? 10000 : 1252;
-        for (int c = 0; c < 256; ++c)
-            unicodes[size_t(c)] = c < 32 ? 0 : CodePageToUnicode(codePage, static_cast<unsigned char>(c));
-        const std::vector<int> widths = PdfTrueTypeGlyphWidths(substitute, names, unicodes);
+        // A font of a standard encoding is cut down to what it can address.
+        const bool differences = encoding.isDictionary() && encoding.getKey("/Differences").isArray();
+        PdfEditFont substitute;
+        const int found = m_program.StandardFontSubstitute(base.getName().substr(1), codePage, differences, names,
+                                                           substitute);
+        if (found < 0)
+            throw std::runtime_error("font file");
+        if (found == 0 || substitute.widths.size() < 256)
+            return;
 
         QH widthArray = QH::newArray();
         for (int c = 0; c < 256; ++c)
-            widthArray.appendItem(QH::newInteger(widths[size_t(c)]));
+            widthArray.appendItem(QH::newInteger(substitute.widths[size_t(c)]));
         font.replaceKey("/Subtype", QH::newName("/TrueType"));
-        font.replaceKey("/BaseFont", QH::newName("/" + substitute.baseName));
         font.replaceKey("/FirstChar", QH::newInteger(0));
         font.replaceKey("/LastChar", QH::newInteger(255));
         font.replaceKey("/Widths", widthArray);
         font.replaceKey("/Encoding", newEncoding);
-        // A font of a standard encoding is cut down to what it can address.
-        const bool differences = encoding.isDictionary() && encoding.getKey("/Differences").isArray();
-        const auto embedded = Descriptor(substitute, differences ? 0 : codePage);
-        font.replaceKey("/BaseFont", QH::newName("/" + embedded.second));
-        font.replaceKey("/FontDescriptor", embedded.first);
+        font.replaceKey("/BaseFont", QH::newName("/" + substitute.name));
+        font.replaceKey("/FontDescriptor", Descriptor(substitute));
         font.removeKey("/ToUnicode");
     }
 
 private:
-    /// The descriptor and font name of \p font, cut down to the code page
-    /// \p codePage (0: whole), shared by every font that draws with it.
-    std::pair<QH, std::string> Descriptor(const PdfTrueTypeFont& font, int codePage)
+    /// The descriptor of \p font, shared by every font that draws with it.
+    QH Descriptor(const PdfEditFont& font)
     {
-        const std::string key = font.file + "|" + std::to_string(codePage);
-        auto found = m_descriptors.find(key);
+        auto found = m_descriptors.find(font.key);
         if (found != m_descriptors.end())
             return found->second;
-        std::string data = codePage != 0 ? SubsetPdfTrueTypeFont(font, codePage) : std::string();
-        const std::string name = data.empty() ? font.baseName : PdfSubsetTag(data) + font.baseName;
-        if (data.empty() && (!ReadWholeFile(CString(font.file.c_str()), data) || data.empty()))
-            throw std::runtime_error("font file");
+        const std::string& data = font.data;
+        const std::string& name = font.name;
         QH file = QH::newStream(&m_pdf, data);
         file.getDict().replaceKey("/Length1", QH::newInteger(int64_t(data.size())));
         QH d = QH::newDictionary();
@@ -361,17 +316,18 @@ private:
         d.replaceKey("/StemV", QH::newInteger(font.stemV));
         d.replaceKey("/FontFile2", m_pdf.makeIndirectObject(file));
         QH indirect = m_pdf.makeIndirectObject(d);
-        m_descriptors.emplace(key, std::make_pair(indirect, name));
-        return {indirect, name};
+        m_descriptors.emplace(font.key, indirect);
+        return indirect;
     }
 
     QPDF& m_pdf;
-    std::map<std::string, std::pair<QH, std::string>> m_descriptors;
+    IPdfEditProgram& m_program;
+    std::map<std::string, QH> m_descriptors;
 };
 
-void EmbedStandardFonts(QPDF& pdf)
+void EmbedStandardFonts(QPDF& pdf, IPdfEditProgram& program)
 {
-    StandardFontEmbedder embedder(pdf);
+    StandardFontEmbedder embedder(pdf, program);
     std::set<QPDFObjGen> done;
     ForEachResources(pdf, [&](QH resources) {
         QH fonts = resources.getKey("/Font");
@@ -441,45 +397,27 @@ std::vector<std::string> CheckPdfA(QPDF& pdf)
     return problems;
 }
 
-}  // namespace
 
-int CountPdfFilePages(const char* file)
+int CountFilePages(const std::string& bytes, const std::string& name)
 {
-    std::string bytes;
-    if (!ReadWholeFile(CString(file), bytes))
-        return 0;
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(file, bytes.data(), bytes.size());
+        pdf.processMemoryFile(name.c_str(), bytes.data(), bytes.size());
         return int(QPDFPageDocumentHelper(pdf).getAllPages().size());
     } catch (const std::exception&) {
         return 0;
     }
 }
 
-bool CPdfWriter::SetPdfA(QPDF& pdf)
-{
-    EmbedStandardFonts(pdf);
-    AddOutputIntent(pdf);
-    m_pdfAProblems.RemoveAll();
-    for (const std::string& problem : CheckPdfA(pdf))
-        m_pdfAProblems.Add(CString(problem.c_str()));
-    SetMetadata(pdf, m_invoiceName, m_invoiceKind, m_pdfAProblems.GetSize() == 0);
-    return m_pdfAProblems.GetSize() == 0;
-}
-
-bool FinishPdfWithQpdf(CPdfWriter& writer)
+bool FinishFile(const PdfEditJob& job, IPdfEditProgram& program, PdfEditResult& result)
 {
     try {
-        // Every source is read whole and stays alive until the file is
-        // written: its pages are copied lazily.
-        std::vector<std::string> buffers;
-        buffers.reserve(writer.m_appends.size() + 1);
-        buffers.push_back(writer.m_file);
+        // Every source stays alive until the file is written: its pages
+        // are copied lazily.
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("tarvelio", buffers[0].data(), buffers[0].size());
+        pdf.processMemoryFile("tarvelio", job.file.data(), job.file.size());
         QPDFPageDocumentHelper pages(pdf);
         std::vector<QPDFPageObjectHelper> own = pages.getAllPages();
 
@@ -489,19 +427,16 @@ bool FinishPdfWithQpdf(CPdfWriter& writer)
         std::vector<std::pair<size_t, size_t>> captioned;   // first page, count of an append
         size_t a = 0;
         for (size_t i = 0; i <= own.size(); ++i) {
-            for (; a < writer.m_appends.size() && size_t(writer.m_appends[a].before) <= i; ++a) {
-                const auto& append = writer.m_appends[a];
-                buffers.emplace_back();
-                if (!ReadWholeFile(append.file, buffers.back()))
-                    return false;
+            for (; a < job.appends.size() && size_t(job.appends[a].before) <= i; ++a) {
+                const PdfEditAppend& append = job.appends[a];
                 auto source = std::make_unique<QPDF>();
                 source->setSuppressWarnings(true);
-                source->processMemoryFile(append.file.GetString(), buffers.back().data(), buffers.back().size());
+                source->processMemoryFile(append.name.c_str(), append.bytes.data(), append.bytes.size());
                 source->pushInheritedAttributesToPage();
                 const size_t first = order.size();
                 for (auto& page : QPDFPageDocumentHelper(*source).getAllPages())
                     order.push_back(page.getObjectHandle());
-                if (!append.caption.IsEmpty())
+                if (append.caption)
                     captioned.emplace_back(first, a);
                 sources.push_back(std::move(source));
             }
@@ -517,22 +452,20 @@ bool FinishPdfWithQpdf(CPdfWriter& writer)
         }
         std::vector<QPDFPageObjectHelper> finished = pages.getAllPages();
         for (const auto& [first, index] : captioned) {
-            const auto& append = writer.m_appends[index];
-            for (int p = 0; p < append.pages && first + size_t(p) < finished.size(); ++p)
-                WriteCaption(pdf, finished[first + size_t(p)], append.caption, append.size, append.frame,
-                             append.penWidth);
+            for (int p = 0; p < job.appends[index].pages && first + size_t(p) < finished.size(); ++p) {
+                const QH::Rectangle box = finished[first + size_t(p)].getMediaBox().getArrayAsRectangle();
+                WriteCaption(pdf, finished[first + size_t(p)], program.CaptionContent(index, box.urx, box.ury));
+            }
         }
 
-        for (const auto& link : writer.m_links) {
-            if (link.page >= int(own.size()))
+        for (const PdfEditLink& link : job.links) {
+            if (link.page < 0 || link.page >= int(own.size()))
                 continue;
             QH page = finished[size_t(ownIndex[size_t(link.page)])].getObjectHandle();
-            const int h = writer.m_pageHeight;
             QH annot = QH::parse("<< /Type /Annot /Subtype /Link /F 4 /Border [0 0 0] >>");
-            annot.replaceKey("/Rect", QH::newArray(QH::Rectangle(link.left, h - link.top - link.height,
-                                                                 link.left + link.width, h - link.top)));
+            annot.replaceKey("/Rect", QH::newArray(QH::Rectangle(link.left, link.bottom, link.right, link.top)));
             QH action = QH::parse("<< /S /URI >>");
-            action.replaceKey("/URI", QH::newString(link.address.GetString()));
+            action.replaceKey("/URI", QH::newString(link.address));
             annot.replaceKey("/A", action);
             QH annots = page.getKey("/Annots");
             if (!annots.isArray()) {
@@ -545,11 +478,11 @@ bool FinishPdfWithQpdf(CPdfWriter& writer)
         QH root = pdf.getRoot();
         std::vector<QH> entries;
         QH outlines = pdf.makeIndirectObject(QH::parse("<< /Type /Outlines >>"));
-        for (const auto& outline : writer.m_outlines) {
+        for (const PdfEditOutline& outline : job.outlines) {
             if (outline.page < 1 || outline.page > int(finished.size()))
                 continue;
             QH entry = pdf.makeIndirectObject(QH::newDictionary());
-            entry.replaceKey("/Title", Unicode(outline.title));
+            entry.replaceKey("/Title", QH::newUnicodeString(outline.title));
             entry.replaceKey("/Parent", outlines);
             QH dest = QH::newArray();
             dest.appendItem(finished[size_t(outline.page - 1)].getObjectHandle());
@@ -569,20 +502,145 @@ bool FinishPdfWithQpdf(CPdfWriter& writer)
             root.replaceKey("/PageMode", QH::newName("/UseOutlines"));
         }
 
-        writer.m_pdfAProblems.RemoveAll();
-        if (!writer.m_invoiceXml.empty()) {
-            AttachInvoice(pdf, writer.m_invoiceXml, writer.m_invoiceName, writer.m_invoiceKind);
-            writer.SetPdfA(pdf);
+        result.pdfAProblems.clear();
+        if (!job.invoiceXml.empty()) {
+            AttachInvoice(pdf, job.invoiceXml, job.invoiceName, job.invoiceKind);
+            // PDF/A-3B: the standard fonts embedded, the sRGB output intent,
+            // the check, then the metadata (with the PDF/A identification
+            // only when the check passed).
+            EmbedStandardFonts(pdf, program);
+            AddOutputIntent(pdf, job.srgbProfile);
+            result.pdfAProblems = CheckPdfA(pdf);
+            SetMetadata(pdf, job, result.pdfAProblems.empty());
         }
 
         QPDFWriter out(pdf);
         out.setOutputMemory();
-        out.setMinimumPDFVersion(writer.m_invoiceXml.empty() ? "1.4" : "1.7");
+        out.setMinimumPDFVersion(job.invoiceXml.empty() ? "1.4" : "1.7");
         out.write();
         auto buffer = out.getBufferSharedPointer();
-        writer.m_file.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+        result.file.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The stamps as image XObjects over the pages' own drawing; white is
+// transparent, as on the screen.
+bool StampFile(const std::string& input, const std::vector<PdfEditStamp>& stamps, const std::string& output)
+{
+    try {
+        QPDF pdf;
+        pdf.processFile(input.c_str());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        int n = 0;
+        for (const PdfEditStamp& stamp : stamps) {
+            if (stamp.page < 0 || size_t(stamp.page) >= pages.size())
+                return false;
+            if (stamp.rgb.empty())
+                continue;
+            QH xobject = QH::newStream(&pdf, stamp.rgb);
+            QH dict = xobject.getDict();
+            dict.replaceKey("/Type", QH::newName("/XObject"));
+            dict.replaceKey("/Subtype", QH::newName("/Image"));
+            dict.replaceKey("/Width", QH::newInteger(stamp.pixelsWide));
+            dict.replaceKey("/Height", QH::newInteger(stamp.pixelsHigh));
+            dict.replaceKey("/ColorSpace", QH::newName("/DeviceRGB"));
+            dict.replaceKey("/BitsPerComponent", QH::newInteger(8));
+            dict.replaceKey("/Mask", QH::parse("[250 255 250 255 250 255]"));
+
+            QPDFPageObjectHelper& page = pages[size_t(stamp.page)];
+            QH resources = page.getAttribute("/Resources", true);
+            if (!resources.isDictionary()) {
+                resources = QH::newDictionary();
+                page.getObjectHandle().replaceKey("/Resources", resources);
+            }
+            QH xobjects = resources.getKey("/XObject");
+            if (!xobjects.isDictionary()) {
+                xobjects = QH::newDictionary();
+                resources.replaceKey("/XObject", xobjects);
+            }
+            std::string name;
+            do
+                name = "/TvStamp" + std::to_string(++n);
+            while (xobjects.hasKey(name));
+            xobjects.replaceKey(name, xobject);
+
+            const QH::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            const double x = box.llx + stamp.x;
+            const double y = box.lly + std::max(0.0, (box.ury - box.lly) - stamp.y - stamp.height);
+            char content[160];
+            snprintf(content, sizeof content, "q %d 0 0 %d %.2f %.2f cm %s Do Q\n", stamp.width, stamp.height, x, y,
+                     name.c_str());
+            // The page's own drawing keeps its state to itself.
+            page.addPageContents(QH::newStream(&pdf, "q\n"), true);
+            page.addPageContents(QH::newStream(&pdf, std::string("Q\n") + content), false);
+        }
+        QPDFWriter writer(pdf, output.c_str());
+        writer.write();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string SubsetFontFile(const std::string& data, const std::vector<char32_t>& codePoints)
+{
+    if (data.empty())
+        return std::string();
+    hb_blob_t* blob = hb_blob_create(data.data(), static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    std::string out;
+    if (input) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (const char32_t ch : codePoints)
+            hb_set_add(unicodes, ch);
+        // The glyph names stay: a reader may look a glyph up by its name.
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_GLYPH_NAMES);
+        if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
+            hb_blob_t* result = hb_face_reference_blob(subset);
+            unsigned length = 0;
+            const char* bytes = hb_blob_get_data(result, &length);
+            if (bytes && length > 0)
+                out.assign(bytes, length);
+            hb_blob_destroy(result);
+            hb_face_destroy(subset);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    return out;
+}
+
+class QpdfEditEngine final : public IPdfEditEngine {
+public:
+    bool Finish(const PdfEditJob& job, IPdfEditProgram& program, PdfEditResult& result) const override
+    {
+        return FinishFile(job, program, result);
+    }
+    int CountPages(const std::string& bytes, const std::string& name) const override
+    {
+        return CountFilePages(bytes, name);
+    }
+    bool Stamp(const std::string& input, const std::vector<PdfEditStamp>& stamps,
+               const std::string& output) const override
+    {
+        return StampFile(input, stamps, output);
+    }
+    std::string SubsetFont(const std::string& font, const std::vector<char32_t>& codePoints) const override
+    {
+        return SubsetFontFile(font, codePoints);
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const IPdfEditEngine* TarvelioPdfEditEngine(int interfaceVersion)
+{
+    static const QpdfEditEngine engine;
+    return interfaceVersion == IPdfEditEngine::kInterfaceVersion ? &engine : nullptr;
 }
