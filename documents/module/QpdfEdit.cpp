@@ -30,8 +30,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
