@@ -21,15 +21,21 @@
 
 namespace {
 
-// A one-page file with \p text that needs no second pass.
-bool WritePlainPdf(const std::string& path, const char* text)
+// One page with \p text in \p face; no second pass.
+bool WritePlainPdf(CPdfWriter& w, const char* text, const char* face = "Helvetica")
 {
-    CPdfWriter w;
     w.BeginDocument(595, 842);
+    w.SelectFontByName(face, FALSE, 12);
     RECT r{60, 100, 500, 130};
     w.DrawTextBox(text, r, DT_SINGLELINE);
     w.ClosePage();
-    return w.WritePdf14() && w.SaveToFile(path.c_str());
+    return w.WritePdf14();
+}
+
+bool WritePlainPdf(const std::string& path, const char* text)
+{
+    CPdfWriter w;
+    return WritePlainPdf(w, text) && w.SaveToFile(path.c_str());
 }
 
 // An engine of another build of the program.
@@ -62,18 +68,11 @@ TEST(PdfEditEngine, TheBuildsModuleIsTakenAndAnotherOrNoneIsRefusedWithItsName)
     EXPECT_EQ(LoadProgramEngine<OtherBuild>(module, kPdfEditModuleEntry, error), nullptr);
     EXPECT_EQ(error, module + ": another version");
 
-    struct Case {
-        const char* path;
-        const char* named;
-    };
-    const Case cases[] = {
-        {"/nicht/da/tarvelio-pdfedit.so", "/nicht/da/tarvelio-pdfedit.so"},
-        {"tarvelio-pdfedit.so", "tarvelio-pdfedit.so: no whole path"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(LoadPdfEditModule(c.path, error), nullptr) << c.path;
-        EXPECT_NE(error.find(c.named), std::string::npos) << c.path << ": " << error;
-    }
+    // Only a whole path is loaded, never one found in the current folder.
+    EXPECT_EQ(LoadPdfEditModule("/nicht/da/tarvelio-pdfedit.so", error), nullptr);
+    EXPECT_NE(error.find("/nicht/da/tarvelio-pdfedit.so"), std::string::npos) << error;
+    EXPECT_EQ(LoadPdfEditModule(kPdfEditModuleName, error), nullptr);
+    EXPECT_EQ(error, std::string(kPdfEditModuleName) + ": no whole path");
 }
 
 // Without the module (run in a process of its own, which loads none): a
@@ -108,17 +107,13 @@ TEST(PdfEditEngine, WithoutTheModuleSuchAFileIsNotWrittenAndTheUserIsTold)
         });
 
         CPdfWriter w;
-        w.BeginDocument(595, 842);
-        w.SelectFontByName("DejaVu Sans", FALSE, 12);
-        RECT r{60, 100, 500, 130};
-        w.DrawTextBox("Ganze Schrift", r, DT_SINGLELINE);
-        w.ClosePage();
-        check(w.WritePdf14(), "a file without a second pass is written");
+        check(WritePlainPdf(w, "Ganze Schrift", "DejaVu Sans"), "a file without a second pass is written");
         const bool dejaVu = w.GetFileImage().find("/TrueType") != std::string::npos;
         check(!dejaVu || w.GetFileImage().find("/BaseFont /DejaVuSans\r\n") != std::string::npos,
               "the font is embedded whole, without a subset's tag");
         check(messages.empty(), "no message for the whole font");
 
+        RECT r{60, 100, 500, 130};
         w.BeginDocument(595, 842);
         w.DrawTextBox("Bericht", r, DT_SINGLELINE);
         check(!w.AppendPdfFile(beleg.c_str()), "the file is not appended");
