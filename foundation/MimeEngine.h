@@ -57,24 +57,22 @@ protected:
     ~IMimeEngine() = default;
 };
 
+inline constexpr char kMimeModuleName[] = "tarvelio-mime.so";
 /// The module's entry, const IMimeEngine* (int interfaceVersion): its
 /// engine for kInterfaceVersion, else null.
 inline constexpr char kMimeModuleEntry[] = "TarvelioMimeEngine";
-inline constexpr char kMimeModuleName[] = "tarvelio-mime.so";
-
-/// Loads the module at the absolute \p path and answers its engine; null
-/// with \p error set when it cannot be loaded or is of another build.
-const IMimeEngine* LoadMimeModule(const std::string& path, std::string& error);
 
 /// The engine, the module loaded at the first call. Null when the module is
 /// missing or of another build; the first failure is written to standard
 /// error. Callers tell the user with MimeModuleMissingText().
 const IMimeEngine* GetMimeEngine();
-
 /// The user's text (Windows-1252 mark-up) of a missing engine, naming the
 /// module's path and the reason; "" while the engine is there.
 CString MimeModuleMissingText();
 
+/// Loads the module at the absolute \p path and answers its engine; null
+/// with \p error set when it cannot be loaded or is of another build.
+const IMimeEngine* LoadMimeModule(const std::string& path, std::string& error);
 /// Makes the next use load the module at \p path instead of the program's
 /// own ("" : the program's own again). For the tests of a missing module.
 void ReloadMimeModuleFrom(const std::string& path);

@@ -56,19 +56,10 @@ TEST(MimeEngine, TheBuildsModuleBuildsAndReadsAMail)
 // and a module of another build answers no engine.
 TEST(MimeEngine, AMissingUnnamedOrForeignModuleIsRefusedWithItsName)
 {
-    struct Case {
-        const char* path;
-        const char* named;
-    };
-    const Case cases[] = {
-        {TestMails::kMissingMimeModule, TestMails::kMissingMimeModule},
-        {"tarvelio-mime.so", "tarvelio-mime.so"},
-        {"", "no whole path"},
-    };
-    for (const Case& c : cases) {
+    for (const char* path : {TestMails::kMissingMimeModule, "tarvelio-mime.so", ""}) {
         std::string error;
-        EXPECT_EQ(LoadMimeModule(c.path, error), nullptr) << c.path;
-        EXPECT_NE(error.find(c.named), std::string::npos) << c.path << ": " << error;
+        EXPECT_EQ(LoadMimeModule(path, error), nullptr) << path;
+        EXPECT_NE(error.find(*path ? path : "no whole path"), std::string::npos) << path << ": " << error;
     }
 
     // The build's module, asked by a program of another interface.
