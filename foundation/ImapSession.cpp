@@ -3,8 +3,6 @@
 
 #include "foundation/MailCurl.h"
 
-#include <gmime/gmime.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <curl/curl.h>
 
 #include "foundation/FilePath.h"
+#include "foundation/MimeEngine.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -88,38 +87,6 @@ bool ListName(const std::string& line, std::string& name)
         return false;  // a name sent as literal is not offered
     name = rest;
     return true;
-}
-
-struct PartWalk {
-    bool withContent;
-    ParsedMail* mail;
-};
-
-void CollectPart(GMimeObject*, GMimeObject* part, gpointer user)
-{
-    auto* walk = static_cast<PartWalk*>(user);
-    if (!GMIME_IS_PART(part))
-        return;
-    const char* name = g_mime_part_get_filename(GMIME_PART(part));
-    if (!name || !*name)
-        return;
-    ParsedMailAttachment attachment;
-    // No folder or drive part of a mail may reach a file path.
-    attachment.name = GetFileNamePart(Ansi(name));
-    attachment.name.Replace('/', '_');
-    if (attachment.name.IsEmpty() || attachment.name == "." || attachment.name == "..")
-        return;
-    if (walk->withContent) {
-        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
-        if (content) {
-            MimeRef<GMimeStream> stream(g_mime_stream_mem_new());
-            g_mime_data_wrapper_write_to_stream(content, stream.p);
-            GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.p));
-            if (bytes)
-                attachment.content.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
-        }
-    }
-    walk->mail->attachments.push_back(std::move(attachment));
 }
 
 // One value of an IMAP answer: an atom (NIL, numbers and section names
@@ -401,6 +368,16 @@ int CaptureMailProtocol(CURL* curl, curl_infotype type, char* data, size_t size,
 std::string WithValidity(const std::string& folderUrl, uint32_t uidValidity)
 {
     return folderUrl + ";UIDVALIDITY=" + std::to_string(uidValidity);
+}
+
+/// Whether the MIME module, which reads the fetched mails, is there; else
+/// false with its text in \p error.
+bool HasMimeEngine(CString& error)
+{
+    if (GetMimeEngine())
+        return true;
+    error = MimeModuleMissingText();
+    return false;
 }
 
 /// Marks mail \p uid unread again (reading it marked it read).
@@ -685,6 +662,8 @@ bool CImapSession::FetchOutlines(const std::vector<uint32_t>& uids, std::vector<
         return false;
     if (uids.empty())
         return true;
+    if (!HasMimeEngine(m_lastError))
+        return false;   // a mail's parts would not be seen: nothing is looked at
     std::string set;
     for (const uint32_t uid : uids)
         set += (set.empty() ? "" : ",") + std::to_string(uid);
@@ -702,7 +681,7 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
                               bool wasSeen)
 {
     contents.clear();
-    if (m_selected.IsEmpty() || uid == 0 || parts.empty())
+    if (m_selected.IsEmpty() || uid == 0 || parts.empty() || !HasMimeEngine(m_lastError))
         return false;
     // Each part as the download of its own address (its bytes are not
     // answer lines then); the UIDVALIDITY makes the server refuse a uid
@@ -736,32 +715,28 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
 
 bool ParseMail(const std::string& raw, bool withContent, ParsedMail& mail)
 {
-    InitMailLibraries();
     mail = ParsedMail();
-    MimeRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
-    MimeRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
-    MimeRef<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
-    if (!message.p)
+    const IMimeEngine* engine = GetMimeEngine();
+    MimeMailIn in;
+    if (!engine || !engine->Parse(raw, withContent, in))
         return false;
-    if (InternetAddressList* from = g_mime_message_get_from(message.p)) {
-        for (int i = 0; i < internet_address_list_length(from); ++i) {
-            InternetAddress* address = internet_address_list_get_address(from, i);
-            if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
-                mail.fromAddress = Ansi(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
-                break;
-            }
-        }
+    mail.fromAddress = Ansi(in.fromAddress.c_str());
+    mail.subject = Ansi(in.subject.c_str());
+    mail.hasDate = in.hasDate;
+    mail.year = in.year;
+    mail.month = in.month;
+    mail.day = in.day;
+    mail.hour = in.hour;
+    mail.minute = in.minute;
+    for (MimeMailIn::Attachment& part : in.attachments) {
+        ParsedMailAttachment attachment;
+        // No folder or drive part of a mail may reach a file path.
+        attachment.name = GetFileNamePart(Ansi(part.name.c_str()));
+        attachment.name.Replace('/', '_');
+        if (attachment.name.IsEmpty() || attachment.name == "." || attachment.name == "..")
+            continue;
+        attachment.content = std::move(part.content);
+        mail.attachments.push_back(std::move(attachment));
     }
-    mail.subject = Ansi(g_mime_message_get_subject(message.p));
-    if (GDateTime* date = g_mime_message_get_date(message.p)) {
-        mail.hasDate = true;
-        mail.year = g_date_time_get_year(date);
-        mail.month = g_date_time_get_month(date);
-        mail.day = g_date_time_get_day_of_month(date);
-        mail.hour = g_date_time_get_hour(date);
-        mail.minute = g_date_time_get_minute(date);
-    }
-    PartWalk walk{withContent, &mail};
-    g_mime_message_foreach(message.p, &CollectPart, &walk);
     return true;
 }

@@ -1,6 +1,5 @@
 #include "foundation/MailCurl.h"
 
-#include <gmime/gmime.h>
 #include <strings.h>
 
 #include <QByteArray>
@@ -27,7 +26,6 @@ void InitMailLibraries()
     static std::once_flag once;
     std::call_once(once, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_mime_init();
     });
 }
 

@@ -1,28 +1,17 @@
 #pragma once
-// What the SMTP and IMAP transfers share on libcurl and GMime: the libraries'
-// set-up, the encrypted connection and its login, the upload of a message
+// What the SMTP and IMAP transfers share on libcurl: the library's set-up,
+// the encrypted connection and its login, the upload of a message
 // held in memory, the protocol log, line by line through the protocol's own
 // masking of secrets, and the error text of a failed transfer.
 #include <curl/curl.h>
-#include <glib-object.h>
 
 #include <string>
 
 #include "platform/CString.h"
 #include "platform/Cp1252.h"
 
-/// libcurl's and GMime's one-time set-up; every call after the first does nothing.
+/// libcurl's one-time set-up; every call after the first does nothing.
 void InitMailLibraries();
-
-/// Releases a GObject at the end of a scope.
-template <typename T>
-struct MimeRef {
-    T* p = nullptr;
-    explicit MimeRef(T* object) : p(object) {}
-    ~MimeRef() { if (p) g_object_unref(p); }
-    MimeRef(const MimeRef&) = delete;
-    MimeRef& operator=(const MimeRef&) = delete;
-};
 
 /// Whether \p line holds \p prefix at \p at, in any case.
 bool MailLineStartsWith(const std::string& line, size_t at, const char* prefix);

@@ -11,6 +11,7 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/ImapSession.h"
 #include "foundation/MailOAuth.h"
+#include "foundation/MimeEngine.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Scramble.h"
 #include "foundation/SecretStore.h"
@@ -267,9 +268,11 @@ bool CMailKonto::SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent)
     const std::string mime = BuildMimeMail(content, unreadable);
     const bool report = showDialog || parent;
     if (mime.empty()) {
+        // Not sent: an attachment became unreadable, or the MIME module is missing.
+        const CString noModule = unreadable.IsEmpty() ? MimeModuleMissingText() : CString();
         m_errorState = 3;
-        m_lastError = LoadStringId(kIdsMailError);
-        LogSmtpError("attachment cannot be read: " + unreadable);
+        m_lastError = noModule.IsEmpty() ? LoadStringId(kIdsMailError) : noModule;
+        LogSmtpError(noModule.IsEmpty() ? "attachment cannot be read: " + unreadable : "MIME module missing: " + noModule);
         if (report)
             ShowError();
         return false;

@@ -2,13 +2,11 @@
 
 #include "foundation/MailCurl.h"
 
-#include <fcntl.h>
-#include <gmime/gmime.h>
-
 #include <curl/curl.h>
 
 #include "foundation/FileSystem.h"
 #include "foundation/FilePath.h"
+#include "foundation/MimeEngine.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -43,62 +41,31 @@ std::string MaskSmtpLogLine(const std::string& line, bool fromClient, bool& inAu
 
 std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
 {
-    InitMailLibraries();
     missing.Empty();
     for (int i = 0; i < mail.attachments.GetSize(); ++i)
         if (!FileExists(mail.attachments[i])) {
             missing = mail.attachments[i];
             return std::string();
         }
+    const IMimeEngine* engine = GetMimeEngine();
+    if (!engine)
+        return std::string();
 
-    MimeRef<GMimeMessage> message(g_mime_message_new(TRUE));
-    const std::string fromName = Utf8(mail.fromName);
-    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_FROM, fromName.empty() ? nullptr : fromName.c_str(),
-                               Utf8(mail.fromAddress).c_str());
-    g_mime_message_add_mailbox(message.p, GMIME_ADDRESS_TYPE_TO, nullptr, Utf8(mail.to).c_str());
-    g_mime_message_set_subject(message.p, Utf8(mail.subject).c_str(), "utf-8");
-    GDateTime* now = g_date_time_new_now_local();
-    g_mime_message_set_date(message.p, now);
-    g_date_time_unref(now);
-    const std::string address = Utf8(mail.fromAddress);
-    const size_t at = address.rfind('@');
-    char* id = g_mime_utils_generate_message_id(at == std::string::npos ? "localhost" : address.c_str() + at + 1);
-    g_mime_message_set_message_id(message.p, id);
-    g_free(id);
-
-    MimeRef<GMimeTextPart> body(g_mime_text_part_new_with_subtype("plain"));
-    g_mime_text_part_set_text(body.p, Utf8(mail.text).c_str());
-    if (mail.attachments.GetSize() == 0) {
-        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(body.p));
-    } else {
-        MimeRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-        g_mime_multipart_add(mixed.p, GMIME_OBJECT(body.p));
-        for (int i = 0; i < mail.attachments.GetSize(); ++i) {
-            const CString& path = mail.attachments[i];
-            GError* error = nullptr;
-            MimeRef<GMimeStream> stream(g_mime_stream_fs_open(ToFsPath(path).c_str(), O_RDONLY, 0, &error));
-            if (!stream.p) {
-                if (error)
-                    g_error_free(error);
-                missing = path;
-                return std::string();
-            }
-            MimeRef<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(stream.p, GMIME_CONTENT_ENCODING_DEFAULT));
-            MimeRef<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
-            g_mime_part_set_content(part.p, content.p);
-            g_mime_part_set_content_encoding(part.p, GMIME_CONTENT_ENCODING_BASE64);
-            g_mime_part_set_filename(part.p, Utf8(FileNameOf(path)).c_str());
-            g_mime_multipart_add(mixed.p, GMIME_OBJECT(part.p));
-        }
-        g_mime_message_set_mime_part(message.p, GMIME_OBJECT(mixed.p));
+    MimeMailOut out;
+    out.fromAddress = Utf8(mail.fromAddress);
+    out.fromName = Utf8(mail.fromName);
+    out.to = Utf8(mail.to);
+    out.subject = Utf8(mail.subject);
+    out.text = Utf8(mail.text);
+    for (int i = 0; i < mail.attachments.GetSize(); ++i)
+        out.attachments.push_back({ToFsPath(mail.attachments[i]).string(), Utf8(FileNameOf(mail.attachments[i]))});
+    std::string mime;
+    size_t unreadable = 0;
+    if (!engine->Build(out, mime, unreadable)) {
+        missing = mail.attachments[static_cast<int>(unreadable)];
+        return std::string();
     }
-    GMimeFormatOptions* options = g_mime_format_options_clone(nullptr);
-    g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
-    char* text = g_mime_object_to_string(GMIME_OBJECT(message.p), options);
-    g_mime_format_options_free(options);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    return mime;
 }
 
 SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, const CString& to,

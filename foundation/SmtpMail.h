@@ -35,7 +35,8 @@ struct SmtpConnection {
 
 /// The MIME form (CRLF lines) of \p mail: UTF-8 headers encoded, the text
 /// as a UTF-8 plain part, every attachment base64 with its file name. ""
-/// with \p missing set to the first attachment that cannot be read.
+/// with \p missing set to the first attachment that cannot be read; "" with
+/// \p missing empty when the MIME module is missing (MimeModuleMissingText).
 std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing);
 
 /// Outcome of one send.

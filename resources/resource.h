@@ -1048,6 +1048,7 @@
 #define IDS_PDF_MODUL_FEHLT             29265
 #define IDS_CLOUD_MODUL_FEHLT           29266
 #define IDS_PDFEDIT_MODUL_FEHLT         29269
+#define IDS_MIME_MODUL_FEHLT            29268
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151

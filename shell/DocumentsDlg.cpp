@@ -12,6 +12,7 @@
 #include "dialogs/ZeitraumUi.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/MimeEngine.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
@@ -398,7 +399,12 @@ void DocumentsDlg::OnShow()
         return;
     }
     if (!OpenFolder(mail.m_folder) || !m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment)) {
-        ShowHtmlMessageId(kIdsNichtVorhanden, MB_ICONEXCLAMATION);
+        // A mail that cannot be read for want of the MIME module is still there.
+        const CString noMime = MimeModuleMissingText();
+        if (noMime.IsEmpty())
+            ShowHtmlMessageId(kIdsNichtVorhanden, MB_ICONEXCLAMATION);
+        else
+            ShowHtmlMessage(noMime, MB_ICONWARNING);
         return;
     }
     if (mail.Analyse())
@@ -474,6 +480,11 @@ int DocumentsDlg::RunRefresh(void* data, const std::atomic<bool>* stop, Progress
 
 void DocumentsDlg::OnRefresh()
 {
+    // Without the MIME module no mail can be looked at: said before any is.
+    if (const CString noMime = MimeModuleMissingText(); !noMime.IsEmpty()) {
+        ShowHtmlMessage(noMime, MB_ICONWARNING);
+        return;
+    }
     if (!m_konto.Connect() || !m_konto.SelectMailbox(m_konto.m_folder))
         return;
     if (m_konto.HasUidValidityChanged()) {

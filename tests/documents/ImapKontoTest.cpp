@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../mail/ImapTestServer.h"
+#include "../mail/MissingMimeModule.h"
 #include "../mail/SmtpTestServer.h"
 #include "../mail/TestMails.h"
 #include "../store/MainStoreFixture.h"
@@ -155,6 +156,31 @@ TEST_F(ImapServerTest, EveryPdfAttachmentOfAnUnknownMailBecomesADocument)
     // The log has the login, but never the password.
     EXPECT_EQ(konto.GetLog().find(ImapTest::Server::kPassword), std::string::npos);
     EXPECT_NE(konto.GetLog().find("AUTHENTICATE PLAIN ***"), std::string::npos) << konto.GetLog();
+}
+
+// Without the MIME module no mail is looked at: none is taken as seen, none
+// is marked read, and the next refresh with the module fetches them all.
+TEST_F(ImapServerTest, WithoutTheMimeModuleNoMailIsLostOrMarkedRead)
+{
+    const std::string pdf = TestMails::ReceiptPdf({"Gesamt 10,00 EUR"});
+    m_server.Deliver(TestMails::Mail("a@b.de", "Eins", "Tue, 10 Mar 2026 09:05:00 +0100", {{"Eins.pdf", "application/pdf", pdf}}));
+    CImapKonto konto;
+    Fill(konto);
+    ASSERT_TRUE(konto.SelectMailbox("INBOX")) << konto.GetLastError().GetString();
+    {
+        TestMails::MissingMimeModule gone;
+        ImapMailArray fresh;
+        konto.FetchNew(fresh, {});
+        EXPECT_EQ(fresh.GetSize(), 0);
+        EXPECT_NE(konto.GetLastError().Find(TestMails::kMissingMimeModule), -1) << konto.GetLastError().GetString();
+        EXPECT_FALSE(konto.DownloadAttachments(1, "Eins.pdf"));
+        EXPECT_TRUE(m_server.AllUnread());
+    }
+    ImapMailArray fresh;
+    ASSERT_TRUE(konto.FetchNew(fresh, {}));
+    ASSERT_EQ(fresh.GetSize(), 1);
+    EXPECT_EQ(fresh.GetAt(0).m_attachment, "Eins.pdf");
+    EXPECT_TRUE(m_server.AllUnread());
 }
 
 TEST_F(ImapServerTest, ANewUidValidityIsNoticed)

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "../mail/MissingMimeModule.h"
 #include "../mail/SmtpTestServer.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -103,6 +104,23 @@ TEST_F(MailSend, RefusedRecipientIsReportedAndTheLogHidesTheLogin)
     EXPECT_EQ(log.find("wort-42"), std::string::npos);
     // PLAIN's base64 of "\0steuer\0Pa\xc3\x9fwort-42" is not there either.
     EXPECT_EQ(log.find("AHN0ZXVlcgBQYcOfd29ydC00Mg"), std::string::npos);
+}
+
+// Without the MIME module the mail is not sent, and the failure names the
+// module instead of reporting success or blaming an attachment.
+TEST_F(MailSend, WithoutTheMimeModuleNothingIsSent)
+{
+    CMailKonto konto = Account("Pa\xdfwort-42");
+    CMailMessage message;
+    message.m_to = "berater@example.net";
+    message.m_subject = "Beleg";
+    TestMails::MissingMimeModule gone;
+    EXPECT_FALSE(konto.SendSmtp(message, false, nullptr));
+    EXPECT_EQ(konto.m_errorState, 3);
+    EXPECT_NE(konto.m_lastError.Find("E-Mails k\xf6nnen nicht verarbeitet werden"), -1) << konto.m_lastError.GetString();
+    EXPECT_NE(konto.m_lastError.Find(TestMails::kMissingMimeModule), -1);
+    EXPECT_NE(FileBytes(ToFsPath(GetDataFile("smtp.txt")).string()).find(TestMails::kMissingMimeModule), std::string::npos);
+    EXPECT_FALSE(Exists(m_folder + "/mail-1.eml"));
 }
 
 TEST(MailKonto, PasswordGoesToTheSecretStoreNotToDataIni)

@@ -5,6 +5,7 @@
 // assigned to the booking of its amount and date, another becomes a new
 // booking, and a sender is blocked from the page.
 #include "../mail/ImapTestServer.h"
+#include "../mail/MissingMimeModule.h"
 #include "../mail/TestMails.h"
 #include "AppFixture.h"
 #include "LocalHttpsServer.h"
@@ -13,6 +14,7 @@
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
 #include "controls/NewListCtrl6.h"
+#include "dialogs/UniBoxDlg.h"
 #include "dialogs/DesignTable.h"
 #include "documents/ImapCache.h"
 #include "documents/ImapKonto.h"
@@ -393,6 +395,42 @@ TEST_F(DocumentsPageTest, ACancelledRefreshLosesNothing)
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 5; })) << Rows();
     EXPECT_EQ(StoredMails().size(), 5u);
     EXPECT_TRUE(m_server.AllUnread());
+}
+
+// Without the MIME module a refresh says so, naming the module, and looks at
+// no mail; with the module back the next refresh brings the document, and
+// the mail stayed unread throughout.
+TEST_F(DocumentsPageTest, WithoutTheMimeModuleARefreshSaysSoAndLosesNothing)
+{
+    m_server.Deliver(TestMails::Mail("Bueroversand <rechnung@bueroversand.de>", "Ihre Rechnung",
+                                     "Tue, 10 Mar 2026 09:05:00 +0100", {{"Rechnung.pdf", "application/pdf", m_pdfRechnung}}));
+    Command(33123);   // "E-Mails"
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Documents() != nullptr; }));
+    SetUpAccountInDialog();
+    {
+        TestMails::MissingMimeModule gone;
+        QImage picture;
+        CString text;
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            text = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            picture = RenderedPng(&box, Png("mime_modul_fehlt.png").c_str());
+            ExpectDialogPicture(picture, box);
+            box.EndDialog(IDOK);
+        });
+        Refresh();
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_NE(text.Find(Cp("E-Mails können nicht verarbeitet werden")), -1) << text.GetString();
+        EXPECT_NE(text.Find(TestMails::kMissingMimeModule), -1) << text.GetString();
+        EXPECT_GT(picture.width(), 0);
+        EXPECT_TRUE(StoredMails().empty());
+    }
+    EXPECT_TRUE(m_server.AllUnread());
+    TestDriver::PushDialogAnswer([](CDialog&) {});   // the progress dialog ends by itself
+    Refresh();
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return Rows() == 1; })) << Rows();
+    EXPECT_EQ(StoredMails().size(), 1u);
+    EXPECT_TRUE(m_server.AllUnread());
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 TEST_F(DocumentsPageTest, ADocumentGoesToTheBookingChosenInTheJournal)

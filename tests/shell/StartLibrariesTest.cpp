@@ -29,16 +29,16 @@ QString LibrariesAtStart()
 }
 
 // The libraries only some commands need are loaded when first used: reading
-// PDF files (poppler), putting them together (qpdf, HarfBuzz's subsetter)
-// and the cloud's websocket (Qt WebSockets and Network)
-// are not part of the start; scanners (SANE) are reached only by the
-// scanning program.
+// PDF files (poppler), putting them together (qpdf, HarfBuzz's subsetter),
+// the cloud's websocket (Qt WebSockets and Network) and building or reading
+// mails (GMime with gpgme) are not part of the start; scanners (SANE) are
+// reached only by the scanning program.
 TEST(StartLibraries, PdfReadingTheCloudSocketAndScanningAreNotLoadedAtStart)
 {
     const QString loaded = LibrariesAtStart();
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << loaded.toStdString();
     for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network", "libsane", "libqpdf",
-                             "libharfbuzz-subset"})
+                             "libharfbuzz-subset", "libgmime", "libgpgme"})
         EXPECT_FALSE(loaded.contains(QLatin1String(lazy))) << lazy;
 }
 
