@@ -1047,6 +1047,7 @@
 #define IDS_NETZ_FEHLER                 29152
 #define IDS_PDF_MODUL_FEHLT             29265
 #define IDS_CLOUD_MODUL_FEHLT           29266
+#define IDS_NETZ_MODUL_FEHLT            29267
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151

@@ -29,14 +29,14 @@ QString LibrariesAtStart()
 }
 
 // The libraries only some commands need are loaded when first used: reading
-// PDF files (poppler) and the cloud's websocket (Qt WebSockets and Network)
-// are not part of the start; scanners (SANE) are reached only by the
-// scanning program.
-TEST(StartLibraries, PdfReadingTheCloudSocketAndScanningAreNotLoadedAtStart)
+// PDF files (poppler), the cloud's websocket (Qt WebSockets and Network) and
+// the transfers (libcurl) are not part of the start; scanners (SANE) are
+// reached only by the scanning program.
+TEST(StartLibraries, PdfReadingTheCloudSocketTransfersAndScanningAreNotLoadedAtStart)
 {
     const QString loaded = LibrariesAtStart();
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << loaded.toStdString();
-    for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network", "libsane"})
+    for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network", "libsane", "libcurl"})
         EXPECT_FALSE(loaded.contains(QLatin1String(lazy))) << lazy;
 }
 
