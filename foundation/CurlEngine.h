@@ -15,6 +15,11 @@
 
 #include "platform/CString.h"
 
+/// The module (beside the program) and its entry, const ICurlEngine*
+/// (int interfaceVersion): its engine for kInterfaceVersion, else null.
+inline constexpr char kCurlModuleName[] = "tarvelio-net.so";
+inline constexpr char kCurlModuleEntry[] = "TarvelioCurlEngine";
+
 class ICurlEngine {
 public:
     /// The module and the program must be of one build: the module's entry
@@ -57,15 +62,6 @@ protected:
     ~ICurlEngine() = default;
 };
 
-/// The module's entry, const ICurlEngine* (int interfaceVersion): its engine
-/// for kInterfaceVersion, else null.
-inline constexpr char kCurlModuleEntry[] = "TarvelioCurlEngine";
-inline constexpr char kCurlModuleName[] = "tarvelio-net.so";
-
-/// Loads the module at the absolute \p path and answers its engine; null
-/// with \p error set when it cannot be loaded or is of another build.
-const ICurlEngine* LoadCurlModule(const std::string& path, std::string& error);
-
 /// The engine, the module loaded (and libcurl set up) at the first call, from
 /// any thread. Null when the module is missing or of another build: the
 /// first failure is written to standard error, and shown to the user once
@@ -75,6 +71,11 @@ const ICurlEngine* GetCurlEngine();
 /// What the user is told when a network action cannot run because the
 /// module could not be loaded (Windows-1252, formatted), naming the reason.
 CString MissingCurlModuleMessage();
+
+/// The engine of the module at the absolute \p path, loaded now; null with
+/// \p error set (naming the path) when it cannot be loaded or is of another
+/// build.
+const ICurlEngine* LoadCurlModule(const std::string& path, std::string& error);
 
 /// For the tests: the engine from now on is the module at \p path (empty:
 /// the program's own again), loaded now, as at the program's first use.
