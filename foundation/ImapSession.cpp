@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 
 #include "foundation/FilePath.h"
 #include "foundation/MimeEngine.h"
@@ -385,7 +384,7 @@ std::string MarkUnreadCommand(uint32_t uid) { return "UID STORE " + std::to_stri
 
 }  // namespace
 
-CImapSession::CImapSession() { InitMailLibraries(); }
+CImapSession::CImapSession() = default;
 
 CImapSession::~CImapSession() { Disconnect(); }
 
@@ -394,7 +393,7 @@ void CImapSession::SetConnection(const ImapConnection& connection) { m_connectio
 void CImapSession::Disconnect()
 {
     if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        m_engine->EasyCleanup(m_curl);
     m_curl = nullptr;
     m_loggedIn = false;
     m_selected.Empty();
@@ -408,10 +407,13 @@ std::string CImapSession::BaseUrl() const
 
 std::string CImapSession::FolderUrl(const CString& folder) const
 {
+    const ICurlEngine* engine = GetCurlEngine();
+    if (!engine)
+        return BaseUrl();   // not used: the transfer fails without the engine
     const std::string name = Utf8(folder);
-    char* escaped = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
+    char* escaped = engine->Escape(name.c_str(), static_cast<int>(name.size()));
     std::string url = BaseUrl() + (escaped ? escaped : "");
-    curl_free(escaped);
+    engine->Free(escaped);
     return url;
 }
 
@@ -422,14 +424,20 @@ bool CImapSession::Perform(Request& request)
         m_lastError = "Kein gültiger IMAP-Server angegeben.";
         return false;
     }
-    if (!m_curl)
-        m_curl = curl_easy_init();
-    CURL* curl = static_cast<CURL*>(m_curl);
+    if (!m_curl) {
+        m_engine = GetCurlEngine();
+        if (!m_engine) {
+            m_lastError = MissingCurlModuleMessage();
+            return false;
+        }
+        m_curl = m_engine->EasyInit();
+    }
+    CURL* curl = m_curl;
     if (!curl) {
         m_lastError = "no IMAP session";
         return false;
     }
-    curl_easy_reset(curl);
+    m_engine->EasyReset(curl);
     MailCurlConnection connection = MailCurlConnectionOf(m_connection, "imap,imaps");
     connection.url = request.url;
     connection.loginWithoutUser = true;   // the server refuses it, not the program
@@ -438,9 +446,11 @@ bool CImapSession::Perform(Request& request)
     MailUpload upload{request.upload};
     // The answer's lines go to the capture when the request wants them as they came.
     CaptureSink capture{&log, request.raw};
-    bool setup = request.raw ? SetMailCurlOptions(curl, connection, errorBuffer, &CaptureMailProtocol, &capture)
-                             : SetMailCurlOptions(curl, connection, errorBuffer, &LogMailProtocol, &log);
-    auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+    CurlOptions set(*m_engine, curl);
+    if (request.raw)
+        SetMailCurlOptions(set, connection, errorBuffer, &CaptureMailProtocol, &capture);
+    else
+        SetMailCurlOptions(set, connection, errorBuffer, &LogMailProtocol, &log);
     if (!request.custom.empty())
         set(CURLOPT_CUSTOMREQUEST, request.custom.c_str());
     if (request.upload) {
@@ -453,14 +463,14 @@ bool CImapSession::Perform(Request& request)
     set(CURLOPT_WRITEDATA, &request.body);
     set(CURLOPT_HEADERFUNCTION, &CollectBody);
     set(CURLOPT_HEADERDATA, &request.headers);
-    if (!setup) {
+    if (!set.ok()) {
         m_lastError = "IMAP set-up failed";
         return false;
     }
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = m_engine->EasyPerform(curl);
     if (rc != CURLE_OK) {
         m_lastError = NetworkErrorMessage(long(rc), m_connection.host, "IMAP",
-                                          MailCurlErrorText(rc, errorBuffer));
+                                          MailCurlErrorText(*m_engine, rc, errorBuffer));
         if (rc == CURLE_LOGIN_DENIED || rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
             rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_USE_SSL_FAILED || rc == CURLE_SSL_CONNECT_ERROR ||
             rc == CURLE_OPERATION_TIMEDOUT)

@@ -12,6 +12,8 @@
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
+class ICurlEngine;
+
 /// Where and how to connect.
 struct ImapConnection {
     CString host;
@@ -101,6 +103,7 @@ private:
     std::string BaseUrl() const;
     std::string FolderUrl(const CString& folder) const;
 
+    const ICurlEngine* m_engine = nullptr;   ///< the one m_curl comes from
     void* m_curl = nullptr;
     ImapConnection m_connection;
     bool m_loggedIn = false;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "platform/Cp1252.h"
 
@@ -20,14 +19,6 @@ void ReplaceAll(std::string& text, const std::string& what)
 }
 
 }  // namespace
-
-void InitMailLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-    });
-}
 
 bool MailLineStartsWith(const std::string& line, size_t at, const char* prefix)
 {
@@ -73,11 +64,9 @@ int LogMailProtocol(CURL*, curl_infotype type, char* data, size_t size, void* us
     return 0;
 }
 
-bool SetMailCurlOptions(CURL* curl, const MailCurlConnection& connection, char* errorBuffer,
+bool SetMailCurlOptions(CurlOptions& set, const MailCurlConnection& connection, char* errorBuffer,
                         curl_debug_callback debug, void* debugData)
 {
-    bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(curl, option, value) == CURLE_OK; };
     set(CURLOPT_URL, connection.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, connection.protocols);
     // Encrypted or not at all: STARTTLS must succeed before anything else.
@@ -104,10 +93,10 @@ bool SetMailCurlOptions(CURL* curl, const MailCurlConnection& connection, char* 
     set(CURLOPT_VERBOSE, 1L);
     set(CURLOPT_DEBUGFUNCTION, debug);
     set(CURLOPT_DEBUGDATA, debugData);
-    return ok;
+    return set.ok();
 }
 
-CString MailCurlErrorText(CURLcode rc, const char* errorBuffer)
+CString MailCurlErrorText(const ICurlEngine& curl, CURLcode rc, const char* errorBuffer)
 {
-    return CString(Utf8ToCp1252(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc)).c_str());
+    return CString(Utf8ToCp1252(errorBuffer[0] ? errorBuffer : curl.StrError(rc)).c_str());
 }

@@ -1,17 +1,14 @@
 #pragma once
-// What the SMTP and IMAP transfers share on libcurl: the library's set-up,
-// the encrypted connection and its login, the upload of a message
-// held in memory, the protocol log, line by line through the protocol's own
+// What the SMTP and IMAP transfers share on libcurl: the encrypted
+// connection and its login, the upload of a message held in memory, the protocol log, line by line through the protocol's own
 // masking of secrets, and the error text of a failed transfer.
 #include <curl/curl.h>
 
 #include <string>
 
+#include "foundation/CurlEngine.h"
 #include "platform/CString.h"
 #include "platform/Cp1252.h"
-
-/// libcurl's one-time set-up; every call after the first does nothing.
-void InitMailLibraries();
 
 /// Whether \p line holds \p prefix at \p at, in any case.
 bool MailLineStartsWith(const std::string& line, size_t at, const char* prefix);
@@ -68,14 +65,14 @@ MailCurlConnection MailCurlConnectionOf(const Connection& mail, const char* prot
     connection.timeoutMs = mail.timeoutMs;
     return connection;
 }
-/// Sets up \p curl for \p connection: encrypted or not at all (STARTTLS
+/// Sets up the transfer of \p set for \p connection: encrypted or not at all (STARTTLS
 /// must succeed before anything else), TLS 1.2 at least, the server's
 /// certificate and host name verified; the login with the password, or the
 /// access token over XOAUTH2 only; the timeouts (connecting 30 s at most),
 /// \p errorBuffer (CURL_ERROR_SIZE) and the protocol log through \p debug
 /// with \p debugData. False when libcurl refuses an option.
-bool SetMailCurlOptions(CURL* curl, const MailCurlConnection& connection, char* errorBuffer,
+bool SetMailCurlOptions(CurlOptions& set, const MailCurlConnection& connection, char* errorBuffer,
                         curl_debug_callback debug, void* debugData);
 /// The Windows-1252 text of the failure \p rc: \p errorBuffer when libcurl
 /// wrote it, else libcurl's text of the code.
-CString MailCurlErrorText(CURLcode rc, const char* errorBuffer);
+CString MailCurlErrorText(const ICurlEngine& curl, CURLcode rc, const char* errorBuffer);

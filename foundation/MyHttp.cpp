@@ -3,20 +3,13 @@
 
 #include <chrono>
 #include <cstring>
-#include <curl/curl.h>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "foundation/ByteArray.h"
+#include "foundation/CurlEngine.h"
 
 namespace {
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct ReplySink {
     std::string* out;
@@ -50,10 +43,11 @@ void RemoveAll(CString& s, const char* what)
 
 class HeaderList {
 public:
-    ~HeaderList() { curl_slist_free_all(m_list); }
+    explicit HeaderList(const ICurlEngine& engine) : m_engine(engine) {}
+    ~HeaderList() { m_engine.SlistFreeAll(m_list); }
     bool Add(const std::string& line)
     {
-        curl_slist* next = curl_slist_append(m_list, line.c_str());
+        curl_slist* next = m_engine.SlistAppend(m_list, line.c_str());
         if (!next)
             return false;
         m_list = next;
@@ -62,6 +56,7 @@ public:
     curl_slist* get() const { return m_list; }
 
 private:
+    const ICurlEngine& m_engine;
     curl_slist* m_list = nullptr;
 };
 
@@ -83,9 +78,18 @@ bool MyHttp::Open(bool secure)
     m_error = 0;
     m_errorText.Empty();
     m_elapsed = 0;
+    m_noEngine = false;
     Close();
-    GlobalInit();
-    m_session = curl_easy_init();
+    m_engine = GetCurlEngine();
+    if (!m_engine) {
+        // Every request fails, told as the missing part of the program.
+        m_noEngine = true;
+        m_errorStage = STAGE_OPEN_REQUEST;
+        m_error = CURLE_FAILED_INIT;
+        m_errorText = "no network module";
+        return false;
+    }
+    m_session = m_engine->EasyInit();
     if (!m_session) {
         m_error = CURLE_FAILED_INIT;
         m_errorText = "no session";
@@ -98,7 +102,7 @@ void MyHttp::Close()
 {
     Disconnect();
     if (m_session) {
-        curl_easy_cleanup(static_cast<::CURL*>(m_session));
+        m_engine->EasyCleanup(m_session);
         m_session = nullptr;
     }
     m_path.Empty();
@@ -150,14 +154,15 @@ bool MyHttp::Send(const CString& body, CString& reply)
         m_errorStage = STAGE_NOT_CONNECTED;
         return false;
     }
-    ::CURL* curl = static_cast<::CURL*>(m_session);
-    curl_easy_reset(curl);  // keeps the connection cache
+    ::CURL* curl = m_session;
+    const ICurlEngine& engine = *m_engine;
+    engine.EasyReset(curl);  // keeps the connection cache
 
     CString url;
     url.Format("%s://%s:%d/%s", m_secure ? "https" : "http", m_host.GetString(), m_port,
                m_path.GetString());
 
-    HeaderList headers;
+    HeaderList headers(engine);
     bool headersOk = headers.Add(m_contentType.IsEmpty()
                                      ? std::string("Content-type:")
                                      : "Content-type: " + m_contentType.str());
@@ -175,10 +180,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
     std::string received;
     ReplySink sink{&received};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    bool setup = headersOk;
-    auto set = [&](CURLoption option, auto value) {
-        setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK;
-    };
+    CurlOptions set(engine, curl, headersOk);
     set(CURLOPT_URL, url.GetString());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed, but never from a secure address to a plain one.
@@ -215,25 +217,25 @@ bool MyHttp::Send(const CString& body, CString& reply)
         if (method != "POST" && !method.IsEmpty())
             set(CURLOPT_CUSTOMREQUEST, method.GetString());
     }
-    if (!setup) {
+    if (!set.ok()) {
         m_errorStage = STAGE_OPEN_REQUEST;
         m_errorText = "request set-up failed";
         return false;
     }
 
-    const CURLcode rc = curl_easy_perform(curl);
+    const CURLcode rc = engine.EasyPerform(curl);
     m_freshConnection = false;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    engine.GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
     reply = CString(std::move(received));
 
     if (rc != CURLE_OK) {
         m_error = static_cast<DWORD>(rc);
-        m_errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        m_errorText = errorBuffer[0] ? errorBuffer : engine.StrError(rc);
         m_status = status > 0 ? static_cast<DWORD>(status) : 0;
         curl_off_t pretransfer = 0, uploaded = 0;
-        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
-        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        engine.GetOffset(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        engine.GetOffset(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         if (sink.outOfMemory || rc == CURLE_OUT_OF_MEMORY)
             m_errorStage = STAGE_NO_MEMORY;
         else if (rc == CURLE_URL_MALFORMAT || rc == CURLE_BAD_FUNCTION_ARGUMENT
@@ -345,6 +347,8 @@ CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutM
 
 CString MyHttp::GetErrorMessage() const
 {
+    if (m_noEngine)
+        return MissingCurlModuleMessage();
     CString detail = m_errorText;
     if (detail.IsEmpty() && m_status >= 400)
         detail.Format("HTTP status %lu", static_cast<unsigned long>(m_status));

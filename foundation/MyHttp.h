@@ -14,6 +14,7 @@
 #include "platform/WinTypes.h"
 
 typedef void CURL;
+class ICurlEngine;
 
 class MyHttp {
 public:
@@ -87,7 +88,9 @@ public:
     bool IsOpen() const { return m_session != nullptr; }
 
 private:
+    const ICurlEngine* m_engine = nullptr;   // the one m_session comes from
     CURL* m_session = nullptr;
+    bool m_noEngine = false;                 // the network module could not be loaded
     bool m_connected = false;
     bool m_freshConnection = true;   // next request must not reuse a connection
     CString m_host;

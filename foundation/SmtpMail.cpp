@@ -2,8 +2,6 @@
 
 #include "foundation/MailCurl.h"
 
-#include <curl/curl.h>
-
 #include "foundation/FileSystem.h"
 #include "foundation/FilePath.h"
 #include "foundation/MimeEngine.h"
@@ -71,7 +69,6 @@ std::string BuildMimeMail(const SmtpMailContent& mail, CString& missing)
 SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, const CString& to,
                         const CString& bcc, const std::string& mime)
 {
-    InitMailLibraries();
     SmtpResult result;
     for (const CString* address : {&from, &to, &bcc})
         if (address->FindOneOf("\r\n<>") >= 0) {
@@ -79,7 +76,12 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
             result.errorText = "invalid address";
             return result;
         }
-    CURL* curl = curl_easy_init();
+    const ICurlEngine* engine = GetCurlEngine();
+    if (!engine) {
+        result.errorText = MissingCurlModuleMessage();
+        return result;
+    }
+    CURL* curl = engine->EasyInit();
     if (!curl) {
         result.errorText = "no SMTP session";
         return result;
@@ -89,34 +91,38 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
                          std::to_string(connection.port);
     std::string logText;
     MailLogSink log{&logText, mailConnection.secret, &MaskSmtpLogLine};
-    curl_slist* recipients = curl_slist_append(nullptr, ("<" + Utf8(to) + ">").c_str());
-    if (!bcc.IsEmpty())
-        recipients = curl_slist_append(recipients, ("<" + Utf8(bcc) + ">").c_str());
+    curl_slist* recipients = engine->SlistAppend(nullptr, ("<" + Utf8(to) + ">").c_str());
+    bool listed = recipients != nullptr;
+    if (listed && !bcc.IsEmpty()) {
+        // A failed append leaves the list as it was: freed below, not lost.
+        curl_slist* more = engine->SlistAppend(recipients, ("<" + Utf8(bcc) + ">").c_str());
+        listed = more != nullptr;
+        recipients = listed ? more : recipients;
+    }
     const std::string mailFrom = "<" + Utf8(from) + ">";
     MailUpload upload{&mime};
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    bool setup = recipients != nullptr &&
-                 SetMailCurlOptions(curl, mailConnection, errorBuffer, &LogMailProtocol, &log);
-    auto set = [&](CURLoption option, auto value) { setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK; };
+    CurlOptions set(*engine, curl, listed);
+    SetMailCurlOptions(set, mailConnection, errorBuffer, &LogMailProtocol, &log);
     set(CURLOPT_MAIL_FROM, mailFrom.c_str());
     set(CURLOPT_MAIL_RCPT, recipients);
     set(CURLOPT_UPLOAD, 1L);
     set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mime.size()));
     set(CURLOPT_READFUNCTION, &ReadMailUpload);
     set(CURLOPT_READDATA, &upload);
-    if (!setup) {
+    if (!set.ok()) {
         result.errorText = "SMTP set-up failed";
     } else {
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = engine->EasyPerform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
         result.smtpStatus = static_cast<int>(status);
         result.ok = rc == CURLE_OK;
         if (!result.ok)
-            result.errorText = MailCurlErrorText(rc, errorBuffer);
+            result.errorText = MailCurlErrorText(*engine, rc, errorBuffer);
     }
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    engine->SlistFreeAll(recipients);
+    engine->EasyCleanup(curl);
     result.log = std::move(logText);
     return result;
 }

@@ -2,13 +2,13 @@
 // downloaded file.
 #include "foundation/UpdateHttp.h"
 
-#include <curl/curl.h>
 #include <fstream>
 #include <iterator>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <vector>
 
+#include "foundation/CurlEngine.h"
 #include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
@@ -76,14 +76,14 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
 {
     if (url.IsEmpty())
         return false;
-    CURL* curl = curl_easy_init();
+    // Without the network module the check fails; the user is told once, and
+    // never by the check that runs at start in the background.
+    const ICurlEngine* engine = GetCurlEngine();
+    CURL* curl = engine ? engine->EasyInit() : nullptr;
     if (!curl)
         return false;
     const CString caFile = TestSetting(kTestOnlyUpdateCaFile);
-    bool setup = true;
-    auto set = [&](CURLoption option, auto value) {
-        setup = setup && curl_easy_setopt(curl, option, value) == CURLE_OK;
-    };
+    CurlOptions set(*engine, curl);
     set(CURLOPT_URL, url.GetString());
     set(CURLOPT_PROTOCOLS_STR, "https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -104,10 +104,10 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &CheckStop);
     set(CURLOPT_XFERINFODATA, &t);
-    bool ok = setup && curl_easy_perform(curl) == CURLE_OK;
+    bool ok = set.ok() && engine->EasyPerform(curl) == CURLE_OK;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
+    engine->EasyCleanup(curl);
     return ok && status > 0 && status < 400;
 }
 

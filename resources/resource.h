@@ -1049,6 +1049,7 @@
 #define IDS_CLOUD_MODUL_FEHLT           29266
 #define IDS_PDFEDIT_MODUL_FEHLT         29269
 #define IDS_MIME_MODUL_FEHLT            29268
+#define IDS_NETZ_MODUL_FEHLT            29267
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
 #define ID_OPT_CLOUDDRIVE               33151

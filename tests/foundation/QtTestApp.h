@@ -11,10 +11,11 @@ inline QCoreApplication& TestApp()
     static int argc = 1;
     static char name[] = "test_foundation";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance()
-                                       ? QCoreApplication::instance()
-                                       : new QCoreApplication(argc, argv);
-    return *app;
+    // Asked each time: a test with an application of its own (AppInfoTest)
+    // leaves none behind when it ends.
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return *QCoreApplication::instance();
 }
 
 /// Processes events until \p done is true or \p limitMs have passed.

@@ -12,6 +12,7 @@
 #include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "controls/OptionCtrl.h"
+#include "foundation/CurlEngine.h"
 #include "foundation/FilePath.h"
 #include "foundation/IniFile.h"
 #include "foundation/MailKonto.h"
@@ -27,7 +28,6 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
-#include <curl/curl.h>
 
 #include <filesystem>
 #include <fstream>
@@ -222,16 +222,22 @@ protected:
             JoinBrowser();
             m_browserDone = false;
             m_browser = std::thread([this, target = std::string(url.GetString())] {
-                CURL* curl = curl_easy_init();
-                curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-                curl_easy_setopt(curl, CURLOPT_CAINFO, m_ca.c_str());
-                curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-                curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-                curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendTo);
-                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_browserPage);
-                curl_easy_perform(curl);
-                curl_easy_cleanup(curl);
+                // The program's own transfer engine serves as the browser.
+                const ICurlEngine* engine = GetCurlEngine();
+                CURL* curl = engine ? engine->EasyInit() : nullptr;
+                if (curl) {
+                    CurlOptions set(*engine, curl);
+                    set(CURLOPT_URL, target.c_str());
+                    set(CURLOPT_CAINFO, m_ca.c_str());
+                    set(CURLOPT_FOLLOWLOCATION, 1L);
+                    set(CURLOPT_NOPROXY, "*");
+                    set(CURLOPT_TIMEOUT, 60L);
+                    set(CURLOPT_WRITEFUNCTION, &AppendTo);
+                    set(CURLOPT_WRITEDATA, &m_browserPage);
+                    if (set.ok())
+                        engine->EasyPerform(curl);
+                    engine->EasyCleanup(curl);
+                }
                 m_browserDone = true;
             });
         });

@@ -6,6 +6,8 @@
 
 #include "../foundation/LocalHttpServer.h"
 #include "controls/OptionCtrl.h"
+#include "dialogs/UniBoxDlg.h"
+#include "foundation/CurlEngine.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/FilePath.h"
 #include "foundation/IniFile.h"
@@ -324,6 +326,38 @@ TEST_F(OnlineUpdateTest, StartupCheckEndsWithTheProgram)
     EXPECT_TRUE(closed) << "the update question outlived the program";
     close(connection);
     close(listener);
+}
+
+// Without the network module the check at start fails in the background
+// without a word; the check the user asks for names the missing part once,
+// then says that there was no answer. Nothing is downloaded.
+TEST_F(OnlineUpdateTest, WithoutTheNetworkModuleOnlyTheAskedCheckSaysSo)
+{
+    struct MissingModule {
+        MissingModule() { UseCurlModuleForTests("/nicht/da/tarvelio-net.so"); }
+        ~MissingModule() { UseCurlModuleForTests(""); }
+    } missing;
+    CStammdaten().WriteGlobal("AutoUpdateService", "1");
+    ASSERT_TRUE(Start());
+    AnswerSettingsDialogWithCheckNow();
+    CString told;
+    TestDriver::PushMessageBoxAction([&told](CDialog& d) {
+        told = dynamic_cast<CUniBoxDlg&>(d).m_text;
+        const QImage picture = RenderedPng(&d, "net_module_missing.png");
+        ExpectDialogPicture(picture, d);
+        d.EndDialog(IDOK);
+    });
+    TestDriver::PushMessageBoxAnswer(1);   // no answer: OK
+    ClickUpdateTile();
+    EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_UPDATE_NO_CONNECTION); }, 20000));
+    Stop();   // the check at start has ended by now
+    EXPECT_EQ(told.Find(Cp("<h1><red>Keine Verbindung zum Internet möglich</red></h1>")), 0) << told;
+    EXPECT_GE(told.Find("/nicht/da/tarvelio-net.so"), 0) << told;
+    int moduleBoxes = 0;
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        moduleBoxes += e.kind == TestDriver::ModalKind::MessageBox && e.text.Find("tarvelio-net.so") >= 0;
+    EXPECT_EQ(moduleBoxes, 1);
+    EXPECT_EQ(m_downloads.load(), 0);
 }
 
 // The update client speaks https only and trusts the test server only

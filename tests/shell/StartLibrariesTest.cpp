@@ -30,15 +30,15 @@ QString LibrariesAtStart()
 
 // The libraries only some commands need are loaded when first used: reading
 // PDF files (poppler), putting them together (qpdf, HarfBuzz's subsetter),
-// the cloud's websocket (Qt WebSockets and Network) and building or reading
-// mails (GMime with gpgme) are not part of the start; scanners (SANE) are
-// reached only by the scanning program.
-TEST(StartLibraries, PdfReadingTheCloudSocketAndScanningAreNotLoadedAtStart)
+// the cloud's websocket (Qt WebSockets and Network), the transfers (libcurl)
+// and building or reading mails (GMime with gpgme) are not part of the
+// start; scanners (SANE) are reached only by the scanning program.
+TEST(StartLibraries, OnlyWhatTheFirstWindowNeedsIsLoadedAtStart)
 {
     const QString loaded = LibrariesAtStart();
     ASSERT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << loaded.toStdString();
     for (const char* lazy : {"libpoppler", "libQt6WebSockets", "libQt6Network", "libsane", "libqpdf",
-                             "libharfbuzz-subset", "libgmime", "libgpgme"})
+                             "libharfbuzz-subset", "libgmime", "libgpgme", "libcurl"})
         EXPECT_FALSE(loaded.contains(QLatin1String(lazy))) << lazy;
 }
 
