@@ -21,7 +21,7 @@ std::vector<int> Rows(const CRowOrder& order)
     return order.vec();
 }
 
-using V = std::vector<int>;
+using Order = std::vector<int>;
 } // namespace
 
 TEST(SortKeys, KeysOfEveryKind)
@@ -49,20 +49,20 @@ TEST(SortKeys, KeysOfEveryKind)
 TEST(SortKeys, IndexSorts)
 {
     const int32_t a[] = {3, 1, 2};
-    EXPECT_EQ(SortIndexInts(a, 3), (V{1, 2, 0}));
+    EXPECT_EQ(SortIndexInts(a, 3), (Order{1, 2, 0}));
     const int32_t same[] = {5, 5};
-    EXPECT_EQ(SortIndexInts(same, 2), (V{1, 0}));  // equal keys reversed
+    EXPECT_EQ(SortIndexInts(same, 2), (Order{1, 0}));  // equal keys reversed
     EXPECT_TRUE(SortIndexInts(a, 1).empty());        // nothing for fewer than two
     const uint32_t u[] = {0x80000000u, 1};
-    EXPECT_EQ(SortIndexUInts(u, 2), (V{1, 0}));      // compared unsigned
-    EXPECT_EQ(SortIndexStrings(Texts({"b", "B", "a"})), (V{1, 2, 0}));  // capitals first
-    EXPECT_EQ(SortIndexTrailingNumbers(Texts({"B 2", "A 2", "x 1", "A 2"})), (V{2, 3, 1, 0}));
+    EXPECT_EQ(SortIndexUInts(u, 2), (Order{1, 0}));      // compared unsigned
+    EXPECT_EQ(SortIndexStrings(Texts({"b", "B", "a"})), (Order{1, 2, 0}));  // capitals first
+    EXPECT_EQ(SortIndexTrailingNumbers(Texts({"B 2", "A 2", "x 1", "A 2"})), (Order{2, 3, 1, 0}));
 
     CDateArray dates;
     dates.Add(20240101);
-    EXPECT_EQ(dates.SortIndex(), (V{0}));  // one date gives the permutation 0
+    EXPECT_EQ(dates.SortIndex(), (Order{0}));  // one date gives the permutation 0
     dates.Add(20230505);
-    EXPECT_EQ(dates.SortIndex(), (V{1, 0}));
+    EXPECT_EQ(dates.SortIndex(), (Order{1, 0}));
     EXPECT_EQ(dates.GetDatum(1), (CDatum{5, 5, 2023}));
 }
 
@@ -95,29 +95,29 @@ TEST(SortKeys, ColumnSorts)
 {
     CRowOrder order;
     SortColumnText(Texts({"\xc4pfel", "Afrika", "Aal"}), order);
-    EXPECT_EQ(Rows(order), (V{2, 0, 1}));  // Aal, Äpfel (aepfel), Afrika
+    EXPECT_EQ(Rows(order), (Order{2, 0, 1}));  // Aal, Äpfel (aepfel), Afrika
 
     SortColumnNumber(Texts({"10,00", "-5", "2"}), order);
-    EXPECT_EQ(Rows(order), (V{1, 2, 0}));
+    EXPECT_EQ(Rows(order), (Order{1, 2, 0}));
 
     // Day of year: by month and day first, the year decides last.
     SortColumnDate2(Texts({"06.03.1980", "05.03.1990", "05.03.1980"}), order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 0}));
+    EXPECT_EQ(Rows(order), (Order{2, 1, 0}));
 
     SortColumnTime(Texts({"10:00", "", "00:00"}), true, order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 0}));  // empty and 00:00 share key 0 (reversed)
+    EXPECT_EQ(Rows(order), (Order{2, 1, 0}));  // empty and 00:00 share key 0 (reversed)
     CTieKeys none;
     SortColumnTimeKeyed(Texts({"10:00", "00:00", ""}), true, none, order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 0}));  // with tie keys no time comes first
+    EXPECT_EQ(Rows(order), (Order{2, 1, 0}));  // with tie keys no time comes first
 
     SortColumnTrailingNumber(Texts({"Beleg 10", "Beleg 9", "Beleg 100"}), false, order);
-    EXPECT_EQ(Rows(order), (V{2, 0, 1}));
+    EXPECT_EQ(Rows(order), (Order{2, 0, 1}));
 
     for (const bool asc : {true, false}) {
         SortColumnText(CStringArray(), order);
         EXPECT_TRUE(order.IsEmpty());
         SortColumnDate(Texts({"01.01.2024"}), asc, order);
-        EXPECT_EQ(Rows(order), (V{0}));
+        EXPECT_EQ(Rows(order), (Order{0}));
     }
 }
 
@@ -126,19 +126,19 @@ TEST(SortKeys, DateColumnOverSeveralYears)
     const CStringArray texts = Texts({"03.02.2024", "15.06.2022", "", "01.01.2024", "31.12.2022"});
     CRowOrder order;
     SortColumnDate(texts, true, order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 4, 3, 0}));  // no date first, then 2022, then 2024
+    EXPECT_EQ(Rows(order), (Order{2, 1, 4, 3, 0}));  // no date first, then 2022, then 2024
     SortColumnDate(texts, false, order);
-    EXPECT_EQ(Rows(order), (V{0, 3, 4, 1, 2}));  // exactly reversed
+    EXPECT_EQ(Rows(order), (Order{0, 3, 4, 1, 2}));  // exactly reversed
 
     const CStringArray oneYear = Texts({"03.02.2024", "01.01.2024", "03.02.2024"});
     SortColumnDate(oneYear, true, order);
-    EXPECT_EQ(Rows(order), (V{1, 2, 0}));
+    EXPECT_EQ(Rows(order), (Order{1, 2, 0}));
     SortColumnDate(oneYear, false, order);
-    EXPECT_EQ(Rows(order), (V{0, 2, 1}));
+    EXPECT_EQ(Rows(order), (Order{0, 2, 1}));
 
     // A cell that is no date gets no date's key, not its neighbour's.
     SortColumnDate(Texts({"01.01.2024", "kein Datum", "01.01.2020"}), true, order);
-    EXPECT_EQ(Rows(order), (V{1, 2, 0}));
+    EXPECT_EQ(Rows(order), (Order{1, 2, 0}));
 }
 
 TEST(SortKeys, TieBreakKeysSettleEqualRows)
@@ -149,17 +149,17 @@ TEST(SortKeys, TieBreakKeysSettleEqualRows)
     const CStringArray same = Texts({"5", "5", "5", "1"});  // the fourth row has no tie key: 0
     CRowOrder order;
     SortColumnNumberKeyed(same, true, tie, order);
-    EXPECT_EQ(Rows(order), (V{3, 1, 2, 0}));
+    EXPECT_EQ(Rows(order), (Order{3, 1, 2, 0}));
     SortColumnNumberKeyed(same, false, tie, order);
-    EXPECT_EQ(Rows(order), (V{0, 2, 1, 3}));
+    EXPECT_EQ(Rows(order), (Order{0, 2, 1, 3}));
     SortColumnTextKeyed(Texts({"b", "a", "B"}), tie, order);
-    EXPECT_EQ(Rows(order), (V{1, 2, 0}));  // b and B share key b: tie 20 before 30
+    EXPECT_EQ(Rows(order), (Order{1, 2, 0}));  // b and B share key b: tie 20 before 30
     SortColumnDateKeyed(Texts({"01.01.2024", "01.01.2024", "31.12.2023"}), true, tie, order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 0}));
+    EXPECT_EQ(Rows(order), (Order{2, 1, 0}));
     SortColumnDate2Keyed(Texts({"01.02.2024", "01.01.2025", "01.02.2020"}), tie, order);
-    EXPECT_EQ(Rows(order), (V{1, 2, 0}));
+    EXPECT_EQ(Rows(order), (Order{1, 2, 0}));
     SortColumnTrailingNumberKeyed(Texts({"A 2", "B 2", "C 1"}), true, tie, order);
-    EXPECT_EQ(Rows(order), (V{2, 1, 0}));
+    EXPECT_EQ(Rows(order), (Order{2, 1, 0}));
 }
 
 // A long keyed sort orders by key, tie key and row whatever the keys and tie
@@ -200,6 +200,6 @@ TEST(SortKeys, KeyedSortOfManyRowsOrdersByKeyTieAndRow)
         ASSERT_TRUE(SortColumnKeys(keys, true, &tie, order));
         EXPECT_EQ(Rows(order), want) << c.name;
         ASSERT_TRUE(SortColumnKeys(keys, false, &tie, order));
-        EXPECT_EQ(Rows(order), V(want.rbegin(), want.rend())) << c.name;
+        EXPECT_EQ(Rows(order), Order(want.rbegin(), want.rend())) << c.name;
     }
 }
