@@ -3,6 +3,8 @@
 #include <link.h>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 #include <string_view>
 
 #include <QApplication>
@@ -30,11 +32,14 @@ int LoadedLibraries()
     return count;
 }
 
-/// Waits for a paint of any widget of the window, then reports once the
-/// whole paint pass (every child of the window) is done.
+/// Waits for a paint of any widget of the window, then runs its function
+/// once the whole paint pass (every child of the window) is done.
 class FirstFrameWatch : public QObject {
 public:
-    explicit FirstFrameWatch(QWidget* window) : QObject(window), m_window(window) {}
+    FirstFrameWatch(QWidget* window, std::function<void()> then)
+        : QObject(window), m_window(window), m_then(std::move(then))
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -44,30 +49,41 @@ public:
         if (!widget || widget->window() != m_window)
             return false;
         m_seen = true;
+        qApp->removeEventFilter(this);
         // The pass that paints this widget paints the rest of the window
         // before the event loop runs the timer.
-        QTimer::singleShot(0, this, [] {
-            std::printf("first frame, %d libraries\n", LoadedLibraries());
-            std::fflush(stdout);
-            PostQuitMessage(0);
+        QTimer::singleShot(0, this, [this] {
+            const std::function<void()> then = std::move(m_then);
+            deleteLater();
+            then();
         });
         return false;
     }
 
 private:
     QWidget* m_window;
+    std::function<void()> m_then;
     bool m_seen = false;
 };
 
 }  // namespace
 
-void ReportFirstFrame(CWnd* frame)
+void AfterFirstFrame(CWnd* frame, std::function<void()> then)
 {
     QWidget* window = frame ? frame->GetWidget() : nullptr;
-    if (!window)
-        return;
-    qApp->installEventFilter(new FirstFrameWatch(window));
+    if (window)
+        qApp->installEventFilter(new FirstFrameWatch(window, std::move(then)));
+}
+
+void ReportFirstFrame(CWnd* frame)
+{
+    AfterFirstFrame(frame, [] {
+        std::printf("first frame, %d libraries\n", LoadedLibraries());
+        std::fflush(stdout);
+        PostQuitMessage(0);
+    });
     // What the start-up has painted already is painted once more: the frame
     // reported is the one with the opened file's page.
-    window->update();
+    if (QWidget* window = frame ? frame->GetWidget() : nullptr)
+        window->update();
 }

@@ -23,6 +23,7 @@
 #include "platform/App.h"
 #include "platform/Controls.h"
 #include "resources/resource.h"
+#include "shell/FirstFrameReport.h"
 
 namespace {
 
@@ -408,21 +409,16 @@ bool CheckForUpdateNow(const CString& installer, CWnd* parent)
     return true;
 }
 
-void StartUpdateCheckAtStartup()
+namespace {
+
+// The question at start on a thread of its own, so that a slow or missing
+// network never holds up the start; the thread belongs to the program and
+// ends with it (StopUpdateCheckAtStartup).
+void AskForUpdateInTheBackground()
 {
-    CStammdaten settings;
-    CString stored = settings.ReadGlobal("AutoUpdateService", "");
-    stored.Trim();
-    const int on = stored.IsEmpty() ? 1 : ReadLeadingInt(stored.view());
-    CAppInfo::Get().m_autoUpdate = on;
-    if (!on || CAppInfo::Get().m_companionProgram.IsEmpty())
-        return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    // The question waits for the answer on a thread of its own, so that a
-    // slow or missing network never holds up the start; the thread belongs
-    // to the program and ends with it (StopUpdateCheckAtStartup).
     StartupCheck& check = TheStartupCheck();
     StopUpdateCheckAtStartup();
     check.stop = 0;
@@ -440,6 +436,24 @@ void StartUpdateCheckAtStartup()
             CheckForUpdateNow(CAppInfo::Get().m_companionProgram, main);
         }, Qt::QueuedConnection);
     });
+}
+
+}  // namespace
+
+void StartUpdateCheckAtStartup(CWnd* frame)
+{
+    CStammdaten settings;
+    CString stored = settings.ReadGlobal("AutoUpdateService", "");
+    stored.Trim();
+    const int on = stored.IsEmpty() ? 1 : ReadLeadingInt(stored.view());
+    CAppInfo::Get().m_autoUpdate = on;
+    if (!on || CAppInfo::Get().m_companionProgram.IsEmpty())
+        return;
+    // The question loads the network module: it waits for the first frame.
+    if (frame)
+        AfterFirstFrame(frame, AskForUpdateInTheBackground);
+    else
+        AskForUpdateInTheBackground();
 }
 
 void StopUpdateCheckAtStartup()

@@ -54,10 +54,11 @@ bool CheckForUpdateNow(const CString& installer, CWnd* parent);
 /// The update settings dialog (options tile "Internetupdate"); the check's
 /// result when "Jetzt prüfen..." ended it, else 0.
 int EditUpdateSettings(CWnd* parent);
-/// The start-up check when "AutoUpdateService" is on: asks the service on a
+/// The start-up check when "AutoUpdateService" is on: once \p frame has
+/// painted its first frame (at once without one), asks the service on a
 /// worker thread and offers the update only when a newer version of the
 /// same major version exists; silent otherwise.
-void StartUpdateCheckAtStartup();
+void StartUpdateCheckAtStartup(CWnd* frame);
 /// Ends the start-up check with the program: a question still under way is
 /// cancelled and its thread joined (within about a second).
 void StopUpdateCheckAtStartup();

@@ -261,10 +261,10 @@ BOOL Ctarvel2App::InitInstance()
         first = kPageHome;
     frame->ShowView(first, false);
     frame->ShowCurrentFile();
+    // Asks for a newer version in the background when the user wants that.
+    StartUpdateCheckAtStartup(frame);
     if (lower.Find("/firstframe") >= 0)
         ReportFirstFrame(frame);
-    // Asks for a newer version in the background when the user wants that.
-    StartUpdateCheckAtStartup();
     return TRUE;
 }
 
