@@ -72,16 +72,26 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
 {
     if (m_columns.empty())
         return -1;
-    const int storage = m_itemData.GetSize();
     if (text)
-        Slot(*m_columns[0], storage) = CString(text);
-    m_rowImages.Add(image < 0 ? 0u : UINT(image + 1));
-    m_secondImages.Add(0);
-    m_rowColors.Add(0);
-    m_itemData.Add(uint64_t(itemData));
+        Slot(*m_columns[0], m_itemData.GetSize()) = CString(text);
+    RowValues values;
+    values.image = image;
+    values.itemData = itemData;
+    return AddRow(values, position);
+}
+
+int CListRowStore::AddRow(const RowValues& values, int position)
+{
+    if (m_columns.empty())
+        return -1;
+    const int storage = m_itemData.GetSize();
+    m_rowImages.Add(values.image < 0 ? 0u : UINT(values.image + 1));
+    m_secondImages.Add(values.secondImage);
+    m_rowColors.Add(values.color);
+    m_itemData.Add(values.itemData);
     m_itemData2.Add(0);
     m_flags.Add(0);
-    m_tags.Add(0);
+    m_tags.Add(values.tag);
     const int count = m_order.GetSize();
     ++m_orderVersion;
     if (position >= 0 && position < count) {
@@ -90,6 +100,25 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     }
     m_order.Add(DWORD(storage));
     return count;
+}
+
+void CListRowStore::Reserve(int rows)
+{
+    if (rows <= m_itemData.GetSize())
+        return;
+    const size_t n = size_t(rows);
+    try {
+        m_rowImages.vec().reserve(n);
+        m_secondImages.vec().reserve(n);
+        m_rowColors.vec().reserve(n);
+        m_itemData.vec().reserve(n);
+        m_itemData2.vec().reserve(n);
+        m_flags.vec().reserve(n);
+        m_tags.vec().reserve(n);
+        m_order.vec().reserve(n);
+    } catch (const std::bad_alloc&) {
+        // Only room: the rows then grow their arrays as they come.
+    }
 }
 
 void CListRowStore::SetCellSource(CellSource source) { m_source = std::move(source); }
@@ -332,9 +361,10 @@ bool CListRowStore::SortByKey(const Column& column, int kind, bool stable, CRowO
     }
     if (!column.numberKey)
         return false;
-    std::vector<int64_t> keys(static_cast<size_t>(rows));
+    std::vector<int64_t> keys;
+    keys.reserve(static_cast<size_t>(rows));
     for (int s = 0; s < rows; ++s)
-        keys[size_t(s)] = column.numberKey(s);
+        keys.push_back(column.numberKey(s));
     return SortColumnKeys(keys, ascending, tie, order);
 }
 

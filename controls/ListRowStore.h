@@ -62,6 +62,21 @@ public:
     /// \p position when that is 0..count-1, else to the end. The row's
     /// display index; -1 without columns.
     int AddRow(const char* text, int image, DWORD itemData, int position);
+    /// What a row holds besides its cells, for adding it in one step.
+    struct RowValues {
+        int image = -1;            ///< row image index, -1 none
+        UINT secondImage = 0;      ///< as stored: index + 1, 0 none
+        COLORREF color = 0;        ///< own background, 0 none
+        uint64_t itemData = 0;
+        DWORD tag = 0;
+    };
+    /// Adds a row holding \p values, its cells left to the cell source, at
+    /// display position \p position as AddRow does. Its display index; -1
+    /// without columns.
+    int AddRow(const RowValues& values, int position = -1);
+    /// Room for \p rows rows in all, so that adding them moves nothing; a
+    /// bound taken too high costs no memory that a row does not use.
+    void Reserve(int rows);
 
     /// Cells not written since their row was added (or forgotten) are asked
     /// of \p source on their first read and the text is kept; without a
