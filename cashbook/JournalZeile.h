@@ -103,7 +103,7 @@ struct CJournalZeile {
         /// The values the cells are formatted from (the texts stay kept).
         Werte GetWerte() const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, Text(), Dokument()}; }
         /// Werte::Betrag, without reading the texts.
-        int32_t Betrag(int kind) const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust}.Betrag(kind); }
+        int32_t Betrag(int kind) const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, {}, {}}.Betrag(kind); }
     };
 
     /// The text of the cell of kind \p kind for \p b; negative amounts carry

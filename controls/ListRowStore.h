@@ -197,12 +197,14 @@ private:
     mutable std::vector<std::unique_ptr<Column>> m_columns;
     CellSource m_source;
     uint64_t m_orderVersion = 0;
+    // The values by storage index. Those marked "sparse" reach only to the
+    // last row given a value other than 0; the rows after it read 0.
     CUIntArray m_rowImages;        ///< image + 1, 0 = none
-    CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none
-    CDWordArray m_rowColors;       ///< own background, 0 = none
-    CTieKeys m_itemData;           ///< the page's key (record id in the low part)
-    CTieKeys m_itemData2;          ///< order key of the data sort
-    CDWordArray m_flags;           ///< bits 2..5: colour index
+    CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none (sparse)
+    CDWordArray m_rowColors;       ///< own background, 0 = none (sparse)
+    CTieKeys m_itemData;           ///< the page's key (record id in the low part); one per row
+    CTieKeys m_itemData2;          ///< order key of the data sort (sparse)
+    CDWordArray m_flags;           ///< bits 2..5: colour index (sparse)
     CDWordArray m_tags;            ///< the page's own number of the row
     CMyDWordArray m_order;         ///< storage indexes in display order
 };
