@@ -33,10 +33,12 @@ void SetSparse(Array& array, int s, T value)
 {
     if (s < 0)
         return;
-    if (s < array.GetSize())
+    if (s < array.GetSize()) {
         array[s] = value;
-    else if (value != T{})
-        array.SetAtGrow(s, value);
+    } else if (value != T{}) {
+        array.SetSize(s);   // the rows before it read 0
+        array.Add(value);
+    }
 }
 
 }  // namespace
@@ -104,6 +106,7 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     m_tags.Add(values.tag);
     SetSparse(m_secondImages, storage, values.secondImage);
     SetSparse(m_rowColors, storage, values.color);
+    SetSparse(m_itemData2, storage, values.itemData2);
     const int count = m_order.GetSize();
     ++m_orderVersion;
     if (position >= 0 && position < count) {

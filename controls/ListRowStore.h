@@ -68,6 +68,7 @@ public:
         UINT secondImage = 0;      ///< as stored: index + 1, 0 none
         COLORREF color = 0;        ///< own background, 0 none
         uint64_t itemData = 0;
+        uint64_t itemData2 = 0;    ///< order key of the data sort
         DWORD tag = 0;
     };
     /// Adds a row holding \p values, its cells left to the cell source, at
