@@ -151,10 +151,9 @@ int32_t GetKontoArt(int32_t nummer, int32_t betrag)
     return betrag < 0 ? 2 : 1;
 }
 
-void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
+void CBuchung::TakeFields(CBuchungInfo& info) const
 {
     info.m_datum = m_datum;
-    info.m_volltext = m_text;
     info.m_belegnummer = m_belegnummer;
     info.m_ustSatz = m_ustSatz;
     info.m_brutto = m_betrag;
@@ -162,6 +161,12 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
     info.m_gegenkonto = m_gegenkonto;
     info.m_ustAufschlag = 0;
     info.m_privat = 0;
+}
+
+void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
+{
+    TakeFields(info);
+    info.m_volltext = m_text;
     info.m_keinFinanzkonto = 0;
 
     // Every page reads every booking through here: the directory is asked
@@ -224,14 +229,7 @@ void CBuchung::TakeGegenkonto(CBuchungInfo& info, const CKontenVerzeichnis& dir)
 
 void CBuchung::GetBetraege(CBuchungInfo& info) const
 {
-    info.m_datum = m_datum;
-    info.m_belegnummer = m_belegnummer;
-    info.m_ustSatz = m_ustSatz;
-    info.m_brutto = m_betrag;
-    info.m_konto = m_finanzkonto;
-    info.m_gegenkonto = m_gegenkonto;
-    info.m_ustAufschlag = 0;
-    info.m_privat = 0;
+    TakeFields(info);
     TakeGegenkonto(info, GetKontenVerzeichnis());
     info.SplitVat();
 }

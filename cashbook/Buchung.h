@@ -169,6 +169,8 @@ public:
     CString m_dokumentFrei;
 
 private:
+    /// The stored fields GetInfo and GetBetraege take as they are.
+    void TakeFields(CBuchungInfo& info) const;
     /// What the counter account \p info names (none: nothing) gives \p info.
     void TakeGegenkonto(CBuchungInfo& info, const CKontenVerzeichnis& dir) const;
 };
