@@ -260,7 +260,16 @@ void CJournalDlg::SetupColumns()
         return;
     SetKindColumns(*list, JournalSpalten(), m_arten, m_spaltenBreiten, int(m_arten.size()) - 1, kBeleg);
     m_zeilen.Attach(list->m_store, [this](const CJournalZeile::Zeile& z, int column) {
-        return column < int(m_arten.size()) ? CJournalZeile::FormatZelle(m_arten[size_t(column)], z.GetWerte()) : CString();
+        if (column >= int(m_arten.size()))
+            return CString();
+        // Only the text and document cells read the kept texts.
+        const int kind = m_arten[size_t(column)];
+        CJournalZeile::Werte w = z.GetZahlen();
+        if (kind == kText)
+            w.text = z.Text();
+        else if (kind == kDokument)
+            w.dokument = z.Dokument();
+        return CJournalZeile::FormatZelle(kind, w);
     });
     // A sort reads the values, not the cells.
     for (int c = 0; c < int(m_arten.size()); ++c) {

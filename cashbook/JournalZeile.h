@@ -101,9 +101,17 @@ struct CJournalZeile {
             return texte ? std::string_view(texte + std::char_traits<char>::length(texte) + 1) : std::string_view();
         }
         /// The values the cells are formatted from (the texts stay kept).
-        Werte GetWerte() const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, Text(), Dokument()}; }
-        /// Werte::Betrag, without reading the texts.
-        int32_t Betrag(int kind) const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, {}, {}}.Betrag(kind); }
+        Werte GetWerte() const
+        {
+            Werte w = GetZahlen();
+            w.text = Text();
+            w.dokument = Dokument();
+            return w;
+        }
+        /// The same without the texts: enough for every cell but the text
+        /// and the document, and cheaper.
+        Werte GetZahlen() const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, {}, {}}; }
+        int32_t Betrag(int kind) const { return GetZahlen().Betrag(kind); }
     };
 
     /// The text of the cell of kind \p kind for \p b; negative amounts carry
