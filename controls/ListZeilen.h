@@ -109,7 +109,8 @@ public:
             Neu(std::move(zeile));
         return row;
     }
-    /// Room for \p rows rows, in the store too (see CListRowStore::Reserve).
+    /// Room for \p rows rows in the store (CListRowStore::Reserve); the
+    /// values need none, their blocks never move.
     void Reserve(int rows)
     {
         if (m_store)
