@@ -342,20 +342,27 @@ int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool r
     // The cells follow from the kept values when they are read; the
     // balance waits for UpdateSalden.
     Zeile zeile{CBuchenZeile::Werte::Aus(b, i)};
+    CListRowStore::RowValues values;
+    values.image = i.m_symbol;
+    values.secondImage = FindSpalte(kBeleg) >= 0 && !b.m_dokument.IsEmpty() ? UINT(kDokumentStatus + 1) : 0u;
+    values.color = GetMarkColor(b.m_markierung);
+    values.itemData = b.GetId();
+    values.itemData2 = CBuchenZeile::GetSortKey(b, i);
     if (row < 0) {
-        row = m_zeilen.Add(std::move(zeile), i.m_symbol, b.GetId());
+        // All of the row in one step.
+        row = m_zeilen.Add(std::move(zeile), values);
         if (row < 0)
             return -1;
     } else if (m_zeilen.Set(row, std::move(zeile))) {
-        list->m_store.SetRowImage(row, i.m_symbol < 0 ? 0u : UINT(i.m_symbol + 1));
+        list->m_store.SetRowImage(row, values.image < 0 ? 0u : UINT(values.image + 1));
+        if (FindSpalte(kBeleg) >= 0)
+            list->m_store.SetSecondImage(row, values.secondImage);
+        list->m_store.SetItemData(row, values.itemData);
+        list->m_store.SetItemData2(row, values.itemData2);
+        list->m_store.SetRowColor(row, values.color);
     } else {
         return -1;
     }
-    if (FindSpalte(kBeleg) >= 0)
-        list->m_store.SetSecondImage(row, b.GetDokument().IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
-    list->m_store.SetItemData(row, b.GetId());
-    list->m_store.SetItemData2(row, CBuchenZeile::GetSortKey(b, i));
-    list->m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
     if (redraw)
         list->RedrawItems(row, row);
     return row;

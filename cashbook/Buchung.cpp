@@ -151,10 +151,9 @@ int32_t GetKontoArt(int32_t nummer, int32_t betrag)
     return betrag < 0 ? 2 : 1;
 }
 
-void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
+void CBuchung::TakeFields(CBuchungInfo& info) const
 {
     info.m_datum = m_datum;
-    info.m_volltext = m_text;
     info.m_belegnummer = m_belegnummer;
     info.m_ustSatz = m_ustSatz;
     info.m_brutto = m_betrag;
@@ -162,6 +161,12 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
     info.m_gegenkonto = m_gegenkonto;
     info.m_ustAufschlag = 0;
     info.m_privat = 0;
+}
+
+void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
+{
+    TakeFields(info);
+    info.m_volltext = m_text;
     info.m_keinFinanzkonto = 0;
 
     // Every page reads every booking through here: the directory is asked
@@ -185,22 +190,7 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
         }
         info.m_art = info.m_brutto < 0 ? 2 : 1;
     }
-    if (info.m_gegenkonto > 0) {
-        // An account that is gone reads as the directory's empty summary.
-        const int i = dir.FindIndex(info.m_gegenkonto);
-        if (i >= 0) {
-            const CKontoInfo& other = dir.GetAt(i);
-            info.m_symbol = other.m_symbol;
-            info.m_ustAufschlag = other.m_euSteuerfrei;
-            info.m_privat = other.m_privat;
-            info.m_euAnderesLand = other.m_euUstAnderesLand;
-        } else {
-            info.m_symbol = 0;
-            info.m_euAnderesLand = 0;
-        }
-        if (info.m_euAnderesLand)
-            info.m_euLand = m_euLand;
-    }
+    TakeGegenkonto(info, dir);
     int p = m_text.Find("ID:");
     if (p < 0)
         p = m_text.Find("ID=");
@@ -214,6 +204,33 @@ void CBuchung::GetInfo(int32_t konto, CBuchungInfo& info) const
         const int rest = m_text.GetLength() - p - 3;
         std::memcpy(info.m_ustId.GetBufferSetLength(rest), text + p + 3, rest);
     }
+    info.SplitVat();
+}
+
+void CBuchung::TakeGegenkonto(CBuchungInfo& info, const CKontenVerzeichnis& dir) const
+{
+    if (info.m_gegenkonto <= 0)
+        return;
+    // An account that is gone reads as the directory's empty summary.
+    const int i = dir.FindIndex(info.m_gegenkonto);
+    if (i >= 0) {
+        const CKontoInfo& other = dir.GetAt(i);
+        info.m_symbol = other.m_symbol;
+        info.m_ustAufschlag = other.m_euSteuerfrei;
+        info.m_privat = other.m_privat;
+        info.m_euAnderesLand = other.m_euUstAnderesLand;
+    } else {
+        info.m_symbol = 0;
+        info.m_euAnderesLand = 0;
+    }
+    if (info.m_euAnderesLand)
+        info.m_euLand = m_euLand;
+}
+
+void CBuchung::GetBetraege(CBuchungInfo& info) const
+{
+    TakeFields(info);
+    TakeGegenkonto(info, GetKontenVerzeichnis());
     info.SplitVat();
 }
 

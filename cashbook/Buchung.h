@@ -9,6 +9,7 @@
 #include "store/VarData.h"
 
 class CDruckDokument;
+class CKontenVerzeichnis;
 class CWnd;
 
 /// One booking as seen from one account.
@@ -74,6 +75,12 @@ public:
     /// Fills \p info (fresh or reset) with the booking as seen from account
     /// \p konto (0: from the finance account).
     void GetInfo(int32_t konto, CBuchungInfo& info) const;
+    /// The numbers of GetInfo(0, \p info) alone, for the lists that read
+    /// every booking: date, receipt number, accounts, gross, rate, net, VAT
+    /// and what the counter account gives (symbol, VAT on top, private, EU
+    /// country). The kind, the transfer flags and the texts are left as
+    /// they were.
+    void GetBetraege(CBuchungInfo& info) const;
 
     /// True, after telling the user (message 355), when the booking lies in
     /// a closed period: on or before the closing date, or, touching the
@@ -160,6 +167,12 @@ public:
     /// The document file an edit took away: Save removes it once the
     /// booking is stored without it and no other stored booking names it.
     CString m_dokumentFrei;
+
+private:
+    /// The stored fields GetInfo and GetBetraege take as they are.
+    void TakeFields(CBuchungInfo& info) const;
+    /// What the counter account \p info names (none: nothing) gives \p info.
+    void TakeGegenkonto(CBuchungInfo& info, const CKontenVerzeichnis& dir) const;
 };
 
 /// Kind of account \p nummer (0 finance, 1 income, 2 expense); for an

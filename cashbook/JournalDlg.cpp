@@ -259,21 +259,30 @@ void CJournalDlg::SetupColumns()
     if (!list)
         return;
     SetKindColumns(*list, JournalSpalten(), m_arten, m_spaltenBreiten, int(m_arten.size()) - 1, kBeleg);
-    m_zeilen.Attach(list->m_store, [this](const CJournalZeile::Werte& w, int column) {
-        return column < int(m_arten.size()) ? CJournalZeile::FormatZelle(m_arten[size_t(column)], w) : CString();
+    m_zeilen.Attach(list->m_store, [this](const CJournalZeile::Zeile& z, int column) {
+        if (column >= int(m_arten.size()))
+            return CString();
+        // Only the text and document cells read the kept texts.
+        const int kind = m_arten[size_t(column)];
+        CJournalZeile::Werte w = z.GetZahlen();
+        if (kind == kText)
+            w.text = z.Text();
+        else if (kind == kDokument)
+            w.dokument = z.Dokument();
+        return CJournalZeile::FormatZelle(kind, w);
     });
     // A sort reads the values, not the cells.
     for (int c = 0; c < int(m_arten.size()); ++c) {
         switch (const int kind = m_arten[size_t(c)]) {
-        case kDatum: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Werte& w) { return SortKeyOfDate(w.datum); }); break;
-        case kBeleg: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Werte& w) { return int64_t(w.beleg); }); break;
+        case kDatum: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Zeile& z) { return SortKeyOfDate(z.datum); }); break;
+        case kBeleg: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Zeile& z) { return int64_t(z.beleg); }); break;
         case kBetrag:
         case kNetto:
         case kSteuer:
-            m_zeilen.SetNumberKey(c, [kind](const CJournalZeile::Werte& w) { return int64_t(w.Betrag(kind)); });
+            m_zeilen.SetNumberKey(c, [kind](const CJournalZeile::Zeile& z) { return int64_t(z.Betrag(kind)); });
             break;
-        case kText: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CBuchung::ListText(CString(w.text)); }); break;
-        case kDokument: m_zeilen.SetTextKey(c, [](const CJournalZeile::Werte& w) { return CString(w.dokument); }); break;
+        case kText: m_zeilen.SetTextKey(c, [](const CJournalZeile::Zeile& z) { return CBuchung::ListText(CString(z.Text())); }); break;
+        case kDokument: m_zeilen.SetTextKey(c, [](const CJournalZeile::Zeile& z) { return CString(z.Dokument()); }); break;
         default: break;
         }
     }
@@ -292,6 +301,10 @@ void CJournalDlg::FillList()
     m_zeilen.Clear();
     m_texte.Clear();   // no row points into it any more
     CBuchung b;
+    // Every booking takes at least one block of the file, so its blocks
+    // bound the rows; room the rows do not take costs no memory.
+    if (CVarBase* store = b.GetStore())
+        m_zeilen.Reserve(int(std::min<uint32_t>(store->GetBlockCount(), INT32_MAX)));
     CBuchungInfo info;
     while (b.ReadNext())
         if (CJournalZeile::Zeigt(m_modus, b, zeitraum, suche, filter))
@@ -311,25 +324,28 @@ int CJournalDlg::SetBuchungRow(const CBuchung& b, int row)
 
 int CJournalDlg::SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info)
 {
-    info.Reset();   // GetInfo leaves a few fields as they were
-    b.GetInfo(0, info);
+    info.Reset();   // GetBetraege leaves the rest as it was
+    b.GetBetraege(info);
     // The cells follow from the kept values when they are read.
-    CJournalZeile::Werte werte = CJournalZeile::Werte::Aus(b, info);
-    werte.text = m_texte.Behalte(werte.text);
-    werte.dokument = m_texte.Behalte(werte.dokument);
+    CJournalZeile::Zeile zeile = CJournalZeile::Zeile::Aus(CJournalZeile::Werte::Aus(b, info), m_texte);
+    CListRowStore::RowValues values;
+    values.image = info.m_symbol;
+    values.secondImage = list.m_imageColumn >= 0 && !b.m_dokument.IsEmpty() ? UINT(kDokumentStatus + 1) : 0u;
+    values.color = GetMarkColor(b.m_markierung);
+    values.itemData = b.GetId();
     if (row < 0) {
-        row = m_zeilen.Add(std::move(werte), info.m_symbol, b.GetId());
-    } else if (m_zeilen.Set(row, std::move(werte))) {
-        list.m_store.SetRowImage(row, info.m_symbol < 0 ? 0u : UINT(info.m_symbol + 1));
+        row = m_zeilen.Add(zeile, values);
+        if (row < 0)
+            return -1;
+    } else if (m_zeilen.Set(row, zeile)) {
+        list.m_store.SetRowImage(row, values.image < 0 ? 0u : UINT(values.image + 1));
+        if (list.m_imageColumn >= 0)
+            list.m_store.SetSecondImage(row, values.secondImage);
+        list.m_store.SetItemData(row, values.itemData);
+        list.m_store.SetRowColor(row, values.color);
     } else {
         return -1;
     }
-    if (row < 0)
-        return -1;
-    if (list.m_imageColumn >= 0)
-        list.m_store.SetSecondImage(row, b.m_dokument.IsEmpty() ? 0u : UINT(kDokumentStatus + 1));
-    list.m_store.SetItemData(row, b.GetId());
-    list.m_store.SetRowColor(row, GetMarkColor(b.m_markierung));
     if (redraw)
         list.RedrawItems(row, row);
     return row;
@@ -340,12 +356,12 @@ int32_t CJournalDlg::Summe(int kind, bool auswahl) const
     int64_t summe = 0;
     if (auswahl) {
         for (int r : SelectedRows())
-            if (const CJournalZeile::Werte* w = m_zeilen.At(r))
-                summe += w->Betrag(kind);
+            if (const CJournalZeile::Zeile* z = m_zeilen.At(r))
+                summe += z->Betrag(kind);
     } else {
         for (int r = 0; r < m_zeilen.GetRowCount(); ++r)
-            if (const CJournalZeile::Werte* w = m_zeilen.At(r))
-                summe += w->Betrag(kind);
+            if (const CJournalZeile::Zeile* z = m_zeilen.At(r))
+                summe += z->Betrag(kind);
     }
     return int32_t(std::clamp<int64_t>(summe, INT32_MIN, INT32_MAX));
 }

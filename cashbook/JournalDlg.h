@@ -196,7 +196,7 @@ private:
     /// "ListWidth7" when the user resized columns.
     void StoreWidths();
     /// SetBuchungRow into \p list; \p redraw repaints the row at once.
-    /// \p info is the room for the booking's GetInfo: one kept through a
+    /// \p info is the room for the booking's GetBetraege: one kept through a
     /// fill keeps its buffers.
     int SetBuchungRow(CNewListCtrl6& list, const CBuchung& b, int row, bool redraw, CBuchungInfo& info);
     /// Sum of the money column of kind \p kind over all rows or the selected ones.
@@ -212,5 +212,5 @@ private:
     /// The rows' texts, which their values point to; refilled with the list.
     CJournalZeile::Texte m_texte;
     /// The rows' values; the list formats a cell from them when it reads it.
-    CListZeilen<CJournalZeile::Werte> m_zeilen;
+    CListZeilen<CJournalZeile::Zeile> m_zeilen;
 };

@@ -58,20 +58,46 @@ CJournalZeile::Werte CJournalZeile::Werte::Aus(const CBuchung& b, const CBuchung
                  b.m_ustSatz, i.m_netto,       i.m_ust,         b.m_text.view(), b.m_dokument.view()};
 }
 
-std::string_view CJournalZeile::Texte::Behalte(std::string_view text)
+char* CJournalZeile::Texte::Platz(size_t size)
 {
-    if (text.empty())
-        return {};
-    if (m_bloecke.empty() || text.size() > m_groesse - m_belegt) {
+    if (m_bloecke.empty() || size > m_groesse - m_belegt) {
         // A text longer than a block gets a block of its own size.
-        m_groesse = std::max(kBlock, text.size());
+        m_groesse = std::max(kBlock, size);
         m_bloecke.push_back(std::make_unique_for_overwrite<char[]>(m_groesse));
         m_belegt = 0;
     }
     char* ziel = m_bloecke.back().get() + m_belegt;
+    m_belegt += size;
+    return ziel;
+}
+
+std::string_view CJournalZeile::Texte::Behalte(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    char* ziel = Platz(text.size());
     text.copy(ziel, text.size());
-    m_belegt += text.size();
     return {ziel, text.size()};
+}
+
+const char* CJournalZeile::Texte::BehaltePaar(std::string_view text, std::string_view dokument)
+{
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    dokument = dokument.substr(0, std::min(dokument.size(), dokument.find('\0')));
+    if (text.empty() && dokument.empty())
+        return nullptr;
+    char* ziel = Platz(text.size() + dokument.size() + 2);
+    text.copy(ziel, text.size());
+    ziel[text.size()] = 0;
+    dokument.copy(ziel + text.size() + 1, dokument.size());
+    ziel[text.size() + 1 + dokument.size()] = 0;
+    return ziel;
+}
+
+CJournalZeile::Zeile CJournalZeile::Zeile::Aus(const Werte& w, Texte& texte)
+{
+    return Zeile{w.datum, w.beleg, w.konto, w.gegenkonto, w.betrag, w.ustSatz, w.netto, w.ust,
+                 texte.BehaltePaar(w.text, w.dokument)};
 }
 
 void CJournalZeile::Texte::Clear()
@@ -93,7 +119,7 @@ int32_t CJournalZeile::Werte::Betrag(int kind) const
 CString CJournalZeile::FormatZelle(int kind, const CBuchung& b)
 {
     CBuchungInfo i;
-    b.GetInfo(0, i);
+    b.GetBetraege(i);
     return FormatZelle(kind, Werte::Aus(b, i));
 }
 

@@ -5,6 +5,7 @@
 // fills its list from here.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,14 +65,53 @@ struct CJournalZeile {
     public:
         /// A lasting copy of \p text (an empty text costs nothing).
         std::string_view Behalte(std::string_view text);
+        /// A lasting copy of both texts of a row, each ending in a zero
+        /// byte (Zeile::Text and Zeile::Dokument read them); null, costing
+        /// nothing, when both are empty. A stored text ends at its first
+        /// zero byte, and so does each of these.
+        const char* BehaltePaar(std::string_view text, std::string_view dokument);
         /// Every kept text goes.
         void Clear();
 
     private:
+        /// Room for \p size bytes that stays until Clear.
+        char* Platz(size_t size);
+
         static constexpr size_t kBlock = 64 * 1024;
         std::vector<std::unique_ptr<char[]>> m_bloecke;
         size_t m_groesse = 0;   ///< size of the last block
         size_t m_belegt = 0;    ///< bytes of it in use
+    };
+
+    /// What a row of the page's list keeps: the numbers of Werte and one
+    /// pointer to both texts as Texte::BehaltePaar kept them, two thirds of
+    /// Werte's size, so that a hundred thousand rows take little memory.
+    struct Zeile {
+        CDatum datum;
+        int32_t beleg = 0, konto = 0, gegenkonto = 0;
+        int32_t betrag = 0, ustSatz = 0;
+        int32_t netto = 0, ust = 0;
+        const char* texte = nullptr;
+
+        /// \p werte with its texts kept in \p texte.
+        static Zeile Aus(const Werte& werte, Texte& texte);
+        std::string_view Text() const { return texte ? std::string_view(texte) : std::string_view(); }
+        std::string_view Dokument() const
+        {
+            return texte ? std::string_view(texte + std::char_traits<char>::length(texte) + 1) : std::string_view();
+        }
+        /// The values the cells are formatted from (the texts stay kept).
+        Werte GetWerte() const
+        {
+            Werte w = GetZahlen();
+            w.text = Text();
+            w.dokument = Dokument();
+            return w;
+        }
+        /// The same without the texts: enough for every cell but the text
+        /// and the document, and cheaper.
+        Werte GetZahlen() const { return Werte{datum, beleg, konto, gegenkonto, betrag, ustSatz, netto, ust, {}, {}}; }
+        int32_t Betrag(int kind) const { return GetZahlen().Betrag(kind); }
     };
 
     /// The text of the cell of kind \p kind for \p b; negative amounts carry

@@ -25,6 +25,22 @@ void RemoveEntry(Array& array, int index)
         array.RemoveAt(index);
 }
 
+/// Writes \p value at storage row \p s of a value array that holds the rows
+/// only up to the last one given a value other than 0 (the others read 0),
+/// so that a value no row of a long list has takes no memory.
+template <typename Array, typename T>
+void SetSparse(Array& array, int s, T value)
+{
+    if (s < 0)
+        return;
+    if (s < array.GetSize()) {
+        array[s] = value;
+    } else if (value != T{}) {
+        array.SetSize(s);   // the rows before it read 0
+        array.Add(value);
+    }
+}
+
 }  // namespace
 
 CListRowStore::~CListRowStore() { RemoveAll(); }
@@ -72,16 +88,25 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
 {
     if (m_columns.empty())
         return -1;
-    const int storage = m_itemData.GetSize();
     if (text)
-        Slot(*m_columns[0], storage) = CString(text);
-    m_rowImages.Add(image < 0 ? 0u : UINT(image + 1));
-    m_secondImages.Add(0);
-    m_rowColors.Add(0);
-    m_itemData.Add(uint64_t(itemData));
-    m_itemData2.Add(0);
-    m_flags.Add(0);
-    m_tags.Add(0);
+        Slot(*m_columns[0], m_itemData.GetSize()) = CString(text);
+    RowValues values;
+    values.image = image;
+    values.itemData = itemData;
+    return AddRow(values, position);
+}
+
+int CListRowStore::AddRow(const RowValues& values, int position)
+{
+    if (m_columns.empty())
+        return -1;
+    const int storage = m_itemData.GetSize();
+    m_rowImages.Add(values.image < 0 ? 0u : UINT(values.image + 1));
+    m_itemData.Add(values.itemData);
+    m_tags.Add(values.tag);
+    SetSparse(m_secondImages, storage, values.secondImage);
+    SetSparse(m_rowColors, storage, values.color);
+    SetSparse(m_itemData2, storage, values.itemData2);
     const int count = m_order.GetSize();
     ++m_orderVersion;
     if (position >= 0 && position < count) {
@@ -90,6 +115,25 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     }
     m_order.Add(DWORD(storage));
     return count;
+}
+
+void CListRowStore::Reserve(int rows)
+{
+    if (rows <= m_itemData.GetSize())
+        return;
+    const size_t n = size_t(rows);
+    try {
+        m_rowImages.vec().reserve(n);
+        m_secondImages.vec().reserve(n);
+        m_rowColors.vec().reserve(n);
+        m_itemData.vec().reserve(n);
+        m_itemData2.vec().reserve(n);
+        m_flags.vec().reserve(n);
+        m_tags.vec().reserve(n);
+        m_order.vec().reserve(n);
+    } catch (const std::bad_alloc&) {
+        // Only room: the rows then grow their arrays as they come.
+    }
 }
 
 void CListRowStore::SetCellSource(CellSource source) { m_source = std::move(source); }
@@ -221,17 +265,17 @@ const CStringArray& CListRowStore::GetColumnTexts(int column) const
 }
 
 COLORREF CListRowStore::GetRowColor(int row) const { return m_rowColors.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetRowColor(int row, COLORREF color) { m_rowColors.SetAt(GetStorageIndex(row), color); }
+void CListRowStore::SetRowColor(int row, COLORREF color) { SetSparse(m_rowColors, GetStorageIndex(row), color); }
 uint64_t CListRowStore::GetItemData(int row) const { return m_itemData.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetItemData(int row, uint64_t data) { m_itemData.SetAt(GetStorageIndex(row), data); }
 uint64_t CListRowStore::GetItemData2(int row) const { return m_itemData2.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetItemData2(int row, uint64_t key) { m_itemData2.SetAt(GetStorageIndex(row), key); }
+void CListRowStore::SetItemData2(int row, uint64_t key) { SetSparse(m_itemData2, GetStorageIndex(row), key); }
 UINT CListRowStore::GetRowImage(int row) const { return m_rowImages.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowImage(int row, UINT stored) { m_rowImages.SetAt(GetStorageIndex(row), stored); }
 UINT CListRowStore::GetSecondImage(int row) const { return m_secondImages.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetSecondImage(int row, UINT stored) { m_secondImages.SetAt(GetStorageIndex(row), stored); }
+void CListRowStore::SetSecondImage(int row, UINT stored) { SetSparse(m_secondImages, GetStorageIndex(row), stored); }
 DWORD CListRowStore::GetRowFlags(int row) const { return m_flags.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetRowFlags(int row, DWORD flags) { m_flags.SetAt(GetStorageIndex(row), flags); }
+void CListRowStore::SetRowFlags(int row, DWORD flags) { SetSparse(m_flags, GetStorageIndex(row), flags); }
 DWORD CListRowStore::GetRowTag(int row) const { return m_tags.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowTag(int row, DWORD tag) { m_tags.SetAt(GetStorageIndex(row), tag); }
 
@@ -332,9 +376,10 @@ bool CListRowStore::SortByKey(const Column& column, int kind, bool stable, CRowO
     }
     if (!column.numberKey)
         return false;
-    std::vector<int64_t> keys(static_cast<size_t>(rows));
+    std::vector<int64_t> keys;
+    keys.reserve(static_cast<size_t>(rows));
     for (int s = 0; s < rows; ++s)
-        keys[size_t(s)] = column.numberKey(s);
+        keys.push_back(column.numberKey(s));
     return SortColumnKeys(keys, ascending, tie, order);
 }
 
@@ -392,7 +437,7 @@ void CListRowStore::ApplyOrder(const CRowOrder& order)
 
 void CListRowStore::SortByData(const RowLess& before)
 {
-    std::vector<int> rows(size_t(m_itemData2.GetSize()));
+    std::vector<int> rows(size_t(m_itemData.GetSize()));
     std::iota(rows.begin(), rows.end(), 0);
     const RowLess less = before ? before : RowLess(CompareRowsByOrderKey);
     std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(*this, a, b); });

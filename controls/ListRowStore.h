@@ -62,6 +62,22 @@ public:
     /// \p position when that is 0..count-1, else to the end. The row's
     /// display index; -1 without columns.
     int AddRow(const char* text, int image, DWORD itemData, int position);
+    /// What a row holds besides its cells, for adding it in one step.
+    struct RowValues {
+        int image = -1;            ///< row image index, -1 none
+        UINT secondImage = 0;      ///< as stored: index + 1, 0 none
+        COLORREF color = 0;        ///< own background, 0 none
+        uint64_t itemData = 0;
+        uint64_t itemData2 = 0;    ///< order key of the data sort
+        DWORD tag = 0;
+    };
+    /// Adds a row holding \p values, its cells left to the cell source, at
+    /// display position \p position as AddRow does. Its display index; -1
+    /// without columns.
+    int AddRow(const RowValues& values, int position = -1);
+    /// Room for \p rows rows in all, so that adding them moves nothing; a
+    /// bound taken too high costs no memory that a row does not use.
+    void Reserve(int rows);
 
     /// Cells not written since their row was added (or forgotten) are asked
     /// of \p source on their first read and the text is kept; without a
@@ -182,12 +198,14 @@ private:
     mutable std::vector<std::unique_ptr<Column>> m_columns;
     CellSource m_source;
     uint64_t m_orderVersion = 0;
+    // The values by storage index. Those marked "sparse" reach only to the
+    // last row given a value other than 0; the rows after it read 0.
     CUIntArray m_rowImages;        ///< image + 1, 0 = none
-    CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none
-    CDWordArray m_rowColors;       ///< own background, 0 = none
-    CTieKeys m_itemData;           ///< the page's key (record id in the low part)
-    CTieKeys m_itemData2;          ///< order key of the data sort
-    CDWordArray m_flags;           ///< bits 2..5: colour index
+    CUIntArray m_secondImages;     ///< image + 1 of the image column, 0 = none (sparse)
+    CDWordArray m_rowColors;       ///< own background, 0 = none (sparse)
+    CTieKeys m_itemData;           ///< the page's key (record id in the low part); one per row
+    CTieKeys m_itemData2;          ///< order key of the data sort (sparse)
+    CDWordArray m_flags;           ///< bits 2..5: colour index (sparse)
     CDWordArray m_tags;            ///< the page's own number of the row
     CMyDWordArray m_order;         ///< storage indexes in display order
 };

@@ -92,12 +92,29 @@ public:
     /// a store or columns.
     int Add(Zeile zeile, int image, DWORD itemData, int position = -1)
     {
-        const int row = m_store ? m_store->AddRow(nullptr, image, itemData, position) : -1;
-        if (row >= 0) {
+        CListRowStore::RowValues values;
+        values.image = image;
+        values.itemData = itemData;
+        return Add(std::move(zeile), values, position);
+    }
+    /// The same with the row's other values \p values (its tag is the
+    /// list's), all written in one step.
+    int Add(Zeile zeile, CListRowStore::RowValues values, int position = -1)
+    {
+        if (!m_store || m_store->GetColumnCount() == 0)
+            return -1;
+        values.tag = DWORD(m_anzahl + 1);
+        const int row = m_store->AddRow(values, position);
+        if (row >= 0)
             Neu(std::move(zeile));
-            m_store->SetRowTag(row, DWORD(m_anzahl));
-        }
         return row;
+    }
+    /// Room for \p rows rows in the store (CListRowStore::Reserve); the
+    /// values need none, their blocks never move.
+    void Reserve(int rows)
+    {
+        if (m_store)
+            m_store->Reserve(rows);
     }
     /// Display row \p row holds \p zeile from now on; its kept cells are made
     /// anew when next read. False outside the rows.

@@ -78,12 +78,43 @@ void FillFromIndex(CRowOrder& order, const std::vector<int>& index, int n, bool 
     Fill(order, index, ascending);
 }
 
+/// KeyedOrder's order of keys that take few values (the dates of a few
+/// years): the rows are dealt out by key (\p low the smallest, \p values
+/// the spread + 1) in row order, and the rows of one key are then put in
+/// the order of their tie keys where those do not rise with the rows.
+template <typename Key, typename TieOf>
+void BucketOrder(const std::vector<Key>& keys, uint64_t low, size_t values, TieOf tieOf, std::vector<int>& p)
+{
+    const size_t n = keys.size();
+    const auto bucket = [&keys, low](size_t i) { return size_t(uint64_t(int64_t(keys[i])) - low); };
+    // end[k]: first the number of rows of the keys below k, then, once the
+    // rows are dealt out, the end of key k's rows.
+    std::vector<uint32_t> end(values + 1, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++end[bucket(i) + 1];
+    for (size_t k = 1; k <= values; ++k)
+        end[k] += end[k - 1];
+    p.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        p[end[bucket(i)]++] = int(i);
+    const auto less = [&tieOf](int a, int b) {
+        const uint64_t ta = tieOf(size_t(a)), tb = tieOf(size_t(b));
+        return ta != tb ? ta < tb : a < b;
+    };
+    for (size_t k = 0, from = 0; k < values; from = end[k++]) {
+        const auto first = p.begin() + std::ptrdiff_t(from), last = p.begin() + std::ptrdiff_t(end[k]);
+        if (last - first > 1 && !std::is_sorted(first, last, less))
+            std::sort(first, last, less);
+    }
+}
+
 /// KeyedOrder's order of whole-number keys packed into single numbers, which
 /// sort far faster than three fields: when the tie keys never fall from row
 /// to row (a list filled in record order) a row's tie key orders it as its
 /// row index does, so key and row make the number; else key and tie key do,
-/// the row breaking what is left. False, \p p untouched, when the spread of
-/// the keys or a tie key does not fit in 32 bits.
+/// the row breaking what is left. Keys of a spread below the number of rows
+/// are dealt out instead (BucketOrder). False, \p p untouched, when the
+/// spread of the keys or a tie key does not fit in 32 bits.
 template <typename Key>
 bool PackedOrder(const std::vector<Key>& keys, const CTieKeys& tie, std::vector<int>& p)
 {
@@ -93,9 +124,13 @@ bool PackedOrder(const std::vector<Key>& keys, const CTieKeys& tie, std::vector<
         return false;
     const auto [lo, hi] = std::minmax_element(keys.begin(), keys.end());
     const uint64_t low = uint64_t(int64_t(*lo));
+    const auto tieOf = [&tie](size_t i) { return i < size_t(tie.GetSize()) ? tie[int(i)] : uint64_t(0); };
+    if (uint64_t(int64_t(*hi)) - low < std::max<uint64_t>(n, 4096)) {
+        BucketOrder(keys, low, size_t(uint64_t(int64_t(*hi)) - low) + 1, tieOf, p);
+        return true;
+    }
     if (uint64_t(int64_t(*hi)) - low > UINT32_MAX)
         return false;
-    const auto tieOf = [&tie](size_t i) { return i < size_t(tie.GetSize()) ? tie[int(i)] : uint64_t(0); };
     const auto spread = [&keys, low](size_t i) { return (uint64_t(int64_t(keys[i])) - low) << 32; };
     bool rising = true, fits = true;
     for (size_t i = 0; i < n && (rising || fits); ++i) {
@@ -137,9 +172,10 @@ void KeyedOrder(const std::vector<Key>& keys, const CTieKeys& tie, bool ascendin
 {
     const int n = static_cast<int>(keys.size());
     if constexpr (std::is_integral_v<Key> && (std::is_signed_v<Key> || sizeof(Key) < sizeof(int64_t))) {
-        std::vector<int> p;
-        if (PackedOrder(keys, tie, p)) {
-            Fill(order, p, ascending);
+        // Straight into the order: a long list's sort copies no row index twice.
+        if (PackedOrder(keys, tie, order.vec())) {
+            if (!ascending)
+                std::reverse(order.vec().begin(), order.vec().end());
             return;
         }
     }

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <system_error>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "dialogs/CloudFrameServices.h"
 #include "dialogs/DesignTable.h"
@@ -29,6 +32,16 @@ CUniApp::CUniApp() : CWinApp("Tarvelio") {}
 
 BOOL CUniApp::InitInstance()
 {
+#if defined(__GLIBC__)
+    // The memory of a page that goes stays with the program for the next
+    // one: a list of a hundred thousand rows takes some ten megabytes, and
+    // taking them from the system anew costs more than filling them. These
+    // are the limits glibc's allocator moves to by itself once large blocks
+    // have been freed (blocks below 32 MB from the heap, up to twice that
+    // kept free at its top), set from the start.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     const CAppInfo& info = CAppInfo::Get();
     SetDesignFlag(0, info.m_designFlag);
     if (!info.m_languageFile.IsEmpty())

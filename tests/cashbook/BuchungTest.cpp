@@ -39,6 +39,30 @@ void AddKonto(int32_t nummer, int32_t art, BOOL euSteuerfrei = 0, BOOL privat = 
     GetKontenVerzeichnis().Add(k);
 }
 
+/// The numbers the lists read of every booking (GetBetraege) are those
+/// GetInfo of no account gives, and no text is read for them.
+void ExpectNumbersOfTheInfo(const CBuchung& b)
+{
+    CBuchungInfo voll, zahlen;
+    b.GetInfo(0, voll);
+    b.GetBetraege(zahlen);
+    const auto name = ::testing::Message() << b.m_finanzkonto << "/" << b.m_gegenkonto << " " << b.m_betrag;
+    EXPECT_EQ(zahlen.m_datum, voll.m_datum) << name;
+    EXPECT_EQ(zahlen.m_belegnummer, voll.m_belegnummer) << name;
+    EXPECT_EQ(zahlen.m_konto, voll.m_konto) << name;
+    EXPECT_EQ(zahlen.m_gegenkonto, voll.m_gegenkonto) << name;
+    EXPECT_EQ(zahlen.m_brutto, voll.m_brutto) << name;
+    EXPECT_EQ(zahlen.m_ustSatz, voll.m_ustSatz) << name;
+    EXPECT_EQ(zahlen.m_netto, voll.m_netto) << name;
+    EXPECT_EQ(zahlen.m_ust, voll.m_ust) << name;
+    EXPECT_EQ(zahlen.m_symbol, voll.m_symbol) << name;
+    EXPECT_EQ(zahlen.m_ustAufschlag, voll.m_ustAufschlag) << name;
+    EXPECT_EQ(zahlen.m_privat, voll.m_privat) << name;
+    EXPECT_EQ(zahlen.m_euAnderesLand, voll.m_euAnderesLand) << name;
+    EXPECT_EQ(zahlen.m_euLand, voll.m_euLand) << name;
+    EXPECT_TRUE(zahlen.m_text.IsEmpty() && zahlen.m_volltext.IsEmpty()) << name;
+}
+
 } // namespace
 
 TEST(Buchung, InitAndStoredForm)
@@ -210,6 +234,7 @@ TEST(Buchung, InfoSeenFromAnAccount)
     AddKonto(1200, 0);  // bank
     AddKonto(8400, 1);
     AddKonto(8125, 1, 1, 0, 9);  // tax-free EU account
+    AddKonto(1800, 2, 0, 1, 11);  // private
 
     struct Case { int32_t fin, other, amount, view; int32_t own, counter, gross, kind; BOOL transfer, noFin; };
     const Case cases[] = {
@@ -218,6 +243,8 @@ TEST(Buchung, InfoSeenFromAnAccount)
         {1000, 1200, -5000, 1000, 1000, 1200, -5000, 2, 1, 0},
         {1000, 0, -1000, 0, 1000, 0, -1000, 2, 0, 0},          // no counter account
         {8400, 8125, 300, 0, 8400, 8125, 300, 1, 1, 1},        // neither a finance account
+        {1000, 9999, -2500, 0, 1000, 9999, -2500, 2, 0, 0},     // an account that is gone
+        {1000, 1800, 700, 0, 1000, 1800, 700, 2, 0, 0},         // a private withdrawal account
     };
     for (const Case& c : cases) {
         CBuchung b;
@@ -233,6 +260,7 @@ TEST(Buchung, InfoSeenFromAnAccount)
         EXPECT_EQ(info.m_art, c.kind);
         EXPECT_EQ(info.m_umbuchung, c.transfer);
         EXPECT_EQ(info.m_keinFinanzkonto, c.noFin);
+        ExpectNumbersOfTheInfo(b);
     }
     CBuchung eu;
     eu.m_finanzkonto = 1000;
@@ -240,6 +268,7 @@ TEST(Buchung, InfoSeenFromAnAccount)
     eu.m_betrag = 10000;
     eu.m_ustSatz = 1900;
     eu.m_text = "Miete\r\nID: DE 123 456 789";
+    ExpectNumbersOfTheInfo(eu);
     CBuchungInfo info;
     eu.GetInfo(0, info);
     EXPECT_EQ(info.m_symbol, 9);

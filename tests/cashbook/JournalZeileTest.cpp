@@ -159,4 +159,50 @@ TEST_F(JournalZeileTest, KeptTextsStayAsTheyWere)
     EXPECT_EQ(JZ::FormatZelle(JZ::kDokument, w), "m.pdf");
 }
 
+// What a row keeps gives the same cells as the booking's values: its texts,
+// either or both empty, stay as they were while more rows keep theirs, and
+// both empty cost no room.
+TEST_F(JournalZeileTest, KeptRowGivesTheCellsOfItsValues)
+{
+    struct Case { const char* text; const char* dokument; };
+    const Case kCases[] = {
+        {"Miete\nM\xe4rz", "m.pdf"}, {"Porto\r\nID:DE1", ""}, {"", "beleg.pdf"}, {"", ""},
+    };
+    JZ::Texte texte;
+    std::vector<JZ::Zeile> zeilen;
+    std::vector<CString> erwartet;
+    for (int i = 0; i < 3000; ++i) {
+        const Case& c = kCases[i % 4];
+        CBuchung b;
+        b.m_datum = CDatum(1 + i % 28, 1 + i % 12, 2024);
+        b.m_belegnummer = i;
+        b.m_finanzkonto = 1000;
+        b.m_gegenkonto = i % 2 ? 8400 : 0;
+        b.m_betrag = (i % 3 - 1) * 1190;
+        b.m_ustSatz = i % 5 ? 1900 : 0;
+        b.m_text = c.text;
+        b.SetDokument(c.dokument);
+        CBuchungInfo info;
+        b.GetBetraege(info);
+        const JZ::Werte w = JZ::Werte::Aus(b, info);
+        zeilen.push_back(JZ::Zeile::Aus(w, texte));
+        CString cells;
+        for (int kind = 0; kind < JZ::kSpaltenArten; ++kind)
+            cells += JZ::FormatZelle(kind, b) + "|";
+        erwartet.push_back(cells);
+        EXPECT_EQ(zeilen.back().texte == nullptr, !*c.text && !*c.dokument) << i;
+    }
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        const JZ::Zeile& z = zeilen[i];
+        CString cells;
+        for (int kind = 0; kind < JZ::kSpaltenArten; ++kind)
+            cells += JZ::FormatZelle(kind, z.GetWerte()) + "|";
+        EXPECT_EQ(cells, erwartet[i]) << i;
+        EXPECT_EQ(z.Text(), kCases[i % 4].text) << i;
+        EXPECT_EQ(z.Dokument(), kCases[i % 4].dokument) << i;
+        for (int kind : {JZ::kBetrag, JZ::kNetto, JZ::kSteuer, JZ::kText})
+            EXPECT_EQ(z.Betrag(kind), z.GetWerte().Betrag(kind)) << i;
+    }
+}
+
 }  // namespace

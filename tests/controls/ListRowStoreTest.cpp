@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -367,4 +368,52 @@ TEST(ListRowStore, DeleteMovesMadeTextsAcrossBlocks)
     EXPECT_EQ(store.GetText(599, 0), "");      // beyond the rows
     EXPECT_EQ(asked, 4);
     EXPECT_EQ(store.GetColumnTexts(0).GetSize(), 599);
+}
+
+// A row added in one step holds all its values. Values only a few rows of
+// a long list have (mark colour, document symbol, order key, flags) read 0
+// on every other row, also past the last row that has one, and follow their
+// rows through deletes and sorts, as the values every row has do.
+TEST(ListRowStore, ValuesOfFewRowsStayWithTheirRows)
+{
+    struct Row { UINT image, second; COLORREF color; uint64_t data, data2; DWORD flags, tag; };
+    CListRowStore store;
+    store.AddColumn();
+    store.Reserve(1000);
+    std::vector<Row> rows;   // what the display rows should hold, top to bottom
+    for (int i = 0; i < 1000; ++i) {
+        CListRowStore::RowValues v;
+        v.image = i % 3 - 1;
+        v.secondImage = i == 500 ? 22 : 0;
+        v.color = i % 100 == 5 ? RGB(i % 256, 1, 2) : 0;
+        v.itemData = uint64_t(5000 - i);
+        v.tag = DWORD(i + 1);
+        ASSERT_EQ(store.AddRow(v), i);
+        rows.push_back(Row{UINT(v.image + 1), v.secondImage, v.color, v.itemData, 0, 0, v.tag});
+    }
+    store.SetItemData2(700, 77);
+    rows[700].data2 = 77;
+    store.SetRowFlags(300, 0x3C);
+    rows[300].flags = 0x3C;
+    store.SetRowFlags(900, 0);     // 0 past the last row with flags
+    store.SetSecondImage(950, 0);  // and past the last with a second image
+    store.SetRowColor(999, RGB(9, 9, 9));
+    rows[999].color = RGB(9, 9, 9);
+    for (int r : {999, 505, 300, 0}) {   // the last row, rows with colour or flags, the first
+        store.DeleteRow(r);
+        rows.erase(rows.begin() + r);
+    }
+    store.SortByData([](const CListRowStore& s, int a, int b) { return s.ItemDataAt(a) < s.ItemDataAt(b); });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.data < b.data; });
+    ASSERT_EQ(store.GetRowCount(), int(rows.size()));
+    for (int r = 0; r < store.GetRowCount(); ++r) {
+        const Row& want = rows[size_t(r)];
+        EXPECT_EQ(store.GetRowImage(r), want.image) << r;
+        EXPECT_EQ(store.GetSecondImage(r), want.second) << r;
+        EXPECT_EQ(store.GetRowColor(r), want.color) << r;
+        EXPECT_EQ(store.GetItemData(r), want.data) << r;
+        EXPECT_EQ(store.GetItemData2(r), want.data2) << r;
+        EXPECT_EQ(store.GetRowFlags(r), want.flags) << r;
+        EXPECT_EQ(store.GetRowTag(r), want.tag) << r;
+    }
 }

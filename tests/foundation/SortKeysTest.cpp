@@ -172,6 +172,7 @@ TEST(SortKeys, KeyedSortOfManyRowsOrdersByKeyTieAndRow)
         {"dates, rising ids", 20240101, 1300, true, 1u << 20, 3000},
         {"dates, mixed ids", 20240101, 1300, false, 50, 3000},
         {"amounts, mixed ids", -20000, 40000, false, 1u << 20, 3000},
+        {"amounts, rising ids", -20000, 40000, true, 1u << 20, 3000},
         {"ids past 32 bits", 0, 10, false, uint64_t(1) << 40, 3000},
         {"spread past 32 bits", -(int64_t(1) << 40), int64_t(1) << 41, true, 1000, 3000},
         {"missing tie keys", 0, 5, true, 100, 1500},
