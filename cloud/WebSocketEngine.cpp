@@ -10,7 +10,8 @@
 
 const IWebSocketEngine* GetWebSocketEngine()
 {
+    static CProgramModule<IWebSocketEngine> module(kWebSocketModuleName, TV_BUILD_WEBSOCKET_MODULE,
+                                                   kWebSocketModuleEntry);
     // Without it the cloud stays offline.
-    return ProgramEngine<IWebSocketEngine>(kWebSocketModuleName, TV_BUILD_WEBSOCKET_MODULE, kWebSocketModuleEntry,
-                                           IDS_CLOUD_MODUL_FEHLT);
+    return module.Get(IDS_CLOUD_MODUL_FEHLT);
 }

@@ -10,9 +10,11 @@
 
 namespace {
 
-// The module loaded at the first call; another only in tests.
-const char* g_moduleName = kPdfEditModuleName;
-const char* g_buildModule = TV_BUILD_PDFEDIT_MODULE;
+CProgramModule<IPdfEditEngine>& Module()
+{
+    static CProgramModule<IPdfEditEngine> module(kPdfEditModuleName, TV_BUILD_PDFEDIT_MODULE, kPdfEditModuleEntry);
+    return module;
+}
 
 }  // namespace
 
@@ -21,18 +23,8 @@ const IPdfEditEngine* LoadPdfEditModule(const std::string& path, std::string& er
     return LoadProgramEngine<IPdfEditEngine>(path, kPdfEditModuleEntry, error);
 }
 
-const IPdfEditEngine* GetPdfEditEngine()
-{
-    return ProgramEngine<IPdfEditEngine>(g_moduleName, g_buildModule, kPdfEditModuleEntry, IDS_PDFEDIT_MODUL_FEHLT);
-}
+const IPdfEditEngine* GetPdfEditEngine() { return Module().Get(IDS_PDFEDIT_MODUL_FEHLT); }
 
-const IPdfEditEngine* FindPdfEditEngine()
-{
-    return ProgramEngine<IPdfEditEngine>(g_moduleName, g_buildModule, kPdfEditModuleEntry, 0);
-}
+const IPdfEditEngine* FindPdfEditEngine() { return Module().Get(0); }
 
-void SetPdfEditModuleName(const char* name)
-{
-    g_moduleName = name;
-    g_buildModule = nullptr;
-}
+void SetPdfEditModuleName(const char* name) { Module().LoadFrom(ProgramModulePath(name, nullptr)); }

@@ -142,5 +142,5 @@ const IPdfEditEngine* GetPdfEditEngine();
 /// to standard error.
 const IPdfEditEngine* FindPdfEditEngine();
 /// Tests of a missing module only: the engine is loaded from \p name
-/// beside the program, without the build's copy; before the first call.
+/// beside the program at the next use, without the build's copy.
 void SetPdfEditModuleName(const char* name);

@@ -15,6 +15,7 @@ const IPdfEngine* LoadPdfModule(const std::string& path, std::string& error)
 
 const IPdfEngine* GetPdfEngine()
 {
+    static CProgramModule<IPdfEngine> module(kPdfModuleName, TV_BUILD_PDF_MODULE, kPdfModuleEntry);
     // Without it a PDF file just cannot be read.
-    return ProgramEngine<IPdfEngine>(kPdfModuleName, TV_BUILD_PDF_MODULE, kPdfModuleEntry, IDS_PDF_MODUL_FEHLT);
+    return module.Get(IDS_PDF_MODUL_FEHLT);
 }

@@ -1,9 +1,5 @@
 #include "foundation/CurlEngine.h"
 
-#include <atomic>
-#include <memory>
-#include <mutex>
-
 #include "foundation/ProgramModule.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
@@ -16,33 +12,13 @@
 
 namespace {
 
-/// The module as loaded, with the reason when it could not be.
-struct NetModule {
-    explicit NetModule(const std::string& path) : engine(LoadCurlModule(path, error))
-    {
-        // libcurl's global set-up is not safe beside other threads' use: it
-        // runs here, once, before the engine is handed out.
-        if (engine)
-            engine->GlobalInit(CURL_GLOBAL_DEFAULT);
-    }
-    std::string error;
-    const ICurlEngine* engine;
-    std::atomic<int> told{0};
-};
-
-std::mutex g_netTestMutex;
-std::unique_ptr<NetModule> g_netTestModule;
-std::atomic<NetModule*> g_netModule{nullptr};
-
-NetModule& CurrentNetModule()
+CProgramModule<ICurlEngine>& Module()
 {
-    if (NetModule* module = g_netModule.load())
-        return *module;
-    // The first use, from whichever thread: loaded exactly once.
-    static NetModule own(ProgramModulePath(kCurlModuleName, TV_BUILD_NET_MODULE));
-    NetModule* expected = nullptr;
-    g_netModule.compare_exchange_strong(expected, &own);
-    return *g_netModule.load();
+    // libcurl's global set-up is not safe beside other threads' use: it runs
+    // once on the engine loaded, before the engine is handed out.
+    static CProgramModule<ICurlEngine> module(kCurlModuleName, TV_BUILD_NET_MODULE, kCurlModuleEntry,
+                                              [](const ICurlEngine& engine) { engine.GlobalInit(CURL_GLOBAL_DEFAULT); });
+    return module;
 }
 
 }  // namespace
@@ -54,26 +30,15 @@ const ICurlEngine* LoadCurlModule(const std::string& path, std::string& error)
 
 const ICurlEngine* GetCurlEngine()
 {
-    NetModule& module = CurrentNetModule();
     // Without it every transfer fails with MissingCurlModuleMessage.
-    if (!module.engine)
-        ReportMissingModule(module.told, IDS_NETZ_MODUL_FEHLT, module.error);
-    return module.engine;
+    return Module().Get(IDS_NETZ_MODUL_FEHLT);
 }
 
 CString MissingCurlModuleMessage()
 {
     CString text;
-    FormatStringResource(text, IDS_NETZ_MODUL_FEHLT, CString(Utf8ToCp1252(CurrentNetModule().error).c_str()));
+    FormatStringResource(text, IDS_NETZ_MODUL_FEHLT, CString(Utf8ToCp1252(Module().Error()).c_str()));
     return text;
 }
 
-void UseCurlModuleForTests(const std::string& path)
-{
-    const std::lock_guard<std::mutex> lock(g_netTestMutex);
-    g_netModule.store(nullptr);
-    if (path.empty())
-        return;
-    g_netTestModule = std::make_unique<NetModule>(path);
-    g_netModule.store(g_netTestModule.get());
-}
+void UseCurlModuleForTests(const std::string& path) { Module().LoadFrom(path); }

@@ -78,7 +78,8 @@ CString MissingCurlModuleMessage();
 const ICurlEngine* LoadCurlModule(const std::string& path, std::string& error);
 
 /// For the tests: the engine from now on is the module at \p path (empty:
-/// the program's own again), loaded now, as at the program's first use.
+/// the program's own again), loaded at the next use as at the program's
+/// first.
 void UseCurlModuleForTests(const std::string& path);
 
 /// Sets the options of one transfer one after the other; ok() turns false

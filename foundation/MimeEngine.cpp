@@ -1,8 +1,5 @@
 #include "foundation/MimeEngine.h"
 
-#include <cstdio>
-#include <mutex>
-
 #include "foundation/ProgramModule.h"
 #include "foundation/Translate.h"
 #include "platform/CString.h"
@@ -17,41 +14,12 @@
 namespace {
 
 // Mails are built on the user interface's thread and read on the inbox's
-// worker: the module is loaded under a lock.
-struct MimeModule {
-    std::mutex lock;
-    std::string path;   ///< "" : the program's own
-    bool loaded = false;
-    const IMimeEngine* engine = nullptr;
-    std::string error;
-    bool told = false;
-};
-
-MimeModule& Module()
+// worker; a failure is only written to standard error here, the callers
+// tell the user with MimeModuleMissingText.
+CProgramModule<IMimeEngine>& Module()
 {
-    static MimeModule module;
+    static CProgramModule<IMimeEngine> module(kMimeModuleName, TV_BUILD_MIME_MODULE, kMimeModuleEntry);
     return module;
-}
-
-/// The engine, loaded unless it was; the reason of a failure in \p error.
-const IMimeEngine* Engine(std::string* error)
-{
-    MimeModule& module = Module();
-    const std::lock_guard<std::mutex> hold(module.lock);
-    if (!module.loaded) {
-        module.loaded = true;
-        module.error.clear();
-        const std::string path =
-            module.path.empty() ? ProgramModulePath(kMimeModuleName, TV_BUILD_MIME_MODULE) : module.path;
-        module.engine = LoadMimeModule(path, module.error);
-    }
-    if (!module.engine && !module.told) {
-        module.told = true;
-        std::fprintf(stderr, "tarvelio: %s\n", module.error.c_str());
-    }
-    if (error)
-        *error = module.engine ? std::string() : module.error;
-    return module.engine;
 }
 
 }  // namespace
@@ -61,23 +29,16 @@ const IMimeEngine* LoadMimeModule(const std::string& path, std::string& error)
     return LoadProgramEngine<IMimeEngine>(path, kMimeModuleEntry, error);
 }
 
-const IMimeEngine* GetMimeEngine() { return Engine(nullptr); }
+const IMimeEngine* GetMimeEngine() { return Module().Get(0); }
 
 CString MimeModuleMissingText()
 {
-    std::string error;
-    if (Engine(&error))
+    const std::string error = Module().Error();
+    if (error.empty())
         return CString();
     CString text;
     FormatStringResource(text, IDS_MIME_MODUL_FEHLT, CString(Utf8ToCp1252(error).c_str()));
     return text;
 }
 
-void ReloadMimeModuleFrom(const std::string& path)
-{
-    MimeModule& module = Module();
-    const std::lock_guard<std::mutex> hold(module.lock);
-    module.path = path;
-    module.loaded = false;
-    module.told = false;
-}
+void ReloadMimeModuleFrom(const std::string& path) { Module().LoadFrom(path); }

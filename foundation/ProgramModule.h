@@ -1,9 +1,10 @@
 #pragma once
 // Parts of the program that bring large libraries only some commands need
-// (reading PDF files, the cloud's websocket) are modules, loaded when first
-// used instead of at every start. A module lies beside the program; run from
-// the build tree, the build's copy is used. Never a folder of the
-// environment or the current one: only the program's own code is loaded.
+// (reading and putting together PDF files, the transfers, mails, the
+// cloud's websocket) are modules, loaded when first used instead of at
+// every start. A module lies beside the program; run from the build tree,
+// the build's copy is used. Never a folder of the environment or the
+// current one: only the program's own code is loaded.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -40,18 +41,78 @@ const Engine* LoadProgramEngine(const std::string& path, const char* entry, std:
     return engine;
 }
 
-/// The engine of module \p name (see ProgramModulePath), loaded at the
-/// first call; null when it cannot be, which ReportMissingModule says with
-/// string \p messageId.
+/// The engine of one module (see ProgramModulePath), loaded at the first
+/// use from whichever thread; the one loader of every module's engine.
 template <typename Engine>
-const Engine* ProgramEngine(const char* name, const char* buildPath, const char* entry, unsigned messageId)
-{
-    static std::once_flag once;
-    static const Engine* engine = nullptr;
-    static std::string error;
-    static std::atomic<int> told{0};
-    std::call_once(once, [&] { engine = LoadProgramEngine<Engine>(ProgramModulePath(name, buildPath), entry, error); });
-    if (!engine)
-        ReportMissingModule(told, messageId, error);
-    return engine;
-}
+class CProgramModule {
+public:
+    /// \p onLoad (may be null) runs once on each engine loaded, before it is
+    /// handed out (a library's global set-up).
+    CProgramModule(const char* name, const char* buildPath, const char* entry,
+                   void (*onLoad)(const Engine&) = nullptr)
+        : m_name(name), m_buildPath(buildPath), m_entry(entry), m_onLoad(onLoad)
+    {
+    }
+    CProgramModule(const CProgramModule&) = delete;
+    CProgramModule& operator=(const CProgramModule&) = delete;
+
+    /// The engine; null when it cannot be loaded, which ReportMissingModule
+    /// says with string \p messageId (0: on standard error only).
+    const Engine* Get(unsigned messageId)
+    {
+        std::string error;
+        const Engine* engine = Load(error);
+        if (!engine)
+            ReportMissingModule(m_told, messageId, error);
+        return engine;
+    }
+
+    /// Why the engine cannot be loaded (the loader's reason, naming the
+    /// path); "" while it is there.
+    std::string Error()
+    {
+        std::string error;
+        Load(error);
+        return error;
+    }
+
+    /// For the tests of a missing or another module: the next use loads the
+    /// module at the absolute \p path ("" : the program's own again), and
+    /// tells a failure anew.
+    void LoadFrom(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        m_path = path;
+        m_loaded = false;
+        m_engine = nullptr;
+        m_told = 0;
+    }
+
+private:
+    const Engine* Load(std::string& error)
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_loaded) {
+            m_loaded = true;
+            m_error.clear();
+            m_engine = LoadProgramEngine<Engine>(m_path.empty() ? ProgramModulePath(m_name, m_buildPath) : m_path,
+                                                 m_entry, m_error);
+            if (m_engine && m_onLoad)
+                m_onLoad(*m_engine);
+        }
+        if (!m_engine)
+            error = m_error;
+        return m_engine;
+    }
+
+    const char* m_name;
+    const char* m_buildPath;
+    const char* m_entry;
+    void (*m_onLoad)(const Engine&);
+    std::mutex m_lock;
+    std::string m_path;   ///< "" : the program's own
+    bool m_loaded = false;
+    const Engine* m_engine = nullptr;
+    std::string m_error;
+    std::atomic<int> m_told{0};
+};
