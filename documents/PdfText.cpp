@@ -36,49 +36,44 @@ CString Lower(const CString& s)
     return l;
 }
 
-bool Contains(const CString& lower, const char* word) { return lower.Find(word) >= 0; }
-
 bool IsLetter(char c) { return Cp1252IsAlpha(static_cast<unsigned char>(c)); }
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
 
-bool ContainsWord(const CString& lower, const char* word)
-{
-    const int n = int(strlen(word));
-    for (int at = lower.Find(word); at >= 0; at = lower.Find(word, at + 1)) {
-        const bool before = at == 0 || !IsLetter(lower[at - 1]);
-        const bool after = at + n >= lower.GetLength() || !IsLetter(lower[at + n]);
-        if (before && after)
-            return true;
-    }
-    return false;
-}
+// How a word of a list must stand in a text: Label begins where no letter or
+// digit stands before it, Word and Start where no letter does; Label and
+// Word end a word when they end in a letter; Inside stands anywhere.
+enum class Match { Label, Word, Start, Inside };
 
-// Where \p label stands in \p lower from \p from on as whole words: it
-// begins a word and, when it ends in a letter, ends one. A text layer that
-// cut a word into pieces ("br uttosumme", "zahlbetr ag") still matches: up to
-// two single blanks may stand between the label's letters. Returns the
+// Where \p word stands in \p lower from \p from on. A text layer may cut a
+// word into pieces ("rech nungsdatum", "mehr wertsteuer", "lie ferdatum"):
+// where the match begins a word and \p word is four characters or longer,
+// up to two single blanks may stand between two of its letters. Returns the
 // start, -1 when absent; \p end receives the index after the match.
-int FindLabel(const CString& lower, const char* label, int& end, int from = 0)
+int FindWord(const CString& lower, const char* word, int& end, Match match, int from = 0)
 {
     const int n = lower.GetLength();
-    for (int at = lower.Find(label[0], from); at >= 0; at = lower.Find(label[0], at + 1)) {
-        if (at > 0 && IsWordChar(lower[at - 1]))
+    const bool cuttable = strlen(word) >= 4;
+    for (int at = lower.Find(word[0], from); at >= 0; at = lower.Find(word[0], at + 1)) {
+        const bool starts = at == 0 || (match == Match::Label ? !IsWordChar(lower[at - 1]) : !IsLetter(lower[at - 1]));
+        if (!starts && match != Match::Inside)
             continue;
-        int i = at, splits = 0;
-        const char* p = label;
+        int i = at + 1, splits = 0;
+        const char* p = word + 1;
         while (*p && i < n) {
             if (lower[i] == *p) {
                 ++i;
                 ++p;
-            } else if (lower[i] == ' ' && splits < 2 && IsLetter(p[-1]) && IsLetter(*p) && i + 1 < n &&
-                       lower[i + 1] == *p) {
+            } else if (lower[i] == ' ' && cuttable && starts && splits < 2 && IsLetter(p[-1]) && IsLetter(*p) &&
+                       i + 1 < n && lower[i + 1] == *p) {
                 ++i;
                 ++splits;
             } else {
                 break;
             }
         }
-        if (*p || (i < n && IsLetter(lower[i]) && IsLetter(p[-1])))
+        if (*p)
+            continue;
+        if ((match == Match::Label || match == Match::Word) && i < n && IsLetter(lower[i]) && IsLetter(p[-1]))
             continue;
         end = i;
         return at;
@@ -86,13 +81,31 @@ int FindLabel(const CString& lower, const char* label, int& end, int from = 0)
     return -1;
 }
 
+bool Contains(const CString& lower, const char* word)
+{
+    int end = 0;
+    return FindWord(lower, word, end, Match::Inside) >= 0;
+}
+
+bool ContainsWord(const CString& lower, const char* word)
+{
+    int end = 0;
+    return FindWord(lower, word, end, Match::Word) >= 0;
+}
+
+// Where \p label stands in \p lower from \p from on as whole words, also
+// where the text layer cut it ("br uttosumme", "zahlbetr ag"). Returns the
+// start, -1 when absent; \p end receives the index after the match.
+int FindLabel(const CString& lower, const char* label, int& end, int from = 0)
+{
+    return FindWord(lower, label, end, Match::Label, from);
+}
+
 // A word that begins with \p start ("mwst" in "MwSt.-Betrag").
 bool HasWordStart(const CString& lower, const char* start)
 {
-    for (int at = lower.Find(start); at >= 0; at = lower.Find(start, at + 1))
-        if (at == 0 || !IsLetter(lower[at - 1]))
-            return true;
-    return false;
+    int end = 0;
+    return FindWord(lower, start, end, Match::Start) >= 0;
 }
 
 // A signed amount of either number format, with two decimals: 1.234,56,
@@ -334,31 +347,105 @@ bool NamesOtherDate(const CString& lower)
 
 struct Label { const char* text; int weight; };
 
-// Invoice-date labels and their weight. "vom", "du" and "dated" name the
-// invoice's own date only in its title line ("Rechnung Nr. 17 vom").
+// Invoice-date labels and their weight: an invoice's own date label beats
+// a plain "Datum", and either beats the weak "vom", "du" and "dated", which
+// date the receipt only on a line that names it ("Rechnung Nr. 17 vom").
 const Label kDateLabels[] = {
-    {"rechnungsdatum", 3},     {"invoice date", 3},      {"date of invoice", 3}, {"invoice dated", 3},
-    {"date de facture", 3},    {"date de la facture", 3}, {"date facture", 3},   {"date de facturation", 3},
-    {"factuurdatum", 3},       {"belegdatum", 3},        {"datum der rechnung", 3}, {"ausstellungsdatum", 3},
-    {"issue date", 3},         {"date of issue", 3},     {"date d'\xE9mission", 3}, {"gutschriftsdatum", 3},
-    {"rechnungs-datum", 3},    {"billing date", 3},      {"datum", 2},           {"date", 2},
+    {"rechnungsdatum", 6},     {"invoice date", 6},      {"date of invoice", 6}, {"invoice dated", 6},
+    {"date de facture", 6},    {"date de la facture", 6}, {"date facture", 6},   {"date de facturation", 6},
+    {"factuurdatum", 6},       {"belegdatum", 6},        {"datum der rechnung", 6}, {"ausstellungsdatum", 6},
+    {"issue date", 6},         {"date of issue", 6},     {"date d'\xE9mission", 6}, {"gutschriftsdatum", 6},
+    {"rechnungs-datum", 6},    {"billing date", 6},      {"datum", 4},           {"date", 4},
     {"vom", 1},                {"dated", 1},             {"du", 1}};
+constexpr int kWeakDateLabel = 1;     // the weak label on a line that names the receipt
+constexpr int kWeakTitleLabel = 2;    // ... on the receipt's title line
+constexpr int kStrongDateLabel = 6;
 
-// The words that open an invoice's title line.
-bool IsTitleWord(const CString& word)
+// Whether \p word (lower case, marks around it allowed) names a receipt:
+// an invoice, a receipt, a credit note ("credit" and "note" come as two
+// words, which count joined), a delivery note, or their number.
+// "XRechnung" names a format.
+bool IsPaperWord(const CString& word)
 {
-    static const char* const kTitles[] = {"rechnung", "gutschrift", "invoice", "facture", "avoir", "credit",
-                                          "rechnungskorrektur", "stornorechnung", "factuur", "bill"};
-    for (const char* t : kTitles)
-        if (word == t)
+    static const char* const kWords[] = {"rechnung", "beleg", "quittung", "gutschrift", "lieferschein", "lieferung",
+                                         "kassenbon", "invoice", "receipt", "facture", "avoir", "bill", "factuur",
+                                         "creditnote", "creditmemo"};
+    static const char* const kStarts[] = {"rechnungsn", "rechnungskorrektur", "belegn", "lieferschein",
+                                          "gutschrift", "quittung"};
+    // The word's letter runs: "Lieferschein/Rechnung", "RE-Nr." are two.
+    for (int i = 0; i < word.GetLength();) {
+        if (!IsLetter(word[i])) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < word.GetLength() && IsLetter(word[i]))
+            ++i;
+        const CString part = word.Mid(start, i - start);
+        for (const char* w : kWords)
+            if (part == w)
+                return true;
+        for (const char* w : kStarts)
+            if (part.Find(w) == 0)
+                return true;
+        // "Schlussrechnung", "Korrekturrechnung", not "XRechnung"
+        if (part.GetLength() > 9 && part.Right(8) == "rechnung")
             return true;
-    // "Schlussrechnung", "Beitragsrechnung"
-    return word.GetLength() > 8 && word.Right(8) == "rechnung";
+    }
+    return false;
+}
+
+// Words that make the paper named after them another one than the receipt
+// itself: "zur Rechnung 4711 vom", "gemäß unserer Abschlagsrechnung vom".
+bool IsReferenceWord(CString word)
+{
+    static const char* const kWords[] = {"zu", "zur", "zum", "ihre", "ihrer", "ihres", "ihren", "unserer", "unseren",
+                                         "gem\xE4\xDF", "gemaess", "laut", "lt", "aus", "bezug", "betreff", "betr",
+                                         "storno", "to", "for", "of", "per", "re", "ref", "votre", "notre", "selon",
+                                         "suivant", "sur"};
+    word.Trim(".,:;()");
+    for (const char* w : kWords)
+        if (word == w)
+            return true;
+    return false;
+}
+
+// Whether the weak date label at \p pos of \p line dates the receipt: a
+// word before it names the paper, and no reference word before that one
+// makes it another paper, or the line opens with a number. \p title: the
+// paper opens the line.
+bool WeakLabelDatesReceipt(const CString& line, int pos, bool& title)
+{
+    const std::vector<Word> words = SplitWords(line.Left(pos));
+    for (int k = int(words.size()) - 1; k >= 0; --k) {
+        // A paper word the text layer cut in two ("Rech nung") counts from
+        // its first piece.
+        int first = -1;
+        if (IsPaperWord(words[size_t(k)].text))
+            first = k;
+        else if (k > 0 && IsPaperWord(words[size_t(k - 1)].text + words[size_t(k)].text))
+            first = k - 1;
+        if (first < 0)
+            continue;
+        if (first > 0 && IsReferenceWord(words[size_t(first - 1)].text))
+            return false;
+        title = first == 0;
+        return true;
+    }
+    // "Nr. 2024-117 vom": a line that opens with a number is the receipt's.
+    if (words.empty())
+        return false;
+    CString opening = words.front().text;
+    opening.Trim(".:#");
+    title = false;
+    return opening == "nr" || opening == "no" || opening == "nummer" || opening == "number" ||
+           opening == "num\xE9ro" || opening == "n\xB0";
 }
 
 // ---- Amounts ---------------------------------------------------------------
 
 // Total labels; what is to be paid beats the gross total, that a plain total.
+constexpr int kToPay = 4;
 const Label kTotalLabels[] = {
     {"zu zahlen", 4},        {"zahlbetrag", 4},        {"noch offen", 4},       {"restbetrag", 4},
     {"offener betrag", 4},   {"zu zahlender betrag", 4}, {"zu zahlender beitrag", 4}, {"amount due", 4},
@@ -372,27 +459,30 @@ const Label kTotalLabels[] = {
     {"gesamtbeitrag", 3},    {"gesamtpreis", 3},       {"grand total", 3},      {"total amount", 3},
     {"invoice total", 3},    {"invoice amount", 3},    {"gross total", 3},      {"total gross", 3},
     {"gross amount", 3},     {"total ttc", 3},         {"montant ttc", 3},      {"montant total", 3},
-    {"totaalbedrag", 3},
+    {"totaalbedrag", 3},     {"korrekturbetrag", 3},   {"erstattungsbetrag", 3}, {"gutschriftsbetrag", 3},
+    {"gutschriftbetrag", 3},
     {"summe", 2},            {"total", 2},             {"gesamt", 2},           {"brutto", 2},
     {"gross", 2},            {"totaal", 2},
     {"betrag", 1},           {"montant", 1},           {"amount", 1}};
 
-// Lines that carry a net amount, a VAT amount, a part sum, a discount or a
-// payment made, not the total.
+// Lines that carry a net amount, a VAT or insurance tax amount, a part sum,
+// a discount, a payment made or the amount of the paper a correction
+// corrects, not the total.
 bool IsNotGrossLine(const CString& lower)
 {
     static const char* const kNet[] = {"netto", "zwischensumme", "subtotal", "sub-total", "sub total", "sous-total",
                                        "exkl", "excl", "ohne mwst", "hors taxe", "zonder btw", "rabatt", "discount",
                                        "anzahlung", "bereits", "paid", "bezahlt", "skonto", "subtotaal", "abschl",
                                        "acompte", "remise", "escompte", "received", "deposit", "prepayment",
-                                       "vorauszahlung", "gutschein", "voucher", "erhalten", "versicherungsteuer"};
+                                       "vorauszahlung", "gutschein", "voucher", "erhalten", "urspr", "original"};
     for (const char* w : kNet)
         if (Contains(lower, w))
             return true;
     if ((ContainsWord(lower, "net") && !Contains(lower, "\xE0 payer")) || ContainsWord(lower, "ht") ||
         ContainsWord(lower, "excl"))
         return true;
-    static const char* const kVat[] = {"mwst", "ust", "umsatzsteuer", "mehrwertsteuer", "vat", "tva", "btw", "tax"};
+    static const char* const kVat[] = {"mwst", "ust", "umsatzsteuer", "mehrwertsteuer", "vat", "tva", "btw", "tax",
+                                       "versicherungsteuer", "versicherungssteuer"};
     const bool inclusive = Contains(lower, "inkl") || Contains(lower, "incl") || Contains(lower, "ttc") ||
                            Contains(lower, "brutto") || Contains(lower, "gross") || Contains(lower, "einschlie") ||
                            Contains(lower, "inclus");
@@ -404,8 +494,9 @@ bool IsNotGrossLine(const CString& lower)
 }
 
 // What may stand between a total's label and its amount: marks, currencies,
-// "inkl. 19 % MwSt.", "(brutto)", "in EUR". Any other word makes the label
-// part of a longer one ("Gesamtbetrag der Zu-/Abschläge").
+// "inkl. 19 % MwSt.", "(brutto)", "in EUR", "der Rechnungskorrektur". Any
+// other word makes the label part of a longer one ("Gesamtbetrag der
+// Zu-/Abschläge"). A word the text layer cut counts joined.
 bool IsFiller(const CString& lower)
 {
     static const char* const kWords[] = {"eur", "euro", "euros", "usd", "chf", "gbp", "inkl", "incl", "inklusive",
@@ -413,10 +504,18 @@ bool IsFiller(const CString& lower)
                                          "gross", "btw", "der", "rechnung", "invoice", "facture", "tax", "taxes",
                                          "ht", "de", "la", "in", "en", "zu", "ges", "total",
                                          "einschlie\xDFlich", "einschliesslich", "umsatzsteuer", "mehrwertsteuer",
-                                         "included", "compris", "tvac"};
-    int i = 0;
+                                         "included", "compris", "tvac", "korrektur", "rechnungskorrektur",
+                                         "korrekturrechnung", "gutschrift", "stornorechnung", "storno", "erstattung",
+                                         "credit", "note", "avoir", "versicherungsteuer", "versicherungssteuer"};
+    auto known = [](const CString& word) {
+        for (const char* w : kWords)
+            if (word == w)
+                return true;
+        return false;
+    };
+    std::vector<Word> words;
     const int n = lower.GetLength();
-    while (i < n) {
+    for (int i = 0; i < n;) {
         if (!IsLetter(lower[i])) {
             ++i;
             continue;
@@ -424,12 +523,18 @@ bool IsFiller(const CString& lower)
         const int start = i;
         while (i < n && IsLetter(lower[i]))
             ++i;
-        const CString word = lower.Mid(start, i - start);
-        bool known = false;
-        for (const char* w : kWords)
-            known |= word == w;
-        if (!known)
+        words.push_back({start, i, lower.Mid(start, i - start)});
+    }
+    for (size_t k = 0; k < words.size(); ++k) {
+        CString word = words[k].text;
+        // Up to two more pieces a single blank away.
+        size_t last = k;
+        while (!known(word) && last + 1 < words.size() && last < k + 2 &&
+               words[last + 1].start == words[last].end + 1 && lower[words[last].end] == ' ')
+            word += words[++last].text;
+        if (!known(word))
             return false;
+        k = last;
     }
     return true;
 }
@@ -534,23 +639,41 @@ bool DatesMonthFirst(const CPdfText& text)
     return GetDatumFormat() == 3 || GetDatumFormat() == 4;
 }
 
-// A credit note's title: its total is money that flows back.
+// A credit note's title: its total is money that flows back. The title
+// word opens a run of the first page and stands alone, or is followed by
+// its number or date ("Gutschrift Nr. 42 vom ...", "Credit note CN-17"),
+// however long the line runs on; an item ("Gutschrift Retoure", "Gutschrift
+// 10,00") or a sentence ("Gutschriften werden verrechnet") is none.
 bool IsCreditNote(const CPdfText& text)
 {
-    static const char* const kTitles[] = {"gutschrift", "credit note", "creditnote", "credit memo", "avoir",
-                                          "stornorechnung", "facture d'avoir"};
+    static const char* const kTitles[] = {"gutschrift", "gutschriftsanzeige", "credit note", "creditnote",
+                                          "credit memo", "avoir", "stornorechnung", "facture d'avoir"};
+    static const char* const kFollow[] = {"nr", "no", "nummer", "number", "num\xE9ro", "n\xB0", "vom", "du",
+                                          "dated", "date", "datum", "zu", "zur", "zum"};
     for (int i = 0; i < text.m_texts.GetSize(); ++i) {
-        CString lower = text.m_texts.GetAt(i);
-        // A title stands on the first page and carries no amount; an item
-        // "Gutschrift Retoure -10,00" is none.
-        int betrag = 0;
-        if (lower.GetLength() > 60 || text.m_pages.GetAt(i) != 0 || ReadSignedAmount(lower, 0, betrag))
+        if (text.m_pages.GetAt(i) != 0)
             continue;
-        lower.MakeLower();
+        const CString lower = Lower(text.m_texts.GetAt(i));
         for (const char* t : kTitles) {
             int end = 0;
-            if (FindLabel(lower, t, end) == 0)
+            if (FindLabel(lower, t, end) != 0)
+                continue;
+            CString rest = lower.Mid(end);
+            rest.TrimLeft(" :#-/");
+            if (rest.IsEmpty())
                 return true;
+            int betrag = 0, start = 0;
+            if (ReadSignedAmount(rest, 0, betrag, nullptr, &start) && rest.Left(start).FindOneOf("0123456789") < 0 &&
+                IsFiller(rest.Left(start)))
+                break;  // the title word with an amount: an item
+            CString word = TakeNextWord(rest);
+            word.TrimRight(".,:;");
+            if (word.FindOneOf("0123456789") >= 0)
+                return true;  // its number
+            for (const char* f : kFollow)
+                if (word == f)
+                    return true;
+            break;
         }
     }
     return false;
@@ -853,6 +976,54 @@ CString LineText(const CPdfText& t, int i)
     return Lower(line);
 }
 
+// The lower-case text of run \p i's whole line in the order of its runs
+// from the left, and in \p offset where run \p i begins in it.
+CString LineWith(const CPdfText& t, int i, int& offset)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int k = 0; k < t.m_texts.GetSize(); ++k)
+        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && std::abs(RunYOf(t, k) - RunYOf(t, i)) <= 3)
+            runs.emplace_back(RunXOf(t, k), k);
+    std::sort(runs.begin(), runs.end());
+    CString line;
+    offset = 0;
+    for (const auto& [x, k] : runs) {
+        if (!line.IsEmpty())
+            line += " ";
+        if (k == i)
+            offset = line.GetLength();
+        line += t.m_texts.GetAt(k);
+    }
+    return Lower(line);
+}
+
+// Whether the weak date label at \p at of run \p i dates the receipt (see
+// WeakLabelDatesReceipt). A label that opens its line reads on from the
+// line right above it, a title set on two lines ("Rechnung Nr. 17" over
+// "vom 12.03.2024").
+bool WeakLabelDatesReceiptAt(const CPdfText& t, int i, int at, bool& title)
+{
+    int offset = 0;
+    CString line = LineWith(t, i, offset);
+    if (SplitWords(line.Left(offset + at)).empty()) {
+        int above = -1, aboveDy = 0;
+        for (int k = 0; k < t.m_texts.GetSize(); ++k) {
+            const int dy = RunYOf(t, k) - RunYOf(t, i);
+            if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && dy > 3 && dy <= 24 && (above < 0 || dy < aboveDy)) {
+                above = k;
+                aboveDy = dy;
+            }
+        }
+        if (above >= 0) {
+            int aboveOffset = 0;
+            const CString upper = LineWith(t, above, aboveOffset) + " ";
+            line = upper + line;
+            offset += upper.GetLength();
+        }
+    }
+    return WeakLabelDatesReceipt(line, offset + at, title);
+}
+
 // The run under the column head \p i: on the nearest line 6 to 30 points
 // lower, the one that overlaps the head's column most. The column reaches
 // from the head to the next head of its line; widths are guessed at 5
@@ -896,21 +1067,112 @@ bool HasWord(const CString& lower)
     return false;
 }
 
-// Whether a column head with a VAT word ("USt-Satz", "MwSt %") stands
-// or a tax table's head line ("Steuer  %  Netto  Steuer") stands over run
-// \p i, up to 300 points higher.
-bool HasVatHeadAbove(const CPdfText& t, int i)
+// Whether another row of run \p k's column stands under it: an amount on
+// the nearest line up to 30 points lower in the same column. A value over
+// such a row is a table's first row, not a total standing alone.
+bool HasRowBelow(const CPdfText& t, int k)
 {
+    const int below = RunUnderHead(t, k);
+    int betrag = 0;
+    return below >= 0 && ReadSignedAmount(t.m_texts.GetAt(below), 0, betrag);
+}
+
+// Where run \p i stands in reading order: by page, then from the top.
+long long ReadingKey(const CPdfText& t, int i)
+{
+    return (long long)t.m_pages.GetAt(i) * 0x10000 + (0xFFFF - RunYOf(t, i));
+}
+
+// Whether a line that adds a tax (VAT or insurance tax, with its amount;
+// not one saying what a total includes) stands below run \p a's line and
+// above run \p b's.
+bool TaxLineBetween(const CPdfText& t, int a, int b)
+{
+    const long long from = ReadingKey(t, a), to = ReadingKey(t, b);
     for (int k = 0; k < t.m_texts.GetSize(); ++k) {
-        const int dy = RunYOf(t, k) - RunYOf(t, i);
-        const CString& head = t.m_texts.GetAt(k);
-        if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy <= 3 || dy > 300 || head.GetLength() > 40)
+        const long long key = ReadingKey(t, k);
+        if (key <= from + 3 || key >= to - 3)
             continue;
-        const int left = RunXOf(t, k) - 30, right = RunXOf(t, k) + 5 * head.GetLength() + 10;
-        if (RunXOf(t, i) >= left && RunXOf(t, i) <= right && HasVatWord(Lower(head)))
+        const CString lower = Lower(t.m_texts.GetAt(k));
+        const bool tax = HasVatWord(lower) || Contains(lower, "versicherungsteuer") ||
+                         Contains(lower, "versicherungssteuer") || Contains(lower, "sales tax");
+        static const char* const kIncluded[] = {"inkl", "incl", "enth", "darin", "davon", "hierin", "einschlie",
+                                                "inclus"};
+        bool included = false;
+        for (const char* w : kIncluded)
+            included |= Contains(lower, w);
+        if (!tax || included)
+            continue;
+        int betrag = 0;
+        if (ReadSignedAmount(LineText(t, k), 0, betrag))
             return true;
     }
     return false;
+}
+
+// The head of run \p i's column: up through the rows of its table (runs of
+// figures, each at most 40 points above the last, overlapping run \p i's
+// column) to the first run that holds a word or no digit. -1 when the
+// column ends before.
+int ColumnHeadOf(const CPdfText& t, int i)
+{
+    const int left = RunXOf(t, i) - 10, right = RunXOf(t, i) + 5 * t.m_texts.GetAt(i).GetLength() + 10;
+    int row = i;
+    for (int step = 0; step < 60; ++step) {
+        int above = -1, aboveDy = 0;
+        for (int k = 0; k < t.m_texts.GetSize(); ++k) {
+            const int dy = RunYOf(t, k) - RunYOf(t, row);
+            if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy <= 3 || dy > 40 || (above >= 0 && dy >= aboveDy))
+                continue;
+            const int kLeft = RunXOf(t, k), kRight = kLeft + 5 * t.m_texts.GetAt(k).GetLength();
+            if (std::min(kRight, right) - std::max(kLeft, left) <= 0)
+                continue;
+            above = k;
+            aboveDy = dy;
+        }
+        if (above < 0)
+            return -1;
+        const CString& text = t.m_texts.GetAt(above);
+        if (HasWord(Lower(text)) || text.FindOneOf("0123456789") < 0)
+            return above;
+        row = above;
+    }
+    return -1;
+}
+
+// Whether the head of a column says that its percentages are VAT rates:
+// its own VAT word ("USt-Satz", "MwSt %"), or for a head that says only
+// "%" or "Satz" one in its head row or the table's title right above.
+bool ColumnHeadNamesVat(const CPdfText& t, int i)
+{
+    const int head = ColumnHeadOf(t, i);
+    if (head < 0)
+        return false;
+    const CString lower = Lower(t.m_texts.GetAt(head));
+    if (HasVatWord(lower))
+        return true;
+    static const char* const kRateOnly[] = {"satz", "rate", "taux", "prozent", "in", "steuersatz"};
+    for (const Word& w : SplitWords(lower)) {
+        CString word = w.text;
+        word.Trim(".,:;()%/-");
+        bool rate = word.IsEmpty();
+        for (const char* r : kRateOnly)
+            rate |= word == r;
+        if (!rate)
+            return false;
+    }
+    if (HasVatWord(LineText(t, head)))
+        return true;
+    // The nearest line above the head row, up to 24 points.
+    int title = -1, titleDy = 0;
+    for (int k = 0; k < t.m_texts.GetSize(); ++k) {
+        const int dy = RunYOf(t, k) - RunYOf(t, head);
+        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(head) && dy > 3 && dy <= 24 && (title < 0 || dy < titleDy)) {
+            title = k;
+            titleDy = dy;
+        }
+    }
+    return title >= 0 && HasVatWord(LineText(t, title));
 }
 
 // The total that follows a label in \p after: the amounts standing there
@@ -931,12 +1193,6 @@ bool AmountAfterLabel(const CString& after, int& betrag)
     return any;
 }
 
-CString TrimmedWord(CString word)
-{
-    word.TrimRight(".,:;");
-    return word;
-}
-
 // Lines of payment terms, whose dates are no invoice date.
 bool NamesTerms(const CString& lower)
 {
@@ -948,6 +1204,22 @@ bool NamesTerms(const CString& lower)
     return false;
 }
 
+// Whether the date at \p start of run \p i (\p lower its text) follows a
+// weak label that does not date the receipt ("Tarifstand vom 01.07.2022").
+bool DatesAnotherPaper(const CPdfText& t, int i, const CString& lower, int start)
+{
+    const std::vector<Word> before = SplitWords(lower.Left(start));
+    if (before.empty())
+        return false;
+    bool weak = false;
+    for (const Label& label : kDateLabels)
+        weak |= label.weight == kWeakDateLabel && before.back().text == label.text;
+    if (!weak)
+        return false;
+    bool title = false;
+    return !WeakLabelDatesReceiptAt(t, i, before.back().start, title);
+}
+
 }  // namespace
 
 CDatum CPdfText::FindRechnungsDatum() const
@@ -955,10 +1227,10 @@ CDatum CPdfText::FindRechnungsDatum() const
     const bool monthFirst = DatesMonthFirst(*this);
     CDatum best;
     int bestWeight = 0;
-    for (int i = 0; i < m_texts.GetSize() && bestWeight < 3; ++i) {
+    for (int i = 0; i < m_texts.GetSize() && bestWeight < kStrongDateLabel; ++i) {
         const CString lower = Lower(m_texts.GetAt(i));
         for (const Label& label : kDateLabels) {
-            if (label.weight <= bestWeight && label.weight > 1)
+            if (label.weight <= bestWeight && label.weight > kWeakTitleLabel)
                 continue;
             int end = 0;
             bool found = false;
@@ -966,23 +1238,27 @@ CDatum CPdfText::FindRechnungsDatum() const
                  at = FindLabel(lower, label.text, end, at + 1)) {
                 int weight = label.weight;
                 const std::vector<Word> before = SplitWords(lower.Left(at));
-                if (weight == 1) {
-                    // "Rechnung Nr. 17 vom": the title line names the invoice's
-                    // own date; a "...rechnung vom" further in another receipt's.
-                    const bool title = !before.empty() && IsTitleWord(TrimmedWord(before.front().text));
-                    bool reference = false;
-                    for (const Word& w : before)
-                        reference |= IsTitleWord(TrimmedWord(w.text));
-                    if (title)
-                        weight = 3;
-                    else if (reference || label.text[0] != 'v')
+                if (weight == kWeakDateLabel) {
+                    // "Rechnung Nr. 17 vom": only a line that names the receipt
+                    // gives its date, its title line before any other.
+                    bool title = false;
+                    if (!WeakLabelDatesReceiptAt(*this, i, at, title))
                         continue;
+                    weight = title ? kWeakTitleLabel : kWeakDateLabel;
                 }
                 if (weight <= bestWeight)
                     continue;
                 // "Due date", "Date of delivery": the word before the label and
-                // what stands between it and its value name another date.
-                const CString prev = before.empty() ? CString() : before.back().text + " ";
+                // what stands between it and its value name another date. A
+                // compound ending in the label ("Lieferschein-Datum") counts
+                // with the piece before it, which the text layer may have cut
+                // off ("Liefer schein-Datum").
+                CString prev;
+                if (!before.empty()) {
+                    prev = before.back().text + " ";
+                    if (before.back().end == at && before.size() > 1)
+                        prev = before[before.size() - 2].text + " " + prev;
+                }
                 const CString after = TextAfterLabel(i, end);
                 CDatum d;
                 int start = 0;
@@ -1003,14 +1279,17 @@ CDatum CPdfText::FindRechnungsDatum() const
     if (best.IsSet())
         return best;
     // No label: the first date that no word names as another one; then the
-    // first that stands in no payment terms.
+    // first that stands in no payment terms. A date after a weak label on a
+    // line that names no receipt is another paper's ("Preisliste vom").
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < m_texts.GetSize(); ++i) {
             const CString lower = Lower(m_texts.GetAt(i));
+            if (pass == 0 ? NamesOtherDate(lower) : NamesTerms(lower))
+                continue;
             CDatum d;
-            if (!(pass == 0 ? NamesOtherDate(lower) : NamesTerms(lower)) &&
-                FirstDateIn(m_texts.GetAt(i), monthFirst, d))
-                return d;
+            for (int from = 0, start = 0; FirstDateIn(m_texts.GetAt(i), monthFirst, d, from, &start); from = start + 1)
+                if (!DatesAnotherPaper(*this, i, lower, start))
+                    return d;
         }
     }
     return FindBelegDatum(*this);
@@ -1018,32 +1297,46 @@ CDatum CPdfText::FindRechnungsDatum() const
 
 int CPdfText::FindBruttoBetrag() const
 {
-    int best = 0, bestWeight = 0;
+    // Every run's strongest total label that has its amount.
+    struct Total { int betrag, weight, run; };
+    std::vector<Total> totals;
     for (int i = 0; i < m_texts.GetSize(); ++i) {
         const CString lower = Lower(m_texts.GetAt(i));
         if (IsNotGrossLine(lower))
             continue;
-        // The strongest label of the run that has its amount.
         for (const Label& label : kTotalLabels) {
-            if (label.weight < bestWeight)
-                break;
             int end = 0;
             if (FindLabel(lower, label.text, end) < 0)
                 continue;
             int betrag = 0;
             bool found = AmountAfterLabel(TextAfterLabel(i, end), betrag);
             if (!found && lower.Mid(end).FindOneOf("0123456789") < 0 && !IsItemTableHead(LineText(*this, i))) {
-                // A column head over its value.
+                // A label over its value, unless it heads a column of
+                // several rows: the first item of a table is no total.
                 const int k = RunUnderHead(*this, i);
-                found = k >= 0 && AmountAfterLabel(m_texts.GetAt(k), betrag);
+                found = k >= 0 && !HasRowBelow(*this, k) && AmountAfterLabel(m_texts.GetAt(k), betrag);
             }
-            if (!found)
-                continue;
-            if (label.weight > bestWeight || std::abs(betrag) > std::abs(best)) {
-                best = betrag;
-                bestWeight = label.weight;
+            if (found) {
+                totals.push_back({betrag, label.weight, i});
+                break;
             }
-            break;
+        }
+    }
+    // From the top of the receipt: a stronger label wins, of equal ones the
+    // larger amount; but a sum followed by a tax line ("Gesamtbeitrag",
+    // "Versicherungsteuer 19 %") is net, and the larger sum after the tax
+    // is the gross total.
+    std::stable_sort(totals.begin(), totals.end(), [this](const Total& a, const Total& b) {
+        return ReadingKey(*this, a.run) < ReadingKey(*this, b.run);
+    });
+    int best = 0, bestWeight = 0, bestRun = -1;
+    for (const Total& t : totals) {
+        const bool taxed = bestRun >= 0 && bestWeight < kToPay && std::abs(t.betrag) > std::abs(best) &&
+                           TaxLineBetween(*this, bestRun, t.run);
+        if (taxed || t.weight > bestWeight || (t.weight == bestWeight && std::abs(t.betrag) > std::abs(best))) {
+            best = t.betrag;
+            bestWeight = std::max(t.weight, taxed ? bestWeight : 0);
+            bestRun = t.run;
         }
     }
     if (bestWeight == 0) {
@@ -1066,7 +1359,7 @@ int CPdfText::FindBruttoBetrag() const
 
 int CPdfText::FindUstSatz() const
 {
-    struct Rate { int satz; int steuer; };
+    struct Rate { int satz; int steuer; bool item; };
     std::vector<Rate> rates;
     bool exempt = false;
     for (int i = 0; i < m_texts.GetSize(); ++i) {
@@ -1087,11 +1380,20 @@ int CPdfText::FindUstSatz() const
                 continue;
             // Only a percentage on a VAT line is a VAT rate: a cash discount,
             // a rebate or an insurance tax is none. A percentage alone in its
-            // cell takes the words of its line.
+            // cell takes the words of its line or of its own column's head,
+            // not of a line far above it (a VAT id over a discount column).
             static const char* const kOther[] = {"skonto", "rabatt", "discount", "remise", "escompte", "nachlass"};
-            bool vat = HasVatWord(lower);
-            if (!vat && !HasWord(lower))
-                vat = HasVatWord(LineText(*this, i)) || HasVatHeadAbove(*this, i);
+            bool vat = HasVatWord(lower), item = false;
+            if (!vat && !HasWord(lower)) {
+                const CString line = LineText(*this, i);
+                vat = HasVatWord(line);
+                if (!vat && ColumnHeadNamesVat(*this, i)) {
+                    // A rate column of an item table: the amount beside the
+                    // rate is the item's, not its tax.
+                    vat = true;
+                    item = HasWord(line);
+                }
+            }
             for (const char* w : kOther)
                 vat &= !Contains(lower, w);
             if (!vat)
@@ -1109,13 +1411,18 @@ int CPdfText::FindUstSatz() const
             const int k = from == 0 ? RunUnderHead(*this, i) : -1;
             if (k >= 0 && ReadSignedAmount(m_texts.GetAt(k), 0, betrag))
                 steuer = std::abs(betrag);
-            rates.push_back({satz, steuer});
+            rates.push_back({satz, steuer, item});
         }
     }
     if (rates.empty())
         return exempt ? 0 : -1;
+    // The rates of VAT lines and tax tables with their tax amounts before
+    // those of item rows.
+    const bool taxLines = std::any_of(rates.begin(), rates.end(), [](const Rate& r) { return !r.item; });
     int best = -1, bestSteuer = -1;
     for (const Rate& r : rates) {
+        if (r.item == taxLines)
+            continue;
         if (r.steuer > bestSteuer) {
             best = r.satz;
             bestSteuer = r.steuer;

@@ -44,30 +44,37 @@ public:
     CString GetTextAt(int page, int x, int y) const;
 
     // Readings for a new booking and the documents inbox that prefer what
-    // the receipt labels. Labels count as whole words only, also where the
-    // text layer split a word ("Br uttosumme"); numeric dates are read in the
-    // order the page's other dates or its language settle (an English page
-    // writing 11/03/2017 puts the month first), and month names are read in
-    // German, English and French.
-    /// The date after or under an invoice-date label ("Rechnungsdatum",
-    /// "Datum", "Invoice date", "Date de facture", the title line's
-    /// "Rechnung Nr. 17 vom ..."), never a delivery, due or referenced
-    /// receipt's date, nor a stamp of the program that rendered the page;
-    /// else the first date that is not labelled as one of those; else the
-    /// first outside the payment terms; else FindBelegDatum. Day 0 = none.
+    // the receipt labels. Labels and the other words they look for count as
+    // whole words only, also where the text layer cut a word ("Br
+    // uttosumme", "Liefer schein-Datum", "Mehr wertsteuer"); numeric dates
+    // are read in the order the page's other dates or its language settle
+    // (an English page writing 11/03/2017 puts the month first), and month
+    // names are read in German, English and French.
+    /// The date after or under an invoice-date label ("Rechnungsdatum"
+    /// before "Datum", "Invoice date", "Date de facture"), else after a
+    /// weak "vom", "dated" or "du" on a line that names the receipt itself
+    /// ("Rechnung Nr. 17 vom ...", its title line first); never a delivery,
+    /// due or referenced paper's date ("zur Rechnung 4711 vom", "Preisliste
+    /// vom"), nor a stamp of the program that rendered the page; else the
+    /// first date that is not labelled as one of those; else the first
+    /// outside the payment terms; else FindBelegDatum. Day 0 = none.
     CDatum FindRechnungsDatum() const;
     /// The gross total in hundredths, negative for a credit note: the amount
-    /// after or under a total label, what is to be paid ("zu zahlen",
-    /// "Amount due", "Net à payer") beating the gross total
-    /// ("Gesamtbetrag", "Total TTC") and that a plain "Summe" or "Total".
-    /// A label is whole: "Gesamtbetrag der Zu-/Abschläge" is none. Else
-    /// the largest amount. 0 = none.
+    /// after a total label, or under one that heads no column of several
+    /// rows; what is to be paid ("zu zahlen", "Amount due", "Net à payer")
+    /// beating the gross total ("Gesamtbetrag", "Korrekturbetrag", "Total
+    /// TTC") and that a plain "Summe" or "Total"; but a sum followed by a
+    /// tax line is net, and the larger sum after the tax wins. A label is
+    /// whole: "Gesamtbetrag der Zu-/Abschläge" is none. Else the largest
+    /// amount. 0 = none.
     int FindBruttoBetrag() const;
     /// The rate of the receipt read from its VAT lines ("USt", "MwSt",
-    /// "VAT", "TVA" ...): the one rate named, or for several rates the one
-    /// with the largest VAT amount next to it (a cash discount's, a
-    /// rebate's or an insurance tax's percentage is none); 0 for 0 % or a
-    /// receipt that says it is tax-exempt; -1 when it names no VAT rate.
+    /// "VAT", "TVA" ...) and from rate columns whose own head names VAT:
+    /// the one rate named, or for several rates the one with the largest
+    /// VAT amount next to it, an item row's rate only when no VAT line
+    /// names one (a cash discount's, a rebate's or an insurance tax's
+    /// percentage is none); 0 for 0 % or a receipt that says it is
+    /// tax-exempt; -1 when it names no VAT rate.
     int FindUstSatz() const;
 
     CMyStringArray m_texts;       ///< one trimmed, non-empty text per run

@@ -313,3 +313,159 @@ TEST_F(BelegLesen, TheInboxReadsLikeTheBooking)
     EXPECT_EQ(werte.brutto, mail.m_betrag);
     EXPECT_EQ(werte.ustSatz, mail.m_mwst);
 }
+
+TEST_F(BelegLesen, AWeakVomDatesOnlyALineThatNamesTheReceipt)
+{
+    CheckDates({
+        {"a format's version above the title's date in a run of its own",
+         {{40, 24, "XRechnung-Version: 2.1 vom 24.03.2020"}, {40, 215, "Rechnung Nr. 117"}, {330, 215, "vom 12.03.2024"}},
+         {12, 3, 2024}},
+        {"a price list's date above an unlabelled date",
+         {{340, 92, "Preisliste Nr. 7 vom 01.01.2023"}, {400, 110, "Leipzig, den 12.03.2024"}}, {12, 3, 2024}},
+        {"the title set on two lines",
+         {{40, 24, "Es gelten unsere AGB in der Fassung vom 01.04.2021."}, {40, 215, "Rechnung Nr. 117"},
+          {40, 230, "vom 12.03.2024"}},
+         {12, 3, 2024}},
+        {"a line that opens with the receipt's number",
+         {{40, 24, "Schema-Version 1.0.6 vom 05.12.2022"}, {40, 200, "RECHNUNG"},
+          {40, 215, "Nr. 2024-117 vom 12.03.2024"}},
+         {12, 3, 2024}},
+        {"the title after a possessive",
+         {{40, 24, "Tarifstand vom 01.07.2022"}, {40, 215, "Unsere Rechnung 117 vom 12.03.2024"}}, {12, 3, 2024}},
+        {"a title naming an older paper loses to the date label",
+         {{40, 200, "Rechnung zum Vertrag Nr. 17 vom 01.01.2020"}, {340, 220, "Rechnungsdatum"},
+          {460, 220, "12.03.2024"}},
+         {12, 3, 2024}},
+        {"the paper a correction corrects",
+         {{40, 200, "Rechnungskorrektur"}, {40, 214, "zur Rechnung 4471 vom 02.05.2024"},
+          {40, 240, "Beleg Nr. 9 vom 21.05.2024"}},
+         {21, 5, 2024}},
+    });
+}
+
+TEST_F(BelegLesen, EveryKindOfLabelIsReadWhereTheTextLayerCutIt)
+{
+    CheckDates({
+        {"a delivery note's date", {{340, 110, "Liefer schein-Datum:"}, {460, 110, "05.06.2023"}, {340, 124, "Datum:"},
+                                    {460, 124, "09.06.2023"}},
+         {9, 6, 2023}},
+        {"a delivery date without a label of its own",
+         {{340, 110, "Lie ferdatum 05.06.2023"}, {400, 130, "Kassel, 09.06.2023"}}, {9, 6, 2023}},
+    });
+    CheckAmounts({{"a total with a cut word after its label",
+                   {{300, 386, "Summe"}, {540, 386, "1.000,00"}, {300, 400, "Umsatzsteuer 19 %"}, {540, 400, "190,00"},
+                    {300, 414, "Gesamtbetrag einschlie\xDF lich Umsatzsteuer"}, {540, 414, "1.190,00"}},
+                   119000}});
+    EXPECT_EQ(Page({{300, 400, "Mehr wertsteuer 7 %"}, {540, 400, "7,00"}}).FindUstSatz(), 700);
+    EXPECT_EQ(Page({{300, 400, "zzgl. Um satzsteuer (19 %)"}, {540, 400, "19,00"}}).FindUstSatz(), 1900);
+}
+
+TEST_F(BelegLesen, AColumnOfSeveralRowsHasNoTotalUnderItsHead)
+{
+    CheckAmounts({
+        {"an item column headed Endbetrag",
+         {{40, 280, "Leistung"}, {330, 280, "Std."}, {510, 280, "Endbetrag"}, {40, 294, "Streichen"}, {330, 294, "9"},
+          {520, 294, "558,00"}, {40, 308, "Tapezieren"}, {330, 308, "6"}, {520, 308, "372,00"}, {380, 340, "Summe"},
+          {520, 340, "930,00"}},
+         93000},
+        {"an item column headed Gesamt over a voucher",
+         {{40, 280, "Text"}, {510, 280, "Gesamt"}, {40, 294, "Fahrrad"}, {510, 294, "900,00"}, {40, 308, "Schloss"},
+          {520, 308, "45,00"}, {380, 340, "abzgl. Gutschein"}, {510, 340, "-845,00"}, {380, 354, "Summe"},
+          {520, 354, "100,00"}},
+         10000},
+        {"a label over the one value of its column still is a total",
+         {{40, 300, "Beratung"}, {540, 300, "500,00"}, {240, 400, "Nettobetrag"}, {340, 400, "USt 19 %"},
+          {440, 400, "Endbetrag"}, {283, 414, "420,17"}, {395, 414, "79,83"}, {483, 414, "500,00"}},
+         50000},
+    });
+}
+
+TEST_F(BelegLesen, TheSumAfterATaxLineIsTheGrossTotal)
+{
+    CheckAmounts({
+        {"an insurance premium and its tax",
+         {{40, 300, "Gesamtbeitrag"}, {540, 300, "175,00"}, {40, 314, "Versicherungsteuer 19 %"}, {540, 314, "33,25"},
+          {40, 328, "Gesamt"}, {540, 328, "208,25"}},
+         20825},
+        {"a craftsman's net sum and VAT",
+         {{300, 400, "Gesamtbetrag"}, {540, 400, "1.000,00 EUR"}, {300, 414, "zzgl. 19 % MwSt."}, {540, 414, "190,00 EUR"},
+          {300, 428, "Summe"}, {540, 428, "1.190,00 EUR"}},
+         119000},
+        {"English", {{300, 400, "Total amount 100.00"}, {300, 414, "VAT 20% 20.00"}, {300, 428, "Total 120.00"}}, 12000},
+        {"a tax the total includes, then a smaller sum",
+         {{300, 400, "Gesamtbetrag"}, {540, 400, "119,00"}, {300, 414, "darin enthaltene USt 19 %"}, {540, 414, "19,00"},
+          {300, 428, "Summe"}, {540, 428, "100,00"}},
+         11900},
+        {"what is to be paid stays",
+         {{300, 400, "Zu zahlen"}, {540, 400, "119,00"}, {300, 414, "USt 19 %"}, {540, 414, "19,00"}, {300, 428, "Gesamt"},
+          {540, 428, "238,00"}},
+         11900},
+    });
+}
+
+TEST_F(BelegLesen, ACorrectionsTotalIsItsOwn)
+{
+    CheckAmounts({
+        {"the correction's total after partial lines",
+         {{40, 200, "Rechnungskorrektur"}, {40, 300, "R\xFC" "cksendung"}, {330, 300, "Betrag: -5,77 EUR"},
+          {40, 314, "Versandkosten"}, {330, 314, "Betrag: -3,02 EUR"}, {300, 400, "Gesamtbetrag der Rechnungskorrektur"},
+          {540, 400, "-8,79 EUR"}},
+         -879},
+        {"the corrected paper's amount is none",
+         {{40, 200, "Korrekturrechnung"}, {40, 300, "Urspr\xFCnglicher Rechnungsbetrag 120,00 EUR"},
+          {300, 400, "Korrekturbetrag"}, {540, 400, "-8,79 EUR"}},
+         -879},
+        {"a correction that charges more", {{40, 200, "Rechnungskorrektur"}, {300, 400, "Summe der Korrektur: 12,40 EUR"}},
+         1240},
+    });
+}
+
+TEST_F(BelegLesen, APercentageTakesOnlyTheHeadOfItsOwnColumn)
+{
+    struct Case { const char* what; std::vector<TextRun> runs; int want; };
+    const Case kCases[] = {
+        {"a discount column far under the VAT id",
+         {{330, 80, "USt-IdNr.: DE 143 876 509"}, {40, 360, "Artikel"}, {380, 360, "Rabatt"}, {510, 360, "Gesamt"},
+          {40, 376, "Handschuhe"}, {392, 376, "10%"}, {510, 376, "178,20"}, {300, 420, "zzgl. MwSt. 19%"},
+          {510, 420, "33,86"}},
+         1900},
+        {"a discount column beside a VAT column",
+         {{40, 360, "Artikel"}, {330, 360, "Rabatt %"}, {420, 360, "USt %"}, {510, 360, "Gesamt"}, {40, 376, "Papier"},
+          {345, 376, "10%"}, {430, 376, "7 %"}, {510, 376, "45,00"}},
+         700},
+        {"a rate column headed Satz under the tax table's title",
+         {{40, 500, "Umsatzsteueraufschl\xFCsselung"}, {40, 514, "Kategorie"}, {200, 514, "Satz"}, {420, 514, "Netto"},
+          {510, 514, "Steuer"}, {40, 528, "S"}, {195, 528, "7,00 %"}, {420, 528, "100,00"}, {510, 528, "7,00"}},
+         700},
+        {"the tax table's rates before an item row's",
+         {{40, 360, "Leistung"}, {420, 360, "USt"}, {510, 360, "Netto"}, {40, 376, "Wasser"}, {420, 376, "7 %"},
+          {510, 376, "900,00"}, {40, 390, "Strom"}, {420, 390, "19 %"}, {510, 390, "500,00"}, {40, 500, "Satz"},
+          {200, 500, "Netto"}, {300, 500, "Steuer"}, {40, 514, "7,00 %"}, {200, 514, "900,00"}, {300, 514, "63,00"},
+          {40, 528, "19,00 %"}, {200, 528, "500,00"}, {300, 528, "95,00"}, {40, 480, "Umsatzsteuer"}},
+         1900},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Page(c.runs).FindUstSatz(), c.want) << c.what;
+}
+
+TEST_F(BelegLesen, TheTitlesWordsMakeACreditNoteHoweverLongItsLine)
+{
+    CheckAmounts({
+        {"a long title line",
+         {{40, 215, "Gutschrift Nr. GS-2024-0042 vom 18.04.2024 zu Rechnung RE-3390, Kunden-Nr. 55120"},
+          {300, 400, "Gesamtbetrag"}, {540, 400, "529,87 EUR"}},
+         -52987},
+        {"fields set after the title",
+         {{40, 215, "GUTSCHRIFT   Nr. 4711   Datum 18.04.2024   Kundennummer 55120   Seite 1 von 1"},
+          {300, 400, "Gesamtbetrag"}, {540, 400, "529,87 EUR"}},
+         -52987},
+        {"a returned item named Gutschrift",
+         {{40, 215, "Rechnung 17"}, {40, 300, "Gutschrift Retoure vom 01.03.2024"}, {540, 300, "-10,00"},
+          {300, 400, "Gesamtbetrag"}, {540, 400, "59,50 EUR"}},
+         5950},
+        {"a sentence about credits",
+         {{40, 215, "Rechnung 17"}, {300, 400, "Gesamtbetrag"}, {540, 400, "59,50 EUR"},
+          {40, 430, "Gutschriften werden mit der n\xE4" "chsten Rechnung verrechnet."}},
+         5950},
+    });
+}

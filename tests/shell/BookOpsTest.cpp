@@ -1,6 +1,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -1086,6 +1089,19 @@ TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
     EXPECT_FALSE(FileExists(GetDocumentsPath("sammel.pdf")));
 }
 
+// A one-page receipt of the given lines (base line from the page's foot).
+bool WriteReceiptPdf(const CString& path, std::initializer_list<std::pair<int, const char*>> lines)
+{
+    CPdfWriter w;
+    w.BeginDocument(595, 842);
+    for (const auto& [y, text] : lines) {
+        RECT r{60, y, 580, y + 12};
+        w.WriteText(text, r, 0);
+    }
+    w.ClosePage();
+    return w.WritePdf14() && w.SaveToFile(path);
+}
+
 }  // namespace
 
 // "Neue Buchung aus PDF" reads the receipt: the entry dialog opens with its
@@ -1094,19 +1110,9 @@ TEST_F(BookOpsTest, SeveralRowsArePastedAndDeletedAtOnce)
 TEST_F(BookOpsTest, ANewBookingFromAPdfIsPrefilledFromTheReceipt)
 {
     const CString quelle = m_folders.Path("buero.pdf");
-    {
-        CPdfWriter w;
-        w.BeginDocument(595, 842);
-        const std::pair<int, const char*> kLines[] = {{742, "Rechnungsdatum: 08.05.2024"}, {728, "F\xE4llig: 22.05.2024"},
-                                                      {650, "Nettobetrag 1.000,00 EUR"}, {636, "zzgl. 19 % MwSt 190,00 EUR"},
-                                                      {622, "Gesamtbetrag 1.190,00 EUR"}};
-        for (const auto& [y, text] : kLines) {
-            RECT r{60, y, 500, y + 12};
-            w.WriteText(text, r, 0);
-        }
-        w.ClosePage();
-        ASSERT_TRUE(w.WritePdf14() && w.SaveToFile(quelle));
-    }
+    ASSERT_TRUE(WriteReceiptPdf(quelle, {{742, "Rechnungsdatum: 08.05.2024"}, {728, "F\xE4llig: 22.05.2024"},
+                                         {650, "Nettobetrag 1.000,00 EUR"}, {636, "zzgl. 19 % MwSt 190,00 EUR"},
+                                         {622, "Gesamtbetrag 1.190,00 EUR"}}));
     ASSERT_TRUE(OpenCashBook());
     CString datum, betrag, ust;
     int ausgabe = -1;
@@ -1133,6 +1139,35 @@ TEST_F(BookOpsTest, ANewBookingFromAPdfIsPrefilledFromTheReceipt)
     EXPECT_EQ(all[0].m_ustSatz, 1900);
     EXPECT_EQ(all[0].GetDokument(), "buero.pdf");
     EXPECT_TRUE(FileExists(GetDocumentsPath("buero.pdf")));
+}
+
+// A credit note whose title line runs on with its number, date and
+// customer opens as an income with its total, and is booked as one.
+TEST_F(BookOpsTest, ACreditNoteFromAPdfIsAnIncomeHoweverLongItsTitleLine)
+{
+    const CString quelle = m_folders.Path("gutschrift.pdf");
+    ASSERT_TRUE(WriteReceiptPdf(quelle, {{742, "Gutschrift Nr. GS-2024-0042 vom 10.05.2024 zu Rechnung RE-3390, "
+                                               "Kunden-Nr. 55120"},
+                                         {650, "Nettobetrag 445,27 EUR"}, {636, "USt. 19 % 84,60 EUR"},
+                                         {622, "Gesamtbetrag 529,87 EUR"}}));
+    ASSERT_TRUE(OpenCashBook());
+    CString betrag;
+    int ausgabe = -1;
+    TestDriver::PushFileDialogAnswer(quelle);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.GetDlgItem(IDC_BE_BETRAG)->GetWindowText(betrag);
+        ausgabe = AusgabeGewaehlt;
+        TypeAndBook({nullptr, "1", "8400", nullptr, nullptr, "Gutschrift Akku"});
+    });
+    TestDriver::PushDialogAnswer(Close());
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU_PDF, 0);
+    ASSERT_TRUE(WaitForRows(2));
+    EXPECT_EQ(betrag.Left(6), "529,87");
+    EXPECT_EQ(ausgabe, 0);
+    const std::vector<CBuchung> all = Buchungen();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].m_datum, CDatum(10, 5, 2024));
+    EXPECT_EQ(all[0].m_betrag, 52987);
 }
 
 // "Dokument anzeigen" of a booking with a PDF receipt: the preview dialog
