@@ -691,11 +691,37 @@ void CPdfText::RemoveAllRuns()
     m_pages.RemoveAll();
 }
 
+namespace {
+
+// Signs and blanks that Windows-1252 lacks, in the forms the amounts are read
+// in: a typeset minus would turn into "?" and leave a credit positive, and a
+// thin blank grouping thousands ("1 234,56") would cut the amount in two.
+std::string PlainSignsAndBlanks(std::string_view utf8)
+{
+    static const std::pair<const char*, char> kSigns[] = {
+        {"\xE2\x88\x92", '-'},  // minus sign
+        {"\xE2\x80\x92", '-'},  // figure dash
+        {"\xEF\xB9\xA3", '-'},  // small hyphen-minus
+        {"\xEF\xBC\x8D", '-'},  // fullwidth hyphen-minus
+        {"\xE2\x80\xAF", ' '},  // narrow no-break space
+        {"\xE2\x80\x89", ' '},  // thin space
+        {"\xE2\x80\x87", ' '},  // figure space
+        {"\xC2\xA0", ' '},       // no-break space
+    };
+    std::string plain(utf8);
+    for (const auto& [sign, with] : kSigns)
+        for (size_t at = plain.find(sign); at != std::string::npos; at = plain.find(sign, at + 1))
+            plain.replace(at, strlen(sign), 1, with);
+    return plain;
+}
+
+}  // namespace
+
 void CPdfText::AddPageText(const char* pageText, int page)
 {
     if (!pageText)
         return;
-    const std::string ansi = Utf8ToCp1252(pageText);
+    const std::string ansi = Utf8ToCp1252(PlainSignsAndBlanks(pageText));
     CTokenList lines(ansi.c_str(), "\n");
     for (int l = 0; l < lines.GetCount(); ++l) {
         const CString line = lines.GetAt(l);

@@ -208,3 +208,23 @@ TEST(PdfText, TextAtPrefersTheNearestRun)
     EXPECT_STREQ(t.GetTextAt(0, 60, 104), "X");
     EXPECT_STREQ(t.GetTextAt(-1, 0, 100), "Gesamtbetrag und mehr");
 }
+
+TEST(PdfText, TypesetMinusSignsAndThinBlanksReadAsAmounts)
+{
+    struct Case { const char* what; const char* run; int want; };
+    const Case cases[] = {
+        {"minus sign", "\xE2\x88\x92" "8,79 \xE2\x82\xAC", -879},
+        {"minus sign behind", "8,79\xE2\x88\x92", -879},
+        {"fullwidth hyphen-minus", "\xEF\xBC\x8D" "8,79", -879},
+        {"narrow no-break space in thousands", "1\xE2\x80\xAF" "234,56", 123456},
+        {"no-break space in thousands", "1\xC2\xA0" "234,56", 123456},
+        {"thin space in thousands", "12\xE2\x80\x89" "345,00", 1234500},
+        {"plain hyphen", "-8,79", -879},
+    };
+    for (const Case& c : cases) {
+        CPdfText t;
+        const std::string page = std::string("100,700,a,b,c,\"Gesamtbetrag\"\n400,700,a,b,c,\"") + c.run + "\"\n";
+        t.AddPageText(page.c_str(), 0);
+        EXPECT_EQ(t.FindBruttoBetrag(), c.want) << c.what;
+    }
+}
