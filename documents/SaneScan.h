@@ -52,3 +52,8 @@ inline constexpr char kScanListArgument[] = "--list";
 /// answer ends that program, never this one.
 ScanResult AcquireScanPages(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
                             const std::atomic<bool>* stop = nullptr);
+
+/// The scanning program "tarvelio-scan" beside this program; from the build
+/// tree (RunsFromBuildTree) the build's copy when there is none beside it;
+/// "" when there is none.
+std::string ScanProgramPath();

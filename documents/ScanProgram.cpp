@@ -27,28 +27,11 @@
 #include <string>
 #include <thread>
 
+#include "foundation/ProgramFolders.h"
+
 extern char** environ;
 
 namespace {
-
-/// The scanning program beside this program's executable, else the one the
-/// build made (a program or test run from the build tree).
-std::string ScanProgramPath()
-{
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string path(self, size_t(n));
-        path = path.substr(0, path.rfind('/') + 1) + "tarvelio-scan";
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-#ifdef TV_BUILD_SCAN_PROGRAM
-    if (access(TV_BUILD_SCAN_PROGRAM, X_OK) == 0)
-        return TV_BUILD_SCAN_PROGRAM;
-#endif
-    return std::string();
-}
 
 /// Reads the frames of the scanning program as they come.
 class FrameReader {
@@ -92,6 +75,25 @@ private:
 };
 
 }  // namespace
+
+std::string ScanProgramPath()
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        std::string path(self, size_t(n));
+        path = path.substr(0, path.rfind('/') + 1) + "tarvelio-scan";
+        if (access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    // The build's copy only for a program of the build: an installed
+    // program never starts one from the build tree.
+#ifdef TV_BUILD_SCAN_PROGRAM
+    if (RunsFromBuildTree() && access(TV_BUILD_SCAN_PROGRAM, X_OK) == 0)
+        return TV_BUILD_SCAN_PROGRAM;
+#endif
+    return std::string();
+}
 
 ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
 {

@@ -12,6 +12,10 @@
 #ifndef TV_SOURCE_RESOURCES_DIR
 #define TV_SOURCE_RESOURCES_DIR ""
 #endif
+// The build's own folder (canonical), whose programs may use the build tree.
+#ifndef TV_BUILD_DIR
+#define TV_BUILD_DIR ""
+#endif
 
 namespace {
 
@@ -60,7 +64,7 @@ CString DefaultInstallFolder()
     if (!exeFolder.IsEmpty() && FolderExists(exeFolder + "../share/tarvelio"))
         return exeFolder + "../share/tarvelio/";
     const CString source(TV_SOURCE_RESOURCES_DIR);
-    if (!source.IsEmpty() && FolderExists(source))
+    if (!source.IsEmpty() && RunsFromBuildTree() && FolderExists(source))
         return AddBackslash(source);
     return exeFolder;
 }
@@ -101,6 +105,40 @@ CString ChooseUserFolder(std::string& unusable)
 }
 
 }  // namespace
+
+bool IsBuildTreeProgramFolder(const std::string& programFolder, const std::string& buildFolder)
+{
+    if (buildFolder.empty() || buildFolder[0] != '/' || programFolder.size() <= buildFolder.size() + 1 ||
+        programFolder.compare(0, buildFolder.size(), buildFolder) != 0 || programFolder[buildFolder.size()] != '/')
+        return false;
+    const std::string inside = programFolder.substr(buildFolder.size() + 1);
+    if (inside == "shell" || inside == "bench")
+        return true;
+    // One folder down, never deeper: an install below the build folder is
+    // no program of the build.
+    for (const char* parent : {"tests/", "tools/"}) {
+        const size_t length = std::char_traits<char>::length(parent);
+        if (inside.size() > length && inside.compare(0, length, parent) == 0 &&
+            inside.find('/', length) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool RunsFromBuildTree()
+{
+    // The compiled-in folder is taken as it is, never resolved at run time:
+    // links placed there later cannot make another folder the build's.
+    static const bool fromBuild = [] {
+        char self[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0)
+            return false;
+        const std::string program(self, size_t(n));
+        return IsBuildTreeProgramFolder(program.substr(0, program.rfind('/')), TV_BUILD_DIR);
+    }();
+    return fromBuild;
+}
 
 CString GetProgramFolder()
 {

@@ -12,8 +12,8 @@
 //   (translation files, bank directory, help texts, DTDs). It is, in this
 //   order: the folder given to SetProgramFolders, $TARVELIO_INSTALL_DIR,
 //   <executable's folder>/../share/tarvelio when it exists, the source tree's
-//   resources/ when it exists (the program runs from the build tree), else
-//   the executable's folder.
+//   resources/ when the program runs from the build tree (RunsFromBuildTree),
+//   else the executable's folder.
 //
 // Every folder is returned with a trailing "/". The folders are fixed at
 // their first use for the rest of the run, like a program folder.
@@ -47,6 +47,18 @@ CString GetBackupFolder();
 /// Windows-1252 cannot hold its name; "" when the user folder is usable.
 /// Nothing is then created, and the program refuses to start.
 std::string GetUnusableProgramFolder();
+
+/// Whether the running program is one the build made and runs where the
+/// build put it (the program in shell/, a test, tool or benchmark program).
+/// Only such a program may use the build and source trees (modules, the
+/// scanning program, shipped files); an installed one uses only what lies
+/// beside it and in its install folder, even on the machine that built it.
+bool RunsFromBuildTree();
+/// The rule of RunsFromBuildTree: \p programFolder (the program's canonical
+/// folder) is one where the build in \p buildFolder puts its programs:
+/// "shell", "bench", or a folder of "tests" or "tools". Both without a
+/// trailing "/".
+bool IsBuildTreeProgramFolder(const std::string& programFolder, const std::string& buildFolder);
 
 /// Fixes both roots (start-up options and tests). An empty or null text
 /// keeps the rule above for that root. Creates the user folder's subfolders.

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "foundation/HtmlMessage.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 
@@ -23,7 +24,9 @@ std::string ProgramModulePath(const char* name, const char* buildPath)
         if (access(beside.c_str(), R_OK) == 0)
             return beside;
     }
-    if (buildPath && access(buildPath, R_OK) == 0)
+    // The build's copy only for a program of the build: an installed one
+    // that lacks a module says so, whatever the build tree holds.
+    if (buildPath && RunsFromBuildTree() && access(buildPath, R_OK) == 0)
         return buildPath;
     return beside;
 }

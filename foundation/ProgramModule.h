@@ -2,16 +2,18 @@
 // Parts of the program that bring large libraries only some commands need
 // (reading and putting together PDF files, the transfers, mails, the
 // cloud's websocket) are modules, loaded when first used instead of at
-// every start. A module lies beside the program; run from the build tree,
-// the build's copy is used. Never a folder of the environment or the
-// current one: only the program's own code is loaded.
+// every start. A module lies beside the program; only a program of the
+// build that runs from the build tree (RunsFromBuildTree) uses the build's
+// copy when there is none beside it. Never a folder of the environment or
+// the current one: only the program's own code is loaded.
 #include <atomic>
 #include <mutex>
 #include <string>
 
 /// The path of module \p name ("tarvelio-pdf.so") beside the program, or
-/// \p buildPath (may be null) when there is none there; the path beside
-/// the program when neither exists.
+/// \p buildPath (may be null) when there is none there and the program
+/// runs from the build tree; the path beside the program when neither
+/// exists.
 std::string ProgramModulePath(const char* name, const char* buildPath);
 
 /// Loads the module at the absolute \p path and answers its symbol

@@ -147,9 +147,9 @@ CString GetManualPdfFile()
             return shipped;
     }
     // Run from the build tree, the program's files are the sources'; the
-    // manual is what the build made.
+    // manual is what the build made. An installed program has its own.
     const CString built(TV_BUILD_MANUAL_DIR), source(TV_SOURCE_RESOURCES_DIR);
-    if (built.IsEmpty() || source.IsEmpty() || GetInstallFolder() != source + "/")
+    if (built.IsEmpty() || source.IsEmpty() || GetInstallFolder() != source + "/" || !RunsFromBuildTree())
         return CString();
     for (const CString& name : names)
         if (FileExists(built + "/" + name))

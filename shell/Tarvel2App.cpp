@@ -32,6 +32,7 @@
 #include "shell/FirstFrameReport.h"
 #include "shell/KontenAuswahlDlg.h"
 #include "shell/MainFrame.h"
+#include "shell/ModuleCheck.h"
 #include "shell/OptionQuittungDlg.h"
 #include "shell/OpenDlgs.h"
 #include "shell/PageRegistry.h"
@@ -185,6 +186,12 @@ BOOL Ctarvel2App::InitInstance()
         const CString version = LoadStringId(100);
         if (WriteVersionFile(m_versionFile, version))
             std::printf("Version %s\n", version.GetString());
+        return FALSE;
+    }
+    // "/modules" checks the installation and ends before any window; only
+    // an argument of its own, never a part of a path.
+    if ((" " + lower + " ").Find(" /modules ") >= 0) {
+        CheckProgramModules();
         return FALSE;
     }
 

@@ -38,6 +38,34 @@ TEST(ProgramFolders, DerivedPaths)
     EXPECT_EQ(GetInstallFile("sRGB.icc"), folders.Path("install/sRGB.icc"));
 }
 
+// Only the programs the build made, where the build put them, may use the
+// build and source trees; an install, even one below the build folder, never.
+TEST(ProgramFolders, OnlyTheBuildsOwnProgramsUseTheBuildTree)
+{
+    struct Case {
+        const char* program;
+        bool fromBuild;
+    };
+    const Case kCases[] = {
+        {"/b/build/shell", true},                       // the program
+        {"/b/build/tests/foundation", true},            // a test program
+        {"/b/build/tools/manualpdf", true},             // a tool
+        {"/b/build/bench", true},                       // a benchmark
+        {"/usr/bin", false},                            // installed
+        {"/b/build/install/bin", false},                // installed below the build folder
+        {"/b/build/tests/shell/installed/bin", false},  // deeper than a test program
+        {"/b/build/tests", false},
+        {"/b/build", false},
+        {"/b/build/shellx", false},                     // a name that only begins alike
+        {"/b/buildx/shell", false},
+        {"/b/build-other/shell", false},                // another build
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(IsBuildTreeProgramFolder(c.program, "/b/build"), c.fromBuild) << c.program;
+    EXPECT_FALSE(IsBuildTreeProgramFolder("/b/build/shell", "")) << "no build folder compiled in";
+    EXPECT_TRUE(RunsFromBuildTree()) << "this test program is the build's";
+}
+
 TEST(AppInfo, VersionRegistryAndBrandTexts)
 {
     CAppInfo& info = CAppInfo::Get();

@@ -1,0 +1,156 @@
+// The installed program: this build is installed with "cmake --install"
+// into a prefix of its own below the build folder, and the program there is
+// started with "/modules" (every module loaded as its first use would) and
+// the loader's own log (LD_DEBUG=libs).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+struct InstalledRun {
+    std::map<std::string, std::string> reported;   ///< "/modules": file each part came from (cleaned)
+    QString errors;                                ///< standard error: the messages and the loader's log
+};
+
+/// The modules with the heading of the message that names a missing one.
+struct InstalledModule {
+    const char* file;
+    const char* heading;
+};
+const InstalledModule kInstalledModules[] = {
+    {"tarvelio-pdf.so", "PDF-Dateien können nicht gelesen werden"},
+    {"tarvelio-pdfedit.so", "PDF-Dateien können nicht geschrieben werden"},
+    {"tarvelio-net.so", "Keine Verbindung zum Internet möglich"},
+    {"tarvelio-mime.so", "E-Mails können nicht verarbeitet werden"},
+    {"tarvelio-websocket.so", "Clouddrive kann nicht verbunden werden"},
+};
+
+/// A prefix below the build folder with this build installed in it.
+class InstalledProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_prefix = QFileInfo(m_folder.path()).canonicalFilePath();
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DESTDIR"));
+        install.setProcessEnvironment(env);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(TV_CMAKE_COMMAND),
+                      {QStringLiteral("--install"), QStringLiteral(TV_BUILD_DIR), QStringLiteral("--prefix"), m_prefix});
+        ASSERT_TRUE(install.waitForFinished(300000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    }
+
+    std::string Path(const std::string& name) const { return (m_prefix + '/').toStdString() + name; }
+
+    /// Starts the installed program with "/modules".
+    InstalledRun Run() const
+    {
+        QTemporaryDir work;   // the current folder, as a user's would be
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+        env.remove(QStringLiteral("TARVELIO_INSTALL_DIR"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.start(QString::fromStdString(Path("bin/tarvelio")), {QStringLiteral("/modules")});
+        InstalledRun run;
+        if (!program.waitForFinished(120000))
+            return run;
+        for (const QString& line : QString::fromUtf8(program.readAllStandardOutput()).split('\n')) {
+            if (const int colon = line.indexOf(QStringLiteral(": ")); colon > 0)
+                run.reported[line.left(colon).toStdString()] = QDir::cleanPath(line.mid(colon + 2)).toStdString();
+        }
+        run.errors = QString::fromUtf8(program.readAllStandardError());
+        return run;
+    }
+
+    /// What in \p run names a folder of the build tree outside the prefix,
+    /// one per line: a part reported, a search path of the loader (also a
+    /// run path of the program or a module), a library tried or loaded.
+    std::string BuildTreeNamed(const InstalledRun& run) const
+    {
+        static const QRegularExpression loaderLine(QStringLiteral("^\\s*\\d+:\\s"));
+        QStringList lines;
+        for (const auto& [part, file] : run.reported)
+            lines << QString::fromStdString(part + ": " + file);
+        for (const QString& line : run.errors.split('\n'))
+            if (loaderLine.match(line).hasMatch())
+                lines << line;
+        std::string named;
+        for (const QString& line : lines)
+            if (QString(line).remove(m_prefix).contains(QStringLiteral(TV_BUILD_DIR)))
+                named += line.toStdString() + '\n';
+        return named;
+    }
+
+    QTemporaryDir m_folder{QStringLiteral(TV_BUILD_DIR "/installed-XXXXXX")};
+    QString m_prefix;
+};
+
+// The prefix holds the whole program: the program, its modules, the
+// scanning program and every file it ships; the program there loads each
+// module from beside itself and reads the shipped files from the prefix.
+TEST_F(InstalledProgram, HoldsTheWholeProgramAndUsesOnlyIt)
+{
+    for (const char* file : {"bin/tarvelio", "bin/tarvelio-scan"})
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(file))).isExecutable()) << file;
+    for (const InstalledModule& module : kInstalledModules)
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("bin/") + module.file)))) << module.file;
+    for (const char* file : {"lang_tarvel10_com.ini", "fints_institute.csv", "finhelp.txt", "sRGB.icc",
+                             "gdpdu-01-08-2002.dtd", "manual/manual_de.pdf", "manual/update_de.txt"})
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("share/tarvelio/") + file)))) << file;
+
+    InstalledRun run = Run();
+    for (const InstalledModule& module : kInstalledModules)
+        EXPECT_EQ(run.reported[module.file], Path(std::string("bin/") + module.file));
+    EXPECT_EQ(run.reported["tarvelio-scan"], Path("bin/tarvelio-scan"));
+    EXPECT_EQ(run.reported["share"], Path("share/tarvelio"));
+    EXPECT_EQ(BuildTreeNamed(run), "");
+}
+
+// A part missing from the prefix is named to the user, and nothing is taken
+// from the build tree instead, though the build that made the program lies
+// around it.
+TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
+{
+    for (const InstalledModule& module : kInstalledModules) {
+        const QString file = QString::fromStdString(Path(std::string("bin/") + module.file));
+        ASSERT_TRUE(QFile::rename(file, file + ".away"));
+        InstalledRun run = Run();
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+        EXPECT_EQ(run.reported[module.file], "-");
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(module.heading))) << module.file;
+        EXPECT_TRUE(run.errors.contains(file + ':')) << module.file << ": the message names the file";
+        for (const InstalledModule& other : kInstalledModules) {
+            if (&other == &module)
+                continue;
+            EXPECT_EQ(run.reported[other.file], Path(std::string("bin/") + other.file)) << "without " << module.file;
+        }
+        EXPECT_EQ(BuildTreeNamed(run), "") << "without " << module.file;
+    }
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("bin/tarvelio-scan"))));
+    InstalledRun run = Run();
+    EXPECT_NE(run.reported["tarvelio-scan"].substr(0, 1), "/") << run.reported["tarvelio-scan"];
+    EXPECT_EQ(BuildTreeNamed(run), "");
+
+    // Without its shipped files the program does not read the source tree's.
+    ASSERT_TRUE(QDir(QString::fromStdString(Path("share"))).removeRecursively());
+    run = Run();
+    EXPECT_EQ(run.reported["share"], Path("bin"));
+}
+
+}  // namespace
