@@ -112,6 +112,8 @@ TEST_F(InstalledProgram, HoldsTheWholeProgramAndUsesOnlyIt)
     for (const char* file : {"lang_tarvel10_com.ini", "fints_institute.csv", "finhelp.txt", "sRGB.icc",
                              "gdpdu-01-08-2002.dtd", "manual/manual_de.pdf", "manual/update_de.txt"})
         EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("share/tarvelio/") + file)))) << file;
+    for (const char* file : {"SOURCE-gdpdu.txt", "SOURCE-sRGB.txt", "LICENSE-Apache-2.0.txt"})
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(Path(std::string("share/doc/tarvelio/") + file)))) << file;
 
     InstalledRun run = Run();
     for (const InstalledModule& module : kInstalledModules)
