@@ -688,6 +688,35 @@ TEST_F(BankAccountsPageTest, EachBankAccountGetsALedgerAccountOfItsOwn)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// A statement sample written in UTF-8 without a mark proposes that format,
+// and its texts are stored as they read.
+TEST_F(BankAccountsPageTest, AUtf8SampleProposesItsFormat)
+{
+    const CString csv = m_folders.Path("umsaetze_utf8.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, kGiroCsv));   // this source file's own UTF-8
+    TestDriver::PushDialogResult(IDOK);   // the ledger account proposed
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushDialogResult(IDOK);   // the column grid as detected
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_CSVE_STATUS).Find("Alle notwendigen") >= 0; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_ZEICHENSATZ), "Unicode (Utf8)");
+        EXPECT_FALSE(RenderedPng(&d, "csv_import_utf8.png").isNull());
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    EXPECT_EQ(Konten()[0].m_csvImport.m_zeichensatz, CsvImportDef::ZEICHENSATZ_UTF8);
+    TestDriver::PushDialogResult(IDOK);
+    RowCommand(id, 32879);
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[2].m_name, Cp("Bürobedarf Schulz"));
+    EXPECT_EQ(umsaetze[0].m_verwendung, Cp("Abschlag Strom März"));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // The column grid insists on the debit and credit marks of a marker column.
 TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
 {
