@@ -347,3 +347,19 @@ bool CBankingKonto::SetupFinTsZugang(CBankingKontoDialoge& ui)
 }
 
 std::unique_ptr<CFinApi> CBankingKontoDialoge::CreateFinApi() { return nullptr; }
+
+bool IsBuchungskontoVergeben(int32_t buchungskonto, DWORD ausserId, CString* bezeichnung)
+{
+    if (buchungskonto <= 0)
+        return false;
+    CBankingKonto konto;
+    while (konto.ReadNext()) {
+        if (konto.GetId() == ausserId || konto.m_buchungskonto != buchungskonto)
+            continue;
+        konto.EndIteration();
+        if (bezeichnung)
+            *bezeichnung = konto.m_bezeichnung;
+        return true;
+    }
+    return false;
+}

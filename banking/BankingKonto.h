@@ -142,6 +142,11 @@ private:
     CString m_geschriebenSignatur;
 };
 
+/// Every bank account needs a ledger account of its own: true when a
+/// stored bank account other than the one with record id \p ausserId books
+/// with \p buchungskonto; its name then goes to \p bezeichnung.
+bool IsBuchungskontoVergeben(int32_t buchungskonto, DWORD ausserId, CString* bezeichnung = nullptr);
+
 /// The dialogs that a bank account's operations open, installed by the user
 /// interface (tests script them).
 class CBankingKontoDialoge {

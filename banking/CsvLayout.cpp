@@ -1,11 +1,15 @@
 #include "banking/CsvLayout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "banking/CsvImportDef.h"
+#include "foundation/FileSystem.h"
 #include "foundation/TokenList.h"
 #include "foundation/UniStdioFile.h"
+#include "platform/Cp1252.h"
 
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
 {
@@ -13,7 +17,10 @@ bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
     CUniStdioFile file;
     if (!file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
         return false;
-    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
+    // Banks and spreadsheets write UTF-8 without a mark as often as the
+    // code page: its letters would read as two characters each.
+    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8 ||
+        (file.m_readEncoding == CUniStdioFile::encAnsi && IsUtf8TextFile(path)))
         file.m_readEncoding = CUniStdioFile::encUtf8;
     file.m_maxLine = kMaxCsvLineBytes;
     CString line;
@@ -23,6 +30,49 @@ bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
     }
     file.Close();
     return true;
+}
+
+bool IsUtf8TextFile(const char* path)
+{
+    std::FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
+    if (!file)
+        return false;
+    std::string bytes;   // what is read and not looked at yet
+    char chunk[1 << 16];
+    bool first = true, valid = true, beyondAscii = false;
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        const bool end = n < sizeof chunk;
+        bytes.append(chunk, n);
+        if (first && bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            std::fclose(file);
+            return true;
+        }
+        first = false;
+        size_t i = 0;
+        while (valid && i < bytes.size()) {
+            if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            char32_t cp = 0;
+            const size_t length = DecodeUtf8(bytes, i, cp);
+            if (length == 0) {
+                // A sequence cut by the chunk's end is looked at with the next.
+                if (!end && bytes.size() - i < 4)
+                    break;
+                valid = false;
+                break;
+            }
+            beyondAscii = true;
+            i += length;
+        }
+        bytes.erase(0, i);
+        if (!valid || end)
+            break;
+    }
+    std::fclose(file);
+    return valid && beyondAscii && bytes.empty();
 }
 
 int CountSeparators(const char* line, const char* text)

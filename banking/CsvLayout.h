@@ -14,9 +14,18 @@ constexpr size_t kMaxCsvLineBytes = 256 * 1024;
 
 /// The file's lines as program text (Windows-1252), CRs removed, empty
 /// lines kept, each cut to kMaxCsvLineBytes. A byte-order mark decides the
-/// encoding; \p zeichensatz 1 reads UTF-8 whatever the mark says. False,
-/// \p lines empty, when the file cannot be opened.
+/// encoding; \p zeichensatz 1 reads UTF-8 whatever the mark says. Without
+/// a mark, \p zeichensatz 0 reads a UTF-8 text file (IsUtf8TextFile) as
+/// UTF-8, any other as Windows-1252. False, \p lines empty, when the file
+/// cannot be opened.
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz);
+
+/// True when the file is UTF-8 text: it begins with UTF-8's byte-order
+/// mark, or all its bytes are well-formed UTF-8 and some of them stand for
+/// characters outside ASCII. False for a file of plain ASCII, for one in a
+/// single-byte code page (whose letters are no UTF-8) and for a file that
+/// cannot be read.
+bool IsUtf8TextFile(const char* path);
 
 /// Occurrences of \p text in \p line, overlapping ones included.
 int CountSeparators(const char* line, const char* text);

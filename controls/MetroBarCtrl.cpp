@@ -714,11 +714,11 @@ void CMetroBarCtrl::ShowDropDown(UINT command, CWnd* owner)
     }
     if (!::IsWindow(self))
         return;
-    CPoint cursor;
-    ::GetCursorPos(&cursor);
-    ScreenToClient(&cursor);
-    if (!button.rect.PtInRect(cursor))
-        m_openDropDown = 0;
+    // The toolkit's popup keeps the click that closes it, press and release:
+    // a click on this button closes the menu without opening it again, and
+    // no press is left to guard against. Kept, the guard would swallow the
+    // user's next press (after Esc, a choice or a click elsewhere).
+    m_openDropDown = 0;
     CheckButton(command, 0);
 }
 

@@ -611,6 +611,24 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         DrawFocusFrame(dc, CRect(rect), m_background == kTransparentBack ? GetDesignColor(7) : m_background);
 }
 
+int CHtmlTextCtrl::GetNeededWidth()
+{
+    if (!GetSafeHwnd())
+        return 0;
+    // Measuring lays the text out: the last drawn layout stays for the clicks.
+    const std::vector<CRect> linkRects = m_linkRects;
+    const std::vector<MarkupRun> runs = m_runs;
+    const int lineHeight = m_lineHeight;
+    CClientDC dc(this);
+    int width = RenderMarkup(&dc, 2, nullptr, CRect(0, 0, 100000, 100000)) + 2 * m_margin;
+    if (m_sideStrip && m_sideSymbol >= 0)
+        width += m_sideSymbolSize + m_sideSymbolSize / 5;
+    m_linkRects = linkRects;
+    m_runs = runs;
+    m_lineHeight = lineHeight;
+    return width;
+}
+
 // ---- step arrows -------------------------------------------------------------------------
 
 void CHtmlTextCtrl::DrawStepArrows(CDC* dc, CImageList* images, int x, int y)

@@ -63,6 +63,9 @@ public:
     /// returns the width of the widest line. Every mode rebuilds the link
     /// rectangles and m_runs.
     int RenderMarkup(CDC* dc, int mode, const char* text, RECT area);
+    /// The width the control needs to show its text without a line break:
+    /// the widest line, the side symbol and the margins. 0 without a window.
+    int GetNeededWidth();
     /// Cuts the next token off the front of \p rest: a word (with one trailing
     /// blank) or a tag. FALSE when \p rest is empty.
     static BOOL NextToken(CString& token, CString& rest, int& kind);

@@ -50,6 +50,19 @@ std::vector<Token> Tokenize(const CString& s)
     return out;
 }
 
+/// How many characters of \p word fit into \p width pixels in the font of
+/// \p dc: up to the last hyphen that fits, else as many as fit; at least one.
+int FittingWordPrefix(CDC* dc, const CString& word, int width)
+{
+    int fits = 1;
+    while (fits < word.GetLength() && dc->GetTextExtent(word.Left(fits + 1)).cx <= width)
+        ++fits;
+    for (int i = fits; i > 1; --i)
+        if (word[i - 1] == '-')
+            return i;
+    return fits;
+}
+
 bool IsKnownTag(const CString& name)
 {
     static const char* kTags[] = {"<b", "</b", "<u", "</u", "<link", "</link", "<big", "</big", "<br",
@@ -132,19 +145,41 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
     bool firstLine = true, afterBreak = false;
     int linkX = 0, linkY = 0;
     const std::vector<Token> tokens = Tokenize(GetWindowTextString());
+    m_runs.clear();
+    const int lineWidth = rightLimit - leftIndent;
+    auto newLine = [&]() {
+        x = leftIndent;
+        y += firstLine ? std::max(lineHeight, bigLh) : lineHeight;
+        firstLine = false;
+        lineHeight = big ? bigLh : normalLh;
+    };
+    auto draw = [&](const CString& piece) {
+        const int w = dc->GetTextExtent(piece).cx;
+        CRect r(x, y + (big ? 0 : 2), rect.right, y + lineHeight + (big ? 0 : 2));
+        dc->DrawText(piece, &r, DT_SINGLELINE | DT_NOPREFIX);
+        CString inked = piece;   // a blank at the line's end shows nothing
+        inked.TrimRight(' ');
+        m_runs.push_back({piece, CRect(x, r.top, x + int(dc->GetTextExtent(inked).cx), r.bottom)});
+        x += w;
+    };
     for (const Token& t : tokens) {
         if (!t.tag || !IsKnownTag(t.text)) {
-            const CString word = t.text;
-            const int w = dc->GetTextExtent(word).cx;
-            if (w > rightLimit - x && w <= rightLimit - leftIndent) {
-                x = leftIndent;
-                y += firstLine ? std::max(lineHeight, bigLh) : lineHeight;
-                firstLine = false;
-                lineHeight = big ? bigLh : normalLh;
+            CString word = t.text;
+            CString core = word;
+            core.TrimRight(' ');
+            if (dc->GetTextExtent(word).cx > rightLimit - x && x > leftIndent)
+                newLine();
+            // A word longer than a line (a compound such as
+            // "Standard-Mehrwertsteuersatz" in a narrow panel) is broken,
+            // after a hyphen where one fits, never cut off.
+            while (dc->GetTextExtent(core).cx > lineWidth && core.GetLength() > 1) {
+                const int n = FittingWordPrefix(dc, core, lineWidth);
+                draw(word.Left(n));
+                newLine();
+                word = word.Mid(n);
+                core = core.Mid(n);
             }
-            CRect r(x, y + (big ? 0 : 2), rect.right, y + lineHeight + (big ? 0 : 2));
-            dc->DrawText(word, &r, DT_SINGLELINE | DT_NOPREFIX);
-            x += w;
+            draw(word);
             afterBreak = false;
             continue;
         }

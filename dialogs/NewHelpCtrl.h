@@ -4,6 +4,8 @@
 // mark-up of its own ("<b>", "<u>", "<link>", "<big>", "<br>", "<line>",
 // "<blue>", "<red>", "<h1>" and their closing tags), word-wrapped, and a
 // symbol in its top corner that collapses or expands the panel.
+#include <vector>
+
 #include "foundation/MyArrays.h"
 #include "platform/Controls.h"
 #include "platform/ImageList.h"
@@ -40,6 +42,13 @@ public:
     int m_clickedLink = -1;
     CRectList<CRect> m_linkRects;                 ///< client coordinates; 0 the symbol
     int m_lineStep = 10;
+    /// One piece of text of the last layout and where its ink landed
+    /// (client coordinates; a trailing blank not counted).
+    struct Run {
+        CString text;
+        CRect rect;
+    };
+    std::vector<Run> m_runs;
     HCURSOR m_handCursor;
     CImageList m_symbols;                         ///< 0 expand, 1 collapse
     BOOL m_autoDelete = FALSE;

@@ -11,10 +11,12 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -808,13 +810,27 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
             e.text = ItemList(hMenu);
             UINT command = 0;
             CString itemText;
-            if (TestDriver::TakePopupMenuAnswer(e, &command, &itemText))
-                tracker.Finish(itemText.IsEmpty() ? command : FindIdByText(hMenu, itemText));
-            else if (TestDriver::IsHeadless())
+            std::function<void(CWnd&)> action;
+            if (TestDriver::TakePopupMenuAnswer(e, &command, &itemText, &action)) {
+                if (!action)
+                    tracker.Finish(itemText.IsEmpty() ? command : FindIdByText(hMenu, itemText));
+            } else if (TestDriver::IsHeadless()) {
                 tracker.Finish(0);
+            }
             if (!tracker.done) {
                 QEventLoop loop;
                 tracker.loop = &loop;
+                if (action) {
+                    // The test's hand inside the open menu; a menu it leaves
+                    // open would wait for good in a headless run.
+                    QTimer::singleShot(0, &loop, [&tracker, &popup, &action, &e] {
+                        action(popup);
+                        if (!tracker.done && TestDriver::IsHeadless()) {
+                            TestDriver::NoteUnanswered("popup menu left open by its action", e.text);
+                            tracker.Finish(0);
+                        }
+                    });
+                }
                 loop.exec();
                 tracker.loop = nullptr;
             }

@@ -40,11 +40,18 @@ struct BoxDialog {
     int defaultResult = 0;
 };
 
+/// A popup menu answer: a command (0 closes it), an item's text, or an action.
+struct MenuAnswer {
+    UINT command = 0;
+    CString itemText;
+    std::function<void(CWnd&)> action;
+};
+
 struct Queues {
     std::deque<std::function<void(CDialog&)>> dialogs;
     std::deque<BoxAnswer> boxes;
     std::vector<BoxDialog> boxDialogs;
-    std::deque<std::pair<UINT, CString>> menus;
+    std::deque<MenuAnswer> menus;
     std::deque<std::string> files;   ///< as the toolkit hands them over: UTF-8
     std::deque<std::function<void(QWidget&)>> shownFiles;
     std::function<void(const ModalEvent&)> hook;
@@ -67,6 +74,9 @@ void Record(const ModalEvent& e)
     if (Q().hook)
         Q().hook(e);
 }
+
+/// A click's press is being delivered and its release is still to come.
+bool g_heldClick = false;
 
 /// How long an answered dialog may stay open after its answer returned.
 constexpr int kLeftOpenMs = 60000;
@@ -140,6 +150,8 @@ void SendMouse(QWidget* top, QPoint local, QEvent::Type type, Qt::MouseButton bu
 
 }  // namespace
 
+void NoteUnanswered(const char* what, const CString& text) { Unanswered(what, text); }
+
 void PushDialogAnswer(std::function<void(CDialog&)> answer) { Q().dialogs.push_back(std::move(answer)); }
 
 void PushDialogResult(int result)
@@ -154,8 +166,9 @@ void DeclareMessageBoxDialog(CDialog& dlg, const CString& text, UINT type, int d
 {
     Q().boxDialogs.push_back({dlg.m_hWnd, text, type, defaultResult});
 }
-void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString()}); }
-void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText}); }
+void PushPopupMenuAnswer(UINT command) { Q().menus.push_back({command, CString(), nullptr}); }
+void PushPopupMenuChoice(const CString& itemText) { Q().menus.push_back({0, itemText, nullptr}); }
+void PushPopupMenuAction(std::function<void(CWnd&)> action) { Q().menus.push_back({0, CString(), std::move(action)}); }
 void PushFileDialogAnswer(const CString& path) { Q().files.push_back(Cp1252ToUtf8(path.view())); }
 void PushFileDialogAnswerUtf8(const std::string& path) { Q().files.push_back(path); }
 void PushFileDialogShown(std::function<void(QWidget&)> action) { Q().shownFiles.push_back(std::move(action)); }
@@ -178,6 +191,7 @@ void OnProgramStarted(const CString& path) { Q().programs.push_back(path); }
 void Reset()
 {
     Q() = Queues{};
+    g_heldClick = false;
     g_leftOpenMs = kLeftOpenMs;
     ForgetHeldKeys();
 }
@@ -301,16 +315,30 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command)
 
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText)
 {
+    return TakePopupMenuAnswer(e, command, itemText, nullptr);
+}
+
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText, std::function<void(CWnd&)>* action)
+{
+    // The menu is up: the click whose press opened it lets go over the menu.
+    g_heldClick = false;
     Record(e);
     if (Q().menus.empty()) {
         if (IsHeadless())
             Unanswered("popup menu", e.text);
         return false;
     }
-    *command = Q().menus.front().first;
-    if (itemText)
-        *itemText = Q().menus.front().second;
+    MenuAnswer answer = std::move(Q().menus.front());
     Q().menus.pop_front();
+    if (answer.action && !action) {
+        Unanswered("popup menu that runs no actions", e.text);
+        return false;
+    }
+    *command = answer.command;
+    if (itemText)
+        *itemText = answer.itemText;
+    if (action)
+        *action = std::move(answer.action);
     return true;
 }
 
@@ -345,8 +373,14 @@ void ClickAt(CWnd* wnd, CPoint client, bool right)
     const QPoint p(client.x, client.y);
     const Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
     QPointer<QWidget> guard(w);
+    // A popup menu that the press opens takes the release while it is up
+    // (TakePopupMenuAnswer): the menu's grab has the mouse, and a release
+    // where the press was, over none of its items, chooses nothing.
+    g_heldClick = true;
     SendMouse(w, p, QEvent::MouseButtonPress, b);
-    if (guard)
+    const bool released = !g_heldClick;
+    g_heldClick = false;
+    if (guard && !released)
         SendMouse(w, p, QEvent::MouseButtonRelease, b);
 }
 

@@ -51,6 +51,11 @@ void PushPopupMenuAnswer(UINT command);
 /// The item of the next popup menu (or one of its sub-menus) whose text,
 /// without '&' and without an accelerator after a tab, is \p itemText.
 void PushPopupMenuChoice(const CString& itemText);
+/// Runs inside the loop of the next popup menu once it is up, with the
+/// menu's window: press its keys, move to or click its items. The action
+/// closes the menu; one it leaves open is closed without a choice and
+/// counted as unanswered.
+void PushPopupMenuAction(std::function<void(CWnd& popup)> action);
 /// Path chosen in the next file or folder dialog; "" = cancelled.
 void PushFileDialogAnswer(const CString& path);
 /// The same, given as the toolkit hands it over (UTF-8): also a name that
@@ -96,14 +101,23 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
 /// As above; an answer given as an item text comes back in \p itemText
 /// (\p command is then 0) for the menu to look up.
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
+/// As above; an answer given as an action comes back in \p action (\p command
+/// is then 0 and \p itemText empty) for the menu to run inside its loop.
+bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText,
+                         std::function<void(CWnd&)>* action);
 bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path);
 /// True when the next file dialog is to be shown (PushFileDialogShown); it is
 /// recorded then and \p action is what runs in it.
 bool TakeFileDialogShown(const ModalEvent& e, std::function<void(QWidget&)>* action);
+/// Counts modal UI that a headless run had to close without its answer.
+void NoteUnanswered(const char* what, const CString& text);
 void OnUrlOpened(const CString& url);
 void OnProgramStarted(const CString& path);
 
 // Input, delivered like a person's: through the key filter and the widgets.
+/// A press and release at a point of the window. A popup menu that the
+/// press opens has the mouse, as the window system's grab gives it: the
+/// release of the click goes to the menu then, not to the window.
 void ClickAt(CWnd* wnd, CPoint client, bool right = false);
 void DoubleClickAt(CWnd* wnd, CPoint client);
 /// Moves the mouse to a point of the window: a mouse move reaches the

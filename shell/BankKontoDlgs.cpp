@@ -38,6 +38,7 @@ constexpr UINT kNeuesBankkonto = 221;
 constexpr UINT kHilfeNeu = 222;
 constexpr UINT kHilfeGespeichert = 223;
 constexpr UINT kManagerTitel = 4272;
+constexpr UINT kMsgBuchungskontoVergeben = 29350;
 constexpr int kSymbolCsvNeu = 57;
 constexpr int kSymbolMt940Neu = 5;
 // The manager's commands from the "Neu" menu.
@@ -212,9 +213,14 @@ void CBankBuchungskontoDlg::FillCombo()
         if (k.m_nummer == m_buchungskonto)
             chosen = item;
     }
-    if (m_konto.GetId() == 0 && m_buchungskonto <= 0 && combo->GetCount() > 1) {
-        m_buchungskonto = int32_t(combo->GetItemData(0) >> 8);
-        chosen = 0;
+    // A new bank account proposes the first ledger account that no other
+    // bank account books with: each needs its own.
+    for (int i = 0; m_konto.GetId() == 0 && m_buchungskonto <= 0 && i < combo->GetCount(); ++i) {
+        const int32_t nummer = int32_t(combo->GetItemData(i) >> 8);
+        if (!IsBuchungskontoVergeben(nummer, 0)) {
+            m_buchungskonto = nummer;
+            chosen = i;
+        }
     }
     combo->SetItemData(combo->AddString(LoadStringId(kNeuesKonto)), 255);
     combo->SetCurSel(chosen);
@@ -297,6 +303,21 @@ void CBankBuchungskontoDlg::OnOK()
     m_deaktiviert = box && box->GetCheck() == BST_CHECKED ? 1 : 0;
     if (m_buchungskonto <= 0)
         return;
+    // Each bank account needs its own ledger account; a stored one keeps
+    // the one it has.
+    CString andere;
+    const bool behalten = m_konto.GetId() != 0 && m_buchungskonto == m_konto.m_buchungskonto;
+    if (!behalten && IsBuchungskontoVergeben(m_buchungskonto, m_konto.GetId(), &andere)) {
+        CString konto;
+        konto.Format("%s %s", FormatKontonummer(m_buchungskonto).GetString(),
+                     GetKontenVerzeichnis().Get(m_buchungskonto).m_bezeichnung.GetString());
+        konto.TrimRight();
+        CString text;
+        FormatStringId(text, kMsgBuchungskontoVergeben, konto.GetString(), andere.GetString());
+        ShowHtmlMessage(text, MB_ICONINFORMATION);
+        GotoDlgCtrl(GetDlgItem(IDC_BBK_KONTO));
+        return;
+    }
     m_konto.m_buchungskonto = m_buchungskonto;
     m_konto.m_deaktiviert = m_deaktiviert;
     if (m_konto.GetId() == 0) {

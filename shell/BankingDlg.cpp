@@ -124,10 +124,14 @@ BOOL CBankingDlg::OnInitDialog()
         if (auto* summen = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BANKING_SUMMEN)))
             m_list.m_pColumnWnd = summen;
     }
-    if (CHtmlTextCtrl* caption = GetMarkup(IDC_BANKING_CAPTION))
+    // A name too long for its room is drawn smaller rather than cut.
+    if (CHtmlTextCtrl* caption = GetMarkup(IDC_BANKING_CAPTION)) {
         caption->m_fontSize = DpiUnscale(140, 120);
+        caption->m_minFontSize = 80;
+    }
     if (CHtmlTextCtrl* link = GetMarkup(IDC_BANKING_KONTO)) {
         link->m_fontSize = DpiUnscale(120, 110);
+        link->m_minFontSize = 80;
         link->m_sideStrip = UINT(GetDesignId(3));
         link->m_sideSymbolSize = 16;
     }
@@ -145,7 +149,11 @@ void CBankingDlg::ApplyLayout()
     const int du = std::max(1, m_avgCharWidth), lu = std::max(1, m_lineHeight);
     const CRect area(client.left + 7 * du / 4, client.top + 5 * lu / 8, client.right - 7 * du / 4,
                      client.bottom - 4 * lu / 8);
-    const int linkWidth = std::min(area.Width() / 2, 160 * du / 4);
+    // The account link takes the width its name needs, up to half the row;
+    // the caption beside it the rest.
+    int linkWidth = std::min(area.Width() / 2, 160 * du / 4);
+    if (CHtmlTextCtrl* link = GetMarkup(IDC_BANKING_KONTO))
+        linkWidth = std::clamp(link->GetNeededWidth(), linkWidth, std::max(linkWidth, area.Width() / 2));
     const auto place = [this](int id, int x, int y, int w, int h) {
         if (CWnd* c = GetDlgItem(id))
             c->SetWindowPos(nullptr, x, y, std::max(0, w), std::max(0, h), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -391,6 +399,7 @@ void CBankingDlg::UpdateKontoLink()
     link->SetWindowText(text);
     link->ShowWindow(s_KontoId != 0 ? SW_SHOW : SW_HIDE);
     link->Invalidate();
+    ApplyLayout();   // the link's width follows the name
 }
 
 std::vector<DWORD> CBankingDlg::SelectedIds() const

@@ -1,6 +1,8 @@
 #include "shell/Tarvel2App.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/Quittung.h"
@@ -14,6 +16,7 @@
 #include "dialogs/ZeitraumUi.h"
 #include "fints/FinApiConfig.h"
 #include "foundation/AppInfo.h"
+#include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/IniFile.h"
@@ -132,7 +135,38 @@ CString JoinProgramArguments(int argc, char** argv, std::string& unusable)
     return commandLine;
 }
 
+CString FindDataFileArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const CString argument = argv[i];
+        if (argument.GetLength() >= 6 && argument.Left(6).CompareNoCase("/open:") == 0)
+            continue;
+        const CString extension = GetExtension(argument);
+        if (extension.CompareNoCase("tvl") != 0 && extension.CompareNoCase("tvlx") != 0 &&
+            extension.CompareNoCase("wmr") != 0)
+            continue;
+        // The recent list and the messages name the file wherever the
+        // program was started from.
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(argv[i]), error);
+        if (error)
+            path = std::filesystem::path(argv[i]);
+        std::string unusable;
+        return FromSystemPath(path.lexically_normal().string().c_str(), unusable);
+    }
+    return CString();
+}
+
 Ctarvel2App::Ctarvel2App() = default;
+
+std::string Ctarvel2App::TakeArguments(int argc, char** argv)
+{
+    std::string unusable;
+    m_commandLine = JoinProgramArguments(argc, argv, unusable);
+    m_startFileUnusable = !unusable.empty();
+    m_startFile = FindDataFileArgument(argc, argv);
+    return unusable;
+}
 
 CMainFrame* Ctarvel2App::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
 
@@ -221,8 +255,11 @@ BOOL Ctarvel2App::InitInstance()
 
     GetReportZeitraum().InitCurrentMonth();
 
-    // The file named on the command line; a package is unpacked first.
+    // The file named on the command line, with "/open:" or bare; a package
+    // is unpacked first.
     CString start = ParseOpenSwitch(m_commandLine);
+    if (start.IsEmpty())
+        start = m_startFile;
     if (FindNoCase(start, ".tvlx") >= 0) {
         start = UnpackTvlx(start);
         if (start.IsEmpty())

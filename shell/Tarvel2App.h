@@ -35,6 +35,14 @@ public:
     bool m_startFileUnusable = false;
     /// Where "/version" writes the version number.
     CString m_versionFile = "version.htm";
+    /// The data file named by a bare argument (as a file manager's "open
+    /// with" names it); opened when "/open:" names none.
+    CString m_startFile;
+
+    /// Takes the program's arguments \p argv[1..argc-1]: the command line,
+    /// the bare data file and whether an argument named a file whose name
+    /// the program cannot hold. Returns that name (UTF-8), "" when none.
+    std::string TakeArguments(int argc, char** argv);
 
 private:
     /// Opens \p path (or lets the user choose another or a new file) until
@@ -59,6 +67,12 @@ CString ParseOpenSwitch(const CString& commandLine);
 /// the first of them goes to \p unusable (UTF-8) as the path it names,
 /// without an "/open:" switch and its quotes.
 CString JoinProgramArguments(int argc, char** argv, std::string& unusable);
+
+/// The data file named by a bare argument of \p argv[1..argc-1]: the first
+/// one that is no "/open:" switch and ends in ".tvl", ".tvlx" or ".wmr" (any
+/// case), made absolute against the current folder. "" when there is none
+/// or Windows-1252 cannot hold its name (JoinProgramArguments names that).
+CString FindDataFileArgument(int argc, char** argv);
 
 /// Enters the images of the program's commands into the command image table.
 void SetProgramCommandImages();

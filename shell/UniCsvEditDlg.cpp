@@ -155,6 +155,9 @@ void CUniCsvEditDlg::OnChooseFile()
     m_musterDatei = copy;
     if (m_bezeichnung.IsEmpty())
         m_bezeichnung = base;
+    // A sample written in UTF-8 proposes that format.
+    if (IsUtf8TextFile(path))
+        m_zeichensatz = CsvImportDef::ZEICHENSATZ_UTF8;
     UpdateData(FALSE);
     EnableControls();
     ShowStatus();

@@ -26,9 +26,7 @@ int main(int argc, char** argv)
 
     // An argument Windows-1252 cannot hold (a file named with such
     // characters) is left out and named to the user, never opened mangled.
-    std::string unusable;
-    theApp.m_commandLine = JoinProgramArguments(argc, argv, unusable);
-    theApp.m_startFileUnusable = !unusable.empty();
+    const std::string unusable = theApp.TakeArguments(argc, argv);
     if (!unusable.empty()) {
         InstallHtmlMessageBox();
         ShowUnusablePathBox(unusable);

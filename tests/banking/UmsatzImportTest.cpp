@@ -129,6 +129,39 @@ TEST_F(UmsatzImportTest, CsvTwiceBringsNothingNew)
                                               "2025-03-05 -2000 Markt||EUR q2"}));
 }
 
+// An account left at "Standard (Ansi)" reads a statement written in UTF-8
+// (with or without its mark) as UTF-8, and one in Windows-1252 as before.
+TEST_F(UmsatzImportTest, CsvTextsAreReadInTheFilesOwnEncoding)
+{
+    const std::string kopf = "Datum;Betrag;Name;Zweck;Saldo\r\n";
+    const std::string utf8 = "03.03.2025;-12,50;B\xC3\xA4" "ckerei M\xC3\xBCller;Br\xC3\xB6tchen \xE2\x82\xAC;\r\n";
+    const std::string ansi = "03.03.2025;-12,50;B\xE4" "ckerei M\xFCller;Br\xF6tchen \x80;\r\n";
+    // The heading padded so that the first letter's two bytes straddle the
+    // end of the first 64 KiB read.
+    const size_t vorDemUmlaut = std::string("03.03.2025;-12,50;B").size();
+    const std::string langerKopf = std::string(65535 - vorDemUmlaut - 2, 'x') + "\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* stored;
+    };
+    const Case kCases[] = {
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + kopf + utf8, "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen \x80|EUR q2 neu"},
+        {"UTF-8 without a mark", kopf + utf8, "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen \x80|EUR q2 neu"},
+        {"UTF-8 across the first read", langerKopf + utf8, "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen \x80|EUR q2 neu"},
+        {"Windows-1252", kopf + ansi, "2025-03-03 -1250 B\xE4" "ckerei M\xFCller|Br\xF6tchen \x80|EUR q2 neu"},
+        {"plain ASCII", kopf + "03.03.2025;-12,50;Baeckerei;Broetchen;\r\n", "2025-03-03 -1250 Baeckerei|Broetchen|EUR q2 neu"},
+    };
+    ASSERT_EQ(langerKopf.size() + vorDemUmlaut, 65535u);
+    for (const Case& c : kCases) {
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, c.what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_EQ(konto.m_csvImport.m_zeichensatz, CsvImportDef::ZEICHENSATZ_ANSI);
+        ASSERT_TRUE(Run(konto, WriteFile("bank.csv", c.bytes))) << c.what;
+        EXPECT_EQ(Stored(konto.GetId()), Lines{c.stored}) << c.what;
+    }
+}
+
 TEST_F(UmsatzImportTest, ALineLongerThanARecordIsCutAndKnownTheNextTime)
 {
     // The purpose comes before the name in the record: cut, the name stays.

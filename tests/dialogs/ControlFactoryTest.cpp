@@ -142,8 +142,18 @@ TEST_F(HelpPanelTest, LineBreaks)
     EXPECT_EQ(three - two, normalLine / 2);   // a second break: half a line
     EXPECT_EQ(four - three, normalLine / 2);
     EXPECT_EQ(Height("<B>Wort</b>"), one);    // tags ignore case
-    // A word longer than the line is not wrapped.
-    EXPECT_EQ(Height("Donaudampfschifffahrtsgesellschaftskapitaenskajuetentuer"), one);
+    // A word longer than the line is broken onto the next lines, none cut off.
+    EXPECT_GT(Height("Donaudampfschifffahrtsgesellschaftskapitaenskajuetentuer"), one);
+    CString joined;
+    for (const CNewHelpCtrl::Run& run : m_help.m_runs) {
+        EXPECT_LE(run.rect.right, 200) << run.text;
+        joined += run.text;
+    }
+    EXPECT_EQ(joined, "Donaudampfschifffahrtsgesellschaftskapitaenskajuetentuer");
+    // A compound breaks after its hyphen.
+    Height("Standard-Mehrwertsteuersatzsteuersatzsteuersatz");
+    ASSERT_GE(m_help.m_runs.size(), 2u);
+    EXPECT_EQ(m_help.m_runs[0].text, "Standard-");
     // Words that do not fit start a new line.
     EXPECT_GT(Height("ein zwei drei vier fuenf sechs sieben acht neun zehn elf"), one);
 }

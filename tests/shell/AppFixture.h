@@ -3,6 +3,8 @@
 // registry and computer name in a temporary folder, the application object
 // started with a command line, the user's answers queued in the test driver.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,24 @@ protected:
         m_app = std::make_unique<Ctarvel2App>();
         m_app->m_commandLine = commandLine;
         m_app->m_startFileUnusable = startFileUnusable;
+        return Run();
+    }
+    /// Runs the start-up with the program's arguments \p arguments (UTF-8),
+    /// taken as the program's entry takes them.
+    bool StartWithArguments(const std::vector<std::string>& arguments)
+    {
+        m_app = std::make_unique<Ctarvel2App>();
+        std::vector<std::string> copies = arguments;
+        std::string program = "tarvelio";
+        std::vector<char*> argv{program.data()};
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_app->TakeArguments(int(argv.size()) - 1, argv.data());
+        return Run();
+    }
+    bool Run()
+    {
         m_app->m_versionFile = m_folders.Path("version.htm");
         m_started = true;
         return m_app->InitInstance() != FALSE;

@@ -626,6 +626,97 @@ TEST_F(BankAccountsPageTest, EditingChoosesANewLedgerAccountAndDeactivates)
     EXPECT_EQ(Cell(giro, 1), "deaktiviert");
 }
 
+// Every bank account needs a ledger account of its own: a new account
+// proposes a free one and refuses one that another account books with,
+// keeping its dialog open; an older account that already shares one keeps
+// it when edited.
+TEST_F(BankAccountsPageTest, EachBankAccountGetsALedgerAccountOfItsOwn)
+{
+    AddStoredKonto(CBankingKonto::ART_CSV, "Giro", 0);   // booked on 1200
+    const DWORD alt = AddStoredKonto(CBankingKonto::ART_MT940, "Altbank", 0);   // shares 1200 from before
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+
+    CString vergeben;
+    FormatStringId(vergeben, 29350, "1200 Girokonto", "Giro");
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+        ASSERT_GE(combo->GetCurSel(), 0);
+        EXPECT_EQ(combo->GetLBText(combo->GetCurSel()), "1210 Sparkasse");   // the free one
+        ChooseLedger(d, 0);   // 1200, Giro's
+        m_messages.clear();
+        Press(d, IDOK);
+        EXPECT_EQ(m_messages, std::vector<CString>{vergeben});
+        EXPECT_TRUE(d.IsWindowVisible());
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_BBK_KONTO));
+        ChooseLedger(d, 1);
+        Press(d, IDOK);   // "Weiter": the MT940 dialog
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TypeInto(d, IDC_MT940_NAME, "Sparkasse MT940");
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 33022);   // "Neu" > "MT940-Import"
+    std::vector<CBankingKonto> konten = Konten();
+    ASSERT_EQ(konten.size(), 3u);
+    EXPECT_EQ(konten.back().m_bezeichnung, "Sparkasse MT940");
+    EXPECT_EQ(konten.back().m_buchungskonto, 1210);
+
+    // Every finance account is taken now: nothing is proposed, OK waits for a choice.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
+        EXPECT_EQ(combo->GetCurSel(), -1);
+        EXPECT_FALSE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        Press(d, IDCANCEL);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(Konten().size(), 3u);
+
+    // The older account keeps the ledger account it shares.
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO))->GetCurSel(), 0);
+        TestDriver::Click(d.GetDlgItem(IDC_BBK_DEAKTIVIERT));
+        Press(d, IDOK);
+    });
+    m_messages.clear();
+    RowCommand(alt, 33050);
+    EXPECT_TRUE(m_messages.empty());
+    konten = Konten();
+    EXPECT_EQ(konten[1].m_buchungskonto, 1200);
+    EXPECT_TRUE(konten[1].m_deaktiviert);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A statement sample written in UTF-8 without a mark proposes that format,
+// and its texts are stored as they read.
+TEST_F(BankAccountsPageTest, AUtf8SampleProposesItsFormat)
+{
+    const CString csv = m_folders.Path("umsaetze_utf8.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, kGiroCsv));   // this source file's own UTF-8
+    TestDriver::PushDialogResult(IDOK);   // the ledger account proposed
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushDialogResult(IDOK);   // the column grid as detected
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Text(d, IDC_CSVE_STATUS).Find("Alle notwendigen") >= 0; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_ZEICHENSATZ), "Unicode (Utf8)");
+        EXPECT_FALSE(RenderedPng(&d, "csv_import_utf8.png").isNull());
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    EXPECT_EQ(Konten()[0].m_csvImport.m_zeichensatz, CsvImportDef::ZEICHENSATZ_UTF8);
+    TestDriver::PushDialogResult(IDOK);
+    RowCommand(id, 32879);
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[2].m_name, Cp("Bürobedarf Schulz"));
+    EXPECT_EQ(umsaetze[0].m_verwendung, Cp("Abschlag Strom März"));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // The column grid insists on the debit and credit marks of a marker column.
 TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
 {
@@ -731,11 +822,13 @@ TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
 class Mt940AccountTest : public BankAccountsPageTest
 {
 protected:
-    DWORD NewMt940Account()
+    /// A new MT940 account booked on ledger entry \p ledger (0 1200 Girokonto,
+    /// 1 1210 Sparkasse), which no other bank account may book with.
+    DWORD NewMt940Account(int ledger = 1)
     {
-        TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::PushDialogAnswer([ledger](CDialog& d) {
             auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_BBK_KONTO));
-            combo->SetCurSel(1);   // 1210 Sparkasse
+            combo->SetCurSel(ledger);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BBK_KONTO, CBN_SELCHANGE), LPARAM(combo->GetSafeHwnd()));
             Press(d, IDOK);
         });
@@ -783,15 +876,15 @@ protected:
 // Each line end gives the same three turnovers and the last closing balance.
 TEST_F(Mt940AccountTest, AStatementFileGivesBalancesAndTurnoversWithEitherLineEnd)
 {
-    struct Case { const char* eol; const char* file; };
-    const Case kCases[] = {{"\r\n", "auszuege_crlf.sta"},   // as most banks write them
-                           {"\n", "auszuege_lf.sta"}};       // as some downloads arrive
+    struct Case { const char* eol; const char* file; int ledger; int32_t buchungskonto; };
+    const Case kCases[] = {{"\r\n", "auszuege_crlf.sta", 1, 1210},   // as most banks write them
+                           {"\n", "auszuege_lf.sta", 0, 1200}};       // as some downloads arrive
     for (const Case& c : kCases) {
-        const DWORD id = NewMt940Account();
+        const DWORD id = NewMt940Account(c.ledger);
         ASSERT_NE(id, 0u);
         const CBankingKonto neu = Konten().back();
         EXPECT_EQ(neu.m_bezeichnung, "Sparkasse MT940");
-        EXPECT_EQ(neu.m_buchungskonto, 1210);
+        EXPECT_EQ(neu.m_buchungskonto, c.buchungskonto);
         EXPECT_EQ(neu.m_csvImport.m_zeichensatz, 1);
         const CString path = m_folders.Path(c.file);
         ASSERT_TRUE(WriteFileAtomic(path, Mt940Auszuege(c.eol)));

@@ -39,7 +39,9 @@
 #include "shell/BankKontoDlgs.h"
 #include "shell/BankingDetailsDlg.h"
 #include "shell/BankingDlg.h"
+#include "shell/RegelDlgs.h"
 #include "shell/MainFrame.h"
+#include "shell/MultiEditDlg.h"
 #include "shell/PageRegistry.h"
 #include "shell/ShellValues.h"
 #include "store/EuLand.h"
@@ -512,6 +514,93 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
 // Without a bank account the caption offers to add one: the manager opens
 // to pick, the account made there is shown. "Bankkonten verwalten" opens
 // the manager without the pick; an account deleted there leaves the page.
+// The account link at the page's top right shows the whole name of the
+// account on one line, however long: measured with the link's own layout.
+TEST_F(BankingPageTest, TheAccountLinkShowsTheWholeName)
+{
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, m_kontoId));
+    konto.SetBezeichnung(Cp("Girokonto Sparkasse Gießen"));
+    ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    ASSERT_TRUE(OpenPage());
+    auto* link = dynamic_cast<CHtmlTextCtrl*>(Page()->GetDlgItem(IDC_BANKING_KONTO));
+    ASSERT_NE(link, nullptr);
+    const QImage shot = RenderedPng(m_mainFrame, "png/banking_konto_link.png");
+    ASSERT_FALSE(shot.isNull());
+    CRect client;
+    link->GetClientRect(&client);
+    CString shown;
+    int top = -1;
+    for (const MarkupRun& run : link->m_runs) {
+        if (run.kind != MarkupRun::Word)
+            continue;
+        shown += run.text;
+        EXPECT_GE(run.rect.left, client.left) << run.text;
+        EXPECT_LE(run.rect.right, client.right) << run.text;
+        EXPECT_LE(run.rect.bottom, client.bottom) << run.text;
+        if (top < 0)
+            top = run.rect.top;
+        EXPECT_EQ(run.rect.top, top) << run.text << ": one line";
+    }
+    shown.TrimRight();
+    EXPECT_EQ(shown, Cp("Girokonto Sparkasse Gießen"));
+    // The caption beside it keeps its room and does not run under the link.
+    CRect caption, linkRect;
+    Page()->GetDlgItem(IDC_BANKING_CAPTION)->GetWindowRect(&caption);
+    link->GetWindowRect(&linkRect);
+    EXPECT_LE(caption.right, linkRect.left);
+}
+
+// The account boxes of the rule booking and the collective booking dialog
+// show an account's number with its whole name, measured in the box's font
+// against the room beside its drop-down button.
+TEST_F(BankingPageTest, TheAccountBoxesShowNumberAndName)
+{
+    AddKonto(2150, CKonto::ART_AUSGABE, "Sonderausgaben beschr. abzugsf\xE4hig", 0);   // the charts' longest name
+    ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    const CString lang = "2150 Sonderausgaben beschr. abzugsf\xE4hig";
+    const auto overhang = [](CDialog& d, int id, const CString& text) {
+        CWnd* box = d.GetDlgItem(id);
+        CRect r;
+        box->GetClientRect(&r);
+        CClientDC dc(box);
+        CFont* old = dc.SelectObject(box->GetFont());
+        const int width = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        return width - (r.Width() - GetSystemMetrics(SM_CXVSCROLL) - 8);
+    };
+
+    CRegelBuchenEditDlg regel(m_mainFrame);
+    regel.m_methode = 1;   // amount and fees: both boxes
+    regel.m_hauptKonto = 4970;
+    regel.m_gebuehrKonto = 2150;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItem(IDC_RB_KONTO)->GetWindowTextString(), "4970 Nebenkosten des Geldverkehrs");
+        EXPECT_EQ(d.GetDlgItem(IDC_RB_GKONTO)->GetWindowTextString(), lang);
+        EXPECT_LE(overhang(d, IDC_RB_KONTO, "4970 Nebenkosten des Geldverkehrs"), 0);
+        EXPECT_LE(overhang(d, IDC_RB_GKONTO, lang), 0);
+        const QImage shot = RenderedPng(&d, "png/banking_regel_buchen_konten.png");
+        ExpectPanelDialogPicture(shot, d, IDC_RB_GTEXTART);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    regel.DoModal();
+
+    CMultiEditDlg sammel(m_mainFrame);
+    sammel.m_finanzkonto = 1200;
+    sammel.m_kontoId = m_kontoId;
+    sammel.m_ids = {ItemOf("Telefon AG", "April").GetId(), ItemOf("Telefon AG", "Mai").GetId()};
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.SetDlgItemText(IDC_SAMMEL_KONTO, lang);
+        for (int id : {IDC_SAMMEL_KONTO, IDC_SAMMEL_GEBUEHR})
+            EXPECT_LE(overhang(d, id, lang), 0) << id;
+        const QImage shot = RenderedPng(&d, "png/banking_sammel_konten.png");
+        ExpectSammelPicture(shot, d);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    sammel.DoModal();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 TEST_F(BankingPageTest, TheManagerAddsPicksAndDeletesAccounts)
 {
     CBankingKonto alt;

@@ -6,6 +6,8 @@
 
 #include "controls/MetroBar.h"
 #include "controls/MetroBarCtrl.h"
+#include "controls/NewListCtrl6.h"
+#include "dialogs/BasicDlg.h"
 #include "resources/resource.h"
 
 namespace {
@@ -43,6 +45,62 @@ TEST_F(FlowMouseAfterMenuTest, ClicksReachTheDialogAfterADismissedMenu)
     const std::vector<CBuchung> all = Buchungen();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].m_betrag, 1190);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+/// The popup menus shown since the \p from-th modal event, their item lists.
+std::vector<CString> MenusSince(size_t from)
+{
+    std::vector<CString> menus;
+    for (size_t i = from; i < TestDriver::Shown().size(); ++i)
+        if (TestDriver::Shown()[i].kind == TestDriver::ModalKind::PopupMenu)
+            menus.push_back(TestDriver::Shown()[i].text);
+    return menus;
+}
+
+// "Buchhaltung" clicked, its menu closed with Esc (the click's release went
+// to the open menu), then "Ansicht" clicked: its menu opens at this first
+// click, also when a click on the list came in between.
+TEST_F(FlowMouseAfterMenuTest, TheFirstClickAfterAMenuClosedWithEscOpensTheNextMenu)
+{
+    // In full-screen mode the bar offers "Ansicht" (the left bar is gone).
+    Command(33026);
+    CMetroBarCtrl& bar = Frame()->GetCommandBar()->m_pageHalf;
+    ASSERT_TRUE(TestDriver::WaitUntil([this, &bar] {
+        const int i = bar.m_buttons.Find(ID_PAGE_VIEW);
+        return i >= 0 && bar.m_buttons[i].visible && Book();
+    }));
+    const int datei = bar.m_buttons.Find(ID_PAGE_FILEMENU);
+    const int ansicht = bar.m_buttons.Find(ID_PAGE_VIEW);
+    ASSERT_GE(datei, 0);
+    ASSERT_NE(Book()->GetList(), nullptr);
+    CNewListCtrl6& list = *Book()->GetList();
+    struct Case {
+        const char* what;
+        bool listClicked;
+    };
+    const Case kCases[] = {{"straight to the next button", false}, {"a click on the list in between", true}};
+    for (const Case& c : kCases) {
+        const CPoint dateiPunkt = bar.m_buttons[datei].rect.CenterPoint();
+        const CPoint ansichtPunkt = bar.m_buttons[ansicht].rect.CenterPoint();
+        const size_t before = TestDriver::Shown().size();
+        TestDriver::MoveMouse(&bar, dateiPunkt);
+        TestDriver::PushPopupMenuAction([](CWnd& popup) { TestDriver::PressKey(VK_ESCAPE, false, false, false, &popup); });
+        TestDriver::ClickAt(&bar, dateiPunkt);
+        ASSERT_EQ(MenusSince(before).size(), 1u) << c.what;
+        if (c.listClicked) {
+            CRect r;
+            list.GetClientRect(&r);
+            TestDriver::MoveMouse(&list, r.CenterPoint());
+            TestDriver::ClickAt(&list, r.CenterPoint());
+        }
+        TestDriver::MoveMouse(&bar, ansichtPunkt);
+        TestDriver::PushPopupMenuAnswer(0);
+        TestDriver::ClickAt(&bar, ansichtPunkt);
+        const std::vector<CString> menus = MenusSince(before);
+        ASSERT_EQ(menus.size(), 2u) << c.what;
+        EXPECT_EQ(menus[1].Find("Kasse|Bank|Banking"), 0) << c.what << ": " << menus[1];
+    }
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 

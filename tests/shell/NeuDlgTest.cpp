@@ -5,6 +5,7 @@
 #include "RenderedPicture.h"
 
 #include "controls/MultiListCtrl.h"
+#include "dialogs/NewHelpCtrl.h"
 #include "dialogs/UniBoxDlg.h"
 #include "foundation/FilePath.h"
 #include "platform/Cp1252.h"
@@ -236,6 +237,70 @@ TEST_F(NeuDlgTest, ANewFileNeverTakesAnExistingNameAndChecksTheRate)
     ASSERT_TRUE(ReadWholeFile(m_book, after));
     EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.end()), before);
     InitDesignTable(false, 5);
+}
+
+namespace {
+
+/// \p text without its mark-up tags.
+CString HelpTextWithoutTags(const CString& text)
+{
+    CString plain;
+    bool inTag = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == '<')
+            inTag = true;
+        else if (text[i] == '>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            plain += text[i];
+    }
+    return plain;
+}
+
+/// Where the help panel's last layout ran out of its width; "" when every
+/// piece fits and together they are the whole text.
+CString HelpLayoutFault(CNewHelpCtrl& help, const CString& text)
+{
+    CRect client;
+    help.GetClientRect(&client);
+    CString joined;
+    for (const CNewHelpCtrl::Run& run : help.m_runs) {
+        if (run.rect.right > client.right)
+            return "'" + run.text + "' cut off";
+        joined += run.text;
+    }
+    return joined == HelpTextWithoutTags(text) ? CString() : "laid out '" + joined + "'";
+}
+
+}  // namespace
+
+// The help panel wraps every text into its width: "Standard-Mehrwertsteuersatz",
+// longer than the panel's line, is broken after its hyphen, not cut; the
+// same holds for the help text of every field (strings 1000 to 1999).
+TEST_F(NeuDlgTest, TheHelpPanelBreaksAWordLongerThanItsLine)
+{
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        auto* help = dynamic_cast<CNewHelpCtrl*>(d.GetDlgItem(IDC_HELP_PANEL));
+        ASSERT_NE(help, nullptr);
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_NEU_SATZ));
+        const CString text = LoadStringId(IDC_NEU_SATZ);
+        ASSERT_NE(text.Find("Standard-Mehrwertsteuersatz"), -1);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return help->GetWindowTextString() == text; }));
+        EXPECT_FALSE(RenderedPng(&d, "neu_hilfe_mwst.png").isNull());
+        EXPECT_EQ(HelpLayoutFault(*help, text), "");
+        for (UINT id = 1000; id < 2000; ++id) {
+            const CString other = LoadStringId(id);
+            if (other.IsEmpty())
+                continue;
+            help->SetWindowText(other);
+            TestDriver::Grab(help);   // painted now
+            EXPECT_EQ(HelpLayoutFault(*help, other), "") << id;
+        }
+        d.EndDialog(IDCANCEL);
+    });
+    CNeuDlg dlg(Frame());
+    dlg.DoModal();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // "Festplatten durchsuchen..." in the open dialog runs the data-file search;

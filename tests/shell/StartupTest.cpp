@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/FilePath.h"
@@ -130,6 +131,71 @@ TEST_F(AppTest, OpenSwitchUnpacksAPackageFirst)
     ASSERT_TRUE(Start("/open:" + package));
     EXPECT_EQ(GetCurrentDataFile(), target);
     EXPECT_TRUE(FileExists(target));
+}
+
+// A file manager's "open with" names the file alone, as one argument: a
+// data file or a package named so opens as with "/open:".
+TEST_F(AppTest, ABareDataFileArgumentOpensLikeTheOpenSwitch)
+{
+    CreateFolder(m_folders.Path("Meine Buecher"));
+    const CString book = m_folders.Path("Meine Buecher/Verein 2025.TVL");
+    MakeDataFile(book);
+    const CString package = m_folders.Path("Meine Buecher/Kopie Verein.tvlx");
+    ASSERT_TRUE(PackTvlx(book, package));
+    const CString unpacked = m_folders.Path("Meine Buecher/entpackt.tvl");
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        CString opened;
+    };
+    const Case kCases[] = {
+        {"absolute, blanks and capitals", {ToFsPath(book).string()}, book},
+        {"relative to the current folder", {"Meine Buecher/./Verein 2025.TVL"}, book},
+        {"a package, unpacked first", {ToFsPath(package).string()}, unpacked},
+        {"after another argument", {"/x", ToFsPath(book).string()}, book},
+    };
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(ToFsPath(m_folders.Root()));
+    for (const Case& c : kCases) {
+        GetRecentFiles().RemoveAll();
+        CStammdaten().SetLastFiles(CStringArray());
+        if (c.opened == unpacked)
+            TypeUnpackTarget(unpacked);
+        ASSERT_TRUE(StartWithArguments(c.arguments)) << c.what;
+        EXPECT_EQ(GetCurrentDataFile(), c.opened) << c.what;
+        EXPECT_EQ(GetRecentFiles()[0], c.opened) << c.what;
+        EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl"))) << c.what;
+        Stop();
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A bare data file that cannot be opened is named to the user exactly as
+// "/open:" names it; cancelling ends the start and makes no new file.
+TEST_F(AppTest, ABareDataFileThatIsMissingGetsTheOpenSwitchMessage)
+{
+    const CString missing = m_folders.Path("weg/Buch.tvl");
+    std::vector<CString> texts;
+    for (int form = 0; form < 2; ++form) {
+        TestDriver::Reset();
+        TestDriver::PushDialogAnswer([&texts](CDialog& d) {
+            texts.push_back(d.GetDlgItem(IDC_WAHL_TEXT)->GetWindowTextString());
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        const bool started = form == 0 ? Start("/open:\"" + missing + "\"")
+                                       : StartWithArguments({ToFsPath(missing).string()});
+        EXPECT_FALSE(started) << form;
+        ASSERT_EQ(Count(TestDriver::ModalKind::Dialog), 1) << form;
+        EXPECT_EQ(TestDriver::Shown()[0].id, UINT(IDD_ERROR_OPEN)) << form;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << form;
+        Stop();
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].Find(missing), -1) << texts[0];
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_FALSE(FileExists(missing));
+    EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
 }
 
 TEST_F(AppTest, CancellingTheUnpackingEndsTheStart)
