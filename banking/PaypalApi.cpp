@@ -7,6 +7,8 @@
 #include "banking/BankingLog.h"
 #include "banking/OnlineEndpoints.h"
 #include "foundation/MyHttp.h"
+#include "foundation/NetworkError.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
@@ -303,8 +305,18 @@ bool CPaypalApi::Request(const CString& query, CString& reply, CStringArray* pie
 
     MyHttp http;
     http.SetCaFile(GetOnlineCaFile().GetString());
+    http.SetReplyLimit(ReplyLimit::kPaymentService);
     const bool answered = IsHttpsAddress(endpoint) && http.Open(true) &&
                           http.Request(url.GetString(), "", "GET", "application/x-www-form-urlencoded", "");
+    if (http.IsReplyTooLarge()) {
+        // Nothing of a cut answer is read.
+        m_errorCode = kNoReply;
+        m_errorText = ReplyTooLargeText(http.GetHost(), "PayPal", http.GetReplyLimit());
+        Log("Paypal reply");
+        Log(kDashes);
+        Log(m_errorText);
+        return false;
+    }
     if (!answered && http.GetStatus() < 400) {
         m_errorCode = kNoReply;
         LoadStringTranslated(m_errorText, kMsgKeineAntwort);

@@ -9,6 +9,8 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "foundation/InternModus.h"
+#include "foundation/NetworkError.h"
+#include "foundation/ReplyLimit.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -74,6 +76,7 @@ void CStripeApi::Log(const char* line)
 bool CStripeApi::OpenHttp()
 {
     m_http.SetCaFile(GetOnlineCaFile().GetString());
+    m_http.SetReplyLimit(ReplyLimit::kPaymentService);
     return m_http.Open(true);
 }
 
@@ -89,6 +92,13 @@ bool CStripeApi::Request(const CString& path)
     header.Format("Authorization: Bearer %s\r\n", m_key.GetString());
     const bool ok = IsHttpsAddress(endpoint) &&
                     m_http.Request(url.GetString(), "", "GET", "application/json", header.GetString());
+    if (m_http.IsReplyTooLarge()) {
+        // Nothing of a cut answer is read.
+        m_errorCode = int(m_http.GetStatus());
+        m_errorText = ReplyTooLargeText(m_http.GetHost(), "Stripe", m_http.GetReplyLimit());
+        Log("<< " + m_errorText);
+        return false;
+    }
     CString line;
     line.Format("<< (%d) %s", int(m_http.GetStatus()), m_http.GetReply().GetString());
     Log(line);

@@ -18,6 +18,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "platform/App.h"
@@ -191,6 +192,7 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         return 500;
     }
     m_http.SetCaFile(GetCloudEndpoints().caFile);
+    m_http.SetReplyLimit(ReplyLimit::kCloud);
     if (!m_http.Open(true)) {
         m_status = 500;
         return 500;
@@ -215,6 +217,17 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         const uint64_t start = Ticks();
         const bool answered = m_http.Request(url, body.c_str(), method, "application/json", headers);
         const unsigned long ms = static_cast<unsigned long>(Ticks() - start);
+        if (m_http.IsReplyTooLarge()) {
+            // A cut answer is no answer, whatever its status said: nothing of
+            // it is read, and the same request would only fetch it again.
+            json.Clear();
+            m_status = 0;
+            m_errorText = m_http.GetErrorMessage();
+            WriteLog("<< reply larger than the limit, transfer ended\n");
+            if (askUser && !m_quiet)
+                ShowHtmlMessage(m_errorText, MB_ICONWARNING);
+            return m_status;
+        }
         m_status = int32_t(m_http.GetStatus());
         const CString replyText(Utf8ToCp1252(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength()))).c_str());
         CString line;

@@ -12,6 +12,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/TokenList.h"
 #include "foundation/ZipText.h"
 #include "platform/App.h"
@@ -103,6 +104,7 @@ void CSqlClient::Reset()
     status = 0;
     m_connection.Close();
     m_connection.SetKeepAlive(true);
+    m_connection.SetReplyLimit(ReplyLimit::kCloud);
 }
 
 bool CSqlClient::Login(const char* userName, const char* passwordHash, CSqlItem& row)
@@ -229,6 +231,15 @@ bool CSqlClient::Request(const char* url, const CString& commands, CSqlResult& r
             return status == SQLST_OK;
         }
         LogHttpError();
+        if (m_connection.IsReplyTooLarge()) {
+            // Nothing of a cut answer is read; asking again would fetch it again.
+            status = SQLST_NO_CONNECTION;
+            errorText = m_connection.GetErrorMessage();
+            m_connection.Disconnect();
+            if (!quiet)
+                ShowHtmlMessage(errorText, MB_ICONWARNING);
+            return false;
+        }
         if (!reply.IsEmpty())
             WriteLastReply(url, commands, reply);
         if (++failedAttempts < 2)

@@ -157,8 +157,11 @@ bool CImapKonto::SelectMailbox(const CString& folder)
 {
     ApplyConnection();
     m_validityChanged = false;
-    if (!m_session.SelectMailbox(folder))
+    if (!m_session.SelectMailbox(folder)) {
+        if (m_session.IsReplyTooLarge())
+            ShowError(m_session.GetLastError());
         return false;
+    }
     const bool known = GetImapCacheValidity(m_name, folder) != 0;
     m_validityChanged = SetImapCacheValidity(m_name, folder, m_session.GetUidValidity()) && known;
     return true;
@@ -178,8 +181,11 @@ bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, con
     known.insert(known.end(), seen.begin(), seen.end());
     std::sort(known.begin(), known.end());
     std::vector<uint32_t> onServer;
-    if (!m_session.SearchUids(onServer))
+    if (!m_session.SearchUids(onServer)) {
+        if (m_session.IsReplyTooLarge())
+            ShowError(m_session.GetLastError());
         return true;   // nothing examined; the uid list stays incomplete
+    }
     std::vector<uint32_t> unknown;
     for (const uint32_t uid : onServer) {
         m_serverUids.push_back(uid);
@@ -198,14 +204,21 @@ bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, con
     const CString cache = GetImapCacheFolder(m_name, folder);
     int done = 0;
     bool stopped = false;
+    CString tooLarge;   // said once, after the mails that could be read
+    auto noteTooLarge = [this, &tooLarge] {
+        if (m_session.IsReplyTooLarge() && tooLarge.IsEmpty())
+            tooLarge = m_session.GetLastError();
+    };
     if (progress)
         progress(0, int(unknown.size()));
     for (size_t from = 0; from < unknown.size() && !stopped; from += kBatch) {
         const std::vector<uint32_t> batch(unknown.begin() + ptrdiff_t(from),
                                           unknown.begin() + ptrdiff_t(std::min(unknown.size(), from + kBatch)));
         std::vector<ImapMailOutline> outlines;
-        if (!m_session.FetchOutlines(batch, outlines))
+        if (!m_session.FetchOutlines(batch, outlines)) {
+            noteTooLarge();
             break;   // looked at again by the next refresh
+        }
         for (const ImapMailOutline& outline : outlines) {
             if (stop && stop->load()) {
                 stopped = true;
@@ -216,8 +229,10 @@ bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, con
                 if (IsPdfName(part.name))
                     pdfs.push_back(part);
             std::vector<std::string> contents;
-            if (!pdfs.empty() && !m_session.FetchParts(outline.uid, pdfs, contents, outline.seen))
-                continue;   // fetched again by the next refresh
+            if (!pdfs.empty() && !m_session.FetchParts(outline.uid, pdfs, contents, outline.seen)) {
+                noteTooLarge();
+                continue;   // fetched again by the next refresh: not noted as looked at
+            }
             for (size_t i = 0; i < pdfs.size(); ++i) {
                 std::unique_ptr<ImapMail> mail = NewImapMail();
                 if (!mail)
@@ -245,6 +260,8 @@ bool CImapKonto::FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, con
     }
     SaveImapSeenUids(m_name, folder, seen);
     m_serverUidsComplete = true;
+    if (!tooLarge.IsEmpty())
+        ShowError(tooLarge);
     return true;
 }
 

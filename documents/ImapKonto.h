@@ -50,7 +50,8 @@ public:
     bool Connect();
     bool ListFolders(CStringArray& names);
     /// Selects \p folder for FetchNew and DownloadAttachments; false
-    /// without a message when it fails.
+    /// without a message when it fails, unless the server's answer was too
+    /// large, which is said.
     bool SelectMailbox(const CString& folder);
     /// The last selection found the folder numbered anew (a UIDVALIDITY other
     /// than the one noted before): stored uids of it name other mails now.
@@ -63,7 +64,9 @@ public:
     /// downloaded; no mail is marked read. \p stop ends it after the
     /// current mail (the rest is looked at next time); \p progress hears
     /// (mails done, mails to look at). False only when the login fails; a
-    /// failed listing leaves the server uid list incomplete.
+    /// failed listing leaves the server uid list incomplete. A mail whose
+    /// answer was too large is not taken (looked at again next time), and
+    /// the message is shown once at the end.
     bool FetchNew(ImapMailArray& fresh, std::vector<uint32_t> known, const std::atomic<bool>* stop = nullptr,
                   const std::function<void(int done, int total)>& progress = {});
     /// Makes sure the attachments of mail \p uid of the selected folder lie
@@ -76,6 +79,9 @@ public:
     /// The session's log, logins masked (for the mail log).
     const std::string& GetLog() const { return m_session.GetLog(); }
     const CString& GetLastError() const { return m_session.GetLastError(); }
+    /// Whether the last request failed because the server's answer was too
+    /// large (GetLastError says so).
+    bool WasReplyTooLarge() const { return m_session.IsReplyTooLarge(); }
 
     CString m_name;      ///< the account's e-mail address
     CString m_host;

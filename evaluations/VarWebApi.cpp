@@ -6,7 +6,9 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/JsonValue.h"
+#include "foundation/NetworkError.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/SecretStore.h"
 #include "platform/Cp1252.h"
 
@@ -186,6 +188,7 @@ bool CVarWebApi::Open()
         return false;
     }
     m_http.SetCaFile(m_caFile);
+    m_http.SetReplyLimit(ReplyLimit::kWebInterface);
     if (m_http.Open(true))
         return true;
     Log("-- Http::Open(true) failed");
@@ -213,6 +216,11 @@ bool CVarWebApi::Login()
     for (char& c : utf8)   // the password goes with the request
         c = '\0';
     CString line;
+    if (m_http.IsReplyTooLarge()) {
+        m_error = ReplyTooLargeText(m_http.GetHost(), "HTTP", m_http.GetReplyLimit());
+        Log("<< reply too large");
+        return false;
+    }
     if (!ok) {
         m_error.Format("Login-Fehler<br>StatusCode:%d", int(m_http.GetStatus()));
         line.Format("<< %d %s", int(m_http.GetStatus()),
@@ -250,6 +258,11 @@ bool CVarWebApi::Request(const CString& url, const char* method, const CString& 
             line.Format("<< 200 %s\n", m_http.GetReply().GetString());
             Log(line);
             return true;
+        }
+        if (m_http.IsReplyTooLarge()) {
+            m_error = ReplyTooLargeText(m_http.GetHost(), "HTTP", m_http.GetReplyLimit());
+            Log("<< reply too large");
+            return false;
         }
         // An expired token: one new login and one more try.
         if (status == 408 && hadToken) {

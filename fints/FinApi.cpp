@@ -8,9 +8,11 @@
 #include "fints/FinStatementParsers.h"
 #include "fints/FinStream.h"
 #include "fints/FinVariableTable.h"
+#include "foundation/MyArrays.h"
+#include "foundation/NetworkError.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/Today.h"
 #include "foundation/Uhrzeit.h"
-#include "foundation/MyArrays.h"
 
 const char* const kFinErrSync = "10001,Fehler beim Erstellen der Synchronisations-Nachricht.";
 const char* const kFinErrTab = "10001,Fehler beim Erstellen der TAB-Nachricht.";
@@ -34,6 +36,8 @@ CString FinSendErrorText(const FinHttp& http)
                     http.httpStatus);
     else if (http.errorStage == FINHTTP_NOT_FINTS)
         text = "10004,Die Antwort des Bankrechners ist keine FinTS-Nachricht. Vorgang wird abgebrochen.";
+    else if (http.errorStage == FINHTTP_TOO_LARGE)
+        text = "10004," + ReplyTooLargeText(http.GetServerHost(), "FinTS", ReplyLimit::kFinTs);
     else
         text = kFinErrSend;
     return text;

@@ -5,6 +5,7 @@
 #include "fints/FinLog.h"
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
+#include "foundation/ReplyLimit.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ CString EncodeRequestBody(const FinStream& stream)
 FinHttp::FinHttp()
 {
     m_http.SetKeepAlive(true);
+    m_http.SetReplyLimit(ReplyLimit::kFinTs);
     m_http.SetMethod("POST");
     m_http.SetContentType("application/octet-stream");
 }
@@ -90,12 +92,21 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
     reply.Truncate();
     const bool ok = m_http.Send(body, raw);
     httpStatus = static_cast<int32_t>(m_http.GetStatus());
+    CString note;
+    if (m_http.IsReplyTooLarge()) {
+        errorStage = FINHTTP_TOO_LARGE;
+        lastError = m_http.GetError();
+        note.Format("\nThe bank server's reply is larger than %lld bytes; the transfer was ended and nothing of it "
+                    "is read.",
+                    static_cast<long long>(m_http.GetReplyLimit()));
+        LogFinText(note);
+        return false;
+    }
     if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
         errorStage = m_http.GetErrorStage();
         lastError = m_http.GetError();
         return false;
     }
-    CString note;
     if (httpStatus < 200 || httpStatus > 299) {
         errorStage = FINHTTP_STATUS;
         note.Format("\nThe bank server answered with HTTP status %d; the reply (%d bytes) is not read.", httpStatus,

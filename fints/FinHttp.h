@@ -5,7 +5,8 @@
 // the program's HTTP client (TLS 1.2 or newer with peer and host checks).
 // Only a 2xx reply whose body decodes to a FinTS message (it begins with the
 // message header HNHBK) is handed on; anything else (an error page, a
-// captive portal, a proxy's answer) is an error and is never parsed.
+// captive portal, a proxy's answer, a reply past ReplyLimit::kFinTs) is an
+// error and is never parsed.
 #include <cstdint>
 
 #include "foundation/MyHttp.h"
@@ -27,6 +28,7 @@ enum FinHttpStage : int32_t {
     FINHTTP_READ = 10,
     FINHTTP_STATUS = 11,    ///< the server answered with a status other than 2xx
     FINHTTP_NOT_FINTS = 12, ///< the body is no Base64 FinTS message
+    FINHTTP_TOO_LARGE = 13, ///< the reply went past ReplyLimit::kFinTs and was dropped
 };
 
 class FinHttp {
@@ -44,11 +46,13 @@ public:
     bool Connect(const char* url);
     /// One POST of \p request; the decoded reply goes to \p reply. False
     /// (\p reply empty, the reason in the banking log) for a status other
-    /// than 2xx or a body that is no FinTS message.
+    /// than 2xx, a body that is no FinTS message or one past the limit.
     bool Send(FinStream& request, FinStream& reply);
     void CloseConnection();
     void Close();
     bool IsConnected() const { return m_http.IsConnected(); }
+    /// The server's host name, without port (for the user's messages).
+    const CString& GetServerHost() const { return m_http.GetHost(); }
 
     /// Certificate authorities to trust instead of the system's (a private
     /// server); empty for the system's.

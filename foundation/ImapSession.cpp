@@ -10,18 +10,14 @@
 
 #include "foundation/FilePath.h"
 #include "foundation/MimeEngine.h"
+#include "foundation/ReplyBudget.h"
+#include "foundation/ReplyLimit.h"
 #include "platform/Cp1252.h"
 
 namespace {
 
 std::string Utf8(const CString& text) { return Cp1252ToUtf8(text.GetString()); }
 CString Ansi(const char* utf8) { return utf8 ? CString(Utf8ToCp1252(utf8).c_str()) : CString(); }
-
-size_t CollectBody(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
 
 /// The lines of \p text without their line ends.
 std::vector<std::string> Lines(const std::string& text)
@@ -420,6 +416,7 @@ std::string CImapSession::FolderUrl(const CString& folder) const
 bool CImapSession::Perform(Request& request)
 {
     m_lastError.Empty();
+    m_replyTooLarge = false;
     if (m_connection.host.IsEmpty() || m_connection.host.FindOneOf("/?#@ \r\n") >= 0) {
         m_lastError = "Kein gültiger IMAP-Server angegeben.";
         return false;
@@ -459,15 +456,33 @@ bool CImapSession::Perform(Request& request)
         set(CURLOPT_READFUNCTION, &ReadMailUpload);
         set(CURLOPT_READDATA, &upload);
     }
-    set(CURLOPT_WRITEFUNCTION, &CollectBody);
-    set(CURLOPT_WRITEDATA, &request.body);
-    set(CURLOPT_HEADERFUNCTION, &CollectBody);
-    set(CURLOPT_HEADERDATA, &request.headers);
+    // A fetched mail (a literal announced past the limit is refused before
+    // its bytes come) and the answer lines each within the limit.
+    ReplyBudget mailBudget(m_connection.replyLimit);
+    ReplyBudget linesBudget(std::min(m_connection.replyLimit, ReplyLimit::kMailAnswerLines));
+    BudgetedText body{&request.body, &mailBudget};
+    BudgetedText headers{&request.headers, &linesBudget};
+    set(CURLOPT_WRITEFUNCTION, &WriteBudgetedText);
+    set(CURLOPT_WRITEDATA, &body);
+    set(CURLOPT_HEADERFUNCTION, &WriteBudgetedText);
+    set(CURLOPT_HEADERDATA, &headers);
+    RefuseAnnouncedPastBudget(set, mailBudget);
     if (!set.ok()) {
         m_lastError = "IMAP set-up failed";
         return false;
     }
     const CURLcode rc = m_engine->EasyPerform(curl);
+    m_replyTooLarge = mailBudget.EndedTransfer(rc) || linesBudget.IsRefused();
+    if (m_replyTooLarge) {
+        // Nothing of a cut answer is used; libcurl has closed the connection.
+        request.body.clear();
+        request.headers.clear();
+        if (request.raw)
+            request.raw->clear();
+        const ReplyBudget& refused = linesBudget.IsRefused() ? linesBudget : mailBudget;
+        m_lastError = ReplyTooLargeMessage(m_connection.host, "IMAP", refused.GetLimit());
+        return false;
+    }
     if (rc != CURLE_OK) {
         m_lastError = NetworkErrorMessage(long(rc), m_connection.host, "IMAP",
                                           MailCurlErrorText(*m_engine, rc, errorBuffer));
@@ -564,18 +579,26 @@ bool CImapSession::FetchMail(uint32_t uid, bool keepUnread, std::string& raw)
     // the uid now names another mail.
     Request fetch;
     fetch.url = WithValidity(FolderUrl(m_selected), m_uidValidity) + ";UID=" + std::to_string(uid);
-    if (!Perform(fetch))
-        return false;
-    if (fetch.body.empty()) {
+    const bool fetched = Perform(fetch);
+    if (fetched && fetch.body.empty())
         m_lastError = "Die Nachricht ist nicht mehr vorhanden.";
+    if (!wasSeen)
+        MarkUnread(uid);   // also after a fetch that was cut off: the server may have marked it read
+    if (!fetched || fetch.body.empty())
         return false;
-    }
     raw = std::move(fetch.body);
-    if (!wasSeen) {
-        Request unread{FolderUrl(m_selected), MarkUnreadCommand(uid)};
-        Perform(unread);  // only the read mark is at stake
-    }
     return true;
+}
+
+void CImapSession::MarkUnread(uint32_t uid)
+{
+    // Only the read mark is at stake: the failure told is the one before.
+    const CString error = m_lastError;
+    const bool tooLarge = m_replyTooLarge;
+    Request unread{FolderUrl(m_selected), MarkUnreadCommand(uid)};
+    Perform(unread);
+    m_lastError = error;
+    m_replyTooLarge = tooLarge;
 }
 
 bool CImapSession::AppendMail(const CString& folder, const std::string& mime)
@@ -709,11 +732,8 @@ bool CImapSession::FetchParts(uint32_t uid, const std::vector<ImapPartOutline>& 
         }
         contents.push_back(std::move(decoded.attachments.front().content));
     }
-    if (!wasSeen) {
-        // Reading a part marks the mail read: an unread one stays unread.
-        Request unread{FolderUrl(m_selected), MarkUnreadCommand(uid)};
-        Perform(unread);
-    }
+    if (!wasSeen)
+        MarkUnread(uid);   // reading a part marks the mail read: an unread one stays unread
     if (!ok) {
         contents.clear();
         if (m_lastError.IsEmpty())

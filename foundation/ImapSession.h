@@ -3,12 +3,16 @@
 // mail (GMime). The connection is always encrypted: implicit TLS or
 // STARTTLS, which the server must then offer, with the server's certificate
 // and host name verified; a login is never sent in the clear. The session's
-// log masks the password and every line of a login.
+// log masks the password and every line of a login. A fetched mail is held
+// to its limit (ReplyLimit::kImap), the answer lines to
+// ReplyLimit::kMailAnswerLines; past either the request fails and nothing of
+// the answer is used.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/ReplyLimit.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -24,6 +28,7 @@ struct ImapConnection {
     CString bearer;            ///< an OAuth access token: signs in with XOAUTH2 instead of the password
     CString caFile;            ///< "" : the system's certificates
     long timeoutMs = 30000;
+    int64_t replyLimit = ReplyLimit::kImap;   ///< the most one fetched mail may hold
 };
 
 /// One mail of a folder: its uid and whether it was read.
@@ -94,12 +99,17 @@ public:
 
     /// The text of the last failure ("" after success).
     const CString& GetLastError() const { return m_lastError; }
+    /// Whether the last request failed because the server's answer went past
+    /// the connection's limit; GetLastError then says so, naming the server.
+    bool IsReplyTooLarge() const { return m_replyTooLarge; }
     /// The exchanges so far, passwords and logins masked.
     const std::string& GetLog() const { return m_log; }
 
 private:
     struct Request;
     bool Perform(Request& request);
+    /// Marks mail \p uid of the selected folder unread; the last failure stays.
+    void MarkUnread(uint32_t uid);
     std::string BaseUrl() const;
     std::string FolderUrl(const CString& folder) const;
 
@@ -110,6 +120,7 @@ private:
     CString m_selected;
     uint32_t m_uidValidity = 0;
     CString m_lastError;
+    bool m_replyTooLarge = false;
     std::string m_log;
 };
 

@@ -304,7 +304,10 @@ bool CMailKonto::SendSmtp(CMailMessage& message, bool showDialog, CWnd* parent)
         return true;
     }
     m_smtpStatus = result.smtpStatus;
-    m_lastError.Format(LoadStringId(kIdsMailErrorCode).GetString(), m_smtpStatus);
+    if (result.tooLarge)
+        m_lastError = result.errorText;
+    else
+        m_lastError.Format(LoadStringId(kIdsMailErrorCode).GetString(), m_smtpStatus);
     m_errorState = m_smtpStatus == 535 ? 1 : (m_smtpStatus == 550 || m_smtpStatus == 553) ? 2 : 3;
     LogSmtpError(CString(Utf8ToCp1252(result.log).c_str()) + "\n\nErrorMsg:\n\n" + result.errorText);
     if (report)

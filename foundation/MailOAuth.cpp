@@ -22,6 +22,7 @@
 #include "foundation/MailSecret.h"
 #include "foundation/MyHttp.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
@@ -185,9 +186,12 @@ private:
 
 /// POSTs \p form to the token endpoint; the reply's JSON object in \p reply.
 /// False with \p error set when there is no reply, an error status or no
-/// access token in it.
-bool PostToken(const MailOAuthSettings& settings, const QByteArray& form, QJsonObject& reply, CString& error)
+/// access token in it; with \p tooLarge and the user's message in \p error
+/// when the answer went past its limit.
+bool PostToken(const MailOAuthSettings& settings, const QByteArray& form, QJsonObject& reply, CString& error,
+               bool& tooLarge)
 {
+    tooLarge = false;
     if (!IsHttps(settings.tokenUrl)) {
         error = "no https";
         return false;
@@ -199,8 +203,14 @@ bool PostToken(const MailOAuthSettings& settings, const QByteArray& form, QJsonO
     }
     http.SetCaFile(CaFile().GetString());
     http.SetTimeouts(15000, 30000);
+    http.SetReplyLimit(ReplyLimit::kOAuthToken);
     const bool ok = http.Request(settings.tokenUrl.GetString(), CString(form.toStdString().c_str()).GetString(), "POST",
                                  "application/x-www-form-urlencoded", "Accept: application/json\r\n");
+    if (http.IsReplyTooLarge()) {
+        tooLarge = true;
+        error = http.GetErrorMessage();
+        return false;
+    }
     const CString& text = http.GetReply();
     reply = QJsonDocument::fromJson(QByteArray(text.GetString(), text.GetLength())).object();
     if (ok && !reply.value("access_token").toString().isEmpty())
@@ -287,8 +297,10 @@ void AuthMail::Forget(const CString& address) { DeleteSecret("mail", SecretKey(a
 bool AuthMail::Fail(Failure failure, const CString& detail)
 {
     m_failure = failure;
-    // The detail may come from the browser's request: no mark-up of its own.
     m_detail = detail;
+    if (failure == kReplyTooLarge)
+        return false;   // the program's own message
+    // The detail may come from the browser's request: no mark-up of its own.
     m_detail.Remove('<');
     m_detail.Remove('>');
     return false;
@@ -391,8 +403,9 @@ bool AuthMail::Authorize()
                             "&client_secret=" + FormValue(ToQ(settings.clientSecret)) + "&code_verifier=" + verifier;
     QJsonObject reply;
     CString error;
-    if (!PostToken(settings, form, reply, error))
-        return Fail(kTokenFailed, error);
+    bool tooLarge = false;
+    if (!PostToken(settings, form, reply, error, tooLarge))
+        return Fail(tooLarge ? kReplyTooLarge : kTokenFailed, error);
     m_token = reply;
     m_token.insert("valid_until", ValidUntil(ExpiresIn(reply.value("expires_in"))));
     return true;
@@ -411,8 +424,9 @@ bool AuthMail::RefreshToken()
                             "&client_secret=" + FormValue(ToQ(settings.clientSecret));
     QJsonObject reply;
     CString error;
-    if (!PostToken(settings, form, reply, error))
-        return Fail(kTokenFailed, error);
+    bool tooLarge = false;
+    if (!PostToken(settings, form, reply, error, tooLarge))
+        return Fail(tooLarge ? kReplyTooLarge : kTokenFailed, error);
     m_token.insert("access_token", reply.value("access_token"));
     // A provider that rotates refresh tokens sends a new one.
     if (const QString next = reply.value("refresh_token").toString(); !next.isEmpty())
@@ -450,6 +464,9 @@ void AuthMail::ShowFailure() const
         break;
     case kTokenFailed:
         text.Format(LoadStringId(kIdsTokenFailed).GetString(), m_detail.GetString());
+        break;
+    case kReplyTooLarge:
+        text = m_detail;
         break;
     }
     ShowHtmlMessage(text, MB_ICONEXCLAMATION);

@@ -59,6 +59,7 @@ public:
         kWrongState,       ///< an answer that does not belong to this sign-in
         kTimeout,          ///< no answer in time (browser closed)
         kTokenFailed,      ///< the token endpoint gave no usable token
+        kReplyTooLarge,    ///< the token endpoint's answer went past ReplyLimit::kOAuthToken
     };
 
     AuthMail() = default;

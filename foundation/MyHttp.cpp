@@ -8,26 +8,9 @@
 
 #include "foundation/ByteArray.h"
 #include "foundation/CurlEngine.h"
+#include "foundation/ReplyBudget.h"
 
 namespace {
-
-struct ReplySink {
-    std::string* out;
-    bool outOfMemory = false;
-};
-
-size_t WriteReply(char* data, size_t size, size_t count, void* user)
-{
-    auto* sink = static_cast<ReplySink*>(user);
-    const size_t n = size * count;
-    try {
-        sink->out->append(data, n);  // binary bodies keep their NUL bytes
-    } catch (const std::bad_alloc&) {
-        sink->outOfMemory = true;
-        return 0;
-    }
-    return n;
-}
 
 bool StartsWithNoCase(const CString& s, const char* prefix)
 {
@@ -79,6 +62,7 @@ bool MyHttp::Open(bool secure)
     m_errorText.Empty();
     m_elapsed = 0;
     m_noEngine = false;
+    m_replyTooLarge = false;
     Close();
     m_engine = GetCurlEngine();
     if (!m_engine) {
@@ -149,6 +133,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
     m_error = 0;
     m_errorText.Empty();
     m_elapsed = 0;
+    m_replyTooLarge = false;
     reply.Empty();
     if (!m_session || !m_connected) {
         m_errorStage = STAGE_NOT_CONNECTED;
@@ -178,7 +163,8 @@ bool MyHttp::Send(const CString& body, CString& reply)
     }
 
     std::string received;
-    ReplySink sink{&received};
+    ReplyBudget budget(m_replyLimit);
+    BudgetedText sink{&received, &budget};   // binary bodies keep their NUL bytes
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlOptions set(engine, curl, headersOk);
     set(CURLOPT_URL, url.GetString());
@@ -197,8 +183,9 @@ bool MyHttp::Send(const CString& body, CString& reply)
     set(CURLOPT_TIMEOUT_MS, m_totalTimeoutMs);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
-    set(CURLOPT_WRITEFUNCTION, &WriteReply);
+    set(CURLOPT_WRITEFUNCTION, &WriteBudgetedText);
     set(CURLOPT_WRITEDATA, &sink);
+    RefuseAnnouncedPastBudget(set, budget);
     set(CURLOPT_HTTPHEADER, headers.get());
     if (!m_keepAlive || m_freshConnection)
         set(CURLOPT_FRESH_CONNECT, 1L);
@@ -229,6 +216,17 @@ bool MyHttp::Send(const CString& body, CString& reply)
     engine.GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
     reply = CString(std::move(received));
 
+    if (budget.EndedTransfer(rc)) {
+        // A part of a reply is no reply: nothing of it is handed on.
+        reply.Empty();
+        m_error = static_cast<DWORD>(rc);
+        m_errorText.Format("reply larger than %lld bytes", static_cast<long long>(m_replyLimit));
+        m_status = status > 0 ? static_cast<DWORD>(status) : 0;
+        m_errorStage = STAGE_TOO_LARGE;
+        m_replyTooLarge = true;
+        m_freshConnection = true;
+        return false;
+    }
     if (rc != CURLE_OK) {
         m_error = static_cast<DWORD>(rc);
         m_errorText = errorBuffer[0] ? errorBuffer : engine.StrError(rc);
@@ -272,6 +270,7 @@ bool MyHttp::Request(const char* url, const char* body, const char* method,
     SetExtraHeaders(extraHeaders);
     SetContentType(contentType);
     m_reply.Empty();
+    m_replyTooLarge = false;
     if (!Connect(url ? url : ""))
         return false;
     return Send(CString(body), m_reply);
@@ -334,14 +333,18 @@ CString FormatIban(const CString& iban)
     return s;
 }
 
-CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs)
+CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs, int64_t replyLimit)
 {
     MyHttp http;
     http.SetTimeouts(connectTimeoutMs, totalTimeoutMs);
+    http.SetReplyLimit(replyLimit);
     if (!http.Open(StartsWithNoCase(url, "https://")))
         return CString();
-    if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", ""))
+    if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", "")) {
+        if (http.IsReplyTooLarge())
+            http.GetErrorMessage();   // the reason goes to the log
         return CString();
+    }
     return http.GetReply();
 }
 
@@ -349,6 +352,8 @@ CString MyHttp::GetErrorMessage() const
 {
     if (m_noEngine)
         return MissingCurlModuleMessage();
+    if (IsReplyTooLarge())
+        return ReplyTooLargeMessage(m_host, "HTTP", m_replyLimit);
     CString detail = m_errorText;
     if (detail.IsEmpty() && m_status >= 400)
         detail.Format("HTTP status %lu", static_cast<unsigned long>(m_status));

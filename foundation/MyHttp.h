@@ -7,9 +7,11 @@
 //
 // Transport: TLS 1.2 or newer with peer and host verification, connect and
 // total time-outs, proxies taken from the environment (http_proxy,
-// https_proxy, no_proxy).
+// https_proxy, no_proxy). A reply is kept up to the limit of its service
+// (ReplyLimit.h); a longer one ends the transfer and is dropped.
 #include <cstdint>
 
+#include "foundation/ReplyLimit.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -28,6 +30,7 @@ public:
         STAGE_RECEIVE = 8,        ///< no (readable) response
         STAGE_NO_MEMORY = 9,      ///< no memory for the reply
         STAGE_READ = 10,          ///< reading the reply body
+        STAGE_TOO_LARGE = 13,     ///< the reply went past the limit (11, 12: FinHttp's own)
     };
 
     MyHttp();
@@ -62,6 +65,11 @@ public:
     void SetExtraHeaders(const char* headers) { m_extraHeaders = headers ? headers : ""; }
     /// Time-outs in milliseconds for connecting and for the whole request.
     void SetTimeouts(long connectMs, long totalMs) { m_connectTimeoutMs = connectMs; m_totalTimeoutMs = totalMs; }
+    /// The most bytes a reply may hold (ReplyLimit.h: one value per
+    /// service); past it, or when the server announces more, the request
+    /// fails with STAGE_TOO_LARGE and an empty reply.
+    void SetReplyLimit(int64_t bytes) { m_replyLimit = bytes; }
+    int64_t GetReplyLimit() const { return m_replyLimit; }
     /// A PEM file of the certificate authorities to trust instead of the
     /// system's (a private server); empty for the system's.
     void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
@@ -75,8 +83,11 @@ public:
     const CString& GetErrorText() const { return m_errorText; }
     /// What the user is told about the last failed request: what failed and
     /// what to check, in the interface language (the technical text goes to
-    /// the program's log); an error status names the status.
+    /// the program's log); an error status names the status, a reply past
+    /// the limit says that the server's answer is too large.
     CString GetErrorMessage() const;
+    /// Whether the last request failed because its reply went past the limit.
+    bool IsReplyTooLarge() const { return m_replyTooLarge; }
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }
@@ -109,6 +120,8 @@ private:
     CString m_reply;
     long m_connectTimeoutMs = 15000;
     long m_totalTimeoutMs = 120000;
+    int64_t m_replyLimit = ReplyLimit::kDefault;
+    bool m_replyTooLarge = false;
     CString m_caFile;
 };
 
@@ -122,6 +135,8 @@ CString UrlDecode(const CString& text);
 /// Removes blanks and groups an IBAN in blocks of four.
 CString FormatIban(const CString& iban);
 
-/// GET of a full address (https:// or http://); the body, or "" on any
-/// failure (no connection, error status, empty body).
-CString HttpGetUrl(const CString& url, long connectTimeoutMs = 15000, long totalTimeoutMs = 30000);
+/// GET of a full address (https:// or http://) with a reply of at most
+/// \p replyLimit bytes; the body, or "" on any failure (no connection, error
+/// status, empty body). A reply past the limit is written to the log.
+CString HttpGetUrl(const CString& url, long connectTimeoutMs = 15000, long totalTimeoutMs = 30000,
+                   int64_t replyLimit = ReplyLimit::kDefault);

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "foundation/ProgramLog.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
@@ -32,6 +34,15 @@ UINT MessageFor(long code)
     }
 }
 
+/// \p host as it may stand in a mark-up text.
+CString MarkupHost(const CString& host)
+{
+    CString name = host.IsEmpty() ? CString("?") : host;
+    name.Replace("&", "&amp;");
+    name.Replace("<", "&lt;");
+    return name;
+}
+
 }  // namespace
 
 CString NetworkErrorMessage(long code, const CString& host, const char* what, const CString& detail)
@@ -39,10 +50,30 @@ CString NetworkErrorMessage(long code, const CString& host, const char* what, co
     CString line;
     line.Format("%s %s: %ld %s", what ? what : "", host.GetString(), code, detail.GetString());
     AppendProgramLog(line);
-    CString name = host.IsEmpty() ? CString("?") : host;
-    name.Replace("&", "&amp;");
-    name.Replace("<", "&lt;");
     CString text;
-    text.Format(LoadStringId(MessageFor(code)), name.GetString());
+    text.Format(LoadStringId(MessageFor(code)), MarkupHost(host).GetString());
+    return text;
+}
+
+CString ReplyTooLargeText(const CString& host, const char* what, int64_t limit)
+{
+    CString line;
+    line.Format("%s %s: reply larger than %lld bytes, transfer ended", what ? what : "", host.GetString(),
+                static_cast<long long>(limit));
+    AppendProgramLog(line);
+    CString size;
+    if (limit >= 1024 * 1024)
+        size.Format("%lld MB", static_cast<long long>(limit / (1024 * 1024)));
+    else
+        size.Format("%lld KB", static_cast<long long>(std::max<int64_t>(limit / 1024, 1)));
+    CString text;
+    text.Format(LoadStringId(IDS_NETZ_ANTWORT_ZU_GROSS_TEXT), MarkupHost(host).GetString(), size.GetString());
+    return text;
+}
+
+CString ReplyTooLargeMessage(const CString& host, const char* what, int64_t limit)
+{
+    CString text;
+    text.Format(LoadStringId(IDS_NETZ_ANTWORT_ZU_GROSS), ReplyTooLargeText(host, what, limit).GetString());
     return text;
 }

@@ -5,6 +5,9 @@
 #include "foundation/FileSystem.h"
 #include "foundation/FilePath.h"
 #include "foundation/MimeEngine.h"
+#include "foundation/NetworkError.h"
+#include "foundation/ReplyBudget.h"
+#include "foundation/ReplyLimit.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -102,8 +105,14 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
     const std::string mailFrom = "<" + Utf8(from) + ">";
     MailUpload upload{&mime};
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The server's answer lines are counted (the log keeps them): a server
+    // that answers without end ends the transfer.
+    ReplyBudget budget(ReplyLimit::kMailAnswerLines);
+    BudgetedText answerLines{nullptr, &budget};
     CurlOptions set(*engine, curl, listed);
     SetMailCurlOptions(set, mailConnection, errorBuffer, &LogMailProtocol, &log);
+    set(CURLOPT_HEADERFUNCTION, &WriteBudgetedText);
+    set(CURLOPT_HEADERDATA, &answerLines);
     set(CURLOPT_MAIL_FROM, mailFrom.c_str());
     set(CURLOPT_MAIL_RCPT, recipients);
     set(CURLOPT_UPLOAD, 1L);
@@ -118,7 +127,10 @@ SmtpResult SendSmtpMail(const SmtpConnection& connection, const CString& from, c
         engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
         result.smtpStatus = static_cast<int>(status);
         result.ok = rc == CURLE_OK;
-        if (!result.ok)
+        result.tooLarge = budget.EndedTransfer(rc);
+        if (result.tooLarge)
+            result.errorText = ReplyTooLargeMessage(connection.host, "SMTP", budget.GetLimit());
+        else if (!result.ok)
             result.errorText = MailCurlErrorText(*engine, rc, errorBuffer);
     }
     engine->SlistFreeAll(recipients);

@@ -44,6 +44,7 @@ struct SmtpResult {
     bool ok = false;
     int smtpStatus = 0;     ///< last SMTP reply code (0 when none)
     CString errorText;      ///< the transport's error text
+    bool tooLarge = false;  ///< the server's answer lines went past ReplyLimit::kMailAnswerLines; errorText says so
     std::string log;        ///< the session, passwords and AUTH lines masked
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/LeadingInt.h"
 #include "foundation/MyHttp.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/Stammdaten.h"
 
@@ -73,7 +74,7 @@ void UseHttpForTrustedTime(const CString& primary, const CString& fallback, long
                            long totalTimeoutMs)
 {
     SetTrustedTimeService({primary, fallback, [connectTimeoutMs, totalTimeoutMs](const CString& url) {
-                               return HttpGetUrl(url, connectTimeoutMs, totalTimeoutMs);
+                               return HttpGetUrl(url, connectTimeoutMs, totalTimeoutMs, ReplyLimit::kTimeService);
                            }});
 }
 

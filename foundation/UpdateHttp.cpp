@@ -11,7 +11,9 @@
 #include "foundation/CurlEngine.h"
 #include "foundation/FileSystem.h"
 #include "foundation/IniFile.h"
+#include "foundation/NetworkError.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyBudget.h"
 
 namespace {
 
@@ -39,12 +41,27 @@ CString SecureUrl(const CString& server, const CString& path)
     return url + path;
 }
 
+/// The host of \p url, for the user's message.
+CString UpdateHostOf(const CString& url)
+{
+    CString host = url;
+    host.Trim();
+    const int scheme = host.Find("://");
+    if (scheme >= 0)
+        host = host.Mid(scheme + 3);
+    const int end = host.FindOneOf(":/");
+    return end < 0 ? host : host.Left(end);
+}
+
 struct Transfer {
+    explicit Transfer(int64_t limit) : budget(limit) {}
     std::string* body = nullptr;            // GET: the body
     std::ofstream* file = nullptr;          // download: the target
     long long received = 0;
     const DownloadProgress* progress = nullptr;
     const std::atomic<int>* stop = nullptr;
+    ReplyBudget budget;                     // on disk as in memory: bounded
+    bool tooLarge = false;                  // ended for the size of the reply
 };
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* user)
@@ -53,6 +70,8 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (t->stop && t->stop->load())
         return 0;   // ends the transfer with an error
+    if (!t->budget.Take(n))
+        return 0;
     if (t->body)
         t->body->append(data, n);
     if (t->file && !t->file->write(data, static_cast<std::streamsize>(n)))
@@ -64,10 +83,13 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
 }
 
 // Called by the transfer about once a second and with every block, also
-// while no data arrives: a set stop flag ends a hanging transfer at once.
-int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// while no data arrives: a set stop flag ends a hanging transfer at once,
+// as does a size announced past the limit.
+int CheckStop(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* t = static_cast<const Transfer*>(user);
+    auto* t = static_cast<Transfer*>(user);
+    if (!t->budget.Announce(dltotal))
+        return 1;
     return t->stop && t->stop->load() ? 1 : 0;
 }
 
@@ -101,25 +123,37 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_WRITEFUNCTION, &WriteBlock);
     set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_MAXFILESIZE_LARGE, t.budget.GetLimit());
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &CheckStop);
     set(CURLOPT_XFERINFODATA, &t);
-    bool ok = set.ok() && engine->EasyPerform(curl) == CURLE_OK;
+    const CURLcode rc = set.ok() ? engine->EasyPerform(curl) : CURLE_FAILED_INIT;
     long status = 0;
     engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
     engine->EasyCleanup(curl);
-    return ok && status > 0 && status < 400;
+    t.tooLarge = t.budget.EndedTransfer(rc);
+    return rc == CURLE_OK && status > 0 && status < 400;
+}
+
+/// The message for a transfer of \p server refused for its size, into
+/// \p tooLarge when wanted.
+void TellTooLarge(const Transfer& t, const CString& server, CString* tooLarge)
+{
+    if (t.tooLarge && tooLarge)
+        *tooLarge = ReplyTooLargeMessage(UpdateHostOf(server), "HTTP", t.budget.GetLimit());
 }
 
 bool Get(const CString& server, const CString& path, CString& out, bool everyByte,
-         const std::atomic<int>* stop = nullptr)
+         const std::atomic<int>* stop = nullptr, CString* tooLarge = nullptr)
 {
     std::string body;
-    Transfer t;
+    Transfer t(ReplyLimit::kUpdateInfo);
     t.body = &body;
     t.stop = stop;
-    if (!Perform(SecureUrl(server, path), t, 30000))
+    if (!Perform(SecureUrl(server, path), t, 30000)) {
+        TellTooLarge(t, server, tooLarge);
         return false;
+    }
     for (const char c : body) {
         const auto b = static_cast<unsigned char>(c);
         if (everyByte ? b != 0 : (b >= 10 && b <= 127))
@@ -146,32 +180,36 @@ bool HttpGetAll(const CString& server, const CString& path, CString& out)
     return Get(server, path, out, true);
 }
 
-bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop)
+bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop,
+             CString* tooLarge)
 {
-    return Get(server, path, out, false, stop);
+    return Get(server, path, out, false, stop, tooLarge);
 }
 
-bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop)
+bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop,
+                CString* tooLarge)
 {
-    return Get(server, path, out, true, stop);
+    return Get(server, path, out, true, stop, tooLarge);
 }
 
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,
                       const DownloadProgress& progress, long long /*expectedKb*/,
-                      const std::atomic<int>* stop)
+                      const std::atomic<int>* stop, int64_t limit, CString* tooLarge)
 {
     bool ok = false;
     {
         std::ofstream file(ToFsPath(target), std::ios::binary | std::ios::trunc);
         if (!file)
             return false;
-        Transfer t;
+        Transfer t(limit);
         t.file = &file;
         t.progress = &progress;
         t.stop = stop;
         ok = Perform(SecureUrl(server, path), t, 30L * 60 * 1000);
         file.close();
         ok = ok && !file.fail() && !(stop && stop->load());
+        if (!ok)
+            TellTooLarge(t, server, tooLarge);
     }
     if (!ok)
         DeleteFileQuiet(target);   // a partial file is never left to be used

@@ -5,9 +5,13 @@
 //
 // Every request goes over https with TLS 1.2 or newer and full peer and host
 // verification; a plain http address is refused before anything is sent.
+// Answers are held to ReplyLimit::kUpdateInfo, downloads to the limit their
+// caller gives; a longer one fails, and the caller may ask for the message.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
+#include "foundation/ReplyLimit.h"
 #include "platform/CString.h"
 
 /// GET of \p path on \p server ("https://host[:port]/base/"); the body's
@@ -18,20 +22,26 @@ bool HttpGet(const CString& server, const CString& path, CString& out);
 bool HttpGetAll(const CString& server, const CString& path, CString& out);
 /// HttpGet and HttpGetAll that end early, with false, once \p stop is set:
 /// the flag is read with every block and about once a second while the
-/// transfer waits, connecting included.
-bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop);
-bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop);
+/// transfer waits, connecting included. When the server's answer is too
+/// large, \p tooLarge (when given) gets the message for the user.
+bool HttpGet(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop,
+             CString* tooLarge = nullptr);
+bool HttpGetAll(const CString& server, const CString& path, CString& out, const std::atomic<int>* stop,
+                CString* tooLarge = nullptr);
 
 /// Progress of a download: bytes received so far.
 using DownloadProgress = std::function<void(long long received)>;
 
 /// Downloads \p path on \p server into \p target (replaced). \p progress is
 /// called from the calling thread after each block; \p stop is read between
-/// blocks. True only when all went through, the stop flag is not set and the
-/// status is below 400; on false the partial file is deleted.
+/// blocks. True only when all went through, the stop flag is not set, the
+/// status is below 400 and the file stayed within \p limit bytes; on false
+/// the partial file is deleted, and past the limit \p tooLarge (when given)
+/// gets the message for the user.
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,
                       const DownloadProgress& progress, long long expectedKb,
-                      const std::atomic<int>* stop);
+                      const std::atomic<int>* stop, int64_t limit = ReplyLimit::kUpdateInstaller,
+                      CString* tooLarge = nullptr);
 
 /// True when \p signatureFile holds a valid Ed25519 signature (64 raw bytes)
 /// of the whole of \p file under the program's update key (see

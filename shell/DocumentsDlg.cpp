@@ -73,6 +73,16 @@ CString CellText(const ImapMail& mail, int kind)
     }
 }
 
+/// After a failed download: a server's answer too large for a mail is said;
+/// true then (the other failures are the caller's to tell).
+bool TellAnswerTooLarge(const CImapKonto& konto)
+{
+    if (!konto.WasReplyTooLarge())
+        return false;
+    ShowHtmlMessage(konto.GetLastError(), MB_ICONWARNING);
+    return true;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(DocumentsDlg, CBasicDlg)
@@ -399,6 +409,8 @@ void DocumentsDlg::OnShow()
         return;
     }
     if (!OpenFolder(mail.m_folder) || !m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment)) {
+        if (TellAnswerTooLarge(m_konto))
+            return;
         // A mail that cannot be read for want of the MIME module is still there.
         const CString noMime = MimeModuleMissingText();
         if (noMime.IsEmpty())
@@ -574,7 +586,11 @@ void DocumentsDlg::OnNewBooking()
     if (s_tab != 0 || ids.size() != 1 || !GetMainStore().LoadRecord(mail, ids.front()))
         return;
     OpenFolder(mail.m_folder);
-    if (!m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment) || !mail.CreateBooking(this))
+    if (!m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment)) {
+        TellAnswerTooLarge(m_konto);
+        return;
+    }
+    if (!mail.CreateBooking(this))
         return;
     GetMainStore().SaveRecord(mail);
     RemoveRows({mail.GetId()});
@@ -587,8 +603,10 @@ void DocumentsDlg::OnChooseBooking()
     if (s_tab != 0 || ids.size() != 1 || !GetMainStore().LoadRecord(mail, ids.front()))
         return;
     OpenFolder(m_konto.m_folder);
-    if (!m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment))
+    if (!m_konto.DownloadAttachments(mail.m_uid, mail.m_attachment)) {
+        TellAnswerTooLarge(m_konto);
         return;
+    }
     if (mail.Analyse())
         GetMainStore().SaveRecord(mail);
     mail.ChooseBooking();

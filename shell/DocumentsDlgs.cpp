@@ -16,6 +16,7 @@
 #include "foundation/MailKonto.h"
 #include "foundation/AppInfo.h"
 #include "foundation/MyHttp.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
@@ -69,12 +70,16 @@ bool DownloadImapProviders(const CString& url, XJsonValue& list)
         return false;
     MyHttp http;
     http.SetTimeouts(10000, 20000);
+    http.SetReplyLimit(ReplyLimit::kProviderList);
     const CString ca = GetMailCaFile();
     if (!ca.IsEmpty())
         http.SetCaFile(ca);
     if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "")
-        || http.GetStatus() >= 400)
+        || http.GetStatus() >= 400) {
+        if (http.IsReplyTooLarge())
+            http.GetErrorMessage();   // logged; the built-in list stands in
         return false;
+    }
     XJsonValue parsed;
     if (!parsed.Parse(http.GetReply().GetString()) || parsed.GetType() != JSON_ARRAY || parsed.GetCount() == 0)
         return false;

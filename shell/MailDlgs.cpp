@@ -14,6 +14,7 @@
 #include "foundation/MailKonto.h"
 #include "foundation/MailOAuth.h"
 #include "foundation/MyHttp.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -226,12 +227,16 @@ bool CUniSmtpMailDlg::LoadProviderList()
     } restore;
     MyHttp http;
     http.SetTimeouts(10000, 20000);
+    http.SetReplyLimit(ReplyLimit::kProviderList);
     const CString ca = GetMailCaFile();
     if (!ca.IsEmpty())
         http.SetCaFile(ca);
     if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "") ||
-        http.GetStatus() >= 400)
+        http.GetStatus() >= 400) {
+        if (http.IsReplyTooLarge())
+            http.GetErrorMessage();   // logged; the built-in list stands in
         return false;
+    }
     // The maker's page answers in UTF-8; the program's texts are Windows-1252.
     return ParseMailProviderList(http.GetReply(), m_providers);
 }

@@ -147,27 +147,28 @@ bool ParseUpdateAnswer(const CString& answer, int& latest, int& size)
     return true;
 }
 
-bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop)
+bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop, CString* tooLarge)
 {
     latest = -1;
     size = 0;
     if (CAppInfo::Get().m_edition > 1)
-        return GetLatestVersion(latest, size, stop);
+        return GetLatestVersion(latest, size, stop, tooLarge);
     CString path;
     path.Format("update.php?q=%d&lv=%d", kUpdateProductNumber, GetProgramVersionNumber());
     CString answer;
-    if (!HttpGetAll(GetUpdateServer(), path, answer, stop))
+    if (!HttpGetAll(GetUpdateServer(), path, answer, stop, tooLarge))
         return false;
     ParseUpdateAnswer(answer, latest, size);
     return true;
 }
 
-bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop)
+bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop,
+                      CString* tooLarge)
 {
     CString path;
     path.Format("%s?pid=%s", "getversion.php", UrlEncode(productId).GetString());
     CString answer;
-    if (!HttpGet(GetUpdateServer(), path, answer, stop))
+    if (!HttpGet(GetUpdateServer(), path, answer, stop, tooLarge))
         return false;
     const CString body = ExtractHtmlBody(answer);
     if (body.IsEmpty())
@@ -195,10 +196,10 @@ bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const s
     return true;
 }
 
-bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop)
+bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop, CString* tooLarge)
 {
     UpdateVersionInfo info;
-    if (!QueryVersionFile(CAppInfo::Get().m_updateProductId, info, stop) || info.m_version <= 0) {
+    if (!QueryVersionFile(CAppInfo::Get().m_updateProductId, info, stop, tooLarge) || info.m_version <= 0) {
         version = -1;
         size = 0;
         return false;
@@ -297,7 +298,7 @@ void CUniDownloadDlg::OnStart()
                     ::PostMessage(m_target_wnd.load(), WM_DOWNLOAD_PROGRESS,
                                   static_cast<WPARAM>(received / 1024), 0);
                 },
-                m_expectedKb, &m_stop);
+                m_expectedKb, &m_stop, ReplyLimit::kUpdateInstaller, &m_tooLarge);
             m_running = 0;
             ::PostMessage(m_target_wnd.load(), WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
             return ok ? 1 : 0;
@@ -344,7 +345,7 @@ int GetLastDownloadShownKb() { return g_lastShownKb.load(); }
 
 // --- the check ----------------------------------------------------------------
 
-bool DownloadUpdate(const CString& installer, int expectedSize, CWnd* parent)
+bool DownloadUpdate(const CString& installer, int expectedSize, CWnd* parent, CString* tooLarge)
 {
     const CString target = GetUpdateDownloadFile(installer);
     g_lastShownKb = 0;
@@ -354,11 +355,14 @@ bool DownloadUpdate(const CString& installer, int expectedSize, CWnd* parent)
     dlg.m_target = target;
     dlg.m_expectedKb = expectedSize;
     if (dlg.DoModal() != IDOK) {
+        if (tooLarge)
+            *tooLarge = dlg.m_tooLarge;
         DeleteFileQuiet(target);
         return false;
     }
     // The signature lies beside the download on the server.
-    if (!HttpDownloadFile(dlg.m_server, dlg.m_path + ".sig", target + ".sig", nullptr, 1, nullptr)) {
+    if (!HttpDownloadFile(dlg.m_server, dlg.m_path + ".sig", target + ".sig", nullptr, 1, nullptr,
+                          ReplyLimit::kUpdateSignature, tooLarge)) {
         DeleteFileQuiet(target);
         return false;
     }
@@ -369,8 +373,12 @@ bool CheckForUpdateNow(const CString& installer, CWnd* parent)
 {
     int latest = -1;
     int size = 0;
-    if (!QueryUpdateInfo(latest, size) || latest < 0) {
-        ShowHtmlMessageId(IDS_UPDATE_NO_CONNECTION, kInformation);
+    CString tooLarge;
+    if (!QueryUpdateInfo(latest, size, nullptr, &tooLarge) || latest < 0) {
+        if (!tooLarge.IsEmpty())
+            ShowHtmlMessage(tooLarge, kInformation);
+        else
+            ShowHtmlMessageId(IDS_UPDATE_NO_CONNECTION, kInformation);
         return false;
     }
     const int current = GetProgramVersionNumber();
@@ -386,10 +394,13 @@ bool CheckForUpdateNow(const CString& installer, CWnd* parent)
         return false;
     const CString file = GetUpdateDownloadFile(installer);
     const CString signature = file + ".sig";
-    if (!DownloadUpdate(installer, size, parent)) {
+    if (!DownloadUpdate(installer, size, parent, &tooLarge)) {
         DeleteFileQuiet(file);
         DeleteFileQuiet(signature);
-        ShowHtmlMessageId(IDS_UPDATE_DOWNLOAD_FAILED, kInformation);
+        if (!tooLarge.IsEmpty())
+            ShowHtmlMessage(tooLarge, kInformation);
+        else
+            ShowHtmlMessageId(IDS_UPDATE_DOWNLOAD_FAILED, kInformation);
         return false;
     }
     const bool verified = VerifyUpdateSignature(file, signature);

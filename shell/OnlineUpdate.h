@@ -39,15 +39,18 @@ CString GetUpdateDownloadFile(const CString& name);
 bool ParseUpdateAnswer(const CString& answer, int& latest, int& size);
 /// Asks the update service; true when it answered. \p latest is -1 when the
 /// answer was missing or malformed. A set \p stop ends the question early
-/// (false).
-bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop = nullptr);
+/// (false). An answer too large to be one fails, with the message for the
+/// user in \p tooLarge when given.
+bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop = nullptr, CString* tooLarge = nullptr);
 /// The second query form ("getversion.php?pid=<product id>").
-bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop = nullptr);
-bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop = nullptr);
+bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop = nullptr,
+                      CString* tooLarge = nullptr);
+bool GetLatestVersion(int& version, int& size, const std::atomic<int>* stop = nullptr, CString* tooLarge = nullptr);
 
 /// Downloads \p installer and its signature with the download dialog; true
-/// when both arrived and the dialog ended with OK.
-bool DownloadUpdate(const CString& installer, int expectedSize, CWnd* parent);
+/// when both arrived and the dialog ended with OK. A download past its
+/// limit fails, with the message for the user in \p tooLarge when given.
+bool DownloadUpdate(const CString& installer, int expectedSize, CWnd* parent, CString* tooLarge = nullptr);
 /// The manual check with its messages; true when a verified update was
 /// handed to the desktop.
 bool CheckForUpdateNow(const CString& installer, CWnd* parent);
@@ -89,6 +92,9 @@ public:
     std::atomic<int> m_stop{0};
     int m_expectedKb = 0;
     CString m_message;
+    /// After the dialog: the message when the server sent more than an
+    /// installer can be ("" otherwise).
+    CString m_tooLarge;
     /// The highest bar position shown (kilobytes), for the caller's record.
     int m_shownKb = 0;
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cloud/WebSocketEngine.h"
+#include "foundation/ReplyLimit.h"
 
 namespace {
 
@@ -33,7 +34,20 @@ class QtConnection final : public IWebSocketConnection {
 public:
     QtConnection()
     {
-        QObject::connect(&m_ws, &QWebSocket::textMessageReceived, [this](const QString& text) { m_inbox.push_back(text); });
+        // A live-sync message is one write's changes at most: a larger one
+        // closes the connection instead of filling the memory, and so do
+        // messages that pile up faster than they are taken.
+        m_ws.setMaxAllowedIncomingMessageSize(quint64(ReplyLimit::kLiveSyncMessage));
+        m_ws.setMaxAllowedIncomingFrameSize(quint64(ReplyLimit::kLiveSyncMessage));
+        QObject::connect(&m_ws, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const int64_t size = text.size();
+            if (m_waiting + size > ReplyLimit::kLiveSyncMessage) {
+                m_ws.abort();
+                return;
+            }
+            m_waiting += size;
+            m_inbox.push_back(text);
+        });
     }
 
     bool Open(const QString& url, const QString& caFile, const std::atomic<bool>* stop, QString& error) override
@@ -73,6 +87,7 @@ public:
             return false;
         text = m_inbox.front();
         m_inbox.pop_front();
+        m_waiting -= text.size();
         return true;
     }
 
@@ -102,6 +117,7 @@ public:
 private:
     QWebSocket m_ws;
     std::deque<QString> m_inbox;
+    int64_t m_waiting = 0;   ///< characters of the messages in m_inbox
 };
 
 class QtEngine final : public IWebSocketEngine {

@@ -1,5 +1,7 @@
 #include "CloudFixture.h"
 
+#include <algorithm>
+
 #include "cloud/UniCloudDlg.h"
 #include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
@@ -187,6 +189,34 @@ TEST_F(CloudDriveTest, LiveChangeReachesTheFrame)
     XJsonValue cache;
     ASSERT_TRUE(cache.Load(TestTables::CachePath("buchungen")));
     EXPECT_EQ(cache[cache.GetCount() - 1]["id"].GetInt(), 901);
+}
+
+// A live-sync message past the limit of one change (16 MiB) closes the
+// channel instead of filling the memory: it reaches neither the log nor the
+// tables, and the channel comes back and takes the next change as ever.
+TEST_F(CloudDriveTest, ALiveMessagePastTheLimitIsNotTaken)
+{
+    OpenFrame();
+    CCloudService& service = GetCloudService();
+    service.m_enabled = true;
+    service.m_user = "anna";
+    service.m_password = Cp(kPassword);
+    ASSERT_TRUE(service.Connect());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_server->Subscribed() == 1; }));
+    auto change = [](int id, const QString& text) {
+        return QJsonObject{{"from", "BUERO.17"}, {"class", "buchungen"}, {"op", "insert"},
+                           {"items", QJsonArray{QJsonObject{{"id", id}, {"text", text}}}}};
+    };
+    m_server->PushChange(change(900, QString(17 * 1024 * 1024, QChar('x'))));
+    // Sent again until it arrives: the channel comes back after the refusal.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] {
+        m_server->PushChange(change(902, "klein"));
+        return m_tables->m_applied > 0;
+    }, 20000));
+    const std::vector<int> ids = m_tables->Ids("buchungen");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 900), 0);
+    EXPECT_EQ(ids.back(), 902);
+    EXPECT_LT(std::filesystem::file_size(ToFsPath(GetProgramFile("ws-log.txt"))), 1024u * 1024);
 }
 
 // After a session with a password holding a quote, a backslash and an

@@ -86,6 +86,8 @@ public:
     }
     /// The next request is read and the connection closed without reply.
     void DropNext() { m_drop = true; }
+    /// The next request is answered with a reply that announces 10^12 bytes.
+    void HugeNext() { m_huge = true; }
 
     // ---- servers --------------------------------------------------------
     void Stop()
@@ -324,6 +326,11 @@ private:
             s->abort();
             return;
         }
+        if (m_huge.exchange(false)) {
+            s->write("HTTP/1.1 200 X\r\nContent-Type: application/json\r\nContent-Length: 1000000000000\r\n\r\n[");
+            s->disconnectFromHost();
+            return;
+        }
         if (m_failCount > 0) {
             --m_failCount;
             Reply(s, m_failStatus, QJsonObject{{"error", "injected failure"}});
@@ -446,6 +453,7 @@ private:
     std::atomic<int> m_subscribedCount{0};
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_drop{false};
+    std::atomic<bool> m_huge{false};
     std::mutex m_mutex;
     std::map<std::string, std::vector<QJsonObject>> m_tables;
     std::vector<std::pair<std::string, QByteArray>> m_files;

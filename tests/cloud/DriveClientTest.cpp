@@ -165,6 +165,26 @@ TEST_F(DriveClientTest, FailuresRetryAskOrGiveUp)
     EXPECT_EQ(m_server->Requests(), offlineBefore);
 }
 
+// A drive that announces an answer of 10^12 bytes: the request fails at once
+// without being sent again, the user reads that the server's answer is too
+// large, and nothing of it is taken.
+TEST_F(DriveClientTest, AnAnswerTooLargeIsToldAndNotTaken)
+{
+    CDriveClient& client = GetDriveClient();
+    LogIn(client);
+    m_server->HugeNext();
+    const int before = m_server->Requests();
+    CStringArray files;
+    EXPECT_FALSE(client.ListFiles("tarvelio", files));
+    EXPECT_EQ(files.GetSize(), 0);
+    EXPECT_EQ(m_server->Requests(), before + 1);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].Find("<h1>Die Antwort des Servers ist zu gro\xDF</h1>"), 0) << m_boxes[0].GetString();
+    EXPECT_GE(m_boxes[0].Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 128 MB"), 0)
+        << m_boxes[0].GetString();
+    EXPECT_TRUE(client.CheckHealth());   // the next request is answered as ever
+}
+
 // With the drive switched off nothing is asked of the server; with an empty
 // password the login sends nothing and the question is the one of a
 // missing connection.

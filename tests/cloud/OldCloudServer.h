@@ -105,6 +105,8 @@ public:
     void HttpErrorNext(int n) { m_httpError = n; }
     /// The next \p n requests are answered with the server code \p code.
     void AnswerNext(int n, int code) { m_failCode = code; m_fail = n; }
+    /// The next \p n requests get a reply that announces 10^12 bytes.
+    void HugeNext(int n) { m_huge = n; }
 
 private:
     // Values in replies are escaped as the protocol wants: C escapes, "=" as "&#61;".
@@ -216,6 +218,13 @@ private:
                 socket->abort();
                 return;
             }
+            if (m_huge > 0) {
+                --m_huge;
+                const std::string http = "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\nresult==1\n";
+                socket->write(http.data(), static_cast<qint64>(http.size()));
+                socket->disconnectFromHost();
+                return;
+            }
             std::string reply;
             std::string statusLine = "HTTP/1.1 200 OK";
             if (m_httpError > 0) {
@@ -312,6 +321,7 @@ private:
     std::atomic<int> m_fail{0};
     std::atomic<int> m_httpError{0};
     std::atomic<int> m_failCode{0};
+    std::atomic<int> m_huge{0};
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_users;
     std::vector<OldCloudRow> m_rows;

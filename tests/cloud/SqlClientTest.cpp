@@ -353,6 +353,26 @@ TEST_F(SqlClientTest, ServerErrorShownOncePerChange)
     EXPECT_NE(TestDriver::Shown()[0].text.Find("Wartungsarbeiten"), -1);
 }
 
+// A server that announces a reply of 10^12 bytes: the request fails at once,
+// without the repeat and the question of a lost connection; the user reads
+// that the server's answer is too large, and nothing of it is taken.
+TEST_F(SqlClientTest, AnAnswerTooLargeIsToldAndNotRepeated)
+{
+    m_client->quiet = false;
+    m_server.HugeNext(2);
+    CString told;
+    TestDriver::PushMessageBoxAction([&told](CDialog& d) {
+        told = Box(d).m_text;
+        d.EndDialog(IDOK);
+    });
+    CSqlResult result;
+    EXPECT_FALSE(Exchange("cmd==ping", result));
+    EXPECT_EQ(m_server.RequestCount(), 1);
+    EXPECT_EQ(result.GetSize(), 0);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_GE(told.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 128 MB"), 0) << told.GetString();
+}
+
 // A failed attempt that brought an error page leaves it in "lastreply.txt",
 // with the password of the command lines masked.
 TEST_F(SqlClientTest, ErrorPageIsKeptInLastReply)

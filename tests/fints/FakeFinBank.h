@@ -93,6 +93,7 @@ public:
     int pollsUntilApproved = 3;
     bool silentStatus = false;     // status requests get no answer at all
     std::vector<std::string> silentJobs;  // requests with one of these segments get no answer
+    std::vector<std::string> hugeJobs;    // requests with one of these get an answer claiming 10^12 bytes
     Hook hook;
 
     // --- what happened --------------------------------------------------------
@@ -165,6 +166,12 @@ private:
         for (const std::string& job : silentJobs)
             if (r.Has(job.c_str())) {
                 res.silent = true;
+                return res;
+            }
+        for (const std::string& job : hugeJobs)
+            if (r.Has(job.c_str())) {
+                res.body = std::string(4096, 'A');
+                res.claimedLength = 1000000000000LL;
                 return res;
             }
         std::string reply;

@@ -548,6 +548,44 @@ TEST_F(FinApiAgainstBank, AnErrorPageIsNoDialog)
     }
 }
 
+TEST_F(FinApiAgainstBank, AReplyPastTheLimitIsNoDialog)
+{
+    // A server that announces more than any FinTS message, or sends chunks
+    // without end, is cut off: the user reads that the answer is too large,
+    // nothing of it reaches the FinTS reader, and the server got out little
+    // more than the limit.
+    const struct {
+        const char* name;
+        const char* head;
+        bool chunked;
+    } cases[] = {
+        {"Content-Length 10^12", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false},
+        {"chunks without end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        LocalHttpServer hostile([&c](const HttpTestRequest&) {
+            HttpTestResponse r;
+            r.raw = c.head;
+            r.streamUpTo = 96LL * 1024 * 1024;
+            r.streamChunked = c.chunked;
+            return r;
+        });
+        FinKontoDaten s = SetUpKonto(944);
+        s.m_serverUrl = hostile.Url("/fints").c_str();
+        EXPECT_FALSE(api.Synchronise(s));
+        ASSERT_EQ(s.m_meldungen.GetSize(), 1);
+        EXPECT_EQ(s.m_meldungen[0].Find("10004,Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 64 MB"), 0)
+            << s.m_meldungen[0].GetString();
+        EXPECT_NE(s.m_kundensystemId, "SYS-X");
+        const std::string log = Log();
+        EXPECT_NE(log.find("larger than 67108864 bytes"), std::string::npos);
+        EXPECT_EQ(log.find("ANTWORT VON BANK"), std::string::npos);
+        EXPECT_LT(hostile.Streamed(), 80LL * 1024 * 1024);
+    }
+}
+
 TEST_F(FinApiAgainstBank, HttpsUnlessTheServerIsLocal)
 {
     // Without the loopback exception the client speaks TLS, which the plain

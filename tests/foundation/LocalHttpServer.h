@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for the client tests: it answers
 // every request through a handler, keeps connections alive, and can be told
-// to accept and then never answer.
+// to accept and then never answer, or to go on sending after its reply as a
+// hostile server does.
 #include <arpa/inet.h>
 #include <atomic>
 #include <functional>
@@ -23,6 +24,12 @@ struct HttpTestResponse {
     std::string body;
     std::string raw;       // when set, sent as it is instead of a built reply
     bool silent = false;   // read the request, then never answer
+    long long claimedLength = -1;   // a Content-Length other than the body's
+    // After the reply, filler in blocks until the client goes or this many
+    // bytes are out (a stop for a client that would take them all); then the
+    // connection ends. Each block framed as a chunk when streamChunked.
+    long long streamUpTo = 0;
+    bool streamChunked = false;
 };
 
 class LocalHttpServer {
@@ -63,6 +70,8 @@ public:
     int Port() const { return m_port; }
     int Connections() const { return m_connections; }
     int Requests() const { return m_requests; }
+    /// The filler bytes that went out so far (the rest the client refused).
+    long long Streamed() const { return m_streamed; }
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -150,16 +159,42 @@ private:
             std::string out = res.raw;
             if (out.empty())
                 out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Length: "
-                      + std::to_string(res.body.size()) + "\r\nContent-Type: text/plain\r\n\r\n"
-                      + res.body;
-            for (size_t sent = 0; sent < out.size();) {
-                const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0)
-                    return;
-                sent += n;
+                      + std::to_string(res.claimedLength >= 0 ? static_cast<unsigned long long>(res.claimedLength)
+                                                              : res.body.size())
+                      + "\r\nContent-Type: text/plain\r\n\r\n" + res.body;
+            if (!SendAll(fd, out))
+                return;
+            if (res.streamUpTo > 0) {
+                Stream(fd, res);
+                return;
             }
             if (!res.raw.empty())
                 return;  // a raw reply ends the connection
+        }
+    }
+
+    bool SendAll(int fd, const std::string& out)
+    {
+        for (size_t sent = 0; sent < out.size();) {
+            const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
+    }
+
+    void Stream(int fd, const HttpTestResponse& res)
+    {
+        // A client that neither reads nor closes must not hold the server.
+        timeval patience{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        const std::string block(16384, 'x');
+        const std::string chunk = "4000\r\n" + block + "\r\n";
+        for (long long out = 0; out < res.streamUpTo && !m_stop; out += static_cast<long long>(block.size())) {
+            if (!SendAll(fd, res.streamChunked ? chunk : block))
+                return;
+            m_streamed += static_cast<long long>(block.size());
         }
     }
 
@@ -169,6 +204,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_requests{0};
+    std::atomic<long long> m_streamed{0};
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_workers;

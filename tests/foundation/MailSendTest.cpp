@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../mail/MissingMimeModule.h"
+#include "../mail/ScriptedMailServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -170,6 +171,35 @@ TEST(MailSmtp, AddressWithALineBreakIsRefusedBeforeConnecting)
     const SmtpResult result = SendSmtpMail(connection, "a@b.de", "c@d.de\r\nRCPT TO:<x@y.de>", "", "x");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.errorText, CString("invalid address"));
+}
+
+// A server that answers the greeting's EHLO with lines without end ends the
+// sending at the limit of its answer lines: nothing is sent, the user reads
+// that the answer is too large, and the log holds hardly more than the limit.
+TEST(MailSmtp, AnswerLinesWithoutEndEndTheSending)
+{
+    ScriptedMailServer server(
+        [](const std::string& command, const std::string&) -> std::optional<ScriptedMailServer::Answer> {
+            if (command == "EHLO")
+                return ScriptedMailServer::Answer{"", 64LL * 1024 * 1024, "250-" + std::string(100, 'x') + "\r\n"};
+            return ScriptedMailServer::Answer{"502 not here\r\n"};
+        },
+        "220 fake ESMTP\r\n");
+    const std::string ca = testing::TempDir() + "smtp-limit-ca.pem";
+    server.WriteCa(ca);
+    SmtpConnection connection;
+    connection.host = "127.0.0.1";
+    connection.port = server.Port();
+    connection.implicitTls = true;
+    connection.caFile = ca.c_str();
+    const SmtpResult result = SendSmtpMail(connection, "a@b.de", "c@d.de", "", "Subject: x\r\n\r\nx\r\n");
+    std::filesystem::remove(ca);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.tooLarge);
+    EXPECT_EQ(result.errorText.Find("<h1>Die Antwort des Servers ist zu gro\xDF</h1>"), 0) << result.errorText.GetString();
+    EXPECT_GE(result.errorText.Find("127.0.0.1 ist gr\xF6\xDF" "er als 256 KB"), 0) << result.errorText.GetString();
+    EXPECT_LT(result.log.size(), 1024u * 1024);
+    EXPECT_LT(server.Streamed(), 32LL * 1024 * 1024);
 }
 
 TEST(MailSmtp, LogMasksAuthAndSecrets)

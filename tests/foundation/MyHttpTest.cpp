@@ -255,3 +255,78 @@ TEST(MyHttp, FailuresAreToldInGermanWithTheTechnicalTextInTheLog)
         EXPECT_TRUE(logged.contains(http.GetErrorText().GetString())) << logged.constData();
     }
 }
+
+// A server that sends more than a reply of its service can hold ends the
+// transfer at the limit: a body without end, a Content-Length of 10^12, chunks
+// without end, an error page without end. Nothing of it is kept, the user is
+// told in German naming the server, and the server got out hardly more than
+// the socket buffers hold before the client went.
+TEST(MyHttp, RepliesPastTheLimitEndTheTransfer)
+{
+    constexpr int64_t kLimit = 64 * 1024;
+    constexpr long long kStop = 64LL * 1024 * 1024;   // the server's own stop for a client without a limit
+    struct Case {
+        const char* name;
+        const char* head;
+        bool chunked;
+    };
+    const Case kCases[] = {
+        {"without end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", false},
+        {"Content-Length 10^12", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false},
+        {"chunks without end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+        {"error page without end", "HTTP/1.1 500 X\r\nConnection: close\r\n\r\n", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LocalHttpServer server([&c](const HttpTestRequest&) {
+            HttpTestResponse res;
+            res.raw = c.head;
+            res.streamUpTo = kStop;
+            res.streamChunked = c.chunked;
+            return res;
+        });
+        MyHttp http;
+        http.SetReplyLimit(kLimit);
+        ASSERT_TRUE(http.Open(false));
+        EXPECT_FALSE(http.Request(server.Url("/big").c_str(), "", "GET", "", ""));
+        EXPECT_TRUE(http.IsReplyTooLarge());
+        EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_TOO_LARGE);
+        EXPECT_TRUE(http.GetReply().IsEmpty());
+        const CString message = http.GetErrorMessage();
+        EXPECT_EQ(message.Find("<h1>Die Antwort des Servers ist zu gro\xDF</h1>"), 0) << message.GetString();
+        EXPECT_GE(message.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 64 KB"), 0) << message.GetString();
+        EXPECT_LT(server.Streamed(), 16LL * 1024 * 1024);
+    }
+}
+
+// A reply of exactly the limit comes through whole, one byte more does not;
+// the same request on the same object works again afterwards.
+TEST(MyHttp, RepliesUpToTheLimitComeThrough)
+{
+    constexpr int kLimit = 64 * 1024;
+    const std::string full(kLimit, 'a');
+    LocalHttpServer server([&full](const HttpTestRequest& req) {
+        HttpTestResponse res;
+        if (req.path == "/full")
+            res.body = full;
+        else if (req.path == "/over")
+            res.body = full + "b";
+        else   // chunked, in two chunks
+            res.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8000\r\n" + full.substr(0, 0x8000)
+                      + "\r\n8000\r\n" + full.substr(0x8000) + "\r\n0\r\n\r\n";
+        return res;
+    });
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case kCases[] = {{"/full", true}, {"/chunked", true}, {"/over", false}, {"/full", true}};
+    MyHttp http;
+    http.SetReplyLimit(kLimit);
+    ASSERT_TRUE(http.Open(false));
+    for (const Case& c : kCases) {
+        EXPECT_EQ(http.Request(server.Url(c.path).c_str(), "", "GET", "", ""), c.ok) << c.path;
+        EXPECT_EQ(http.IsReplyTooLarge(), !c.ok) << c.path;
+        EXPECT_EQ(http.GetReply().GetLength(), c.ok ? kLimit : 0) << c.path;
+    }
+}

@@ -637,6 +637,7 @@ TEST_F(ProviderListTest, ABrokenOrInsecureListLeavesTheBuiltInPresets)
         {"no array", m_server.Url("/provider.php"), "{\"name\":\"Einzeln\",\"url\":\"x.de\"}"},
         {"not found", m_server.Url("/fehlt.php"), ""},
         {"plain http", "http://127.0.0.1:" + m_server.Url("").substr(18) + "/provider.php", m_reply},
+        {"past its limit", m_server.Url("/provider.php"), m_reply + std::string(1024 * 1024, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -392,8 +392,8 @@ TEST_F(EuUstWebTest, TheClientLogsInAgainOnceAfterATimeOutAndSpeaksHttpsOnly)
 }
 
 // The web interface's settings from the bank book's menu (an address that
-// is not https is refused), then a failing and an empty answer: each says
-// so and prints nothing.
+// is not https is refused), then a failing, an empty and a too large answer:
+// each says so and prints nothing.
 TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
 {
     // A print of a test before in the same process leaves nothing behind.
@@ -401,10 +401,13 @@ TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
     const DWORD id = Book(CDatum(10, 5, 2024), 10000, 300101);
     std::string answer = "kaputt";
     int status = 500;
+    long long claimed = -1;
     LocalHttpsServer server([&](const std::string& path) {
         if (path == "/api/login")
             return HttpsTestReply{200, std::string("{\"token\":\"") + kToken + "\"}"};
-        return HttpsTestReply{status, answer};
+        HttpsTestReply reply{status, answer};
+        reply.claimedLength = claimed;
+        return reply;
     });
     const std::string ca = m_folders.Path("ca.pem").GetString();
     server.WriteCa(ca);
@@ -445,6 +448,11 @@ TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
     answer = "{}";
     ASSERT_TRUE(run(3));
     EXPECT_EQ(m_messages[2].Find("<h1><red>Keine Daten vorhanden</red></h1>"), 0) << m_messages[2].GetString();
+    claimed = 1000000000000LL;   // an answer past all sense is not read
+    ASSERT_TRUE(run(4));
+    EXPECT_EQ(m_messages[3].Find("<h1><red>Daten konnten nicht abgerufen werden</red></h1>"), 0) << m_messages[3].GetString();
+    EXPECT_NE(m_messages[3].Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 32 MB"), -1)
+        << m_messages[3].GetString();
     ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_mainFrame->GetCurrentPageId(), UINT(kPageBank));
     EXPECT_TRUE(g_DruckHoch.IsEmpty() || Texts(g_DruckHoch).empty());

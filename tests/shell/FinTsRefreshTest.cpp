@@ -391,8 +391,8 @@ TEST_F(FinTsRefreshTest, ResynchronisationReportsTheBanksAnswer)
 // Refusals end in the banking error dialog with the bank's message: a
 // statement page the bank refuses for old parameter data (after the run
 // synchronised the account anew, which is kept), a wrong PIN, a bank that
-// never answers. Nothing is half imported, and the PIN is asked anew each
-// time.
+// never answers, an answer too large for any statement. Nothing is half
+// imported, and the PIN is asked anew each time.
 TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
 {
     m_bank.tanJobs = {};
@@ -425,7 +425,16 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
          },
          kPin, 9050, "Bankparameterdaten veraltet, bitte neu anfordern. (9120)", true},
         {"falsche PIN", [this] { m_bank.hook = nullptr; }, "falsch99", 9050, "PIN falsch. (9931)"},
-        {"keine Antwort", [this] { m_bank.silentJobs = {"HKKAZ"}; }, kPin, 10004,
+        // A statement page that announces 10^12 bytes is refused before it comes.
+        {"Antwort zu gro\xDF", [this] { m_bank.hugeJobs = {"HKKAZ"}; }, kPin, 10004,
+         "Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 64 MB"},
+        // Last: the silent bank holds its server.
+        {"keine Antwort",
+         [this] {
+             m_bank.hugeJobs = {};
+             m_bank.silentJobs = {"HKKAZ"};
+         },
+         kPin, 10004,
          "Fehler:<tab60><b>10004</b><br><br>Fehler beim \xDC" "bermitteln der Nachricht an den Bankrechner. Vorgang "
          "wird abgebrochen. (10004)"},
     };

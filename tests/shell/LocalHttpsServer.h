@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 #include <netinet/in.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/TestCertificate.h"
 
 struct HttpsTestReply {
     int status = 200;
@@ -51,11 +53,11 @@ public:
         // A client that refuses the certificate closes the socket while the
         // server still writes its alert; that must not end the test program.
         std::signal(SIGPIPE, SIG_IGN);
-        MakeCert(altName);
+        m_certificate = std::make_unique<TestCertificate>(altName);
         m_ctx = SSL_CTX_new(TLS_server_method());
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
-        SSL_CTX_use_certificate(m_ctx, m_cert);
-        SSL_CTX_use_PrivateKey(m_ctx, m_key);
+        SSL_CTX_use_certificate(m_ctx, m_certificate->Cert());
+        SSL_CTX_use_PrivateKey(m_ctx, m_certificate->Key());
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -73,18 +75,11 @@ public:
         m_thread.join();
         close(m_listen);
         SSL_CTX_free(m_ctx);
-        X509_free(m_cert);
-        EVP_PKEY_free(m_key);
     }
     std::string Base() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/update/"; }
     std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(m_port) + path; }
     /// Writes the certificate (its own CA) as PEM to \p path.
-    void WriteCa(const std::string& path) const
-    {
-        FILE* f = fopen(path.c_str(), "w");
-        PEM_write_X509(f, m_cert);
-        fclose(f);
-    }
+    void WriteCa(const std::string& path) const { m_certificate->WriteCa(path); }
     void Release() { m_released = true; }
     int Requests() const { return m_requests; }
     int Port() const { return m_port; }
@@ -96,29 +91,6 @@ public:
     }
 
 private:
-    void MakeCert(const char* altName)
-    {
-        m_key = EVP_EC_gen("P-256");
-        m_cert = X509_new();
-        X509_set_version(m_cert, 2);
-        ASN1_INTEGER_set(X509_get_serialNumber(m_cert), 1);
-        X509_gmtime_adj(X509_getm_notBefore(m_cert), -3600);
-        X509_gmtime_adj(X509_getm_notAfter(m_cert), 3600);
-        X509_set_pubkey(m_cert, m_key);
-        X509_NAME* name = X509_get_subject_name(m_cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("update test"), -1, -1, 0);
-        X509_set_issuer_name(m_cert, name);
-        X509V3_CTX ctx;
-        X509V3_set_ctx_nodb(&ctx);
-        X509V3_set_ctx(&ctx, m_cert, m_cert, nullptr, nullptr, 0);
-        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, altName},
-                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-            X509_add_ext(m_cert, ext, -1);
-            X509_EXTENSION_free(ext);
-        }
-        X509_sign(m_cert, m_key, EVP_sha256());
-    }
     void Run()
     {
         while (!m_stop) {
@@ -184,6 +156,7 @@ private:
             reply.status = answer.status;
             reply.body = answer.body;
             reply.hang = answer.silent;
+            reply.claimedLength = answer.claimedLength;
         } else {
             reply = m_handler(path);
         }
@@ -217,8 +190,7 @@ private:
 
     Handler m_handler;
     RequestHandler m_requestHandler;
-    EVP_PKEY* m_key = nullptr;
-    X509* m_cert = nullptr;
+    std::unique_ptr<TestCertificate> m_certificate;
     SSL_CTX* m_ctx = nullptr;
     int m_listen = -1;
     int m_port = 0;

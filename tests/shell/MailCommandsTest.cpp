@@ -543,6 +543,7 @@ TEST_F(SmtpProviderListTest, WithoutTheListTheBuiltInPresetsServe)
         {"no list", m_server.Url("/provider.php"), "<html>Wartungsarbeiten</html>"},
         {"an array", m_server.Url("/provider.php"), "[{\"name\":\"Einzeln\"}]"},
         {"plain http", "http://127.0.0.1:" + std::to_string(m_server.Port()) + "/provider.php", m_reply},
+        {"past its limit", m_server.Url("/provider.php"), m_reply + std::string(1024 * 1024, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

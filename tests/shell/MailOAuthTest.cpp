@@ -12,6 +12,7 @@
 #include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "controls/OptionCtrl.h"
+#include "dialogs/UniBoxDlg.h"
 #include "foundation/CurlEngine.h"
 #include "foundation/FilePath.h"
 #include "foundation/IniFile.h"
@@ -68,6 +69,7 @@ public:
     enum Mode { kGrant, kRefuse, kForgeState };
 
     Mode mode = kGrant;
+    long long tokenClaimed = -1;   ///< a Content-Length for an issued token instead of its own
     std::function<void(const std::string&)> onIssued;
 
     std::string AuthUrl() const { return "https://127.0.0.1:" + std::to_string(m_server.Port()) + "/auth"; }
@@ -151,7 +153,9 @@ private:
         if (onIssued)
             onIssued(access);
         token.insert("access_token", QString::fromStdString(access));
-        return Json(200, token);
+        HttpsTestReply reply = Json(200, token);
+        reply.claimedLength = tokenClaimed;
+        return reply;
     }
 
     mutable std::mutex m_mutex;
@@ -515,6 +519,34 @@ TEST_F(MailOAuthTest, FailedSignInsEndWithAMessage)
     }
     EXPECT_TRUE(m_provider.Grants().empty());
     EXPECT_TRUE(m_provider.Issued().empty());
+}
+
+// A token endpoint that announces its answer as 10^12 bytes: the sign-in
+// ends with the message that the server's answer is too large, naming the
+// server; no token is stored.
+TEST_F(MailOAuthTest, ATokenAnswerTooLargeEndsWithAMessage)
+{
+    SetMailOAuthWaitMs(1500);
+    m_provider.tokenClaimed = 1000000000000LL;
+    PlayBrowser();
+    CString told;
+    TestDriver::PushDialogAnswer([&told](CDialog& d) {
+        EnterGmailAddress(d);
+        TestDriver::PushMessageBoxAction([&told](CDialog& box) {
+            told = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            box.EndDialog(IDOK);
+        });
+        TestDriver::Click(d.GetDlgItem(IDC_SMTP_SIGNIN));
+        ASSERT_TRUE(TestDriver::WaitUntil([] { return BoxShown(IDS_NETZ_ANTWORT_ZU_GROSS); }));
+        EXPECT_EQ(OAuthItemText(d, IDC_SMTP_SIGNIN_STATE), CString("<red>Nicht angemeldet</red>"));
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    CMailKonto konto;
+    EXPECT_FALSE(EditMailKonto(konto, Frame()));
+    JoinBrowser();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_GE(told.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 256 KB"), 0) << told;
+    EXPECT_TRUE(StoredToken().isEmpty());
 }
 
 // The compose dialog at two sizes: the fields and the text stretch, the

@@ -132,6 +132,7 @@ public:
     std::vector<FakePaypalTx> txs;   // newest first
     bool fail = false;
     bool hang = false;
+    long long claimed = -1;          // a Content-Length instead of the answer's own
     std::vector<std::string> paths;
     LocalHttpsServer& Server() { return m_server; }
     std::string Endpoint() const
@@ -149,6 +150,7 @@ private:
         }
         HttpsTestReply reply;
         reply.hang = hang;
+        reply.claimedLength = claimed;
         if (fail) {
             reply.body = "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Failure&L_ERRORCODE0=10002"
                          "&L_SHORTMESSAGE0=Security%20error&L_LONGMESSAGE0=Security%20header%20is%20not%20valid";
@@ -204,6 +206,7 @@ public:
     std::vector<Tx> txs;         // newest first
     std::vector<Charge> charges; // newest first
     int status = 200;
+    long long claimed = -1;            // a Content-Length instead of the answer's own
     std::string unlisted = "ch_120";   // fetched only by its own request
     std::vector<std::string> paths;
     LocalHttpsServer& Server() { return m_server; }
@@ -247,6 +250,7 @@ private:
             paths.push_back(path);
         }
         HttpsTestReply reply;
+        reply.claimedLength = claimed;
         if (status != 200) {
             reply.status = status;
             reply.body = "{\"error\":{\"type\":\"invalid_request_error\",\"message\":\"Invalid API Key provided: "
@@ -825,6 +829,35 @@ TEST_F(OnlineAccountsTest, StripeErrorReplyShowsItsMessage)
     const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
     EXPECT_NE(text.Find("401"), -1) << text;
     EXPECT_NE(text.Find("Invalid API Key provided"), -1) << text;
+    EXPECT_TRUE(Umsaetze(id).empty());
+}
+
+// A PayPal server that announces an answer of 10^12 bytes: the run stops
+// with the message that the server's answer is too large, naming the server,
+// and nothing lands.
+TEST_F(OnlineAccountsTest, PaypalAnswerTooLargeStopsTheRun)
+{
+    FakePaypal fake;
+    fake.txs = PaypalTransactions(3);
+    const DWORD id = NewPaypalKonto(fake);
+    fake.claimed = 1000000000000LL;
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 16 MB"), -1) << text;
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+}
+
+// The same of Stripe.
+TEST_F(OnlineAccountsTest, StripeAnswerTooLargeStopsTheRun)
+{
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    fake.claimed = 1000000000000LL;
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 16 MB"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
 }
 

@@ -80,11 +80,14 @@ protected:
                 r.body = "gr\xC3\xBC\xC3\x9F\x01" "e";
             } else if (path.starts_with("/update/update.php?q=10&lv=1011")) {
                 r.body = m_answer;
+                r.claimedLength = m_answerClaimed;
             } else if (path == "/update/download/tarvelioX.exe") {
                 ++m_downloads;
                 r.body = m_payload;
                 if (m_truncate)
                     r.claimedLength = static_cast<long long>(m_payload.size()) * 2;
+                if (m_downloadClaimed >= 0)
+                    r.claimedLength = m_downloadClaimed;
                 r.hang = m_hang;
             } else if (path == "/update/download/tarvelioX.exe.sig") {
                 r.body = m_signature;
@@ -171,6 +174,8 @@ protected:
     std::string m_signature;
     std::string m_answer = "<html><body>\nversion=1012\nsize=300\n</body></html>";
     std::atomic<int> m_downloads{0};
+    long long m_answerClaimed = -1;     ///< a Content-Length for the answer instead of its own
+    long long m_downloadClaimed = -1;   ///< the same for the download
     bool m_truncate = false;
     bool m_hang = false;
     std::unique_ptr<LocalHttpsServer> m_server;
@@ -232,6 +237,56 @@ TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
         TestDriver::PushMessageBoxAnswer(1);   // the message read: OK
         ClickUpdateTile();
         EXPECT_TRUE(TestDriver::WaitUntil([&c] { return MessageShown(c.message); }, 20000));
+        EXPECT_EQ(m_downloads.load(), c.downloads);
+        EXPECT_EQ(FilesInUpdateFolder(), 0);
+        EXPECT_TRUE(TestDriver::OpenedUrls().empty());
+    }
+}
+
+// A server that sends more than its answer can be (the update answer, the
+// installer or its signature) ends the transfer: the user is told that the
+// server's answer is too large, naming the server, and nothing downloaded
+// stays behind or is handed on.
+TEST_F(OnlineUpdateTest, AnswersTooLargeAreToldAndLeaveNothingBehind)
+{
+    struct Case {
+        const char* name;
+        long long answerClaimed, downloadClaimed;
+        size_t signatureSize;
+        int downloads;
+    };
+    const Case kCases[] = {
+        {"update answer", 1000000000000LL, -1, 64, 0},
+        {"installer", -1, 1000000000000LL, 64, 1},
+        {"signature", -1, -1, 4097, 1},
+    };
+    ASSERT_TRUE(Start());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        m_downloads = 0;
+        m_answerClaimed = c.answerClaimed;
+        m_downloadClaimed = c.downloadClaimed;
+        m_signature = m_signer.Sign(m_payload);
+        m_signature.resize(c.signatureSize, '\0');
+        AnswerSettingsDialogWithCheckNow();
+        if (c.downloads) {
+            TestDriver::PushMessageBoxAnswer(1);   // "Neue Programmversion gefunden": OK
+            TestDriver::PushDialogAnswer([](CDialog&) {});
+        }
+        CString told;
+        TestDriver::PushMessageBoxAction([&told, &c](CDialog& d) {
+            told = dynamic_cast<CUniBoxDlg&>(d).m_text;
+            if (c.downloads == 0) {
+                const QImage picture = RenderedPng(&d, "update_answer_too_large.png");
+                ExpectDialogPicture(picture, d);
+            }
+            d.EndDialog(IDOK);
+        });
+        ClickUpdateTile();
+        EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_NETZ_ANTWORT_ZU_GROSS); }, 20000));
+        EXPECT_EQ(told.Find(Cp("<h1>Die Antwort des Servers ist zu groß</h1>")), 0) << told;
+        EXPECT_GE(told.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als"), 0) << told;
         EXPECT_EQ(m_downloads.load(), c.downloads);
         EXPECT_EQ(FilesInUpdateFolder(), 0);
         EXPECT_TRUE(TestDriver::OpenedUrls().empty());
