@@ -38,14 +38,9 @@ constexpr UINT kMsgPaypalLeer = 29127;
 constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
 constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
-constexpr UINT kMsgMt940Zeile = 29952;
-constexpr UINT kMsgMt940Saldo = 29953;
-constexpr UINT kMsgMt940Umsatz = 29954;
-constexpr UINT kMsgMt940Ende = 29955;
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
 constexpr UINT kMsgBetragBereich = 29958; // "%s": an amount beyond what the program holds
-constexpr UINT kMsgOhneSaldo = 29959;     // "%s": a turnover before the opening balance
 constexpr UINT kMsgNurMt942 = 29960;      // only interim reports
 constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
 constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
@@ -342,7 +337,11 @@ bool CUmsatzImport::ImportMt940()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
+    // Read only up to a line beyond the parser's cap: the file is refused
+    // for it, and an endless line must not take the memory on the way.
     CUniStdioFile2 file;
+    CMt940Zeilenpruefung pruefung;
+    file.m_blockCheck = [&pruefung](const char* data, size_t size) { return pruefung.Add(data, size); };
     if (!file.Open(m_path)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
         return false;
@@ -351,21 +350,10 @@ bool CUmsatzImport::ImportMt940()
     std::vector<Mt940Satz> saetze;
     parser.Parse(file.GetContent(), saetze);
     if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
-        CString detail;
-        const CString zitat = Zitat(parser.GetFehlerText());
-        switch (parser.GetFehler()) {
-        case CMt940Parser::FEHLER_ZEILE: FormatStringId(detail, kMsgMt940Zeile, zitat); break;
-        case CMt940Parser::FEHLER_SALDO: FormatStringId(detail, kMsgMt940Saldo, zitat); break;
-        case CMt940Parser::FEHLER_UMSATZ: FormatStringId(detail, kMsgMt940Umsatz, zitat); break;
-        case CMt940Parser::FEHLER_BETRAG: FormatStringId(detail, kMsgBetragBereich, zitat); break;
-        case CMt940Parser::FEHLER_OHNE_SALDO: FormatStringId(detail, kMsgOhneSaldo, zitat); break;
-        default: FormatStringId(detail, kMsgMt940Ende); break;
-        }
-        CString zeile;
-        FormatStringId(zeile, kMsgZeile, parser.GetFehlerZeile(), detail);
-        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, zeile);
+        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
         return false;
     }
+    file = CUniStdioFile2();   // the file's bytes are not needed any more
     // Interim reports hold turnovers not booked yet: never imported.
     m_zwischenberichte = parser.GetZwischenberichte();
     if (saetze.empty() && m_zwischenberichte > 0) {

@@ -2,10 +2,15 @@
 // transactions of their account without duplicates, with balances, the
 // fetch date and the number of new transactions reported; a failed import
 // changes nothing.
+#include <cstdio>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "BankingFixture.h"
 #include "banking/UmsatzImport.h"
+#include "fints/Mt940Parser.h"
 #include "store/StoreFile.h"
 #include "foundation/Translate.h"
 
@@ -453,11 +458,18 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         std::string file;
         int zeile;
         UINT grund;
-        const char* wert;
+        std::string wert;
     };
+    const std::string lang = ":86:166?20" + std::string(CMt940Parser::kMaxZeile, 'x');
     const Case kCases[] = {
         {"a balance beyond the range", Mt940("EUR", ":61:250306C1,00NMSC\r\n", "C250306EUR30000000,00"), 6, 29958,
          "C250306EUR30000000,00"},
+        {"a running balance beyond the range", Mt940("EUR", ":61:250306C21474836,00NMSC\r\n:86:166?20A\r\n"
+                                                            ":61:250306D21474836,00NMSC\r\n", "C250306EUR100,00"),
+         5, 29310, "250306C21474836,00NMSC"},
+        {"a line beyond the cap", Mt940("EUR", (":61:250306C1,00NMSC\r\n" + lang + "\r\n").c_str(), "C250306EUR101,00") +
+                                      Mt940("EUR", ":61:250307C1,00NMSC\r\n", "C250307EUR101,00"),
+         6, 29311, lang.substr(0, 60)},
         {"an amount of 17 digits", Mt940("EUR", ":61:250306C12345678901234567,00NMSC\r\n", "C250306EUR1,00"), 5, 29958,
          "250306C12345678901234567,00NMSC"},
         {"a turnover before the opening balance", ":20:X\r\n:61:250306C1,00NMSC\r\n:60F:C250305EUR1,00\r\n"
@@ -466,7 +478,7 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
     for (const Case& c : kCases) {
         EXPECT_FALSE(Run(mt, WriteFile("falsch.sta", c.file))) << c.what;
         CString grund, zeile, want;
-        FormatStringId(grund, c.grund, c.wert);
+        FormatStringId(grund, c.grund, c.wert.c_str());
         FormatStringId(zeile, 29957, c.zeile, grund);
         FormatStringId(want, 29951, zeile);
         EXPECT_EQ(m_messages, std::vector<CString>{want}) << c.what;
@@ -475,6 +487,11 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         EXPECT_EQ(saldo, 10100) << c.what;
         EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum) << c.what;
     }
+    // A line of the cap is long, not damaged: the file imports.
+    const std::string breit = ":86:166?20" + std::string(CMt940Parser::kMaxZeile - 10, 'x');
+    ASSERT_TRUE(Run(mt, WriteFile("breit.sta", Mt940("EUR", (":61:250308C1,00NMSC\r\n" + breit + "\r\n").c_str(),
+                                                     "C250308EUR101,00"))));
+    EXPECT_EQ(m_neue, 1);
 }
 
 // An import reaches the disk with one sync for all its transactions, not
