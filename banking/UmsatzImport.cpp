@@ -433,15 +433,27 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     for (size_t i = 0; i < kandidaten.size(); ++i)
         nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
-    // The older transactions still marked new lose their mark when the
-    // import has stored the new ones.
-    std::vector<CVarBase::RunRef> neuMarkiert;
+    // The marks of the account's stored transactions, as the import before
+    // left them. One that still carries "ungemeldet" stopped before it
+    // ended (the program was killed): its transactions still marked new
+    // were never shown and keep the mark; the rest of the marks go.
+    std::vector<CVarBase::RunRef> gesehen, ungemeldet, offenMarkiert;
+    std::vector<CVarBase::RunRef> ohneVorher;   // marked new, not from the import before
+    bool offen = false;
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
-        if (t.IsNeu())
-            neuMarkiert.push_back({t.GetFirstBlock(), t.GetId()});
+        const CVarBase::RunRef run{t.GetFirstBlock(), t.GetId()};
+        const bool vorher = t.GetFlag(CBankingItem::FLAG_NEU_VORHER);
+        if (t.GetFlag(CBankingItem::FLAG_UNGEMELDET)) {
+            offen = true;
+            offenMarkiert.push_back(run);
+        }
+        if (vorher)
+            gesehen.push_back(run);
+        else if (t.IsNeu())
+            ohneVorher.push_back(run);
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
         const auto found = nachSchluessel.find(schluessel(t));
@@ -457,6 +469,10 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             break;
         }
     }
+    if (offen)
+        ungemeldet = std::move(ohneVorher);
+    else
+        gesehen.insert(gesehen.end(), ohneVorher.begin(), ohneVorher.end());
 
     CVarBase& store = GetMainStore();
     // The store stays open over the whole import: the data reach the disk
@@ -477,7 +493,8 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         ~CloseAtEnd() { Close(); }
     } closeAtEnd{store};
     // The new transactions go to the end of the file in one batch, not
-    // record by record: one header lock, one write stream.
+    // record by record: one header lock, one write stream. They are
+    // "ungemeldet" until the import has ended.
     std::vector<CVarData*> neue;
     for (size_t i = 0; i < kandidaten.size(); ++i) {
         if (bekannt[i])
@@ -485,23 +502,38 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         CBankingItem& c = kandidaten[i];
         c.m_quelle = quelle;
         c.SetNeu(true);
+        c.SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
         c.SetId(0);   // every one gets a new record id
         neue.push_back(&c);
     }
-    // The older transactions lose their mark in one batch as well, each
-    // changed where it stands: only the block that holds the mark is
-    // written (through a copy when the mark's bytes cross into the next
-    // block of a record). All or nothing: when either batch fails,
-    // the store has left the marks as they were and the new transactions
-    // that reached the file are taken back.
+    // The marks change in batches, each record where it stands: only the
+    // block that holds the flags is written (through a copy when they cross
+    // into the next block of a record). A batch is all or nothing. In this
+    // order a kill between any two writes leaves marks from which the next
+    // import tells the transactions the user has seen from those not shown:
+    //  1. the older marks are tagged "vorher" (seen: they go),
+    //  2. the new transactions are appended, marked new and "ungemeldet",
+    //  3. the older marks go with their tag,
+    //  4. the new ones lose "ungemeldet": the import has ended.
+    // A failure in 1 to 3 takes the import back: the new transactions that
+    // reached the file are removed and the marks stay (a "vorher" tag
+    // without "ungemeldet" ones changes nothing).
     CBankingItem alt;
-    const auto markeWeg = [&](CVarData& rec) {
-        CBankingItem& a = static_cast<CBankingItem&>(rec);
-        if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle)
-            a.SetNeu(false);
-        return true;
+    const auto aendern = [&](int flag, bool neu, bool an) {
+        return [this, quelle, flag, neu, an](CVarData& rec) {
+            CBankingItem& a = static_cast<CBankingItem&>(rec);
+            if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle) {
+                a.SetFlag(flag, an);
+                if (neu)
+                    a.SetNeu(false);
+            }
+            return true;
+        };
     };
-    if (!store.AppendRecords(neue) || !store.ChangeRecords(alt, neuMarkiert, markeWeg)) {
+    const bool ok = store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, false, true)) &&
+                    store.AppendRecords(neue) &&
+                    store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, true, false));
+    if (!ok) {
         // Each new one is cleared where the append put it: no index is
         // needed, which a lock elsewhere in the file may keep from being read.
         for (CVarData* c : neue) {
@@ -515,9 +547,14 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         m_neue = 0;
         return false;
     }
-    m_neue = static_cast<int>(neue.size());
+    // Step 4. Should it fail, the transactions stay stored and new, and the
+    // next import shows them as new once more: nothing is lost.
+    for (CVarData* c : neue)
+        offenMarkiert.push_back({c->GetFirstBlock(), c->GetId()});
+    (void)store.ChangeRecords(alt, offenMarkiert, aendern(CBankingItem::FLAG_UNGEMELDET, false, false));
+    m_neue = static_cast<int>(neue.size() + ungemeldet.size());
     closeAtEnd.Close();   // written through before the user is told
-    if (m_neue > 0)
+    if (!neue.empty())
         SetDataFileChanged();
 
     if (bis.IsSet())

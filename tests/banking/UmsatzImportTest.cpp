@@ -562,3 +562,122 @@ TEST_F(UmsatzImportTest, MarksThatCannotBeClearedTakeTheImportBack)
     EXPECT_TRUE(locked);
     ExpectNothingStored(ok, before);
 }
+
+namespace {
+
+int g_importWritesLeft = 0;  // writes of the child before it is killed
+bool g_importTear = false;   // killed inside that write, at its first page boundary
+
+size_t KillImportAtWrite(int64_t offset, size_t count)
+{
+    if (g_importWritesLeft-- > 0)
+        return count;
+    if (!g_importTear)
+        ::_exit(0);
+    const int64_t boundary = (offset / 4096 + 1) * 4096;
+    if (boundary >= offset + static_cast<int64_t>(count))
+        ::_exit(3);   // the write lies within one page: nothing to tear
+    return static_cast<size_t>(boundary - offset);
+}
+
+}  // namespace
+
+// An import killed before each of its writes, inside each write that
+// crosses a page, and inside its append of the new transactions (which
+// writes past the store's hook: the file then ends at any page or write it
+// had reached): the next import of the same file shows every transaction
+// the user has not seen as new and the ones seen before not, stores none
+// twice, loses none, and leaves no mark of the steps behind.
+TEST_F(UmsatzImportTest, KilledImportShowsItsTransactionsNextTime)
+{
+    std::string erste = "Datum;Betrag;Name;Zweck\r\n";
+    for (int i = 1; i <= 3; ++i)
+        erste += "0" + std::to_string(i) + ".03.2025;-" + std::to_string(i) + ",00;Alt;Vorher " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(Run(m_konto, WriteFile("erste.csv", erste)));
+    // Long purposes: records of many blocks, more than one write to append.
+    std::string zweite = erste;
+    std::multiset<std::string> want = {"Alt -100", "Alt -200", "Alt -300"};
+    for (int i = 1; i <= 8; ++i) {
+        zweite += "1" + std::to_string(i) + ".03.2025;" + std::to_string(i) + "0,00;Neu;" + std::string(9000, char('a' + i)) +
+                  "\r\n";
+        want.insert("Neu " + std::to_string(i * 1000));
+    }
+    const CString path = WriteFile("zweite.csv", zweite);
+    const CBankingKonto vorher = m_konto;
+    const std::string file = m_path.c_str();
+    const std::vector<uint8_t> start = ReadFileBytes(file);
+
+    // The next import on what a killed one left.
+    const auto checkNext = [&](const std::vector<uint8_t>& left, const std::string& when) {
+        WriteFileBytes(file, left);
+        GetMainStore().SetFileName(m_path.Path());
+        CBankingKonto konto = vorher;
+        ASSERT_TRUE(Run(konto, path)) << when;
+        EXPECT_EQ(m_neue, 8) << when;
+        std::multiset<std::string> stored;
+        for (const CBankingItem& t : All<CBankingItem>()) {
+            if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId())
+                continue;
+            stored.insert(std::string(t.m_name.GetString()) + " " + std::to_string(t.m_betrag));
+            EXPECT_EQ(t.IsNeu(), t.m_name == "Neu") << when << " " << t.m_betrag;
+            EXPECT_FALSE(t.GetFlag(CBankingItem::FLAG_UNGEMELDET)) << when;
+            EXPECT_FALSE(t.GetFlag(CBankingItem::FLAG_NEU_VORHER)) << when;
+        }
+        EXPECT_EQ(stored, want) << when;
+    };
+
+    int kills = 0;
+    bool done = false;
+    size_t reached = start.size();   // the file's length at the kill point before
+    for (int writes = 0; writes < 200 && !done; ++writes) {
+        for (const bool tear : {false, true}) {
+            const std::string when = "write " + std::to_string(writes) + (tear ? ", torn" : "");
+            WriteFileBytes(file, start);
+            GetMainStore().SetFileName(m_path.Path());
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                g_importWritesLeft = writes;
+                g_importTear = tear;
+                CStoreFile::SetWriteHook(KillImportAtWrite);
+                CBankingKonto konto = vorher;
+                CUmsatzImport import(konto);
+                import.SetPath(path);
+                import.Import();
+                ::_exit(2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << when;
+            const int code = WEXITSTATUS(status);
+            if (code == 2) {
+                done = true;   // the import ended before this write
+                break;
+            }
+            if (code == 3)
+                continue;
+            ASSERT_EQ(code, 0) << when;
+            const std::vector<uint8_t> left = ReadFileBytes(file);
+            if (!tear) {
+                // The file grew since the kill point before: killed on the
+                // way, it ends at a page or at one of the store's appending
+                // writes of 60000 bytes.
+                for (size_t cut = reached + 1; cut < left.size(); ++cut) {
+                    if (cut % 4096 != 0 && (cut - reached) % 60000 != 0)
+                        continue;
+                    ++kills;
+                    checkNext(std::vector<uint8_t>(left.begin(), left.begin() + std::ptrdiff_t(cut)),
+                              when + ", cut at " + std::to_string(cut));
+                }
+                reached = left.size();
+            }
+            ++kills;
+            checkNext(left, when);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(kills, 20);
+    std::printf("[ import ] killed at %d points\n", kills);
+}
