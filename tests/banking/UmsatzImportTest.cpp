@@ -487,11 +487,20 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         EXPECT_EQ(saldo, 10100) << c.what;
         EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum) << c.what;
     }
-    // A line of the cap is long, not damaged: the file imports.
+    // A line of the cap is long, not damaged: the file imports; so does a
+    // file far longer than the cap made of ordinary lines.
     const std::string breit = ":86:166?20" + std::string(CMt940Parser::kMaxZeile - 10, 'x');
     ASSERT_TRUE(Run(mt, WriteFile("breit.sta", Mt940("EUR", (":61:250308C1,00NMSC\r\n" + breit + "\r\n").c_str(),
                                                      "C250308EUR101,00"))));
     EXPECT_EQ(m_neue, 1);
+    std::string viele;
+    for (int i = 0; i < 5000; ++i)
+        viele += ":61:250309C0,01NMSC\r\n:86:166?20Spende " + std::to_string(i) + "?32Spender " + std::to_string(i) +
+                 "\r\n";
+    const std::string gross = Mt940("EUR", viele.c_str(), "C250309EUR150,00");
+    ASSERT_GT(gross.size(), CMt940Parser::kMaxZeile);
+    ASSERT_TRUE(Run(mt, WriteFile("gross.sta", gross)));
+    EXPECT_EQ(m_neue, 5000);
 }
 
 // An import reaches the disk with one sync for all its transactions, not
