@@ -1,6 +1,8 @@
 #include "banking/BankingRun.h"
 
 #include <ctime>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +28,11 @@ constexpr UINT kHeadingAbruf = 29098;
 constexpr UINT kMsgVerbindung = 29095;
 constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
+constexpr UINT kMsgStripeAbgelehnt = 29313;  // "%s": the lines below, joined by "<br>"
+constexpr UINT kTextStripeBetrag = 29314;    // "%s vom %s: Betrag %s": id, date, amount and currency
+constexpr UINT kTextStripeGebuehr = 29315;   // the same for the fee
+constexpr UINT kTextStripeSaldo = 29316;     // "%s": a balance's amounts and currency
+constexpr UINT kTextStripeStellen = 29317;   // an amount beyond 64 bits
 constexpr int kPaypalPage = 100;
 constexpr int kFinAbgelehnt = 9000;          // FinTS codes from here on refuse
 constexpr int kFinEigeneFehler = 10000;      // above: the client's own failures
@@ -108,6 +115,59 @@ void AddOneMinute(CDatum& datum, CUhrzeit& zeit)
         datum.AddDays(1);
     }
     zeit.Set(hour, minute);
+}
+
+/// A Unix time of Stripe's; one beyond 64 bits gives no date.
+int64_t StripeUnixTime(const XJsonValue& value)
+{
+    int64_t time = 0;
+    return StripeInt(value, time) ? time : std::numeric_limits<int64_t>::max();
+}
+
+/// A Stripe amount as hundredths; false when a booking cannot hold it.
+bool StripeBetrag(const XJsonValue& value, const CString& waehrung, int32_t& out)
+{
+    int64_t minor = 0;
+    return StripeInt(value, minor) && StripeAmountToHundredths(minor, waehrung, out);
+}
+
+/// An amount as Stripe sent it, in the currency's smallest unit.
+CString StripeBetragText(const XJsonValue& value, const CString& waehrung)
+{
+    int64_t minor = 0;
+    if (!StripeInt(value, minor))
+        return LoadStringId(kTextStripeStellen) + " " + waehrung;
+    CString text;
+    text.Format("%lld %s", static_cast<long long>(minor), waehrung.GetString());
+    return text;
+}
+
+/// The line that names a refused transaction: its id, date and the amount
+/// (or fee) that is too large.
+CString StripeUmsatzAbgelehnt(const XJsonValue& s, const CString& waehrung, const CDatum& datum)
+{
+    int32_t ignored = 0;
+    const bool gebuehr = StripeBetrag(s["amount"], waehrung, ignored);
+    const CString betrag = StripeBetragText(s[gebuehr ? "fee" : "amount"], waehrung);
+    CString text;
+    FormatStringId(text, gebuehr ? kTextStripeGebuehr : kTextStripeBetrag, s["id"].GetText().GetString(),
+                   FormatDatum(datum).GetString(), betrag.GetString());
+    return text;
+}
+
+/// The line that names a refused balance: the entries of its currency.
+CString StripeSaldoAbgelehnt(const XJsonValue& balance, const CString& waehrung)
+{
+    CString betraege;
+    for (const char* part : {"pending", "available"}) {
+        const XJsonValue& list = balance[part];
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list[i]["currency"].GetText().CompareNoCase(waehrung) == 0)
+                betraege += (betraege.IsEmpty() ? "" : " + ") + StripeBetragText(list[i]["amount"], waehrung);
+    }
+    CString text;
+    FormatStringId(text, kTextStripeSaldo, betraege.GetString());
+    return text;
 }
 
 using PaypalKey = std::pair<std::string, int32_t>;
@@ -320,17 +380,37 @@ void StripeWorker(CBankingRun& run)
     CDatum abrufDatum = GetToday().GetClamped();
     if (transactions.GetCount() > 0) {
         CUhrzeit ignored;
-        LocalDateTime(StripeInt(transactions[0]["created"]), abrufDatum, ignored);
+        LocalDateTime(StripeUnixTime(transactions[0]["created"]), abrufDatum, ignored);
     }
+    // An amount beyond what a booking holds is refused with its transaction
+    // (or balance), never cut; the user is told which after the run.
+    CStringArray abgelehnt;
     konto.m_salden.RemoveAll();
+    std::map<std::string, int64_t> summen;   // per currency, in the order of their first entry
+    std::vector<CString> reihenfolge;
+    std::set<std::string> zuGross;
     for (const char* part : {"pending", "available"}) {
         const XJsonValue& list = balance[part];
         for (int i = 0; i < list.GetCount(); ++i) {
             CString waehrung = list[i]["currency"].GetText();
             waehrung.MakeUpper();
-            SetSaldoNoCase(konto.m_salden, waehrung, StripeAmountToHundredths(StripeInt(list[i]["amount"]), waehrung),
-                           true);
+            const std::string key(waehrung.GetString());
+            if (!summen.count(key))
+                reihenfolge.push_back(waehrung);
+            int32_t betrag = 0;
+            if (!StripeBetrag(list[i]["amount"], waehrung, betrag))
+                zuGross.insert(key);
+            summen[key] += betrag;
         }
+    }
+    for (const CString& waehrung : reihenfolge) {
+        const std::string key(waehrung.GetString());
+        const int64_t summe = summen[key];
+        if (zuGross.count(key) || summe > INT32_MAX || summe < -int64_t(INT32_MAX)) {
+            abgelehnt.Add(StripeSaldoAbgelehnt(balance, waehrung));
+            continue;
+        }
+        SetSaldoNoCase(konto.m_salden, waehrung, int32_t(summe), false);
     }
     CString auszahlung;
     LoadStringTranslated(auszahlung, kTextAuszahlung);
@@ -343,10 +423,14 @@ void StripeWorker(CBankingRun& run)
         t.m_quelle = CBankingItem::QUELLE_STRIPE;
         t.m_kontoId = int32_t(konto.GetId());
         t.SetNeu(true);
-        t.m_betrag = StripeAmountToHundredths(StripeInt(s["amount"]), waehrung);
-        t.m_gebuehr = -StripeAmountToHundredths(StripeInt(s["fee"]), waehrung);
+        int32_t gebuehr = 0;
+        LocalDateTime(StripeUnixTime(s["created"]), t.m_datum, t.m_uhrzeit);
+        if (!StripeBetrag(s["amount"], waehrung, t.m_betrag) || !StripeBetrag(s["fee"], waehrung, gebuehr)) {
+            abgelehnt.Add(StripeUmsatzAbgelehnt(s, waehrung, t.m_datum));
+            continue;
+        }
+        t.m_gebuehr = -gebuehr;
         t.m_waehrung = waehrung;
-        LocalDateTime(StripeInt(s["created"]), t.m_datum, t.m_uhrzeit);
         if (s["type"].GetText().CompareNoCase("payout") == 0)
             t.m_name = auszahlung;
         else
@@ -365,9 +449,16 @@ void StripeWorker(CBankingRun& run)
         }
         konto.AddWaehrung(waehrung);
         if (run.Abbruch)
-            return;   // the fetch point stays: the rest comes next time
+            break;   // the fetch point stays: the rest comes next time
     }
-    konto.m_abrufDatum = abrufDatum;
+    if (abgelehnt.GetSize() > 0) {
+        CString liste;
+        for (int i = 0; i < abgelehnt.GetSize(); ++i)
+            liste += (i > 0 ? "<br>" : "") + abgelehnt[i];
+        FormatStringId(run.Hinweis, kMsgStripeAbgelehnt, liste.GetString());
+    }
+    if (!run.Abbruch)
+        konto.m_abrufDatum = abrufDatum;
 }
 
 // ---- FinTS ----------------------------------------------------------------------------

@@ -34,6 +34,9 @@ public:
     CBankingKonto* Konto = nullptr;     ///< the account; the worker changes it
     int FehlerCode = 0;
     CString FehlerText;                 ///< mark-up, lines joined by "<br>"
+    /// Mark-up the user is told after a run that stored what it could, e.g.
+    /// transactions it refused; empty when there is nothing to tell.
+    CString Hinweis;
     bool NurSynchronisieren = false;    ///< FinTS: stop after the synchronisation
 
     /// Shows the worker's current step; called on the worker's thread.

@@ -1,6 +1,5 @@
 #include "banking/StripeApi.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -45,26 +44,30 @@ int64_t LocalMidnightUnixTime(const CDatum& datum)
     return when == std::time_t(-1) ? -1 : int64_t(when);
 }
 
-int32_t StripeAmountToHundredths(int64_t minor, const CString& currency)
+bool StripeAmountToHundredths(int64_t minor, const CString& currency, int32_t& out)
 {
-    // The result is cut to 32 bits anyway: cut the server's number first,
-    // so that the arithmetic below cannot overflow.
-    constexpr int64_t kLimit = int64_t(INT32_MAX) * 100;
-    minor = std::clamp<int64_t>(minor, -kLimit, kLimit);
+    // Checked before any arithmetic: no number from the server can overflow.
+    constexpr int64_t kMax = INT32_MAX;
     int64_t hundredths = minor;
     if (IsOneOf(currency, {"BIF", "CLP", "DJF", "GNF", "JPY", "KMF", "KRW", "MGA", "PYG", "RWF", "UGX", "VND", "VUV",
-                           "XAF", "XOF", "XPF"}))
+                           "XAF", "XOF", "XPF"})) {
+        if (minor > kMax / 100 || minor < -kMax / 100)
+            return false;
         hundredths = minor * 100;
-    else if (IsOneOf(currency, {"BHD", "JOD", "KWD", "OMR", "TND"}))
+    } else if (IsOneOf(currency, {"BHD", "JOD", "KWD", "OMR", "TND"})) {
+        if (minor > kMax * 10 + 4 || minor < -(kMax * 10 + 4))
+            return false;
         hundredths = (minor >= 0 ? minor + 5 : minor - 5) / 10;
-    return int32_t(std::clamp<int64_t>(hundredths, INT32_MIN + 1, INT32_MAX));
+    }
+    if (hundredths > kMax || hundredths < -kMax)
+        return false;
+    out = static_cast<int32_t>(hundredths);
+    return true;
 }
 
-int64_t StripeInt(const XJsonValue& value)
+bool StripeInt(const XJsonValue& value, int64_t& out)
 {
-    if (value.GetType() == JSON_STRING)
-        return std::strtoll(value.GetText().GetString(), nullptr, 10);
-    return value.GetInt();
+    return value.GetInt64(out);
 }
 
 void CStripeApi::Log(const char* line)

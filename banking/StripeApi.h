@@ -57,9 +57,12 @@ private:
 /// Unix time of local midnight of \p datum; -1 when it is not a valid date.
 int64_t LocalMidnightUnixTime(const CDatum& datum);
 /// A Stripe amount in the currency's smallest unit as hundredths of the
-/// currency: whole units for zero-decimal currencies (JPY 1500 is 1500,00),
-/// thousandths rounded for three-decimal ones, cents as they are.
-int32_t StripeAmountToHundredths(int64_t minorUnits, const CString& currency);
-/// The integer a JSON member holds: a number, or the number at the start
-/// of a text.
-int64_t StripeInt(const XJsonValue& value);
+/// currency into \p out: whole units for zero-decimal currencies (JPY 1500
+/// is 1500,00), thousandths rounded for three-decimal ones, cents as they
+/// are. False, \p out unchanged, for an amount beyond what a booking holds
+/// (21.474.836,47 either way): it is refused, never cut.
+bool StripeAmountToHundredths(int64_t minorUnits, const CString& currency, int32_t& out);
+/// The integer a JSON member holds, exactly: a number, or the number at
+/// the start of a text; 0 for a member that is missing. False when it does
+/// not fit 64 bits.
+bool StripeInt(const XJsonValue& value, int64_t& out);

@@ -38,14 +38,9 @@ constexpr UINT kMsgPaypalLeer = 29127;
 constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
 constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
-constexpr UINT kMsgMt940Zeile = 29952;
-constexpr UINT kMsgMt940Saldo = 29953;
-constexpr UINT kMsgMt940Umsatz = 29954;
-constexpr UINT kMsgMt940Ende = 29955;
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
 constexpr UINT kMsgBetragBereich = 29958; // "%s": an amount beyond what the program holds
-constexpr UINT kMsgOhneSaldo = 29959;     // "%s": a turnover before the opening balance
 constexpr UINT kMsgNurMt942 = 29960;      // only interim reports
 constexpr UINT kMsgMt942Uebergangen = 29961;  // "%d" interim reports left out
 constexpr UINT kMsgNichtLesbar = 29962;   // "%s": why a file is refused
@@ -342,7 +337,11 @@ bool CUmsatzImport::ImportMt940()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
+    // Read only up to a line beyond the parser's cap: the file is refused
+    // for it, and an endless line must not take the memory on the way.
     CUniStdioFile2 file;
+    CMt940Zeilenpruefung pruefung;
+    file.m_blockCheck = [&pruefung](const char* data, size_t size) { return pruefung.Add(data, size); };
     if (!file.Open(m_path)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
         return false;
@@ -351,21 +350,10 @@ bool CUmsatzImport::ImportMt940()
     std::vector<Mt940Satz> saetze;
     parser.Parse(file.GetContent(), saetze);
     if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
-        CString detail;
-        const CString zitat = Zitat(parser.GetFehlerText());
-        switch (parser.GetFehler()) {
-        case CMt940Parser::FEHLER_ZEILE: FormatStringId(detail, kMsgMt940Zeile, zitat); break;
-        case CMt940Parser::FEHLER_SALDO: FormatStringId(detail, kMsgMt940Saldo, zitat); break;
-        case CMt940Parser::FEHLER_UMSATZ: FormatStringId(detail, kMsgMt940Umsatz, zitat); break;
-        case CMt940Parser::FEHLER_BETRAG: FormatStringId(detail, kMsgBetragBereich, zitat); break;
-        case CMt940Parser::FEHLER_OHNE_SALDO: FormatStringId(detail, kMsgOhneSaldo, zitat); break;
-        default: FormatStringId(detail, kMsgMt940Ende); break;
-        }
-        CString zeile;
-        FormatStringId(zeile, kMsgZeile, parser.GetFehlerZeile(), detail);
-        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, zeile);
+        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
         return false;
     }
+    file = CUniStdioFile2();   // the file's bytes are not needed any more
     // Interim reports hold turnovers not booked yet: never imported.
     m_zwischenberichte = parser.GetZwischenberichte();
     if (saetze.empty() && m_zwischenberichte > 0) {
@@ -445,15 +433,27 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     for (size_t i = 0; i < kandidaten.size(); ++i)
         nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
-    // The older transactions still marked new lose their mark when the
-    // import has stored the new ones.
-    std::vector<CVarBase::RunRef> neuMarkiert;
+    // The marks of the account's stored transactions, as the import before
+    // left them. One that still carries "ungemeldet" stopped before it
+    // ended (the program was killed): its transactions still marked new
+    // were never shown and keep the mark; the rest of the marks go.
+    std::vector<CVarBase::RunRef> gesehen, ungemeldet, offenMarkiert;
+    std::vector<CVarBase::RunRef> ohneVorher;   // marked new, not from the import before
+    bool offen = false;
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
-        if (t.IsNeu())
-            neuMarkiert.push_back({t.GetFirstBlock(), t.GetId()});
+        const CVarBase::RunRef run{t.GetFirstBlock(), t.GetId()};
+        const bool vorher = t.GetFlag(CBankingItem::FLAG_NEU_VORHER);
+        if (t.GetFlag(CBankingItem::FLAG_UNGEMELDET)) {
+            offen = true;
+            offenMarkiert.push_back(run);
+        }
+        if (vorher)
+            gesehen.push_back(run);
+        else if (t.IsNeu())
+            ohneVorher.push_back(run);
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
         const auto found = nachSchluessel.find(schluessel(t));
@@ -469,6 +469,10 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             break;
         }
     }
+    if (offen)
+        ungemeldet = std::move(ohneVorher);
+    else
+        gesehen.insert(gesehen.end(), ohneVorher.begin(), ohneVorher.end());
 
     CVarBase& store = GetMainStore();
     // The store stays open over the whole import: the data reach the disk
@@ -489,7 +493,8 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         ~CloseAtEnd() { Close(); }
     } closeAtEnd{store};
     // The new transactions go to the end of the file in one batch, not
-    // record by record: one header lock, one write stream.
+    // record by record: one header lock, one write stream. They are
+    // "ungemeldet" until the import has ended.
     std::vector<CVarData*> neue;
     for (size_t i = 0; i < kandidaten.size(); ++i) {
         if (bekannt[i])
@@ -497,23 +502,38 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         CBankingItem& c = kandidaten[i];
         c.m_quelle = quelle;
         c.SetNeu(true);
+        c.SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
         c.SetId(0);   // every one gets a new record id
         neue.push_back(&c);
     }
-    // The older transactions lose their mark in one batch as well, each
-    // changed where it stands: only the block that holds the mark is
-    // written (through a copy when the mark's bytes cross into the next
-    // block of a record). All or nothing: when either batch fails,
-    // the store has left the marks as they were and the new transactions
-    // that reached the file are taken back.
+    // The marks change in batches, each record where it stands: only the
+    // block that holds the flags is written (through a copy when they cross
+    // into the next block of a record). A batch is all or nothing. In this
+    // order a kill between any two writes leaves marks from which the next
+    // import tells the transactions the user has seen from those not shown:
+    //  1. the older marks are tagged "vorher" (seen: they go),
+    //  2. the new transactions are appended, marked new and "ungemeldet",
+    //  3. the older marks go with their tag,
+    //  4. the new ones lose "ungemeldet": the import has ended.
+    // A failure in 1 to 3 takes the import back: the new transactions that
+    // reached the file are removed and the marks stay (a "vorher" tag
+    // without "ungemeldet" ones changes nothing).
     CBankingItem alt;
-    const auto markeWeg = [&](CVarData& rec) {
-        CBankingItem& a = static_cast<CBankingItem&>(rec);
-        if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle)
-            a.SetNeu(false);
-        return true;
+    const auto aendern = [&](int flag, bool neu, bool an) {
+        return [this, quelle, flag, neu, an](CVarData& rec) {
+            CBankingItem& a = static_cast<CBankingItem&>(rec);
+            if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle) {
+                a.SetFlag(flag, an);
+                if (neu)
+                    a.SetNeu(false);
+            }
+            return true;
+        };
     };
-    if (!store.AppendRecords(neue) || !store.ChangeRecords(alt, neuMarkiert, markeWeg)) {
+    const bool ok = store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, false, true)) &&
+                    store.AppendRecords(neue) &&
+                    store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, true, false));
+    if (!ok) {
         // Each new one is cleared where the append put it: no index is
         // needed, which a lock elsewhere in the file may keep from being read.
         for (CVarData* c : neue) {
@@ -527,9 +547,14 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         m_neue = 0;
         return false;
     }
-    m_neue = static_cast<int>(neue.size());
+    // Step 4. Should it fail, the transactions stay stored and new, and the
+    // next import shows them as new once more: nothing is lost.
+    for (CVarData* c : neue)
+        offenMarkiert.push_back({c->GetFirstBlock(), c->GetId()});
+    (void)store.ChangeRecords(alt, offenMarkiert, aendern(CBankingItem::FLAG_UNGEMELDET, false, false));
+    m_neue = static_cast<int>(neue.size() + ungemeldet.size());
     closeAtEnd.Close();   // written through before the user is told
-    if (m_neue > 0)
+    if (!neue.empty())
         SetDataFileChanged();
 
     if (bis.IsSet())

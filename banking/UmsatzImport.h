@@ -9,7 +9,9 @@
 //
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated
-// MT940 statement) is refused as a whole.
+// MT940 statement) is refused as a whole. An import killed between two of
+// its writes leaves marks by which the next one shows every transaction
+// the user has not seen yet as new, none lost, none twice.
 #include <vector>
 
 #include "platform/CString.h"
@@ -37,7 +39,8 @@ public:
     bool ImportPaypalCsv();
     bool ImportMt940();
 
-    /// Transactions inserted by the last import.
+    /// Transactions new to the user after the last import: those it
+    /// inserted, and those an import before it stored but did not end.
     int GetNeue() const { return m_neue; }
     /// Data lines of the last import that gave no transaction.
     int GetUebersprungen() const { return m_uebersprungen; }

@@ -106,7 +106,9 @@ private:
                     bool& restart);
     bool FetchJob(FinKontoDaten& settings, FinUmsatzArray& umsaetze, bool& restart);
     void ConvertCamt(FinKontoDaten& settings, FinVariableTable& t, FinUmsatzArray& umsaetze);
-    void ConvertMt940(FinKontoDaten& settings, FinStream& statement, FinUmsatzArray& umsaetze);
+    /// False, the reason in the settings' messages, when the statement is
+    /// refused whole.
+    bool ConvertMt940(FinKontoDaten& settings, FinStream& statement, FinUmsatzArray& umsaetze);
     bool IsSecureUrl(const CString& url) const;
 
     FinMessageBuilder m_builder;

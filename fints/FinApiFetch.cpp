@@ -14,8 +14,12 @@
 #include "fints/FinVariableTable.h"
 #include "foundation/JsonValue.h"
 #include "foundation/Money.h"
+#include "foundation/Translate.h"
 
 namespace {
+
+// "%s": why the bank's statement is refused whole.
+constexpr unsigned kMsgAuszugAbgelehnt = 29312;
 
 void CloseAll(FinHttp& http)
 {
@@ -121,8 +125,8 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     statement.SeekToBegin();
     if (t.GetText("umsatzformat") == "camt")
         ConvertCamt(s, t, umsaetze);
-    else
-        ConvertMt940(s, statement, umsaetze);
+    else if (!ConvertMt940(s, statement, umsaetze))
+        return false;
     s.m_umsatzFormat = t.GetText("umsatzformat");
     return true;
 }
@@ -224,15 +228,26 @@ void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
     }
 }
 
-void CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArray& umsaetze)
+bool CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArray& umsaetze)
 {
     if (!m_parser.parsers || statement.GetLength() == 0)
-        return;
+        return true;
     std::vector<FinUmsatz> records;
-    if (!m_parser.parsers->ParseMt940(statement, records) || records.empty())
-        return;
-    if (!umsaetze.Resize(static_cast<int>(records.size())))
-        return;
+    CString refusal;
+    if (!m_parser.parsers->ParseMt940(statement, records, refusal)) {
+        if (refusal.IsEmpty())
+            return true;
+        CString text;
+        FormatStringId(text, kMsgAuszugAbgelehnt, refusal.GetString());
+        CString log = "\n\nKontoauszug abgelehnt: ";
+        log += refusal;
+        log += "\n";
+        LogFinText(log.GetString());
+        s.m_meldungen.Add("10005," + text);   // the client's failure to read a reply
+        return false;
+    }
+    if (records.empty() || !umsaetze.Resize(static_cast<int>(records.size())))
+        return true;
     for (size_t i = 0; i < records.size(); ++i) {
         FinUmsatz& u = umsaetze[static_cast<int>(i)];
         u = records[i];
@@ -242,4 +257,5 @@ void CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArra
             s.m_waehrung = u.currency;
         }
     }
+    return true;
 }

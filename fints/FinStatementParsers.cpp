@@ -22,12 +22,21 @@ public:
         return true;
     }
 
-    bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& out) override
+    bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& out, CString& refusal) override
     {
         std::vector<Mt940Satz> records;
         CMt940Parser parser;
         parser.Parse(statement.Bytes(), records);
         out.clear();
+        refusal.Empty();
+        // What would drop a turnover unseen, or cost without bound, refuses
+        // the statement; other damage keeps what could be read.
+        const int fehler = parser.GetFehler();
+        if (fehler == CMt940Parser::FEHLER_ZU_LANG || fehler == CMt940Parser::FEHLER_BETRAG ||
+            fehler == CMt940Parser::FEHLER_SALDO_BETRAG) {
+            refusal = parser.GetFehlerMeldung();
+            return false;
+        }
         for (const Mt940Satz& r : records) {
             FinUmsatz u;
             u.kind = r.m_kind;

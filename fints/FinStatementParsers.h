@@ -19,8 +19,11 @@ public:
     /// The records of an MT940 statement in file order: kind, credit, date
     /// (in the user's date format), amount, balance, statement number,
     /// booking code, payer account and bank code, currency, purpose,
-    /// booking text and payer name. False when nothing could be read.
-    virtual bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& records) = 0;
+    /// booking text and payer name. False when nothing could be read;
+    /// \p refusal then says why when the statement is refused whole (a line
+    /// beyond the reader's cap, an amount or balance beyond what a booking
+    /// holds), and is empty otherwise.
+    virtual bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& records, CString& refusal) = 0;
 };
 
 /// The readers the client uses unless it is given others: the program's

@@ -6,6 +6,32 @@
 #include <limits>
 #include <string>
 
+#include "foundation/Translate.h"
+
+namespace {
+
+// The reasons a statement is not read whole ("%s": the value quoted).
+constexpr unsigned kMt940MsgFeld = 29952;         // a line that is no field
+constexpr unsigned kMt940MsgSaldo = 29953;
+constexpr unsigned kMt940MsgUmsatz = 29954;
+constexpr unsigned kMt940MsgEnde = 29955;         // no value: the file is cut short
+constexpr unsigned kMt940MsgZeile = 29957;        // "Zeile %d: %s"
+constexpr unsigned kMt940MsgBetrag = 29958;
+constexpr unsigned kMt940MsgOhneSaldo = 29959;
+constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a turnover
+constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
+
+// A text quoted in a message: no mark-up, not too long.
+CString Mt940Zitat(const CString& text)
+{
+    CString t = text.Left(60);
+    t.Remove('<');
+    t.Remove('>');
+    return t;
+}
+
+}  // namespace
+
 void Mt940Satz::Clear()
 {
     m_kind = KIND_NONE;
@@ -58,6 +84,12 @@ bool CMt940Parser::ReadLine(CString& line)
     line.Empty();
     bool any = false;
     for (;;) {
+        if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
+            // Continuation lines joined beyond the cap: the rest is not read.
+            m_zuLang = true;
+            m_pos = m_size;
+            return true;
+        }
         const int c = Get();
         if (c < 0)
             return any;
@@ -130,6 +162,10 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
         m_fieldStart = m_pos;
         if (!ReadLine(line)) {
             m_atEnd = true;
+            return false;
+        }
+        if (m_zuLang) {
+            SetFehler(FEHLER_ZU_LANG, line.Left(60), m_fieldStart);
             return false;
         }
         if (line.IsEmpty() || line == "-")
@@ -347,12 +383,23 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     m_s0 = '\r';
     m_s1 = '\n';
     m_atEnd = false;
+    m_zuLang = false;
     m_fehler = FEHLER_KEINER;
     m_fehlerText.Empty();
     m_fehlerZeile = 0;
     m_zwischenberichte = 0;
     if (m_size == 0)
         return 0;
+    // A line beyond the cap is found before the stream is copied or read.
+    CMt940Zeilenpruefung pruefung;
+    if (!pruefung.Add(m_data, m_size)) {
+        m_fehler = FEHLER_ZU_LANG;
+        m_fehlerText = CString(m_data + pruefung.GetZeilenStart(), std::min<size_t>(60, m_size - pruefung.GetZeilenStart()));
+        m_fehlerZeile = pruefung.GetZeile();
+        m_data = nullptr;
+        m_size = 0;
+        return 0;
+    }
     if (m_data[0] == '@') {
         m_s0 = m_s1 = '@';
     } else {
@@ -363,7 +410,8 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
 
     CString account, bankCode;
     int statementNumber = 0;
-    int32_t running = 0;
+    // Each amount fits 32 bits, their sum need not: it is kept in 64.
+    int64_t running = 0;
     bool opened = false;          // the statement's opening balance was read
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
@@ -374,19 +422,29 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     bool ohneSaldo = false;       // a turnover came before the opening balance
     CString ohneSaldoText;
     size_t ohneSaldoAt = 0;
+    CString umsatzText;           // the turnover field of the current record
+    size_t umsatzAt = 0;
     Mt940Satz current;
     const auto complete = [&](int kind) {
         current.m_account = account;
         current.m_bankCode = bankCode;
         current.m_statementNumber = statementNumber;
         current.m_kind = kind;
+        bool keep = true;
         if (kind == Mt940Satz::KIND_UMSATZ) {
-            current.m_balance = running + current.m_amount;
-            running = current.m_balance;
+            running += current.m_amount;
+            if (running < std::numeric_limits<int32_t>::min() || running > std::numeric_limits<int32_t>::max()) {
+                // A balance the program cannot hold: refused as an amount is.
+                SetFehler(FEHLER_SALDO_BETRAG, umsatzText, umsatzAt);
+                keep = false;
+            } else {
+                current.m_balance = static_cast<int32_t>(running);
+            }
         } else {
             running = current.m_balance;
         }
-        block.push_back(current);
+        if (keep)
+            block.push_back(current);
         current.Clear();
         pendingUmsatz = false;
         umsatzFeld = false;
@@ -461,6 +519,8 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
             umsatzFeld = true;
+            umsatzText = value;
+            umsatzAt = m_fieldStart;
             if (!opened && !ohneSaldo) {
                 // Without the opening balance there is no running balance:
                 // decided at the statement's end, unless it is an interim report.
@@ -553,5 +613,59 @@ bool ParseMt940Betrag(const char* text, int32_t& out, char decimal, bool* outOfR
         return false;
     }
     out = static_cast<int32_t>(value);
+    return true;
+}
+
+CString CMt940Parser::GetFehlerMeldung() const
+{
+    if (m_fehler == FEHLER_KEINER)
+        return CString();
+    CString grund;
+    const CString zitat = Mt940Zitat(m_fehlerText);
+    switch (m_fehler) {
+    case FEHLER_ZEILE: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
+    case FEHLER_SALDO: FormatStringId(grund, kMt940MsgSaldo, zitat.GetString()); break;
+    case FEHLER_UMSATZ: FormatStringId(grund, kMt940MsgUmsatz, zitat.GetString()); break;
+    case FEHLER_BETRAG: FormatStringId(grund, kMt940MsgBetrag, zitat.GetString()); break;
+    case FEHLER_OHNE_SALDO: FormatStringId(grund, kMt940MsgOhneSaldo, zitat.GetString()); break;
+    case FEHLER_SALDO_BETRAG: FormatStringId(grund, kMt940MsgSaldoBetrag, zitat.GetString()); break;
+    case FEHLER_ZU_LANG: FormatStringId(grund, kMt940MsgZuLang, zitat.GetString()); break;
+    default: FormatStringId(grund, kMt940MsgEnde); break;
+    }
+    CString meldung;
+    FormatStringId(meldung, kMt940MsgZeile, m_fehlerZeile, grund.GetString());
+    return meldung;
+}
+
+bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
+{
+    if (m_zuLang)
+        return false;
+    for (size_t i = 0; i < size; ++i, ++m_pos) {
+        const char c = data[i];
+        if (m_pos == 0)
+            m_at = c == '@';
+        bool ende = false;
+        size_t bytes = 1;
+        if (!m_at) {
+            ende = c == '\n';
+            bytes = c == '\r' ? 0 : 1;
+        } else if (c == '@') {
+            ende = m_atZuvor;
+            m_atZuvor = !ende;
+            bytes = 0;   // a line byte only when no second '@' follows
+        } else {
+            bytes = m_atZuvor ? 2 : 1;
+            m_atZuvor = false;
+        }
+        if (ende) {
+            ++m_zeile;
+            m_start = m_pos + 1;
+            m_laenge = 0;
+        } else if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
+            m_zuLang = true;
+            return false;
+        }
+    }
     return true;
 }

@@ -8,10 +8,12 @@
 //
 // Parse never fails: what it cannot read ends the parse or is skipped, and
 // GetFehler says why and in which line, so that an import can refuse a
-// damaged or truncated file instead of taking half of it. Lines may end in
-// CR LF, LF alone or "@@"; the last line needs no line end. Interim reports
-// (MT942: fields 34F, 13D, 90D/90C) hold turnovers not yet booked: they are
-// kept apart and counted, never read as statement records.
+// damaged or truncated file instead of taking half of it (a line or field
+// beyond kMaxZeile and a running balance the program cannot hold are such
+// problems too). Lines may end in CR LF, LF alone or "@@"; the last line
+// needs no line end. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
+// turnovers not yet booked: they are kept apart and counted, never read as
+// statement records.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,14 +57,23 @@ public:
         FEHLER_UNVOLLSTAENDIG = 4,  // the stream ends before the closing balance
         FEHLER_BETRAG = 5,       // an amount or balance beyond 32-bit hundredths (the value)
         FEHLER_OHNE_SALDO = 6,   // a turnover before its statement's opening balance (the value)
+        FEHLER_SALDO_BETRAG = 7, // the running balance after a turnover beyond 32-bit hundredths (its value)
+        FEHLER_ZU_LANG = 8,      // a line or field longer than kMaxZeile (its beginning): the parse stops
     };
+
+    /// The longest line or field read, in bytes: the CSV reader's line cap.
+    /// A statement's fields are a few hundred bytes and no record holds more
+    /// than 60000, so a longer one is a damaged or hostile stream: the parse
+    /// stops there rather than spending time and memory on it.
+    static constexpr size_t kMaxZeile = 256 * 1024;
 
     /// Record separator CR LF.
     CMt940Parser();
 
     /// Reads the statement in \p data into \p records (emptied first) and
     /// returns their number. A stream that begins with '@' uses "@@" as its
-    /// line separator.
+    /// line separator. A line longer than kMaxZeile is found before anything
+    /// is read: no record then.
     int Parse(const char* data, size_t size, std::vector<Mt940Satz>& records);
     int Parse(const std::string& data, std::vector<Mt940Satz>& records)
     {
@@ -72,8 +83,12 @@ public:
     /// The first problem of the last Parse; FEHLER_KEINER when the stream
     /// was read to its end and every statement was complete.
     int GetFehler() const { return m_fehler; }
-    /// The line or field value that caused it (empty for a truncated file).
+    /// The line or field value that caused it (empty for a truncated file;
+    /// the first 60 bytes of a line or field that is too long).
     const CString& GetFehlerText() const { return m_fehlerText; }
+    /// The first problem as the user reads it: "Zeile %d: " and the reason,
+    /// the value quoted without mark-up. Empty without a problem.
+    CString GetFehlerMeldung() const;
     /// The line (from 1) where the field that caused it begins; for a
     /// truncated file the last line.
     int GetFehlerZeile() const { return m_fehlerZeile; }
@@ -81,7 +96,8 @@ public:
     int GetZwischenberichte() const { return m_zwischenberichte; }
 
     /// One field of the stream, continuation lines joined without the
-    /// separator. False when nothing was left to read.
+    /// separator. False when nothing was left to read. A field that grows
+    /// beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines and "-" lines are skipped. False at the end of
@@ -112,12 +128,38 @@ private:
     char m_s0 = '\r';
     char m_s1 = '\n';
     bool m_atEnd = false;       // ReadTag stopped at the end of the stream
+    bool m_zuLang = false;      // ReadLine met a field beyond kMaxZeile
     size_t m_fieldStart = 0;    // where the field ReadTag gave last begins
     int m_fehler = FEHLER_KEINER;
     CString m_fehlerText;
     int m_fehlerZeile = 0;
     int m_zwischenberichte = 0;
     std::string m_buffer;       // the stream with its line ends made CR LF
+};
+
+/// Watches the lines of a statement given in pieces, so that a reader can
+/// stop at the first line longer than CMt940Parser::kMaxZeile before it
+/// holds the rest of it. Lines end where the parser ends them: at "@@" in a
+/// stream whose first byte is '@', else at LF (a CR is not counted there).
+class CMt940Zeilenpruefung {
+public:
+    /// Takes the next \p size bytes of the stream; false from the first
+    /// line that is too long on.
+    bool Add(const char* data, size_t size);
+    bool IsZuLang() const { return m_zuLang; }
+    /// The line (from 1) that is too long, else the line being read.
+    int GetZeile() const { return m_zeile; }
+    /// Where in the stream that line begins.
+    size_t GetZeilenStart() const { return m_start; }
+
+private:
+    size_t m_pos = 0;       // bytes taken so far
+    size_t m_start = 0;     // where the current line begins
+    size_t m_laenge = 0;    // its bytes so far
+    int m_zeile = 1;
+    bool m_at = false;      // the stream began with '@'
+    bool m_atZuvor = false; // the byte before was an '@' that ended no line
+    bool m_zuLang = false;
 };
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and

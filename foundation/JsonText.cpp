@@ -1,10 +1,12 @@
 #include "foundation/JsonText.h"
 
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "foundation/ByteArray.h"
 #include "foundation/JsonValue.h"
+#include "foundation/LeadingInt.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -213,6 +215,7 @@ bool XJsonParser::ReadDigits(uint32_t& out)
 
 bool XJsonParser::ReadNumber(XJsonValue& value)
 {
+    const char* literal = m_cursor;
     const bool negative = *m_cursor == '-';
     if (negative)
         ++m_cursor;
@@ -240,6 +243,14 @@ bool XJsonParser::ReadNumber(XJsonValue& value)
         value.SetIntTyped(0, JSON_AMOUNT);
     }
     value.m_int = static_cast<int32_t>(negative ? 0u - result : result);
+    if (value.m_type == JSON_INT) {
+        // Beyond 32 bits the value wraps; its digits are kept for GetInt64.
+        const std::string_view digits(literal, static_cast<size_t>(m_cursor - literal));
+        bool beyond = false;
+        ReadLeadingInt(digits, &beyond);
+        if (beyond)
+            value.m_text = CString(digits);
+    }
     return true;
 }
 

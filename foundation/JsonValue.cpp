@@ -132,6 +132,21 @@ int32_t XJsonValue::GetInt() const
     return m_int;
 }
 
+bool XJsonValue::GetInt64(int64_t& out) const
+{
+    const bool digits = m_type == JSON_STRING || (m_type == JSON_INT && !m_text.IsEmpty());
+    if (!digits) {
+        out = GetInt();
+        return true;
+    }
+    bool beyond = false;
+    const int64_t value = ReadLeadingInt64(m_text.view(), &beyond);
+    if (beyond)
+        return false;
+    out = value;
+    return true;
+}
+
 int32_t XJsonValue::GetBetrag() const
 {
     switch (m_type) {

@@ -92,6 +92,11 @@ public:
     bool HasMember(const char* name) const;
     /// A string read as a decimal integer; every other kind its int value.
     int32_t GetInt() const;
+    /// The integer exactly, where 32 bits are too few: a number read from a
+    /// text as it was written (its int value wraps), a string's leading
+    /// integer; every other kind its int value. False, \p out unchanged,
+    /// when it does not fit 64 bits either.
+    bool GetInt64(int64_t& out) const;
     bool GetBool() const { return GetInt() == 1; }
     /// Hundredths: int × 100, a string as a money text, an amount as it is.
     int32_t GetBetrag() const;
@@ -177,7 +182,7 @@ private:
     CString m_name;
     XJsonType m_type = JSON_EMPTY;
     int32_t m_int = 0;
-    CString m_text;
+    CString m_text;   // a string's text; a read number beyond 32 bits: its digits
     std::unique_ptr<XJsonArray> m_children;
 };
 

@@ -10,3 +10,6 @@
 /// saturates at INT32_MIN or INT32_MAX and sets \p overflow (when given) to
 /// true; otherwise \p overflow is set to false.
 int32_t ReadLeadingInt(std::string_view text, bool* overflow = nullptr);
+/// The same in 64 bits: beyond their range the value saturates and sets
+/// \p overflow.
+int64_t ReadLeadingInt64(std::string_view text, bool* overflow = nullptr);

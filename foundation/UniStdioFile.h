@@ -8,6 +8,7 @@
 // CUniStdioFile2 reads a whole file into memory for a parser, without the
 // byte-order mark.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "foundation/CodePage.h"
@@ -87,6 +88,12 @@ public:
     /// Reads the file after its byte-order mark into memory and closes it.
     /// False when it cannot be opened.
     bool Open(const char* path, UINT flags = CUniStdioFile::modeRead, int* error = nullptr);
+    /// Reading: each block of the content is shown to it as it is read; when
+    /// it answers false, reading stops after that block (WasStopped is then
+    /// true), so that a reader that meets what it refuses need not hold the
+    /// rest of a large file.
+    std::function<bool(const char* data, size_t size)> m_blockCheck;
+    bool WasStopped() const { return m_stopped; }
     /// Nothing to do: the disk file is closed by Open.
     void Close() {}
 
@@ -101,4 +108,5 @@ public:
 
 private:
     std::string m_content;
+    bool m_stopped = false;
 };

@@ -4,6 +4,7 @@
 
 #include "banking/BankingKonto.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "foundation/HtmlMessage.h"
 #include "resources/resource.h"
 #include "shell/UniFinApi.h"
 
@@ -184,5 +185,8 @@ bool RunBankingDialog(CBankingKonto& konto, bool nurSynchronisieren, CWnd* paren
     const INT_PTR result = dlg.DoModal();
     fehlerCode = dlg.FehlerCode;
     fehlerText = dlg.FehlerText;
+    // What the run refused is said also after a cancel: it was not stored.
+    if (!dlg.Hinweis.IsEmpty())
+        ShowHtmlMessage(dlg.Hinweis, MB_ICONWARNING);
     return result == IDOK;
 }

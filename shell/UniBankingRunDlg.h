@@ -40,6 +40,7 @@ private:
 };
 
 /// Runs the banking dialog for \p konto. False when it did not end with
-/// OK; otherwise true with its error code (0: none) and text.
+/// OK; otherwise true with its error code (0: none) and text. What the run
+/// refused to store is shown to the user before it returns.
 bool RunBankingDialog(CBankingKonto& konto, bool nurSynchronisieren, CWnd* parent, int& fehlerCode,
                       CString& fehlerText);

@@ -145,19 +145,41 @@ TEST(PaypalApi, MergeNewAndExtremes)
 
 TEST(StripeApi, MinorUnitsByCurrency)
 {
-    struct Case { long long minor; const char* currency; int32_t want; };
+    struct Case { long long minor; const char* currency; bool ok; int32_t want; };
     const Case kCases[] = {
-        {1999, "eur", 1999},  {-30, "EUR", -30},
-        {1500, "jpy", 150000},   // zero-decimal: whole yen
-        {1500, "KRW", 150000},
-        {12345, "kwd", 1235},    // three decimals: rounded to hundredths
-        // Long numbers from the server are cut, without overflowing on the way.
-        {INT64_MAX, "jpy", INT32_MAX},  {INT64_MIN, "JPY", INT32_MIN + 1},
-        {INT64_MAX, "kwd", INT32_MAX},  {INT64_MIN + 1, "KWD", INT32_MIN + 1},
-        {INT64_MIN, "eur", INT32_MIN + 1},
+        {1999, "eur", true, 1999},  {-30, "EUR", true, -30},
+        {1500, "jpy", true, 150000},   // zero-decimal: whole yen
+        {1500, "KRW", true, 150000},
+        {12345, "kwd", true, 1235},    // three decimals: rounded to hundredths
+        // What a booking holds, and beyond it: refused, never cut.
+        {INT32_MAX, "eur", true, INT32_MAX},  {-INT32_MAX, "EUR", true, -INT32_MAX},
+        {int64_t(INT32_MAX) + 1, "eur", false, 0},  {INT32_MIN, "eur", false, 0},
+        {21474836, "jpy", true, 2147483600},  {21474837, "JPY", false, 0},
+        {99999999999999999LL, "jpy", false, 0},
+        {21474836474LL, "kwd", true, INT32_MAX},  {21474836475LL, "KWD", false, 0},
+        // Long numbers from the server, without overflowing on the way.
+        {INT64_MAX, "jpy", false, 0},  {INT64_MIN, "JPY", false, 0},
+        {INT64_MAX, "kwd", false, 0},  {INT64_MIN + 1, "KWD", false, 0},
+        {INT64_MIN, "eur", false, 0},
     };
-    for (const Case& c : kCases)
-        EXPECT_EQ(StripeAmountToHundredths(c.minor, c.currency), c.want) << c.currency;
+    for (const Case& c : kCases) {
+        int32_t out = 4711;
+        EXPECT_EQ(StripeAmountToHundredths(c.minor, c.currency, out), c.ok) << c.minor << " " << c.currency;
+        EXPECT_EQ(out, c.ok ? c.want : 4711) << c.minor << " " << c.currency;
+    }
+    // The amount as the reply wrote it, also beyond 32 bits.
+    XJsonValue reply;
+    ASSERT_TRUE(reply.Parse(R"({"a":4294967396,"b":"99999999999999999","c":99999999999999999999,"d":-12})"));
+    int64_t n = 0;
+    EXPECT_TRUE(StripeInt(reply["a"], n));
+    EXPECT_EQ(n, 4294967396LL);   // its 32-bit value would read as 1,00
+    EXPECT_TRUE(StripeInt(reply["b"], n));
+    EXPECT_EQ(n, 99999999999999999LL);
+    EXPECT_FALSE(StripeInt(reply["c"], n));
+    EXPECT_TRUE(StripeInt(reply["d"], n));
+    EXPECT_EQ(n, -12);
+    EXPECT_TRUE(StripeInt(reply["fehlt"], n));
+    EXPECT_EQ(n, 0);
 }
 
 TEST(OnlineEndpoints, OnlyHttpsIsAccepted)

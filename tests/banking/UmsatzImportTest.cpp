@@ -2,10 +2,15 @@
 // transactions of their account without duplicates, with balances, the
 // fetch date and the number of new transactions reported; a failed import
 // changes nothing.
+#include <cstdio>
+#include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "BankingFixture.h"
 #include "banking/UmsatzImport.h"
+#include "fints/Mt940Parser.h"
 #include "store/StoreFile.h"
 #include "foundation/Translate.h"
 
@@ -486,11 +491,18 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         std::string file;
         int zeile;
         UINT grund;
-        const char* wert;
+        std::string wert;
     };
+    const std::string lang = ":86:166?20" + std::string(CMt940Parser::kMaxZeile, 'x');
     const Case kCases[] = {
         {"a balance beyond the range", Mt940("EUR", ":61:250306C1,00NMSC\r\n", "C250306EUR30000000,00"), 6, 29958,
          "C250306EUR30000000,00"},
+        {"a running balance beyond the range", Mt940("EUR", ":61:250306C21474836,00NMSC\r\n:86:166?20A\r\n"
+                                                            ":61:250306D21474836,00NMSC\r\n", "C250306EUR100,00"),
+         5, 29310, "250306C21474836,00NMSC"},
+        {"a line beyond the cap", Mt940("EUR", (":61:250306C1,00NMSC\r\n" + lang + "\r\n").c_str(), "C250306EUR101,00") +
+                                      Mt940("EUR", ":61:250307C1,00NMSC\r\n", "C250307EUR101,00"),
+         6, 29311, lang.substr(0, 60)},
         {"an amount of 17 digits", Mt940("EUR", ":61:250306C12345678901234567,00NMSC\r\n", "C250306EUR1,00"), 5, 29958,
          "250306C12345678901234567,00NMSC"},
         {"a turnover before the opening balance", ":20:X\r\n:61:250306C1,00NMSC\r\n:60F:C250305EUR1,00\r\n"
@@ -499,7 +511,7 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
     for (const Case& c : kCases) {
         EXPECT_FALSE(Run(mt, WriteFile("falsch.sta", c.file))) << c.what;
         CString grund, zeile, want;
-        FormatStringId(grund, c.grund, c.wert);
+        FormatStringId(grund, c.grund, c.wert.c_str());
         FormatStringId(zeile, 29957, c.zeile, grund);
         FormatStringId(want, 29951, zeile);
         EXPECT_EQ(m_messages, std::vector<CString>{want}) << c.what;
@@ -508,6 +520,20 @@ TEST_F(UmsatzImportTest, Mt940FilesReadOrRefusedWhole)
         EXPECT_EQ(saldo, 10100) << c.what;
         EXPECT_EQ(mt.m_abrufDatum, before.m_abrufDatum) << c.what;
     }
+    // A line of the cap is long, not damaged: the file imports; so does a
+    // file far longer than the cap made of ordinary lines.
+    const std::string breit = ":86:166?20" + std::string(CMt940Parser::kMaxZeile - 10, 'x');
+    ASSERT_TRUE(Run(mt, WriteFile("breit.sta", Mt940("EUR", (":61:250308C1,00NMSC\r\n" + breit + "\r\n").c_str(),
+                                                     "C250308EUR101,00"))));
+    EXPECT_EQ(m_neue, 1);
+    std::string viele;
+    for (int i = 0; i < 5000; ++i)
+        viele += ":61:250309C0,01NMSC\r\n:86:166?20Spende " + std::to_string(i) + "?32Spender " + std::to_string(i) +
+                 "\r\n";
+    const std::string gross = Mt940("EUR", viele.c_str(), "C250309EUR150,00");
+    ASSERT_GT(gross.size(), CMt940Parser::kMaxZeile);
+    ASSERT_TRUE(Run(mt, WriteFile("gross.sta", gross)));
+    EXPECT_EQ(m_neue, 5000);
 }
 
 // An import reaches the disk with one sync for all its transactions, not
@@ -577,4 +603,123 @@ TEST_F(UmsatzImportTest, MarksThatCannotBeClearedTakeTheImportBack)
     store.SetTiming(timing);
     EXPECT_TRUE(locked);
     ExpectNothingStored(ok, before);
+}
+
+namespace {
+
+int g_importWritesLeft = 0;  // writes of the child before it is killed
+bool g_importTear = false;   // killed inside that write, at its first page boundary
+
+size_t KillImportAtWrite(int64_t offset, size_t count)
+{
+    if (g_importWritesLeft-- > 0)
+        return count;
+    if (!g_importTear)
+        ::_exit(0);
+    const int64_t boundary = (offset / 4096 + 1) * 4096;
+    if (boundary >= offset + static_cast<int64_t>(count))
+        ::_exit(3);   // the write lies within one page: nothing to tear
+    return static_cast<size_t>(boundary - offset);
+}
+
+}  // namespace
+
+// An import killed before each of its writes, inside each write that
+// crosses a page, and inside its append of the new transactions (which
+// writes past the store's hook: the file then ends at any page or write it
+// had reached): the next import of the same file shows every transaction
+// the user has not seen as new and the ones seen before not, stores none
+// twice, loses none, and leaves no mark of the steps behind.
+TEST_F(UmsatzImportTest, KilledImportShowsItsTransactionsNextTime)
+{
+    std::string erste = "Datum;Betrag;Name;Zweck\r\n";
+    for (int i = 1; i <= 3; ++i)
+        erste += "0" + std::to_string(i) + ".03.2025;-" + std::to_string(i) + ",00;Alt;Vorher " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(Run(m_konto, WriteFile("erste.csv", erste)));
+    // Long purposes: records of many blocks, more than one write to append.
+    std::string zweite = erste;
+    std::multiset<std::string> want = {"Alt -100", "Alt -200", "Alt -300"};
+    for (int i = 1; i <= 8; ++i) {
+        zweite += "1" + std::to_string(i) + ".03.2025;" + std::to_string(i) + "0,00;Neu;" + std::string(9000, char('a' + i)) +
+                  "\r\n";
+        want.insert("Neu " + std::to_string(i * 1000));
+    }
+    const CString path = WriteFile("zweite.csv", zweite);
+    const CBankingKonto vorher = m_konto;
+    const std::string file = m_path.c_str();
+    const std::vector<uint8_t> start = ReadFileBytes(file);
+
+    // The next import on what a killed one left.
+    const auto checkNext = [&](const std::vector<uint8_t>& left, const std::string& when) {
+        WriteFileBytes(file, left);
+        GetMainStore().SetFileName(m_path.Path());
+        CBankingKonto konto = vorher;
+        ASSERT_TRUE(Run(konto, path)) << when;
+        EXPECT_EQ(m_neue, 8) << when;
+        std::multiset<std::string> stored;
+        for (const CBankingItem& t : All<CBankingItem>()) {
+            if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId())
+                continue;
+            stored.insert(std::string(t.m_name.GetString()) + " " + std::to_string(t.m_betrag));
+            EXPECT_EQ(t.IsNeu(), t.m_name == "Neu") << when << " " << t.m_betrag;
+            EXPECT_FALSE(t.GetFlag(CBankingItem::FLAG_UNGEMELDET)) << when;
+            EXPECT_FALSE(t.GetFlag(CBankingItem::FLAG_NEU_VORHER)) << when;
+        }
+        EXPECT_EQ(stored, want) << when;
+    };
+
+    int kills = 0;
+    bool done = false;
+    size_t reached = start.size();   // the file's length at the kill point before
+    for (int writes = 0; writes < 200 && !done; ++writes) {
+        for (const bool tear : {false, true}) {
+            const std::string when = "write " + std::to_string(writes) + (tear ? ", torn" : "");
+            WriteFileBytes(file, start);
+            GetMainStore().SetFileName(m_path.Path());
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                g_importWritesLeft = writes;
+                g_importTear = tear;
+                CStoreFile::SetWriteHook(KillImportAtWrite);
+                CBankingKonto konto = vorher;
+                CUmsatzImport import(konto);
+                import.SetPath(path);
+                import.Import();
+                ::_exit(2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << when;
+            const int code = WEXITSTATUS(status);
+            if (code == 2) {
+                done = true;   // the import ended before this write
+                break;
+            }
+            if (code == 3)
+                continue;
+            ASSERT_EQ(code, 0) << when;
+            const std::vector<uint8_t> left = ReadFileBytes(file);
+            if (!tear) {
+                // The file grew since the kill point before: killed on the
+                // way, it ends at a page or at one of the store's appending
+                // writes of 60000 bytes.
+                for (size_t cut = reached + 1; cut < left.size(); ++cut) {
+                    if (cut % 4096 != 0 && (cut - reached) % 60000 != 0)
+                        continue;
+                    ++kills;
+                    checkNext(std::vector<uint8_t>(left.begin(), left.begin() + std::ptrdiff_t(cut)),
+                              when + ", cut at " + std::to_string(cut));
+                }
+                reached = left.size();
+            }
+            ++kills;
+            checkNext(left, when);
+            if (HasFailure())
+                return;
+        }
+    }
+    EXPECT_TRUE(done);
+    EXPECT_GT(kills, 20);
+    std::printf("[ import ] killed at %d points\n", kills);
 }

@@ -235,7 +235,7 @@ public:
         }
         return true;
     }
-    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&) override { return false; }
+    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&, CString&) override { return false; }
 };
 
 } // namespace

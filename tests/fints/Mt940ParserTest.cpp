@@ -359,6 +359,14 @@ TEST(Mt940Parser, RealFilesReadOrRefusedByLine)
         {"a turnover of 20 digits", head + Crlf({":60F:C231129EUR10,00", ":61:231130C12345678901234567890,00NMSC",
                                                  ":62F:C231130EUR15,00"}),
          CMt940Parser::FEHLER_BETRAG, 5, 0, 0, 0, 0},
+        // Each field in range, the running balance between them not.
+        {"a running balance beyond the range", head + Crlf({":60F:C231129EUR21000000,00", ":61:231130C1000000,00NMSC",
+                                                           ":86:166?20A", ":61:231130D1000000,00NMSC",
+                                                           ":62F:C231130EUR21000000,00"}),
+         CMt940Parser::FEHLER_SALDO_BETRAG, 5, 0, 0, 0, 0},
+        {"a running debit beyond the range", head + Crlf({":60F:D231129EUR21000000,00", ":61:231130D400000,00NMSC",
+                                                         ":61:231130D100000,00NMSC", ":62F:D231130EUR21400000,00"}),
+         CMt940Parser::FEHLER_SALDO_BETRAG, 6, 0, 0, 0, 0},
         {"an unknown mark", head + Crlf({":60F:C231129EUR10,00", ":61:231130X5,00NMSC", ":62F:C231130EUR15,00"}),
          CMt940Parser::FEHLER_UMSATZ, 5, 0, 0, 0, 0},
         {"a page line between statements", Crlf({":20:X", ":60F:C231129EUR1,00", ":62F:C231129EUR1,00", "-",
@@ -412,4 +420,63 @@ TEST(Mt940Parser, RealFilesReadOrRefusedByLine)
     parser.Parse(lang, r);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].m_statementNumber, 789012345);
+}
+
+// A line or field beyond the cap stops the parse where it begins, named by
+// its line and its first bytes; one just within the cap is read. Fed in
+// pieces, the line watch finds the same line as on the whole stream.
+TEST(Mt940Parser, LinesBeyondTheCapAreRefused)
+{
+    const size_t cap = CMt940Parser::kMaxZeile;
+    const std::string lang(cap - 4, 'x');   // ":86:" and these: a line of the cap
+    const std::string head = Crlf({":20:X", ":60F:C231129EUR1,00", ":61:231130C1,00NMSC"});   // lines 1-3
+    const std::string tail = Crlf({":62F:C231130EUR2,00", "-"});
+    // 2000 lines of continuation: each short, the field they make too long.
+    std::string fortsetzung = ":86:166?20";
+    for (int i = 0; i < 2000; ++i)
+        fortsetzung += "\r\n" + std::string(140, 'f');
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;
+        bool watched;   // the line watch finds it (a field of short lines it cannot)
+    };
+    const Case kCases[] = {
+        {"a line of the cap", head + ":86:" + lang + "\r\n" + tail, CMt940Parser::FEHLER_KEINER, 0, false},
+        {"one byte more", head + ":86:" + lang + "y\r\n" + tail, CMt940Parser::FEHLER_ZU_LANG, 4, true},
+        {"one byte more, LF", head + ":86:" + lang + "y\n" + tail, CMt940Parser::FEHLER_ZU_LANG, 4, true},
+        {"no line end at all", head + ":86:" + lang + lang, CMt940Parser::FEHLER_ZU_LANG, 4, true},
+        {"\"@@\" lines", "@@:20:X@@:60F:C231129EUR1,00@@:61:231130C1,00NMSC@@:86:" + lang + "yz@@", CMt940Parser::FEHLER_ZU_LANG,
+         5, true},
+        {"short lines joined into one field", head + fortsetzung + "\r\n" + tail, CMt940Parser::FEHLER_ZU_LANG, 4, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        if (c.fehler == CMt940Parser::FEHLER_KEINER) {
+            ASSERT_EQ(r.size(), 3u);
+            EXPECT_EQ(r[1].m_purpose.GetLength(), int(lang.size()));
+            continue;
+        }
+        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+        const size_t at = c.text.find(":86:");
+        std::string anfang = c.text.substr(at, 200);   // the field joined: its lines without their ends
+        for (size_t lf; (lf = anfang.find("\r\n")) != std::string::npos;)
+            anfang.erase(lf, 2);
+        EXPECT_EQ(parser.GetFehlerText(), CString(anfang.substr(0, 60)));
+        // The watch over pieces of the stream agrees, pieces across "@@" included.
+        CMt940Zeilenpruefung pruefung;
+        bool ok = true;
+        for (size_t i = 0; i < c.text.size() && ok; i += 7)
+            ok = pruefung.Add(c.text.data() + i, std::min<size_t>(7, c.text.size() - i));
+        EXPECT_EQ(ok, !c.watched);
+        if (c.watched) {
+            EXPECT_EQ(pruefung.GetZeile(), c.zeile);
+            EXPECT_EQ(pruefung.GetZeilenStart(), at);
+        }
+    }
 }

@@ -40,6 +40,39 @@ TEST(JsonText, NumbersBecomeIntsOrAmounts)
     }
 }
 
+// A number beyond 32 bits keeps its wrapped int value, and is read exactly
+// where a caller asks for 64 bits; beyond those it is refused.
+TEST(JsonText, IntegersBeyond32BitsAreReadExactlyOnRequest)
+{
+    struct Case { const char* text; bool ok; int64_t value; };
+    const Case cases[] = {
+        {"2147483647", true, 2147483647},   {"-2147483648", true, INT32_MIN},
+        {"4294967396", true, 4294967396LL}, {"-2147483649", true, -2147483649LL},
+        {"99999999999999999", true, 99999999999999999LL},
+        {"9223372036854775807", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
+        {"9223372036854775808", false, 0},  {"-99999999999999999999", false, 0},
+        {"\"123456789012\"", true, 123456789012LL}, {"1.5", true, 150},
+    };
+    for (const Case& c : cases) {
+        XJsonValue v;
+        ASSERT_TRUE(v.ParseAnsi(c.text)) << c.text;
+        int64_t got = 4711;
+        EXPECT_EQ(v.GetInt64(got), c.ok) << c.text;
+        EXPECT_EQ(got, c.ok ? c.value : 4711) << c.text;
+    }
+    XJsonValue v;
+    ASSERT_TRUE(v.Parse("[4294967396]"));
+    EXPECT_EQ(v[0].GetInt(), 100);   // the int value wraps as before
+    EXPECT_EQ(v[0].ToJson(), "100");
+    XJsonValue copy = v[0];
+    int64_t got = 0;
+    EXPECT_TRUE(copy.GetInt64(got));
+    EXPECT_EQ(got, 4294967396LL);
+    copy.SetInt(7);
+    EXPECT_TRUE(copy.GetInt64(got));
+    EXPECT_EQ(got, 7);
+}
+
 TEST(JsonText, StringEscapes)
 {
     XJsonValue v;

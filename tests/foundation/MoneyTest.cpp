@@ -124,3 +124,21 @@ TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)
         EXPECT_EQ(overflow, c.overflow) << c.text;
     }
 }
+
+TEST(LeadingInt, SixtyFourBitsSaturateAtTheirEnds)
+{
+    struct Case { const char* text; int64_t want; bool overflow; };
+    const Case cases[] = {
+        {"", 0, false}, {" -42x", -42, false}, {"+7", 7, false},
+        {"4294967297", 4294967297LL, false},
+        {"9223372036854775807", INT64_MAX, false}, {"-9223372036854775808", INT64_MIN, false},
+        {"9223372036854775808", INT64_MAX, true}, {"-9223372036854775809", INT64_MIN, true},
+        {"123456789012345678901234567890", INT64_MAX, true},
+        {"0000000000000000000000000000012", 12, false},
+    };
+    for (const Case& c : cases) {
+        bool overflow = !c.overflow;
+        EXPECT_EQ(ReadLeadingInt64(c.text, &overflow), c.want) << c.text;
+        EXPECT_EQ(overflow, c.overflow) << c.text;
+    }
+}

@@ -176,6 +176,20 @@ TEST_F(UniStdioFileTest, WholeFileInMemory)
     ASSERT_TRUE(f.Open(Path("short.bin").c_str()));
     EXPECT_EQ(f.GetContent(), "x");
     EXPECT_FALSE(f.Open(Path("missing.bin").c_str()));
+
+    // A reader that refuses a block stops the reading after it.
+    WriteBytes("lang.bin", "\xEF\xBB\xBF" + std::string(100000, 'l'));
+    CUniStdioFile2 g;
+    size_t shown = 0;
+    g.m_blockCheck = [&shown](const char*, size_t size) { return (shown += size) < 40000; };
+    ASSERT_TRUE(g.Open(Path("lang.bin").c_str()));
+    EXPECT_TRUE(g.WasStopped());
+    EXPECT_EQ(g.GetContent().size(), shown);
+    EXPECT_LT(shown, 100000u);
+    g.m_blockCheck = nullptr;
+    ASSERT_TRUE(g.Open(Path("lang.bin").c_str()));
+    EXPECT_FALSE(g.WasStopped());
+    EXPECT_EQ(g.GetContent().size(), 100000u);
 }
 
 TEST_F(UniStdioFileTest, LanguageFileInUtf16)

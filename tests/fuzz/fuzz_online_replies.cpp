@@ -23,9 +23,14 @@ void StripeTransaction(const XJsonValue& s)
     waehrung.MakeUpper();
     CBankingItem t;
     t.Init();
-    t.m_betrag = StripeAmountToHundredths(StripeInt(s["amount"]), waehrung);
-    t.m_gebuehr = -StripeAmountToHundredths(StripeInt(s["fee"]), waehrung);
-    (void)StripeInt(s["created"]);
+    // An amount a booking cannot hold refuses the transaction.
+    int64_t amount = 0, fee = 0, created = 0;
+    int32_t gebuehr = 0;
+    if (!StripeInt(s["amount"], amount) || !StripeAmountToHundredths(amount, waehrung, t.m_betrag) ||
+        !StripeInt(s["fee"], fee) || !StripeAmountToHundredths(fee, waehrung, gebuehr))
+        return;
+    t.m_gebuehr = -gebuehr;
+    (void)StripeInt(s["created"], created);
     t.m_waehrung = waehrung;
     t.m_name = s["name"].GetText();
     t.m_kontonummer = s["email"].GetText();

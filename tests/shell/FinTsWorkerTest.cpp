@@ -12,6 +12,8 @@
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
+#include "fints/Mt940Parser.h"
+#include "foundation/Translate.h"
 #include "foundation/Today.h"
 #include "tests/fints/FakeFinBank.h"
 
@@ -119,6 +121,45 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
     ASSERT_EQ(items.size(), 2u);   // nothing twice
     for (const CBankingItem& t : items)
         EXPECT_FALSE(t.IsNeu());
+}
+
+// A statement that would cost without bound, or lose a turnover whose
+// balance the program cannot hold, is refused whole: the run fails naming
+// the line and the reason, and nothing is stored.
+TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
+{
+    const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
+    std::string ueberlang = WorkerMt940Page(1);
+    ueberlang.replace(ueberlang.find(":86:"), ueberlang.find("\r\n:62F:") - ueberlang.find(":86:"), lang);
+    const std::string saldo = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n"
+                              ":60F:C250311EUR21474836,00\r\n:61:2503110311CR1,00NMSCNONREF\r\n:86:166?20Zu viel\r\n"
+                              ":62F:C250311EUR1,00\r\n-\r\n";
+    struct Case {
+        const char* what;
+        std::string page;
+        UINT grund;
+        std::string wert;
+        int zeile;
+    };
+    const Case kCases[] = {
+        {"a line beyond the cap", ueberlang, 29311, lang.substr(0, 60), 6},
+        {"a running balance beyond the range", saldo, 29310, "2503110311CR1,00NMSCNONREF", 5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.pages = {c.page};
+        const DWORD id = AddKonto();
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        EXPECT_FALSE(Run(konto, fehler));
+        CString grund, zeile, want;
+        FormatStringId(grund, c.grund, c.wert.c_str());
+        FormatStringId(zeile, 29957, c.zeile, grund.GetString());
+        FormatStringId(want, 29312, zeile.GetString());
+        EXPECT_NE(fehler.Find(want), -1) << fehler.GetString();
+        EXPECT_TRUE(Umsaetze(id).empty());
+    }
 }
 
 // Settings that do not load give the account-data error without a request.

@@ -30,6 +30,7 @@
 #include "dialogs/PageHost.h"
 #include "foundation/Scramble.h"
 #include "foundation/Today.h"
+#include "foundation/Translate.h"
 #include "foundation/ZipArchive.h"
 #include "shell/BankingKontenDlg.h"
 #include "shell/MainFrame.h"
@@ -208,6 +209,8 @@ public:
     int status = 200;
     long long claimed = -1;            // a Content-Length instead of the answer's own
     std::string unlisted = "ch_120";   // fetched only by its own request
+    std::string balance = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
+                          "{\"amount\":3000,\"currency\":\"jpy\"}],\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
     std::vector<std::string> paths;
     LocalHttpsServer& Server() { return m_server; }
     std::string Endpoint() const
@@ -265,8 +268,7 @@ private:
                        "\",\"source\":\"" + t.source + "\",\"description\":\"Beschreibung " + t.id + "\"}";
             });
         } else if (path.rfind("/v1/balance", 0) == 0) {
-            reply.body = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
-                         "{\"amount\":3000,\"currency\":\"jpy\"}],\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
+            reply.body = balance;
         } else if (path.rfind("/v1/charges", 0) == 0) {
             auto json = [](const Charge& c) {
                 return "{\"id\":\"" + c.id + "\",\"created\":" + std::to_string(c.created) +
@@ -816,6 +818,46 @@ TEST_F(OnlineAccountsTest, StripeAccountFetchesItsTransactionsOnce)
     for (const CBankingItem& t : items)
         EXPECT_FALSE(t.IsNeu());
     ExpectNoSecretsIn({kStripeKey});
+}
+
+// Amounts beyond what a booking holds (99 999 999 999 999 999 yen, a fee of
+// 30 million euros, a yen balance as large) are refused with their
+// transaction or balance and named to the user, never cut; the rest lands.
+TEST_F(OnlineAccountsTest, StripeAmountsBeyondABookingAreRefusedAndNamed)
+{
+    FakeStripe fake;
+    const long long created = LocalUnix(20, 12, 0);
+    fake.txs = {
+        {"txn_d", "payout", "po_1", "eur", -50000, 0, created},
+        {"txn_c", "charge", "ch_c", "eur", 1000, 3000000000LL, created - 60},
+        {"txn_b", "charge", "ch_b", "jpy", 99999999999999999LL, 0, created - 120},
+        {"txn_a", "charge", "ch_a", "eur", 1999, 59, created - 180},
+    };
+    fake.balance = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
+                   "{\"amount\":99999999999999999,\"currency\":\"jpy\"}],"
+                   "\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
+    const DWORD id = NewStripeKonto(fake);
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+
+    const CString tag = FormatDatum(CDatum(20, 3, 2025));
+    CString saldo, yen, gebuehr, want;
+    FormatStringId(saldo, 29316, "99999999999999999 JPY");
+    FormatStringId(yen, 29314, "txn_b", tag.GetString(), "99999999999999999 JPY");
+    FormatStringId(gebuehr, 29315, "txn_c", tag.GetString(), "3000000000 EUR");
+    FormatStringId(want, 29313, (saldo + "<br>" + yen + "<br>" + gebuehr).GetString());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], want);
+    const std::vector<CBankingItem> items = Umsaetze(id);
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_NE(ByVerwendung(items, "txn_a"), nullptr);
+    EXPECT_NE(ByVerwendung(items, "txn_d"), nullptr);
+    CBankingKonto konto = LoadKonto(id);
+    int32_t betrag = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", betrag));
+    EXPECT_EQ(betrag, 99765);
+    EXPECT_FALSE(konto.GetSaldo("JPY", betrag));
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(20, 3, 2025));
 }
 
 // Stripe refuses the key: its message reaches the user, nothing lands.
