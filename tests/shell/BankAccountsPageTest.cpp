@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogItems.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -42,18 +43,8 @@
 
 namespace {
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
-
-void TypeInto(CDialog& d, int id, const char* text)
-{
-    CWnd* edit = d.GetDlgItem(id);
-    d.GotoDlgCtrl(edit);
-    edit->SendMessage(EM_SETSEL, 0, -1);
-    TestDriver::PressKey(VK_DELETE);
-    TestDriver::TypeText(edit, Cp(text));
-}
 
 /// A statement export of a German savings bank: semicolons, one heading,
 /// day-first dates, grouped amounts and the currency in its own column.

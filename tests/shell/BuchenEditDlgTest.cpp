@@ -1,3 +1,4 @@
+#include "DialogItems.h"
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -390,7 +391,6 @@ void TypeOver(CDialog& d, int id, const char* text)
     TestDriver::TypeText(edit, Cp(text));
 }
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
 /// Clicks the link of mark-up control \p id, where its text is.
 void ClickLink(CDialog& d, int id)

@@ -3,6 +3,7 @@
 // and its bookings follow at every step; what cannot be done safely is
 // refused without a change; the list prints into the print document.
 #include "../documents/PdfTestUtil.h"
+#include "DialogItems.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -30,34 +31,6 @@
 
 namespace {
 
-/// A rendered dialog with the help panel on its right: its size, the
-/// background in the corner, the frame line above the buttons up to the panel.
-void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
-{
-    auto* d = dynamic_cast<CNewDialog*>(&dialog);
-    ASSERT_NE(d, nullptr);
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), ClientSize(d));
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(1, 1)), ToQColor(DialogBackground(*d)));
-    ASSERT_TRUE(d->m_helpCtrl.GetSafeHwnd());
-    CRect panel;
-    d->m_helpCtrl.GetWindowRect(&panel);
-    d->ScreenToClient(&panel);
-    const QColor frame = ToQColor(d->m_frameColor);
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(d->m_bottomBar.left + 1, d->m_bottomBar.top)), frame);
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(panel.left - 2, d->m_bottomBar.top)), frame);
-}
-
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
-
-/// Types \p text into the edit (or combo edit) \p id, replacing what it held.
-void TypeInto(CDialog& d, int id, const char* text)
-{
-    CWnd* edit = d.GetDlgItem(id);
-    d.GotoDlgCtrl(edit);
-    edit->SetWindowText("");
-    TestDriver::TypeText(edit, Cp(text));
-}
 
 class KontenPageTest : public ShellTest
 {

@@ -1,6 +1,7 @@
 // The account dialogs driven as a user would, checked in the data file:
 // the account dialog and its export options, the opening balance, and the
 // three account choosers with the chooser popup.
+#include "DialogItems.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -34,8 +35,6 @@ namespace {
 
 bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
 bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 CComboBox* Combo(CDialog& d, int id) { return static_cast<CComboBox*>(d.GetDlgItem(id)); }
 
 /// Clicks a control and waits until what the click posted was handled.
@@ -43,16 +42,6 @@ void ClickItem(CDialog& d, int id)
 {
     TestDriver::Click(d.GetDlgItem(id));
     EXPECT_TRUE(WaitForPostedMessages());
-}
-
-/// Types \p text into the edit \p id, replacing what it held.
-void TypeInto(CDialog& d, int id, const char* text)
-{
-    CWnd* edit = d.GetDlgItem(id);
-    d.GotoDlgCtrl(edit);
-    edit->SendMessage(EM_SETSEL, 0, -1);
-    TestDriver::PressKey(VK_DELETE);
-    TestDriver::TypeText(edit, Cp(text));
 }
 
 /// Chooses entry \p index of the drop-down list \p id with the keyboard.
@@ -66,25 +55,6 @@ void ChooseEntry(CDialog& d, int id, int index)
         TestDriver::PressKey(VK_DOWN, false, false, false, combo);
     EXPECT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(combo->GetCurSel(), index);
-}
-
-/// A rendered dialog with the help panel on its right: its size, the
-/// background in the corner, the frame line above the buttons from the
-/// left edge to the panel.
-void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
-{
-    auto* d = dynamic_cast<CNewDialog*>(&dialog);
-    ASSERT_NE(d, nullptr);
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), ClientSize(d));
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(1, 1)), ToQColor(DialogBackground(*d)));
-    ASSERT_TRUE(d->m_helpCtrl.GetSafeHwnd());
-    CRect panel;
-    d->m_helpCtrl.GetWindowRect(&panel);
-    d->ScreenToClient(&panel);
-    const QColor frame = ToQColor(d->m_frameColor);
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(d->m_bottomBar.left + 1, d->m_bottomBar.top)), frame);
-    EXPECT_EQ(ColourAt(picture, d, d, CPoint(panel.left - 2, d->m_bottomBar.top)), frame);
 }
 
 /// The colour of an edit in \p picture, right of its text.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogItems.h"
 #include "LocalHttpsServer.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
@@ -56,7 +57,6 @@ constexpr const char* kPaypalPasswort = "PpGeheim7731";
 constexpr const char* kPaypalSignatur = "AFcWxV21C7fd0v3bYYYRCpSSRl31A-SignaturXq";
 constexpr const char* kStripeKey = "sk_test_51GeheimerSchluessel";
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
 void TypeIntoAccount(CDialog& d, int id, const char* utf8)

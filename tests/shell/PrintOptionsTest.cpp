@@ -1,3 +1,4 @@
+#include "DialogItems.h"
 #include "RenderedPicture.h"
 #include "SampleMainFrameFixture.h"
 
@@ -36,7 +37,6 @@
 namespace {
 
 CString ItemText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
-int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
 /// Replaces the text of edit \p id by typing, then leaves it with Tab.
 void TypeIntoOption(CDialog& d, int id, const CString& text)
@@ -269,14 +269,6 @@ void ClickLink(CDialog& d, int id)
     CRect r;
     link->GetClientRect(&r);
     TestDriver::ClickAt(link, CPoint(4, r.CenterPoint().y));
-}
-
-/// Clicks check box \p id and waits until it changed.
-void ClickBox(CDialog& d, int id)
-{
-    const int before = Checked(d, id);
-    TestDriver::Click(d.GetDlgItem(id));
-    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return Checked(d, id) != before; })) << id;
 }
 
 // "Optionen" of the profit and loss on the report page: the options dialog

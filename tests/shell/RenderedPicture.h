@@ -89,3 +89,22 @@ inline void ExpectDialogPicture(const QImage& picture, CDialog& dialog)
         EXPECT_EQ(ColourAt(picture, d, d, CPoint(d->m_bottomBar.right - 2, d->m_bottomBar.top)), frame);
     }
 }
+
+/// A rendered dialog with the help panel on its right: its size, the
+/// background in the corner, the frame line above the buttons from the
+/// left edge to the panel.
+inline void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
+{
+    auto* d = dynamic_cast<CNewDialog*>(&dialog);
+    ASSERT_NE(d, nullptr);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), ClientSize(d));
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(1, 1)), ToQColor(DialogBackground(*d)));
+    ASSERT_TRUE(d->m_helpCtrl.GetSafeHwnd());
+    CRect panel;
+    d->m_helpCtrl.GetWindowRect(&panel);
+    d->ScreenToClient(&panel);
+    const QColor frame = ToQColor(d->m_frameColor);
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(d->m_bottomBar.left + 1, d->m_bottomBar.top)), frame);
+    EXPECT_EQ(ColourAt(picture, d, d, CPoint(panel.left - 2, d->m_bottomBar.top)), frame);
+}

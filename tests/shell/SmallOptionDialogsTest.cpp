@@ -1,3 +1,4 @@
+#include "DialogItems.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -24,17 +25,6 @@
 
 namespace {
 
-int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
-
-/// Clicks a check box or radio button that changes its state, and waits
-/// until it did and what the click posted was handled.
-void ClickBox(CDialog& d, int id)
-{
-    const int before = Checked(d, id);
-    TestDriver::Click(d.GetDlgItem(id));
-    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return Checked(d, id) != before; })) << id;
-    EXPECT_TRUE(WaitForPostedMessages());
-}
 
 bool Visible(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowVisible() != FALSE; }
 
