@@ -177,7 +177,7 @@ void CJournalDlg::OnLoeschen() { DeleteSelected(SelectedIds()); }
 
 // ---- mark -----------------------------------------------------------------------
 
-void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI); }
+void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI, false); }
 
 // The journal marks in red, whatever the booking's kind.
 void CJournalDlg::OnMarkieren() { MarkSelected(true); }

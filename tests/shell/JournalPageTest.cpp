@@ -748,10 +748,13 @@ TEST_F(JournalPageTest, TheListMenuMarksInRedAndUnmarks)
     EXPECT_EQ(RowColour(picture, RowOf("Rechnung 12")), ToQColor(GetMarkColor(1)));
     EXPECT_EQ(RowColour(picture, RowOf("Rechnung 13")), ToQColor(GetMarkColor(3)));
 
-    // Nothing selected: the menu's booking commands are greyed.
+    // Nothing selected: the menu's booking commands are greyed, and unlike
+    // the books' "Markieren" the journal's has no tick.
     for (UINT id : {UINT(ID_JOURNAL_MARKIEREN), UINT(ID_JOURNAL_BUCHUNG_BEARBEITEN), UINT(ID_JOURNAL_LOESCHEN),
                     UINT(ID_JOURNAL_DOKUMENT), UINT(ID_JOURNAL_DOKUMENT_EINFUEGEN)})
         EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(ID_JOURNAL_MARKIEREN, &check));
+    EXPECT_EQ(check, 0);
     EXPECT_TRUE(Enabled(ID_JOURNAL_DRUCKEN_BELEGE));
 }
 
