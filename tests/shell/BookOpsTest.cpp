@@ -30,6 +30,7 @@
 #include "evaluations/ReportParameter.h"
 #include "evaluations/UstReport.h"
 #include "foundation/FilePath.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -50,6 +51,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -1001,6 +1003,7 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     InitDesignTable(false, 6);   // the dark scheme for the dialog's picture
     ASSERT_TRUE(OpenCashBook());
     ASSERT_TRUE(WaitForRows(2));
+    ASSERT_EQ(CStammdaten().ReadLocal("PdfPath", ""), "");   // no PDF chosen on this computer yet
     CString vorher, nachher;
     QImage picture;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
@@ -1023,6 +1026,13 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     EXPECT_EQ(Buchungen()[0].GetDokument(), "beleg.pdf");
     EXPECT_TRUE(FileExists(GetDocumentsPath("beleg.pdf")));
     EXPECT_EQ(CStammdaten().ReadLocal("PdfPath", ""), GetFolderPart(quelle));
+    // The first choice started in the program folder's "pdf", as in the
+    // series dialog.
+    const auto& shown = TestDriver::Shown();
+    const auto wahl = std::find_if(shown.begin(), shown.end(),
+                                   [](const TestDriver::ModalEvent& e) { return e.kind == TestDriver::ModalKind::FileDialog; });
+    ASSERT_NE(wahl, shown.end());
+    EXPECT_EQ(wahl->folder, GetProgramFolder() + "pdf");
     EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum());   // a new document is no change of the booking
 
     TestDriver::PushDialogAnswer([](CDialog& d) {
