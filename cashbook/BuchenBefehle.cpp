@@ -406,7 +406,7 @@ void CBuchenDlg::EinfuegenMehrere()
 
 // ---- mark -----------------------------------------------------------------
 
-void CBuchenDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI); }
+void CBuchenDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI, true); }
 
 // The books mark in the colour of the booking's kind.
 void CBuchenDlg::OnMarkieren() { MarkSelected(false); }

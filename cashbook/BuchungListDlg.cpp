@@ -91,11 +91,11 @@ bool CBuchungListDlg::AnyUnmarkedSelected() const
     return false;
 }
 
-void CBuchungListDlg::UpdateMarkieren(CCmdUI* pCmdUI) const
+void CBuchungListDlg::UpdateMarkieren(CCmdUI* pCmdUI, bool checkedWithoutSelection) const
 {
     const bool auswahl = !GetSelectedRows(GetList()).empty();
     pCmdUI->Enable(auswahl);
-    pCmdUI->SetCheck(auswahl && !AnyUnmarkedSelected() ? 1 : 0);
+    pCmdUI->SetCheck((auswahl || checkedWithoutSelection) && !AnyUnmarkedSelected() ? 1 : 0);
 }
 
 void CBuchungListDlg::MarkSelected(bool rot)

@@ -54,9 +54,10 @@ protected:
 
     /// True when a selected row's booking is not marked.
     bool AnyUnmarkedSelected() const;
-    /// "Markieren": enabled with a selection, checked when every selected
-    /// booking is marked.
-    void UpdateMarkieren(CCmdUI* pCmdUI) const;
+    /// "Markieren": enabled with a selection, checked when no selected
+    /// booking is unmarked; without a selection checked only when
+    /// \p checkedWithoutSelection (the books' rule; the journal's is not).
+    void UpdateMarkieren(CCmdUI* pCmdUI, bool checkedWithoutSelection) const;
     /// Marks the selected bookings, or unmarks them when all are marked;
     /// \p rot marks in red whatever the booking's kind. A refused write is
     /// shown and ends the run.

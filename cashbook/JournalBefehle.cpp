@@ -177,7 +177,7 @@ void CJournalDlg::OnLoeschen() { DeleteSelected(SelectedIds()); }
 
 // ---- mark -----------------------------------------------------------------------
 
-void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI); }
+void CJournalDlg::OnUpdateMarkieren(CCmdUI* pCmdUI) { UpdateMarkieren(pCmdUI, false); }
 
 // The journal marks in red, whatever the booking's kind.
 void CJournalDlg::OnMarkieren() { MarkSelected(true); }
@@ -292,15 +292,9 @@ void CJournalDlg::OnDokumenteSenden()
 void CJournalDlg::OnListDblClk(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    // In the documents view a double click shows the booking's document.
-    if (m_modus == CJournalZeile::kDokumente) {
-        CBuchung b;
-        if (LoadSelected(b) >= 0 && !b.GetDokument().IsEmpty()) {
-            b.ShowDokument(this);
-            return;
-        }
-    }
     // Choosing a booking for a mail document: the double click takes it.
+    // Every other mode, the documents view too, shows the booking's card;
+    // a document is shown by a click on the preview.
     PostMessage(WM_COMMAND, m_modus == CJournalZeile::kWaehlen ? ID_JOURNAL_DOKUMENT_UEBERNEHMEN : ID_JOURNAL_ANZEIGEN, 0);
 }
 

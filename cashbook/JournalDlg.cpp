@@ -583,7 +583,7 @@ void CJournalDlg::UpdatePreview()
     if (m_modus == CJournalZeile::kWaehlen) {
         if (g_AuswahlImapMail.GetId() != 0)
             pfad = g_AuswahlImapMail.GetFilePath();
-    } else if (!rows.empty() && LoadRow(rows.front(), b) && !b.GetDokument().IsEmpty()) {
+    } else if (rows.size() == 1 && LoadRow(rows.front(), b) && !b.GetDokument().IsEmpty()) {
         pfad = GetDocumentsPath(b.GetDokument());
     }
     if (pfad != m_preview->m_fileName) {

@@ -61,9 +61,10 @@ public:
     void UpdateSummen();
     /// The caption for the mode.
     void UpdateTitel();
-    /// The document of the first selected row beside the list (documents and
-    /// choosing modes): shown when the booking has one, hidden otherwise; a
-    /// file that cannot be opened leaves the preview blank but shown.
+    /// The document beside the list: in the documents mode that of the one
+    /// selected row (none with several selected), in the choosing mode the
+    /// mail document; shown when there is one, hidden otherwise; a file
+    /// that cannot be opened leaves the preview blank but shown.
     void UpdatePreview();
 
     int GetModus() const { return m_modus; }

@@ -37,6 +37,45 @@ CComboBox* PrepareCombo(CDataExchange* pDX, int nIDC)
     return h ? dynamic_cast<CComboBox*>(CWnd::FromHandle(h)) : nullptr;
 }
 
+constexpr UINT kMsgKeinDatum = 30751;          // "Kein gültiges Datum"
+constexpr UINT kMsgKeineBelegnummer = 29340;   // "Keine gültige Belegnummer"
+
+// The field last refused: its text is said once. While the user is back on
+// it, unchanged, what reads the dialog again (leaving another field, OK
+// pressed in it) refuses it without saying it again.
+HWND s_refusedField = nullptr;
+CString s_refusedText;
+bool s_saying = false;   // the message is up: a read meanwhile is refused quietly
+
+/// A text of field \p h was taken: a refusal of it is over.
+void TakenField(HWND h)
+{
+    if (s_refusedField == h)
+        s_refusedField = nullptr;
+}
+
+/// Refuses the text of field \p h: says the message \p id (filled with the
+/// trimmed text and \p example) unless said already, and fails the exchange
+/// with the focus on the field. The member keeps its value.
+void RefuseField(CDataExchange* pDX, HWND h, const CString& text, UINT id, const CString& example)
+{
+    if (s_saying) {
+        pDX->m_bFailed = TRUE;
+        return;
+    }
+    const bool said = s_refusedField == h && s_refusedText == text && ::GetFocus() == h;
+    if (!said) {
+        s_refusedField = h;
+        s_refusedText = text;
+        CString message;
+        FormatStringId(message, id, CString(text).Trim().GetString(), example.GetString());
+        s_saying = true;
+        ShowHtmlMessage(message, MB_ICONEXCLAMATION);
+        s_saying = false;
+    }
+    pDX->Fail();
+}
+
 }  // namespace
 
 void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum)
@@ -48,33 +87,27 @@ void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum)
         ::SetWindowText(h, DatumEditText(datum));
         return;
     }
-    // The field last refused: its text is said once. While the user is back
-    // on it, unchanged, what reads the dialog again (leaving another field,
-    // OK pressed in it) refuses it without saying it again.
-    static HWND s_refusedField = nullptr;
-    static CString s_refusedText;
     const CString text = TextOf(h);
-    if (ReadDatumEdit(text, datum)) {
-        if (s_refusedField == h)
-            s_refusedField = nullptr;
+    if (ReadDatumEdit(text, datum))
+        TakenField(h);
+    else
+        RefuseField(pDX, h, text, kMsgKeinDatum, FormatDatum(GetToday()));
+}
+
+void DDX_Belegnummer(CDataExchange* pDX, int nIDC, int32_t& beleg)
+{
+    const HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        ::SetWindowText(h, IntOrEmptyEditText(beleg));
         return;
     }
-    static bool s_saying = false;
-    if (s_saying) {   // read again while the message is up: it is being said
-        pDX->m_bFailed = TRUE;
-        return;
-    }
-    const bool said = s_refusedField == h && s_refusedText == text && ::GetFocus() == h;
-    if (!said) {
-        s_refusedField = h;
-        s_refusedText = text;
-        CString message;
-        FormatStringId(message, 30751, CString(text).Trim().GetString(), FormatDatum(GetToday()).GetString());
-        s_saying = true;
-        ShowHtmlMessage(message, MB_ICONEXCLAMATION);
-        s_saying = false;
-    }
-    pDX->Fail();
+    const CString text = TextOf(h);
+    if (ReadBelegEdit(text, beleg))
+        TakenField(h);
+    else
+        RefuseField(pDX, h, text, kMsgKeineBelegnummer, CString());
 }
 
 void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit)

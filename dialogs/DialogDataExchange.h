@@ -2,10 +2,10 @@
 // The program's own values in dialog data exchange (DoDataExchange): dates,
 // amounts and percentages in hundredths, numbers with a unit, and combo
 // boxes whose items carry account numbers (item data = number x 256) or
-// numbers as their text. Saving fails only for a date that is none; any
-// other text that cannot be read gives the fallback of
-// foundation/DataExchange.h. Dialogs that need a
-// stricter check do it in their OK handler (set m_errorCtrlId, focus the field).
+// numbers as their text. Saving fails only for a date or a receipt number
+// that is none; any other text that cannot be read gives the fallback of
+// foundation/DataExchange.h. Dialogs that need a stricter check do it in
+// their OK handler (set m_errorCtrlId, focus the field).
 //
 // The forms without a control id are those of the fixed fields of the
 // program's dialogs (amount 1042, account chooser 1028, ...).
@@ -28,6 +28,11 @@ inline constexpr int IDC_DDX_BETRAG = 1042;
 /// no date (letters, 32.12.2026) is refused with a message: the exchange
 /// fails with the focus on the field and the member keeps its value.
 void DDX_Datum(CDataExchange* pDX, int nIDC, CDatum& datum);
+/// A receipt number: digits alone, an empty edit for none (0 and below).
+/// Any other text (letters, a sign, too large a number) is refused as a
+/// date is: a message, the exchange fails with the focus on the field, the
+/// text stays as typed and the member keeps its value.
+void DDX_Belegnummer(CDataExchange* pDX, int nIDC, int32_t& beleg);
 /// "12 Tage"; saving reads the leading integer.
 void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit);
 void DDX_IntWithUnit(CDataExchange* pDX, int32_t& value, const char* unit);

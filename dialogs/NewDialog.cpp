@@ -76,6 +76,7 @@ void CNewDialog::GetHelpText(UINT, CString*) {}
 
 BOOL CNewDialog::OnInitDialog()
 {
+    m_cancelling = false;   // an object run again starts uncancelled
     if (m_dimOwner && !m_embedded)
         m_pushedDimming = CDarkWnd::Push(m_pParentWnd) != FALSE;
     if (m_singleLineEdits) {
@@ -376,7 +377,28 @@ BOOL CNewDialog::OnCommand(WPARAM wParam, LPARAM lParam)
             m_helpCtrl.Invalidate();
         }
     }
-    return CDialog::OnCommand(wParam, lParam);
+    if (id != IDCANCEL || code != BN_CLICKED)
+        return CDialog::OnCommand(wParam, lParam);
+    const HWND self = m_hWnd;
+    m_cancelling = true;
+    const BOOL done = CDialog::OnCommand(wParam, lParam);
+    // A dialog that refused to be cancelled reads its fields again; one
+    // that ended (hidden now, or gone with its object) stays cancelled.
+    if (::IsWindow(self) && IsWindowVisible())
+        m_cancelling = false;
+    return done;
+}
+
+BOOL CNewDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
+{
+    if (nCode == EN_KILLFOCUS || nCode == CBN_KILLFOCUS) {
+        // A press on Cancel takes the focus before its click; Tab onto it
+        // leaves the field as any other field does.
+        const HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+        if (m_cancelling || (cancel && ::GetFocus() == cancel && IsFocusMovedByMouse()))
+            return TRUE;
+    }
+    return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CNewDialog::OnToggleHelp()

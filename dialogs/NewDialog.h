@@ -66,6 +66,12 @@ public:
     /// Sizes the help panel and the dialog for the show-help setting.
     void LayoutHelpPanel();
 
+    /// Leaving a field for "Abbrechen" (a mouse press on the Cancel button,
+    /// or Cancel, Escape or the close box end the dialog) reads nothing: the
+    /// fields' kill-focus notifications reach the control, not the dialog,
+    /// so that Cancel closes without a check or a message and changes nothing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+
     // Colours (design colours at construction).
     COLORREF m_surroundColor;
     COLORREF m_outsideTextColor;
@@ -113,6 +119,7 @@ private:
     void ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, bool ownFont);
     void DrawStatic(LPDRAWITEMSTRUCT dis);
     bool m_pushedDimming = false;
+    bool m_cancelling = false;   ///< Cancel runs, or ended the dialog
     CBrush m_focusBrush;
     CBrush m_errorBrush;
     CBrush m_flatBrush;

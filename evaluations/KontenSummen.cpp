@@ -214,9 +214,12 @@ void CKontenSummen::AddKontoRow(int32_t konto, bool netto, const CString& trenne
             cell = ChangeCell(d);
             field = FormatBetragPlain(d);
         } else if (spalte == kSpalteProzent) {
-            const int32_t h = ChangePercent(current, previous);
-            cell = PercentCell(h);
-            field = FormatBetragPlain(h, "%");
+            // A share of a previous year of nothing says nothing: no percentage.
+            if (previous != 0) {
+                const int32_t h = ChangePercent(current, previous);
+                cell = PercentCell(h);
+                field = FormatBetragPlain(h, "%");
+            }
         } else if (spalte != kSpalteLeer) {
             const int32_t v = ValueOf(spalte, konto, netto, current, previous);
             cell = spalte == kSpalteSaldo || v != 0 ? FormatBetrag(v) : CString();
@@ -245,7 +248,8 @@ void CKontenSummen::AddSummeRow(const std::vector<int32_t>& konten, bool netto, 
         } else if (spalte == kSpalteAenderung) {
             cell = ChangeCell(current - previous);
         } else if (spalte == kSpalteProzent) {
-            cell = PercentCell(ChangePercent(current, previous));
+            if (previous != 0)
+                cell = PercentCell(ChangePercent(current, previous));
         } else if (spalte != kSpalteLeer) {
             // The sum of the lines shown: the balance kind lists the finance
             // accounts only, so the flows of other accounts stay out.

@@ -104,6 +104,21 @@ int32_t ReadIntOrEmptyEdit(const char* text)
     return ReadLeadingInt(text ? text : "");
 }
 
+bool ReadBelegEdit(const char* text, int32_t& beleg)
+{
+    const CString typed = CString(text ? text : "").Trim();
+    int64_t number = 0;
+    for (int i = 0; i < typed.GetLength(); ++i) {
+        if (typed[i] < '0' || typed[i] > '9')
+            return false;
+        number = number * 10 + (typed[i] - '0');
+        if (number > std::numeric_limits<int32_t>::max())
+            return false;
+    }
+    beleg = static_cast<int32_t>(number);
+    return true;
+}
+
 CString PercentOptionalEditText(int32_t percent)
 {
     return percent < 0 ? CString() : BetragWithUnitEditText(percent, "%");

@@ -3,7 +3,7 @@
 // an edit shows for a member (the "...EditText" functions) and what a typed
 // text gives back (the "Read..." functions). Reading never fails: a text
 // that cannot be read gives the fallback each function names; only a date
-// that is none is refused. Amounts and
+// that is none and a receipt number that is none are refused. Amounts and
 // percentages are hundredths.
 #include <cstdint>
 #include <vector>
@@ -46,6 +46,13 @@ void ReadBetragWaehrungEdit(const char* text, int32_t& betrag, CString& waehrung
 CString IntOrEmptyEditText(int32_t value);
 /// The leading integer of the text; 0 for an empty text.
 int32_t ReadIntOrEmptyEdit(const char* text);
+
+/// A receipt number as typed: an empty text is none (0), digits alone
+/// (blanks around them allowed) are that number; true. Any other text
+/// (letters, a sign, a number beyond the 32-bit range) is refused: false,
+/// \p beleg unchanged - it is never turned into another number. It is
+/// shown as IntOrEmptyEditText shows it.
+bool ReadBelegEdit(const char* text, int32_t& beleg);
 
 /// Empty for a negative value (none), else "19,00 %".
 CString PercentOptionalEditText(int32_t percent);

@@ -320,6 +320,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
 BOOL MoveWindow(HWND hWnd, int x, int y, int nWidth, int nHeight, BOOL bRepaint);
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
+/// While a change of the focus is told (WM_SETFOCUS, WM_KILLFOCUS and the
+/// notifications sent from them): true when a mouse press moved the focus,
+/// false for keys, code and windows coming and going.
+bool IsFocusMovedByMouse();
 HWND GetCapture();
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();

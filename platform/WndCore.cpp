@@ -42,6 +42,7 @@ struct CurrentMessage {
     QEvent* event;   // the Qt event whose default handling is this message's default
 };
 std::vector<CurrentMessage> g_current;
+int g_focusByMouse = 0;   // depth of focus changes being told that a mouse press made
 std::vector<WndState*> g_painting;
 
 bool OnUiThread()
@@ -391,6 +392,8 @@ LRESULT DefaultOf(WndState* s, UINT msg, WPARAM w, LPARAM l)
     return ClassDefault(s, msg, w, l);
 }
 
+bool IsFocusMovedByMouse() { return g_focusByMouse > 0; }
+
 const MSG* CurrentMessageRecord()
 {
     return g_current.empty() ? nullptr : &g_current.back().msg;
@@ -558,8 +561,12 @@ bool HostEvent(HostBase* host, QEvent* e)
             }
             s->keptSelStart = -1;
         }
-        if (StateOf(h))
+        if (StateOf(h)) {
+            const bool byMouse = reason == Qt::MouseFocusReason;
+            g_focusByMouse += byMouse ? 1 : 0;
             Dispatch(s, in ? WM_SETFOCUS : WM_KILLFOCUS, wp, 0);
+            g_focusByMouse -= byMouse ? 1 : 0;
+        }
         return true;
     }
     case QEvent::Resize: {

@@ -767,6 +767,7 @@
 #define IDC_REGEL_BUCHUNG               1116
 #define IDC_REGEL_ERKENNUNG_BTN         1314
 #define IDC_REGEL_BUCHEN_BTN            1092
+#define IDC_REGEL_HINWEIS               1129
 #define IDD_REGEL_ERKENNUNG             246
 #define IDC_ERK_BETRAG_AN               1018
 #define IDC_ERK_BETRAG                  1025

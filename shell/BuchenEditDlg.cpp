@@ -217,7 +217,7 @@ void CBuchenEditDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Percent(pDX, IDC_BE_MWST, m_ustSatz);
     const CString waehrung = GetWaehrung();
     DDX_BetragWithUnit(pDX, IDC_BE_BETRAG, m_betrag, waehrung);
-    DDX_IntOrEmpty(pDX, IDC_BE_BELEG, m_belegnummer);
+    DDX_Belegnummer(pDX, IDC_BE_BELEG, m_belegnummer);
     DDX_CheckBox(pDX, IDC_BE_LERNEN, m_lernen);
 }
 

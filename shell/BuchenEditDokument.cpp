@@ -12,13 +12,12 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "documents/PdfText.h"
 #include "evaluations/PreviewDlg.h"
-#include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramWatch.h"
-#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
+#include "shell/BelegPdfWahl.h"
 #include "shell/ScanDlg.h"
 
 namespace {
@@ -87,13 +86,9 @@ void CBuchenEditDlg::OnPdfWaehlen()
 {
     if (!UpdateData(TRUE))
         return;
-    CStammdaten settings;
-    const CString start = settings.ReadLocal("PdfPath", "");
-    CString name, pfad;
-    if (!ChoosePdfFile(start, name, pfad) || pfad.IsEmpty())
-        return;
-    settings.WriteLocal("PdfPath", GetFolderPart(pfad));
-    TakeDokument(pfad);
+    CString pfad;
+    if (ChooseBelegPdf(pfad))
+        TakeDokument(pfad);
 }
 
 void CBuchenEditDlg::OnDokumentScannen()

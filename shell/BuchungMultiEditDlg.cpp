@@ -16,17 +16,15 @@
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "evaluations/PreviewDlg.h"
-#include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
-#include "foundation/ProgramFolders.h"
-#include "foundation/Stammdaten.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "foundation/Workstation.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"
+#include "shell/BelegPdfWahl.h"
 #include "shell/BuchungFragenDlg.h"
 #include "shell/MarkierungWahl.h"
 #include "shell/ScanDlg.h"
@@ -392,15 +390,9 @@ void BuchungMultiEditDlg::OnPdfWaehlen()
 {
     if (!UpdateData(TRUE))
         return;
-    CStammdaten settings;
-    CString start = settings.ReadLocal("PdfPath", "");
-    if (start.IsEmpty())
-        start = GetProgramFolder() + "pdf";
-    CString name, path;
-    if (!ChoosePdfFile(start, name, path) || path.IsEmpty())
-        return;
-    settings.WriteLocal("PdfPath", GetFolderPart(path));
-    SetDokument(path);
+    CString path;
+    if (ChooseBelegPdf(path))
+        SetDokument(path);
 }
 
 void BuchungMultiEditDlg::OnDokumentScannen()

@@ -371,8 +371,26 @@ void CRegelEditDlg::UpdateSummaries()
     else
         text.Format("<h1><link><green>%s</link>", KontoAnzeige(r.m_hauptKonto).GetString());
     SetDlgItemText(IDC_REGEL_BUCHUNG, text);
+    ShowBuchungHinweis(r.m_hauptKonto <= 0);
     for (int id : {IDC_REGEL_BANKKONTO, IDC_REGEL_KRITERIEN, IDC_REGEL_BUCHUNG})
         GetDlgItem(id)->Invalidate();
+}
+
+void CRegelEditDlg::ShowBuchungHinweis(bool show)
+{
+    CWnd* bild = GetDlgItem(IDC_REGEL_HINWEIS);
+    CWnd* summary = GetDlgItem(IDC_REGEL_BUCHUNG);
+    if (!bild || !summary)
+        return;
+    CRect b, s;
+    bild->GetWindowRect(&b);
+    ScreenToClient(&b);
+    summary->GetWindowRect(&s);
+    ScreenToClient(&s);
+    const int left = show ? b.right + b.Width() / 3 : b.left;
+    if (s.left != left)
+        summary->SetWindowPos(nullptr, left, s.top, s.right - left, s.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    bild->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CRegelEditDlg::OnBankkonto()

@@ -83,6 +83,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     void UpdateSummaries();
+    /// The hint picture before the booking summary, shown while no main
+    /// account is set; the summary starts after it then.
+    void ShowBuchungHinweis(bool show);
     void OnBankkonto();
     void OnErkennung();
     void OnBuchung();

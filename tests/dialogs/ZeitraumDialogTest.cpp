@@ -171,6 +171,47 @@ TEST_F(ZeitraumDialogTest, TypedDateIsShownAsRead)
     SetHtmlMessageHandler(old);
 }
 
+// Cancel with a date that is none in the field closes without a check:
+// no message, whether Escape is pressed in the field or "Abbrechen" is
+// clicked, and the period stays as it was.
+TEST_F(ZeitraumDialogTest, CancelWithADateThatIsNoneSaysNothing)
+{
+    PinnedClock clock(2024, 3, 15, 10, 0);
+    std::vector<CString> messages;
+    const HtmlMessageHandler old = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        messages.push_back(html);
+        return IDOK;
+    });
+    struct Case { int field; bool escape; };
+    const Case kCases[] = {{IDC_ZR_VON, true}, {IDC_ZR_VON, false}, {IDC_ZR_BIS, true}, {IDC_ZR_BIS, false}};
+    for (const Case& c : kCases) {
+        CZeitraum z;
+        z.InitDMY(1, 1, 2024, 31, 1, 2024);
+        const CZeitraum before = z;
+        bool open = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            d.GotoDlgCtrl(d.GetDlgItem(c.field));
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == d.GetDlgItem(c.field); }));
+            TestDriver::PressKey('A', false, true);
+            TestDriver::TypeText(nullptr, "31.2.");
+            if (c.escape)
+                TestDriver::PressKey(VK_ESCAPE);
+            else
+                TestDriver::Click(d.GetDlgItem(IDCANCEL));
+            TestDriver::ProcessEvents();
+            open = d.IsWindowVisible() != FALSE;
+            if (open)
+                d.EndDialog(IDCANCEL);
+        });
+        EXPECT_FALSE(z.EditDialog(nullptr)) << c.field << c.escape;
+        EXPECT_FALSE(open) << c.field << c.escape;
+        EXPECT_EQ(z, before) << c.field << c.escape;
+        EXPECT_TRUE(messages.empty()) << c.field << c.escape << (messages.empty() ? "" : messages[0].GetString());
+        messages.clear();
+    }
+    SetHtmlMessageHandler(old);
+}
+
 // A month from the menu sets the whole month (29 days in February of a leap
 // year), clears the open end and ends the dialog.
 TEST_F(ZeitraumDialogTest, MonthMenuEndsTheDialog)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Musterbuchhaltung.h"
+#include "foundation/FilePath.h"
 
 // Totals per account for 2024, all finance accounts, worked out by hand.
 //   income gross: 0000 5000, 1890 20000, 8100 30000, 8125 100000,
@@ -63,8 +64,10 @@ TEST_F(MusterBuchhaltungTest, TotalsIncomeWithThePreviousYear)
     // Lines: 0000, 1890, 3425, 8100, 8125, 8300, 8320, 8400.
     ASSERT_EQ(summen.m_csvLines.GetSize(), 9);
     EXPECT_EQ(summen.m_csvLines.GetAt(0), "Konto;Bezeichnung;Einnahmen;USt.; ;Vorjahr;\xc4nderung;%");
-    EXPECT_EQ(summen.m_csvLines.GetAt(1), "0000;Ohne Angabe;50,00;0,00;;0,00;50,00;100,00 %");
-    EXPECT_EQ(summen.m_csvLines.GetAt(3), "3425;Innergemeinschaftlicher Erwerb;0,00;190,29;;0,00;0,00;0,00 %");
+    // Against a previous year of nothing there is no percentage.
+    EXPECT_EQ(summen.m_csvLines.GetAt(1), "0000;Ohne Angabe;50,00;0,00;;0,00;50,00;");
+    EXPECT_EQ(summen.m_csvLines.GetAt(3), "3425;Innergemeinschaftlicher Erwerb;0,00;190,29;;0,00;0,00;");
+    EXPECT_EQ(model.GetRow(model.FindRow("0000 Ohne Angabe")), "0000 Ohne Angabe\t50,00\t\t\t\t<green>+50,00\t");
     // 8400: 3.723,66 against 238,00: +3.485,66, 348566 / 23800 = 1464,5630 % -> +1.464,56 %.
     EXPECT_EQ(summen.m_csvLines.GetAt(8), "8400;Erloese 19 %;3723,66;594,53;;238,00;3485,66;1464,56 %");
     const int row = model.FindValue(8400);
@@ -84,6 +87,38 @@ TEST_F(MusterBuchhaltungTest, TotalsIncomeWithThePreviousYear)
     summen.BuildReport(kSummenEinnahmen, true, "\t", model);
     EXPECT_EQ(summen.m_csvLines.GetAt(8), "8400\tErloese 19 %\t3129,13\t594,53\t\t200,00\t2929,13\t1464,57 %");
     EXPECT_GE(model.FindRow("Alle Angaben sind Nettowerte"), 0);
+}
+
+// 2023 against 2022, which has one income booking: no expense account and
+// no income account but 8400 has a previous year, so their percentage
+// cells, the expenses' total's and the CSV fields stay empty.
+TEST_F(MusterBuchhaltungTest, TotalsShowNoPercentageAgainstNothing)
+{
+    CZeitraum jahr;
+    jahr.InitDMY(1, 1, 2023, 31, 12, 2023);
+    CKontenSummen summen;
+    CReportModel model;
+    summen.Compute(jahr, 0, CMyDWordArray());
+    for (int art : {kSummenEinnahmen, kSummenAusgaben}) {
+        summen.BuildColumns(art, true, true, model);
+        summen.BuildReport(art, false, ";", model);
+        ASSERT_GT(summen.m_csvLines.GetSize(), 1) << art;
+        for (int i = 1; i < summen.m_csvLines.GetSize(); ++i) {
+            const CString line = summen.m_csvLines.GetAt(i);
+            const bool base = art == kSummenEinnahmen && line.Left(4) == "8400";
+            EXPECT_EQ(line.Right(1) == ";", !base) << line.GetString();
+        }
+        for (int r = 0; r < model.GetRowCount(); ++r) {
+            const CString konto = model.GetPlainCell(r, 0);
+            if (konto.GetLength() < 5 || konto[4] != ' ' || !IsAllDigits(konto.Left(4)))
+                continue;   // not an account's line
+            const bool base = art == kSummenEinnahmen && konto.Left(4) == "8400";
+            EXPECT_EQ(model.GetPlainCell(r, 6).IsEmpty(), !base) << konto.GetString();
+        }
+        const CString total = model.GetPlainCell(model.FindRow("Summe:"), 6);
+        EXPECT_EQ(total.IsEmpty(), art == kSummenAusgaben) << total.GetString();
+        EXPECT_FALSE(model.GetPlainCell(model.FindRow("Summe:"), 5).IsEmpty()) << art;   // the change stays
+    }
 }
 
 TEST_F(MusterBuchhaltungTest, TotalsOtherKinds)

@@ -35,6 +35,24 @@ TEST_F(DataExchange, DatumEdit)
     }
 }
 
+// A receipt number is digits alone; anything else is refused and changes
+// nothing, never read as the number it begins or ends with.
+TEST_F(DataExchange, BelegEdit)
+{
+    struct Case { const char* text; bool read; int32_t want; };
+    const Case kCases[] = {{"", true, 0},                 {nullptr, true, 0},        {"  ", true, 0},
+                           {"17", true, 17},              {" 0042 ", true, 42},      {"0", true, 0},
+                           {"2147483647", true, 2147483647},
+                           {"B1", false, 7},              {"1B", false, 7},          {"12 a", false, 7},
+                           {"-3", false, 7},              {"+3", false, 7},          {"1.5", false, 7},
+                           {"2147483648", false, 7},      {"99999999999", false, 7}};
+    for (const Case& c : kCases) {
+        int32_t beleg = 7;
+        EXPECT_EQ(ReadBelegEdit(c.text, beleg), c.read) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(beleg, c.want) << (c.text ? c.text : "(null)");
+    }
+}
+
 TEST_F(DataExchange, EditTexts)
 {
     struct Case { CString got; const char* want; };

@@ -923,6 +923,53 @@ TEST_F(BankingPageTest, ACollectiveBookingTheStoreRefusesLeavesItsTransactionOpe
 // The bank-account popup of the rule editor: dismissing it changes
 // nothing, "Alle Bankkonten" turns the filter off, an account turns it on;
 // the rule in the data file shows each.
+// A rule made from a transaction has no booking account yet: the editor's
+// booking summary has the hint picture before it; once an account is
+// chosen the picture goes and the summary starts where it stood.
+TEST_F(BankingPageTest, TheRuleEditorShowsTheHintWhileNoAccountIsChosen)
+{
+    ASSERT_TRUE(OpenPage());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return RowOf("Stadtwerke", "Mai") >= 0; }));
+    Select({RowOf("Stadtwerke", "Mai")});
+    struct Stand { bool shown = false; CRect bild, summary; int ink = 0; };
+    Stand ohne, mit;
+    const auto look = [](CDialog& d, const char* png, Stand& s) {
+        CWnd* bild = d.GetDlgItem(IDC_REGEL_HINWEIS);
+        ASSERT_NE(bild, nullptr);
+        const QImage picture = RenderedPng(&d, png);
+        ASSERT_FALSE(picture.isNull());
+        s.shown = bild->IsWindowVisible() != FALSE;
+        bild->GetWindowRect(&s.bild);
+        d.ScreenToClient(&s.bild);
+        d.GetDlgItem(IDC_REGEL_BUCHUNG)->GetWindowRect(&s.summary);
+        d.ScreenToClient(&s.summary);
+        // The picture's pixels: what differs from the dialog's background.
+        const QColor back = ToQColor(DialogBackground(dynamic_cast<CNewDialog&>(d)));
+        for (int y = s.bild.top; y < s.bild.bottom; ++y)
+            for (int x = s.bild.left; x < std::min(s.bild.right, s.summary.left); ++x)
+                s.ink += picture.valid(x, y) && picture.pixelColor(x, y) != back ? 1 : 0;
+    };
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        look(d, "png/banking_regel_ohne_konto.png", ohne);
+        Click(d, IDC_REGEL_BUCHEN_BTN);
+        look(d, "png/banking_regel_mit_konto.png", mit);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_RB_KONTO, "4240");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_REGEL_AUS_UMSATZ));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !mit.summary.IsRectEmpty(); }));
+    EXPECT_TRUE(ohne.shown);
+    EXPECT_GT(ohne.summary.left, ohne.bild.right);   // the summary after the picture
+    EXPECT_GT(ohne.ink, ohne.bild.Width());          // the picture is drawn
+    EXPECT_FALSE(mit.shown);
+    EXPECT_EQ(mit.summary.left, mit.bild.left);      // the summary where the picture stood
+    EXPECT_EQ(mit.summary.right, ohne.summary.right);
+    EXPECT_TRUE(All<CRegel>().empty());   // cancelled
+}
+
 TEST_F(BankingPageTest, TheRuleEditorsBankAccountPopupChangesOnlyWhatIsChosen)
 {
     CRegel regel;

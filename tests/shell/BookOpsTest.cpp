@@ -33,6 +33,7 @@
 #include "evaluations/ReportParameter.h"
 #include "evaluations/UstReport.h"
 #include "foundation/FilePath.h"
+#include "foundation/ProgramFolders.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
@@ -53,6 +54,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -426,11 +428,13 @@ TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
     AddBuchung(CDatum(3, 5, 2024), 4400, -2380, 2, "Papier");
     ASSERT_TRUE(OpenCashBook());
     ASSERT_TRUE(WaitForRows(3));
-    struct Case { std::vector<int> rows; bool bearbeiten, gewaehlt, markieren, dokument; };
-    const Case kCases[] = {{{}, false, false, false, false},     // nothing selected
-                           {{0}, true, false, true, false},      // the opening row
-                           {{1}, true, true, true, false},       // one booking without document
-                           {{1, 2}, true, true, true, false}};   // two
+    // "Markieren" is ticked when no selected booking is unmarked, in the
+    // books also while nothing is selected.
+    struct Case { std::vector<int> rows; bool bearbeiten, gewaehlt, markieren, dokument; int gehakt; };
+    const Case kCases[] = {{{}, false, false, false, false, 1},     // nothing selected
+                           {{0}, true, false, true, false, 1},      // the opening row
+                           {{1}, true, true, true, false, 0},       // one booking without document
+                           {{1, 2}, true, true, true, false, 0}};   // two
     for (const Case& c : kCases) {
         List().SetItemState(-1, 0, LVIS_SELECTED);
         for (int r : c.rows)
@@ -439,10 +443,52 @@ TEST_F(BookOpsTest, CommandsFollowTheSelectionAndTheOpeningRowEditsTheBalance)
         EXPECT_EQ(Enabled(ID_BUCHEN_LOESCHEN), c.gewaehlt) << c.rows.size();
         EXPECT_EQ(Enabled(ID_BUCHEN_KOPIEREN), c.gewaehlt) << c.rows.size();
         EXPECT_EQ(Enabled(ID_BUCHEN_QUITTUNG), c.gewaehlt) << c.rows.size();
-        EXPECT_EQ(Enabled(ID_BUCHEN_MARKIEREN), c.markieren) << c.rows.size();
+        int gehakt = -1;
+        EXPECT_EQ(Enabled(ID_BUCHEN_MARKIEREN, &gehakt), c.markieren) << c.rows.size();
+        EXPECT_EQ(gehakt, c.gehakt) << c.rows.size();
         EXPECT_EQ(Enabled(ID_BUCHEN_DOKUMENT), c.dokument) << c.rows.size();
         EXPECT_FALSE(Enabled(ID_BUCHEN_DOKUMENT_EINFUEGEN)) << c.rows.size();   // no PDF on the clipboard
     }
+
+    // The bar's "Bearbeiten" drop-down shows it: "Markieren", its last
+    // item, has the tick's picture with nothing selected, none with an
+    // unmarked booking selected.
+    const auto dropDown = [&](const char* png) {
+        QImage picture;
+        TestDriver::SetModalHook([&](const TestDriver::ModalEvent& e) {
+            if (e.kind == TestDriver::ModalKind::PopupMenu)
+                picture = TestDriver::Grab(e.popup);
+        });
+        CMetroBarCtrl& bar = m_mainFrame->GetCommandBar()->m_pageHalf;
+        TestDriver::Grab(&bar);
+        const int button = bar.m_buttons.Find(ID_BUCHEN_MENU);
+        EXPECT_GE(button, 0);
+        TestDriver::PushPopupMenuAnswer(0);
+        if (button >= 0)
+            TestDriver::ClickAt(&bar, bar.m_buttons[button].rect.CenterPoint());
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return !picture.isNull(); }));
+        TestDriver::SetModalHook(nullptr);
+        picture.save(QString::fromUtf8(png));
+        return picture;
+    };
+    List().SetItemState(-1, 0, LVIS_SELECTED);
+    const QImage ohneAuswahl = dropDown("png/bookops_mark_ticked.png");
+    Select(1);
+    const QImage unmarkiert = dropDown("png/bookops_mark_unticked.png");
+    ASSERT_EQ(ohneAuswahl.size(), unmarkiert.size());
+    // The picture column of the last item, left of its text.
+    const auto tick = [](const QImage& menu) {
+        const QColor back = menu.pixelColor(2, menu.height() / 2);
+        int n = 0;
+        for (int y = menu.height() - 22; y < menu.height() - 3; ++y)
+            for (int x = 3; x < 24; ++x)
+                n += menu.pixelColor(x, y) != back ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(tick(ohneAuswahl), 5);
+    EXPECT_EQ(tick(unmarkiert), 0);
+    List().SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    List().SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
 
     // "Markieren" on both: both marked in their kind's colour; again: none.
     int check = -1;
@@ -960,6 +1006,7 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     InitDesignTable(false, 6);   // the dark scheme for the dialog's picture
     ASSERT_TRUE(OpenCashBook());
     ASSERT_TRUE(WaitForRows(2));
+    ASSERT_EQ(CStammdaten().ReadLocal("PdfPath", ""), "");   // no PDF chosen on this computer yet
     CString vorher, nachher;
     QImage picture;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
@@ -982,6 +1029,13 @@ TEST_F(BookOpsTest, TheEntryDialogsDocumentLinkAttachesAndRemoves)
     EXPECT_EQ(Buchungen()[0].GetDokument(), "beleg.pdf");
     EXPECT_TRUE(FileExists(GetDocumentsPath("beleg.pdf")));
     EXPECT_EQ(CStammdaten().ReadLocal("PdfPath", ""), GetFolderPart(quelle));
+    // The first choice started in the program folder's "pdf", as in the
+    // series dialog.
+    const auto& shown = TestDriver::Shown();
+    const auto wahl = std::find_if(shown.begin(), shown.end(),
+                                   [](const TestDriver::ModalEvent& e) { return e.kind == TestDriver::ModalKind::FileDialog; });
+    ASSERT_NE(wahl, shown.end());
+    EXPECT_EQ(wahl->folder, GetProgramFolder() + "pdf");
     EXPECT_EQ(Buchungen()[0].m_aenderungsdatum, CDatum());   // a new document is no change of the booking
 
     TestDriver::PushDialogAnswer([](CDialog& d) {

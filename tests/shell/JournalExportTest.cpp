@@ -24,6 +24,7 @@
 #include "store/DataFile.h"
 #include "store/EuLand.h"
 #include "store/OptionTable.h"
+#include "resources/resource.h"
 #include "MainFrameFixture.h"
 
 #include <QDir>
@@ -740,9 +741,10 @@ TEST_F(JournalExportTest, ADoubleClickShowsTheCardAndKeepsItsMark)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
-// The documents page: a double click on a row shows its PDF document in
-// the program's preview dialog.
-TEST_F(JournalExportTest, ADoubleClickOnTheDocumentsPageShowsTheDocument)
+// The documents page: a double click on a row shows the booking's card, as
+// on every journal page; a click on the preview beside the list shows its
+// PDF document in the program's preview dialog.
+TEST_F(JournalExportTest, TheDocumentsPageShowsTheCardAndThePreviewTheDocument)
 {
     CreateFolder(GetDocumentsFolder());
     const CString dokument = GetDocumentsPath("beleg-7.pdf");
@@ -768,6 +770,20 @@ TEST_F(JournalExportTest, ADoubleClickOnTheDocumentsPageShowsTheDocument)
     list.SelectOnly(row);
     CString gezeigt;
     int seiten = 0;
+    UINT karte = 0;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        karte = d.m_nIDTemplate;
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    CRect cell;
+    list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&list, cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return karte != 0; }));
+    EXPECT_EQ(karte, UINT(IDD_BUCHEN_SHOW));
+
+    CWnd* vorschau = Page()->GetDlgItem(IDC_JOURNAL_VORSCHAU);
+    ASSERT_NE(vorschau, nullptr);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return vorschau->IsWindowVisible() != FALSE; }));
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         if (auto* preview = dynamic_cast<CPreviewDlg*>(&d)) {
             gezeigt = preview->m_path;
@@ -775,10 +791,11 @@ TEST_F(JournalExportTest, ADoubleClickOnTheDocumentsPageShowsTheDocument)
         }
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
-    CRect cell;
-    list.GetSubItemRect(row, 0, LVIR_LABEL, cell);
-    TestDriver::DoubleClickAt(&list, cell.CenterPoint());
+    CRect r;
+    vorschau->GetClientRect(&r);
+    TestDriver::ClickAt(vorschau, CPoint(r.Width() / 2, 40));
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return !gezeigt.IsEmpty(); }));
     EXPECT_EQ(gezeigt, dokument);
     EXPECT_EQ(seiten, 1);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }

@@ -748,10 +748,13 @@ TEST_F(JournalPageTest, TheListMenuMarksInRedAndUnmarks)
     EXPECT_EQ(RowColour(picture, RowOf("Rechnung 12")), ToQColor(GetMarkColor(1)));
     EXPECT_EQ(RowColour(picture, RowOf("Rechnung 13")), ToQColor(GetMarkColor(3)));
 
-    // Nothing selected: the menu's booking commands are greyed.
+    // Nothing selected: the menu's booking commands are greyed, and unlike
+    // the books' "Markieren" the journal's has no tick.
     for (UINT id : {UINT(ID_JOURNAL_MARKIEREN), UINT(ID_JOURNAL_BUCHUNG_BEARBEITEN), UINT(ID_JOURNAL_LOESCHEN),
                     UINT(ID_JOURNAL_DOKUMENT), UINT(ID_JOURNAL_DOKUMENT_EINFUEGEN)})
         EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(Enabled(ID_JOURNAL_MARKIEREN, &check));
+    EXPECT_EQ(check, 0);
     EXPECT_TRUE(Enabled(ID_JOURNAL_DRUCKEN_BELEGE));
 }
 
@@ -1081,6 +1084,59 @@ TEST_F(JournalPageTest, TheDocumentsViewPreviewsTheSelectedDocument)
     TestDriver::ClickAt(preview, CPoint(r.Width() / 2, 40));
     ASSERT_TRUE(TestDriver::WaitUntil([&gezeigt] { return !gezeigt.IsEmpty(); }));
     EXPECT_EQ(gezeigt, GetDocumentsPath("re12.pdf"));
+}
+
+// The documents view: with two rows selected the preview shows nothing,
+// not the first row's document; a double click on a row shows the
+// booking's card, as in the other journal views, not its document.
+TEST_F(JournalPageTest, TheDocumentsViewShowsOneDocumentAndTheCardOnADoubleClick)
+{
+    CreateFolder(GetDocumentsFolder());
+    ASSERT_TRUE(WriteReceiptPdf(GetDocumentsPath("re12.pdf"), 1));
+    ASSERT_TRUE(WriteReceiptPdf(GetDocumentsPath("drucker.pdf"), 1));
+    ClickLeftBar(33101);
+    ASSERT_TRUE(WaitForJournal(kPageJournalDocuments));
+    auto* preview = dynamic_cast<CPdfViewCtrl*>(Page()->GetDlgItem(IDC_JOURNAL_VORSCHAU));
+    ASSERT_NE(preview, nullptr);
+    // The view lists documents, not texts: its rows are found by them.
+    int drucker = -1, rechnung = -1;
+    for (int r = 0; r < List().m_store.GetRowCount(); ++r) {
+        drucker = Plain(r, CJournalDlg::kDokument) == "drucker.pdf" ? r : drucker;
+        rechnung = Plain(r, CJournalDlg::kDokument) == "re12.pdf" ? r : rechnung;
+    }
+    ASSERT_GE(drucker, 0);
+    ASSERT_GE(rechnung, 0);
+
+    List().SetFocus();
+    List().SelectOnly(rechnung);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return preview->IsWindowVisible() != FALSE; }));
+    EXPECT_EQ(preview->m_fileName, GetDocumentsPath("re12.pdf"));
+    List().SetItemState(drucker, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return !preview->IsWindowVisible(); }));
+    EXPECT_TRUE(preview->m_fileName.IsEmpty());
+    // In the picture no receipt's text stands where the preview was.
+    const QImage picture = Picture("png/journal_documents_two_selected.png");
+    CRect view;
+    preview->GetWindowRect(&view);
+    m_mainFrame->ScreenToClient(&view);
+    int dark = 0;
+    for (int y = view.top + 2; y < view.bottom - 2; y += 3)
+        for (int x = view.left + 2; x < view.right - 2; x += 3)
+            dark += picture.valid(x, y) && picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_EQ(dark, 0) << "no receipt's text where the preview was";
+
+    std::vector<UINT> dialogs;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        dialogs.push_back(d.m_nIDTemplate);
+        d.EndDialog(IDCANCEL);
+    });
+    List().SetItemState(-1, 0, LVIS_SELECTED);
+    CRect cell;
+    List().GetSubItemRect(rechnung, 0, LVIR_LABEL, cell);
+    TestDriver::DoubleClickAt(&List(), cell.CenterPoint());
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !dialogs.empty(); }));
+    EXPECT_EQ(dialogs, std::vector<UINT>{UINT(IDD_BUCHEN_SHOW)});
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // "Bearbeiten" on the card of a double-clicked row goes on to the entry

@@ -29,6 +29,8 @@
 
 #include <QDir>
 
+#include <regex>
+
 namespace {
 
 /// The fields of a CSV text in Windows-1252: lines end with CR LF, a field
@@ -513,6 +515,80 @@ TEST_F(TotalsPageTest, PrintingFillsBothDocumentsAndShowsThePreview)
     m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && m_mainFrame->GetCurrentPageId() == kPageTotals; }));
     EXPECT_EQ(Cell(8400, 1), "3.723,66");
+}
+
+// An account against a previous year of nothing: its percentage cell
+// stays empty on the page, in the CSV file and in the print, while an
+// account with a previous year shows its change in percent.
+TEST_F(TotalsPageTest, NoPercentageAgainstAnEmptyPreviousYear)
+{
+    CStammdaten().WriteGlobalInt("Trennzeichen", 1);
+    OpenPage();
+    ASSERT_TRUE(Page()->IsVorjahr());
+    const int prozent = 6;   // after account, income, VAT, spacer, previous year and change
+    const int ohne = Shown().FindRow("0000 Ohne Angabe");
+    ASSERT_GE(ohne, 0);
+    EXPECT_EQ(Shown().GetPlainCell(ohne, 5), "+50,00");
+    EXPECT_EQ(Shown().GetPlainCell(ohne, prozent), "");
+    EXPECT_EQ(Cell(1890, prozent), "");
+    EXPECT_EQ(Cell(8400, prozent), "+1.464,56 %");
+
+    // The picture: no ink in the percent column of the line of 0000, ink in 8400's.
+    CReportCtrl& report = Page()->GetReport();
+    const QImage picture = RenderedPng(m_mainFrame, "png/totals_no_percentage.png");
+    ASSERT_FALSE(picture.isNull());
+    const auto ink = [&](int line) {
+        CRect row;
+        EXPECT_TRUE(report.GetRowRect(line, row)) << line;
+        const CArray<int>& widths = report.GetColumnWidths();
+        int left = row.left;
+        for (int i = 0; i < prozent; ++i)
+            left += widths[i];
+        // Inside the cell, away from a selected line's frame.
+        const QColor back = ColourAt(picture, m_mainFrame, &report, CPoint(left + 3, row.top + 3));
+        int n = 0;
+        for (int y = row.top + 3; y < row.bottom - 3; ++y)
+            for (int x = left + 3; x < left + widths[prozent] - 3 && x < row.right - 3; ++x) {
+                const QColor c = ColourAt(picture, m_mainFrame, &report, CPoint(x, y));
+                n += c.isValid() && c != back ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(ink(Shown().FindValue(8400)), 0);
+    EXPECT_EQ(ink(Shown().FindValue(1890)), 0);
+    EXPECT_EQ(ink(ohne), 0);
+
+    // The CSV file: the same fields empty.
+    const CString path = m_folders.Path("Kontensummen.csv");
+    TestDriver::PushFileDialogAnswer(path);
+    TestDriver::PushPopupMenuChoice("CSV-Datei");
+    ClickBar(ID_SUMMEN_AUSGABE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !m_messages.empty(); }));
+    const auto lines = ReadCsv(ReadText(ToFsPath(path).string()), ';');
+    int seen = 0;
+    for (const auto& f : lines) {
+        if (f.size() != 8u || (f[0] != "0000" && f[0] != "1890" && f[0] != "8400"))
+            continue;
+        ++seen;
+        EXPECT_EQ(f[7].IsEmpty(), f[0] != "8400") << f[0].GetString() << ": " << f[7].GetString();
+    }
+    EXPECT_EQ(seen, 3);
+
+    // The print.
+    g_DruckHoch.Clear();
+    g_DruckQuer.Clear();
+    TestDriver::PushPopupMenuChoice("Drucken");
+    ClickBar(ID_SUMMEN_AUSGABE);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    // Percentages only for 8300, 8400 and the total.
+    for (const CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
+        const std::regex percentage(".*[0-9],[0-9][0-9] %");
+        int prozente = 0;
+        for (const auto& item : doc->m_items)
+            prozente += std::regex_match(item->text.GetString(), percentage) ? 1 : 0;
+        EXPECT_EQ(prozente, 3);
+        EXPECT_TRUE(HasText(*doc, "1.464,56 %"));
+    }
 }
 
 // The page in German in the dark scheme: the kind's column colour in the
