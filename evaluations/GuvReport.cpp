@@ -78,7 +78,8 @@ void CGuvReport::AddGuvRow(CReportModel& model, const CReportParameter& p, int32
     const CString c = FormatBetrag(current);
     CString row;
     if (p.m_vorjahr) {
-        const int32_t h = ChangePercent(current, previous);
+        // A change against a previous year of nothing has no percentage.
+        const int32_t h = previous != 0 ? ChangePercent(current, previous) : 0;
         CString change;
         if (h > 0)
             change = "<gray>+" + FormatBetragGrouped(h, "%");

@@ -54,14 +54,14 @@ TEST_F(MusterBuchhaltungTest, ProfitAndLossAgainstThePreviousYear)
     // bookings behind the row (account x 2, + 1 for a group).
     struct Row { int32_t value; const char* label; const char* current; const char* previous; const char* change; };
     const Row rows[] = {
-        {0, "0000 Ohne Angabe", "50,00", "", "+100,00 %"},
-        {8100 * 2, "8100 Steuerfreie Umsaetze", "300,00", "", "+100,00 %"},
+        {0, "0000 Ohne Angabe", "50,00", "", ""},   // against nothing: no percentage
+        {8100 * 2, "8100 Steuerfreie Umsaetze", "300,00", "", ""},
         {8300 * 2, "8300 Erloese 7 %", "100,00", "50,00", "+100,00 %"},
         {8400 * 2, "8400 Erloese 19 %", "3.129,13", "200,00", "+1.464,57 %"},
         {3300 * 2 + 1, "Wareneinkauf", "1.500,00", "500,00", "+200,00 %"},
         {4210 * 2, "4210 Miete", "2.400,00", "800,00", "+200,00 %"},
         {4360 * 2, "4360 Versicherungen", "0,00", "120,00", "-100,00 %"},
-        {1890 * 2, "1890 Privateinlagen", "200,00", "", "+100,00 %"},
+        {1890 * 2, "1890 Privateinlagen", "200,00", "", ""},
         {1800 * 2, "1800 Privatentnahmen", "1.300,00", "100,00", "+1.200,00 %"},
     };
     for (const Row& r : rows) {
