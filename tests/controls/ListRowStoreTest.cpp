@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -416,4 +418,62 @@ TEST(ListRowStore, ValuesOfFewRowsStayWithTheirRows)
         EXPECT_EQ(store.GetRowFlags(r), want.flags) << r;
         EXPECT_EQ(store.GetRowTag(r), want.tag) << r;
     }
+}
+
+// Cell keys tell the print which cells read alike: by display row, also
+// after a sort and a delete; a written cell has none, as has a column
+// without keys. A peek makes a missing cell without keeping it, and reads
+// a kept or written one as it is.
+TEST(ListRowStore, CellKeysAndPeekedCells)
+{
+    CListRowStore store;
+    store.AddColumn();
+    store.AddColumn();
+    int asked = 0;
+    store.SetCellSource([&asked](int s, int c) {
+        ++asked;
+        CString text;
+        text.Format("%d/%d", s % 3, c);
+        return text;
+    });
+    std::vector<int> keyed;   // the storage rows asked for keys, in the order asked
+    store.SetCellKeys(0, [&keyed](std::span<const int> storage, std::span<std::optional<uint64_t>> keys) {
+        for (size_t i = 0; i < storage.size(); ++i) {
+            keyed.push_back(storage[i]);
+            keys[i] = storage[i] == 4 ? std::nullopt : std::optional<uint64_t>(storage[i] % 3);
+        }
+    });
+    for (DWORD i = 0; i < 6; ++i)
+        store.AddRow(nullptr, -1, 6 - i, -1);   // item data 6 .. 1
+    store.SortByData();                         // by item data: the rows in reverse
+    store.SetText(1, 0, "fest");                // storage row 4, written
+
+    std::vector<std::optional<uint64_t>> keys;
+    store.GetCellKeys(0, keys);
+    // Rows shown: storage 5, 4, 3, 2, 1, 0; storage 4 has no key (and was written).
+    const std::vector<std::optional<uint64_t>> want = {2, std::nullopt, 0, 2, 1, 0};
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(keyed, (std::vector<int>{0, 1, 2, 3, 4, 5}));   // asked in storage order
+    EXPECT_EQ(store.GetCellKey(0, 0), std::optional<uint64_t>(2));
+    EXPECT_EQ(store.GetCellKey(9, 0), std::nullopt);           // outside the rows
+    store.SetText(0, 0, "auch fest");
+    EXPECT_EQ(store.GetCellKey(0, 0), std::nullopt);           // written
+    store.GetCellKeys(1, keys);
+    EXPECT_TRUE(keys.empty());                                 // a column without keys
+    EXPECT_EQ(store.GetCellKey(2, 1), std::nullopt);
+    store.DeleteRow(0);
+    store.GetCellKeys(0, keys);
+    EXPECT_EQ(keys, (std::vector<std::optional<uint64_t>>{std::nullopt, 0, 2, 1, 0}));
+
+    // Peeking asks the source each time and keeps nothing; a kept cell is read.
+    asked = 0;
+    CString made;
+    EXPECT_EQ(store.PeekText(1, 1, made), "0/1");
+    EXPECT_EQ(&store.PeekText(1, 1, made), &made);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store.GetText(1, 1), "0/1");                     // now kept
+    EXPECT_NE(&store.PeekText(1, 1, made), &made);
+    EXPECT_EQ(store.PeekText(0, 0, made), "fest");
+    EXPECT_EQ(store.PeekText(7, 0, made), "");
+    EXPECT_EQ(asked, 3);
 }
