@@ -47,14 +47,14 @@ public:
     /// text in \p text, valid until the next call or the list changes.
     /// False: GetCell tells.
     virtual bool GetPlainCell(int, int, std::string_view&) const { return false; }
-    /// A source that knows what makes its cells may give them keys: the
-    /// cells of a column whose keys are equal print alike, so the printer
-    /// asks for one of them only. \p keys by row (none: the cell is asked
-    /// for itself), empty when the column has no keys.
-    virtual void GetCellKeys(int, std::vector<std::optional<uint64_t>>& keys) const { keys.clear(); }
     /// The rows in the order they are read fastest (the order the source
     /// keeps them in), each once; empty: in their order.
     virtual std::vector<int> GetReadingOrder() const { return {}; }
+    /// A source that knows what makes its cells may give them keys: the
+    /// cells of a column whose keys are equal print alike, so the printer
+    /// asks for one of them only. \p keys in the reading order (none: the
+    /// cell is asked for itself), empty when the column has no keys.
+    virtual void GetCellKeys(int, std::vector<std::optional<uint64_t>>& keys) const { keys.clear(); }
     /// With totals an empty line and the totals row follow the rows.
     virtual bool HasTotals() const { return false; }
     virtual PrintCell GetTotal(int) const { return PrintCell(); }

@@ -165,7 +165,7 @@ std::optional<uint64_t> CListRowStore::GetCellKey(int row, int column) const
     if (!c.cellKeys || IsWritten(c, s))
         return std::nullopt;
     std::optional<uint64_t> key;
-    c.cellKeys(std::span<const int>(&s, 1), std::span<std::optional<uint64_t>>(&key, 1));
+    c.cellKeys(s, std::span<std::optional<uint64_t>>(&key, 1));
     return key;
 }
 
@@ -175,19 +175,14 @@ void CListRowStore::GetCellKeys(int column, std::vector<std::optional<uint64_t>>
     if (column < 0 || column >= GetColumnCount() || !m_columns[size_t(column)]->cellKeys)
         return;
     const Column& c = *m_columns[size_t(column)];
-    // Asked in storage order, where the page keeps its values one after
-    // the other, and then put in display order.
-    std::vector<int> storage(static_cast<size_t>(m_itemData.GetSize()));
-    std::iota(storage.begin(), storage.end(), 0);
-    std::vector<std::optional<uint64_t>> byStorage(storage.size());
-    c.cellKeys(storage, byStorage);
-    keys.resize(static_cast<size_t>(GetRowCount()));
-    for (size_t row = 0; row < keys.size(); ++row) {
-        const DWORD s = m_order[int(row)];
-        // A written text need not be what the source makes.
-        if (s < storage.size() && !IsWritten(c, int(s)))
-            keys[row] = byStorage[s];
-    }
+    keys.resize(static_cast<size_t>(m_itemData.GetSize()));
+    c.cellKeys(0, keys);
+    // A written text need not be what the source makes.
+    if (c.blocks.empty())
+        return;
+    for (size_t s = 0; s < keys.size(); ++s)
+        if (IsWritten(c, int(s)))
+            keys[s].reset();
 }
 
 bool CListRowStore::IsWritten(const Column& column, int s) const

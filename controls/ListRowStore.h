@@ -42,11 +42,10 @@ public:
     /// The same for a text column: the cell's text without its marks.
     using TextKey = std::function<CString(int storage)>;
     /// What the cell source makes of a column's cells, as numbers: \p keys[i]
-    /// for storage row \p storage[i] (as many). Two rows of equal keys get
-    /// the same text; none: the cell is known by its text alone. Many rows
-    /// at once: the print asks for the keys of every row.
-    using CellKeys =
-        std::function<void(std::span<const int> storage, std::span<std::optional<uint64_t>> keys)>;
+    /// for storage row \p first + i. Two rows of equal keys get the same
+    /// text; none: the cell is known by its text alone. Many rows at once:
+    /// the print asks for the keys of every row.
+    using CellKeys = std::function<void(int first, std::span<std::optional<uint64_t>> keys)>;
 
     CListRowStore() = default;
     ~CListRowStore();
@@ -107,8 +106,8 @@ public:
     /// The key of the cell of display row \p row in \p column; none when
     /// the column has no keys, the row is outside or the cell was written.
     std::optional<uint64_t> GetCellKey(int row, int column) const;
-    /// GetCellKey of every row of \p column, by display index; empty when
-    /// the column has no keys.
+    /// GetCellKey of every row of \p column by storage index, the order
+    /// the page keeps its values in; empty when the column has no keys.
     void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const;
     /// The kept texts of display row \p row are asked of the source again.
     void ForgetRow(int row);

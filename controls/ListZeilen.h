@@ -91,10 +91,9 @@ public:
     void SetCellKey(int column, Key key)
     {
         if (m_store)
-            m_store->SetCellKeys(column, [this, key = std::move(key)](std::span<const int> storage,
-                                                                       std::span<std::optional<uint64_t>> keys) {
-                for (size_t i = 0; i < storage.size() && i < keys.size(); ++i) {
-                    const Zeile* z = Of(storage[i]);
+            m_store->SetCellKeys(column, [this, key = std::move(key)](int first, std::span<std::optional<uint64_t>> keys) {
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    const Zeile* z = Of(first + int(i));
                     keys[i] = z ? std::optional<uint64_t>(key(*z)) : std::nullopt;
                 }
             });

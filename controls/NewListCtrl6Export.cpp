@@ -162,9 +162,11 @@ struct CColumnTexts {
     std::string packed;
     std::vector<uint32_t> ends;      ///< by entry
     std::vector<uint32_t> entries;   ///< by row: its entry
-    /// By entry: 0 plain, else 1 + the index of its cell in
-    /// CListTexts::m_specialCells; empty while every entry is plain.
+    /// By entry: 0 plain; kStyled with the index of its colour and weight
+    /// in CListTexts::m_styles, its text the entry's; else 1 + the index of
+    /// its cell in CListTexts::m_specialCells. Empty while every entry is plain.
     std::vector<uint32_t> special;
+    static constexpr uint32_t kStyled = 0x80000000u;
 
     /// A new entry with \p text; its index.
     uint32_t Add(std::string_view text)
@@ -503,8 +505,10 @@ struct CListTexts {
         m_groupText = source.GetGroupText();
         m_specialCells.clear();
         m_cells.assign(size_t(m_columns), CColumnTexts());
+        // Keys come in the reading order: without one, there are none.
         std::vector<int> reading = source.GetReadingOrder();
-        if (reading.size() != size_t(rows)) {
+        const bool keyed = reading.size() == size_t(rows);
+        if (!keyed) {
             reading.resize(size_t(rows));
             std::iota(reading.begin(), reading.end(), 0);
         }
@@ -515,12 +519,15 @@ struct CListTexts {
             m_aligns.push_back(source.GetAlignment(c));
             CColumnTexts& column = m_cells[size_t(c)];
             column.entries.assign(size_t(rows), 0);
-            source.GetCellKeys(c, keys);
+            keys.clear();
+            if (keyed)
+                source.GetCellKeys(c, keys);
             if (keys.size() != size_t(rows))
                 keys.clear();
             byKey.clear();
             // The entries are numbered as they are read; the order does not matter.
-            for (const int r : reading) {
+            for (size_t k = 0; k < reading.size(); ++k) {
+                const int r = reading[k];
                 uint32_t& entry = column.entries[size_t(r)];
                 // Group titles run across the row and never widen a column.
                 const int kind = m_kinds[size_t(r)];
@@ -530,8 +537,8 @@ struct CListTexts {
                         KeepSpecial(column, entry, source.GetCell(r, c));
                     continue;
                 }
-                if (!keys.empty() && keys[size_t(r)]) {
-                    const auto [at, fresh] = byKey.try_emplace(*keys[size_t(r)], 0);
+                if (!keys.empty() && keys[k]) {
+                    const auto [at, fresh] = byKey.try_emplace(*keys[k], 0);
                     if (fresh)
                         at->second = AddCell(column, source, r, c);
                     entry = at->second;
@@ -554,6 +561,12 @@ struct CListTexts {
         PrintCell cell = source.GetCell(row, c);
         if (IsPlain(cell))
             return column.Add(cell.text.view());   // drawn from this text
+        if (!cell.strike && cell.indent == 0 && !cell.isBar) {
+            // Only its colour or weight differs: kept as a style, drawn from the text.
+            const uint32_t entry = column.Add(cell.text.view());
+            SetSpecial(column, entry, CColumnTexts::kStyled | Style(cell.color, cell.bold));
+            return entry;
+        }
         // Measured as printed: a bar takes ten letters, the indent is three widths of "0".
         CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
         for (int step = 0; step < cell.indent; ++step)
@@ -561,6 +574,17 @@ struct CListTexts {
         const uint32_t entry = column.Add(measured.view());
         KeepSpecial(column, entry, std::move(cell));
         return entry;
+    }
+
+    /// The index of \p color and \p bold in m_styles (a few).
+    uint32_t Style(COLORREF color, BOOL bold)
+    {
+        const auto style = std::make_pair(color, bold != FALSE);
+        const auto found = std::find(m_styles.begin(), m_styles.end(), style);
+        if (found != m_styles.end())
+            return uint32_t(found - m_styles.begin());
+        m_styles.push_back(style);
+        return uint32_t(m_styles.size() - 1);
     }
 
     /// A cell in black, regular, without indent, bar or strike: its printed
@@ -573,9 +597,13 @@ struct CListTexts {
     void KeepSpecial(CColumnTexts& column, uint32_t entry, PrintCell cell)
     {
         m_specialCells.push_back(std::move(cell));
+        SetSpecial(column, entry, uint32_t(m_specialCells.size()));
+    }
+    static void SetSpecial(CColumnTexts& column, uint32_t entry, uint32_t special)
+    {
         if (column.special.size() <= entry)
             column.special.resize(size_t(entry) + 1, 0);
-        column.special[entry] = uint32_t(m_specialCells.size());
+        column.special[entry] = special;
     }
 
     /// The widest text of \p column at \p size (bold, CPrintWidths::Widest);
@@ -608,16 +636,32 @@ struct CListTexts {
         const CColumnTexts& cells = m_cells[size_t(column)];
         return cells.Length(cells.entries[size_t(row)]);
     }
-    /// The cell of a row that is not plain, or a group title; null for a plain one.
-    const PrintCell* Special(int row, int column) const
+    /// True when the cell of a row prints its text in black, regular, as it is.
+    bool IsPlain(int row, int column) const { return SpecialOf(row, column) == 0; }
+    /// The cell of a row as the list gave it: a group title, a cell not
+    /// plain or a plain one.
+    PrintCell Cell(int row, int column) const
+    {
+        PrintCell cell;
+        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+            return cell;
+        const uint32_t special = SpecialOf(row, column);
+        if (special != 0 && !(special & CColumnTexts::kStyled))
+            return m_specialCells[special - 1];
+        cell.text = CString(Text(row, column), int(TextLength(row, column)));
+        if (special & CColumnTexts::kStyled) {
+            cell.color = m_styles[special & ~CColumnTexts::kStyled].first;
+            cell.bold = m_styles[special & ~CColumnTexts::kStyled].second ? TRUE : FALSE;
+        }
+        return cell;
+    }
+    uint32_t SpecialOf(int row, int column) const
     {
         if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
-            return nullptr;
+            return 0;
         const CColumnTexts& cells = m_cells[size_t(column)];
         const uint32_t entry = cells.entries[size_t(row)];
-        if (entry >= cells.special.size() || cells.special[entry] == 0)
-            return nullptr;
-        return &m_specialCells[cells.special[entry] - 1];
+        return entry < cells.special.size() ? cells.special[entry] : 0;
     }
 
     int m_columns = 0;
@@ -626,7 +670,8 @@ struct CListTexts {
     std::vector<UINT> m_aligns;
     std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
     std::vector<CColumnTexts> m_cells;            ///< by column
-    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
+    std::vector<PrintCell> m_specialCells;        ///< cells with a bar, an indent or a strike, group titles
+    std::vector<std::pair<COLORREF, bool>> m_styles;   ///< the colours and weights of the other cells not plain
     std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
     COLORREF m_groupBack = 0;
     COLORREF m_groupText = 0;
@@ -746,20 +791,11 @@ private:
     }
 
     /// The cell as the list gave it (rows only).
-    PrintCell Cell(int row, int column) const
-    {
-        if (const PrintCell* special = Special(row, column))
-            return *special;
-        PrintCell cell;
-        if (row >= 0 && row < m_t.m_rows && column >= 0 && column < m_t.m_columns)
-            cell.text = CString(m_t.Text(row, column), int(m_t.TextLength(row, column)));
-        return cell;
-    }
-    const PrintCell* Special(int row, int column) const { return m_t.Special(row, column); }
+    PrintCell Cell(int row, int column) const { return m_t.Cell(row, column); }
 
     bool IsPlainAt(int row, int column) const
     {
-        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
+        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && m_t.IsPlain(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -1053,28 +1089,25 @@ public:
         text = cell.view();
         return !HasMarkOrBreak(text);
     }
-    void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const override
-    {
-        m_list.m_store.GetCellKeys(column, keys);
-    }
     /// By storage index: a page that makes its cells from its values reads
-    /// them one after the other then.
+    /// them one after the other then. Empty when the rows are not one per
+    /// storage index.
     std::vector<int> GetReadingOrder() const override
     {
         const CListRowStore& store = m_list.m_store;
-        std::vector<int> order(size_t(store.GetRowCount()), -1);
-        std::vector<int> rows;
-        rows.reserve(order.size());
+        std::vector<int> rows(size_t(store.GetRowCount()), -1);
         for (int row = 0; row < store.GetRowCount(); ++row) {
             const int s = store.GetStorageIndex(row);
-            if (s < 0 || size_t(s) >= order.size() || order[size_t(s)] >= 0)
-                return {};   // not one row per storage index: read in order
-            order[size_t(s)] = row;
+            if (s < 0 || size_t(s) >= rows.size() || rows[size_t(s)] >= 0)
+                return {};
+            rows[size_t(s)] = row;
         }
-        for (const int row : order)
-            if (row >= 0)
-                rows.push_back(row);
-        return rows.size() == order.size() ? rows : std::vector<int>();
+        return rows;
+    }
+    /// In storage order, the reading order.
+    void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const override
+    {
+        m_list.m_store.GetCellKeys(column, keys);
     }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override

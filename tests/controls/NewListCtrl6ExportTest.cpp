@@ -656,9 +656,9 @@ TEST_F(ListExport, KeyedCellsAreMadeOncePerKeyAndPrintAsWithout)
         return text;
     });
     const auto keysModulo = [](int modulo) {
-        return [modulo](std::span<const int> storage, std::span<std::optional<uint64_t>> keys) {
-            for (size_t i = 0; i < storage.size(); ++i)
-                keys[i] = uint64_t(storage[i] % modulo);
+        return [modulo](int first, std::span<std::optional<uint64_t>> keys) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i] = uint64_t((first + int(i)) % modulo);
         };
     };
     const std::pair<int, int> kKeyed[] = {{0, 28}, {2, 3}, {3, 5}};   // column, different cells
