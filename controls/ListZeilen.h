@@ -90,13 +90,14 @@ public:
     template <typename Key>
     void SetCellKey(int column, Key key)
     {
-        if (m_store)
-            m_store->SetCellKeys(column, [this, key = std::move(key)](int first, std::span<std::optional<uint64_t>> keys) {
-                for (size_t i = 0; i < keys.size(); ++i) {
-                    const Zeile* z = Of(first + int(i));
-                    keys[i] = z ? std::optional<uint64_t>(key(*z)) : std::nullopt;
-                }
-            });
+        if (!m_store)
+            return;
+        m_store->SetCellKeys(column, [this, key = std::move(key)](int first, std::span<std::optional<uint64_t>> keys) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const Zeile* z = Of(first + int(i));
+                keys[i] = z ? std::optional<uint64_t>(key(*z)) : std::nullopt;
+            }
+        });
     }
     /// Column \p column has no cell keys.
     void SetCellKey(int column, std::nullptr_t)

@@ -123,7 +123,8 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         std::string_view tag;
         COLORREF color;
         BOOL bold;
-    } kFront[] = {{"<red>", 0x0000A4, FALSE}, {"<gray>", 0x6E6E6E, FALSE}, {"<green>", 0x209000, FALSE}, {"<b>", 0, TRUE}};
+    } kFront[] = {
+        {"<red>", 0x0000A4, FALSE}, {"<gray>", 0x6E6E6E, FALSE}, {"<green>", 0x209000, FALSE}, {"<b>", 0, TRUE}};
     for (const auto& front : kFront) {
         if (!text.view().starts_with(front.tag) || HasMarkOrBreak(text.view().substr(front.tag.size())))
             continue;

@@ -797,7 +797,8 @@ struct GedruckteZelle {
 
 GedruckteZelle AlsGedruckt(CString text)
 {
-    const std::pair<const char*, COLORREF> kFarben[] = {{"<red>", 0x0000A4}, {"<green>", 0x209000}, {"<gray>", 0x6E6E6E}};
+    const std::pair<const char*, COLORREF> kFarben[] = {
+        {"<red>", 0x0000A4}, {"<green>", 0x209000}, {"<gray>", 0x6E6E6E}};
     GedruckteZelle zelle;
     for (const auto& [tag, farbe] : kFarben)
         if (text.Find(tag) == 0) {
@@ -844,7 +845,8 @@ TEST_F(JournalExportTest, ThePrintedPagesShowTheJournalsCellsInPlace)
     }
     const CJournalDlg* alt = Page();
     m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() && Page() != alt && Page()->GetList()->m_store.GetRowCount() > 150; }));
+    ASSERT_TRUE(TestDriver::WaitUntil(
+        [&] { return Page() && Page() != alt && Page()->GetList()->m_store.GetRowCount() > 150; }));
     // The cells as the journal makes them, read without keeping them.
     const CNewListCtrl6& list = *Page()->GetList();
     const int zeilen = list.m_store.GetRowCount(), spalten = list.GetColumnCount();
