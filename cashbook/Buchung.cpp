@@ -1,8 +1,10 @@
 #include "cashbook/Buchung.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "cashbook/Rounding.h"
@@ -128,16 +130,21 @@ void CBuchung::Serialize(CVarArchiv& ar)
     }
 }
 
-CString CBuchung::ListText(const CString& text)
+CString CBuchung::ListText(CString text)
 {
+    // Most texts have nothing to replace, and the journal's print asks for
+    // every row's text: one look over it decides.
+    const std::string_view view = text.view();
+    const auto ersetzen = [](char ch) { return ch == '\r' || ch == '\n' || ch == 'I'; };
+    if (std::none_of(view.begin(), view.end(), ersetzen))
+        return text;
     // One line: a stored CR LF (or a lone CR) is one blank like a LF.
-    CString s(text);
-    s.Replace("\r\n", " ");
-    s.Replace("\r", " ");
-    s.Replace("\n", " ");
-    s.Replace("ID:", "");
-    s.Replace("ID=", "");
-    return s;
+    text.Replace("\r\n", " ");
+    text.Replace("\r", " ");
+    text.Replace("\n", " ");
+    text.Replace("ID:", "");
+    text.Replace("ID=", "");
+    return text;
 }
 
 int32_t GetKontoArt(int32_t nummer, int32_t betrag)

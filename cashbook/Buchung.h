@@ -71,7 +71,7 @@ public:
     /// markers "ID:" and "ID=" are removed.
     CString GetListText() const { return ListText(m_text); }
     /// The list form of a stored booking text \p text.
-    static CString ListText(const CString& text);
+    static CString ListText(CString text);
     /// Fills \p info (fresh or reset) with the booking as seen from account
     /// \p konto (0: from the finance account).
     void GetInfo(int32_t konto, CBuchungInfo& info) const;

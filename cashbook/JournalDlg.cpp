@@ -271,9 +271,16 @@ void CJournalDlg::SetupColumns()
             w.dokument = z.Dokument();
         return CJournalZeile::FormatZelle(kind, w);
     });
-    // A sort reads the values, not the cells.
+    // A sort reads the values, not the cells; the print makes each different cell once.
     for (int c = 0; c < int(m_arten.size()); ++c) {
-        switch (const int kind = m_arten[size_t(c)]) {
+        const int kind = m_arten[size_t(c)];
+        if (kind == kText || kind == kDokument)
+            m_zeilen.SetCellKey(c, nullptr);
+        else
+            m_zeilen.SetCellKey(c, [kind](const CJournalZeile::Zeile& z) {
+                return CJournalZeile::CellKey(kind, z.GetZahlen());
+            });
+        switch (kind) {
         case kDatum: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Zeile& z) { return SortKeyOfDate(z.datum); }); break;
         case kBeleg: m_zeilen.SetNumberKey(c, [](const CJournalZeile::Zeile& z) { return int64_t(z.beleg); }); break;
         case kBetrag:

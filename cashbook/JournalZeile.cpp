@@ -1,6 +1,7 @@
 #include "cashbook/JournalZeile.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungSuche.h"
@@ -128,19 +129,52 @@ CString CJournalZeile::FormatZelle(int kind, const Werte& w)
     CString text;
     switch (kind) {
     case kDatum: return FormatDatum(w.datum);
-    case kBeleg:
-        if (w.beleg != 0)
-            text.Format("%d ", int(w.beleg));
-        return text;
+    case kBeleg: {
+        if (w.beleg == 0)
+            return text;
+        // "%d " without printf: the journal's print makes a receipt number for every row.
+        char digits[16];
+        char* end = std::to_chars(digits, digits + sizeof digits - 1, w.beleg).ptr;
+        *end++ = ' ';
+        return CString(digits, int(end - digits));
+    }
     case kKonto: return FormatKontonummer(w.konto);
     case kGegenkonto: return w.gegenkonto > 0 ? FormatKontonummer(w.gegenkonto) : CString();
     case kBetrag: return FormatBetrag(w.betrag);
     case kMwSt: return w.ustSatz != 0 ? FormatBetragKurz(w.ustSatz) + "%" : CString();
     case kNetto: return w.netto != 0 ? FormatBetrag(w.netto) : CString();
     case kSteuer: return w.ust != 0 ? FormatBetrag(w.ust) : CString();
-    case kText: return (w.betrag == 0 ? "<green>" : "") + CBuchung::ListText(CString(w.text));
+    case kText:
+        // Made once: the print asks for every row's text.
+        text = CBuchung::ListText(CString(w.text));
+        if (w.betrag == 0)
+            text.Insert(0, "<green>");
+        return text;
     case kDokument: return CString(w.dokument);
     default: return text;
+    }
+}
+
+std::optional<uint64_t> CJournalZeile::CellKey(int kind, const Werte& w)
+{
+    switch (kind) {
+    case kDatum: {
+        // FormatDatum reads the effective day, the month and the year.
+        if (!w.datum.IsSet())
+            return 0;
+        const int32_t monat = w.datum.GetMonth(), jahr = w.datum.GetYear();
+        if (monat < 0 || monat > 0xFFFF || jahr < 0 || jahr > 0xFFFF)
+            return std::nullopt;
+        return uint64_t(jahr) << 24 | uint64_t(monat) << 8 | uint64_t(w.datum.GetDay());
+    }
+    case kBeleg: return uint32_t(w.beleg);
+    case kKonto: return uint32_t(w.konto);
+    case kGegenkonto: return uint32_t(w.gegenkonto);
+    case kBetrag: return uint32_t(w.betrag);
+    case kMwSt: return uint32_t(w.ustSatz);
+    case kNetto: return uint32_t(w.netto);
+    case kSteuer: return uint32_t(w.ust);
+    default: return std::nullopt;
     }
 }
 

@@ -5,6 +5,7 @@
 // fills its list from here.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +120,10 @@ struct CJournalZeile {
     static CString FormatZelle(int kind, const CBuchung& b);
     /// The same from the kept values.
     static CString FormatZelle(int kind, const Werte& w);
+    /// A number for the cell of kind \p kind made from \p w: two cells of
+    /// one kind with the same key read alike. None for the text and the
+    /// document, and for a date outside what the key can hold.
+    static std::optional<uint64_t> CellKey(int kind, const Werte& w);
     /// True when mode \p modus lists \p b: the journal and the documents
     /// (those with a document) by \p zeitraum, the search result by
     /// \p suche, the filtered and the choosing journal by \p filter.

@@ -4,7 +4,10 @@
 // page, one line per row with a rule under it, and the totals row of a
 // column bar. The fitting of font size, column widths and row height is
 // shared; each list says through a CListPrintSource what it prints.
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -41,8 +44,17 @@ public:
     virtual PrintCell GetCell(int row, int column) const = 0;
     /// A source that holds its cell texts may hand out a plain one (black,
     /// regular, as GetCell would print it) without a copy: true and the
-    /// text in \p text, valid until the list changes. False: GetCell tells.
+    /// text in \p text, valid until the next call or the list changes.
+    /// False: GetCell tells.
     virtual bool GetPlainCell(int, int, std::string_view&) const { return false; }
+    /// The rows in the order they are read fastest (the order the source
+    /// keeps them in), each once; empty: in their order.
+    virtual std::vector<int> GetReadingOrder() const { return {}; }
+    /// A source that knows what makes its cells may give them keys: the
+    /// cells of a column whose keys are equal print alike, so the printer
+    /// asks for one of them only. \p keys in the reading order (none: the
+    /// cell is asked for itself), empty when the column has no keys.
+    virtual void GetCellKeys(int, std::vector<std::optional<uint64_t>>& keys) const { keys.clear(); }
     /// With totals an empty line and the totals row follow the rows.
     virtual bool HasTotals() const { return false; }
     virtual PrintCell GetTotal(int) const { return PrintCell(); }

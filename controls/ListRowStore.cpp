@@ -150,6 +150,47 @@ void CListRowStore::SetTextKey(int column, TextKey key)
         m_columns[size_t(column)]->textKey = std::move(key);
 }
 
+void CListRowStore::SetCellKeys(int column, CellKeys keys)
+{
+    if (column >= 0 && column < GetColumnCount())
+        m_columns[size_t(column)]->cellKeys = std::move(keys);
+}
+
+std::optional<uint64_t> CListRowStore::GetCellKey(int row, int column) const
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || column < 0 || column >= GetColumnCount())
+        return std::nullopt;
+    const Column& c = *m_columns[size_t(column)];
+    if (!c.cellKeys || IsWritten(c, s))
+        return std::nullopt;
+    std::optional<uint64_t> key;
+    c.cellKeys(s, std::span<std::optional<uint64_t>>(&key, 1));
+    return key;
+}
+
+void CListRowStore::GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const
+{
+    keys.clear();
+    if (column < 0 || column >= GetColumnCount() || !m_columns[size_t(column)]->cellKeys)
+        return;
+    const Column& c = *m_columns[size_t(column)];
+    keys.resize(static_cast<size_t>(m_itemData.GetSize()));
+    c.cellKeys(0, keys);
+    // A written text need not be what the source makes.
+    if (c.blocks.empty())
+        return;
+    for (size_t s = 0; s < keys.size(); ++s)
+        if (IsWritten(c, int(s)))
+            keys[s].reset();
+}
+
+bool CListRowStore::IsWritten(const Column& column, int s) const
+{
+    const size_t b = size_t(s / kBlock);
+    return b < column.blocks.size() && column.blocks[b] && column.blocks[b]->made[s % kBlock] == kWritten;
+}
+
 void CListRowStore::ForgetRow(int row)
 {
     const int s = GetStorageIndex(row);
@@ -159,7 +200,7 @@ void CListRowStore::ForgetRow(int row)
         const size_t b = size_t(s / kBlock);
         if (b < column->blocks.size() && column->blocks[b]) {
             column->blocks[b]->texts[s % kBlock].Empty();
-            column->blocks[b]->made[s % kBlock] = 0;
+            column->blocks[b]->made[s % kBlock] = kNotMade;
         }
     }
 }
@@ -171,7 +212,7 @@ void CListRowStore::ForgetColumn(int column)
     m_columns[size_t(column)]->blocks.clear();
 }
 
-CString& CListRowStore::Slot(Column& column, int s) const
+CString& CListRowStore::Slot(Column& column, int s, uint8_t how) const
 {
     const size_t b = size_t(s / kBlock);
     if (b >= column.blocks.size())
@@ -179,7 +220,7 @@ CString& CListRowStore::Slot(Column& column, int s) const
     if (!column.blocks[b])
         column.blocks[b] = std::make_unique<Block>();
     Block& block = *column.blocks[b];
-    block.made[s % kBlock] = 1;
+    block.made[s % kBlock] = how;
     return block.texts[s % kBlock];
 }
 
@@ -191,7 +232,7 @@ const CString& CListRowStore::Cell(Column& column, int s, int index) const
         return block->texts[s % kBlock];
     if (!m_source)
         return EmptyText();
-    return Slot(column, s) = m_source(s, index);
+    return Slot(column, s, kFromSource) = m_source(s, index);
 }
 
 void CListRowStore::EraseCell(Column& column, int s, int rows)
@@ -199,15 +240,16 @@ void CListRowStore::EraseCell(Column& column, int s, int rows)
     const int end = std::min(rows, int(column.blocks.size()) * kBlock);
     for (int i = s; i < end; ++i) {
         const Block* from = i + 1 < end ? column.blocks[size_t((i + 1) / kBlock)].get() : nullptr;
-        const bool made = from && from->made[(i + 1) % kBlock];
+        const uint8_t made = from ? from->made[(i + 1) % kBlock] : uint8_t(kNotMade);
         std::unique_ptr<Block>& to = column.blocks[size_t(i / kBlock)];
-        if (!to && !made)
+        if (!to && made == kNotMade)
             continue;
         if (!to)
             to = std::make_unique<Block>();
-        to->texts[i % kBlock] = made ? std::move(column.blocks[size_t((i + 1) / kBlock)]->texts[(i + 1) % kBlock])
-                                     : CString();
-        to->made[i % kBlock] = made ? 1 : 0;
+        to->texts[i % kBlock] = made != kNotMade
+                                    ? std::move(column.blocks[size_t((i + 1) / kBlock)]->texts[(i + 1) % kBlock])
+                                    : CString();
+        to->made[i % kBlock] = made;
     }
 }
 
@@ -238,6 +280,22 @@ const CString& CListRowStore::TextRef(int row, int column) const
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return EmptyText();
     return Cell(*m_columns[size_t(column)], s, column);
+}
+
+const CString& CListRowStore::PeekText(int row, int column, CString& made) const
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || column < 0 || column >= GetColumnCount())
+        return EmptyText();
+    const Column& c = *m_columns[size_t(column)];
+    const size_t b = size_t(s / kBlock);
+    const Block* block = b < c.blocks.size() ? c.blocks[b].get() : nullptr;
+    if (block && block->made[s % kBlock] != kNotMade)
+        return block->texts[s % kBlock];
+    if (!m_source)
+        return EmptyText();
+    made = m_source(s, column);
+    return made;
 }
 
 void CListRowStore::SetText(int row, int column, const char* text)

@@ -10,12 +10,16 @@
 //
 // A page with many rows may leave its cells unwritten and give a cell
 // source instead: a cell is then made on its first read (painting, export,
-// print, sort, search) and kept, so opening a long list formats only the
-// rows shown. It may give sort keys made from its own values as well: a
-// sort then makes no cell either.
+// sort, search) and kept, so opening a long list formats only the rows
+// shown; the print reads the cells without keeping them. It may give sort
+// keys made from its own values as well: a sort then makes no cell either.
+// And it may give cell keys, so that the print makes each different cell
+// of a column once.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "foundation/MyArrays.h"
@@ -37,6 +41,11 @@ public:
     using NumberKey = std::function<int64_t(int storage)>;
     /// The same for a text column: the cell's text without its marks.
     using TextKey = std::function<CString(int storage)>;
+    /// What the cell source makes of a column's cells, as numbers: \p keys[i]
+    /// for storage row \p first + i. Two rows of equal keys get the same
+    /// text; none: the cell is known by its text alone. Many rows at once:
+    /// the print asks for the keys of every row.
+    using CellKeys = std::function<void(int first, std::span<std::optional<uint64_t>> keys)>;
 
     CListRowStore() = default;
     ~CListRowStore();
@@ -90,6 +99,16 @@ public:
     /// Column \p column sorts by \p key instead of its cell texts when its
     /// sort kind is a text kind (null: by the texts again).
     void SetTextKey(int column, TextKey key);
+    /// The cells of column \p column that the source makes have the keys
+    /// \p keys (null: none), so that a reader of many cells (the print)
+    /// makes each text once.
+    void SetCellKeys(int column, CellKeys keys);
+    /// The key of the cell of display row \p row in \p column; none when
+    /// the column has no keys, the row is outside or the cell was written.
+    std::optional<uint64_t> GetCellKey(int row, int column) const;
+    /// GetCellKey of every row of \p column by storage index, the order
+    /// the page keeps its values in; empty when the column has no keys.
+    void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const;
     /// The kept texts of display row \p row are asked of the source again.
     void ForgetRow(int row);
     /// The kept texts of column \p column are asked of the source again.
@@ -101,6 +120,10 @@ public:
     CString GetText(int row, int column) const;
     /// The text by reference ("" outside the range); for painting.
     const CString& TextRef(int row, int column) const;
+    /// The same for a reader of every cell once (the print): a text the
+    /// cell source makes is not kept but made into \p made, and the result
+    /// is \p made then.
+    const CString& PeekText(int row, int column, CString& made) const;
     void SetText(int row, int column, const char* text);
     /// The same for a text at hand (no second copy is made of it).
     void SetText(int row, int column, const CString& text);
@@ -161,9 +184,10 @@ private:
     /// Rows per block of a column's texts.
     static constexpr int kBlock = 256;
     /// The texts of kBlock rows of a column, and which of them are made.
+    enum : uint8_t { kNotMade = 0, kWritten = 1, kFromSource = 2 };
     struct Block {
         CString texts[kBlock];
-        uint8_t made[kBlock] = {};   ///< 1: written or asked of the source
+        uint8_t made[kBlock] = {};   ///< kNotMade, kWritten or kFromSource
     };
     /// A column's texts by storage index in blocks that are made when a
     /// text in them is first written or read and never move: showing the
@@ -174,15 +198,16 @@ private:
         CStringArray all;   ///< GetColumnTexts: every text by storage index
         NumberKey numberKey;
         TextKey textKey;
+        CellKeys cellKeys;
     };
     /// Sorts by the column's own key when it has one for \p kind; false
     /// when it has none (the texts are sorted then).
     bool SortByKey(const Column& column, int kind, bool stable, CRowOrder& order) const;
 
     bool ValidRow(int row) const { return GetStorageIndex(row) >= 0; }
-    /// The text of storage row \p s in \p column, marked as made (its
-    /// block is made when missing).
-    CString& Slot(Column& column, int s) const;
+    /// The text of storage row \p s in \p column, marked as made by
+    /// \p how (its block is made when missing).
+    CString& Slot(Column& column, int s, uint8_t how = kWritten) const;
     /// The text of storage row \p s in \p column, made first when missing.
     const CString& Cell(Column& column, int s, int index) const;
     /// Takes storage row \p s out of \p column of \p rows rows: the texts
@@ -191,6 +216,8 @@ private:
     /// The display order := \p order (storage indexes); kept when it does
     /// not hold every row.
     void ApplyOrder(const CRowOrder& order);
+    /// True when the text of storage row \p s in \p column was written.
+    bool IsWritten(const Column& column, int s) const;
     /// Makes every missing text of \p column.
     void MakeColumn(int column) const;
 

@@ -9,11 +9,15 @@
 //
 //   m_zeilen.Attach(list.m_store, [this](const Zeile& z, int column) { return Zelle(z, column); });
 //   m_zeilen.SetNumberKey(0, [](const Zeile& z) { return SortKeyOfDate(z.datum); });
+//   m_zeilen.SetCellKey(1, [](const Zeile& z) { return uint64_t(uint32_t(z.betrag)); });
 //   m_zeilen.Clear();
 //   m_zeilen.Add(Zeile{...}, image, recordId);     // for every row
 //   m_zeilen.Detach();                             // OnDestroy: the list asks the page no more
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "controls/ListRowStore.h"
@@ -55,6 +59,7 @@ public:
         for (int c = 0; c < m_store->GetColumnCount(); ++c) {
             m_store->SetNumberKey(c, nullptr);
             m_store->SetTextKey(c, nullptr);
+            m_store->SetCellKeys(c, nullptr);
         }
         m_store = nullptr;
     }
@@ -76,6 +81,29 @@ public:
                 const Zeile* z = Of(s);
                 return z ? key(*z) : CString();
             });
+    }
+
+    /// The cells of column \p column are told apart by \p key of the values,
+    /// a callable (const Zeile&) -> std::optional<uint64_t>: rows of equal
+    /// keys must get the same text from the page (none: the row's cell has
+    /// no key; CListRowStore::CellKeys).
+    template <typename Key>
+    void SetCellKey(int column, Key key)
+    {
+        if (!m_store)
+            return;
+        m_store->SetCellKeys(column, [this, key = std::move(key)](int first, std::span<std::optional<uint64_t>> keys) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const Zeile* z = Of(first + int(i));
+                keys[i] = z ? std::optional<uint64_t>(key(*z)) : std::nullopt;
+            }
+        });
+    }
+    /// Column \p column has no cell keys.
+    void SetCellKey(int column, std::nullptr_t)
+    {
+        if (m_store)
+            m_store->SetCellKeys(column, nullptr);
     }
 
     /// Every row goes, from the store too (the columns stay).

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -93,6 +95,13 @@ constexpr COLORREF kBandColor = 0xE6E6E6;
 constexpr int kTitleSize = 14;
 constexpr int kHeaderSize = 10;
 
+/// True when \p text has a "<", a line break or a tab (one pass over it).
+bool HasMarkOrBreak(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char ch) { return ch == '<' || ch == '\r' || ch == '\n' || ch == '\t'; });
+}
+
 /// The text without "<b>", "<red>", "<gray>" and "<green>", line breaks
 /// and tabs as blanks; with colour prefixes the first of the colours found
 /// chooses the text colour and a "<b>" anywhere the bold weight.
@@ -104,8 +113,26 @@ PrintCell MakePrintCell(CString text, bool prefixes)
     } kColors[] = {{"<red>", 0x0000A4}, {"<gray>", 0x6E6E6E}, {"<green>", 0x209000}};
     PrintCell cell;
     // Most cells carry no mark-up and no line break: taken as they are.
-    if (text.view().find_first_of("<\r\n\t") == std::string_view::npos) {
+    if (!HasMarkOrBreak(text.view())) {
         cell.text = std::move(text);
+        return cell;
+    }
+    // Many carry one tag in front and no other (a negative amount): the
+    // tag alone goes.
+    static const struct {
+        std::string_view tag;
+        COLORREF color;
+        BOOL bold;
+    } kFront[] = {
+        {"<red>", 0x0000A4, FALSE}, {"<gray>", 0x6E6E6E, FALSE}, {"<green>", 0x209000, FALSE}, {"<b>", 0, TRUE}};
+    for (const auto& front : kFront) {
+        if (!text.view().starts_with(front.tag) || HasMarkOrBreak(text.view().substr(front.tag.size())))
+            continue;
+        if (prefixes) {
+            cell.color = front.color;
+            cell.bold = front.bold;
+        }
+        cell.text = CString(text.view().substr(front.tag.size()));
         return cell;
     }
     if (prefixes) {
@@ -127,6 +154,109 @@ PrintCell MakePrintCell(CString text, bool prefixes)
     return cell;
 }
 
+/// The printed texts of one column: every different cell once (an entry),
+/// and for each row its entry. Measured and drawn from here.
+struct CColumnTexts {
+    /// The entries' texts one after the other, each ended by a zero at
+    /// ends: one block instead of a string per cell. A cell not plain
+    /// stands here as it is measured.
+    std::string packed;
+    std::vector<uint32_t> ends;      ///< by entry
+    std::vector<uint32_t> entries;   ///< by row: its entry
+    /// By entry: 0 plain; kStyled with the index of its colour and weight
+    /// in CListTexts::m_styles, its text the entry's; else 1 + the index of
+    /// its cell in CListTexts::m_specialCells. Empty while every entry is plain.
+    std::vector<uint32_t> special;
+    static constexpr uint32_t kStyled = 0x80000000u;
+
+    /// A new entry with \p text; its index.
+    uint32_t Add(std::string_view text)
+    {
+        packed += text;
+        ends.push_back(uint32_t(packed.size()));
+        packed += '\0';
+        return uint32_t(ends.size() - 1);
+    }
+    /// The text of entry \p entry, zero-ended.
+    const char* Text(uint32_t entry) const { return packed.data() + Begin(entry); }
+    size_t Length(uint32_t entry) const { return ends[entry] - Begin(entry); }
+    std::string_view View(uint32_t entry) const { return {Text(entry), Length(entry)}; }
+    size_t Begin(uint32_t entry) const { return entry > 0 ? ends[entry - 1] + 1 : 0; }
+};
+
+/// A column's rows in the order its widest text is looked for, made once
+/// for all sizes: by length, longest first, rows of one length in order.
+struct CColumnOrder {
+    /// The rows of one text length.
+    struct LengthGroup {
+        size_t length;
+        size_t begin, end;   ///< positions in rows
+    };
+    std::vector<uint32_t> rows;         ///< by position
+    std::vector<LengthGroup> groups;    ///< longest first
+    std::array<bool, 256> present{};    ///< the characters in the column's texts
+    /// Where the entries stand, when a column has far fewer entries than
+    /// rows: the positions of entry e, ascending, are positions[starts[e]]
+    /// up to positions[starts[e + 1]]. Empty otherwise.
+    std::vector<uint32_t> starts, positions;
+    /// The estimates of the entries at the first size measured (-1 for
+    /// those not made there), with the character widths of that size: they
+    /// bound the estimates at every other size. Empty until that size.
+    std::array<int32_t, 256> referenceWidths{};
+    std::vector<int64_t> reference;
+
+    void Make(const CColumnTexts& cells)
+    {
+        // Four bytes a step: a long column has megabytes of text.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(cells.packed.data());
+        const size_t size = cells.packed.size();
+        size_t at = 0;
+        for (; at + 4 <= size; at += 4) {
+            present[bytes[at]] = true;
+            present[bytes[at + 1]] = true;
+            present[bytes[at + 2]] = true;
+            present[bytes[at + 3]] = true;
+        }
+        for (; at < size; ++at)
+            present[bytes[at]] = true;
+        // Counted by length, then placed longest first.
+        const size_t entries = cells.ends.size();
+        std::vector<uint32_t> lengths(entries);
+        size_t longest = 0;
+        for (uint32_t e = 0; e < entries; ++e) {
+            lengths[e] = uint32_t(cells.Length(e));
+            longest = std::max<size_t>(longest, lengths[e]);
+        }
+        const size_t count = cells.entries.size();
+        std::vector<uint32_t> start(longest + 1, 0);
+        for (const uint32_t entry : cells.entries)
+            ++start[lengths[entry]];
+        // start[n]: where the texts of length n begin.
+        uint32_t first = 0;
+        for (size_t n = start.size(); n-- > 0;) {
+            const uint32_t texts = start[n];
+            if (texts > 0)
+                groups.push_back({n, first, first + texts});
+            start[n] = first;
+            first += texts;
+        }
+        rows.assign(count, 0);
+        for (size_t i = 0; i < count; ++i)
+            rows[start[lengths[cells.entries[i]]]++] = uint32_t(i);
+        if (entries * 4 > count * 3)
+            return;
+        starts.assign(entries + 1, 0);
+        for (const uint32_t entry : cells.entries)
+            ++starts[entry + 1];
+        for (size_t e = 0; e < entries; ++e)
+            starts[e + 1] += starts[e];
+        positions.resize(count);
+        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        for (size_t k = 0; k < count; ++k)
+            positions[next[cells.entries[rows[k]]]++] = uint32_t(k);
+    }
+};
+
 /// Text widths in 0.1 mm at one size of the print face. A list may have
 /// tens of thousands of cells: each column is first judged by a table of
 /// character widths, and only its widest candidates are measured exactly.
@@ -147,59 +277,156 @@ public:
         return width;
     }
 
-    /// The widest of the texts measured bold. The estimates are close to
-    /// the measured widths (kerning aside): the widest text is among the
-    /// first few by estimate, or all of those are as good as equal.
-    /// The texts stand in \p packed one after the other, each ended by a
-    /// zero at \p ends; \p longestFirst orders them by length, longest
-    /// first, and \p present tells the characters found in them. A text
-    /// no longer than length times the widest character present cannot
-    /// beat the candidates found so far, nor can any shorter one after it.
-    int Widest(const std::string& packed, const std::vector<uint32_t>& ends,
-               const std::vector<uint32_t>& longestFirst, const std::array<bool, 256>& present)
+    /// The widest of the rows' texts of \p column measured bold. The
+    /// estimates are close to the measured widths (kerning aside): the
+    /// widest text is among the first few by estimate, or all of those are
+    /// as good as equal. The rows are estimated in the order of \p order,
+    /// and the first few stay the candidates, each replaced by a row of a
+    /// greater estimate. A text found in many rows is estimated once, but
+    /// each of its rows is a candidate of its own. Rows that cannot beat
+    /// the candidates found so far are passed over unestimated.
+    int Widest(const CColumnTexts& column, CColumnOrder& order)
     {
-        const auto text = [&](size_t i) {
-            const size_t begin = i > 0 ? ends[i - 1] + 1 : 0;
-            return std::string_view(packed).substr(begin, ends[i] - begin);
-        };
-        int64_t widestChar = 0;
-        for (size_t byte = 1; byte < present.size(); ++byte)
-            if (present[byte])
-                widestChar = std::max<int64_t>(widestChar, CharWidth(static_cast<unsigned char>(byte)));
-        const size_t candidates = std::min<size_t>(ends.size(), 16);
-        // The best estimates so far, the least of them in front.
-        std::vector<std::pair<int64_t, size_t>> best;
-        best.reserve(candidates + 1);
-        const auto greater = [](const auto& a, const auto& b) { return a.first > b.first; };
-        for (const uint32_t i : longestFirst) {
-            const std::string_view t = text(i);
-            if (best.size() == candidates && int64_t(t.size()) * widestChar < best.front().first)
-                break;
-            const int64_t estimate = Estimate(t);
-            if (best.size() < candidates) {
-                best.emplace_back(estimate, i);
-                std::push_heap(best.begin(), best.end(), greater);
-            } else if (estimate > best.front().first) {
-                std::pop_heap(best.begin(), best.end(), greater);
-                best.back() = {estimate, i};
-                std::push_heap(best.begin(), best.end(), greater);
-            }
-        }
+        Prepare(column, order);
+        const size_t count = order.rows.size();
+        m_best.clear();
+        m_candidates = std::min<size_t>(count, 16);
+        m_best.reserve(m_candidates + 1);
+        // The first rows are the candidates whatever their estimates.
+        for (size_t k = 0; k < m_candidates; ++k)
+            Offer(column, order.rows[k]);
+        if (!order.positions.empty())
+            OfferEntries(column, order);
+        else
+            OfferRows(column, order);
         int widest = 0;
-        for (const auto& candidate : best)
-            widest = std::max(widest, Exact(CString(text(candidate.second)), TRUE));
+        for (const auto& candidate : m_best)
+            widest = std::max(widest, Exact(CString(column.View(column.entries[candidate.second])), TRUE));
         return widest;
     }
 
 private:
+    /// The widths of the characters present, the estimates to be made and
+    /// the bound from the reference (made now when it is the first size).
+    void Prepare(const CColumnTexts& column, CColumnOrder& order)
+    {
+        m_widestChar = 0;
+        m_widths.fill(0);
+        for (size_t byte = 1; byte < order.present.size(); ++byte)
+            if (order.present[byte]) {
+                m_widths[byte] = CharWidth(static_cast<unsigned char>(byte));
+                m_widestChar = std::max<int64_t>(m_widestChar, m_widths[byte]);
+            }
+        // The first size measured is the reference: its estimates are kept.
+        if (order.reference.empty()) {
+            order.referenceWidths = m_widths;
+            order.reference.assign(column.ends.size(), -1);
+            m_estimates = &order.reference;
+        } else {
+            m_own.assign(column.ends.size(), -1);
+            m_estimates = &m_own;
+        }
+        // Every character widens from the reference by at most m_grow / m_from,
+        // so does every estimate. Not bounded when one had no width there.
+        m_grow = 0;
+        m_from = 1;
+        m_bounded = true;
+        for (size_t byte = 1; byte < order.present.size(); ++byte) {
+            if (!order.present[byte])
+                continue;
+            const int64_t was = order.referenceWidths[byte], is = m_widths[byte];
+            if (was <= 0) {
+                m_bounded = m_bounded && is <= 0;
+            } else if (is * m_from > m_grow * was) {
+                m_grow = is;
+                m_from = was;
+            }
+        }
+    }
+
+    /// The rows after the first in order, passing over those whose
+    /// reference bound is no greater than the least candidate; from a length
+    /// whose every text is no wider than that on, none gets in.
+    void OfferRows(const CColumnTexts& column, const CColumnOrder& order)
+    {
+        for (const CColumnOrder::LengthGroup& group : order.groups) {
+            if (int64_t(group.length) * m_widestChar < Least())
+                break;
+            for (size_t k = std::max(group.begin, m_candidates); k < group.end; ++k) {
+                const uint32_t row = order.rows[k];
+                const int64_t reference = order.reference[column.entries[row]];
+                if (m_bounded && reference >= 0 && reference * m_grow <= Least() * m_from)
+                    continue;
+                Offer(column, row);
+            }
+        }
+    }
+
+    /// The same for a column of few entries: only the rows of the entries
+    /// whose estimates beat the least candidate now are offered, in order.
+    /// The least candidate only grows, so the others would not get in.
+    void OfferEntries(const CColumnTexts& column, const CColumnOrder& order)
+    {
+        const int64_t least = Least();
+        std::vector<uint32_t> positions;
+        for (uint32_t entry = 0; entry + 1 < order.starts.size(); ++entry) {
+            if (EstimateOf(column, entry) <= least)
+                continue;
+            for (uint32_t p = order.starts[entry]; p < order.starts[entry + 1]; ++p)
+                if (order.positions[p] >= m_candidates)
+                    positions.push_back(order.positions[p]);
+        }
+        std::sort(positions.begin(), positions.end());
+        for (const uint32_t k : positions)
+            Offer(column, order.rows[k]);
+    }
+
+    /// Row \p row becomes a candidate while there are fewer than wanted, or
+    /// in place of the least when its estimate is greater.
+    void Offer(const CColumnTexts& column, uint32_t row)
+    {
+        const int64_t estimate = EstimateOf(column, column.entries[row]);
+        const auto greater = [](const auto& a, const auto& b) { return a.first > b.first; };
+        if (m_best.size() < m_candidates) {
+            m_best.emplace_back(estimate, row);
+            std::push_heap(m_best.begin(), m_best.end(), greater);
+        } else if (estimate > m_best.front().first) {
+            std::pop_heap(m_best.begin(), m_best.end(), greater);
+            m_best.back() = {estimate, row};
+            std::push_heap(m_best.begin(), m_best.end(), greater);
+        }
+    }
+
+    /// The least estimate among the candidates once there are as many as
+    /// wanted; below every estimate before.
+    int64_t Least() const { return m_best.size() < m_candidates ? -1 : m_best.front().first; }
+
+    int64_t EstimateOf(const CColumnTexts& column, uint32_t entry)
+    {
+        int64_t& estimate = (*m_estimates)[entry];
+        if (estimate < 0)
+            estimate = Estimate(column.View(entry));
+        return estimate;
+    }
+
     /// Ten times the bold width from single character widths (kerning
     /// ignored). Whole numbers: the sums are exact and add up quickly.
-    int64_t Estimate(std::string_view text)
+    int64_t Estimate(std::string_view text) const
     {
-        int64_t width = 0;
-        for (char ch : text)
-            width += CharWidth(static_cast<unsigned char>(ch));
-        return width;
+        // Four sums side by side: a long column estimates megabytes of text.
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+        const size_t n = text.size();
+        int64_t a = 0, b = 0, c = 0, d = 0;
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            a += m_widths[p[i]];
+            b += m_widths[p[i + 1]];
+            c += m_widths[p[i + 2]];
+            d += m_widths[p[i + 3]];
+        }
+        for (; i < n; ++i)
+            a += m_widths[p[i]];
+        return a + b + c + d;
     }
 
     /// Ten times the bold width of \p byte.
@@ -213,6 +440,15 @@ private:
     int m_size;
     std::array<int32_t, 256> m_chars;   ///< width of ten of the character, -1 not yet measured
     std::unordered_map<std::string, int> m_exact[2];
+    // Widest's state for one column.
+    std::array<int32_t, 256> m_widths{};   ///< of the characters present
+    int64_t m_widestChar = 0;
+    std::vector<int64_t>* m_estimates = nullptr;   ///< by entry, -1 not yet made: the reference's or m_own
+    std::vector<int64_t> m_own;
+    int64_t m_grow = 0, m_from = 1;
+    bool m_bounded = false;
+    size_t m_candidates = 0;
+    std::vector<std::pair<int64_t, size_t>> m_best;   ///< (estimate, row), the least in front
 };
 
 void AddRule(CDruckDokumentBasis& doc, int left, int y, int right, COLORREF color)
@@ -254,7 +490,8 @@ CString PageText(int page, int pages)
 /// when the list may be gone, and the two orientations share it.
 struct CListTexts {
     /// Everything printed, taken from the list: titles, row kinds, cells by
-    /// column (the other cells kept whole), the totals bar, the note.
+    /// column (the other cells kept whole), the totals bar, the note. Cells
+    /// of one column with the same key are asked for once.
     void Collect(const CListPrintSource& source)
     {
         m_columns = source.GetColumnCount();
@@ -267,53 +504,88 @@ struct CListTexts {
             m_kinds[size_t(r)] = uint8_t(source.GetRowKind(r));
         m_groupBack = source.GetGroupBack();
         m_groupText = source.GetGroupText();
-        m_special.assign(size_t(rows) * size_t(m_columns), 0);
         m_specialCells.clear();
-        m_packed.resize(size_t(m_columns));
-        m_ends.resize(size_t(m_columns));
+        m_cells.assign(size_t(m_columns), CColumnTexts());
+        // Keys come in the reading order: without one, there are none.
+        std::vector<int> reading = source.GetReadingOrder();
+        const bool keyed = reading.size() == size_t(rows);
+        if (!keyed) {
+            reading.resize(size_t(rows));
+            std::iota(reading.begin(), reading.end(), 0);
+        }
+        std::vector<std::optional<uint64_t>> keys;
+        std::unordered_map<uint64_t, uint32_t> byKey;
         for (int c = 0; c < m_columns; ++c) {
             m_titles.push_back(source.GetColumnTitle(c));
             m_aligns.push_back(source.GetAlignment(c));
-            std::string& packed = m_packed[size_t(c)];
-            std::vector<uint32_t>& ends = m_ends[size_t(c)];
-            ends.reserve(size_t(rows));
-            // One block per column instead of a string per cell: measured
-            // and drawn from there.
-            const auto pack = [&](std::string_view text) {
-                packed += text;
-                ends.push_back(uint32_t(packed.size()));
-                packed += '\0';
-            };
-            for (int r = 0; r < rows; ++r) {
-                // Group titles run across the row and never widen a column; a bar takes ten letters.
+            CColumnTexts& column = m_cells[size_t(c)];
+            column.entries.assign(size_t(rows), 0);
+            keys.clear();
+            if (keyed)
+                source.GetCellKeys(c, keys);
+            if (keys.size() != size_t(rows))
+                keys.clear();
+            byKey.clear();
+            // The entries are numbered as they are read; the order does not matter.
+            for (size_t k = 0; k < reading.size(); ++k) {
+                const int r = reading[k];
+                uint32_t& entry = column.entries[size_t(r)];
+                // Group titles run across the row and never widen a column.
                 const int kind = m_kinds[size_t(r)];
                 if (kind != CListPrintSource::kRowNormal) {
+                    entry = column.Add({});
                     if (c == 0 && (kind == CListPrintSource::kRowGroup || kind == CListPrintSource::kRowSubGroup))
-                        KeepSpecial(r, c, source.GetCell(r, c));
-                    pack({});
+                        KeepSpecial(column, entry, source.GetCell(r, c));
                     continue;
                 }
-                if (std::string_view plain; source.GetPlainCell(r, c, plain)) {
-                    pack(plain);
+                if (!keys.empty() && keys[k]) {
+                    const auto [at, fresh] = byKey.try_emplace(*keys[k], 0);
+                    if (fresh)
+                        at->second = AddCell(column, source, r, c);
+                    entry = at->second;
                     continue;
                 }
-                PrintCell cell = source.GetCell(r, c);
-                if (IsPlain(cell)) {
-                    // Drawn from this text.
-                    pack(cell.text.view());
-                    continue;
-                }
-                CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
-                for (int step = 0; step < cell.indent; ++step)
-                    measured = "000" + measured;   // the indent is three widths of "0"
-                pack(measured.view());
-                KeepSpecial(r, c, std::move(cell));
+                entry = AddCell(column, source, r, c);
             }
             if (m_withTotals)
                 m_totals.push_back(source.GetTotal(c));
         }
         m_header = GetPrintHeaderText();
         m_note = source.GetNote();
+    }
+
+    /// A new entry of \p column with the cell of row \p row; its index.
+    uint32_t AddCell(CColumnTexts& column, const CListPrintSource& source, int row, int c)
+    {
+        if (std::string_view plain; source.GetPlainCell(row, c, plain))
+            return column.Add(plain);
+        PrintCell cell = source.GetCell(row, c);
+        if (IsPlain(cell))
+            return column.Add(cell.text.view());   // drawn from this text
+        if (!cell.strike && cell.indent == 0 && !cell.isBar) {
+            // Only its colour or weight differs: kept as a style, drawn from the text.
+            const uint32_t entry = column.Add(cell.text.view());
+            SetSpecial(column, entry, CColumnTexts::kStyled | Style(cell.color, cell.bold));
+            return entry;
+        }
+        // Measured as printed: a bar takes ten letters, the indent is three widths of "0".
+        CString measured = cell.isBar ? CString("XXXXXXXXXX") : cell.text;
+        for (int step = 0; step < cell.indent; ++step)
+            measured = "000" + measured;
+        const uint32_t entry = column.Add(measured.view());
+        KeepSpecial(column, entry, std::move(cell));
+        return entry;
+    }
+
+    /// The index of \p color and \p bold in m_styles (a few).
+    uint32_t Style(COLORREF color, BOOL bold)
+    {
+        const auto style = std::make_pair(color, bold != FALSE);
+        const auto found = std::find(m_styles.begin(), m_styles.end(), style);
+        if (found != m_styles.end())
+            return uint32_t(found - m_styles.begin());
+        m_styles.push_back(style);
+        return uint32_t(m_styles.size() - 1);
     }
 
     /// A cell in black, regular, without indent, bar or strike: its printed
@@ -323,10 +595,16 @@ struct CListTexts {
         return cell.color == 0 && !cell.bold && !cell.strike && cell.indent == 0 && !cell.isBar;
     }
 
-    void KeepSpecial(int row, int column, PrintCell cell)
+    void KeepSpecial(CColumnTexts& column, uint32_t entry, PrintCell cell)
     {
         m_specialCells.push_back(std::move(cell));
-        m_special[size_t(row) * size_t(m_columns) + size_t(column)] = uint32_t(m_specialCells.size());
+        SetSpecial(column, entry, uint32_t(m_specialCells.size()));
+    }
+    static void SetSpecial(CColumnTexts& column, uint32_t entry, uint32_t special)
+    {
+        if (column.special.size() <= entry)
+            column.special.resize(size_t(entry) + 1, 0);
+        column.special[entry] = special;
     }
 
     /// The widest text of \p column at \p size (bold, CPrintWidths::Widest);
@@ -338,9 +616,12 @@ struct CListTexts {
         if (found != m_widest.end())
             return found->second;
         const size_t c = size_t(column);
-        if (m_longestFirst.empty())
-            OrderByLength();
-        const int widest = measure.Widest(m_packed[c], m_ends[c], m_longestFirst[c], m_present[c]);
+        if (m_orders.empty())
+            m_orders.resize(m_cells.size());
+        CColumnOrder& order = m_orders[c];
+        if (order.rows.empty())
+            order.Make(m_cells[c]);
+        const int widest = measure.Widest(m_cells[c], order);
         m_widest.emplace(key, widest);
         return widest;
     }
@@ -348,13 +629,40 @@ struct CListTexts {
     /// The printed text of a plain cell, zero-ended.
     const char* Text(int row, int column) const
     {
-        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
-        return m_packed[size_t(column)].data() + (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
+        const CColumnTexts& cells = m_cells[size_t(column)];
+        return cells.Text(cells.entries[size_t(row)]);
     }
     size_t TextLength(int row, int column) const
     {
-        const std::vector<uint32_t>& ends = m_ends[size_t(column)];
-        return ends[size_t(row)] - (row > 0 ? ends[size_t(row) - 1] + 1 : 0);
+        const CColumnTexts& cells = m_cells[size_t(column)];
+        return cells.Length(cells.entries[size_t(row)]);
+    }
+    /// True when the cell of a row prints its text in black, regular, as it is.
+    bool IsPlain(int row, int column) const { return SpecialOf(row, column) == 0; }
+    /// The cell of a row as the list gave it: a group title, a cell not
+    /// plain or a plain one.
+    PrintCell Cell(int row, int column) const
+    {
+        PrintCell cell;
+        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+            return cell;
+        const uint32_t special = SpecialOf(row, column);
+        if (special != 0 && !(special & CColumnTexts::kStyled))
+            return m_specialCells[special - 1];
+        cell.text = CString(Text(row, column), int(TextLength(row, column)));
+        if (special & CColumnTexts::kStyled) {
+            cell.color = m_styles[special & ~CColumnTexts::kStyled].first;
+            cell.bold = m_styles[special & ~CColumnTexts::kStyled].second ? TRUE : FALSE;
+        }
+        return cell;
+    }
+    uint32_t SpecialOf(int row, int column) const
+    {
+        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+            return 0;
+        const CColumnTexts& cells = m_cells[size_t(column)];
+        const uint32_t entry = cells.entries[size_t(row)];
+        return entry < cells.special.size() ? cells.special[entry] : 0;
     }
 
     int m_columns = 0;
@@ -362,8 +670,9 @@ struct CListTexts {
     std::vector<CString> m_titles;
     std::vector<UINT> m_aligns;
     std::vector<uint8_t> m_kinds;                 ///< by row: CListPrintSource::RowKind
-    std::vector<uint32_t> m_special;              ///< by row and column: 0 plain, else 1 + index in m_specialCells
-    std::vector<PrintCell> m_specialCells;        ///< cells not plain, group titles
+    std::vector<CColumnTexts> m_cells;            ///< by column
+    std::vector<PrintCell> m_specialCells;        ///< cells with a bar, an indent or a strike, group titles
+    std::vector<std::pair<COLORREF, bool>> m_styles;   ///< the colours and weights of the other cells not plain
     std::vector<PrintCell> m_totals;             ///< the bar's cells; empty without a bar
     COLORREF m_groupBack = 0;
     COLORREF m_groupText = 0;
@@ -371,47 +680,8 @@ struct CListTexts {
     bool m_withTotals = false;
     int m_rows = 0;
     int m_lines = 0;            ///< rows, with a bar the blank line and the totals
-    /// By column the printed texts (the measured ones of cells not plain),
-    /// one after the other, each ended by a zero at m_ends.
-    std::vector<std::string> m_packed;
-    std::vector<std::vector<uint32_t>> m_ends;
     mutable std::map<std::pair<int, int>, int> m_widest;  ///< (size, column) -> Widest
-    mutable std::vector<std::vector<uint32_t>> m_longestFirst;  ///< by column the rows, longest text first
-    mutable std::vector<std::array<bool, 256>> m_present;       ///< by column the characters in its texts
-
-    /// m_longestFirst and m_present of every column, once for all sizes.
-    void OrderByLength() const
-    {
-        m_longestFirst.resize(m_packed.size());
-        m_present.resize(m_packed.size());
-        for (size_t c = 0; c < m_packed.size(); ++c) {
-            std::array<bool, 256>& present = m_present[c];
-            present.fill(false);
-            for (char ch : m_packed[c])
-                present[static_cast<unsigned char>(ch)] = true;
-            // Counted by length, then placed longest first (rows of one length in order).
-            const std::vector<uint32_t>& ends = m_ends[c];
-            const auto length = [&](size_t i) { return ends[i] - (i > 0 ? ends[i - 1] + 1 : 0); };
-            std::vector<uint32_t> start;
-            for (size_t i = 0; i < ends.size(); ++i) {
-                const size_t n = length(i);
-                if (start.size() <= n + 1)
-                    start.resize(n + 2, 0);
-                ++start[n];
-            }
-            // start[n]: where the texts of length n begin, longest first.
-            uint32_t at = 0;
-            for (size_t n = start.size(); n-- > 0;) {
-                const uint32_t count = start[n];
-                start[n] = at;
-                at += count;
-            }
-            std::vector<uint32_t>& order = m_longestFirst[c];
-            order.assign(ends.size(), 0);
-            for (size_t i = 0; i < ends.size(); ++i)
-                order[start[length(i)]++] = uint32_t(i);
-        }
-    }
+    mutable std::vector<CColumnOrder> m_orders;   ///< by column, made at its first measure
 };
 
 /// One layout of a list on a print document: the list's texts are taken
@@ -522,26 +792,11 @@ private:
     }
 
     /// The cell as the list gave it (rows only).
-    PrintCell Cell(int row, int column) const
-    {
-        if (const PrintCell* special = Special(row, column))
-            return *special;
-        PrintCell cell;
-        if (row >= 0 && row < m_t.m_rows && column >= 0 && column < m_t.m_columns)
-            cell.text = CString(m_t.Text(row, column), int(m_t.TextLength(row, column)));
-        return cell;
-    }
-    const PrintCell* Special(int row, int column) const
-    {
-        const size_t i = size_t(row) * size_t(m_t.m_columns) + size_t(column);
-        if (row < 0 || row >= m_t.m_rows || i >= m_t.m_special.size() || m_t.m_special[i] == 0)
-            return nullptr;
-        return &m_t.m_specialCells[m_t.m_special[i] - 1];
-    }
+    PrintCell Cell(int row, int column) const { return m_t.Cell(row, column); }
 
     bool IsPlainAt(int row, int column) const
     {
-        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && !Special(row, column);
+        return row >= 0 && row < m_t.m_rows && RowKind(row) == CListPrintSource::kRowNormal && m_t.IsPlain(row, column);
     }
 
     /// From 12 pt (or the larger minimum) down to the minimum while the
@@ -812,17 +1067,48 @@ public:
         return PrintAlignmentOf(col.fmt);
     }
     int GetRowCount() const override { return m_list.m_store.GetRowCount(); }
+    // The cells are read once and not kept in the list: a cell that
+    // GetPlainCell made and found not plain is taken from there.
     PrintCell GetCell(int row, int column) const override
     {
-        return MakePrintCell(m_list.m_store.GetText(row, column), m_list.m_colorPrefixes);
+        if (m_madeRow == row && m_madeColumn == column) {
+            m_madeRow = -1;
+            return MakePrintCell(std::move(m_made), m_list.m_colorPrefixes);
+        }
+        CString made;
+        const CString& text = m_list.m_store.PeekText(row, column, made);
+        if (&text == &made)
+            return MakePrintCell(std::move(made), m_list.m_colorPrefixes);
+        return MakePrintCell(text, m_list.m_colorPrefixes);
     }
     /// A text without mark-up, line breaks and tabs prints as it is.
     bool GetPlainCell(int row, int column, std::string_view& text) const override
     {
-        text = m_list.m_store.TextRef(row, column).view();
-        // One pass over the text (find_first_of searches the four characters for each of its letters).
-        return std::none_of(text.begin(), text.end(),
-                            [](char ch) { return ch == '<' || ch == '\r' || ch == '\n' || ch == '\t'; });
+        const CString& cell = m_list.m_store.PeekText(row, column, m_made);
+        m_madeRow = &cell == &m_made ? row : -1;
+        m_madeColumn = column;
+        text = cell.view();
+        return !HasMarkOrBreak(text);
+    }
+    /// By storage index: a page that makes its cells from its values reads
+    /// them one after the other then. Empty when the rows are not one per
+    /// storage index.
+    std::vector<int> GetReadingOrder() const override
+    {
+        const CListRowStore& store = m_list.m_store;
+        std::vector<int> rows(size_t(store.GetRowCount()), -1);
+        for (int row = 0; row < store.GetRowCount(); ++row) {
+            const int s = store.GetStorageIndex(row);
+            if (s < 0 || size_t(s) >= rows.size() || rows[size_t(s)] >= 0)
+                return {};
+            rows[size_t(s)] = row;
+        }
+        return rows;
+    }
+    /// In storage order, the reading order.
+    void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const override
+    {
+        m_list.m_store.GetCellKeys(column, keys);
     }
     bool HasTotals() const override { return m_list.m_pColumnWnd != nullptr; }
     PrintCell GetTotal(int column) const override
@@ -833,6 +1119,8 @@ public:
 
 private:
     const CNewListCtrl6& m_list;
+    mutable CString m_made;   ///< the last text GetPlainCell made, of the cell below
+    mutable int m_madeRow = -1, m_madeColumn = -1;
 };
 
 }  // namespace

@@ -56,6 +56,44 @@ CString WrapRed(const CString& text)
     return "<red>" + text;
 }
 
+// The grouped amount with its unit, behind "<red>" when \p red. Written
+// in one piece without printf: the lists format an amount for every cell.
+CString GroupedText(int32_t betrag, const char* unit, bool red)
+{
+    const CString mark = GetDecimalMark();
+    const char grouping = mark == "," ? '.' : ',';
+    // The whole part from the end. 64 bits: the smallest amount has no
+    // 32-bit absolute value.
+    uint64_t rest = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(betrag)));
+    char whole[32];
+    char* p = whole + sizeof whole;
+    const int cents = static_cast<int>(rest % 100);
+    rest /= 100;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = grouping;
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+        ++digits;
+    } while (rest > 0);
+    if (betrag < 0)
+        *--p = '-';
+
+    std::string text;
+    if (red)
+        text += "<red>";
+    text.append(p, whole + sizeof whole);
+    text += mark.view();
+    text += static_cast<char>('0' + cents / 10);
+    text += static_cast<char>('0' + cents % 10);
+    if (unit && *unit) {
+        text += ' ';
+        text += unit;
+    }
+    return CString(std::move(text));
+}
+
 } // namespace
 
 CString GetDecimalMark(const char* newMark)
@@ -128,32 +166,7 @@ CString FormatBetragRot(int32_t betrag)
 
 CString FormatBetragGrouped(int32_t betrag, const char* unit)
 {
-    const CString mark = GetDecimalMark();
-    const char grouping = mark == "," ? '.' : ',';
-
-    // Written from the end without printf: the lists format an amount for
-    // every cell. 64 bits: the smallest amount has no 32-bit absolute value.
-    uint64_t rest = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(betrag)));
-    char whole[32];
-    char* p = whole + sizeof whole;
-    const int cents = static_cast<int>(rest % 100);
-    rest /= 100;
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0)
-            *--p = grouping;
-        *--p = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-        ++digits;
-    } while (rest > 0);
-    if (betrag < 0)
-        *--p = '-';
-
-    CString text(p, static_cast<int>(whole + sizeof whole - p));
-    text += mark;
-    text += static_cast<char>('0' + cents / 10);
-    text += static_cast<char>('0' + cents % 10);
-    return WithUnit(text, unit);
+    return GroupedText(betrag, unit, false);
 }
 
 CString FormatBetragGroupedWaehrung(int32_t betrag)
@@ -163,8 +176,7 @@ CString FormatBetragGroupedWaehrung(int32_t betrag)
 
 CString FormatBetrag(int32_t betrag, const char* unit)
 {
-    const CString text = FormatBetragGrouped(betrag, unit);
-    return betrag < 0 ? WrapRed(text) : text;
+    return GroupedText(betrag, unit, betrag < 0);
 }
 
 int32_t ParseBetrag(const char* text)

@@ -312,6 +312,8 @@ TEST(Buchung, ListTextIsOneLine)
         {"Miete\rMai", "Miete Mai"},           // a lone CR
         {"A\r\n\r\nB", "A  B"},              // an empty line between: two blanks
         {"Porto\r\nID=DE1", "Porto DE1"},     // the VAT-id marker goes, the id stays
+        {"Inventur ID:AT1", "Inventur AT1"},   // also without a line break
+        {"Inventur Mai", "Inventur Mai"},      // nothing to replace
     };
     for (const Case& c : cases) {
         CBuchung b;

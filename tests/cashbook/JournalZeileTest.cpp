@@ -205,4 +205,56 @@ TEST_F(JournalZeileTest, KeptRowGivesTheCellsOfItsValues)
     }
 }
 
+// The print makes one cell for all rows of a key: two bookings whose cells
+// of a kind have equal keys show the same cell, and equal values have equal
+// keys. The text and the document have none, nor has a date whose key
+// could not hold it.
+TEST_F(JournalZeileTest, CellKeysTellTheCellsApart)
+{
+    struct Case { CDatum datum; int32_t beleg, konto, gegenkonto, betrag, satz; };
+    const Case kCases[] = {
+        {CDatum(14, 3, 2024), 7, 1000, 8400, 11900, 1900},
+        {CDatum(14, 3, 2023), 7, 1000, 8400, -11900, 1900},   // another year, a negative amount
+        {CDatum(31, 2, 2024), 0, 1200, 0, 0, 0},              // shows 29.02.2024
+        {CDatum(29, 2, 2024), 12345, 1200, -1, 119000, 750},  // so does this; no counter account either
+        {CDatum(), 1, 1000, 4400, 5, 700},                    // no date
+        {CDatum(1, 12, 1999), -3, 99999, 8400, -119000, 1600},
+    };
+    std::vector<JZ::Werte> werte;
+    for (const Case& c : kCases) {
+        CBuchung b;
+        b.m_datum = c.datum;
+        b.m_belegnummer = c.beleg;
+        b.m_finanzkonto = c.konto;
+        b.m_gegenkonto = c.gegenkonto;
+        b.m_betrag = c.betrag;
+        b.m_ustSatz = c.satz;
+        b.m_text = "Text";
+        CBuchungInfo info;
+        b.GetBetraege(info);
+        JZ::Werte w = JZ::Werte::Aus(b, info);
+        w.text = w.dokument = {};   // they stay in the booking
+        werte.push_back(w);
+    }
+    for (int kind = 0; kind < JZ::kSpaltenArten; ++kind) {
+        const bool keyed = kind != JZ::kText && kind != JZ::kDokument;
+        for (const JZ::Werte& a : werte) {
+            ASSERT_EQ(JZ::CellKey(kind, a).has_value(), keyed) << kind;
+            for (const JZ::Werte& b : werte) {
+                if (keyed && JZ::CellKey(kind, a) == JZ::CellKey(kind, b)) {
+                    EXPECT_EQ(JZ::FormatZelle(kind, a), JZ::FormatZelle(kind, b)) << kind;
+                }
+            }
+        }
+    }
+    // One key for both dates of 29 February; keys of equal values are equal.
+    EXPECT_EQ(JZ::CellKey(JZ::kDatum, werte[2]), JZ::CellKey(JZ::kDatum, werte[3]));
+    EXPECT_NE(JZ::CellKey(JZ::kDatum, werte[0]), JZ::CellKey(JZ::kDatum, werte[1]));
+    for (int kind : {JZ::kKonto, JZ::kGegenkonto, JZ::kMwSt, JZ::kBeleg})
+        EXPECT_EQ(JZ::CellKey(kind, werte[0]), JZ::CellKey(kind, werte[1])) << kind;
+    JZ::Werte fern = werte.front();
+    fern.datum = CDatum(1, 70000, 2024);   // a month of a damaged record
+    EXPECT_FALSE(JZ::CellKey(JZ::kDatum, fern).has_value());
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -416,4 +418,65 @@ TEST(ListRowStore, ValuesOfFewRowsStayWithTheirRows)
         EXPECT_EQ(store.GetRowFlags(r), want.flags) << r;
         EXPECT_EQ(store.GetRowTag(r), want.tag) << r;
     }
+}
+
+// Cell keys tell the print which cells read alike: asked of the page for
+// all rows at once, by storage index, also after a sort and a delete; a
+// written cell has none, as has a column without keys. A peek makes a
+// missing cell without keeping it, and reads a kept or written one as it is.
+TEST(ListRowStore, CellKeysAndPeekedCells)
+{
+    CListRowStore store;
+    store.AddColumn();
+    store.AddColumn();
+    int asked = 0;
+    store.SetCellSource([&asked](int s, int c) {
+        ++asked;
+        CString text;
+        text.Format("%d/%d", s % 3, c);
+        return text;
+    });
+    std::vector<std::pair<int, size_t>> keyed;   // the first storage row and the count of each question
+    store.SetCellKeys(0, [&keyed](int first, std::span<std::optional<uint64_t>> keys) {
+        keyed.emplace_back(first, keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int s = first + int(i);
+            keys[i] = s == 4 ? std::nullopt : std::optional<uint64_t>(s % 3);
+        }
+    });
+    for (DWORD i = 0; i < 6; ++i)
+        store.AddRow(nullptr, -1, 6 - i, -1);   // item data 6 .. 1
+    store.SortByData();                         // by item data: the rows in reverse
+    store.SetText(1, 0, "fest");                // storage row 4, written
+    store.SetText(2, 1, "auch fest");           // storage row 3, in the column without keys
+
+    std::vector<std::optional<uint64_t>> keys;
+    store.GetCellKeys(0, keys);
+    const std::vector<std::optional<uint64_t>> want = {0, 1, 2, 0, std::nullopt, 2};
+    EXPECT_EQ(keys, want);
+    EXPECT_EQ(keyed, (std::vector<std::pair<int, size_t>>{{0, 6}}));   // once for all rows
+    EXPECT_EQ(store.GetCellKey(0, 0), std::optional<uint64_t>(2));      // display row 0: storage row 5
+    EXPECT_EQ(keyed.back(), (std::pair<int, size_t>{5, 1}));
+    EXPECT_EQ(store.GetCellKey(9, 0), std::nullopt);                     // outside the rows
+    store.SetText(0, 0, "auch fest");
+    EXPECT_EQ(store.GetCellKey(0, 0), std::nullopt);                     // written
+    store.GetCellKeys(1, keys);
+    EXPECT_TRUE(keys.empty());                                           // a column without keys
+    EXPECT_EQ(store.GetCellKey(2, 1), std::nullopt);
+    store.DeleteRow(0);                                                  // storage row 5 goes
+    store.GetCellKeys(0, keys);
+    EXPECT_EQ(keys, (std::vector<std::optional<uint64_t>>{0, 1, 2, 0, std::nullopt}));
+
+    // Peeking asks the source each time and keeps nothing; a kept cell is read.
+    asked = 0;
+    CString made;
+    EXPECT_EQ(store.PeekText(0, 1, made), "1/1");                        // storage row 4
+    EXPECT_EQ(&store.PeekText(0, 1, made), &made);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(store.GetText(0, 1), "1/1");                               // now kept
+    EXPECT_NE(&store.PeekText(0, 1, made), &made);
+    EXPECT_EQ(store.PeekText(1, 1, made), "auch fest");
+    EXPECT_EQ(store.PeekText(0, 0, made), "fest");
+    EXPECT_EQ(store.PeekText(7, 0, made), "");
+    EXPECT_EQ(asked, 3);
 }

@@ -37,6 +37,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -627,4 +629,75 @@ TEST_F(ListExport, PagesLaidOutOneByOneEqualTheWholeLayout)
         EXPECT_EQ(lazy->m_penWidth, whole->m_penWidth);
     }
     EXPECT_EQ(lazyQuer.m_pageBox, CRect(0, 0, 2970, 2100));
+}
+
+// A page that makes its cells from its values may give keys that tell which
+// cells read alike. The print then asks for each different cell of a keyed
+// column once and keeps none of the cells it reads; a written cell prints
+// as written. Page for page and as a whole, both orientations hold exactly
+// what the same list without keys gives.
+TEST_F(ListExport, KeyedCellsAreMadeOncePerKeyAndPrintAsWithout)
+{
+    GetPrintHeaderText() = "Musterfirma GmbH";
+    constexpr int kRows = 400;
+    std::vector<int> asked(4, 0);
+    list->m_store.ClearRows();
+    list->m_store.SetCellSource([&asked](int s, int c) {
+        ++asked[size_t(c)];
+        CString text;
+        if (c == 0)
+            text.Format("%02d.05.2024", 1 + s % 28);
+        else if (c == 1)
+            text.Format("Posten %d", s);
+        else if (c == 2)
+            text = s % 3 == 0 ? "<red>-12,50" : s % 3 == 1 ? "8,99" : "1.200,00";
+        else
+            text.Format("%d", s % 5);
+        return text;
+    });
+    const auto keysModulo = [](int modulo) {
+        return [modulo](int first, std::span<std::optional<uint64_t>> keys) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i] = uint64_t((first + int(i)) % modulo);
+        };
+    };
+    const std::pair<int, int> kKeyed[] = {{0, 28}, {2, 3}, {3, 5}};   // column, different cells
+    for (const auto& [column, modulo] : kKeyed)
+        list->m_store.SetCellKeys(column, keysModulo(modulo));
+    for (int n = 0; n < kRows; ++n)
+        list->m_store.AddRow(nullptr, -1, DWORD(kRows - n), -1);
+    list->m_store.SortByData();   // shown against the storage order
+    list->m_store.SetText(7, 2, "<green>99,99");
+    list->SyncItemCount();
+
+    CDruckDokument keyedHoch, keyedQuer, plainHoch, plainQuer;
+    ASSERT_TRUE(list->PrintLists(keyedHoch, keyedQuer, "Liste 2024", 1, 10, 10, 10, 10));
+    for (const auto& [column, modulo] : kKeyed)
+        EXPECT_EQ(asked[size_t(column)], modulo) << column;
+    EXPECT_EQ(asked[1], kRows);
+    list->m_store.GetText(0, 1);
+    EXPECT_EQ(asked[1], kRows + 1);   // not kept by the print
+    for (const auto& [column, modulo] : kKeyed)
+        list->m_store.SetCellKeys(column, nullptr);
+    ASSERT_TRUE(list->PrintLists(plainHoch, plainQuer, "Liste 2024", 1, 10, 10, 10, 10));
+
+    for (auto [keyed, plain] : {std::pair{&keyedHoch, &plainHoch}, std::pair{&keyedQuer, &plainQuer}}) {
+        const int pages = plain->GetPageCount();
+        ASSERT_GE(pages, 3);
+        ASSERT_EQ(keyed->GetPageCount(), pages);
+        for (int page = 0; page < pages; ++page) {
+            const auto want = plain->GetPageItems(page);
+            const auto got = keyed->GetPageItems(page);
+            ASSERT_EQ(got.size(), want.size()) << "page " << page + 1;
+            for (size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE(SameItem(*got[i], *want[i])) << "page " << page + 1 << ", item " << i;
+        }
+        ASSERT_EQ(keyed->m_items.size(), plain->m_items.size());
+        for (size_t i = 0; i < plain->m_items.size(); ++i)
+            ASSERT_TRUE(SameItem(*keyed->m_items[i], *plain->m_items[i])) << "item " << i;
+        const CDruckItem* written = FindText(*keyed, "99,99");
+        ASSERT_NE(written, nullptr);
+        EXPECT_EQ(written->color, COLORREF(0x209000));
+        EXPECT_EQ(FindText(*keyed, "-12,50")->color, COLORREF(0x0000A4));
+    }
 }

@@ -6,6 +6,8 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/JournalDlg.h"
 #include "cashbook/JournalFilter.h"
+#include "controls/ListPrinter.h"
+#include "controls/MeasureText.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "documents/PdfWriter.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -798,4 +801,172 @@ TEST_F(JournalExportTest, TheDocumentsPageShowsTheCardAndThePreviewTheDocument)
     EXPECT_EQ(gezeigt, dokument);
     EXPECT_EQ(seiten, 1);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+namespace {
+
+/// A journal cell as the print shows it: its colour from the mark-up in
+/// front, the text without it.
+struct GedruckteZelle {
+    CString text;
+    COLORREF farbe = 0;
+};
+
+GedruckteZelle AlsGedruckt(CString text)
+{
+    const std::pair<const char*, COLORREF> kFarben[] = {
+        {"<red>", 0x0000A4}, {"<green>", 0x209000}, {"<gray>", 0x6E6E6E}};
+    GedruckteZelle zelle;
+    for (const auto& [tag, farbe] : kFarben)
+        if (text.Find(tag) == 0) {
+            zelle.farbe = farbe;
+            text = text.Mid(int(std::strlen(tag)));
+        }
+    zelle.text = text;
+    return zelle;
+}
+
+}  // namespace
+
+// What a printed journal shows is what the journal's cells say, row for row
+// and column for column. A journal over three years of bookings of every
+// kind (long texts, negative amounts, a booking of 0,00, texts with line
+// breaks and VAT ids, documents, marks) printed by its command shows on
+// every page of both orientations, as the preview lays them out, the rows
+// in the journal's order, each cell in its column of the title band and
+// its row's line, in the cell's colour; every column but the text, which
+// gives way, is as wide as its widest cell or title.
+TEST_F(JournalExportTest, ThePrintedPagesShowTheJournalsCellsInPlace)
+{
+    GetReportZeitraum().InitDMY(1, 1, 2022, 31, 12, 2024);
+    const int32_t kGegen[] = {8400, 4400, 0, 4210, 1800};
+    const int32_t kSaetze[] = {1900, 700, 0, 750};
+    for (int i = 0; i < 150; ++i) {
+        CBuchung b;
+        b.m_datum = CDatum(1 + i % 28, 1 + i % 12, 2022 + i % 3);
+        b.m_finanzkonto = i % 4 ? 1200 : 1000;
+        b.m_gegenkonto = kGegen[i % 5];
+        b.m_betrag = i % 17 == 0 ? 0 : (i % 3 ? -1 : 1) * (i * 12345 % 9000000 + 5);
+        b.m_ustSatz = kSaetze[i % 4];
+        b.m_belegnummer = i % 6 ? i * 37 : 0;
+        b.m_markierung = i % 5;
+        if (i % 7 == 0)
+            b.m_text.Format("Rechnung %d\r\nID:ATU%08d", i, i * 7919);
+        else if (i == 40)
+            b.m_text = CString('W', 150) + " Sonderposten";   // wider than any page
+        else
+            b.m_text.Format("Posten %d B\xFCrobedarf", i);
+        if (i % 9 == 0)
+            b.SetDokument(CString("beleg-") + CString(std::to_string(i)) + ".pdf");
+        ASSERT_TRUE(GetMainStore().InsertRecord(b, true));
+    }
+    const CJournalDlg* alt = Page();
+    m_mainFrame->PostMessage(WM_COMMAND, 32790, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil(
+        [&] { return Page() && Page() != alt && Page()->GetList()->m_store.GetRowCount() > 150; }));
+    // The cells as the journal makes them, read without keeping them.
+    const CNewListCtrl6& list = *Page()->GetList();
+    const int zeilen = list.m_store.GetRowCount(), spalten = list.GetColumnCount();
+    std::vector<CString> titel;
+    std::vector<UINT> ausrichtung;
+    std::vector<std::vector<GedruckteZelle>> zellen(static_cast<size_t>(zeilen));
+    for (int c = 0; c < spalten; ++c) {
+        titel.push_back(list.GetColumnTitle(c));
+        LVCOLUMN col{};
+        col.mask = LVCF_FMT;
+        list.GetColumn(c, &col);
+        ausrichtung.push_back(PrintAlignmentOf(col.fmt));
+    }
+    for (int r = 0; r < zeilen; ++r)
+        for (int c = 0; c < spalten; ++c) {
+            CString gemacht;
+            zellen[size_t(r)].push_back(AlsGedruckt(list.m_store.PeekText(r, c, gemacht)));
+        }
+    const int textSpalte = spalten - 1;
+
+    ClickBarMenu(ID_JOURNAL_AUSGABE, IDR_JOURNAL_AUSGABE_MENU, ID_JOURNAL_DRUCKEN);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == kPrintPreviewPage; }));
+    for (CDruckDokument* doc : {&g_DruckHoch, &g_DruckQuer}) {
+        SCOPED_TRACE(doc == &g_DruckHoch ? "hoch" : "quer");
+        const int seiten = doc->GetPageCount();
+        ASSERT_GE(seiten, 2);
+        int zeile = 0;   // the next journal row
+        std::vector<int> links, breiten;
+        int groesse = 0, rand = 0, oben = -1, hoehe = -1;
+        for (int seite = 0; seite < seiten; ++seite) {
+            SCOPED_TRACE(seite + 1);
+            const auto items = doc->GetPageItems(seite);
+            // The title band: the columns' places, the same on every page.
+            size_t i = 0;
+            while (i < items.size() && !(items[i]->bold && items[i]->text == titel[0]))
+                ++i;
+            ASSERT_LE(i + size_t(spalten), items.size());
+            if (links.empty()) {
+                groesse = items[i]->size;
+                rand = MeasureText("Arial", groesse, FALSE, "0").cx;
+                for (int c = 0; c < spalten; ++c) {
+                    links.push_back(items[i + size_t(c)]->rect.left - rand);
+                    breiten.push_back(items[i + size_t(c)]->rect.right + rand - links.back());
+                }
+                EXPECT_EQ(links[0], doc->m_pageBox.left + 100);   // the margin of 10 mm
+            }
+            for (int c = 0; c < spalten; ++c) {
+                EXPECT_EQ(items[i + size_t(c)]->text, titel[size_t(c)]);
+                EXPECT_EQ(items[i + size_t(c)]->rect.left, links[size_t(c)] + rand);
+                if (c > 0) {
+                    EXPECT_EQ(links[size_t(c)], links[size_t(c) - 1] + breiten[size_t(c) - 1]);   // side by side
+                }
+            }
+            // The lines under the band: the texts of one top each.
+            std::vector<std::vector<const CDruckItem*>> linien;
+            for (i += size_t(spalten); i < items.size(); ++i)
+                if (items[i]->kind == CDruckItem::kText) {
+                    if (linien.empty() || linien.back().front()->rect.top != items[i]->rect.top)
+                        linien.emplace_back();
+                    linien.back().push_back(items[i].get());
+                }
+            ASSERT_FALSE(linien.empty());
+            if (oben < 0)
+                oben = linien.front().front()->rect.top;
+            EXPECT_EQ(linien.front().front()->rect.top, oben);   // each page's rows start alike
+            for (size_t l = 0; l < linien.size() && zeile < zeilen; ++l, ++zeile) {
+                const int top = linien[l].front()->rect.top;
+                if (l > 0) {
+                    if (hoehe < 0)
+                        hoehe = top - linien[l - 1].front()->rect.top;
+                    EXPECT_EQ(top - linien[l - 1].front()->rect.top, hoehe);   // one row under the other
+                }
+                // The row's cells that are not empty, in their columns.
+                size_t k = 0;
+                for (int c = 0; c < spalten; ++c) {
+                    const GedruckteZelle& z = zellen[size_t(zeile)][size_t(c)];
+                    if (z.text.IsEmpty())
+                        continue;
+                    ASSERT_LT(k, linien[l].size()) << "row " << zeile << ", column " << c;
+                    const CDruckItem& item = *linien[l][k++];
+                    const UINT a = ausrichtung[size_t(c)];
+                    const int x = links[size_t(c)], rechts = x + breiten[size_t(c)];
+                    EXPECT_EQ(item.text, z.text) << "row " << zeile << ", column " << c;
+                    EXPECT_EQ(item.color, z.farbe) << item.text.GetString();
+                    EXPECT_EQ(item.size, groesse);
+                    EXPECT_FALSE(item.bold);
+                    EXPECT_EQ(item.format, a | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                    EXPECT_EQ(item.rect.left, a == DT_LEFT ? x + rand : x) << item.text.GetString();
+                    EXPECT_EQ(item.rect.right, a == DT_RIGHT ? rechts - rand : rechts) << item.text.GetString();
+                    EXPECT_EQ(item.rect.bottom, top + (hoehe > 0 ? hoehe : item.rect.Height()));
+                }
+                EXPECT_EQ(k, linien[l].size()) << "row " << zeile;   // nothing else on the line
+            }
+        }
+        EXPECT_EQ(zeile, zeilen);   // every row printed once, in order
+        // Each column but the text as wide as its widest cell or title, bold, and its margins.
+        for (int c = 0; c < spalten; ++c) {
+            if (c == textSpalte)
+                continue;
+            int breitester = MeasureText("Arial", groesse, TRUE, titel[size_t(c)]).cx;
+            for (const auto& soll : zellen)
+                breitester = std::max<int>(breitester, MeasureText("Arial", groesse, TRUE, soll[size_t(c)].text).cx);
+            EXPECT_EQ(breiten[size_t(c)], breitester + 2 * rand) << titel[size_t(c)].GetString();
+        }
+    }
 }
