@@ -32,7 +32,7 @@ namespace {
 
 /// A rendered dialog with the help panel on its right: its size, the
 /// background in the corner, the frame line above the buttons up to the panel.
-void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
+void ExpectKontenPanelPicture(const QImage& picture, CDialog& dialog)
 {
     auto* d = dynamic_cast<CNewDialog*>(&dialog);
     ASSERT_NE(d, nullptr);
@@ -48,10 +48,10 @@ void ExpectPanelDialogPicture(const QImage& picture, CDialog& dialog)
     EXPECT_EQ(ColourAt(picture, d, d, CPoint(panel.left - 2, d->m_bottomBar.top)), frame);
 }
 
-CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
+CString KontenText(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
 
 /// Types \p text into the edit (or combo edit) \p id, replacing what it held.
-void TypeInto(CDialog& d, int id, const char* text)
+void KontenTypeInto(CDialog& d, int id, const char* text)
 {
     CWnd* edit = d.GetDlgItem(id);
     d.GotoDlgCtrl(edit);
@@ -271,8 +271,8 @@ TEST_F(KontenPageTest, BookingsFollowTheAccount)
 {
     // New account 4711 through the command bar.
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_KONTO_NUMMER, "4711");
-        TypeInto(d, IDC_KONTO_NAME, "Porto");
+        KontenTypeInto(d, IDC_KONTO_NUMMER, "4711");
+        KontenTypeInto(d, IDC_KONTO_NAME, "Porto");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32802);
@@ -287,8 +287,8 @@ TEST_F(KontenPageTest, BookingsFollowTheAccount)
 
     // Renumbered to 4712 in the account dialog (double click); the bookings go along.
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_KONTO_NUMMER), CString("4711"));
-        TypeInto(d, IDC_KONTO_NUMMER, "4712");
+        EXPECT_EQ(KontenText(d, IDC_KONTO_NUMMER), CString("4711"));
+        KontenTypeInto(d, IDC_KONTO_NUMMER, "4712");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     m_answers = {IDYES};
@@ -304,13 +304,13 @@ TEST_F(KontenPageTest, BookingsFollowTheAccount)
     // Replaced by 4930 in all bookings: the account itself stays.
     Select(4712);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_ERSETZEN_VON), CString("4712 Porto"));
-        TypeInto(d, IDC_ERSETZEN_NACH, "4930");
+        EXPECT_EQ(KontenText(d, IDC_ERSETZEN_VON), CString("4712 Porto"));
+        KontenTypeInto(d, IDC_ERSETZEN_NACH, "4930");
         d.GotoDlgCtrl(d.GetDlgItem(IDC_ERSETZEN_VON));
         EXPECT_TRUE(WaitForPostedMessages());
-        EXPECT_EQ(Text(d, IDC_ERSETZEN_NACH), Cp("4930 Bürobedarf"));
+        EXPECT_EQ(KontenText(d, IDC_ERSETZEN_NACH), Cp("4930 Bürobedarf"));
         const QImage picture = RenderedPng(&d, "konto_ersetzen.png");
-        ExpectPanelDialogPicture(picture, d);
+        ExpectKontenPanelPicture(picture, d);
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32939);
@@ -323,7 +323,7 @@ TEST_F(KontenPageTest, BookingsFollowTheAccount)
     Select(4930);
     const DWORD buero = KontoId(4930);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_LOESCHEN_HEAD), Cp("<h1><red>4930 Bürobedarf"));
+        EXPECT_EQ(KontenText(d, IDC_LOESCHEN_HEAD), Cp("<h1><red>4930 Bürobedarf"));
         auto* combo = static_cast<CComboBox*>(d.GetDlgItem(IDC_LOESCHEN_KONTO));
         EXPECT_EQ(combo->GetCount(), 5);   // "Nicht ersetzen" and the four others
         EXPECT_EQ(combo->GetCurSel(), 0);
@@ -336,7 +336,7 @@ TEST_F(KontenPageTest, BookingsFollowTheAccount)
         while (combo->GetCurSel() < want)
             TestDriver::PressKey(VK_DOWN, false, false, false, combo);
         const QImage picture = RenderedPng(&d, "konto_loeschen.png");
-        ExpectPanelDialogPicture(picture, d);
+        ExpectKontenPanelPicture(picture, d);
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     TestDriver::PushPopupMenuChoice(Cp("Konten löschen"));
@@ -430,7 +430,7 @@ TEST_F(KontenPageTest, ClosedPeriodChangesNothing)
 
     Select(4930);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_ERSETZEN_NACH, "8400");
+        KontenTypeInto(d, IDC_ERSETZEN_NACH, "8400");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32939);
@@ -467,7 +467,7 @@ TEST_F(KontenPageTest, RenumberingStopsAtAClosedPeriod)
     Select(4930);
     m_answers = {IDYES};
     TestDriver::PushDialogAnswer([this](CDialog& d) {
-        TypeInto(d, IDC_KONTO_NUMMER, "4940");
+        KontenTypeInto(d, IDC_KONTO_NUMMER, "4940");
         TestDriver::Click(d.GetDlgItem(IDOK));
         EXPECT_TRUE(TestDriver::WaitUntil([this] { return m_messages.size() == 2; }));
         EXPECT_TRUE(d.IsWindowVisible());
@@ -539,13 +539,13 @@ TEST_F(KontenPageTest, ReplaceCreatesTheMissingAccount)
     const DWORD buchung = Buche(1200, 4930, CDatum(3, 3, 2025), "Toner");
     Select(4930);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_ERSETZEN_NACH, "9999");
+        KontenTypeInto(d, IDC_ERSETZEN_NACH, "9999");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Text(d, IDC_KONTO_NUMMER), CString("9999"));
-        TypeInto(d, IDC_KONTO_NUMMER, "9998");
-        TypeInto(d, IDC_KONTO_NAME, "Sammelkonto");
+        EXPECT_EQ(KontenText(d, IDC_KONTO_NUMMER), CString("9999"));
+        KontenTypeInto(d, IDC_KONTO_NUMMER, "9998");
+        KontenTypeInto(d, IDC_KONTO_NAME, "Sammelkonto");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32939);
@@ -563,7 +563,7 @@ TEST_F(KontenPageTest, ReplaceCreatesTheMissingAccount)
     m_messages.clear();
     Select(9998);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_ERSETZEN_NACH, "9998");
+        KontenTypeInto(d, IDC_ERSETZEN_NACH, "9998");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32939);
@@ -579,7 +579,7 @@ TEST_F(KontenPageTest, LockedCashIsNotReplaced)
     GetOptionTable().SetInt(OPT_KASSE_FESTSCHREIB_AB, 20250101);
     Select(1000);
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        TypeInto(d, IDC_ERSETZEN_NACH, "1200");
+        KontenTypeInto(d, IDC_ERSETZEN_NACH, "1200");
         d.PostMessage(WM_COMMAND, IDOK, 0);
     });
     Command(32939);

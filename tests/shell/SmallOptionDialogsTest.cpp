@@ -24,15 +24,15 @@
 
 namespace {
 
-int Checked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
+int OptionChecked(CDialog& d, int id) { return int(d.GetDlgItem(id)->SendMessage(BM_GETCHECK)); }
 
 /// Clicks a check box or radio button that changes its state, and waits
 /// until it did and what the click posted was handled.
-void ClickBox(CDialog& d, int id)
+void ClickOptionBox(CDialog& d, int id)
 {
-    const int before = Checked(d, id);
+    const int before = OptionChecked(d, id);
     TestDriver::Click(d.GetDlgItem(id));
-    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return Checked(d, id) != before; })) << id;
+    EXPECT_TRUE(TestDriver::WaitUntil([&d, id, before] { return OptionChecked(d, id) != before; })) << id;
     EXPECT_TRUE(WaitForPostedMessages());
 }
 
@@ -63,9 +63,9 @@ TEST_F(SmallOptionDialogsTest, Backup)
     CStammdaten settings;
     const CString defaultFolder = settings.GetBackupFolder();
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Checked(d, IDC_BACKUP_USE), 1);
+        EXPECT_EQ(OptionChecked(d, IDC_BACKUP_USE), 1);
         EXPECT_TRUE(d.GetDlgItem(IDC_BACKUP_FOLDER)->IsWindowEnabled());
-        ClickBox(d, IDC_BACKUP_USE);
+        ClickOptionBox(d, IDC_BACKUP_USE);
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_FOLDER)->IsWindowEnabled());
         EXPECT_FALSE(d.GetDlgItem(IDC_BACKUP_LABEL)->IsWindowEnabled());
         ExpectDialogPicture(RenderedPng(&d, "option_backup.png"), d);
@@ -79,7 +79,7 @@ TEST_F(SmallOptionDialogsTest, Backup)
     // The folder link: the folder of the chosen name becomes the folder.
     const CString folder = m_folders.Path("books/");
     TestDriver::PushDialogAnswer([&folder](CDialog& d) {
-        ClickBox(d, IDC_BACKUP_USE);
+        ClickOptionBox(d, IDC_BACKUP_USE);
         TestDriver::PushFileDialogAnswer(folder + "AutoBackup");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BACKUP_FOLDER, BN_CLICKED), LPARAM(d.GetDlgItem(IDC_BACKUP_FOLDER)->GetSafeHwnd()));
         EXPECT_NE(d.GetDlgItem(IDC_BACKUP_FOLDER)->GetWindowTextString().Find("books"), -1);
@@ -90,7 +90,7 @@ TEST_F(SmallOptionDialogsTest, Backup)
     EXPECT_EQ(AddBackslash(settings.GetBackupFolder()), AddBackslash(folder));
     // Cancel changes nothing.
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        ClickBox(d, IDC_BACKUP_USE);
+        ClickOptionBox(d, IDC_BACKUP_USE);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EXPECT_FALSE(EditBackupOptions(&m_frame));
@@ -124,14 +124,14 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         EXPECT_TRUE(d.GetDlgItem(IDC_QUITTUNG_MISSING)->IsWindowVisible());
         EXPECT_FALSE(d.GetDlgItem(IDC_QUITTUNG_FOUND)->IsWindowVisible());
         EXPECT_NE(d.GetDlgItem(IDC_QUITTUNG_TEXT)->GetWindowTextString().Find("<link>https://www.pelmarot.de/quittung.php</link>"), -1);
-        ClickBox(d, IDC_QUITTUNG_AUTOPDF);
+        ClickOptionBox(d, IDC_QUITTUNG_AUTOPDF);
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     EXPECT_FALSE(EditQuittungOptions(&m_frame));
     EXPECT_EQ(settings.ReadGlobalInt("QuittungAutoPdf", -1), -1);
 
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        ClickBox(d, IDC_QUITTUNG_AUTOPDF);
+        ClickOptionBox(d, IDC_QUITTUNG_AUTOPDF);
         TestDriver::PressKey(VK_RETURN, false, false, false, &d);
     });
     EXPECT_TRUE(EditQuittungOptions(&m_frame));
@@ -149,10 +149,10 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     TestDriver::PushDialogAnswer([&folder](CDialog& d) {
-        EXPECT_EQ(Checked(d, IDC_INSTALL_AUTO), 1);
+        EXPECT_EQ(OptionChecked(d, IDC_INSTALL_AUTO), 1);
         EXPECT_FALSE(d.GetDlgItem(IDC_INSTALL_FOLDER)->IsWindowEnabled());
-        ClickBox(d, IDC_INSTALL_MANUAL);
-        EXPECT_EQ(Checked(d, IDC_INSTALL_AUTO), 0);
+        ClickOptionBox(d, IDC_INSTALL_MANUAL);
+        EXPECT_EQ(OptionChecked(d, IDC_INSTALL_AUTO), 0);
         EXPECT_TRUE(d.GetDlgItem(IDC_INSTALL_FOLDER)->IsWindowEnabled());
         TestDriver::PushFileDialogAnswer(folder + "/zettora4");
         const int files = Shown(TestDriver::ModalKind::FileDialog);
@@ -178,7 +178,7 @@ TEST_F(SmallOptionDialogsTest, Quittung)
         d.PostMessage(WM_COMMAND, IDCANCEL);
     });
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        ClickBox(d, IDC_INSTALL_AUTO);
+        ClickOptionBox(d, IDC_INSTALL_AUTO);
         d.PostMessage(WM_COMMAND, IDOK);
     });
     EXPECT_FALSE(EditQuittungOptions(&m_frame));
@@ -202,8 +202,8 @@ TEST_F(SmallOptionDialogsTest, Quittung)
 TEST_F(SmallOptionDialogsTest, Ziffernblock)
 {
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Checked(d, IDC_ZIFFERNBLOCK_USE), 0);
-        ClickBox(d, IDC_ZIFFERNBLOCK_USE);
+        EXPECT_EQ(OptionChecked(d, IDC_ZIFFERNBLOCK_USE), 0);
+        ClickOptionBox(d, IDC_ZIFFERNBLOCK_USE);
         ExpectDialogPicture(RenderedPng(&d, "ziffernblock.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -215,11 +215,11 @@ TEST_F(SmallOptionDialogsTest, Ziffernblock)
 TEST_F(SmallOptionDialogsTest, ListFontSize)
 {
     TestDriver::PushDialogAnswer([](CDialog& d) {
-        EXPECT_EQ(Checked(d, IDC_FONTSIZE_80), 0);
-        EXPECT_EQ(Checked(d, IDC_FONTSIZE_90), 1);
-        ClickBox(d, IDC_FONTSIZE_110);
-        EXPECT_EQ(Checked(d, IDC_FONTSIZE_90), 0);
-        EXPECT_EQ(Checked(d, IDC_FONTSIZE_110), 1);
+        EXPECT_EQ(OptionChecked(d, IDC_FONTSIZE_80), 0);
+        EXPECT_EQ(OptionChecked(d, IDC_FONTSIZE_90), 1);
+        ClickOptionBox(d, IDC_FONTSIZE_110);
+        EXPECT_EQ(OptionChecked(d, IDC_FONTSIZE_90), 0);
+        EXPECT_EQ(OptionChecked(d, IDC_FONTSIZE_110), 1);
         ExpectDialogPicture(RenderedPng(&d, "list_fontsize.png"), d);
         d.PostMessage(WM_COMMAND, IDOK);
     });
@@ -246,9 +246,9 @@ TEST_F(SmallOptionDialogsTest, Design)
         m_frame.m_heard.clear();
         m_messages.clear();
         TestDriver::PushDialogAnswer([&c](CDialog& d) {
-            EXPECT_EQ(Checked(d, c.oldClassic ? IDC_DESIGN_CLASSIC : IDC_DESIGN_MODERN), 1);
+            EXPECT_EQ(OptionChecked(d, c.oldClassic ? IDC_DESIGN_CLASSIC : IDC_DESIGN_MODERN), 1);
             if (c.newClassic != c.oldClassic)
-                ClickBox(d, c.newClassic ? IDC_DESIGN_CLASSIC : IDC_DESIGN_MODERN);
+                ClickOptionBox(d, c.newClassic ? IDC_DESIGN_CLASSIC : IDC_DESIGN_MODERN);
             if (c.newScheme != c.oldScheme) {
                 auto* link = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_DESIGN_COLOR));
                 TestDriver::Grab(link);
@@ -279,8 +279,8 @@ TEST_F(SmallOptionDialogsTest, DesignRendered)
     WriteIniString("design", "color", "3", Settings());
     TestDriver::PushDialogAnswer([](CDialog& d) {
         ExpectDialogPicture(RenderedPng(&d, "design.png"), d);
-        EXPECT_EQ(Checked(d, IDC_DESIGN_MODERN), 1);
-        EXPECT_EQ(Checked(d, IDC_DESIGN_CLASSIC), 0);
+        EXPECT_EQ(OptionChecked(d, IDC_DESIGN_MODERN), 1);
+        EXPECT_EQ(OptionChecked(d, IDC_DESIGN_CLASSIC), 0);
         CString name;
         LoadStringTranslated(name, 4632 + 3);
         EXPECT_FALSE(name.IsEmpty());
