@@ -669,6 +669,23 @@ TEST_F(OnlineAccountsTest, StripeErrorReplyShowsItsMessage)
     EXPECT_TRUE(Umsaetze(id).empty());
 }
 
+// A Stripe reply that breaks off after its status "200" is no answer: the
+// run fails, saying that no whole answer came, and nothing lands.
+TEST_F(OnlineAccountsTest, StripeReplyCutOffStoresNothing)
+{
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    fake.claimed = 1000000;   // more than each body, less than the limit
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("20001"), -1) << text;
+    EXPECT_NE(text.Find(LoadStringId(29391)), -1) << text;
+    EXPECT_EQ(text.Find("balance"), -1) << text;   // nothing of the cut body
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+}
+
 // A PayPal server that announces an answer of 10^12 bytes: the run stops
 // with the message that the server's answer is too large, naming the server,
 // and nothing lands.
