@@ -18,11 +18,11 @@ public:
     /// Bits of the flag word that carry a meaning.
     enum Flag {
         FLAG_NEU = 0,           // delivered by the latest fetch or import of its account
-        // A statement import writes in steps; these two say, after it was
-        // killed between them, which marks the next import keeps. Both are
-        // cleared when it ends (see CUmsatzImport).
-        FLAG_UNGEMELDET = 1,    // stored by an import that has not ended: not shown to the user yet
-        FLAG_NEU_VORHER = 2,    // new from the import before: the mark goes when the running one ends
+        // A fetch or import writes in steps; these two say, after it was
+        // killed between them, which marks the next one keeps. Both are
+        // cleared when it ends (see CNeuMarken).
+        FLAG_UNGEMELDET = 1,    // stored by a run that has not ended: not shown to the user yet
+        FLAG_NEU_VORHER = 2,    // new from the run before: the mark goes when the running one ends
         FLAG_ROHVERGLEICH = 4,  // purpose and name compared verbatim by the online duplicate check
         FLAG_GEBUCHT = 5,       // booked
         FLAG_SEPAGEPARST = 8,   // the SEPA members are valid

@@ -11,6 +11,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
+#include "banking/NeuMarken.h"
 #include "banking/PaypalApi.h"
 #include "banking/StripeApi.h"
 #include "fints/FinApi.h"
@@ -29,9 +30,10 @@ constexpr UINT kMsgVerbindung = 29095;
 constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
 constexpr UINT kMsgStripeAbgelehnt = 29313;  // "%s": the lines below, joined by "<br>"
-constexpr UINT kTextStripeBetrag = 29314;    // "%s vom %s: Betrag %s": id, date, amount and currency
-constexpr UINT kTextStripeGebuehr = 29315;   // the same for the fee
-constexpr UINT kTextStripeSaldo = 29316;     // "%s": a balance's amounts and currency
+constexpr UINT kMsgPaypalAbgelehnt = 29390;  // the same of PayPal
+constexpr UINT kTextUmsatzBetrag = 29314;    // "%s vom %s: Betrag %s": id, date, amount and currency
+constexpr UINT kTextUmsatzGebuehr = 29315;   // the same for the fee
+constexpr UINT kTextSaldo = 29316;           // "%s": a balance's amounts and currency
 constexpr UINT kTextStripeStellen = 29317;   // an amount beyond 64 bits
 constexpr int kPaypalPage = 100;
 constexpr int kFinAbgelehnt = 9000;          // FinTS codes from here on refuse
@@ -51,29 +53,20 @@ namespace {
 
 }  // namespace
 
-std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle)
+bool StoreRunUmsaetze(CNeuMarken& marken, std::vector<CBankingItem>& neue, CBankingKonto& konto)
 {
-    std::vector<DWORD> ids;
-    CBankingItem t;
-    while (t.ReadNext())
-        if (t.m_quelle == quelle && DWORD(t.m_kontoId) == konto.GetId())
-            ids.push_back(t.GetId());
-    return ids;
+    std::vector<CBankingItem*> zeiger;
+    zeiger.reserve(neue.size());
+    for (CBankingItem& n : neue)
+        zeiger.push_back(&n);
+    if (!marken.Store(zeiger))
+        return false;
+    for (const CBankingItem& n : neue)
+        konto.AddWaehrung(n.m_waehrung);
+    return true;
 }
 
 namespace {
-
-/// Loads the transaction \p id and clears its "new" mark.
-bool LoadAndClearNeu(DWORD id, CBankingItem& t)
-{
-    if (!GetMainStore().LoadRecord(t, id))
-        return false;
-    if (t.IsNeu()) {
-        t.SetNeu(false);
-        (void)GetMainStore().SaveRecord(t);
-    }
-    return true;
-}
 
 void SetSaldoNoCase(CNameValueList& salden, const CString& waehrung, int32_t betrag, bool add)
 {
@@ -150,7 +143,7 @@ CString StripeUmsatzAbgelehnt(const XJsonValue& s, const CString& waehrung, cons
     const bool gebuehr = StripeBetrag(s["amount"], waehrung, ignored);
     const CString betrag = StripeBetragText(s[gebuehr ? "fee" : "amount"], waehrung);
     CString text;
-    FormatStringId(text, gebuehr ? kTextStripeGebuehr : kTextStripeBetrag, s["id"].GetText().GetString(),
+    FormatStringId(text, gebuehr ? kTextUmsatzGebuehr : kTextUmsatzBetrag, s["id"].GetText().GetString(),
                    FormatDatum(datum).GetString(), betrag.GetString());
     return text;
 }
@@ -166,8 +159,50 @@ CString StripeSaldoAbgelehnt(const XJsonValue& balance, const CString& waehrung)
                 betraege += (betraege.IsEmpty() ? "" : " + ") + StripeBetragText(list[i]["amount"], waehrung);
     }
     CString text;
-    FormatStringId(text, kTextStripeSaldo, betraege.GetString());
+    FormatStringId(text, kTextSaldo, betraege.GetString());
     return text;
+}
+
+/// A text PayPal sent, quoted in a message: no mark-up, not too long.
+CString PaypalZitat(const CString& text)
+{
+    CString t = text.Left(40);
+    t.Remove('<');
+    t.Remove('>');
+    return t;
+}
+
+/// The line that names a refused PayPal transaction: its id, date and the
+/// amount (or fee) that is too large, as PayPal sent it.
+CString PaypalUmsatzAbgelehnt(const PaypalUmsatz& u)
+{
+    const bool betrag = !u.m_betragZuGross.IsEmpty();
+    const CString wert = PaypalZitat(betrag ? u.m_betragZuGross : u.m_gebuehrZuGross) + " " + PaypalZitat(u.m_waehrung);
+    CString text;
+    FormatStringId(text, betrag ? kTextUmsatzBetrag : kTextUmsatzGebuehr, PaypalZitat(u.m_transaktionsId).GetString(),
+                   FormatDatum(u.m_datum.GetClamped()).GetString(), wert.GetString());
+    return text;
+}
+
+/// The line that names a refused PayPal balance.
+CString PaypalSaldoAbgelehnt(const PaypalUmsatz& saldo)
+{
+    CString text;
+    FormatStringId(text, kTextSaldo, (PaypalZitat(saldo.m_betragZuGross) + " " + PaypalZitat(saldo.m_waehrung)).GetString());
+    return text;
+}
+
+/// The message that names what a run refused; empty when it refused nothing.
+CString AbgelehntHinweis(UINT messageId, const CStringArray& abgelehnt)
+{
+    if (abgelehnt.GetSize() == 0)
+        return CString();
+    CString liste;
+    for (int i = 0; i < abgelehnt.GetSize(); ++i)
+        liste += (i > 0 ? "<br>" : "") + abgelehnt[i];
+    CString html;
+    FormatStringId(html, messageId, liste.GetString());
+    return html;
 }
 
 using PaypalKey = std::pair<std::string, int32_t>;
@@ -282,16 +317,29 @@ void PaypalWorker(CBankingRun& run)
             abrufZeit.Set(0, 0);
         }
     }
+    if (run.Abbruch)
+        return;   // nothing stored: the fetch point stays
+    // An amount beyond what a booking holds is refused with its transaction
+    // (or balance), never cut; the user is told which after the run.
+    CStringArray abgelehnt;
     konto.m_salden.RemoveAll();
     for (int i = 0; i < salden.GetCount(); ++i) {
-        SetSaldoNoCase(konto.m_salden, salden[i].m_waehrung, salden[i].m_betrag, false);
         konto.AddWaehrung(salden[i].m_waehrung);
+        if (!salden[i].m_betragZuGross.IsEmpty()) {
+            abgelehnt.Add(PaypalSaldoAbgelehnt(salden[i]));
+            continue;
+        }
+        SetSaldoNoCase(konto.m_salden, salden[i].m_waehrung, salden[i].m_betrag, false);
     }
     CZeitraum zeitraum;
     collected.GetZeitraum(zeitraum);
-    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_PAYPAL)) {
-        CBankingItem t;
-        if (!LoadAndClearNeu(id, t) || !zeitraum.Contains(t.m_datum))
+    CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_PAYPAL);
+    CBankingItem t;
+    while (t.ReadNext()) {
+        if (t.m_quelle != CBankingItem::QUELLE_PAYPAL || DWORD(t.m_kontoId) != konto.GetId())
+            continue;
+        marken.Note(t);
+        if (!zeitraum.Contains(t.m_datum))
             continue;
         for (int i = 0; i < collected.GetCount(); ++i) {
             const PaypalUmsatz& u = collected[i];
@@ -302,31 +350,31 @@ void PaypalWorker(CBankingRun& run)
             }
         }
     }
+    std::vector<CBankingItem> neue;
     for (int i = 0; i < collected.GetCount(); ++i) {
         const PaypalUmsatz& u = collected[i];
-        CBankingItem t;
-        t.Init();
-        t.m_quelle = CBankingItem::QUELLE_PAYPAL;
-        t.m_kontoId = int32_t(konto.GetId());
-        t.SetNeu(true);
-        t.m_betrag = u.m_betrag;
-        t.m_gebuehr = u.m_gebuehr;
-        t.m_waehrung = u.m_waehrung;
-        t.m_datum = u.m_datum.GetClamped();
-        if (u.m_stunde >= 0 && u.HasValidTime())
-            t.m_uhrzeit.Set(u.m_stunde, u.m_minute);
-        t.m_name = u.m_name;
-        t.m_kontonummer = u.m_email;
-        t.m_buchungstext = u.m_status;
-        t.m_verwendung = u.m_transaktionsId;
-        if (!GetMainStore().InsertRecord(t, true)) {
-            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
-            return;
+        if (!u.m_betragZuGross.IsEmpty() || !u.m_gebuehrZuGross.IsEmpty()) {
+            abgelehnt.Add(PaypalUmsatzAbgelehnt(u));
+            continue;
         }
-        konto.AddWaehrung(u.m_waehrung);
-        if (run.Abbruch)
-            return;   // the fetch point stays: the rest comes next time
+        CBankingItem& n = neue.emplace_back();
+        n.Init();
+        n.m_betrag = u.m_betrag;
+        n.m_gebuehr = u.m_gebuehr;
+        n.m_waehrung = u.m_waehrung;
+        n.m_datum = u.m_datum.GetClamped();
+        if (u.m_stunde >= 0 && u.HasValidTime())
+            n.m_uhrzeit.Set(u.m_stunde, u.m_minute);
+        n.m_name = u.m_name;
+        n.m_kontonummer = u.m_email;
+        n.m_buchungstext = u.m_status;
+        n.m_verwendung = u.m_transaktionsId;
     }
+    if (!StoreRunUmsaetze(marken, neue, konto)) {
+        run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
+        return;
+    }
+    run.Hinweis = AbgelehntHinweis(kMsgPaypalAbgelehnt, abgelehnt);
     konto.m_abrufDatum = abrufDatum;
     konto.m_abrufZeit = abrufZeit;
 }
@@ -342,9 +390,13 @@ void StripeWorker(CBankingRun& run)
     if (fensterStart.IsSet())
         fensterStart.SubDays(1);
     CStringArray knownIds;
-    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_STRIPE)) {
-        CBankingItem t;
-        if (!LoadAndClearNeu(id, t) || (fensterStart.IsSet() && t.m_datum < fensterStart))
+    CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_STRIPE);
+    CBankingItem t;
+    while (t.ReadNext()) {
+        if (t.m_quelle != CBankingItem::QUELLE_STRIPE || DWORD(t.m_kontoId) != konto.GetId())
+            continue;
+        marken.Note(t);
+        if (fensterStart.IsSet() && t.m_datum < fensterStart)
             continue;
         CString stripeId = t.m_verwendung;
         const int lf = stripeId.Find('\n');
@@ -354,6 +406,13 @@ void StripeWorker(CBankingRun& run)
         if (!stripeId.IsEmpty())
             knownIds.Add(stripeId);
     }
+    // The older marks go also when the run then fails or is cancelled, as
+    // they always did for Stripe; nothing new is stored then.
+    std::vector<CBankingItem> neue;
+    const auto ohneNeue = [&marken, &neue, &konto] {
+        neue.clear();
+        (void)StoreRunUmsaetze(marken, neue, konto);
+    };
     CBankingLog log;
     log.Open();
     log.AddSecret(konto.m_apiPasswort);
@@ -365,17 +424,25 @@ void StripeWorker(CBankingRun& run)
     if (!api.GetBalance(balance)) {
         log.Close();
         run.Fail(api.GetErrorCode(), api.GetErrorText());
+        ohneNeue();
         return;
     }
-    if (run.Abbruch)
+    if (run.Abbruch) {
+        ohneNeue();
         return;
+    }
     XJsonValue transactions;
     if (!api.GetBalanceTransactions(transactions, start.IsSet() ? start.GetClamped() : start)) {
         log.Close();
         run.Fail(api.GetErrorCode(), api.GetErrorText());
+        ohneNeue();
         return;
     }
     log.Close();
+    if (run.Abbruch) {
+        ohneNeue();   // nothing stored: the fetch point stays
+        return;
+    }
 
     CDatum abrufDatum = GetToday().GetClamped();
     if (transactions.GetCount() > 0) {
@@ -414,51 +481,41 @@ void StripeWorker(CBankingRun& run)
     }
     CString auszahlung;
     LoadStringTranslated(auszahlung, kTextAuszahlung);
+    // Oldest first.
     for (int i = transactions.GetCount() - 1; i >= 0; --i) {
         const XJsonValue& s = transactions[i];
         CString waehrung = s["currency"].GetText();
         waehrung.MakeUpper();
-        CBankingItem t;
-        t.Init();
-        t.m_quelle = CBankingItem::QUELLE_STRIPE;
-        t.m_kontoId = int32_t(konto.GetId());
-        t.SetNeu(true);
+        CBankingItem n;
+        n.Init();
         int32_t gebuehr = 0;
-        LocalDateTime(StripeUnixTime(s["created"]), t.m_datum, t.m_uhrzeit);
-        if (!StripeBetrag(s["amount"], waehrung, t.m_betrag) || !StripeBetrag(s["fee"], waehrung, gebuehr)) {
-            abgelehnt.Add(StripeUmsatzAbgelehnt(s, waehrung, t.m_datum));
+        LocalDateTime(StripeUnixTime(s["created"]), n.m_datum, n.m_uhrzeit);
+        if (!StripeBetrag(s["amount"], waehrung, n.m_betrag) || !StripeBetrag(s["fee"], waehrung, gebuehr)) {
+            abgelehnt.Add(StripeUmsatzAbgelehnt(s, waehrung, n.m_datum));
             continue;
         }
-        t.m_gebuehr = -gebuehr;
-        t.m_waehrung = waehrung;
+        n.m_gebuehr = -gebuehr;
+        n.m_waehrung = waehrung;
         if (s["type"].GetText().CompareNoCase("payout") == 0)
-            t.m_name = auszahlung;
+            n.m_name = auszahlung;
         else
-            t.m_name = s["name"].GetText();
-        if (t.m_name.IsEmpty())
-            t.m_name = s["description"].GetText();
-        t.m_kontonummer = s["email"].GetText();
-        t.m_buchungstext = s["account"].GetText();
+            n.m_name = s["name"].GetText();
+        if (n.m_name.IsEmpty())
+            n.m_name = s["description"].GetText();
+        n.m_kontonummer = s["email"].GetText();
+        n.m_buchungstext = s["account"].GetText();
         if (IsInternModus() && s.HasMember("clientId"))
-            t.m_verwendung.Format("PMR%s\n%s", s["clientId"].GetText().GetString(), s["id"].GetText().GetString());
+            n.m_verwendung.Format("PMR%s\n%s", s["clientId"].GetText().GetString(), s["id"].GetText().GetString());
         else
-            t.m_verwendung = s["id"].GetText();
-        if (!GetMainStore().InsertRecord(t, true)) {
-            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
-            return;
-        }
-        konto.AddWaehrung(waehrung);
-        if (run.Abbruch)
-            break;   // the fetch point stays: the rest comes next time
+            n.m_verwendung = s["id"].GetText();
+        neue.push_back(n);
     }
-    if (abgelehnt.GetSize() > 0) {
-        CString liste;
-        for (int i = 0; i < abgelehnt.GetSize(); ++i)
-            liste += (i > 0 ? "<br>" : "") + abgelehnt[i];
-        FormatStringId(run.Hinweis, kMsgStripeAbgelehnt, liste.GetString());
+    if (!StoreRunUmsaetze(marken, neue, konto)) {
+        run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
+        return;
     }
-    if (!run.Abbruch)
-        konto.m_abrufDatum = abrufDatum;
+    run.Hinweis = AbgelehntHinweis(kMsgStripeAbgelehnt, abgelehnt);
+    konto.m_abrufDatum = abrufDatum;
 }
 
 // ---- FinTS ----------------------------------------------------------------------------

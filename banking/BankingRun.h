@@ -8,7 +8,10 @@
 //
 // A run that is cancelled or fails leaves the account's fetch point where it
 // was, so that nothing between the old fetch point and the stop is skipped
-// next time; what was stored stays stored and is recognised again.
+// next time; what was stored stays stored and is recognised again. The new
+// transactions and the marks go to the file in the steps of CNeuMarken: a
+// run killed at any write leaves every transaction the user has not seen
+// to be shown as new by the next run, none stored twice.
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -20,6 +23,7 @@
 class CBankingItem;
 class CBankingKonto;
 class CFinApi;
+class CNeuMarken;
 class FinKontoDaten;
 class FinUmsatzArray;
 struct FinUmsatz;
@@ -61,9 +65,10 @@ void FinTsWorker(CBankingRun& run, CFinApi& api);
 /// String \p id of the string table as it stands, not translated: the
 /// FinTS failures reach support in the program's own words.
 CString LoadStringAsItStands(unsigned int id);
-/// Record ids of the stored transactions of \p konto from \p quelle,
-/// collected before any is saved (saving while iterating moves the cursor).
-std::vector<DWORD> StoredBankingItemIds(const CBankingKonto& konto, int quelle);
+/// Stores \p neue as the run's new transactions through \p marken (which
+/// took the marks of the account's stored ones) and adds their currencies
+/// to \p konto. False when the store refused them: none is stored.
+bool StoreRunUmsaetze(CNeuMarken& marken, std::vector<CBankingItem>& neue, CBankingKonto& konto);
 /// Each line of the settings' messages followed by "<br>" (from the
 /// client's own failure on, when there is one); the code of the first
 /// refusal among them (9000 and above), else the number at the start of

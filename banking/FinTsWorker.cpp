@@ -6,6 +6,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/NeuMarken.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FinUmsatz.h"
@@ -19,6 +20,13 @@ constexpr UINT kHeadingAbruf = 29098;
 constexpr UINT kHeadingSync = 29099;
 constexpr UINT kMsgKontodaten = 29094;
 constexpr UINT kMsgNichtGespeichert = 30830;
+
+void RedateTo2021(CBankingItem& t)
+{
+    CDatum d;
+    d.SetRaw(t.m_datum.GetStoredDay(), 1, 2021);
+    t.m_datum = d.GetClamped();
+}
 
 }  // namespace
 
@@ -59,19 +67,18 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     CZeitraum zeitraum;
     zeitraum.InitLast30Days();
     GetUmsatzZeitraum(umsaetze, zeitraum);
-    for (DWORD id : StoredBankingItemIds(konto, CBankingItem::QUELLE_FINTS)) {
-        CBankingItem t;
-        if (!GetMainStore().LoadRecord(t, id))
+    CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS);
+    CBankingItem t;
+    while (t.ReadNext()) {
+        if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
             continue;
+        // Dated in January 1921 by an old fault: shown as new with its date
+        // in 2021, and recognised by that date.
         if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1) {
-            CDatum d;
-            d.SetRaw(t.m_datum.GetStoredDay(), 1, 2021);
-            t.m_datum = d.GetClamped();
-            t.SetNeu(true);
-            (void)GetMainStore().SaveRecord(t);
-        } else if (t.IsNeu()) {
-            t.SetNeu(false);
-            (void)GetMainStore().SaveRecord(t);
+            marken.Renew(t, &RedateTo2021);
+            RedateTo2021(t);
+        } else {
+            marken.Note(t);
         }
         if (umsaetze.count == 0 || !zeitraum.Contains(t.m_datum))
             continue;
@@ -81,22 +88,17 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
                 break;
             }
     }
+    std::vector<CBankingItem> neue;
     for (int i = 0; i < umsaetze.count; ++i) {
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())
             continue;
-        CBankingItem t;
-        t.Init();
-        t.m_quelle = CBankingItem::QUELLE_FINTS;
-        t.m_kontoId = int32_t(konto.GetId());
-        FinUmsatzToBankingItem(u, t);
-        if (t.m_waehrung.IsEmpty())
-            t.m_waehrung = daten.m_waehrung;
-        t.SetNeu(true);
-        if (!GetMainStore().InsertRecord(t, true)) {
-            run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
-            return;
-        }
-        konto.AddWaehrung(t.m_waehrung);
+        CBankingItem& n = neue.emplace_back();
+        n.Init();
+        FinUmsatzToBankingItem(u, n);
+        if (n.m_waehrung.IsEmpty())
+            n.m_waehrung = daten.m_waehrung;
     }
+    if (!StoreRunUmsaetze(marken, neue, konto))
+        run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
 }

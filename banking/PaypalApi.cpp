@@ -1,5 +1,6 @@
 #include "banking/PaypalApi.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -200,8 +201,10 @@ CString FormatPaypalTimestamp(CDatum datum, CUhrzeit zeit)
     return text;
 }
 
-int32_t ParsePaypalAmount(const CString& text)
+bool ParsePaypalAmount(const CString& text, int32_t& out)
 {
+    // Checked digit by digit: no number from the server can overflow.
+    constexpr int64_t kMax = INT32_MAX;
     const char* p = text.GetString();
     while (*p == ' ')
         ++p;
@@ -210,8 +213,11 @@ int32_t ParsePaypalAmount(const CString& text)
         negative = *p++ == '-';
     int64_t whole = 0;
     bool digits = false;
-    for (; *p >= '0' && *p <= '9'; ++p, digits = true)
-        whole = std::min<int64_t>(whole * 10 + (*p - '0'), INT32_MAX);
+    for (; *p >= '0' && *p <= '9'; ++p, digits = true) {
+        whole = whole * 10 + (*p - '0');
+        if (whole > kMax / 100)
+            return false;
+    }
     int64_t cents = 0;
     if (*p == '.') {
         ++p;
@@ -225,10 +231,11 @@ int32_t ParsePaypalAmount(const CString& text)
         if (places == 1)
             cents *= 10;
     }
-    if (!digits)
-        return 0;
-    const int64_t total = std::min<int64_t>(whole * 100 + cents, INT32_MAX);
-    return int32_t(negative ? -total : total);
+    const int64_t total = digits ? whole * 100 + cents : 0;
+    if (total > kMax)
+        return false;
+    out = static_cast<int32_t>(negative ? -total : total);
+    return true;
 }
 
 int CountPrefixedPieces(const CStringArray& pieces, const char* prefix)
@@ -266,8 +273,18 @@ bool ParsePaypalField(PaypalUmsatzListe& list, const CString& piece, bool gebueh
     case 4: u.m_name = value; break;
     case 5: u.m_transaktionsId = value; break;
     case 6: u.m_status = value; break;
-    case 7: u.m_betrag = ParsePaypalAmount(value); break;
-    case 8: u.m_gebuehr = gebuehrenIgnorieren ? 0 : ParsePaypalAmount(value); break;
+    case 7:
+        u.m_betrag = 0;
+        u.m_betragZuGross.Empty();
+        if (!ParsePaypalAmount(value, u.m_betrag))
+            u.m_betragZuGross = value;
+        break;
+    case 8:
+        u.m_gebuehr = 0;
+        u.m_gebuehrZuGross.Empty();
+        if (!gebuehrenIgnorieren && !ParsePaypalAmount(value, u.m_gebuehr))
+            u.m_gebuehrZuGross = value;
+        break;
     case 10: u.m_waehrung = value; break;
     default: break;   // time zone and net amount are not kept
     }

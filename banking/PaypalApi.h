@@ -35,6 +35,10 @@ struct PaypalUmsatz {
     int32_t m_betrag = 0;    // hundredths
     int32_t m_gebuehr = 0;   // hundredths; 0 while fees are ignored
     CString m_waehrung;
+    // An amount or fee as PayPal sent it when a booking cannot hold it: the
+    // entry is refused, never cut. Empty when it fits.
+    CString m_betragZuGross;
+    CString m_gebuehrZuGross;
 
     /// "2024-03-05T14:07:33Z" into date, hour and minute. A text without
     /// "T" changes nothing; an impossible time leaves the time as it was.
@@ -112,14 +116,18 @@ private:
 };
 
 /// One "L_..." piece into its entry; false for an unknown field, a piece
-/// without "=" or an index outside the list.
+/// without "=" or an index outside the list. An amount or fee beyond what a
+/// booking holds is kept as text in the entry (m_betragZuGross,
+/// m_gebuehrZuGross), its number left 0.
 bool ParsePaypalField(PaypalUmsatzListe& list, const CString& piece, bool gebuehrenIgnorieren);
 /// "%04d-%02d-%02dT%02d:%02d:00Z"; no date is today, no time 00:00, the
 /// day clamped to the month.
 CString FormatPaypalTimestamp(CDatum datum, CUhrzeit zeit);
-/// A decimal amount text ("12.34", "12", "-0.5", "1500") in hundredths,
-/// rounded half away from zero; 0 for a text without digits.
-int32_t ParsePaypalAmount(const CString& text);
+/// A decimal amount text ("12.34", "12", "-0.5", "1500") in hundredths
+/// into \p out, rounded half away from zero; 0 for a text without digits.
+/// False, \p out unchanged, for an amount beyond what a booking holds
+/// (21.474.836,47 either way): it is refused, never cut.
+bool ParsePaypalAmount(const CString& text, int32_t& out);
 /// Number of pieces that begin with \p prefix.
 int CountPrefixedPieces(const CStringArray& pieces, const char* prefix);
 /// The text of a reply value: UTF-8 converted to the program's code page

@@ -10,9 +10,12 @@
 #include "foundation/InternModus.h"
 #include "foundation/NetworkError.h"
 #include "foundation/ReplyLimit.h"
+#include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 
 namespace {
+
+constexpr UINT kMsgStripeKeineAntwort = 29391;
 
 bool IsOneOf(const CString& currency, std::initializer_list<const char*> codes)
 {
@@ -107,6 +110,13 @@ bool CStripeApi::Request(const CString& path)
     Log(line);
     if (ok && m_http.GetStatus() < 400)
         return true;
+    if (m_http.GetStatus() == 0) {
+        // No answer, or one cut off on the way: nothing of it is read.
+        m_errorCode = kNoReply;
+        LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
+        Log("<< " + m_http.GetErrorText());
+        return false;
+    }
     m_errorCode = int(m_http.GetStatus());
     XJsonValue reply;
     if (m_http.GetStatus() > 0 && reply.Parse(m_http.GetReply().GetString()) && reply.HasMember("error"))

@@ -18,10 +18,12 @@ class CBankingLog;
 class CStripeApi {
 public:
     static constexpr int kPageSize = 100;
+    /// The error code of a request without a whole answer, as PayPal's.
+    static constexpr int kNoReply = 20001;
 
     /// One GET of \p path below the endpoint; the reply stays in the HTTP
-    /// client. False on a status of 400 or more or no answer (error code
-    /// and text set).
+    /// client. False on a status of 400 or more or no whole answer (error
+    /// code and text set: the status, or kNoReply).
     bool Request(const CString& path);
     bool GetBalance(XJsonValue& out);
     /// All balance transactions from \p fromDate on, enriched: \p out

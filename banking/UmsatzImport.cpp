@@ -12,6 +12,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvLayout.h"
+#include "banking/NeuMarken.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
@@ -69,14 +70,14 @@ enum PaypalSlot {
 };
 
 // A PayPal number: "," and "." removed, the rest a whole number of
-// hundredths. False when it does not fit.
+// hundredths. False when a booking cannot hold it (21.474.836,47 either way).
 bool ParsePaypalZahl(CString text, int32_t& out)
 {
     text.Remove(',');
     text.Remove('.');
     errno = 0;
     const long long v = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN)
+    if (errno == ERANGE || v > INT32_MAX || v < -INT32_MAX)
         return false;
     out = static_cast<int32_t>(v);
     return true;
@@ -285,6 +286,17 @@ bool CUmsatzImport::ImportPaypalCsv()
     }
 
     const auto field = [&](int slot) { return spalte[slot] >= 0 ? fields.GetAt(spalte[slot]) : CString(); };
+    // An amount, fee or balance that a booking cannot hold refuses the
+    // whole file, as in the other statement files: it is never stored cut
+    // or as 0.
+    const auto zuGross = [&](int zeile, const CString& zelle) {
+        CString grund, text, html;
+        FormatStringId(grund, kMsgBetragBereich, Zitat(zelle));
+        FormatStringId(text, kMsgZeile, zeile, grund);
+        FormatStringId(html, kMsgNichtLesbar, text);
+        ShowHtmlMessage(html, MB_ICONWARNING);
+        return false;
+    };
     CNameValueList salden;
     std::vector<CBankingItem> kandidaten;
     CBankingItem item;
@@ -295,8 +307,11 @@ bool CUmsatzImport::ImportPaypalCsv()
         fields.SplitQuoted(lines.GetAt(i), ',');
         const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == "memo";
         int32_t guthaben = 0;
-        if (i == 1 && spalte[PP_GUTHABEN] >= 0 && ParsePaypalZahl(field(PP_GUTHABEN), guthaben))
+        if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
+            if (!ParsePaypalZahl(field(PP_GUTHABEN), guthaben))
+                return zuGross(i + 1, field(PP_GUTHABEN));
             salden.Set(field(PP_WAEHRUNG), guthaben);
+        }
         if (memo)
             continue;
         item.Init();
@@ -305,11 +320,12 @@ bool CUmsatzImport::ImportPaypalCsv()
         CDatum datum;
         // A line without a readable date would come in again with every
         // import: the duplicate check looks at the dates.
-        if (!datum.Parse(field(PP_DATUM)) || !datum.IsSet() ||
-            !ParsePaypalZahl(field(PP_BRUTTO), item.m_betrag)) {
+        if (!datum.Parse(field(PP_DATUM)) || !datum.IsSet()) {
             ++m_uebersprungen;
             continue;
         }
+        if (!ParsePaypalZahl(field(PP_BRUTTO), item.m_betrag))
+            return zuGross(i + 1, field(PP_BRUTTO));
         item.m_datum = datum.GetClamped();
         item.m_name = field(PP_NAME);
         const CString zweck = field(PP_ZWECK);
@@ -317,8 +333,9 @@ bool CUmsatzImport::ImportPaypalCsv()
         if (spalte[PP_ART] >= 0)
             item.m_buchungstext = field(PP_ART);
         item.m_waehrung = field(PP_WAEHRUNG);
-        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0)
-            ParsePaypalZahl(field(PP_GEBUEHR), item.m_gebuehr);
+        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0 &&
+            !ParsePaypalZahl(field(PP_GEBUEHR), item.m_gebuehr))
+            return zuGross(i + 1, field(PP_GEBUEHR));
         if (spalte[PP_EMAIL] >= 0)
             item.m_kontonummer = field(PP_EMAIL);
         kandidaten.push_back(item);
@@ -433,27 +450,12 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
     for (size_t i = 0; i < kandidaten.size(); ++i)
         nachSchluessel[schluessel(kandidaten[i])].push_back(i);
     std::vector<bool> bekannt(kandidaten.size(), false);
-    // The marks of the account's stored transactions, as the import before
-    // left them. One that still carries "ungemeldet" stopped before it
-    // ended (the program was killed): its transactions still marked new
-    // were never shown and keep the mark; the rest of the marks go.
-    std::vector<CVarBase::RunRef> gesehen, ungemeldet, offenMarkiert;
-    std::vector<CVarBase::RunRef> ohneVorher;   // marked new, not from the import before
-    bool offen = false;
+    CNeuMarken marken(m_konto.GetId(), quelle);
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
-        const CVarBase::RunRef run{t.GetFirstBlock(), t.GetId()};
-        const bool vorher = t.GetFlag(CBankingItem::FLAG_NEU_VORHER);
-        if (t.GetFlag(CBankingItem::FLAG_UNGEMELDET)) {
-            offen = true;
-            offenMarkiert.push_back(run);
-        }
-        if (vorher)
-            gesehen.push_back(run);
-        else if (t.IsNeu())
-            ohneVorher.push_back(run);
+        marken.Note(t);
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
         const auto found = nachSchluessel.find(schluessel(t));
@@ -469,91 +471,19 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
             break;
         }
     }
-    if (offen)
-        ungemeldet = std::move(ohneVorher);
-    else
-        gesehen.insert(gesehen.end(), ohneVorher.begin(), ohneVorher.end());
 
-    CVarBase& store = GetMainStore();
-    // The store stays open over the whole import: the data reach the disk
-    // with one sync when it is closed, not with one per transaction.
-    if (!store.Open()) {
-        ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
-        return false;
-    }
-    struct CloseAtEnd {
-        CVarBase& store;
-        bool open = true;
-        void Close()
-        {
-            if (open)
-                store.Close();
-            open = false;
-        }
-        ~CloseAtEnd() { Close(); }
-    } closeAtEnd{store};
     // The new transactions go to the end of the file in one batch, not
-    // record by record: one header lock, one write stream. They are
-    // "ungemeldet" until the import has ended.
-    std::vector<CVarData*> neue;
-    for (size_t i = 0; i < kandidaten.size(); ++i) {
-        if (bekannt[i])
-            continue;
-        CBankingItem& c = kandidaten[i];
-        c.m_quelle = quelle;
-        c.SetNeu(true);
-        c.SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
-        c.SetId(0);   // every one gets a new record id
-        neue.push_back(&c);
-    }
-    // The marks change in batches, each record where it stands: only the
-    // block that holds the flags is written (through a copy when they cross
-    // into the next block of a record). A batch is all or nothing. In this
-    // order a kill between any two writes leaves marks from which the next
-    // import tells the transactions the user has seen from those not shown:
-    //  1. the older marks are tagged "vorher" (seen: they go),
-    //  2. the new transactions are appended, marked new and "ungemeldet",
-    //  3. the older marks go with their tag,
-    //  4. the new ones lose "ungemeldet": the import has ended.
-    // A failure in 1 to 3 takes the import back: the new transactions that
-    // reached the file are removed and the marks stay (a "vorher" tag
-    // without "ungemeldet" ones changes nothing).
-    CBankingItem alt;
-    const auto aendern = [&](int flag, bool neu, bool an) {
-        return [this, quelle, flag, neu, an](CVarData& rec) {
-            CBankingItem& a = static_cast<CBankingItem&>(rec);
-            if (static_cast<DWORD>(a.m_kontoId) == m_konto.GetId() && a.m_quelle == quelle) {
-                a.SetFlag(flag, an);
-                if (neu)
-                    a.SetNeu(false);
-            }
-            return true;
-        };
-    };
-    const bool ok = store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, false, true)) &&
-                    store.AppendRecords(neue) &&
-                    store.ChangeRecords(alt, gesehen, aendern(CBankingItem::FLAG_NEU_VORHER, true, false));
-    if (!ok) {
-        // Each new one is cleared where the append put it: no index is
-        // needed, which a lock elsewhere in the file may keep from being read.
-        for (CVarData* c : neue) {
-            if (c->GetFirstBlock() != 0) {
-                c->SetStatus(0);
-                store.SaveRecord(*c);
-            }
-        }
-        closeAtEnd.Close();
+    // record by record: one header lock, one write stream.
+    std::vector<CBankingItem*> neue;
+    for (size_t i = 0; i < kandidaten.size(); ++i)
+        if (!bekannt[i])
+            neue.push_back(&kandidaten[i]);
+    if (!marken.Store(neue)) {
         ShowHtmlMessageId(kMsgSpeichern, MB_ICONWARNING);
         m_neue = 0;
         return false;
     }
-    // Step 4. Should it fail, the transactions stay stored and new, and the
-    // next import shows them as new once more: nothing is lost.
-    for (CVarData* c : neue)
-        offenMarkiert.push_back({c->GetFirstBlock(), c->GetId()});
-    (void)store.ChangeRecords(alt, offenMarkiert, aendern(CBankingItem::FLAG_UNGEMELDET, false, false));
-    m_neue = static_cast<int>(neue.size() + ungemeldet.size());
-    closeAtEnd.Close();   // written through before the user is told
+    m_neue = static_cast<int>(neue.size()) + marken.GetUngemeldet();
     if (!neue.empty())
         SetDataFileChanged();
 

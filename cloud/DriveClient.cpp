@@ -228,6 +228,8 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
                 ShowHtmlMessage(m_errorText, MB_ICONWARNING);
             return m_status;
         }
+        // A transfer that failed on the way has no status (MyHttp), whatever
+        // status line came first: it is no answer.
         m_status = int32_t(m_http.GetStatus());
         const CString replyText(Utf8ToCp1252(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength()))).c_str());
         CString line;
@@ -236,8 +238,17 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         if (m_status == 0 && (m_http.GetError() == kErrorTimedOut || m_http.GetError() == kErrorCannotConnect))
             m_status = 501;
         json.Clear();
-        if (!replyText.IsEmpty() && !json.ParseAnsi(replyText))
+        bool whole = answered;
+        if (!replyText.IsEmpty() && !json.ParseAnsi(replyText)) {
             json.Clear();
+            // The drive answers in JSON: a text that is none was cut off on
+            // the way (a reply without a length ends with the connection).
+            if (m_status == 200) {
+                WriteLog("-- the reply is no JSON: cut off\n");
+                m_status = 0;
+                whole = false;
+            }
+        }
         if (m_status != 200) {
             m_errorText = json.HasMember("error") ? json["error"].ToString() : CString();
             CString error;
@@ -254,7 +265,7 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
             }
             ++attempt;
         }
-        if (answered)
+        if (whole)
             break;
     }
     return m_status;
@@ -509,7 +520,10 @@ bool CDriveClient::QueryItems(const CString& table, XJsonValue& query, int pageS
     for (;;) {
         const int have = query["items"].GetCount();
         XJsonValue reply;
-        if (Request(QueryUrl(m_driveAddress, table, q, have, pageSize, fields), "GET", reply, true, true) != 200)
+        // A page without its count is no answer of the drive (one cut off
+        // right after its head): taken as empty it would empty the table.
+        if (Request(QueryUrl(m_driveAddress, table, q, have, pageSize, fields), "GET", reply, true, true) != 200 ||
+            !reply.HasMember("found"))
             return false;
         const int found = reply["found"].GetInt();
         TakePage(query, reply);
@@ -525,7 +539,8 @@ int CDriveClient::QueryItemsPage(const CString& table, XJsonValue& query, int of
     const CString q = QueryParameter(query);
     StartResult(query);
     XJsonValue reply;
-    if (Request(QueryUrl(m_driveAddress, table, q, offset, count, fields), "GET", reply, true, true) != 200)
+    if (Request(QueryUrl(m_driveAddress, table, q, offset, count, fields), "GET", reply, true, true) != 200 ||
+        !reply.HasMember("found"))
         return -1;
     TakePage(query, reply);
     return reply["found"].GetInt();

@@ -66,8 +66,9 @@ public:
     /// The one request routine: \p json is the body on the way in (none
     /// when empty or invalid) and the parsed reply on the way out. Returns
     /// the final status (also in m_status): the HTTP status, 0 without
-    /// reply, 501 when the server could not be reached, 500 when no request
-    /// could be made (also for an address that is not https://).
+    /// reply (also one cut off after its status line, or a 200 reply that
+    /// is no JSON), 501 when the server could not be reached, 500 when no
+    /// request could be made (also for an address that is not https://).
     int Request(const CString& url, const char* method, XJsonValue& json, bool retryFirst, bool askUser);
     /// Reset, takes the account over, starts a fresh request log, Login.
     bool LoginWith(const CString& user, const CString& password);
@@ -89,8 +90,9 @@ public:
     bool CreateTables(XJsonValue& definition);
     bool GetItem(const CString& table, unsigned long id, XJsonValue& reply);
     /// Reads a table page by page; \p query becomes {"now","rows","items"}.
+    /// False when a page failed or came without its count "found".
     bool QueryItems(const CString& table, XJsonValue& query, int pageSize, const CString& fields);
-    /// One page; the reply's "found", -1 on failure.
+    /// One page; the reply's "found", -1 on failure or without it.
     int QueryItemsPage(const CString& table, XJsonValue& query, int offset, int count, const CString& fields);
     bool InsertItems(const CString& table, XJsonValue& items);
     bool UpdateItems(const CString& table, XJsonValue& items);

@@ -83,6 +83,7 @@ void ProgressDlg::OnWorkerDone()
 
 void ProgressDlg::OnCancel()
 {
+    m_cancelPressed = true;
     m_worker.StopAndWait(0);   // only asks: the dialog ends when the job has returned
     if (CWnd* cancel = GetDlgItem(IDCANCEL))
         cancel->EnableWindow(FALSE);

@@ -49,6 +49,9 @@ public:
     bool IsRunning() const { return m_worker.IsRunning(); }
     bool IsStopRequested() const { return m_worker.IsStopRequested(); }
     int GetResult() const { return m_result.load(); }
+    /// The user pressed Cancel while the dialog was open, also when the job
+    /// had returned by then and the dialog ends with the job's result.
+    bool WasCancelPressed() const { return m_cancelPressed; }
 
     Job m_job = nullptr;
     void* m_userData = nullptr;
@@ -76,6 +79,7 @@ private:
     };
 
     std::atomic<int> m_result{0};
+    bool m_cancelPressed = false;
     std::atomic<HWND> m_target{nullptr};   ///< the window reports go to; null once it is gone
     PostedReports m_posted;
     CWorkerThread m_worker;                ///< last: the job has returned before the rest goes

@@ -6,6 +6,7 @@
 // Blocks the calling thread while the scanner works; the progress function
 // is called from that thread and may cancel.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ struct ScanResult {
     Status status = kOk;
     std::vector<ScanPage> pages;   ///< the pages finished; a cancelled page is not among them
     int xres = 100, yres = 100;    ///< dots per inch
-    CString error;                 ///< kFailed: the scanner's message
+    CString error;                 ///< kFailed: the scanner's message; kCancelled: why the
+                                   ///< scanning program was ended, when it did not answer the stop
     std::vector<ScanDevice> devices;   ///< the scanners, when they were asked for
 };
 
@@ -35,6 +37,10 @@ struct ScanResult {
 /// from the scanner, 2 while a page is made into a bitmap; \p percent of the
 /// page. Returning false cancels the acquisition.
 using ScanProgress = std::function<bool(int status, int percent)>;
+
+/// How long the scanning program may say nothing (no progress, no result)
+/// before it is taken for stuck and ended: longer than a scanner warms up.
+inline constexpr std::chrono::seconds kScanSilenceLimit{120};
 
 /// The scanners SANE finds; empty when there is none or SANE cannot start.
 /// Asked in the scanning program too, whose argument kScanListArgument
@@ -49,7 +55,8 @@ inline constexpr char kScanListArgument[] = "--list";
 /// The scanner's driver runs in a program of its own ("tarvelio-scan" beside
 /// the program): a driver that stops its reading thread the hard way can
 /// leave the process it runs in stuck, and a stop that the driver does not
-/// answer ends that program, never this one.
+/// answer ends that program, never this one; so does a driver that says
+/// nothing for kScanSilenceLimit (kFailed).
 ScanResult AcquireScanPages(const CString& device = CString(), const ScanProgress& progress = ScanProgress(),
                             const std::atomic<bool>* stop = nullptr);
 

@@ -135,8 +135,9 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
     }
 
     FrameReader reader;
-    bool ended = false, bad = false, stopping = false;
+    bool ended = false, bad = false, stopping = false, silent = false, killed = false;
     auto stoppedAt = std::chrono::steady_clock::now();
+    auto heardAt = stoppedAt;
     char buffer[65536];
     for (;;) {
         if (!stopping && stop && *stop) {
@@ -145,9 +146,17 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
             close(toProgram);
             toProgram = -1;
         }
-        // A driver that does not answer the stop is ended with its program.
-        if (stopping && std::chrono::steady_clock::now() - stoppedAt > std::chrono::seconds(10))
+        // A driver that does not answer the stop, or that says nothing for
+        // longer than any scanner warms up, is ended with its program. Its
+        // output is not waited for: a process the driver started may hold
+        // it open.
+        const auto now = std::chrono::steady_clock::now();
+        silent = !stopping && now - heardAt > kScanSilenceLimit;
+        if (silent || (stopping && now - stoppedAt > std::chrono::seconds(10))) {
             kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
         pollfd fd{fromChild[0], POLLIN, 0};
         const int ready = poll(&fd, 1, 100);
         if (ready < 0 && errno != EINTR)
@@ -159,6 +168,7 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
             continue;
         if (n <= 0)
             break;
+        heardAt = std::chrono::steady_clock::now();
         reader.Add(buffer, size_t(n));
         char kind = 0;
         long numbers[2];
@@ -216,7 +226,11 @@ ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress,
         // The program ended without its result: its driver failed.
         result.pages.clear();
         result.status = stopping ? ScanResult::kCancelled : ScanResult::kFailed;
-        if (!stopping) {
+        if (silent) {
+            result.error = "tarvelio-scan: no answer from the scanner";
+        } else if (killed) {
+            result.error = "tarvelio-scan: the stop was not answered";   // cancelled all the same
+        } else if (!stopping) {
             if (WIFSIGNALED(wstatus))
                 result.error.Format("tarvelio-scan: %s", strsignal(WTERMSIG(wstatus)));
             else

@@ -228,9 +228,12 @@ bool MyHttp::Send(const CString& body, CString& reply)
         return false;
     }
     if (rc != CURLE_OK) {
+        // A transfer that failed is no reply, whatever status line came
+        // first: neither the status nor a part of the body is handed on.
+        reply.Empty();
         m_error = static_cast<DWORD>(rc);
         m_errorText = errorBuffer[0] ? errorBuffer : engine.StrError(rc);
-        m_status = status > 0 ? static_cast<DWORD>(status) : 0;
+        m_status = 0;
         curl_off_t pretransfer = 0, uploaded = 0;
         engine.GetOffset(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
         engine.GetOffset(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
@@ -239,7 +242,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
         else if (rc == CURLE_URL_MALFORMAT || rc == CURLE_BAD_FUNCTION_ARGUMENT
                  || rc == CURLE_FAILED_INIT || (rc == CURLE_UNSUPPORTED_PROTOCOL && pretransfer == 0))
             m_errorStage = STAGE_OPEN_REQUEST;
-        else if (m_status != 0)
+        else if (status > 0)
             m_errorStage = STAGE_READ;  // the status came, the body did not
         else if (pretransfer > 0)
             m_errorStage = !body.IsEmpty() && uploaded < body.GetLength() ? STAGE_WRITE_BODY

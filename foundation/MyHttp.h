@@ -50,7 +50,9 @@ public:
     void Disconnect();
     /// Sends \p body (its bytes as they are) with the current method, content
     /// type and extra headers; the reply body goes to \p reply, NUL bytes
-    /// included. True when a reply with a status below 400 arrived.
+    /// included. True when a reply with a status below 400 arrived. A
+    /// transfer that failed on the way (cut off, timed out) leaves no reply:
+    /// \p reply stays empty and the status is 0, whatever status line came.
     bool Send(const CString& body, CString& reply);
     /// Sets method, extra headers (lines ending in CR LF) and content type,
     /// connects to \p url and sends \p body; the reply is kept in GetReply.
@@ -76,6 +78,9 @@ public:
 
     // --- results of the last request -------------------------------------
     int32_t GetErrorStage() const { return m_errorStage; }
+    /// The status of the last reply that arrived whole (an error status
+    /// too); 0 when none did. A reply ended past its limit keeps the status
+    /// it came with (IsReplyTooLarge tells it).
     DWORD GetStatus() const { return m_status; }
     /// The transport's error code at the failing step (0 when none).
     DWORD GetError() const { return m_error; }

@@ -178,8 +178,19 @@ int CUniScanDlg::AcquirePages(const CString& folder, int first, std::vector<Scan
     job.head = TranslateText("Scannen...");
     job.transfer = LoadStringId(IDS_SCAN_UEBERTRAGEN);
     job.process = LoadStringId(IDS_SCAN_VERARBEITEN);
-    RunWithProgress(&RunScanJob, &job, this);
-    const ScanResult& result = job.result;
+    ProgressDlg progress(this);
+    progress.m_job = &RunScanJob;
+    progress.m_userData = &job;
+    progress.DoModal();
+    ScanResult& result = job.result;
+    // Cancel pressed while the progress window was open cancels the run,
+    // also when the scanner finished meanwhile: the page that was under way
+    // as far as the user saw is dropped, the pages before it stay.
+    if (progress.WasCancelPressed() && result.status == ScanResult::kOk) {
+        result.status = ScanResult::kCancelled;
+        if (!result.pages.empty())
+            result.pages.pop_back();
+    }
     cancelled = result.status == ScanResult::kCancelled;
     m_noScanner = result.status == ScanResult::kNoDevice ? 1 : 0;
     if (result.status == ScanResult::kFailed && result.pages.empty()) {

@@ -27,16 +27,25 @@ CStringArray Pieces(std::initializer_list<const char*> list)
 
 TEST(PaypalApi, AmountsAreDecimalTexts)
 {
-    struct Case { const char* text; int32_t want; };
+    struct Case { const char* text; bool ok; int32_t want; };
     const Case kCases[] = {
-        {"12.34", 1234}, {"12", 1200},     // a whole amount is not hundredths
-        {"-0.50", -50},  {"-5.00", -500},
-        {"1500", 150000},                  // yen have no decimals: 1500 yen
-        {"0.5", 50},     {"7.125", 713},   // one place, rounded third place
-        {"", 0},         {"abc", 0},
+        {"12.34", true, 1234}, {"12", true, 1200},     // a whole amount is not hundredths
+        {"-0.50", true, -50},  {"-5.00", true, -500},
+        {"1500", true, 150000},                        // yen have no decimals: 1500 yen
+        {"0.5", true, 50},     {"7.125", true, 713},   // one place, rounded third place
+        {"", true, 0},         {"abc", true, 0},
+        {"21474836.47", true, 2147483647},             // the most a booking holds
+        {"-21474836.47", true, -2147483647},
+        {"21474836.48", false, 77},                    // refused, never cut
+        {"21474836.475", false, 77},                   // rounded past it
+        {"-21474836.48", false, 77},
+        {"99999999999999999999999", false, 77},        // beyond 64 bits
     };
-    for (const Case& c : kCases)
-        EXPECT_EQ(ParsePaypalAmount(c.text), c.want) << c.text;
+    for (const Case& c : kCases) {
+        int32_t out = 77;
+        EXPECT_EQ(ParsePaypalAmount(c.text, out), c.ok) << c.text;
+        EXPECT_EQ(out, c.want) << c.text;
+    }
 }
 
 TEST(PaypalApi, BalanceListAndErrors)

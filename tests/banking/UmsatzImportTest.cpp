@@ -5,13 +5,11 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "BankingFixture.h"
+#include "../store/KillAtEveryWrite.h"
 #include "banking/UmsatzImport.h"
 #include "fints/Mt940Parser.h"
-#include "store/StoreFile.h"
 #include "foundation/Translate.h"
 
 namespace {
@@ -324,6 +322,48 @@ TEST_F(UmsatzImportTest, PaypalHeadingsAndBadFiles)
     EXPECT_EQ(Stored(pp.GetId()).size(), 1u);
 }
 
+// A PayPal export's amount, fee or balance beyond what a booking holds
+// refuses the file as the other statement files do, naming line and cell;
+// nothing is stored cut or as 0, and the account keeps its balance.
+TEST_F(UmsatzImportTest, PaypalAmountsReadOrTheFileRefused)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    pp.m_gebuehrenIgnorieren = 0;
+    const std::string kopf = "Datum,Name,W\xE4hrung,Brutto,Geb\xFChr,Transaktionscode,Guthaben\r\n";
+    ASSERT_TRUE(Run(pp, WriteFile("grenze.csv", kopf + "03.03.2025,A,EUR,\"-21.474.836,47\",\"0,00\",T1,\"21.474.836,47\"\r\n")));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 -2147483647 A|T1|EUR q1 neu"}));
+    const std::vector<std::string> stored = Stored(pp.GetId());
+    struct Case {
+        const char* what;
+        std::string lines;
+        int zeile;
+        const char* zelle;
+    };
+    const Case kCases[] = {
+        {"an amount beyond the range", "04.03.2025,B,EUR,\"1,00\",\"0,00\",T2,\"5,00\"\r\n"
+                                       "05.03.2025,C,EUR,\"21.474.836,48\",\"0,00\",T3,\"\"\r\n", 3, "21.474.836,48"},
+        {"a negative one beyond", "04.03.2025,B,EUR,\"-21.474.836,48\",\"0,00\",T2,\"5,00\"\r\n", 2, "-21.474.836,48"},
+        {"a fee beyond", "04.03.2025,B,EUR,\"1,00\",\"-99.999.999.999,00\",T2,\"5,00\"\r\n", 2, "-99.999.999.999,00"},
+        {"a balance beyond", "04.03.2025,B,EUR,\"1,00\",\"0,00\",T2,\"99999999999999999999,00\"\r\n", 2,
+         "99999999999999999999,00"},
+    };
+    for (const Case& c : kCases) {
+        CBankingKonto konto = pp;
+        EXPECT_FALSE(Run(konto, WriteFile("falsch.csv", kopf + c.lines))) << c.what;
+        CString grund, zeile, want;
+        FormatStringId(grund, 29958, c.zelle);
+        FormatStringId(zeile, 29957, c.zeile, grund);
+        FormatStringId(want, 29962, zeile);
+        ASSERT_EQ(m_messages.size(), 1u) << c.what;
+        EXPECT_EQ(m_messages[0], want) << c.what;
+        EXPECT_EQ(Stored(pp.GetId()), stored) << c.what;
+        int32_t saldo = 0;
+        EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 2147483647) << c.what;
+    }
+}
+
 namespace {
 
 std::string Mt940(const char* currency, const char* turnovers, const char* closing)
@@ -605,25 +645,6 @@ TEST_F(UmsatzImportTest, MarksThatCannotBeClearedTakeTheImportBack)
     ExpectNothingStored(ok, before);
 }
 
-namespace {
-
-int g_importWritesLeft = 0;  // writes of the child before it is killed
-bool g_importTear = false;   // killed inside that write, at its first page boundary
-
-size_t KillImportAtWrite(int64_t offset, size_t count)
-{
-    if (g_importWritesLeft-- > 0)
-        return count;
-    if (!g_importTear)
-        ::_exit(0);
-    const int64_t boundary = (offset / 4096 + 1) * 4096;
-    if (boundary >= offset + static_cast<int64_t>(count))
-        ::_exit(3);   // the write lies within one page: nothing to tear
-    return static_cast<size_t>(boundary - offset);
-}
-
-}  // namespace
-
 // An import killed before each of its writes, inside each write that
 // crosses a page, and inside its append of the new transactions (which
 // writes past the store's hook: the file then ends at any page or write it
@@ -646,13 +667,9 @@ TEST_F(UmsatzImportTest, KilledImportShowsItsTransactionsNextTime)
     }
     const CString path = WriteFile("zweite.csv", zweite);
     const CBankingKonto vorher = m_konto;
-    const std::string file = m_path.c_str();
-    const std::vector<uint8_t> start = ReadFileBytes(file);
 
     // The next import on what a killed one left.
-    const auto checkNext = [&](const std::vector<uint8_t>& left, const std::string& when) {
-        WriteFileBytes(file, left);
-        GetMainStore().SetFileName(m_path.Path());
+    const auto checkNext = [&](const std::string& when) {
         CBankingKonto konto = vorher;
         ASSERT_TRUE(Run(konto, path)) << when;
         EXPECT_EQ(m_neue, 8) << when;
@@ -667,59 +684,14 @@ TEST_F(UmsatzImportTest, KilledImportShowsItsTransactionsNextTime)
         }
         EXPECT_EQ(stored, want) << when;
     };
-
-    int kills = 0;
-    bool done = false;
-    size_t reached = start.size();   // the file's length at the kill point before
-    for (int writes = 0; writes < 200 && !done; ++writes) {
-        for (const bool tear : {false, true}) {
-            const std::string when = "write " + std::to_string(writes) + (tear ? ", torn" : "");
-            WriteFileBytes(file, start);
-            GetMainStore().SetFileName(m_path.Path());
-            std::fflush(nullptr);
-            const pid_t child = ::fork();
-            if (child == 0) {
-                g_importWritesLeft = writes;
-                g_importTear = tear;
-                CStoreFile::SetWriteHook(KillImportAtWrite);
-                CBankingKonto konto = vorher;
-                CUmsatzImport import(konto);
-                import.SetPath(path);
-                import.Import();
-                ::_exit(2);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status)) << when;
-            const int code = WEXITSTATUS(status);
-            if (code == 2) {
-                done = true;   // the import ended before this write
-                break;
-            }
-            if (code == 3)
-                continue;
-            ASSERT_EQ(code, 0) << when;
-            const std::vector<uint8_t> left = ReadFileBytes(file);
-            if (!tear) {
-                // The file grew since the kill point before: killed on the
-                // way, it ends at a page or at one of the store's appending
-                // writes of 60000 bytes.
-                for (size_t cut = reached + 1; cut < left.size(); ++cut) {
-                    if (cut % 4096 != 0 && (cut - reached) % 60000 != 0)
-                        continue;
-                    ++kills;
-                    checkNext(std::vector<uint8_t>(left.begin(), left.begin() + std::ptrdiff_t(cut)),
-                              when + ", cut at " + std::to_string(cut));
-                }
-                reached = left.size();
-            }
-            ++kills;
-            checkNext(left, when);
-            if (HasFailure())
-                return;
-        }
-    }
-    EXPECT_TRUE(done);
-    EXPECT_GT(kills, 20);
-    std::printf("[ import ] killed at %d points\n", kills);
+    const auto import = [&] {
+        CBankingKonto konto = vorher;
+        CUmsatzImport import(konto);
+        import.SetPath(path);
+        import.Import();
+    };
+    const KillPoints points = KillAtEveryWrite(import, checkNext);
+    EXPECT_TRUE(points.ended);
+    EXPECT_GT(points.kills, 20);
+    std::printf("[ import ] killed at %d points\n", points.kills);
 }

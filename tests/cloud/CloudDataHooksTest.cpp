@@ -185,6 +185,48 @@ TEST_F(CloudDataHooksTest, BookingsTheDriveDidNotTakeStay)
     EXPECT_NE(Stored()[0].find("Miete 80000"), std::string::npos);
 }
 
+// A reply of the drive that breaks off after its status line "200" - short
+// of its length, in the middle of a body without length, or right after its
+// head - is no answer: the copy of everything stops, and the data file, the
+// program's table and the drive keep what they held.
+TEST_F(CloudDataHooksTest, ACutReplyChangesNothing)
+{
+    for (const char* text : {"Miete", "Porto"}) {
+        KasseRecord r(m_store.get());
+        r.text = text;
+        r.betrag = 1000;
+        ASSERT_TRUE(r.Insert());
+    }
+    OpenMainFrame();
+    CCloudService& service = GetCloudService();
+    service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
+    service.m_enabled = true;
+    service.m_user = "anna";
+    service.m_password = "geheim";
+    ASSERT_TRUE(service.Connect());
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    ASSERT_TRUE(service.SyncAll(m_mainFrame));
+    const std::vector<std::string> stored = Stored();
+    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(InTable(ProgramTable()), OnServer());
+
+    using Cut = CloudTestServer::Cut;
+    for (const Cut cut : {Cut::ShortOfLength, Cut::MidBody, Cut::NoBody}) {
+        SCOPED_TRACE(int(cut));
+        m_server->CutReplies(cut);
+        TestDriver::PushDialogAnswer([](CDialog&) {});
+        EXPECT_FALSE(service.SyncAll(m_mainFrame));
+        m_server->CutReplies(Cut::None);
+        EXPECT_EQ(Stored(), stored);
+        EXPECT_EQ(InTable(ProgramTable()), stored);
+        EXPECT_EQ(OnServer(), stored);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_TRUE(service.SyncAll(m_mainFrame));   // whole replies again
+    EXPECT_EQ(Stored(), stored);
+}
+
 // Without synchronised records the settings dialog checks the account with
 // the older cloud, at the login address data.ini names beside the drive's;
 // an address without TLS is refused with its message before the password's

@@ -88,6 +88,12 @@ public:
     void DropNext() { m_drop = true; }
     /// The next request is answered with a reply that announces 10^12 bytes.
     void HugeNext() { m_huge = true; }
+    /// How a reply breaks off after its status line "200": before its
+    /// Content-Length is reached, in the middle of a body that has no length
+    /// (the connection's end ends it), or right after the head.
+    enum class Cut { None, ShortOfLength, MidBody, NoBody };
+    /// Every reply from now on breaks off as \p cut (None: whole again).
+    void CutReplies(Cut cut) { m_cut = cut; }
 
     // ---- servers --------------------------------------------------------
     void Stop()
@@ -303,6 +309,16 @@ private:
     {
         QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        const Cut cut = m_cut.load();
+        if (cut != Cut::None) {
+            // The status says all is well; the connection ends early.
+            QByteArray head = "HTTP/1.1 200 X\r\nContent-Type: application/json\r\n";
+            if (cut == Cut::ShortOfLength)
+                head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+            s->write(head + "Connection: close\r\n\r\n" + (cut == Cut::NoBody ? QByteArray() : body.left(body.size() / 2)));
+            s->disconnectFromHost();
+            return;
+        }
         QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         s->write(text);
@@ -453,6 +469,7 @@ private:
     std::atomic<int> m_subscribedCount{0};
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_drop{false};
+    std::atomic<Cut> m_cut{Cut::None};
     std::atomic<bool> m_huge{false};
     std::mutex m_mutex;
     std::map<std::string, std::vector<QJsonObject>> m_tables;

@@ -2,7 +2,6 @@
 // transferred page, and the scan dialog's placing and cleaning of pages.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -102,15 +101,14 @@ TEST(SaneScan, StopEndsAWaitingReadAndTheNextScanRuns)
     UseSaneTest(dir, "read-limit true\nread-limit-size 471\nread-delay true\nread-delay-duration 200000\n");
     std::atomic<bool> stop{false};
     int reports = 0;
-    QElapsedTimer clock;
-    clock.start();
     const ScanResult stopped = AcquireScanPages(CString(), [&](int, int) {
         if (++reports == 2)
             stop = true;   // from now on only the stop can end the page
         return true;
     }, &stop);
-    EXPECT_LT(clock.elapsed(), 20000);
     EXPECT_EQ(stopped.status, ScanResult::kCancelled);
+    // Answered by the driver: not ended with its program after the stop.
+    EXPECT_TRUE(stopped.error.IsEmpty()) << stopped.error.GetString();
     EXPECT_TRUE(stopped.pages.empty());
 
     UseSaneTest(dir, "");

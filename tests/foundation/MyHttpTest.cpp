@@ -120,6 +120,10 @@ TEST(MyHttp, BrokenRepliesFailWithAStage)
         EXPECT_FALSE(http.Request(server.Url(c.path).c_str(), "", "GET", "", "")) << c.path;
         EXPECT_EQ(http.GetErrorStage(), c.stage) << c.path;
         EXPECT_NE(http.GetError(), 0u) << c.path;
+        // Whatever status line came first, a broken reply has none, and
+        // nothing of its body is handed on.
+        EXPECT_EQ(http.GetStatus(), 0u) << c.path;
+        EXPECT_TRUE(http.GetReply().IsEmpty()) << c.path;
     }
 }
 

@@ -74,8 +74,10 @@ void Paypal(const std::string& bytes)
     CUhrzeit zeit;
     (void)list.GetLatest(datum, zeit);
     (void)list.GetEarliest(datum, zeit);
-    for (int i = 0; i < pieces.GetSize(); ++i)
-        (void)ParsePaypalAmount(pieces[i]);
+    for (int i = 0; i < pieces.GetSize(); ++i) {
+        int32_t amount = 0;
+        (void)ParsePaypalAmount(pieces[i], amount);
+    }
     (void)CountPrefixedPieces(pieces, "L_AMT");
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DialogItems.h"
+#include "FakePaymentServers.h"
 #include "LocalHttpsServer.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
@@ -74,244 +75,6 @@ std::string FileBytes(const CString& path)
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-/// The query value of \p name in \p path ("" when absent), still encoded.
-std::string QueryValue(const std::string& path, const std::string& name)
-{
-    const size_t q = path.find('?');
-    if (q == std::string::npos)
-        return "";
-    std::string rest = "&" + path.substr(q + 1);
-    const size_t at = rest.find("&" + name + "=");
-    if (at == std::string::npos)
-        return "";
-    const size_t start = at + name.size() + 2;
-    return rest.substr(start, rest.find('&', start) - start);
-}
-
-std::string Unescape(const std::string& s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '%' && i + 2 < s.size()) {
-            out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    return out;
-}
-
-std::string Escape(const std::string& s)
-{
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s)
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_')
-            out += char(c);
-        else
-            out += std::string("%") + hex[c >> 4] + hex[c & 15];
-    return out;
-}
-
-// ---- the fake PayPal -------------------------------------------------------------------------
-
-struct FakePaypalTx {
-    std::string timestamp;   // "2025-03-10T12:00:00Z"
-    std::string id, name, email, amount, fee, currency;
-};
-
-/// PayPal's NVP interface: balances, and transaction searches answered
-/// newest first, at most 100 per reply, ENDDATE inclusive.
-class FakePaypal {
-public:
-    FakePaypal()
-        : m_server([this](const std::string& path) { return Answer(path); })
-    {
-    }
-    std::vector<FakePaypalTx> txs;   // newest first
-    bool fail = false;
-    bool hang = false;
-    long long claimed = -1;          // a Content-Length instead of the answer's own
-    std::vector<std::string> paths;
-    LocalHttpsServer& Server() { return m_server; }
-    std::string Endpoint() const
-    {
-        const std::string base = m_server.Base();
-        return base.substr(0, base.size() - std::string("/update/").size());
-    }
-
-private:
-    HttpsTestReply Answer(const std::string& path)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            paths.push_back(path);
-        }
-        HttpsTestReply reply;
-        reply.hang = hang;
-        reply.claimedLength = claimed;
-        if (fail) {
-            reply.body = "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Failure&L_ERRORCODE0=10002"
-                         "&L_SHORTMESSAGE0=Security%20error&L_LONGMESSAGE0=Security%20header%20is%20not%20valid";
-            return reply;
-        }
-        const std::string method = QueryValue(path, "METHOD");
-        if (method == "GetBalance") {
-            reply.body = "L_AMT0=1234.56&L_CURRENCYCODE0=EUR&L_AMT1=1500&L_CURRENCYCODE1=JPY&ACK=Success";
-            return reply;
-        }
-        const std::string start = Unescape(QueryValue(path, "STARTDATE"));
-        const std::string end = Unescape(QueryValue(path, "ENDDATE"));
-        std::string body;
-        int n = 0;
-        for (const FakePaypalTx& t : txs) {
-            if (t.timestamp < start || (!end.empty() && t.timestamp > end) || n == 100)
-                continue;
-            const std::string i = std::to_string(n++);
-            body += "L_TIMESTAMP" + i + "=" + Escape(t.timestamp) + "&L_TIMEZONE" + i + "=GMT&L_TYPE" + i +
-                    "=Payment&L_EMAIL" + i + "=" + Escape(t.email) + "&L_NAME" + i + "=" + Escape(t.name) +
-                    "&L_TRANSACTIONID" + i + "=" + t.id + "&L_STATUS" + i + "=Completed&L_AMT" + i + "=" +
-                    t.amount + "&L_FEEAMT" + i + "=" + t.fee + "&L_NETAMT" + i + "=0&L_CURRENCYCODE" + i + "=" +
-                    t.currency + "&";
-        }
-        reply.body = body + "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Success&VERSION=51%2e0";
-        return reply;
-    }
-    std::mutex m_mutex;
-    LocalHttpsServer m_server;
-};
-
-/// "2025-03-DDTHH:MM:00Z" of the \p i-th transaction, newest first, a
-/// minute apart.
-std::string PaypalStamp(int i)
-{
-    const int minutes = 20 * 24 * 60 - 1 - i;   // 21 March 23:59 back
-    char text[32];
-    std::snprintf(text, sizeof text, "2025-03-%02dT%02d:%02d:00Z", 2 + minutes / (24 * 60), minutes / 60 % 24,
-                  minutes % 60);
-    return text;
-}
-
-// ---- the fake Stripe -------------------------------------------------------------------------
-
-/// Stripe's REST interface: balance, balance transactions and charges,
-/// paged with starting_after and filtered by created[gte].
-class FakeStripe {
-public:
-    struct Tx { std::string id, type, source, currency; long long amount, fee, created; };
-    struct Charge { std::string id, name, email, brand, last4; long long created; };
-
-    FakeStripe() : m_server([this](const std::string& path) { return Answer(path); }) {}
-    std::vector<Tx> txs;         // newest first
-    std::vector<Charge> charges; // newest first
-    int status = 200;
-    long long claimed = -1;            // a Content-Length instead of the answer's own
-    std::string unlisted = "ch_120";   // fetched only by its own request
-    std::string balance = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
-                          "{\"amount\":3000,\"currency\":\"jpy\"}],\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
-    std::vector<std::string> paths;
-    LocalHttpsServer& Server() { return m_server; }
-    std::string Endpoint() const
-    {
-        const std::string base = m_server.Base();
-        return base.substr(0, base.size() - std::string("/update/").size());
-    }
-
-private:
-    template <class T, class F>
-    std::string Page(const std::vector<T>& items, const std::string& path, F json)
-    {
-        const std::string gte = Unescape(QueryValue(path, "created[gte]").empty() ? QueryValue(path, "created%5Bgte%5D")
-                                                                                  : QueryValue(path, "created[gte]"));
-        const std::string after = QueryValue(path, "starting_after");
-        const long long from = gte.empty() ? 0 : std::stoll(gte);
-        bool started = after.empty();
-        std::string data;
-        int n = 0;
-        bool more = false;
-        for (const T& item : items) {
-            if (!started) {
-                started = item.id == after;
-                continue;
-            }
-            if (item.created < from)
-                continue;
-            if (n == 100) {
-                more = true;
-                break;
-            }
-            data += (n++ ? "," : "") + json(item);
-        }
-        return "{\"object\":\"list\",\"data\":[" + data + "],\"has_more\":" + (more ? "true" : "false") + "}";
-    }
-    HttpsTestReply Answer(const std::string& path)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            paths.push_back(path);
-        }
-        HttpsTestReply reply;
-        reply.claimedLength = claimed;
-        if (status != 200) {
-            reply.status = status;
-            reply.body = "{\"error\":{\"type\":\"invalid_request_error\",\"message\":\"Invalid API Key provided: "
-                         "sk_test_****\"}}";
-            return reply;
-        }
-        if (path.rfind("/v1/balance_transactions", 0) == 0) {
-            reply.body = Page(txs, path, [](const Tx& t) {
-                return "{\"id\":\"" + t.id + "\",\"object\":\"balance_transaction\",\"amount\":" +
-                       std::to_string(t.amount) + ",\"fee\":" + std::to_string(t.fee) + ",\"currency\":\"" +
-                       t.currency + "\",\"created\":" + std::to_string(t.created) + ",\"type\":\"" + t.type +
-                       "\",\"source\":\"" + t.source + "\",\"description\":\"Beschreibung " + t.id + "\"}";
-            });
-        } else if (path.rfind("/v1/balance", 0) == 0) {
-            reply.body = balance;
-        } else if (path.rfind("/v1/charges", 0) == 0) {
-            auto json = [](const Charge& c) {
-                return "{\"id\":\"" + c.id + "\",\"created\":" + std::to_string(c.created) +
-                       ",\"billing_details\":{\"email\":\"" + c.email + "\",\"name\":\"" + c.name +
-                       "\"},\"payment_intent\":\"pi_" + c.id + "\",\"payment_method_details\":{\"type\":\"card\","
-                       "\"card\":{\"brand\":\"" + c.brand + "\",\"last4\":\"" + c.last4 + "\"}}}";
-            };
-            if (path.rfind("/v1/charges?", 0) == 0) {
-                std::vector<Charge> listed;
-                for (const Charge& c : charges)
-                    if (c.id != unlisted)
-                        listed.push_back(c);
-                reply.body = Page(listed, path, json);
-            } else {
-                const std::string id = path.substr(std::string("/v1/charges/").size());
-                reply.status = 404;
-                reply.body = "{\"error\":{\"message\":\"No such charge\"}}";
-                for (const Charge& c : charges)
-                    if (c.id == id) {
-                        reply.status = 200;
-                        reply.body = json(c);
-                    }
-            }
-        } else {
-            reply.status = 404;
-            reply.body = "{\"error\":{\"message\":\"Unrecognized request URL\"}}";
-        }
-        return reply;
-    }
-    std::mutex m_mutex;
-    LocalHttpsServer m_server;
-};
-
-long long LocalUnix(int day, int hour, int minute)
-{
-    std::tm t{};
-    t.tm_year = 125;
-    t.tm_mon = 2;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_isdst = -1;
-    return static_cast<long long>(std::mktime(&t));
 }
 
 std::vector<CBankingItem> Umsaetze(DWORD kontoId)
@@ -533,22 +296,6 @@ protected:
     CString m_ca;
 };
 
-std::vector<FakePaypalTx> PaypalTransactions(int n)
-{
-    std::vector<FakePaypalTx> txs;
-    for (int i = 0; i < n; ++i)
-        txs.push_back({PaypalStamp(i), "TX" + std::to_string(10000 + i), "Kunde " + std::to_string(i),
-                       "kunde" + std::to_string(i) + "@example.com", std::to_string(10 + i % 50) + ".25", "-0.65",
-                       "EUR"});
-    // Umlauts, a tab, an "&" and "=" in names; whole and zero-decimal amounts.
-    txs[0].name = "J\xC3\xBCrgen M\xC3\xBCller\tGmbH & Co=KG";
-    txs[0].amount = "12";
-    txs[1].name = "Zo\xC3\xAB B\xC3\xA4""cker";
-    txs[1].amount = "1500";
-    txs[1].currency = "JPY";
-    txs[2].amount = "-0.50";
-    return txs;
-}
 
 // ---- PayPal ----------------------------------------------------------------------------------
 
@@ -732,6 +479,54 @@ TEST_F(OnlineAccountsTest, PaypalErrorReplyShowsItsMessage)
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
 }
 
+// Amounts beyond what a booking holds (a cent past the largest, twenty
+// digits, a fee of 30 million euros, a yen balance as large) are refused
+// with their transaction or balance and named to the user, never cut; the
+// rest lands, the largest amount a booking holds included.
+TEST_F(OnlineAccountsTest, PaypalAmountsBeyondABookingAreRefusedAndNamed)
+{
+    FakePaypal fake;
+    fake.txs = {
+        {"2025-03-21T23:59:00Z", "TX1", "Anna", "a@example.com", "10.25", "-0.65", "EUR"},
+        {"2025-03-21T23:58:00Z", "TX2", "Bernd", "b@example.com", "21474836.48", "0.00", "EUR"},
+        {"2025-03-21T23:57:00Z", "TX3", "Carla", "c@example.com", "5.00", "-30000000.00", "EUR"},
+        {"2025-03-21T23:56:00Z", "TX4", "Dora", "d@example.com", "-99999999999999999999.99", "0.00", "EUR"},
+        {"2025-03-21T23:55:00Z", "TX5", "Emil", "e@example.com", "21474836.47", "0.00", "EUR"},
+    };
+    fake.balance = "L_AMT0=1234.56&L_CURRENCYCODE0=EUR&L_AMT1=99999999999&L_CURRENCYCODE1=JPY&ACK=Success";
+    const DWORD id = NewPaypalKonto(fake);
+    CBankingKonto konto = LoadKonto(id);
+    konto.m_gebuehrenIgnorieren = 0;   // the fees count
+    ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+
+    const CString tag = FormatDatum(CDatum(21, 3, 2025));
+    CString saldo, dora, carla, bernd, want;
+    FormatStringId(saldo, 29316, "99999999999 JPY");
+    FormatStringId(dora, 29314, "TX4", tag.GetString(), "-99999999999999999999.99 EUR");
+    FormatStringId(carla, 29315, "TX3", tag.GetString(), "-30000000.00 EUR");
+    FormatStringId(bernd, 29314, "TX2", tag.GetString(), "21474836.48 EUR");
+    FormatStringId(want, 29390, (saldo + "<br>" + dora + "<br>" + carla + "<br>" + bernd).GetString());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], want);
+    const std::vector<CBankingItem> items = Umsaetze(id);
+    ASSERT_EQ(items.size(), 2u);
+    const CBankingItem* anna = ByVerwendung(items, "TX1");
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->m_betrag, 1025);
+    EXPECT_EQ(anna->m_gebuehr, -65);
+    const CBankingItem* emil = ByVerwendung(items, "TX5");
+    ASSERT_NE(emil, nullptr);
+    EXPECT_EQ(emil->m_betrag, 2147483647);
+    konto = LoadKonto(id);
+    int32_t betrag = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", betrag));
+    EXPECT_EQ(betrag, 123456);
+    EXPECT_FALSE(konto.GetSaldo("JPY", betrag));
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(21, 3, 2025));
+}
+
 // ---- Stripe ----------------------------------------------------------------------------------
 
 void FillStripe(FakeStripe& fake)
@@ -872,6 +667,23 @@ TEST_F(OnlineAccountsTest, StripeErrorReplyShowsItsMessage)
     EXPECT_NE(text.Find("401"), -1) << text;
     EXPECT_NE(text.Find("Invalid API Key provided"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
+}
+
+// A Stripe reply that breaks off after its status "200" is no answer: the
+// run fails, saying that no whole answer came, and nothing lands.
+TEST_F(OnlineAccountsTest, StripeReplyCutOffStoresNothing)
+{
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    fake.claimed = 1000000;   // more than each body, less than the limit
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    EXPECT_NE(text.Find("20001"), -1) << text;
+    EXPECT_NE(text.Find(LoadStringId(29391)), -1) << text;
+    EXPECT_EQ(text.Find("balance"), -1) << text;   // nothing of the cut body
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
 }
 
 // A PayPal server that announces an answer of 10^12 bytes: the run stops

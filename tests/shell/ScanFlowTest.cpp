@@ -14,6 +14,7 @@
 #include "controls/NewListCtrl6.h"
 #include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/ProgressDlg.h"
 #include "foundation/FilePath.h"
 #include "foundation/ProgramFolders.h"
 #include "platform/Cp1252.h"
@@ -23,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <fstream>
@@ -265,6 +267,44 @@ TEST_F(ScanFlowTest, AFailedPageIsReportedAndACancelledRunKeepsTheEarlierPages)
     ASSERT_EQ(ReadPdfPages(file).size(), 1u);
     const QColor middle = PdfMiddle(file, 0);
     EXPECT_LT(std::max({middle.red(), middle.green(), middle.blue()}), 40) << "the black page of run 3";
+    EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Cancel pressed once the page has come, while the progress window is still
+// open, cancels the run as one pressed while the page comes: no further page
+// is asked for and the run leaves no page.
+TEST_F(ScanFlowTest, CancelPressedAsThePageEndsCancelsTheRun)
+{
+    UseSaneTest(1);
+    int pages = -1;
+    bool ended = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {   // the scan dialog
+        auto& scan = dynamic_cast<CUniScanDlg&>(d);
+        const HWND h = d.m_hWnd;
+        WhenReady([&scan, h] { return !IsWindow(h) || !scan.IsScanning(); }, [&, h] {
+            if (!IsWindow(h))
+                return;
+            pages = scan.GetPageCount();
+            TestDriver::Click(scan.GetDlgItem(IDCANCEL));
+        });
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {   // the progress window
+        auto& progress = dynamic_cast<ProgressDlg&>(d);
+        // The scan's end is waited for without handling events: the window
+        // stays open until Cancel is pressed.
+        const QDeadlineTimer deadline(60000);
+        while (progress.IsRunning() && !deadline.hasExpired())
+            QThread::msleep(5);
+        ended = !progress.IsRunning();
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
+    });
+
+    EXPECT_EQ(ScanDocument(Frame()), "");
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(pages, 0);
+    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+        EXPECT_NE(e.kind, TestDriver::ModalKind::MessageBox) << e.text;
     EXPECT_TRUE(RunFolders().isEmpty()) << RunFolders().join(' ').toStdString();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }

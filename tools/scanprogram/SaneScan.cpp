@@ -169,7 +169,8 @@ std::vector<ScanDevice> ListScanDevicesHere()
     return devices;
 }
 
-ScanResult AcquireScanPagesHere(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)
+ScanResult AcquireScanPagesHere(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop,
+                                const std::function<void(const ScanResult&)>& done)
 {
     ScanResult result;
     SaneSession sane;
@@ -270,6 +271,8 @@ ScanResult AcquireScanPagesHere(const CString& device, const ScanProgress& progr
         if (failed || !feeder)
             break;
     }
+    if (done)
+        done(result);
     // Ends the scan (also one under way) before the device is closed.
     sane_cancel(h);
     return result;

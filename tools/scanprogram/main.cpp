@@ -63,23 +63,34 @@ int main(int argc, char** argv)
         }
         stop = true;
     }).detach();
+    // The result is written as soon as it is known, before the driver lets
+    // go of the scanner: a driver that hangs on the way out holds up nobody.
+    const auto deliver = [](const ScanResult& result) {
+        WriteFrame(1, "R " + std::to_string(result.xres) + " " + std::to_string(result.yres) + "\n");
+        for (const ScanPage& page : result.pages) {
+            if (!page.bmp.empty())
+                WriteFrame(1, "G " + std::to_string(page.bmp.size()) + "\n", page.bmp.data(), page.bmp.size());
+            else
+                WriteFrame(1, "E " + std::to_string(page.error.GetLength()) + "\n", page.error.GetString(),
+                           size_t(page.error.GetLength()));
+        }
+        WriteFrame(1, "S " + std::to_string(int(result.status)) + " " + std::to_string(result.error.GetLength()) + "\n",
+                   result.error.GetString(), size_t(result.error.GetLength()));
+    };
+    bool delivered = false;
     const ScanResult result = AcquireScanPagesHere(
         device,
         [&stop](int status, int percent) {
             WriteFrame(1, "P " + std::to_string(status) + " " + std::to_string(percent) + "\n");
             return !stop;
         },
-        &stop);
-    WriteFrame(1, "R " + std::to_string(result.xres) + " " + std::to_string(result.yres) + "\n");
-    for (const ScanPage& page : result.pages) {
-        if (!page.bmp.empty())
-            WriteFrame(1, "G " + std::to_string(page.bmp.size()) + "\n", page.bmp.data(), page.bmp.size());
-        else
-            WriteFrame(1, "E " + std::to_string(page.error.GetLength()) + "\n", page.error.GetString(),
-                       size_t(page.error.GetLength()));
-    }
-    WriteFrame(1, "S " + std::to_string(int(result.status)) + " " + std::to_string(result.error.GetLength()) + "\n",
-               result.error.GetString(), size_t(result.error.GetLength()));
+        &stop,
+        [&](const ScanResult& r) {
+            deliver(r);
+            delivered = true;
+        });
+    if (!delivered)
+        deliver(result);   // ended before the scanner was opened
     // A driver's thread stopped the hard way may hold a lock that the exit
     // handlers wait for: leave without them, the result is written.
     _exit(0);
