@@ -1,10 +1,10 @@
 #include "cashbook/BuchenShowDlg.h"
 
 #include "cashbook/Quittung.h"
+#include "controls/DesignTable.h"
 #include "controls/ImagelistButton.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
