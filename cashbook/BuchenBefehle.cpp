@@ -9,13 +9,14 @@
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
+#include "cashbook/CashbookServices.h"
 #include "cashbook/Festschreibung.h"
 #include "cashbook/Quittung.h"
+#include "controls/DruckDokumentBasis.h"
 #include "controls/ListRowStore.h"
 #include "controls/NewListCtrl6.h"
 #include "documents/PdfText.h"
 #include "dialogs/NewFrame.h"
-#include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -160,7 +161,8 @@ bool CBuchenDlg::NeueBuchung(bool ausPdf)
             konto.m_bezeichnung = LoadStringId(kStrBank);
             konto.m_art = 0;
             konto.m_reserviert0 = 1;
-            if (!konto.Edit(this))
+            const auto& editKonto = GetCashbookServices().editKonto;
+            if (!editKonto || !editKonto(konto, this))
                 return false;
             if (!GetMainStore().InsertRecord(konto, true)) {
                 ShowFileErrorBox(GetMainStore().GetFileName());
@@ -503,10 +505,11 @@ void CBuchenDlg::Drucken(bool mitBelegen)
         else
             FormatStringId(hinweis, kStrKasseGesperrtAb, FormatDatum(ab).GetString());
     }
-    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand) {
+    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand, CDruckDokumentBasis& hoch,
+                                                     CDruckDokumentBasis& quer) {
         list.m_printNote = hinweis;
-        list.PrintList(g_DruckHoch, titel, m_textSpalte, false, rand.left, rand.top, rand.right, rand.bottom);
-        list.PrintList(g_DruckQuer, titel, m_textSpalte, true, rand.left, rand.top, rand.right, rand.bottom);
+        list.PrintList(hoch, titel, m_textSpalte, false, rand.left, rand.top, rand.right, rand.bottom);
+        list.PrintList(quer, titel, m_textSpalte, true, rand.left, rand.top, rand.right, rand.bottom);
     });
     if (!gedruckt)
         return;

@@ -5,10 +5,10 @@
 
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
+#include "cashbook/CashbookServices.h"
 #include "cashbook/EuUstAbgleich.h"
 #include "cashbook/Festschreibung.h"
 #include "controls/NewListCtrl6.h"
-#include "evaluations/WebApiDlg.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/Zeitraum.h"
@@ -135,7 +135,8 @@ void CBuchenDlg::OnEuUstAbgleich()
     CZeitraum zeitraum = GetReportZeitraum();
     if (zeitraum.EditDialog(this)) {
         // The page is left for the print preview and built again on return.
-        EuUstAbgleichWeb(zeitraum, this);
+        if (const auto& abgleich = GetCashbookServices().euUstAbgleichWeb)
+            abgleich(zeitraum, this);
         return;
     }
     if (ShowHtmlQuestionButtonsId(LoadStringId(IDS_INTERN_CSV_STATT), IDS_INTERN_CSV_BUTTONS,
@@ -149,5 +150,6 @@ void CBuchenDlg::OnEuUstAbgleich()
 
 void CBuchenDlg::OnWebApiEinstellen()
 {
-    EditWebApiSettings(this);
+    if (const auto& editSettings = GetCashbookServices().editWebApiSettings)
+        editSettings(this);
 }

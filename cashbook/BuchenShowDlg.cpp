@@ -1,15 +1,15 @@
 #include "cashbook/BuchenShowDlg.h"
 
+#include "cashbook/CashbookServices.h"
 #include "cashbook/Quittung.h"
+#include "controls/DesignTable.h"
+#include "controls/DruckDokumentBasis.h"
 #include "controls/ImagelistButton.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
-#include "evaluations/PreviewDlg.h"
-#include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -180,10 +180,10 @@ void BuchenShowDlg::OnDokument()
 {
     if (m_dokumentPfad.IsEmpty())
         return;
-    if (IsPdfDokument(m_dokumentPfad))
-        ShowPdfPreview(m_dokumentPfad, this);
-    else
+    if (!IsPdfDokument(m_dokumentPfad))
         OpenWithShell(m_dokumentPfad);
+    else if (const auto& showPdf = GetCashbookServices().showPdf)
+        showPdf(m_dokumentPfad, this);
 }
 
 void BuchenShowDlg::OnDrucken()
@@ -204,7 +204,7 @@ void BuchenShowDlg::OnDrucken()
 
 void BuchenShowDlg::DruckeBuchung()
 {
-    CDruckDokument doc;
+    CDruckDokumentBasis doc;   // text only: no pages of PDF files
     AddMarkupText(doc, m_druckText, kDruckRand, kDruckRand, kDruckRand, kDruckRand);
     doc.Print(false, this);
 }

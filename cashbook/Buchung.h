@@ -8,7 +8,7 @@
 #include "platform/UniArrays.h"
 #include "store/VarData.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 class CKontenVerzeichnis;
 class CWnd;
 
@@ -138,7 +138,7 @@ public:
     void ShowDokument(CWnd* parent) const;
     /// Appends the document on new pages of \p doc, captioned with the
     /// receipt number. False when there is no document or its file is missing.
-    bool PrintDokument(CDruckDokument& doc) const;
+    bool PrintDokument(CDruckDokumentBasis& doc) const;
 
     // Stored fields, in the order of the stored form.
     CString m_text;                 // may hold lines; "ID:" starts the partner's VAT id

@@ -2,9 +2,10 @@
 
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
+#include "cashbook/CashbookServices.h"
+#include "controls/DruckDokumentBasis.h"
 #include "controls/ListRowStore.h"
 #include "controls/NewListCtrl6.h"
-#include "evaluations/DruckDokument.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Workstation.h"
 #include "store/DataFile.h"
@@ -138,22 +139,26 @@ void CBuchungListDlg::PasteDokument()
 }
 
 bool CBuchungListDlg::PrintListe(bool mitBelegen,
-                                 const std::function<void(CNewListCtrl6& list, const CRect& rand)>& printList)
+                                 const std::function<void(CNewListCtrl6& list, const CRect& rand,
+                                                          CDruckDokumentBasis& hoch, CDruckDokumentBasis& quer)>& printList)
 {
     CNewListCtrl6* list = GetList();
-    if (!list)
+    const CashbookServices& services = GetCashbookServices();
+    if (!list || !services.druckHoch || !services.druckQuer)
         return false;
+    CDruckDokumentBasis& hoch = *services.druckHoch;
+    CDruckDokumentBasis& quer = *services.druckQuer;
     CRect rand(10, 10, 10, 10);
     GetOptionTable().GetDruckRand(rand.left, rand.top, rand.right, rand.bottom);
-    g_DruckHoch.Clear();
-    g_DruckQuer.Clear();
-    printList(*list, rand);
+    hoch.Clear();
+    quer.Clear();
+    printList(*list, rand, hoch, quer);
     if (mitBelegen) {
         // The documents follow the list in its order.
         CDWordArray ids;
         for (int r = 0; r < list->m_store.GetRowCount(); ++r)
             ids.Add(list->GetRowData(r));
-        PrintBuchungDokumente(ids, g_DruckHoch, g_DruckQuer);
+        PrintBuchungDokumente(ids, hoch, quer);
     }
     return true;
 }

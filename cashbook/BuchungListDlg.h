@@ -15,6 +15,7 @@
 
 class CBuchung;
 class CCmdUI;
+class CDruckDokumentBasis;
 class CNewListCtrl6;
 
 class CBuchungListDlg : public CBasicDlg
@@ -69,8 +70,12 @@ protected:
     /// document.
     void PasteDokument();
 
-    /// Clears both print documents, lets \p printList print the list into
-    /// them within the margins of the options and, with \p mitBelegen, adds
-    /// every row's document in the list's order. False without a list.
-    bool PrintListe(bool mitBelegen, const std::function<void(CNewListCtrl6& list, const CRect& rand)>& printList);
+    /// Clears both print documents (portrait, landscape; see
+    /// CashbookServices), lets \p printList print the list into them within
+    /// the margins of the options and, with \p mitBelegen, adds every row's
+    /// document in the list's order. False without a list or without the
+    /// print documents.
+    bool PrintListe(bool mitBelegen,
+                    const std::function<void(CNewListCtrl6& list, const CRect& rand, CDruckDokumentBasis& hoch,
+                                             CDruckDokumentBasis& quer)>& printList);
 };

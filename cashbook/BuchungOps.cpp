@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "cashbook/CashbookServices.h"
 #include "cashbook/Festschreibung.h"
+#include "controls/DruckDokumentBasis.h"
 #include "controls/NewListCtrl6.h"
 #include "documents/PdfWriter.h"
-#include "evaluations/DruckDokument.h"
-#include "evaluations/PreviewDlg.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -353,7 +353,8 @@ void CBuchung::ShowDokument(CWnd* parent) const
     // A PDF shows in the program's preview; other files on the desktop.
     const CString pfad = GetDocumentsPath(m_dokument);
     if (FileExists(pfad) && IsPdfDokument(pfad)) {
-        ShowPdfPreview(pfad, parent);
+        if (const auto& showPdf = GetCashbookServices().showPdf)
+            showPdf(pfad, parent);
         return;
     }
     if (FileExists(pfad) && OpenWithShell(pfad))
@@ -363,7 +364,7 @@ void CBuchung::ShowDokument(CWnd* parent) const
     ShowHtmlMessage(text, MB_ICONWARNING);
 }
 
-bool CBuchung::PrintDokument(CDruckDokument& doc) const
+bool CBuchung::PrintDokument(CDruckDokumentBasis& doc) const
 {
     if (m_dokument.IsEmpty())
         return false;
@@ -416,7 +417,7 @@ bool CBuchung::PrintDokument(CDruckDokument& doc) const
     return true;
 }
 
-int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokument& hoch, CDruckDokument& quer)
+int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokumentBasis& hoch, CDruckDokumentBasis& quer)
 {
     std::vector<CString> gedruckt;
     CStringArray titel;

@@ -13,7 +13,7 @@
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
-class CDruckDokument;
+class CDruckDokumentBasis;
 class CNewListCtrl6;
 class CWnd;
 
@@ -105,7 +105,7 @@ bool PutFilesOnClipboard(const CString& path, CWnd* wnd);
 /// missing is passed over. \p hoch's outline then names each document
 /// "Beleg %s" (its receipt number, else its file name) at its first page.
 /// The number of documents added; with none the outline stays as it was.
-int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokument& hoch, CDruckDokument& quer);
+int PrintBuchungDokumente(const CDWordArray& ids, CDruckDokumentBasis& hoch, CDruckDokumentBasis& quer);
 
 /// Counts the pages of the PDF file \p path from its page objects; 1 when
 /// none can be told apart (compressed object streams), 0 when it cannot be read.

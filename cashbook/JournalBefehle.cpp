@@ -14,10 +14,10 @@
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/Festschreibung.h"
 #include "cashbook/JournalFilter.h"
+#include "controls/DruckDokumentBasis.h"
 #include "controls/ListRowStore.h"
 #include "documents/ImapMail.h"
 #include "controls/NewListCtrl6.h"
-#include "evaluations/DruckDokument.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -83,8 +83,9 @@ void CJournalDlg::Drucken(bool mitBelegen)
     const CString titel = GetDruckTitel();
     // The last column (the text) gives way when the columns are too wide.
     const int letzte = int(m_arten.size()) - 1;
-    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand) {
-        list.PrintLists(g_DruckHoch, g_DruckQuer, titel, letzte, rand.left, rand.top, rand.right, rand.bottom);
+    const bool gedruckt = PrintListe(mitBelegen, [&](CNewListCtrl6& list, const CRect& rand, CDruckDokumentBasis& hoch,
+                                                     CDruckDokumentBasis& quer) {
+        list.PrintLists(hoch, quer, titel, letzte, rand.left, rand.top, rand.right, rand.bottom);
     });
     if (gedruckt && m_showPrintPage)
         m_showPrintPage();   // this page is gone afterwards

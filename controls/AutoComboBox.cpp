@@ -1,6 +1,6 @@
 #include "controls/AutoComboBox.h"
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 
 #include <cctype>
 

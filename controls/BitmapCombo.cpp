@@ -1,8 +1,8 @@
 #include "controls/BitmapCombo.h"
 
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 

@@ -1,7 +1,7 @@
 #include "controls/BitmapList.h"
 
 #include "controls/BitmapX.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 

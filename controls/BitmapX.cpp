@@ -1,6 +1,6 @@
 #include "controls/BitmapX.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 

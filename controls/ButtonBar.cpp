@@ -3,7 +3,7 @@
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/TokenList.h"
 #include "resources/resource.h"
 

@@ -2,8 +2,8 @@
 // foundation type, the popup it shows is an owner-drawn menu.
 #include "foundation/MyArrays.h"
 
+#include "controls/DesignTable.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "platform/App.h"
 #include "platform/Wnd.h"
 

@@ -1,8 +1,8 @@
 #include "controls/ColoredButton.h"
 
 #include "controls/BitmapDC.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 
 BEGIN_MESSAGE_MAP(CColoredButton, CButton)
     ON_WM_ERASEBKGND()

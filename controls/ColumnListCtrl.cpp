@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 
 BEGIN_MESSAGE_MAP(CColumnListCtrl, CNewListCtrl2)

@@ -1,7 +1,7 @@
 #include "controls/ColumnWnd.h"
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "foundation/Translate.h"
 #include "platform/Dc.h"
 

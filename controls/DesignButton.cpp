@@ -2,7 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/ButtonStyles.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 
 BEGIN_MESSAGE_MAP(XDesignButton, HookButton)

@@ -1,6 +1,6 @@
 #include "controls/DpiPaddings.h"
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 
 #include <algorithm>

@@ -4,8 +4,7 @@
 #include "controls/BitmapX.h"
 #include "controls/GdiplusPainter.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/UiFonts.h"
-#include "dialogs/UniSelectDlg.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 
 #include <algorithm>
@@ -155,15 +154,13 @@ int XDropDownCtrl::ShowList()
 
 int XDropDownCtrl::RunSelectDialog()
 {
-    UniSelectDlg dlg(this);
-    if (!dlg.m_items.CopyFrom(m_items))
+    if (!m_selectDialog)
         return -1;
-    dlg.m_imageBitmap = m_imageBitmap;
-    dlg.m_selection = -1;
+    const int chosen = m_selectDialog(this, m_items, m_imageBitmap);
     // OK with no row chosen chooses nothing: the old selection stays.
-    if (dlg.DoModal() != IDOK || dlg.m_selection < 0 || dlg.m_selection >= m_items.GetSize())
+    if (chosen < 0 || chosen >= m_items.GetSize())
         return -1;
-    m_selection = dlg.m_selection;
+    m_selection = chosen;
     Invalidate();
     return m_selection;
 }

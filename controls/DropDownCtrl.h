@@ -3,7 +3,8 @@
 // takes the place of a drop-down combo box: a rounded box with the selected
 // item's text and a chevron at the right. A click, Down or Return opens the
 // items below the control (a popup list), or the list selection dialog when
-// there are more than 20. A finished choice is posted to the parent as
+// there are more than 20 (the dialog the control factory of the dialogs
+// gives it, m_selectDialog). A finished choice is posted to the parent as
 // WM_COMMAND with the control's id; the parent reads the selection with
 // CB_GETCURSEL or DDX_DropDownValue (the selected item's id).
 #include <cstdint>
@@ -39,6 +40,11 @@ public:
 class XDropDownCtrl : public HookButton
 {
 public:
+    /// The list selection dialog over \p items with the symbols of
+    /// \p imageBitmap, none of them marked: the chosen item's index, or -1
+    /// when the user cancelled or chose no row.
+    using SelectDialogFn = int (*)(CWnd* parent, const XDropDownArray& items, UINT imageBitmap);
+
     /// Number of items up to which the list opens as a popup.
     static constexpr int kPopupLimit = 20;
     /// The list selection dialog's template.
@@ -55,7 +61,7 @@ public:
     /// nothing was chosen or the list is empty.
     int ShowList();
     /// Opens the list selection dialog over the items; the chosen index
-    /// (now the selection), or -1.
+    /// (now the selection), or -1 (also without a dialog).
     int RunSelectDialog();
     /// Index of the last item with \p id; -1 when none.
     int FindById(int32_t id) const { return m_items.FindById(id); }
@@ -78,6 +84,7 @@ public:
     int m_selection = -1;                  ///< -1: none
     UINT m_imageBitmap;                    ///< item images; the themed command symbols by default
     BYTE m_hovered = 0;                    ///< the pointer is over the chevron
+    SelectDialogFn m_selectDialog = nullptr;   ///< the list selection dialog; null: none
 
 protected:
     /// Posts the choice to the parent.

@@ -210,6 +210,12 @@ public:
     CDruckBild& FindImage(int id);
     /// A bitmap item of image \p imageId in \p rect.
     void AddBitmap(int imageId, const RECT& rect);
+    /// A page of its own for every page of the PDF file \p path, fitted
+    /// into the page box with page 1's proportions; \p caption (at
+    /// \p captionSize points) is boxed in each page's top right corner.
+    /// False (nothing added) when the file is missing or no readable PDF.
+    /// The basis reads no PDF files: false; CDruckDokument adds the pages.
+    virtual bool AddPdfPages(const CString& path, const CString& caption, int captionSize);
     /// Average character width and line height in 0.1 mm of the document's
     /// face at \p size points (not bold).
     std::pair<int, int> GetAvgCharWidth(int size) const;
@@ -308,6 +314,10 @@ private:
     mutable size_t m_indexed = 0;               ///< items looked at (all but the last)
     mutable unsigned m_indexedRemovals = 0;     ///< the list's removals then
 };
+
+/// Clears \p doc and lays the mark-up text \p markup out as text items on
+/// A4 portrait pages; margins in millimetres (all 0: the whole page).
+void AddMarkupText(CDruckDokumentBasis& doc, const char* markup, int left, int top, int right, int bottom);
 
 /// Sets \p rect's right edge to left + the width of the widest line of
 /// \p text at \p size points (Helvetica-Bold metrics); returns the height of

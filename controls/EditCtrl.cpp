@@ -1,7 +1,7 @@
 #include "controls/EditCtrl.h"
 
-#include "dialogs/NewDialog.h"
-#include "dialogs/UiFonts.h"
+#include "controls/ErrorFieldHost.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 
@@ -41,7 +41,7 @@ COLORREF XEditCtrl::GetFrameColor() const
 {
     if (GetFocus() != this)
         return m_borderColor;
-    const auto* dialog = dynamic_cast<const CNewDialog*>(GetParent());
+    const auto* dialog = dynamic_cast<const CErrorFieldHost*>(GetParent());
     if (dialog && dialog->m_errorCtrlId != 0 && dialog->m_errorCtrlId == GetDlgCtrlID())
         return m_markedColor;
     return m_focusColor;

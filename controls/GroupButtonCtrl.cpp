@@ -1,7 +1,7 @@
 #include "controls/GroupButtonCtrl.h"
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 
 BEGIN_MESSAGE_MAP(CGroupButtonCtrl, CButton)

@@ -2,10 +2,10 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

@@ -1,7 +1,7 @@
 #include "controls/ImagelistButton.h"
 
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
-#include "dialogs/DesignTable.h"
 #include "platform/Dc.h"
 
 #include <algorithm>

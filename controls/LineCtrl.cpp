@@ -1,6 +1,6 @@
 #include "controls/LineCtrl.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "platform/Dc.h"
 
 BEGIN_MESSAGE_MAP(CLineCtrl, CButton)

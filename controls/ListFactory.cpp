@@ -1,9 +1,9 @@
 #include "controls/ListFactory.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl2.h"
 #include "controls/NewListCtrl5.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
 
 #include <new>
 

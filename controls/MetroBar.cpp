@@ -1,7 +1,7 @@
 #include "controls/MetroBar.h"
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiHelpers.h"
+#include "controls/DesignTable.h"
+#include "controls/UiHelpers.h"
 #include "platform/Dc.h"
 
 BEGIN_MESSAGE_MAP(CMetroBar, CDialogBar)

@@ -2,14 +2,13 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/CommandBarPage.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/MainChildDlg.h"
-#include "dialogs/PageHost.h"
-#include "dialogs/UiFonts.h"
-#include "dialogs/UiHelpers.h"
+#include "controls/UiFonts.h"
+#include "controls/UiHelpers.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
@@ -393,11 +392,10 @@ BOOL CMetroBarCtrl::PreTranslateMessage(MSG* pMsg)
     case VK_DOWN: ActivateButton(m_keyButton); return TRUE;
     case VK_ESCAPE:
         // Back to the page, as leaving a menu bar returns to the window.
-        if (CPageHost* host = GetPageHost())
-            if (CMainChildDlg* page = host->GetShownPage(); page && page->GetSafeHwnd()) {
-                CWnd* first = page->GetNextDlgTabItem(nullptr);
-                (first ? first : static_cast<CWnd*>(page))->SetFocus();
-            }
+        if (CWnd* page = GetShownBarPage(); page && page->GetSafeHwnd()) {
+            CWnd* first = page->GetNextDlgTabItem(nullptr);
+            (first ? first : page)->SetFocus();
+        }
         return TRUE;
     default: return CButton::PreTranslateMessage(pMsg);
     }
@@ -531,8 +529,7 @@ void CMetroBarCtrl::DrawButton(CDC& dc, int index)
         const int y = std::max(int(r.top), int(r.top + (r.Height() - m_imageHeight) / 2));
         bool drawn = false;
         if (b.pageDrawnImage) {
-            CPageHost* host = GetPageHost();
-            if (CMainChildDlg* page = host ? host->GetShownPage() : nullptr)
+            if (auto* page = dynamic_cast<CCommandBarPage*>(GetShownBarPage()))
                 drawn = page->DrawBarButtonImage(&dc, CRect(x, y, x + m_imageWidth, y + m_imageHeight), back, b);
         }
         if (!drawn && b.image >= 0) {
@@ -697,8 +694,7 @@ void CMetroBarCtrl::ShowDropDown(UINT command, CWnd* owner)
     const int y = screen.bottom;
     const HWND self = GetSafeHwnd();
     if (button.menuId == kPageDropDownMenu) {
-        CPageHost* host = GetPageHost();
-        if (CMainChildDlg* page = host ? host->GetShownPage() : nullptr)
+        if (auto* page = dynamic_cast<CCommandBarPage*>(GetShownBarPage()))
             page->ShowDropDownMenu(x, y, owner, button);
     } else {
         CMetroMenu menu;

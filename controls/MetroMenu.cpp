@@ -1,8 +1,8 @@
 #include "controls/MetroMenu.h"
 
 #include "controls/BitmapX.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"

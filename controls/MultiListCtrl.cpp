@@ -7,13 +7,13 @@
 #include <string>
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/ListFile.h"
 #include "controls/ListPrinter.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
 #include "controls/DruckDokumentBasis.h"
+#include "controls/UiFonts.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

@@ -1,9 +1,9 @@
 #include "controls/MyTabCtrl.h"
 
 #include "controls/BitmapDC.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
-#include "dialogs/UiHelpers.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
+#include "controls/UiHelpers.h"
 #include "foundation/TokenList.h"
 #include "foundation/UiUtil.h"
 

@@ -2,9 +2,9 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "controls/NewCheckBox.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "platform/DataExchange.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"

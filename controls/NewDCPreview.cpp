@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "controls/BitmapDC.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "controls/DruckDokumentBasis.h"
 
 BEGIN_MESSAGE_MAP(CNewDCPreview, CButton)

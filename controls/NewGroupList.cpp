@@ -1,7 +1,7 @@
 #include "controls/NewGroupList.h"
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 

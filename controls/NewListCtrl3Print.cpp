@@ -3,9 +3,9 @@
 // printed weight and colour.
 #include "controls/NewListCtrl3.h"
 
+#include "controls/DesignTable.h"
 #include "controls/ListColumnBar.h"
 #include "controls/ListPrinter.h"
-#include "dialogs/DesignTable.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
 #include "controls/NewListCtrl5.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "controls/NewListCtrl6.h"
 
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/ListColumnBar.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

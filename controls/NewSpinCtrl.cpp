@@ -1,8 +1,8 @@
 #include "controls/NewSpinCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
 

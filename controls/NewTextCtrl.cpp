@@ -1,6 +1,6 @@
 #include "controls/NewTextCtrl.h"
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "controls/OptionCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
 #include "controls/ImageLists.h"
 #include "controls/ScrollSteps.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
 #include "platform/Dc.h"

@@ -1,7 +1,7 @@
 #include "controls/PopupCmdList.h"
 
+#include "controls/DesignTable.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/Translate.h"
 #include "platform/Wnd.h"
 

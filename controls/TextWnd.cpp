@@ -1,7 +1,7 @@
 #include "controls/TextWnd.h"
 
 #include "controls/BitmapX.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "platform/Dc.h"
 #include "platform/Menu.h"
 

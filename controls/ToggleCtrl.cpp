@@ -2,7 +2,7 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/GdiplusPainter.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/TokenList.h"
 #include "foundation/UiUtil.h"
 

@@ -1,6 +1,6 @@
 #include "controls/XComboBox.h"
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 
 #include <algorithm>

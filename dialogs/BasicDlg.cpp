@@ -1,10 +1,10 @@
 #include "dialogs/BasicDlg.h"
 
+#include "controls/DesignTable.h"
 #include "controls/IconBtn.h"
 #include "controls/LineCtrl.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/FilePath.h"
 #include "platform/App.h"
 #include "store/DataFile.h"

@@ -6,6 +6,7 @@
 #include "controls/ColoredButton.h"
 #include "controls/ColumnWnd.h"
 #include "controls/DesignButton.h"
+#include "controls/DesignTable.h"
 #include "controls/DropDownCtrl.h"
 #include "controls/EditCtrl.h"
 #include "controls/GroupButtonCtrl.h"
@@ -22,11 +23,11 @@
 #include "controls/OptionCtrl.h"
 #include "controls/TextWnd.h"
 #include "controls/ToggleCtrl.h"
+#include "controls/UiFonts.h"
 #include "controls/XComboBox.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
-#include "dialogs/UiFonts.h"
+#include "dialogs/UniSelectDlg.h"
 #include "foundation/UiUtil.h"
 #include "platform/Controls.h"
 #include "platform/Dc.h"
@@ -410,6 +411,8 @@ bool ConvertDropDown(Child& c, int prefixLength)
     AddOwnerDraw(c.wnd);
     c.wnd->SetWindowText(AfterPrefix(c.caption, prefixLength));
     auto* ctrl = new XDropDownCtrl;
+    // Over more items than a popup holds it opens the list selection dialog.
+    ctrl->m_selectDialog = RunUniSelectDialog;
     if (!ctrl->Attach(UINT(c.id), c.parent))
         delete ctrl;
     return true;

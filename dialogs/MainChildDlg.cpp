@@ -1,11 +1,11 @@
 #include "dialogs/MainChildDlg.h"
 
+#include "controls/DesignTable.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/PopupCmdList.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/StatistikJahr.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/Today.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"

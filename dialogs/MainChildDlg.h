@@ -15,6 +15,7 @@
 //     OnLeave, DrawBarButtonImage, ShowDropDownMenu;
 //   - the year menu of the statistics page.
 // Enter and Escape never close a page.
+#include "controls/CommandBarPage.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/MyArrays.h"
 
@@ -24,10 +25,7 @@ class CHtmlTextCtrl;
 class CMyTabCtrl;
 struct MetroBarButton;
 
-/// Drop-down menu id of a command whose drop-down the page builds itself.
-inline constexpr UINT kPageDropDownMenu = 0xFFFE;
-
-class CMainChildDlg : public CNewDialog
+class CMainChildDlg : public CNewDialog, public CCommandBarPage
 {
 public:
     static constexpr int kMaxLayoutEntries = 200;
@@ -76,10 +74,10 @@ public:
     virtual void OnLeave();
     /// The command bar paints a button whose image the page may draw (flag
     /// 0x200); true when the page drew it. The base draws nothing.
-    virtual bool DrawBarButtonImage(CDC* dc, const RECT& imageRect, COLORREF background, const MetroBarButton& button);
+    bool DrawBarButtonImage(CDC* dc, const RECT& imageRect, COLORREF background, const MetroBarButton& button) override;
     /// The user opened a bar button whose drop-down the page builds; (x, y)
     /// is the screen point under the button. The base does nothing.
-    virtual void ShowDropDownMenu(int x, int y, CWnd* owner, const MetroBarButton& button);
+    void ShowDropDownMenu(int x, int y, CWnd* owner, const MetroBarButton& button) override;
 
     /// A menu of ten years ending with \p baseYear (negative: next year),
     /// preselecting StatistikJahr. True when another year was chosen; it is

@@ -12,7 +12,7 @@
 //   - paints the background: the area colour, or the surround colour with
 //     rounded area boxes; statics with the mark-up static painter;
 //   - colours the focused field (design colour 63) and the faulty one
-//     (m_errorCtrlId, 0xD6D6FF while it has the focus);
+//     (m_errorCtrlId of CErrorFieldHost, 0xD6D6FF while it has the focus);
 //   - shows the help text of the focused field (string resource 1000..1999
 //     of its id) in the help panel and collapses or expands the panel;
 //   - dims its owner while it is open when m_dimOwner is set (design flag 7).
@@ -37,6 +37,7 @@
 //           CNewDialog::OnOK();
 //       }
 //   };
+#include "controls/ErrorFieldHost.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/MyArrays.h"
 #include "platform/Dialog.h"
@@ -47,7 +48,7 @@ class XJsonValue;
 inline constexpr int IDC_CONTENT_AREA = 20480;
 inline constexpr int IDC_BOTTOM_BAR = 49238;
 
-class CNewDialog : public CDialog
+class CNewDialog : public CDialog, public CErrorFieldHost
 {
 public:
     /// For pages, which set their template later: no parent, no dimming.
@@ -96,7 +97,6 @@ public:
     int m_avgCharWidth = 0;
     int m_lineHeight = 0;
     int m_dpi = 96;
-    int m_errorCtrlId = 0;           ///< the field that failed validation
     BOOL m_gradientSurround;
     BOOL m_hasHelpPanel = FALSE;
     BOOL m_helpTextFixed = FALSE;

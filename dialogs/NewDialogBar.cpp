@@ -1,11 +1,11 @@
 #include "dialogs/NewDialogBar.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewTextCtrl.h"
+#include "controls/UiFonts.h"
 #include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
 #include "platform/Dc.h"

@@ -1,8 +1,8 @@
 #include "dialogs/NewFrame.h"
 
 #include "controls/DarkWnd.h"
+#include "controls/DesignTable.h"
 #include "dialogs/CloudFrameServices.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/MainChildDlg.h"
 #include "dialogs/NewDialogBar.h"

@@ -1,9 +1,9 @@
 #include "dialogs/NewHelpCtrl.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/NewTextCtrl.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"

@@ -1,10 +1,10 @@
 #include "dialogs/NewHtmlCtrl.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/ScrollSteps.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/Clipboard.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"

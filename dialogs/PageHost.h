@@ -3,7 +3,8 @@
 // frame implements CPageHost and registers itself for its lifetime
 // (SetPageHost); the hosting itself (create, leave, destroy, fill the
 // command bar, route commands) is CPageSite's, which the frame's child
-// frame owns.
+// frame owns. The command bar of controls/ finds the shown page through
+// the registered host (SetShownBarPage).
 class CMainChildDlg;
 class CMetroBar;
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

@@ -1,8 +1,8 @@
 #include "dialogs/UniRechnerDlg.h"
 
 #include "controls/NewButtonCtrl2.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/Money.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"

@@ -97,3 +97,15 @@ void UniSelectDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+int RunUniSelectDialog(CWnd* parent, const XDropDownArray& items, UINT imageBitmap)
+{
+    UniSelectDlg dlg(parent);
+    if (!dlg.m_items.CopyFrom(items))
+        return -1;
+    dlg.m_imageBitmap = imageBitmap;
+    dlg.m_selection = -1;
+    if (dlg.DoModal() != IDOK)
+        return -1;
+    return dlg.m_selection;
+}

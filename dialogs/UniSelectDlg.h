@@ -33,3 +33,9 @@ protected:
 private:
     std::vector<int> m_rowItems;   ///< item index of each listed row (by storage index, the order they were added)
 };
+
+/// The drop-down's list selection dialog (XDropDownCtrl::SelectDialogFn):
+/// UniSelectDlg over a copy of \p items, none of them marked. The chosen
+/// item's index; -1 when cancelled, when OK chose no row, or when the items
+/// could not be copied.
+int RunUniSelectDialog(CWnd* parent, const XDropDownArray& items, UINT imageBitmap);

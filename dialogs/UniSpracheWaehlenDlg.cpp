@@ -1,7 +1,7 @@
 #include "dialogs/UniSpracheWaehlenDlg.h"
 
+#include "controls/DesignTable.h"
 #include "controls/DropDownCtrl.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/StaticBitmap.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Today.h"

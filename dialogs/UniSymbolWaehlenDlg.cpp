@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/NewListCtrl5.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "controls/DesignTable.h"
 #include "controls/ScrollSteps.h"
-#include "dialogs/DesignTable.h"
 #include "documents/PdfEditEngine.h"
 #include "documents/PdfReader.h"
 #include "foundation/Clipboard.h"

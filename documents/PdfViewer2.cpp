@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "platform/Dc.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 #include "platform/Gdi.h"

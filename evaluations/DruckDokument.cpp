@@ -1,5 +1,5 @@
 // CDruckDokument's own part: the pages of PDF files in a printout, drawn
-// by poppler, and the mark-up texts.
+// by poppler.
 #include "evaluations/DruckDokument.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "documents/PdfPageRender.h"
 #include "documents/PdfWriter.h"
 #include "foundation/FileSystem.h"
-#include "foundation/TokenList.h"
 #include "platform/Dc.h"
 
 CDruckDokument g_DruckHoch;
@@ -98,71 +97,4 @@ void CDruckDokument::DrawPdfPage(CDC& dc, const CDruckItem& item, const CRect& r
 void CDruckDokument::ClosePdfPages()
 {
     ClosePdfRenderSource();
-}
-
-// ---- mark-up texts ------------------------------------------------------------------------
-
-void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, int right, int bottom)
-{
-    doc.Clear();
-    doc.m_pageBox = CRect(0, 0, 2100, 2970);
-    CRect content = doc.m_pageBox;
-    if (left || top || right || bottom)
-        content = CRect(left * 10, top * 10, 2100 - right * 10, 2970 - bottom * 10);
-    int size = 10;
-    BOOL bold = FALSE;
-    doc.m_textColor = 0;
-    int normalHeight = doc.GetAvgCharWidth(10).second;
-    int lineHeight = normalHeight;
-    int x = content.left, y = content.top;
-
-    auto newLine = [&] {
-        x = content.left;
-        y += lineHeight;
-        lineHeight = normalHeight;
-        if (y + 12 > content.bottom) {
-            doc.NewItem()->kind = CDruckItem::kPageBreak;
-            x = content.left;
-            y = content.top;
-        }
-    };
-
-    CTokenList tokens;
-    tokens.SplitWords(markup);
-    for (int i = 0; i < tokens.GetCount(); ++i) {
-        const CString token = tokens.GetAt(i);
-        if (token == "<h1>" || token == "<big>") {
-            size = 12;
-            normalHeight = lineHeight = doc.GetAvgCharWidth(12).second;
-        } else if (token == "</h1>" || token == "</big>") {
-            size = 10;
-            normalHeight = doc.GetAvgCharWidth(10).second;
-        } else if (token == "<red>") {
-            doc.m_textColor = RGB(192, 0, 0);
-        } else if (token == "<gray>") {
-            doc.m_textColor = RGB(127, 127, 127);
-        } else if (token == "<green>") {
-            doc.m_textColor = RGB(0, 120, 0);
-        } else if (token == "<blue>") {
-            doc.m_textColor = RGB(0, 51, 153);
-        } else if (token == "</red>" || token == "</gray>" || token == "</green>" || token == "</blue>") {
-            doc.m_textColor = 0;
-        } else if (token == "<b>") {
-            bold = TRUE;
-        } else if (token == "</b>") {
-            bold = FALSE;
-        } else if (token == "<br>") {
-            newLine();
-        } else {
-            const int width = MeasureText(doc.m_fontFace, size, bold, token).cx;
-            if (x + width > content.right)
-                newLine();
-            const CRect rect(x, y, content.right, content.bottom);
-            doc.AddText(token, &rect, 0, size, bold);
-            x += width;
-        }
-    }
-    // Line breaks after the last word start no empty pages.
-    while (!doc.m_items.empty() && doc.m_items.back()->kind == CDruckItem::kPageBreak)
-        doc.m_items.pop_back();
 }

@@ -19,11 +19,9 @@ class CPdfWriter;
 class CDruckDokument : public CDruckDokumentBasis
 {
 public:
-    /// A page of its own for every page of the PDF file \p path, fitted
-    /// into the page box with page 1's proportions; \p caption (at
-    /// \p captionSize points) is boxed in each page's top right corner.
-    /// False (nothing added) when the file is missing or no readable PDF.
-    bool AddPdfPages(const CString& path, const CString& caption, int captionSize);
+    /// The pages of the PDF file \p path (see CDruckDokumentBasis), read
+    /// with poppler.
+    bool AddPdfPages(const CString& path, const CString& caption, int captionSize) override;
 
     /// Writes the document as PDF to \p path (asking with a save dialog
     /// when \p ask is set or the path is empty). A document made only of
@@ -52,7 +50,3 @@ extern CDruckDokument g_DruckQuer;   ///< landscape
 /// it at start-up; without one every question counts as cancelled.
 using PdfSaveChooser = std::function<CString(const CString& filter, const CString& defaultExt, const CString& path)>;
 void SetPdfSaveChooser(PdfSaveChooser chooser);
-
-/// Clears \p doc and lays the mark-up text \p markup out as text items on
-/// A4 portrait pages; margins in millimetres (all 0: the whole page).
-void AddMarkupText(CDruckDokument& doc, const char* markup, int left, int top, int right, int bottom);

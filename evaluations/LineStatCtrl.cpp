@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "evaluations/PrintJob.h"
 #include "platform/Dc.h"
 

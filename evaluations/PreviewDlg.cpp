@@ -167,11 +167,6 @@ void CPreviewDlg::OnSpeichern()
         CopyFileOver(m_path, ziel);
 }
 
-bool IsPdfDokument(const CString& path)
-{
-    return path.GetLength() > 4 && path.Right(4).CompareNoCase(".pdf") == 0;
-}
-
 void ShowPdfPreview(const CString& path, CWnd* parent)
 {
     if (path.IsEmpty())

@@ -31,8 +31,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-/// True for a file named *.pdf (any case).
-bool IsPdfDokument(const CString& path);
 /// Shows \p path in the preview dialog; nothing for an empty path.
 void ShowPdfPreview(const CString& path, CWnd* parent);
 /// The zoom of the PDF preview (fit to width), kept while the program runs.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
 #include "controls/ListSupport.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/UiUtil.h"
 #include "foundation/UniStdioFile.h"

@@ -1,8 +1,8 @@
 #include "fints/FinTanImage.h"
 
-#include "controls/NewImage.h"
 #include "fints/FinChallenge.h"
 #include "foundation/ByteArray.h"
+#include "platform/Image.h"
 
 void FinTanImage::Reset()
 {
@@ -37,8 +37,8 @@ bool FinTanImage::Decode(const CString& base64)
     image.Append(b + 4 + l1, rest);  // every remaining byte, not only l2
     imageData = image.ToBase64Text();
     if (!imageData.IsEmpty()) {
-        CNewImage picture;
-        if (picture.LoadBase64(imageData) && !picture.IsNull()) {
+        CImage picture;
+        if (SUCCEEDED(picture.Load(image.GetData(), size_t(image.GetSize()))) && !picture.IsNull()) {
             width = picture.GetWidth();
             height = picture.GetHeight();
         }

@@ -64,6 +64,11 @@ CString GetExtension(const CString& name)
     return dot < 0 ? CString() : name.Mid(dot + 1);
 }
 
+bool IsPdfDokument(const CString& path)
+{
+    return path.GetLength() > 4 && path.Right(4).CompareNoCase(".pdf") == 0;
+}
+
 CString ChangeExtToTvlx(const CString& name)
 {
     // Only a point inside the file-name part starts an extension, so a

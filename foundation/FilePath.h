@@ -22,6 +22,8 @@ CString AddBackslash(const CString& path);
 void AddBackslashInPlace(CString& path);
 /// The text after the last '.'; "" when the name holds no '.'.
 CString GetExtension(const CString& name);
+/// True for a file named *.pdf (any case).
+bool IsPdfDokument(const CString& path);
 /// The name with its extension replaced by "tvlx" (only the extension of the
 /// file-name part; a '.' in a folder name is left alone).
 CString ChangeExtToTvlx(const CString& name);

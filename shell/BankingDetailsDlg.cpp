@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "controls/UiFonts.h"
 #include "dialogs/NewHtmlCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"

@@ -1,7 +1,12 @@
 #include "shell/ShellPages.h"
 
 #include "cashbook/BuchenDlg.h"
+#include "cashbook/CashbookServices.h"
 #include "cashbook/JournalDlg.h"
+#include "evaluations/DruckDokument.h"
+#include "evaluations/EuUstAbgleichWeb.h"
+#include "evaluations/PreviewDlg.h"
+#include "evaluations/WebApiDlg.h"
 #include "shell/BankingDlg.h"
 #include "shell/Bankumsatz.h"
 #include "shell/BuchungEditor.h"
@@ -13,6 +18,9 @@
 #include "shell/SaldoDlg.h"
 #include "shell/UniDruckenDlg.h"
 #include "shell/PageRegistry.h"
+#include "store/Konto.h"
+
+#include <utility>
 
 namespace {
 
@@ -66,6 +74,17 @@ PageFactory JournalPage(int modus)
 
 void RegisterCashbookPages()
 {
+    // What the booking pages and the booking card use of the evaluations and
+    // the shell: the print documents, the PDF preview, the account dialog
+    // and the web interface of the internal mode.
+    CashbookServices services;
+    services.druckHoch = &g_DruckHoch;
+    services.druckQuer = &g_DruckQuer;
+    services.showPdf = ShowPdfPreview;
+    services.editKonto = [](CKonto& konto, CWnd* parent) { return konto.Edit(parent); };
+    services.editWebApiSettings = EditWebApiSettings;
+    services.euUstAbgleichWeb = EuUstAbgleichWeb;
+    SetCashbookServices(std::move(services));
     // The booking operations edit through the entry dialog.
     InstallBuchungEditor();
     // Several bookings at once go to the series dialog.

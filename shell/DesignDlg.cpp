@@ -1,8 +1,8 @@
 #include "shell/DesignDlg.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewCheckBox.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/IniFile.h"

@@ -5,9 +5,9 @@
 #include <qrcodegen/qrcodegen.hpp>
 
 #include "controls/BitmapDC.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
 

@@ -2,11 +2,11 @@
 
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalFilter.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FilePath.h"
 #include "foundation/Stammdaten.h"

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl3.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewFrame.h"
 #include "evaluations/DruckDokument.h"

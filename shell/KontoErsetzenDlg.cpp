@@ -1,6 +1,6 @@
 #include "shell/KontoErsetzenDlg.h"
 
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/HtmlMessage.h"
 #include "shell/SelectKontoDlg.h"
 #include "store/KontenVerzeichnis.h"

@@ -1,8 +1,8 @@
 #include "shell/ListFontsizeDlg.h"
 
 #include "controls/NewCheckBox.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "resources/resource.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "shell/MListCtrl.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/DesignTable.h"
 #include "controls/FocusFrame.h"
 #include "controls/ListMessages.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/MyArrays.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"

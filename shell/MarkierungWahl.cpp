@@ -1,8 +1,8 @@
 #include "shell/MarkierungWahl.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/Workstation.h"
 #include "platform/Wnd.h"
 

@@ -1,6 +1,6 @@
 #include "shell/MyDlgBar.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/FilePath.h"
 #include "foundation/Translate.h"

@@ -1,9 +1,9 @@
 #include "shell/NavDlgBar.h"
 
+#include "controls/DesignTable.h"
 #include "controls/MyTabCtrl.h"
+#include "controls/UiFonts.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"

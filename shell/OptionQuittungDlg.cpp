@@ -2,8 +2,8 @@
 
 #include "cashbook/Quittung.h"
 #include "controls/NewCheckBox.h"
+#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"

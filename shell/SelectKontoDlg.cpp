@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "controls/PopupCmdList.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/HtmlMessage.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "controls/DesignTable.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/MyTabCtrl.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/ReportParameter.h"
 #include "foundation/FileDialogs.h"

@@ -6,9 +6,9 @@
 
 #include "cashbook/BuchungSuche.h"
 #include "cashbook/Quittung.h"
+#include "controls/DesignTable.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/MainChildDlg.h"
 #include "dialogs/NewHelpCtrl.h"

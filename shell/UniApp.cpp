@@ -6,8 +6,8 @@
 #include <malloc.h>
 #endif
 
+#include "controls/DesignTable.h"
 #include "dialogs/CloudFrameServices.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewFrame.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"

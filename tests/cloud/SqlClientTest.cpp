@@ -1,7 +1,7 @@
 #include "cloud/SqlClient.h"
 
 #include "cloud/SqlTable.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/UniBoxDlg.h"

@@ -2,10 +2,10 @@
 
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/GdiplusPainter.h"
 #include "controls/ImageLists.h"
 #include "controls/NewImage.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "resources/resource.h"
 

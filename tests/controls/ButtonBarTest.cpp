@@ -2,8 +2,8 @@
 
 #include "CommandHost.h"
 #include "controls/ButtonBar.h"
+#include "controls/DesignTable.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
 #include "platform/TestDriver.h"
 
 #include <gtest/gtest.h>

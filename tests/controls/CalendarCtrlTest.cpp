@@ -2,7 +2,7 @@
 
 #include "CommandHost.h"
 #include "controls/CalendarCtrl.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "foundation/Translate.h"
 #include "platform/TestDriver.h"
 #include "tests/foundation/TestClock.h"

@@ -3,9 +3,9 @@
 // record id comes back.
 #include "CommandHost.h"
 #include "MenuItemRect.h"
+#include "controls/DesignTable.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/MyArrays.h"
 #include "platform/App.h"
 #include "platform/Dc.h"

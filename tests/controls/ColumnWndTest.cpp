@@ -1,7 +1,7 @@
 #include "data/controls_test.h"
 
 #include "controls/ColumnWnd.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "platform/Dc.h"
 #include "platform/Dialog.h"
 #include "platform/TestDriver.h"

@@ -7,7 +7,7 @@
 #include "controls/BitmapDC.h"
 #include "controls/BitmapX.h"
 #include "controls/DateEditCtrl.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"

@@ -7,6 +7,7 @@
 #include "controls/ButtonBar.h"
 #include "controls/ColoredButton.h"
 #include "controls/DesignButton.h"
+#include "controls/DesignTable.h"
 #include "controls/EditCtrl.h"
 #include "controls/GroupButtonCtrl.h"
 #include "controls/IconBtn.h"
@@ -19,7 +20,6 @@
 #include "controls/ToggleCtrl.h"
 #include "controls/XComboBox.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "platform/TestDriver.h"
 

@@ -3,9 +3,9 @@
 #include "data/controls_test.h"
 
 #include "CommandHost.h"
+#include "controls/DesignTable.h"
 #include "controls/DropDownCtrl.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/NewDialog.h"
 #include "platform/ListView.h"

@@ -3,7 +3,7 @@
 // comes back after a choice or Cancel, and the program's own question
 // before a save replaces a file. Documents and addresses handed to the
 // desktop are only recorded in a headless run.
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/HtmlMessage.h"

@@ -1,8 +1,8 @@
 #include "CommandHost.h"
 #include "data/bars_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/GroupCtrl2.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/SymbolNames.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"

@@ -5,7 +5,7 @@
 #include "controls/GridLayout.h"
 #include "controls/NewTextCtrl.h"
 #include "controls/SingleLineEdit.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dialog.h"
 #include "platform/TestDriver.h"

@@ -2,10 +2,10 @@
 
 #include "CommandHost.h"
 #include "MenuItemRect.h"
+#include "controls/DesignTable.h"
 #include "controls/MetroMenu.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"
 #include "platform/App.h"

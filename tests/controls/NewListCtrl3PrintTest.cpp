@@ -6,8 +6,8 @@
 #include "data/lists_test.h"
 
 #include "controls/ColumnWnd.h"
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl3.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "evaluations/DruckDokument.h"
 #include "platform/TestDriver.h"

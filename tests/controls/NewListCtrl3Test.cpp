@@ -2,10 +2,10 @@
 
 #include "controls/BitmapX.h"
 #include "controls/ColumnWnd.h"
+#include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/NewListCtrl3.h"
 #include "controls/NewListCtrl5.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "platform/TestDriver.h"
 

@@ -1,8 +1,8 @@
 #include "CommandHost.h"
 #include "data/bars_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/OptionCtrl.h"
-#include "dialogs/DesignTable.h"
 #include "platform/TestDriver.h"
 #include "resources/resource.h"
 

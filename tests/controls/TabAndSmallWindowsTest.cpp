@@ -1,11 +1,11 @@
 #include "data/controls_test.h"
 
 #include "CommandHost.h"
+#include "controls/DesignTable.h"
 #include "controls/LineCtrl.h"
 #include "controls/MyTabCtrl.h"
 #include "controls/NewGroupList.h"
 #include "controls/TextWnd.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
 #include "resources/resource.h"

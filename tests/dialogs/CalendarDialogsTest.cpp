@@ -1,4 +1,4 @@
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/UniCalendarDlg.h"
 #include "dialogs/UniKalenderDlg.h"
 #include "foundation/Translate.h"

@@ -1,12 +1,12 @@
 #include "data/dialogs_test.h"
 
 #include "controls/BitmapDC.h"
+#include "controls/DesignTable.h"
 #include "controls/NewTextCtrl.h"
+#include "controls/UiFonts.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/NewHelpCtrl.h"
-#include "dialogs/UiFonts.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
 

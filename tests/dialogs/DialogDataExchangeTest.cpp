@@ -1,6 +1,6 @@
 #include "data/dialogs_test.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/DialogDataExchange.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/HtmlMessage.h"

@@ -1,8 +1,8 @@
 #include "data/dialogs_test.h"
 
 #include "controls/ColumnWnd.h"
+#include "controls/DesignTable.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
 #include "platform/Dialog.h"
 #include "platform/TestDriver.h"
 

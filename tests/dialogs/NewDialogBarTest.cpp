@@ -1,8 +1,8 @@
 #include "data/pages_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewButtonCtrl2.h"
 #include "controls/NewCheckBox.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialogBar.h"
 #include "foundation/SymbolNames.h"
 #include "foundation/UiUtil.h"

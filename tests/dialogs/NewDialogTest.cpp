@@ -1,7 +1,7 @@
 #include "data/dialogs_test.h"
 
 #include "controls/DarkWnd.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"

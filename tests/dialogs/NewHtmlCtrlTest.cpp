@@ -1,8 +1,8 @@
 #include "data/dialogs_test.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "dialogs/ControlFactory.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "platform/Dc.h"
@@ -182,10 +182,10 @@ TEST(HtmlViewShell, OnlyWebAndMailAddressesOpen)
 
 // ---- the view in a dialog ----------------------------------------------------------------
 
-class RecordingDialog : public CNewDialog
+class HtmlViewDialog : public CNewDialog
 {
 public:
-    explicit RecordingDialog(UINT id) : CNewDialog(id, nullptr) {}
+    explicit HtmlViewDialog(UINT id) : CNewDialog(id, nullptr) {}
     std::vector<std::pair<int, int>> clicks;   // id, pressed region
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
@@ -219,7 +219,7 @@ protected:
 
 TEST_F(HtmlViewTest, FactoryScrollBarAndScrolling)
 {
-    RecordingDialog dlg(IDD_DLG_MARKUP);
+    HtmlViewDialog dlg(IDD_DLG_MARKUP);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewHtmlCtrl* view = View(d);
         ASSERT_NE(view, nullptr);
@@ -273,7 +273,7 @@ TEST_F(HtmlViewTest, FactoryScrollBarAndScrolling)
 
 TEST_F(HtmlViewTest, LinksOpenOnTheDesktopButtonsNotifyTheParent)
 {
-    RecordingDialog dlg(IDD_DLG_MARKUP);
+    HtmlViewDialog dlg(IDD_DLG_MARKUP);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewHtmlCtrl* view = View(d);
         view->SetWindowText("Web www.example.de Mail mailto:info@example.de <button>Weiter</button>");
@@ -305,7 +305,7 @@ TEST_F(HtmlViewTest, LinksOpenOnTheDesktopButtonsNotifyTheParent)
 
 TEST_F(HtmlViewTest, SelectAndCopy)
 {
-    RecordingDialog dlg(IDD_DLG_MARKUP);
+    HtmlViewDialog dlg(IDD_DLG_MARKUP);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewHtmlCtrl* view = View(d);
         view->m_selectable = TRUE;
@@ -358,7 +358,7 @@ TEST_F(HtmlViewTest, SelectAndCopy)
 // On a dark background red, links and headings turn light at the first paint only.
 TEST_F(HtmlViewTest, DarkBackgroundAtTheFirstPaint)
 {
-    RecordingDialog dlg(IDD_DLG_MARKUP);
+    HtmlViewDialog dlg(IDD_DLG_MARKUP);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewHtmlCtrl* view = View(d);
         ASSERT_TRUE(view->m_darkCheckPending);
@@ -380,7 +380,7 @@ TEST_F(HtmlViewTest, DarkBackgroundAtTheFirstPaint)
 
 TEST_F(HtmlViewTest, RendersTheShowcase)
 {
-    RecordingDialog dlg(IDD_DLG_MARKUP);
+    HtmlViewDialog dlg(IDD_DLG_MARKUP);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         CNewHtmlCtrl* view = View(d);
         view->SetWindowPos(nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);

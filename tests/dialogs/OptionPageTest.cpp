@@ -1,8 +1,8 @@
 #include "PageTestHost.h"
 #include "data/pages_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/OptionCtrl.h"
-#include "dialogs/DesignTable.h"
 #include "foundation/UiUtil.h"
 #include "platform/TestDriver.h"
 #include "tests/dialogs/DialogChecks.h"

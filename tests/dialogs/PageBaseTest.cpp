@@ -1,9 +1,9 @@
 #include "PageTestHost.h"
 #include "data/pages_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/MetroMenu.h"
 #include "dialogs/BasicDlg.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/StatistikJahr.h"
 #include "foundation/SymbolNames.h"
 #include "foundation/UiUtil.h"

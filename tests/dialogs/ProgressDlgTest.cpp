@@ -1,7 +1,7 @@
 #include "dialogs/ProgressDlg.h"
 #include "dialogs/XProgress.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/JsonValue.h"
 #include "platform/Controls.h"

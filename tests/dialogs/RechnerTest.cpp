@@ -1,4 +1,4 @@
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/RechnerLogik.h"
 #include "dialogs/UniRechnerDlg.h"
 #include "foundation/Money.h"

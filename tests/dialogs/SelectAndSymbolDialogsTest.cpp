@@ -3,8 +3,8 @@
 #include "dialogs/UniSelectDlg.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/HtmlMessage.h"
 #include "platform/ListView.h"

@@ -3,9 +3,9 @@
 #include "dialogs/UniSpracheWaehlenDlg.h"
 
 #include "controls/BitmapX.h"
+#include "controls/DesignTable.h"
 #include "controls/DropDownCtrl.h"
 #include "controls/MetroMenu.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/AppInfo.h"
 #include "foundation/SprachTabelle.h"

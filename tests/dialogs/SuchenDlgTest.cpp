@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cashbook/BuchungSuche.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/ZeitraumUi.h"
 #include "foundation/UiUtil.h"

@@ -1,6 +1,6 @@
 #include "dialogs/UniBoxDlg.h"
 
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlMessageBox.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"

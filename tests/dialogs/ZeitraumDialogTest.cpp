@@ -1,7 +1,7 @@
 #include "data/dialogs_test.h"
 
+#include "controls/DesignTable.h"
 #include "controls/PopupCmdList.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/UniCalendarDlg.h"
 #include "dialogs/UniZeitraumDlg.h"
 #include "dialogs/ZeitraumUi.h"

@@ -10,10 +10,10 @@
 
 #include "../controls/CommandHost.h"
 #include "Musterbuchhaltung.h"
+#include "controls/DesignTable.h"
 #include "evaluations/BuchungsReport.h"
 #include "evaluations/DruckDokument.h"
 #include "evaluations/GuvReport.h"
-#include "dialogs/DesignTable.h"
 #include "platform/TestDriver.h"
 
 namespace {

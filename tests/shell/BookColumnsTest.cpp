@@ -8,8 +8,8 @@
 
 #include "controls/ColumnWnd.h"
 #include "controls/NewListCtrl6.h"
+#include "controls/UiFonts.h"
 #include "dialogs/NewFrame.h"
-#include "dialogs/UiFonts.h"
 #include "platform/Dc.h"
 #include "foundation/UiUtil.h"
 

@@ -4,7 +4,7 @@
 #include "ShellFixture.h"
 
 #include "cashbook/Buchung.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"

@@ -13,9 +13,9 @@
 
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/UniBoxDlg.h"
-#include "dialogs/DesignTable.h"
 #include "documents/ImapCache.h"
 #include "documents/ImapKonto.h"
 #include "documents/ImapMail.h"

@@ -9,7 +9,6 @@
 #include "../documents/PdfTestUtil.h"
 
 #include "cashbook/BuchenDlg.h"
-#include "cashbook/EuUstAbgleich.h"
 #include "foundation/JsonValue.h"
 #include "controls/MetroBarCtrl.h"
 #include "controls/NewListCtrl6.h"
@@ -18,6 +17,7 @@
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
 #include "evaluations/DruckDokument.h"
+#include "evaluations/EuUstAbgleichWeb.h"
 #include "evaluations/VarWebApi.h"
 #include "foundation/FileSystem.h"
 #include "foundation/InternModus.h"

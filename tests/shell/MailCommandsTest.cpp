@@ -9,7 +9,7 @@
 #include "../mail/ImapTestServer.h"
 #include "../mail/SmtpTestServer.h"
 #include "controls/ButtonBar.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"

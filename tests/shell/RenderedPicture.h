@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include "controls/DesignTable.h"
 #include "controls/MetroBar.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/NewDialog.h"
 #include "platform/QtBridge.h"
 #include "platform/TestDriver.h"

@@ -7,7 +7,7 @@
 
 #include "../evaluations/Musterbuchhaltung.h"
 #include "cashbook/JournalFilter.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
 #include "evaluations/ReportParameter.h"

@@ -11,8 +11,8 @@
 #include "../documents/PdfTestUtil.h"
 #include "../documents/PdfToolCheck.h"
 
+#include "controls/DesignTable.h"
 #include "controls/NewListCtrl6.h"
-#include "dialogs/DesignTable.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/ProgressDlg.h"
 #include "foundation/FilePath.h"

@@ -10,7 +10,7 @@
 #include "../foundation/TestFolders.h"
 #include "../store/StoreTestUtil.h"
 #include "cashbook/Buchung.h"
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 #include "foundation/AppInfo.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"

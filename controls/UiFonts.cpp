@@ -1,4 +1,4 @@
-#include "dialogs/UiFonts.h"
+#include "controls/UiFonts.h"
 
 #include "foundation/Translate.h"
 #include "platform/Dc.h"

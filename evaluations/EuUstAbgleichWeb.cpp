@@ -3,7 +3,7 @@
 // whose number is a booking's receipt number and whose sum is the booking's
 // amount sets the booking's revenue account, VAT rate, EU country and VAT
 // id. The outcome is printed as a table.
-#include "cashbook/EuUstAbgleich.h"
+#include "evaluations/EuUstAbgleichWeb.h"
 
 #include <cstdlib>
 #include <string>

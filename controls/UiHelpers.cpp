@@ -1,4 +1,4 @@
-#include "dialogs/UiHelpers.h"
+#include "controls/UiHelpers.h"
 
 #include "foundation/Money.h"
 #include "foundation/Translate.h"

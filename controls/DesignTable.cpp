@@ -1,4 +1,4 @@
-#include "dialogs/DesignTable.h"
+#include "controls/DesignTable.h"
 
 #include "foundation/AppInfo.h"
 #include "foundation/IniFile.h"
