@@ -266,7 +266,7 @@ CVarBaseTiming CVarBase::GetTiming() const
 
 void CVarBase::ReportFileError(int error)
 {
-    m_pendingErrors.push_back(SystemErrorText(error));
+    m_pendingErrors.push_back(GetFileErrorText(error));
 }
 
 void CVarBase::ReportNoIdLeft(DWORD headerNext)

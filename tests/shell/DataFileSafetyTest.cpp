@@ -4,6 +4,7 @@
 // when asked and after a safety copy, and every saved change is backed up
 // at the exit.
 #include <random>
+#include <unistd.h>
 
 #include "AppFixture.h"
 
@@ -17,6 +18,7 @@
 #include "shell/OptionTvlDlg.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
+#include "tests/dialogs/DialogChecks.h"
 
 namespace {
 
@@ -54,12 +56,19 @@ CStringArray Backups(const char* part)
     return out;
 }
 
-/// Renders the message box it runs in and presses \p button.
-std::function<void(CDialog&)> RenderAndPress(const char* png, int button, CString* text)
+/// Renders the message box it runs in, checks that its text is drawn (with
+/// a red heading when \p red) and presses \p button.
+std::function<void(CDialog&)> RenderAndPress(const char* png, int button, CString* text, bool red = false)
 {
-    return [png, button, text](CDialog& d) {
+    return [png, button, text, red](CDialog& d) {
         *text = dynamic_cast<CUniBoxDlg&>(d).m_text;
         EXPECT_TRUE(TestDriver::RenderToPng(&d, png));
+        const QImage shown = TestDriver::Grab(&d);
+        const CRect view = ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_TEXT));
+        EXPECT_GT(InkIn(shown, view, PixelAt(shown, view.right - 2, view.bottom - 2)), 100) << png;
+        if (red) {
+            EXPECT_TRUE(HasColourNear(shown, view, RGB(255, 0, 0), 90)) << png;
+        }
         d.EndDialog(button);
     };
 }
@@ -389,4 +398,27 @@ TEST_F(DataFileSafetyTest, TheExitBacksUpASettingsChange)
     const CStringArray backups = Backups("meinbuch");
     ASSERT_EQ(backups.GetSize(), 1);
     EXPECT_EQ(Bytes(GetBackupFolder() + backups[0]), Bytes(m_book));
+}
+
+// A file too large for a bookkeeping (here 1 TiB, sparse) is refused with a
+// German message that names it; the system's English text shows nowhere.
+TEST_F(DataFileSafetyTest, AFileTooLargeIsRefusedInGermanNamingIt)
+{
+    const CString huge = m_folders.Path("riesig.tvl");
+    MakeBook(huge, 100);
+    const off_t size = off_t(1) << 40;
+    ASSERT_EQ(::truncate(huge.GetString(), size), 0);
+    const std::vector<uint8_t> book = Bytes(m_book);
+
+    CString refused;
+    ChooseInOpenDlg(huge);
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_too_large.png", IDOK, &refused));
+    Command(32804);
+    EXPECT_NE(refused.Find(huge), -1) << refused;
+    EXPECT_NE(refused.Find(Cp1252Of("Die Datei ist zu groß.")), -1) << refused;
+    EXPECT_EQ(refused.Find("File too large"), -1) << refused;
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
+    EXPECT_FALSE(InRecentList(huge));
+    EXPECT_EQ(CStoreFile::GetFileLength(huge), int64_t(size));
+    EXPECT_EQ(Bytes(m_book), book);
 }
