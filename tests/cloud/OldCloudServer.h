@@ -95,6 +95,8 @@ public:
         return m_bodies;
     }
     int RequestCount() const { return static_cast<int>(Bodies().size()); }
+    /// Connections a client holds open (kept alive between requests).
+    int OpenConnections() const { return m_open; }
 
     // --- failures -----------------------------------------------------------
     /// The next \p n requests get no reply: the connection is dropped.
@@ -244,6 +246,7 @@ private:
             while (QTcpSocket* next = m_server->nextPendingConnection()) {
                 auto* socket = static_cast<QSslSocket*>(next);
                 m_buffers[socket];
+                ++m_open;
                 QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
                     QByteArray& buffer = m_buffers[socket];
                     buffer.append(socket->readAll());
@@ -251,6 +254,7 @@ private:
                 });
                 QObject::connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
                     m_buffers.erase(socket);
+                    --m_open;
                     socket->deleteLater();
                 });
             }
@@ -313,6 +317,7 @@ private:
     QSslServer* m_server = nullptr;                    // on the server's thread only
     std::map<QSslSocket*, QByteArray> m_buffers;       // on the server's thread only
     int m_port = 0;
+    std::atomic<int> m_open{0};
     std::atomic<int> m_drop{0};
     std::atomic<int> m_fail{0};
     std::atomic<int> m_httpError{0};
