@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "cloud/CloudSettings.h"
+#include "cloud/SqlClient.h"
 #include "cloud/UniCloudDlg.h"
 #include "cloud/XCloudBar.h"
 #include "controls/DesignTable.h"
@@ -320,6 +321,9 @@ void InstallCloudFrameServices()
         if (ICloudTables* tables = HasCloudService() ? GetCloudService().GetTables() : nullptr)
             tables->WriteCaches();
         DestroyCloudService();
+        // The older cloud's client closes the connection it keeps open now,
+        // not after the TLS library has been cleaned up at the very end.
+        FreeSqlClient();
     };
     SetCloudFrameServices(std::move(services));
     SetCommandImage(ID_OPT_CLOUDDRIVE, UINT(FindSymbolName("Cloud")));

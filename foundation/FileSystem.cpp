@@ -361,11 +361,46 @@ CString FindProgramFolder()
 
 CString GetLastErrorText()
 {
-    const int code = errno;
-    if (code == 0)
-        return CString();
-    char buffer[512] = {};
-    // GNU strerror_r returns the text (maybe not in the buffer).
-    const char* text = strerror_r(code, buffer, sizeof buffer);
-    return CString(Utf8ToCp1252(text ? text : ""));
+    return GetFileErrorText(errno);
+}
+
+CString GetFileErrorText(int error)
+{
+    switch (error) {
+    case 0: return CString();
+    case ENOENT: return TranslateText("Die Datei oder der Ordner wurde nicht gefunden.");
+    case EACCES:
+    case EPERM: return TranslateText("Der Zugriff wurde verweigert: Die Berechtigung fehlt.");
+    case EROFS: return TranslateText("Der Datentr\xE4ger ist schreibgesch\xFCtzt.");
+    case ENOSPC:
+    case EDQUOT: return TranslateText("Auf dem Datentr\xE4ger ist nicht genug Platz frei.");
+    case EFBIG: return TranslateText("Die Datei ist zu gro\xDF.");
+    case EIO: return TranslateText("Der Datentr\xE4ger meldet einen Lese- oder Schreibfehler.");
+    case EISDIR: return TranslateText("Der Name geh\xF6rt zu einem Ordner, nicht zu einer Datei.");
+    case ENOTDIR: return TranslateText("Ein Teil des Pfades ist kein Ordner.");
+    case ENAMETOOLONG: return TranslateText("Der Name oder der Pfad der Datei ist zu lang.");
+    case EMFILE:
+    case ENFILE: return TranslateText("Es sind zu viele Dateien ge\xF6" "ffnet.");
+    case EBUSY:
+    case ETXTBSY: return TranslateText("Die Datei wird gerade von einem anderen Programm verwendet.");
+    case EAGAIN:
+    case ENOLCK:
+    case EDEADLK: return TranslateText("Die Datei ist von einem anderen Programm gesperrt.");
+    case EEXIST: return TranslateText("Eine Datei oder ein Ordner dieses Namens ist schon vorhanden.");
+    case ENOTEMPTY: return TranslateText("Der Ordner ist nicht leer.");
+    case EXDEV: return TranslateText("Die Datei kann nicht auf einen anderen Datentr\xE4ger verschoben werden.");
+    case ENOMEM: return TranslateText("Es ist nicht genug Arbeitsspeicher frei.");
+    case ELOOP: return TranslateText("Der Pfad enth\xE4lt zu viele Verkn\xFCpfungen.");
+    case ENODEV:
+    case ENXIO: return TranslateText("Das Ger\xE4t ist nicht verf\xFCgbar.");
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN: return TranslateText("Das Netzlaufwerk ist nicht erreichbar.");
+    case EINVAL: return TranslateText("Der Name der Datei ist ung\xFCltig.");
+    default: break;
+    }
+    CString text;
+    text.Format(TranslateText("Unbekannter Systemfehler (Nummer %d).").GetString(), error);
+    return text;
 }

@@ -79,6 +79,10 @@ CString ReadFileBase64(const CString& path);
 /// when it cannot be found.
 CString FindProgramFolder();
 
-/// The system's message text for errno (the last failing file call); ""
-/// when there is none.
+/// What the failing file call's errno (the last one) means, in the interface
+/// language; "" when there is none.
 CString GetLastErrorText();
+/// What the errno value \p error means for a file, in the interface
+/// language (the system's own text is English whatever the program's
+/// language); "" for 0.
+CString GetFileErrorText(int error);

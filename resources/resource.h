@@ -1055,6 +1055,17 @@
 #define IDS_NETZ_ANTWORT_ZU_GROSS_TEXT  29301
 #define IDS_CLOUD_UNSICHER              29263
 #define IDS_CLOUD_ABGLEICH_FRAGE        29264
+// The repair of a damaged data file: what the question and the report list.
+#define IDS_REPARATUR_FRAGE_BLOCK       29320
+#define IDS_REPARATUR_FRAGE_BLOECKE     29321
+#define IDS_REPARATUR_FRAGE_ENDE        29322
+#define IDS_REPARATUR_FRAGE_KOPF        29323
+#define IDS_REPARATUR_FRAGE_DATENSATZ   29324
+#define IDS_REPARATUR_BLOCK             29325
+#define IDS_REPARATUR_BLOECKE           29326
+#define IDS_REPARATUR_ENDE              29327
+#define IDS_REPARATUR_KOPF              29328
+#define IDS_REPARATUR_DATENSATZ         29329
 #define ID_OPT_CLOUDDRIVE               33151
 
 // Mail sign-in with OAuth 2.0 (account dialog).

@@ -39,6 +39,7 @@
 #include "shell/OptionQuittungDlg.h"
 #include "shell/OpenDlgs.h"
 #include "shell/PageRegistry.h"
+#include "shell/RecordKinds.h"
 #include "shell/ShellValues.h"
 #include "shell/UebernahmeDlg.h"
 #include "store/DataFile.h"
@@ -177,6 +178,7 @@ BOOL Ctarvel2App::InitInstance()
     // of the user interface.
     CAppInfo::Get().FillForTarvelio();
     ConnectProgramServices();
+    RegisterRecordKinds();
     InstallHtmlMessageBox();
     InstallZeitraumUi();
     InstallSuchenDialog();

@@ -24,6 +24,8 @@
 #include "store/OptionTable.h"
 #include "store/Package.h"
 #include "store/VarBase.h"
+#include "store/VarData.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -269,7 +271,7 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
     bool asked = false;
     if (askPassword && !AskDataFilePassword(path, &asked))
         return false;
-    const bool readOnly = check.state == FileState::Damaged && !OfferDataFileRepair(path, check.damagedBlocks);
+    const bool readOnly = check.state == FileState::Damaged && !OfferDataFileRepair(path, check);
     // The password check has just read the whole file into the second
     // store's index: without a dialog or a repair in between, that index
     // serves the open file too, and the file is not read all again.
@@ -279,12 +281,68 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
     return true;
 }
 
-bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks)
+namespace {
+
+/// A record named for the user: its kind and what tells it apart, as mark-up.
+CString RecordForUser(const CVarBase::DamagedRecord& record)
 {
-    CString count;
-    count.Format("%u", damagedBlocks);
+    CString text = GetRecordKindName(record.type);
+    if (!record.description.IsEmpty())
+        text += " " + record.description;
+    text.Replace("&", "&amp;");
+    text.Replace("<", "&lt;");
+    return text;
+}
+
+/// One line of a list in a message: string \p id formatted with \p args.
+template <typename... Args>
+CString ListLine(UINT id, const Args&... args)
+{
+    CString line;
+    FormatStringResource(line, id, args...);
+    return line;
+}
+
+/// What the check found and what the repair will do with it, a line each.
+CString DamageFound(const CVarBase::FileCheck& check)
+{
+    CString lines;
+    if (check.strayBlocks == 1)
+        lines += ListLine(IDS_REPARATUR_FRAGE_BLOCK);
+    else if (check.strayBlocks > 1)
+        lines += ListLine(IDS_REPARATUR_FRAGE_BLOECKE, static_cast<int>(check.strayBlocks));
+    if (check.cutLastBlock)
+        lines += ListLine(IDS_REPARATUR_FRAGE_ENDE);
+    if (check.lostNextId)
+        lines += ListLine(IDS_REPARATUR_FRAGE_KOPF);
+    for (const CVarBase::DamagedRecord& record : check.damagedRecords)
+        lines += ListLine(IDS_REPARATUR_FRAGE_DATENSATZ, RecordForUser(record), static_cast<unsigned long>(record.id));
+    return lines;
+}
+
+/// What the repair did, a line each.
+CString RepairDone(const CVarBase::RepairReport& report)
+{
+    CString lines;
+    if (report.clearedBlocks == 1)
+        lines += ListLine(IDS_REPARATUR_BLOCK);
+    else if (report.clearedBlocks > 1)
+        lines += ListLine(IDS_REPARATUR_BLOECKE, static_cast<int>(report.clearedBlocks));
+    if (report.completedLastBlock)
+        lines += ListLine(IDS_REPARATUR_ENDE);
+    if (report.nextIdSet)
+        lines += ListLine(IDS_REPARATUR_KOPF);
+    for (const CVarBase::DamagedRecord& record : report.keptRecords)
+        lines += ListLine(IDS_REPARATUR_DATENSATZ, RecordForUser(record), static_cast<unsigned long>(record.id));
+    return lines;
+}
+
+}  // namespace
+
+bool OfferDataFileRepair(const CString& path, const CVarBase::FileCheck& check)
+{
     CString text;
-    FormatStringResource(text, 30460, count, path);
+    FormatStringResource(text, 30460, DamageFound(check), path);
     if (ShowHtmlMessage(text, MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
     const CString copy = SaveSafetyCopy(path, "vor Reparatur");
@@ -298,15 +356,13 @@ bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks)
         GetMainStore().SetFileName(GetMainStore().GetFileName());
     CVarBase store(path);
     store.SetTiming(GetMainStore().GetTiming());
-    const int cleared = store.Repair();
-    if (cleared < 0 || CVarBase::CheckFile(path).state != CVarBase::FileCheck::State::Sound) {
+    CVarBase::RepairReport report;
+    if (store.Repair(&report) < 0 || CVarBase::CheckFile(path).state != CVarBase::FileCheck::State::Sound) {
         FormatStringResource(text, 30464, copy);
         ShowHtmlMessage(text, MB_ICONWARNING);
         return false;
     }
-    CString number;
-    number.Format("%d", cleared);
-    FormatStringResource(text, 30461, number, copy);
+    FormatStringResource(text, 30461, RepairDone(report), copy);
     ShowHtmlMessage(text, MB_ICONINFORMATION);
     return true;
 }

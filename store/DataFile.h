@@ -9,6 +9,7 @@
 #include "foundation/MyArrays.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "store/VarBase.h"
 
 /// The questions the life cycle of a data file asks the user. The user
 /// interface installs its dialogs; tests install answers. Messages go
@@ -93,11 +94,12 @@ int ActivateDataFile(const CString& path, bool readOnly = false);
 /// the recent list). A damaged file is repaired when the user agrees and its
 /// safety copy was written, else it is opened read-only.
 bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal = true);
-/// Asks whether the damaged data file \p path (\p damagedBlocks blocks) is to
-/// be repaired; on yes writes a safety copy and repairs the file. True when
-/// the file was repaired; false when the user declined or it failed (with a
-/// message), the file then is unchanged or the copy exists.
-bool OfferDataFileRepair(const CString& path, uint32_t damagedBlocks);
+/// Asks whether the damaged data file \p path is to be repaired, naming what
+/// \p check found and what the repair does with it; on yes writes a safety
+/// copy, repairs the file and tells what was done. True when the file was
+/// repaired; false when the user declined or it failed (with a message),
+/// the file then is unchanged or the copy exists.
+bool OfferDataFileRepair(const CString& path, const CVarBase::FileCheck& check);
 /// Converts a first-generation (".wmr") file into a new data file beside
 /// it. Any other path is refused (false, nothing touched).
 bool ConvertOldDataFile(CString& path, bool ask);

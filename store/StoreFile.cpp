@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "foundation/FileSystem.h"
-#include "platform/Cp1252.h"
 
 namespace {
 std::atomic<CStoreFile::WriteHook> g_writeHook{nullptr};
@@ -175,12 +174,4 @@ int64_t CStoreFile::GetFileLength(const CString& path)
     if (::stat(ToFsPath(path).c_str(), &st) != 0)
         return -1;
     return st.st_size;
-}
-
-CString SystemErrorText(int error)
-{
-    char buf[256];
-    // GNU strerror_r returns the text, which may or may not lie in buf.
-    const char* text = ::strerror_r(error, buf, sizeof buf);
-    return CString(Utf8ToCp1252(text ? text : ""));
 }

@@ -66,6 +66,3 @@ private:
     int m_error = 0;
     bool m_readOnly = false;
 };
-
-/// The system's text for an errno value, for file error messages.
-CString SystemErrorText(int error);

@@ -1,6 +1,7 @@
 #include "store/VarBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <chrono>
@@ -98,16 +99,62 @@ private:
     bool m_held;
 };
 
+// Reads the run's fields into \p rec; false when they are damaged (an
+// element count that cannot lie in the record).
+bool ReadInto(CVarData& rec, const uint8_t* blocks, int n)
+{
+    CVarArchiv ar(false);
+    ar.UnpackBlocks(blocks, n);
+    rec.Serialize(ar);
+    return !ar.IsDamaged();
+}
+
+// The registered record classes by the type byte of a block, each with an
+// object to read records into.
+class RecordReaders {
+public:
+    RecordReaders()
+    {
+        for (auto& [type, kind] : GetRecordKinds()) {
+            if (type < 0 || type > 255)
+                continue;
+            m_objects[type] = kind.make();
+            m_kinds[type] = std::move(kind);
+        }
+    }
+    CVarData* Object(uint8_t type) const { return m_objects[type].get(); }
+    CString Describe(uint8_t type, const CVarData& rec) const
+    {
+        return m_kinds[type].describe ? m_kinds[type].describe(rec) : CString();
+    }
+
+private:
+    std::array<CRecordKind, 256> m_kinds;
+    std::array<std::unique_ptr<CVarData>, 256> m_objects;
+};
+
+// A consistent run: where it lies and what its first block says.
+struct RunInfo {
+    DWORD first;
+    DWORD id;
+    uint8_t count;
+    uint8_t type;
+    uint8_t status;
+};
+
 // What a scan of the block headers found: the blocks outside every
-// consistent run and the largest id of a consistent run.
+// consistent run, the largest id of a consistent run and the consistent
+// runs of the types a reader was asked for.
 struct BlockScan {
     std::vector<DWORD> damaged;
     DWORD maxId = 0;
+    std::vector<RunInfo> runs;
 };
 
 // Scans the 8-byte headers \p heads of \p blocks blocks; the missing bytes
-// of a cut last block count as zeros.
-BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks)
+// of a cut last block count as zeros. The runs of the types \p readers
+// reads are listed.
+BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks, const RecordReaders* readers = nullptr)
 {
     BlockScan scan;
     auto head = [&](DWORD i) { return heads.data() + static_cast<size_t>(i) * kHeadSize; };
@@ -128,9 +175,45 @@ BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks)
             continue;
         }
         scan.maxId = std::max(scan.maxId, Get32(h + 4));
+        if (readers && readers->Object(h[3]))
+            scan.runs.push_back({i, Get32(h + 4), static_cast<uint8_t>(n), h[3], h[0]});
         i += static_cast<DWORD>(n);
     }
     return scan;
+}
+
+// Reads every run of \p runs (of \p blocks blocks) through its class in
+// \p readers, in windows of the file; a run whose fields cannot all be
+// read is handed to \p damaged, which says whether to go on. False when
+// the file cannot be read or \p damaged stopped.
+bool ForEachDamagedRecord(CStoreFile& file, DWORD blocks, const std::vector<RunInfo>& runs,
+                          const RecordReaders& readers,
+                          const std::function<bool(const RunInfo&, CVarData&)>& damaged)
+{
+    std::vector<uint8_t> window;
+    try {
+        window.assign(static_cast<size_t>(CVarBase::kCacheBlocks) * kBS, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    DWORD windowFirst = 0, windowSize = 0;
+    for (const RunInfo& run : runs) {
+        CVarData* rec = readers.Object(run.type);
+        if (!rec)
+            continue;
+        if (run.first < windowFirst || run.first + run.count > windowFirst + windowSize) {
+            windowFirst = run.first;
+            windowSize = std::min<DWORD>(CVarBase::kCacheBlocks, blocks - run.first);
+            std::fill(window.begin(), window.end(), 0);  // a cut last block reads as zeros
+            if (file.ReadAt(Offset(windowFirst), window.data(), static_cast<size_t>(windowSize) * kBS) < 0)
+                return false;
+        }
+        const uint8_t* at = window.data() + static_cast<size_t>(run.first - windowFirst) * kBS;
+        rec->Init();
+        if (!ReadInto(*rec, at, run.count) && !damaged(run, *rec))
+            return false;
+    }
+    return true;
 }
 
 // Whether \p header is the header block of a data file.
@@ -266,7 +349,7 @@ CVarBaseTiming CVarBase::GetTiming() const
 
 void CVarBase::ReportFileError(int error)
 {
-    m_pendingErrors.push_back(SystemErrorText(error));
+    m_pendingErrors.push_back(GetFileErrorText(error));
 }
 
 void CVarBase::ReportNoIdLeft(DWORD headerNext)
@@ -1046,18 +1129,6 @@ CVarBase::RunRead CVarBase::ReadRun(DWORD first, int type, DWORD id, std::vector
         return RunRead::ReadFailed;
     return IsConsistentRun(blocks.data(), n) ? RunRead::Ok : RunRead::Damaged;
 }
-
-namespace {
-// Reads the run's fields into \p rec; false when they are damaged (an
-// element count that cannot lie in the record).
-bool ReadInto(CVarData& rec, const uint8_t* blocks, int n)
-{
-    CVarArchiv ar(false);
-    ar.UnpackBlocks(blocks, n);
-    rec.Serialize(ar);
-    return !ar.IsDamaged();
-}
-} // namespace
 
 bool CVarBase::LoadRecordAt(CVarData& rec, DWORD block)
 {
@@ -1986,25 +2057,39 @@ CVarBase::FileCheck CVarBase::Check()
     const bool dataFile = read && length >= kBS && (IsDataFileHeader(header) || noNextId);
     if (dataFile)
         read = ReadHeads(blocks, heads);
+    BlockScan scan;
+    if (dataFile && read) {
+        // Every record of a known kind is read through its class: a record
+        // whose fields cannot all be read would otherwise go unseen.
+        const RecordReaders readers;
+        scan = ScanBlocks(heads, blocks, &readers);
+        read = ForEachDamagedRecord(m_file, blocks, scan.runs, readers,
+                                    [&](const RunInfo& run, CVarData& rec) {
+                                        result.damagedRecords.push_back(
+                                            {run.type, run.id, run.first, readers.Describe(run.type, rec)});
+                                        return true;
+                                    });
+    }
     if (locked)
         UnlockRegion(0, 0, true);
     CloseLocked();
-    if (!read)
+    if (!read) {
+        result.damagedRecords.clear();
         return done();
+    }
     result.blocks = blocks;
     if (!dataFile) {
         result.state = FileCheck::State::Foreign;
         return done();
     }
-    const BlockScan scan = ScanBlocks(heads, blocks);
-    result.damagedBlocks = static_cast<uint32_t>(scan.damaged.size());
+    result.strayBlocks = static_cast<uint32_t>(scan.damaged.size());
     // A header without its next id and a cut last block are damage too,
     // which the repair mends without clearing anything.
-    if (noNextId)
-        ++result.damagedBlocks;
-    if (length % kBS != 0 && (scan.damaged.empty() || scan.damaged.back() != blocks - 1))
-        ++result.damagedBlocks;
-    result.state = result.damagedBlocks == 0 ? FileCheck::State::Sound : FileCheck::State::Damaged;
+    result.lostNextId = noNextId;
+    result.cutLastBlock = length % kBS != 0 && (scan.damaged.empty() || scan.damaged.back() != blocks - 1);
+    result.damagedBlocks = result.strayBlocks + (result.lostNextId ? 1 : 0) + (result.cutLastBlock ? 1 : 0);
+    const bool damaged = result.damagedBlocks > 0 || !result.damagedRecords.empty();
+    result.state = damaged ? FileCheck::State::Damaged : FileCheck::State::Sound;
     return done();
 }
 
@@ -2015,8 +2100,9 @@ CVarBase::FileCheck CVarBase::CheckFile(const CString& path)
     return probe.Check();
 }
 
-int CVarBase::Repair()
+int CVarBase::Repair(RepairReport* report)
 {
+    RepairReport done;
     OperationLock lock(*this, true);
     if (RefuseWrite() || CStoreFile::GetFileLength(GetFileName()) < kBS || !OpenLocked())
         return -1;
@@ -2041,7 +2127,8 @@ int CVarBase::Repair()
     // A cut last block is made whole with the zeros it lost; a run that is
     // then consistent stays (often only the padding was lost).
     bool whole = length >= kBS;
-    if (whole && length % kBS != 0) {
+    const bool cut = whole && length % kBS != 0;
+    if (cut) {
         whole = m_file.WriteAt(length, zeros, static_cast<size_t>(Offset(blocks) - length));
         if (whole)
             NoteWrite();
@@ -2049,7 +2136,9 @@ int CVarBase::Repair()
             ReportFileError(m_file.GetError());
     }
     if (whole && ReadHeads(blocks, heads)) {
-        const BlockScan scan = ScanBlocks(heads, blocks);
+        const RecordReaders readers;
+        const BlockScan scan = ScanBlocks(heads, blocks, &readers);
+        done.completedLastBlock = cut && (scan.damaged.empty() || scan.damaged.back() != blocks - 1);
         cleared = 0;
         for (DWORD block : scan.damaged) {
             if (!m_file.WriteAt(Offset(block), zeros, kBS)) {
@@ -2061,6 +2150,19 @@ int CVarBase::Repair()
             ++cleared;
             WriteLogEntry({Line("REPAIR - DAMAGED BLOCK %lu CLEARED", static_cast<unsigned long>(block))});
         }
+        // A record whose fields cannot all be read keeps what can.
+        DWORD end = blocks;
+        if (cleared >= 0 &&
+            !ForEachDamagedRecord(m_file, blocks, scan.runs, readers,
+                                  [&](const RunInfo& run, CVarData& rec) {
+                                      const DWORD at = KeepReadableFields(rec, run.id, run.first, run.count,
+                                                                          run.status, end);
+                                      if (at != 0)
+                                          done.keptRecords.push_back(
+                                              {run.type, run.id, at, readers.Describe(run.type, rec)});
+                                      return at != 0;
+                                  }))
+            cleared = -1;
         // The next id goes past every stored id; it never wraps to 0 (a
         // record with the last id leaves no id to give out: kNoIdLeft).
         if (cleared >= 0 && (scan.maxId >= Get32(header + 4) || Get32(header + 4) == 0)) {
@@ -2072,7 +2174,38 @@ int CVarBase::Repair()
     UnlockHeader(header, cleared >= 0 && raised);
     DiscardIndex();
     CloseLocked();
+    done.clearedBlocks = cleared > 0 ? static_cast<uint32_t>(cleared) : 0;
+    done.nextIdSet = cleared >= 0 && raised;
+    if (report)
+        *report = std::move(done);
     return cleared;
+}
+
+DWORD CVarBase::KeepReadableFields(CVarData& rec, DWORD id, DWORD first, int count, uint8_t status, DWORD& end)
+{
+    rec.m_id = id;
+    std::vector<uint8_t> packed;
+    const int n = PackRecord(rec, packed);
+    if (n == 0)
+        return 0;
+    for (int k = 0; k < n; ++k)
+        packed[static_cast<size_t>(k) * kBS] = status;  // a copy stays a copy
+    const bool inPlace = n <= count;
+    const DWORD at = inPlace ? first : end;
+    if (inPlace)
+        packed.resize(static_cast<size_t>(count) * kBS, 0);  // the rest of the run becomes free
+    const std::vector<uint8_t> old(inPlace ? 0 : static_cast<size_t>(count) * kBS, 0);
+    if (!m_file.WriteAt(Offset(at), packed.data(), packed.size()) ||
+        (!inPlace && !m_file.WriteAt(Offset(first), old.data(), old.size()))) {
+        ReportFileError(m_file.GetError());
+        return 0;
+    }
+    NoteWrite();
+    if (!inPlace)
+        end += static_cast<DWORD>(n);
+    WriteLogEntry({Line("REPAIR(%lu) - DAMAGED RECORD AT BLOCK %lu KEPT AT BLOCK %lu", static_cast<unsigned long>(id),
+                        static_cast<unsigned long>(first), static_cast<unsigned long>(at))});
+    return at;
 }
 
 // --- process-wide stores -----------------------------------------------------

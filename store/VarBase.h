@@ -76,18 +76,31 @@ public:
     // --- checking, read-only use and repair -----------------------------------
     /// What a file holds, found by reading it alone: nothing is written, not
     /// even the log.
+    /// A record whose run is whole but whose fields cannot all be read
+    /// (an element count that cannot lie in its bytes).
+    struct DamagedRecord {
+        int type = 0;
+        DWORD id = 0;
+        DWORD firstBlock = 0;
+        CString description;  // from its record kind ("'Girokonto'"), may be ""
+    };
     struct FileCheck {
         enum class State { Missing, Unreadable, Foreign, Damaged, Sound, TooLarge };
         State state = State::Missing;
         uint32_t blocks = 0;         // blocks of the file, a cut last block included
-        uint32_t damagedBlocks = 0;  // blocks outside every consistent run
+        uint32_t damagedBlocks = 0;  // the stray blocks, a cut whole run's block, a lost next id
+        uint32_t strayBlocks = 0;    // blocks outside every consistent run
+        bool cutLastBlock = false;   // the file ends inside the last block of a whole run
+        bool lostNextId = false;     // the header lost its next id
+        std::vector<DamagedRecord> damagedRecords;
     };
     /// Checks the store's file. A data file starts with a whole header block
     /// {1, next id >= 1}; any other file (empty, too short, other contents)
     /// is Foreign. Damaged: blocks that belong to no consistent run, a file
-    /// that ends inside a block, or a header that lost its next id.
-    /// TooLarge: more blocks than 32 bits count (the store refuses to open
-    /// it). Nothing is created or written.
+    /// that ends inside a block, a header that lost its next id, or a record
+    /// of a registered kind (RegisterRecordKind) whose fields cannot all be
+    /// read. TooLarge: more blocks than 32 bits count (the store refuses to
+    /// open it). Nothing is created or written.
     FileCheck Check();
     /// Check() of the file \p path through a store of its own.
     static FileCheck CheckFile(const CString& path);
@@ -96,10 +109,20 @@ public:
     /// Kept when the store is pointed at another file.
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const;
-    /// Clears every damaged block (zeros, a cut last block made whole) and
-    /// raises the next id past every stored id. The number of blocks cleared;
+    /// What a repair did.
+    struct RepairReport {
+        uint32_t clearedBlocks = 0;       // stray blocks written as zeros
+        bool completedLastBlock = false;  // a cut last block made whole and kept
+        bool nextIdSet = false;           // the header's next id set anew
+        std::vector<DamagedRecord> keptRecords;  // rewritten with what could be read
+    };
+    /// Clears every stray block (zeros; a cut last block is made whole
+    /// first, and kept when its run is then whole), rewrites each damaged
+    /// record of a registered kind with the fields that can be read (the
+    /// others as its class starts them), and raises the next id past every
+    /// stored id. The number of blocks cleared, \p report what was done;
     /// -1 when refused (read-only, not a data file) or failed.
-    int Repair();
+    int Repair(RepairReport* report = nullptr);
     /// Called for each write that reached the file (true) and for each write
     /// refused because the store is read-only (false), on the writing thread
     /// inside the store's operation: it must not read or write records.
@@ -234,6 +257,14 @@ private:
     DWORD NextFreeId(DWORD headerNext) const;
     // Writes the header while the header lock is held (it stays held).
     bool WriteHeader(const uint8_t* header);
+    // Writes \p rec, read as far as its damaged fields let it be from the
+    // run of record \p id at \p first (\p count blocks, status
+    // \p status), anew with those fields: over its run when it fits, else
+    // at block \p end (raised past it) first and then the old run cleared,
+    // as of two whole runs of one id the longer one is the record. Only for
+    // the repair, which holds the whole file. Its first block; 0 when it
+    // failed.
+    DWORD KeepReadableFields(CVarData& rec, DWORD id, DWORD first, int count, uint8_t status, DWORD& end);
     // Serialises \p rec into \p blocks as a run with status 1; the block
     // count, 0 when the record cannot be stored (logged). Texts that would
     // pass the record's capacity are cut, in \p rec too (logged).

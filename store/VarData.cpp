@@ -1,10 +1,29 @@
 #include "store/VarData.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <new>
 
+#include "foundation/Translate.h"
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
+
+namespace {
+
+std::mutex& KindMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<int, CRecordKind>& Kinds()
+{
+    static std::map<int, CRecordKind> kinds;
+    return kinds;
+}
+
+}  // namespace
 
 const char* GetRecordTypeName(int typeCode)
 {
@@ -21,6 +40,38 @@ const char* GetRecordTypeName(int typeCode)
     case VT_BANKINGITEM: return "CBankingItem";
     default: return "";
     }
+}
+
+CString GetRecordKindName(int typeCode)
+{
+    switch (typeCode) {
+    case VT_SYNC: return TranslateText("Cloud-Datensatz");
+    case VT_KONTO: return TranslateText("Konto");
+    case VT_BUCHUNG: return TranslateText("Buchung");
+    case VT_OPTION: return TranslateText("Einstellung");
+    case VT_REGEL: return TranslateText("Regel");
+    case VT_EULAND: return TranslateText("EU-Land");
+    case VT_IMAPMAIL: return TranslateText("E-Mail-Dokument");
+    case VT_IMAPFILTER: return TranslateText("Blockierter Absender");
+    case VT_BANKINGKONTO: return TranslateText("Bankkonto");
+    case VT_BANKINGITEM: return TranslateText("Bankumsatz");
+    default: return TranslateText("Datensatz");
+    }
+}
+
+void RegisterRecordKind(int typeCode, CRecordKind kind)
+{
+    std::lock_guard<std::mutex> g(KindMutex());
+    if (kind.make)
+        Kinds()[typeCode] = std::move(kind);
+    else
+        Kinds().erase(typeCode);
+}
+
+std::vector<std::pair<int, CRecordKind>> GetRecordKinds()
+{
+    std::lock_guard<std::mutex> g(KindMutex());
+    return {Kinds().begin(), Kinds().end()};
 }
 
 CVarData::CVarData(int typeCode) : m_typeCode(typeCode) {}

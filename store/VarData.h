@@ -4,14 +4,18 @@
 // stored) and the state of an iteration over the file. The store handles any
 // record through the three virtual operations Init, Serialize and GetStore.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 class CVarArchiv;
 class CVarBase;
+class CVarData;
 
 /// Record type codes: byte 3 of every block of a record.
 enum VarRecordType : int {
@@ -29,6 +33,23 @@ enum VarRecordType : int {
 
 /// Class name of a record type code; "" for a code that names no type.
 const char* GetRecordTypeName(int typeCode);
+/// What a record of \p typeCode is to the user ("Buchung", "Bankkonto"),
+/// in the interface language; "Datensatz" for a code that names no type.
+CString GetRecordKindName(int typeCode);
+
+/// What the store needs to read records of a class it does not know (the
+/// file check and the repair look into every record): an empty object of
+/// the class, and what tells the user which record it is ("'Girokonto'",
+/// "" when nothing does).
+struct CRecordKind {
+    std::function<std::unique_ptr<CVarData>()> make;
+    std::function<CString(const CVarData&)> describe;
+};
+/// Registers the record class of \p typeCode; an empty make removes it.
+/// The program registers its classes at start.
+void RegisterRecordKind(int typeCode, CRecordKind kind);
+/// The registered kinds by type code.
+std::vector<std::pair<int, CRecordKind>> GetRecordKinds();
 
 class CVarData {
 public:

@@ -275,3 +275,22 @@ TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
 }
 
 }  // namespace
+
+// The program's end lets the older cloud's client go: its connection, kept
+// open between exchanges, is closed while the TLS library is still there,
+// not by the clean-up after the program's last line.
+TEST_F(CloudDataHooksTest, TheEndOfTheProgramClosesTheOlderCloudsConnection)
+{
+    OldCloudServer old;
+    old.AddUser("anna", Md5Hex("geheim").GetString());
+    old.WriteCa(m_folders.Path("old-ca.pem").GetString());
+    OpenMainFrame();
+    GetSqlClient().GetConnection().SetCaFile(m_folders.Path("old-ca.pem"));
+    SetSqlLoginUrl(old.Url().c_str());
+    CSqlItem row;
+    ASSERT_TRUE(GetSqlClient().Login("anna", Md5Hex("geheim"), row));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return old.OpenConnections() == 1; }));
+    CloseFrame();
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return old.OpenConnections() == 0; }));
+    SetSqlLoginUrl("");
+}

@@ -2,13 +2,13 @@
 // A cloud drive for the tests on 127.0.0.1: an HTTPS REST server (login,
 // health, files, tables, items with paging, writes and deletes) and a WSS
 // live-sync server, both written with Qt's network and websocket classes
-// and running on a thread of their own, with a certificate (its own
+// and running on a thread of their own (ended when the server is gone),
+// with a certificate (its own
 // authority, for 127.0.0.1) made when the server is made. Stop takes both
 // servers down: a client is refused, while a bound socket keeps each port
 // from the connections and servers of other tests running beside, so that
 // Start listens on the same ports again. A test can make the next requests
 // fail with a status or drop the connection without reply.
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,12 +18,12 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -35,21 +35,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ServerThread.h"
+
 class CloudTestServer {
 public:
     CloudTestServer()
     {
         MakeCert();
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
+        m_context.moveToThread(m_thread.Thread());
         Run([this] { m_listening = Listen(); });
     }
     ~CloudTestServer()
     {
         Run([this] { Close(); });
         Release();
-        m_thread.quit();
-        m_thread.wait(QDeadlineTimer(10000));
+        m_thread.Stop();
         X509_free(m_x509);  // the certificate holds its key as well
     }
 
@@ -136,6 +136,9 @@ public:
                 s->abort();
         });
     }
+    /// Runs \p job on the servers' thread and waits for it (tests of the
+    /// server itself).
+    void RunOnServerThread(const std::function<void()>& job) { Run(job); }
     /// True when both servers listened when the server was made.
     bool IsListening() const { return m_listening; }
     int Subscribed() const { return m_subscribedCount; }
@@ -453,7 +456,7 @@ private:
         }
     }
 
-    QThread m_thread;
+    ServerThread m_thread;
     QObject m_context;
     QSslConfiguration m_ssl;
     X509* m_x509 = nullptr;

@@ -2,7 +2,8 @@
 // A loopback HTTPS server that speaks the older cloud protocol, written with
 // Qt's network classes for the cloud tests. It runs its own event loop on a
 // thread of its own (the client under test blocks the test's thread while
-// it waits for a reply) and holds a small database:
+// it waits for a reply), which has ended when the server is gone, and holds
+// a small database:
 //
 //   login   user, pw (the MD5 hex of the password) -> the account row
 //   select  table, offset, limit -> "names" and "data" rows, "now"
@@ -14,22 +15,22 @@
 // A test can make the next requests fail: answered by a dropped connection,
 // by a code of its choice, or held until it releases them. The TLS
 // certificate (its own CA, for 127.0.0.1) is made when the server starts.
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QThread>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include "ServerThread.h"
+
 #include <atomic>
 #include <cstdio>
-#include <future>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,19 +47,16 @@ public:
     OldCloudServer()
     {
         MakeCertificate();
-        std::promise<int> port;
-        auto ready = port.get_future();
-        m_thread = QThread::create([this, &port] { Run(port); });
-        m_thread->start();
-        m_port = ready.get();
+        m_thread.Run([this] { Listen(); });
     }
     ~OldCloudServer()
     {
-        m_stop = true;
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+        m_thread.Run([this] { Close(); });
+        m_thread.Stop();
     }
+    /// Runs \p job on the server's thread and waits for it (tests of the
+    /// server itself).
+    void RunOnServerThread(const std::function<void()>& job) { m_thread.Run(job); }
 
     std::string Url(const char* script = "sqlphp/sqlphplogin.php") const
     {
@@ -97,6 +95,8 @@ public:
         return m_bodies;
     }
     int RequestCount() const { return static_cast<int>(Bodies().size()); }
+    /// Connections a client holds open (kept alive between requests).
+    int OpenConnections() const { return m_open; }
 
     // --- failures -----------------------------------------------------------
     /// The next \p n requests get no reply: the connection is dropped.
@@ -243,36 +243,44 @@ private:
         }
     }
 
-    void Run(std::promise<int>& port)
+    void Listen()
     {
-        QSslServer server;
+        m_server = new QSslServer;
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(QSslCertificate(QByteArray::fromStdString(m_certPem)));
         config.setPrivateKey(QSslKey(QByteArray::fromStdString(m_keyPem), QSsl::Ec));
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
-        server.setSslConfiguration(config);
-        std::map<QSslSocket*, QByteArray> buffers;
-        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server, &buffers, this] {
-            while (QTcpSocket* next = server.nextPendingConnection()) {
+        m_server->setSslConfiguration(config);
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
+            while (QTcpSocket* next = m_server->nextPendingConnection()) {
                 auto* socket = static_cast<QSslSocket*>(next);
-                buffers[socket];
-                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, &buffers] {
-                    QByteArray& buffer = buffers[socket];
+                m_buffers[socket];
+                ++m_open;
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    QByteArray& buffer = m_buffers[socket];
                     buffer.append(socket->readAll());
                     Serve(socket, buffer);
                 });
-                QObject::connect(socket, &QSslSocket::disconnected, socket, [socket, &buffers] {
-                    buffers.erase(socket);
+                QObject::connect(socket, &QSslSocket::disconnected, socket, [this, socket] {
+                    m_buffers.erase(socket);
+                    --m_open;
                     socket->deleteLater();
                 });
             }
         });
-        server.listen(QHostAddress::LocalHost, 0);
-        port.set_value(server.serverPort());
-        QEventLoop loop;
-        loop.exec();   // until the thread is told to quit
-        for (auto& [socket, buffer] : buffers)
+        m_server->listen(QHostAddress::LocalHost, 0);
+        m_port = m_server->serverPort();
+    }
+
+    // The server and its connections go on its thread (the sockets are its
+    // children).
+    void Close()
+    {
+        for (auto& [socket, buffer] : m_buffers)
             QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        m_buffers.clear();
+        delete m_server;
+        m_server = nullptr;
     }
 
     void MakeCertificate()
@@ -314,9 +322,11 @@ private:
 
     std::string m_certPem;
     std::string m_keyPem;
-    QThread* m_thread = nullptr;
+    ServerThread m_thread;
+    QSslServer* m_server = nullptr;                    // on the server's thread only
+    std::map<QSslSocket*, QByteArray> m_buffers;       // on the server's thread only
     int m_port = 0;
-    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_open{0};
     std::atomic<int> m_drop{0};
     std::atomic<int> m_fail{0};
     std::atomic<int> m_httpError{0};

@@ -11,6 +11,7 @@
 #include "foundation/ProgramFolders.h"
 #include "platform/TestDriver.h"
 #include "resources/resource.h"
+#include "tests/cloud/CloudTestServer.h"
 #include "tests/cloud/OldCloudServer.h"
 #include "tests/dialogs/DialogChecks.h"
 
@@ -19,7 +20,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -387,4 +391,44 @@ TEST_F(SqlClientTest, ErrorPageIsKeptInLastReply)
                              + "\r\nuser==anna\r\npw==ppppp\r\ncmd==login\r\n\r\n<< 500\r\nSkriptfehler in Zeile 12\r\n\r\n";
     EXPECT_EQ(text, want);
     DeleteFileQuiet(GetDataFile("lastreply.txt"));
+}
+
+namespace {
+
+std::atomic<bool> g_serverThreadEnded{false};
+
+/// Ends slowly, as a thread may that frees its share of OpenSSL on a
+/// loaded machine.
+struct SlowThreadEnd {
+    ~SlowThreadEnd()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        g_serverThreadEnded = true;
+    }
+};
+
+template <typename Server>
+bool ThreadEndedWithServer()
+{
+    g_serverThreadEnded = false;
+    {
+        Server server;
+        server.RunOnServerThread([] {
+            static thread_local SlowThreadEnd end;
+            (void)end;
+        });
+    }
+    return g_serverThreadEnded;
+}
+
+}  // namespace
+
+// A test server's thread, where Qt and OpenSSL keep the state of its TLS
+// connections, has wholly ended when the server is gone: a test program
+// that ends right after a test must not clean OpenSSL up while that thread
+// still frees its share, which then stays behind as a leak.
+TEST(CloudTestServers, TheirThreadHasEndedWhenTheyAreGone)
+{
+    EXPECT_TRUE(ThreadEndedWithServer<OldCloudServer>());
+    EXPECT_TRUE(ThreadEndedWithServer<CloudTestServer>());
 }

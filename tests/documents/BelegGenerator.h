@@ -369,7 +369,8 @@ inline Beleg GenerateBeleg(uint32_t seed)
         add(40, y, Fmt("%d", i + 1));
         add(70, y, Fmt("%s%s", rng.Pick(kWhat), second ? " *" : ""));
         add(300, y, Fmt("%d", qty));
-        const int unit = unitGross ? int(price * (10000 + rateA) / 10000) : price;
+        // In 64 bits: a price above 1.800,00 (in cents) times 11900 passes 32 bits.
+        const int unit = unitGross ? int(int64_t(price) * (10000 + rateA) / 10000) : price;
         add(400, y, FormatAmount(unit, lang), 10, false, true);
         add(540, y, FormatAmount(int(total), lang), 10, false, true);
         y += 14;

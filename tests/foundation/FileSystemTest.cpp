@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "TestFolders.h"
@@ -76,4 +78,23 @@ TEST(FileSystem, AtomicWritesAndCopies)
     EXPECT_FALSE(RenameFile(folders.Path("moved.bin"), file));  // never over an existing file
     EXPECT_TRUE(DeleteFileQuiet(folders.Path("moved.bin")));
     EXPECT_FALSE(DeleteFileQuiet(folders.Path("moved.bin")));
+}
+
+// A file error is told in the program's language, never in the system's
+// English; an unknown one by its number.
+TEST(FileSystem, FileErrorsAreToldInTheProgramsLanguage)
+{
+    struct Case { int error; const char* part; };
+    const Case kCases[] = {{ENOENT, "nicht gefunden"},        {EACCES, "verweigert"},
+                           {EROFS, "schreibgesch\xFCtzt"},   {ENOSPC, "nicht genug Platz"},
+                           {EFBIG, "Die Datei ist zu gro\xDF."}, {EIO, "Lese- oder Schreibfehler"},
+                           {ENAMETOOLONG, "zu lang"},         {4711, "Nummer 4711"}};
+    for (const Case& c : kCases) {
+        const CString text = GetFileErrorText(c.error);
+        EXPECT_NE(text.Find(c.part), -1) << c.error << ": " << text;
+        EXPECT_EQ(text.Find(std::strerror(c.error)), -1) << c.error << ": " << text;
+    }
+    EXPECT_EQ(GetFileErrorText(0), "");
+    errno = EFBIG;
+    EXPECT_EQ(GetLastErrorText(), GetFileErrorText(EFBIG));
 }

@@ -1,9 +1,11 @@
 // Damaged data files: any bytes as a data file are checked, every record
 // type is read from it, the file is repaired and read again, without a
 // crash, undefined behaviour or unbounded memory. A repaired file checks
-// sound, and the records read after the repair are read again the same.
+// sound (also a record whose fields could not all be read is then whole),
+// and the records read after the repair are read again the same.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "store/OptionItem.h"
 #include "store/StoreFile.h"
 #include "store/VarBase.h"
+#include "store/VarData.h"
 
 namespace {
 
@@ -36,6 +39,26 @@ void ReadAll(std::vector<uint32_t>& ids)
         Record again;
         (void)GetMainStore().LoadRecord(again, r.GetId());
     }
+}
+
+template <typename Record>
+void Register(int type)
+{
+    RegisterRecordKind(type, {[] { return std::make_unique<Record>(); }, nullptr});
+}
+
+// The check and the repair read every record through its class, as in the program.
+void RegisterEveryType()
+{
+    Register<CKonto>(VT_KONTO);
+    Register<CBuchung>(VT_BUCHUNG);
+    Register<COptionItem>(VT_OPTION);
+    Register<CRegel>(VT_REGEL);
+    Register<EuLand>(VT_EULAND);
+    Register<ImapMail>(VT_IMAPMAIL);
+    Register<ImapFilter>(VT_IMAPFILTER);
+    Register<CBankingKonto>(VT_BANKINGKONTO);
+    Register<CBankingItem>(VT_BANKINGITEM);
 }
 
 // The ids of every record of every type, in the order they were read.
@@ -66,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     std::fclose(f);
 
+    static const bool registered = (RegisterEveryType(), true);
+    (void)registered;
     CVarBase::SetFileErrorHandler([](const CString&, const CString&) {});
     using State = CVarBase::FileCheck::State;
     const CVarBase::FileCheck check = CVarBase::CheckFile(path.c_str());

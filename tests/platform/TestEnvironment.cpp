@@ -9,6 +9,13 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace TestEnvironment {
 namespace {
 
@@ -125,6 +132,32 @@ void Remove()
         std::fprintf(stderr, "test environment: cannot remove %s: %s\n", g_root.c_str(), ec.message().c_str());
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+/// A sanitizer's finding ends the program at once, without the exit
+/// handlers: \p remove is made the death callback of every sanitizer
+/// runtime. gcc's are libraries of their own (libasan, libubsan), each with
+/// its own callback; the call itself reaches only the first of them.
+void RemoveOnSanitizerDeath(void (*remove)())
+{
+    using Callback = void (*)();
+    __sanitizer_set_death_callback(remove);
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* callback) {
+            if (!info->dlpi_name || !std::strstr(info->dlpi_name, "san"))
+                return 0;
+            void* lib = ::dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            if (!lib)
+                return 0;
+            using SetCallback = void (*)(Callback);
+            if (auto set = reinterpret_cast<SetCallback>(::dlsym(lib, "__sanitizer_set_death_callback")))
+                set(*static_cast<Callback*>(callback));
+            ::dlclose(lib);
+            return 0;
+        },
+        &remove);
+}
+#endif
+
 }  // namespace
 
 bool Prepare()
@@ -138,6 +171,11 @@ bool Prepare()
     g_root = pattern;
     g_owner = ::getpid();
     std::atexit(Remove);
+#if defined(__SANITIZE_ADDRESS__)
+    // Else the folder would stay and fail the check of the user's folders
+    // as well, one failure more than the finding.
+    RemoveOnSanitizerDeath(Remove);
+#endif
 
     const std::string home = g_root + "/home";
     const std::string data = home + "/.local/share";

@@ -11,6 +11,14 @@
 
 namespace TestEnvironment {
 
+/// Whether the program is built with the sanitizers (tools/test-sanitize.sh),
+/// which end it at the first finding.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 /// Makes the folder and points the environment into it:
 ///   HOME             <root>/home
 ///   XDG_CONFIG_HOME  <root>/home/.config
@@ -23,8 +31,9 @@ namespace TestEnvironment {
 ///   FONTCONFIG_FILE  <root>/fonts.conf
 /// and fixes the language and time zone: LANG=C.UTF-8 without LC_ALL,
 /// LANGUAGE and the LC_ categories, TZ=UTC0.
-/// The folder is made under $TMPDIR (else /tmp) and removed at exit by this
-/// process only, not by a child that forked from it. False, with a message
+/// The folder is made under $TMPDIR (else /tmp) and removed at exit, also
+/// when a sanitizer ends the program on a finding, by this process only,
+/// not by a child that forked from it. False, with a message
 /// on stderr, when it cannot be made; the program must then not run.
 bool Prepare();
 

@@ -14,6 +14,8 @@
 #include <QStyleHints>
 
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -54,6 +56,39 @@ TEST(TestEnvironment, LanguageAndTimeZoneAreFixed)
     EXPECT_STREQ(std::getenv("TZ"), "UTC0");
     for (const char* name : {"LC_ALL", "LANGUAGE", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES"})
         EXPECT_EQ(std::getenv(name), nullptr) << name;
+}
+
+/// Throw-away folders of test programs in \p folder.
+std::vector<std::string> TestFoldersIn(const std::string& folder)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind("tvtest-", 0) == 0)
+            out.push_back(entry.path().string());
+    return out;
+}
+
+/// Undefined behaviour the sanitizers end a program for.
+int OverflowingSum()
+{
+    volatile int big = std::numeric_limits<int>::max();
+    return big + 1;
+}
+
+// A test program that a sanitizer ends on a finding takes its throw-away
+// folder with it: the folder would otherwise fail the check of the user's
+// folders after the run, one failure more than the finding itself.
+TEST(TestEnvironment, ASanitizerFindingLeavesNoFolderBehind)
+{
+    if (!TestEnvironment::kSanitized)
+        GTEST_SKIP() << "only a sanitizer build ends a program on a finding";
+    // The child starts anew as a test program: its folder lies in ours.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string tmp = TestEnvironment::Root() + "/tmp";
+    ASSERT_TRUE(TestFoldersIn(tmp).empty());
+    EXPECT_DEATH((void)OverflowingSum(), "signed integer overflow");
+    EXPECT_EQ(TestFoldersIn(tmp), std::vector<std::string>{});
 }
 
 // Text is measured with the fonts the program maps its faces to and with

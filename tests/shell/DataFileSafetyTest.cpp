@@ -4,9 +4,11 @@
 // when asked and after a safety copy, and every saved change is backed up
 // at the exit.
 #include <random>
+#include <unistd.h>
 
 #include "AppFixture.h"
 
+#include "banking/BankingKonto.h"
 #include "cashbook/Buchung.h"
 #include "dialogs/UniBoxDlg.h"
 #include "foundation/FilePath.h"
@@ -17,6 +19,7 @@
 #include "shell/OptionTvlDlg.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
+#include "tests/dialogs/DialogChecks.h"
 
 namespace {
 
@@ -54,12 +57,19 @@ CStringArray Backups(const char* part)
     return out;
 }
 
-/// Renders the message box it runs in and presses \p button.
-std::function<void(CDialog&)> RenderAndPress(const char* png, int button, CString* text)
+/// Renders the message box it runs in, checks that its text is drawn (with
+/// a red heading when \p red) and presses \p button.
+std::function<void(CDialog&)> RenderAndPress(const char* png, int button, CString* text, bool red = false)
 {
-    return [png, button, text](CDialog& d) {
+    return [png, button, text, red](CDialog& d) {
         *text = dynamic_cast<CUniBoxDlg&>(d).m_text;
         EXPECT_TRUE(TestDriver::RenderToPng(&d, png));
+        const QImage shown = TestDriver::Grab(&d);
+        const CRect view = ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_TEXT));
+        EXPECT_GT(InkIn(shown, view, PixelAt(shown, view.right - 2, view.bottom - 2)), 100) << png;
+        if (red) {
+            EXPECT_TRUE(HasColourNear(shown, view, RGB(255, 0, 0), 90)) << png;
+        }
         d.EndDialog(button);
     };
 }
@@ -209,7 +219,11 @@ TEST_F(DataFileSafetyTest, ADamagedFileIsOnlyReadUntilRepairedAfterASafetyCopy)
     ChooseInOpenDlg(damaged);
     TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repair_question.png", IDNO, &question));
     Command(32804);
-    EXPECT_NE(question.Find(Cp1252Of("2 beschädigte Datenblöcke")), -1) << question;
+    // The torn block goes; the cut one only lost its zeros and stays.
+    EXPECT_NE(question.Find(Cp1252Of("1 beschädigter Datenblock; er wird bei der Reparatur entfernt")), -1)
+        << question;
+    EXPECT_NE(question.Find(Cp1252Of("der letzte Datenblock ist unvollständig; er wird bei der Reparatur ergänzt")), -1)
+        << question;
     EXPECT_EQ(GetCurrentDataFile(), damaged);
     EXPECT_TRUE(IsDataFileReadOnly());
     EXPECT_EQ(Frame()->GetWindowTextString(), Cp1252Of("schaden.tvl (schreibgeschützt)"));
@@ -389,4 +403,138 @@ TEST_F(DataFileSafetyTest, TheExitBacksUpASettingsChange)
     const CStringArray backups = Backups("meinbuch");
     ASSERT_EQ(backups.GetSize(), 1);
     EXPECT_EQ(Bytes(GetBackupFolder() + backups[0]), Bytes(m_book));
+}
+
+// A file too large for a bookkeeping (here 1 TiB, sparse) is refused with a
+// German message that names it; the system's English text shows nowhere.
+TEST_F(DataFileSafetyTest, AFileTooLargeIsRefusedInGermanNamingIt)
+{
+    const CString huge = m_folders.Path("riesig.tvl");
+    MakeBook(huge, 100);
+    const off_t size = off_t(1) << 40;
+    ASSERT_EQ(::truncate(huge.GetString(), size), 0);
+    const std::vector<uint8_t> book = Bytes(m_book);
+
+    CString refused;
+    ChooseInOpenDlg(huge);
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_too_large.png", IDOK, &refused));
+    Command(32804);
+    EXPECT_NE(refused.Find(huge), -1) << refused;
+    EXPECT_NE(refused.Find(Cp1252Of("Die Datei ist zu groß.")), -1) << refused;
+    EXPECT_EQ(refused.Find("File too large"), -1) << refused;
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
+    EXPECT_FALSE(InRecentList(huge));
+    EXPECT_EQ(CStoreFile::GetFileLength(huge), int64_t(size));
+    EXPECT_EQ(Bytes(m_book), book);
+}
+
+// The repair question says what is damaged and what the repair does with
+// it, in the right number; the report says what was done: a cut block that
+// only lost its zeros is completed and kept, not "0 removed".
+TEST_F(DataFileSafetyTest, TheRepairSaysWhatItFoundAndWhatItDid)
+{
+    // A torn block: status 2, fourth block of a run of five, an id of debris.
+    std::vector<uint8_t> torn(256, 0);
+    torn[0] = 2;
+    torn[1] = 3;
+    torn[2] = 5;
+    torn[3] = 11;
+    torn[7] = 0x0B;
+    struct Case {
+        const char* name;
+        int tornBlocks;     // torn blocks added at the end
+        bool cutPadding;    // the file loses the zeros at its end
+        const char* asked;  // in the question
+        const char* done;   // in the report
+    };
+    const Case kCases[] = {
+        {"ende.tvl", 0, true, "der letzte Datenblock ist unvollständig; er wird bei der Reparatur ergänzt und behalten",
+         "den unvollständigen letzten Datenblock ergänzt und behalten"},
+        {"einer.tvl", 1, false, "1 beschädigter Datenblock; er wird bei der Reparatur entfernt",
+         "1 beschädigten Datenblock entfernt"},
+        {"zwei.tvl", 2, false, "2 beschädigte Datenblöcke; sie werden bei der Reparatur entfernt",
+         "2 beschädigte Datenblöcke entfernt"},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        const CString path = m_folders.Path(c.name);
+        MakeBook(path, 11900);
+        std::vector<uint8_t> bytes = Bytes(path);
+        for (int i = 0; i < c.tornBlocks; ++i)
+            bytes.insert(bytes.end(), torn.begin(), torn.end());
+        while (c.cutPadding && bytes.back() == 0 && bytes.size() % 256 != 1)
+            bytes.pop_back();
+        Write(path, bytes);
+
+        ++n;
+        const std::string question = "datafile_repair_asks_" + std::to_string(n) + ".png";
+        const std::string report = "datafile_repair_did_" + std::to_string(n) + ".png";
+        CString asked, done;
+        ChooseInOpenDlg(path);
+        TestDriver::PushMessageBoxAction(RenderAndPress(question.c_str(), IDYES, &asked, true));
+        TestDriver::PushMessageBoxAction(RenderAndPress(report.c_str(), IDOK, &done));
+        Command(32804);
+        EXPECT_NE(asked.Find(Cp1252Of(c.asked)), -1) << c.name << ": " << asked;
+        EXPECT_NE(done.Find(Cp1252Of(c.done)), -1) << c.name << ": " << done;
+        EXPECT_EQ(done.Find(" 0 "), -1) << c.name << ": " << done;
+        if (c.tornBlocks == 0) {
+            EXPECT_EQ(asked.Find(Cp1252Of("beschädigte")), -1) << c.name << ": " << asked;
+            EXPECT_EQ(done.Find("entfernt"), -1) << c.name << ": " << done;
+        }
+        EXPECT_EQ(GetCurrentDataFile(), path) << c.name;
+        EXPECT_FALSE(IsDataFileReadOnly()) << c.name;
+        EXPECT_EQ(CVarBase::CheckFile(path).state, CVarBase::FileCheck::State::Sound) << c.name;
+        EXPECT_EQ(Betraege(), (std::vector<int32_t>{11900})) << c.name;
+    }
+}
+
+// A bank account whose currency count passes its bytes cannot be read: the
+// file is damaged, the question names the account, and the repair keeps it
+// with what can be read, the bookings untouched.
+TEST_F(DataFileSafetyTest, ABankAccountThatCannotBeReadIsNamedAndKept)
+{
+    const CString path = m_folders.Path("bank.tvl");
+    MakeBook(path, 11900);
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_CSV;
+    konto.SetBezeichnung("Girokonto");
+    konto.m_waehrungen.Add("EUR");
+    konto.m_buchungskonto = 1200;
+    {
+        CVarBase store(path);
+        ASSERT_TRUE(store.InsertRecord(konto, true));
+    }
+    std::vector<uint8_t> bytes = Bytes(path);
+    // Art, symbol, "Girokonto", date and time, then the currency count.
+    const size_t count = size_t(konto.GetFirstBlock()) * 256 + 8 + 4 + 4 + 10 + 4 + 2;
+    ASSERT_EQ(bytes[count], 1);
+    bytes[count + 3] = 0x7F;
+    Write(path, bytes);
+
+    CString asked, done;
+    ChooseInOpenDlg(path);
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repair_asks_bank_account.png", IDYES, &asked, true));
+    TestDriver::PushMessageBoxAction(RenderAndPress("datafile_repair_kept_bank_account.png", IDOK, &done));
+    Command(32804);
+    EXPECT_NE(asked.Find(Cp1252Of("Bankkonto 'Girokonto'")), -1) << asked;
+    EXPECT_NE(asked.Find("nur teilweise lesbar"), -1) << asked;
+    EXPECT_NE(done.Find(Cp1252Of("von Bankkonto 'Girokonto'")), -1) << done;
+    EXPECT_NE(done.Find("alles Lesbare behalten"), -1) << done;
+    const CStringArray copies = Backups("bank vor Reparatur");
+    ASSERT_EQ(copies.GetSize(), 1);
+    EXPECT_EQ(Bytes(GetBackupFolder() + copies[0]), bytes);   // the damaged record stays there as it was
+    EXPECT_EQ(GetCurrentDataFile(), path);
+    EXPECT_FALSE(IsDataFileReadOnly());
+
+    std::vector<CString> names;
+    CBankingKonto back;
+    while (back.ReadNext()) {
+        names.push_back(back.GetBezeichnung());
+        EXPECT_EQ(back.GetId(), konto.GetId());
+        EXPECT_EQ(back.m_art, CBankingKonto::ART_CSV);
+        EXPECT_EQ(back.m_buchungskonto, 0);   // behind the damage: to be entered again
+    }
+    EXPECT_EQ(names, std::vector<CString>{"Girokonto"});
+    EXPECT_EQ(Betraege(), (std::vector<int32_t>{11900}));
+    EXPECT_EQ(CVarBase::CheckFile(path).state, CVarBase::FileCheck::State::Sound);
 }

@@ -31,9 +31,10 @@ inline void UseSaneTest(int devices, const char* picture = "Color pattern", cons
     qputenv("SANE_CONFIG_DIR", dir.path().toUtf8());
 }
 
-/// A page that comes slowly: a line at a time, 200 ms apart (about 40 s),
-/// so that a test sees it under way also on a loaded machine.
-inline constexpr const char* kSlowly = "read-limit true\nread-limit-size 471\nread-delay true\nread-delay-duration 200000\n";
+/// A page that comes slowly: a tenth of a line at a time, 20 ms apart
+/// (about 40 s), so that a test's Cancel comes while it comes even on a
+/// loaded machine under the sanitizers; a cancelled read ends within 20 ms.
+inline constexpr const char* kSlowly = "read-limit true\nread-limit-size 47\nread-delay true\nread-delay-duration 20000\n";
 
 /// Runs \p then once \p ready holds (or the deadline has passed), from the
 /// event loop that is running then. A dialog answer that waits this way

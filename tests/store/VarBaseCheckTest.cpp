@@ -188,6 +188,9 @@ TEST_F(VarBaseCheckTest, RepairMendsTheHeaderAndKeepsWhatACutLeftWhole)
         int cleared;                       // blocks the repair clears
         std::vector<int32_t> values;       // records after the repair
         uint32_t nextId;                   // header after the repair
+        bool cut;                          // a cut last block found, completed and kept
+        bool lostNextId;                   // a lost next id found
+        bool nextIdSet;                    // the repair set the next id
     };
     const Case kCases[] = {
         {"record with the last id beside a stray block",
@@ -197,22 +200,23 @@ TEST_F(VarBaseCheckTest, RepairMendsTheHeaderAndKeepsWhatACutLeftWhole)
              f[6 * 256] = 1;  // a stray block
              f[6 * 256 + 2] = 4;
          },
-         1, 1, {1, 2, 3}, 0xFFFFFFFF},
-        {"header without its next id", [](std::vector<uint8_t>& f) { PutLe32(f, 4, 0); }, 1, 0, {1, 2, 3}, 4},
+         1, 1, {1, 2, 3}, 0xFFFFFFFF, false, false, true},
+        {"header without its next id", [](std::vector<uint8_t>& f) { PutLe32(f, 4, 0); }, 1, 0, {1, 2, 3}, 4,
+         false, true, true},
         {"header without next id over an empty book",
          [](std::vector<uint8_t>& f) {
              f.resize(256);
              PutLe32(f, 4, 0);
          },
-         1, 0, {}, 1},
+         1, 0, {}, 1, false, true, true},
         {"last block lost its zero padding", [](std::vector<uint8_t>& f) { f.resize(5 * 256 + 8 + 100); }, 1, 0,
-         {1, 2, 3}, 4},
+         {1, 2, 3}, 4, true, false, false},
         {"last block lost its padding and the header its next id",
          [](std::vector<uint8_t>& f) {
              f.resize(5 * 256 + 30);
              PutLe32(f, 4, 0);
          },
-         2, 0, {1, 2, 3}, 4},
+         2, 0, {1, 2, 3}, 4, true, true, true},
     };
     for (const Case& c : kCases) {
         std::vector<uint8_t> f = book;
@@ -222,8 +226,17 @@ TEST_F(VarBaseCheckTest, RepairMendsTheHeaderAndKeepsWhatACutLeftWhole)
         const CVarBase::FileCheck check = CVarBase::CheckFile(m_path.Path());
         EXPECT_EQ(check.state, State::Damaged) << c.what;
         EXPECT_EQ(check.damagedBlocks, c.damaged) << c.what;
+        EXPECT_EQ(check.strayBlocks, static_cast<uint32_t>(c.cleared)) << c.what;
+        EXPECT_EQ(check.cutLastBlock, c.cut) << c.what;
+        EXPECT_EQ(check.lostNextId, c.lostNextId) << c.what;
         m_store.SetFileName(m_path.Path());
-        EXPECT_EQ(m_store.Repair(), c.cleared) << c.what;
+        CVarBase::RepairReport report;
+        EXPECT_EQ(m_store.Repair(&report), c.cleared) << c.what;
+        // What it did, not only what it cleared: a kept cut block is no removed one.
+        EXPECT_EQ(report.clearedBlocks, static_cast<uint32_t>(c.cleared)) << c.what;
+        EXPECT_EQ(report.completedLastBlock, c.cut) << c.what;
+        EXPECT_EQ(report.nextIdSet, c.nextIdSet) << c.what;
+        EXPECT_TRUE(report.keptRecords.empty()) << c.what;
         EXPECT_EQ(CVarBase::CheckFile(m_path.Path()).state, State::Sound) << c.what;
         EXPECT_EQ(ReadFileBytes(m_path.c_str()).size() % 256, 0u) << c.what;
         EXPECT_EQ(Values(), c.values) << c.what;

@@ -457,3 +457,122 @@ TEST_F(VarBaseDamageTest, AnElementCountPastTheRecordIsDamageAndReadingStaysBoun
     EXPECT_EQ(back.m_values.GetSize(), 3);
     EXPECT_EQ(back.m_tail, 77);
 }
+
+namespace {
+
+// A record like a bank account: a name, lists whose counts can be damaged,
+// and a note that a new record starts with.
+class CKeptRecord : public CVarData {
+public:
+    explicit CKeptRecord(CVarBase* store = nullptr) : CVarData(101), m_store(store) { Init(); }
+    void Init() override
+    {
+        ClearBase();
+        m_name.Empty();
+        m_names.RemoveAll();
+        m_values.RemoveAll();
+        m_note = CString('n', 300);
+    }
+    void Serialize(CVarArchiv& ar) override
+    {
+        ar.ExchangeString(m_name);
+        ar.ExchangeStringArray(m_names);
+        ar.ExchangeDWordArray(m_values);
+        ar.ExchangeString(m_note);
+    }
+    CVarBase* GetStore() const override { return m_store; }
+
+    CString m_name;
+    CStringArray m_names;
+    CDWordArray m_values;
+    CString m_note;
+
+private:
+    CVarBase* m_store;
+};
+
+class VarBaseKeptRecordTest : public VarBaseDamageTest {
+protected:
+    void SetUp() override
+    {
+        VarBaseDamageTest::SetUp();
+        RegisterRecordKind(101, {[] { return std::make_unique<CKeptRecord>(); }, [](const CVarData& r) {
+                                     return "'" + static_cast<const CKeptRecord&>(r).m_name + "'";
+                                 }});
+    }
+    void TearDown() override
+    {
+        RegisterRecordKind(101, {});
+        VarBaseDamageTest::TearDown();
+    }
+};
+
+} // namespace
+
+// A record whose element count passes its bytes is damage that the check
+// names; the repair keeps every field before the count, starts the others
+// as a new record does, and leaves the records around it alone.
+TEST_F(VarBaseKeptRecordTest, ARecordWithACountPastItsBytesIsNamedAndKeptWithWhatCanBeRead)
+{
+    struct Case {
+        const char* what;
+        int noteBytes;     // stored note: the record's length
+        int countAt;       // the count's offset in the payload
+        uint32_t count;
+        int names;         // names read back
+        bool moved;        // kept at the end of the file: longer than its run
+    };
+    const Case kCases[] = {
+        {"name count, one block", 0, 10, 0x7FFFFFFF, 0, true},
+        {"number count, one block", 0, 10 + 4 + 8, 0x40000000, 2, true},
+        {"negative number count, three blocks", 600, 10 + 4 + 8, 0xFFFFFFFF, 2, false},
+    };
+    for (const Case& c : kCases) {
+        m_path.Remove();
+        m_store.SetFileName(m_path.Path());
+        Insert(100, 1, 11);
+        CKeptRecord k(&m_store);
+        k.m_name = "Girokonto";
+        k.m_names.Add("EUR");
+        k.m_names.Add("USD");
+        k.m_values.Add(1);
+        k.m_values.Add(2);
+        k.m_note = CString('x', c.noteBytes);
+        ASSERT_TRUE(m_store.InsertRecord(k, true)) << c.what;
+        Insert(100, 3, 11);
+        std::vector<uint8_t> f = Bytes();
+        PutLe32(f, static_cast<size_t>(k.GetFirstBlock()) * 256 + 8 + c.countAt, c.count);
+        Rewrite(f);
+
+        const CVarBase::FileCheck check = CVarBase::CheckFile(m_path.Path());
+        EXPECT_EQ(check.state, CVarBase::FileCheck::State::Damaged) << c.what;
+        EXPECT_EQ(check.damagedBlocks, 0u) << c.what;
+        ASSERT_EQ(check.damagedRecords.size(), 1u) << c.what;
+        EXPECT_EQ(check.damagedRecords[0].type, 101) << c.what;
+        EXPECT_EQ(check.damagedRecords[0].id, k.GetId()) << c.what;
+        EXPECT_EQ(check.damagedRecords[0].description, "'Girokonto'") << c.what;
+        EXPECT_EQ(Bytes(), f) << c.what;  // the check writes nothing
+
+        CVarBase::RepairReport report;
+        EXPECT_EQ(m_store.Repair(&report), 0) << c.what;
+        ASSERT_EQ(report.keptRecords.size(), 1u) << c.what;
+        EXPECT_EQ(report.keptRecords[0].id, k.GetId()) << c.what;
+        EXPECT_EQ(report.keptRecords[0].description, "'Girokonto'") << c.what;
+        EXPECT_EQ(report.keptRecords[0].firstBlock == k.GetFirstBlock(), !c.moved) << c.what;
+        EXPECT_EQ(CVarBase::CheckFile(m_path.Path()).state, CVarBase::FileCheck::State::Sound) << c.what;
+
+        CKeptRecord back(&m_store);
+        ASSERT_TRUE(m_store.LoadRecord(back, k.GetId())) << c.what;
+        EXPECT_EQ(back.m_name, "Girokonto") << c.what;
+        EXPECT_EQ(back.m_names.GetSize(), c.names) << c.what;
+        EXPECT_EQ(back.m_values.GetSize(), 0) << c.what;
+        EXPECT_EQ(back.m_note, CString('n', 300)) << c.what;  // as a new record has it
+        EXPECT_EQ(Values(11), (std::vector<int32_t>{1, 3})) << c.what;
+        int kept = 0;
+        for (CKeptRecord r(&m_store); r.ReadNext();)
+            ++kept;
+        EXPECT_EQ(kept, 1) << c.what;  // one run of the record, not two
+        EXPECT_NE(Log().find("KEPT AT BLOCK"), std::string::npos) << c.what;
+        EXPECT_EQ(m_fileErrors, 0) << c.what;
+    }
+}
