@@ -55,17 +55,6 @@ int FindSpalteNoCase(const CTokenList& kopf, const char* name)
     return -1;
 }
 
-int32_t FindEuLand(const CString& code)
-{
-    EuLandArray& eu = GetEuLandArray();
-    if (eu.GetSize() == 0)
-        eu.Load();
-    for (int i = 0; i < eu.GetSize(); ++i)
-        if (!code.IsEmpty() && eu.GetAt(i).m_code.CompareNoCase(code) == 0)
-            return eu.GetAt(i).m_index;
-    return -1;
-}
-
 }  // namespace
 
 int EuUstAbgleichCsv()

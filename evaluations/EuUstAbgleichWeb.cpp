@@ -50,17 +50,6 @@ CDatum DatumAus(const XJsonValue& v)
     return d.IsValid() ? d : CDatum();
 }
 
-int32_t FindEuLand(const CString& code)
-{
-    EuLandArray& eu = GetEuLandArray();
-    if (eu.GetSize() == 0)
-        eu.Load();
-    for (int i = 0; i < eu.GetSize(); ++i)
-        if (!code.IsEmpty() && eu.GetAt(i).m_code.CompareNoCase(code) == 0)
-            return eu.GetAt(i).m_index;
-    return -1;
-}
-
 void AddCells(CUStAbgleich& table, std::initializer_list<CString> cells)
 {
     CStringArray row;

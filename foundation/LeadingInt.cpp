@@ -2,16 +2,26 @@
 
 #include <limits>
 
+namespace {
+
+/// Moves \p i past leading blanks and a sign; true for a minus.
+bool SkipBlanksAndSign(std::string_view text, size_t& i)
+{
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return text[i++] == '-';
+    return false;
+}
+
+}  // namespace
+
 int32_t ReadLeadingInt(std::string_view text, bool* overflow)
 {
     if (overflow)
         *overflow = false;
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = SkipBlanksAndSign(text, i);
 
     // Accumulate in 64 bits and stop growing once past the 32-bit range, so a
     // text of any length cannot wrap around.
@@ -36,11 +46,7 @@ int64_t ReadLeadingInt64(std::string_view text, bool* overflow)
     if (overflow)
         *overflow = false;
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    const bool negative = SkipBlanksAndSign(text, i);
     // Counted towards the negative end, which holds one more than the positive.
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     int64_t value = 0;

@@ -108,3 +108,14 @@ std::unique_ptr<EuSumme> NewEuSumme()
 {
     return std::unique_ptr<EuSumme>(new (std::nothrow) EuSumme);
 }
+
+int32_t FindEuLand(const CString& code)
+{
+    EuLandArray& eu = GetEuLandArray();
+    if (eu.GetSize() == 0)
+        eu.Load();
+    for (int i = 0; i < eu.GetSize(); ++i)
+        if (!code.IsEmpty() && eu.GetAt(i).m_code.CompareNoCase(code) == 0)
+            return eu.GetAt(i).m_index;
+    return -1;
+}

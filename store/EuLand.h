@@ -58,6 +58,9 @@ std::unique_ptr<EuItem> NewEuItem();
 /// "Belgien (BE)" for index 0; "Kein EU-Land" outside 0..27. Loads the list
 /// when it is empty.
 CString FormatEuLand(int32_t index);
+/// The index of the country whose code is \p code ("BE", any case); -1 for
+/// none or an empty code. Loads the list when it is empty.
+int32_t FindEuLand(const CString& code);
 
 /// The sums of one country in the EU reports.
 struct EuSumme {
