@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/foundation/LoopbackListener.h"
+
 struct HttpTestRequest {
     std::string method, path, headers, body;
 };
@@ -38,18 +40,7 @@ public:
 
     explicit LocalHttpServer(Handler handler) : m_handler(std::move(handler))
     {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(m_listen, 16);
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_listen = ListenOnLoopback(16, m_port);
         m_acceptor = std::thread([this] { AcceptLoop(); });
     }
 
@@ -78,19 +69,7 @@ public:
     }
 
 private:
-    // Waits for \p fd to become readable, watching the stop flag.
-    bool WaitReadable(int fd)
-    {
-        while (!m_stop) {
-            pollfd p{fd, POLLIN, 0};
-            const int r = poll(&p, 1, 20);
-            if (r > 0)
-                return true;
-            if (r < 0)
-                return false;
-        }
-        return false;
-    }
+    bool WaitReadable(int fd) const { return ::WaitReadable(fd, m_stop); }
 
     void AcceptLoop()
     {

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/foundation/LoopbackListener.h"
 #include "tests/foundation/TestCertificate.h"
 
 namespace ScriptedImap {
@@ -69,15 +70,7 @@ public:
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
         SSL_CTX_use_certificate(m_ctx, m_certificate.Cert());
         SSL_CTX_use_PrivateKey(m_ctx, m_certificate.Key());
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(m_listen, 8);
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_listen = ListenOnLoopback(8, m_port);
         m_thread = std::thread([this] { Run(); });
     }
     ~ScriptedMailServer()
@@ -110,19 +103,7 @@ public:
     }
 
 private:
-    /// Waits until \p fd can be read, watching the stop flag.
-    bool WaitReadable(int fd) const
-    {
-        while (!m_stop) {
-            pollfd p{fd, POLLIN, 0};
-            const int r = poll(&p, 1, 20);
-            if (r > 0)
-                return true;
-            if (r < 0)
-                return false;
-        }
-        return false;
-    }
+    bool WaitReadable(int fd) const { return ::WaitReadable(fd, m_stop); }
 
     void Run()
     {

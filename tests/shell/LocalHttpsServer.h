@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/LoopbackListener.h"
 #include "tests/foundation/TestCertificate.h"
 
 struct HttpsTestReply {
@@ -58,15 +59,7 @@ public:
         SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
         SSL_CTX_use_certificate(m_ctx, m_certificate->Cert());
         SSL_CTX_use_PrivateKey(m_ctx, m_certificate->Key());
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(m_listen, 8);
-        socklen_t len = sizeof addr;
-        getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
+        m_listen = ListenOnLoopback(8, m_port);
         m_thread = std::thread([this] { Run(); });
     }
     ~LocalHttpsServer()
@@ -93,10 +86,7 @@ public:
 private:
     void Run()
     {
-        while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
-                continue;
+        while (WaitReadable(m_listen, m_stop)) {
             const int fd = accept(m_listen, nullptr, nullptr);
             timeval tv{5, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);

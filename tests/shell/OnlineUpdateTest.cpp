@@ -343,16 +343,10 @@ TEST_F(OnlineUpdateTest, StartupCheckOffersTheNewerVersion)
 // program has ended; its side of the connection is closed by then.
 TEST_F(OnlineUpdateTest, StartupCheckEndsWithTheProgram)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = ListenOnLoopback(4, port);
     ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t len = sizeof addr;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    const std::string silent = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/update/";
+    const std::string silent = "https://127.0.0.1:" + std::to_string(port) + "/update/";
     CStammdaten settings;
     settings.WriteGlobal("UpdateServer", silent.c_str());
     settings.WriteGlobal("AutoUpdateService", "1");
