@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogItems.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -33,18 +34,7 @@ namespace fintstest {
 
 inline constexpr const char* kPin = "geheim12345";
 
-inline CString Text(CDialog& d, int id) { return d.GetDlgItem(id)->GetWindowTextString(); }
-
 inline void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
-
-inline void TypeInto(CDialog& d, int id, const char* text)
-{
-    CWnd* edit = d.GetDlgItem(id);
-    d.GotoDlgCtrl(edit);
-    edit->SendMessage(EM_SETSEL, 0, -1);
-    TestDriver::PressKey(VK_DELETE);
-    TestDriver::TypeText(edit, Cp(text));
-}
 
 /// Clicks the first link of the mark-up text \p id, where it was drawn.
 inline void ClickLink(CDialog& d, int id)

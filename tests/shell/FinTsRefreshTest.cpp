@@ -34,8 +34,6 @@ using fintstest::ExpectedHalfBytes;
 using fintstest::FinTsFixture;
 using fintstest::kPin;
 using fintstest::Press;
-using fintstest::Text;
-using fintstest::TypeInto;
 
 constexpr UINT kRefresh = 32879;
 constexpr UINT kRefreshAll = 33057;

@@ -40,8 +40,6 @@ using fintstest::FinTsFixture;
 using fintstest::Konten;
 using fintstest::kPin;
 using fintstest::Press;
-using fintstest::Text;
-using fintstest::TypeInto;
 
 /// What zbarimg reads in the picture file; "" when it finds no code.
 std::string ReadQr(const std::string& path)
