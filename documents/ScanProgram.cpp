@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/ProgramFolders.h"
+#include "foundation/ProgramModule.h"
 
 extern char** environ;
 
@@ -78,21 +78,12 @@ private:
 
 std::string ScanProgramPath()
 {
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string path(self, size_t(n));
-        path = path.substr(0, path.rfind('/') + 1) + "tarvelio-scan";
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    // The build's copy only for a program of the build: an installed
-    // program never starts one from the build tree.
 #ifdef TV_BUILD_SCAN_PROGRAM
-    if (RunsFromBuildTree() && access(TV_BUILD_SCAN_PROGRAM, X_OK) == 0)
-        return TV_BUILD_SCAN_PROGRAM;
+    const std::string path = ProgramModulePath("tarvelio-scan", TV_BUILD_SCAN_PROGRAM);
+#else
+    const std::string path = ProgramModulePath("tarvelio-scan", nullptr);
 #endif
-    return std::string();
+    return access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
 ScanResult AcquireScanPages(const CString& device, const ScanProgress& progress, const std::atomic<bool>* stop)

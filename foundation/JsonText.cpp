@@ -243,8 +243,9 @@ bool XJsonParser::ReadNumber(XJsonValue& value)
         value.SetIntTyped(0, JSON_AMOUNT);
     }
     value.m_int = static_cast<int32_t>(negative ? 0u - result : result);
-    if (value.m_type == JSON_INT) {
+    if (value.m_type == JSON_INT && m_cursor - literal > 9) {
         // Beyond 32 bits the value wraps; its digits are kept for GetInt64.
+        // Nine characters or fewer always fit.
         const std::string_view digits(literal, static_cast<size_t>(m_cursor - literal));
         bool beyond = false;
         ReadLeadingInt(digits, &beyond);

@@ -2,42 +2,16 @@
 
 #include <limits>
 
-namespace {
-
-/// Moves \p i past leading blanks and a sign; true for a minus.
-bool SkipBlanksAndSign(std::string_view text, size_t& i)
-{
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        return text[i++] == '-';
-    return false;
-}
-
-}  // namespace
-
 int32_t ReadLeadingInt(std::string_view text, bool* overflow)
 {
+    bool beyond = false;
+    const int64_t value = ReadLeadingInt64(text, &beyond);
+    const bool outside =
+        beyond || value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min();
     if (overflow)
-        *overflow = false;
-    size_t i = 0;
-    const bool negative = SkipBlanksAndSign(text, i);
-
-    // Accumulate in 64 bits and stop growing once past the 32-bit range, so a
-    // text of any length cannot wrap around.
-    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= kLimit)
-            value = value * 10 + (text[i] - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) {
-        if (overflow)
-            *overflow = true;
-        return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    }
+        *overflow = outside;
+    if (outside)
+        return value < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(value);
 }
 
@@ -46,7 +20,11 @@ int64_t ReadLeadingInt64(std::string_view text, bool* overflow)
     if (overflow)
         *overflow = false;
     size_t i = 0;
-    const bool negative = SkipBlanksAndSign(text, i);
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
     // Counted towards the negative end, which holds one more than the positive.
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     int64_t value = 0;

@@ -28,6 +28,7 @@
 #include "shell/BuchungFragenDlg.h"
 #include "shell/MarkierungWahl.h"
 #include "shell/KontenAuswahlDlg.h"
+#include "shell/KontoFelder.h"
 #include "store/DataFile.h"
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
@@ -559,25 +560,17 @@ void CBuchenEditDlg::OnMwStKillFocus()
         return;
     }
     // A country code typed into the VAT field chooses that country.
-    CString code = GetDlgItem(IDC_BE_MWST)->GetWindowTextString();
-    code.MakeUpper();
-    if (code.GetLength() == 2 && code[0] >= 'A' && code[0] <= 'Z') {
-        EuLandArray& eu = GetEuLandArray();
-        if (eu.GetSize() == 0)
-            eu.Load();
-        for (int i = 0; i < eu.GetSize(); ++i) {
-            if (eu.GetAt(i).m_code != code)
-                continue;
-            // The code is no rate: read the other fields around it.
-            SetDlgItemText(IDC_BE_MWST, "0");
-            if (!UpdateData(TRUE))
-                return;
-            m_euLand = eu.GetAt(i).m_index;
-            m_ustSatz = EuLandSatz(0);
-            UpdateEuLandLink();
-            UpdateData(FALSE);
+    const int32_t land = EuLandAusCode(GetDlgItem(IDC_BE_MWST)->GetWindowTextString());
+    if (land >= 0) {
+        // The code is no rate: read the other fields around it.
+        SetDlgItemText(IDC_BE_MWST, "0");
+        if (!UpdateData(TRUE))
             return;
-        }
+        m_euLand = land;
+        m_ustSatz = EuLandSatz(0);
+        UpdateEuLandLink();
+        UpdateData(FALSE);
+        return;
     }
     OnEditKillFocus();
 }

@@ -141,13 +141,7 @@ int32_t EuLandAusCode(CString typed)
     typed.MakeUpper();
     if (typed.GetLength() != 2 || typed[0] < 'A' || typed[0] > 'Z')
         return -1;
-    EuLandArray& laender = GetEuLandArray();
-    if (laender.GetSize() == 0)
-        laender.Load();
-    for (int i = 0; i < laender.GetSize(); ++i)
-        if (laender.GetAt(i).m_code == typed)
-            return laender.GetAt(i).m_index;
-    return -1;
+    return FindEuLand(typed);
 }
 
 void ShowKontoAnfang(CComboBox& combo)
