@@ -274,7 +274,7 @@ void CJournalDlg::SetupColumns()
     // A sort reads the values, not the cells; the print makes each different cell once.
     for (int c = 0; c < int(m_arten.size()); ++c) {
         const int kind = m_arten[size_t(c)];
-        if (kind == kText || kind == kDokument)
+        if (!CJournalZeile::HasCellKey(kind))
             m_zeilen.SetCellKey(c, nullptr);
         else
             m_zeilen.SetCellKey(c, [kind](const CJournalZeile::Zeile& z) {

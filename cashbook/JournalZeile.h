@@ -120,9 +120,12 @@ struct CJournalZeile {
     static CString FormatZelle(int kind, const CBuchung& b);
     /// The same from the kept values.
     static CString FormatZelle(int kind, const Werte& w);
+    /// Whether cells of kind \p kind have a CellKey: all but the text and
+    /// the document.
+    static bool HasCellKey(int kind) { return kind != kText && kind != kDokument; }
     /// A number for the cell of kind \p kind made from \p w: two cells of
-    /// one kind with the same key read alike. None for the text and the
-    /// document, and for a date outside what the key can hold.
+    /// one kind with the same key read alike. None for a kind without
+    /// (HasCellKey), and for a date outside what the key can hold.
     static std::optional<uint64_t> CellKey(int kind, const Werte& w);
     /// True when mode \p modus lists \p b: the journal and the documents
     /// (those with a document) by \p zeitraum, the search result by

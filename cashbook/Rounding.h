@@ -5,6 +5,7 @@
 // is 0,285 and gives 0,29. Doubles miss such halves now and then.
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 /// \p num / \p den rounded half away from zero; \p den must not be 0. A
 /// result beyond the 32-bit range is held at its end.
@@ -44,4 +45,13 @@ inline int32_t ChangePercent(int32_t current, int32_t previous)
     if (diff > 0 && h < 0)
         h = -h;
     return h;
+}
+
+/// ChangePercent as a report shows it: none against a previous figure of 0,
+/// a change against nothing says nothing.
+inline std::optional<int32_t> PercentAgainst(int32_t current, int32_t previous)
+{
+    if (previous == 0)
+        return std::nullopt;
+    return ChangePercent(current, previous);
 }

@@ -156,19 +156,6 @@ void CListRowStore::SetCellKeys(int column, CellKeys keys)
         m_columns[size_t(column)]->cellKeys = std::move(keys);
 }
 
-std::optional<uint64_t> CListRowStore::GetCellKey(int row, int column) const
-{
-    const int s = GetStorageIndex(row);
-    if (s < 0 || column < 0 || column >= GetColumnCount())
-        return std::nullopt;
-    const Column& c = *m_columns[size_t(column)];
-    if (!c.cellKeys || IsWritten(c, s))
-        return std::nullopt;
-    std::optional<uint64_t> key;
-    c.cellKeys(s, std::span<std::optional<uint64_t>>(&key, 1));
-    return key;
-}
-
 void CListRowStore::GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const
 {
     keys.clear();

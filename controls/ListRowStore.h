@@ -103,11 +103,9 @@ public:
     /// \p keys (null: none), so that a reader of many cells (the print)
     /// makes each text once.
     void SetCellKeys(int column, CellKeys keys);
-    /// The key of the cell of display row \p row in \p column; none when
-    /// the column has no keys, the row is outside or the cell was written.
-    std::optional<uint64_t> GetCellKey(int row, int column) const;
-    /// GetCellKey of every row of \p column by storage index, the order
-    /// the page keeps its values in; empty when the column has no keys.
+    /// The key of the cell of every row of \p column by storage index, the
+    /// order the page keeps its values in; none for a written cell; empty
+    /// when the column has no keys.
     void GetCellKeys(int column, std::vector<std::optional<uint64_t>>& keys) const;
     /// The kept texts of display row \p row are asked of the source again.
     void ForgetRow(int row);

@@ -107,10 +107,13 @@ bool HasMarkOrBreak(std::string_view text)
 /// chooses the text colour and a "<b>" anywhere the bold weight.
 PrintCell MakePrintCell(CString text, bool prefixes)
 {
+    // The colour tags, then the bold one.
     static const struct {
-        const char* tag;
+        std::string_view tag;
         COLORREF color;
-    } kColors[] = {{"<red>", 0x0000A4}, {"<gray>", 0x6E6E6E}, {"<green>", 0x209000}};
+        BOOL bold;
+    } kTags[] = {
+        {"<red>", 0x0000A4, FALSE}, {"<gray>", 0x6E6E6E, FALSE}, {"<green>", 0x209000, FALSE}, {"<b>", 0, TRUE}};
     PrintCell cell;
     // Most cells carry no mark-up and no line break: taken as they are.
     if (!HasMarkOrBreak(text.view())) {
@@ -119,13 +122,7 @@ PrintCell MakePrintCell(CString text, bool prefixes)
     }
     // Many carry one tag in front and no other (a negative amount): the
     // tag alone goes.
-    static const struct {
-        std::string_view tag;
-        COLORREF color;
-        BOOL bold;
-    } kFront[] = {
-        {"<red>", 0x0000A4, FALSE}, {"<gray>", 0x6E6E6E, FALSE}, {"<green>", 0x209000, FALSE}, {"<b>", 0, TRUE}};
-    for (const auto& front : kFront) {
+    for (const auto& front : kTags) {
         if (!text.view().starts_with(front.tag) || HasMarkOrBreak(text.view().substr(front.tag.size())))
             continue;
         if (prefixes) {
@@ -136,8 +133,8 @@ PrintCell MakePrintCell(CString text, bool prefixes)
         return cell;
     }
     if (prefixes) {
-        for (const auto& k : kColors) {
-            if (text.Find(k.tag) >= 0) {
+        for (const auto& k : kTags) {
+            if (!k.bold && text.view().find(k.tag) != std::string_view::npos) {
                 cell.color = k.color;
                 break;
             }

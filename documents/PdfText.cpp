@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "foundation/Money.h"
@@ -289,6 +290,24 @@ std::vector<Word> SplitWords(const CString& text)
     return words;
 }
 
+// The runs of letters in \p text: "Lieferschein/Rechnung", "RE-Nr." hold two.
+std::vector<Word> LetterRuns(const CString& text)
+{
+    std::vector<Word> runs;
+    const int n = text.GetLength();
+    for (int i = 0; i < n;) {
+        if (!IsLetter(text[i])) {
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < n && IsLetter(text[i]))
+            ++i;
+        runs.push_back({start, i, text.Mid(start, i - start)});
+    }
+    return runs;
+}
+
 // The first date in \p text from \p from on: a numeric word, or a day, a
 // month name and a year ("24. Januar 2014", "March 11, 2017", "11 mars
 // 2017", "11-Mar-2017"). \p start receives where it begins.
@@ -372,16 +391,8 @@ bool IsPaperWord(const CString& word)
                                          "creditnote", "creditmemo"};
     static const char* const kStarts[] = {"rechnungsn", "rechnungskorrektur", "belegn", "lieferschein",
                                           "gutschrift", "quittung"};
-    // The word's letter runs: "Lieferschein/Rechnung", "RE-Nr." are two.
-    for (int i = 0; i < word.GetLength();) {
-        if (!IsLetter(word[i])) {
-            ++i;
-            continue;
-        }
-        const int start = i;
-        while (i < word.GetLength() && IsLetter(word[i]))
-            ++i;
-        const CString part = word.Mid(start, i - start);
+    for (const Word& run : LetterRuns(word)) {
+        const CString& part = run.text;
         for (const char* w : kWords)
             if (part == w)
                 return true;
@@ -393,6 +404,14 @@ bool IsPaperWord(const CString& word)
             return true;
     }
     return false;
+}
+
+// Whether \p word (lower case) is a word for "number": "Nr.", "No." without
+// their dots.
+bool IsNumberWord(const CString& word)
+{
+    return word == "nr" || word == "no" || word == "nummer" || word == "number" || word == "num\xE9ro" ||
+           word == "n\xB0";
 }
 
 // Words that make the paper named after them another one than the receipt
@@ -438,8 +457,7 @@ bool WeakLabelDatesReceipt(const CString& line, int pos, bool& title)
     CString opening = words.front().text;
     opening.Trim(".:#");
     title = false;
-    return opening == "nr" || opening == "no" || opening == "nummer" || opening == "number" ||
-           opening == "num\xE9ro" || opening == "n\xB0";
+    return IsNumberWord(opening);
 }
 
 // ---- Amounts ---------------------------------------------------------------
@@ -513,18 +531,7 @@ bool IsFiller(const CString& lower)
                 return true;
         return false;
     };
-    std::vector<Word> words;
-    const int n = lower.GetLength();
-    for (int i = 0; i < n;) {
-        if (!IsLetter(lower[i])) {
-            ++i;
-            continue;
-        }
-        const int start = i;
-        while (i < n && IsLetter(lower[i]))
-            ++i;
-        words.push_back({start, i, lower.Mid(start, i - start)});
-    }
+    const std::vector<Word> words = LetterRuns(lower);
     for (size_t k = 0; k < words.size(); ++k) {
         CString word = words[k].text;
         // Up to two more pieces a single blank away.
@@ -648,8 +655,7 @@ bool IsCreditNote(const CPdfText& text)
 {
     static const char* const kTitles[] = {"gutschrift", "gutschriftsanzeige", "credit note", "creditnote",
                                           "credit memo", "avoir", "stornorechnung", "facture d'avoir"};
-    static const char* const kFollow[] = {"nr", "no", "nummer", "number", "num\xE9ro", "n\xB0", "vom", "du",
-                                          "dated", "date", "datum", "zu", "zur", "zum"};
+    static const char* const kFollow[] = {"vom", "du", "dated", "date", "datum", "zu", "zur", "zum"};
     for (int i = 0; i < text.m_texts.GetSize(); ++i) {
         if (text.m_pages.GetAt(i) != 0)
             continue;
@@ -668,7 +674,7 @@ bool IsCreditNote(const CPdfText& text)
                 break;  // the title word with an amount: an item
             CString word = TakeNextWord(rest);
             word.TrimRight(".,:;");
-            if (word.FindOneOf("0123456789") >= 0)
+            if (word.FindOneOf("0123456789") >= 0 || IsNumberWord(word))
                 return true;  // its number
             for (const char* f : kFollow)
                 if (word == f)
@@ -991,14 +997,23 @@ namespace {
 int RunXOf(const CPdfText& t, int i) { return int(t.m_positions.GetAt(i) & 0xFFFF); }
 int RunYOf(const CPdfText& t, int i) { return int(t.m_positions.GetAt(i) >> 16); }
 
-// The lower-case text of run \p i's whole line: the runs of its page whose
-// base line lies within 3 points.
+// The runs of run \p i's whole line, in their order: the runs of its page
+// whose base line lies within 3 points.
+std::vector<int> LineRuns(const CPdfText& t, int i)
+{
+    std::vector<int> runs;
+    for (int k = 0; k < t.m_texts.GetSize(); ++k)
+        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && std::abs(RunYOf(t, k) - RunYOf(t, i)) <= 3)
+            runs.push_back(k);
+    return runs;
+}
+
+// The lower-case text of run \p i's whole line.
 CString LineText(const CPdfText& t, int i)
 {
     CString line;
-    for (int k = 0; k < t.m_texts.GetSize(); ++k)
-        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && std::abs(RunYOf(t, k) - RunYOf(t, i)) <= 3)
-            line += " " + t.m_texts.GetAt(k);
+    for (int k : LineRuns(t, i))
+        line += " " + t.m_texts.GetAt(k);
     return Lower(line);
 }
 
@@ -1007,9 +1022,8 @@ CString LineText(const CPdfText& t, int i)
 CString LineWith(const CPdfText& t, int i, int& offset)
 {
     std::vector<std::pair<int, int>> runs;
-    for (int k = 0; k < t.m_texts.GetSize(); ++k)
-        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && std::abs(RunYOf(t, k) - RunYOf(t, i)) <= 3)
-            runs.emplace_back(RunXOf(t, k), k);
+    for (int k : LineRuns(t, i))
+        runs.emplace_back(RunXOf(t, k), k);
     std::sort(runs.begin(), runs.end());
     CString line;
     offset = 0;
@@ -1023,6 +1037,24 @@ CString LineWith(const CPdfText& t, int i, int& offset)
     return Lower(line);
 }
 
+// The run of the nearest line above run \p i on its page, more than 3 and
+// at most \p maxDy points higher, among the runs \p takes accepts (all when
+// null); of several on that line the first. -1 when there is none.
+int LineAbove(const CPdfText& t, int i, int maxDy, const std::function<bool(int)>& takes = nullptr)
+{
+    int above = -1, aboveDy = 0;
+    for (int k = 0; k < t.m_texts.GetSize(); ++k) {
+        const int dy = RunYOf(t, k) - RunYOf(t, i);
+        if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy <= 3 || dy > maxDy || (above >= 0 && dy >= aboveDy))
+            continue;
+        if (takes && !takes(k))
+            continue;
+        above = k;
+        aboveDy = dy;
+    }
+    return above;
+}
+
 // Whether the weak date label at \p at of run \p i dates the receipt (see
 // WeakLabelDatesReceipt). A label that opens its line reads on from the
 // line right above it, a title set on two lines ("Rechnung Nr. 17" over
@@ -1032,14 +1064,7 @@ bool WeakLabelDatesReceiptAt(const CPdfText& t, int i, int at, bool& title)
     int offset = 0;
     CString line = LineWith(t, i, offset);
     if (SplitWords(line.Left(offset + at)).empty()) {
-        int above = -1, aboveDy = 0;
-        for (int k = 0; k < t.m_texts.GetSize(); ++k) {
-            const int dy = RunYOf(t, k) - RunYOf(t, i);
-            if (t.m_pages.GetAt(k) == t.m_pages.GetAt(i) && dy > 3 && dy <= 24 && (above < 0 || dy < aboveDy)) {
-                above = k;
-                aboveDy = dy;
-            }
-        }
+        const int above = LineAbove(t, i, 24);
         if (above >= 0) {
             int aboveOffset = 0;
             const CString upper = LineWith(t, above, aboveOffset) + " ";
@@ -1145,17 +1170,10 @@ int ColumnHeadOf(const CPdfText& t, int i)
     const int left = RunXOf(t, i) - 10, right = RunXOf(t, i) + 5 * t.m_texts.GetAt(i).GetLength() + 10;
     int row = i;
     for (int step = 0; step < 60; ++step) {
-        int above = -1, aboveDy = 0;
-        for (int k = 0; k < t.m_texts.GetSize(); ++k) {
-            const int dy = RunYOf(t, k) - RunYOf(t, row);
-            if (t.m_pages.GetAt(k) != t.m_pages.GetAt(i) || dy <= 3 || dy > 40 || (above >= 0 && dy >= aboveDy))
-                continue;
+        const int above = LineAbove(t, row, 40, [&t, left, right](int k) {
             const int kLeft = RunXOf(t, k), kRight = kLeft + 5 * t.m_texts.GetAt(k).GetLength();
-            if (std::min(kRight, right) - std::max(kLeft, left) <= 0)
-                continue;
-            above = k;
-            aboveDy = dy;
-        }
+            return std::min(kRight, right) - std::max(kLeft, left) > 0;
+        });
         if (above < 0)
             return -1;
         const CString& text = t.m_texts.GetAt(above);
@@ -1190,14 +1208,7 @@ bool ColumnHeadNamesVat(const CPdfText& t, int i)
     if (HasVatWord(LineText(t, head)))
         return true;
     // The nearest line above the head row, up to 24 points.
-    int title = -1, titleDy = 0;
-    for (int k = 0; k < t.m_texts.GetSize(); ++k) {
-        const int dy = RunYOf(t, k) - RunYOf(t, head);
-        if (t.m_pages.GetAt(k) == t.m_pages.GetAt(head) && dy > 3 && dy <= 24 && (title < 0 || dy < titleDy)) {
-            title = k;
-            titleDy = dy;
-        }
-    }
+    const int title = LineAbove(t, head, 24);
     return title >= 0 && HasVatWord(LineText(t, title));
 }
 

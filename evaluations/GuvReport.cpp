@@ -78,8 +78,7 @@ void CGuvReport::AddGuvRow(CReportModel& model, const CReportParameter& p, int32
     const CString c = FormatBetrag(current);
     CString row;
     if (p.m_vorjahr) {
-        // A change against a previous year of nothing has no percentage.
-        const int32_t h = previous != 0 ? ChangePercent(current, previous) : 0;
+        const int32_t h = PercentAgainst(current, previous).value_or(0);
         CString change;
         if (h > 0)
             change = "<gray>+" + FormatBetragGrouped(h, "%");

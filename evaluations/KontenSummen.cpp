@@ -1,6 +1,7 @@
 #include "evaluations/KontenSummen.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,11 +215,9 @@ void CKontenSummen::AddKontoRow(int32_t konto, bool netto, const CString& trenne
             cell = ChangeCell(d);
             field = FormatBetragPlain(d);
         } else if (spalte == kSpalteProzent) {
-            // A share of a previous year of nothing says nothing: no percentage.
-            if (previous != 0) {
-                const int32_t h = ChangePercent(current, previous);
-                cell = PercentCell(h);
-                field = FormatBetragPlain(h, "%");
+            if (const std::optional<int32_t> h = PercentAgainst(current, previous)) {
+                cell = PercentCell(*h);
+                field = FormatBetragPlain(*h, "%");
             }
         } else if (spalte != kSpalteLeer) {
             const int32_t v = ValueOf(spalte, konto, netto, current, previous);
@@ -248,8 +247,8 @@ void CKontenSummen::AddSummeRow(const std::vector<int32_t>& konten, bool netto, 
         } else if (spalte == kSpalteAenderung) {
             cell = ChangeCell(current - previous);
         } else if (spalte == kSpalteProzent) {
-            if (previous != 0)
-                cell = PercentCell(ChangePercent(current, previous));
+            if (const std::optional<int32_t> h = PercentAgainst(current, previous))
+                cell = PercentCell(*h);
         } else if (spalte != kSpalteLeer) {
             // The sum of the lines shown: the balance kind lists the finance
             // accounts only, so the flows of other accounts stay out.

@@ -6,6 +6,8 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
 #include "platform/FileDialog.h"
@@ -116,6 +118,20 @@ bool ChoosePdfFile(const char* startFolder, CString& name, CString& path)
     filter.Format("%s (*.pdf)|*.pdf|%s (*.*)|*.*||", LoadStringId(kStrPdfFiles).GetString(),
                   LoadStringId(kStrAllFiles).GetString());
     return ChooseOpenFile(filter, startFolder, name, path);
+}
+
+bool ChooseBelegPdf(CString& path)
+{
+    CStammdaten settings;
+    CString start = settings.ReadLocal("PdfPath", "");
+    if (start.IsEmpty())
+        start = GetProgramFolder() + "pdf";
+    CString name, chosen;
+    if (!ChoosePdfFile(start, name, chosen) || chosen.IsEmpty())
+        return false;
+    settings.WriteLocal("PdfPath", GetFolderPart(chosen));
+    path = chosen;
+    return true;
 }
 
 bool ChooseImageFile(CString& name, CString& path)

@@ -32,6 +32,12 @@ CString ChooseSaveFileLike(const CString& path);
 
 /// ChooseOpenFile for PDF files ("Pdf-Dateien (*.pdf)", then all files).
 bool ChoosePdfFile(const char* startFolder, CString& name, CString& path);
+/// ChoosePdfFile for a booking's document, as the entry dialogs offer it:
+/// starts in the folder the user last took a PDF from on this computer
+/// (data.ini "PdfPath"), the first time in the program folder's "pdf". True
+/// when one was chosen (its full path in \p path, its folder stored as
+/// "PdfPath"); on Cancel \p path and the setting stay as they were.
+bool ChooseBelegPdf(CString& path);
 /// ChooseOpenFile for pictures ("Grafikdateien (*.jpg;*.gif)", then all
 /// files), without a start folder.
 bool ChooseImageFile(CString& name, CString& path);

@@ -307,17 +307,6 @@ bool TakeMessageBoxAnswer(const ModalEvent& e, int* button)
     return true;
 }
 
-bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command)
-{
-    CString text;
-    return TakePopupMenuAnswer(e, command, &text);
-}
-
-bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText)
-{
-    return TakePopupMenuAnswer(e, command, itemText, nullptr);
-}
-
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText, std::function<void(CWnd&)>* action)
 {
     // The menu is up: the click whose press opened it lets go over the menu.
@@ -330,15 +319,9 @@ bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText, 
     }
     MenuAnswer answer = std::move(Q().menus.front());
     Q().menus.pop_front();
-    if (answer.action && !action) {
-        Unanswered("popup menu that runs no actions", e.text);
-        return false;
-    }
     *command = answer.command;
-    if (itemText)
-        *itemText = answer.itemText;
-    if (action)
-        *action = std::move(answer.action);
+    *itemText = answer.itemText;
+    *action = std::move(answer.action);
     return true;
 }
 

@@ -97,12 +97,10 @@ bool TakeMessageBoxAnswer(const ModalEvent& e, int* button);
 /// message-box action runs inside it, and without either a headless run ends
 /// it with \p defaultResult (counted as unanswered). It takes no dialog answer.
 void DeclareMessageBoxDialog(CDialog& dlg, const CString& text, UINT type, int defaultResult);
-bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command);
-/// As above; an answer given as an item text comes back in \p itemText
-/// (\p command is then 0) for the menu to look up.
-bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText);
-/// As above; an answer given as an action comes back in \p action (\p command
-/// is then 0 and \p itemText empty) for the menu to run inside its loop.
+/// An answer given as an item text comes back in \p itemText (\p command is
+/// then 0) for the menu to look up; one given as an action comes back in
+/// \p action (\p command is then 0 and \p itemText empty) for the menu to
+/// run inside its loop.
 bool TakePopupMenuAnswer(const ModalEvent& e, UINT* command, CString* itemText,
                          std::function<void(CWnd&)>* action);
 bool TakeFileDialogAnswer(const ModalEvent& e, std::string* path);

@@ -12,12 +12,12 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "documents/PdfText.h"
 #include "evaluations/PreviewDlg.h"
+#include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ProgramWatch.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
-#include "shell/BelegPdfWahl.h"
 #include "shell/ScanDlg.h"
 
 namespace {

@@ -225,6 +225,8 @@ TEST(Buchung, Rounding)
     };
     for (const Change& c : changes)
         EXPECT_EQ(ChangePercent(c.current, c.previous), c.want) << c.current << " against " << c.previous;
+    EXPECT_EQ(PercentAgainst(110000, 100000), std::optional<int32_t>(1000));
+    EXPECT_EQ(PercentAgainst(5000, 0), std::nullopt);   // against nothing: no percentage
 }
 
 TEST(Buchung, InfoSeenFromAnAccount)

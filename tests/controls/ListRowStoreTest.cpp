@@ -455,14 +455,11 @@ TEST(ListRowStore, CellKeysAndPeekedCells)
     const std::vector<std::optional<uint64_t>> want = {0, 1, 2, 0, std::nullopt, 2};
     EXPECT_EQ(keys, want);
     EXPECT_EQ(keyed, (std::vector<std::pair<int, size_t>>{{0, 6}}));   // once for all rows
-    EXPECT_EQ(store.GetCellKey(0, 0), std::optional<uint64_t>(2));      // display row 0: storage row 5
-    EXPECT_EQ(keyed.back(), (std::pair<int, size_t>{5, 1}));
-    EXPECT_EQ(store.GetCellKey(9, 0), std::nullopt);                     // outside the rows
-    store.SetText(0, 0, "auch fest");
-    EXPECT_EQ(store.GetCellKey(0, 0), std::nullopt);                     // written
+    store.SetText(0, 0, "auch fest");                                    // display row 0: storage row 5
+    store.GetCellKeys(0, keys);
+    EXPECT_EQ(keys, (std::vector<std::optional<uint64_t>>{0, 1, 2, 0, std::nullopt, std::nullopt}));   // written
     store.GetCellKeys(1, keys);
     EXPECT_TRUE(keys.empty());                                           // a column without keys
-    EXPECT_EQ(store.GetCellKey(2, 1), std::nullopt);
     store.DeleteRow(0);                                                  // storage row 5 goes
     store.GetCellKeys(0, keys);
     EXPECT_EQ(keys, (std::vector<std::optional<uint64_t>>{0, 1, 2, 0, std::nullopt}));
