@@ -336,11 +336,13 @@ CString FormatIban(const CString& iban)
     return s;
 }
 
-CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs, int64_t replyLimit)
+CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs, int64_t replyLimit,
+                   const CString& caFile)
 {
     MyHttp http;
     http.SetTimeouts(connectTimeoutMs, totalTimeoutMs);
     http.SetReplyLimit(replyLimit);
+    http.SetCaFile(caFile);
     if (!http.Open(StartsWithNoCase(url, "https://")))
         return CString();
     if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", "")) {

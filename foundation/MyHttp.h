@@ -141,7 +141,8 @@ CString UrlDecode(const CString& text);
 CString FormatIban(const CString& iban);
 
 /// GET of a full address (https:// or http://) with a reply of at most
-/// \p replyLimit bytes; the body, or "" on any failure (no connection, error
-/// status, empty body). A reply past the limit is written to the log.
+/// \p replyLimit bytes, the server checked against \p caFile (empty: the
+/// system's authorities); the body, or "" on any failure (no connection,
+/// error status, empty body). A reply past the limit is written to the log.
 CString HttpGetUrl(const CString& url, long connectTimeoutMs = 15000, long totalTimeoutMs = 30000,
-                   int64_t replyLimit = ReplyLimit::kDefault);
+                   int64_t replyLimit = ReplyLimit::kDefault, const CString& caFile = CString());
