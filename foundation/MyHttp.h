@@ -92,7 +92,7 @@ public:
     /// the limit says that the server's answer is too large.
     CString GetErrorMessage() const;
     /// Whether the last request failed because its reply went past the limit.
-    bool IsReplyTooLarge() const { return m_replyTooLarge; }
+    bool IsReplyTooLarge() const { return m_errorStage == STAGE_TOO_LARGE; }
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }
@@ -126,7 +126,6 @@ private:
     long m_connectTimeoutMs = 15000;
     long m_totalTimeoutMs = 120000;
     int64_t m_replyLimit = ReplyLimit::kDefault;
-    bool m_replyTooLarge = false;
     CString m_caFile;
 };
 
