@@ -362,3 +362,8 @@ CString MyHttp::GetErrorMessage() const
         detail.Format("HTTP status %lu", static_cast<unsigned long>(m_status));
     return NetworkErrorMessage(long(m_error), m_host, "HTTP", detail);
 }
+
+CString MyHttp::GetReplyTooLargeText(const char* what) const
+{
+    return ReplyTooLargeText(m_host, what, m_replyLimit);
+}

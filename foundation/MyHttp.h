@@ -91,6 +91,10 @@ public:
     /// the program's log); an error status names the status, a reply past
     /// the limit says that the server's answer is too large.
     CString GetErrorMessage() const;
+    /// The text of a reply past the limit for this host and limit, without
+    /// the heading of GetErrorMessage (ReplyTooLargeText); logged with
+    /// \p what naming the service.
+    CString GetReplyTooLargeText(const char* what) const;
     /// Whether the last request failed because its reply went past the limit.
     bool IsReplyTooLarge() const { return m_errorStage == STAGE_TOO_LARGE; }
     /// Milliseconds of the last request that got a reply.
