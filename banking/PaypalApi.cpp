@@ -8,7 +8,6 @@
 #include "banking/BankingLog.h"
 #include "banking/OnlineEndpoints.h"
 #include "foundation/MyHttp.h"
-#include "foundation/NetworkError.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
@@ -328,7 +327,7 @@ bool CPaypalApi::Request(const CString& query, CString& reply, CStringArray* pie
     if (http.IsReplyTooLarge()) {
         // Nothing of a cut answer is read.
         m_errorCode = kNoReply;
-        m_errorText = ReplyTooLargeText(http.GetHost(), "PayPal", http.GetReplyLimit());
+        m_errorText = http.GetReplyTooLargeText("PayPal");
         Log("Paypal reply");
         Log(kDashes);
         Log(m_errorText);

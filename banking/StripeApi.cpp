@@ -8,7 +8,6 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "foundation/InternModus.h"
-#include "foundation/NetworkError.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
@@ -101,7 +100,7 @@ bool CStripeApi::Request(const CString& path)
     if (m_http.IsReplyTooLarge()) {
         // Nothing of a cut answer is read.
         m_errorCode = int(m_http.GetStatus());
-        m_errorText = ReplyTooLargeText(m_http.GetHost(), "Stripe", m_http.GetReplyLimit());
+        m_errorText = m_http.GetReplyTooLargeText("Stripe");
         Log("<< " + m_errorText);
         return false;
     }

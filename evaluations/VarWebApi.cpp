@@ -6,7 +6,6 @@
 
 #include "foundation/FileSystem.h"
 #include "foundation/JsonValue.h"
-#include "foundation/NetworkError.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/SecretStore.h"
@@ -195,6 +194,15 @@ bool CVarWebApi::Open()
     return false;
 }
 
+bool CVarWebApi::TellReplyTooLarge()
+{
+    if (!m_http.IsReplyTooLarge())
+        return false;
+    m_error = m_http.GetReplyTooLargeText("HTTP");
+    Log("<< reply too large");
+    return true;
+}
+
 bool CVarWebApi::Login()
 {
     if (!m_token.IsEmpty())
@@ -216,11 +224,8 @@ bool CVarWebApi::Login()
     for (char& c : utf8)   // the password goes with the request
         c = '\0';
     CString line;
-    if (m_http.IsReplyTooLarge()) {
-        m_error = ReplyTooLargeText(m_http.GetHost(), "HTTP", m_http.GetReplyLimit());
-        Log("<< reply too large");
+    if (TellReplyTooLarge())
         return false;
-    }
     if (!ok) {
         m_error.Format("Login-Fehler<br>StatusCode:%d", int(m_http.GetStatus()));
         line.Format("<< %d %s", int(m_http.GetStatus()),
@@ -259,11 +264,8 @@ bool CVarWebApi::Request(const CString& url, const char* method, const CString& 
             Log(line);
             return true;
         }
-        if (m_http.IsReplyTooLarge()) {
-            m_error = ReplyTooLargeText(m_http.GetHost(), "HTTP", m_http.GetReplyLimit());
-            Log("<< reply too large");
+        if (TellReplyTooLarge())
             return false;
-        }
         // An expired token: one new login and one more try.
         if (status == 408 && hadToken) {
             line.Format("<< 408 %s", m_http.GetReply().GetString());

@@ -81,6 +81,10 @@ public:
     CString m_caFile;
 
 private:
+    /// After a reply past its limit: the error text and the log line, and
+    /// true; false for any other reply.
+    bool TellReplyTooLarge();
+
     CString m_error;
     CString m_token;
     CString m_user;

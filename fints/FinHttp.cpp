@@ -9,6 +9,9 @@
 
 namespace {
 
+// Send hands MyHttp's failing stage on as its own.
+static_assert(int(FINHTTP_TOO_LARGE) == int(MyHttp::STAGE_TOO_LARGE));
+
 CString Base64Of(const std::string& bytes, size_t from, size_t count)
 {
     ByteArray b;
@@ -93,18 +96,15 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
     const bool ok = m_http.Send(body, raw);
     httpStatus = static_cast<int32_t>(m_http.GetStatus());
     CString note;
-    if (m_http.IsReplyTooLarge()) {
-        errorStage = FINHTTP_TOO_LARGE;
-        lastError = m_http.GetError();
-        note.Format("\nThe bank server's reply is larger than %lld bytes; the transfer was ended and nothing of it "
-                    "is read.",
-                    static_cast<long long>(m_http.GetReplyLimit()));
-        LogFinText(note);
-        return false;
-    }
     if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
-        errorStage = m_http.GetErrorStage();
+        errorStage = m_http.GetErrorStage();   // past the limit: FINHTTP_TOO_LARGE
         lastError = m_http.GetError();
+        if (m_http.IsReplyTooLarge()) {
+            note.Format("\nThe bank server's reply is larger than %lld bytes; the transfer was ended and nothing of "
+                        "it is read.",
+                        static_cast<long long>(m_http.GetReplyLimit()));
+            LogFinText(note);
+        }
         return false;
     }
     if (httpStatus < 200 || httpStatus > 299) {

@@ -62,7 +62,6 @@ bool MyHttp::Open(bool secure)
     m_errorText.Empty();
     m_elapsed = 0;
     m_noEngine = false;
-    m_replyTooLarge = false;
     Close();
     m_engine = GetCurlEngine();
     if (!m_engine) {
@@ -133,7 +132,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
     m_error = 0;
     m_errorText.Empty();
     m_elapsed = 0;
-    m_replyTooLarge = false;
+    m_errorStage = STAGE_NONE;
     reply.Empty();
     if (!m_session || !m_connected) {
         m_errorStage = STAGE_NOT_CONNECTED;
@@ -223,7 +222,6 @@ bool MyHttp::Send(const CString& body, CString& reply)
         m_errorText.Format("reply larger than %lld bytes", static_cast<long long>(m_replyLimit));
         m_status = status > 0 ? static_cast<DWORD>(status) : 0;
         m_errorStage = STAGE_TOO_LARGE;
-        m_replyTooLarge = true;
         m_freshConnection = true;
         return false;
     }
@@ -273,7 +271,7 @@ bool MyHttp::Request(const char* url, const char* body, const char* method,
     SetExtraHeaders(extraHeaders);
     SetContentType(contentType);
     m_reply.Empty();
-    m_replyTooLarge = false;
+    m_errorStage = STAGE_NONE;
     if (!Connect(url ? url : ""))
         return false;
     return Send(CString(body), m_reply);
@@ -336,11 +334,13 @@ CString FormatIban(const CString& iban)
     return s;
 }
 
-CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs, int64_t replyLimit)
+CString HttpGetUrl(const CString& url, long connectTimeoutMs, long totalTimeoutMs, int64_t replyLimit,
+                   const CString& caFile)
 {
     MyHttp http;
     http.SetTimeouts(connectTimeoutMs, totalTimeoutMs);
     http.SetReplyLimit(replyLimit);
+    http.SetCaFile(caFile);
     if (!http.Open(StartsWithNoCase(url, "https://")))
         return CString();
     if (!http.Request(url.GetString(), "", "GET", "text/html charset=utf-8", "")) {
@@ -361,4 +361,9 @@ CString MyHttp::GetErrorMessage() const
     if (detail.IsEmpty() && m_status >= 400)
         detail.Format("HTTP status %lu", static_cast<unsigned long>(m_status));
     return NetworkErrorMessage(long(m_error), m_host, "HTTP", detail);
+}
+
+CString MyHttp::GetReplyTooLargeText(const char* what) const
+{
+    return ReplyTooLargeText(m_host, what, m_replyLimit);
 }

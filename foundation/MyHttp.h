@@ -91,8 +91,12 @@ public:
     /// the program's log); an error status names the status, a reply past
     /// the limit says that the server's answer is too large.
     CString GetErrorMessage() const;
+    /// The text of a reply past the limit for this host and limit, without
+    /// the heading of GetErrorMessage (ReplyTooLargeText); logged with
+    /// \p what naming the service.
+    CString GetReplyTooLargeText(const char* what) const;
     /// Whether the last request failed because its reply went past the limit.
-    bool IsReplyTooLarge() const { return m_replyTooLarge; }
+    bool IsReplyTooLarge() const { return m_errorStage == STAGE_TOO_LARGE; }
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }
@@ -126,7 +130,6 @@ private:
     long m_connectTimeoutMs = 15000;
     long m_totalTimeoutMs = 120000;
     int64_t m_replyLimit = ReplyLimit::kDefault;
-    bool m_replyTooLarge = false;
     CString m_caFile;
 };
 
@@ -141,7 +144,8 @@ CString UrlDecode(const CString& text);
 CString FormatIban(const CString& iban);
 
 /// GET of a full address (https:// or http://) with a reply of at most
-/// \p replyLimit bytes; the body, or "" on any failure (no connection, error
-/// status, empty body). A reply past the limit is written to the log.
+/// \p replyLimit bytes, the server checked against \p caFile (empty: the
+/// system's authorities); the body, or "" on any failure (no connection,
+/// error status, empty body). A reply past the limit is written to the log.
 CString HttpGetUrl(const CString& url, long connectTimeoutMs = 15000, long totalTimeoutMs = 30000,
-                   int64_t replyLimit = ReplyLimit::kDefault);
+                   int64_t replyLimit = ReplyLimit::kDefault, const CString& caFile = CString());

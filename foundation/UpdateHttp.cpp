@@ -14,6 +14,7 @@
 #include "foundation/NetworkError.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ReplyBudget.h"
+#include "foundation/ReplyLimit.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ struct Transfer {
     explicit Transfer(int64_t limit) : budget(limit) {}
     std::string* body = nullptr;            // GET: the body
     std::ofstream* file = nullptr;          // download: the target
-    long long received = 0;
     const DownloadProgress* progress = nullptr;
     const std::atomic<int>* stop = nullptr;
     ReplyBudget budget;                     // on disk as in memory: bounded
@@ -76,9 +76,8 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
         t->body->append(data, n);
     if (t->file && !t->file->write(data, static_cast<std::streamsize>(n)))
         return 0;
-    t->received += static_cast<long long>(n);
     if (t->progress && *t->progress)
-        (*t->progress)(t->received);
+        (*t->progress)(t->budget.GetTaken());
     return n;
 }
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 
-#include "foundation/ReplyLimit.h"
 #include "platform/CString.h"
 
 /// GET of \p path on \p server ("https://host[:port]/base/"); the body's
@@ -40,7 +39,7 @@ using DownloadProgress = std::function<void(long long received)>;
 /// gets the message for the user.
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,
                       const DownloadProgress& progress, long long expectedKb,
-                      const std::atomic<int>* stop, int64_t limit = ReplyLimit::kUpdateInstaller,
+                      const std::atomic<int>* stop, int64_t limit,
                       CString* tooLarge = nullptr);
 
 /// True when \p signatureFile holds a valid Ed25519 signature (64 raw bytes)

@@ -68,20 +68,10 @@ bool DownloadImapProviders(const CString& url, XJsonValue& list)
     address.Trim();
     if (address.Left(8).CompareNoCase("https://") != 0)
         return false;
-    MyHttp http;
-    http.SetTimeouts(10000, 20000);
-    http.SetReplyLimit(ReplyLimit::kProviderList);
-    const CString ca = GetMailCaFile();
-    if (!ca.IsEmpty())
-        http.SetCaFile(ca);
-    if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "")
-        || http.GetStatus() >= 400) {
-        if (http.IsReplyTooLarge())
-            http.GetErrorMessage();   // logged; the built-in list stands in
-        return false;
-    }
+    // On any failure the built-in list stands in.
+    const CString reply = HttpGetUrl(address, 10000, 20000, ReplyLimit::kProviderList, GetMailCaFile());
     XJsonValue parsed;
-    if (!parsed.Parse(http.GetReply().GetString()) || parsed.GetType() != JSON_ARRAY || parsed.GetCount() == 0)
+    if (!parsed.Parse(reply.GetString()) || parsed.GetType() != JSON_ARRAY || parsed.GetCount() == 0)
         return false;
     for (int i = 0; i < parsed.GetCount(); ++i)
         if (parsed[i].GetType() != JSON_OBJECT || parsed[i]["name"].ToString().IsEmpty()

@@ -225,20 +225,10 @@ bool CUniSmtpMailDlg::LoadProviderList()
     struct RestoreCursor {
         ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
     } restore;
-    MyHttp http;
-    http.SetTimeouts(10000, 20000);
-    http.SetReplyLimit(ReplyLimit::kProviderList);
-    const CString ca = GetMailCaFile();
-    if (!ca.IsEmpty())
-        http.SetCaFile(ca);
-    if (!http.Open(true) || !http.Request(address, "", "get", "text/html charset=utf-8", "") ||
-        http.GetStatus() >= 400) {
-        if (http.IsReplyTooLarge())
-            http.GetErrorMessage();   // logged; the built-in list stands in
-        return false;
-    }
+    // On any failure the built-in list stands in.
+    const CString reply = HttpGetUrl(address, 10000, 20000, ReplyLimit::kProviderList, GetMailCaFile());
     // The maker's page answers in UTF-8; the program's texts are Windows-1252.
-    return ParseMailProviderList(http.GetReply(), m_providers);
+    return ParseMailProviderList(reply, m_providers);
 }
 
 const XJsonValue& CUniSmtpMailDlg::Providers()

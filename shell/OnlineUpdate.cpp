@@ -16,6 +16,7 @@
 #include "foundation/LeadingInt.h"
 #include "foundation/MyHttp.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/Translate.h"
