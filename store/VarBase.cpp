@@ -2025,7 +2025,7 @@ bool CVarBase::ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads)
     return true;
 }
 
-CVarBase::FileCheck CVarBase::Check()
+CVarBase::FileCheck CVarBase::Check(bool readRecords)
 {
     FileCheck result;
     OperationLock lock(*this, true);
@@ -2058,7 +2058,9 @@ CVarBase::FileCheck CVarBase::Check()
     if (dataFile)
         read = ReadHeads(blocks, heads);
     BlockScan scan;
-    if (dataFile && read) {
+    if (dataFile && read && !readRecords) {
+        scan = ScanBlocks(heads, blocks);
+    } else if (dataFile && read) {
         // Every record of a known kind is read through its class: a record
         // whose fields cannot all be read would otherwise go unseen.
         const RecordReaders readers;
@@ -2093,11 +2095,11 @@ CVarBase::FileCheck CVarBase::Check()
     return done();
 }
 
-CVarBase::FileCheck CVarBase::CheckFile(const CString& path)
+CVarBase::FileCheck CVarBase::CheckFile(const CString& path, bool readRecords)
 {
     CVarBase probe(path);
     probe.SetReadOnly(true);
-    return probe.Check();
+    return probe.Check(readRecords);
 }
 
 int CVarBase::Repair(RepairReport* report)
