@@ -234,8 +234,6 @@ private:
     void NoteWrite();
     // True (and the observer told) when the store is read-only.
     bool RefuseWrite();
-    // Reads the first 8 bytes of each of \p blocks blocks into \p heads.
-    bool ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads);
     void DiscardIndex();
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);
