@@ -151,7 +151,8 @@ bool ConfirmOverwritingFile(const CString& target)
     if (ShowHtmlMessage(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
     using FileState = CVarBase::FileCheck::State;
-    const FileState state = CVarBase::CheckFile(target).state;
+    // Only whether it is a data file counts: its records need not be read.
+    const FileState state = CVarBase::CheckFile(target, false).state;
     if (state != FileState::Sound && state != FileState::Damaged)
         return true;  // no bookkeeping: nothing to keep
     if (!SaveSafetyCopy(target, "vor Ersetzen").IsEmpty())

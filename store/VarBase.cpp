@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -23,8 +24,6 @@ constexpr uint32_t kBS = CVarBase::kBlockSize;
 // A header whose next id is this has no id left to give out: ids run from 1
 // to 0xFFFFFFFE, and 0 never names a record.
 constexpr DWORD kNoIdLeft = 0xFFFFFFFF;
-// Bytes of a block's header: status, index in the run, run length, type, id.
-constexpr size_t kHeadSize = 8;
 // Status of the blocks of a stored run.
 constexpr uint8_t kStored = 1;
 // Status of the blocks of a copy that a rewrite in place puts beside the
@@ -122,7 +121,21 @@ public:
             m_kinds[type] = std::move(kind);
         }
     }
-    CVarData* Object(uint8_t type) const { return m_objects[type].get(); }
+    // Reads the run of \p n blocks at \p blocks through the class of
+    // \p type. The object read into when its fields cannot all be read (a
+    // new one takes its place); null when they can or no class reads \p type.
+    std::unique_ptr<CVarData> ReadDamaged(uint8_t type, const uint8_t* blocks, int n)
+    {
+        CVarData* rec = m_objects[type].get();
+        if (!rec)
+            return nullptr;
+        rec->Init();
+        if (ReadInto(*rec, blocks, n))
+            return nullptr;
+        std::unique_ptr<CVarData> damaged = std::move(m_objects[type]);
+        m_objects[type] = m_kinds[type].make();
+        return damaged;
+    }
     CString Describe(uint8_t type, const CVarData& rec) const
     {
         return m_kinds[type].describe ? m_kinds[type].describe(rec) : CString();
@@ -142,53 +155,13 @@ struct RunInfo {
     uint8_t status;
 };
 
-// What a scan of the block headers found: the blocks outside every
-// consistent run, the largest id of a consistent run and the consistent
-// runs of the types a reader was asked for.
-struct BlockScan {
-    std::vector<DWORD> damaged;
-    DWORD maxId = 0;
-    std::vector<RunInfo> runs;
-};
-
-// Scans the 8-byte headers \p heads of \p blocks blocks; the missing bytes
-// of a cut last block count as zeros. The runs of the types \p readers
-// reads are listed.
-BlockScan ScanBlocks(const std::vector<uint8_t>& heads, DWORD blocks, const RecordReaders* readers = nullptr)
-{
-    BlockScan scan;
-    auto head = [&](DWORD i) { return heads.data() + static_cast<size_t>(i) * kHeadSize; };
-    for (DWORD i = 1; i < blocks;) {
-        const uint8_t* h = head(i);
-        if (h[0] == 0) {
-            ++i;
-            continue;
-        }
-        const int n = h[2];
-        bool ok = h[1] == 0 && n >= 1 && i + static_cast<DWORD>(n) <= blocks;
-        for (int k = 1; ok && k < n; ++k) {
-            const uint8_t* b = head(i + static_cast<DWORD>(k));
-            ok = b[0] != 0 && b[1] == k && b[2] == n && b[3] == h[3] && Get32(b + 4) == Get32(h + 4);
-        }
-        if (!ok) {
-            scan.damaged.push_back(i++);
-            continue;
-        }
-        scan.maxId = std::max(scan.maxId, Get32(h + 4));
-        if (readers && readers->Object(h[3]))
-            scan.runs.push_back({i, Get32(h + 4), static_cast<uint8_t>(n), h[3], h[0]});
-        i += static_cast<DWORD>(n);
-    }
-    return scan;
-}
-
-// Reads every run of \p runs (of \p blocks blocks) through its class in
-// \p readers, in windows of the file; a run whose fields cannot all be
-// read is handed to \p damaged, which says whether to go on. False when
-// the file cannot be read or \p damaged stopped.
-bool ForEachDamagedRecord(CStoreFile& file, DWORD blocks, const std::vector<RunInfo>& runs,
-                          const RecordReaders& readers,
-                          const std::function<bool(const RunInfo&, CVarData&)>& damaged)
+// Walks the \p blocks blocks of \p file from block 1 in windows of
+// CVarBase::kCacheBlocks blocks (a cut last block reads as zeros): an empty
+// block is passed over, a block outside every consistent run goes to
+// \p stray, a consistent run with its blocks to \p run. False when the file
+// cannot be read.
+bool WalkRuns(CStoreFile& file, DWORD blocks, const std::function<void(DWORD)>& stray,
+              const std::function<void(const RunInfo&, const uint8_t*)>& run)
 {
     std::vector<uint8_t> window;
     try {
@@ -197,21 +170,42 @@ bool ForEachDamagedRecord(CStoreFile& file, DWORD blocks, const std::vector<RunI
         return false;
     }
     DWORD windowFirst = 0, windowSize = 0;
-    for (const RunInfo& run : runs) {
-        CVarData* rec = readers.Object(run.type);
-        if (!rec)
+    // The n blocks at first (within the file), the window moved to first
+    // when it does not hold them all; null when they cannot be read.
+    auto at = [&](DWORD first, DWORD n) -> const uint8_t* {
+        if (first < windowFirst || first + n > windowFirst + windowSize) {
+            windowFirst = first;
+            windowSize = std::min<DWORD>(CVarBase::kCacheBlocks, blocks - first);
+            std::fill(window.begin(), window.end(), 0);
+            if (file.ReadAt(Offset(windowFirst), window.data(), static_cast<size_t>(windowSize) * kBS) < 0) {
+                windowSize = 0;
+                return nullptr;
+            }
+        }
+        return window.data() + static_cast<size_t>(first - windowFirst) * kBS;
+    };
+    for (DWORD i = 1; i < blocks;) {
+        const uint8_t* b = at(i, 1);
+        if (!b)
+            return false;
+        if (b[0] == 0) {
+            ++i;
             continue;
-        if (run.first < windowFirst || run.first + run.count > windowFirst + windowSize) {
-            windowFirst = run.first;
-            windowSize = std::min<DWORD>(CVarBase::kCacheBlocks, blocks - run.first);
-            std::fill(window.begin(), window.end(), 0);  // a cut last block reads as zeros
-            if (file.ReadAt(Offset(windowFirst), window.data(), static_cast<size_t>(windowSize) * kBS) < 0)
+        }
+        const int n = b[2];
+        // The window may move to i here: b is not read after it.
+        const uint8_t* r = nullptr;
+        if (n >= 1 && i + static_cast<DWORD>(n) <= blocks) {
+            r = at(i, static_cast<DWORD>(n));
+            if (!r)
                 return false;
         }
-        const uint8_t* at = window.data() + static_cast<size_t>(run.first - windowFirst) * kBS;
-        rec->Init();
-        if (!ReadInto(*rec, at, run.count) && !damaged(run, *rec))
-            return false;
+        if (!r || !IsConsistentRun(r, n)) {
+            stray(i++);
+            continue;
+        }
+        run({i, Get32(r + 4), static_cast<uint8_t>(n), r[3], r[0]}, r);
+        i += static_cast<DWORD>(n);
     }
     return true;
 }
@@ -2004,28 +1998,7 @@ bool CVarBase::IsReadOnly() const
     return m_readOnly;
 }
 
-bool CVarBase::ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads)
-{
-    std::vector<uint8_t> window;
-    try {
-        heads.assign(static_cast<size_t>(blocks) * kHeadSize, 0);
-        window.assign(static_cast<size_t>(kCacheBlocks) * kBS, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (DWORD w = 0; w < blocks; w += kCacheBlocks) {
-        const DWORD n = std::min<DWORD>(kCacheBlocks, blocks - w);
-        std::fill(window.begin(), window.end(), 0);
-        if (m_file.ReadAt(Offset(w), window.data(), static_cast<size_t>(n) * kBS) < 0)
-            return false;
-        for (DWORD i = 0; i < n; ++i)
-            std::copy_n(window.data() + static_cast<size_t>(i) * kBS, kHeadSize,
-                        heads.data() + static_cast<size_t>(w + i) * kHeadSize);
-    }
-    return true;
-}
-
-CVarBase::FileCheck CVarBase::Check()
+CVarBase::FileCheck CVarBase::Check(bool readRecords)
 {
     FileCheck result;
     OperationLock lock(*this, true);
@@ -2047,7 +2020,6 @@ CVarBase::FileCheck CVarBase::Check()
     // steady; when it is not had in time the file is read as it is.
     const bool locked = LockRegion(0, 0, true);
     const int64_t length = m_file.GetLength();
-    std::vector<uint8_t> heads;
     uint8_t header[kBS] = {};
     bool read = length >= 0;
     if (read && length >= kBS)
@@ -2055,20 +2027,21 @@ CVarBase::FileCheck CVarBase::Check()
     const uint32_t blocks = read ? static_cast<uint32_t>((length + kBS - 1) / kBS) : 0;
     const bool noNextId = read && length >= kBS && IsHeaderWithoutNextId(header);
     const bool dataFile = read && length >= kBS && (IsDataFileHeader(header) || noNextId);
-    if (dataFile)
-        read = ReadHeads(blocks, heads);
-    BlockScan scan;
-    if (dataFile && read) {
+    std::vector<DWORD> stray;
+    if (dataFile) {
         // Every record of a known kind is read through its class: a record
         // whose fields cannot all be read would otherwise go unseen.
-        const RecordReaders readers;
-        scan = ScanBlocks(heads, blocks, &readers);
-        read = ForEachDamagedRecord(m_file, blocks, scan.runs, readers,
-                                    [&](const RunInfo& run, CVarData& rec) {
-                                        result.damagedRecords.push_back(
-                                            {run.type, run.id, run.first, readers.Describe(run.type, rec)});
-                                        return true;
-                                    });
+        std::optional<RecordReaders> readers;
+        if (readRecords)
+            readers.emplace();
+        read = WalkRuns(m_file, blocks, [&](DWORD block) { stray.push_back(block); },
+                        [&](const RunInfo& run, const uint8_t* at) {
+                            if (!readers)
+                                return;
+                            if (const auto rec = readers->ReadDamaged(run.type, at, run.count))
+                                result.damagedRecords.push_back(
+                                    {run.type, run.id, run.first, readers->Describe(run.type, *rec)});
+                        });
     }
     if (locked)
         UnlockRegion(0, 0, true);
@@ -2082,22 +2055,22 @@ CVarBase::FileCheck CVarBase::Check()
         result.state = FileCheck::State::Foreign;
         return done();
     }
-    result.strayBlocks = static_cast<uint32_t>(scan.damaged.size());
+    result.strayBlocks = static_cast<uint32_t>(stray.size());
     // A header without its next id and a cut last block are damage too,
     // which the repair mends without clearing anything.
     result.lostNextId = noNextId;
-    result.cutLastBlock = length % kBS != 0 && (scan.damaged.empty() || scan.damaged.back() != blocks - 1);
+    result.cutLastBlock = length % kBS != 0 && (stray.empty() || stray.back() != blocks - 1);
     result.damagedBlocks = result.strayBlocks + (result.lostNextId ? 1 : 0) + (result.cutLastBlock ? 1 : 0);
     const bool damaged = result.damagedBlocks > 0 || !result.damagedRecords.empty();
     result.state = damaged ? FileCheck::State::Damaged : FileCheck::State::Sound;
     return done();
 }
 
-CVarBase::FileCheck CVarBase::CheckFile(const CString& path)
+CVarBase::FileCheck CVarBase::CheckFile(const CString& path, bool readRecords)
 {
     CVarBase probe(path);
     probe.SetReadOnly(true);
-    return probe.Check();
+    return probe.Check(readRecords);
 }
 
 int CVarBase::Repair(RepairReport* report)
@@ -2120,7 +2093,6 @@ int CVarBase::Repair(RepairReport* report)
     // own reads would unlock parts of it.
     const int64_t length = m_file.GetLength();
     const uint32_t blocks = length > 0 ? static_cast<uint32_t>((length + kBS - 1) / kBS) : 0;
-    std::vector<uint8_t> heads;
     int cleared = -1;
     bool raised = false;
     static const uint8_t zeros[kBS] = {};
@@ -2135,12 +2107,21 @@ int CVarBase::Repair(RepairReport* report)
         else
             ReportFileError(m_file.GetError());
     }
-    if (whole && ReadHeads(blocks, heads)) {
-        const RecordReaders readers;
-        const BlockScan scan = ScanBlocks(heads, blocks, &readers);
-        done.completedLastBlock = cut && (scan.damaged.empty() || scan.damaged.back() != blocks - 1);
+    RecordReaders readers;
+    std::vector<DWORD> stray;
+    DWORD maxId = 0;
+    // Each damaged record, read as far as it can be, is kept once the stray
+    // blocks (none of them in a consistent run) are cleared.
+    std::vector<std::pair<RunInfo, std::unique_ptr<CVarData>>> damaged;
+    if (whole && WalkRuns(m_file, blocks, [&](DWORD block) { stray.push_back(block); },
+                          [&](const RunInfo& run, const uint8_t* at) {
+                              maxId = std::max(maxId, run.id);
+                              if (auto rec = readers.ReadDamaged(run.type, at, run.count))
+                                  damaged.emplace_back(run, std::move(rec));
+                          })) {
+        done.completedLastBlock = cut && (stray.empty() || stray.back() != blocks - 1);
         cleared = 0;
-        for (DWORD block : scan.damaged) {
+        for (DWORD block : stray) {
             if (!m_file.WriteAt(Offset(block), zeros, kBS)) {
                 ReportFileError(m_file.GetError());
                 cleared = -1;
@@ -2152,21 +2133,19 @@ int CVarBase::Repair(RepairReport* report)
         }
         // A record whose fields cannot all be read keeps what can.
         DWORD end = blocks;
-        if (cleared >= 0 &&
-            !ForEachDamagedRecord(m_file, blocks, scan.runs, readers,
-                                  [&](const RunInfo& run, CVarData& rec) {
-                                      const DWORD at = KeepReadableFields(rec, run.id, run.first, run.count,
-                                                                          run.status, end);
-                                      if (at != 0)
-                                          done.keptRecords.push_back(
-                                              {run.type, run.id, at, readers.Describe(run.type, rec)});
-                                      return at != 0;
-                                  }))
-            cleared = -1;
+        for (auto& [run, rec] : damaged) {
+            if (cleared < 0)
+                break;
+            const DWORD at = KeepReadableFields(*rec, run.id, run.first, run.count, run.status, end);
+            if (at == 0)
+                cleared = -1;
+            else
+                done.keptRecords.push_back({run.type, run.id, at, readers.Describe(run.type, *rec)});
+        }
         // The next id goes past every stored id; it never wraps to 0 (a
         // record with the last id leaves no id to give out: kNoIdLeft).
-        if (cleared >= 0 && (scan.maxId >= Get32(header + 4) || Get32(header + 4) == 0)) {
-            Put32(header + 4, IdAfter(scan.maxId));
+        if (cleared >= 0 && (maxId >= Get32(header + 4) || Get32(header + 4) == 0)) {
+            Put32(header + 4, IdAfter(maxId));
             raised = true;
         }
     }

@@ -100,10 +100,12 @@ public:
     /// that ends inside a block, a header that lost its next id, or a record
     /// of a registered kind (RegisterRecordKind) whose fields cannot all be
     /// read. TooLarge: more blocks than 32 bits count (the store refuses to
-    /// open it). Nothing is created or written.
-    FileCheck Check();
+    /// open it). Nothing is created or written. Without \p readRecords the
+    /// records are not read through their classes: damagedRecords stays
+    /// empty, and a file whose only damage is there is Sound.
+    FileCheck Check(bool readRecords = true);
     /// Check() of the file \p path through a store of its own.
-    static FileCheck CheckFile(const CString& path);
+    static FileCheck CheckFile(const CString& path, bool readRecords = true);
     /// Read-only: the file is opened for reading only and never created, and
     /// every write (records, header, deletion, repair) is refused with false.
     /// Kept when the store is pointed at another file.
@@ -232,8 +234,6 @@ private:
     void NoteWrite();
     // True (and the observer told) when the store is read-only.
     bool RefuseWrite();
-    // Reads the first 8 bytes of each of \p blocks blocks into \p heads.
-    bool ReadHeads(uint32_t blocks, std::vector<uint8_t>& heads);
     void DiscardIndex();
     void InvalidateIndex() { m_indexValid = false; }
     void SetIndex(DWORD first, DWORD count, DWORD id, int type);

@@ -552,6 +552,10 @@ TEST_F(VarBaseKeptRecordTest, ARecordWithACountPastItsBytesIsNamedAndKeptWithWha
         EXPECT_EQ(check.damagedRecords[0].id, k.GetId()) << c.what;
         EXPECT_EQ(check.damagedRecords[0].description, "'Girokonto'") << c.what;
         EXPECT_EQ(Bytes(), f) << c.what;  // the check writes nothing
+        // Without reading the records only the blocks count: they are whole.
+        const CVarBase::FileCheck blocksOnly = CVarBase::CheckFile(m_path.Path(), false);
+        EXPECT_EQ(blocksOnly.state, CVarBase::FileCheck::State::Sound) << c.what;
+        EXPECT_TRUE(blocksOnly.damagedRecords.empty()) << c.what;
 
         CVarBase::RepairReport report;
         EXPECT_EQ(m_store.Repair(&report), 0) << c.what;
