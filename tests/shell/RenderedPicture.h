@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 
@@ -19,6 +21,8 @@
 /// Renders \p wnd to the PNG \p file and reads it back; null when it was not written.
 inline QImage RenderedPng(CWnd* wnd, const char* file)
 {
+    // A picture under a folder ("png/...") gets the folder, whichever test runs first.
+    QDir().mkpath(QFileInfo(QString::fromUtf8(file)).path());
     if (!TestDriver::RenderToPng(wnd, file))
         return QImage();
     return QImage(QString::fromUtf8(file));
