@@ -163,23 +163,15 @@ CString StripeSaldoAbgelehnt(const XJsonValue& balance, const CString& waehrung)
     return text;
 }
 
-/// A text PayPal sent, quoted in a message: no mark-up, not too long.
-CString PaypalZitat(const CString& text)
-{
-    CString t = text.Left(40);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 /// The line that names a refused PayPal transaction: its id, date and the
 /// amount (or fee) that is too large, as PayPal sent it.
 CString PaypalUmsatzAbgelehnt(const PaypalUmsatz& u)
 {
     const bool betrag = !u.m_betragZuGross.IsEmpty();
-    const CString wert = PaypalZitat(betrag ? u.m_betragZuGross : u.m_gebuehrZuGross) + " " + PaypalZitat(u.m_waehrung);
+    const CString wert =
+        QuoteForMessage(betrag ? u.m_betragZuGross : u.m_gebuehrZuGross, 40) + " " + QuoteForMessage(u.m_waehrung, 40);
     CString text;
-    FormatStringId(text, betrag ? kTextUmsatzBetrag : kTextUmsatzGebuehr, PaypalZitat(u.m_transaktionsId).GetString(),
+    FormatStringId(text, betrag ? kTextUmsatzBetrag : kTextUmsatzGebuehr, QuoteForMessage(u.m_transaktionsId, 40).GetString(),
                    FormatDatum(u.m_datum.GetClamped()).GetString(), wert.GetString());
     return text;
 }
@@ -188,7 +180,8 @@ CString PaypalUmsatzAbgelehnt(const PaypalUmsatz& u)
 CString PaypalSaldoAbgelehnt(const PaypalUmsatz& saldo)
 {
     CString text;
-    FormatStringId(text, kTextSaldo, (PaypalZitat(saldo.m_betragZuGross) + " " + PaypalZitat(saldo.m_waehrung)).GetString());
+    const CString wert = QuoteForMessage(saldo.m_betragZuGross, 40) + " " + QuoteForMessage(saldo.m_waehrung, 40);
+    FormatStringId(text, kTextSaldo, wert.GetString());
     return text;
 }
 

@@ -83,15 +83,6 @@ bool ParsePaypalZahl(CString text, int32_t& out)
     return true;
 }
 
-// A text quoted in a message: no mark-up, not too long.
-CString Zitat(const CString& text)
-{
-    CString t = text.Left(60);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
 {
     CString html;
@@ -179,7 +170,7 @@ bool CUmsatzImport::ImportCsv()
         // wrong amount or balance must never be stored.
         if (!fehler.zelle.IsEmpty()) {
             CString grund, zeile, html;
-            FormatStringId(grund, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, Zitat(fehler.zelle));
+            FormatStringId(grund, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, QuoteForMessage(fehler.zelle, 60));
             FormatStringId(zeile, kMsgZeile, i + 1, grund);
             FormatStringId(html, kMsgNichtLesbar, zeile);
             ShowHtmlMessage(html, MB_ICONWARNING);
@@ -291,7 +282,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     // or as 0.
     const auto zuGross = [&](int zeile, const CString& zelle) {
         CString grund, text, html;
-        FormatStringId(grund, kMsgBetragBereich, Zitat(zelle));
+        FormatStringId(grund, kMsgBetragBereich, QuoteForMessage(zelle, 60));
         FormatStringId(text, kMsgZeile, zeile, grund);
         FormatStringId(html, kMsgNichtLesbar, text);
         ShowHtmlMessage(html, MB_ICONWARNING);

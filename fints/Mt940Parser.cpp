@@ -21,15 +21,6 @@ constexpr unsigned kMt940MsgOhneSaldo = 29959;
 constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a turnover
 constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
 
-// A text quoted in a message: no mark-up, not too long.
-CString Mt940Zitat(const CString& text)
-{
-    CString t = text.Left(60);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 }  // namespace
 
 void Mt940Satz::Clear()
@@ -621,7 +612,7 @@ CString CMt940Parser::GetFehlerMeldung() const
     if (m_fehler == FEHLER_KEINER)
         return CString();
     CString grund;
-    const CString zitat = Mt940Zitat(m_fehlerText);
+    const CString zitat = QuoteForMessage(m_fehlerText, 60);
     switch (m_fehler) {
     case FEHLER_ZEILE: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
     case FEHLER_SALDO: FormatStringId(grund, kMt940MsgSaldo, zitat.GetString()); break;
