@@ -344,7 +344,8 @@ bool CUmsatzImport::ImportMt940()
     if (m_path.IsEmpty())
         return false;
     // Read only up to a line beyond the parser's cap: the file is refused
-    // for it, and an endless line must not take the memory on the way.
+    // for it, and an endless line must not take the memory on the way. The
+    // parser takes the lines as watched here.
     CUniStdioFile2 file;
     CMt940Zeilenpruefung pruefung;
     file.m_blockCheck = [&pruefung](const char* data, size_t size) { return pruefung.Add(data, size); };
@@ -354,7 +355,7 @@ bool CUmsatzImport::ImportMt940()
     }
     CMt940Parser parser;
     std::vector<Mt940Satz> saetze;
-    parser.Parse(file.GetContent(), saetze);
+    parser.Parse(file.GetContent().data(), file.GetContent().size(), pruefung, saetze);
     if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
         ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
         return false;

@@ -367,6 +367,16 @@ std::string WithCrLf(const char* data, size_t size)
 
 int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& records)
 {
+    // A line beyond the cap is found before the stream is copied or read.
+    CMt940Zeilenpruefung pruefung;
+    if (data)
+        pruefung.Add(data, size);
+    return Parse(data, size, pruefung, records);
+}
+
+int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefung& pruefung,
+                        std::vector<Mt940Satz>& records)
+{
     records.clear();
     m_data = data;
     m_size = data ? size : 0;
@@ -381,9 +391,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     m_zwischenberichte = 0;
     if (m_size == 0)
         return 0;
-    // A line beyond the cap is found before the stream is copied or read.
-    CMt940Zeilenpruefung pruefung;
-    if (!pruefung.Add(m_data, m_size)) {
+    if (pruefung.IsZuLang()) {
         m_fehler = FEHLER_ZU_LANG;
         m_fehlerText = CString(m_data + pruefung.GetZeilenStart(), std::min<size_t>(60, m_size - pruefung.GetZeilenStart()));
         m_fehlerZeile = pruefung.GetZeile();
