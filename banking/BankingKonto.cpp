@@ -363,3 +363,13 @@ bool IsBuchungskontoVergeben(int32_t buchungskonto, DWORD ausserId, CString* bez
     }
     return false;
 }
+
+std::set<int32_t> GetVergebeneBuchungskonten(DWORD ausserId)
+{
+    std::set<int32_t> vergeben;
+    CBankingKonto konto;
+    while (konto.ReadNext())
+        if (konto.GetId() != ausserId && konto.m_buchungskonto > 0)
+            vergeben.insert(konto.m_buchungskonto);
+    return vergeben;
+}

@@ -11,6 +11,7 @@
 // through CBankingKontoDialoge, which the user interface installs.
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "banking/CsvImportDef.h"
 #include "foundation/Datum.h"
@@ -146,6 +147,9 @@ private:
 /// stored bank account other than the one with record id \p ausserId books
 /// with \p buchungskonto; its name then goes to \p bezeichnung.
 bool IsBuchungskontoVergeben(int32_t buchungskonto, DWORD ausserId, CString* bezeichnung = nullptr);
+/// The ledger accounts (above 0) that the stored bank accounts other than
+/// the one with record id \p ausserId book with, read in one pass.
+std::set<int32_t> GetVergebeneBuchungskonten(DWORD ausserId);
 
 /// The dialogs that a bank account's operations open, installed by the user
 /// interface (tests script them).

@@ -1,8 +1,8 @@
 #include "banking/BankingRun.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -68,11 +68,11 @@ bool StoreRunUmsaetze(CNeuMarken& marken, std::vector<CBankingItem>& neue, CBank
 
 namespace {
 
-void SetSaldoNoCase(CNameValueList& salden, const CString& waehrung, int32_t betrag, bool add)
+void SetSaldoNoCase(CNameValueList& salden, const CString& waehrung, int32_t betrag)
 {
     for (int i = 0; i < salden.GetCount(); ++i)
         if (salden.GetNameAt(i).CompareNoCase(waehrung) == 0) {
-            salden.m_values.SetAt(i, DWORD(add ? salden.GetValueAt(i) + betrag : betrag));
+            salden.m_values.SetAt(i, DWORD(betrag));
             return;
         }
     salden.Add(waehrung, betrag);
@@ -163,23 +163,15 @@ CString StripeSaldoAbgelehnt(const XJsonValue& balance, const CString& waehrung)
     return text;
 }
 
-/// A text PayPal sent, quoted in a message: no mark-up, not too long.
-CString PaypalZitat(const CString& text)
-{
-    CString t = text.Left(40);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 /// The line that names a refused PayPal transaction: its id, date and the
 /// amount (or fee) that is too large, as PayPal sent it.
 CString PaypalUmsatzAbgelehnt(const PaypalUmsatz& u)
 {
     const bool betrag = !u.m_betragZuGross.IsEmpty();
-    const CString wert = PaypalZitat(betrag ? u.m_betragZuGross : u.m_gebuehrZuGross) + " " + PaypalZitat(u.m_waehrung);
+    const CString wert =
+        QuoteForMessage(betrag ? u.m_betragZuGross : u.m_gebuehrZuGross, 40) + " " + QuoteForMessage(u.m_waehrung, 40);
     CString text;
-    FormatStringId(text, betrag ? kTextUmsatzBetrag : kTextUmsatzGebuehr, PaypalZitat(u.m_transaktionsId).GetString(),
+    FormatStringId(text, betrag ? kTextUmsatzBetrag : kTextUmsatzGebuehr, QuoteForMessage(u.m_transaktionsId, 40).GetString(),
                    FormatDatum(u.m_datum.GetClamped()).GetString(), wert.GetString());
     return text;
 }
@@ -188,7 +180,8 @@ CString PaypalUmsatzAbgelehnt(const PaypalUmsatz& u)
 CString PaypalSaldoAbgelehnt(const PaypalUmsatz& saldo)
 {
     CString text;
-    FormatStringId(text, kTextSaldo, (PaypalZitat(saldo.m_betragZuGross) + " " + PaypalZitat(saldo.m_waehrung)).GetString());
+    const CString wert = QuoteForMessage(saldo.m_betragZuGross, 40) + " " + QuoteForMessage(saldo.m_waehrung, 40);
+    FormatStringId(text, kTextSaldo, wert.GetString());
     return text;
 }
 
@@ -329,7 +322,7 @@ void PaypalWorker(CBankingRun& run)
             abgelehnt.Add(PaypalSaldoAbgelehnt(salden[i]));
             continue;
         }
-        SetSaldoNoCase(konto.m_salden, salden[i].m_waehrung, salden[i].m_betrag, false);
+        SetSaldoNoCase(konto.m_salden, salden[i].m_waehrung, salden[i].m_betrag);
     }
     CZeitraum zeitraum;
     collected.GetZeitraum(zeitraum);
@@ -453,31 +446,32 @@ void StripeWorker(CBankingRun& run)
     // (or balance), never cut; the user is told which after the run.
     CStringArray abgelehnt;
     konto.m_salden.RemoveAll();
-    std::map<std::string, int64_t> summen;   // per currency, in the order of their first entry
-    std::vector<CString> reihenfolge;
-    std::set<std::string> zuGross;
+    struct Summe {
+        CString waehrung;   // upper case
+        int64_t betrag = 0;
+        bool zuGross = false;
+    };
+    std::vector<Summe> summen;   // per currency, in the order of their first entry
     for (const char* part : {"pending", "available"}) {
         const XJsonValue& list = balance[part];
         for (int i = 0; i < list.GetCount(); ++i) {
             CString waehrung = list[i]["currency"].GetText();
             waehrung.MakeUpper();
-            const std::string key(waehrung.GetString());
-            if (!summen.count(key))
-                reihenfolge.push_back(waehrung);
+            auto summe = std::find_if(summen.begin(), summen.end(), [&](const Summe& s) { return s.waehrung == waehrung; });
+            if (summe == summen.end())
+                summe = summen.insert(summen.end(), Summe{waehrung});
             int32_t betrag = 0;
             if (!StripeBetrag(list[i]["amount"], waehrung, betrag))
-                zuGross.insert(key);
-            summen[key] += betrag;
+                summe->zuGross = true;
+            summe->betrag += betrag;
         }
     }
-    for (const CString& waehrung : reihenfolge) {
-        const std::string key(waehrung.GetString());
-        const int64_t summe = summen[key];
-        if (zuGross.count(key) || summe > INT32_MAX || summe < -int64_t(INT32_MAX)) {
-            abgelehnt.Add(StripeSaldoAbgelehnt(balance, waehrung));
+    for (const Summe& summe : summen) {
+        if (summe.zuGross || summe.betrag > INT32_MAX || summe.betrag < -int64_t(INT32_MAX)) {
+            abgelehnt.Add(StripeSaldoAbgelehnt(balance, summe.waehrung));
             continue;
         }
-        SetSaldoNoCase(konto.m_salden, waehrung, int32_t(summe), false);
+        SetSaldoNoCase(konto.m_salden, summe.waehrung, int32_t(summe.betrag));
     }
     CString auszahlung;
     LoadStringTranslated(auszahlung, kTextAuszahlung);

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "banking/CsvImportDef.h"
+#include "foundation/CodePage.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TokenList.h"
 #include "foundation/UniStdioFile.h"
@@ -17,18 +19,33 @@ bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
     CUniStdioFile file;
     if (!file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
         return false;
-    // Banks and spreadsheets write UTF-8 without a mark as often as the
-    // code page: its letters would read as two characters each.
-    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8 ||
-        (file.m_readEncoding == CUniStdioFile::encAnsi && IsUtf8TextFile(path)))
+    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
         file.m_readEncoding = CUniStdioFile::encUtf8;
+    // Banks and spreadsheets write UTF-8 without a mark as often as the
+    // code page: its letters would read as two characters each. Such a file
+    // is told by its lines as they are read (a line end cannot lie inside
+    // a UTF-8 character), unless a line was cut: the bytes dropped count too.
+    const bool erkennen = file.m_readEncoding == CUniStdioFile::encAnsi;
+    bool valid = true, beyondAscii = false, cut = false;
     file.m_maxLine = kMaxCsvLineBytes;
     CString line;
     while (file.ReadString(line)) {
-        line.Remove('\r');
+        if (erkennen) {
+            const std::string_view bytes = line.view();
+            valid = valid && IsValidUtf8(bytes);
+            beyondAscii = beyondAscii || std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+            cut = cut || bytes.size() + 1 >= kMaxCsvLineBytes;   // its CR may be gone
+        }
         lines.Add(line);
     }
     file.Close();
+    const bool utf8 = erkennen && (cut ? IsUtf8TextFile(path) : valid && beyondAscii);
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        CString& text = lines.ElementAt(i);
+        if (utf8)
+            text = WideToAnsi(Utf8ToWide(text));
+        text.Remove('\r');
+    }
     return true;
 }
 

@@ -67,7 +67,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     CZeitraum zeitraum;
     zeitraum.InitLast30Days();
     GetUmsatzZeitraum(umsaetze, zeitraum);
-    CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS);
+    CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS, &RedateTo2021);
     CBankingItem t;
     while (t.ReadNext()) {
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
@@ -75,7 +75,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         // Dated in January 1921 by an old fault: shown as new with its date
         // in 2021, and recognised by that date.
         if (t.m_datum.GetYear() == 1921 && t.m_datum.GetMonth() == 1) {
-            marken.Renew(t, &RedateTo2021);
+            marken.Renew(t);
             RedateTo2021(t);
         } else {
             marken.Note(t);

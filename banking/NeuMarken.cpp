@@ -1,11 +1,12 @@
 #include "banking/NeuMarken.h"
 
-#include <utility>
-
 #include "banking/BankingItem.h"
 #include "store/DataFile.h"
 
-CNeuMarken::CNeuMarken(DWORD kontoId, int quelle) : m_kontoId(kontoId), m_quelle(quelle) {}
+CNeuMarken::CNeuMarken(DWORD kontoId, int quelle, void (*aendern)(CBankingItem&))
+    : m_kontoId(kontoId), m_quelle(quelle), m_aendern(aendern)
+{
+}
 
 bool CNeuMarken::Belongs(const CBankingItem& t) const
 {
@@ -27,7 +28,7 @@ void CNeuMarken::Note(const CBankingItem& t)
         m_ohneVorher.push_back(run);
 }
 
-void CNeuMarken::Renew(const CBankingItem& t, std::function<void(CBankingItem&)> aendern)
+void CNeuMarken::Renew(const CBankingItem& t)
 {
     if (!Belongs(t))
         return;
@@ -35,7 +36,6 @@ void CNeuMarken::Renew(const CBankingItem& t, std::function<void(CBankingItem&)>
     // mark itself goes with the others in the last step.
     m_offen = m_offen || t.GetFlag(CBankingItem::FLAG_UNGEMELDET);
     m_renew.push_back({t.GetFirstBlock(), t.GetId()});
-    m_aendern[t.GetId()] = std::move(aendern);
 }
 
 bool CNeuMarken::Store(const std::vector<CBankingItem*>& neue)
@@ -82,9 +82,8 @@ bool CNeuMarken::Store(const std::vector<CBankingItem*>& neue)
         CBankingItem& t = static_cast<CBankingItem&>(r);
         if (!Belongs(t))
             return true;
-        const auto found = m_aendern.find(t.GetId());
-        if (found != m_aendern.end() && found->second)
-            found->second(t);
+        if (m_aendern)
+            m_aendern(t);
         t.SetNeu(true);
         t.SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
         t.SetFlag(CBankingItem::FLAG_NEU_VORHER, false);

@@ -15,8 +15,6 @@
 // transactions still marked new were never shown and keep the mark; the
 // rest of the marks go. A failure in 1 to 4 takes the new transactions
 // back; the marks left then change nothing that the next run would misread.
-#include <functional>
-#include <map>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -26,16 +24,17 @@ class CBankingItem;
 
 class CNeuMarken {
 public:
-    /// The marks of the transactions of account \p kontoId from \p quelle.
-    CNeuMarken(DWORD kontoId, int quelle);
+    /// The marks of the transactions of account \p kontoId from \p quelle;
+    /// \p aendern changes each renewed transaction in step 2 (see Renew).
+    CNeuMarken(DWORD kontoId, int quelle, void (*aendern)(CBankingItem&) = nullptr);
 
     /// Takes the marks of the stored transaction \p t, as read; called for
     /// each stored transaction of the account and source, before Store.
     void Note(const CBankingItem& t);
-    /// The stored transaction \p t (instead of Note) is changed by
-    /// \p aendern in step 2 and is then new again. \p aendern must not make
-    /// the record longer.
-    void Renew(const CBankingItem& t, std::function<void(CBankingItem&)> aendern);
+    /// The stored transaction \p t (instead of Note) is changed by the
+    /// constructor's \p aendern in step 2 and is then new again. \p aendern
+    /// must not make the record longer.
+    void Renew(const CBankingItem& t);
 
     /// Appends \p neue (each gets a new record id) and moves the marks, the
     /// store open over all steps. False when the store refused a step: the
@@ -51,10 +50,10 @@ private:
 
     DWORD m_kontoId;
     int m_quelle;
+    void (*m_aendern)(CBankingItem&);            // for the renewed ones
     bool m_offen = false;                        // a run before did not end
     std::vector<CVarBase::RunRef> m_vorher;      // tagged by a run that did not end
     std::vector<CVarBase::RunRef> m_ohneVorher;  // marked new without the tag
     std::vector<CVarBase::RunRef> m_ungemeldet;  // still "ungemeldet"
     std::vector<CVarBase::RunRef> m_renew;
-    std::map<DWORD, std::function<void(CBankingItem&)>> m_aendern;   // by record id
 };

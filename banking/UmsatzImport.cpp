@@ -83,20 +83,24 @@ bool ParsePaypalZahl(CString text, int32_t& out)
     return true;
 }
 
-// A text quoted in a message: no mark-up, not too long.
-CString Zitat(const CString& text)
-{
-    CString t = text.Left(60);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
 {
     CString html;
     FormatStringId(html, id, arg);
     ShowHtmlMessage(html, style);
+}
+
+// An amount that cannot be read right refuses the whole file: the file is
+// not readable, for reason \p grundId with cell \p zelle in line \p zeile.
+// False.
+bool RefuseBetrag(int zeile, UINT grundId, const CString& zelle)
+{
+    CString grund, text, html;
+    FormatStringId(grund, grundId, QuoteForMessage(zelle, 60));
+    FormatStringId(text, kMsgZeile, zeile, grund);
+    FormatStringId(html, kMsgNichtLesbar, text);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
 }
 
 }  // namespace
@@ -175,16 +179,9 @@ bool CUmsatzImport::ImportCsv()
             salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
             used = true;
         }
-        // An amount that cannot be read right refuses the whole file: a
-        // wrong amount or balance must never be stored.
-        if (!fehler.zelle.IsEmpty()) {
-            CString grund, zeile, html;
-            FormatStringId(grund, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, Zitat(fehler.zelle));
-            FormatStringId(zeile, kMsgZeile, i + 1, grund);
-            FormatStringId(html, kMsgNichtLesbar, zeile);
-            ShowHtmlMessage(html, MB_ICONWARNING);
-            return false;
-        }
+        // A wrong amount or balance must never be stored.
+        if (!fehler.zelle.IsEmpty())
+            return RefuseBetrag(i + 1, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, fehler.zelle);
         if (!used && fields.GetCount() >= 3)
             ++m_uebersprungen;
     }
@@ -289,14 +286,6 @@ bool CUmsatzImport::ImportPaypalCsv()
     // An amount, fee or balance that a booking cannot hold refuses the
     // whole file, as in the other statement files: it is never stored cut
     // or as 0.
-    const auto zuGross = [&](int zeile, const CString& zelle) {
-        CString grund, text, html;
-        FormatStringId(grund, kMsgBetragBereich, Zitat(zelle));
-        FormatStringId(text, kMsgZeile, zeile, grund);
-        FormatStringId(html, kMsgNichtLesbar, text);
-        ShowHtmlMessage(html, MB_ICONWARNING);
-        return false;
-    };
     CNameValueList salden;
     std::vector<CBankingItem> kandidaten;
     CBankingItem item;
@@ -309,7 +298,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         int32_t guthaben = 0;
         if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
             if (!ParsePaypalZahl(field(PP_GUTHABEN), guthaben))
-                return zuGross(i + 1, field(PP_GUTHABEN));
+                return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GUTHABEN));
             salden.Set(field(PP_WAEHRUNG), guthaben);
         }
         if (memo)
@@ -325,7 +314,7 @@ bool CUmsatzImport::ImportPaypalCsv()
             continue;
         }
         if (!ParsePaypalZahl(field(PP_BRUTTO), item.m_betrag))
-            return zuGross(i + 1, field(PP_BRUTTO));
+            return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_BRUTTO));
         item.m_datum = datum.GetClamped();
         item.m_name = field(PP_NAME);
         const CString zweck = field(PP_ZWECK);
@@ -335,7 +324,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         item.m_waehrung = field(PP_WAEHRUNG);
         if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0 &&
             !ParsePaypalZahl(field(PP_GEBUEHR), item.m_gebuehr))
-            return zuGross(i + 1, field(PP_GEBUEHR));
+            return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GEBUEHR));
         if (spalte[PP_EMAIL] >= 0)
             item.m_kontonummer = field(PP_EMAIL);
         kandidaten.push_back(item);
@@ -355,7 +344,8 @@ bool CUmsatzImport::ImportMt940()
     if (m_path.IsEmpty())
         return false;
     // Read only up to a line beyond the parser's cap: the file is refused
-    // for it, and an endless line must not take the memory on the way.
+    // for it, and an endless line must not take the memory on the way. The
+    // parser takes the lines as watched here.
     CUniStdioFile2 file;
     CMt940Zeilenpruefung pruefung;
     file.m_blockCheck = [&pruefung](const char* data, size_t size) { return pruefung.Add(data, size); };
@@ -365,7 +355,7 @@ bool CUmsatzImport::ImportMt940()
     }
     CMt940Parser parser;
     std::vector<Mt940Satz> saetze;
-    parser.Parse(file.GetContent(), saetze);
+    parser.Parse(file.GetContent().data(), file.GetContent().size(), pruefung, saetze);
     if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
         ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
         return false;

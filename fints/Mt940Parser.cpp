@@ -21,15 +21,6 @@ constexpr unsigned kMt940MsgOhneSaldo = 29959;
 constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a turnover
 constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
 
-// A text quoted in a message: no mark-up, not too long.
-CString Mt940Zitat(const CString& text)
-{
-    CString t = text.Left(60);
-    t.Remove('<');
-    t.Remove('>');
-    return t;
-}
-
 }  // namespace
 
 void Mt940Satz::Clear()
@@ -376,6 +367,16 @@ std::string WithCrLf(const char* data, size_t size)
 
 int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& records)
 {
+    // A line beyond the cap is found before the stream is copied or read.
+    CMt940Zeilenpruefung pruefung;
+    if (data)
+        pruefung.Add(data, size);
+    return Parse(data, size, pruefung, records);
+}
+
+int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefung& pruefung,
+                        std::vector<Mt940Satz>& records)
+{
     records.clear();
     m_data = data;
     m_size = data ? size : 0;
@@ -390,9 +391,7 @@ int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& r
     m_zwischenberichte = 0;
     if (m_size == 0)
         return 0;
-    // A line beyond the cap is found before the stream is copied or read.
-    CMt940Zeilenpruefung pruefung;
-    if (!pruefung.Add(m_data, m_size)) {
+    if (pruefung.IsZuLang()) {
         m_fehler = FEHLER_ZU_LANG;
         m_fehlerText = CString(m_data + pruefung.GetZeilenStart(), std::min<size_t>(60, m_size - pruefung.GetZeilenStart()));
         m_fehlerZeile = pruefung.GetZeile();
@@ -621,7 +620,7 @@ CString CMt940Parser::GetFehlerMeldung() const
     if (m_fehler == FEHLER_KEINER)
         return CString();
     CString grund;
-    const CString zitat = Mt940Zitat(m_fehlerText);
+    const CString zitat = QuoteForMessage(m_fehlerText, 60);
     switch (m_fehler) {
     case FEHLER_ZEILE: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
     case FEHLER_SALDO: FormatStringId(grund, kMt940MsgSaldo, zitat.GetString()); break;

@@ -22,6 +22,8 @@
 #include "foundation/Datum.h"
 #include "platform/CString.h"
 
+class CMt940Zeilenpruefung;
+
 /// One record of a statement.
 struct Mt940Satz {
     enum Kind { KIND_NONE = 0, KIND_SALDO = 1, KIND_UMSATZ = 2 };
@@ -75,6 +77,9 @@ public:
     /// line separator. A line longer than kMaxZeile is found before anything
     /// is read: no record then.
     int Parse(const char* data, size_t size, std::vector<Mt940Satz>& records);
+    /// As Parse, for a stream whose lines \p pruefung watched as it was read:
+    /// all of it, or up to the end of the line that is too long.
+    int Parse(const char* data, size_t size, const CMt940Zeilenpruefung& pruefung, std::vector<Mt940Satz>& records);
     int Parse(const std::string& data, std::vector<Mt940Satz>& records)
     {
         return Parse(data.data(), data.size(), records);

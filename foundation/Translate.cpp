@@ -139,6 +139,14 @@ bool FormatStringIdArgs(CString& out, UINT id, std::span<const FormatArg> args)
     return true;
 }
 
+CString QuoteForMessage(const CString& text, int length)
+{
+    CString t = text.Left(length);
+    t.Remove('<');
+    t.Remove('>');
+    return t;
+}
+
 CString GetLanguageCode(int index)
 {
     if (index < 0)

@@ -47,6 +47,10 @@ void FormatStringId(CString& out, UINT id, const Args&... args)
     FormatStringIdArgs(out, id, std::span<const FormatArg>(list, sizeof...(Args)));
 }
 
+/// \p text quoted in a message: its first \p length characters, without
+/// the mark-up brackets '<' and '>'.
+CString QuoteForMessage(const CString& text, int length);
+
 /// As FormatStringId, but a missing resource gives an empty text.
 template <typename... Args>
 void FormatStringResource(CString& out, UINT id, const Args&... args)

@@ -215,15 +215,12 @@ bool CUniStdioFile2::Open(const char* path, UINT, int* error)
         std::rewind(f);
     }
     m_content.clear();
-    m_stopped = false;
     char block[30000];
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
         m_content.append(block, got);
-        if (m_blockCheck && !m_blockCheck(block, got)) {
-            m_stopped = true;
+        if (m_blockCheck && !m_blockCheck(block, got))
             break;
-        }
     }
     std::fclose(f);
     m_readPos = 0;

@@ -89,11 +89,9 @@ public:
     /// False when it cannot be opened.
     bool Open(const char* path, UINT flags = CUniStdioFile::modeRead, int* error = nullptr);
     /// Reading: each block of the content is shown to it as it is read; when
-    /// it answers false, reading stops after that block (WasStopped is then
-    /// true), so that a reader that meets what it refuses need not hold the
-    /// rest of a large file.
+    /// it answers false, reading stops after that block, so that a reader
+    /// that meets what it refuses need not hold the rest of a large file.
     std::function<bool(const char* data, size_t size)> m_blockCheck;
-    bool WasStopped() const { return m_stopped; }
     /// Nothing to do: the disk file is closed by Open.
     void Close() {}
 
@@ -108,5 +106,4 @@ public:
 
 private:
     std::string m_content;
-    bool m_stopped = false;
 };

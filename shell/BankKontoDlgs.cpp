@@ -1,5 +1,6 @@
 #include "shell/BankKontoDlgs.h"
 
+#include <set>
 #include <vector>
 
 #include "controls/ButtonBar.h"
@@ -215,11 +216,14 @@ void CBankBuchungskontoDlg::FillCombo()
     }
     // A new bank account proposes the first ledger account that no other
     // bank account books with: each needs its own.
-    for (int i = 0; m_konto.GetId() == 0 && m_buchungskonto <= 0 && i < combo->GetCount(); ++i) {
-        const int32_t nummer = int32_t(combo->GetItemData(i) >> 8);
-        if (!IsBuchungskontoVergeben(nummer, 0)) {
-            m_buchungskonto = nummer;
-            chosen = i;
+    if (m_konto.GetId() == 0 && m_buchungskonto <= 0) {
+        const std::set<int32_t> vergeben = GetVergebeneBuchungskonten(0);
+        for (int i = 0; m_buchungskonto <= 0 && i < combo->GetCount(); ++i) {
+            const int32_t nummer = int32_t(combo->GetItemData(i) >> 8);
+            if (!vergeben.count(nummer)) {
+                m_buchungskonto = nummer;
+                chosen = i;
+            }
         }
     }
     combo->SetItemData(combo->AddString(LoadStringId(kNeuesKonto)), 255);

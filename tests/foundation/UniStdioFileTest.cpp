@@ -183,13 +183,12 @@ TEST_F(UniStdioFileTest, WholeFileInMemory)
     size_t shown = 0;
     g.m_blockCheck = [&shown](const char*, size_t size) { return (shown += size) < 40000; };
     ASSERT_TRUE(g.Open(Path("lang.bin").c_str()));
-    EXPECT_TRUE(g.WasStopped());
+    EXPECT_LT(g.GetContent().size(), 100000u);   // stopped
     EXPECT_EQ(g.GetContent().size(), shown);
     EXPECT_LT(shown, 100000u);
     g.m_blockCheck = nullptr;
     ASSERT_TRUE(g.Open(Path("lang.bin").c_str()));
-    EXPECT_FALSE(g.WasStopped());
-    EXPECT_EQ(g.GetContent().size(), 100000u);
+    EXPECT_EQ(g.GetContent().size(), 100000u);   // not stopped
 }
 
 TEST_F(UniStdioFileTest, LanguageFileInUtf16)
