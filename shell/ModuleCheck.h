@@ -7,5 +7,6 @@
 // ("share: <folder>"). A module that cannot be loaded is told with the
 // user's message, written to standard error instead of a window.
 
-/// Loads every module and names where it came from, as above.
-void CheckProgramModules();
+/// Loads every module and names where it came from, as above. False when
+/// a module or the scanning program is missing.
+bool CheckProgramModules();

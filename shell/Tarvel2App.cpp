@@ -1,6 +1,8 @@
 #include "shell/Tarvel2App.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -111,6 +113,31 @@ CString ParseOpenSwitch(const CString& commandLine)
     return path;
 }
 
+bool HasProgramSwitch(const std::vector<CString>& arguments, const char* name, bool alone)
+{
+    const int length = int(std::strlen(name));
+    for (const CString& argument : arguments) {
+        if (argument.CompareNoCase(name) == 0)
+            return true;
+        if (alone || argument.GetLength() <= length || argument.Left(length).CompareNoCase(name) != 0)
+            continue;
+        // "/versionen/..." is a longer name, "/version 2024/buch.tvl" a
+        // folder; "/version:" or "/version/open:..." still the switch, but
+        // not "/version/buch.tvl", a file in a folder "version".
+        const unsigned char next = argument[length];
+        if (std::isalnum(next) || next == ' ' || next >= 0x80)
+            continue;
+        if (FindNoCase(argument, "/open:") >= 0)
+            return true;
+        const CString extension = GetExtension(argument);
+        if (extension.CompareNoCase("tvl") == 0 || extension.CompareNoCase("tvlx") == 0 ||
+            extension.CompareNoCase("wmr") == 0 || FileExists(argument) || FolderExists(argument))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 CString JoinProgramArguments(int argc, char** argv, std::string& unusable)
 {
     CString commandLine;
@@ -142,6 +169,8 @@ CString FindDataFileArgument(int argc, char** argv)
         const CString argument = argv[i];
         if (argument.GetLength() >= 6 && argument.Left(6).CompareNoCase("/open:") == 0)
             continue;
+        if (FindNoCase(argument, "/open:") >= 0)
+            return true;
         const CString extension = GetExtension(argument);
         if (extension.CompareNoCase("tvl") != 0 && extension.CompareNoCase("tvlx") != 0 &&
             extension.CompareNoCase("wmr") != 0)
@@ -164,6 +193,11 @@ std::string Ctarvel2App::TakeArguments(int argc, char** argv)
 {
     std::string unusable;
     m_commandLine = JoinProgramArguments(argc, argv, unusable);
+    m_arguments.clear();
+    for (int i = 1; i < argc; ++i) {
+        std::string refused;
+        m_arguments.push_back(FromSystemPath(argv[i], refused));
+    }
     m_startFileUnusable = !unusable.empty();
     m_startFile = FindDataFileArgument(argc, argv);
     return unusable;
@@ -216,18 +250,17 @@ BOOL Ctarvel2App::InitInstance()
     SetClassicSymbolsFlag(ReadIniInt("design", "classicsymbols", 0, GetSettingsFile("settings.ini")) == 1);
 
     // "/version" writes the version number and ends before any window.
-    CString lower = m_commandLine;
-    lower.MakeLower();
-    if (lower.Find("/version") >= 0) {
+    // Paths are written with "/" here: a switch is an argument of its own.
+    if (HasProgramSwitch(m_arguments, "/version", false)) {
         const CString version = LoadStringId(100);
         if (WriteVersionFile(m_versionFile, version))
             std::printf("Version %s\n", version.GetString());
         return FALSE;
     }
-    // "/modules" checks the installation and ends before any window; only
-    // an argument of its own, never a part of a path.
-    if ((" " + lower + " ").Find(" /modules ") >= 0) {
-        CheckProgramModules();
+    // "/modules" checks the installation and ends before any window; a part
+    // missing ends with a status an install script can tell.
+    if (HasProgramSwitch(m_arguments, "/modules", true)) {
+        m_exitCode = CheckProgramModules() ? 0 : 1;
         return FALSE;
     }
 
@@ -309,7 +342,7 @@ BOOL Ctarvel2App::InitInstance()
     frame->ShowCurrentFile();
     // Asks for a newer version in the background when the user wants that.
     StartUpdateCheckAtStartup(frame);
-    if (lower.Find("/firstframe") >= 0)
+    if (HasProgramSwitch(m_arguments, "/firstframe", true))
         ReportFirstFrame(frame);
     return TRUE;
 }
@@ -345,7 +378,8 @@ int Ctarvel2App::ExitInstance()
 {
     StopUpdateCheckAtStartup();
     AutoBackupDataFile();
-    return CUniApp::ExitInstance();
+    const int status = CUniApp::ExitInstance();
+    return m_exitCode != 0 ? m_exitCode : status;
 }
 
 BOOL Ctarvel2App::PreTranslateMessage(MSG* pMsg)

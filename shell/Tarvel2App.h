@@ -5,6 +5,7 @@
 // key-downs to the main window's accelerators; at exit it makes the
 // automatic backup of the data file.
 #include <string>
+#include <vector>
 
 #include "shell/UniApp.h"
 
@@ -19,7 +20,7 @@ public:
 
     /// The start-up sequence; false ends the program.
     BOOL InitInstance() override;
-    /// The automatic backup, then the base's exit.
+    /// The automatic backup, then the base's exit; the exit status.
     int ExitInstance() override;
     /// F2, Ctrl+F (search), F1 (manual) and Ctrl+P (print) while the shown
     /// page is in the active window.
@@ -29,6 +30,9 @@ public:
 
     /// The program's arguments, separated by blanks (set before InitInstance).
     CString m_commandLine;
+    /// The same arguments one by one: a switch counts only as an argument of
+    /// its own, never as a part of a path.
+    std::vector<CString> m_arguments;
     /// An argument named a file whose name the program cannot hold (it was
     /// left out of the command line and named to the user): the start is
     /// the one without a file, except that no new data file is made then.
@@ -38,6 +42,10 @@ public:
     /// The data file named by a bare argument (as a file manager's "open
     /// with" names it); opened when "/open:" names none.
     CString m_startFile;
+
+    /// The start ended on purpose with this exit status ("/modules" with a
+    /// part missing ends with 1); ExitInstance returns it.
+    int m_exitCode = 0;
 
     /// Takes the program's arguments \p argv[1..argc-1]: the command line,
     /// the bare data file and whether an argument named a file whose name
@@ -73,6 +81,13 @@ CString JoinProgramArguments(int argc, char** argv, std::string& unusable);
 /// case), made absolute against the current folder. "" when there is none
 /// or Windows-1252 cannot hold its name (JoinProgramArguments names that).
 CString FindDataFileArgument(int argc, char** argv);
+
+/// Whether \p arguments hold the switch \p name ("/version", lower case):
+/// an argument that is the switch, in any case, or begins with it and goes
+/// on with a mark such as ":" or "/", unless the argument names a path
+/// ("/Versionen 2024/buch.tvl", "/version/buch.tvl" or an existing file or
+/// folder). With \p alone only the switch itself counts.
+bool HasProgramSwitch(const std::vector<CString>& arguments, const char* name, bool alone);
 
 /// Enters the images of the program's commands into the command image table.
 void SetProgramCommandImages();

@@ -15,6 +15,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
+#include "foundation/TokenList.h"
 #include "foundation/Translate.h"
 #include "platform/TestDriver.h"
 #include "shell/DataFileChoice.h"
@@ -58,6 +59,11 @@ protected:
     {
         m_app = std::make_unique<Ctarvel2App>();
         m_app->m_commandLine = commandLine;
+        // The arguments as a shell splits an unquoted line.
+        const CTokenList words(commandLine, " ");
+        for (int i = 0; i < words.GetCount(); ++i)
+            if (!words.GetAt(i).IsEmpty())
+                m_app->m_arguments.push_back(words.GetAt(i));
         m_app->m_startFileUnusable = startFileUnusable;
         return Run();
     }

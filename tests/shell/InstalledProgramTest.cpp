@@ -20,6 +20,7 @@ namespace {
 struct InstalledRun {
     std::map<std::string, std::string> reported;   ///< "/modules": file each part came from (cleaned)
     QString errors;                                ///< standard error: the messages and the loader's log
+    int status = -1;                               ///< exit status; -1 when it did not end normally
 };
 
 /// The modules with the heading of the message that names a missing one.
@@ -69,6 +70,8 @@ protected:
         InstalledRun run;
         if (!program.waitForFinished(120000))
             return run;
+        if (program.exitStatus() == QProcess::NormalExit)
+            run.status = program.exitCode();
         for (const QString& line : QString::fromUtf8(program.readAllStandardOutput()).split('\n')) {
             if (const int colon = line.indexOf(QStringLiteral(": ")); colon > 0)
                 run.reported[line.left(colon).toStdString()] = QDir::cleanPath(line.mid(colon + 2)).toStdString();
@@ -121,6 +124,7 @@ TEST_F(InstalledProgram, HoldsTheWholeProgramAndUsesOnlyIt)
     EXPECT_EQ(run.reported["tarvelio-scan"], Path("bin/tarvelio-scan"));
     EXPECT_EQ(run.reported["share"], Path("share/tarvelio"));
     EXPECT_EQ(BuildTreeNamed(run), "");
+    EXPECT_EQ(run.status, 0) << "a whole installation";
 }
 
 // A part missing from the prefix is named to the user, and nothing is taken
@@ -134,6 +138,7 @@ TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
         InstalledRun run = Run();
         ASSERT_TRUE(QFile::rename(file + ".away", file));
         EXPECT_EQ(run.reported[module.file], "-");
+        EXPECT_EQ(run.status, 1) << module.file << ": an install script must tell";
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(module.heading))) << module.file;
         EXPECT_TRUE(run.errors.contains(file + ':')) << module.file << ": the message names the file";
         for (const InstalledModule& other : kInstalledModules) {
@@ -147,6 +152,7 @@ TEST_F(InstalledProgram, NamesAMissingPartAndTakesNothingFromTheBuild)
     ASSERT_TRUE(QFile::remove(QString::fromStdString(Path("bin/tarvelio-scan"))));
     InstalledRun run = Run();
     EXPECT_NE(run.reported["tarvelio-scan"].substr(0, 1), "/") << run.reported["tarvelio-scan"];
+    EXPECT_EQ(run.status, 1) << "without the scanning program";
     EXPECT_EQ(BuildTreeNamed(run), "");
 
     // Without its shipped files the program does not read the source tree's.

@@ -287,6 +287,56 @@ TEST_F(AppTest, VersionWritesTheVersionFileAndEnds)
     EXPECT_FALSE(FileExists(DataFolderFile("meinbuch.tvl")));
 }
 
+// Paths are written with "/": a book in a folder whose name begins with
+// "version" opens, however it is named, and writes no version file.
+TEST_F(AppTest, APathIsNeverTakenForTheVersionSwitch)
+{
+    const CString books[] = {m_folders.Path("Versionen 2024/buch.tvl"), m_folders.Path("version/Kasse.tvl"),
+                             m_folders.Path("VERSION.alt/x.tvl")};
+    for (const CString& book : books) {
+        CreateFolder(GetFolderPart(book));
+        MakeDataFile(book);
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        const CString& opened;
+    };
+    const Case kCases[] = {
+        {{ToFsPath(books[0]).string()}, books[0]},
+        {{"/open:" + ToFsPath(books[0]).string()}, books[0]},
+        {{"/open:", ToFsPath(books[1]).string()}, books[1]},
+        {{"/OPEN:" + ToFsPath(books[2]).string()}, books[2]},
+    };
+    for (const Case& c : kCases) {
+        GetRecentFiles().RemoveAll();
+        CStammdaten().SetLastFiles(CStringArray());
+        ASSERT_TRUE(StartWithArguments(c.arguments)) << c.arguments[0];
+        EXPECT_EQ(GetCurrentDataFile(), c.opened) << c.arguments[0];
+        EXPECT_FALSE(FileExists(m_folders.Path("version.htm"))) << c.arguments[0];
+        Stop();
+    }
+
+    // The switch itself, also beside a path that holds it.
+    const std::vector<std::string> kSwitches[] = {{"/version"},
+                                                  {"/Version"},
+                                                  {"/open:" + ToFsPath(books[1]).string(), "/VERSION"},
+                                                  {"/version:"},
+                                                  {"/version/open:" + ToFsPath(books[1]).string()}};
+    for (const std::vector<std::string>& arguments : kSwitches) {
+        DeleteFileQuiet(m_folders.Path("version.htm"));
+        EXPECT_FALSE(StartWithArguments(arguments)) << arguments.back();
+        EXPECT_EQ(m_app->m_pMainWnd, nullptr) << arguments.back();
+        EXPECT_TRUE(FileExists(m_folders.Path("version.htm"))) << arguments.back();
+        Stop();
+    }
+    const std::vector<CString> paths = {"/Versionen 2024/buch.tvl", "/version 2024/buch.tvl", "/version/buch.tvl",
+                                        "/versions/", "/VERSION.TVLX"};
+    for (const CString& path : paths)
+        EXPECT_FALSE(HasProgramSwitch({path}, "/version", false)) << path;
+    EXPECT_FALSE(HasProgramSwitch({"/modules:x"}, "/modules", true));
+    EXPECT_TRUE(HasProgramSwitch({"/MODULES"}, "/modules", true));
+}
+
 TEST_F(AppTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
 {
     CStammdaten().WriteGlobalInt("Fullscreen", 0);
