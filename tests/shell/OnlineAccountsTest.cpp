@@ -505,7 +505,6 @@ TEST_F(OnlineAccountsTest, PaypalRunWithoutWholeAnswerKeepsTheGap)
         {HttpsNonAnswer::HtmlPage, "TransactionSearch"},
     };
     FakePaypal fake;
-    fake.balance = "L_AMT0=50.00&L_CURRENCYCODE0=EUR&ACK=Success";
     const DWORD id = NewPaypalKonto(fake);
     size_t stored = 0;
     int day = 1;
