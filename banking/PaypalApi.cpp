@@ -62,7 +62,7 @@ bool SplitPiece(const CString& piece, CString& key, CString& value)
 }
 
 /// True when \p pieces are PayPal's answer: name-value pairs only, and an
-/// ACK that reports success or failure. The status line alone, an empty body
+/// ACK (success, failure or a warning). The status line alone, an empty body
 /// or the page of a proxy or of a network's login is none.
 bool IsWholeNvpAnswer(const CStringArray& pieces)
 {
@@ -72,10 +72,8 @@ bool IsWholeNvpAnswer(const CStringArray& pieces)
         if (!SplitPiece(pieces.GetAt(i), key, value) || key.IsEmpty() ||
             key.SpanIncluding("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != key)
             return false;
-        if (key == "ACK") {
-            value.MakeLower();
-            ack = value.Find("success") >= 0 || value.Find("failure") >= 0;
-        }
+        if (key == "ACK")
+            ack = !value.IsEmpty();
     }
     return ack;
 }
