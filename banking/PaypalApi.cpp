@@ -17,6 +17,7 @@
 namespace {
 
 constexpr UINT kMsgKeineAntwort = 29119;
+constexpr UINT kMsgKeineVollstaendigeAntwort = 29392;
 constexpr UINT kMsgKeineBerechtigung = 29086;
 constexpr int kNoPermission = 10002;
 constexpr const char* kDashes = "----------------------------";
@@ -58,6 +59,23 @@ bool SplitPiece(const CString& piece, CString& key, CString& value)
     key = piece.Left(eq);
     value = piece.Mid(eq + 1);
     return true;
+}
+
+/// True when \p pieces are PayPal's answer: name-value pairs only, and an
+/// ACK (success, failure or a warning). The status line alone, an empty body
+/// or the page of a proxy or of a network's login is none.
+bool IsWholeNvpAnswer(const CStringArray& pieces)
+{
+    bool ack = false;
+    for (int i = 0; i < pieces.GetSize(); ++i) {
+        CString key, value;
+        if (!SplitPiece(pieces.GetAt(i), key, value) || key.IsEmpty() ||
+            key.SpanIncluding("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != key)
+            return false;
+        if (key == "ACK")
+            ack = !value.IsEmpty();
+    }
+    return ack;
 }
 
 /// Later than (\p d, \p h, \p m) compared by date, hour, minute.
@@ -381,6 +399,14 @@ bool CPaypalApi::Request(const CString& query, CString& reply, CStringArray* pie
         }
         return false;
     }
+    if (!IsWholeNvpAnswer(all)) {
+        // Something answered, but not PayPal: nothing of it is read, so
+        // that the run fails and its fetch point stays.
+        m_errorCode = kNoReply;
+        LoadStringTranslated(m_errorText, kMsgKeineVollstaendigeAntwort);
+        Log("Keine vollstaendige Antwort vom Paypal-Server");
+        return false;
+    }
     return true;
 }
 
@@ -448,8 +474,6 @@ bool CPaypalApi::GetBalance(PaypalUmsatzListe& list)
     CStringArray pieces;
     if (!Request("METHOD=GetBalance&RETURNALLCURRENCIES=1", reply, &pieces))
         return false;
-    if (pieces.GetSize() == 0)
-        return true;
     if (ParseErrors(pieces))
         return false;
     const int n = CountPrefixedPieces(pieces, "L_AMT");
@@ -474,8 +498,6 @@ bool CPaypalApi::TransactionSearch(CDatum startDatum, CUhrzeit startZeit, CDatum
     CStringArray pieces;
     if (!Request(query, reply, &pieces))
         return false;
-    if (pieces.GetSize() == 0)
-        return true;
     if (ParseErrors(pieces))
         return false;
     const int n = CountPrefixedPieces(pieces, "L_TRANSACTIONID");

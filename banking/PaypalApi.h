@@ -85,7 +85,8 @@ public:
     /// One NVP call: \p query after the credentials. \p reply gets the
     /// decoded pieces joined by "&" (for the log and the caller's eyes);
     /// \p pieces, when given, the decoded "KEY=value" pieces. False when no
-    /// reply came (error 20001).
+    /// reply came, or one that is not PayPal's whole answer (only name-value
+    /// pairs with an ACK of success or failure): error 20001.
     bool Request(const CString& query, CString& reply, CStringArray* pieces = nullptr);
     /// The balances, one entry per currency (amount and currency).
     bool GetBalance(PaypalUmsatzListe& list);

@@ -82,7 +82,11 @@ bool CStripeApi::OpenHttp()
 {
     m_http.SetCaFile(GetOnlineCaFile().GetString());
     m_http.SetReplyLimit(ReplyLimit::kPaymentService);
-    return m_http.Open(true);
+    if (m_http.Open(true))
+        return true;
+    m_errorCode = kNoReply;
+    LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
+    return false;
 }
 
 bool CStripeApi::Request(const CString& path)
@@ -127,20 +131,29 @@ bool CStripeApi::Request(const CString& path)
     return false;
 }
 
-bool CStripeApi::ParseReply(XJsonValue& out)
+bool CStripeApi::ParseReply(XJsonValue& out, const char* member, XJsonType type)
 {
     out.Clear();
     const CString& reply = m_http.GetReply();
     // A reply that is not UTF-8 keeps its bytes as they are.
-    if (!IsValidUtf8(std::string_view(reply.GetString(), size_t(reply.GetLength()))))
-        return out.ParseAnsi(reply.GetString());
-    return out.Parse(reply.GetString());
+    const bool parsed = IsValidUtf8(std::string_view(reply.GetString(), size_t(reply.GetLength())))
+                            ? out.Parse(reply.GetString())
+                            : out.ParseAnsi(reply.GetString());
+    if (parsed && out.GetType() == JSON_OBJECT && out[member].GetType() == type)
+        return true;
+    // The status line alone, an empty body or the page of a proxy: something
+    // answered, but not Stripe. Nothing of it is read.
+    out.Clear();
+    m_errorCode = kNoReply;
+    LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
+    Log("<< no whole answer of Stripe");
+    return false;
 }
 
 bool CStripeApi::GetBalance(XJsonValue& out)
 {
     out.Clear();
-    return OpenHttp() && Request("v1/balance") && ParseReply(out);
+    return OpenHttp() && Request("v1/balance") && ParseReply(out, "available", JSON_ARRAY);
 }
 
 bool CStripeApi::IsKnown(const CString& id) const
@@ -166,7 +179,7 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
         if (!cursor.IsEmpty())
             path += "&starting_after=" + cursor;
         XJsonValue page;
-        if (!Request(path) || !ParseReply(page))
+        if (!Request(path) || !ParseReply(page, "data", JSON_ARRAY))
             return false;
         const XJsonValue& data = page["data"];
         for (int i = 0; i < data.GetCount(); ++i) {
@@ -199,12 +212,12 @@ bool CStripeApi::ListCharges(XJsonValue& out, const CDatum& fromDate)
 
 bool CStripeApi::GetCharge(const CString& id, XJsonValue& out)
 {
-    return OpenHttp() && Request("v1/charges/" + id) && ParseReply(out);
+    return OpenHttp() && Request("v1/charges/" + id) && ParseReply(out, "id", JSON_STRING);
 }
 
 bool CStripeApi::GetRefund(const CString& id, XJsonValue& out)
 {
-    return OpenHttp() && Request("v1/refunds/" + id) && ParseReply(out);
+    return OpenHttp() && Request("v1/refunds/" + id) && ParseReply(out, "id", JSON_STRING);
 }
 
 bool CStripeApi::GetCheckoutSessions(const CString& paymentIntent, XJsonValue& out)
@@ -212,7 +225,8 @@ bool CStripeApi::GetCheckoutSessions(const CString& paymentIntent, XJsonValue& o
     out.Clear();
     if (paymentIntent.IsEmpty())
         return true;
-    return OpenHttp() && Request("v1/checkout/sessions?payment_intent=" + paymentIntent) && ParseReply(out);
+    return OpenHttp() && Request("v1/checkout/sessions?payment_intent=" + paymentIntent) &&
+           ParseReply(out, "data", JSON_ARRAY);
 }
 
 bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
@@ -226,19 +240,26 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
         XJsonValue& t = out[i];
         CString type = t["type"].GetText();
         CString source = t["source"].GetText();
+        // A payer Stripe does not name is left out; a request without a
+        // whole answer fails the run instead of storing less than there is.
         if (!source.IsEmpty() && type == "refund") {
             XJsonValue refund;
             if (GetRefund(source, refund)) {
                 source = refund["charge"].GetText();
                 type = "charge";
+            } else if (m_errorCode == kNoReply) {
+                return false;
             }
         }
         if (source.IsEmpty() || type != "charge")
             continue;
         if (!charges.HasMember(source.GetString())) {
             XJsonValue charge;
-            if (!GetCharge(source, charge))
+            if (!GetCharge(source, charge)) {
+                if (m_errorCode == kNoReply)
+                    return false;
                 continue;
+            }
             charges.SetMember(source.GetString(), charge);
         }
         const XJsonValue& c = charges[source.GetString()];
@@ -255,8 +276,12 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
         t.SetMemberString("account", card.GetString());
         if (IsInternModus() && !c["payment_intent"].GetText().IsEmpty()) {
             XJsonValue sessions;
-            if (GetCheckoutSessions(c["payment_intent"].GetText(), sessions) && sessions["data"].GetCount() > 0)
-                t.SetMemberString("clientId", sessions["data"][0]["client_reference_id"].GetText().GetString());
+            if (GetCheckoutSessions(c["payment_intent"].GetText(), sessions)) {
+                if (sessions["data"].GetCount() > 0)
+                    t.SetMemberString("clientId", sessions["data"][0]["client_reference_id"].GetText().GetString());
+            } else if (m_errorCode == kNoReply) {
+                return false;
+            }
         }
     }
     return true;

@@ -28,7 +28,8 @@ public:
     bool GetBalance(XJsonValue& out);
     /// All balance transactions from \p fromDate on, enriched: \p out
     /// becomes an object whose members are named by the transaction ids,
-    /// newest first.
+    /// newest first. A charge or refund Stripe refuses is left out of the
+    /// enrichment; one without a whole answer fails the whole (kNoReply).
     bool GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
     bool ListBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
     bool ListCharges(XJsonValue& out, const CDatum& fromDate);
@@ -47,7 +48,10 @@ public:
 
 private:
     bool OpenHttp();
-    bool ParseReply(XJsonValue& out);
+    /// The reply into \p out when it is Stripe's answer: a JSON object whose
+    /// \p member is of \p type. Anything else is no whole answer: false,
+    /// error code kNoReply and its text.
+    bool ParseReply(XJsonValue& out, const char* member, XJsonType type);
     bool ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out);
     bool IsKnown(const CString& id) const;
 

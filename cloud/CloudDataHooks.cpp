@@ -3,6 +3,7 @@
 #include "cloud/CloudFileQueue.h"
 #include "cloud/CloudService.h"
 #include "cloud/CloudSettings.h"
+#include "cloud/DriveClient.h"
 #include "cloud/SqlClient.h"
 #include "cloud/SqlTable.h"
 #include "cloud/VarData3.h"
@@ -120,8 +121,13 @@ int CheckAccount(const CString& user, const CString& md5, CString* error)
         return row.GetSperren() != 0 ? 1 : 0;
     if (client.status == SQLST_UNKNOWN_USER || client.status == SQLST_WRONG_PASSWORD)
         return 2;
-    if (error)
+    if (error) {
         *error = client.FormatError(true);
+        // A reply without a result the client reads (the status line alone,
+        // a page of a proxy) has no message of its own: it was no answer.
+        if (error->IsEmpty())
+            *error = CloudNoAnswerMessage(client.GetConnection().GetHost());
+    }
     return 3;
 }
 

@@ -148,7 +148,11 @@ bool CCloudService::AskRetry()
 {
     const int status = m_client.m_status;
     if (status == 0 || status == 501) {
-        const int answer = ShowHtmlQuestionIds(IDS_CLOUD_KEINE_VERBINDUNG, IDS_CLOUD_BUTTONS, 51);
+        // A reply that was no whole answer says so, naming the server.
+        const CString& said = m_client.m_errorText;
+        const int answer = status == 0 && !said.IsEmpty()
+                               ? ShowHtmlQuestionButtonsId(said, IDS_CLOUD_BUTTONS, 51)
+                               : ShowHtmlQuestionIds(IDS_CLOUD_KEINE_VERBINDUNG, IDS_CLOUD_BUTTONS, 51);
         if (answer == IDYES)
             return true;
         if (answer == IDNO) {

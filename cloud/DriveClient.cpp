@@ -71,6 +71,13 @@ CString JsonEscaped(const CString& text)
 
 }  // namespace
 
+CString CloudNoAnswerMessage(const CString& host)
+{
+    CString text;
+    FormatStringId(text, IDS_CLOUD_KEINE_ANTWORT, host.GetString());
+    return text;
+}
+
 CloudEndpoints ReadCloudEndpoints()
 {
     CStammdaten settings;
@@ -239,18 +246,24 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
             m_status = 501;
         json.Clear();
         bool whole = answered;
-        if (!replyText.IsEmpty() && !json.ParseAnsi(replyText)) {
+        // The drive answers every request in JSON: a text that is none was
+        // cut off on the way (a reply without a length ends with the
+        // connection), and the status line alone or a page of a proxy or of
+        // a network's login is no answer of the drive.
+        const bool isJson = !replyText.IsEmpty() && json.ParseAnsi(replyText);
+        if (!isJson)
             json.Clear();
-            // The drive answers in JSON: a text that is none was cut off on
-            // the way (a reply without a length ends with the connection).
-            if (m_status == 200) {
-                WriteLog("-- the reply is no JSON: cut off\n");
-                m_status = 0;
-                whole = false;
-            }
+        const bool noAnswer = m_status == 200 && !isJson;
+        if (noAnswer) {
+            WriteLog("-- the reply is no JSON: no whole answer\n");
+            m_status = 0;
+            whole = false;
         }
         if (m_status != 200) {
-            m_errorText = json.HasMember("error") ? json["error"].ToString() : CString();
+            if (noAnswer)
+                m_errorText = CloudNoAnswerMessage(m_http.GetHost());
+            else
+                m_errorText = json.HasMember("error") ? json["error"].ToString() : CString();
             CString error;
             error.Format("-- WindowsError: %lu\n", static_cast<unsigned long>(m_http.GetError()));
             WriteLog(error);
@@ -274,7 +287,9 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
 bool CDriveClient::AskQuestion(UINT textId, bool withCountdown)
 {
     CString text;
-    if (textId == IDS_CLOUD_FEHLER) {
+    if (textId == IDS_CLOUD_FEHLER && m_status == 0 && !m_errorText.IsEmpty()) {
+        text = m_errorText;   // a message of its own: the drive did not answer whole
+    } else if (textId == IDS_CLOUD_FEHLER) {
         CString number;
         number.Format("%d", m_status);
         text = LoadStringId(IDS_CLOUD_FEHLER);
@@ -371,6 +386,12 @@ bool CDriveClient::Login()
     body.SetMemberString("from", GetCloudClientId());
     if (Request(server + "/drive/login", "POST", body, true, false) != 200)
         return false;
+    if (body.GetType() != JSON_OBJECT) {
+        // JSON, but not the login's object: no answer, not a refusal.
+        m_status = 0;
+        m_errorText = CloudNoAnswerMessage(m_http.GetHost());
+        return false;
+    }
     if (!body.HasMember("token")) {
         m_status = 403;
         return false;

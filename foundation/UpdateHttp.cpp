@@ -2,6 +2,8 @@
 // downloaded file.
 #include "foundation/UpdateHttp.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <openssl/evp.h>
@@ -62,7 +64,40 @@ struct Transfer {
     const std::atomic<int>* stop = nullptr;
     ReplyBudget budget;                     // on disk as in memory: bounded
     bool tooLarge = false;                  // ended for the size of the reply
+    std::string contentType;                // of the last reply, lower case
+    std::string start;                      // the body's first bytes
 };
+
+/// CURLOPT_HEADERFUNCTION: keeps the Content-Type of the last reply (a
+/// redirect's headers come before those of its target).
+size_t ReadHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    for (char& c : line)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.starts_with("http/"))
+        t->contentType.clear();
+    else if (line.starts_with("content-type:")) {
+        const size_t first = line.find_first_not_of(" \t\r\n", 13);
+        const size_t last = line.find_last_not_of(" \t\r\n");
+        t->contentType = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+    }
+    return n;
+}
+
+/// A page for a browser (a proxy's or a network's login page), never a
+/// file of the update: by its type, or by its start when the type is wrong.
+bool IsHtmlPage(const Transfer& t)
+{
+    if (t.contentType.starts_with("text/html") || t.contentType.starts_with("application/xhtml"))
+        return true;
+    std::string start = t.start.substr(std::min(t.start.size(), t.start.find_first_not_of(" \t\r\n")));
+    for (char& c : start)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return start.starts_with("<!doctype html") || start.starts_with("<html");
+}
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* user)
 {
@@ -72,6 +107,8 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
         return 0;   // ends the transfer with an error
     if (!t->budget.Take(n))
         return 0;
+    if (t->start.size() < 64)
+        t->start.append(data, std::min(n, 64 - t->start.size()));
     if (t->body)
         t->body->append(data, n);
     if (t->file && !t->file->write(data, static_cast<std::streamsize>(n)))
@@ -92,7 +129,8 @@ int CheckStop(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t
     return t->stop && t->stop->load() ? 1 : 0;
 }
 
-/// One verified https GET into \p t; true when it ended with a status below 400.
+/// One verified https GET into \p t; true when a whole reply came: a status
+/// of 200 to 299, and as many bytes as its Content-Length announced.
 bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
 {
     if (url.IsEmpty())
@@ -122,6 +160,8 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_WRITEFUNCTION, &WriteBlock);
     set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_HEADERFUNCTION, &ReadHeader);
+    set(CURLOPT_HEADERDATA, &t);
     set(CURLOPT_MAXFILESIZE_LARGE, t.budget.GetLimit());
     set(CURLOPT_NOPROGRESS, 0L);
     set(CURLOPT_XFERINFOFUNCTION, &CheckStop);
@@ -129,9 +169,11 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     const CURLcode rc = set.ok() ? engine->EasyPerform(curl) : CURLE_FAILED_INIT;
     long status = 0;
     engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t announced = -1;
+    engine->GetOffset(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     engine->EasyCleanup(curl);
     t.tooLarge = t.budget.EndedTransfer(rc);
-    return rc == CURLE_OK && status > 0 && status < 400;
+    return rc == CURLE_OK && status >= 200 && status < 300 && (announced < 0 || announced == t.budget.GetTaken());
 }
 
 /// The message for a transfer of \p server refused for its size, into
@@ -149,7 +191,8 @@ bool Get(const CString& server, const CString& path, CString& out, bool everyByt
     Transfer t(ReplyLimit::kUpdateInfo);
     t.body = &body;
     t.stop = stop;
-    if (!Perform(SecureUrl(server, path), t, 30000)) {
+    // The status line alone, or a status without a body, is no answer.
+    if (!Perform(SecureUrl(server, path), t, 30000) || body.empty()) {
         TellTooLarge(t, server, tooLarge);
         return false;
     }
@@ -206,7 +249,9 @@ bool HttpDownloadFile(const CString& server, const CString& path, const CString&
         t.stop = stop;
         ok = Perform(SecureUrl(server, path), t, 30L * 60 * 1000);
         file.close();
-        ok = ok && !file.fail() && !(stop && stop->load());
+        // Nothing, or a page for a browser (a proxy's, a network's login),
+        // is not the file: it fails as a download, not as its signature.
+        ok = ok && !file.fail() && !(stop && stop->load()) && t.budget.GetTaken() > 0 && !IsHtmlPage(t);
         if (!ok)
             TellTooLarge(t, server, tooLarge);
     }

@@ -15,7 +15,8 @@
 
 /// GET of \p path on \p server ("https://host[:port]/base/"); the body's
 /// bytes from 10 to 127 are appended to \p out. False on any failure (no
-/// https, no connection, a status of 400 or above).
+/// https, no connection, a status outside 200 to 299, fewer bytes than the
+/// Content-Length announced, an empty body).
 bool HttpGet(const CString& server, const CString& path, CString& out);
 /// As HttpGet, but every byte of the body except 0 is kept.
 bool HttpGetAll(const CString& server, const CString& path, CString& out);
@@ -33,10 +34,11 @@ using DownloadProgress = std::function<void(long long received)>;
 
 /// Downloads \p path on \p server into \p target (replaced). \p progress is
 /// called from the calling thread after each block; \p stop is read between
-/// blocks. True only when all went through, the stop flag is not set, the
-/// status is below 400 and the file stayed within \p limit bytes; on false
-/// the partial file is deleted, and past the limit \p tooLarge (when given)
-/// gets the message for the user.
+/// blocks. True only when the file came whole: a status of 200 to 299, as
+/// many bytes as announced, at least one, no page for a browser (text/html),
+/// the stop flag not set and the file within \p limit bytes. On false the
+/// file is deleted, and past the limit \p tooLarge (when given) gets the
+/// message for the user.
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,
                       const DownloadProgress& progress, long long expectedKb,
                       const std::atomic<int>* stop, int64_t limit,

@@ -1033,6 +1033,7 @@
 #define IDS_CLOUD_GESPERRT              29145
 #define IDS_CLOUD_GEPRUEFT              29146
 #define IDS_CLOUD_KEINE_VERBINDUNG      29226
+#define IDS_CLOUD_KEINE_ANTWORT         29227
 #define IDS_CLOUD_TRANSFER              29258
 #define IDS_CLOUD_BUTTONS               29259
 #define IDS_CLOUD_BAR_OFFLINE           29260

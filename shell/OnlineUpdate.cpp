@@ -157,10 +157,8 @@ bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop, CStri
     CString path;
     path.Format("update.php?q=%d&lv=%d", kUpdateProductNumber, GetProgramVersionNumber());
     CString answer;
-    if (!HttpGetAll(GetUpdateServer(), path, answer, stop, tooLarge))
-        return false;
-    ParseUpdateAnswer(answer, latest, size);
-    return true;
+    // An answer that is not the update service's (a proxy's page) is none.
+    return HttpGetAll(GetUpdateServer(), path, answer, stop, tooLarge) && ParseUpdateAnswer(answer, latest, size);
 }
 
 bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop,

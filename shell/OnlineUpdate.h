@@ -37,10 +37,11 @@ CString GetUpdateDownloadFile(const CString& name);
 /// HTML body): every non-empty line is name=value with a known name and a
 /// value of digits only. False for anything else; \p latest is -1 then.
 bool ParseUpdateAnswer(const CString& answer, int& latest, int& size);
-/// Asks the update service; true when it answered. \p latest is -1 when the
-/// answer was missing or malformed. A set \p stop ends the question early
-/// (false). An answer too large to be one fails, with the message for the
-/// user in \p tooLarge when given.
+/// Asks the update service; true when it gave an update answer
+/// (ParseUpdateAnswer). Without one, or with one that is missing or
+/// malformed, false and \p latest is -1. A set \p stop ends the question
+/// early (false). An answer too large to be one fails, with the message for
+/// the user in \p tooLarge when given.
 bool QueryUpdateInfo(int& latest, int& size, const std::atomic<int>* stop = nullptr, CString* tooLarge = nullptr);
 /// The second query form ("getversion.php?pid=<product id>").
 bool QueryVersionFile(const CString& productId, UpdateVersionInfo& info, const std::atomic<int>* stop = nullptr,

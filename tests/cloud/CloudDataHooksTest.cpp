@@ -274,6 +274,46 @@ TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// The older cloud's login that gets no whole answer - the status line "200"
+// alone, or the page of a proxy or of a network's login, to the attempt and
+// its repetition - says so, naming the server, instead of showing an empty
+// box; the dialog stays open and the account is not taken.
+TEST_F(CloudDataHooksTest, OlderLoginWithoutWholeAnswerSaysSo)
+{
+    OldCloudServer old;
+    old.AddUser("anna", Md5Hex("geheim").GetString());
+    old.WriteCa(m_folders.Path("old-ca.pem").GetString());
+    GetSqlClient().GetConnection().SetCaFile(m_folders.Path("old-ca.pem"));
+    SetSqlLoginUrl(old.Url().c_str());
+    OpenMainFrame();
+    CString want;
+    FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
+    CCloudService& service = GetCloudService();
+    for (const bool statusLineOnly : {true, false}) {
+        SCOPED_TRACE(statusLineOnly);
+        old.NonAnswerNext(2, statusLineOnly);
+        m_boxes.clear();
+        const int requests = old.RequestCount();
+        TestDriver::PushDialogAnswer([this](CDialog& d) {
+            TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_USE));
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_UNICLOUD_USER)->IsWindowEnabled() != FALSE; }));
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_USER), "anna");
+            TestDriver::TypeText(d.GetDlgItem(IDC_UNICLOUD_PASSWORD), "geheim");
+            TestDriver::Click(d.GetDlgItem(IDOK));
+            EXPECT_FALSE(m_boxes.empty());
+            d.PostMessage(WM_COMMAND, IDCANCEL);   // the message read: the user gives up
+        });
+        EXPECT_FALSE(service.EditSettings(m_mainFrame));
+        EXPECT_EQ(old.RequestCount(), requests + 2);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], want);
+        EXPECT_FALSE(service.m_enabled);
+        EXPECT_TRUE(service.m_user.IsEmpty());
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    SetSqlLoginUrl("");
+}
+
 }  // namespace
 
 // The program's end lets the older cloud's client go: its connection, kept

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "ServerThread.h"
+#include "tests/foundation/PortalPage.h"
 
 class CloudTestServer {
 public:
@@ -94,6 +95,11 @@ public:
     enum class Cut { None, ShortOfLength, MidBody, NoBody };
     /// Every reply from now on breaks off as \p cut (None: whole again).
     void CutReplies(Cut cut) { m_cut = cut; }
+    /// What a proxy or a network's login sends in place of the drive's
+    /// answer: the status line "200" alone, or a page for a browser.
+    enum class NonAnswer { None, StatusLine, HtmlPage };
+    /// Every reply from now on is \p instead (None: the drive's again).
+    void SendInstead(NonAnswer instead) { m_instead = instead; }
 
     // ---- servers --------------------------------------------------------
     void Stop()
@@ -312,6 +318,16 @@ private:
     {
         QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        const NonAnswer instead = m_instead.load();
+        if (instead != NonAnswer::None) {
+            const QByteArray page(kPortalPageInstead);
+            s->write(instead == NonAnswer::StatusLine
+                         ? QByteArray("HTTP/1.1 200 OK\r\n")
+                         : "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(page.size()) +
+                               "\r\nConnection: close\r\n\r\n" + page);
+            s->disconnectFromHost();
+            return;
+        }
         const Cut cut = m_cut.load();
         if (cut != Cut::None) {
             // The status says all is well; the connection ends early.
@@ -473,6 +489,7 @@ private:
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_drop{false};
     std::atomic<Cut> m_cut{Cut::None};
+    std::atomic<NonAnswer> m_instead{NonAnswer::None};
     std::atomic<bool> m_huge{false};
     std::mutex m_mutex;
     std::map<std::string, std::vector<QJsonObject>> m_tables;

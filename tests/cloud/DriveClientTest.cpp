@@ -2,6 +2,11 @@
 
 #include "cloud/CloudSettings.h"
 #include "cloud/UniCloudDlg.h"
+#include "dialogs/HtmlMessageBox.h"
+#include "dialogs/UniBoxDlg.h"
+#include "foundation/HtmlMessage.h"
+#include "foundation/Translate.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "cloud/XLiveSocket.h"
 #include "foundation/Stammdaten.h"
 #include "resources/resource.h"
@@ -183,6 +188,77 @@ TEST_F(DriveClientTest, AnAnswerTooLargeIsToldAndNotTaken)
     EXPECT_GE(m_boxes[0].Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 128 MB"), 0)
         << m_boxes[0].GetString();
     EXPECT_TRUE(client.CheckHealth());   // the next request is answered as ever
+}
+
+// A login that gets no whole answer - the status line "200" alone, or the
+// page of a proxy or of a network's login - is no refused login: the
+// account check and the connect say that the drive did not answer whole,
+// naming the server, and no token is kept. Whole answers log in again.
+TEST_F(DriveClientTest, LoginWithoutWholeAnswerSaysSo)
+{
+    using NonAnswer = CloudTestServer::NonAnswer;
+    CString want;
+    FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
+    ASSERT_GE(want.Find("127.0.0.1"), 0);
+    CCloudService& service = GetCloudService();
+    service.m_enabled = true;
+    service.m_user = "anna";
+    service.m_password = "geheim";
+    for (const NonAnswer instead : {NonAnswer::StatusLine, NonAnswer::HtmlPage}) {
+        SCOPED_TRACE(int(instead));
+        m_server->SendInstead(instead);
+        m_boxes.clear();
+        m_boxButtons.clear();
+        // "Prüfen" in the settings dialog; the first time the box is the real one.
+        const bool drawn = instead == NonAnswer::StatusLine;
+        HtmlMessageHandler recorder;
+        if (drawn) {
+            recorder = SetHtmlMessageHandler(nullptr);
+            InstallHtmlMessageBox();
+        }
+        CString told;
+        if (drawn)
+            TestDriver::PushMessageBoxAction([&told](CDialog& box) {
+                told = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                EXPECT_TRUE(TestDriver::RenderToPng(&box, "png/cloud_keine_ganze_antwort.png"));
+                const QImage shown = TestDriver::Grab(&box);
+                const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                EXPECT_GT(InkIn(shown, view, PixelAt(shown, view.right - 2, view.bottom - 2)), 100);
+                EXPECT_TRUE(HasColourNear(shown, view, RGB(255, 0, 0), 90));   // the red heading
+                box.EndDialog(IDOK);
+            });
+        CUniCloudDlg dlg(nullptr);
+        dlg.m_enabled = 1;
+        dlg.m_user = "anna";
+        dlg.m_password = "geheim";
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::Click(d.GetDlgItem(IDC_UNICLOUD_CHECK));
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        if (drawn) {
+            SetHtmlMessageHandler(recorder);
+            EXPECT_EQ(told, want);
+        } else {
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0], want);
+            m_boxes.clear();
+            m_boxButtons.clear();
+        }
+        // Connecting asks the same, with the choice to retry or work offline.
+        m_boxAnswers = {IDCANCEL};
+        EXPECT_FALSE(service.Connect());
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], want);
+        EXPECT_EQ(m_boxButtons[0], LoadStringId(IDS_CLOUD_BUTTONS));
+        EXPECT_TRUE(service.GetClient().m_token.IsEmpty());
+        EXPECT_EQ(service.GetClient().m_status, 0);   // not 403, a refused login
+    }
+    m_server->SendInstead(NonAnswer::None);
+    m_boxes.clear();
+    EXPECT_TRUE(service.Connect());
+    EXPECT_FALSE(service.GetClient().m_token.IsEmpty());
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // With the drive switched off nothing is asked of the server; with an empty

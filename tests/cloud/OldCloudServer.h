@@ -27,6 +27,7 @@
 #include <openssl/x509v3.h>
 
 #include "ServerThread.h"
+#include "tests/foundation/PortalPage.h"
 
 #include <atomic>
 #include <cstdio>
@@ -107,6 +108,10 @@ public:
     void AnswerNext(int n, int code) { m_failCode = code; m_fail = n; }
     /// The next \p n requests get a reply that announces 10^12 bytes.
     void HugeNext(int n) { m_huge = n; }
+    /// The next \p n requests get what a proxy or a network's login sends
+    /// in place of the answer: the status line "200" alone (then the
+    /// connection ends), or else a page for a browser.
+    void NonAnswerNext(int n, bool statusLineOnly) { m_statusLineOnly = statusLineOnly; m_nonAnswer = n; }
 
 private:
     // Values in replies are escaped as the protocol wants: C escapes, "=" as "&#61;".
@@ -225,9 +230,18 @@ private:
                 socket->disconnectFromHost();
                 return;
             }
+            if (m_nonAnswer > 0 && m_statusLineOnly) {
+                --m_nonAnswer;
+                socket->write("HTTP/1.1 200 OK\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             std::string reply;
             std::string statusLine = "HTTP/1.1 200 OK";
-            if (m_httpError > 0) {
+            if (m_nonAnswer > 0) {
+                --m_nonAnswer;
+                reply = kPortalPageInstead;
+            } else if (m_httpError > 0) {
                 --m_httpError;
                 statusLine = "HTTP/1.1 500 Internal Server Error";
                 reply = "Skriptfehler in Zeile 12\n";
@@ -332,6 +346,8 @@ private:
     std::atomic<int> m_httpError{0};
     std::atomic<int> m_failCode{0};
     std::atomic<int> m_huge{0};
+    std::atomic<int> m_nonAnswer{0};
+    std::atomic<bool> m_statusLineOnly{false};
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_users;
     std::vector<OldCloudRow> m_rows;

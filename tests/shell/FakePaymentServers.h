@@ -71,6 +71,8 @@ public:
     bool fail = false;
     bool hang = false;
     long long claimed = -1;          // a Content-Length instead of the answer's own
+    HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the answer
+    std::string nonAnswerMethod;     // to this METHOD only; empty: to every request
     std::vector<std::string> paths;
     LocalHttpsServer& Server() { return m_server; }
     std::string Endpoint() const
@@ -89,12 +91,14 @@ private:
         HttpsTestReply reply;
         reply.hang = hang;
         reply.claimedLength = claimed;
+        const std::string method = FakeQueryValue(path, "METHOD");
+        if (nonAnswerMethod.empty() || method == nonAnswerMethod)
+            reply.nonAnswer = nonAnswer;
         if (fail) {
             reply.body = "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Failure&L_ERRORCODE0=10002"
                          "&L_SHORTMESSAGE0=Security%20error&L_LONGMESSAGE0=Security%20header%20is%20not%20valid";
             return reply;
         }
-        const std::string method = FakeQueryValue(path, "METHOD");
         if (method == "GetBalance") {
             reply.body = balance;
             return reply;
@@ -145,6 +149,8 @@ public:
     std::vector<Charge> charges; // newest first
     int status = 200;
     long long claimed = -1;            // a Content-Length instead of the answer's own
+    HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the answer
+    std::string nonAnswerPath;         // to paths that begin so only; empty: to every request
     std::string unlisted = "ch_120";   // fetched only by its own request
     std::string balance = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
                           "{\"amount\":3000,\"currency\":\"jpy\"}],\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
@@ -191,6 +197,8 @@ private:
         }
         HttpsTestReply reply;
         reply.claimedLength = claimed;
+        if (path.rfind(nonAnswerPath, 0) == 0)
+            reply.nonAnswer = nonAnswer;
         if (status != 200) {
             reply.status = status;
             reply.body = "{\"error\":{\"type\":\"invalid_request_error\",\"message\":\"Invalid API Key provided: "

@@ -27,7 +27,16 @@
 
 #include "tests/foundation/LocalHttpServer.h"
 #include "tests/foundation/LoopbackListener.h"
+#include "tests/foundation/PortalPage.h"
 #include "tests/foundation/TestCertificate.h"
+
+/// A reply in place of the answer, as a proxy or a network's login sends it.
+enum class HttpsNonAnswer {
+    None,
+    StatusLine,    ///< "HTTP/1.1 200 OK" alone, then the connection ends
+    HtmlPage,      ///< status 200 with kPortalPageInstead as text/html
+    UntypedPage,   ///< the same page without a Content-Type
+};
 
 struct HttpsTestReply {
     int status = 200;
@@ -35,6 +44,7 @@ struct HttpsTestReply {
     long long claimedLength = -1;   // a Content-Length above the body's: the reply breaks off
     bool hang = false;              // answer only once the server is released
     std::string location{};         // a redirect's target (Location header)
+    HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the above
 };
 
 class LocalHttpsServer {
@@ -152,9 +162,23 @@ private:
         }
         while (reply.hang && !m_released && !m_stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (reply.nonAnswer == HttpsNonAnswer::StatusLine) {
+            const std::string line = "HTTP/1.1 200 OK\r\n";
+            SSL_write(ssl, line.data(), static_cast<int>(line.size()));
+            SSL_shutdown(ssl);
+            return;
+        }
+        std::string type;
+        if (reply.nonAnswer != HttpsNonAnswer::None) {
+            reply.status = 200;
+            reply.body = kPortalPageInstead;
+            reply.claimedLength = -1;
+            if (reply.nonAnswer == HttpsNonAnswer::HtmlPage)
+                type = "\r\nContent-Type: text/html; charset=utf-8";
+        }
         const long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " + std::to_string(length)
-                           + (reply.location.empty() ? "" : "\r\nLocation: " + reply.location)
+                           + type + (reply.location.empty() ? "" : "\r\nLocation: " + reply.location)
                            + "\r\nConnection: close\r\n\r\n";
         SSL_write(ssl, head.data(), static_cast<int>(head.size()));
         // In blocks, so that the client reports progress along the way.

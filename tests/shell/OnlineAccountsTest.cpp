@@ -187,16 +187,27 @@ protected:
     }
     /// The run dialog is left to its worker; \p look runs once it is up.
     /// The text of the banking error dialog that \p action brings up
-    /// (closed with OK); no other message may appear.
-    CString ErrorDialogText(const std::function<void()>& action)
+    /// (drawn to \p png when given, closed with OK); no other message may
+    /// appear.
+    CString ErrorDialogText(const std::function<void()>& action, const char* png = nullptr)
     {
         CString text;
-        TestDriver::PushDialogAnswer([&text](CDialog& d) {
+        bool shown = false;
+        TestDriver::PushDialogAnswer([&text, &shown, png](CDialog& d) {
+            shown = true;
             text = Text(d, IDC_BANKERR_TEXT);
+            if (png) {
+                EXPECT_EQ(d.GetWindowTextString(), "Fehler beim Banking");
+                ExpectDialogPicture(RenderedPng(&d, png), d);
+            }
             Press(d, IDOK);
         });
         action();
         EXPECT_TRUE(m_messages.empty());
+        if (!shown) {
+            ADD_FAILURE() << "no banking error dialog";
+            TestDriver::Reset();   // its answer must not meet a later dialog
+        }
         return text;
     }
     void ExpectRunDialog(std::function<void(CDialog&)> look = {})
@@ -479,6 +490,68 @@ TEST_F(OnlineAccountsTest, PaypalErrorReplyShowsItsMessage)
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
 }
 
+// A reply that is not PayPal's whole answer - the status line alone, or the
+// page of a proxy or of a network's login, to every request or only to the
+// search - fails the run with the message that PayPal did not answer whole;
+// nothing lands, balances and fetch point stay, and the next good run
+// brings every transaction of the gap.
+TEST_F(OnlineAccountsTest, PaypalRunWithoutWholeAnswerKeepsTheGap)
+{
+    struct Case { HttpsNonAnswer reply; const char* method; };
+    const Case kCases[] = {
+        {HttpsNonAnswer::StatusLine, ""},                    // to the balance already
+        {HttpsNonAnswer::HtmlPage, ""},
+        {HttpsNonAnswer::StatusLine, "TransactionSearch"},   // the balance came whole
+        {HttpsNonAnswer::HtmlPage, "TransactionSearch"},
+    };
+    FakePaypal fake;
+    const DWORD id = NewPaypalKonto(fake);
+    size_t stored = 0;
+    int day = 1;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(int(c.reply)) + " " + c.method);
+        // Three transactions since the last run, newest first.
+        ++day;
+        for (int k = 0; k < 3; ++k) {
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "2025-04-%02dT%02d:00:00Z", day, 12 - k);
+            fake.txs.insert(fake.txs.begin() + k, FakePaypalTx{stamp, "GAP" + std::to_string(day * 10 + k), "Kunde",
+                                                                 "k@example.com", "10.00", "-0.30", "EUR"});
+        }
+        const CBankingKonto before = LoadKonto(id);
+        fake.nonAnswer = c.reply;
+        fake.nonAnswerMethod = c.method;
+        fake.balance = "L_AMT0=" + std::to_string(day) + ".00&L_CURRENCYCODE0=EUR&ACK=Success";
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); },
+                                             day == 2 ? "png/paypal_keine_ganze_antwort.png" : nullptr);
+        EXPECT_NE(text.Find("20001"), -1) << text;
+        EXPECT_NE(text.Find(Cp("Keine vollständige Antwort vom PayPal-Server.")), -1) << text;
+        EXPECT_EQ(text.Find("WLAN"), -1) << text;   // nothing of the page
+        EXPECT_EQ(Umsaetze(id).size(), stored);
+        CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, before.m_abrufDatum);
+        EXPECT_EQ(konto.m_abrufZeit.GetHour(), before.m_abrufZeit.GetHour());
+        int32_t saldo = 0, saldoVorher = 0;
+        EXPECT_EQ(konto.GetSaldo("EUR", saldo), before.GetSaldo("EUR", saldoVorher));
+        EXPECT_EQ(saldo, saldoVorher);
+
+        fake.nonAnswer = HttpsNonAnswer::None;
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty());
+        stored += 3;
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        EXPECT_EQ(items.size(), stored);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NE(ByVerwendung(items, ("GAP" + std::to_string(day * 10 + k)).c_str()), nullptr) << k;
+        konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(day, 4, 2025));
+        EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, day * 100);
+    }
+}
+
 // Amounts beyond what a booking holds (a cent past the largest, twenty
 // digits, a fee of 30 million euros, a yen balance as large) are refused
 // with their transaction or balance and named to the user, never cut; the
@@ -684,6 +757,67 @@ TEST_F(OnlineAccountsTest, StripeReplyCutOffStoresNothing)
     EXPECT_EQ(text.Find("balance"), -1) << text;   // nothing of the cut body
     EXPECT_TRUE(Umsaetze(id).empty());
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+}
+
+// A reply that is not Stripe's whole answer - the status line alone, or the
+// page of a proxy or of a network's login, to every request, to the list of
+// transactions or to a charge asked for on its own - fails the run with the
+// message that Stripe did not answer whole; nothing lands, the fetch point
+// stays, and the next good run brings every transaction of the gap.
+TEST_F(OnlineAccountsTest, StripeRunWithoutWholeAnswerKeepsTheGap)
+{
+    struct Case { HttpsNonAnswer reply; const char* path; };
+    const Case kCases[] = {
+        {HttpsNonAnswer::StatusLine, ""},                          // to the balance already
+        {HttpsNonAnswer::HtmlPage, ""},
+        {HttpsNonAnswer::StatusLine, "/v1/balance_transactions"},  // the balance came whole
+        {HttpsNonAnswer::HtmlPage, "/v1/charges/"},                // the payer of a new charge
+    };
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    size_t stored = 150;   // what the fake holds before the first row
+    int day = 20;
+    bool first = true;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(int(c.reply)) + " " + c.path);
+        // Two charges since the last run, newest first; the newer one is
+        // asked for on its own.
+        ++day;
+        for (int k = 0; k < 2; ++k) {
+            const long long created = LocalUnix(day, 11 - k, 0);
+            const std::string n = std::to_string(day * 10 + k);
+            fake.txs.insert(fake.txs.begin() + k, {"txn_gap" + n, "charge", "ch_gap" + n, "eur", 2500, 80, created});
+            fake.charges.insert(fake.charges.begin() + k, {"ch_gap" + n, "Gast " + n, "g@example.com", "visa", "1881", created});
+        }
+        fake.unlisted = "ch_gap" + std::to_string(day * 10);
+        const CDatum before = LoadKonto(id).m_abrufDatum;
+        const size_t had = Umsaetze(id).size();
+        fake.nonAnswer = c.reply;
+        fake.nonAnswerPath = c.path;
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); },
+                                             first ? "png/stripe_keine_ganze_antwort.png" : nullptr);
+        first = false;
+        EXPECT_NE(text.Find("20001"), -1) << text;
+        EXPECT_NE(text.Find(LoadStringId(29391)), -1) << text;
+        EXPECT_EQ(text.Find("WLAN"), -1) << text;   // nothing of the page
+        EXPECT_EQ(Umsaetze(id).size(), had);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, before);
+
+        fake.nonAnswer = HttpsNonAnswer::None;
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty());
+        stored += 2;
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        EXPECT_EQ(items.size(), stored);
+        const CBankingItem* neu = ByVerwendung(items, ("txn_gap" + std::to_string(day * 10)).c_str());
+        ASSERT_NE(neu, nullptr);
+        EXPECT_EQ(neu->m_name, CString(("Gast " + std::to_string(day * 10)).c_str()));   // its payer came
+        EXPECT_NE(ByVerwendung(items, ("txn_gap" + std::to_string(day * 10 + 1)).c_str()), nullptr);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(day, 3, 2025));
+    }
 }
 
 // A PayPal server that announces an answer of 10^12 bytes: the run stops

@@ -76,6 +76,8 @@ protected:
         m_signature = m_signer.Sign(m_payload);
         m_server = std::make_unique<LocalHttpsServer>([this](const std::string& path) {
             HttpsTestReply r;
+            if (path.substr(0, path.find('?')) == m_nonAnswerPath)
+                r.nonAnswer = m_nonAnswer;
             if (path == "/update/umlaut.txt") {
                 r.body = "gr\xC3\xBC\xC3\x9F\x01" "e";
             } else if (path.starts_with("/update/update.php?q=10&lv=1011")) {
@@ -178,6 +180,8 @@ protected:
     long long m_downloadClaimed = -1;   ///< the same for the download
     bool m_truncate = false;
     bool m_hang = false;
+    std::string m_nonAnswerPath;        ///< this path (without query) gets m_nonAnswer
+    HttpsNonAnswer m_nonAnswer = HttpsNonAnswer::None;
     std::unique_ptr<LocalHttpsServer> m_server;
 };
 
@@ -211,15 +215,38 @@ TEST_F(OnlineUpdateTest, NewerVersionIsDownloadedVerifiedAndHandedOn)
 }
 
 // A wrong signature, a truncated download and a malformed answer each end
-// in a message, and nothing downloaded stays behind or is handed on.
+// in a message, and nothing downloaded stays behind or is handed on. So
+// does what a proxy or a network's login sends instead: the status line
+// alone, or a page for a browser (with its type or without), in place of
+// the installer or its signature is a failed download, never a file whose
+// signature is wrong; in place of the update answer it is no answer.
 TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
 {
-    struct Case { const char* name; const char* answer; bool badSignature; bool truncate; UINT message; int downloads; };
+    using NA = HttpsNonAnswer;
+    constexpr const char* kInstaller = "/update/download/tarvelioX.exe";
+    constexpr const char* kSignature = "/update/download/tarvelioX.exe.sig";
+    constexpr const char* kAnswer = "/update/update.php";
+    struct Case {
+        const char* name;
+        const char* answer;
+        bool badSignature, truncate;
+        const char* insteadAt;   // the path that gets \a instead
+        NA instead;
+        UINT message;
+        int downloads;
+    };
     const Case kCases[] = {
-        {"wrong signature", nullptr, true, false, IDS_UPDATE_SIGNATURE_BAD, 1},
-        {"truncated download", nullptr, false, true, IDS_UPDATE_DOWNLOAD_FAILED, 1},
-        {"malformed answer", "<body>version=10x12\nsize=300</body>", false, false, IDS_UPDATE_NO_CONNECTION, 0},
-        {"unknown line", "<body>version=1012\nrun=/bin/sh</body>", false, false, IDS_UPDATE_NO_CONNECTION, 0},
+        {"wrong signature", nullptr, true, false, "", NA::None, IDS_UPDATE_SIGNATURE_BAD, 1},
+        {"truncated download", nullptr, false, true, "", NA::None, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"malformed answer", "<body>version=10x12\nsize=300</body>", false, false, "", NA::None, IDS_UPDATE_NO_CONNECTION, 0},
+        {"unknown line", "<body>version=1012\nrun=/bin/sh</body>", false, false, "", NA::None, IDS_UPDATE_NO_CONNECTION, 0},
+        {"installer: status line", nullptr, false, false, kInstaller, NA::StatusLine, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"installer: login page", nullptr, false, false, kInstaller, NA::HtmlPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"installer: untyped page", nullptr, false, false, kInstaller, NA::UntypedPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"signature: status line", nullptr, false, false, kSignature, NA::StatusLine, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"signature: login page", nullptr, false, false, kSignature, NA::HtmlPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"answer: status line", nullptr, false, false, kAnswer, NA::StatusLine, IDS_UPDATE_NO_CONNECTION, 0},
+        {"answer: login page", nullptr, false, false, kAnswer, NA::HtmlPage, IDS_UPDATE_NO_CONNECTION, 0},
     };
     ASSERT_TRUE(Start());
     for (const Case& c : kCases) {
@@ -229,18 +256,31 @@ TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
         m_answer = c.answer ? c.answer : "<body>version=1012\nsize=300</body>";
         m_signature = c.badSignature ? m_signer.Sign(m_payload + "x") : m_signer.Sign(m_payload);
         m_truncate = c.truncate;
+        m_nonAnswerPath = c.insteadAt;
+        m_nonAnswer = c.instead;
         AnswerSettingsDialogWithCheckNow();
         if (c.downloads) {
             TestDriver::PushMessageBoxAnswer(1);
             TestDriver::PushDialogAnswer([](CDialog&) {});
         }
-        TestDriver::PushMessageBoxAnswer(1);   // the message read: OK
+        if (c.instead == NA::StatusLine && c.insteadAt == kInstaller) {
+            TestDriver::PushMessageBoxAction([](CDialog& d) {
+                ExpectDialogPicture(RenderedPng(&d, "png/update_download_not_the_file.png"), d);
+                d.EndDialog(IDOK);
+            });
+        } else {
+            TestDriver::PushMessageBoxAnswer(1);   // the message read: OK
+        }
         ClickUpdateTile();
         EXPECT_TRUE(TestDriver::WaitUntil([&c] { return MessageShown(c.message); }, 20000));
+        if (c.message != IDS_UPDATE_SIGNATURE_BAD) {
+            EXPECT_FALSE(MessageShown(IDS_UPDATE_SIGNATURE_BAD));
+        }
         EXPECT_EQ(m_downloads.load(), c.downloads);
         EXPECT_EQ(FilesInUpdateFolder(), 0);
         EXPECT_TRUE(TestDriver::OpenedUrls().empty());
     }
+    m_nonAnswer = HttpsNonAnswer::None;
 }
 
 // A server that sends more than its answer can be (the update answer, the
@@ -419,6 +459,14 @@ TEST_F(OnlineUpdateTest, HttpGetIsHttpsOnlyAndVerified)
     out.Empty();
     EXPECT_TRUE(HttpGetAll(m_server->Base().c_str(), "umlaut.txt", out));
     EXPECT_EQ(out, "gr\xC3\xBC\xC3\x9F\x01" "e");
+    // The status line alone is no answer, for either.
+    m_nonAnswerPath = "/update/umlaut.txt";
+    m_nonAnswer = HttpsNonAnswer::StatusLine;
+    out.Empty();
+    EXPECT_FALSE(HttpGet(m_server->Base().c_str(), "umlaut.txt", out));
+    EXPECT_FALSE(HttpGetAll(m_server->Base().c_str(), "umlaut.txt", out));
+    EXPECT_TRUE(out.IsEmpty());
+    m_nonAnswer = HttpsNonAnswer::None;
     const int before = m_server->Requests();
     std::string plain = m_server->Base();
     plain.replace(0, 5, "http");
