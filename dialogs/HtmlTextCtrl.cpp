@@ -629,6 +629,25 @@ int CHtmlTextCtrl::GetNeededWidth()
     return width;
 }
 
+int CHtmlTextCtrl::GetNeededHeight()
+{
+    if (!GetSafeHwnd())
+        return 0;
+    const std::vector<CRect> linkRects = m_linkRects;
+    const std::vector<MarkupRun> runs = m_runs;
+    const int lineHeight = m_lineHeight;
+    CRect client;
+    GetClientRect(&client);
+    if (m_sideStrip && m_sideSymbol >= 0)
+        client.left += m_sideSymbolSize + m_sideSymbolSize / 5;
+    CClientDC dc(this);
+    const int height = RenderMarkup(&dc, 1, nullptr, CRect(0, 0, client.Width(), 100000));
+    m_linkRects = linkRects;
+    m_runs = runs;
+    m_lineHeight = lineHeight;
+    return height;
+}
+
 // ---- step arrows -------------------------------------------------------------------------
 
 void CHtmlTextCtrl::DrawStepArrows(CDC* dc, CImageList* images, int x, int y)

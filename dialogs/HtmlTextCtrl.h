@@ -66,6 +66,9 @@ public:
     /// The width the control needs to show its text without a line break:
     /// the widest line, the side symbol and the margins. 0 without a window.
     int GetNeededWidth();
+    /// The height the control needs to show its whole text in its present
+    /// width (the side symbol beside it). 0 without a window.
+    int GetNeededHeight();
     /// Cuts the next token off the front of \p rest: a word (with one trailing
     /// blank) or a tag. FALSE when \p rest is empty.
     static BOOL NextToken(CString& token, CString& rest, int& kind);

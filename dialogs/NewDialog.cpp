@@ -11,6 +11,7 @@
 #include "controls/UiFonts.h"
 #include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
+#include "dialogs/HtmlTextCtrl.h"
 #include "foundation/JsonValue.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"
@@ -18,6 +19,7 @@
 #include "platform/Controls.h"
 #include "platform/Dc.h"
 
+#include <algorithm>
 #include <strings.h>
 #include <vector>
 
@@ -234,6 +236,42 @@ void CNewDialog::ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, boo
             }
         }
     }
+}
+
+int CNewDialog::FitTextHeight(UINT id)
+{
+    auto* text = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id)));
+    if (!text)
+        return 0;
+    CRect r;
+    text->GetWindowRect(&r);
+    ScreenToClient(&r);
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    CRect window;
+    GetWindowRect(&window);
+    const int d = std::min(text->GetNeededHeight() - r.Height(), int(work.Height()) - window.Height());
+    if (d <= 0)
+        return 0;
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        CWnd* child = CWnd::FromHandle(h);
+        CRect c;
+        child->GetWindowRect(&c);
+        ScreenToClient(&c);
+        if (child != text && c.top >= r.bottom)
+            child->SetWindowPos(nullptr, c.left, c.top + d, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    text->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_bottomBar.IsRectEmpty())
+        m_bottomBar.OffsetRect(0, d);
+    if (!m_contentArea.IsRectEmpty() && m_contentArea.bottom >= r.bottom) {
+        if (m_contentArea.top >= r.bottom)
+            m_contentArea.top += d;
+        m_contentArea.bottom += d;
+    }
+    Invalidate();
+    return d;
 }
 
 void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)

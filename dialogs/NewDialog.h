@@ -66,6 +66,11 @@ public:
 
     /// Sizes the help panel and the dialog for the show-help setting.
     void LayoutHelpPanel();
+    /// Makes the mark-up text control \p id as tall as its text needs: what
+    /// lies below it (controls, bottom bar) moves down and the dialog grows,
+    /// never past the screen's free area. The pixels it grew by, 0 when the
+    /// text fits or \p id is no mark-up text.
+    int FitTextHeight(UINT id);
 
     /// Leaving a field for "Abbrechen" (a mouse press on the Cancel button,
     /// or Cancel, Escape or the close box end the dialog) reads nothing: the

@@ -81,6 +81,25 @@ CString TrimmedRight(const CString& word)
     return t;
 }
 
+/// How many characters of \p word (at least one, never all) go on a line
+/// with \p room pixels left: up to the last slash or backslash that fits,
+/// else as many as fit.
+int BreakIndex(CDC* dc, const CString& word, int room)
+{
+    int lo = 1, hi = word.GetLength() - 1;
+    while (lo < hi) {   // the widths grow with every character
+        const int mid = (lo + hi + 1) / 2;
+        if (dc->GetTextExtent(word.Left(mid)).cx <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    for (int i = lo; i >= 2; --i)
+        if (word[i - 1] == '/' || word[i - 1] == '\\')
+            return i;
+    return lo;
+}
+
 }  // namespace
 
 CNewHtmlCtrl::CNewHtmlCtrl()
@@ -215,10 +234,12 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
     for (Region& r : m_regions)
         r = Region();
     m_wordRects.clear();
+    m_unbrokenWidth = 0;
     const int saved = dc->SaveDC();
     if (!measuring)
         dc->FillSolidRect(CRect(left, top, right, bottom), m_background);
 
+    const int areaLeft = left;
     left += m_margins.left;
     top += m_margins.top;
     right -= m_margins.right;
@@ -413,52 +434,82 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
             select(&link);
             dc->SetTextColor(m_linkColor);
         }
-        const CSize size = dc->GetTextExtent(shown);
-        if (x > left && x + size.cx > right) {
+        // A word wider than a whole line is broken where it must, after a
+        // slash where one fits: no part of a long path runs past the edge.
+        const int lineStart = tab ? left + tab : left;
+        if (!rightTab)
+            m_unbrokenWidth = std::max(m_unbrokenWidth, lineStart - areaLeft +
+                                                            int(dc->GetTextExtent(TrimmedRight(shown)).cx) +
+                                                            m_margins.right);
+        CString piece = shown;
+        bool continued = false;
+        for (;;) {
+            CSize size = dc->GetTextExtent(piece);
+            if (x > lineStart && x + size.cx > right) {
+                y += lineHeight;
+                lineHeight = H;
+                x = lineStart;
+            }
+            CString pieceRest;
+            const CString bare = TrimmedRight(piece);
+            if (!rightTab && bare.GetLength() > 1 && x + dc->GetTextExtent(bare).cx > right) {
+                const int cut = BreakIndex(dc, bare, right - x);
+                pieceRest = piece.Mid(cut);
+                piece = piece.Left(cut);
+                size = dc->GetTextExtent(piece);
+            }
+            lineHeight = std::max(lineHeight, int(size.cy));
+            CRect r(x, y, right, y + lineHeight);
+            const int index = int(m_wordRects.size());
+            if (!rightTab) {
+                const bool selected = m_selectable &&
+                                      std::find(m_selectedWords.begin(), m_selectedWords.end(), index) !=
+                                          m_selectedWords.end();
+                if (selected) {
+                    if (!measuring)
+                        dc->FillSolidRect(CRect(x, y, std::min<int>(x + size.cx, right), y + lineHeight),
+                                          m_selectionBack);
+                    dc->SetTextColor(m_selectionText);
+                    if (!m_selectedText.IsEmpty() && !continued)
+                        m_selectedText += ' ';
+                    m_selectedText += TrimmedRight(piece);
+                }
+                if (!measuring)
+                    dc->DrawText(piece, &r, DT_SINGLELINE | DT_NOPREFIX);
+                if (selected)
+                    dc->SetTextColor(linkKind != kNoRegion ? m_linkColor : color);
+                m_printDoc.m_textColor = printColor;
+                const CRect printRect(toPrint(r.left), toPrint(r.top), toPrint(r.right), toPrint(r.bottom));
+                m_printDoc.AddText(TrimmedRight(piece), &printRect, DT_SINGLELINE | DT_NOPREFIX, 10, isBold);
+            } else {
+                CRect rr(x, y, left + rightTab, y + lineHeight);
+                if (!measuring)
+                    dc->DrawText(piece, &rr, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+                x = left + rightTab - size.cx;
+                rightTab = 0;
+            }
+            if (linkKind != kNoRegion && regionCount < kRegionCount) {
+                Region& region = m_regions[regionCount++];
+                region.kind = linkKind;
+                region.rect = CRect(x, y, x + size.cx, y + size.cy);
+                region.target = TrimmedRight(linkKind == kMailLink ? shown : token);
+            }
+            m_wordRects.emplace_back(x, y, x + size.cx, y + size.cy);
+            if (buttonOpen)
+                button.rect.right = std::max<int>(button.rect.right, x + size.cx);
+            x += size.cx;
+            if (pieceRest.IsEmpty())
+                break;
             y += lineHeight;
             lineHeight = H;
-            x = tab ? left + tab : left;
-        }
-        lineHeight = std::max(lineHeight, int(size.cy));
-        CRect r(x, y, right, y + lineHeight);
-        const int index = int(m_wordRects.size());
-        if (!rightTab) {
-            const bool selected =
-                m_selectable && std::find(m_selectedWords.begin(), m_selectedWords.end(), index) != m_selectedWords.end();
-            if (selected) {
-                if (!measuring)
-                    dc->FillSolidRect(CRect(x, y, std::min<int>(x + size.cx, right), y + lineHeight), m_selectionBack);
-                dc->SetTextColor(m_selectionText);
-                if (!m_selectedText.IsEmpty())
-                    m_selectedText += ' ';
-                m_selectedText += TrimmedRight(shown);
-            }
-            if (!measuring)
-                dc->DrawText(shown, &r, DT_SINGLELINE | DT_NOPREFIX);
-            if (selected)
-                dc->SetTextColor(linkKind != kNoRegion ? m_linkColor : color);
-            m_printDoc.m_textColor = printColor;
-            const CRect printRect(toPrint(r.left), toPrint(r.top), toPrint(r.right), toPrint(r.bottom));
-            m_printDoc.AddText(TrimmedRight(shown), &printRect, DT_SINGLELINE | DT_NOPREFIX, 10, isBold);
-        } else {
-            CRect rr(x, y, left + rightTab, y + lineHeight);
-            if (!measuring)
-                dc->DrawText(shown, &rr, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
-            x = left + rightTab - size.cx;
-            rightTab = 0;
+            x = lineStart;
+            piece = pieceRest;
+            continued = true;
         }
         if (linkKind != kNoRegion) {
-            Region& region = m_regions[regionCount++];
-            region.kind = linkKind;
-            region.rect = CRect(x, y, x + size.cx, y + size.cy);
-            region.target = TrimmedRight(linkKind == kMailLink ? shown : token);
             select(wordFont);
             dc->SetTextColor(wordColor);
         }
-        m_wordRects.emplace_back(x, y, x + size.cx, y + size.cy);
-        if (buttonOpen)
-            button.rect.right = std::max<int>(button.rect.right, x + size.cx);
-        x += size.cx;
     }
     dc->RestoreDC(saved);
     return y + lineHeight;
@@ -483,6 +534,12 @@ int CNewHtmlCtrl::GetContentHeight()
     client.right -= GetSystemMetrics(SM_CXVSCROLL);
     CString text = GetWindowTextString();
     return MeasureText(text, client);
+}
+
+int CNewHtmlCtrl::GetUnbrokenWidth()
+{
+    GetContentHeight();
+    return m_unbrokenWidth + ((GetStyle() & WS_VSCROLL) ? 0 : GetSystemMetrics(SM_CXVSCROLL));
 }
 
 void CNewHtmlCtrl::Render(CDC* dc, const char* text, const RECT& clientArg)

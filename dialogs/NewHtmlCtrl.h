@@ -12,7 +12,8 @@
 // of the view's image list), "<bmpN>" (bitmap resource N), "<hbmp>" (the
 // owner's picture) and "<button>"..."</button>" (a clickable region whose
 // index the parent reads from m_pressedRegion after BN_CLICKED). Any other
-// token is a word; "\n" counts as a blank.
+// token is a word; "\n" counts as a blank. A word wider than a line is
+// broken, after a slash where one fits (a long path), else where it must.
 //
 // Words beginning with "http://", "https://" or "www." become web links,
 // "mailto:" words mail links showing the address; a click opens the browser
@@ -52,6 +53,10 @@ public:
     void SetSymbolBitmap(UINT id);
     /// Height of the window text laid out in the client width less a scroll bar.
     int GetContentHeight();
+    /// The client width at which no word of the window text has to be
+    /// broken: its widest word on a line of its own, with the room of a
+    /// scroll bar kept free as GetContentHeight measures.
+    int GetUnbrokenWidth();
     /// Height of \p text laid out into \p rect.
     int MeasureText(const char* text, const RECT& rect);
     /// Lays \p text out into the rectangle; draws unless \p measuring. The
@@ -85,6 +90,7 @@ public:
     CRect m_margins{3, 2, 0, 0};        ///< left, top, right, bottom
     int m_scrollMax = 0;
     int m_lineHeight = 10;
+    int m_unbrokenWidth = 0;            ///< set by every layout: the width its widest word needs unbroken
     COLORREF m_background = RGB(255, 255, 255);
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_red = RGB(200, 10, 0);

@@ -2,9 +2,11 @@
 // CUniBoxDlg: the program's message box. A mark-up text with an icon in a
 // text view, one to three buttons chosen by the style word of the Windows
 // message box (buttons in bits 0-3, icon in bits 4-7, default button in
-// bits 8-11), grown to fit the text, optionally closing itself after some
-// seconds by pressing its default button. A click on the countdown line
-// stops the countdown.
+// bits 8-11), grown to fit the text (wider for a long word such as a path,
+// taller for more lines, each by a limited amount and within the screen's
+// free area; a text taller still scrolls), optionally closing itself after
+// some seconds by pressing its default button. A click on the countdown
+// line stops the countdown.
 //
 // User-interface thread only; everyone else goes through ShowHtmlMessage
 // (foundation/HtmlMessage.h), which the program routes here.

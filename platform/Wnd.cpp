@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QMoveEvent>
 #include <QScrollBar>
 
@@ -1969,6 +1970,17 @@ BOOL SystemParametersInfo(UINT uiAction, UINT, void* pvParam, UINT)
     case SPI_GETKEYBOARDDELAY: *static_cast<int*>(pvParam) = 1; return TRUE;
     case SPI_GETKEYBOARDSPEED: *static_cast<int*>(pvParam) = 31; return TRUE;
     case SPI_GETWHEELSCROLLLINES: *static_cast<UINT*>(pvParam) = 3; return TRUE;
+    case SPI_GETWORKAREA: {
+        const CSize screen = GetScreenSize();
+        QRect area(0, 0, screen.cx, screen.cy - MulDiv(40, GetScreenDpi(), 96));
+        if (const QScreen* desktop = QGuiApplication::primaryScreen()) {
+            const QRect free = area & desktop->availableGeometry();
+            if (!free.isEmpty())
+                area = free;
+        }
+        *static_cast<RECT*>(pvParam) = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+        return TRUE;
+    }
     default: return FALSE;
     }
 }

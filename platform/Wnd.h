@@ -375,6 +375,10 @@ enum : UINT { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8, CS_OWNDC = 0
 /// first repeat after 250 ms per step plus 250), SPI_GETKEYBOARDSPEED: 0..31
 /// (repeats from about 2.5 to 30 per second), SPI_GETWHEELSCROLLLINES; each
 /// written as an int (UINT for the wheel lines) to \p pvParam. This desktop
-/// gives the usual values 1, 31 and 3. FALSE for other actions.
-enum : UINT { SPI_GETKEYBOARDSPEED = 0x000A, SPI_GETKEYBOARDDELAY = 0x0016, SPI_GETWHEELSCROLLLINES = 0x0068 };
+/// gives the usual values 1, 31 and 3. SPI_GETWORKAREA writes the RECT
+/// that windows may cover: the fixed screen (GetScreenSize) less a task bar,
+/// within the free area of the desktop's screen where there is one. FALSE
+/// for other actions.
+enum : UINT { SPI_GETKEYBOARDSPEED = 0x000A, SPI_GETKEYBOARDDELAY = 0x0016, SPI_GETWORKAREA = 0x0030,
+              SPI_GETWHEELSCROLLLINES = 0x0068 };
 BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, void* pvParam, UINT fWinIni);

@@ -19,6 +19,10 @@ BOOL CFestschreibenDlg::OnInitDialog()
     }
     FormatStringId(text, 356, month, m_datum.GetYear());
     SetDlgItemText(IDC_FESTSCHREIBEN_FRAGE, text);
+    // The user decides on a step that cannot be undone: every line is read
+    // whole, the buttons below the last one.
+    for (UINT id : {IDC_FESTSCHREIBEN_HEAD, IDC_FESTSCHREIBEN_TEXT, IDC_FESTSCHREIBEN_FRAGE})
+        FitTextHeight(id);
     // Cancel is the default: Enter answers no.
     if (CWnd* cancel = GetDlgItem(IDCANCEL)) {
         GotoDlgCtrl(cancel);

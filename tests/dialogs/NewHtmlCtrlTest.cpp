@@ -159,6 +159,56 @@ TEST_F(HtmlViewLayout, LinksButtonsAndThePrintDocument)
     EXPECT_EQ(view.m_printDoc.m_items[2]->color, RGB(0, 0, 0));
 }
 
+// A word wider than a line is broken: after the last slash (or backslash)
+// that fits where there is one, else where the line ends. The pieces stay
+// inside the width, each starts a line at the paragraph's indent, and
+// together they make the word again. At the width the layout reports as
+// unbroken no word is broken; a pixel less breaks the widest.
+TEST_F(HtmlViewLayout, LongWordsAreBrokenInsideTheWidth)
+{
+    struct Case {
+        const char* word;
+        bool atSlashes;   // every piece but the last ends with a slash
+    } const cases[] = {
+        {"/home/kasse/Buchhaltungen/Verein/Unterlagen/Hauptbuch2027.tvl", true},
+        {"C:\\Daten\\Buchhaltungen\\Verein\\Unterlagen\\Hauptbuch2027.tvl", true},
+        {"Rindfleischetikettierungsueberwachungsaufgabenuebertragungsgesetz", false},
+        // a part between two slashes longer than a line is broken too
+        {"/a/Rindfleischetikettierungsueberwachungsaufgabenuebertragungsgesetz/b.tvl", false},
+    };
+    const int width = 220;
+    for (const Case& c : cases) {
+        const CString text = CString("<tab20>") + c.word;
+        Lay(text, width);
+        ASSERT_GE(view.m_wordRects.size(), 2u) << c.word;
+        ASSERT_EQ(view.m_printDoc.m_items.size(), view.m_wordRects.size()) << c.word;
+        CString joined;
+        for (size_t i = 0; i < view.m_wordRects.size(); ++i) {
+            const CRect& r = view.m_wordRects[i];
+            EXPECT_LE(r.right, width) << c.word << " piece " << i;
+            EXPECT_EQ(r.left, Word(0).left) << c.word << " piece " << i;
+            if (i > 0) {
+                EXPECT_GT(r.top, view.m_wordRects[i - 1].top) << c.word << " piece " << i;
+            }
+            const CString piece = view.m_printDoc.m_items[i]->text;
+            if (c.atSlashes && i + 1 < view.m_wordRects.size()) {
+                EXPECT_TRUE(piece.Right(1) == "/" || piece.Right(1) == "\\") << c.word << ": " << piece.GetString();
+            }
+            joined += piece;
+        }
+        EXPECT_EQ(joined, CString(c.word));
+
+        Lay(text, 2000);
+        ASSERT_EQ(view.m_wordRects.size(), 1u) << c.word;
+        const int unbroken = view.m_unbrokenWidth;
+        EXPECT_EQ(unbroken, view.m_wordRects[0].right) << c.word;
+        Lay(text, unbroken);
+        EXPECT_EQ(view.m_wordRects.size(), 1u) << c.word;
+        Lay(text, unbroken - 1);
+        EXPECT_GE(view.m_wordRects.size(), 2u) << c.word;
+    }
+}
+
 TEST(HtmlViewShell, OnlyWebAndMailAddressesOpen)
 {
     struct Case {

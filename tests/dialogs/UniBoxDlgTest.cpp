@@ -9,8 +9,10 @@
 #include "foundation/MainWndBridge.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
+#include "platform/Gdi.h"
 #include "platform/TestDriver.h"
 #include "tests/dialogs/DialogChecks.h"
+#include "tests/dialogs/WholeTextChecks.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,128 @@ TEST_F(UniBoxTest, GrowsToFitItsTextWithinALimit)
     EXPECT_GT(heights[1], heights[0]);
     EXPECT_LT(heights[1] - heights[0], DpiScale(250));
     EXPECT_EQ(heights[2] - heights[0], DpiScale(250));
+}
+
+// The box shows its whole text, whatever it is: a word too long for the text
+// (a path) widens the box by at most 250 pixels and never past the screen's
+// free area, and what still does not fit is broken, a path after a slash;
+// more lines make it taller, a text taller than the screen scrolls in a box
+// that fits on the screen. Every word lies inside the text, the buttons
+// below it, and the last word is drawn. Look at the pictures.
+TEST_F(UniBoxTest, ShowsItsWholeTextWithinTheScreen)
+{
+    enum Growth { kSame, kGrows, kAny };
+    struct Case {
+        const char* png;
+        CString text;
+        UINT style;
+        Growth wider, taller;
+        bool scrolls;
+        const char* lastWordEnd;   // the end of the word that must be drawn; null: the last word
+        bool brokenPath;           // the path of pfad is broken after slashes
+        CSize screen;              // {0, 0}: the usual screen
+    };
+    const CString langerPfad = "/home/kasse/.local/share/Tarvelio/daten/Buchhaltungen/"
+                               "VereinFuerHeimatpflegeUndBrauchtum2027/Unterlagen/HauptbuchDesVereins2027Entwurf.tvl";
+    CString angelegt, pfad;
+    FormatStringId(angelegt, 29643,
+                   "/home/kasse/Buchhaltungen/Verein f\xFCr Heimatpflege und Brauchtum 2027/Unterlagen/"
+                   "Hauptbuch des Vereins 2027 Entwurf.tvl");
+    FormatStringId(pfad, 29643, langerPfad.GetString());
+    CString absatz = "<h1>Monatsabschluss M\xE4rz 2027</h1><br>";
+    for (int i = 0; i < 2; ++i)
+        absatz += "Bevor Sie den Datevexport durchf\xFChren k\xF6nnen, muss der Monat abgeschlossen werden. "
+                  "Nachtr\xE4gliche \xC4nderungen sind dann nicht mehr m\xF6glich. ";
+    CString wort = "<h1>Ein langes Wort</h1><br>";
+    for (int i = 0; i < 4; ++i)
+        wort += "Rindfleischetikettierungs\xFC" "berwachungsaufgaben\xFC" "bertragungsgesetz";
+    CString hoch = "<h1>Viele Zeilen</h1>";
+    for (int i = 0; i < 80; ++i)
+        hoch += "<br>Eine Zeile von vielen, mehr als der Bildschirm fasst.";
+    const Case cases[] = {
+        {"unibox_whole_short.png", "Kurz.", MB_ICONINFORMATION, kSame, kSame, false, nullptr, false, {}},
+        {"unibox_whole_paragraph.png", absatz, MB_OKCANCEL | MB_ICONQUESTION, kSame, kGrows, false, nullptr, false, {}},
+        // "Neue Buchhaltung angelegt" with a long path: ".tvl" is drawn.
+        {"unibox_whole_angelegt.png", angelegt, MB_ICONINFORMATION, kAny, kGrows, false, ".tvl", false, {}},
+        // A path without blanks: wider, and broken after a slash.
+        {"unibox_whole_path.png", pfad, MB_ICONINFORMATION, kGrows, kGrows, false, ".tvl", true, {}},
+        // A word without a slash is broken where it must.
+        {"unibox_whole_word.png", wort, MB_ICONWARNING, kGrows, kGrows, false, nullptr, false, {}},
+        {"unibox_whole_tall.png", hoch, MB_YESNO | MB_ICONWARNING, kSame, kGrows, true, nullptr, false, {}},
+        // On a small screen the box stops at the screen's free area: it
+        // scrolls, and the path is broken sooner.
+        {"unibox_whole_small_tall.png", hoch, MB_YESNO | MB_ICONWARNING, kSame, kGrows, true, nullptr, false,
+         {1024, 360}},
+        {"unibox_whole_small_path.png", pfad, MB_ICONINFORMATION, kAny, kGrows, false, ".tvl", true, {640, 700}},
+    };
+    const CSize usualScreen = GetScreenSize();
+    for (const Case& c : cases) {
+        if (c.screen.cx > 0)
+            SetScreenSize(c.screen);
+        TestDriver::PushMessageBoxAction([&c, &langerPfad](CDialog& d) {
+            auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_UNIBOX_TEXT));
+            ASSERT_NE(view, nullptr);
+            const QImage shown = TestDriver::Grab(&d);
+            shown.save(PngPath(c.png));
+            CRect work;
+            ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+            const CRect box = WindowRect(&d);
+            EXPECT_LE(box.Width(), work.Width()) << c.png;
+            EXPECT_LE(box.Height(), work.Height()) << c.png;
+
+            // Against the view of the template: wider and taller as the text needs.
+            CRect templ(0, 0, 243, 25);
+            d.MapDialogRect(&templ);
+            const CRect text = ClientRectOf(&d, view);
+            const struct { Growth growth; int now, was; const char* what; } sizes[] = {
+                {c.wider, text.Width(), templ.Width(), "width"}, {c.taller, text.Height(), templ.Height(), "height"}};
+            for (const auto& s : sizes) {
+                if (s.growth == kSame) {
+                    EXPECT_EQ(s.now, s.was) << c.png << " " << s.what;
+                } else if (s.growth == kGrows) {
+                    EXPECT_GT(s.now, s.was) << c.png << " " << s.what;
+                }
+            }
+            EXPECT_LE(text.Width() - templ.Width(), DpiScale(250)) << c.png;
+            EXPECT_LE(text.Height() - templ.Height(), DpiScale(250)) << c.png;
+            EXPECT_EQ(view->m_scrollMax > 0, c.scrolls) << c.png;
+
+            // Every word inside the text, the buttons below it.
+            EXPECT_TRUE(ViewWordsInside(*view)) << c.png;
+            for (UINT id : {IDC_UNIBOX_BUTTON1, IDC_UNIBOX_BUTTON2}) {
+                CWnd* button = d.GetDlgItem(int(id));
+                if (button->IsWindowVisible()) {
+                    EXPECT_GE(ClientRectOf(&d, button).top, text.bottom) << c.png;
+                }
+            }
+            // The word that ends the text (or the path) is drawn, inside the box.
+            const int last = c.lastWordEnd ? ViewWordEndingWith(*view, c.lastWordEnd)
+                                           : int(view->m_wordRects.size()) - 1;
+            ASSERT_GE(last, 0) << c.png;
+            ASSERT_EQ(ViewWordTexts(*view).size(), view->m_wordRects.size()) << c.png;
+            if (!c.scrolls) {
+                const CRect word = InDialog(&d, view, view->m_wordRects[size_t(last)]);
+                EXPECT_TRUE(text.PtInRect(word.TopLeft()) && word.right <= text.right && word.bottom <= text.bottom)
+                    << c.png;
+                EXPECT_GT(InkIn(shown, word, view->m_background), 0) << c.png;
+            }
+            // A path too long for a line is broken after a slash: its pieces
+            // end with "/" and make the path again.
+            if (c.brokenPath) {
+                const std::vector<CString> words = ViewWordTexts(*view);
+                CString path = words[size_t(last)];
+                int first = last;
+                while (first > 0 && words[size_t(first - 1)].Right(1) == "/")
+                    path = words[size_t(--first)] + path;
+                EXPECT_LT(first, last) << c.png << ": the path is not broken";
+                EXPECT_EQ(path, langerPfad) << c.png;
+            }
+            d.EndDialog(IDOK);
+        });
+        ShowHtmlMessage(c.text, c.style);
+        SetScreenSize(usualScreen);
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // The countdown counts 3, 2, then the singular, and at 0 presses the

@@ -1,5 +1,6 @@
 #include "platform/App.h"
 #include "platform/Controls.h"
+#include "platform/Gdi.h"
 #include "platform/TestDriver.h"
 #include "platform/Wnd.h"
 
@@ -205,6 +206,25 @@ TEST_F(Fixture, AControlThatWentIsNotFoundAndItsSuccessorIs)
     EXPECT_EQ(top.GetDlgItem(5), &second);
     EXPECT_EQ(top.GetDlgItem(6), &other);
     EXPECT_EQ(other.GetDlgItem(5), nullptr);   // the same id under another window
+}
+
+// The work area that boxes size themselves by lies within the fixed
+// screen, leaves room for a task bar, and follows a smaller screen.
+TEST(WorkArea, LiesWithinTheScreenAndFollowsIt)
+{
+    const CSize usual = GetScreenSize();
+    for (const CSize screen : {usual, CSize(1024, 360), CSize(640, 700)}) {
+        SetScreenSize(screen);
+        CRect work;
+        ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+        EXPECT_FALSE(work.IsRectEmpty()) << screen.cx << "x" << screen.cy;
+        EXPECT_GE(work.left, 0);
+        EXPECT_GE(work.top, 0);
+        EXPECT_LE(work.right, screen.cx);
+        EXPECT_LT(work.bottom, screen.cy);
+    }
+    SetScreenSize(usual);
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cashbook/JournalDlg.h"
 #include "cashbook/JournalFilter.h"
 #include "controls/NewListCtrl6.h"
+#include "controls/NewTextCtrl.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/ZeitraumUi.h"
@@ -17,6 +18,7 @@
 #include "shell/ShellValues.h"
 #include "store/EuLand.h"
 #include "MainFrameFixture.h"
+#include "tests/dialogs/WholeTextChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +223,52 @@ TEST_F(DatevExportRunTest, TheJournalWritesTheBatchAndClosesTheBooksAfterwards)
                   .entryList({QStringLiteral("* Kopie*.tvl"), QStringLiteral("*Kopie*")}, QDir::Files)
                   .size() > 0,
               true);
+}
+
+// The closing question before the export shows its whole text, above its
+// buttons: the user decides on a step that cannot be undone ("Nachträgliche
+// Änderungen sind dann nicht mehr möglich."). Every word lies inside its
+// text control, and the last one is drawn. Cancel closes nothing.
+TEST_F(DatevExportRunTest, TheClosingQuestionShowsItsWholeText)
+{
+    bool gefragt = false;
+    AnswerDialog(nullptr, [&gefragt] {
+        TestDriver::PushDialogAnswer([&gefragt](CDialog& d) {
+            gefragt = true;
+            EXPECT_NE(GetPlainWindowText(d.GetDlgItem(IDC_FESTSCHREIBEN_TEXT))
+                          .Find("Nachtr\xE4gliche \xC4nderungen sind dann nicht mehr m\xF6glich."),
+                      -1);
+            const QImage picture = RenderedPng(&d, "png/datev_closing_question.png");
+            ExpectDialogPicture(picture, d);
+            const CRect ok = ClientRectOf(&d, d.GetDlgItem(IDOK));
+            const CRect cancel = ClientRectOf(&d, d.GetDlgItem(IDCANCEL));
+            const CRect bar = static_cast<CNewDialog&>(d).m_bottomBar;
+            for (int id : {IDC_FESTSCHREIBEN_HEAD, IDC_FESTSCHREIBEN_TEXT, IDC_FESTSCHREIBEN_FRAGE}) {
+                auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(id));
+                ASSERT_NE(text, nullptr) << id;
+                EXPECT_TRUE(RunsInside(*text)) << id;
+                const CRect r = ClientRectOf(&d, text);
+                EXPECT_LE(r.bottom, ok.top) << id;
+                EXPECT_LE(r.bottom, cancel.top) << id;
+                if (!bar.IsRectEmpty()) {
+                    EXPECT_LE(r.bottom, bar.top) << id;
+                }
+            }
+            // The last word of the explanation is drawn where it was laid out.
+            auto* text = dynamic_cast<CHtmlTextCtrl*>(d.GetDlgItem(IDC_FESTSCHREIBEN_TEXT));
+            ASSERT_FALSE(text->m_runs.empty());
+            const MarkupRun& last = text->m_runs.back();
+            EXPECT_EQ(last.text, CString("m\xF6glich."));
+            const COLORREF back = text->m_background == kTransparentBack
+                                      ? DialogBackground(static_cast<CNewDialog&>(d))
+                                      : text->m_background;
+            EXPECT_GT(InkIn(picture, InDialog(&d, text, last.rect), back), 0);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+    });
+    ClickDatevExport();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return gefragt; }));
+    EXPECT_FALSE(GetOptionTable().GetFestschreibDatum().IsSet());
 }
 
 // A file that cannot be written: the writer says so, and the books stay open

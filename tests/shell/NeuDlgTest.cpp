@@ -7,7 +7,9 @@
 #include "controls/MultiListCtrl.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "dialogs/UniBoxDlg.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "foundation/FilePath.h"
+#include "foundation/ProgramFolders.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
 #include "shell/NeuDlg.h"
@@ -17,6 +19,7 @@
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
+#include "tests/dialogs/WholeTextChecks.h"
 #include "tests/foundation/TestClock.h"
 
 namespace {
@@ -172,6 +175,44 @@ TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(quelle, after));
     EXPECT_TRUE(after == before);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// "Neue Buchhaltung angelegt" names the whole path, however long it is: the
+// box shows it to its ".tvl", every word inside the text, the button below.
+TEST_F(NeuDlgTest, TheConfirmationShowsTheWholePath)
+{
+    const CString ordner =
+        m_folders.Path("home/kasse/Buchhaltungen/Verein f\xFCr Heimatpflege und Brauchtum 2027/Unterlagen");
+    SetProgramFolders(ordner, m_folders.Path("install"));
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Hauptbuch des Vereins 2027 Entwurf");
+        TestDriver::Click(d.GetDlgItem(IDOK));
+    });
+    CString shown;
+    TestDriver::PushMessageBoxAction([&shown](CDialog& d) {
+        shown = dynamic_cast<CUniBoxDlg&>(d).m_text;
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_UNIBOX_TEXT));
+        ASSERT_NE(view, nullptr);
+        const QImage picture = RenderedPng(&d, "png/neu_buchhaltung_langer_pfad.png");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(ViewWordsInside(*view));
+        EXPECT_EQ(view->m_scrollMax, 0);
+        const CRect text = ClientRectOf(&d, view);
+        EXPECT_GE(ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_BUTTON1)).top, text.bottom);
+        ASSERT_EQ(ViewWordTexts(*view).size(), view->m_wordRects.size());
+        const int tvl = ViewWordEndingWith(*view, ".tvl");
+        ASSERT_GE(tvl, 0);
+        const CRect word = InDialog(&d, view, view->m_wordRects[size_t(tvl)]);
+        EXPECT_TRUE(text.PtInRect(word.TopLeft()) && word.right <= text.right && word.bottom <= text.bottom);
+        EXPECT_GT(InkIn(picture, word, view->m_background), 0);
+        d.EndDialog(IDOK);
+    });
+    Command(32815);
+    const CString datei = GetCurrentDataFile();
+    EXPECT_EQ(datei.Left(ordner.GetLength()), ordner);
+    EXPECT_EQ(datei.Right(4), CString(".tvl"));
+    EXPECT_NE(shown.Find("<b>" + datei + "</b>"), -1) << shown;
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
