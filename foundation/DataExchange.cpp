@@ -204,7 +204,23 @@ bool IsBetragEditText(const char* text, const char* unit)
             return false;
         }
     }
-    return digit;
+    if (!digit)
+        return false;
+    // Taken as typed means no digit dropped and no mark guessed: one
+    // decimal mark, last, with at most two digits after it; the other mark
+    // only groups before it. "1.234" or "12,345" are refused, not read as
+    // 1,23 or 12,34.
+    const int comma = rest.Find(','), dot = rest.Find('.');
+    const char decimal = comma >= 0 && dot >= 0 ? GetDecimalMark()[0] : comma >= 0 ? ',' : '.';
+    const int last = rest.ReverseFind(decimal);
+    if (last < 0)
+        return comma < 0 && dot < 0;
+    if (rest.Find(decimal) != last || std::max(rest.ReverseFind(','), rest.ReverseFind('.')) != last)
+        return false;
+    int fraction = 0;
+    for (int k = last + 1; k < rest.GetLength(); ++k)
+        fraction += rest[k] >= '0' && rest[k] <= '9';
+    return fraction <= 2;
 }
 
 int32_t KontoFromItemData(DWORD_PTR data)

@@ -74,9 +74,12 @@ int32_t ReadBetragEdit(const char* text, bool* tooLarge = nullptr);
 /// around it and the unit at its end may stand (for the euro its code or
 /// its sign); the rest is an optional sign and digits with single "," or "."
 /// between or before them, perhaps closed by a mark, or a mark and "-"
-/// ("12,-"). An empty text is one. Letters, a second word, a sign inside or
-/// at the end and a text without digits are none: the field refuses them
-/// instead of reading another amount from them.
+/// ("12,-"). One decimal mark at most, the last mark, with at most two
+/// digits after it; the other mark may group thousands before it (where
+/// both stand, the decimal mark is the program's). An empty text is one.
+/// Letters, a second word, a sign inside or at the end, a text without
+/// digits, "1.234" and "12,345" are none: the field refuses them instead
+/// of reading another amount from them.
 bool IsBetragEditText(const char* text, const char* unit);
 
 /// The account number carried by an account combo item: its data / 256 (the

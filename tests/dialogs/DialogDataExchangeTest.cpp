@@ -164,7 +164,7 @@ TEST_F(DialogDataExchangeTest, SaveReadsTheTexts)
     const Case kCases[] = {
         {"29.2.2024", "1.234.567,89", "12,5", "12,50", "19 %", "", "30 Tage", "", CDatum(29, 2, 2024), 123456789, 1250,
          1250, "EUR", 1900, -1, 30, 0},
-        {"15.3.24", "12,345", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(15, 3, 2024), 1234, -50, 750, "USD", 700,
+        {"15.3.24", "12,34", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(15, 3, 2024), 1234, -50, 750, "USD", 700,
          700, -3, 5},
         {"", "+12", "  ", "  1.000,00 CHF  ", "", "0", "Tage", "12abc", CDatum(), 1200, 0, 100000, "CHF", 0, 0, 0, 12},
     };
@@ -252,6 +252,8 @@ TEST_F(DialogDataExchangeTest, AnAmountOrRateThatIsNoneIsRefused)
         {IDC_W_BETRAG, "99999999999", "Kein g\xFCltiger Betrag"},  // beyond what a booking holds
         {IDC_W_NETTO, "abc", "Kein g\xFCltiger Betrag"},           // no digit
         {IDC_W_NETTO, "12,50-", "Kein g\xFCltiger Betrag"},        // a sign at its end
+        {IDC_W_BETRAG, "1.234", "Kein g\xFCltiger Betrag"},        // 1234 or 1,234: never read as 1,23
+        {IDC_W_NETTO, "12,345", "Kein g\xFCltiger Betrag"},        // a third decimal is never dropped
         {IDC_W_PROZENT, "19 % USt", "Kein g\xFCltiger Steuersatz"},  // a word after the unit
         {IDC_W_STEUER, "AT", "Kein g\xFCltiger Steuersatz"},       // a country code is no rate
     };

@@ -138,9 +138,19 @@ TEST_F(DataExchange, IsBetragEditText)
         {"1,,5", nullptr, false}, {"12 50", nullptr, false},       // two marks, two numbers
         {"5 USD", "EUR", false}, {"5 \x80", "CHF", false},          // another unit
         {"19 % USt", "%", false}, {"AT", "%", false},
+        {"1.234.567,89", nullptr, true}, {"1234,5", nullptr, true},   // grouped before the mark
+        {"1.234", "EUR", false}, {"12,345", nullptr, false},          // a third decimal is never dropped
+        {"1.234.567", nullptr, false}, {"1,234.56", nullptr, false},  // a mark guessed
+        {"1,2,3", nullptr, false}, {"1,23.4", nullptr, false},
     };
+    GetDecimalMark(",");
     for (const Case& c : cases)
         EXPECT_EQ(IsBetragEditText(c.text, c.unit), c.ok) << c.text << " " << (c.unit ? c.unit : "(none)");
+    // Where the program's mark is ".", "," groups.
+    GetDecimalMark(".");
+    EXPECT_TRUE(IsBetragEditText("1,234.56", nullptr));
+    EXPECT_FALSE(IsBetragEditText("1.234,56", nullptr));
+    GetDecimalMark(",");
 }
 
 TEST_F(DataExchange, ReadBetragWaehrungEdit)
