@@ -53,9 +53,9 @@ void CSplittenDlg::UpdateRest()
 
 void CSplittenDlg::OnBetragKillFocus()
 {
-    // Shows what was read, normalised; the focus stays where it went.
-    if (UpdateData(TRUE))
-        UpdateData(FALSE);
+    // Shows what was read, normalised; a text that is no amount is refused
+    // and keeps the focus.
+    TakeLeftField(IDC_SPLITTEN_BETRAG);
     UpdateRest();
 }
 

@@ -2,10 +2,12 @@
 
 #include "controls/DropDownCtrl.h"
 
+#include <limits>
 #include <vector>
 
 #include "foundation/DataExchange.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/Money.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "platform/Controls.h"
@@ -39,6 +41,10 @@ CComboBox* PrepareCombo(CDataExchange* pDX, int nIDC)
 
 constexpr UINT kMsgKeinDatum = 30751;          // "Kein gültiges Datum"
 constexpr UINT kMsgKeineBelegnummer = 29340;   // "Keine gültige Belegnummer"
+constexpr UINT kMsgKeinBetrag = 29341;         // "Kein gültiger Betrag"
+constexpr UINT kMsgKeinSatz = 29342;           // "Kein gültiger Steuersatz"
+constexpr int32_t kBeispielBetrag = 11900;
+constexpr int32_t kBeispielSatz = 1900;
 
 // The field last refused: its text is said once. While the user is back on
 // it, unchanged, what reads the dialog again (leaving another field, OK
@@ -55,9 +61,10 @@ void TakenField(HWND h)
 }
 
 /// Refuses the text of field \p h: says the message \p id (filled with the
-/// trimmed text and \p example) unless said already, and fails the exchange
-/// with the focus on the field. The member keeps its value.
-void RefuseField(CDataExchange* pDX, HWND h, const CString& text, UINT id, const CString& example)
+/// trimmed text, \p example and \p most) unless said already, and fails the
+/// exchange with the focus on the field. The member keeps its value.
+void RefuseField(CDataExchange* pDX, HWND h, const CString& text, UINT id, const CString& example,
+                 const CString& most = CString())
 {
     if (s_saying) {
         pDX->m_bFailed = TRUE;
@@ -68,12 +75,48 @@ void RefuseField(CDataExchange* pDX, HWND h, const CString& text, UINT id, const
         s_refusedField = h;
         s_refusedText = text;
         CString message;
-        FormatStringId(message, id, CString(text).Trim().GetString(), example.GetString());
+        FormatStringId(message, id, CString(text).Trim().GetString(), example.GetString(), most.GetString());
         s_saying = true;
         ShowHtmlMessage(message, MB_ICONEXCLAMATION);
         s_saying = false;
     }
     pDX->Fail();
+}
+
+/// Exchanges an amount or rate field with \p unit: \p load gives the text
+/// to show; saving takes a text that is an amount (IsBetragEditText) through
+/// \p read, which returns false for one too large and then leaves the member
+/// alone. Any other text is refused with message \p id, the member kept.
+template <class Load, class Read>
+void ExchangeBetrag(CDataExchange* pDX, int nIDC, const char* unit, UINT id, const CString& example, Load load,
+                    Read read)
+{
+    const HWND h = pDX->PrepareEditCtrl(nIDC);
+    if (!h)
+        return;
+    if (!pDX->m_bSaveAndValidate) {
+        ::SetWindowText(h, load());
+        return;
+    }
+    const CString text = TextOf(h);
+    if (IsBetragEditText(text, unit) && read(text)) {
+        TakenField(h);
+        return;
+    }
+    const CString most = FormatBetragGrouped(std::numeric_limits<int32_t>::max());
+    RefuseField(pDX, h, text, id, example, most);
+}
+
+/// The reader of ExchangeBetrag for ParseBetrag's forms.
+auto ParsedInto(int32_t& value)
+{
+    return [&value](const CString& t) {
+        bool tooLarge = false;
+        const int32_t read = ParseBetrag(t, &tooLarge);
+        if (!tooLarge)
+            value = read;
+        return !tooLarge;
+    };
 }
 
 }  // namespace
@@ -128,20 +171,27 @@ void DDX_LongWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* 
 
 void DDX_Percent(CDataExchange* pDX, int nIDC, int32_t& percent)
 {
-    ExchangeEdit(pDX, nIDC, [&] { return PercentEditText(percent); },
-                 [&](const CString& t) { percent = ReadPercentEdit(t); });
+    ExchangeBetrag(pDX, nIDC, "%", kMsgKeinSatz, PercentEditText(kBeispielSatz),
+                   [&] { return PercentEditText(percent); }, ParsedInto(percent));
 }
 
 void DDX_BetragWithUnit(CDataExchange* pDX, int nIDC, int32_t& betrag, const char* unit)
 {
-    ExchangeEdit(pDX, nIDC, [&] { return BetragWithUnitEditText(betrag, unit); },
-                 [&](const CString& t) { betrag = ReadBetragWithUnitEdit(t); });
+    ExchangeBetrag(pDX, nIDC, unit, kMsgKeinBetrag, BetragWithUnitEditText(kBeispielBetrag, unit),
+                   [&] { return BetragWithUnitEditText(betrag, unit); }, ParsedInto(betrag));
 }
 
 void DDX_Betrag(CDataExchange* pDX, int nIDC, int32_t& betrag, const char* unit)
 {
-    ExchangeEdit(pDX, nIDC, [&] { return BetragEditText(betrag, unit); },
-                 [&](const CString& t) { betrag = ReadBetragEdit(t); });
+    ExchangeBetrag(pDX, nIDC, unit, kMsgKeinBetrag, BetragEditText(kBeispielBetrag, unit),
+                   [&] { return BetragEditText(betrag, unit); },
+                   [&](const CString& t) {
+                       bool tooLarge = false;
+                       const int32_t read = ReadBetragEdit(t, &tooLarge);
+                       if (!tooLarge)
+                           betrag = read;
+                       return !tooLarge;
+                   });
 }
 
 void DDX_Betrag(CDataExchange* pDX, int32_t& betrag, const char* unit)
@@ -168,8 +218,14 @@ void DDX_IntOrEmpty(CDataExchange* pDX, int nIDC, int32_t& value)
 
 void DDX_PercentOptional(CDataExchange* pDX, int nIDC, int32_t& percent)
 {
-    ExchangeEdit(pDX, nIDC, [&] { return PercentOptionalEditText(percent); },
-                 [&](const CString& t) { percent = ReadPercentOptionalEdit(t); });
+    ExchangeBetrag(pDX, nIDC, "%", kMsgKeinSatz, PercentEditText(kBeispielSatz),
+                   [&] { return PercentOptionalEditText(percent); },
+                   [&](const CString& t) {
+                       if (!CString(t).Trim().IsEmpty())
+                           return ParsedInto(percent)(t);
+                       percent = -1;   // none
+                       return true;
+                   });
 }
 
 void DDX_PercentOptional(CDataExchange* pDX, int32_t& percent)

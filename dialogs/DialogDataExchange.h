@@ -2,9 +2,10 @@
 // The program's own values in dialog data exchange (DoDataExchange): dates,
 // amounts and percentages in hundredths, numbers with a unit, and combo
 // boxes whose items carry account numbers (item data = number x 256) or
-// numbers as their text. Saving fails only for a date or a receipt number
-// that is none; any other text that cannot be read gives the fallback of
-// foundation/DataExchange.h. Dialogs that need a stricter check do it in
+// numbers as their text. Saving fails for a date, a receipt number, an
+// amount or a rate that is none (with a message, the focus on the field, the
+// text kept as typed); any other text that cannot be read gives the fallback
+// of foundation/DataExchange.h. Dialogs that need a stricter check do it in
 // their OK handler (set m_errorCtrlId, focus the field).
 //
 // The forms without a control id are those of the fixed fields of the
@@ -38,7 +39,11 @@ void DDX_IntWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* u
 void DDX_IntWithUnit(CDataExchange* pDX, int32_t& value, const char* unit);
 /// The same for the program's "long" members (32-bit as well).
 void DDX_LongWithUnit(CDataExchange* pDX, int nIDC, int32_t& value, const char* unit);
-/// "19,00 %"; saving gives hundredths.
+/// "19,00 %"; saving gives hundredths. A text that is no rate (letters,
+/// no digit, beyond the 32-bit range: IsBetragEditText) is refused as a date
+/// is: "Kein gültiger Steuersatz", the member kept. So are the texts of the
+/// amount forms below that are no amount ("Kein gültiger Betrag"), but for
+/// DDX_BetragWaehrung, whose second word is the currency.
 void DDX_Percent(CDataExchange* pDX, int nIDC, int32_t& percent);
 /// "1234,56 EUR" without grouping; \p unit may be null.
 void DDX_BetragWithUnit(CDataExchange* pDX, int nIDC, int32_t& betrag, const char* unit);

@@ -439,6 +439,14 @@ BOOL CNewDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     return CDialog::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+BOOL CNewDialog::TakeLeftField(int nIDC)
+{
+    if (!UpdateField(nIDC, TRUE))
+        return FALSE;
+    UpdateField(nIDC, FALSE);
+    return TRUE;
+}
+
 void CNewDialog::OnToggleHelp()
 {
     SetShowHelp(GetShowHelp() ? 0 : 1);

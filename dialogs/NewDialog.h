@@ -72,6 +72,13 @@ public:
     /// text fits or \p id is no mark-up text.
     int FitTextHeight(UINT id);
 
+    /// The kill-focus check of a field that can refuse its text: field
+    /// \p nIDC alone is read (UpdateField) and, when taken, shown again in
+    /// its form. FALSE when it was refused: its message was shown and the
+    /// focus is back in it with its text selected, before another field
+    /// takes a key. The other fields are neither read nor shown again.
+    BOOL TakeLeftField(int nIDC);
+
     /// Leaving a field for "Abbrechen" (a mouse press on the Cancel button,
     /// or Cancel, Escape or the close box end the dialog) reads nothing: the
     /// fields' kill-focus notifications reach the control, not the dialog,

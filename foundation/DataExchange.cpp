@@ -136,7 +136,7 @@ CString BetragEditText(int32_t betrag, const char* unit)
     return FormatBetragGrouped(betrag, unit ? unit : "");
 }
 
-int32_t ReadBetragEdit(const char* text)
+int32_t ReadBetragEdit(const char* text, bool* tooLarge)
 {
     std::string t(text ? text : "");
     if (t.find('.') != std::string::npos && t.find(',') != std::string::npos)
@@ -164,9 +164,63 @@ int32_t ReadBetragEdit(const char* text)
     }
     const bool negative = whole == 0 && pieces.GetAt(0).Find('-') >= 0;
     const int64_t result = (whole > 0 || (whole == 0 && !negative)) ? whole * 100 + fraction : whole * 100 - fraction;
-    if (overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max())
+    const bool beyond =
+        overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max();
+    if (tooLarge)
+        *tooLarge = beyond;
+    if (beyond)
         return 0;
     return static_cast<int32_t>(result);
+}
+
+bool IsBetragEditText(const char* text, const char* unit)
+{
+    CString rest = CString(text ? text : "").Trim();
+    const CString einheit = CString(unit ? unit : "").Trim();
+    // The euro goes by its code or its sign, whichever the field shows.
+    const bool euro = einheit.CompareNoCase("EUR") == 0 || einheit == "\x80";
+    for (const CString& end : {einheit, CString(euro ? "EUR" : ""), CString(euro ? "\x80" : "")}) {
+        if (!end.IsEmpty() && rest.GetLength() >= end.GetLength() &&
+            rest.Right(end.GetLength()).CompareNoCase(end) == 0) {
+            rest = rest.Left(rest.GetLength() - end.GetLength()).Trim();
+            break;
+        }
+    }
+    if (rest.IsEmpty())
+        return true;
+    const auto isMark = [](char c) { return c == ',' || c == '.'; };
+    int i = rest[0] == '-' || rest[0] == '+' ? 1 : 0;
+    bool digit = false;
+    for (; i < rest.GetLength(); ++i) {
+        const char c = rest[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (isMark(c)) {
+            if (i + 1 < rest.GetLength() && isMark(rest[i + 1]))
+                return false;   // "1,,5"
+        } else if (c == '-' && i + 1 == rest.GetLength() && i > 0 && isMark(rest[i - 1])) {
+            // "12,-": the whole amount, as written on receipts
+        } else {
+            return false;
+        }
+    }
+    if (!digit)
+        return false;
+    // Taken as typed means no digit dropped and no mark guessed: one
+    // decimal mark, last, with at most two digits after it; the other mark
+    // only groups before it. "1.234" or "12,345" are refused, not read as
+    // 1,23 or 12,34.
+    const int comma = rest.Find(','), dot = rest.Find('.');
+    const char decimal = comma >= 0 && dot >= 0 ? GetDecimalMark()[0] : comma >= 0 ? ',' : '.';
+    const int last = rest.ReverseFind(decimal);
+    if (last < 0)
+        return comma < 0 && dot < 0;
+    if (rest.Find(decimal) != last || std::max(rest.ReverseFind(','), rest.ReverseFind('.')) != last)
+        return false;
+    int fraction = 0;
+    for (int k = last + 1; k < rest.GetLength(); ++k)
+        fraction += rest[k] >= '0' && rest[k] <= '9';
+    return fraction <= 2;
 }
 
 int32_t KontoFromItemData(DWORD_PTR data)

@@ -3,7 +3,8 @@
 // an edit shows for a member (the "...EditText" functions) and what a typed
 // text gives back (the "Read..." functions). Reading never fails: a text
 // that cannot be read gives the fallback each function names; only a date
-// that is none and a receipt number that is none are refused. Amounts and
+// that is none and a receipt number that is none are refused, and an amount
+// field refuses a text that IsBetragEditText finds is no amount. Amounts and
 // percentages are hundredths.
 #include <cstdint>
 #include <vector>
@@ -65,8 +66,21 @@ CString BetragEditText(int32_t betrag, const char* unit);
 /// the decimal mark groups thousands and goes; "+" is allowed; a "." is the
 /// separator when present. 1.234,56 gives 123456, 12.5 gives 1250, -0,5
 /// gives -50, +12 gives 1200. An amount beyond the 32-bit range of
-/// hundredths gives 0.
-int32_t ReadBetragEdit(const char* text);
+/// hundredths gives 0; \p tooLarge (when given) then says so.
+int32_t ReadBetragEdit(const char* text, bool* tooLarge = nullptr);
+
+/// Whether \p text typed into an amount or rate field whose unit is \p unit
+/// (may be null) is an amount the readers above can take as typed: blanks
+/// around it and the unit at its end may stand (for the euro its code or
+/// its sign); the rest is an optional sign and digits with single "," or "."
+/// between or before them, perhaps closed by a mark, or a mark and "-"
+/// ("12,-"). One decimal mark at most, the last mark, with at most two
+/// digits after it; the other mark may group thousands before it (where
+/// both stand, the decimal mark is the program's). An empty text is one.
+/// Letters, a second word, a sign inside or at the end, a text without
+/// digits, "1.234" and "12,345" are none: the field refuses them instead
+/// of reading another amount from them.
+bool IsBetragEditText(const char* text, const char* unit);
 
 /// The account number carried by an account combo item: its data / 256 (the
 /// low byte belongs to the dialog that fills the box).

@@ -179,7 +179,7 @@ CString FormatBetrag(int32_t betrag, const char* unit)
     return GroupedText(betrag, unit, betrag < 0);
 }
 
-int32_t ParseBetrag(const char* text)
+int32_t ParseBetrag(const char* text, bool* tooLarge)
 {
     std::string kept;
     for (const char* p = text ? text : ""; *p; ++p) {
@@ -221,7 +221,11 @@ int32_t ParseBetrag(const char* text)
         const bool negative = whole < 0 || (whole == 0 && first.GetAt(0) == '-');
         result = negative ? whole * 100 - fraction : whole * 100 + fraction;
     }
-    if (overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max())
+    const bool beyond =
+        overflow || result > std::numeric_limits<int32_t>::max() || result < -std::numeric_limits<int32_t>::max();
+    if (tooLarge)
+        *tooLarge = beyond;
+    if (beyond)
         return 0;
     return static_cast<int32_t>(result);
 }

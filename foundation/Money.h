@@ -49,5 +49,6 @@ CString FormatBetrag(int32_t betrag, const char* unit = "");
 /// not consulted. A text without digits gives 0.
 /// An amount that does not fit the 32-bit range of hundredths (more than
 /// 21.474.836,47 either way, e.g. a long run of digits) is refused and gives
-/// 0 as well, never a wrapped or clipped value.
-int32_t ParseBetrag(const char* text);
+/// 0 as well, never a wrapped or clipped value; \p tooLarge (when given)
+/// then says so.
+int32_t ParseBetrag(const char* text, bool* tooLarge = nullptr);

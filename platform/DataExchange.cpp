@@ -9,15 +9,21 @@
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
-    m_idLastControl = nIDC;
+    if (m_bFailed)
+        return nullptr;   // the failed field keeps the focus
     m_bEditLastControl = FALSE;
+    if (m_nIDOnly != 0 && nIDC != m_nIDOnly) {
+        m_idLastControl = 0;   // a DDV_ after it checks nothing
+        return nullptr;
+    }
+    m_idLastControl = nIDC;
     return m_pDlgWnd ? ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC) : nullptr;
 }
 
 HWND CDataExchange::PrepareEditCtrl(int nIDC)
 {
     HWND h = PrepareCtrl(nIDC);
-    m_bEditLastControl = TRUE;
+    m_bEditLastControl = h != nullptr;
     return h;
 }
 
@@ -43,11 +49,10 @@ CString TextOf(HWND h)
 }
 
 /// The control \p nIDC to exchange with, remembered for Fail(); null once
-/// an earlier exchange failed or where the dialog has no such control.
+/// an earlier exchange failed, where the dialog has no such control and
+/// while the exchange is of another control alone.
 HWND ControlToExchange(CDataExchange* pDX, int nIDC, bool edit = false)
 {
-    if (pDX->m_bFailed)
-        return nullptr;
     return edit ? pDX->PrepareEditCtrl(nIDC) : pDX->PrepareCtrl(nIDC);
 }
 
@@ -256,7 +261,7 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
-    if (rControl.m_hWnd || pDX->m_bFailed)
+    if (rControl.m_hWnd)
         return;
     HWND h = pDX->PrepareCtrl(nIDC);
     if (h)
@@ -265,7 +270,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 {
-    if (pDX->m_bFailed)
+    if (pDX->m_bFailed || pDX->m_idLastControl == 0)
         return;
     if (!pDX->m_bSaveAndValidate) {
         if (HWND h = ::GetDlgItem(pDX->m_pDlgWnd->m_hWnd, pDX->m_idLastControl))
@@ -282,7 +287,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
 {
-    if (pDX->m_bFailed || !pDX->m_bSaveAndValidate)
+    if (pDX->m_bFailed || pDX->m_idLastControl == 0 || !pDX->m_bSaveAndValidate)
         return;
     if (value < minVal || value > maxVal) {
         CString msg;

@@ -3,21 +3,28 @@
 // writes the members into the controls, UpdateData(TRUE) reads them back.
 // A field that cannot be read shows a message, gets the focus and stops the
 // exchange: UpdateData then returns FALSE and the later fields are left alone.
+// UpdateField runs the same list for one control: the DDX_ calls of the
+// others pass over them, so a field's handler reads and shows its own field.
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 
 class CDataExchange
 {
 public:
-    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate, int nIDOnly = 0)
+        : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_nIDOnly(nIDOnly)
+    {
+    }
 
     BOOL m_bSaveAndValidate;   ///< TRUE: controls -> members
     CWnd* m_pDlgWnd;
+    int m_nIDOnly = 0;         ///< 0: every control; else this control alone
     BOOL m_bFailed = FALSE;
-    int m_idLastControl = 0;
+    int m_idLastControl = 0;   ///< 0 while a control is passed over
     BOOL m_bEditLastControl = FALSE;
 
-    /// The control \p nIDC of the dialog (remembered for Fail); null when missing.
+    /// The control \p nIDC of the dialog (remembered for Fail); null when
+    /// missing, once a field failed, and for every control but m_nIDOnly.
     HWND PrepareCtrl(int nIDC);
     HWND PrepareEditCtrl(int nIDC);
     /// Marks the exchange failed and puts the focus on the last control.

@@ -9,6 +9,7 @@
 #include "platform/WndPrivate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QCursor>
 #include <QEventLoop>
@@ -1080,6 +1081,13 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
     return dx.m_bFailed ? FALSE : TRUE;
 }
 
+BOOL CWnd::UpdateField(int nIDC, BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate, nIDC);
+    DoDataExchange(&dx);
+    return dx.m_bFailed ? FALSE : TRUE;
+}
+
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 namespace {
@@ -1738,6 +1746,16 @@ HWND SetFocus(HWND hWnd)
     WndState* s = StateOf(hWnd);
     if (s && s->widget) {
         QWidget* target = s->widget->focusProxy() ? s->widget->focusProxy() : s->widget.data();
+        // A combo box whose list is open closes it first, as a click
+        // elsewhere does: it then loses the focus as any field does, and
+        // the list keeps no keys meant for the field that takes it.
+        for (QWidget* w = QApplication::activePopupWidget(); w; w = w->parentWidget()) {
+            auto* combo = qobject_cast<QComboBox*>(w);
+            if (combo && combo != target) {
+                combo->hidePopup();
+                break;
+            }
+        }
         target->setFocus(Qt::OtherFocusReason);
     }
     return old;

@@ -182,6 +182,11 @@ public:
     /// Data exchange: FALSE fills the controls from the members, TRUE reads
     /// them back (FALSE returned when a field is invalid; the focus is on it).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    /// The same for the one control \p nIDC (not 0): the DDX_ calls of the
+    /// other controls pass over theirs, so a refusal can only be this
+    /// field's. Code between the calls runs as well and sees their members
+    /// unchanged.
+    BOOL UpdateField(int nIDC, BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
     /// Enables the child buttons by their command handlers in \p pTarget.
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -279,6 +280,18 @@ bool TranslatePaint(WndState* s, QPaintEvent* e)
     }
     FreeIfDone(s);
     return true;
+}
+
+/// True when \p popup is a drop-down of \p owner, as a combo box's list is:
+/// a popup window whose parents lead to it.
+bool IsOwnPopup(const QWidget* owner, const QWidget* popup)
+{
+    if (!owner || !popup)
+        return false;
+    for (const QWidget* w = popup->parentWidget(); w; w = w->parentWidget())
+        if (w == owner)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -561,6 +574,14 @@ bool HostEvent(HostBase* host, QEvent* e)
             }
             s->keptSelStart = -1;
         }
+        // Opening its list does not take a combo box's focus: its field is
+        // not left, and its handlers read nothing while the user types on.
+        if (!in && IsOwnPopup(s->widget, QApplication::activePopupWidget())) {
+            s->focusInOwnList = true;
+            return true;
+        }
+        if (std::exchange(s->focusInOwnList, false) && in)
+            return true;   // back from the list: it never left
         if (StateOf(h)) {
             const bool byMouse = reason == Qt::MouseFocusReason;
             g_focusByMouse += byMouse ? 1 : 0;

@@ -37,6 +37,9 @@ struct WndState {
     int keptSelStart = -1;
     int keptSelLength = 0;
     QString keptSelText;
+    /// The focus went into the window's own drop-down list: as with the
+    /// system's combo box the window keeps it, nothing is told either way.
+    bool focusInOwnList = false;
     std::shared_ptr<GdiData> font;
     std::shared_ptr<GdiData> classBrush;   ///< background erased by default (null: none)
     HCURSOR classCursor = nullptr;

@@ -72,6 +72,7 @@ BEGIN_MESSAGE_MAP(CBuchenEditDlg, CNewDialog)
     ON_CBN_KILLFOCUS(IDC_BE_KONTO, &CBuchenEditDlg::OnKontoKillFocus)
     ON_EN_KILLFOCUS(IDC_BE_BETRAG, &CBuchenEditDlg::OnBetragKillFocus)
     ON_EN_KILLFOCUS(IDC_BE_DATUM, &CBuchenEditDlg::OnEditKillFocus)
+    ON_EN_KILLFOCUS(IDC_BE_BELEG, &CBuchenEditDlg::OnBelegKillFocus)
     ON_EN_SETFOCUS(IDC_BE_TEXT, &CBuchenEditDlg::OnTextSetFocus)
     ON_BN_CLICKED(IDC_BE_NAECHSTE, &CBuchenEditDlg::OnNaechsteBeleg)
     ON_COMMAND(ID_BE_KALENDER, &CBuchenEditDlg::OnKalender)
@@ -349,17 +350,21 @@ void CBuchenEditDlg::SwitchTypForKonto(int32_t konto)
 
 void CBuchenEditDlg::OnKontoKillFocus()
 {
+    // The account alone is read: a field that refuses its text was refused
+    // when it was left, and keeps the focus until it is mended.
     const CString alt = m_kontoText;
-    if (!UpdateData(TRUE) || m_kontoText == alt)
+    if (!UpdateField(IDC_BE_KONTO) || m_kontoText == alt)
         return;
     if (const CKontoInfo* konto = ReadKontoField(m_kontoText, m_gegenkonto)) {
+        UpdateField(IDC_BE_TEXT);   // the text has no handler of its own
         if (m_text.IsEmpty())
             m_text = konto->m_standardtext;
         if (!konto->m_euUstAnderesLand)
             m_ustSatz = konto->m_ustSatz;
         else
             m_ustSatz = EuLandSatz(m_ustSatz);   // no country: the rate stays
-        UpdateData(FALSE);
+        for (int id : {IDC_BE_KONTO, IDC_BE_TEXT, IDC_BE_MWST})
+            UpdateField(id, FALSE);
         if (!m_umsatzBuchen)
             SwitchTypForKonto(m_gegenkonto);
     }
@@ -368,21 +373,19 @@ void CBuchenEditDlg::OnKontoKillFocus()
 
 void CBuchenEditDlg::OnBetragKillFocus()
 {
-    if (!UpdateData(TRUE))
+    if (!UpdateField(IDC_BE_BETRAG))
         return;
     if (m_betrag < 0) {
         m_betrag = -m_betrag;
         if (m_autoTyp)
             SetTyp(!AusgabeGewaehlt);
     }
-    UpdateData(FALSE);
+    UpdateField(IDC_BE_BETRAG, FALSE);
 }
 
-void CBuchenEditDlg::OnEditKillFocus()
-{
-    if (UpdateData(TRUE))
-        UpdateData(FALSE);
-}
+void CBuchenEditDlg::OnEditKillFocus() { TakeLeftField(IDC_BE_DATUM); }
+
+void CBuchenEditDlg::OnBelegKillFocus() { TakeLeftField(IDC_BE_BELEG); }
 
 void CBuchenEditDlg::OnTextSetFocus()
 {
@@ -555,24 +558,18 @@ void CBuchenEditDlg::OnEuLand()
 
 void CBuchenEditDlg::OnMwStKillFocus()
 {
-    if (!IsEuAnderesLandKonto()) {
-        OnEditKillFocus();
+    // A country code typed into the VAT field chooses that country and its
+    // rate; any other text is read as a rate.
+    const int32_t land =
+        IsEuAnderesLandKonto() ? EuLandAusCode(GetDlgItem(IDC_BE_MWST)->GetWindowTextString()) : -1;
+    if (land < 0) {
+        TakeLeftField(IDC_BE_MWST);
         return;
     }
-    // A country code typed into the VAT field chooses that country.
-    const int32_t land = EuLandAusCode(GetDlgItem(IDC_BE_MWST)->GetWindowTextString());
-    if (land >= 0) {
-        // The code is no rate: read the other fields around it.
-        SetDlgItemText(IDC_BE_MWST, "0");
-        if (!UpdateData(TRUE))
-            return;
-        m_euLand = land;
-        m_ustSatz = EuLandSatz(0);
-        UpdateEuLandLink();
-        UpdateData(FALSE);
-        return;
-    }
-    OnEditKillFocus();
+    m_euLand = land;
+    m_ustSatz = EuLandSatz(0);
+    UpdateEuLandLink();
+    UpdateField(IDC_BE_MWST, FALSE);
 }
 
 void CBuchenEditDlg::GetHelpText(UINT nID, CString* text)

@@ -69,9 +69,12 @@ protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     void OnTypTab();
+    // A field's kill-focus handler reads that field alone (UpdateField);
+    // one that can refuse its text refuses it when it is left.
     void OnKontoKillFocus();
     void OnBetragKillFocus();
     void OnEditKillFocus();
+    void OnBelegKillFocus();
     void OnTextSetFocus();
     void OnNaechsteBeleg();
     void OnKalender();

@@ -71,6 +71,7 @@ CString DokumentPfad(const CBuchung& b)
 
 BEGIN_MESSAGE_MAP(BuchungMultiEditDlg, CNewDialog)
     ON_CBN_KILLFOCUS(IDC_MULTI_GEGENKONTO, &BuchungMultiEditDlg::OnKontoKillFocus)
+    ON_EN_KILLFOCUS(IDC_MULTI_MWST, &BuchungMultiEditDlg::OnMwStKillFocus)
     ON_BN_CLICKED(IDC_MULTI_WAEHLEN, &BuchungMultiEditDlg::OnKontoWaehlen)
     ON_BN_CLICKED(IDC_MULTI_EULAND, &BuchungMultiEditDlg::OnEuLand)
     ON_BN_CLICKED(IDC_MULTI_MARKIERUNG, &BuchungMultiEditDlg::OnMarkierung)
@@ -273,14 +274,17 @@ int32_t BuchungMultiEditDlg::EuLandSatz(int32_t konto, int32_t ohneLand) const
 void BuchungMultiEditDlg::OnKontoKillFocus()
 {
     const CString alt = m_kontoText;
-    if (!UpdateData(TRUE) || m_kontoText == alt)
+    if (!UpdateField(IDC_MULTI_GEGENKONTO) || m_kontoText == alt)
         return;
     if (const CKontoInfo* konto = ReadKontoField(m_kontoText, m_gegenkonto)) {
         m_ustSatz = konto->m_euUstAnderesLand ? EuLandSatz(m_gegenkonto, m_ustSatz) : konto->m_ustSatz;
-        UpdateData(FALSE);
+        UpdateField(IDC_MULTI_GEGENKONTO, FALSE);
+        UpdateField(IDC_MULTI_MWST, FALSE);
     }
     UpdateEuLandVisibility();
 }
+
+void BuchungMultiEditDlg::OnMwStKillFocus() { TakeLeftField(IDC_MULTI_MWST); }
 
 void BuchungMultiEditDlg::OnKontoWaehlen()
 {

@@ -50,7 +50,10 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
+    // Each field's kill-focus handler reads that field alone; the rate is
+    // refused when it is left.
     void OnKontoKillFocus();
+    void OnMwStKillFocus();
     void OnKontoWaehlen();
     void OnEuLand();
     void OnMarkierung();

@@ -48,12 +48,9 @@ bool TakeEuLandCode(CWnd& dlg, UINT ustId, const KontoNachFeldern& konto, int32_
     const int32_t land = EuLandAusCode(dlg.GetDlgItem(int(ustId))->GetWindowTextString());
     if (land < 0)
         return false;
-    dlg.SetDlgItemText(int(ustId), "0");   // the code is no rate: read the other fields around it
-    if (!dlg.UpdateData(TRUE))
-        return false;
     euLand = land;
     ustSatz = EuLandSatzFuer(konto(), land);
-    dlg.UpdateData(FALSE);
+    dlg.UpdateField(int(ustId), FALSE);
     return true;
 }
 

@@ -34,8 +34,8 @@ void ShowEuLandLink(CWnd& dlg, UINT id, bool show, int32_t euLand);
 /// (or none) was chosen; \p ustSatz is then its rate for account \p konto.
 bool ChooseEuLandIn(CWnd& dlg, UINT id, const KontoNachFeldern& konto, int32_t& euLand, int32_t& ustSatz);
 /// VAT field \p ustId lost the focus: a country code typed there chooses
-/// that country, and the field its rate for account \p konto. True when a
-/// code was taken.
+/// that country, and the field its rate for account \p konto (shown in it;
+/// no other field is read or shown). True when a code was taken.
 bool TakeEuLandCode(CWnd& dlg, UINT ustId, const KontoNachFeldern& konto, int32_t& euLand, int32_t& ustSatz);
 /// Before OK: an account \p konto not booked at another EU country's VAT
 /// has no country; one that is and has none yet asks for it (message 453,

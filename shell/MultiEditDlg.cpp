@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CMultiEditDlg, CNewDialog)
     ON_BN_CLICKED(IDC_SAMMEL_GAUSWAHL, &CMultiEditDlg::OnGebuehrAuswahl)
     ON_BN_CLICKED(IDC_SAMMEL_EULAND, &CMultiEditDlg::OnEuLand)
     ON_EN_KILLFOCUS(IDC_SAMMEL_UST, &CMultiEditDlg::OnUstKillFocus)
+    ON_EN_KILLFOCUS(IDC_SAMMEL_GUST, &CMultiEditDlg::OnGebuehrUstKillFocus)
 END_MESSAGE_MAP()
 
 CMultiEditDlg::CMultiEditDlg(CWnd* parent) : CNewDialog(IDD_BANKING_SAMMEL, parent)
@@ -165,7 +166,7 @@ void CMultiEditDlg::OnKontoKillFocus()
 {
     // A changed account shows its name and brings its VAT rate.
     const CString alt = m_kontoText;
-    if (!UpdateData(TRUE) || m_kontoText == alt)
+    if (!UpdateField(IDC_SAMMEL_KONTO) || m_kontoText == alt)
         return;
     CString text = m_kontoText;
     int32_t nummer = 0, satz = m_hauptUstSatz;
@@ -173,7 +174,8 @@ void CMultiEditDlg::OnKontoKillFocus()
     if (!text.IsEmpty() && ParseKontoText(text, nummer, satz, standard, m_euLand) && nummer > 0) {
         m_kontoText = FormatKontoText(nummer);
         m_hauptUstSatz = satz;
-        UpdateData(FALSE);
+        UpdateField(IDC_SAMMEL_KONTO, FALSE);
+        UpdateField(IDC_SAMMEL_UST, FALSE);
     }
     UpdateEuLand();
 }
@@ -182,15 +184,18 @@ void CMultiEditDlg::OnGebuehrKillFocus()
 {
     // The fees are booked at the fee account's own rate.
     const CString alt = m_gebuehrText;
-    if (!UpdateData(TRUE) || m_gebuehrText == alt)
+    if (!UpdateField(IDC_SAMMEL_GEBUEHR) || m_gebuehrText == alt)
         return;
     int32_t nummer = 0;
     if (const CKontoInfo* konto = ReadKontoField(m_gebuehrText, nummer)) {
         m_gebuehrUstSatz = konto->m_ustSatz;
-        UpdateData(FALSE);
+        UpdateField(IDC_SAMMEL_GEBUEHR, FALSE);
+        UpdateField(IDC_SAMMEL_GUST, FALSE);
         UpdateEuLand();
     }
 }
+
+void CMultiEditDlg::OnGebuehrUstKillFocus() { TakeLeftField(IDC_SAMMEL_GUST); }
 
 void CMultiEditDlg::OnAuswahl() { ChooseKonto(m_kontoText, m_hauptUstSatz); }
 
@@ -221,6 +226,8 @@ void CMultiEditDlg::OnUstKillFocus()
     if (GetDlgItem(IDC_SAMMEL_EULAND)->IsWindowVisible() &&
         TakeEuLandCode(*this, IDC_SAMMEL_UST, [this] { return HauptNummer(); }, m_euLand, m_hauptUstSatz))
         UpdateEuLand();
+    else
+        TakeLeftField(IDC_SAMMEL_UST);
 }
 
 void CMultiEditDlg::OnOK()

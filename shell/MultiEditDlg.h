@@ -32,8 +32,11 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
+    // Each field's kill-focus handler reads that field alone; the rates are
+    // refused when they are left.
     void OnKontoKillFocus();
     void OnGebuehrKillFocus();
+    void OnGebuehrUstKillFocus();
     void OnAuswahl();
     void OnGebuehrAuswahl();
     /// The account chooser for one of the two account fields: the chosen

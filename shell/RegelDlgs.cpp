@@ -122,6 +122,8 @@ BEGIN_MESSAGE_MAP(CRegelBuchenEditDlg, CNewDialog)
     ON_BN_CLICKED(IDC_RB_GWAEHLEN, &CRegelBuchenEditDlg::OnGebuehrWaehlen)
     ON_BN_CLICKED(IDC_RB_EULAND, &CRegelBuchenEditDlg::OnEuLand)
     ON_EN_KILLFOCUS(IDC_RB_UST, &CRegelBuchenEditDlg::OnUstKillFocus)
+    ON_EN_KILLFOCUS(IDC_RB_GUST, &CRegelBuchenEditDlg::OnGebuehrUstKillFocus)
+    ON_EN_KILLFOCUS(IDC_RB_FIX, &CRegelBuchenEditDlg::OnFestBetragKillFocus)
 END_MESSAGE_MAP()
 
 CRegelBuchenEditDlg::CRegelBuchenEditDlg(CWnd* parent) : CNewDialog(IDD_REGEL_BUCHEN, parent)
@@ -216,16 +218,20 @@ void CRegelBuchenEditDlg::TakeKonto(int id, CString text)
 
 void CRegelBuchenEditDlg::OnKontoKillFocus(int id)
 {
-    const CString alt = id == IDC_RB_KONTO ? m_hauptKontoText : m_gebuehrKontoText;
-    const CString text = GetDlgItem(id)->GetWindowTextString();
+    const bool haupt = id == IDC_RB_KONTO;
+    const CString alt = haupt ? m_hauptKontoText : m_gebuehrKontoText;
     // Only a changed account brings its rate: a rate typed since stays.
-    if (text == alt || !UpdateData(TRUE))
+    if (!UpdateField(id) || (haupt ? m_hauptKontoText : m_gebuehrKontoText) == alt)
         return;
+    const CString text = haupt ? m_hauptKontoText : m_gebuehrKontoText;
+    const int textId = haupt ? IDC_RB_TEXT : IDC_RB_GTEXT;
+    UpdateField(textId);   // the text has no handler of its own
     if (text.IsEmpty())
-        (id == IDC_RB_KONTO ? m_hauptKonto : m_gebuehrKonto) = 0;
+        (haupt ? m_hauptKonto : m_gebuehrKonto) = 0;
     else
         TakeKonto(id, text);
-    UpdateData(FALSE);
+    for (int shown : {id, textId, haupt ? IDC_RB_UST : IDC_RB_GUST})
+        UpdateField(shown, FALSE);
     UpdateLayout();
 }
 
@@ -263,6 +269,8 @@ void CRegelBuchenEditDlg::OnUstKillFocus()
     const auto konto = [this] { return m_hauptKonto; };
     if (IsEuHauptKonto() && TakeEuLandCode(*this, IDC_RB_UST, konto, m_euLand, m_hauptUstSatz))
         UpdateLayout();
+    else
+        TakeLeftField(IDC_RB_UST);
 }
 
 void CRegelBuchenEditDlg::OnOK()

@@ -47,6 +47,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnOK() override;
     void UpdateLayout();
+    // Each field's kill-focus handler reads that field alone; the rates and
+    // the fixed amount are refused when they are left.
     void OnKontoKillFocus(int id);
     void OnHauptKontoKillFocus() { OnKontoKillFocus(IDC_RB_KONTO); }
     void OnGebuehrKontoKillFocus() { OnKontoKillFocus(IDC_RB_GKONTO); }
@@ -58,6 +60,8 @@ protected:
     void TakeKonto(int id, CString text);
     void OnEuLand();
     void OnUstKillFocus();
+    void OnGebuehrUstKillFocus() { TakeLeftField(IDC_RB_GUST); }
+    void OnFestBetragKillFocus() { TakeLeftField(IDC_RB_FIX); }
     /// True when the main account is an income account booked with the VAT
     /// of another EU country.
     bool IsEuHauptKonto() const;

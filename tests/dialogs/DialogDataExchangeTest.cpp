@@ -164,9 +164,9 @@ TEST_F(DialogDataExchangeTest, SaveReadsTheTexts)
     const Case kCases[] = {
         {"29.2.2024", "1.234.567,89", "12,5", "12,50", "19 %", "", "30 Tage", "", CDatum(29, 2, 2024), 123456789, 1250,
          1250, "EUR", 1900, -1, 30, 0},
-        {"15.3.24", "12,345", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(15, 3, 2024), 1234, -50, 750, "USD", 700,
+        {"15.3.24", "12,34", "-0,5", "7,5 USD", "7", "7,00 %", "-3", "5 St\xFC" "ck", CDatum(15, 3, 2024), 1234, -50, 750, "USD", 700,
          700, -3, 5},
-        {"", "+12", "abc", "  1.000,00 CHF  ", "", "0", "Tage", "12abc", CDatum(), 1200, 0, 100000, "CHF", 0, 0, 0, 12},
+        {"", "+12", "  ", "  1.000,00 CHF  ", "", "0", "Tage", "12abc", CDatum(), 1200, 0, 100000, "CHF", 0, 0, 0, 12},
     };
     for (const Case& c : kCases) {
         CWerteDlg dlg;
@@ -231,6 +231,59 @@ TEST_F(DialogDataExchangeTest, ADateThatIsNoneIsRefused)
         ASSERT_EQ(messages.size(), 1u) << typed;
         EXPECT_NE(messages[0].Find("Kein g\xFCltiges Datum"), -1) << typed;
         EXPECT_NE(messages[0].Find(typed), -1) << typed;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    SetHtmlMessageHandler(old);
+}
+
+// An amount or a rate that is none is refused as a date is: a message that
+// quotes it, the focus on the field, the text as typed, the member as it was
+// - never another amount read from it.
+TEST_F(DialogDataExchangeTest, AnAmountOrRateThatIsNoneIsRefused)
+{
+    std::vector<CString> messages;
+    const HtmlMessageHandler old = SetHtmlMessageHandler([&](const CString& html, const CString&, UINT, int) {
+        messages.push_back(html);
+        return IDOK;
+    });
+    struct Case { int field; const char* typed; const char* message; };
+    const Case kCases[] = {
+        {IDC_W_BETRAG, "1O0", "Kein g\xFCltiger Betrag"},          // a letter O, not 100
+        {IDC_W_BETRAG, "99999999999", "Kein g\xFCltiger Betrag"},  // beyond what a booking holds
+        {IDC_W_NETTO, "abc", "Kein g\xFCltiger Betrag"},           // no digit
+        {IDC_W_NETTO, "12,50-", "Kein g\xFCltiger Betrag"},        // a sign at its end
+        {IDC_W_BETRAG, "1.234", "Kein g\xFCltiger Betrag"},        // 1234 or 1,234: never read as 1,23
+        {IDC_W_NETTO, "12,345", "Kein g\xFCltiger Betrag"},        // a third decimal is never dropped
+        {IDC_W_PROZENT, "19 % USt", "Kein g\xFCltiger Steuersatz"},  // a word after the unit
+        {IDC_W_STEUER, "AT", "Kein g\xFCltiger Steuersatz"},       // a country code is no rate
+    };
+    for (const Case& c : kCases) {
+        messages.clear();
+        CWerteDlg dlg;
+        dlg.m_betrag = 100;
+        dlg.m_netto = 200;
+        dlg.m_prozent = 700;
+        dlg.m_steuer = 1900;
+        bool read = true, focused = false;
+        CString shown;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            d.SetDlgItemText(c.field, c.typed);
+            read = d.UpdateData(TRUE) != FALSE;
+            focused = CWnd::GetFocus() == d.GetDlgItem(c.field);
+            shown = Text(d, c.field);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_FALSE(read) << c.typed;
+        EXPECT_EQ(dlg.m_betrag, 100) << c.typed;
+        EXPECT_EQ(dlg.m_netto, 200) << c.typed;
+        EXPECT_EQ(dlg.m_prozent, 700) << c.typed;
+        EXPECT_EQ(dlg.m_steuer, 1900) << c.typed;
+        EXPECT_TRUE(focused) << c.typed;
+        EXPECT_EQ(shown, c.typed);
+        ASSERT_EQ(messages.size(), 1u) << c.typed;
+        EXPECT_NE(messages[0].Find(c.message), -1) << c.typed;
+        EXPECT_NE(messages[0].Find(CString("'") + CString(c.typed).Trim() + "'"), -1) << messages[0].GetString();
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     }
     SetHtmlMessageHandler(old);

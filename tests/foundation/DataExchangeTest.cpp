@@ -116,7 +116,41 @@ TEST_F(DataExchange, ReadBetragEdit)
     for (const Case& c : cases) {
         GetDecimalMark(c.mark);
         EXPECT_EQ(ReadBetragEdit(c.text), c.want) << c.mark << " " << c.text;
+        bool tooLarge = true;
+        ReadBetragEdit(c.text, &tooLarge);
+        EXPECT_EQ(tooLarge, CString(c.text) == "99999999999999,99") << c.text;
     }
+}
+
+TEST_F(DataExchange, IsBetragEditText)
+{
+    struct Case { const char* text; const char* unit; bool ok; };
+    const Case cases[] = {
+        {"", "EUR", true}, {"   ", "%", true}, {" EUR", "EUR", true},   // empty: no amount, taken
+        {"1.234,56 EUR", "EUR", true}, {" 11,90eur ", "EUR", true},
+        {"5 \x80", "EUR", true}, {"5 EUR", "\x80", true},           // the euro by code or sign
+        {"-5,00", "EUR", true}, {"+12", nullptr, true}, {",5", nullptr, true},
+        {"12,-", "EUR", true}, {"12.-", "EUR", true}, {"12,", nullptr, true},
+        {"19 %", "%", true}, {"7,5%", "%", true},
+        {"12x", "EUR", false}, {"1O0", nullptr, false},            // a letter
+        {"abc", nullptr, false}, {"EUR", nullptr, false}, {"-", nullptr, false},   // no digit
+        {"12,50-", nullptr, false}, {"1-2", nullptr, false},       // a sign inside or at the end
+        {"1,,5", nullptr, false}, {"12 50", nullptr, false},       // two marks, two numbers
+        {"5 USD", "EUR", false}, {"5 \x80", "CHF", false},          // another unit
+        {"19 % USt", "%", false}, {"AT", "%", false},
+        {"1.234.567,89", nullptr, true}, {"1234,5", nullptr, true},   // grouped before the mark
+        {"1.234", "EUR", false}, {"12,345", nullptr, false},          // a third decimal is never dropped
+        {"1.234.567", nullptr, false}, {"1,234.56", nullptr, false},  // a mark guessed
+        {"1,2,3", nullptr, false}, {"1,23.4", nullptr, false},
+    };
+    GetDecimalMark(",");
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBetragEditText(c.text, c.unit), c.ok) << c.text << " " << (c.unit ? c.unit : "(none)");
+    // Where the program's mark is ".", "," groups.
+    GetDecimalMark(".");
+    EXPECT_TRUE(IsBetragEditText("1,234.56", nullptr));
+    EXPECT_FALSE(IsBetragEditText("1.234,56", nullptr));
+    GetDecimalMark(",");
 }
 
 TEST_F(DataExchange, ReadBetragWaehrungEdit)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "foundation/LeadingInt.h"
 
 namespace {
@@ -106,6 +108,13 @@ TEST_F(Money, ParseBetrag)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseBetrag(c.text), c.want) << (c.text ? c.text : "(null)");
+    // The caller can tell a refused amount from a 0 typed.
+    for (const auto& [text, refused] : {std::pair{"21474836,48", true}, std::pair{"-99999999999999999999", true},
+                                        std::pair{"0,00", false}, std::pair{"", false}}) {
+        bool tooLarge = !refused;
+        EXPECT_EQ(ParseBetrag(text, &tooLarge), 0) << text;
+        EXPECT_EQ(tooLarge, refused) << text;
+    }
 }
 
 TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)

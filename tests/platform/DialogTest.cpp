@@ -29,6 +29,8 @@ public:
     int m_payment = 0;
     int m_swatchPaints = 0;
     COLORREF m_swatch = RGB(40, 167, 69);
+    int m_kindEntered = 0;   ///< CBN_SETFOCUS of the kind box heard
+    int m_kindLeft = 0;      ///< CBN_KILLFOCUS of the kind box heard
 
 protected:
     BOOL OnInitDialog() override
@@ -76,11 +78,16 @@ protected:
         dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 
+    void OnKindSetFocus() { ++m_kindEntered; }
+    void OnKindKillFocus() { ++m_kindLeft; }
+
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CPlatformTestDlg, CDialog)
     ON_WM_DRAWITEM()
+    ON_CBN_SETFOCUS(IDC_KIND, &CPlatformTestDlg::OnKindSetFocus)
+    ON_CBN_KILLFOCUS(IDC_KIND, &CPlatformTestDlg::OnKindKillFocus)
 END_MESSAGE_MAP()
 
 CString ItemText(CDialog& d, int id)
@@ -252,6 +259,91 @@ TEST_F(DialogTest, InvalidFieldKeepsTheDialogOpen)
     EXPECT_EQ(dlg.m_amount, 7);
     ASSERT_EQ(TestDriver::Shown().size(), 2u);
     EXPECT_EQ(TestDriver::Shown()[1].kind, TestDriver::ModalKind::MessageBox);
+}
+
+// A field's handler reads its own field: UpdateField exchanges that control
+// alone, so a field elsewhere that cannot be read is neither read nor told,
+// and showing one field leaves the others as they were typed.
+TEST_F(DialogTest, UpdateFieldExchangesTheOneControl)
+{
+    CPlatformTestDlg dlg;
+    dlg.m_name = "Meier";
+    dlg.m_amount = 5;
+    bool nameRead = false, amountRead = true, amountFocused = false;
+    size_t shownAfterName = 99;
+    CString nameSeen, shownName, shownAmount;
+    int amountSeen = 0;
+    TestDriver::PushMessageBoxAnswer(IDOK);   // the amount, read on its own
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        d.SetDlgItemText(IDC_NAME, "Schulze");
+        d.SetDlgItemText(IDC_AMOUNT, "12,5x");
+        nameRead = d.UpdateField(IDC_NAME) != FALSE;
+        shownAfterName = TestDriver::Shown().size();
+        nameSeen = dlg.m_name;
+        amountSeen = dlg.m_amount;
+        dlg.m_name = "Schmidt";
+        dlg.m_amount = 9;
+        d.UpdateField(IDC_NAME, FALSE);
+        shownName = ItemText(d, IDC_NAME);
+        shownAmount = ItemText(d, IDC_AMOUNT);
+        amountRead = d.UpdateField(IDC_AMOUNT) != FALSE;
+        amountFocused = CWnd::GetFocus() == d.GetDlgItem(IDC_AMOUNT);
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(nameRead);
+    EXPECT_EQ(shownAfterName, 1u);   // the dialog itself: no message yet
+    EXPECT_EQ(nameSeen, "Schulze");
+    EXPECT_EQ(amountSeen, 5);
+    EXPECT_EQ(shownName, "Schmidt");
+    EXPECT_EQ(shownAmount, "12,5x");   // as typed, not the member's 9
+    EXPECT_FALSE(amountRead);
+    EXPECT_TRUE(amountFocused);
+    ASSERT_EQ(TestDriver::Shown().size(), 2u);
+    EXPECT_EQ(TestDriver::Shown()[1].kind, TestDriver::ModalKind::MessageBox);
+}
+
+// A combo box keeps the focus while its list is open, as the system's
+// does: opening and closing the list tells the dialog nothing. Tab leaves
+// the box once; code moving the focus elsewhere closes the open list first
+// and leaves the box once as well.
+TEST_F(DialogTest, AComboBoxKeepsTheFocusWhileItsListIsOpen)
+{
+    CPlatformTestDlg dlg;
+    bool dropped = false, closedByCode = false;
+    int leftWhileOpen = -1, enteredAgain = -1, leftByTab = -1, leftByCode = -1;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto* kind = static_cast<CComboBox*>(d.GetDlgItem(IDC_KIND));
+        const auto open = [&] {
+            d.GotoDlgCtrl(kind);
+            EXPECT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == kind; }));
+            kind->ShowDropDown(TRUE);
+            return TestDriver::WaitUntil([&] { return kind->GetDroppedState() != FALSE; });
+        };
+        dropped = open();
+        const int entered = dlg.m_kindEntered;
+        TestDriver::ProcessEvents();
+        leftWhileOpen = dlg.m_kindLeft;
+        kind->ShowDropDown(FALSE);
+        TestDriver::ProcessEvents();
+        enteredAgain = dlg.m_kindEntered - entered;
+        TestDriver::PressKey(VK_TAB);
+        EXPECT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() != kind; }));
+        leftByTab = dlg.m_kindLeft;
+
+        EXPECT_TRUE(open());
+        d.GotoDlgCtrl(d.GetDlgItem(IDC_NAME));
+        closedByCode = kind->GetDroppedState() == FALSE;
+        leftByCode = dlg.m_kindLeft - leftByTab;
+        d.PostMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(leftWhileOpen, 0);
+    EXPECT_EQ(enteredAgain, 0);
+    EXPECT_EQ(leftByTab, 1);
+    EXPECT_TRUE(closedByCode);
+    EXPECT_EQ(leftByCode, 1);
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels)

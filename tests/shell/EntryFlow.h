@@ -7,10 +7,16 @@
 
 #include "AppFixture.h"
 
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/Buchung.h"
+#include "controls/MultiListCtrl.h"
+#include "controls/NewListCtrl6.h"
+#include "foundation/Today.h"
 #include "platform/Cp1252.h"
 #include "resources/resource.h"
+#include "shell/BankingDlg.h"
 #include "shell/BuchenEditDlg.h"
 #include "shell/BuchungFragenDlg.h"
 #include "store/OptionTable.h"
@@ -98,6 +104,65 @@ protected:
             if (e.kind == TestDriver::ModalKind::MessageBox)
                 text = e.text;
         return text;
+    }
+    /// The message boxes shown since the last reset.
+    static int CountBoxes()
+    {
+        int n = 0;
+        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
+            n += e.kind == TestDriver::ModalKind::MessageBox;
+        return n;
+    }
+    /// Puts the focus into field \p id as a click would and types \p text
+    /// over what it holds.
+    static void TypeInto(CDialog& d, int id, const char* text)
+    {
+        d.GotoDlgCtrl(d.GetDlgItem(id));
+        ASSERT_TRUE(WaitForFocus(id)) << id << " focus " << FocusId();
+        TestDriver::PressKey('A', false, true);
+        TestDriver::TypeText(nullptr, text);
+    }
+    /// A bank account on the chart's bank 1200 with \p count open
+    /// transactions of -23,80 today, paid to "Papierladen"; the banking
+    /// page shows them.
+    void OpenBankTransactions(int count)
+    {
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_CSV;
+        konto.SetBezeichnung("Girokonto");
+        konto.m_buchungskonto = 1200;
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+        for (int i = 0; i < count; ++i) {
+            CBankingItem t;
+            t.m_kontoId = int32_t(konto.GetId());
+            t.m_quelle = CBankingItem::QUELLE_CSV;
+            t.m_datum = GetToday();
+            t.m_betrag = -2380;
+            t.SetName("Papierladen");
+            t.SetVerwendung("Druckerpapier");
+            t.SetNeu(true);
+            ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
+        }
+        CBankingDlg::s_KontoId = int32_t(konto.GetId());
+        CBankingDlg::s_Tab = 0;
+        Command(32785);   // "Banking"
+        ASSERT_TRUE(TestDriver::WaitUntil([this, count] {
+            auto* page = Banking();
+            return page && page->GetList().GetItemCount() == count;
+        }));
+    }
+    CBankingDlg* Banking() const
+    {
+        return Frame() ? dynamic_cast<CBankingDlg*>(Frame()->GetShownPage()) : nullptr;
+    }
+    /// The row of the cash book showing booking \p id; -1 when none.
+    int RowOf(DWORD id) const
+    {
+        CNewListCtrl6* list = Book()->GetList();
+        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
+            if (list->GetRowData(r) == id)
+                return r;
+        return -1;
     }
 
     int32_t m_kasse = 0;

@@ -1,80 +1,20 @@
 // User flow: a receipt number typed with a letter ("B1") into the entry
 // dialog, wherever it opens - a new cash booking, a booking edited, a bank
-// transaction booked. Leaving the fields refuses it with a message and keeps
+// transaction booked. Leaving the field refuses it with a message and keeps
 // it as typed; OK refuses it as well (said once is enough); nothing is
 // stored without or with another number. Mended, the booking keeps that
 // number.
 #include "EntryFlow.h"
 #include "RenderedPicture.h"
 
-#include "banking/BankingItem.h"
-#include "banking/BankingKonto.h"
-#include "controls/MultiListCtrl.h"
+#include "controls/AutoComboBox2.h"
 #include "controls/NewListCtrl6.h"
-#include "foundation/Today.h"
-#include "shell/BankingDlg.h"
+#include "dialogs/UniBoxDlg.h"
+#include "tests/dialogs/DialogChecks.h"
 
 namespace {
 
-class FlowReceiptNumberTest : public EntryFlowTest
-{
-protected:
-    int CountBoxes() const
-    {
-        int n = 0;
-        for (const TestDriver::ModalEvent& e : TestDriver::Shown())
-            n += e.kind == TestDriver::ModalKind::MessageBox;
-        return n;
-    }
-    /// Puts the focus into field \p id as a click would and types \p text
-    /// over what it holds.
-    static void TypeInto(CDialog& d, int id, const char* text)
-    {
-        d.GotoDlgCtrl(d.GetDlgItem(id));
-        ASSERT_TRUE(WaitForFocus(id)) << id << " focus " << FocusId();
-        TestDriver::PressKey('A', false, true);
-        TestDriver::TypeText(nullptr, text);
-    }
-    /// A bank account on the chart's bank 1200 with one open transaction
-    /// of -23,80 today; the banking page shows it.
-    void OpenBankTransaction()
-    {
-        CBankingKonto konto;
-        konto.m_art = CBankingKonto::ART_CSV;
-        konto.SetBezeichnung("Girokonto");
-        konto.m_buchungskonto = 1200;
-        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
-        CBankingItem t;
-        t.m_kontoId = int32_t(konto.GetId());
-        t.m_quelle = CBankingItem::QUELLE_CSV;
-        t.m_datum = GetToday();
-        t.m_betrag = -2380;
-        t.SetName("Papierladen");
-        t.SetVerwendung("Druckerpapier");
-        t.SetNeu(true);
-        ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
-        CBankingDlg::s_KontoId = int32_t(konto.GetId());
-        CBankingDlg::s_Tab = 0;
-        Command(32785);   // "Banking"
-        ASSERT_TRUE(TestDriver::WaitUntil([this] {
-            auto* page = Banking();
-            return page && page->GetList().GetItemCount() == 1;
-        }));
-    }
-    CBankingDlg* Banking() const
-    {
-        return Frame() ? dynamic_cast<CBankingDlg*>(Frame()->GetShownPage()) : nullptr;
-    }
-    /// The row of the cash book showing booking \p id; -1 when none.
-    int RowOf(DWORD id) const
-    {
-        CNewListCtrl6* list = Book()->GetList();
-        for (int r = 0; r < list->m_store.GetRowCount(); ++r)
-            if (list->GetRowData(r) == id)
-                return r;
-        return -1;
-    }
-};
+using FlowReceiptNumberTest = EntryFlowTest;
 
 TEST_F(FlowReceiptNumberTest, AReceiptNumberWithALetterIsRefusedNeverErased)
 {
@@ -110,7 +50,7 @@ TEST_F(FlowReceiptNumberTest, AReceiptNumberWithALetterIsRefusedNeverErased)
             Book()->FillList();
         }
         if (c.where == kBankumsatz) {
-            ASSERT_NO_FATAL_FAILURE(OpenBankTransaction());
+            ASSERT_NO_FATAL_FAILURE(OpenBankTransactions(1));
         }
         const size_t before = Buchungen().size();
 
@@ -126,9 +66,7 @@ TEST_F(FlowReceiptNumberTest, AReceiptNumberWithALetterIsRefusedNeverErased)
             if (*c.betrag)
                 TypeInto(d, IDC_BE_BETRAG, c.betrag);
             TypeInto(d, IDC_BE_BELEG, c.typed);
-            TestDriver::PressKey(VK_TAB);   // to the account
-            ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO));
-            TestDriver::PressKey(VK_TAB);   // leaving it reads the dialog
+            TestDriver::PressKey(VK_TAB);   // leaving the field refuses it
             ASSERT_TRUE(TestDriver::WaitUntil([&] { return CountBoxes() == 1; }));
             message = LastBox();
             focusAfterTab = WaitForFocus(IDC_BE_BELEG);
@@ -194,6 +132,114 @@ TEST_F(FlowReceiptNumberTest, AReceiptNumberWithALetterIsRefusedNeverErased)
             Command(32782);   // back to the cash book for the next case
             ASSERT_TRUE(TestDriver::WaitUntil([this] { return Book() != nullptr; }));
         }
+    }
+}
+
+// The receipt number is refused when it is left, before the account is
+// typed: the message comes at the Tab, the focus is back on the receipt
+// number with its text selected, and the account's keys typed on - while
+// the message is up or right after it - reach neither the account nor its
+// list. Mended, the booking lands on the account typed, with its amount,
+// in a new cash booking and in a bank transaction booked.
+TEST_F(FlowReceiptNumberTest, TheRefusalComesOnLeavingAndNoKeyReachesTheAccount)
+{
+    struct Case {
+        bool bank;
+        const char* inBox;   // keys pressed while the message is up
+        const char* after;   // keys pressed right after it
+        const char* beleg;   // the mended receipt number
+        const char* konto;   // then typed into the account, key by key
+        int32_t betrag;      // as stored
+    };
+    const Case kCases[] = {{false, "", "8400", "1", "8400", 1190},     // typed on at once
+                           {false, "84", "00", "2", "8400", 1190},     // begun while the message is up
+                           {true, "", "4930", "3", "4930", -2380}};    // a bank transaction booked
+    for (const Case& c : kCases) {
+        TestDriver::Reset();
+        AusgabeGewaehlt = 0;
+        if (c.bank) {
+            ASSERT_NO_FATAL_FAILURE(OpenBankTransactions(1));
+        }
+        const size_t before = Buchungen().size();
+        int boxesAtTab = -1;
+        bool focusBack = false, dropped = true;
+        CString message, beleg, konto;
+        int boxInk = 0;
+        bool boxRed = false;
+        if (*c.inBox) {
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                // The message as the user sees it over the entry dialog.
+                const QImage shown = RenderedPng(&box, "png/entry_receipt_refused_box.png");
+                const CRect text = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                boxInk = InkIn(shown, text, PixelAt(shown, text.right - 2, text.bottom - 2));
+                boxRed = HasColourNear(shown, text, RGB(255, 0, 0), 90);
+                for (const char* k = c.inBox; *k; ++k)
+                    TestDriver::PressKey(*k);
+                TestDriver::PressKey(VK_RETURN);
+            });
+        } else {
+            TestDriver::PushMessageBoxAnswer(IDOK);
+        }
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto* combo = dynamic_cast<CAutoComboBox2*>(d.GetDlgItem(IDC_BE_KONTO));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_DATUM));
+            TestDriver::PressKey(VK_TAB);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_BELEG));
+            TestDriver::TypeText(nullptr, "B1");
+            TestDriver::PressKey(VK_TAB);   // leaving the receipt number
+            boxesAtTab = CountBoxes();
+            for (const char* k = c.after; *k; ++k)
+                TestDriver::PressKey(*k);
+            TestDriver::ProcessEvents();
+            message = LastBox();
+            focusBack = FocusId() == IDC_BE_BELEG;
+            beleg = d.GetDlgItem(IDC_BE_BELEG)->GetWindowTextString();
+            konto = combo->GetWindowTextString();
+            dropped = combo->GetDroppedState() != FALSE;
+
+            // Mended: the receipt number, the account key by key, the amount.
+            TypeInto(d, IDC_BE_BELEG, c.beleg);
+            TestDriver::PressKey(VK_TAB);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_KONTO)) << FocusId();
+            TestDriver::PressKey(c.konto[0]);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return combo->GetDroppedState() != FALSE; }));
+            for (const char* k = c.konto + 1; *k; ++k)
+                TestDriver::PressKey(*k);
+            TestDriver::PressKey(VK_TAB);
+            ASSERT_TRUE(WaitForFocus(IDC_BE_BETRAG)) << FocusId();
+            if (!c.bank)
+                TestDriver::TypeText(nullptr, "11,90");
+            if (!c.bank)   // the next entry dialog is closed
+                TestDriver::PushDialogAnswer([](CDialog&) { TestDriver::PressKey(VK_ESCAPE); });
+            TestDriver::PressKey(VK_RETURN);
+        });
+        if (c.bank) {
+            Banking()->GetList().SetFocus();
+            Banking()->GetList().SelectOnly(0);
+            Banking()->PostMessage(WM_COMMAND, ID_BANKING_BUCHEN, 0);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return Buchungen().size() == before + 1; })) << c.after;
+        } else {
+            Book()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+        }
+        EXPECT_EQ(boxesAtTab, 1) << c.after;   // the message came on leaving
+        EXPECT_NE(message.Find("Keine g\xFCltige Belegnummer"), -1) << c.after;
+        EXPECT_NE(message.Find("'B1'"), -1) << message.GetString();
+        EXPECT_TRUE(focusBack) << c.after << " focus " << FocusId();
+        EXPECT_EQ(beleg, c.after);   // the keys replaced the refused text
+        EXPECT_EQ(konto, "") << c.after;
+        EXPECT_FALSE(dropped) << c.after;
+        if (*c.inBox) {
+            EXPECT_GT(boxInk, 100);   // the text is drawn
+            EXPECT_TRUE(boxRed);      // under its red heading
+        }
+        EXPECT_EQ(CountBoxes(), 1) << c.after;
+        const std::vector<CBuchung> all = Buchungen();
+        ASSERT_EQ(all.size(), before + 1) << c.after;
+        EXPECT_EQ(all.back().m_gegenkonto, atoi(c.konto)) << c.after;
+        EXPECT_EQ(all.back().m_betrag, c.betrag) << c.after;
+        EXPECT_EQ(all.back().m_belegnummer, atoi(c.beleg)) << c.after;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0) << c.after;
     }
 }
 

@@ -13,14 +13,6 @@ namespace {
 
 using FlowTypedDateTest = EntryFlowTest;
 
-int CountBoxes()
-{
-    int n = 0;
-    for (const TestDriver::ModalEvent& e : TestDriver::Shown())
-        n += e.kind == TestDriver::ModalKind::MessageBox;
-    return n;
-}
-
 TEST_F(FlowTypedDateTest, ADateThatIsNoneIsRefusedNeverChanged)
 {
     for (const char* typed : {"32.12.2023", "1x.12.2023", "31.11.2023"}) {

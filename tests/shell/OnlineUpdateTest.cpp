@@ -32,7 +32,7 @@
 
 namespace {
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+CString UpdateText(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 /// An Ed25519 key pair made for the test.
 struct TestSigningKey {
@@ -146,7 +146,7 @@ protected:
             const QImage picture = RenderedPng(&d, "update_settings.png");
             ExpectDialogPicture(picture, d);
             EXPECT_EQ(d.GetWindowTextString(), "Internetupdate");
-            EXPECT_EQ(d.GetDlgItem(IDC_UPDATE_CHECKNOW)->GetWindowTextString(), Cp("Jetzt prüfen..."));
+            EXPECT_EQ(d.GetDlgItem(IDC_UPDATE_CHECKNOW)->GetWindowTextString(), UpdateText("Jetzt prüfen..."));
             if (d.GetDlgItem(IDC_UPDATE_AUTO)->SendMessage(BM_GETCHECK) == 0)
                 TestDriver::Click(d.GetDlgItem(IDC_UPDATE_AUTO));
             EXPECT_TRUE(TestDriver::WaitUntil([&d] { return d.GetDlgItem(IDC_UPDATE_AUTO)->SendMessage(BM_GETCHECK) == 1; }));
@@ -325,7 +325,7 @@ TEST_F(OnlineUpdateTest, AnswersTooLargeAreToldAndLeaveNothingBehind)
         });
         ClickUpdateTile();
         EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_NETZ_ANTWORT_ZU_GROSS); }, 20000));
-        EXPECT_EQ(told.Find(Cp("<h1>Die Antwort des Servers ist zu groß</h1>")), 0) << told;
+        EXPECT_EQ(told.Find(UpdateText("<h1>Die Antwort des Servers ist zu groß</h1>")), 0) << told;
         EXPECT_GE(told.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als"), 0) << told;
         EXPECT_EQ(m_downloads.load(), c.downloads);
         EXPECT_EQ(FilesInUpdateFolder(), 0);
@@ -440,7 +440,7 @@ TEST_F(OnlineUpdateTest, WithoutTheNetworkModuleOnlyTheAskedCheckSaysSo)
     ClickUpdateTile();
     EXPECT_TRUE(TestDriver::WaitUntil([] { return MessageShown(IDS_UPDATE_NO_CONNECTION); }, 20000));
     Stop();   // the check at start has ended by now
-    EXPECT_EQ(told.Find(Cp("<h1><red>Keine Verbindung zum Internet möglich</red></h1>")), 0) << told;
+    EXPECT_EQ(told.Find(UpdateText("<h1><red>Keine Verbindung zum Internet möglich</red></h1>")), 0) << told;
     EXPECT_GE(told.Find("/nicht/da/tarvelio-net.so"), 0) << told;
     int moduleBoxes = 0;
     for (const TestDriver::ModalEvent& e : TestDriver::Shown())

@@ -33,7 +33,7 @@
 
 namespace {
 
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
+CString ScanText(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 /// The middle of row \p row of \p list, in the list's client coordinates.
 CPoint RowPoint(CListCtrl* list, int row)
@@ -154,7 +154,7 @@ TEST_F(ScanFlowTest, TwoScannedPagesBecomeTheBookingsReceipt)
 
     Book()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
 
-    EXPECT_EQ(caption, Cp("Scanner wählen"));
+    EXPECT_EQ(caption, ScanText("Scanner wählen"));
     ASSERT_EQ(scanners.size(), 2u);
     EXPECT_NE(scanners[0].Find("(test:0)"), -1) << scanners[0];
     EXPECT_NE(scanners[1].Find("(test:1)"), -1) << scanners[1];
@@ -245,11 +245,11 @@ TEST_F(ScanFlowTest, AFailedPageIsReportedAndACancelledRunKeepsTheEarlierPages)
         if (e.kind == TestDriver::ModalKind::MessageBox)
             boxes.push_back(e.text);
     ASSERT_EQ(boxes.size(), 3u);   // further page? - page 2 not taken - further page? (run 3)
-    EXPECT_NE(boxes[1].Find(Cp("nicht übernommen")), -1) << boxes[1];
+    EXPECT_NE(boxes[1].Find(ScanText("nicht übernommen")), -1) << boxes[1];
     EXPECT_NE(boxes[1].Find("Seite 2 "), -1) << boxes[1];
     EXPECT_NE(boxes[2].Find("Weitere Seite"), -1) << boxes[2];
 
-    EXPECT_NE(fortschritt.Find(Cp("Daten werden übertragen")), -1) << fortschritt;
+    EXPECT_NE(fortschritt.Find(ScanText("Daten werden übertragen")), -1) << fortschritt;
     ASSERT_FALSE(fortschrittBild.isNull());
     EXPECT_EQ(zwei.pages, 1) << "a cancelled run leaves the earlier page";
     EXPECT_EQ(zwei.folder, eins.folder);
