@@ -5,6 +5,11 @@
 // new, at n = 10 000 / 100 000 / 200 000; goal under 1 s at 100 000 and a
 // time that grows linearly or n log n. "syncs" counts the disk syncs of the
 // import (goal 1), "peakMB" the peak resident memory during it.
+// BM_ImportLarge: statement files up to far larger than any bank writes,
+// into an empty account: mt940 0 a CSV file of n short lines, 1 an MT940
+// file of n turnovers. "peakMB" is the peak resident memory of the import
+// (goal: under 1 GB whatever the file), "refused" 1 when the import turned
+// the file down, "neue" the transactions it stored.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -190,6 +195,115 @@ void BM_Import(benchmark::State& state)
 }
 BENCHMARK(BM_Import)->ArgName("n")->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond)->Complexity();
+
+/// A new data file \p path, made the open one, with an empty bank account
+/// of kind \p art (CSV as WriteBankFile's, or MT940); the account.
+bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
+{
+    if (!BenchData::WriteBookkeeping(path, 1000))
+        return false;
+    konto.Init();
+    konto.m_art = art;
+    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : "Girokonto");
+    konto.m_buchungskonto = 1200;
+    CsvImportDef& def = konto.m_csvImport;
+    def.m_feldtrenner = ";";
+    def.m_kopfzeilen = 1;
+    CsvFormat& f = def.m_format;
+    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    if (!GetMainStore().InsertRecord(konto, true))
+        return false;
+    SetDataFileChanged(false);
+    return true;
+}
+
+/// A CSV statement of a heading and \p n short lines (some 34 bytes each),
+/// written once per size and kept for the runs after.
+CString LargeCsv(int n)
+{
+    const CString path = BenchWorld::TempPath(("gross_" + std::to_string(n) + ".csv").c_str());
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    std::ofstream out(path.GetString(), std::ios::binary);
+    out << "Datum;Betrag;Name;Zweck\r\n";
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+        const int len = std::snprintf(line, sizeof line, "%02d.%02d.2024;-%d,%02d;Markt;Kauf %d\r\n", 1 + i % 28,
+                                      1 + i / 28 % 12, 1 + i % 997, i % 100, i);
+        out.write(line, len);
+    }
+    return out.flush() ? path : CString();
+}
+
+/// An MT940 file of \p n turnovers in statements of 1 000, written once per
+/// size and kept for the runs after.
+CString LargeMt940(int n)
+{
+    const CString path = BenchWorld::TempPath(("gross_" + std::to_string(n) + ".sta").c_str());
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    std::ofstream out(path.GetString(), std::ios::binary);
+    char line[160];
+    for (int i = 0, auszug = 1; i < n; ++auszug) {
+        out << ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:" << auszug << "\r\n:60F:C240101EUR0,00\r\n";
+        int summe = 0;
+        for (int k = 0; k < 1000 && i < n; ++k, ++i) {
+            const int len = std::snprintf(line, sizeof line, ":61:24%02d%02dC%d,00NMSC\r\n:86:166?20Zweck %d?32Name\r\n",
+                                          1 + i / 28 % 12, 1 + i % 28, 1 + k % 9, i);
+            out.write(line, len);
+            summe += 1 + k % 9;
+        }
+        out << ":62F:C241231EUR" << summe << ",00\r\n-\r\n";
+    }
+    return out.flush() ? path : CString();
+}
+
+/// A statement file of \p n lines or turnovers into an empty account.
+void BM_ImportLarge(benchmark::State& state)
+{
+    const int art = state.range(0) == 0 ? CBankingKonto::ART_CSV : CBankingKonto::ART_MT940;
+    const int n = int(state.range(1));
+    const CString path = BenchWorld::TempPath("gross.tvl");
+    const CString datei = art == CBankingKonto::ART_CSV ? LargeCsv(n) : LargeMt940(n);
+    if (datei.IsEmpty()) {
+        state.SkipWithError("cannot write the statement");
+        return;
+    }
+    double peak = 0, before = 0;
+    bool ok = false;
+    int neue = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteEmptyBankFile(path, art, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        CUmsatzImport import(konto);
+        import.SetPath(datei);
+        before = BenchWorld::ResidentMb();
+        ResetPeak();
+        state.ResumeTiming();
+        ok = import.Import();
+        state.PauseTiming();
+        peak = PeakMb();
+        neue = import.GetNeue();
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+    state.counters["refused"] = ok ? 0 : 1;
+    state.counters["neue"] = neue;
+}
+BENCHMARK(BM_ImportLarge)->ArgNames({"mt940", "n"})->ArgsProduct({{0, 1}, {250000, 1000000, 3000000, 10000000}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
 /// first banking benchmark that runs and kept for the others; null when it
