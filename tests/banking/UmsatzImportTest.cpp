@@ -716,7 +716,7 @@ namespace {
 // duplicate of another.
 
 /// A CSV statement for the fixture's account of \p zeilen lines: a heading,
-/// then transactions, and after every 999th an empty line and a sum line
+/// then transactions, and in every 1 001 lines an empty line and a sum line
 /// that give none. \p eol ends the lines, the last one too when \p amEnde.
 /// \p umsaetze gets the number of transactions.
 std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsaetze = nullptr)
