@@ -220,7 +220,7 @@ bool CBankingKonto::ImportFile(CBankingKontoDialoge& ui)
 
 bool CBankingKonto::Refresh(CBankingKontoDialoge& ui)
 {
-    if ((m_art == ART_PAYPAL && m_paypalDatei) || m_art == ART_CSV || m_art == ART_MT940)
+    if (IsDateiKonto())
         return ImportFile(ui);
     if (m_art == ART_FINTS) {
         // An account without access data has nothing to fetch.

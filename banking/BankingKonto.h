@@ -75,6 +75,16 @@ public:
     /// Fetches new transactions: a file import for file accounts, else the
     /// banking run. True on success and when there was nothing to do.
     bool Refresh(CBankingKontoDialoge& ui);
+    /// Whether a Refresh that gives false leaves the record as it was: that
+    /// of a file account without a pending set-up, whose failed or refused
+    /// import changes nothing. Its caller need not store it again (which
+    /// would rewrite its scrambled fields and so the data file).
+    bool KeepsRecordWhenRefreshFails() const { return IsDateiKonto() && !m_einrichtungOffen; }
+    /// Fed from statement files (CSV, MT940 or PayPal exports), not fetched.
+    bool IsDateiKonto() const
+    {
+        return (m_art == ART_PAYPAL && m_paypalDatei) || m_art == ART_CSV || m_art == ART_MT940;
+    }
     /// A new FinTS synchronisation (customer system id and TAN procedure
     /// cleared); a refusal of the bank is shown in the banking error dialog
     /// and gives false. Other kinds: true at once.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,83 +15,168 @@
 #include "foundation/UniStdioFile.h"
 #include "platform/Cp1252.h"
 
-bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz)
+namespace {
+
+// Whether bytes given in pieces are UTF-8 text: every sequence well-formed
+// (one cut by a piece's end is looked at with the next), some of them
+// beyond ASCII.
+class CUtf8Textpruefung {
+public:
+    void Add(const char* data, size_t size)
+    {
+        if (!m_valid)
+            return;
+        m_rest.append(data, size);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_rest.data());
+        const size_t n = m_rest.size();
+        size_t i = 0;
+        for (;;) {
+            while (i < n && bytes[i] < 0x80)
+                ++i;
+            if (i == n)
+                break;
+            char32_t cp = 0;
+            const size_t length = DecodeUtf8(m_rest, i, cp);
+            if (length == 0) {
+                if (m_rest.size() - i < 4)
+                    break;   // perhaps cut: looked at with the next piece
+                m_valid = false;
+                return;
+            }
+            m_beyondAscii = true;
+            i += length;
+        }
+        m_rest.erase(0, i);
+    }
+    bool IsValid() const { return m_valid; }
+    /// At the end of the bytes: a sequence still cut counts as malformed.
+    bool IsUtf8() const { return m_valid && m_beyondAscii && m_rest.empty(); }
+
+private:
+    std::string m_rest;   // what is given and not looked at yet
+    bool m_valid = true;
+    bool m_beyondAscii = false;
+};
+
+}  // namespace
+
+bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
+{
+    m_zeilen = 0;
+    m_bytes = 0;
+    m_zeilenGesamt = -1;
+    if (!m_file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
+        return false;
+    m_path = path;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(ToFsPath(path), ec);
+    m_groesse = ec ? 0 : uint64_t(size);
+    m_utf16 = m_file.m_readEncoding == CUniStdioFile::encUtf16;
+    m_mark = m_utf16 ? 2 : m_file.m_readEncoding == CUniStdioFile::encUtf8 ? 3 : 0;
+    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
+        m_file.m_readEncoding = CUniStdioFile::encUtf8;
+    m_file.m_maxLine = kMaxCsvLineBytes;
+    m_erkennen = m_file.m_readEncoding == CUniStdioFile::encAnsi;
+    m_utf8 = false;
+    return true;
+}
+
+int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
+{
+    if (m_zeilenGesamt >= 0)
+        return m_zeilenGesamt;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToFsPath(m_path).c_str(), "rb"), &std::fclose);
+    if (!file)
+        return m_zeilenGesamt = 0;
+    // Lines end where ReadLine ends them: at LF, in UTF-16 at the unit LF;
+    // a last line needs no end.
+    CUtf8Textpruefung pruefung;
+    int64_t zeilen = 0;
+    bool offen = false;   // bytes (units) after the last line end
+    int halb = -1;        // UTF-16: the low byte of a unit cut by the chunk's end
+    uint64_t pos = 0;
+    char chunk[1 << 16];
+    size_t n;
+    while (zeilen <= grenze && (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (m_erkennen)
+            pruefung.Add(chunk, n);
+        const size_t from = pos < m_mark ? std::min<size_t>(n, m_mark - pos) : 0;
+        pos += n;
+        if (!m_utf16) {
+            const char* const end = chunk + n;
+            for (const char* p = chunk + from; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+                ++zeilen;
+            offen = from < n ? chunk[n - 1] != '\n' : offen;
+            continue;
+        }
+        for (size_t i = from; i < n; ++i) {
+            if (halb < 0) {
+                halb = static_cast<unsigned char>(chunk[i]);
+                continue;
+            }
+            const bool ende = halb == '\n' && chunk[i] == 0;
+            zeilen += ende;
+            offen = !ende;
+            halb = -1;
+        }
+    }
+    zeilen += offen;
+    // A count stopped beyond the limit has not seen the whole file: its
+    // encoding is told when the first line is read.
+    if (m_erkennen && zeilen <= grenze) {
+        m_utf8 = pruefung.IsUtf8();
+        m_erkennen = false;
+    }
+    return m_zeilenGesamt = zeilen;
+}
+
+bool CTextZeilenLeser::ReadLine(CString& line)
+{
+    if (m_erkennen) {
+        // Banks and spreadsheets write UTF-8 without a mark as often as the
+        // code page: its letters would read as two characters each. The
+        // whole file tells, before its first line is handed out.
+        m_utf8 = IsUtf8TextFile(m_path);
+        m_erkennen = false;
+    }
+    if (!m_file.ReadString(line))
+        return false;
+    if (m_utf8)
+        line = WideToAnsi(Utf8ToWide(line));
+    line.Remove('\r');
+    ++m_zeilen;
+    m_bytes += uint64_t(line.GetLength());
+    return true;
+}
+
+bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int maxZeilen, uint64_t maxBytes)
 {
     lines.RemoveAll();
-    CUniStdioFile file;
-    if (!file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
+    CTextZeilenLeser leser;
+    if (!leser.Open(path, zeichensatz))
         return false;
-    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
-        file.m_readEncoding = CUniStdioFile::encUtf8;
-    // Banks and spreadsheets write UTF-8 without a mark as often as the
-    // code page: its letters would read as two characters each. Such a file
-    // is told by its lines as they are read (a line end cannot lie inside
-    // a UTF-8 character), unless a line was cut: the bytes dropped count too.
-    const bool erkennen = file.m_readEncoding == CUniStdioFile::encAnsi;
-    bool valid = true, beyondAscii = false, cut = false;
-    file.m_maxLine = kMaxCsvLineBytes;
     CString line;
-    while (file.ReadString(line)) {
-        if (erkennen) {
-            const std::string_view bytes = line.view();
-            valid = valid && IsValidUtf8(bytes);
-            beyondAscii = beyondAscii || std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-            cut = cut || bytes.size() + 1 >= kMaxCsvLineBytes;   // its CR may be gone
-        }
+    while (leser.GetZeilen() < maxZeilen && leser.GetBytes() < maxBytes && leser.ReadLine(line))
         lines.Add(line);
-    }
-    file.Close();
-    const bool utf8 = erkennen && (cut ? IsUtf8TextFile(path) : valid && beyondAscii);
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        CString& text = lines.ElementAt(i);
-        if (utf8)
-            text = WideToAnsi(Utf8ToWide(text));
-        text.Remove('\r');
-    }
     return true;
 }
 
 bool IsUtf8TextFile(const char* path)
 {
-    std::FILE* file = std::fopen(ToFsPath(path).c_str(), "rb");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToFsPath(path).c_str(), "rb"), &std::fclose);
     if (!file)
         return false;
-    std::string bytes;   // what is read and not looked at yet
+    CUtf8Textpruefung pruefung;
     char chunk[1 << 16];
-    bool first = true, valid = true, beyondAscii = false;
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        const bool end = n < sizeof chunk;
-        bytes.append(chunk, n);
-        if (first && bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            std::fclose(file);
+    bool first = true;
+    size_t n;
+    while (pruefung.IsValid() && (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        if (first && n >= 3 && std::memcmp(chunk, "\xEF\xBB\xBF", 3) == 0)
             return true;
-        }
         first = false;
-        size_t i = 0;
-        while (valid && i < bytes.size()) {
-            if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-                ++i;
-                continue;
-            }
-            char32_t cp = 0;
-            const size_t length = DecodeUtf8(bytes, i, cp);
-            if (length == 0) {
-                // A sequence cut by the chunk's end is looked at with the next.
-                if (!end && bytes.size() - i < 4)
-                    break;
-                valid = false;
-                break;
-            }
-            beyondAscii = true;
-            i += length;
-        }
-        bytes.erase(0, i);
-        if (!valid || end)
-            break;
+        pruefung.Add(chunk, n);
     }
-    std::fclose(file);
-    return valid && beyondAscii && bytes.empty();
+    return pruefung.IsUtf8();
 }
 
 int CountSeparators(const char* line, const char* text)

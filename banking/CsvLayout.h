@@ -1,9 +1,11 @@
 #pragma once
-// Reading a statement file into lines and guessing its layout (field
+// Reading a statement file line by line and guessing its layout (field
 // separator, header lines, column count) from a sample, for the CSV import
 // definition.
 #include <cstddef>
+#include <cstdint>
 
+#include "foundation/UniStdioFile.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -12,13 +14,62 @@
 /// to four: a line cut here still fills every field that can be stored.
 constexpr size_t kMaxCsvLineBytes = 256 * 1024;
 
-/// The file's lines as program text (Windows-1252), CRs removed, empty
-/// lines kept, each cut to kMaxCsvLineBytes. A byte-order mark decides the
-/// encoding; \p zeichensatz 1 reads UTF-8 whatever the mark says. Without
-/// a mark, \p zeichensatz 0 reads a UTF-8 text file (IsUtf8TextFile) as
-/// UTF-8, any other as Windows-1252. False, \p lines empty, when the file
-/// cannot be opened.
-bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz);
+/// The most lines a statement file (CSV or PayPal export) may have, and
+/// the most turnovers of an MT940 file. A year of a busy account is some
+/// 10 000 transactions; each is held, with its texts, until the import has
+/// stored them all, so a file with more is refused as it is counted, before
+/// its lines are read. The messages 29319 and 29330 name them.
+constexpr int kMaxAuszugZeilen = 250000;
+constexpr int kMaxAuszugUmsaetze = 250000;
+/// The most bytes a statement file may have: 250 000 transactions of some
+/// 500 bytes. The texts are held too; a larger file is refused unread. The
+/// message 29318 names it.
+constexpr uint64_t kMaxAuszugBytes = uint64_t(128) << 20;
+
+/// Reads a text file line by line as program text (Windows-1252), CRs
+/// removed, empty lines kept, each line cut to kMaxCsvLineBytes, so that a
+/// reader holds only what it keeps. A byte-order mark decides the encoding;
+/// \p zeichensatz 1 reads UTF-8 whatever the mark says. Without a mark,
+/// \p zeichensatz 0 reads a UTF-8 text file (IsUtf8TextFile) as UTF-8, any
+/// other as Windows-1252.
+class CTextZeilenLeser {
+public:
+    /// False when the file cannot be opened.
+    bool Open(const char* path, int zeichensatz);
+    /// The file's size in bytes when it was opened (0 for one that is no
+    /// regular file).
+    uint64_t GetGroesse() const { return m_groesse; }
+    /// The file's lines, counted in one pass over its bytes without holding
+    /// them (which also tells the encoding, so that ReadLine need not); the
+    /// count stops once it is beyond \p grenze. The first count is kept.
+    int64_t CountZeilen(int64_t grenze = INT64_MAX);
+    /// The next line; false at the end of the file.
+    bool ReadLine(CString& line);
+    /// The lines read so far, and the bytes of their text (line ends and the
+    /// dropped rest of a cut line not counted): no more than the file held
+    /// when it was opened, unless it grew since.
+    int GetZeilen() const { return m_zeilen; }
+    uint64_t GetBytes() const { return m_bytes; }
+
+private:
+    CUniStdioFile m_file;
+    CString m_path;
+    uint64_t m_mark = 0;       // bytes of the byte-order mark
+    bool m_utf16 = false;
+    bool m_erkennen = false;   // no mark and no forced UTF-8: the file tells
+    bool m_utf8 = false;
+    int m_zeilen = 0;
+    int64_t m_zeilenGesamt = -1;   // CountZeilen's, -1 before
+    uint64_t m_groesse = 0;
+    uint64_t m_bytes = 0;
+};
+
+/// The file's first lines as CTextZeilenLeser reads them: at most
+/// \p maxZeilen, and none more once they hold \p maxBytes (a preview needs
+/// only the first lines of however large a file). False, \p lines empty,
+/// when the file cannot be opened.
+bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int maxZeilen = kMaxAuszugZeilen,
+                   uint64_t maxBytes = kMaxAuszugBytes);
 
 /// True when the file is UTF-8 text: it begins with UTF-8's byte-order
 /// mark, or all its bytes are well-formed UTF-8 and some of them stand for

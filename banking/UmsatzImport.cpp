@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "fints/Mt940Parser.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
+#include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/MyArrays.h"
@@ -37,6 +40,10 @@ constexpr UINT kMsgEinNeuer = 29123;
 constexpr UINT kMsgNeue = 29124;          // "%d" new transactions
 constexpr UINT kMsgPaypalLeer = 29127;
 constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
+constexpr UINT kMsgZuGross = 29318;       // "%s": a file beyond kMaxAuszugBytes
+constexpr UINT kMsgZuVieleZeilen = 29319; // "%s": a file of more than kMaxAuszugZeilen
+constexpr UINT kMsgZuVieleUmsaetze = 29330;  // "%s": an MT940 file of more than kMaxAuszugUmsaetze
+constexpr UINT kMsgEineUebersprungen = 29947;  // one line gave no transaction
 constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
@@ -103,6 +110,25 @@ bool RefuseBetrag(int zeile, UINT grundId, const CString& zelle)
     return false;
 }
 
+// A statement file beyond what any bank writes is refused before it is
+// held: the reason \p grundId names the file \p path. False.
+bool RefuseDatei(UINT grundId, const CString& path)
+{
+    CString grund, html;
+    FormatStringId(grund, grundId, QuoteForMessage(path, 300));
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
+// The size of the file \p path; 0 for one that is no regular file.
+uint64_t Dateigroesse(const CString& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(ToFsPath(path), ec);
+    return ec ? 0 : uint64_t(size);
+}
+
 }  // namespace
 
 CUmsatzImport::CUmsatzImport(CBankingKonto& konto) : m_konto(konto), m_path(konto.m_csvImport.m_importDatei) {}
@@ -139,24 +165,33 @@ bool CUmsatzImport::ImportCsv()
         return false;
     const CsvImportDef& def = m_konto.m_csvImport;
     const CsvFormat& format = def.m_format;
-    CStringArray lines;
-    if (!ReadTextLines(lines, m_path, def.m_zeichensatz)) {
+    CTextZeilenLeser leser;
+    if (!leser.Open(m_path, def.m_zeichensatz)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    if (leser.GetGroesse() > kMaxAuszugBytes)
+        return RefuseDatei(kMsgZuGross, m_path);
+    if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
+        return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const int first = std::max(def.m_kopfzeilen, 0);
-    if (lines.GetSize() <= first) {
-        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
-        return false;
-    }
+    const bool saldoLetzte = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE;
     CNameValueList salden;
-    std::vector<CBankingItem> kandidaten;
-    kandidaten.reserve(static_cast<size_t>(lines.GetSize() - first));
-    const int saldoZeile = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE ? lines.GetSize() - 1 : first;
+    std::deque<CBankingItem> kandidaten;
     CTokenList fields;
     CBankingItem item;
-    for (int i = first; i < lines.GetSize(); ++i) {
-        const CString& line = lines.GetAt(i);
+    // The lines are read one ahead: the balance may stand in the last.
+    CString line, next;
+    bool more = leser.ReadLine(line);
+    for (int i = 0; more; ++i, line = std::move(next)) {
+        more = leser.ReadLine(next);
+        // The file grew since it was counted.
+        if (leser.GetBytes() > kMaxAuszugBytes)
+            return RefuseDatei(kMsgZuGross, m_path);
+        if (leser.GetZeilen() > kMaxAuszugZeilen)
+            return RefuseDatei(kMsgZuVieleZeilen, m_path);
+        if (i < first)
+            continue;
         CString trimmed = line;
         if (trimmed.Trim().IsEmpty())
             continue;
@@ -174,7 +209,7 @@ bool CUmsatzImport::ImportCsv()
         }
         int32_t saldo = 0;
         CString waehrung;
-        if (i == saldoZeile && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
+        if ((saldoLetzte ? !more : i == first) && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
             format.ParseSaldoLine(fields, saldo, waehrung, &fehler)) {
             salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
             used = true;
@@ -189,7 +224,6 @@ bool CUmsatzImport::ImportCsv()
         ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
         return false;
     }
-    lines = CStringArray();   // the file's text is not needed any more
     return Finish(kandidaten, salden, true);
 }
 
@@ -208,16 +242,27 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
         return false;
     }
     utf8 = false;
-    size_t total = 0;
+    uint64_t total = 0;
+    int64_t zeilen = 0;
+    bool offen = false;   // bytes after the last line end: one line more
     unsigned char block[30000];
     size_t n;
     while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        // The file grew since its size was looked at.
+        if (total + n > kMaxAuszugBytes)
+            return RefuseDatei(kMsgZuGross, m_path);
         for (size_t i = 0; i < n; ++i) {
             if (total + i < 1000 && block[i] == 0xC3)
                 utf8 = true;
             if ((block[i] < 32 && block[i] != '\n' && block[i] != '\r') || block[i] == 255)
                 block[i] = ' ';
+            zeilen += block[i] == '\n';
         }
+        offen = block[n - 1] != '\n';
+        // Counted as it is copied: a file of too many lines is refused
+        // before they are read.
+        if (zeilen + offen > kMaxAuszugZeilen)
+            return RefuseDatei(kMsgZuVieleZeilen, m_path);
         total += n;
         if (std::fwrite(block, 1, n, out.get()) != n) {
             ShowFileErrorBox(copy);
@@ -240,16 +285,19 @@ bool CUmsatzImport::ImportPaypalCsv()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
+    if (Dateigroesse(m_path) > kMaxAuszugBytes)
+        return RefuseDatei(kMsgZuGross, m_path);
     const CString copy = GetDataFile("paypalimport.txt");
     bool utf8 = false;
     if (!CopyPaypalFile(copy, utf8))
         return false;
-    CStringArray lines;
-    if (!ReadTextLines(lines, copy, utf8 ? CsvImportDef::ZEICHENSATZ_UTF8 : CsvImportDef::ZEICHENSATZ_ANSI)) {
+    CTextZeilenLeser leser;
+    if (!leser.Open(copy, utf8 ? CsvImportDef::ZEICHENSATZ_UTF8 : CsvImportDef::ZEICHENSATZ_ANSI)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
-    if (lines.GetSize() < 2) {
+    CString kopf, line;
+    if (!leser.ReadLine(kopf) || !leser.ReadLine(line)) {
         ShowHtmlMessageId(kMsgPaypalLeer, MB_ICONINFORMATION);
         return false;
     }
@@ -258,7 +306,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     for (int& s : spalte)
         s = -1;
     CTokenList fields;
-    fields.SplitQuoted(lines.GetAt(0), ',');
+    fields.SplitQuoted(kopf, ',');
     for (int col = 0; col < fields.GetCount(); ++col) {
         CString heading = fields.GetAt(col);
         heading.Trim();
@@ -287,13 +335,13 @@ bool CUmsatzImport::ImportPaypalCsv()
     // whole file, as in the other statement files: it is never stored cut
     // or as 0.
     CNameValueList salden;
-    std::vector<CBankingItem> kandidaten;
+    std::deque<CBankingItem> kandidaten;
     CBankingItem item;
-    for (int i = 1; i < lines.GetSize(); ++i) {
-        CString trimmed = lines.GetAt(i);
+    for (int i = 1; i == 1 || leser.ReadLine(line); ++i) {   // line 1 is read already
+        CString trimmed = line;
         if (trimmed.Trim().IsEmpty())
             continue;  // an empty line is no transaction
-        fields.SplitQuoted(lines.GetAt(i), ',');
+        fields.SplitQuoted(line, ',');
         const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == "memo";
         int32_t guthaben = 0;
         if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
@@ -343,26 +391,39 @@ bool CUmsatzImport::ImportMt940()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
-    // Read only up to a line beyond the parser's cap: the file is refused
-    // for it, and an endless line must not take the memory on the way. The
-    // parser takes the lines as watched here.
+    if (Dateigroesse(m_path) > kMaxAuszugBytes)
+        return RefuseDatei(kMsgZuGross, m_path);
+    // Read only up to a line beyond the parser's cap, and up to a turnover
+    // beyond the file's: the file is refused for it, and the rest must not
+    // take the memory on the way. The parser takes the lines as watched here.
     CUniStdioFile2 file;
     CMt940Zeilenpruefung pruefung;
-    file.m_blockCheck = [&pruefung](const char* data, size_t size) { return pruefung.Add(data, size); };
+    uint64_t gelesen = 0;
+    file.m_blockCheck = [&pruefung, &gelesen](const char* data, size_t size) {
+        gelesen += size;
+        return pruefung.Add(data, size) && pruefung.GetUmsatzfelder() <= kMaxAuszugUmsaetze &&
+               gelesen <= kMaxAuszugBytes;
+    };
     if (!file.Open(m_path)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
         return false;
     }
-    CMt940Parser parser;
+    if (gelesen > kMaxAuszugBytes)
+        return RefuseDatei(kMsgZuGross, m_path);   // it grew since its size was looked at
+    if (!pruefung.IsZuLang() && pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze)
+        return RefuseDatei(kMsgZuVieleUmsaetze, m_path);
     std::vector<Mt940Satz> saetze;
-    parser.Parse(file.GetContent().data(), file.GetContent().size(), pruefung, saetze);
-    if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
-        ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
-        return false;
+    {
+        CMt940Parser parser;   // its copy of the file goes with it
+        parser.Parse(file.GetContent().data(), file.GetContent().size(), pruefung, saetze);
+        if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
+            ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
+            return false;
+        }
+        m_zwischenberichte = parser.GetZwischenberichte();
     }
     file = CUniStdioFile2();   // the file's bytes are not needed any more
     // Interim reports hold turnovers not booked yet: never imported.
-    m_zwischenberichte = parser.GetZwischenberichte();
     if (saetze.empty() && m_zwischenberichte > 0) {
         ShowHtmlMessageId(kMsgNurMt942, MB_ICONWARNING);
         return false;
@@ -378,7 +439,7 @@ bool CUmsatzImport::ImportMt940()
     const bool utf8 = m_konto.m_csvImport.m_zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8;
     const auto text = [utf8](const CString& t) { return utf8 ? Utf8ToAnsi(t) : t; };
     CNameValueList salden;
-    std::vector<CBankingItem> kandidaten;
+    std::deque<CBankingItem> kandidaten;
     // Turnovers carry no currency of their own: they are in the currency of
     // their statement's balances.
     CString waehrung = GetWaehrung();
@@ -404,12 +465,13 @@ bool CUmsatzImport::ImportMt940()
         item.m_kontonummer = s.m_payerAccount;
         kandidaten.push_back(item);
     }
+    saetze = std::vector<Mt940Satz>();
     return Finish(kandidaten, salden, true);
 }
 
 // --- common tail ------------------------------------------------------------------
 
-bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen)
+bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen)
 {
     const int quelle = GetQuelle();
     CDatum von, bis;
@@ -496,7 +558,11 @@ bool CUmsatzImport::Finish(std::vector<CBankingItem>& kandidaten, const CNameVal
         LoadStringTranslated(html, kMsgEinNeuer);
     else
         FormatStringId(html, kMsgNeue, m_neue);
-    if (m_uebersprungen > 0) {
+    if (m_uebersprungen == 1) {
+        CString note;
+        LoadStringTranslated(note, kMsgEineUebersprungen);
+        html += note;
+    } else if (m_uebersprungen > 1) {
         CString note;
         FormatStringId(note, kMsgUebersprungen, m_uebersprungen);
         html += note;

@@ -9,10 +9,14 @@
 //
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated
-// MT940 statement) is refused as a whole. An import killed between two of
-// its writes leaves marks by which the next one shows every transaction
-// the user has not seen yet as new, none lost, none twice.
-#include <vector>
+// MT940 statement) is refused as a whole, and so is one larger than
+// kMaxAuszugBytes, of more lines than kMaxAuszugZeilen or (MT940) more
+// turnovers than kMaxAuszugUmsaetze (banking/CsvLayout.h): found while the
+// file is counted or read, before its transactions take the memory. An
+// import killed between two of its writes leaves marks by which the next
+// one shows every transaction the user has not seen yet as new, none lost,
+// none twice.
+#include <deque>
 
 #include "platform/CString.h"
 
@@ -51,7 +55,7 @@ private:
     /// The common tail: duplicate check, insertion, the account's balances
     /// (\p salden replaces them, or with \p ersetzen false is merged in),
     /// currencies and fetch date, and the result message.
-    bool Finish(std::vector<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen);
+    bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen);
     /// The copy of a PayPal export with control bytes blanked; false after
     /// a message.
     bool CopyPaypalFile(const CString& copy, bool& utf8);

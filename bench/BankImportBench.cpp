@@ -5,6 +5,12 @@
 // new, at n = 10 000 / 100 000 / 200 000; goal under 1 s at 100 000 and a
 // time that grows linearly or n log n. "syncs" counts the disk syncs of the
 // import (goal 1), "peakMB" the peak resident memory during it.
+// BM_ImportLarge: statement files up to far larger than any bank writes,
+// into an empty account: art 0 a CSV file of n short lines, 1 an MT940 file
+// of n turnovers, 2 and 3 the same at the limits with lines so wide that
+// the file reaches the byte limit too. "peakMB" is the peak resident memory
+// of the import (goal: under 1 GB whatever the file), "refused" 1 when the
+// import turned the file down, "neue" the transactions it stored.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -190,6 +196,137 @@ void BM_Import(benchmark::State& state)
 }
 BENCHMARK(BM_Import)->ArgName("n")->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond)->Complexity();
+
+/// A new data file \p path, made the open one, with an empty bank account
+/// of kind \p art (CSV as WriteBankFile's, or MT940); the account.
+bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
+{
+    if (!BenchData::WriteBookkeeping(path, 1000))
+        return false;
+    konto.Init();
+    konto.m_art = art;
+    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : "Girokonto");
+    konto.m_buchungskonto = 1200;
+    CsvImportDef& def = konto.m_csvImport;
+    def.m_feldtrenner = ";";
+    def.m_kopfzeilen = 1;
+    CsvFormat& f = def.m_format;
+    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    if (!GetMainStore().InsertRecord(konto, true))
+        return false;
+    SetDataFileChanged(false);
+    return true;
+}
+
+// The limits of a statement file (banking/CsvLayout.h), written out so
+// that the benchmark also runs on a program without them.
+constexpr int kAuszugGrenze = 250000;
+constexpr size_t kAuszugBytes = size_t(128) << 20;
+
+/// A CSV statement of a heading and \p n lines, written once per size and
+/// kept for the runs after: short lines (some 34 bytes), or with \p breit
+/// purposes that make the file just smaller than kAuszugBytes.
+CString LargeCsv(int n, bool breit)
+{
+    const CString path =
+        BenchWorld::TempPath(("gross_" + std::to_string(n) + (breit ? "_breit" : "") + ".csv").c_str());
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    std::ofstream out(path.GetString(), std::ios::binary);
+    out << "Datum;Betrag;Name;Zweck\r\n";
+    const size_t fuellung = breit ? (kAuszugBytes - 64) / size_t(n) - 40 : 0;
+    const std::string zweck(fuellung, 'v');
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+        const int len = std::snprintf(line, sizeof line, "%02d.%02d.2024;-%d,%02d;Markt;Kauf %d", 1 + i % 28,
+                                      1 + i / 28 % 12, 1 + i % 997, i % 100, i);
+        out.write(line, len);
+        out << zweck << "\r\n";
+    }
+    return out.flush() ? path : CString();
+}
+
+/// An MT940 file of \p n turnovers in statements of 1 000, written once per
+/// size and kept for the runs after: short ones, or with \p breit purposes
+/// that make the file just smaller than kAuszugBytes.
+CString LargeMt940(int n, bool breit)
+{
+    const CString path =
+        BenchWorld::TempPath(("gross_" + std::to_string(n) + (breit ? "_breit" : "") + ".sta").c_str());
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    std::ofstream out(path.GetString(), std::ios::binary);
+    const size_t fuellung = breit ? (kAuszugBytes - size_t(n) / 1000 * 120 - 200) / size_t(n) - 60 : 0;
+    const std::string zweck(fuellung, 'v');
+    char line[160];
+    for (int i = 0, auszug = 1; i < n; ++auszug) {
+        out << ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:" << auszug << "\r\n:60F:C240101EUR0,00\r\n";
+        int summe = 0;
+        for (int k = 0; k < 1000 && i < n; ++k, ++i) {
+            const int len = std::snprintf(line, sizeof line, ":61:24%02d%02dC%d,00NMSC\r\n:86:166?20Zweck %d?32Name",
+                                          1 + i / 28 % 12, 1 + i % 28, 1 + k % 9, i);
+            out.write(line, len);
+            out << zweck << "\r\n";
+            summe += 1 + k % 9;
+        }
+        out << ":62F:C241231EUR" << summe << ",00\r\n-\r\n";
+    }
+    return out.flush() ? path : CString();
+}
+
+/// A statement file of \p n lines or turnovers into an empty account; art
+/// 0 CSV, 1 MT940, 2 and 3 the same with wide lines.
+void BM_ImportLarge(benchmark::State& state)
+{
+    const bool mt940 = state.range(0) % 2 == 1;
+    const bool breit = state.range(0) >= 2;
+    const int n = int(state.range(1));
+    const CString path = BenchWorld::TempPath("gross.tvl");
+    const CString datei = mt940 ? LargeMt940(n, breit) : LargeCsv(n, breit);
+    if (datei.IsEmpty()) {
+        state.SkipWithError("cannot write the statement");
+        return;
+    }
+    double peak = 0, before = 0;
+    bool ok = false;
+    int neue = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteEmptyBankFile(path, mt940 ? CBankingKonto::ART_MT940 : CBankingKonto::ART_CSV, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        CUmsatzImport import(konto);
+        import.SetPath(datei);
+        before = BenchWorld::ResidentMb();
+        ResetPeak();
+        state.ResumeTiming();
+        ok = import.Import();
+        state.PauseTiming();
+        peak = PeakMb();
+        neue = import.GetNeue();
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+    state.counters["refused"] = ok ? 0 : 1;
+    state.counters["neue"] = neue;
+}
+// CSV: a heading and kAuszugGrenze - 1 lines are as many lines as a file may
+// have; MT940: kAuszugGrenze turnovers as many as it may hold.
+BENCHMARK(BM_ImportLarge)->ArgNames({"art", "n"})
+    ->Args({0, kAuszugGrenze - 1})->Args({0, 1000000})->Args({0, 3000000})->Args({0, 10000000})
+    ->Args({1, kAuszugGrenze})->Args({1, 1000000})->Args({1, 3000000})->Args({1, 10000000})
+    ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
 /// first banking benchmark that runs and kept for the others; null when it

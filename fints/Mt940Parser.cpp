@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "foundation/Translate.h"
 
@@ -460,7 +462,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         } else {
             if (ohneSaldo)
                 SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
-            records.insert(records.end(), block.begin(), block.end());
+            records.insert(records.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
         }
         block.clear();
         interim = false;
@@ -661,7 +663,15 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
             ++m_zeile;
             m_start = m_pos + 1;
             m_laenge = 0;
-        } else if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
+            continue;
+        }
+        // The line's first four bytes: an '@' that ended no line is one.
+        for (size_t k = 0; k < bytes && m_laenge + k < sizeof m_anfang; ++k)
+            m_anfang[m_laenge + k] = bytes == 2 && k == 0 ? '@' : c;
+        if (m_laenge < sizeof m_anfang && m_laenge + bytes >= sizeof m_anfang &&
+            std::string_view(m_anfang, sizeof m_anfang) == ":61:")
+            ++m_umsatzfelder;
+        if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
             m_zuLang = true;
             return false;
         }

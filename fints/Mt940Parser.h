@@ -144,8 +144,9 @@ private:
 
 /// Watches the lines of a statement given in pieces, so that a reader can
 /// stop at the first line longer than CMt940Parser::kMaxZeile before it
-/// holds the rest of it. Lines end where the parser ends them: at "@@" in a
-/// stream whose first byte is '@', else at LF (a CR is not counted there).
+/// holds the rest of it, and count its turnovers before they are read.
+/// Lines end where the parser ends them: at "@@" in a stream whose first
+/// byte is '@', else at LF (a CR is not counted there).
 class CMt940Zeilenpruefung {
 public:
     /// Takes the next \p size bytes of the stream; false from the first
@@ -156,6 +157,9 @@ public:
     int GetZeile() const { return m_zeile; }
     /// Where in the stream that line begins.
     size_t GetZeilenStart() const { return m_start; }
+    /// The lines so far that begin a turnover field (":61:"), those of
+    /// interim reports included.
+    int GetUmsatzfelder() const { return m_umsatzfelder; }
 
 private:
     size_t m_pos = 0;       // bytes taken so far
@@ -165,6 +169,8 @@ private:
     bool m_at = false;      // the stream began with '@'
     bool m_atZuvor = false; // the byte before was an '@' that ended no line
     bool m_zuLang = false;
+    char m_anfang[4] = {};  // the current line's first bytes
+    int m_umsatzfelder = 0;
 };
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and

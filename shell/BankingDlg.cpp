@@ -494,7 +494,11 @@ void CBankingDlg::OnRefresh()
         return;
     }
     CBankingKontoUi ui(this);
+    const bool behalten = konto.KeepsRecordWhenRefreshFails();
     const bool neu = konto.Refresh(ui);
+    // A refused file import changed nothing: the data file stays as it was.
+    if (!neu && behalten)
+        return;
     // The new transactions are stored already; a balance that could not be
     // stored must not pass unseen.
     if (!GetMainStore().SaveRecord(konto))

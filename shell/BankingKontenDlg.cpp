@@ -346,9 +346,11 @@ void BankingKontenDlg::OnRefresh()
     }
     CBankingKontoUi ui(this);
     // A cancelled or failed run may still have stored transactions (a
-    // FinTS run completes before it stops): counted either way.
-    konto.Refresh(ui);
-    Store(konto);
+    // FinTS run completes before it stops): counted either way. A refused
+    // file import changed nothing, and the data file stays as it was.
+    const bool behalten = konto.KeepsRecordWhenRefreshFails();
+    if (konto.Refresh(ui) || !behalten)
+        Store(konto);
     CountOpen(int32_t(konto.GetId()));
     SetRow(konto, row);
     UpdateSummen();

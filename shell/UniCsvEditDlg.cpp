@@ -130,7 +130,8 @@ void CUniCsvEditDlg::ShowStatus()
 
 bool CUniCsvEditDlg::ReadMuster(CStringArray& lines) const
 {
-    return !m_musterDatei.IsEmpty() && ReadTextLines(lines, GetDataFile(m_musterDatei), m_zeichensatz);
+    return !m_musterDatei.IsEmpty() &&
+           ReadTextLines(lines, GetDataFile(m_musterDatei), m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes);
 }
 
 void CUniCsvEditDlg::OnChooseFile()
@@ -292,7 +293,8 @@ BOOL CUniCsvColSelectDlg::OnInitDialog()
     CString head;
     head.Format("<h1><blue><b>%s", m_musterDatei.GetString());
     SetDlgItemText(IDC_CSVC_HEAD, head);
-    if (m_musterDatei.IsEmpty() || !ReadTextLines(m_lines, GetDataFile(m_musterDatei), m_zeichensatz) ||
+    if (m_musterDatei.IsEmpty() ||
+        !ReadTextLines(m_lines, GetDataFile(m_musterDatei), m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
         !m_list.SubclassDlgItem(IDC_CSVC_LIST, this)) {
         EndDialog(IDCANCEL);
         return TRUE;

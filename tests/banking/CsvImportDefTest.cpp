@@ -362,6 +362,56 @@ TEST_F(CsvFiles, AnEndlessLineIsCutAndTheLinesAfterItStay)
     }
 }
 
+// The reader counts a file's lines in one pass as ReadLine hands them out,
+// in every encoding and with every line end, the last line with or without
+// one, and stops counting once beyond a limit.
+TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int zeichensatz;
+        int64_t zeilen;
+    };
+    const Case kCases[] = {
+        {"CR LF", "Kopf\r\na;b;c\r\n\r\nEnde\r\n", 0, 4},
+        {"LF, no end after the last line", "Kopf\na;b;c\n\nEnde", 0, 4},
+        {"a lone CR ends no line", "Kopf\ra;b\r\nEnde", 0, 2},
+        {"UTF-8 with mark", "\xEF\xBB\xBFM\xC3\xBCller\r\nEnde", 0, 2},
+        {"UTF-8 forced", "M\xC3\xBCller\nEnde\n", 1, 2},
+        {"UTF-16LE", Utf16Bytes(u"Kopf\r\nM\u00FCller\r\n\u010A\r\nEnde"), 0, 4},   // U+010A holds the byte 0A
+        {"UTF-16LE, an odd byte at the end", Utf16Bytes(u"Kopf\nEnde\n") + "x", 0, 2},
+        {"empty", "", 0, 0},
+        {"only the mark", "\xEF\xBB\xBF", 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CString path = WriteFile("zaehlen.csv", c.bytes);
+        CTextZeilenLeser leser;
+        ASSERT_TRUE(leser.Open(path, c.zeichensatz));
+        EXPECT_EQ(leser.CountZeilen(), c.zeilen);
+        CString line;
+        while (leser.ReadLine(line)) {
+        }
+        EXPECT_EQ(leser.GetZeilen(), c.zeilen);
+    }
+    // A count beyond the limit stops; the lines still read in the file's
+    // own encoding.
+    std::string viele = "M\xC3\xBCller\n";
+    for (int i = 0; i < 100000; ++i)
+        viele += "a;b;c\n";
+    const CString path = WriteFile("viele.csv", viele);
+    CTextZeilenLeser leser;
+    ASSERT_TRUE(leser.Open(path, 0));
+    const int64_t gezaehlt = leser.CountZeilen(10);
+    EXPECT_GT(gezaehlt, 10);
+    EXPECT_LT(gezaehlt, 100001);
+    EXPECT_EQ(leser.GetGroesse(), viele.size());
+    CString line;
+    ASSERT_TRUE(leser.ReadLine(line));
+    EXPECT_EQ(line, "M\xFCller");
+}
+
 TEST(CsvLayout, GuessesSeparatorAndHeading)
 {
     const auto lines = [](std::initializer_list<const char*> l) {

@@ -3,11 +3,14 @@
 // fetch date and the number of new transactions reported; a failed import
 // changes nothing.
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "BankingFixture.h"
 #include "../store/KillAtEveryWrite.h"
+#include "banking/CsvLayout.h"
 #include "banking/UmsatzImport.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/Translate.h"
@@ -234,13 +237,23 @@ TEST_F(UmsatzImportTest, CsvLinesThatAreNoTransactions)
 
 TEST_F(UmsatzImportTest, SkippedLinesAreReported)
 {
-    const CString path = WriteFile("teil.csv", "Datum;Betrag;Name;Zweck\r\n01.03.2025;1,00;A;B\r\n"
-                                               "32.13.2025;2,00;C;D\r\nSumme;3,00;;\r\n");
-    ASSERT_TRUE(Run(m_konto, path));
-    EXPECT_EQ(m_neue, 1);
-    CString note;
-    FormatStringId(note, 29950, 2);
-    EXPECT_EQ(m_messages[0], Text(29123) + note);
+    struct Case {
+        const char* file;
+        CString note;
+    };
+    const Case kCases[] = {
+        {"Datum;Betrag;Name;Zweck\r\n01.03.2025;1,00;A;B\r\n32.13.2025;2,00;C;D\r\nSumme;3,00;;\r\n",
+         Formatted(29950, 2)},
+        // One line has its own text, not "1 Zeilen ... enthielten".
+        {"Datum;Betrag;Name;Zweck\r\n02.03.2025;1,00;A;B\r\nSumme;1,00;;\r\n", Text(29947)},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(Run(m_konto, WriteFile("teil.csv", c.file)));
+        EXPECT_EQ(m_neue, 1);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], Text(29123) + c.note);
+    }
+    EXPECT_EQ(Text(29947), "<br><br>1 Zeile der Datei enthielt keinen lesbaren Umsatz und wurde nicht \xFC" "bernommen.");
 }
 
 TEST_F(UmsatzImportTest, BalanceInTheLastLine)
@@ -694,4 +707,210 @@ TEST_F(UmsatzImportTest, KilledImportShowsItsTransactionsNextTime)
     EXPECT_TRUE(points.ended);
     EXPECT_GT(points.kills, 20);
     std::printf("[ import ] killed at %d points\n", points.kills);
+}
+
+namespace {
+
+// Statement files at and beyond the limits, made fast: dates through a
+// year, amounts, names and purposes that differ, so that none is a
+// duplicate of another.
+
+/// A CSV statement for the fixture's account of \p zeilen lines: a heading,
+/// then transactions, and in every 1 001 lines an empty line and a sum line
+/// that give none. \p eol ends the lines, the last one too when \p amEnde.
+/// \p umsaetze gets the number of transactions.
+std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsaetze = nullptr)
+{
+    std::string s = "Datum;Betrag;Name;Zweck;Saldo";
+    s.reserve(size_t(zeilen) * 44);
+    char line[96];
+    int n = 0;
+    for (int z = 1; z < zeilen; ++z) {
+        s += eol;
+        if (z % 1001 == 999)
+            continue;   // an empty line
+        if (z % 1001 == 1000) {
+            s += "Summe;;;;";
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%02d.%02d.2025;-%d,%02d;Markt %d;Kauf %d;", 1 + n % 28, 1 + n / 28 % 12,
+                      1 + n % 977, n % 100, n % 7, n);
+        s += line;
+        ++n;
+    }
+    if (amEnde)
+        s += eol;
+    if (umsaetze)
+        *umsaetze = n;
+    return s;
+}
+
+/// A PayPal export of \p n payments.
+std::string LimitPaypal(int n)
+{
+    std::string s = "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\"\r\n";
+    s.reserve(size_t(n) * 56);
+    char line[128];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "\"%02d.%02d.2025\",\"Kunde %d\",\"EUR\",\"%d,%02d\",\"T%d\"\r\n", 1 + i % 28,
+                      1 + i / 28 % 12, i % 11, 1 + i % 977, i % 100, i);
+        s += line;
+    }
+    return s;
+}
+
+/// An MT940 file of \p n turnovers in statements of up to 997, its lines
+/// ended by \p eol ("\r\n", "\n", or "@@", which then begins the file too).
+std::string LimitMt940(int n, const std::string& eol)
+{
+    std::string s = eol == "@@" ? "@@" : "";
+    s.reserve(size_t(n) * 64);
+    char line[128];
+    for (int i = 0, auszug = 1; i < n; ++auszug) {
+        s += ":20:STARTUMSE" + eol + ":25:10020030/1234567" + eol + ":28C:" + std::to_string(auszug) + eol +
+             ":60F:C250101EUR0,00" + eol;
+        int summe = 0;
+        for (int k = 0; k < 997 && i < n; ++k, ++i) {
+            std::snprintf(line, sizeof line, ":61:25%02d%02dC%d,00NMSC%s:86:166?20Zweck %d?32Name %d%s",
+                          1 + i / 28 % 12, 1 + i % 28, 1 + k % 9, eol.c_str(), i, k % 13, eol.c_str());
+            s += line;
+            summe += 1 + k % 9;
+        }
+        s += ":62F:C251231EUR" + std::to_string(summe) + ",00" + eol + "-" + eol;
+    }
+    return s;
+}
+
+/// \p ascii as UTF-16LE with its mark.
+std::string LimitUtf16(const std::string& ascii)
+{
+    std::string out(2 * ascii.size() + 2, '\0');
+    char* units = out.data();
+    units[0] = '\xFF';
+    units[1] = '\xFE';
+    for (size_t i = 0, n = ascii.size(); i < n; ++i)
+        units[2 * i + 2] = ascii.data()[i];
+    return out;
+}
+
+/// The stored transactions of account \p kontoId.
+int LimitCountStored(DWORD kontoId)
+{
+    int n = 0;
+    CBankingItem t;
+    while (t.ReadNext())
+        n += static_cast<DWORD>(t.m_kontoId) == kontoId;
+    return n;
+}
+
+/// The bytes of the file \p path.
+std::string LimitFileBytes(const CString& path)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Writes \p head to \p path and makes the file \p size bytes long with a
+/// tail of zero bytes that takes no room on the disk.
+bool WriteSparseFile(const CString& path, const std::string& head, uint64_t size)
+{
+    std::ofstream(path.GetString(), std::ios::binary) << head;
+    std::error_code ec;
+    std::filesystem::resize_file(path.GetString(), size, ec);
+    return !ec;
+}
+
+}  // namespace
+
+// A statement file of more lines than kMaxAuszugZeilen (MT940: turnovers
+// than kMaxAuszugUmsaetze), or larger than kMaxAuszugBytes, is refused
+// naming the file as soon as it is counted, before anything is stored: the
+// data file stays byte for byte as it was, the account too.
+TEST_F(UmsatzImportTest, StatementFilesBeyondTheLimitsAreRefusedWhole)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    CBankingKonto utf16 = AddBankKonto(CBankingKonto::ART_CSV, "UTF-16");
+    utf16.m_csvImport = m_konto.m_csvImport;
+    AddMarked();
+    m_konto.m_salden.Set("EUR", 4711);
+    m_konto.m_abrufDatum = CDatum(1, 3, 2025);
+    m_konto.m_csvImport.m_importDatei = "vorher.csv";
+    const int zeilen = kMaxAuszugZeilen + 1;
+    const int umsaetze = kMaxAuszugUmsaetze + 1;
+    struct Case {
+        const char* what;
+        CBankingKonto* konto;
+        const char* name;
+        std::string bytes;   // the file, or its head
+        uint64_t size;       // 0, or the size the head is filled up to
+        UINT grund;
+    };
+    const Case kCases[] = {
+        {"CSV, one line more", &m_konto, "umsaetze.csv", LimitCsv(zeilen, "\r\n"), 0, 29319},
+        {"CSV, LF, no end after the last line", &m_konto, "umsaetze lf.txt", LimitCsv(zeilen, "\n", false), 0, 29319},
+        {"CSV in UTF-16", &utf16, "umsaetze16.csv", LimitUtf16(LimitCsv(zeilen, "\r\n")), 0, 29319},
+        {"PayPal export", &pp, "Download.CSV", LimitPaypal(zeilen - 1), 0, 29319},
+        {"MT940, one turnover more", &mt, "auszug.sta", LimitMt940(umsaetze, "\r\n"), 0, 29330},
+        {"MT940 with \"@@\" lines", &mt, "auszug.mt940", LimitMt940(umsaetze, "@@"), 0, 29330},
+        {"CSV, one byte more", &m_konto, "gross.csv", LimitCsv(4, "\r\n"), kMaxAuszugBytes + 1, 29318},
+        {"PayPal, far larger", &pp, "gross.CSV", LimitPaypal(3), uint64_t(5) << 30, 29318},
+        {"MT940, one byte more", &mt, "gross.sta", LimitMt940(3, "\r\n"), kMaxAuszugBytes + 1, 29318},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CString path = m_folders.Path(c.name);
+        if (c.size)
+            ASSERT_TRUE(WriteSparseFile(path, c.bytes, c.size));
+        else
+            WriteFile(c.name, c.bytes);
+        const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+        const CBankingKonto vorher = *c.konto;
+        const std::vector<std::string> stored = Stored(c.konto->GetId());
+        EXPECT_FALSE(Run(*c.konto, path));
+        CString grund, want;
+        FormatStringId(grund, c.grund, path.GetString());
+        FormatStringId(want, 29962, grund);
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_EQ(m_neue, 0);
+        EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+        EXPECT_EQ(Stored(c.konto->GetId()), stored);
+        EXPECT_EQ(c.konto->m_salden.GetCount(), vorher.m_salden.GetCount());
+        EXPECT_EQ(c.konto->m_abrufDatum, vorher.m_abrufDatum);
+        EXPECT_EQ(c.konto->m_csvImport.m_importDatei, vorher.m_csvImport.m_importDatei);
+        std::remove(path.GetString());
+    }
+    // The texts name the limits the program holds to.
+    const auto tausend = [](int n) { return CString(std::to_string(n / 1000).c_str()) + ".000 "; };
+    EXPECT_NE(Text(29319).Find(tausend(kMaxAuszugZeilen) + "Zeilen"), -1);
+    EXPECT_NE(Text(29330).Find(tausend(kMaxAuszugUmsaetze) + "Ums"), -1);
+    EXPECT_NE(Text(29318).Find(CString(std::to_string(kMaxAuszugBytes >> 20).c_str()) + " MB"), -1);
+}
+
+// Files right at the limits import whole: every transaction of a CSV file
+// of kMaxAuszugZeilen lines, and those of a file of kMaxAuszugBytes.
+TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
+{
+    int umsaetze = 0;
+    const std::string csv = LimitCsv(kMaxAuszugZeilen, "\n", false, &umsaetze);
+    ASSERT_TRUE(Run(m_konto, WriteFile("voll.csv", csv)));
+    EXPECT_EQ(m_neue, umsaetze);
+    EXPECT_EQ(LimitCountStored(m_konto.GetId()), umsaetze);
+    CBankingKonto gross = AddBankKonto(CBankingKonto::ART_CSV, "CSV 2");
+    gross.m_csvImport = m_konto.m_csvImport;
+    const CString path = m_folders.Path("gross.csv");
+    ASSERT_TRUE(WriteSparseFile(path, LimitCsv(4, "\r\n"), kMaxAuszugBytes));
+    ASSERT_TRUE(Run(gross, path));
+    EXPECT_EQ(m_neue, 3);
+    EXPECT_EQ(LimitCountStored(gross.GetId()), 3);
+}
+
+// An MT940 file of kMaxAuszugUmsaetze turnovers imports whole.
+TEST_F(UmsatzImportTest, Mt940FileAtTheLimitImportsWhole)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    ASSERT_TRUE(Run(mt, WriteFile("voll.sta", LimitMt940(kMaxAuszugUmsaetze, "\r\n"))));
+    EXPECT_EQ(m_neue, kMaxAuszugUmsaetze);
+    EXPECT_EQ(LimitCountStored(mt.GetId()), kMaxAuszugUmsaetze);
 }

@@ -1,6 +1,7 @@
 // The MT940 parser on statements written from the format: several
 // statements, structured field 86 details over several lines, debit,
 // credit and reversal marks, balances, and damaged or truncated streams.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -479,4 +480,48 @@ TEST(Mt940Parser, LinesBeyondTheCapAreRefused)
             EXPECT_EQ(pruefung.GetZeilenStart(), at);
         }
     }
+}
+
+// The line watch counts the turnover fields as the parser will find them,
+// fed whole or in pieces of any size: lines that begin with ":61:" after
+// LF, CR LF or "@@", not ":61:" inside a line or after an '@' that ends no
+// line.
+TEST(Mt940Parser, TheLineWatchCountsTurnoverFields)
+{
+    const std::string zwei = Crlf({":20:X", ":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20:61:nicht",
+                                   ":61:231130C2,00NMSC", ":62F:C231130EUR4,00", "-"});
+    std::string lf = zwei;
+    std::erase(lf, '\r');
+    struct Case {
+        const char* what;
+        std::string text;
+        int umsaetze;
+    };
+    const Case kCases[] = {
+        {"CR LF", zwei, 2},
+        {"LF alone", lf, 2},
+        {"the first line a turnover", ":61:231130C1,00NMSC", 1},
+        {"\"@@\" lines", "@@:20:X@@:60F:C231129EUR1,00@@:61:231130C1,00NMSC@@:86:166?20a@:61:b@@:61:231130C2,00NMSC@@"
+                         ":62F:C231130EUR4,00@@-@@",
+         2},
+        {"continuation lines", Crlf({":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20a", " :61:", "61:",
+                                     ":62F:C231130EUR2,00"}),
+         1},
+        {"a line of less than four bytes", Crlf({":61", ":6", ""}), 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const size_t stueck : {size_t(1), size_t(3), size_t(7), c.text.size()}) {
+            CMt940Zeilenpruefung pruefung;
+            for (size_t i = 0; i < c.text.size(); i += stueck)
+                ASSERT_TRUE(pruefung.Add(c.text.data() + i, std::min(stueck, c.text.size() - i)));
+            EXPECT_EQ(pruefung.GetUmsatzfelder(), c.umsaetze) << stueck;
+        }
+    }
+    // A whole file: as many as the parser reads.
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.Parse(zwei, r);
+    ASSERT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; }), 2);
 }

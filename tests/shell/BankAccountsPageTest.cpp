@@ -4,6 +4,10 @@
 // through the refresh; an MT940 account fed a multi-statement file and a
 // damaged one; the home page's message about the unbooked transactions.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,13 +18,16 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvLayout.h"
 #include "banking/Regel.h"
 #include "controls/ColumnWnd.h"
 #include "controls/MetroBar.h"
 #include "controls/MultiListCtrl.h"
 #include "controls/NewListCtrl3.h"
+#include "dialogs/HtmlMessageBox.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
+#include "dialogs/UniBoxDlg.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
@@ -40,6 +47,7 @@
 #include "store/Konto.h"
 #include "resources/resource.h"
 #include "MainFrameFixture.h"
+#include "tests/dialogs/DialogChecks.h"
 
 namespace {
 
@@ -933,6 +941,221 @@ TEST_F(Mt940AccountTest, ADamagedStatementFileIsRefusedAndChangesNothing)
         EXPECT_EQ(danach[i].m_betrag, gespeichert[i].m_betrag);
     }
     EXPECT_EQ(Cell(id, 4), "3");
+}
+
+/// The stored bank account \p id.
+CBankingKonto Konto(DWORD id)
+{
+    CBankingKonto k;
+    EXPECT_TRUE(GetMainStore().LoadRecord(k, id));
+    return k;
+}
+
+/// The bytes of the file \p path.
+std::string LimitTestBytes(const CString& path)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// \p zeilen lines of a statement export: a heading and transactions.
+std::string LimitTestCsv(int zeilen)
+{
+    std::string s = "Buchungstag;Betrag;Name;Zweck\r\n";
+    s.reserve(size_t(zeilen) * 48);
+    char line[96];
+    for (int i = 1; i < zeilen; ++i) {
+        std::snprintf(line, sizeof line, "%02d.%02d.2025;-%d,%02d;Markt %d;Einkauf %d\r\n", 1 + i % 28, 1 + i / 28 % 12,
+                      1 + i % 977, i % 100, i % 7, i);
+        s += line;
+    }
+    return s;
+}
+
+/// An MT940 file of \p n turnovers in statements of up to 1 000.
+std::string LimitTestMt940(int n)
+{
+    std::string s;
+    s.reserve(size_t(n) * 64);
+    char line[128];
+    for (int i = 0, auszug = 1; i < n; ++auszug) {
+        s += ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:" + std::to_string(auszug) + "\r\n:60F:C250101EUR0,00\r\n";
+        int summe = 0;
+        for (int k = 0; k < 1000 && i < n; ++k, ++i) {
+            std::snprintf(line, sizeof line, ":61:25%02d%02dC%d,00NMSC\r\n:86:166?20Spende %d\r\n", 1 + i / 28 % 12,
+                          1 + i % 28, 1 + k % 9, i);
+            s += line;
+            summe += 1 + k % 9;
+        }
+        s += ":62F:C251231EUR" + std::to_string(summe) + ",00\r\n-\r\n";
+    }
+    return s;
+}
+
+// Statement files beyond what any bank writes, chosen in the import dialog
+// of a CSV and of an MT940 account: the box names the file and the limit
+// it passes, the dialog stays open, and the data file is byte for byte as
+// it was, the accounts' transactions and balances too.
+TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
+{
+    const DWORD mt = NewMt940Account();
+    ASSERT_NE(mt, 0u);
+    const CString gut = m_folders.Path("auszuege.sta");
+    ASSERT_TRUE(WriteFileAtomic(gut, Mt940Auszuege("\r\n")));
+    Import(mt, gut);
+    ASSERT_EQ(Umsaetze(mt).size(), 3u);
+    CBankingKonto csv;
+    csv.m_art = CBankingKonto::ART_CSV;
+    csv.m_bezeichnung = "Girokonto CSV";
+    csv.m_buchungskonto = 1200;
+    csv.m_csvImport.m_feldtrenner = ";";
+    csv.m_csvImport.m_kopfzeilen = 1;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    ASSERT_TRUE(GetMainStore().InsertRecord(csv, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitForPostedMessages());
+
+    const CString zeilen = m_folders.Path("umsaetze_2024.csv");
+    ASSERT_TRUE(WriteFileAtomic(zeilen, LimitTestCsv(kMaxAuszugZeilen + 1)));
+    const CString umsaetze = m_folders.Path("jahresauszug.sta");
+    ASSERT_TRUE(WriteFileAtomic(umsaetze, LimitTestMt940(kMaxAuszugUmsaetze + 1)));
+    const CString riesig = m_folders.Path("riesig.sta");
+    ASSERT_TRUE(WriteFileAtomic(riesig, Mt940Auszuege("\r\n")));
+    std::error_code ec;
+    std::filesystem::resize_file(riesig.GetString(), kMaxAuszugBytes + 1, ec);   // zeros that take no room
+    ASSERT_FALSE(ec);
+    struct Case {
+        DWORD konto;
+        CString path;
+        UINT grund;
+        const char* png;
+    };
+    const Case kCases[] = {
+        {csv.GetId(), zeilen, 29319, "png/import_zu_viele_zeilen.png"},
+        {mt, umsaetze, 29330, "png/import_zu_viele_umsaetze.png"},
+        {mt, riesig, 29318, "png/import_zu_gross.png"},
+    };
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.png);
+        const std::string daten = LimitTestBytes(GetMainStore().GetFileName());
+        const std::vector<CBankingItem> vorher = Umsaetze(c.konto);
+        const CString neue = Cell(c.konto, 4), saldo = Cell(c.konto, 2), datei = Cell(c.konto, 1);
+        CString shown;
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            EXPECT_EQ(Text(d, IDC_CSVI_HEAD), "<h1><blue>" + Konto(c.konto).m_bezeichnung);
+            TestDriver::PushFileDialogAnswer(c.path);
+            Press(d, IDC_CSVI_DATEI);
+            TestDriver::PushMessageBoxAction([&](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                const QImage picture = RenderedPng(&box, c.png);
+                ASSERT_FALSE(picture.isNull());
+                // The text is drawn, its heading in red.
+                const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+                EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                box.EndDialog(IDOK);
+            });
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();   // a refused file keeps the dialog open
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        RowCommand(c.konto, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(offen);
+        CString grund, want;
+        FormatStringId(grund, c.grund, c.path.GetString());
+        FormatStringId(want, 29962, grund);
+        EXPECT_EQ(shown, want);
+        EXPECT_NE(shown.Find(c.path), -1);
+        EXPECT_TRUE(LimitTestBytes(GetMainStore().GetFileName()) == daten);
+        const std::vector<CBankingItem> nachher = Umsaetze(c.konto);
+        ASSERT_EQ(nachher.size(), vorher.size());
+        for (size_t i = 0; i < nachher.size(); ++i) {
+            EXPECT_EQ(nachher[i].GetId(), vorher[i].GetId());
+            EXPECT_EQ(nachher[i].IsNeu(), vorher[i].IsNeu());
+        }
+        EXPECT_EQ(Cell(c.konto, 4), neue);
+        EXPECT_EQ(Cell(c.konto, 2), saldo);
+        EXPECT_EQ(Cell(c.konto, 1), datei);
+    }
+    SetHtmlMessageHandler(recording);
+}
+
+// A sample far longer than any statement: the editor and the column grid
+// read only its first lines (at most kCsvMusterZeilen, and none more once
+// they hold kCsvMusterBytes), and detect its layout from them.
+TEST_F(BankAccountsPageTest, AHugeSampleIsReadOnlyAsFarAsItsFirstLines)
+{
+    // Lines of some 100 KB: the bytes end the reading before the count does.
+    const char kKopf[] = "Buchungstag;Betrag;Name;Zweck";
+    const std::string zeile = "03.03.2025;-1,00;Markt;" + std::string(100000, 'z');
+    std::string breit = std::string(kKopf) + "\r\n";
+    for (int i = 0; i < 200; ++i)
+        breit += zeile + "\r\n";
+    // The heading, the lines whose text stays within the bytes, and the one that passes them.
+    const int breiteZeilen = 1 + int((kCsvMusterBytes - (sizeof kKopf - 1) + zeile.size() - 1) / zeile.size());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int zeilen;   // rows of the grid
+    };
+    const Case kCases[] = {
+        {"jahre.csv", LimitTestCsv(400000), kCsvMusterZeilen},
+        {"breit.csv", breit, breiteZeilen},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const CString csv = m_folders.Path(c.name);
+        ASSERT_TRUE(WriteFileAtomic(csv, c.bytes));
+        int zeilen = -1;
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            Press(d, IDOK);   // the ledger account proposed: the CSV editor
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);   // the editor was cancelled: no account
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
+            TestDriver::PushDialogAnswer([&](CDialog& grid) {
+                CColumnListCtrl& list = dynamic_cast<CUniCsvColSelectDlg&>(grid).GetList();
+                zeilen = list.GetItemCount();
+                EXPECT_EQ(list.GetCellText(0, 1), "Buchungstag");
+                if (c.zeilen == kCsvMusterZeilen) {
+                    // Its last row shows the line number where the reading stopped.
+                    list.EnsureVisible(zeilen - 1, FALSE);
+                    const QImage shot = RenderedPng(&grid, "png/csv_feld_waehlen_lange_datei.png");
+                    ASSERT_FALSE(shot.isNull());
+                    EXPECT_EQ(shot.size(), ClientSize(&grid));
+                    EXPECT_EQ(list.GetCellText(zeilen - 1, 0), std::to_string(kCsvMusterZeilen).c_str());
+                    CRect last;
+                    ASSERT_TRUE(list.GetSubItemRect(zeilen - 1, 0, LVIR_LABEL, last));
+                    list.ClientToScreen(&last);
+                    grid.ScreenToClient(&last);
+                    EXPECT_GT(InkIn(shot, last, PixelAt(shot, last.left + 1, last.top + 1)), 0);   // the number is drawn
+                }
+                Press(grid, IDCANCEL);
+            });
+            TestDriver::PushFileDialogAnswer(csv);
+            Press(d, IDC_CSVE_DATEI);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return zeilen >= 0; }));
+            EXPECT_EQ(edit.m_feldtrenner, ";");
+            EXPECT_EQ(edit.m_kopfzeilen, 1);
+            EXPECT_EQ(edit.m_spaltenzahl, 4);
+            Press(d, IDCANCEL);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_EQ(zeilen, c.zeilen);
+        EXPECT_TRUE(Konten().empty());
+    }
 }
 
 }  // namespace

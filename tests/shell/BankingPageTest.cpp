@@ -10,12 +10,14 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <tuple>
 #include <vector>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvLayout.h"
 #include "banking/Regel.h"
 #include "banking/UmsatzImport.h"
 #include "banking/UmsatzBuchen.h"
@@ -1365,4 +1367,50 @@ TEST_F(BankingPageTest, SortingKeepsTheSelectedTransactionAndTheCsvFollowsTheRow
     }
     EXPECT_NE(lines[1].indexOf("Lieferant Nord Rechnung 4711"), -1);
     EXPECT_NE(lines[7].indexOf("119,00 EUR"), -1);
+}
+
+// "Aktualisieren" with a statement file of more lines than any bank writes:
+// refused naming the file, the dialog stays open, and the list and the data
+// file stay as they were, byte for byte.
+TEST_F(BankingPageTest, AStatementFileBeyondTheLimitChangesNothing)
+{
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(Rows(), 7);
+    std::string csv = "Datum;Betrag;Name;Zweck\r\n";
+    csv.reserve(size_t(kMaxAuszugZeilen) * 40);
+    char line[64];
+    for (int i = 0; i < kMaxAuszugZeilen; ++i) {   // one line more than the limit, the heading counted
+        std::snprintf(line, sizeof line, "%02d.05.2024;-%d,00;Markt;Kauf %d\r\n", 1 + i % 31, 1 + i % 97, i);
+        csv += line;
+    }
+    const CString path = m_folders.Path("alle_umsaetze.csv");
+    QFile f(QString::fromUtf8(path.GetString()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv.data(), qint64(csv.size()));
+    f.close();
+    const auto datenBytes = [] {
+        QFile daten(QString::fromUtf8(GetMainStore().GetFileName().GetString()));
+        return daten.open(QIODevice::ReadOnly) ? daten.readAll() : QByteArray();
+    };
+    const QByteArray vorher = datenBytes();
+    ASSERT_FALSE(vorher.isEmpty());
+    bool offen = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(path);
+        Click(d, IDC_CSVI_DATEI);
+        Click(d, IDOK);
+        offen = d.GetSafeHwnd() && d.IsWindowVisible();   // a refused file keeps the dialog open
+        if (offen)
+            Click(d, IDCANCEL);
+    });
+    m_messages.clear();
+    ASSERT_TRUE(Command(ID_BANKING_AKTUALISIEREN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return !m_messages.empty(); }));
+    EXPECT_TRUE(offen);
+    CString grund, want;
+    FormatStringId(grund, 29319, path.GetString());
+    FormatStringId(want, 29962, grund);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_EQ(Rows(), 7);
+    EXPECT_TRUE(datenBytes() == vorher);
 }
