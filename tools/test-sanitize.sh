@@ -16,7 +16,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_BUILD_TESTS=ON -
 
 # Also in force while building: the build runs rcc and lists the tests of each
 # test program.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+# intercept_tls_get_addr=0: the leak check's own record of dynamic TLS (of
+# the modules the program loads) can take a wrong range from glibc, and its
+# scan then crashes after the test has passed ("Tracer caught signal 11",
+# "DTLS ... at 0x...4f13-0x...4006015"); where that happens moves with the
+# heap's layout. Without it the leak check scans everything else as before.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 cmake --build build-asan -j"$jobs"

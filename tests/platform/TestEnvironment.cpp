@@ -116,8 +116,11 @@ bool Set(const char* name, const std::string& value)
 /// permission.
 void Remove()
 {
-    if (g_root.empty() || ::getpid() != g_owner)
+    // Once only: a leak check after the exit handlers may end the program
+    // with a finding, when the folder's name is destroyed already.
+    if (::getpid() != g_owner || g_root.empty())
         return;
+    g_owner = 0;
     std::error_code ec;
     fs::remove_all(g_root, ec);
     if (!ec)
