@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,9 +67,7 @@ bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
     if (!m_file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
         return false;
     m_path = path;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(ToFsPath(path), ec);
-    m_groesse = ec ? 0 : uint64_t(size);
+    m_groesse = uint64_t(std::max<int64_t>(GetFileSize(path), 0));
     m_utf16 = m_file.m_readEncoding == CUniStdioFile::encUtf16;
     m_mark = m_utf16 ? 2 : m_file.m_readEncoding == CUniStdioFile::encUtf8 ? 3 : 0;
     if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -119,14 +118,6 @@ bool RefuseDatei(UINT grundId, const CString& path)
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
-}
-
-// The size of the file \p path; 0 for one that is no regular file.
-uint64_t Dateigroesse(const CString& path)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(ToFsPath(path), ec);
-    return ec ? 0 : uint64_t(size);
 }
 
 }  // namespace
@@ -285,7 +276,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
-    if (Dateigroesse(m_path) > kMaxAuszugBytes)
+    if (GetFileSize(m_path) > int64_t(kMaxAuszugBytes))
         return RefuseDatei(kMsgZuGross, m_path);
     const CString copy = GetDataFile("paypalimport.txt");
     bool utf8 = false;
@@ -391,7 +382,7 @@ bool CUmsatzImport::ImportMt940()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
-    if (Dateigroesse(m_path) > kMaxAuszugBytes)
+    if (GetFileSize(m_path) > int64_t(kMaxAuszugBytes))
         return RefuseDatei(kMsgZuGross, m_path);
     // Read only up to a line beyond the parser's cap, and up to a turnover
     // beyond the file's: the file is refused for it, and the rest must not

@@ -86,15 +86,15 @@ std::string CsvZeile(const CBankingItem& t)
     return line;
 }
 
-/// A new data file \p path, made the open one, with a CSV bank account of
-/// \p bestand transactions, all marked new; the account.
-bool WriteBankFile(const CString& path, int bestand, CBankingKonto& konto)
+/// A new data file \p path, made the open one, with an empty bank account
+/// of kind \p art (CSV, or MT940); the account.
+bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
 {
     if (!BenchData::WriteBookkeeping(path, 1000))
         return false;
     konto.Init();
-    konto.m_art = CBankingKonto::ART_CSV;
-    konto.SetBezeichnung("Girokonto");
+    konto.m_art = art;
+    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : "Girokonto");
     konto.m_buchungskonto = 1200;
     CsvImportDef& def = konto.m_csvImport;
     def.m_feldtrenner = ";";
@@ -104,9 +104,19 @@ bool WriteBankFile(const CString& path, int bestand, CBankingKonto& konto)
     f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
     f.m_spalten[CsvFormat::SLOT_NAME] = 2;
     f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-    CVarBase& store = GetMainStore();
-    if (!store.InsertRecord(konto, true))
+    if (!GetMainStore().InsertRecord(konto, true))
         return false;
+    SetDataFileChanged(false);
+    return true;
+}
+
+/// A new data file \p path, made the open one, with a CSV bank account of
+/// \p bestand transactions, all marked new; the account.
+bool WriteBankFile(const CString& path, int bestand, CBankingKonto& konto)
+{
+    if (!WriteEmptyBankFile(path, CBankingKonto::ART_CSV, konto))
+        return false;
+    CVarBase& store = GetMainStore();
     std::vector<CBankingItem> batch;
     std::vector<CVarData*> pointers;
     for (int done = 0; done < bestand;) {
@@ -196,30 +206,6 @@ void BM_Import(benchmark::State& state)
 }
 BENCHMARK(BM_Import)->ArgName("n")->Arg(10000)->Arg(100000)->Arg(200000)->Iterations(2)->UseRealTime()
     ->Unit(benchmark::kMillisecond)->Complexity();
-
-/// A new data file \p path, made the open one, with an empty bank account
-/// of kind \p art (CSV as WriteBankFile's, or MT940); the account.
-bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
-{
-    if (!BenchData::WriteBookkeeping(path, 1000))
-        return false;
-    konto.Init();
-    konto.m_art = art;
-    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : "Girokonto");
-    konto.m_buchungskonto = 1200;
-    CsvImportDef& def = konto.m_csvImport;
-    def.m_feldtrenner = ";";
-    def.m_kopfzeilen = 1;
-    CsvFormat& f = def.m_format;
-    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
-    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
-    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-    if (!GetMainStore().InsertRecord(konto, true))
-        return false;
-    SetDataFileChanged(false);
-    return true;
-}
 
 // The limits of a statement file (banking/CsvLayout.h), written out so
 // that the benchmark also runs on a program without them.

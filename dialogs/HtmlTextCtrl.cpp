@@ -611,21 +611,27 @@ void CHtmlTextCtrl::PaintText(CDC* dc, BOOL focus, const RECT& rect, bool transp
         DrawFocusFrame(dc, CRect(rect), m_background == kTransparentBack ? GetDesignColor(7) : m_background);
 }
 
-int CHtmlTextCtrl::GetNeededWidth()
+int CHtmlTextCtrl::MeasureMarkup(int mode, const RECT& area)
 {
-    if (!GetSafeHwnd())
-        return 0;
     // Measuring lays the text out: the last drawn layout stays for the clicks.
     const std::vector<CRect> linkRects = m_linkRects;
     const std::vector<MarkupRun> runs = m_runs;
     const int lineHeight = m_lineHeight;
     CClientDC dc(this);
-    int width = RenderMarkup(&dc, 2, nullptr, CRect(0, 0, 100000, 100000)) + 2 * m_margin;
-    if (m_sideStrip && m_sideSymbol >= 0)
-        width += m_sideSymbolSize + m_sideSymbolSize / 5;
+    const int measured = RenderMarkup(&dc, mode, nullptr, area);
     m_linkRects = linkRects;
     m_runs = runs;
     m_lineHeight = lineHeight;
+    return measured;
+}
+
+int CHtmlTextCtrl::GetNeededWidth()
+{
+    if (!GetSafeHwnd())
+        return 0;
+    int width = MeasureMarkup(2, CRect(0, 0, 100000, 100000)) + 2 * m_margin;
+    if (m_sideStrip && m_sideSymbol >= 0)
+        width += m_sideSymbolSize + m_sideSymbolSize / 5;
     return width;
 }
 
@@ -633,19 +639,11 @@ int CHtmlTextCtrl::GetNeededHeight()
 {
     if (!GetSafeHwnd())
         return 0;
-    const std::vector<CRect> linkRects = m_linkRects;
-    const std::vector<MarkupRun> runs = m_runs;
-    const int lineHeight = m_lineHeight;
     CRect client;
     GetClientRect(&client);
     if (m_sideStrip && m_sideSymbol >= 0)
         client.left += m_sideSymbolSize + m_sideSymbolSize / 5;
-    CClientDC dc(this);
-    const int height = RenderMarkup(&dc, 1, nullptr, CRect(0, 0, client.Width(), 100000));
-    m_linkRects = linkRects;
-    m_runs = runs;
-    m_lineHeight = lineHeight;
-    return height;
+    return MeasureMarkup(1, CRect(0, 0, client.Width(), 100000));
 }
 
 // ---- step arrows -------------------------------------------------------------------------

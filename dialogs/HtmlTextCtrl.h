@@ -69,6 +69,10 @@ public:
     /// The height the control needs to show its whole text in its present
     /// width (the side symbol beside it). 0 without a window.
     int GetNeededHeight();
+    /// RenderMarkup in \p mode 1 or 2 of the window text into \p area, on
+    /// the control's DC, leaving the layout of the last drawing (links,
+    /// runs, line height) as it was.
+    int MeasureMarkup(int mode, const RECT& area);
     /// Cuts the next token off the front of \p rest: a word (with one trailing
     /// blank) or a tag. FALSE when \p rest is empty.
     static BOOL NextToken(CString& token, CString& rest, int& kind);

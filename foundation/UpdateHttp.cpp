@@ -130,7 +130,8 @@ int CheckStop(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t
 }
 
 /// One verified https GET into \p t; true when a whole reply came: a status
-/// of 200 to 299, and as many bytes as its Content-Length announced.
+/// of 200 to 299 (a body shorter than its Content-Length is a failed
+/// transfer already).
 bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
 {
     if (url.IsEmpty())
@@ -169,11 +170,9 @@ bool Perform(const CString& url, Transfer& t, long totalTimeoutMs)
     const CURLcode rc = set.ok() ? engine->EasyPerform(curl) : CURLE_FAILED_INIT;
     long status = 0;
     engine->GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t announced = -1;
-    engine->GetOffset(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     engine->EasyCleanup(curl);
     t.tooLarge = t.budget.EndedTransfer(rc);
-    return rc == CURLE_OK && status >= 200 && status < 300 && (announced < 0 || announced == t.budget.GetTaken());
+    return rc == CURLE_OK && status >= 200 && status < 300;
 }
 
 /// The message for a transfer of \p server refused for its size, into

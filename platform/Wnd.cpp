@@ -1074,12 +1074,7 @@ int CWnd::GetCheckedRadioButton(int nIDFirstButton, int nIDLastButton) const
     return 0;
 }
 
-BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
-{
-    CDataExchange dx(this, bSaveAndValidate);
-    DoDataExchange(&dx);
-    return dx.m_bFailed ? FALSE : TRUE;
-}
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate) { return UpdateField(0, bSaveAndValidate); }
 
 BOOL CWnd::UpdateField(int nIDC, BOOL bSaveAndValidate)
 {

@@ -182,8 +182,8 @@ public:
     /// Data exchange: FALSE fills the controls from the members, TRUE reads
     /// them back (FALSE returned when a field is invalid; the focus is on it).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-    /// The same for the one control \p nIDC (not 0): the DDX_ calls of the
-    /// other controls pass over theirs, so a refusal can only be this
+    /// The same for the one control \p nIDC (0: all of them): the DDX_ calls
+    /// of the other controls pass over theirs, so a refusal can only be this
     /// field's. Code between the calls runs as well and sees their members
     /// unchanged.
     BOOL UpdateField(int nIDC, BOOL bSaveAndValidate = TRUE);

@@ -85,6 +85,15 @@ bool WriteVersionFile(const CString& path, const CString& version)
     return std::fclose(file) == 0 && ok;
 }
 
+/// Whether \p argument names a data file, a package or a first version's
+/// file by its extension (any case).
+bool NamesDataFile(const CString& argument)
+{
+    const CString extension = GetExtension(argument);
+    return extension.CompareNoCase("tvl") == 0 || extension.CompareNoCase("tvlx") == 0 ||
+           extension.CompareNoCase("wmr") == 0;
+}
+
 }  // namespace
 
 void SetProgramCommandImages()
@@ -129,9 +138,7 @@ bool HasProgramSwitch(const std::vector<CString>& arguments, const char* name, b
             continue;
         if (FindNoCase(argument, "/open:") >= 0)
             return true;
-        const CString extension = GetExtension(argument);
-        if (extension.CompareNoCase("tvl") == 0 || extension.CompareNoCase("tvlx") == 0 ||
-            extension.CompareNoCase("wmr") == 0 || FileExists(argument) || FolderExists(argument))
+        if (NamesDataFile(argument) || FileExists(argument) || FolderExists(argument))
             continue;
         return true;
     }
@@ -171,9 +178,7 @@ CString FindDataFileArgument(int argc, char** argv)
             continue;
         if (FindNoCase(argument, "/open:") >= 0)
             return true;
-        const CString extension = GetExtension(argument);
-        if (extension.CompareNoCase("tvl") != 0 && extension.CompareNoCase("tvlx") != 0 &&
-            extension.CompareNoCase("wmr") != 0)
+        if (!NamesDataFile(argument))
             continue;
         // The recent list and the messages name the file wherever the
         // program was started from.
