@@ -43,7 +43,12 @@ void SetSparse(Array& array, int s, T value)
 
 }  // namespace
 
-CListRowStore::~CListRowStore() { RemoveAll(); }
+CListRowStore::~CListRowStore()
+{
+    // The list that listens may be gone already.
+    m_rowsCleared = nullptr;
+    RemoveAll();
+}
 
 void CListRowStore::RemoveAll()
 {
@@ -66,6 +71,8 @@ void CListRowStore::ClearRows()
     m_tags.RemoveAll();
     m_order.RemoveAll();
     ++m_orderVersion;
+    if (m_rowsCleared)
+        m_rowsCleared();
 }
 
 int CListRowStore::AddColumn()

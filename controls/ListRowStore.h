@@ -54,8 +54,14 @@ public:
 
     /// Deletes every column and every row.
     void RemoveAll();
-    /// Deletes every row; the columns stay.
+    /// Deletes every row; the columns stay. The rows' marks go with them
+    /// (SetRowsCleared).
     void ClearRows();
+    /// \p cleared is called whenever ClearRows takes the rows: the list view
+    /// keeps its rows' marks (selection, focus) by display position, and a
+    /// mark left there would land on whichever row is added next at that
+    /// place. Null: nobody is told.
+    void SetRowsCleared(std::function<void()> cleared) { m_rowsCleared = std::move(cleared); }
     /// Appends a column with an empty text for every row; its index, -1
     /// when memory runs out.
     int AddColumn();
@@ -222,6 +228,7 @@ private:
     // Reads make missing texts: the texts are a cache behind const reads.
     mutable std::vector<std::unique_ptr<Column>> m_columns;
     CellSource m_source;
+    std::function<void()> m_rowsCleared;
     uint64_t m_orderVersion = 0;
     // The values by storage index. Those marked "sparse" reach only to the
     // last row given a value other than 0; the rows after it read 0.

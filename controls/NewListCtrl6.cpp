@@ -131,9 +131,21 @@ int CNewListCtrl6::ComputeRowMetrics()
 CNewListCtrl6::CNewListCtrl6()
     : CFittedListCtrl(ScrollBarRoom::Always), m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
 {
+    m_store.SetRowsCleared([this] { DropMarks(); });
 }
 
-CNewListCtrl6::~CNewListCtrl6() = default;
+CNewListCtrl6::~CNewListCtrl6() { m_store.SetRowsCleared(nullptr); }
+
+void CNewListCtrl6::DropMarks()
+{
+    if (!GetSafeHwnd())
+        return;
+    // The view keeps the marks by position: unless they go now, the rows
+    // added next at those places would come up marked. The parent hears
+    // of the change (WM_LIST_SELCHANGE) like of any other.
+    SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    SetSelectionMark(-1);
+}
 
 BOOL CNewListCtrl6::Attach(UINT id, CWnd* parent)
 {

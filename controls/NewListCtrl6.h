@@ -121,6 +121,8 @@ public:
     int32_t SumColumn(int column, BOOL selectedOnly) const;
     /// Makes the list view's item count the store's row count.
     void SyncItemCount();
+    /// No row is marked or focused any more (the store's rows went).
+    void DropMarks();
 
     // ---- widths ----
     /// Preferred widths from the character counts of titles, cells and bar texts.
