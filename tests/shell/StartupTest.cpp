@@ -337,6 +337,53 @@ TEST_F(AppTest, APathIsNeverTakenForTheVersionSwitch)
     EXPECT_TRUE(HasProgramSwitch({"/MODULES"}, "/modules", true));
 }
 
+// "/open:" counts wherever an argument holds it, as the start-up reads the
+// command line: text before it changes nothing. Without a path after it the
+// start is the one without a file (here the recent file), never the choice
+// of another file; with one, in the same argument or the next, that file
+// opens.
+TEST_F(AppTest, TextBeforeTheOpenSwitchChangesNothing)
+{
+    const CString recent = m_folders.Path("zuletzt.tvl");
+    const CString named = m_folders.Path("Meine Buecher/Verein 2025.tvl");
+    CreateFolder(GetFolderPart(named));
+    MakeDataFile(recent);
+    MakeDataFile(named);
+    const std::string path = ToFsPath(named).string();
+    struct Case {
+        std::vector<std::string> arguments;
+        const CString& opened;
+    };
+    const Case kCases[] = {
+        {{"/open:"}, recent},                 // the switch alone names no file
+        {{"x/open:"}, recent},                // nor does it after other text
+        {{"--Start/OPEN:"}, recent},
+        {{"x/open:\"\""}, recent},             // an empty quoted path
+        {{"-x", "x/open:"}, recent},
+        {{"/open:" + path}, named},
+        {{"x/open:" + path}, named},          // the path in the same argument
+        {{"x/Open:\"" + path + "\""}, named},
+        {{"x/open:", path}, named},           // the path as the next argument
+        {{"/open:", path}, named},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arguments.front());
+        TestDriver::Reset();
+        GetRecentFiles().RemoveAll();
+        CStringArray last;
+        last.Add(recent);
+        CStammdaten().SetLastFiles(last);
+        ASSERT_TRUE(StartWithArguments(c.arguments));
+        // A file named beside the switch is the one the switch names.
+        EXPECT_TRUE(m_app->m_startFile.IsEmpty() || m_app->m_startFile == c.opened) << m_app->m_startFile;
+        EXPECT_EQ(GetCurrentDataFile(), c.opened);
+        EXPECT_EQ(GetRecentFiles()[0], c.opened);
+        EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 0);   // no choice of another file
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        Stop();
+    }
+}
+
 TEST_F(AppTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
 {
     CStammdaten().WriteGlobalInt("Fullscreen", 0);
