@@ -122,11 +122,13 @@ int CheckAccount(const CString& user, const CString& md5, CString* error)
     if (client.status == SQLST_UNKNOWN_USER || client.status == SQLST_WRONG_PASSWORD)
         return 2;
     if (error) {
-        *error = client.FormatError(true);
-        // A reply without a result the client reads (the status line alone,
-        // a page of a proxy) has no message of its own: it was no answer.
+        // An answer that broke off was no answer; so was a reply without a
+        // result the client reads (the status line alone, a page of a
+        // proxy), which has no message of its own.
+        *error = client.noWholeAnswerFrom.IsEmpty() ? client.FormatError(true) : CString();
         if (error->IsEmpty())
-            *error = CloudNoAnswerMessage(client.GetConnection().GetHost());
+            *error = CloudNoAnswerMessage(client.noWholeAnswerFrom.IsEmpty() ? client.GetConnection().GetHost()
+                                                                            : client.noWholeAnswerFrom);
     }
     return 3;
 }

@@ -246,16 +246,19 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
             m_status = 501;
         json.Clear();
         bool whole = answered;
-        // The drive answers every request in JSON: a text that is none was
-        // cut off on the way (a reply without a length ends with the
-        // connection), and the status line alone or a page of a proxy or of
-        // a network's login is no answer of the drive.
+        // The drive answers every request whole and in JSON: a reply that
+        // broke off, or a redirect that was not followed (the drive never
+        // sends one), is no answer; so is a text that is no JSON, cut off on
+        // the way (a reply without a length ends with the connection), or
+        // the status line alone or a page of a proxy or of a network's login.
         const bool isJson = !replyText.IsEmpty() && json.ParseAnsi(replyText);
         if (!isJson)
             json.Clear();
-        const bool noAnswer = m_status == 200 && !isJson;
+        const bool broken = m_status != 501 && m_http.IsAnswerIncomplete();
+        const bool noAnswer = broken || (m_status == 200 && !isJson);
         if (noAnswer) {
-            WriteLog("-- the reply is no JSON: no whole answer\n");
+            WriteLog(broken ? "-- the reply broke off or led elsewhere: no whole answer\n"
+                            : "-- the reply is no JSON: no whole answer\n");
             m_status = 0;
             whole = false;
         }

@@ -48,9 +48,10 @@ void SetCloudEndpoints(const CloudEndpoints& endpoints);
 /// True when \p url begins with \p scheme ("https://", "wss://"), ignoring case.
 bool HasSecureScheme(const CString& url, const char* scheme);
 
-/// What the user is told when \p host sent no whole answer: the status
-/// line alone, a body that is no JSON (a page of a proxy or of a network's
-/// login), or a login reply that is no object.
+/// What the user is told when \p host sent no whole answer: a reply that
+/// broke off, a redirect that was not followed, the status line alone, a
+/// body that is no JSON (a page of a proxy or of a network's login), or a
+/// login reply that is no object.
 CString CloudNoAnswerMessage(const CString& host);
 
 /// A copy of \p value in which every member named "password" or "token" (at
@@ -71,8 +72,9 @@ public:
     /// The one request routine: \p json is the body on the way in (none
     /// when empty or invalid) and the parsed reply on the way out. Returns
     /// the final status (also in m_status): the HTTP status, 0 without
-    /// reply (also one cut off after its status line, or a 200 reply that
-    /// is no JSON or empty: then m_errorText says so, CloudNoAnswerMessage),
+    /// reply (also one that broke off, a redirect that was not followed, or
+    /// a 200 reply that is no JSON or empty: then m_errorText says so,
+    /// CloudNoAnswerMessage),
     /// 501 when the server could not be reached, 500 when no request could
     /// be made (also for an address that is not https://).
     int Request(const CString& url, const char* method, XJsonValue& json, bool retryFirst, bool askUser);
@@ -81,7 +83,8 @@ public:
     /// Logs in at the server; true with a token. Status stays 0 when the
     /// server, user or password is empty; 403 when a 200 reply is an object
     /// without token; 0 with CloudNoAnswerMessage in m_errorText when the
-    /// reply was no whole answer (the status line alone, no JSON object).
+    /// reply was no whole answer (broken off, a redirect, the status line
+    /// alone, no JSON object).
     bool Login();
     /// Forgets the login and stops the live socket.
     void Reset();

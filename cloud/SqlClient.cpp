@@ -173,6 +173,7 @@ bool CSqlClient::Request(const char* url, const CString& commands, CSqlResult& r
     request += commands;
     status = SQLST_UNKNOWN;
     errorText.Empty();
+    noWholeAnswerFrom.Empty();
     if (offline)
         return false;
     if (!IsHttpsUrl(url)) {
@@ -210,6 +211,7 @@ bool CSqlClient::Request(const char* url, const CString& commands, CSqlResult& r
     for (;;) {
         CString reply;
         if (SendAttempt(request, pingFirst, reply)) {
+            noWholeAnswerFrom.Empty();
             if (logging) {
                 const int cmd = request.Find("cmd==");
                 CString line;
@@ -231,6 +233,9 @@ bool CSqlClient::Request(const char* url, const CString& commands, CSqlResult& r
             return status == SQLST_OK;
         }
         LogHttpError();
+        // The server had the request, but its answer broke off: no missing
+        // connection, which the user would look for in vain.
+        noWholeAnswerFrom = m_connection.IsAnswerIncomplete() ? m_connection.GetHost() : CString();
         if (m_connection.IsReplyTooLarge()) {
             // Nothing of a cut answer is read; asking again would fetch it again.
             status = SQLST_NO_CONNECTION;

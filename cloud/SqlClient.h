@@ -83,6 +83,9 @@ public:
     int32_t reserved = 0;
     int32_t status = 0;
     CString errorText;
+    /// The server whose answer to the last exchange broke off (a reply cut
+    /// short, a redirect that is not followed); empty when none did.
+    CString noWholeAnswerFrom;
     int32_t version = 2;
 
 private:

@@ -12,6 +12,7 @@
 #include "dialogs/BackgroundPaint.h"
 #include "dialogs/ControlFactory.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "foundation/JsonValue.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Translate.h"
@@ -238,19 +239,32 @@ void CNewDialog::ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, boo
     }
 }
 
-int CNewDialog::FitTextHeight(UINT id)
+int CNewDialog::FitTextHeight(UINT id, int limit)
 {
-    auto* text = dynamic_cast<CHtmlTextCtrl*>(GetDlgItem(int(id)));
-    if (!text)
+    CWnd* text = GetDlgItem(int(id));
+    auto* markup = dynamic_cast<CHtmlTextCtrl*>(text);
+    auto* view = dynamic_cast<CNewHtmlCtrl*>(text);
+    if (!markup && !view)
         return 0;
     CRect r;
     text->GetWindowRect(&r);
     ScreenToClient(&r);
+    // The text view keeps half a line free below its last line.
+    int missing = 0;
+    if (markup) {
+        missing = markup->GetNeededHeight() - r.Height();
+    } else {
+        TEXTMETRIC tm{};
+        GetUiTextMetrics(&tm, 90);
+        CRect client;
+        view->GetClientRect(&client);
+        missing = view->GetContentHeight() + tm.tmHeight / 2 - client.Height();
+    }
     CRect work;
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     CRect window;
     GetWindowRect(&window);
-    const int d = std::min(text->GetNeededHeight() - r.Height(), int(work.Height()) - window.Height());
+    const int d = std::min({missing, limit, int(work.Height()) - window.Height()});
     if (d <= 0)
         return 0;
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -272,6 +286,55 @@ int CNewDialog::FitTextHeight(UINT id)
     }
     Invalidate();
     return d;
+}
+
+int CNewDialog::FitTextWidth(UINT id, int limit)
+{
+    auto* view = dynamic_cast<CNewHtmlCtrl*>(GetDlgItem(int(id)));
+    if (!view)
+        return 0;
+    CRect client;
+    view->GetClientRect(&client);
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    CRect window;
+    GetWindowRect(&window);
+    const int d = std::min({view->GetUnbrokenWidth() - client.Width(), limit, int(work.Width()) - window.Width()});
+    if (d <= 0)
+        return 0;
+    CRect r;
+    view->GetWindowRect(&r);
+    ScreenToClient(&r);
+    SetWindowPos(nullptr, 0, 0, window.Width() + d, window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Buttons at the right keep their place against the right edge; links
+    // and lines across the text's width stay as wide as the text.
+    const int middle = r.CenterPoint().x;
+    for (HWND h = ::GetWindow(m_hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        CWnd* child = CWnd::FromHandle(h);
+        if (child == view)
+            continue;
+        CRect c;
+        child->GetWindowRect(&c);
+        ScreenToClient(&c);
+        if (c.left >= middle)
+            child->SetWindowPos(nullptr, c.left + d, c.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        else if (c.left <= r.left && c.right >= r.right)
+            child->SetWindowPos(nullptr, 0, 0, c.Width() + d, c.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    view->SetWindowPos(nullptr, 0, 0, r.Width() + d, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_bottomBar.IsRectEmpty())
+        m_bottomBar.right += d;
+    if (!m_contentArea.IsRectEmpty() && m_contentArea.right >= r.right)
+        m_contentArea.right += d;
+    Invalidate();
+    return d;
+}
+
+CSize CNewDialog::FitTextView(UINT id)
+{
+    const int limit = DpiScale(250);
+    const int wider = FitTextWidth(id, limit);
+    return CSize(wider, FitTextHeight(id, limit));
 }
 
 void CNewDialog::DrawBackground(CDC* dc, const RECT& clip)

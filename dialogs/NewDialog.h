@@ -37,6 +37,8 @@
 //           CNewDialog::OnOK();
 //       }
 //   };
+#include <climits>
+
 #include "controls/ErrorFieldHost.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/MyArrays.h"
@@ -66,11 +68,23 @@ public:
 
     /// Sizes the help panel and the dialog for the show-help setting.
     void LayoutHelpPanel();
-    /// Makes the mark-up text control \p id as tall as its text needs: what
-    /// lies below it (controls, bottom bar) moves down and the dialog grows,
-    /// never past the screen's free area. The pixels it grew by, 0 when the
-    /// text fits or \p id is no mark-up text.
-    int FitTextHeight(UINT id);
+    /// Makes the mark-up text control or the text view \p id as tall as its
+    /// text needs: what lies below it (controls, bottom bar) moves down and
+    /// the dialog grows, by at most \p limit pixels and never past the
+    /// screen's free area (a text view scrolls what is left). The pixels it
+    /// grew by, 0 when the text fits or \p id is neither.
+    int FitTextHeight(UINT id, int limit = INT_MAX);
+    /// Widens the text view \p id so that its widest word (a long path) need
+    /// not be broken, by at most \p limit pixels and never past the screen's
+    /// free area: the dialog widens with it, what stands right of the
+    /// view's middle moves right and what spans the view's width widens too.
+    /// The pixels it widened by, 0 when the words fit or \p id is no text view.
+    int FitTextWidth(UINT id, int limit);
+    /// Makes the text view \p id show its whole text as the message box does:
+    /// wider for its widest word, then taller for its lines, each by at most
+    /// 250 pixels (scaled for the screen) and within the screen's free area;
+    /// a text larger still is broken and scrolls. What it grew by.
+    CSize FitTextView(UINT id);
 
     /// The kill-focus check of a field that can refuse its text: field
     /// \p nIDC alone is read (UpdateField) and, when taken, shown again in

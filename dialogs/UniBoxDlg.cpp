@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "controls/DesignTable.h"
-#include "controls/UiFonts.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewHtmlCtrl.h"
 #include "foundation/HtmlMessage.h"
@@ -104,9 +103,9 @@ BOOL CUniBoxDlg::OnInitDialog()
         }
         view->SetWindowText(shown);
     }
-    SizeToText();
     if (m_autoClose > 0)
         StartCountdown();
+    SizeToText();
 
     const UINT def = DefaultButtonId();
     SetDefID(def);
@@ -204,56 +203,10 @@ void CUniBoxDlg::ArrangeButtons()
 
 void CUniBoxDlg::SizeToText()
 {
-    auto* view = dynamic_cast<CNewHtmlCtrl*>(GetDlgItem(IDC_UNIBOX_TEXT));
-    if (!view)
-        return;
-    CRect work;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    CRect window;
-    GetWindowRect(&window);
-
-    // A word too long for the text (a path) widens the box, by a limited
-    // amount and within the screen; what still does not fit is broken.
-    CRect client;
-    view->GetClientRect(&client);
-    const int wider = std::min({view->GetUnbrokenWidth() - client.Width(), DpiScale(250),
-                                int(work.Width()) - window.Width()});
-    if (wider > 0) {
-        if (!m_contentArea.IsRectEmpty())
-            m_contentArea.right += wider;
-        SetWindowPos(nullptr, 0, 0, window.Width() + wider, window.Height(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        const CRect r = ChildRect(this, view);
-        view->SetWindowPos(nullptr, 0, 0, r.Width() + wider, r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A long word widens the box, more lines make it taller (the countdown
+    // line, already below the buttons, moves down with them).
+    if (FitTextView(IDC_UNIBOX_TEXT).cx > 0)
         ArrangeButtons();
-        GetWindowRect(&window);
-    }
-
-    TEXTMETRIC tm{};
-    GetUiTextMetrics(&tm, 90);
-    const int needed = std::max(view->GetContentHeight() + tm.tmHeight / 2, DpiScale(40));
-    view->GetClientRect(&client);
-    if (client.Height() >= needed)
-        return;
-    // Taller texts scroll: the box grows by a limited amount and never past
-    // the bottom of the screen's free area, the countdown line included.
-    int room = int(work.Height()) - window.Height();
-    if (m_autoClose > 0)
-        if (CWnd* line = GetDlgItem(IDC_UNIBOX_COUNTDOWN))
-            room -= ChildRect(this, line).Height();
-    const int d = std::min({needed - client.Height(), DpiScale(250), room});
-    if (d <= 0)
-        return;
-    if (!m_contentArea.IsRectEmpty())
-        m_contentArea.bottom += d;
-    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (UINT id : kButtonIds)
-        if (CWnd* button = GetDlgItem(int(id))) {
-            const CRect r = ChildRect(this, button);
-            button->SetWindowPos(nullptr, r.left, r.top + d, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    const CRect r = ChildRect(this, view);
-    view->SetWindowPos(nullptr, 0, 0, r.Width(), r.Height() + d, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CUniBoxDlg::StartCountdown()

@@ -133,6 +133,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
     m_errorText.Empty();
     m_elapsed = 0;
     m_errorStage = STAGE_NONE;
+    m_answerIncomplete = false;
     reply.Empty();
     if (!m_session || !m_connected) {
         m_errorStage = STAGE_NOT_CONNECTED;
@@ -247,6 +248,11 @@ bool MyHttp::Send(const CString& body, CString& reply)
                                                                           : STAGE_RECEIVE;
         else
             m_errorStage = STAGE_SEND;
+        // The server had the request and began to answer, or ended the
+        // connection without one, or sent a redirect that is not followed:
+        // no whole answer, unlike no server or no answer in time.
+        m_answerIncomplete = rc != CURLE_OPERATION_TIMEDOUT && rc != CURLE_COULDNT_CONNECT &&
+                             (m_errorStage == STAGE_READ || m_errorStage == STAGE_RECEIVE);
         // A failed transfer leaves the connection in an unknown state.
         m_freshConnection = true;
         return false;
@@ -255,10 +261,13 @@ bool MyHttp::Send(const CString& body, CString& reply)
         // No readable status line: not a reply this program can trust.
         m_errorStage = STAGE_RECEIVE;
         m_errorText = "no status";
+        m_answerIncomplete = true;
         m_freshConnection = true;
         return false;
     }
     m_status = static_cast<DWORD>(status);
+    // Redirects with a secure target are followed: one that is left had none.
+    m_answerIncomplete = status >= 300 && status < 400;
     m_elapsed = static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - start).count());
     return m_status < 400;

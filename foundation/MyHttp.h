@@ -97,6 +97,12 @@ public:
     CString GetReplyTooLargeText(const char* what) const;
     /// Whether the last request failed because its reply went past the limit.
     bool IsReplyTooLarge() const { return m_errorStage == STAGE_TOO_LARGE; }
+    /// Whether the last request reached the server but no whole answer came
+    /// back: the reply broke off (after its status line, or the connection
+    /// ended before one), or it was a redirect that could not be followed
+    /// (without a target, to a plain address, or round in a circle). A
+    /// request that timed out or found no server is none of these.
+    bool IsAnswerIncomplete() const { return m_answerIncomplete; }
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }
@@ -117,6 +123,7 @@ private:
     int m_port = 0;
     CString m_path;
     int32_t m_errorStage = 0;
+    bool m_answerIncomplete = false;
     DWORD m_status = 0;
     DWORD m_error = 0;
     CString m_errorText;

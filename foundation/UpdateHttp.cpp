@@ -6,6 +6,8 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <vector>
@@ -56,6 +58,10 @@ CString UpdateHostOf(const CString& url)
     return end < 0 ? host : host.Left(end);
 }
 
+/// Bytes of a body's start kept to tell a page from the file: enough for
+/// "<!DOCTYPE html" in UTF-16 behind a mark and some blank lines.
+constexpr size_t kStartKept = 256;
+
 struct Transfer {
     explicit Transfer(int64_t limit) : budget(limit) {}
     std::string* body = nullptr;            // GET: the body
@@ -65,7 +71,7 @@ struct Transfer {
     ReplyBudget budget;                     // on disk as in memory: bounded
     bool tooLarge = false;                  // ended for the size of the reply
     std::string contentType;                // of the last reply, lower case
-    std::string start;                      // the body's first bytes
+    std::string start;                      // the body's first bytes (kStartKept)
 };
 
 /// CURLOPT_HEADERFUNCTION: keeps the Content-Type of the last reply (a
@@ -87,16 +93,60 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-/// A page for a browser (a proxy's or a network's login page), never a
-/// file of the update: by its type, or by its start when the type is wrong.
-bool IsHtmlPage(const Transfer& t)
+/// Whether the media type \p type (lower case, maybe with parameters) is
+/// text for a person or a browser: text of any kind, or markup or script.
+bool IsTextualType(const std::string& type)
 {
-    if (t.contentType.starts_with("text/html") || t.contentType.starts_with("application/xhtml"))
+    std::string media = type.substr(0, type.find(';'));
+    media.erase(media.find_last_not_of(" \t") + 1);
+    if (media.starts_with("text/"))
         return true;
-    std::string start = t.start.substr(std::min(t.start.size(), t.start.find_first_not_of(" \t\r\n")));
-    for (char& c : start)
+    for (const char* textual : {"application/xhtml+xml", "application/xml", "application/json",
+                                "application/javascript", "application/ecmascript"})
+        if (media == textual)
+            return true;
+    return media.ends_with("+xml") || media.ends_with("+json");
+}
+
+/// The first bytes of a body as the text they begin, lower case: a UTF-8 or
+/// UTF-16 byte-order mark is dropped and UTF-16 is read as such (up to its
+/// first character beyond ASCII); no mark, the bytes themselves.
+std::string StartAsText(const std::string& start)
+{
+    const auto byte = [&start](size_t i) { return static_cast<unsigned char>(start[i]); };
+    std::string text;
+    if (start.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        const bool little = byte(0) == 0xFF;
+        for (size_t i = 2; i + 1 < start.size(); i += 2) {
+            const unsigned char low = little ? byte(i) : byte(i + 1);
+            const unsigned char high = little ? byte(i + 1) : byte(i);
+            if (high != 0 || low == 0 || low >= 0x80)
+                break;
+            text += static_cast<char>(low);
+        }
+    } else {
+        text = start.starts_with("\xEF\xBB\xBF") ? start.substr(3) : start;
+    }
+    for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return start.starts_with("<!doctype html") || start.starts_with("<html");
+    return text;
+}
+
+/// Not the file asked for, but what a proxy or a network's login sends in
+/// its place: text by its type (a page, a notice), or a page for a browser
+/// by its start whatever its type says, also behind a byte-order mark. An
+/// installer or a signature comes as bytes (application/octet-stream or
+/// without a type) and never begins as an HTML page.
+bool IsNotTheFile(const Transfer& t)
+{
+    if (IsTextualType(t.contentType))
+        return true;
+    const std::string text = StartAsText(t.start);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return false;
+    const std::string_view page = std::string_view(text).substr(first);
+    return page.starts_with("<!doctype html") || page.starts_with("<html");
 }
 
 size_t WriteBlock(char* data, size_t size, size_t count, void* user)
@@ -107,8 +157,8 @@ size_t WriteBlock(char* data, size_t size, size_t count, void* user)
         return 0;   // ends the transfer with an error
     if (!t->budget.Take(n))
         return 0;
-    if (t->start.size() < 64)
-        t->start.append(data, std::min(n, 64 - t->start.size()));
+    if (t->start.size() < kStartKept)
+        t->start.append(data, std::min(n, kStartKept - t->start.size()));
     if (t->body)
         t->body->append(data, n);
     if (t->file && !t->file->write(data, static_cast<std::streamsize>(n)))
@@ -248,9 +298,9 @@ bool HttpDownloadFile(const CString& server, const CString& path, const CString&
         t.stop = stop;
         ok = Perform(SecureUrl(server, path), t, 30L * 60 * 1000);
         file.close();
-        // Nothing, or a page for a browser (a proxy's, a network's login),
-        // is not the file: it fails as a download, not as its signature.
-        ok = ok && !file.fail() && !(stop && stop->load()) && t.budget.GetTaken() > 0 && !IsHtmlPage(t);
+        // Nothing, or a page or notice of a proxy or a network's login, is
+        // no whole answer: it fails as a download, not as its signature.
+        ok = ok && !file.fail() && !(stop && stop->load()) && t.budget.GetTaken() > 0 && !IsNotTheFile(t);
         if (!ok)
             TellTooLarge(t, server, tooLarge);
     }

@@ -35,8 +35,10 @@ using DownloadProgress = std::function<void(long long received)>;
 /// Downloads \p path on \p server into \p target (replaced). \p progress is
 /// called from the calling thread after each block; \p stop is read between
 /// blocks. True only when the file came whole: a status of 200 to 299, as
-/// many bytes as announced, at least one, no page for a browser (text/html),
-/// the stop flag not set and the file within \p limit bytes. On false the
+/// many bytes as announced, at least one, no text in its place (a type of
+/// text such as text/html or text/plain, or a body that begins as an HTML
+/// page, also behind a UTF-8 or UTF-16 byte-order mark), the stop flag not
+/// set and the file within \p limit bytes. On false the
 /// file is deleted, and past the limit \p tooLarge (when given) gets the
 /// message for the user.
 bool HttpDownloadFile(const CString& server, const CString& path, const CString& target,

@@ -15,6 +15,8 @@ public:
     CString(const char* s) : m_s(s ? s : "") {}
     CString(const char* s, int len) : m_s(s ? std::string(s, len > 0 ? len : 0) : std::string()) {}
     CString(char c, int repeat = 1) : m_s(repeat > 0 ? repeat : 0, c) {}
+    /// A flag is no text: without this, true would become the text "\x01".
+    CString(bool) = delete;
     explicit CString(std::string s) : m_s(std::move(s)) {}
     explicit CString(std::string_view s) : m_s(s) {}
 

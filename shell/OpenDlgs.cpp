@@ -251,6 +251,9 @@ BOOL CErrorOpenDlg::OnInitDialog()
             view->Invalidate();
         }
     }
+    // The user must read which file could not be opened: a long path widens
+    // the dialog and more lines make it taller, as in the message box.
+    FitTextView(IDC_WAHL_TEXT);
     return TRUE;
 }
 

@@ -174,10 +174,10 @@ CString FindDataFileArgument(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const CString argument = argv[i];
-        if (argument.GetLength() >= 6 && argument.Left(6).CompareNoCase("/open:") == 0)
-            continue;
+        // "/open:" anywhere in an argument is the switch, as the start-up
+        // reads it from the command line: it names its file itself or none.
         if (FindNoCase(argument, "/open:") >= 0)
-            return true;
+            continue;
         if (!NamesDataFile(argument))
             continue;
         // The recent list and the messages name the file wherever the

@@ -77,9 +77,11 @@ CString ParseOpenSwitch(const CString& commandLine);
 CString JoinProgramArguments(int argc, char** argv, std::string& unusable);
 
 /// The data file named by a bare argument of \p argv[1..argc-1]: the first
-/// one that is no "/open:" switch and ends in ".tvl", ".tvlx" or ".wmr" (any
-/// case), made absolute against the current folder. "" when there is none
-/// or Windows-1252 cannot hold its name (JoinProgramArguments names that).
+/// one that holds no "/open:" (in any case and anywhere: such an argument is
+/// the switch, whose path ParseOpenSwitch reads) and ends in ".tvl", ".tvlx"
+/// or ".wmr" (any case), made absolute against the current folder. "" when
+/// there is none or Windows-1252 cannot hold its name (JoinProgramArguments
+/// names that).
 CString FindDataFileArgument(int argc, char** argv);
 
 /// Whether \p arguments hold the switch \p name ("/version", lower case):

@@ -12,6 +12,8 @@
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
 
+#include <functional>
+
 namespace {
 
 /// A booking kept in a store of its own or in the drive's table "kasse".
@@ -275,11 +277,14 @@ TEST_F(CloudDataHooksTest, OlderLoginAddressIsASettingAndOnlyHttps)
 }
 
 // The older cloud's login that gets no whole answer - the status line "200"
-// alone, or the page of a proxy or of a network's login, to the attempt and
-// its repetition - says so, naming the server, instead of showing an empty
-// box; the dialog stays open and the account is not taken.
+// alone, the page of a proxy or of a network's login, a reply cut short of
+// its length, or a redirect without a target or to a plain address, to the
+// attempt and its repetition - says so, naming the server, instead of
+// showing an empty box or a missing connection; the dialog stays open and
+// the account is not taken.
 TEST_F(CloudDataHooksTest, OlderLoginWithoutWholeAnswerSaysSo)
 {
+    using Break = OldCloudServer::Break;
     OldCloudServer old;
     old.AddUser("anna", Md5Hex("geheim").GetString());
     old.WriteCa(m_folders.Path("old-ca.pem").GetString());
@@ -289,9 +294,20 @@ TEST_F(CloudDataHooksTest, OlderLoginWithoutWholeAnswerSaysSo)
     CString want;
     FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
     CCloudService& service = GetCloudService();
-    for (const bool statusLineOnly : {true, false}) {
-        SCOPED_TRACE(statusLineOnly);
-        old.NonAnswerNext(2, statusLineOnly);
+    struct Case {
+        const char* what;
+        std::function<void()> breakNext;
+    };
+    const Case kCases[] = {
+        {"status line alone", [&old] { old.NonAnswerNext(2, true); }},
+        {"a page for a browser", [&old] { old.NonAnswerNext(2, false); }},
+        {"cut short of its length", [&old] { old.BreakNext(2, Break::CutShort); }},
+        {"redirect without a target", [&old] { old.BreakNext(2, Break::RedirectWithoutTarget); }},
+        {"redirect to a plain address", [&old] { old.BreakNext(2, Break::RedirectToPlain); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        c.breakNext();
         m_boxes.clear();
         const int requests = old.RequestCount();
         TestDriver::PushDialogAnswer([this](CDialog& d) {

@@ -96,8 +96,10 @@ public:
     /// Every reply from now on breaks off as \p cut (None: whole again).
     void CutReplies(Cut cut) { m_cut = cut; }
     /// What a proxy or a network's login sends in place of the drive's
-    /// answer: the status line "200" alone, or a page for a browser.
-    enum class NonAnswer { None, StatusLine, HtmlPage };
+    /// answer: the status line "200" alone, a page for a browser, or a
+    /// redirect - without a target (302), to a plain http address (301), or
+    /// back to the same address, again and again (307).
+    enum class NonAnswer { None, StatusLine, HtmlPage, RedirectWithoutTarget, RedirectToPlain, RedirectToItself };
     /// Every reply from now on is \p instead (None: the drive's again).
     void SendInstead(NonAnswer instead) { m_instead = instead; }
 
@@ -319,6 +321,17 @@ private:
         QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
         const NonAnswer instead = m_instead.load();
+        if (instead == NonAnswer::RedirectWithoutTarget || instead == NonAnswer::RedirectToPlain ||
+            instead == NonAnswer::RedirectToItself) {
+            const QByteArray address = "127.0.0.1:" + QByteArray::number(m_httpsPort) + "/api/drive/login";
+            const QByteArray head = instead == NonAnswer::RedirectWithoutTarget ? "HTTP/1.1 302 Found\r\n"
+                                    : instead == NonAnswer::RedirectToPlain
+                                        ? "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + address + "\r\n"
+                                        : "HTTP/1.1 307 Temporary Redirect\r\nLocation: https://" + address + "\r\n";
+            s->write(head + "Content-Type: text/html\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+            return;
+        }
         if (instead != NonAnswer::None) {
             const QByteArray page(kPortalPageInstead);
             s->write(instead == NonAnswer::StatusLine

@@ -190,13 +190,16 @@ TEST_F(DriveClientTest, AnAnswerTooLargeIsToldAndNotTaken)
     EXPECT_TRUE(client.CheckHealth());   // the next request is answered as ever
 }
 
-// A login that gets no whole answer - the status line "200" alone, or the
-// page of a proxy or of a network's login - is no refused login: the
-// account check and the connect say that the drive did not answer whole,
-// naming the server, and no token is kept. Whole answers log in again.
+// A login that gets no whole answer - the status line "200" alone, the
+// page of a proxy or of a network's login, a reply that breaks off before
+// its length, or a redirect that cannot be followed (without a target, to
+// a plain address, or round in a circle) - is no refused login: the account
+// check and the connect say that the drive did not answer whole, naming
+// the server, and no token is kept. Whole answers log in again.
 TEST_F(DriveClientTest, LoginWithoutWholeAnswerSaysSo)
 {
     using NonAnswer = CloudTestServer::NonAnswer;
+    using Cut = CloudTestServer::Cut;
     CString want;
     FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
     ASSERT_GE(want.Find("127.0.0.1"), 0);
@@ -204,9 +207,24 @@ TEST_F(DriveClientTest, LoginWithoutWholeAnswerSaysSo)
     service.m_enabled = true;
     service.m_user = "anna";
     service.m_password = "geheim";
-    for (const NonAnswer instead : {NonAnswer::StatusLine, NonAnswer::HtmlPage}) {
-        SCOPED_TRACE(int(instead));
+    struct Case {
+        const char* what;
+        NonAnswer instead;
+        Cut cut;
+    };
+    const Case kCases[] = {
+        {"status line alone", NonAnswer::StatusLine, Cut::None},
+        {"a page for a browser", NonAnswer::HtmlPage, Cut::None},
+        {"cut short of its length", NonAnswer::None, Cut::ShortOfLength},
+        {"redirect without a target", NonAnswer::RedirectWithoutTarget, Cut::None},
+        {"redirect to a plain address", NonAnswer::RedirectToPlain, Cut::None},
+        {"redirect round in a circle", NonAnswer::RedirectToItself, Cut::None},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const NonAnswer instead = c.instead;
         m_server->SendInstead(instead);
+        m_server->CutReplies(c.cut);
         m_boxes.clear();
         m_boxButtons.clear();
         // "Prüfen" in the settings dialog; the first time the box is the real one.
@@ -255,6 +273,7 @@ TEST_F(DriveClientTest, LoginWithoutWholeAnswerSaysSo)
         EXPECT_EQ(service.GetClient().m_status, 0);   // not 403, a refused login
     }
     m_server->SendInstead(NonAnswer::None);
+    m_server->CutReplies(Cut::None);
     m_boxes.clear();
     EXPECT_TRUE(service.Connect());
     EXPECT_FALSE(service.GetClient().m_token.IsEmpty());

@@ -112,6 +112,12 @@ public:
     /// in place of the answer: the status line "200" alone (then the
     /// connection ends), or else a page for a browser.
     void NonAnswerNext(int n, bool statusLineOnly) { m_statusLineOnly = statusLineOnly; m_nonAnswer = n; }
+    /// How a reply is no whole answer: "200" with a Content-Length the
+    /// connection's end cuts short, or a redirect without a target (302) or
+    /// to a plain http address (301).
+    enum class Break { CutShort, RedirectWithoutTarget, RedirectToPlain };
+    /// The next \p n requests get a reply that breaks as \p how.
+    void BreakNext(int n, Break how) { m_break = how; m_breakCount = n; }
 
 private:
     // Values in replies are escaped as the protocol wants: C escapes, "=" as "&#61;".
@@ -229,6 +235,22 @@ private:
                 socket->write(http.data(), static_cast<qint64>(http.size()));
                 socket->disconnectFromHost();
                 return;
+            }
+            if (m_breakCount > 0) {
+                --m_breakCount;
+                const Break how = m_break.load();
+                const std::string http =
+                    how == Break::CutShort ? "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nresult==1\n"
+                    : how == Break::RedirectWithoutTarget
+                        ? "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n"
+                        : "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:" + std::to_string(m_port) +
+                              "/sqlphp/sqlphplogin.php\r\nContent-Length: 0\r\n\r\n";
+                socket->write(http.data(), static_cast<qint64>(http.size()));
+                if (how == Break::CutShort) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                continue;
             }
             if (m_nonAnswer > 0 && m_statusLineOnly) {
                 --m_nonAnswer;
@@ -348,6 +370,8 @@ private:
     std::atomic<int> m_huge{0};
     std::atomic<int> m_nonAnswer{0};
     std::atomic<bool> m_statusLineOnly{false};
+    std::atomic<int> m_breakCount{0};
+    std::atomic<Break> m_break{Break::CutShort};
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_users;
     std::vector<OldCloudRow> m_rows;

@@ -366,6 +366,40 @@ TEST_F(UniBoxTest, CountdownPressesTheDefaultButton)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// A box that presses its button by itself keeps the countdown line under
+// the buttons and on the screen, also when its text makes it as tall as the
+// screen's free area allows.
+TEST_F(UniBoxTest, TheCountdownLineStaysUnderTheButtonsOnTheScreen)
+{
+    CString hoch = "<h1>Viele Zeilen</h1>";
+    for (int i = 0; i < 80; ++i)
+        hoch += "<br>Eine Zeile von vielen, mehr als der Bildschirm fasst.";
+    const CSize usualScreen = GetScreenSize();
+    for (const CSize screen : {usualScreen, CSize(1024, 360)}) {
+        SetScreenSize(screen);
+        TestDriver::PushMessageBoxAction([](CDialog& d) {
+            CRect work;
+            ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+            EXPECT_LE(WindowRect(&d).Height(), work.Height());
+            CRect client;
+            d.GetClientRect(&client);
+            CWnd* line = d.GetDlgItem(IDC_UNIBOX_COUNTDOWN);
+            ASSERT_TRUE(line->IsWindowVisible());
+            const CRect text = ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_TEXT));
+            const CRect button = ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_BUTTON1));
+            const CRect countdown = ClientRectOf(&d, line);
+            EXPECT_GT(text.Height(), 100);
+            EXPECT_GE(button.top, text.bottom);
+            EXPECT_GE(countdown.top, button.bottom);
+            EXPECT_LE(countdown.bottom, client.bottom);
+            d.EndDialog(IDYES);
+        });
+        EXPECT_EQ(ShowHtmlMessage(hoch, MB_YESNO | MB_ICONWARNING, 10), IDYES);
+    }
+    SetScreenSize(usualScreen);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // A click on the countdown line stops it: the box waits for a button.
 TEST_F(UniBoxTest, ClickOnTheCountdownStopsIt)
 {

@@ -34,6 +34,12 @@ HttpTestResponse Answer(const HttpTestRequest& req)
         return {0, "", "garbage without a status line\r\n\r\n", false};
     if (req.path == "/cut")
         return {0, "", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a part", false};
+    if (req.path == "/nowhere")
+        return {0, "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", false};
+    if (req.path == "/moved")
+        return {0, "", "HTTP/1.1 301 Moved\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n", false};
+    if (req.path == "/circle")
+        return {0, "", "HTTP/1.1 307 Again\r\nLocation: /circle\r\nContent-Length: 0\r\n\r\n", false};
     // Echo: method, content type line and body.
     std::string type;
     const size_t p = req.headers.find("Content-type: ");
@@ -124,6 +130,38 @@ TEST(MyHttp, BrokenRepliesFailWithAStage)
         // nothing of its body is handed on.
         EXPECT_EQ(http.GetStatus(), 0u) << c.path;
         EXPECT_TRUE(http.GetReply().IsEmpty()) << c.path;
+    }
+}
+
+// A server that had the request but sent no whole answer is told apart
+// from one that answered whole (an error status too), from no answer in
+// time and from no server at all.
+TEST(MyHttp, AnAnswerThatIsNotWholeIsToldApart)
+{
+    LocalHttpServer server(Answer);
+    int gonePort;
+    {
+        LocalHttpServer gone(Answer);
+        gonePort = gone.Port();
+    }
+    struct Case { std::string url; bool incomplete; };
+    const Case cases[] = {
+        {server.Url("/ok"), false},
+        {server.Url("/boom"), false},        // an error, but whole
+        {server.Url("/moved"), false},       // a redirect followed to its answer
+        {server.Url("/silent"), false},      // no answer in time
+        {"http://127.0.0.1:" + std::to_string(gonePort) + "/ok", false},   // no server
+        {server.Url("/cut"), true},          // short of its length
+        {server.Url("/nostatus"), true},     // no status line
+        {server.Url("/nowhere"), true},      // a redirect without a target
+        {server.Url("/circle"), true},       // a redirect round in a circle
+    };
+    for (const Case& c : cases) {
+        MyHttp http;
+        http.SetTimeouts(500, 800);
+        ASSERT_TRUE(http.Open(false));
+        http.Request(c.url.c_str(), "", "GET", "", "");
+        EXPECT_EQ(http.IsAnswerIncomplete(), c.incomplete) << c.url;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "platform/Arrays.h"
 #include "platform/Cp1252.h"
 #include "platform/Resources.h"
@@ -19,6 +21,16 @@ TEST(CString, PartsClampToTheText)
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
     EXPECT_EQ(s.GetAt(99), '\0');  // out of range reads 0, never past the end
+}
+
+// A flag given where a text is wanted does not compile: it never becomes a
+// one-character text "\x01" (a start file of that name, say).
+TEST(CString, AFlagIsNoText)
+{
+    static_assert(!std::is_convertible_v<bool, CString>);
+    static_assert(!std::is_constructible_v<CString, bool>);
+    static_assert(std::is_convertible_v<char, CString>);   // a single character still is one
+    EXPECT_EQ(CString('x', 3), "xxx");
 }
 
 TEST(CString, FindAndReplace)

@@ -36,7 +36,22 @@ enum class HttpsNonAnswer {
     StatusLine,    ///< "HTTP/1.1 200 OK" alone, then the connection ends
     HtmlPage,      ///< status 200 with kPortalPageInstead as text/html
     UntypedPage,   ///< the same page without a Content-Type
+    MarkedPage,    ///< the page behind a UTF-8 byte-order mark and blank lines, without a type
+    Utf16LePage,   ///< the page in UTF-16 little-endian behind its mark, as application/octet-stream
+    Utf16BePage,   ///< the page in UTF-16 big-endian behind its mark, without a type
+    PlainNotice,   ///< a proxy's notice as text/plain
 };
+
+/// \p text (ASCII) in UTF-16 behind its byte-order mark.
+inline std::string Utf16WithMark(const std::string& text, bool littleEndian)
+{
+    std::string out = littleEndian ? std::string("\xFF\xFE") : std::string("\xFE\xFF");
+    for (const char c : text) {
+        out += littleEndian ? c : '\0';
+        out += littleEndian ? '\0' : c;
+    }
+    return out;
+}
 
 struct HttpsTestReply {
     int status = 200;
@@ -45,6 +60,7 @@ struct HttpsTestReply {
     bool hang = false;              // answer only once the server is released
     std::string location{};         // a redirect's target (Location header)
     HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the above
+    std::string contentType{};      // the Content-Type; none when empty
 };
 
 class LocalHttpsServer {
@@ -168,13 +184,26 @@ private:
             SSL_shutdown(ssl);
             return;
         }
-        std::string type;
+        std::string type = reply.contentType.empty() ? std::string() : "\r\nContent-Type: " + reply.contentType;
         if (reply.nonAnswer != HttpsNonAnswer::None) {
             reply.status = 200;
             reply.body = kPortalPageInstead;
             reply.claimedLength = -1;
-            if (reply.nonAnswer == HttpsNonAnswer::HtmlPage)
-                type = "\r\nContent-Type: text/html; charset=utf-8";
+            type.clear();
+            switch (reply.nonAnswer) {
+            case HttpsNonAnswer::HtmlPage: type = "\r\nContent-Type: text/html; charset=utf-8"; break;
+            case HttpsNonAnswer::MarkedPage: reply.body = "\xEF\xBB\xBF\r\n\r\n" + reply.body; break;
+            case HttpsNonAnswer::Utf16LePage:
+                reply.body = Utf16WithMark(reply.body, true);
+                type = "\r\nContent-Type: application/octet-stream";
+                break;
+            case HttpsNonAnswer::Utf16BePage: reply.body = Utf16WithMark("\n " + reply.body, false); break;
+            case HttpsNonAnswer::PlainNotice:
+                reply.body = "Zugriff verweigert: Downloads sind in diesem Netz gesperrt.\n";
+                type = "\r\nContent-Type: text/plain; charset=iso-8859-1";
+                break;
+            default: break;
+            }
         }
         const long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " + std::to_string(length)

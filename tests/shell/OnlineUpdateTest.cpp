@@ -13,6 +13,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ProgramLog.h"
+#include "foundation/ReplyLimit.h"
 #include "foundation/TrustedTime.h"
 #include "foundation/UpdateHttp.h"
 #include "shell/OnlineUpdate.h"
@@ -20,11 +21,13 @@
 #include "store/OptionTable.h"
 #include "LocalHttpsServer.h"
 #include "platform/Cp1252.h"
+#include "tests/dialogs/DialogChecks.h"
 
 #include <QImage>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -245,6 +248,15 @@ TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
         {"installer: untyped page", nullptr, false, false, kInstaller, NA::UntypedPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
         {"signature: status line", nullptr, false, false, kSignature, NA::StatusLine, IDS_UPDATE_DOWNLOAD_FAILED, 1},
         {"signature: login page", nullptr, false, false, kSignature, NA::HtmlPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        // A page behind a byte-order mark, whatever its type says, and a
+        // notice as text are no installer and no signature either.
+        {"installer: page after a UTF-8 mark", nullptr, false, false, kInstaller, NA::MarkedPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"installer: UTF-16 page (LE)", nullptr, false, false, kInstaller, NA::Utf16LePage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"installer: UTF-16 page (BE)", nullptr, false, false, kInstaller, NA::Utf16BePage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"installer: proxy's text notice", nullptr, false, false, kInstaller, NA::PlainNotice, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"signature: page after a UTF-8 mark", nullptr, false, false, kSignature, NA::MarkedPage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"signature: UTF-16 page (LE)", nullptr, false, false, kSignature, NA::Utf16LePage, IDS_UPDATE_DOWNLOAD_FAILED, 1},
+        {"signature: proxy's text notice", nullptr, false, false, kSignature, NA::PlainNotice, IDS_UPDATE_DOWNLOAD_FAILED, 1},
         {"answer: status line", nullptr, false, false, kAnswer, NA::StatusLine, IDS_UPDATE_NO_CONNECTION, 0},
         {"answer: login page", nullptr, false, false, kAnswer, NA::HtmlPage, IDS_UPDATE_NO_CONNECTION, 0},
     };
@@ -268,6 +280,16 @@ TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
                 ExpectDialogPicture(RenderedPng(&d, "png/update_download_not_the_file.png"), d);
                 d.EndDialog(IDOK);
             });
+        } else if (c.instead == NA::PlainNotice && c.insteadAt == kSignature) {
+            // Where the user read that the signature was bad: the download failed.
+            TestDriver::PushMessageBoxAction([](CDialog& d) {
+                const QImage picture = RenderedPng(&d, "png/update_signature_not_the_file.png");
+                ExpectDialogPicture(picture, d);
+                EXPECT_EQ(dynamic_cast<CUniBoxDlg&>(d).m_text, LoadStringId(IDS_UPDATE_DOWNLOAD_FAILED));
+                const CRect text = ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_TEXT));
+                EXPECT_GT(InkIn(picture, text, PixelAt(picture, text.right - 2, text.bottom - 2)), 100);
+                d.EndDialog(IDOK);
+            });
         } else {
             TestDriver::PushMessageBoxAnswer(1);   // the message read: OK
         }
@@ -281,6 +303,77 @@ TEST_F(OnlineUpdateTest, FailuresAreReportedAndLeaveNothingBehind)
         EXPECT_TRUE(TestDriver::OpenedUrls().empty());
     }
     m_nonAnswer = HttpsNonAnswer::None;
+}
+
+// What the download takes is the file as bytes, typed as such or not at
+// all, also when its first bytes happen to look like a byte-order mark (a
+// signature is 64 arbitrary bytes); text in its place - a type of text, or
+// an HTML page by its start behind a mark whatever the type - is refused
+// and leaves no file.
+TEST_F(OnlineUpdateTest, TheDownloadTakesBytesAndRefusesText)
+{
+    const std::string page = "<!DOCTYPE HTML>\n<html><body>Anmeldung</body></html>\n";
+    std::string signature = m_signer.Sign(m_payload);
+    signature[0] = '\xFF';
+    signature[1] = '\xFE';
+    struct Case {
+        const char* what;
+        std::string type;
+        std::string body;
+        bool taken;
+    };
+    const Case kCases[] = {
+        {"bytes", "application/octet-stream", m_payload, true},
+        {"no type", "", m_payload, true},
+        {"bytes with a parameter", "application/octet-stream; charset=binary", m_payload, true},
+        {"a program", "application/x-msdownload", "MZ\x90" + std::string(3, '\0') + m_payload, true},
+        {"a program by the other name", "application/vnd.microsoft.portable-executable", m_payload, true},
+        {"bytes by a storage service's name", "binary/octet-stream", m_payload, true},
+        {"a signature that begins like a UTF-16 mark", "", signature, true},
+        {"a signature that begins like a UTF-8 mark", "application/octet-stream", "\xEF\xBB\xBF" + signature.substr(3), true},
+        {"text", "text/plain", m_payload, false},
+        {"text with its charset", "Text/Plain; charset=utf-8", m_payload, false},
+        {"a page", "text/html", m_payload, false},
+        {"markup", "application/xhtml+xml", m_payload, false},
+        {"data for a script", "application/json", "{\"error\":\"login\"}", false},
+        {"a page without a type", "", "  \r\n" + page, false},
+        {"a page after a UTF-8 mark", "", "\xEF\xBB\xBF" + page, false},
+        {"a page after a UTF-8 mark and blanks", "application/octet-stream", "\xEF\xBB\xBF\r\n \t<HTML lang=de>", false},
+        {"a UTF-16 page (LE)", "application/octet-stream", Utf16WithMark(page, true), false},
+        {"a UTF-16 page (BE) after blanks", "", Utf16WithMark("\r\n   " + page, false), false},
+    };
+    std::mutex mutex;
+    std::string type, body;
+    LocalHttpsServer server([&](const std::string& path) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        HttpsTestReply r;
+        r.status = path == "/update/download/probe" ? 200 : 404;
+        r.body = body;
+        r.contentType = type;
+        return r;
+    });
+    const std::string ca = m_folders.Path("probe-ca.pem").GetString();
+    server.WriteCa(ca);
+    WriteIniString("test", kTestOnlyUpdateCaFile, ca.c_str(), GetSettingsFile("settings.ini"));
+    const CString target = GetUpdateDownloadFile("probe");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            type = c.type;
+            body = c.body;
+        }
+        EXPECT_EQ(HttpDownloadFile(server.Base().c_str(), "download/probe", target, nullptr, 0, nullptr,
+                                   ReplyLimit::kUpdateInstaller),
+                  c.taken);
+        if (c.taken) {
+            std::ifstream in(ToFsPath(target), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.body);
+        } else {
+            EXPECT_FALSE(FileExists(target));
+        }
+        DeleteFileQuiet(target);
+    }
 }
 
 // A server that sends more than its answer can be (the update answer, the

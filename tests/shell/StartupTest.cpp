@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dialogs/NewHtmlCtrl.h"
 #include "foundation/FilePath.h"
 #include "foundation/Today.h"
 #include "foundation/Zeitraum.h"
@@ -13,6 +14,7 @@
 #include "store/OptionItem.h"
 #include "store/OptionTable.h"
 #include "store/Package.h"
+#include "tests/dialogs/WholeTextChecks.h"
 
 namespace {
 
@@ -275,6 +277,83 @@ TEST_F(AppTest, AMissingRecentFileOffersAnotherOrANewFile)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// A file that cannot be opened is named whole, however long its path (over
+// 185 characters, with blanks or without): the choice grows as the message
+// box does, so that every word of its text lies inside the text, nothing
+// scrolls and no line is cut, and the links and buttons stand below it.
+// Look at the pictures.
+TEST_F(AppTest, AMissingFileIsNamedWholeHoweverLongItsPath)
+{
+    struct Case {
+        const char* png;
+        CString path;
+    };
+    const Case kCases[] = {
+        {"png/error_open_long_path_blanks.png",
+         m_folders.Path("Buchhaltungen/Verein f\xFCr Heimatpflege und Brauchtum e.V. 2027/Kassenbuch und Bankbuch/"
+                        "Unterlagen des Vorstands f\xFCr die Mitgliederversammlung im M\xE4rz/Entw\xFCrfe und Korrekturen/"
+                        "Hauptbuch des Vereins 2027 Entwurf vom Kassenwart.tvl")},
+        {"png/error_open_long_path.png",
+         m_folders.Path("Buchhaltungen/VereinFuerHeimatpflegeUndBrauchtum2027/KassenbuchUndBankbuch/"
+                        "UnterlagenDesVorstands/HauptbuchDesVereins2027EntwurfVomKassenwartMitAllenBelegen.tvl")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.png);
+        ASSERT_GE(c.path.GetLength(), 185);
+        TestDriver::Reset();
+        TestDriver::PushDialogAnswer([&c](CDialog& d) {
+            EXPECT_EQ(d.m_nIDTemplate, UINT(IDD_ERROR_OPEN));
+            auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_WAHL_TEXT));
+            ASSERT_NE(view, nullptr);
+            const QImage picture = RenderedPng(&d, c.png);
+            ExpectDialogPicture(picture, d);
+            CRect work;
+            ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+            CRect box;
+            d.GetWindowRect(&box);
+            EXPECT_LE(box.Width(), work.Width());
+            EXPECT_LE(box.Height(), work.Height());
+
+            // Every word inside the text, which shows all of it, above the
+            // links and the buttons, which stand inside the dialog.
+            EXPECT_TRUE(ViewWordsInside(*view));
+            EXPECT_EQ(view->m_scrollMax, 0);
+            const CRect text = ClientRectOf(&d, view);
+            CRect client;
+            d.GetClientRect(&client);
+            int below = client.bottom;
+            for (const int id : {int(IDC_WAHL_ANDERE), int(IDC_WAHL_NEU), int(IDOK), int(IDCANCEL)}) {
+                const CRect r = ClientRectOf(&d, d.GetDlgItem(id));
+                EXPECT_GE(r.top, text.bottom) << id;
+                EXPECT_LE(r.right, client.right) << id;
+                EXPECT_LE(r.bottom, client.bottom) << id;
+                below = std::min(below, int(r.top));
+            }
+            for (const CRect& r : view->m_wordRects) {
+                const CRect word = InDialog(&d, view, r);
+                EXPECT_TRUE(text.PtInRect(word.TopLeft()) && word.right <= text.right && word.bottom <= below)
+                    << word.left << "," << word.top << "-" << word.right << "," << word.bottom;
+            }
+            // The words make the whole path; its end, the file's name, is drawn.
+            const std::vector<CString> words = ViewWordTexts(*view);
+            ASSERT_EQ(words.size(), view->m_wordRects.size());
+            CString joined, path = c.path;
+            for (const CString& w : words)
+                joined += w;
+            path.Remove(' ');
+            EXPECT_NE(joined.Find("'" + path + "'"), -1) << joined;
+            const int name = ViewWordEndingWith(*view, ".tvl'");
+            ASSERT_GE(name, 0);
+            EXPECT_GT(InkIn(picture, InDialog(&d, view, view->m_wordRects[size_t(name)]), view->m_background), 0);
+            d.PostMessage(WM_COMMAND, IDCANCEL);
+        });
+        EXPECT_FALSE(Start("/open:\"" + c.path + "\""));
+        EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 1);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        Stop();
+    }
+}
+
 TEST_F(AppTest, VersionWritesTheVersionFileAndEnds)
 {
     const CString before = GetCurrentDataFile();
@@ -335,6 +414,53 @@ TEST_F(AppTest, APathIsNeverTakenForTheVersionSwitch)
         EXPECT_FALSE(HasProgramSwitch({path}, "/version", false)) << path;
     EXPECT_FALSE(HasProgramSwitch({"/modules:x"}, "/modules", true));
     EXPECT_TRUE(HasProgramSwitch({"/MODULES"}, "/modules", true));
+}
+
+// "/open:" counts wherever an argument holds it, as the start-up reads the
+// command line: text before it changes nothing. Without a path after it the
+// start is the one without a file (here the recent file), never the choice
+// of another file; with one, in the same argument or the next, that file
+// opens.
+TEST_F(AppTest, TextBeforeTheOpenSwitchChangesNothing)
+{
+    const CString recent = m_folders.Path("zuletzt.tvl");
+    const CString named = m_folders.Path("Meine Buecher/Verein 2025.tvl");
+    CreateFolder(GetFolderPart(named));
+    MakeDataFile(recent);
+    MakeDataFile(named);
+    const std::string path = ToFsPath(named).string();
+    struct Case {
+        std::vector<std::string> arguments;
+        const CString& opened;
+    };
+    const Case kCases[] = {
+        {{"/open:"}, recent},                 // the switch alone names no file
+        {{"x/open:"}, recent},                // nor does it after other text
+        {{"--Start/OPEN:"}, recent},
+        {{"x/open:\"\""}, recent},             // an empty quoted path
+        {{"-x", "x/open:"}, recent},
+        {{"/open:" + path}, named},
+        {{"x/open:" + path}, named},          // the path in the same argument
+        {{"x/Open:\"" + path + "\""}, named},
+        {{"x/open:", path}, named},           // the path as the next argument
+        {{"/open:", path}, named},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.arguments.front());
+        TestDriver::Reset();
+        GetRecentFiles().RemoveAll();
+        CStringArray last;
+        last.Add(recent);
+        CStammdaten().SetLastFiles(last);
+        ASSERT_TRUE(StartWithArguments(c.arguments));
+        // A file named beside the switch is the one the switch names.
+        EXPECT_TRUE(m_app->m_startFile.IsEmpty() || m_app->m_startFile == c.opened) << m_app->m_startFile;
+        EXPECT_EQ(GetCurrentDataFile(), c.opened);
+        EXPECT_EQ(GetRecentFiles()[0], c.opened);
+        EXPECT_EQ(Count(TestDriver::ModalKind::Dialog), 0);   // no choice of another file
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        Stop();
+    }
 }
 
 TEST_F(AppTest, ExitStoresThePageAndBacksUpOnlyAChangedFile)
