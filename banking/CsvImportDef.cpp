@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "banking/BankingItem.h"
-#include "fints/Mt940Parser.h"
 #include "foundation/Money.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
@@ -76,109 +77,118 @@ void CsvImportDef::Serialize(CVarArchiv& ar)
 
 namespace {
 
-/// "1.234" or "12.345.678" for \p mark '.': one to three digits (not
-/// starting with 0), then groups of the mark and three digits.
-bool IsThousandsGrouped(const std::string& s, char mark)
-{
-    const size_t first = s.find(mark);
-    if (first == 0 || first > 3 || first == std::string::npos || s[0] == '0' ||
-        s.find_first_not_of("0123456789") != first)
-        return false;
-    for (size_t i = first; i < s.size(); i += 4) {
-        if (s[i] != mark || i + 4 > s.size())
-            return false;
-        for (size_t k = i + 1; k < i + 4; ++k)
-            if (s[k] < '0' || s[k] > '9')
-                return false;
-    }
-    return true;
-}
+enum class CsvZeichen { Ziffer, Buchstabe, Leer, Fremd };
 
-/// A German or English amount without its currency: "1.234,56", "1,234.56",
-/// "1234,5", "1.234" (a thousands mark alone), "-12,50" or "12,50-". Text
-/// without digits is 0. False for digits that are no amount or one beyond
-/// what the program holds (\p outOfRange set).
-bool ReadCsvZahl(const CString& text, int32_t& out, bool& outOfRange)
+// What a character of an amount cell is: a digit, mark or sign; a letter
+// (of a currency or a marker); a blank, quote, currency sign or control
+// byte, which stand around amounts and change nothing; or anything else,
+// which makes the cell no amount ("?" stands for a character the file's
+// encoding could not give).
+CsvZeichen CsvZeichenArt(char c)
 {
-    outOfRange = false;
-    std::string t;
-    for (const char c : text.view())
-        if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-')
-            t += c;
-    if (t.find_first_of("0123456789") == std::string::npos) {
-        out = 0;
-        return true;
-    }
-    bool negative = false;
-    if (!t.empty() && t.front() == '-') {
-        negative = true;
-        t.erase(0, 1);
-    } else if (!t.empty() && t.back() == '-') {
-        negative = true;   // "12,50-" as some banks write a debit
-        t.pop_back();
-    }
-    if (!t.empty() && t.back() == '.')
-        t.pop_back();   // "12." as typed
-    const size_t comma = t.rfind(','), dot = t.rfind('.');
-    char decimal = ',';
-    std::string digits = t;
-    if (comma != std::string::npos && dot != std::string::npos) {
-        // Both marks: the later one is the decimal mark.
-        decimal = comma > dot ? ',' : '.';
-        std::erase(digits, decimal == ',' ? '.' : ',');
-    } else if (dot != std::string::npos) {
-        if (IsThousandsGrouped(t, '.'))
-            std::erase(digits, '.');
-        else
-            decimal = '.';
-    } else if (comma != std::string::npos && t.find(',') != comma && IsThousandsGrouped(t, ',')) {
-        std::erase(digits, ',');
-    }
-    int32_t value = 0;
-    if (!ParseMt940Betrag(digits.c_str(), value, decimal, &outOfRange))
-        return false;
-    out = negative ? -value : value;
-    return true;
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == '-' || c == '+')
+        return CsvZeichen::Ziffer;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (u >= 0xC0 && u != 0xD7 && u != 0xF7) || u == 0x8A ||
+        u == 0x8C || u == 0x8E || u == 0x9A || u == 0x9C || u == 0x9E || u == 0x9F)
+        return CsvZeichen::Buchstabe;
+    if (u < 0x20 || c == ' ' || c == '"' || c == '\'' || c == '`' || c == '=' || c == '$' || u == 0x80 ||
+        (u >= 0x91 && u <= 0x94) || u == 0x84 || u == 0x8B || u == 0x9B || u == 0xAB || u == 0xBB ||
+        (u >= 0xA0 && u <= 0xA5))
+        return CsvZeichen::Leer;
+    return CsvZeichen::Fremd;
 }
 
 }  // namespace
 
-bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung, bool* outOfRange)
+bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange)
 {
-    CString kept;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const char c = *p;
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-            c == ' ' || c == '.' || c == ',')
-            kept += c;
-    }
-    kept.Trim(' ');
-    CString number = kept;
     waehrung.Empty();
-    if (kept.Find(' ') >= 0) {
-        CTokenList pieces(kept, " ");
-        const CString first = pieces.GetAt(0);
-        const bool letter = (first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z');
-        if (letter) {
-            if (first.GetLength() == 3)
-                waehrung = first;
-            number = pieces.GetAt(1);
-        } else {
-            number = first;
-            if (pieces.GetAt(1).GetLength() == 3)
-                waehrung = pieces.GetAt(1);
-        }
-    }
-    bool tooLarge = false;
     if (outOfRange)
         *outOfRange = false;
-    if (!ReadCsvZahl(number, betrag, tooLarge)) {
+    // A NUL byte is damage of the file: what stood there is unknown.
+    if (text.Find('\0') >= 0) {
         betrag = 0;
-        if (outOfRange)
-            *outOfRange = tooLarge;
         return false;
     }
-    return true;
+    if (text.FindOneOf("0123456789") < 0) {
+        betrag = 0;   // an empty cell, "-" or a word: no amount
+        return true;
+    }
+    // Blanks, quotes and signs become blanks; the cell is cut into runs of
+    // letters (a word may end with a point: "Fr.") and runs of the rest.
+    std::string t;
+    for (const char c : text.view()) {
+        const CsvZeichen art = CsvZeichenArt(c);
+        if (art == CsvZeichen::Fremd) {
+            betrag = 0;
+            return false;
+        }
+        t += art == CsvZeichen::Leer ? ' ' : c;
+    }
+    struct Stueck {
+        size_t von, bis;
+        bool wort;
+    };
+    std::vector<Stueck> stuecke;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const bool wort = CsvZeichenArt(t[i]) == CsvZeichen::Buchstabe;
+        size_t k = i;
+        while (k < t.size() && t[k] != ' ' && (CsvZeichenArt(t[k]) == CsvZeichen::Buchstabe) == wort)
+            ++k;
+        if (wort && k < t.size() && t[k] == '.')
+            ++k;
+        stuecke.push_back({i, k, wort});
+        i = k;
+    }
+    // The number is one run of pieces without a word inside ("12 EUR 50"
+    // and "1O0" are none); a three-letter word before it, else after it,
+    // is its currency.
+    size_t erste = stuecke.size(), letzte = 0;
+    for (size_t i = 0; i < stuecke.size(); ++i) {
+        if (stuecke[i].wort)
+            continue;
+        erste = std::min(erste, i);
+        letzte = i;
+    }
+    for (size_t i = erste; i <= letzte; ++i) {
+        if (stuecke[i].wort) {
+            betrag = 0;
+            return false;
+        }
+    }
+    const auto isWaehrung = [&](const Stueck& s) {
+        if (!s.wort || s.bis - s.von != 3)
+            return false;
+        for (size_t k = s.von; k < s.bis; ++k)
+            if (!((t[k] >= 'A' && t[k] <= 'Z') || (t[k] >= 'a' && t[k] <= 'z')))
+                return false;
+        return true;
+    };
+    for (size_t i = 0; i < stuecke.size() && waehrung.IsEmpty(); ++i) {
+        if (i == erste) {
+            i = letzte;
+            continue;
+        }
+        if (isWaehrung(stuecke[i]))
+            waehrung = CString(std::string_view(t).substr(stuecke[i].von, 3));
+    }
+    const std::string_view zahl = std::string_view(t).substr(stuecke[erste].von, stuecke[letzte].bis - stuecke[erste].von);
+    switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag)) {
+    case BetragLesung::Gelesen: return true;
+    case BetragLesung::ZuGross:
+        if (outOfRange)
+            *outOfRange = true;
+        break;
+    case BetragLesung::KeinBetrag: break;
+    }
+    betrag = 0;
+    waehrung.Empty();
+    return false;
 }
 
 namespace {
@@ -288,6 +298,7 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
 {
     item.Init();
     CsvFehler amountFehler;
+    CString schaden;   // the first cell of a value that holds a NUL byte
     int32_t betrag = 0;
     bool debit = false;
     CString betragWaehrung;
@@ -305,13 +316,26 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         CString field = fields.GetAt(m_spalten[slot]);
         if (field.IsEmpty())
             continue;
+        // A NUL byte is damage of the file: what a date, an amount, a
+        // currency or a marker held there is unknown, and the line is
+        // refused. In a text it reads as a blank.
+        if (field.Find('\0') >= 0) {
+            if (slot < SLOT_VERWENDUNG) {
+                if (schaden.IsEmpty())
+                    schaden = field;
+                continue;
+            }
+            field.Replace('\0', ' ');
+        }
         field.Trim(' ');
         int32_t value = 0;
         CString waehrung;
-        // An amount cell whose digits are no amount: noted, and the line is refused.
+        // An amount cell that is no amount: noted, and the line is refused;
+        // one too large is noted before any other.
         const auto readBetrag = [&](const CString& cell, int32_t& out) {
             bool tooLarge = false;
-            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge) && amountFehler.zelle.IsEmpty()) {
+            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge) &&
+                (amountFehler.zelle.IsEmpty() || (tooLarge && !amountFehler.ausserhalb))) {
                 amountFehler.zelle = cell;
                 amountFehler.ausserhalb = tooLarge;
             }
@@ -371,7 +395,11 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
     if (debit)
         item.m_betrag = -item.m_betrag;
     const bool dated = item.m_datum.GetStoredDay() > 0;
-    if (dated && !amountFehler.zelle.IsEmpty()) {
+    // A damaged line is refused whether it looks dated or not; an amount
+    // too large in a dated one still refuses the file.
+    if (!schaden.IsEmpty() && !(dated && amountFehler.ausserhalb))
+        amountFehler = CsvFehler{schaden, false};
+    if ((dated || !schaden.IsEmpty()) && !amountFehler.zelle.IsEmpty()) {
         if (fehler)
             *fehler = amountFehler;
         return false;
@@ -385,11 +413,14 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
     if (col < 0 || col >= fields.GetCount())
         return false;
     CString field = fields.GetAt(col);
-    if (field.IsEmpty())
+    // A cell without digits ("-", a word) holds no balance: none is taken,
+    // never a 0 that is not written.
+    if (field.FindOneOf("0123456789") < 0 && field.Find('\0') < 0)
         return false;
-    waehrung.Empty();
+    int32_t wert = 0;
+    CString betragWaehrung;
     bool tooLarge = false;
-    if (!ParseCsvBetrag(field, saldo, waehrung, &tooLarge)) {
+    if (!ParseCsvBetrag(field, wert, betragWaehrung, &tooLarge)) {
         if (fehler) {
             fehler->zelle = field;
             fehler->ausserhalb = tooLarge;
@@ -397,13 +428,21 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
         return false;
     }
     if (m_waehrungFest == 1) {
-        waehrung = m_festeWaehrung;
+        betragWaehrung = m_festeWaehrung;
     } else if (IsAssigned(SLOT_WAEHRUNG)) {
         CString w = fields.GetAt(GetSpalte(SLOT_WAEHRUNG));
+        if (w.Find('\0') >= 0) {
+            // The balance's currency is damaged: the balance is not read.
+            if (fehler)
+                *fehler = CsvFehler{field + " " + w, false};
+            return false;
+        }
         w.Trim(' ');
         if (w.GetLength() == 3)
-            waehrung = w;
+            betragWaehrung = w;
     }
+    saldo = wert;
+    waehrung = betragWaehrung;
     if (waehrung.IsEmpty())
         waehrung = GetWaehrung();
     return true;

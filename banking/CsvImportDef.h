@@ -13,8 +13,9 @@ class CBankingItem;
 class CTokenList;
 class CVarArchiv;
 
-/// An amount cell of a line that cannot be read: its text, and whether it
-/// was an amount beyond what the program holds.
+/// A cell of a line that cannot be read: its text, and whether it was an
+/// amount beyond what the program holds (else no amount, or a cell of a
+/// value that a NUL byte damaged).
 struct CsvFehler {
     CString zelle;
     bool ausserhalb = false;
@@ -63,13 +64,18 @@ public:
     bool ParseDatum(const char* text, CDatum& out) const;
     /// One data line into \p item (reset first). False when the line has no
     /// date or its amount is 0; \p item then holds what the slots set. A
-    /// dated line with an amount cell that is no amount, or one too large,
-    /// is false too and fills \p fehler: the file must not be taken.
+    /// dated line with an amount or fee cell that is no amount, or one too
+    /// large, is false too and fills \p fehler, and so is a line whose date,
+    /// amount, fee, currency or marker cell holds a NUL byte (a damaged
+    /// file): the line must not be taken, and an amount too large refuses
+    /// the file. A NUL byte in a text reads as a blank.
     bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr) const;
     /// The balance of one line and the currency written with it (the fixed
     /// currency, the line's currency column or the file's currency). False,
-    /// nothing set, when the balance column is unassigned or empty; false
-    /// with \p fehler filled when the cell is no amount or one too large.
+    /// nothing set, when the balance column is unassigned or holds no digit
+    /// (empty, "-"); false with \p fehler filled, nothing set, when the cell
+    /// is no amount or one too large, or it or the currency cell holds a NUL
+    /// byte.
     bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung,
                         CsvFehler* fehler = nullptr) const;
 
@@ -101,15 +107,18 @@ public:
     CsvFormat m_format;
 };
 
-/// A cell's amount in hundredths and the three-letter currency written
-/// beside it ("EUR 12,50", "12,50 EUR"); an empty currency when none.
-/// German and English marks are read ("1.234,56", "1,234.56"); a point
-/// alone before groups of three digits is a thousands mark ("1.234" is
-/// 1 234,00). Currency signs and quotes are dropped; a text without digits
-/// gives 0. False, \p betrag 0, when the digits are no amount (a third
-/// fraction digit, stray marks) or one beyond 21.474.836,47 (then
-/// \p outOfRange is set).
-bool ParseCsvBetrag(const char* text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr);
+/// A cell's amount in hundredths as it is written, and the three-letter
+/// currency written beside it ("EUR 12,50", "12,50 EUR"); an empty
+/// currency when none. German and English marks are read ("1.234,56",
+/// "1,234.56", "1 234,56"; ReadBetragText for a file's amounts); a point
+/// alone before a group of three digits is a thousands mark ("1.234" is
+/// 1 234,00). Quotes, currency signs and blanks around the amount and
+/// words beside it (a marker "S", "EURO") change nothing; a cell without
+/// digits gives 0. False, \p betrag 0, when the cell is no amount (a third
+/// fraction digit, marks that are no grouping, a letter or other character
+/// inside, a NUL byte of a damaged file anywhere) or one beyond
+/// 21.474.836,47 (then \p outOfRange is set).
+bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr);
 
 /// Guesses the date kind of a cell for the automatic column detection:
 /// kind 1 for yyyymmdd (years 1900 to 2099) and year-first texts, kind 0

@@ -139,7 +139,7 @@ bool CTextZeilenLeser::ReadLine(CString& line)
     if (!m_file.ReadString(line))
         return false;
     if (m_utf8)
-        line = WideToAnsi(Utf8ToWide(line));
+        line = CString(Utf8ToCp1252(line.view(), '?'));   // whole: a NUL ends nothing
     line.Remove('\r');
     ++m_zeilen;
     m_bytes += uint64_t(line.GetLength());

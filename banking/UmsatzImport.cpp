@@ -75,18 +75,23 @@ enum PaypalSlot {
     PP_CODE = 8, PP_ZWECK = 9, PP_GUTHABEN = 11, PP_AUSWIRKUNG = 12,
 };
 
-// A PayPal number: "," and "." removed, the rest a whole number of
-// hundredths. False when a booking cannot hold it (21.474.836,47 either way).
-bool ParsePaypalZahl(CString text, int32_t& out)
+// A PayPal amount, fee or balance as it is written ("1.234,56", "-12,30",
+// "1,234.56" in English exports, "12" for twelve), read as a bank's amount
+// cell is. An empty cell is Leer; a cell without digits ("abc") or one
+// that is no amount is unreadable.
+enum class PaypalZahl { Gelesen, Leer, Unlesbar, ZuGross };
+PaypalZahl ReadPaypalZahl(const CString& text, int32_t& out)
 {
-    text.Remove(',');
-    text.Remove('.');
-    errno = 0;
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || v > INT32_MAX || v < -INT32_MAX)
-        return false;
-    out = static_cast<int32_t>(v);
-    return true;
+    CString trimmed = text;
+    if (trimmed.Trim().IsEmpty())
+        return PaypalZahl::Leer;
+    if (text.FindOneOf("0123456789") < 0)
+        return PaypalZahl::Unlesbar;
+    CString waehrung;
+    bool tooLarge = false;
+    if (ParseCsvBetrag(text, out, waehrung, &tooLarge))
+        return PaypalZahl::Gelesen;
+    return tooLarge ? PaypalZahl::ZuGross : PaypalZahl::Unlesbar;
 }
 
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
@@ -101,8 +106,10 @@ void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
 // False.
 bool RefuseBetrag(int zeile, UINT grundId, const CString& zelle)
 {
+    CString zitat = QuoteForMessage(zelle, 60);
+    zitat.Replace('\0', '?');   // a damaged file's NUL byte, shown
     CString grund, text, html;
-    FormatStringId(grund, grundId, QuoteForMessage(zelle, 60));
+    FormatStringId(grund, grundId, zitat);
     FormatStringId(text, kMsgZeile, zeile, grund);
     FormatStringId(html, kMsgNichtLesbar, text);
     ShowHtmlMessage(html, MB_ICONWARNING);
@@ -198,17 +205,27 @@ bool CUmsatzImport::ImportCsv()
             kandidaten.push_back(item);
             used = true;
         }
+        // An amount beyond what a booking holds refuses the file; a line
+        // with a cell that is no amount, or a damaged one, is refused alone
+        // and counted below.
+        if (fehler.ausserhalb)
+            return RefuseBetrag(i + 1, kMsgBetragBereich, fehler.zelle);
+        const bool verworfen = !fehler.zelle.IsEmpty();
         int32_t saldo = 0;
         CString waehrung;
+        CsvFehler saldoFehler;
         if ((saldoLetzte ? !more : i == first) && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
-            format.ParseSaldoLine(fields, saldo, waehrung, &fehler)) {
+            format.ParseSaldoLine(fields, saldo, waehrung, &saldoFehler)) {
             salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
             used = true;
         }
-        // A wrong amount or balance must never be stored.
-        if (!fehler.zelle.IsEmpty())
-            return RefuseBetrag(i + 1, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, fehler.zelle);
-        if (!used && fields.GetCount() >= 3)
+        // A wrong balance must never be stored.
+        if (!saldoFehler.zelle.IsEmpty())
+            return RefuseBetrag(i + 1, saldoFehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch,
+                                saldoFehler.zelle);
+        // Short lines (a bank's sum line) are no transactions; one with a
+        // NUL byte may be short from damage alone, and is counted.
+        if (verworfen || (!used && (fields.GetCount() >= 3 || line.Find('\0') >= 0)))
             ++m_uebersprungen;
     }
     if (kandidaten.empty()) {
@@ -245,7 +262,8 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
         for (size_t i = 0; i < n; ++i) {
             if (total + i < 1000 && block[i] == 0xC3)
                 utf8 = true;
-            if ((block[i] < 32 && block[i] != '\n' && block[i] != '\r') || block[i] == 255)
+            // A NUL byte stays: it is damage, which must not read as a blank.
+            if ((block[i] < 32 && block[i] != 0 && block[i] != '\n' && block[i] != '\r') || block[i] == 255)
                 block[i] = ' ';
             zeilen += block[i] == '\n';
         }
@@ -322,9 +340,18 @@ bool CUmsatzImport::ImportPaypalCsv()
     }
 
     const auto field = [&](int slot) { return spalte[slot] >= 0 ? fields.GetAt(spalte[slot]) : CString(); };
+    // A NUL byte in a text reads as a blank.
+    const auto text = [&](int slot) {
+        CString t = field(slot);
+        t.Replace('\0', ' ');
+        return t;
+    };
+    const auto beschaedigt = [&](int slot) { return field(slot).Find('\0') >= 0; };
     // An amount, fee or balance that a booking cannot hold refuses the
     // whole file, as in the other statement files: it is never stored cut
-    // or as 0.
+    // or as 0. So does a balance that cannot be read. A line whose date,
+    // amount or fee cannot be read, or whose currency or balance impact is
+    // damaged (a NUL byte), is refused alone and counted.
     CNameValueList salden;
     std::deque<CBankingItem> kandidaten;
     CBankingItem item;
@@ -333,12 +360,19 @@ bool CUmsatzImport::ImportPaypalCsv()
         if (trimmed.Trim().IsEmpty())
             continue;  // an empty line is no transaction
         fields.SplitQuoted(line, ',');
-        const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == "memo";
+        const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == CString("memo");
         int32_t guthaben = 0;
         if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
-            if (!ParsePaypalZahl(field(PP_GUTHABEN), guthaben))
-                return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GUTHABEN));
-            salden.Set(field(PP_WAEHRUNG), guthaben);
+            // A damaged currency leaves the balance unread as well.
+            const CString zelle =
+                beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);
+            const PaypalZahl z = ReadPaypalZahl(zelle, guthaben);
+            if (z == PaypalZahl::ZuGross)
+                return RefuseBetrag(i + 1, kMsgBetragBereich, zelle);
+            if (z == PaypalZahl::Unlesbar)
+                return RefuseBetrag(i + 1, kMsgBetragFalsch, zelle);
+            if (z == PaypalZahl::Gelesen)
+                salden.Set(field(PP_WAEHRUNG), guthaben);   // an empty cell holds no balance
         }
         if (memo)
             continue;
@@ -348,24 +382,33 @@ bool CUmsatzImport::ImportPaypalCsv()
         CDatum datum;
         // A line without a readable date would come in again with every
         // import: the duplicate check looks at the dates.
-        if (!datum.Parse(field(PP_DATUM)) || !datum.IsSet()) {
+        if (beschaedigt(PP_DATUM) || !datum.Parse(field(PP_DATUM)) || !datum.IsSet()) {
             ++m_uebersprungen;
             continue;
         }
-        if (!ParsePaypalZahl(field(PP_BRUTTO), item.m_betrag))
+        const PaypalZahl brutto = ReadPaypalZahl(field(PP_BRUTTO), item.m_betrag);
+        if (brutto == PaypalZahl::ZuGross)
             return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_BRUTTO));
+        PaypalZahl gebuehr = PaypalZahl::Leer;
+        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0) {
+            gebuehr = ReadPaypalZahl(field(PP_GEBUEHR), item.m_gebuehr);
+            if (gebuehr == PaypalZahl::ZuGross)
+                return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GEBUEHR));
+        }
+        if (brutto != PaypalZahl::Gelesen || gebuehr == PaypalZahl::Unlesbar || beschaedigt(PP_WAEHRUNG) ||
+            beschaedigt(PP_AUSWIRKUNG)) {
+            ++m_uebersprungen;
+            continue;
+        }
         item.m_datum = datum.GetClamped();
-        item.m_name = field(PP_NAME);
-        const CString zweck = field(PP_ZWECK);
-        item.m_verwendung = zweck.IsEmpty() ? field(PP_CODE) : zweck + "\r\n" + field(PP_CODE);
+        item.m_name = text(PP_NAME);
+        const CString zweck = text(PP_ZWECK);
+        item.m_verwendung = zweck.IsEmpty() ? text(PP_CODE) : zweck + "\r\n" + text(PP_CODE);
         if (spalte[PP_ART] >= 0)
-            item.m_buchungstext = field(PP_ART);
+            item.m_buchungstext = text(PP_ART);
         item.m_waehrung = field(PP_WAEHRUNG);
-        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0 &&
-            !ParsePaypalZahl(field(PP_GEBUEHR), item.m_gebuehr))
-            return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GEBUEHR));
         if (spalte[PP_EMAIL] >= 0)
-            item.m_kontonummer = field(PP_EMAIL);
+            item.m_kontonummer = text(PP_EMAIL);
         kandidaten.push_back(item);
     }
     if (kandidaten.empty()) {

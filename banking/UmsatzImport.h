@@ -46,7 +46,9 @@ public:
     /// Transactions new to the user after the last import: those it
     /// inserted, and those an import before it stored but did not end.
     int GetNeue() const { return m_neue; }
-    /// Data lines of the last import that gave no transaction.
+    /// Data lines of the last import that gave no transaction, told in its
+    /// message: among them those with an amount, fee or date that cannot
+    /// be read as written, and those a NUL byte damaged.
     int GetUebersprungen() const { return m_uebersprungen; }
     /// Interim reports (MT942) of the last MT940 import, left out.
     int GetZwischenberichte() const { return m_zwischenberichte; }

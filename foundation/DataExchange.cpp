@@ -188,39 +188,11 @@ bool IsBetragEditText(const char* text, const char* unit)
     }
     if (rest.IsEmpty())
         return true;
-    const auto isMark = [](char c) { return c == ',' || c == '.'; };
-    int i = rest[0] == '-' || rest[0] == '+' ? 1 : 0;
-    bool digit = false;
-    for (; i < rest.GetLength(); ++i) {
-        const char c = rest[i];
-        if (c >= '0' && c <= '9') {
-            digit = true;
-        } else if (isMark(c)) {
-            if (i + 1 < rest.GetLength() && isMark(rest[i + 1]))
-                return false;   // "1,,5"
-        } else if (c == '-' && i + 1 == rest.GetLength() && i > 0 && isMark(rest[i - 1])) {
-            // "12,-": the whole amount, as written on receipts
-        } else {
-            return false;
-        }
-    }
-    if (!digit)
-        return false;
-    // Taken as typed means no digit dropped and no mark guessed: one
-    // decimal mark, last, with at most two digits after it; the other mark
-    // only groups before it. "1.234" or "12,345" are refused, not read as
-    // 1,23 or 12,34.
-    const int comma = rest.Find(','), dot = rest.Find('.');
-    const char decimal = comma >= 0 && dot >= 0 ? GetDecimalMark()[0] : comma >= 0 ? ',' : '.';
-    const int last = rest.ReverseFind(decimal);
-    if (last < 0)
-        return comma < 0 && dot < 0;
-    if (rest.Find(decimal) != last || std::max(rest.ReverseFind(','), rest.ReverseFind('.')) != last)
-        return false;
-    int fraction = 0;
-    for (int k = last + 1; k < rest.GetLength(); ++k)
-        fraction += rest[k] >= '0' && rest[k] <= '9';
-    return fraction <= 2;
+    // Taken as typed means no digit dropped and no mark guessed: the rule
+    // of every amount read. One too large is an amount still; the reader
+    // refuses it.
+    int32_t betrag = 0;
+    return ReadBetragText(rest.view(), BetragHerkunft::Getippt, betrag) != BetragLesung::KeinBetrag;
 }
 
 int32_t KontoFromItemData(DWORD_PTR data)

@@ -72,14 +72,13 @@ int32_t ReadBetragEdit(const char* text, bool* tooLarge = nullptr);
 /// Whether \p text typed into an amount or rate field whose unit is \p unit
 /// (may be null) is an amount the readers above can take as typed: blanks
 /// around it and the unit at its end may stand (for the euro its code or
-/// its sign); the rest is an optional sign and digits with single "," or "."
-/// between or before them, perhaps closed by a mark, or a mark and "-"
-/// ("12,-"). One decimal mark at most, the last mark, with at most two
-/// digits after it; the other mark may group thousands before it (where
-/// both stand, the decimal mark is the program's). An empty text is one.
-/// Letters, a second word, a sign inside or at the end, a text without
-/// digits, "1.234" and "12,345" are none: the field refuses them instead
-/// of reading another amount from them.
+/// its sign); the rest is an amount as ReadBetragText reads a typed one
+/// (where both "." and "," stand, the decimal mark is the program's). An
+/// empty text is one. Letters, a second word, a sign inside or at the end,
+/// a text without digits, grouping before other than three digits
+/// ("1.23,45", "12 50"), "1.234" and "12,345" are none: the field refuses
+/// them instead of reading another amount from them. "1 234,56" and
+/// "12,--" are amounts.
 bool IsBetragEditText(const char* text, const char* unit);
 
 /// The account number carried by an account combo item: its data / 256 (the

@@ -1,11 +1,13 @@
 #include "foundation/Money.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "foundation/LeadingInt.h"
 #include "foundation/TokenList.h"
@@ -228,4 +230,134 @@ int32_t ParseBetrag(const char* text, bool* tooLarge)
     if (beyond)
         return 0;
     return static_cast<int32_t>(result);
+}
+
+namespace {
+
+bool IsBetragDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether \p whole is grouped by \p mark as written: a first group of one
+// to three digits not starting with 0, then groups of exactly three, each
+// after one mark ("1.234.567", "12 345").
+bool IsBetragGrouped(std::string_view whole, char mark)
+{
+    const size_t first = whole.find(mark);
+    if (first == 0 || first > 3 || first == std::string_view::npos || whole[0] == '0')
+        return false;
+    for (size_t i = 0; i < first; ++i)
+        if (!IsBetragDigit(whole[i]))
+            return false;
+    for (size_t i = first; i < whole.size(); i += 4) {
+        if (whole[i] != mark || i + 4 > whole.size())
+            return false;
+        for (size_t k = i + 1; k < i + 4; ++k)
+            if (!IsBetragDigit(whole[k]))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag)
+{
+    const bool datei = herkunft == BetragHerkunft::Datei;
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::string s(text);
+    bool negative = false;
+    const bool signFirst = !s.empty() && (s[0] == '-' || s[0] == '+');
+    if (signFirst) {
+        negative = s[0] == '-';
+        s.erase(0, 1);
+    }
+    // "12,-" and "12,--": whole units, as written on receipts.
+    const size_t beforeDashes = s.find_last_not_of('-');
+    const size_t dashes = beforeDashes == std::string::npos ? 0 : s.size() - beforeDashes - 1;
+    if (dashes >= 1 && dashes <= 2 && beforeDashes > 0 && (s[beforeDashes] == ',' || s[beforeDashes] == '.') &&
+        IsBetragDigit(s[beforeDashes - 1])) {
+        s.erase(beforeDashes + 1);
+    } else if (datei && !signFirst && dashes == 1) {
+        negative = true;   // "12,50-" as some banks write a debit
+        s.pop_back();
+    }
+    // Digits, marks and single blanks between digits; no two marks in a row.
+    bool digit = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsBetragDigit(c)) {
+            digit = true;
+            continue;
+        }
+        if (c != ',' && c != '.' && c != ' ')
+            return BetragLesung::KeinBetrag;
+        if (i + 1 < s.size() && !IsBetragDigit(s[i + 1]))
+            return BetragLesung::KeinBetrag;
+        if (c == ' ' && (i == 0 || !IsBetragDigit(s[i - 1])))
+            return BetragLesung::KeinBetrag;
+    }
+    if (!digit)
+        return BetragLesung::KeinBetrag;
+
+    // Which mark is the decimal mark, which one groups.
+    const size_t comma = s.find(','), dot = s.find('.');
+    char decimal = 0;
+    char group = s.find(' ') != std::string::npos ? ' ' : 0;
+    if (comma != std::string::npos && dot != std::string::npos) {
+        if (datei)
+            decimal = s.rfind(',') > s.rfind('.') ? ',' : '.';
+        else
+            decimal = GetDecimalMark() == "," ? ',' : '.';
+        if (group)
+            return BetragLesung::KeinBetrag;   // grouped by a blank and a mark
+        group = decimal == ',' ? '.' : ',';
+    } else if (comma != std::string::npos || dot != std::string::npos) {
+        const char mark = comma != std::string::npos ? ',' : '.';
+        if (s.find(mark) != s.rfind(mark)) {
+            // Only marks that group: a file's "1.234.567"; typed, the
+            // amount might be meant as 1.234,567 as well.
+            if (!datei || group)
+                return BetragLesung::KeinBetrag;
+            group = mark;
+        } else if (datei && mark == '.' && !group && IsBetragGrouped(s, '.')) {
+            group = '.';
+        } else {
+            decimal = mark;
+        }
+    }
+    const size_t at = decimal ? s.find(decimal) : s.size();
+    const std::string_view whole = std::string_view(s).substr(0, at);
+    const std::string_view fraction = decimal ? std::string_view(s).substr(at + 1) : std::string_view();
+    for (const char c : fraction)
+        if (!IsBetragDigit(c))
+            return BetragLesung::KeinBetrag;   // a mark after the decimal mark
+    if (whole.find_first_not_of("0123456789") != std::string_view::npos &&
+        (!group || !IsBetragGrouped(whole, group)))
+        return BetragLesung::KeinBetrag;
+    // A third fraction digit cannot be held in hundredths; a file's zeros
+    // there change nothing.
+    if (fraction.size() > 2 && (!datei || fraction.find_first_not_of('0', 2) != std::string_view::npos))
+        return BetragLesung::KeinBetrag;
+
+    std::string digits;
+    for (const char c : whole)
+        if (IsBetragDigit(c))
+            digits += c;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > 8)
+        return BetragLesung::ZuGross;   // counted before converting: no number of digits overflows
+    int64_t value = digits.empty() ? 0 : std::stoll(digits);
+    int64_t cents = 0;
+    if (!fraction.empty())
+        cents = (fraction[0] - '0') * 10 + (fraction.size() > 1 ? fraction[1] - '0' : 0);
+    value = value * 100 + cents;
+    if (value > std::numeric_limits<int32_t>::max())
+        return BetragLesung::ZuGross;
+    betrag = static_cast<int32_t>(negative ? -value : value);
+    return BetragLesung::Gelesen;
 }

@@ -4,6 +4,7 @@
 // The decimal mark and the currency text are process-wide: the open data
 // file's options set them, texts made earlier are not updated.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/CString.h"
 
@@ -52,3 +53,37 @@ CString FormatBetrag(int32_t betrag, const char* unit = "");
 /// 0 as well, never a wrapped or clipped value; \p tooLarge (when given)
 /// then says so.
 int32_t ParseBetrag(const char* text, bool* tooLarge = nullptr);
+
+/// Where an amount text comes from; it decides how ReadBetragText reads
+/// its marks.
+enum class BetragHerkunft {
+    /// Typed into a field: where "." and "," both stand, the program's
+    /// decimal mark is the decimal mark and the other one groups; one mark
+    /// alone is the decimal mark ("1.234" has three fraction digits).
+    Getippt,
+    /// Written by a bank or PayPal: where both stand, the later one is the
+    /// decimal mark; a "." alone before one group of three digits groups
+    /// thousands ("1.234"), as does a mark that stands more than once
+    /// ("1,234,567"); the sign may stand behind the amount ("12,50-"), and
+    /// fraction digits beyond the second may be 0 ("12,340").
+    Datei,
+};
+
+/// What ReadBetragText made of a text.
+enum class BetragLesung {
+    Gelesen,      ///< the amount as written
+    KeinBetrag,   ///< no amount: other characters, no digit, marks that are none
+    ZuGross,      ///< an amount beyond 21.474.836,47 either way
+};
+
+/// Reads an amount as it is written, or refuses it: blanks around it, an
+/// optional "-" or "+", the whole units, perhaps grouped, then perhaps the
+/// decimal mark with its fraction, or a mark closed by "-" or "--" for
+/// whole units ("12,-"). A grouping mark ("." or "," as \p herkunft says,
+/// or a single blank) stands only before groups of exactly three digits,
+/// after a first group of one to three: "1.234.567,89", "1 234,56"; "1.23,45"
+/// and "12 50" are no amounts. At most two fraction digits count; one
+/// counts as tens ("12,5" is 1250). Nothing is dropped or guessed: any
+/// other character makes the text no amount. \p betrag is set only for
+/// BetragLesung::Gelesen.
+BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag);

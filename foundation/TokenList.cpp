@@ -83,8 +83,17 @@ int FindCharOutsideQuotes(const char* text, int start, char c)
 
 int CTokenList::SplitQuoted(const char* text, char separator)
 {
+    return SplitQuotedView(text ? text : "", separator);
+}
+
+int CTokenList::SplitQuoted(const CString& text, char separator)
+{
+    return SplitQuotedView(text.view(), separator);
+}
+
+int CTokenList::SplitQuotedView(std::string_view s, char separator)
+{
     Clear();
-    const std::string_view s = text ? text : "";
     int pos = 0;
     while (true) {
         const int hit = FindOutsideQuotes(s, pos, separator);
@@ -104,6 +113,12 @@ int CTokenList::SplitQuoted(const char* text, char separator)
 }
 
 int CTokenList::SplitCsvText(const char* text, const char* separator)
+{
+    const char sep = separator && *separator ? *separator : '\t';
+    return SplitQuoted(text, sep);
+}
+
+int CTokenList::SplitCsvText(const CString& text, const char* separator)
 {
     const char sep = separator && *separator ? *separator : '\t';
     return SplitQuoted(text, sep);

@@ -2,6 +2,8 @@
 // CTokenList: the one text splitter of the program. A caller splits a text,
 // reads the count and the tokens and lets the list go; every split replaces
 // the previous result. Comparisons are exact byte comparisons.
+#include <string_view>
+
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -21,11 +23,14 @@ public:
     int Split(const char* text, const char* separator);
     /// Splits at \p separator where it stands outside double quotes, then
     /// strips all leading and trailing '"' and after that '\'' from every
-    /// field. Returns the count.
+    /// field. Returns the count. A CString is split whole: a NUL byte in it
+    /// (a damaged file's) stays in its field and ends nothing.
     int SplitQuoted(const char* text, char separator);
+    int SplitQuoted(const CString& text, char separator);
     /// SplitQuoted at the first character of \p separator, or at a tab when
     /// the separator is empty.
     int SplitCsvText(const char* text, const char* separator);
+    int SplitCsvText(const CString& text, const char* separator);
     /// Splits a mark-up text into words (each keeping the blank or mark that
     /// ends it) and tags ("<b>"). An empty text gives count 0.
     int SplitWords(const char* text);
@@ -40,6 +45,7 @@ public:
 
 private:
     void Clear() { m_count = 0; m_tokens.RemoveAll(); }
+    int SplitQuotedView(std::string_view text, char separator);
 };
 
 /// Index of the next \p c at or after \p start that stands outside double

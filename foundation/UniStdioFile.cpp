@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/FileSystem.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
@@ -132,14 +133,15 @@ bool CUniStdioFile::ReadString(CString& text)
         WideString line;
         if (!ReadLineWide(line))
             return false;
-        text = WideToAnsi(line);
+        // Converted whole: a NUL in a damaged file ends nothing.
+        text = CString(Utf16ToCp1252(line, '?'));
         return true;
     }
     case encUtf8: {
         CString line;
         if (!ReadLineAnsi(line))
             return false;
-        text = WideToAnsi(Utf8ToWide(line));
+        text = CString(Utf8ToCp1252(line.view(), '?'));
         return true;
     }
     default:

@@ -47,7 +47,8 @@ public:
     /// reading, a byte-order mark sets the read encoding and is skipped.
     /// False when the file cannot be opened (\p error gets errno).
     virtual bool Open(const char* path, UINT flags, int* error = nullptr);
-    /// Next line without its line end, as Windows-1252. False at the end.
+    /// Next line without its line end, as Windows-1252, its NUL bytes kept
+    /// in every encoding. False at the end.
     virtual bool ReadString(CString& text);
     /// Writes \p text (Windows-1252) in the write mode's encoding. A write
     /// error is remembered (HasError), not reported here.

@@ -9,6 +9,8 @@
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
 
+using namespace std::string_literals;   // "..."s holds NUL bytes
+
 TEST(CsvCells, Amounts)
 {
     struct Case {
@@ -42,7 +44,27 @@ TEST(CsvCells, Amounts)
         {"\"+1.000,00\"", true, 100000, ""},
         {"", true, 0, ""},
         {"keine Zahl", true, 0, ""},
+        {"-", true, 0, ""},              // an empty debit column
         {"1,2,3", false, 0, ""},         // marks that are no amount
+        // Grouped by a blank, read whole: not the 1 before it.
+        {"1 234,56", true, 123456, ""},
+        {"-1 234,56 EUR", true, -123456, "EUR"},
+        {"EUR -1 234 567,89", true, -123456789, "EUR"},
+        {"1'234.56", true, 123456, ""},  // an apostrophe groups as a blank
+        {"12,50EUR", true, 1250, "EUR"}, // the currency written close
+        {"Soll 12,50 EUR", true, 1250, "EUR"},
+        {"12,-", true, 1200, ""},        // whole units, no debit
+        // Nothing guessed: a grouping before other than three digits, a
+        // letter or a sign inside, a character that is no part of an amount.
+        {"1.23,45", false, 0, ""},
+        {"12 50", false, 0, ""},
+        {"1  234,56", false, 0, ""},
+        {"1O0", false, 0, ""},
+        {"12 EUR 50", false, 0, ""},
+        {"12,50 -", false, 0, ""},
+        {"(12,50)", false, 0, ""},
+        {"12?50", false, 0, ""},         // a character the code page could not give
+        {"1.234.56", false, 0, ""},
     };
     for (const Case& c : kCases) {
         int32_t betrag = -1;
@@ -50,6 +72,16 @@ TEST(CsvCells, Amounts)
         EXPECT_EQ(ParseCsvBetrag(c.text, betrag, waehrung), c.ok) << c.text;
         EXPECT_EQ(betrag, c.betrag) << c.text;
         EXPECT_EQ(waehrung, c.waehrung) << c.text;
+    }
+    // A NUL byte of a damaged file, wherever it stands, is no amount: not
+    // the digits before it, nor those around it.
+    for (const std::string& text : {"-1\0" "234,56"s, "99\0" "9,00"s, "12,50\0"s, "\0"s, "EUR\0 5"s}) {
+        int32_t betrag = -1;
+        CString waehrung = "alt";
+        bool outOfRange = true;
+        EXPECT_FALSE(ParseCsvBetrag(CString(text), betrag, waehrung, &outOfRange)) << text.size();
+        EXPECT_EQ(betrag, 0);
+        EXPECT_FALSE(outOfRange);
     }
     // Beyond what the program holds: refused and said so, never 0 taken for the amount.
     for (const char* text : {"21.474.836,48", "99999999999999999999,00", "100.000.000"}) {
@@ -276,6 +308,67 @@ TEST(CsvLine, UnreadableAmountsAreNamed)
         EXPECT_EQ(fehler.zelle, c.zelle) << c.line;
         EXPECT_EQ(fehler.ausserhalb, c.ausserhalb) << c.line;
     }
+}
+
+// A NUL byte of a damaged file in a date, amount, fee, currency or marker
+// cell refuses the line (whether it still looks dated or not), never read
+// as what is left around it; in a text it is a blank. A balance or its
+// currency with one is named; a balance cell without digits holds none.
+TEST(CsvLine, NulBytesRefuseTheLineButNotItsTexts)
+{
+    using S = CsvFormat;
+    CsvFormat f = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_GEBUEHR, 2}, {S::SLOT_WAEHRUNG, 3},
+                          {S::SLOT_KENNZEICHEN, 4}, {S::SLOT_NAME, 5}, {S::SLOT_VERWENDUNG, 6}, {S::SLOT_SALDO, 7}});
+    const struct {
+        std::string line;
+        const char* zelle;   // the damaged cell, empty for a line taken
+    } kCases[] = {
+        {"01.03.2025;-1\0" "234,56;;EUR;S;A;B;"s, "-1"},
+        {"01.0\0" "3.2025;-12,50;;EUR;S;A;B;"s, "01.0"},
+        {"\0;-12,50;;EUR;S;A;B;"s, ""},   // no date left: refused all the same
+        {"01.03.2025;-12,50;-0\0" "35;EUR;S;A;B;"s, "-0"},
+        {"01.03.2025;-12,50;;E\0R;S;A;B;"s, "E"},
+        {"01.03.2025;12,50;;EUR;\0;A;B;"s, ""},   // a marker that may have been the debit's
+        {"01.03.2025;-12,50;;EUR;S;M\0ller;Miete\0;"s, nullptr},
+    };
+    for (const auto& c : kCases) {
+        CTokenList fields;
+        fields.SplitCsvText(CString(c.line), ";");
+        CBankingItem t;
+        CsvFehler fehler;
+        const bool taken = f.ParseLine(fields, t, &fehler);
+        EXPECT_EQ(taken, c.zelle == nullptr) << c.line.size();
+        if (!c.zelle)
+            continue;
+        EXPECT_FALSE(fehler.zelle.IsEmpty()) << c.line.size();
+        EXPECT_EQ(fehler.zelle.GetString(), std::string(c.zelle)) << c.line.size();   // up to its NUL
+        EXPECT_NE(fehler.zelle.Find('\0'), -1);
+        EXPECT_FALSE(fehler.ausserhalb);
+    }
+    CTokenList fields;
+    fields.SplitCsvText(CString("01.03.2025;-12,50;;EUR;S;M\0ller;Miete\0;"s), ";");
+    CBankingItem t;
+    ASSERT_TRUE(f.ParseLine(fields, t));
+    EXPECT_EQ(t.m_name, "M ller");
+    EXPECT_EQ(t.m_verwendung, "Miete");
+    EXPECT_EQ(t.m_betrag, -1250);
+
+    int32_t saldo = 7;
+    CString w;
+    CsvFehler fehler;
+    for (const char* leer : {"x;;;EUR;;;;-", "x;;;EUR;;;;Saldo"}) {
+        fields.SplitCsvText(leer, ";");
+        EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler)) << leer;   // not 0
+        EXPECT_TRUE(fehler.zelle.IsEmpty()) << leer;
+    }
+    fields.SplitCsvText(CString("x;;;EUR;;;;1\0" "00,00"s), ";");
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler));
+    EXPECT_EQ(fehler.zelle.str(), "1\0" "00,00"s);
+    fields.SplitCsvText(CString("x;;;E\0R;;;;100,00"s), ";");
+    fehler = CsvFehler();
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler));   // no balance in an unknown currency
+    EXPECT_EQ(fehler.zelle.str(), "100,00 E\0R"s);
+    EXPECT_EQ(saldo, 7);
 }
 
 using CsvFiles = BankingTest;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -14,6 +15,9 @@
 #include "banking/UmsatzImport.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/Translate.h"
+#include "platform/Cp1252.h"
+
+using namespace std::string_literals;   // "..."s holds NUL bytes
 
 namespace {
 
@@ -59,6 +63,7 @@ protected:
         import.SetPath(path);
         const bool ok = import.Import();
         m_neue = import.GetNeue();
+        m_uebersprungen = import.GetUebersprungen();
         return ok;
     }
 
@@ -101,6 +106,7 @@ protected:
 
     CBankingKonto m_konto;
     int m_neue = 0;
+    int m_uebersprungen = 0;
 };
 
 using Lines = std::vector<std::string>;
@@ -301,7 +307,7 @@ TEST_F(UmsatzImportTest, PaypalExport)
     EXPECT_EQ(m_neue, 3);
     EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|Bestellung 5\r\nT1|EUR q1 neu",
                                          "2025-03-04 -1230 Bernd|T2|EUR q1 neu",
-                                         "2025-03-05 12 Carla|T4|USD q1 neu"}));
+                                         "2025-03-05 1200 Carla|T4|USD q1 neu"}));   // "12" is twelve
     const std::vector<CBankingItem> items = All<CBankingItem>();
     EXPECT_EQ(items[0].m_gebuehr, -3500);
     EXPECT_EQ(items[0].m_buchungstext, "Zahlung");
@@ -465,7 +471,8 @@ TEST_F(UmsatzImportTest, Mt940CurrencyAndCodePage)
 }
 
 // A CSV file is read with German and English amounts and yyyymmdd dates of
-// any year, or refused as a whole naming the line and the cell; a refused
+// any year, or refused as a whole for an amount beyond what a booking holds
+// or a balance that cannot be read, naming the line and the cell; a refused
 // file changes nothing.
 TEST_F(UmsatzImportTest, CsvAmountsReadOrTheFileRefused)
 {
@@ -481,7 +488,7 @@ TEST_F(UmsatzImportTest, CsvAmountsReadOrTheFileRefused)
     const std::vector<std::string> stored = Stored(m_konto.GetId());
     struct Case {
         const char* what;
-        const char* file;
+        std::string file;
         int zeile;
         UINT grund;
         const char* zelle;
@@ -491,8 +498,10 @@ TEST_F(UmsatzImportTest, CsvAmountsReadOrTheFileRefused)
                                        "06.03.2025;21.474.836,48;C;D;\r\n", 3, 29958, "21.474.836,48"},
         {"a balance beyond the range", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;99999999999999999999,00\r\n",
          2, 29958, "99999999999999999999,00"},
-        {"a third fraction digit", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;\r\n06.03.2025;7,125;C;D;\r\n",
-         3, 29965, "7,125"},
+        {"a balance that is no amount", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;7,125\r\n", 2, 29965,
+         "7,125"},
+        {"a damaged balance", "Datum;Betrag;Name;Zweck;Saldo\r\n05.03.2025;1,00;A;B;1\0" "00,00\r\n"s,
+         2, 29965, "1?00,00"},   // its NUL byte shown
     };
     for (const Case& c : kCases) {
         EXPECT_FALSE(Run(m_konto, WriteFile("falsch.csv", c.file))) << c.what;
@@ -507,6 +516,209 @@ TEST_F(UmsatzImportTest, CsvAmountsReadOrTheFileRefused)
         EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
         EXPECT_EQ(saldo, 4711) << c.what;
         EXPECT_EQ(m_konto.m_abrufDatum, before.m_abrufDatum) << c.what;
+    }
+}
+
+namespace {
+
+constexpr int32_t kZeileVerworfen = INT32_MIN;   // the line is refused and counted
+
+}  // namespace
+
+// Every amount is stored as written, or its line is refused and counted in
+// the import's message while the other lines come in: the same texts in a
+// bank's CSV file and in a PayPal export.
+TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
+{
+    struct Case {
+        std::string text;
+        int32_t csv;
+        int32_t paypal;
+    };
+    const int32_t X = kZeileVerworfen;
+    const Case kCases[] = {
+        // As banks and PayPal write them, read as before.
+        {"12,50", 1250, 1250}, {"-1.234,56", -123456, -123456}, {"1234,56 EUR", 123456, 123456},
+        {"1.234,56", 123456, 123456}, {"-12,30", -1230, -1230}, {"EUR -5,00", -500, -500},
+        {"1,234.56", 123456, 123456},   // an English export
+        {"\x80 12,50", 1250, 1250}, {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
+        {"USD 99,00", 9900, 9900}, {"12,50 S", 1250, 1250}, {"21.474.836,47", INT32_MAX, INT32_MAX},
+        // As written, where the PayPal export was read as hundredths.
+        {"12,5", 1250, 1250},   // a spreadsheet saves 12,50 so
+        {"12", 1200, 1200},     // twelve, not 0,12
+        {"1.234", 123400, 123400}, {"0,05", 5, 5},
+        // As written, where a blank cut the amount.
+        {"1 234,56", 123456, 123456}, {"-1 234,56 EUR", -123456, -123456},
+        {"1'234.56", 123456, 123456},   // grouped by an apostrophe
+        // No amount: refused and counted, never another value.
+        {"abc", X, X}, {"", X, X}, {"-", X, X}, {"0,00", X, 0},   // PayPal keeps a line of 0
+        {"1.23,45", X, X}, {"12 50", X, X}, {"1O0", X, X}, {"12 EUR 50", X, X}, {"7,125", X, X},
+        {"1,2,3", X, X}, {"(12,50)", X, X}, {"12?50", X, X}, {"- 12,50", X, X},
+        {"-1\0" "234,56"s, X, X}, {"99\0" "9,00"s, X, X},   // a damaged file
+        {"1\0" "234,56"s, X, X},
+    };
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    std::string csv = "Datum;Betrag;Name;Zweck\r\n";
+    std::string paypal = "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n";
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const std::string fall = "Fall " + std::to_string(i);
+        csv += "03.03.2025;" + kCases[i].text + ";" + fall + ";Zweck\r\n";
+        paypal += "03.03.2025," + fall + ",EUR,\"" + kCases[i].text + "\",T" + std::to_string(i) + "\r\n";
+    }
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    for (const bool isPaypal : {false, true}) {
+        SCOPED_TRACE(isPaypal ? "PayPal export" : "CSV");
+        CBankingKonto& konto = isPaypal ? pp : m_konto;
+        ASSERT_TRUE(Run(konto, WriteFile(isPaypal ? "Download.csv" : "konto.csv", isPaypal ? paypal : csv)));
+        std::map<std::string, int32_t> stored;
+        for (const CBankingItem& t : All<CBankingItem>())
+            if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
+                stored[t.m_name.GetString()] = t.m_betrag;
+        int verworfen = 0;
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            const int32_t want = isPaypal ? kCases[i].paypal : kCases[i].csv;
+            const auto found = stored.find("Fall " + std::to_string(i));
+            verworfen += want == X;
+            if (want == X)
+                EXPECT_TRUE(found == stored.end()) << "'" << kCases[i].text << "' stored as " << found->second;
+            else if (found == stored.end())
+                ADD_FAILURE() << "'" << kCases[i].text << "' not stored";
+            else
+                EXPECT_EQ(found->second, want) << "'" << kCases[i].text << "'";
+        }
+        EXPECT_EQ(m_uebersprungen, verworfen);
+        EXPECT_EQ(int(stored.size()) + verworfen, int(std::size(kCases)));
+        EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, int(stored.size())) + Formatted(29950, verworfen)});
+    }
+}
+
+// A download damaged by NUL bytes, in every encoding: a NUL never cuts a
+// field, and every data line is stored or counted - the lines whose date
+// or amount it hit, or which it left too short, counted; a NUL in a name
+// or purpose read as a blank.
+TEST_F(UmsatzImportTest, NulBytesNeverCutALineAndEveryLineIsStoredOrCounted)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    enum Schaden { kDatum, kBetrag, kName, kAbBetrag, kAbZweck, kZeile, kKeiner, kArten };
+    constexpr int kZeilen = 2000;
+    std::string ansi = "Datum;Betrag;Name;Zweck\r\n";
+    std::set<std::string> want;   // "name amount purpose" of the lines to store
+    int gezaehlt = 0;
+    for (int i = 0; i < kZeilen; ++i) {
+        const std::string datum = (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28) + ".03.2025";
+        const std::string betrag = "-" + std::to_string(1000 + i) + "," + std::to_string(10 + i % 90);
+        const std::string name = "M\xFCller " + std::to_string(i);
+        const std::string zweck = "Kauf " + std::to_string(i);
+        std::string line = datum + ";" + betrag + ";" + name + ";" + zweck;
+        const size_t at = size_t(i) * 7919 % 5;   // where in the field
+        const int32_t wert = -((1000 + i) * 100 + 10 + i % 90);
+        switch (Schaden(i % kArten)) {
+        case kDatum: line.insert(at % datum.size(), 1, '\0'); break;
+        case kBetrag: line.insert(datum.size() + 1 + 1 + at % (betrag.size() - 1), 1, '\0'); break;
+        case kName:
+            line.insert(datum.size() + 1 + betrag.size() + 1 + 1 + at, 1, '\0');
+            want.insert(name.substr(0, 1 + at) + " " + name.substr(1 + at) + " " + std::to_string(wert) + " " + zweck);
+            break;
+        case kAbBetrag:   // zeros from inside the amount on: two fields left
+            std::fill(line.begin() + long(datum.size() + 2 + at % 3), line.end(), '\0');
+            break;
+        case kAbZweck:
+            std::fill(line.begin() + long(line.size() - zweck.size() + 3), line.end(), '\0');
+            want.insert(name + " " + std::to_string(wert) + " " + zweck.substr(0, 3));
+            break;
+        case kZeile: std::fill(line.begin(), line.end(), '\0'); break;
+        default: want.insert(name + " " + std::to_string(wert) + " " + zweck); break;
+        }
+        gezaehlt += i % kArten == kDatum || i % kArten == kBetrag || i % kArten == kAbBetrag || i % kArten == kZeile;
+        ansi += line + "\r\n";
+    }
+    ASSERT_EQ(int(want.size()) + gezaehlt, kZeilen);
+    // The same lines in UTF-8 (with its mark, or its letters tell it) and
+    // in UTF-16.
+    const std::string utf8 = Cp1252ToUtf8(ansi);
+    std::u16string utf16;
+    for (const char c : ansi)
+        utf16 += char16_t(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+    std::string utf16Bytes = "\xFF\xFE";
+    for (const char16_t u : utf16) {
+        utf16Bytes += char(u & 0xFF);
+        utf16Bytes += char(u >> 8);
+    }
+    const std::pair<const char*, std::string> kDateien[] = {
+        {"ANSI", ansi}, {"UTF-8", utf8}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8}, {"UTF-16", utf16Bytes}};
+    for (const auto& [what, bytes] : kDateien) {
+        SCOPED_TRACE(what);
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_TRUE(Run(konto, WriteFile("beschaedigt.csv", bytes)));
+        std::set<std::string> stored;
+        for (const CBankingItem& t : All<CBankingItem>())
+            if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
+                stored.insert(std::string(t.m_name.GetString()) + " " + std::to_string(t.m_betrag) + " " +
+                              t.m_verwendung.GetString());
+        EXPECT_EQ(m_uebersprungen, gezaehlt);
+        EXPECT_EQ(int(stored.size()) + m_uebersprungen, kZeilen);
+        EXPECT_TRUE(stored == want);
+        EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, int(want.size())) + Formatted(29950, gezaehlt)});
+    }
+}
+
+// A PayPal export damaged by NUL bytes: no amount is read from what is left
+// around them, and every line is stored or counted.
+TEST_F(UmsatzImportTest, PaypalLinesWithNulBytesAreCounted)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    pp.m_gebuehrenIgnorieren = 0;
+    const std::string kopf = "Datum,Name,W\xE4hrung,Brutto,Geb\xFChr,Transaktionscode,Auswirkung auf Guthaben\r\n";
+    const std::string zeilen[] = {
+        "03.03.2025,Anna,EUR,\"1.234,56\",\"0,00\",T1,Haben",                // whole
+        "03.03.2025,Bernd,EUR,\"1\0" "234,56\",\"0,00\",T2,Haben"s,   // in the amount
+        "03.03.2025,Carla,EUR,\"5,00\",\"-0\0" "35\",T3,Haben"s,       // in the fee
+        "03.0\0" "3.2025,Dora,EUR,\"5,00\",\"0,00\",T4,Haben"s,        // in the date
+        "03.03.2025,Emil,E\0R,\"5,00\",\"0,00\",T5,Haben"s,            // in the currency
+        "03.03.2025,Fritz,EUR,\"5,00\",\"0,00\",T6,me\0mo"s,          // was it a memo?
+        "03.03.2025,Gr\0ta,EUR,\"5,00\",\"0,00\",T7,Haben"s,           // in the name: a blank
+        std::string(30, '\0'),                                                     // a run of zeros
+    };
+    std::string file = kopf;
+    for (const std::string& z : zeilen)
+        file += z + "\r\n";
+    ASSERT_TRUE(Run(pp, WriteFile("Download.CSV", file)));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|T1|EUR q1 neu", "2025-03-03 500 Gr ta|T7|EUR q1 neu"}));
+    EXPECT_EQ(m_uebersprungen, 6);
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 2) + Formatted(29950, 6)});
+}
+
+// A PayPal export's balance is taken as written, or the file is refused:
+// an empty balance sets none, one that cannot be read refuses the file.
+TEST_F(UmsatzImportTest, PaypalBalanceReadOrTheFileRefused)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    pp.m_salden.Set("EUR", 4711);
+    const std::string kopf = "Datum,Name,W\xE4hrung,Brutto,Transaktionscode,Guthaben\r\n";
+    ASSERT_TRUE(Run(pp, WriteFile("leer.csv", kopf + "03.03.2025,A,EUR,\"1,00\",T1,\r\n")));
+    int32_t saldo = 0;
+    EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 4711);   // not 0: no balance was written
+    ASSERT_TRUE(Run(pp, WriteFile("gut.csv", kopf + "04.03.2025,B,EUR,\"1,00\",T2,\"1 234,5\"\r\n")));
+    EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 123450);
+    const std::vector<std::string> stored = Stored(pp.GetId());
+    for (const std::string& zelle : {std::string("abc"), std::string("12,345"), "1\0" "00,00"s}) {
+        EXPECT_FALSE(Run(pp, WriteFile("falsch.csv", kopf + "05.03.2025,C,EUR,\"1,00\",T3,\"" + zelle + "\"\r\n")));
+        CString zitat(zelle);
+        zitat.Replace('\0', '?');
+        CString grund, zeile, msg;
+        FormatStringId(grund, 29965, zitat.GetString());
+        FormatStringId(zeile, 29957, 2, grund);
+        FormatStringId(msg, 29962, zeile);
+        EXPECT_EQ(m_messages, std::vector<CString>{msg}) << zitat.GetString();
+        EXPECT_EQ(Stored(pp.GetId()), stored);
+        EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 123450);
     }
 }
 

@@ -153,6 +153,44 @@ TEST_F(DataExchange, IsBetragEditText)
     GetDecimalMark(",");
 }
 
+// A typed amount is taken only when it reads as written, and then both
+// readers behind the fields give that value: grouping marks stand before
+// groups of exactly three digits (a blank groups too), "12,--" is whole
+// units.
+TEST_F(DataExchange, AnAmountTakenReadsAsTyped)
+{
+    struct Case { const char* text; const char* unit; bool ok; int32_t betrag; };
+    const Case cases[] = {
+        {"1 234,56", nullptr, true, 123456},            // grouped by a blank
+        {"-1 234 567,89 EUR", "EUR", true, -123456789},
+        {"1 234", nullptr, true, 123400},
+        {"12,--", "EUR", true, 1200}, {"12.--", nullptr, true, 1200}, {"12,-", nullptr, true, 1200},
+        {"1.234.567,89", nullptr, true, 123456789}, {"1.234,5", nullptr, true, 123450},
+        {"12,5", nullptr, true, 1250}, {"0,05", nullptr, true, 5}, {"+12", nullptr, true, 1200},
+        {"1.23,45", nullptr, false, 0},       // a group of two after a grouping mark
+        {"12.34,56", nullptr, false, 0}, {"1234.567,89", nullptr, false, 0},   // a first group of four
+        {"0.123,45", nullptr, false, 0},      // no group begins with 0
+        {"1.2345", nullptr, false, 0},        // four fraction digits
+        {"1 23,45", nullptr, false, 0}, {"12 50", nullptr, false, 0}, {"1  234", nullptr, false, 0},
+        {"1 234.567,89", nullptr, false, 0},  // grouped by a blank and a mark
+        {"1 234,567", nullptr, false, 0}, {"12,---", nullptr, false, 0}, {"- 12", nullptr, false, 0},
+    };
+    GetDecimalMark(",");
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsBetragEditText(c.text, c.unit), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(ParseBetrag(c.text), c.betrag) << c.text;
+        EXPECT_EQ(ReadBetragEdit(c.text), c.betrag) << c.text;
+    }
+    // Where the program's mark is ".", "," groups: by three digits as well.
+    GetDecimalMark(".");
+    EXPECT_TRUE(IsBetragEditText("1 234.56", nullptr));
+    EXPECT_EQ(ReadBetragEdit("1 234.56"), 123456);
+    EXPECT_FALSE(IsBetragEditText("1,23.45", nullptr));
+    GetDecimalMark(",");
+}
+
 TEST_F(DataExchange, ReadBetragWaehrungEdit)
 {
     struct Case { const char* text; int32_t betrag; const char* waehrung; };

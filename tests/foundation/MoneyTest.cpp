@@ -117,6 +117,49 @@ TEST_F(Money, ParseBetrag)
     }
 }
 
+// One rule reads every amount that is written: typed into a field or
+// written by a bank. They differ only where the marks alone cannot tell.
+TEST_F(Money, ReadBetragText)
+{
+    constexpr int64_t kKein = -1, kGross = -2;   // BetragLesung::KeinBetrag, ::ZuGross
+    struct Case { const char* text; int64_t getippt; int64_t datei; };
+    const Case cases[] = {
+        {"12,50", 1250, 1250}, {" -12,5 ", -1250, -1250}, {"+12", 1200, 1200}, {",5", 50, 50},
+        {"1.234,56", 123456, 123456}, {"1 234,56", 123456, 123456}, {"1 234 567", 123456700, 123456700},
+        {"12,-", 1200, 1200}, {"12,--", 1200, 1200}, {"12.", 1200, 1200}, {"-0,05", -5, -5},
+        {"1,234.56", kKein, 123456},   // typed, the program's mark "," decides
+        {"1.234", kKein, 123400},      // typed, three fraction digits; a bank's thousands
+        {"1.234.567", kKein, 123456700}, {"1,234,567", kKein, 123456700},
+        {"12,50-", kKein, -1250},      // a bank's debit
+        {"12,340", kKein, 1234},       // a bank's zero third digit
+        {"1.23,45", kKein, kKein}, {"12.34,56", kKein, kKein}, {"1234.567,89", kKein, kKein},
+        {"12 50", kKein, kKein}, {"1  234", kKein, kKein}, {"1 234.567,89", kKein, kKein},
+        {"12,345", kKein, kKein}, {"0.123", kKein, kKein}, {"1,,5", kKein, kKein}, {"- 5", kKein, kKein},
+        {"+5-", kKein, kKein}, {"12,---", kKein, kKein}, {"1e3", kKein, kKein}, {"", kKein, kKein}, {"-", kKein, kKein},
+        {"21.474.836,47", INT32_MAX, INT32_MAX}, {"-21474836,47", -INT32_MAX, -INT32_MAX},
+        {"21.474.836,48", kGross, kGross}, {"000000000000012,00", 1200, 1200},   // zeros are no size
+        {"999999999999999999999", kGross, kGross},
+    };
+    for (const Case& c : cases) {
+        for (const BetragHerkunft h : {BetragHerkunft::Getippt, BetragHerkunft::Datei}) {
+            const int64_t want = h == BetragHerkunft::Getippt ? c.getippt : c.datei;
+            int32_t betrag = 4711;
+            const BetragLesung got = ReadBetragText(c.text, h, betrag);
+            const BetragLesung wantLesung = want == kKein    ? BetragLesung::KeinBetrag
+                                            : want == kGross ? BetragLesung::ZuGross
+                                                             : BetragLesung::Gelesen;
+            EXPECT_EQ(got, wantLesung) << c.text << (h == BetragHerkunft::Datei ? " (file)" : " (typed)");
+            EXPECT_EQ(betrag, wantLesung == BetragLesung::Gelesen ? want : 4711) << c.text;
+        }
+    }
+    // Typed where the program's mark is ".": the comma groups.
+    GetDecimalMark(".");
+    int32_t betrag = 0;
+    EXPECT_EQ(ReadBetragText("1,234.56", BetragHerkunft::Getippt, betrag), BetragLesung::Gelesen);
+    EXPECT_EQ(betrag, 123456);
+    EXPECT_EQ(ReadBetragText("1.234,56", BetragHerkunft::Getippt, betrag), BetragLesung::KeinBetrag);
+}
+
 TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)
 {
     struct Case { const char* text; int32_t want; bool overflow; };

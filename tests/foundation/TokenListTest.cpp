@@ -63,6 +63,17 @@ TEST(TokenList, SplitQuotedAndCsv)
     EXPECT_EQ(Tokens(list), (V{"a", "b;c"}));
     EXPECT_EQ(list.SplitCsvText("a\tb;c", ";x"), 2);   // first character only
     EXPECT_EQ(Tokens(list), (V{"a\tb", "c"}));
+
+    // A line read from a damaged file is split whole: its NUL bytes stay in
+    // their fields, the fields after them are kept.
+    using namespace std::string_literals;
+    const CString damaged("\0;01.03.2025;-1\0" "234,56;\"A\0\";x"s);
+    EXPECT_EQ(list.SplitCsvText(damaged, ";"), 5);
+    EXPECT_EQ(list.GetAt(0).str(), "\0"s);
+    EXPECT_EQ(list.GetAt(2).str(), "-1\0" "234,56"s);
+    EXPECT_EQ(list.GetAt(3).str(), "A\0"s);
+    EXPECT_EQ(list.GetAt(4), "x");
+    EXPECT_EQ(list.SplitQuoted(damaged, ';'), 5);
 }
 
 TEST(TokenList, SplitWords)

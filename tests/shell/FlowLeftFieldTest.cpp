@@ -198,6 +198,8 @@ TEST_F(FlowLeftFieldTest, ARefusedFieldKeepsTheKeysTypedOn)
     const LeftFieldCase kCases[] = {
         {LeftIn::kEntry, IDC_BE_DATUM, "31.11.2023", "Kein gültiges Datum", "30.11.2023", 20231130},
         {LeftIn::kEntry, IDC_BE_BETRAG, "11,9O", "Kein gültiger Betrag", "11,90", 1190},   // a letter O
+        // Grouped before two digits; grouped by a blank as written.
+        {LeftIn::kEntry, IDC_BE_BETRAG, "1.23,45", "Kein gültiger Betrag", "1 234,56", 123456},
         {LeftIn::kEntry, IDC_BE_MWST, "7 % USt", "Kein gültiger Steuersatz", "7", 700},
         {LeftIn::kSplit, IDC_SPLITTEN_BETRAG, "120x", "Kein gültiger Betrag", "120", 12000},
         {LeftIn::kSeries, IDC_MULTI_MWST, "sieben", "Kein gültiger Steuersatz", "7", 700},
