@@ -118,12 +118,15 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
     // Blanks, quotes and signs become blanks; the cell is cut into runs of
     // letters (a word may end with a point: "Fr.") and runs of the rest.
     std::string t;
+    std::vector<size_t> steuer;   // where control bytes stood
     for (const char c : text.view()) {
         const CsvZeichen art = CsvZeichenArt(c);
         if (art == CsvZeichen::Fremd) {
             betrag = 0;
             return false;
         }
+        if (static_cast<unsigned char>(c) < 0x20)
+            steuer.push_back(t.size());
         t += art == CsvZeichen::Leer ? ' ' : c;
     }
     struct Stueck {
@@ -178,6 +181,14 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
             waehrung = CString(std::string_view(t).substr(stuecke[i].von, 3));
     }
     const std::string_view zahl = std::string_view(t).substr(stuecke[erste].von, stuecke[letzte].bis - stuecke[erste].von);
+    // A control byte around the number is harmless; inside it, it is
+    // damage, and "1\x01234,56" must not become 1 234,56.
+    for (const size_t at : steuer) {
+        if (at > stuecke[erste].von && at < stuecke[letzte].bis) {
+            betrag = 0;
+            return false;
+        }
+    }
     switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag)) {
     case BetragLesung::Gelesen: return true;
     case BetragLesung::ZuGross:

@@ -262,8 +262,9 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
         for (size_t i = 0; i < n; ++i) {
             if (total + i < 1000 && block[i] == 0xC3)
                 utf8 = true;
-            // A NUL byte stays: it is damage, which must not read as a blank.
-            if ((block[i] < 32 && block[i] != 0 && block[i] != '\n' && block[i] != '\r') || block[i] == 255)
+            // Control bytes stay: in a text they read as blanks, but in a
+            // date, amount or currency they are damage, which must not.
+            if (block[i] == 255)
                 block[i] = ' ';
             zeilen += block[i] == '\n';
         }
@@ -340,13 +341,20 @@ bool CUmsatzImport::ImportPaypalCsv()
     }
 
     const auto field = [&](int slot) { return spalte[slot] >= 0 ? fields.GetAt(spalte[slot]) : CString(); };
-    // A NUL byte in a text reads as a blank.
+    // A control byte (a NUL of a damaged download among them) reads as a
+    // blank in a text, and makes a date, currency or balance impact damaged.
+    const auto steuer = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
     const auto text = [&](int slot) {
         CString t = field(slot);
-        t.Replace('\0', ' ');
+        for (int k = 0; k < t.GetLength(); ++k)
+            if (steuer(t[k]))
+                t.SetAt(k, ' ');
         return t;
     };
-    const auto beschaedigt = [&](int slot) { return field(slot).Find('\0') >= 0; };
+    const auto beschaedigt = [&](int slot) {
+        const CString t = field(slot);
+        return std::any_of(t.view().begin(), t.view().end(), steuer);
+    };
     // An amount, fee or balance that a booking cannot hold refuses the
     // whole file, as in the other statement files: it is never stored cut
     // or as 0. So does a balance that cannot be read. A line whose date,

@@ -65,6 +65,13 @@ TEST(CsvCells, Amounts)
         {"(12,50)", false, 0, ""},
         {"12?50", false, 0, ""},         // a character the code page could not give
         {"1.234.56", false, 0, ""},
+        // A control byte beside the number changes nothing; inside it, it
+        // is damage and the cell is no amount.
+        {"\t-12,50\r", true, -1250, ""},
+        {"\x01" "12,50 EUR\x1f", true, 1250, "EUR"},
+        {"1\x01" "234,56", false, 0, ""},
+        {"-12,\x1a" "50", false, 0, ""},
+        {"1.234\x02,56", false, 0, ""},
     };
     for (const Case& c : kCases) {
         int32_t betrag = -1;

@@ -664,8 +664,8 @@ TEST_F(UmsatzImportTest, NulBytesNeverCutALineAndEveryLineIsStoredOrCounted)
     }
 }
 
-// A PayPal export damaged by NUL bytes: no amount is read from what is left
-// around them, and every line is stored or counted.
+// A PayPal export damaged by NUL or other control bytes: no amount is read
+// from what is left around them, and every line is stored or counted.
 TEST_F(UmsatzImportTest, PaypalLinesWithNulBytesAreCounted)
 {
     CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
@@ -681,14 +681,17 @@ TEST_F(UmsatzImportTest, PaypalLinesWithNulBytesAreCounted)
         "03.03.2025,Fritz,EUR,\"5,00\",\"0,00\",T6,me\0mo"s,          // was it a memo?
         "03.03.2025,Gr\0ta,EUR,\"5,00\",\"0,00\",T7,Haben"s,           // in the name: a blank
         std::string(30, '\0'),                                                     // a run of zeros
+        "03.03.2025,Ida,EUR,\"1\x01" "234,56\",\"0,00\",T8,Haben",                  // another control byte
+        "03.03.2025,Jo\x1fna,EUR,\"6,00\",\"0,00\",T9,Haben",                       // in the name: a blank
     };
     std::string file = kopf;
     for (const std::string& z : zeilen)
         file += z + "\r\n";
     ASSERT_TRUE(Run(pp, WriteFile("Download.CSV", file)));
-    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|T1|EUR q1 neu", "2025-03-03 500 Gr ta|T7|EUR q1 neu"}));
-    EXPECT_EQ(m_uebersprungen, 6);
-    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 2) + Formatted(29950, 6)});
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|T1|EUR q1 neu", "2025-03-03 500 Gr ta|T7|EUR q1 neu",
+                                         "2025-03-03 600 Jo na|T9|EUR q1 neu"}));
+    EXPECT_EQ(m_uebersprungen, 7);
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 3) + Formatted(29950, 7)});
 }
 
 // A PayPal export's balance is taken as written, or the file is refused:
