@@ -1069,3 +1069,46 @@ TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
         }
     }
 }
+
+// An MT940 file beyond the turnover limit is refused whatever tag its
+// turnovers carry, and nothing of it is imported: under ":61:" as too many
+// turnovers before they are read, under a tag that is no turnover's as
+// damaged where that tag first stands (":6l:" continues the field before
+// it, which then cannot be read).
+TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string voll = LimitMt940(kMaxAuszugUmsaetze + 1, "\r\n");
+    struct Case {
+        const char* tag;
+        UINT grund;       // 29330 names the file, the others a line
+        int zeile;
+        const char* wert;
+    };
+    const Case kCases[] = {
+        {":61:", 29330, 0, ""},
+        {":061:", 29952, 5, ":061:250101C1,00NMSC"},
+        {":61A:", 29952, 5, ":61A:250101C1,00NMSC"},
+        {":61 :", 29952, 5, ":61 :250101C1,00NMSC"},
+        {":6l:", 29953, 4, "C250101EUR0,00:6l:250101C1,00NMSC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tag);
+        const CString path = WriteFile("jahresauszug.sta", LimitReplaced(voll, ":61:", c.tag));
+        const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+        EXPECT_FALSE(Run(mt, path));
+        CString grund, zeile, want;
+        if (c.grund == 29330) {
+            FormatStringId(grund, c.grund, path.GetString());
+            FormatStringId(want, 29962, grund);
+        } else {
+            FormatStringId(grund, c.grund, c.wert);
+            FormatStringId(zeile, 29957, c.zeile, grund);
+            FormatStringId(want, 29951, zeile);
+        }
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_EQ(m_neue, 0);
+        EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+        EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
+    }
+}
