@@ -49,6 +49,7 @@ public:
     /// The file's lines, counted in one pass over its bytes without holding
     /// them (which also tells the encoding, so that ReadLine need not); the
     /// count stops once it is beyond \p grenze. The first count is kept.
+    /// Only before the first ReadLine: its pass is that of the lines.
     int64_t CountZeilen(int64_t grenze = INT64_MAX);
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
