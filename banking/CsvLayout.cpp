@@ -11,10 +11,24 @@
 #include "foundation/CodePage.h"
 #include "foundation/FileSystem.h"
 #include "foundation/TokenList.h"
-#include "foundation/UniStdioFile.h"
 #include "platform/Cp1252.h"
 
 namespace {
+
+// A UTF-8 line in the program's code page, NUL bytes and all (a byte that
+// is no UTF-8 reads as the code page's character).
+CString Utf8LineToAnsi(std::string_view zeile)
+{
+    CString out;
+    for (;;) {
+        const size_t nul = zeile.find('\0');
+        out += WideToAnsi(Utf8ToWide(std::string(zeile.substr(0, nul)).c_str()));
+        if (nul == std::string_view::npos)
+            return out;
+        out += '\0';
+        zeile.remove_prefix(nul + 1);
+    }
+}
 
 // Whether bytes given in pieces are UTF-8 text: every sequence well-formed
 // (one cut by a piece's end is looked at with the next), some of them
@@ -64,37 +78,59 @@ bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
     m_zeilen = 0;
     m_bytes = 0;
     m_zeilenGesamt = -1;
-    if (!m_file.Open(path, CUniStdioFile::modeRead | CUniStdioFile::shareExclusive))
+    m_pos = m_ende = 0;
+    m_zeichensatz = zeichensatz;
+    m_markiert = false;
+    m_mark = 0;
+    m_utf16 = m_utf8Mark = m_erkennen = m_utf8 = false;
+    m_lesend = false;
+    if (!m_datei.Open(path))
         return false;
-    m_path = path;
-    m_groesse = uint64_t(std::max<int64_t>(GetFileSize(path), 0));
-    m_utf16 = m_file.m_readEncoding == CUniStdioFile::encUtf16;
-    m_mark = m_utf16 ? 2 : m_file.m_readEncoding == CUniStdioFile::encUtf8 ? 3 : 0;
-    if (zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8)
-        m_file.m_readEncoding = CUniStdioFile::encUtf8;
-    m_file.m_maxLine = kMaxCsvLineBytes;
-    m_erkennen = m_file.m_readEncoding == CUniStdioFile::encAnsi;
-    m_utf8 = false;
+    m_puffer.resize(size_t(1) << 16);
     return true;
+}
+
+bool CTextZeilenLeser::Fill()
+{
+    m_pos = 0;
+    m_ende = m_datei.Read(m_puffer.data(), m_puffer.size());
+    return m_ende > 0;
+}
+
+void CTextZeilenLeser::TakeMark()
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(m_puffer.data());
+    if (m_ende >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        m_mark = 2;
+    else if (m_ende >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        m_mark = 3;
+    else
+        m_mark = 0;
+    // An account that says UTF-8 reads UTF-8 after any mark: counted so too.
+    const bool utf8 = m_zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8;
+    m_utf16 = m_mark == 2 && !utf8;
+    m_utf8Mark = m_mark == 3 || utf8;
+    m_erkennen = m_mark == 0 && !utf8;
+    m_markiert = true;
 }
 
 int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
 {
     if (m_zeilenGesamt >= 0)
         return m_zeilenGesamt;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(ToFsPath(m_path).c_str(), "rb"), &std::fclose);
-    if (!file)
-        return m_zeilenGesamt = 0;
     // Lines end where ReadLine ends them: at LF, in UTF-16 at the unit LF;
     // a last line needs no end.
+    m_datei.Rewind();
     CUtf8Textpruefung pruefung;
     int64_t zeilen = 0;
     bool offen = false;   // bytes (units) after the last line end
-    int halb = -1;        // UTF-16: the low byte of a unit cut by the chunk's end
+    int halb = -1;        // UTF-16: the low byte of a unit cut by the piece's end
     uint64_t pos = 0;
-    char chunk[1 << 16];
-    size_t n;
-    while (zeilen <= grenze && (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    while (zeilen <= grenze && Fill()) {
+        if (!m_markiert)
+            TakeMark();
+        const char* const chunk = m_puffer.data();
+        const size_t n = m_ende;
         if (m_erkennen)
             pruefung.Add(chunk, n);
         const size_t from = pos < m_mark ? std::min<size_t>(n, m_mark - pos) : 0;
@@ -117,29 +153,97 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
             halb = -1;
         }
     }
+    m_pos = m_ende = 0;
     zeilen += offen;
     // A count stopped beyond the limit has not seen the whole file: its
     // encoding is told when the first line is read.
-    if (m_erkennen && zeilen <= grenze) {
+    if (m_erkennen && zeilen <= grenze && !m_datei.HasError()) {
         m_utf8 = pruefung.IsUtf8();
         m_erkennen = false;
     }
     return m_zeilenGesamt = zeilen;
 }
 
-bool CTextZeilenLeser::ReadLine(CString& line)
+void CTextZeilenLeser::BeginLines()
 {
+    m_lesend = true;
+    m_datei.Rewind();
+    Fill();
+    if (!m_markiert)
+        TakeMark();
     if (m_erkennen) {
         // Banks and spreadsheets write UTF-8 without a mark as often as the
         // code page: its letters would read as two characters each. The
         // whole file tells, before its first line is handed out.
-        m_utf8 = IsUtf8TextFile(m_path);
+        CUtf8Textpruefung pruefung;
+        do
+            pruefung.Add(m_puffer.data(), m_ende);
+        while (pruefung.IsValid() && Fill());
+        m_utf8 = pruefung.IsUtf8() && !m_datei.HasError();
         m_erkennen = false;
+        m_datei.Rewind();
+        Fill();
     }
-    if (!m_file.ReadString(line))
-        return false;
-    if (m_utf8)
-        line = CString(Utf8ToCp1252(line.view(), '?'));   // whole: a NUL ends nothing
+    m_pos = std::min(m_mark, m_ende);
+}
+
+bool CTextZeilenLeser::ReadBytes(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (m_pos == m_ende && !Fill())
+            return any;
+        any = true;
+        const char* const begin = m_puffer.data() + m_pos;
+        const char* const end = m_puffer.data() + m_ende;
+        const char* const lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+        const char* const stop = lf ? lf : end;
+        const size_t platz = kMaxCsvLineBytes - std::min(kMaxCsvLineBytes, line.size());
+        line.append(begin, std::min(platz, size_t(stop - begin)));
+        m_pos = size_t(stop - m_puffer.data()) + (lf ? 1 : 0);
+        if (lf)
+            return true;
+    }
+}
+
+bool CTextZeilenLeser::ReadUnits(std::u16string& line)
+{
+    line.clear();
+    bool any = false;
+    int low = -1;   // a unit's first byte: the piece may end after it
+    for (;;) {
+        if (m_pos == m_ende && !Fill())
+            return any;   // an odd last byte is no unit
+        const unsigned char b = static_cast<unsigned char>(m_puffer[m_pos++]);
+        if (low < 0) {
+            low = b;
+            continue;
+        }
+        const auto unit = static_cast<char16_t>(low | (b << 8));
+        low = -1;
+        any = true;
+        if (unit == u'\n')
+            return true;
+        if (line.size() * 2 < kMaxCsvLineBytes)
+            line += unit;
+    }
+}
+
+bool CTextZeilenLeser::ReadLine(CString& line)
+{
+    if (!m_lesend)
+        BeginLines();
+    // Whole: a NUL byte of a damaged file ends neither the line nor a field.
+    if (m_utf16) {
+        if (!ReadUnits(m_units))
+            return false;
+        line = CString(Utf16ToCp1252(m_units, '?'));
+    } else {
+        if (!ReadBytes(m_zeile))
+            return false;
+        line = m_utf8Mark || m_utf8 ? Utf8LineToAnsi(m_zeile) : CString(m_zeile);
+    }
     line.Remove('\r');
     ++m_zeilen;
     m_bytes += uint64_t(line.GetLength());

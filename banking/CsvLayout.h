@@ -4,8 +4,10 @@
 // definition.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
-#include "foundation/UniStdioFile.h"
+#include "foundation/DateiLeser.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -32,16 +34,22 @@ constexpr uint64_t kMaxAuszugBytes = uint64_t(128) << 20;
 /// \p zeichensatz 1 reads UTF-8 whatever the mark says. Without a mark,
 /// \p zeichensatz 0 reads a UTF-8 text file (IsUtf8TextFile) as UTF-8, any
 /// other as Windows-1252.
+///
+/// The file is opened once and every pass over it (the count, the look at
+/// its encoding, the lines) reads that one: IsUnveraendert tells after the
+/// last line whether it changed meanwhile.
 class CTextZeilenLeser {
 public:
-    /// False when the file cannot be opened.
+    /// False when the file cannot be opened, and at once for one that is
+    /// no regular file (IsKeineDatei): a named pipe, a device.
     bool Open(const char* path, int zeichensatz);
-    /// The file's size in bytes when it was opened (0 for one that is no
-    /// regular file).
-    uint64_t GetGroesse() const { return m_groesse; }
+    bool IsKeineDatei() const { return m_datei.IsKeineDatei(); }
+    /// The file's size in bytes when it was opened.
+    uint64_t GetGroesse() const { return m_datei.GetGroesse(); }
     /// The file's lines, counted in one pass over its bytes without holding
     /// them (which also tells the encoding, so that ReadLine need not); the
     /// count stops once it is beyond \p grenze. The first count is kept.
+    /// Only before the first ReadLine: its pass is that of the lines.
     int64_t CountZeilen(int64_t grenze = INT64_MAX);
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
@@ -50,17 +58,41 @@ public:
     /// when it was opened, unless it grew since.
     int GetZeilen() const { return m_zeilen; }
     uint64_t GetBytes() const { return m_bytes; }
+    /// Once ReadLine has said the end: whether the lines are those of the
+    /// file as it was opened, which no other program cut, rewrote or
+    /// extended while it was counted and read (CDateiLeser). False also
+    /// when it could not be read to its end (HasError).
+    bool IsUnveraendert() const { return m_datei.IsUnveraendert(); }
+    bool HasError() const { return m_datei.HasError(); }
 
 private:
-    CUniStdioFile m_file;
-    CString m_path;
-    uint64_t m_mark = 0;       // bytes of the byte-order mark
+    /// The next piece of the pass; false at its end.
+    bool Fill();
+    /// The byte-order mark at the beginning of a pass's first piece.
+    void TakeMark();
+    /// Starts the pass of ReadLine, after a look at the encoding when the
+    /// count has not told it.
+    void BeginLines();
+    /// The next line's bytes, or its UTF-16 units, cut to kMaxCsvLineBytes.
+    bool ReadBytes(std::string& line);
+    bool ReadUnits(std::u16string& line);
+
+    CDateiLeser m_datei;
+    std::vector<char> m_puffer;
+    std::string m_zeile;       // the line being read, kept for its room
+    std::u16string m_units;
+    size_t m_pos = 0;          // in m_puffer
+    size_t m_ende = 0;
+    int m_zeichensatz = 0;
+    bool m_markiert = false;   // the mark was looked at
+    size_t m_mark = 0;         // bytes of the byte-order mark
     bool m_utf16 = false;
+    bool m_utf8Mark = false;   // read as UTF-8 for its mark or the account
     bool m_erkennen = false;   // no mark and no forced UTF-8: the file tells
     bool m_utf8 = false;
+    bool m_lesend = false;     // the pass of ReadLine has begun
     int m_zeilen = 0;
     int64_t m_zeilenGesamt = -1;   // CountZeilen's, -1 before
-    uint64_t m_groesse = 0;
     uint64_t m_bytes = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "fints/Mt940Parser.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
+#include "foundation/DateiLeser.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
@@ -24,7 +25,6 @@
 #include "foundation/ProgramFolders.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
-#include "foundation/UniStdioFile.h"
 #include "platform/WinUser.h"
 #include "store/DataFile.h"
 #include "store/VarBase.h"
@@ -42,6 +42,8 @@ constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
 constexpr UINT kMsgZuGross = 29318;       // "%s": a file beyond kMaxAuszugBytes
 constexpr UINT kMsgZuVieleZeilen = 29319; // "%s": a file of more than kMaxAuszugZeilen
 constexpr UINT kMsgZuVieleUmsaetze = 29330;  // "%s": an MT940 file of more than kMaxAuszugUmsaetze
+constexpr UINT kMsgVeraendert = 29334;    // "%s": a file that changed while it was read
+constexpr UINT kMsgKeineDatei = 29335;    // "%s": a pipe, a device: no regular file
 constexpr UINT kMsgEineUebersprungen = 29947;  // one line gave no transaction
 constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
@@ -165,6 +167,8 @@ bool CUmsatzImport::ImportCsv()
     const CsvFormat& format = def.m_format;
     CTextZeilenLeser leser;
     if (!leser.Open(m_path, def.m_zeichensatz)) {
+        if (leser.IsKeineDatei())
+            return RefuseDatei(kMsgKeineDatei, m_path);
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
@@ -228,6 +232,14 @@ bool CUmsatzImport::ImportCsv()
         if (verworfen || (!used && (fields.GetCount() >= 3 || line.Find('\0') >= 0)))
             ++m_uebersprungen;
     }
+    // The lines are those counted, of the file as it was opened: not cut,
+    // rewritten or extended by another program meanwhile.
+    if (leser.HasError()) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+        return false;
+    }
+    if (!leser.IsUnveraendert())
+        return RefuseDatei(kMsgVeraendert, m_path);
     if (kandidaten.empty()) {
         ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
         return false;
@@ -239,11 +251,15 @@ bool CUmsatzImport::ImportCsv()
 
 bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFileAnsi(m_path, "rb"), &std::fclose);
-    if (!in) {
+    CDateiLeser in;
+    if (!in.Open(m_path)) {
+        if (in.IsKeineDatei())
+            return RefuseDatei(kMsgKeineDatei, m_path);
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    if (in.GetGroesse() > kMaxAuszugBytes)
+        return RefuseDatei(kMsgZuGross, m_path);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(OpenFileAnsi(copy, "wb"), &std::fclose);
     if (!out) {
         ShowFileErrorBox(copy);
@@ -253,20 +269,21 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
     uint64_t total = 0;
     int64_t zeilen = 0;
     bool offen = false;   // bytes after the last line end: one line more
-    unsigned char block[30000];
+    char block[30000];
     size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
+    while ((n = in.Read(block, sizeof block)) > 0) {
         // The file grew since its size was looked at.
         if (total + n > kMaxAuszugBytes)
             return RefuseDatei(kMsgZuGross, m_path);
         for (size_t i = 0; i < n; ++i) {
-            if (total + i < 1000 && block[i] == 0xC3)
+            const auto b = static_cast<unsigned char>(block[i]);
+            if (total + i < 1000 && b == 0xC3)
                 utf8 = true;
             // Control bytes stay: in a text they read as blanks, but in a
             // date, amount or currency they are damage, which must not.
-            if (block[i] == 255)
+            if (b == 255)
                 block[i] = ' ';
-            zeilen += block[i] == '\n';
+            zeilen += b == '\n';
         }
         offen = block[n - 1] != '\n';
         // Counted as it is copied: a file of too many lines is refused
@@ -279,10 +296,17 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
             return false;
         }
     }
-    if (std::ferror(in.get())) {
+    // The copy is the file only when a second look finds the same bytes:
+    // another program may have cut or rewritten it while it was copied.
+    in.Rewind();
+    while (in.Read(block, sizeof block) > 0) {
+    }
+    if (in.HasError()) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    if (!in.IsUnveraendert())
+        return RefuseDatei(kMsgVeraendert, m_path);
     if (std::fclose(out.release()) != 0) {
         ShowFileErrorBox(copy);
         return false;
@@ -295,8 +319,6 @@ bool CUmsatzImport::ImportPaypalCsv()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
-    if (GetFileSize(m_path) > int64_t(kMaxAuszugBytes))
-        return RefuseDatei(kMsgZuGross, m_path);
     const CString copy = GetDataFile("paypalimport.txt");
     bool utf8 = false;
     if (!CopyPaypalFile(copy, utf8))
@@ -433,38 +455,70 @@ bool CUmsatzImport::ImportMt940()
     m_neue = m_uebersprungen = m_zwischenberichte = 0;
     if (m_path.IsEmpty())
         return false;
-    if (GetFileSize(m_path) > int64_t(kMaxAuszugBytes))
+    CDateiLeser datei;
+    if (!datei.Open(m_path)) {
+        if (datei.IsKeineDatei())
+            return RefuseDatei(kMsgKeineDatei, m_path);
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
+        return false;
+    }
+    if (datei.GetGroesse() > kMaxAuszugBytes)
         return RefuseDatei(kMsgZuGross, m_path);
     // Read only up to a line beyond the parser's cap, and up to a turnover
     // beyond the file's: the file is refused for it, and the rest must not
     // take the memory on the way. The parser takes the lines as watched here.
-    CUniStdioFile2 file;
+    std::string inhalt;   // after the byte-order mark
     CMt940Zeilenpruefung pruefung;
-    uint64_t gelesen = 0;
-    file.m_blockCheck = [&pruefung, &gelesen](const char* data, size_t size) {
-        gelesen += size;
-        return pruefung.Add(data, size) && pruefung.GetUmsatzfelder() <= kMaxAuszugUmsaetze &&
-               gelesen <= kMaxAuszugBytes;
-    };
-    if (!file.Open(m_path)) {
+    char block[30000];
+    size_t n;
+    while ((n = datei.Read(block, sizeof block)) > 0) {
+        size_t mark = 0;
+        if (datei.GetGelesen() == n) {
+            const auto* b = reinterpret_cast<const unsigned char*>(block);
+            if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+                mark = 2;
+            else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+                mark = 3;
+        }
+        inhalt.append(block + mark, n - mark);
+        if (!pruefung.Add(block + mark, n - mark) || pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze ||
+            datei.GetGelesen() > kMaxAuszugBytes)
+            break;
+    }
+    if (datei.HasError()) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
         return false;
     }
-    if (gelesen > kMaxAuszugBytes)
+    if (datei.GetGelesen() > kMaxAuszugBytes)
         return RefuseDatei(kMsgZuGross, m_path);   // it grew since its size was looked at
     if (!pruefung.IsZuLang() && pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze)
         return RefuseDatei(kMsgZuVieleUmsaetze, m_path);
+    // Read whole, it must be the file as it was opened: another program may
+    // have cut, rewritten or extended it meanwhile. (A line too long is
+    // refused below whatever the rest holds.)
+    if (!pruefung.IsZuLang()) {
+        datei.Rewind();
+        while (datei.Read(block, sizeof block) > 0) {
+        }
+        if (datei.HasError()) {
+            ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
+            return false;
+        }
+        if (!datei.IsUnveraendert())
+            return RefuseDatei(kMsgVeraendert, m_path);
+    }
+    datei.Close();
     std::vector<Mt940Satz> saetze;
     {
         CMt940Parser parser;   // its copy of the file goes with it
-        parser.Parse(file.GetContent().data(), file.GetContent().size(), pruefung, saetze);
+        parser.Parse(inhalt.data(), inhalt.size(), pruefung, saetze);
         if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
             ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
             return false;
         }
         m_zwischenberichte = parser.GetZwischenberichte();
     }
-    file = CUniStdioFile2();   // the file's bytes are not needed any more
+    inhalt = std::string();   // the file's bytes are not needed any more
     // Interim reports hold turnovers not booked yet: never imported.
     if (saetze.empty() && m_zwischenberichte > 0) {
         ShowHtmlMessageId(kMsgNurMt942, MB_ICONWARNING);

@@ -110,6 +110,10 @@ bool CMt940Parser::ReadLine(CString& line)
                 const int c4 = Get();
                 if (c4 < 0)
                     break;
+                if (c4 == static_cast<unsigned char>(m_s0)) {
+                    --m_pos;   // a line end ends the probe: the next line is looked at on its own
+                    break;
+                }
                 probe += static_cast<char>(c4);
                 if (c4 == ':')
                     break;
@@ -169,7 +173,11 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
             return false;
         }
         tagText = line.Mid(1, second - 1);
-        tag = std::atoi(tagText);
+        tag = GetMt940Tag(tagText.view());
+        if (tag < 0) {
+            SetFehler(FEHLER_ZEILE, line, m_fieldStart);
+            return false;
+        }
         value = line.Mid(second + 1);
         return true;
     }
@@ -347,14 +355,18 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
 namespace {
 
 /// \p data with every line ending in CR LF: a LF alone gets its CR, and the
-/// last line its line end. Control bytes (a NUL, a tab) become blanks, so
-/// that no text is cut at them.
+/// last line its line end. A CR that ends no line goes, so that the lines
+/// end at each LF and nowhere else, as CMt940Zeilenpruefung counts them.
+/// Control bytes (a NUL, a tab) become blanks, so that no text is cut at
+/// them.
 std::string WithCrLf(const char* data, size_t size)
 {
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
+        if (c == '\r' && (i + 1 == size || data[i + 1] != '\n'))
+            continue;
         if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
             out += '\r';
         const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
@@ -559,6 +571,20 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     return static_cast<int>(records.size());
 }
 
+int GetMt940Tag(std::string_view tag)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (tag.size() < 2 || tag.size() > 3 || !digit(tag[0]) || !digit(tag[1]))
+        return -1;
+    const int nummer = (tag[0] - '0') * 10 + (tag[1] - '0');
+    if (tag.size() == 2)
+        return nummer;
+    // A turnover and its details have no variants: ":61A:" is none of them.
+    if (tag[2] < 'A' || tag[2] > 'Z' || nummer == 61 || nummer == 86)
+        return -1;
+    return nummer;
+}
+
 bool GetMt940Subfeld(CString& text, int& nummer, CString& value)
 {
     if (text.GetLength() <= 3)
@@ -665,12 +691,17 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
             m_laenge = 0;
             continue;
         }
-        // The line's first four bytes: an '@' that ended no line is one.
-        for (size_t k = 0; k < bytes && m_laenge + k < sizeof m_anfang; ++k)
-            m_anfang[m_laenge + k] = bytes == 2 && k == 0 ? '@' : c;
-        if (m_laenge < sizeof m_anfang && m_laenge + bytes >= sizeof m_anfang &&
-            std::string_view(m_anfang, sizeof m_anfang) == ":61:")
-            ++m_umsatzfelder;
+        // The line's first five bytes: an '@' that ended no line is one. A
+        // line whose tag stands in them (":61:", ":60F:") is a field; the
+        // parser reads it as a turnover when its tag is 61.
+        for (size_t k = 0; k < bytes && m_laenge + k < sizeof m_anfang; ++k) {
+            const size_t at = m_laenge + k;
+            m_anfang[at] = bytes == 2 && k == 0 ? '@' : c;
+            if (at >= 1 && m_anfang[at] == ':' && m_anfang[0] == ':' &&
+                std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos &&
+                GetMt940Tag(std::string_view(m_anfang + 1, at - 1)) == 61)
+                ++m_umsatzfelder;
+        }
         if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
             m_zuLang = true;
             return false;

@@ -11,12 +11,13 @@
 // damaged or truncated file instead of taking half of it (a line or field
 // beyond kMaxZeile and a running balance the program cannot hold are such
 // problems too). Lines may end in CR LF, LF alone or "@@"; the last line
-// needs no line end. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
+// needs no line end, and a CR that ends no line is dropped. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
 // turnovers not yet booked: they are kept apart and counted, never read as
 // statement records.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Datum.h"
@@ -106,7 +107,8 @@ public:
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines and "-" lines are skipped. False at the end of
-    /// the stream or at a line that is no field.
+    /// the stream or at a line that is no field, one with a tag that
+    /// GetMt940Tag refuses too.
     bool ReadTag(int& tag, CString& tagText, CString& value);
 
     /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
@@ -157,8 +159,9 @@ public:
     int GetZeile() const { return m_zeile; }
     /// Where in the stream that line begins.
     size_t GetZeilenStart() const { return m_start; }
-    /// The lines so far that begin a turnover field (":61:"), those of
-    /// interim reports included.
+    /// The lines so far that begin a turnover field (":61:", GetMt940Tag),
+    /// those of interim reports included: as many as the parser reads as
+    /// turnovers from a stream it reads to its end.
     int GetUmsatzfelder() const { return m_umsatzfelder; }
 
 private:
@@ -169,9 +172,17 @@ private:
     bool m_at = false;      // the stream began with '@'
     bool m_atZuvor = false; // the byte before was an '@' that ended no line
     bool m_zuLang = false;
-    char m_anfang[4] = {};  // the current line's first bytes
+    char m_anfang[5] = {};  // the current line's first bytes
     int m_umsatzfelder = 0;
 };
+
+/// The number of a field's tag ("60F" gives 60, "86" 86): two digits and
+/// an optional capital letter, which a turnover (61) and its details (86)
+/// never have. -1 for any other tag (":061:", ":61A:", ":61 :", ":6l:"): a
+/// line with such a tag is no field of a statement. The parser and
+/// CMt940Zeilenpruefung both take the tags from here, so that the turnovers
+/// counted are the turnovers read.
+int GetMt940Tag(std::string_view tag);
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and
 /// removes it. False for a text of 3 characters or fewer, and for one that

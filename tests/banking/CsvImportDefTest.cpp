@@ -481,6 +481,9 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
         {"UTF-8 forced", "M\xC3\xBCller\nEnde\n", 1, 2},
         {"UTF-16LE", Utf16Bytes(u"Kopf\r\nM\u00FCller\r\n\u010A\r\nEnde"), 0, 4},   // U+010A holds the byte 0A
         {"UTF-16LE, an odd byte at the end", Utf16Bytes(u"Kopf\nEnde\n") + "x", 0, 2},
+        // The account says UTF-8: its bytes are read and counted so after
+        // the mark, whose U+0A0A then holds two line ends.
+        {"a UTF-16 mark, UTF-8 forced", Utf16Bytes(u"\u0A0A\nEnde"), 1, 4},
         {"empty", "", 0, 0},
         {"only the mark", "\xEF\xBB\xBF", 0, 0},
     };

@@ -2,18 +2,23 @@
 // transactions of their account without duplicates, with balances, the
 // fetch date and the number of new transactions reported; a failed import
 // changes nothing.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
 
 #include "BankingFixture.h"
+#include "../foundation/Deadline.h"
 #include "../store/KillAtEveryWrite.h"
 #include "banking/CsvLayout.h"
 #include "banking/UmsatzImport.h"
 #include "fints/Mt940Parser.h"
+#include "foundation/DateiLeser.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 
@@ -1128,4 +1133,197 @@ TEST_F(UmsatzImportTest, Mt940FileAtTheLimitImportsWhole)
     ASSERT_TRUE(Run(mt, WriteFile("voll.sta", LimitMt940(kMaxAuszugUmsaetze, "\r\n"))));
     EXPECT_EQ(m_neue, kMaxAuszugUmsaetze);
     EXPECT_EQ(LimitCountStored(mt.GetId()), kMaxAuszugUmsaetze);
+}
+
+namespace {
+
+/// \p text with every \p from replaced by \p to.
+std::string LimitReplaced(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t from0 = 0;
+    for (size_t at; (at = text.find(from, from0)) != std::string::npos; from0 = at + from.size())
+        out.append(text, from0, at - from0).append(to);
+    return out.append(text, from0, std::string::npos);
+}
+
+}  // namespace
+
+// A statement file that another program cuts, rewrites in place or extends
+// while the import reads it, at any moment of each pass, is refused naming
+// the file: nothing is stored, the data file stays byte for byte as it was,
+// the account too. A new file renamed over it is no change: the import
+// reads the one it opened, whole.
+TEST_F(UmsatzImportTest, StatementFilesChangedWhileReadAreRefused)
+{
+    int csvUmsaetze = 0;
+    const std::string csv = LimitCsv(2000, "\r\n", true, &csvUmsaetze);
+    // Each file and the one that replaces it: as long, other from the first
+    // line on (\p wort becomes \p neuesWort), and longer than the first
+    // piece each pass reads.
+    struct Datei {
+        const char* name;
+        int art;
+        std::string alt;
+        const char* wort;
+        const char* neuesWort;
+        int umsaetze;
+    };
+    const Datei kDateien[] = {
+        {"auszug.csv", CBankingKonto::ART_CSV, csv, "Markt", "Kunde", csvUmsaetze},
+        {"Download.CSV", CBankingKonto::ART_PAYPAL, LimitPaypal(2000), "Kunde", "Markt", 2000},
+        {"auszug.sta", CBankingKonto::ART_MT940, LimitMt940(2000, "\r\n"), "Zweck", "Sache", 2000},
+    };
+    enum Aenderung { KUERZER, NEU_GESCHRIEBEN, LAENGER, UMBENANNT };
+    const char* const kAenderungen[] = {"cut", "rewritten in place", "extended", "a new file renamed over it"};
+    // The moments: in the first pass (the count, the copy, the load) after
+    // its first piece, before the second (the lines, the second look), and
+    // in the second after its first piece.
+    const struct {
+        int durchgang;
+        bool mitten;
+    } kMomente[] = {{1, true}, {2, false}, {2, true}};
+    for (const Datei& d : kDateien) {
+        const std::string neu = LimitReplaced(d.alt, d.wort, d.neuesWort);
+        ASSERT_EQ(neu.size(), d.alt.size());
+        ASSERT_GT(d.alt.size(), size_t(1) << 16);
+        for (int a = KUERZER; a <= UMBENANNT; ++a) {
+            for (const auto& moment : kMomente) {
+                SCOPED_TRACE(std::string(d.name) + ", " + kAenderungen[a] + ", pass " + std::to_string(moment.durchgang) +
+                             (moment.mitten ? " after its first piece" : " before it begins"));
+                CBankingKonto konto = AddBankKonto(d.art, d.name);
+                konto.m_csvImport = m_konto.m_csvImport;
+                konto.m_paypalDatei = d.art == CBankingKonto::ART_PAYPAL;
+                konto.m_salden.Set("EUR", 4711);
+                konto.m_abrufDatum = CDatum(1, 3, 2025);
+                konto.m_csvImport.m_importDatei = "vorher.csv";
+                const CString path = WriteFile(d.name, d.alt);
+                const CString ersatz = WriteFile("ersatz.tmp", neu);
+                bool geaendert = false;
+                SetDateiLeserHook([&](const CString& gelesen, int durchgang, uint64_t offset) {
+                    if (geaendert || gelesen != path || durchgang != moment.durchgang || (offset > 0) != moment.mitten)
+                        return;
+                    geaendert = true;
+                    std::error_code ec;
+                    if (a == KUERZER) {
+                        std::filesystem::resize_file(path.GetString(), d.alt.size() / 2, ec);
+                    } else if (a == NEU_GESCHRIEBEN) {
+                        std::fstream f(path.GetString(), std::ios::binary | std::ios::in | std::ios::out);
+                        f << neu;
+                    } else if (a == LAENGER) {
+                        std::ofstream(path.GetString(), std::ios::binary | std::ios::app) << neu.substr(0, 200);
+                    } else {
+                        std::filesystem::rename(ersatz.GetString(), path.GetString(), ec);
+                    }
+                    EXPECT_FALSE(ec);
+                });
+                const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+                const bool ok = Run(konto, path);
+                SetDateiLeserHook(nullptr);
+                EXPECT_TRUE(geaendert);
+                if (a == UMBENANNT) {
+                    EXPECT_TRUE(ok);
+                    EXPECT_EQ(m_neue, d.umsaetze);
+                    const std::vector<std::string> stored = Stored(konto.GetId());
+                    EXPECT_EQ(stored.size(), size_t(d.umsaetze));
+                    for (const std::string& t : stored) {
+                        ASSERT_NE(t.find(d.wort), std::string::npos) << t;
+                        ASSERT_EQ(t.find(d.neuesWort), std::string::npos) << t;
+                    }
+                    EXPECT_EQ(konto.m_csvImport.m_importDatei, path);
+                    continue;
+                }
+                EXPECT_FALSE(ok);
+                CString grund, want;
+                FormatStringId(grund, 29334, path.GetString());
+                FormatStringId(want, 29962, grund);
+                EXPECT_EQ(m_messages, std::vector<CString>{want});
+                EXPECT_EQ(m_neue, 0);
+                EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+                EXPECT_TRUE(Stored(konto.GetId()).empty());
+                int32_t saldo = 0;
+                EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+                EXPECT_EQ(saldo, 4711);
+                EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+                EXPECT_EQ(konto.m_csvImport.m_importDatei, "vorher.csv");
+            }
+        }
+    }
+}
+
+// A named pipe, a link to an endless device and a folder are no statement
+// file: every import refuses them at once, naming them, without waiting
+// for a writer or reading without end.
+TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const CString pipe = m_folders.Path("pipe.csv");
+    ASSERT_EQ(::mkfifo(pipe.GetString(), 0600), 0);
+    const CString null = m_folders.Path("endlos.csv");
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/zero", null.GetString(), ec);
+    ASSERT_FALSE(ec);
+    const CString ordner = m_folders.Path("ordner.csv");
+    ASSERT_TRUE(std::filesystem::create_directory(ordner.GetString()));
+    for (CBankingKonto* konto : {&m_konto, &pp, &mt}) {
+        for (const CString& path : {pipe, null, ordner}) {
+            SCOPED_TRACE(std::string(konto->m_bezeichnung.GetString()) + " " + path.GetString());
+            const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+            bool ok = true;
+            WithDeadline(60, path.GetString(), [&] { ok = Run(*konto, path); });
+            EXPECT_FALSE(ok);
+            CString grund, want;
+            FormatStringId(grund, 29335, path.GetString());
+            FormatStringId(want, 29962, grund);
+            EXPECT_EQ(m_messages, std::vector<CString>{want});
+            EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+            EXPECT_TRUE(Stored(konto->GetId()).empty());
+        }
+    }
+}
+
+// An MT940 file beyond the turnover limit is refused whatever tag its
+// turnovers carry, and nothing of it is imported: under ":61:" as too many
+// turnovers before they are read, under a tag that is no turnover's as
+// damaged where that tag first stands (":6l:" continues the field before
+// it, which then cannot be read).
+TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string voll = LimitMt940(kMaxAuszugUmsaetze + 1, "\r\n");
+    struct Case {
+        const char* tag;
+        UINT grund;       // 29330 names the file, the others a line
+        int zeile;
+        const char* wert;
+    };
+    const Case kCases[] = {
+        {":61:", 29330, 0, ""},
+        {":061:", 29952, 5, ":061:250101C1,00NMSC"},
+        {":61A:", 29952, 5, ":61A:250101C1,00NMSC"},
+        {":61 :", 29952, 5, ":61 :250101C1,00NMSC"},
+        {":6l:", 29953, 4, "C250101EUR0,00:6l:250101C1,00NMSC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tag);
+        const CString path = WriteFile("jahresauszug.sta", LimitReplaced(voll, ":61:", c.tag));
+        const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+        EXPECT_FALSE(Run(mt, path));
+        CString grund, zeile, want;
+        if (c.grund == 29330) {
+            FormatStringId(grund, c.grund, path.GetString());
+            FormatStringId(want, 29962, grund);
+        } else {
+            FormatStringId(grund, c.grund, c.wert);
+            FormatStringId(zeile, 29957, c.zeile, grund);
+            FormatStringId(want, 29951, zeile);
+        }
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_EQ(m_neue, 0);
+        EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+        EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
+    }
 }

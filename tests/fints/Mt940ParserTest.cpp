@@ -525,3 +525,76 @@ TEST(Mt940Parser, TheLineWatchCountsTurnoverFields)
     ASSERT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
     EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; }), 2);
 }
+
+// A tag is two digits and an optional capital letter, which a turnover and
+// its details never have; any other tag makes its line no field.
+TEST(Mt940Parser, TagsAreTwoDigitsAndALetter)
+{
+    const struct {
+        const char* tag;
+        int nummer;
+    } kTags[] = {
+        {"61", 61}, {"86", 86}, {"60F", 60}, {"62M", 62}, {"28C", 28}, {"13D", 13}, {"34F", 34}, {"90D", 90}, {"20", 20},
+        {"25", 25}, {"64", 64}, {"99", 99},
+        {"061", -1}, {"61A", -1}, {"61 ", -1}, {"6l", -1}, {"86A", -1}, {"60f", -1}, {"6", -1}, {"", -1}, {"NS", -1},
+        {"6110", -1}, {" 61", -1},
+    };
+    for (const auto& t : kTags)
+        EXPECT_EQ(GetMt940Tag(t.tag), t.nummer) << "'" << t.tag << "'";
+}
+
+// The line watch counts as turnovers exactly the fields the parser reads
+// as turnovers, whatever the tag or the line ends before it: an odd tag is
+// a damaged line to both, a tag without its colon continues the field
+// before it for both, and a line ends at each LF for both.
+TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
+{
+    // Lines 1-5, then the second turnover and its details (lines 6-7).
+    const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20A"});
+    const std::string zweiter = ":231130C2,00NMSC\r\n:86:166?20B\r\n:62F:C231130EUR4,00\r\n-\r\n";
+    std::string crcrlf = kopf + ":61" + zweiter;
+    for (size_t at = 0; (at = crcrlf.find("\r\n", at)) != std::string::npos; at += 3)
+        crcrlf.insert(at, "\r");
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        const char* zeile;    // the line refused, in line 6
+        int umsaetze;         // read by the parser, counted by the watch
+        const char* zweck;    // of the first turnover
+    };
+    const Case kCases[] = {
+        {":61:", kopf + ":61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
+        {":061:", kopf + ":061" + zweiter, CMt940Parser::FEHLER_ZEILE, ":061:231130C2,00NMSC", 1, "A"},
+        {":61A:", kopf + ":61A" + zweiter, CMt940Parser::FEHLER_ZEILE, ":61A:231130C2,00NMSC", 1, "A"},
+        {":61 :", kopf + ":61 " + zweiter, CMt940Parser::FEHLER_ZEILE, ":61 :231130C2,00NMSC", 1, "A"},
+        {":6l:", kopf + ":6l" + zweiter, CMt940Parser::FEHLER_KEINER, "", 1, "A:6l:231130C2,00NMSC"},
+        {"CR CR LF line ends", crcrlf, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
+        {"a stray CR before the tag", kopf + "\r:61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
+        {"a line \":61\" before it", kopf + ":61\r\n:61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A:61"},
+        {"\"@@\" lines, an '@' before the colon",
+         "@@:20:X@@:60F:C231129EUR1,00@@:61:231130C1,00NMSC@@:86:166?20A@@:61@:231130C2,00NMSC@@:62F:C231130EUR3,00@@-@@",
+         CMt940Parser::FEHLER_KEINER, "", 1, "A:61@:231130C2,00NMSC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        if (c.fehler != CMt940Parser::FEHLER_KEINER) {
+            EXPECT_EQ(parser.GetFehlerZeile(), 6);
+            EXPECT_EQ(parser.GetFehlerText(), c.zeile);
+        }
+        const auto umsaetze = std::count_if(r.begin(), r.end(),
+                                            [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; });
+        EXPECT_EQ(umsaetze, c.umsaetze);
+        EXPECT_EQ(r.size() >= 2 ? r[1].m_purpose : CString("(no turnover)"), c.zweck);
+        for (const size_t stueck : {size_t(1), size_t(3), size_t(7), c.text.size()}) {
+            CMt940Zeilenpruefung pruefung;
+            for (size_t i = 0; i < c.text.size(); i += stueck)
+                ASSERT_TRUE(pruefung.Add(c.text.data() + i, std::min(stueck, c.text.size() - i)));
+            EXPECT_EQ(pruefung.GetUmsatzfelder(), c.umsaetze) << stueck;
+        }
+    }
+}

@@ -3,6 +3,8 @@
 // automatic detection and the column dialogs, its statement imported twice
 // through the refresh; an MT940 account fed a multi-statement file and a
 // damaged one; the home page's message about the unbooked transactions.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../foundation/Deadline.h"
 #include "DialogItems.h"
 #include "PostedMessages.h"
 #include "RenderedPicture.h"
@@ -28,6 +31,7 @@
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/PageHost.h"
 #include "dialogs/UniBoxDlg.h"
+#include "foundation/DateiLeser.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "foundation/ProgramFolders.h"
@@ -992,10 +996,12 @@ std::string LimitTestMt940(int n)
     return s;
 }
 
-// Statement files beyond what any bank writes, chosen in the import dialog
-// of a CSV and of an MT940 account: the box names the file and the limit
-// it passes, the dialog stays open, and the data file is byte for byte as
-// it was, the accounts' transactions and balances too.
+// Statement files beyond what any bank writes, a named pipe, a link to an
+// endless device, and files that another program cuts or rewrites while
+// they are read, chosen in the import dialog of a CSV and of an MT940
+// account: the box names the file and why it is refused, the dialog stays
+// open, and the data file is byte for byte as it was, the accounts'
+// transactions and balances too.
 TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
 {
     const DWORD mt = NewMt940Account();
@@ -1029,6 +1035,26 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
     std::error_code ec;
     std::filesystem::resize_file(riesig.GetString(), kMaxAuszugBytes + 1, ec);   // zeros that take no room
     ASSERT_FALSE(ec);
+    const CString pipe = m_folders.Path("umsaetze_pipe.csv");
+    ASSERT_EQ(::mkfifo(pipe.GetString(), 0600), 0);
+    const CString endlos = m_folders.Path("endlos.sta");
+    std::filesystem::create_symlink("/dev/zero", endlos.GetString(), ec);
+    ASSERT_FALSE(ec);
+    // Cut by another program as it is counted, and rewritten in place before
+    // it is looked at again.
+    const CString gekuerzt = m_folders.Path("umsaetze_mai.csv");
+    ASSERT_TRUE(WriteFileAtomic(gekuerzt, LimitTestCsv(3000)));
+    const CString umgeschrieben = m_folders.Path("auszug_mai.sta");
+    std::string mai = LimitTestMt940(3000);
+    ASSERT_TRUE(WriteFileAtomic(umgeschrieben, mai));
+    for (size_t at = 0; (at = mai.find("Spende", at)) != std::string::npos;)
+        mai.replace(at, 6, "Kaffee");
+    SetDateiLeserHook([&](const CString& path, int durchgang, uint64_t offset) {
+        if (path == gekuerzt && durchgang == 1 && offset > 0)
+            std::filesystem::resize_file(gekuerzt.GetString(), offset);
+        if (path == umgeschrieben && durchgang == 2 && offset == 0)
+            std::fstream(umgeschrieben.GetString(), std::ios::binary | std::ios::in | std::ios::out) << mai;
+    });
     struct Case {
         DWORD konto;
         CString path;
@@ -1039,6 +1065,10 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
         {csv.GetId(), zeilen, 29319, "png/import_zu_viele_zeilen.png"},
         {mt, umsaetze, 29330, "png/import_zu_viele_umsaetze.png"},
         {mt, riesig, 29318, "png/import_zu_gross.png"},
+        {csv.GetId(), pipe, 29335, "png/import_keine_datei.png"},
+        {mt, endlos, 29335, "png/import_endlos.png"},
+        {csv.GetId(), gekuerzt, 29334, "png/import_gekuerzt.png"},
+        {mt, umgeschrieben, 29334, "png/import_umgeschrieben.png"},
     };
     const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
     InstallHtmlMessageBox();
@@ -1063,7 +1093,8 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
                 EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
                 box.EndDialog(IDOK);
             });
-            Press(d, IDOK);
+            // A pipe or an endless device must not hold the import.
+            WithDeadline(60, c.png, [&] { Press(d, IDOK); });
             offen = d.GetSafeHwnd() && d.IsWindowVisible();   // a refused file keeps the dialog open
             if (offen)
                 Press(d, IDCANCEL);
@@ -1087,6 +1118,7 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
         EXPECT_EQ(Cell(c.konto, 2), saldo);
         EXPECT_EQ(Cell(c.konto, 1), datei);
     }
+    SetDateiLeserHook(nullptr);
     SetHtmlMessageHandler(recording);
 }
 
