@@ -42,6 +42,7 @@ constexpr UINT kMsgPaypalFelder = 29128;  // "%s": the missing headings
 constexpr UINT kMsgZuGross = 29318;       // "%s": a file beyond kMaxAuszugBytes
 constexpr UINT kMsgZuVieleZeilen = 29319; // "%s": a file of more than kMaxAuszugZeilen
 constexpr UINT kMsgZuVieleUmsaetze = 29330;  // "%s": an MT940 file of more than kMaxAuszugUmsaetze
+constexpr UINT kMsgZuVieleSalden = 29336;    // "%s": an MT940 file of more balances than that
 constexpr UINT kMsgVeraendert = 29334;    // "%s": a file that changed while it was read
 constexpr UINT kMsgKeineDatei = 29335;    // "%s": a pipe, a device: no regular file
 constexpr UINT kMsgEineUebersprungen = 29947;  // one line gave no transaction
@@ -482,7 +483,7 @@ bool CUmsatzImport::ImportMt940()
         }
         inhalt.append(block + mark, n - mark);
         if (!pruefung.Add(block + mark, n - mark) || pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze ||
-            datei.GetGelesen() > kMaxAuszugBytes)
+            pruefung.GetSaldofelder() > kMaxAuszugUmsaetze || datei.GetGelesen() > kMaxAuszugBytes)
             break;
     }
     if (datei.HasError()) {
@@ -493,6 +494,8 @@ bool CUmsatzImport::ImportMt940()
         return RefuseDatei(kMsgZuGross, m_path);   // it grew since its size was looked at
     if (!pruefung.IsZuLang() && pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze)
         return RefuseDatei(kMsgZuVieleUmsaetze, m_path);
+    if (!pruefung.IsZuLang() && pruefung.GetSaldofelder() > kMaxAuszugUmsaetze)
+        return RefuseDatei(kMsgZuVieleSalden, m_path);
     // Read whole, it must be the file as it was opened: another program may
     // have cut, rewritten or extended it meanwhile. (A line too long is
     // refused below whatever the rest holds.)

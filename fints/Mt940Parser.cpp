@@ -693,14 +693,17 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
         }
         // The line's first five bytes: an '@' that ended no line is one. A
         // line whose tag stands in them (":61:", ":60F:") is a field; the
-        // parser reads it as a turnover when its tag is 61.
+        // parser reads it as a turnover when its tag is 61, as a balance
+        // when it is 60 or 62.
         for (size_t k = 0; k < bytes && m_laenge + k < sizeof m_anfang; ++k) {
             const size_t at = m_laenge + k;
             m_anfang[at] = bytes == 2 && k == 0 ? '@' : c;
             if (at >= 1 && m_anfang[at] == ':' && m_anfang[0] == ':' &&
-                std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos &&
-                GetMt940Tag(std::string_view(m_anfang + 1, at - 1)) == 61)
-                ++m_umsatzfelder;
+                std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos) {
+                const int tag = GetMt940Tag(std::string_view(m_anfang + 1, at - 1));
+                m_umsatzfelder += tag == 61;
+                m_saldofelder += tag == 60 || tag == 62;
+            }
         }
         if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
             m_zuLang = true;

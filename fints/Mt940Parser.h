@@ -163,6 +163,9 @@ public:
     /// those of interim reports included: as many as the parser reads as
     /// turnovers from a stream it reads to its end.
     int GetUmsatzfelder() const { return m_umsatzfelder; }
+    /// The same for the balance fields (":60F:", ":62M:" ...), which the
+    /// parser reads as balance records.
+    int GetSaldofelder() const { return m_saldofelder; }
 
 private:
     size_t m_pos = 0;       // bytes taken so far
@@ -174,6 +177,7 @@ private:
     bool m_zuLang = false;
     char m_anfang[5] = {};  // the current line's first bytes
     int m_umsatzfelder = 0;
+    int m_saldofelder = 0;
 };
 
 /// The number of a field's tag ("60F" gives 60, "86" 86): two digits and

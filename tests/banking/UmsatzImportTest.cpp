@@ -1327,3 +1327,31 @@ TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
         EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
     }
 }
+
+// Balances are bounded as turnovers are: a file of statements without
+// turnovers, one balance beyond the limit, is refused before it is read
+// (not held as millions of balance records); one at the limit imports.
+TEST_F(UmsatzImportTest, Mt940FilesOfTooManyBalancesAreRefusedWhole)
+{
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const auto datei = [](int salden) {
+        std::string s = LimitMt940(1, "\r\n");   // one turnover, so that the file is a statement
+        s.reserve(s.size() + size_t(salden) * 48);
+        for (int i = 2; i < salden; i += 2)
+            s += ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:2\r\n:60F:C251231EUR1,00\r\n:62F:C251231EUR1,00\r\n-\r\n";
+        return s;
+    };
+    const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+    const CString zuViele = WriteFile("salden.sta", datei(kMaxAuszugUmsaetze + 2));
+    EXPECT_FALSE(Run(mt, zuViele));
+    CString grund, want;
+    FormatStringId(grund, 29336, zuViele.GetString());
+    FormatStringId(want, 29962, grund);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+    EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
+
+    EXPECT_TRUE(Run(mt, WriteFile("genug.sta", datei(kMaxAuszugUmsaetze))));
+    EXPECT_EQ(m_neue, 1);
+    EXPECT_EQ(LimitCountStored(mt.GetId()), 1);
+}

@@ -1030,6 +1030,12 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
     ASSERT_TRUE(WriteFileAtomic(zeilen, LimitTestCsv(kMaxAuszugZeilen + 1)));
     const CString umsaetze = m_folders.Path("jahresauszug.sta");
     ASSERT_TRUE(WriteFileAtomic(umsaetze, LimitTestMt940(kMaxAuszugUmsaetze + 1)));
+    // Statements without a turnover, one balance too many.
+    const CString salden = m_folders.Path("salden.sta");
+    std::string nurSalden;
+    for (int i = 0; i <= kMaxAuszugUmsaetze; i += 2)
+        nurSalden += ":20:STARTUMSE\r\n:25:10020030/1234567\r\n:28C:1\r\n:60F:C250101EUR0,00\r\n:62F:C250101EUR0,00\r\n-\r\n";
+    ASSERT_TRUE(WriteFileAtomic(salden, nurSalden));
     const CString riesig = m_folders.Path("riesig.sta");
     ASSERT_TRUE(WriteFileAtomic(riesig, Mt940Auszuege("\r\n")));
     std::error_code ec;
@@ -1064,6 +1070,7 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
     const Case kCases[] = {
         {csv.GetId(), zeilen, 29319, "png/import_zu_viele_zeilen.png"},
         {mt, umsaetze, 29330, "png/import_zu_viele_umsaetze.png"},
+        {mt, salden, 29336, "png/import_zu_viele_salden.png"},
         {mt, riesig, 29318, "png/import_zu_gross.png"},
         {csv.GetId(), pipe, 29335, "png/import_keine_datei.png"},
         {mt, endlos, 29335, "png/import_endlos.png"},
