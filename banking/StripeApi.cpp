@@ -82,6 +82,7 @@ bool CStripeApi::OpenHttp()
 {
     m_http.SetCaFile(GetOnlineCaFile().GetString());
     m_http.SetReplyLimit(ReplyLimit::kPaymentService);
+    m_http.SetStopFlag(m_stop);
     if (m_http.Open(true))
         return true;
     m_errorCode = kNoReply;
@@ -106,6 +107,13 @@ bool CStripeApi::Request(const CString& path)
         m_errorCode = int(m_http.GetStatus());
         m_errorText = m_http.GetReplyTooLargeText("Stripe");
         Log("<< " + m_errorText);
+        return false;
+    }
+    if (m_http.IsStopped()) {
+        // Cancelled: nothing of the request is read.
+        m_errorCode = kNoReply;
+        LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
+        Log("<< stopped: the run was cancelled");
         return false;
     }
     CString line;

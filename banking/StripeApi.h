@@ -5,6 +5,7 @@
 // pages with Stripe's cursor, leaves out the transactions already stored
 // and adds to charges and refunds the payer's e-mail, name and card (and,
 // in the internal mode, the client reference of the checkout session).
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/Datum.h"
@@ -45,6 +46,9 @@ public:
     CBankingLog* m_log = nullptr;   // borrowed
     CString m_key;                  // the secret key
     CStringArray m_knownIds;        // left out of the lists (ignoring case)
+    /// Set when the user cancels (borrowed; null: none): the request on the
+    /// way ends within about a second and no other goes out (kNoReply).
+    const std::atomic<bool>* m_stop = nullptr;
 
 private:
     bool OpenHttp();

@@ -89,6 +89,13 @@ public:
     void SetPlainHttpForLoopback(bool on) { m_plainLoopback = on; }
     /// The statement readers; the program's default ones until set.
     void SetStatementParsers(FinStatementParsers* parsers) { m_parser.parsers = parsers; }
+    /// The caller's stop flag (borrowed; null: none), set when the user
+    /// cancels: the exchange on the way ends within about a second and no
+    /// other job goes out, so the job fails at once. A dialog the bank still
+    /// answers hears its end; one whose exchange was cut off is left to the
+    /// bank's own time-out.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool IsStopped() const { return m_stop && m_stop->load(); }
 
     CString ProduktText;       ///< product name and version, heads every log banner
     CString KontoName;         ///< the account the current job works on
@@ -118,6 +125,7 @@ private:
     bool m_plainLoopback = false;
     long m_connectMs = 15000;
     long m_totalMs = 120000;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 /// The client's own error texts ("code,text").

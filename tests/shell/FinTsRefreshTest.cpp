@@ -38,6 +38,9 @@ using fintstest::Press;
 constexpr UINT kRefresh = 32879;
 constexpr UINT kRefreshAll = 33057;
 constexpr UINT kSync = 33061;
+/// How long a cancelled run may take to end: its exchange on the way ends
+/// within about a second.
+constexpr int kCancelDeadlineMs = 5000;
 
 /// One page of the account's statement: a debit on 1n March 2025.
 std::string Mt940Page(int n)
@@ -317,30 +320,64 @@ TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
     EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
 }
 
-// "Abbrechen" while the bank is still answering: a FinTS run cannot stop
-// between its exchanges, so it completes and stores what it fetched; the
-// dialog then ends as cancelled, without an error, and the page shows the
-// new transactions.
-TEST_F(FinTsRefreshTest, CancelDuringTheFetchKeepsWhatArrived)
+// "Abbrechen" while the bank keeps silent - on the balance, on a later
+// page of the statement: the exchange on the way ends at once and no other
+// goes out, so the run ends within moments, as cancelled and without an
+// error; nothing of the statement is stored and the fetch point stays. The
+// next run brings every page.
+TEST_F(FinTsRefreshTest, CancelWhileTheBankIsSilentStoresNothing)
 {
+    struct Case {
+        const char* what;
+        std::function<bool(const FakeFinRequest&)> silent;
+    };
+    const Case kCases[] = {
+        {"the balance", [](const FakeFinRequest& r) { return r.Has("HKSAL"); }},
+        {"the second page",
+         [](const FakeFinRequest& r) { return r.Has("HKKAZ") && r.Seg("HKKAZ").GetText(7) == "P1"; }},
+    };
     m_bank.tanJobs = {};
     const DWORD id = AddFinTsKonto(942);
-    std::atomic<bool> weiter{false};
-    m_bank.hook = [&weiter](const FakeFinRequest& r, FakeFinBank&) -> std::optional<std::string> {
-        while (r.Has("HKSAL") && !weiter)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::nullopt;
-    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> held{false}, weiter{false};
+        std::atomic<size_t> seen{0};
+        const size_t before = m_bank.Requests().size();
+        // Runs under the bank's lock: the test asks it nothing while it waits.
+        m_bank.hook = [&](const FakeFinRequest& r, FakeFinBank&) -> std::optional<std::string> {
+            ++seen;
+            if (c.silent(r)) {
+                held = true;
+                while (!weiter)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return std::nullopt;
+        };
+        size_t atCancel = 0;
+        QueuePin(kPin, true);
+        ExpectRunDialog([&](CDialog& d) {
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return held.load(); }));
+            atCancel = seen;
+            Press(d, IDCANCEL);
+            EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+            EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
+            auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+            EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+            weiter = true;   // so that a run that did not stop still ends
+        });
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(m_bank.Requests().size(), before + atCancel);   // not even the dialog's end: the bank did not answer
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+        m_bank.hook = nullptr;
+    }
     QueuePin(kPin, true);
-    ExpectRunDialog([&weiter](CDialog& d) {
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_OB_HEAD).Find("abgerufen") >= 0; }));
-        Press(d, IDCANCEL);
-        EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
-        EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
-        weiter = true;
-    });
+    ExpectRunDialog();
     RowCommand(id, kRefresh);
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     EXPECT_EQ(Umsaetze(id).size(), 3u);
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());

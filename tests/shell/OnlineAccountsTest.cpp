@@ -6,6 +6,7 @@
 // stopped at PayPal's limit fetches the rest next time, a cancelled run
 // leaves nothing half-imported, error replies show their message, and the
 // secrets never reach the data file or a package.
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <set>
@@ -57,6 +58,9 @@ constexpr UINT kNeuStripe = 33097;
 constexpr const char* kPaypalPasswort = "PpGeheim7731";
 constexpr const char* kPaypalSignatur = "AFcWxV21C7fd0v3bYYYRCpSSRl31A-SignaturXq";
 constexpr const char* kStripeKey = "sk_test_51GeheimerSchluessel";
+/// How long a cancelled run may take to end: its request on the way ends
+/// within about a second.
+constexpr int kCancelDeadlineMs = 5000;
 
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
@@ -423,7 +427,8 @@ TEST_F(OnlineAccountsTest, PaypalRunOverTheLimitFetchesTheRestNextTime)
 }
 
 // Cancel while the server is still answering: the dialog shows that it
-// stops, nothing is stored, the fetch point stays and no error is shown.
+// stops, the run ends without waiting for the server, nothing is stored,
+// the fetch point stays and no error is shown.
 TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
 {
     FakePaypal fake;
@@ -442,6 +447,10 @@ TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
         hint->GetWindowRect(&r);
         d.ScreenToClient(&r);
         EXPECT_EQ(shot.pixelColor(r.right - 2, r.bottom - 2), QColor(240, 240, 240));
+        // The request that hangs ends at once: the run does not wait for
+        // the server.
+        auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+        EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
         fake.Server().Release();
     });
     RowCommand(id, kRefresh);
@@ -847,6 +856,59 @@ TEST_F(OnlineAccountsTest, StripeAnswerTooLargeStopsTheRun)
     const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
     EXPECT_NE(text.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 16 MB"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
+}
+
+// "Abbrechen" while Stripe keeps silent - on the balance, on a later page
+// of the list - or while it hands out pages without end: the run ends
+// within moments, asks nothing more, stores nothing, shows no error, and
+// the fetch point stays; the next run brings everything.
+TEST_F(OnlineAccountsTest, CancelEndsAStalledStripeRun)
+{
+    struct Case {
+        const char* what;
+        const char* stallAt;   // empty: the list goes on without end
+    };
+    const Case kCases[] = {
+        {"silent on the balance", "/v1/balance"},
+        {"silent on the second page", "starting_after="},
+        {"pages without end", ""},
+    };
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> endless{*c.stallAt == 0};
+        if (endless)
+            fake.listPage = [&endless](const std::string& p) { return EndlessStripePage(p, 100, endless); };
+        else
+            fake.StallAt(c.stallAt);
+        const int lists = fake.Count("/v1/balance_transactions");
+        const int stalled = endless ? 0 : fake.Count(c.stallAt);
+        int atCancel = 0;
+        ExpectRunDialog([&](CDialog& d) {
+            auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+            // The server holds the run: silent, or a few pages into the list.
+            ASSERT_TRUE(TestDriver::WaitUntil([&] {
+                return endless ? fake.Count("/v1/balance_transactions") >= lists + 3 : fake.Count(c.stallAt) > stalled;
+            }));
+            atCancel = fake.Count("/v1/");
+            Press(d, IDCANCEL);
+            EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+            endless = false;   // so that a run that did not stop still ends
+            fake.Unstall();
+        });
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_LE(fake.Count("/v1/"), atCancel + 1);   // at most the request then on its way
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+        fake.listPage = nullptr;
+        fake.StallAt("");
+    }
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(Umsaetze(id).size(), 150u);
 }
 
 }  // namespace
