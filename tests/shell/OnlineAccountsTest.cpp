@@ -28,7 +28,9 @@
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
 #include "banking/BankingRun.h"
+#include "banking/CsvLayout.h"
 #include "banking/OnlineEndpoints.h"
+#include "banking/StripeApi.h"
 #include "controls/MyAnimateCtrl.h"
 #include "dialogs/PageHost.h"
 #include "foundation/Scramble.h"
@@ -856,6 +858,112 @@ TEST_F(OnlineAccountsTest, StripeAnswerTooLargeStopsTheRun)
     const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
     EXPECT_NE(text.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 16 MB"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
+}
+
+// A list that announces more but whose next page brings nothing new - the
+// same page again, an empty page, a page that ends on an item listed
+// before, a last item without id, an empty first page - is refused with
+// its message after a request or two instead of being asked for ever:
+// nothing lands and the fetch point stays. A page of items stored before
+// is no such page: the next run goes through.
+TEST_F(OnlineAccountsTest, StripeListThatBringsNothingNewIsRefused)
+{
+    using Ids = std::vector<std::string>;
+    const auto firstOr = [](const std::string& path, const Ids& first, const Ids& later) {
+        return StripePayoutPage(FakeQueryValue(path, "starting_after").empty() ? first : later, true);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> page;
+        int requests;   // list requests until the refusal
+    };
+    const Case kCases[] = {
+        {"the same page again", [](const std::string&) { return StripePayoutPage({"txn_a", "txn_b"}, true); }, 2},
+        {"an empty page", [&](const std::string& p) { return firstOr(p, {"txn_a"}, {}); }, 2},
+        {"back to an item listed before",
+         [&](const std::string& p) { return firstOr(p, {"txn_a", "txn_b"}, {"txn_c", "txn_a"}); }, 2},
+        {"a last item without id", [](const std::string&) { return StripePayoutPage({"txn_a", ""}, true); }, 1},
+        {"an empty first page", [](const std::string&) { return StripePayoutPage({}, true); }, 1},
+    };
+    FakeStripe fake;
+    const DWORD id = NewStripeKonto(fake);
+    bool first = true;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fake.listPage = c.page;
+        const int before = fake.Count("/v1/balance_transactions");
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); },
+                                             first ? "png/stripe_keine_neuen_umsaetze.png" : nullptr);
+        first = false;
+        EXPECT_NE(text.Find("20002"), -1) << text;
+        EXPECT_NE(text.Find(LoadStringId(29393)), -1) << text;
+        EXPECT_EQ(fake.Count("/v1/balance_transactions") - before, c.requests);
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+    }
+    // Three new items; then a first page of a new one and two stored
+    // before, and a second of one stored before: the stored items move the
+    // cursor on like any other.
+    fake.listPage = [](const std::string& p) {
+        return FakeQueryValue(p, "starting_after").empty() ? StripePayoutPage({"txn_a", "txn_b"}, true)
+                                                           : StripePayoutPage({"txn_c"}, false);
+    };
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(Umsaetze(id).size(), 3u);
+    fake.listPage = [](const std::string& p) {
+        return FakeQueryValue(p, "starting_after").empty() ? StripePayoutPage({"txn_d", "txn_a", "txn_b"}, true)
+                                                           : StripePayoutPage({"txn_c"}, false);
+    };
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty());
+    const std::vector<CBankingItem> items = Umsaetze(id);
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_NE(ByVerwendung(items, "txn_d"), nullptr);
+}
+
+// A list longer than a statement may be - a server that hands out new
+// items without end - is refused as soon as it holds more than
+// kMaxAuszugUmsaetze items, before more are asked for: nothing lands and
+// the fetch point stays. A list of just so many is taken whole.
+TEST_F(OnlineAccountsTest, StripeListBeyondTheLimitIsRefused)
+{
+    // Pages larger than Stripe's 100, of bare ids: the test stays quick.
+    constexpr int kPage = 10000;
+    constexpr int kPages = kMaxAuszugUmsaetze / kPage;
+    static_assert(kMaxAuszugUmsaetze % kPage == 0);
+    // kMaxAuszugUmsaetze items, then \p last more, with has_more \p more.
+    const auto list = [](int last, bool more) {
+        return [last, more](const std::string& p) {
+            const std::string after = FakeQueryValue(p, "starting_after");
+            const bool full = (after.empty() ? 0 : std::stoll(after.substr(5))) + kPage <= kMaxAuszugUmsaetze;
+            return full ? EndlessStripePage(p, kPage, true, true)
+                        : EndlessStripePage(p, last, more, true);
+        };
+    };
+    FakeStripe fake;
+    const DWORD id = NewStripeKonto(fake);
+    fake.listPage = list(1, true);
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); }, "png/stripe_zu_viele_umsaetze.png");
+    EXPECT_NE(text.Find("20002"), -1) << text;
+    EXPECT_NE(text.Find(LoadStringId(29394)), -1) << text;
+    // The text names the limit the program holds to.
+    EXPECT_NE(LoadStringId(29394).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
+    EXPECT_EQ(fake.Count("/v1/balance_transactions"), kPages + 1);   // none after the one past the limit
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+
+    // Just so many, the last page empty.
+    fake.listPage = list(0, false);
+    CStripeApi api;
+    api.m_key = kStripeKey;
+    XJsonValue out;
+    EXPECT_TRUE(api.ListBalanceTransactions(out, CDatum(1, 3, 2025))) << api.GetErrorText();
+    EXPECT_EQ(out.GetCount(), kMaxAuszugUmsaetze);
+    EXPECT_EQ(fake.Count("/v1/balance_transactions"), 2 * (kPages + 1));
 }
 
 // "Abbrechen" while Stripe keeps silent - on the balance, on a later page
