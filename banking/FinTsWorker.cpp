@@ -6,6 +6,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
@@ -13,6 +14,9 @@
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "store/VarBase.h"
+
+// A fetch holds at most what a statement file holds.
+static_assert(CFinApi::kMaxUmsaetze == kMaxAuszugUmsaetze);
 
 namespace {
 
@@ -99,6 +103,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
             }
     }
     std::vector<CBankingItem> neue;
+    neue.reserve(size_t(umsaetze.count));
     for (int i = 0; i < umsaetze.count; ++i) {
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())

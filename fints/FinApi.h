@@ -97,6 +97,14 @@ public:
     void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     bool IsStopped() const { return m_stop && m_stop->load(); }
 
+    /// The most turnovers one statement fetch may bring over all its pages:
+    /// as many as a statement file may hold. A bank that sends more is
+    /// refused as the pages come (the client's failure 10005), before they
+    /// take the memory; nothing of the fetch is converted.
+    static constexpr int kMaxUmsaetze = 250000;
+    /// Lowers the limit for a test whose pages would be slow to make.
+    void SetMaxUmsaetze(int n) { m_maxUmsaetze = n; }
+
     CString ProduktText;       ///< product name and version, heads every log banner
     CString KontoName;         ///< the account the current job works on
     FinKontoDaten KontoDaten;  ///< a copy of the job's settings for the callbacks
@@ -126,6 +134,7 @@ private:
     long m_connectMs = 15000;
     long m_totalMs = 120000;
     const std::atomic<bool>* m_stop = nullptr;
+    int m_maxUmsaetze = kMaxUmsaetze;
 };
 
 /// The client's own error texts ("code,text").
