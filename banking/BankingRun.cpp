@@ -240,11 +240,13 @@ void PaypalWorker(CBankingRun& run)
     api.m_apiSignatur = konto.m_apiSignatur;
     api.m_sandbox = konto.m_sandbox != 0;
     api.m_gebuehrenIgnorieren = konto.m_gebuehrenIgnorieren != 0;
+    api.m_stop = &run.Abbruch;   // a cancel ends the request on the way
 
     PaypalUmsatzListe salden;
     if (!api.GetBalance(salden)) {
         log.Close();
-        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        if (!run.Abbruch)
+            run.Fail(api.GetErrorCode(), api.GetErrorText());
         return;
     }
     if (run.Abbruch)
@@ -280,7 +282,8 @@ void PaypalWorker(CBankingRun& run)
         if (!api.TransactionSearch(startDatum, startZeit, endDatum.IsSet() ? endDatum.GetClamped() : endDatum,
                                    endZeit, page)) {
             log.Close();
-            run.Fail(api.GetErrorCode(), api.GetErrorText());
+            if (!run.Abbruch)
+                run.Fail(api.GetErrorCode(), api.GetErrorText());
             return;
         }
         if (run.Abbruch)
@@ -413,10 +416,12 @@ void StripeWorker(CBankingRun& run)
     api.m_log = &log;
     api.m_key = konto.m_apiPasswort;
     api.m_knownIds.Copy(knownIds);
+    api.m_stop = &run.Abbruch;   // a cancel ends the request on the way
     XJsonValue balance;
     if (!api.GetBalance(balance)) {
         log.Close();
-        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        if (!run.Abbruch)
+            run.Fail(api.GetErrorCode(), api.GetErrorText());
         ohneNeue();
         return;
     }
@@ -427,7 +432,8 @@ void StripeWorker(CBankingRun& run)
     XJsonValue transactions;
     if (!api.GetBalanceTransactions(transactions, start.IsSet() ? start.GetClamped() : start)) {
         log.Close();
-        run.Fail(api.GetErrorCode(), api.GetErrorText());
+        if (!run.Abbruch)
+            run.Fail(api.GetErrorCode(), api.GetErrorText());
         ohneNeue();
         return;
     }

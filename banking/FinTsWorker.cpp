@@ -6,6 +6,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
@@ -13,6 +14,9 @@
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "store/VarBase.h"
+
+// A fetch holds at most what a statement file holds.
+static_assert(CFinApi::kMaxUmsaetze == kMaxAuszugUmsaetze);
 
 namespace {
 
@@ -38,26 +42,36 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         run.Fail(10001, LoadStringAsItStands(kMsgKontodaten));
         return;
     }
+    // A cancel ends the exchange on the way and the job with it; the run
+    // then ends as cancelled, not as failed.
+    api.SetStopFlag(&run.Abbruch);
+    const auto failed = [&run, &daten] {
+        if (run.Abbruch)
+            return;
+        CString text;
+        const int code = GetFinFehlerText(daten, text);
+        run.Fail(code, text);
+    };
     if (!konto.IsSynchronised()) {
         run.Heading(kHeadingSync);
         if (!api.Synchronise(daten)) {
-            CString text;
-            const int code = GetFinFehlerText(daten, text);
-            run.Fail(code, text);
+            failed();
             return;
         }
         daten.SaveToList(konto.m_finTsDaten);
     }
-    if (run.NurSynchronisieren)
+    if (run.NurSynchronisieren || run.Abbruch)
         return;
     run.Heading(kHeadingAbruf);
     FinUmsatzArray umsaetze;
     if (!api.FetchUmsaetze(daten, umsaetze)) {
-        CString text;
-        const int code = GetFinFehlerText(daten, text);
-        run.Fail(code, text);
+        failed();
         return;
     }
+    // Cancelled after the last exchange: nothing of it is stored, the
+    // fetch point stays.
+    if (run.Abbruch)
+        return;
     daten.SaveToList(konto.m_finTsDaten);
     konto.m_salden.RemoveAll();
     konto.m_salden.Add(daten.m_waehrung, daten.m_saldo);
@@ -89,6 +103,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
             }
     }
     std::vector<CBankingItem> neue;
+    neue.reserve(size_t(umsaetze.count));
     for (int i = 0; i < umsaetze.count; ++i) {
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())

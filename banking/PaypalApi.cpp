@@ -340,6 +340,7 @@ bool CPaypalApi::Request(const CString& query, CString& reply, CStringArray* pie
     MyHttp http;
     http.SetCaFile(GetOnlineCaFile().GetString());
     http.SetReplyLimit(ReplyLimit::kPaymentService);
+    http.SetStopFlag(m_stop);
     const bool answered = IsHttpsAddress(endpoint) && http.Open(true) &&
                           http.Request(url.GetString(), "", "GET", "application/x-www-form-urlencoded", "");
     if (http.IsReplyTooLarge()) {
@@ -349,6 +350,15 @@ bool CPaypalApi::Request(const CString& query, CString& reply, CStringArray* pie
         Log("Paypal reply");
         Log(kDashes);
         Log(m_errorText);
+        return false;
+    }
+    if (http.IsStopped()) {
+        // Cancelled: nothing of the request is read.
+        m_errorCode = kNoReply;
+        LoadStringTranslated(m_errorText, kMsgKeineAntwort);
+        Log("Paypal reply");
+        Log(kDashes);
+        Log("Abgebrochen");
         return false;
     }
     if (!answered && http.GetStatus() < 400) {

@@ -10,6 +10,7 @@
 // inside a name stays in the name) and converted to the program's code
 // page, so umlauts and tabs survive. Amounts are decimal texts ("12" is
 // 12,00, "-0.50" is -0,50).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,6 +110,9 @@ public:
     CString m_subject;              // the account's e-mail; for the log only
     bool m_sandbox = true;
     bool m_gebuehrenIgnorieren = true;
+    /// Set when the user cancels (borrowed; null: none): the request on the
+    /// way ends within about a second and no other goes out (kNoReply).
+    const std::atomic<bool>* m_stop = nullptr;
 
 private:
     void Log(const char* line);

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "banking/BankingLog.h"
+#include "banking/CsvLayout.h"
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "foundation/InternModus.h"
@@ -15,6 +19,8 @@
 namespace {
 
 constexpr UINT kMsgStripeKeineAntwort = 29391;
+constexpr UINT kMsgStripeKeinFortschritt = 29393;   // has_more, but nothing new on the page
+constexpr UINT kMsgStripeZuViele = 29394;           // more than kMaxAuszugUmsaetze items
 
 bool IsOneOf(const CString& currency, std::initializer_list<const char*> codes)
 {
@@ -82,6 +88,7 @@ bool CStripeApi::OpenHttp()
 {
     m_http.SetCaFile(GetOnlineCaFile().GetString());
     m_http.SetReplyLimit(ReplyLimit::kPaymentService);
+    m_http.SetStopFlag(m_stop);
     if (m_http.Open(true))
         return true;
     m_errorCode = kNoReply;
@@ -106,6 +113,13 @@ bool CStripeApi::Request(const CString& path)
         m_errorCode = int(m_http.GetStatus());
         m_errorText = m_http.GetReplyTooLargeText("Stripe");
         Log("<< " + m_errorText);
+        return false;
+    }
+    if (m_http.IsStopped()) {
+        // Cancelled: nothing of the request is read.
+        m_errorCode = kNoReply;
+        LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
+        Log("<< stopped: the run was cancelled");
         return false;
     }
     CString line;
@@ -156,11 +170,21 @@ bool CStripeApi::GetBalance(XJsonValue& out)
     return OpenHttp() && Request("v1/balance") && ParseReply(out, "available", JSON_ARRAY);
 }
 
-bool CStripeApi::IsKnown(const CString& id) const
+std::unordered_set<std::string> CStripeApi::KnownIdsLower() const
 {
-    for (int i = 0; i < m_knownIds.GetSize(); ++i)
-        if (m_knownIds.GetAt(i).CompareNoCase(id) == 0)
-            return true;
+    std::unordered_set<std::string> known;
+    for (int i = 0; i < m_knownIds.GetSize(); ++i) {
+        CString id = m_knownIds.GetAt(i);
+        known.insert(id.MakeLower().str());
+    }
+    return known;
+}
+
+bool CStripeApi::RefuseList(unsigned int messageId, const char* logLine)
+{
+    m_errorCode = kListRefused;
+    LoadStringTranslated(m_errorText, messageId);
+    Log(logLine);
     return false;
 }
 
@@ -170,6 +194,11 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
     out.MakeContainer(JSON_OBJECT);
     if (!OpenHttp())
         return false;
+    const std::unordered_set<std::string> known = KnownIdsLower();
+    // Every id this list brought, known ones too: an item of the list comes
+    // once, and the cursor only ever moves on to one not listed before.
+    std::unordered_set<std::string> listed;
+    int64_t items = 0;
     CString cursor;
     for (;;) {
         CString path;
@@ -182,15 +211,26 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
         if (!Request(path) || !ParseReply(page, "data", JSON_ARRAY))
             return false;
         const XJsonValue& data = page["data"];
+        // Counted before they are kept: the memory stays bounded.
+        items += data.GetCount();
+        if (items > kMaxAuszugUmsaetze)
+            return RefuseList(kMsgStripeZuViele, "<< refused: the list is longer than a statement may be");
+        bool moved = false;
         for (int i = 0; i < data.GetCount(); ++i) {
             const XJsonValue& item = data[i];
             const CString id = item["id"].GetText();
-            if (!id.IsEmpty() && !IsKnown(id) && !out.HasMember(id.GetString()))
+            const bool first = listed.insert(id.str()).second;
+            CString lower = id;
+            if (first && !id.IsEmpty() && !known.count(lower.MakeLower().str()))
                 out.SetMember(id.GetString(), item);
             cursor = id;
+            moved = first && !id.IsEmpty();
         }
-        if (!HasMoreFlag(page["has_more"]) || cursor.IsEmpty())
+        if (!HasMoreFlag(page["has_more"]))
             return true;
+        if (!moved)
+            return RefuseList(kMsgStripeKeinFortschritt,
+                              "<< refused: more announced, but the page brought nothing new");
     }
 }
 
@@ -236,6 +276,10 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
     XJsonValue charges;
     if (!ListCharges(charges, fromDate))
         return false;
+    // The charges by id: a list may hold many thousands.
+    std::unordered_map<std::string, int> chargeAt;
+    for (int i = 0; i < charges.GetCount(); ++i)
+        chargeAt[charges.GetAt(i).GetName().str()] = i;
     for (int i = 0; i < out.GetCount(); ++i) {
         XJsonValue& t = out[i];
         CString type = t["type"].GetText();
@@ -253,7 +297,8 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
         }
         if (source.IsEmpty() || type != "charge")
             continue;
-        if (!charges.HasMember(source.GetString())) {
+        auto at = chargeAt.find(source.str());
+        if (at == chargeAt.end()) {
             XJsonValue charge;
             if (!GetCharge(source, charge)) {
                 if (m_errorCode == kNoReply)
@@ -261,8 +306,9 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
                 continue;
             }
             charges.SetMember(source.GetString(), charge);
+            at = chargeAt.emplace(source.str(), charges.GetCount() - 1).first;
         }
-        const XJsonValue& c = charges[source.GetString()];
+        const XJsonValue& c = charges.GetAt(at->second);
         t.SetMemberString("email", c["billing_details"]["email"].GetText().GetString());
         t.SetMemberString("name", c["billing_details"]["name"].GetText().GetString());
         CString card;

@@ -5,7 +5,10 @@
 // pages with Stripe's cursor, leaves out the transactions already stored
 // and adds to charges and refunds the payer's e-mail, name and card (and,
 // in the internal mode, the client reference of the checkout session).
+#include <atomic>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "foundation/Datum.h"
 #include "foundation/JsonValue.h"
@@ -20,6 +23,9 @@ public:
     static constexpr int kPageSize = 100;
     /// The error code of a request without a whole answer, as PayPal's.
     static constexpr int kNoReply = 20001;
+    /// The error code of a list refused whole: one that announces more but
+    /// brings nothing new, or one longer than a statement file may be.
+    static constexpr int kListRefused = 20002;
 
     /// One GET of \p path below the endpoint; the reply stays in the HTTP
     /// client. False on a status of 400 or more or no whole answer (error
@@ -31,6 +37,12 @@ public:
     /// newest first. A charge or refund Stripe refuses is left out of the
     /// enrichment; one without a whole answer fails the whole (kNoReply).
     bool GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
+    /// The paged lists, from \p fromDate on, the known ids left out. A page
+    /// that announces more (has_more) must move the cursor on to an item not
+    /// listed before, and the list may hold at most kMaxAuszugUmsaetze items
+    /// (repeated ones counted too): otherwise it is refused whole
+    /// (kListRefused), so that a server that pages without end is not asked
+    /// for ever.
     bool ListBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
     bool ListCharges(XJsonValue& out, const CDatum& fromDate);
     bool GetCharge(const CString& id, XJsonValue& out);
@@ -45,6 +57,9 @@ public:
     CBankingLog* m_log = nullptr;   // borrowed
     CString m_key;                  // the secret key
     CStringArray m_knownIds;        // left out of the lists (ignoring case)
+    /// Set when the user cancels (borrowed; null: none): the request on the
+    /// way ends within about a second and no other goes out (kNoReply).
+    const std::atomic<bool>* m_stop = nullptr;
 
 private:
     bool OpenHttp();
@@ -53,7 +68,10 @@ private:
     /// error code kNoReply and its text.
     bool ParseReply(XJsonValue& out, const char* member, XJsonType type);
     bool ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out);
-    bool IsKnown(const CString& id) const;
+    /// Fails the list with \p messageId as its text.
+    bool RefuseList(unsigned int messageId, const char* logLine);
+    /// The known ids, lower-cased, for the lists' look-up.
+    std::unordered_set<std::string> KnownIdsLower() const;
 
     int m_errorCode = 0;
     CString m_errorText;

@@ -1,5 +1,6 @@
 #include "fints/FinApi.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "fints/FinApiConfig.h"
@@ -44,6 +45,9 @@ CString FinSendErrorText(const FinHttp& http)
 }
 
 namespace {
+
+// The dialog end after a cancel waits no longer than this.
+constexpr long kEndAfterStopMs = 3000;
 
 void LogWinError(FinHttp& http, FinVariableTable& t)
 {
@@ -178,6 +182,7 @@ bool CFinApi::Login(FinHttp& http, FinVariableTable& t)
     const CString url = t.GetText("url");
     http.SetCaFile(m_caFile);
     http.SetTimeouts(m_connectMs, m_totalMs);
+    http.SetStopFlag(m_stop);
     if (!http.Open(IsSecureUrl(url))) {
         LogWinError(http, t);
         t.SetText("hirmg", kFinErrInternet);
@@ -233,6 +238,14 @@ bool CFinApi::EndDialog(FinHttp& http, FinVariableTable& t)
 {
     FinStream message, reply;
     bool ok = m_builder.BuildDialogEnd(message, t);
+    if (IsStopped()) {
+        // Cancelled: a bank whose exchange was cut off is not asked again;
+        // one that answered still hears the end, but cannot hold the cancel
+        // up for long.
+        ok = ok && http.errorStage != FINHTTP_STOPPED;
+        http.SetStopFlag(nullptr);
+        http.SetTimeouts(std::min(m_connectMs, kEndAfterStopMs), std::min(m_totalMs, kEndAfterStopMs));
+    }
     ok = ok && http.Send(message, reply);
     ok = ok && m_parser.ParseDialogEnd(reply, t);
     http.CloseConnection();

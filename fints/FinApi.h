@@ -89,6 +89,21 @@ public:
     void SetPlainHttpForLoopback(bool on) { m_plainLoopback = on; }
     /// The statement readers; the program's default ones until set.
     void SetStatementParsers(FinStatementParsers* parsers) { m_parser.parsers = parsers; }
+    /// The caller's stop flag (borrowed; null: none), set when the user
+    /// cancels: the exchange on the way ends within about a second and no
+    /// other job goes out, so the job fails at once. A dialog the bank still
+    /// answers hears its end; one whose exchange was cut off is left to the
+    /// bank's own time-out.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    bool IsStopped() const { return m_stop && m_stop->load(); }
+
+    /// The most turnovers one statement fetch may bring over all its pages:
+    /// as many as a statement file may hold. A bank that sends more is
+    /// refused as the pages come (the client's failure 10005), before they
+    /// take the memory; nothing of the fetch is converted.
+    static constexpr int kMaxUmsaetze = 250000;
+    /// Lowers the limit for a test whose pages would be slow to make.
+    void SetMaxUmsaetze(int n) { m_maxUmsaetze = n; }
 
     CString ProduktText;       ///< product name and version, heads every log banner
     CString KontoName;         ///< the account the current job works on
@@ -118,6 +133,8 @@ private:
     bool m_plainLoopback = false;
     long m_connectMs = 15000;
     long m_totalMs = 120000;
+    const std::atomic<bool>* m_stop = nullptr;
+    int m_maxUmsaetze = kMaxUmsaetze;
 };
 
 /// The client's own error texts ("code,text").

@@ -3,6 +3,9 @@
 #include "fints/FinApi.h"
 
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fints/FinApiConfig.h"
@@ -12,6 +15,7 @@
 #include "fints/FinStream.h"
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
+#include "fints/Mt940Parser.h"
 #include "foundation/JsonValue.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
@@ -20,11 +24,26 @@ namespace {
 
 // "%s": why the bank's statement is refused whole.
 constexpr unsigned kMsgAuszugAbgelehnt = 29312;
+// Its reasons while the pages come: more turnovers than a statement holds,
+// and a touch-down point ("%s") the bank named before.
+constexpr unsigned kMsgZuVieleUmsaetze = 29395;
+constexpr unsigned kMsgAufsetzpunktWiederholt = 29396;
 
 void CloseAll(FinHttp& http)
 {
     http.CloseConnection();
     http.Close();
+}
+
+/// The statement refused whole for \p reason: the client's failure to read
+/// the bank's reply, in the settings' messages and the log.
+void RefuseStatement(FinKontoDaten& s, const CString& reason)
+{
+    CString text;
+    FormatStringId(text, kMsgAuszugAbgelehnt, reason.GetString());
+    const CString line = "\n\nKontoauszug abgelehnt: " + reason + "\n";
+    LogFinText(line.GetString());
+    s.m_meldungen.Add("10005," + text);
 }
 
 } // namespace
@@ -73,8 +92,12 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     }
 
     t.SetText("umsatz", "");
+    t.SetInt("umsatzanzahl", 0);
     FinStream statement;
-    CString previousPoint;
+    // The MT940 turnovers are counted as their pages come, so that a bank
+    // that sends without end is refused at the limit, not when memory ends.
+    CMt940Zeilenpruefung zeilen;
+    std::set<std::string> points;
     for (;;) {
         const CDatum von = s.m_umsatzVon.GetClamped();
         if (von.GetDay() > 0 && von.IsSet()) {
@@ -107,17 +130,34 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         const FinElement& umsatz = t.Lookup("umsatz");
-        if (t.GetText("umsatzformat") != "camt" && umsatz.IsBinary())
+        const bool camt = t.GetText("umsatzformat") == "camt";
+        if (!camt && umsatz.IsBinary()) {
+            const size_t before = statement.Bytes().size();
             umsatz.AppendBinaryTo(statement);
+            zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
+        }
+        const int count = camt ? t.GetInt("umsatzanzahl") : zeilen.GetUmsatzfelder();
+        if (count > m_maxUmsaetze) {
+            RefuseStatement(s, LoadStringId(kMsgZuVieleUmsaetze));
+            EndDialog(http, t);
+            return false;
+        }
+        // A line beyond the reader's cap refuses the statement when it is
+        // read below; the pages after it are not needed.
+        if (zeilen.IsZuLang())
+            break;
         const CString point = t.GetText("aufsetzpunkt");
         if (point.IsEmpty())
             break;
-        if (point == previousPoint) {
-            // A bank that names the same page again would be asked forever.
-            LogFinText("\n\nAufsetzpunkt wiederholt, Abruf beendet\n");
-            break;
+        // A bank that names a page again would be asked for ever, and what
+        // came would not be its whole statement.
+        if (!points.insert(point.str()).second) {
+            CString reason;
+            FormatStringId(reason, kMsgAufsetzpunktWiederholt, QuoteForMessage(point, 60).GetString());
+            RefuseStatement(s, reason);
+            EndDialog(http, t);
+            return false;
         }
-        previousPoint = point;
     }
     if (!EndDialog(http, t))
         return false;
@@ -237,20 +277,14 @@ bool CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArra
     if (!m_parser.parsers->ParseMt940(statement, records, refusal)) {
         if (refusal.IsEmpty())
             return true;
-        CString text;
-        FormatStringId(text, kMsgAuszugAbgelehnt, refusal.GetString());
-        CString log = "\n\nKontoauszug abgelehnt: ";
-        log += refusal;
-        log += "\n";
-        LogFinText(log.GetString());
-        s.m_meldungen.Add("10005," + text);   // the client's failure to read a reply
+        RefuseStatement(s, refusal);
         return false;
     }
     if (records.empty() || !umsaetze.Resize(static_cast<int>(records.size())))
         return true;
     for (size_t i = 0; i < records.size(); ++i) {
         FinUmsatz& u = umsaetze[static_cast<int>(i)];
-        u = records[i];
+        u = std::move(records[i]);
         u.extended = 0;
         if (s.m_ohneSaldo == 1 && u.kind == 1) {
             s.m_saldo = u.balance;

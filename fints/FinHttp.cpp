@@ -11,6 +11,7 @@ namespace {
 
 // Send hands MyHttp's failing stage on as its own.
 static_assert(int(FINHTTP_TOO_LARGE) == int(MyHttp::STAGE_TOO_LARGE));
+static_assert(int(FINHTTP_STOPPED) == int(MyHttp::STAGE_STOPPED));
 
 CString Base64Of(const std::string& bytes, size_t from, size_t count)
 {
@@ -99,6 +100,8 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
     if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
         errorStage = m_http.GetErrorStage();   // past the limit: FINHTTP_TOO_LARGE
         lastError = m_http.GetError();
+        if (m_http.IsStopped())
+            LogFinText("\nThe exchange was stopped: the run was cancelled.");
         if (m_http.IsReplyTooLarge()) {
             note.Format("\nThe bank server's reply is larger than %lld bytes; the transfer was ended and nothing of "
                         "it is read.",

@@ -7,6 +7,7 @@
 // message header HNHBK) is handed on; anything else (an error page, a
 // captive portal, a proxy's answer, a reply past ReplyLimit::kFinTs) is an
 // error and is never parsed.
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/MyHttp.h"
@@ -29,6 +30,7 @@ enum FinHttpStage : int32_t {
     FINHTTP_STATUS = 11,    ///< the server answered with a status other than 2xx
     FINHTTP_NOT_FINTS = 12, ///< the body is no Base64 FinTS message
     FINHTTP_TOO_LARGE = 13, ///< the reply went past ReplyLimit::kFinTs and was dropped
+    FINHTTP_STOPPED = 14,   ///< the stop flag ended the exchange on the way or refused it
 };
 
 class FinHttp {
@@ -59,6 +61,10 @@ public:
     void SetCaFile(const char* path) { m_http.SetCaFile(path); }
     /// Time-outs of the exchange in milliseconds.
     void SetTimeouts(long connectMs, long totalMs) { m_http.SetTimeouts(connectMs, totalMs); }
+    /// The caller's stop flag (borrowed; null: none): once set, the exchange
+    /// on the way ends within about a second and no other goes out
+    /// (FINHTTP_STOPPED).
+    void SetStopFlag(const std::atomic<bool>* stop) { m_http.SetStopFlag(stop); }
 
     /// Decodes the Base64 reply \p raw into \p reply. Non-alphabet bytes are
     /// skipped and a zero byte ends the text. On failure \p reply gets the

@@ -204,5 +204,11 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     }
     t.SetText("umsatz", CString(all.ToJsonUtf8()));
     t.SetText("umsatzformat", "camt");
+    // The turnovers of all pages so far, for the fetch's limit.
+    int turnovers = 0;
+    for (int r = 0; r < all.GetCount(); ++r)
+        if (all.GetAt(r)["type"].ToString() == "umsatz")
+            ++turnovers;
+    t.SetInt("umsatzanzahl", turnovers);
     return true;
 }

@@ -37,6 +37,7 @@ public:
             refusal = parser.GetFehlerMeldung();
             return false;
         }
+        out.reserve(records.size());
         for (const Mt940Satz& r : records) {
             FinUmsatz u;
             u.kind = r.m_kind;
@@ -52,7 +53,7 @@ public:
             u.purpose = r.m_purpose;
             u.bookingText = r.m_bookingText;
             u.payerName = r.m_payerName;
-            out.push_back(u);
+            out.push_back(std::move(u));
         }
         return !out.empty();
     }

@@ -43,6 +43,23 @@ private:
     curl_slist* m_list = nullptr;
 };
 
+/// What the progress function of a transfer watches: the reply's budget
+/// and the caller's stop flag.
+struct TransferWatch {
+    ReplyBudget* budget;
+    const std::atomic<bool>* stop;
+};
+
+// Called by the transfer about once a second and with every block, also
+// while the server keeps silent: a set stop flag ends the transfer there.
+int WatchTransfer(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
+{
+    const auto* watch = static_cast<const TransferWatch*>(user);
+    if (watch->stop && watch->stop->load())
+        return 1;
+    return CheckAnnouncedReplySize(watch->budget, dltotal, dlnow, ultotal, ulnow);
+}
+
 } // namespace
 
 MyHttp::MyHttp() = default;
@@ -139,6 +156,11 @@ bool MyHttp::Send(const CString& body, CString& reply)
         m_errorStage = STAGE_NOT_CONNECTED;
         return false;
     }
+    if (m_stop && m_stop->load()) {
+        m_errorStage = STAGE_STOPPED;
+        m_errorText = "stopped";
+        return false;
+    }
     ::CURL* curl = m_session;
     const ICurlEngine& engine = *m_engine;
     engine.EasyReset(curl);  // keeps the connection cache
@@ -186,6 +208,9 @@ bool MyHttp::Send(const CString& body, CString& reply)
     set(CURLOPT_WRITEFUNCTION, &WriteBudgetedText);
     set(CURLOPT_WRITEDATA, &sink);
     RefuseAnnouncedPastBudget(set, budget);
+    TransferWatch watch{&budget, m_stop};
+    set(CURLOPT_XFERINFOFUNCTION, &WatchTransfer);   // in place of the budget's own
+    set(CURLOPT_XFERINFODATA, &watch);
     set(CURLOPT_HTTPHEADER, headers.get());
     if (!m_keepAlive || m_freshConnection)
         set(CURLOPT_FRESH_CONNECT, 1L);
@@ -223,6 +248,16 @@ bool MyHttp::Send(const CString& body, CString& reply)
         m_errorText.Format("reply larger than %lld bytes", static_cast<long long>(m_replyLimit));
         m_status = status > 0 ? static_cast<DWORD>(status) : 0;
         m_errorStage = STAGE_TOO_LARGE;
+        m_freshConnection = true;
+        return false;
+    }
+    if (rc == CURLE_ABORTED_BY_CALLBACK && m_stop && m_stop->load()) {
+        // Stopped on the way: nothing of it is a reply.
+        reply.Empty();
+        m_error = static_cast<DWORD>(rc);
+        m_errorText = "stopped";
+        m_status = 0;
+        m_errorStage = STAGE_STOPPED;
         m_freshConnection = true;
         return false;
     }

@@ -8,7 +8,10 @@
 // Transport: TLS 1.2 or newer with peer and host verification, connect and
 // total time-outs, proxies taken from the environment (http_proxy,
 // https_proxy, no_proxy). A reply is kept up to the limit of its service
-// (ReplyLimit.h); a longer one ends the transfer and is dropped.
+// (ReplyLimit.h); a longer one ends the transfer and is dropped. A stop
+// flag of the caller (the user cancelled) ends a transfer on the way within
+// about a second and refuses the next ones.
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/ReplyLimit.h"
@@ -31,6 +34,7 @@ public:
         STAGE_NO_MEMORY = 9,      ///< no memory for the reply
         STAGE_READ = 10,          ///< reading the reply body
         STAGE_TOO_LARGE = 13,     ///< the reply went past the limit (11, 12: FinHttp's own)
+        STAGE_STOPPED = 14,       ///< the caller's stop flag ended or refused the request
     };
 
     MyHttp();
@@ -75,6 +79,11 @@ public:
     /// A PEM file of the certificate authorities to trust instead of the
     /// system's (a private server); empty for the system's.
     void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
+    /// A flag of the caller (borrowed; null: none): once it is set, the
+    /// request on the way ends within about a second, also while the server
+    /// keeps silent, and no further request goes out; such a request fails
+    /// with STAGE_STOPPED and no reply.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // --- results of the last request -------------------------------------
     int32_t GetErrorStage() const { return m_errorStage; }
@@ -103,6 +112,8 @@ public:
     /// (without a target, to a plain address, or round in a circle). A
     /// request that timed out or found no server is none of these.
     bool IsAnswerIncomplete() const { return m_answerIncomplete; }
+    /// Whether the last request failed because the stop flag was set.
+    bool IsStopped() const { return m_errorStage == STAGE_STOPPED; }
     /// Milliseconds of the last request that got a reply.
     DWORD GetElapsed() const { return m_elapsed; }
     const CString& GetReply() const { return m_reply; }
@@ -138,6 +149,7 @@ private:
     long m_totalTimeoutMs = 120000;
     int64_t m_replyLimit = ReplyLimit::kDefault;
     CString m_caFile;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 /// The text between the first "<body>" and the next "</body>"; empty when

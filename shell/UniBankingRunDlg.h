@@ -2,10 +2,11 @@
 // CUniBankingRunDlg: the modal "Onlinebanking..." dialog of a banking run.
 // It shows the account, the current step and an animation while one worker
 // thread fetches the account's transactions (FinTS, PayPal or Stripe, see
-// banking/BankingRun.h). "Abbrechen" only asks the worker to stop; the
-// dialog ends when the worker reports its end: IDOK, or IDCANCEL after a
-// cancel. Afterwards the caller reads Fehler, FehlerCode and FehlerText and
-// stores the account.
+// banking/BankingRun.h). "Abbrechen" asks the worker to stop: its client
+// ends the request on the way within about a second and sends no other, so
+// the run ends soon and stores no transaction. The dialog ends when the
+// worker reports its end: IDOK, or IDCANCEL after a cancel. Afterwards the
+// caller reads Fehler, FehlerCode and FehlerText and stores the account.
 #include <thread>
 
 #include "banking/BankingRun.h"

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "LocalHttpServer.h"
 #include "foundation/ProgramLog.h"
@@ -174,6 +177,42 @@ TEST(MyHttp, SilentServerEndsInTheTimeout)
     EXPECT_FALSE(http.Request(server.Url("/silent").c_str(), "", "GET", "", ""));
     EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_RECEIVE);
     EXPECT_EQ(http.GetStatus(), 0u);
+}
+
+// The caller's stop flag ends a request the server keeps silent on within
+// about a second, long before its time-out, and leaves no reply; the next
+// request does not go out. A flag that is not set changes nothing.
+TEST(MyHttp, StopFlagEndsTheRequestOnItsWay)
+{
+    using namespace std::chrono;
+    LocalHttpServer server(Answer);
+    std::atomic<bool> stop{false};
+    MyHttp http;
+    http.SetTimeouts(30000, 30000);
+    http.SetStopFlag(&stop);
+    ASSERT_TRUE(http.Open(false));
+    ASSERT_TRUE(http.Request(server.Url("/ok").c_str(), "", "GET", "", ""));
+    EXPECT_EQ(http.GetReply(), "hello");
+    std::thread cancel([&] {
+        // Once the silent request has arrived.
+        const auto deadline = steady_clock::now() + seconds(20);
+        while (server.Requests() < 2 && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(5));
+        stop = true;
+    });
+    const auto start = steady_clock::now();
+    EXPECT_FALSE(http.Request(server.Url("/silent").c_str(), "", "GET", "", ""));
+    const auto took = steady_clock::now() - start;
+    cancel.join();
+    EXPECT_LT(took, seconds(10));   // the time-out is 30 s
+    EXPECT_TRUE(http.IsStopped());
+    EXPECT_EQ(http.GetErrorStage(), MyHttp::STAGE_STOPPED);
+    EXPECT_EQ(http.GetStatus(), 0u);
+    EXPECT_TRUE(http.GetReply().IsEmpty());
+
+    EXPECT_FALSE(http.Request(server.Url("/ok").c_str(), "", "GET", "", ""));
+    EXPECT_TRUE(http.IsStopped());
+    EXPECT_EQ(server.Requests(), 2);
 }
 
 TEST(MyHttp, UnreachableServerFailsAtSending)

@@ -3,11 +3,15 @@
 // loopback address (HTTPS with a certificate made for the test), and the
 // transactions they serve: for the tests of the online bank accounts and
 // their banking runs.
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LocalHttpsServer.h"
@@ -145,6 +149,7 @@ public:
     struct Charge { std::string id, name, email, brand, last4; long long created; };
 
     FakeStripe() : m_server([this](const std::string& path) { return Answer(path); }) {}
+    ~FakeStripe() { Unstall(); }   // a stalled answer lets the server stop
     std::vector<Tx> txs;         // newest first
     std::vector<Charge> charges; // newest first
     int status = 200;
@@ -155,6 +160,26 @@ public:
     std::string balance = "{\"object\":\"balance\",\"available\":[{\"amount\":98765,\"currency\":\"eur\"},"
                           "{\"amount\":3000,\"currency\":\"jpy\"}],\"pending\":[{\"amount\":1000,\"currency\":\"eur\"}]}";
     std::vector<std::string> paths;
+    /// When set, the body of every balance transaction list request (given
+    /// its path) instead of a page of txs.
+    std::function<std::string(const std::string& path)> listPage;
+    /// From now on a request whose path contains \p at waits until
+    /// Unstall, as a server that accepts and never answers.
+    void StallAt(const std::string& at)
+    {
+        m_stallAt = at;
+        m_unstalled = false;
+    }
+    void Unstall() { m_unstalled = true; }
+    /// Requests that came so far whose path contains \p part.
+    int Count(const std::string& part)
+    {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const std::string& p : paths)
+            n += p.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
     LocalHttpsServer& Server() { return m_server; }
     std::string Endpoint() const
     {
@@ -195,6 +220,9 @@ private:
             std::lock_guard lock(m_mutex);
             paths.push_back(path);
         }
+        if (!m_stallAt.empty() && path.find(m_stallAt) != std::string::npos)
+            while (!m_unstalled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         HttpsTestReply reply;
         reply.claimedLength = claimed;
         if (path.rfind(nonAnswerPath, 0) == 0)
@@ -205,7 +233,9 @@ private:
                          "sk_test_****\"}}";
             return reply;
         }
-        if (path.rfind("/v1/balance_transactions", 0) == 0) {
+        if (path.rfind("/v1/balance_transactions", 0) == 0 && listPage) {
+            reply.body = listPage(path);
+        } else if (path.rfind("/v1/balance_transactions", 0) == 0) {
             reply.body = Page(txs, path, [](const Tx& t) {
                 return "{\"id\":\"" + t.id + "\",\"object\":\"balance_transaction\",\"amount\":" +
                        std::to_string(t.amount) + ",\"fee\":" + std::to_string(t.fee) + ",\"currency\":\"" +
@@ -244,6 +274,8 @@ private:
         return reply;
     }
     std::mutex m_mutex;
+    std::string m_stallAt;
+    std::atomic<bool> m_unstalled{false};
     LocalHttpsServer m_server;
 };
 
@@ -257,6 +289,32 @@ inline long long LocalUnix(int day, int hour, int minute)
     t.tm_min = minute;
     t.tm_isdst = -1;
     return static_cast<long long>(std::mktime(&t));
+}
+
+/// A balance transaction list page of payouts with the ids \p ids, made on
+/// 20 March (\p bare: the ids alone); \p more announces further pages.
+inline std::string StripePayoutPage(const std::vector<std::string>& ids, bool more, bool bare = false)
+{
+    const std::string rest = bare ? std::string()
+                                  : ",\"type\":\"payout\",\"amount\":-100,\"currency\":\"eur\",\"created\":" +
+                                        std::to_string(LocalUnix(20, 12, 0));
+    std::string data;
+    for (const std::string& id : ids)
+        data += std::string(data.empty() ? "" : ",") + "{\"id\":\"" + id + "\"" + rest + "}";
+    return "{\"object\":\"list\",\"data\":[" + data + "],\"has_more\":" + (more ? "true" : "false") + "}";
+}
+
+/// The page of \p count payouts numbered on from the item after \p path's
+/// cursor ("txn_e<n>"), each new: a server that pages without end when
+/// \p more.
+inline std::string EndlessStripePage(const std::string& path, int count, bool more = true, bool bare = false)
+{
+    const std::string after = FakeQueryValue(path, "starting_after");
+    const long long first = after.empty() ? 1 : std::stoll(after.substr(5)) + 1;
+    std::vector<std::string> ids;
+    for (long long n = first; n < first + count; ++n)
+        ids.push_back("txn_e" + std::to_string(n));
+    return StripePayoutPage(ids, more, bare);
 }
 
 inline std::vector<FakePaypalTx> PaypalTransactions(int n)

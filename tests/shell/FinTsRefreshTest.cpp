@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingRun.h"
+#include "banking/CsvLayout.h"
 #include "controls/MetroBar.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
@@ -38,6 +40,9 @@ using fintstest::Press;
 constexpr UINT kRefresh = 32879;
 constexpr UINT kRefreshAll = 33057;
 constexpr UINT kSync = 33061;
+/// How long a cancelled run may take to end: its exchange on the way ends
+/// within about a second.
+constexpr int kCancelDeadlineMs = 5000;
 
 /// One page of the account's statement: a debit on 1n March 2025.
 std::string Mt940Page(int n)
@@ -48,6 +53,20 @@ std::string Mt940Page(int n)
            ":61:2503" + day + "03" + day + "DR1" + std::to_string(n) + ",50NDDTNONREF\r\n"
            ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Abschlag " + std::to_string(n) + " M\xE4rz?32Stadtwerke\r\n"
            ":62F:C2503" + day + "EUR990,00\r\n-\r\n";
+}
+
+/// One statement of 11 March 2025 with \p count credits of 0,01, each with
+/// a purpose of its own from number \p first on.
+std::string LimitMt940Page(int first, int count)
+{
+    std::string page;
+    page.reserve(size_t(count) * 56 + 200);
+    page = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n:60F:C250311EUR1000,00\r\n";
+    for (int i = first; i < first + count; ++i)
+        page += ":61:2503110311CR0,01NMSCNONREF\r\n:86:166?20Nr " + std::to_string(i) + "\r\n";
+    const int cents = 100000 + count;
+    return page + ":62F:C250311EUR" + std::to_string(cents / 100) + "," + std::to_string(100 + cents % 100).substr(1) +
+           "\r\n-\r\n";
 }
 
 class FinTsRefreshTest : public FinTsFixture
@@ -129,13 +148,13 @@ protected:
                 look(d);
         });
     }
-    /// The banking error dialog; its text goes to \p text.
-    void ExpectErrorDialog(CString& text)
+    /// The banking error dialog, drawn to \p png; its text goes to \p text.
+    void ExpectErrorDialog(CString& text, const char* png = "fints_lauf_fehler_dunkel.png")
     {
-        TestDriver::PushDialogAnswer([&text](CDialog& d) {
+        TestDriver::PushDialogAnswer([&text, png](CDialog& d) {
             EXPECT_EQ(d.GetWindowTextString(), "Fehler beim Banking");
             text = Text(d, IDC_BANKERR_TEXT);
-            ExpectDialogPicture(RenderedPng(&d, "fints_lauf_fehler_dunkel.png"), d);
+            ExpectDialogPicture(RenderedPng(&d, png), d);
             Press(d, IDOK);
         });
     }
@@ -317,30 +336,64 @@ TEST_F(FinTsRefreshTest, CancelledApprovalStopsTheRunCleanly)
     EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
 }
 
-// "Abbrechen" while the bank is still answering: a FinTS run cannot stop
-// between its exchanges, so it completes and stores what it fetched; the
-// dialog then ends as cancelled, without an error, and the page shows the
-// new transactions.
-TEST_F(FinTsRefreshTest, CancelDuringTheFetchKeepsWhatArrived)
+// "Abbrechen" while the bank keeps silent - on the balance, on a later
+// page of the statement: the exchange on the way ends at once and no other
+// goes out, so the run ends within moments, as cancelled and without an
+// error; nothing of the statement is stored and the fetch point stays. The
+// next run brings every page.
+TEST_F(FinTsRefreshTest, CancelWhileTheBankIsSilentStoresNothing)
 {
+    struct Case {
+        const char* what;
+        std::function<bool(const FakeFinRequest&)> silent;
+    };
+    const Case kCases[] = {
+        {"the balance", [](const FakeFinRequest& r) { return r.Has("HKSAL"); }},
+        {"the second page",
+         [](const FakeFinRequest& r) { return r.Has("HKKAZ") && r.Seg("HKKAZ").GetText(7) == "P1"; }},
+    };
     m_bank.tanJobs = {};
     const DWORD id = AddFinTsKonto(942);
-    std::atomic<bool> weiter{false};
-    m_bank.hook = [&weiter](const FakeFinRequest& r, FakeFinBank&) -> std::optional<std::string> {
-        while (r.Has("HKSAL") && !weiter)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return std::nullopt;
-    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> held{false}, weiter{false};
+        std::atomic<size_t> seen{0};
+        const size_t before = m_bank.Requests().size();
+        // Runs under the bank's lock: the test asks it nothing while it waits.
+        m_bank.hook = [&](const FakeFinRequest& r, FakeFinBank&) -> std::optional<std::string> {
+            ++seen;
+            if (c.silent(r)) {
+                held = true;
+                while (!weiter)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return std::nullopt;
+        };
+        size_t atCancel = 0;
+        QueuePin(kPin, true);
+        ExpectRunDialog([&](CDialog& d) {
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return held.load(); }));
+            atCancel = seen;
+            Press(d, IDCANCEL);
+            EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+            EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
+            auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+            EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+            weiter = true;   // so that a run that did not stop still ends
+        });
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(m_bank.Requests().size(), before + atCancel);   // not even the dialog's end: the bank did not answer
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+        m_bank.hook = nullptr;
+    }
     QueuePin(kPin, true);
-    ExpectRunDialog([&weiter](CDialog& d) {
-        ASSERT_TRUE(TestDriver::WaitUntil([&d] { return Text(d, IDC_OB_HEAD).Find("abgerufen") >= 0; }));
-        Press(d, IDCANCEL);
-        EXPECT_FALSE(d.GetDlgItem(IDCANCEL)->IsWindowEnabled());
-        EXPECT_TRUE(d.GetDlgItem(IDC_RUN_ABBRUCH)->IsWindowVisible());
-        weiter = true;
-    });
+    ExpectRunDialog();
     RowCommand(id, kRefresh);
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(m_messages.empty()) << m_messages.front();
     EXPECT_EQ(Umsaetze(id).size(), 3u);
     EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
@@ -348,6 +401,117 @@ TEST_F(FinTsRefreshTest, CancelDuringTheFetchKeepsWhatArrived)
     const int row = list->FindItemData(DWORD_PTR(id));
     ASSERT_GE(row, 0);
     EXPECT_EQ(list->GetItemText(row, 4), "3");   // "Neue Umsätze"
+}
+
+// A statement that would have no end is refused as its pages come, with
+// the bank's dialog ended: a bank that names a page's touch-down point
+// again (the same one, or one before it) and one that sends more turnovers
+// than a statement file may hold (kMaxAuszugUmsaetze), over several pages;
+// the page after the one past the limit is not asked for. The error dialog
+// names the reason, nothing is stored and the fetch point stays.
+TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    // The bank's page \p n, but with the touch-down point \p point.
+    const auto pageWithPoint = [](const FakeFinRequest& r, FakeFinBank& b, size_t n, const char* point) {
+        return b.Reply(r, FakeFinBank::Hirmg("3060", "Hinweise.") +
+                              "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:" + point + "'HIKAZ:5:6:3+" +
+                              FinBinary(b.pages[n]) + "'");
+    };
+    const auto onPoint = [pageWithPoint](const char* asked, size_t n, const char* point) {
+        return [=](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+            if (!r.Has("HKKAZ") || r.Seg("HKKAZ").GetText(7) != asked)
+                return std::nullopt;
+            return pageWithPoint(r, b, n, point);
+        };
+    };
+    constexpr int kQuarter = kMaxAuszugUmsaetze / 4;
+    static_assert(kMaxAuszugUmsaetze % 4 == 0);
+    std::vector<std::string> beyond;
+    for (int n = 0; n < 4; ++n)
+        beyond.push_back(LimitMt940Page(n * kQuarter, kQuarter));
+    beyond.push_back(LimitMt940Page(kMaxAuszugUmsaetze, 1));
+    beyond.push_back(LimitMt940Page(kMaxAuszugUmsaetze + 1, 1));   // never asked for
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+        FakeFinBank::Hook hook;
+        CString reason;
+        int requests;   // statement requests until the refusal
+        const char* png;
+    };
+    CString wiederholt;
+    FormatStringId(wiederholt, 29396, "P1");
+    const Case kCases[] = {
+        {"the same point again", {Mt940Page(1), Mt940Page(2), Mt940Page(3)}, onPoint("P1", 1, "P1"), wiederholt, 2,
+         "png/fints_aufsetzpunkt_wiederholt.png"},
+        {"back to an earlier point", {Mt940Page(1), Mt940Page(2), Mt940Page(3)}, onPoint("P2", 2, "P1"), wiederholt,
+         3, nullptr},
+        {"more turnovers than a statement holds", beyond, nullptr, LoadStringId(29395), 5,
+         "png/fints_zu_viele_umsaetze.png"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = c.pages;
+        m_bank.hook = c.hook;
+        const size_t before = m_bank.Requests().size();
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        CString text;
+        if (c.png)
+            ExpectErrorDialog(text, c.png);
+        else
+            ExpectErrorDialog(text);
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty());
+        ASSERT_FALSE(text.IsEmpty()) << "no banking error dialog";   // its answer would meet the next dialog
+        CString want;
+        FormatStringId(want, 29312, c.reason.GetString());
+        EXPECT_NE(text.Find("<b>10005</b>"), -1) << text;
+        EXPECT_NE(text.Find(want), -1) << text.GetString();
+        const std::vector<FakeFinRequest> requests = m_bank.Requests();
+        int statements = 0;
+        for (size_t i = before; i < requests.size(); ++i)
+            statements += requests[i].Has("HKKAZ") ? 1 : 0;
+        EXPECT_EQ(statements, c.requests);
+        EXPECT_TRUE(requests.back().Has("HKEND"));   // the bank's dialog was ended
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
+    // The text names the limit the program holds to.
+    EXPECT_NE(LoadStringId(29395).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
+}
+
+// A statement of just kMaxAuszugUmsaetze turnovers over four pages lands
+// whole, with its fetch point.
+TEST_F(FinTsRefreshTest, StatementAtTheLimitLandsWhole)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    constexpr int kQuarter = kMaxAuszugUmsaetze / 4;
+    m_bank.pages.clear();
+    for (int n = 0; n < 4; ++n)
+        m_bank.pages.push_back(LimitMt940Page(n * kQuarter, kQuarter));
+    QueuePin(kPin, true);
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    int stored = 0;
+    std::set<CString> purposes;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (DWORD(t.m_kontoId) == id) {
+            ++stored;
+            if (stored % 997 == 1)
+                purposes.insert(t.m_verwendung);   // a sample: different turnovers, none twice
+        }
+    EXPECT_EQ(stored, kMaxAuszugUmsaetze);
+    EXPECT_EQ(purposes.size(), size_t((kMaxAuszugUmsaetze + 996) / 997));
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
 }
 
 // "Synchronisieren" redoes the access: a refusal of the bank (a wrong PIN)

@@ -12,7 +12,10 @@
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinStream.h"
 #include "fints/Mt940Parser.h"
+#include "foundation/JsonValue.h"
 #include "foundation/Translate.h"
 #include "foundation/Today.h"
 #include "tests/fints/FakeFinBank.h"
@@ -51,12 +54,13 @@ protected:
         SetFinApiConfig(FinApiConfig());
         ShellTest::TearDown();
     }
-    /// A FinTS account set up but not synchronised (no customer system id).
-    DWORD AddKonto()
+    /// A FinTS account set up but not synchronised (no customer system id),
+    /// its statement in \p format.
+    DWORD AddKonto(const char* format = "940")
     {
         FinKontoDaten s = TestKonto(bank.Url().c_str());
         s.m_tanVerfahren = 999;
-        s.m_umsatzFormat = "940";
+        s.m_umsatzFormat = format;
         s.m_bpdVersion = 7;
         s.m_updVersion = 3;
         CBankingKonto konto;
@@ -67,13 +71,18 @@ protected:
         EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
         return konto.GetId();
     }
-    /// One run on \p konto; false when it failed.
-    bool Run(CBankingKonto& konto, CString& fehler)
+    /// One run on \p konto (its statements read by \p parsers when given,
+    /// at most \p maxUmsaetze turnovers); false when it failed.
+    bool Run(CBankingKonto& konto, CString& fehler, FinStatementParsers* parsers = nullptr,
+             int maxUmsaetze = CFinApi::kMaxUmsaetze)
     {
         konto.SetSessionPin("pin+9:x");
         CBankingRun run;
         run.Konto = &konto;
         CFinApi api;
+        if (parsers)
+            api.SetStatementParsers(parsers);
+        api.SetMaxUmsaetze(maxUmsaetze);
         api.SetPlainHttpForLoopback(true);   // the fake bank speaks plain HTTP on this computer
         FinTsWorker(run, api);
         fehler = run.FehlerText;
@@ -159,6 +168,69 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
         FormatStringId(want, 29312, zeile.GetString());
         EXPECT_NE(fehler.Find(want), -1) << fehler.GetString();
         EXPECT_TRUE(Umsaetze(id).empty());
+    }
+}
+
+// A camt.052 reader that makes of each document as many turnovers as its
+// text names, without XML: the pages of a statement beyond the limit stay
+// quick to make and to read.
+class CountedCamtParsers : public FinStatementParsers {
+public:
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    {
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberInt("betrag", 1);
+        for (int i = atoi(xml.GetString()); i > 0; --i)
+            records.Append(record);
+        return true;
+    }
+    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&, CString&) override { return false; }
+};
+
+// camt.052 pages are counted as they come as well: a statement of more
+// turnovers than a fetch may hold is refused at the page that goes past
+// the limit, the next page is not asked for, and nothing lands; one of just
+// so many lands whole. (The limit lowered: reading the collected records
+// again with each page makes pages at the real limit slow; the MT940 fetch
+// is tested at the real limit.)
+TEST_F(FinTsWorkerTest, CamtStatementBeyondTheLimitIsRefused)
+{
+    constexpr int kLimit = 1000;
+    bank.statementFormat = "camt";
+    struct Case {
+        std::vector<std::string> pages;
+        bool ok;
+        int requests;
+    };
+    const Case kCases[] = {
+        {{"250", "250", "250", "250", "1", "1"}, false, 5},   // one past the limit on the fifth page
+        {{"250", "250", "250", "250"}, true, 4},              // just so many
+    };
+    CountedCamtParsers parsers;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pages.size());
+        bank.pages = c.pages;
+        const DWORD id = AddKonto("camt");
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        const size_t before = bank.Requests().size();
+        CString fehler;
+        EXPECT_EQ(Run(konto, fehler, &parsers, kLimit), c.ok) << fehler.GetString();
+        int statements = 0;
+        const std::vector<FakeFinRequest> requests = bank.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            statements += requests[i].Has("HKCAZ") ? 1 : 0;
+        EXPECT_EQ(statements, c.requests);
+        EXPECT_EQ(Umsaetze(id).size(), c.ok ? size_t(kLimit) : 0u);
+        if (c.ok)
+            continue;
+        CString want;
+        FormatStringId(want, 29312, LoadStringId(29395).GetString());
+        EXPECT_EQ(fehler.Find("10005,"), 0) << fehler.GetString();
+        EXPECT_NE(fehler.Find(want), -1) << fehler.GetString();
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
     }
 }
 

@@ -6,6 +6,7 @@
 // stopped at PayPal's limit fetches the rest next time, a cancelled run
 // leaves nothing half-imported, error replies show their message, and the
 // secrets never reach the data file or a package.
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <set>
@@ -27,7 +28,9 @@
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
 #include "banking/BankingRun.h"
+#include "banking/CsvLayout.h"
 #include "banking/OnlineEndpoints.h"
+#include "banking/StripeApi.h"
 #include "controls/MyAnimateCtrl.h"
 #include "dialogs/PageHost.h"
 #include "foundation/Scramble.h"
@@ -57,6 +60,9 @@ constexpr UINT kNeuStripe = 33097;
 constexpr const char* kPaypalPasswort = "PpGeheim7731";
 constexpr const char* kPaypalSignatur = "AFcWxV21C7fd0v3bYYYRCpSSRl31A-SignaturXq";
 constexpr const char* kStripeKey = "sk_test_51GeheimerSchluessel";
+/// How long a cancelled run may take to end: its request on the way ends
+/// within about a second.
+constexpr int kCancelDeadlineMs = 5000;
 
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
@@ -423,7 +429,8 @@ TEST_F(OnlineAccountsTest, PaypalRunOverTheLimitFetchesTheRestNextTime)
 }
 
 // Cancel while the server is still answering: the dialog shows that it
-// stops, nothing is stored, the fetch point stays and no error is shown.
+// stops, the run ends without waiting for the server, nothing is stored,
+// the fetch point stays and no error is shown.
 TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
 {
     FakePaypal fake;
@@ -442,6 +449,10 @@ TEST_F(OnlineAccountsTest, CancelledPaypalRunLeavesNothingHalfImported)
         hint->GetWindowRect(&r);
         d.ScreenToClient(&r);
         EXPECT_EQ(shot.pixelColor(r.right - 2, r.bottom - 2), QColor(240, 240, 240));
+        // The request that hangs ends at once: the run does not wait for
+        // the server.
+        auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+        EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
         fake.Server().Release();
     });
     RowCommand(id, kRefresh);
@@ -847,6 +858,165 @@ TEST_F(OnlineAccountsTest, StripeAnswerTooLargeStopsTheRun)
     const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
     EXPECT_NE(text.Find("Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 16 MB"), -1) << text;
     EXPECT_TRUE(Umsaetze(id).empty());
+}
+
+// A list that announces more but whose next page brings nothing new - the
+// same page again, an empty page, a page that ends on an item listed
+// before, a last item without id, an empty first page - is refused with
+// its message after a request or two instead of being asked for ever:
+// nothing lands and the fetch point stays. A page of items stored before
+// is no such page: the next run goes through.
+TEST_F(OnlineAccountsTest, StripeListThatBringsNothingNewIsRefused)
+{
+    using Ids = std::vector<std::string>;
+    const auto firstOr = [](const std::string& path, const Ids& first, const Ids& later) {
+        return StripePayoutPage(FakeQueryValue(path, "starting_after").empty() ? first : later, true);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> page;
+        int requests;   // list requests until the refusal
+    };
+    const Case kCases[] = {
+        {"the same page again", [](const std::string&) { return StripePayoutPage({"txn_a", "txn_b"}, true); }, 2},
+        {"an empty page", [&](const std::string& p) { return firstOr(p, {"txn_a"}, {}); }, 2},
+        {"back to an item listed before",
+         [&](const std::string& p) { return firstOr(p, {"txn_a", "txn_b"}, {"txn_c", "txn_a"}); }, 2},
+        {"a last item without id", [](const std::string&) { return StripePayoutPage({"txn_a", ""}, true); }, 1},
+        {"an empty first page", [](const std::string&) { return StripePayoutPage({}, true); }, 1},
+    };
+    FakeStripe fake;
+    const DWORD id = NewStripeKonto(fake);
+    bool first = true;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fake.listPage = c.page;
+        const int before = fake.Count("/v1/balance_transactions");
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); },
+                                             first ? "png/stripe_keine_neuen_umsaetze.png" : nullptr);
+        first = false;
+        EXPECT_NE(text.Find("20002"), -1) << text;
+        EXPECT_NE(text.Find(LoadStringId(29393)), -1) << text;
+        EXPECT_EQ(fake.Count("/v1/balance_transactions") - before, c.requests);
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+    }
+    // Three new items; then a first page of a new one and two stored
+    // before, and a second of one stored before: the stored items move the
+    // cursor on like any other.
+    fake.listPage = [](const std::string& p) {
+        return FakeQueryValue(p, "starting_after").empty() ? StripePayoutPage({"txn_a", "txn_b"}, true)
+                                                           : StripePayoutPage({"txn_c"}, false);
+    };
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(Umsaetze(id).size(), 3u);
+    fake.listPage = [](const std::string& p) {
+        return FakeQueryValue(p, "starting_after").empty() ? StripePayoutPage({"txn_d", "txn_a", "txn_b"}, true)
+                                                           : StripePayoutPage({"txn_c"}, false);
+    };
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty());
+    const std::vector<CBankingItem> items = Umsaetze(id);
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_NE(ByVerwendung(items, "txn_d"), nullptr);
+}
+
+// A list longer than a statement may be - a server that hands out new
+// items without end - is refused as soon as it holds more than
+// kMaxAuszugUmsaetze items, before more are asked for: nothing lands and
+// the fetch point stays. A list of just so many is taken whole.
+TEST_F(OnlineAccountsTest, StripeListBeyondTheLimitIsRefused)
+{
+    // Pages larger than Stripe's 100, of bare ids: the test stays quick.
+    constexpr int kPage = 10000;
+    constexpr int kPages = kMaxAuszugUmsaetze / kPage;
+    static_assert(kMaxAuszugUmsaetze % kPage == 0);
+    // kMaxAuszugUmsaetze items, then \p last more, with has_more \p more.
+    const auto list = [](int last, bool more) {
+        return [last, more](const std::string& p) {
+            const std::string after = FakeQueryValue(p, "starting_after");
+            const bool full = (after.empty() ? 0 : std::stoll(after.substr(5))) + kPage <= kMaxAuszugUmsaetze;
+            return full ? EndlessStripePage(p, kPage, true, true)
+                        : EndlessStripePage(p, last, more, true);
+        };
+    };
+    FakeStripe fake;
+    const DWORD id = NewStripeKonto(fake);
+    fake.listPage = list(1, true);
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); }, "png/stripe_zu_viele_umsaetze.png");
+    EXPECT_NE(text.Find("20002"), -1) << text;
+    EXPECT_NE(text.Find(LoadStringId(29394)), -1) << text;
+    // The text names the limit the program holds to.
+    EXPECT_NE(LoadStringId(29394).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
+    EXPECT_EQ(fake.Count("/v1/balance_transactions"), kPages + 1);   // none after the one past the limit
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+
+    // Just so many, the last page empty.
+    fake.listPage = list(0, false);
+    CStripeApi api;
+    api.m_key = kStripeKey;
+    XJsonValue out;
+    EXPECT_TRUE(api.ListBalanceTransactions(out, CDatum(1, 3, 2025))) << api.GetErrorText();
+    EXPECT_EQ(out.GetCount(), kMaxAuszugUmsaetze);
+    EXPECT_EQ(fake.Count("/v1/balance_transactions"), 2 * (kPages + 1));
+}
+
+// "Abbrechen" while Stripe keeps silent - on the balance, on a later page
+// of the list - or while it hands out pages without end: the run ends
+// within moments, asks nothing more, stores nothing, shows no error, and
+// the fetch point stays; the next run brings everything.
+TEST_F(OnlineAccountsTest, CancelEndsAStalledStripeRun)
+{
+    struct Case {
+        const char* what;
+        const char* stallAt;   // empty: the list goes on without end
+    };
+    const Case kCases[] = {
+        {"silent on the balance", "/v1/balance"},
+        {"silent on the second page", "starting_after="},
+        {"pages without end", ""},
+    };
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> endless{*c.stallAt == 0};
+        if (endless)
+            fake.listPage = [&endless](const std::string& p) { return EndlessStripePage(p, 100, endless); };
+        else
+            fake.StallAt(c.stallAt);
+        const int lists = fake.Count("/v1/balance_transactions");
+        const int stalled = endless ? 0 : fake.Count(c.stallAt);
+        int atCancel = 0;
+        ExpectRunDialog([&](CDialog& d) {
+            auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+            // The server holds the run: silent, or a few pages into the list.
+            ASSERT_TRUE(TestDriver::WaitUntil([&] {
+                return endless ? fake.Count("/v1/balance_transactions") >= lists + 3 : fake.Count(c.stallAt) > stalled;
+            }));
+            atCancel = fake.Count("/v1/");
+            Press(d, IDCANCEL);
+            EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+            endless = false;   // so that a run that did not stop still ends
+            fake.Unstall();
+        });
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_LE(fake.Count("/v1/"), atCancel + 1);   // at most the request then on its way
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+        fake.listPage = nullptr;
+        fake.StallAt("");
+    }
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_EQ(Umsaetze(id).size(), 150u);
 }
 
 }  // namespace
