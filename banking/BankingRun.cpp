@@ -31,6 +31,7 @@ constexpr UINT kTextAuszahlung = 29254;
 constexpr UINT kMsgNichtGespeichert = 30830;
 constexpr UINT kMsgStripeAbgelehnt = 29313;  // "%s": the lines below, joined by "<br>"
 constexpr UINT kMsgPaypalAbgelehnt = 29390;  // the same of PayPal
+constexpr UINT kMsgPaypalMinute = 29397;     // "%s": the minute PayPal's search cannot get behind
 constexpr UINT kTextUmsatzBetrag = 29314;    // "%s vom %s: Betrag %s": id, date, amount and currency
 constexpr UINT kTextUmsatzGebuehr = 29315;   // the same for the fee
 constexpr UINT kTextSaldo = 29316;           // "%s": a balance's amounts and currency
@@ -269,6 +270,11 @@ void PaypalWorker(CBankingRun& run)
     PaypalUmsatzListe collected;
     bool finished = false;
     bool limited = false;
+    // A full page of nothing new: PayPal holds more than a page within one
+    // minute, and the search, which narrows by minutes, cannot get behind
+    // it. The minute where it stuck; unset when it did not.
+    CDatum stuckDatum;
+    CUhrzeit stuckZeit;
     while (!finished) {
         int neue = 0;
         for (int i = 0; i < collected.GetCount(); ++i)
@@ -288,7 +294,8 @@ void PaypalWorker(CBankingRun& run)
         }
         if (run.Abbruch)
             return;
-        if (page.GetCount() < kPaypalPage) {
+        const bool voll = page.GetCount() >= kPaypalPage;
+        if (!voll) {
             finished = true;
         } else {
             endDatum.Clear();
@@ -296,16 +303,21 @@ void PaypalWorker(CBankingRun& run)
             page.GetEarliest(endDatum, endZeit);
             AddOneMinute(endDatum, endZeit);
         }
-        if (!collected.MergeNew(page))
+        if (!collected.MergeNew(page)) {
             finished = true;
+            if (voll)
+                collected.GetEarliest(stuckDatum, stuckZeit);
+        }
     }
     log.Close();
 
     // Stopped at the limit: the older transactions come next time, so the
-    // fetch point stays where it was.
+    // fetch point stays where it was. Stuck in a minute: those behind it
+    // cannot come, but the fetch point must not pass them either.
     CDatum abrufDatum = konto.m_abrufDatum;
     CUhrzeit abrufZeit = konto.m_abrufZeit;
-    if (!limited) {
+    const bool stuck = stuckDatum.IsSet();
+    if (!limited && !stuck) {
         abrufDatum.Clear();
         abrufZeit.Clear();
         if (!collected.GetLatest(abrufDatum, abrufZeit)) {
@@ -371,6 +383,13 @@ void PaypalWorker(CBankingRun& run)
         return;
     }
     run.Hinweis = AbgelehntHinweis(kMsgPaypalAbgelehnt, abgelehnt);
+    if (stuck) {
+        CString minute, html;
+        minute.Format("%s %02d:%02d", FormatDatum(stuckDatum.GetClamped()).GetString(), std::max(stuckZeit.GetHour(), 0),
+                      std::max(stuckZeit.GetMinute(), 0));
+        FormatStringId(html, kMsgPaypalMinute, minute.GetString());
+        run.Hinweis = run.Hinweis.IsEmpty() ? html : run.Hinweis + "<br><br>" + html;
+    }
     konto.m_abrufDatum = abrufDatum;
     konto.m_abrufZeit = abrufZeit;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dialogs/DialogChecks.h"
 #include "DialogItems.h"
 #include "FakePaymentServers.h"
 #include "LocalHttpsServer.h"
@@ -32,7 +33,9 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/StripeApi.h"
 #include "controls/MyAnimateCtrl.h"
+#include "dialogs/HtmlMessageBox.h"
 #include "dialogs/PageHost.h"
+#include "dialogs/UniBoxDlg.h"
 #include "foundation/Scramble.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
@@ -609,6 +612,61 @@ TEST_F(OnlineAccountsTest, PaypalAmountsBeyondABookingAreRefusedAndNamed)
     EXPECT_EQ(betrag, 123456);
     EXPECT_FALSE(konto.GetSaldo("JPY", betrag));
     EXPECT_EQ(konto.m_abrufDatum, CDatum(21, 3, 2025));
+}
+
+// More than a page of transactions within one minute: the search, which
+// narrows by minutes, cannot get behind it. The newer ones are stored, the
+// fetch point stays before the ones it could not reach, and the user is
+// told which minute it is, in every run until the date is moved on.
+TEST_F(OnlineAccountsTest, PaypalRunStuckInOneMinuteSaysSoAndKeepsTheFetchPoint)
+{
+    FakePaypal fake;
+    fake.txs = PaypalTransactions(30);   // 21 March, 23:30 to 23:59
+    for (int i = 0; i < 150; ++i) {
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2025-03-10T12:00:%02dZ", 59 - i * 59 / 149);
+        fake.txs.push_back({stamp, "TM" + std::to_string(1000 + i), "Aktion " + std::to_string(i),
+                            "aktion@example.com", "1.00", "0.00", "EUR"});
+    }
+    for (int i = 0; i < 20; ++i)
+        fake.txs.push_back({"2025-03-05T08:" + std::to_string(10 + i) + ":00Z", "TA" + std::to_string(i),
+                            "Vorher " + std::to_string(i), "vorher@example.com", "2.00", "0.00", "EUR"});
+    const DWORD id = NewPaypalKonto(fake);
+    CString want;
+    FormatStringId(want, 29397, (FormatDatum(CDatum(10, 3, 2025)) + " 12:00").GetString());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        m_messages.clear();
+        ExpectRunDialog();
+        if (run == 0) {
+            // The box as the user sees it.
+            const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+            InstallHtmlMessageBox();
+            CString shown;
+            TestDriver::PushMessageBoxAction([&shown](CDialog& box) {
+                shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+                const QImage picture = RenderedPng(&box, "png/paypal_eine_minute.png");
+                ASSERT_FALSE(picture.isNull());
+                const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+                EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+                EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+                box.EndDialog(IDOK);
+            });
+            RowCommand(id, kRefresh);
+            SetHtmlMessageHandler(recording);
+            EXPECT_EQ(shown, want);
+        } else {
+            RowCommand(id, kRefresh);
+            EXPECT_EQ(m_messages, std::vector<CString>{want});
+        }
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        // The newer 30 and the 100 of the minute that a search reaches, once
+        // each; the minute's other 50 and the older ones are not reached.
+        EXPECT_EQ(items.size(), 130u);
+        EXPECT_EQ(ByVerwendung(items, "TA0"), nullptr);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+    }
 }
 
 // ---- Stripe ----------------------------------------------------------------------------------
