@@ -105,6 +105,10 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             text.Format("%04d%02d%02d", von.GetYear(), von.GetMonth(), von.GetDay());
             t.SetText("umsatzvon", text);
         }
+        // A reply without a statement of its own must not leave the page
+        // before it to be taken again (camt keeps the pages so far there).
+        if (t.GetText("umsatzformat").CompareNoCase("camt") != 0)
+            t.SetText("umsatz", "");
         FinStream message, reply;
         if (!m_builder.BuildUmsatzRequest(message, t)) {
             s.m_meldungen.Add(kFinErrUmsatz);

@@ -486,6 +486,31 @@ TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
     EXPECT_NE(LoadStringId(29395).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
 }
 
+// A reply that names the next page but brings no statement of its own:
+// the page before it is not taken a second time.
+TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
+{
+    m_bank.tanJobs = {};
+    const DWORD id = AddFinTsKonto(942);
+    m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        if (!r.Has("HKKAZ") || r.Seg("HKKAZ").GetText(7) != "P1")
+            return std::nullopt;
+        return b.Reply(r, FakeFinBank::Hirmg("3060", "Hinweise.") +
+                              "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P2'");
+    };
+    QueuePin(kPin, true);
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    std::vector<int32_t> betraege;
+    CBankingItem t;
+    while (t.ReadNext())
+        if (DWORD(t.m_kontoId) == id)
+            betraege.push_back(t.m_betrag);
+    std::sort(betraege.begin(), betraege.end());
+    EXPECT_EQ(betraege, (std::vector<int32_t>{-1350, -1150}));   // pages 1 and 3, once each
+}
+
 // A statement of just kMaxAuszugUmsaetze turnovers over four pages lands
 // whole, with its fetch point.
 TEST_F(FinTsRefreshTest, StatementAtTheLimitLandsWhole)
