@@ -130,6 +130,25 @@ bool RefuseDatei(UINT grundId, const CString& path)
     return false;
 }
 
+// Reads \p datei once more from its start: another program may have cut,
+// rewritten or extended it while it was read. False, said to the user (a
+// read error with \p icon), when it cannot be read or is no longer the
+// file as it was opened.
+bool ReadAgainUnchanged(CDateiLeser& datei, const CString& path, UINT icon)
+{
+    datei.Rewind();
+    char block[30000];
+    while (datei.Read(block, sizeof block) > 0) {
+    }
+    if (datei.HasError()) {
+        ShowHtmlMessageId(kMsgOeffnen, icon);
+        return false;
+    }
+    if (!datei.IsUnveraendert())
+        return RefuseDatei(kMsgVeraendert, path);
+    return true;
+}
+
 }  // namespace
 
 CUmsatzImport::CUmsatzImport(CBankingKonto& konto) : m_konto(konto), m_path(konto.m_csvImport.m_importDatei) {}
@@ -297,17 +316,9 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
             return false;
         }
     }
-    // The copy is the file only when a second look finds the same bytes:
-    // another program may have cut or rewritten it while it was copied.
-    in.Rewind();
-    while (in.Read(block, sizeof block) > 0) {
-    }
-    if (in.HasError()) {
-        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+    // The copy is the file only when a second look finds the same bytes.
+    if (!ReadAgainUnchanged(in, m_path, MB_ICONINFORMATION))
         return false;
-    }
-    if (!in.IsUnveraendert())
-        return RefuseDatei(kMsgVeraendert, m_path);
     if (std::fclose(out.release()) != 0) {
         ShowFileErrorBox(copy);
         return false;
@@ -499,17 +510,8 @@ bool CUmsatzImport::ImportMt940()
     // Read whole, it must be the file as it was opened: another program may
     // have cut, rewritten or extended it meanwhile. (A line too long is
     // refused below whatever the rest holds.)
-    if (!pruefung.IsZuLang()) {
-        datei.Rewind();
-        while (datei.Read(block, sizeof block) > 0) {
-        }
-        if (datei.HasError()) {
-            ShowHtmlMessageId(kMsgOeffnen, MB_ICONWARNING);
-            return false;
-        }
-        if (!datei.IsUnveraendert())
-            return RefuseDatei(kMsgVeraendert, m_path);
-    }
+    if (!pruefung.IsZuLang() && !ReadAgainUnchanged(datei, m_path, MB_ICONWARNING))
+        return false;
     datei.Close();
     std::vector<Mt940Satz> saetze;
     {
