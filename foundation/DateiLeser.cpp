@@ -1,5 +1,6 @@
 #include "foundation/DateiLeser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,64 +17,11 @@ DateiLeserHook& LeserHook()
     return hook;
 }
 
-// Eight bytes as one word, the first the lowest, on any machine.
-uint64_t LoadWord(const unsigned char* p)
-{
-    uint64_t word = 0;
-    for (int k = 7; k >= 0; --k)
-        word = (word << 8) | p[k];
-    return word;
-}
-
-uint64_t RotateLeft(uint64_t x, int bits)
-{
-    return (x << bits) | (x >> (64 - bits));
-}
-
-constexpr uint64_t kPrim1 = 0x9E3779B185EBCA87ULL;
-constexpr uint64_t kPrim2 = 0xC2B2AE3D27D4EB4FULL;
-
 }  // namespace
 
 void SetDateiLeserHook(DateiLeserHook hook)
 {
     LeserHook() = std::move(hook);
-}
-
-void CDateiLeser::CPruefsumme::Mix(uint64_t word)
-{
-    m_hash = RotateLeft(m_hash ^ (word * kPrim2), 31) * kPrim1;
-}
-
-void CDateiLeser::CPruefsumme::Add(const char* data, size_t size)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    size_t i = 0;
-    // The word begun by the last piece first: the sum does not depend on
-    // where the pieces end.
-    for (; m_filled > 0 && i < size; ++i) {
-        m_word |= uint64_t(bytes[i]) << (8 * m_filled);
-        if (++m_filled == 8) {
-            Mix(m_word);
-            m_word = 0;
-            m_filled = 0;
-        }
-    }
-    for (; i + 8 <= size; i += 8)
-        Mix(LoadWord(bytes + i));
-    for (; i < size; ++i)
-        m_word |= uint64_t(bytes[i]) << (8 * m_filled++);
-}
-
-uint64_t CDateiLeser::CPruefsumme::Get() const
-{
-    uint64_t h = m_hash;
-    if (m_filled > 0)
-        h = RotateLeft(h ^ ((m_word ^ (uint64_t(m_filled) << 59)) * kPrim2), 31) * kPrim1;
-    h ^= h >> 33;
-    h *= kPrim2;
-    h ^= h >> 29;
-    return h;
 }
 
 CDateiLeser::~CDateiLeser()
@@ -157,12 +105,20 @@ size_t CDateiLeser::Read(char* buffer, size_t size)
         }
         got += size_t(n);
     }
-    m_pass.summe.Add(buffer, got);
+    if (!m_pass.summe->Update(buffer, got)) {
+        m_error = true;
+        return 0;
+    }
     m_pass.bytes += got;
     if (!ende)
         return got;
     m_pass.ende = true;
-    const uint64_t summe = m_pass.summe.Get();
+    if (!m_pass.summe->Final()) {
+        m_error = true;
+        return 0;
+    }
+    Summe summe;
+    std::copy_n(m_pass.summe->GetDigest(), summe.size(), summe.begin());
     if (!m_verglichen) {
         m_verglichen = true;
         m_ersteBytes = m_pass.bytes;

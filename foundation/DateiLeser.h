@@ -11,11 +11,14 @@
 //
 // Only a regular file is read: a named pipe, a device or a folder is refused
 // by Open, without waiting for a writer or reading an endless stream.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 
+#include "foundation/CredentialCipher.h"
 #include "platform/CString.h"
 
 class CDateiLeser {
@@ -53,22 +56,12 @@ public:
     bool IsUnveraendert() const;
 
 private:
-    /// A checksum of a byte stream, whatever pieces it comes in.
-    class CPruefsumme {
-    public:
-        void Add(const char* data, size_t size);
-        uint64_t Get() const;
-
-    private:
-        void Mix(uint64_t word);
-
-        uint64_t m_hash = 0x27D4EB2F165667C5ULL;
-        uint64_t m_word = 0;    // bytes beyond the last whole word
-        unsigned m_filled = 0;  // how many
-    };
+    /// A digest of what a pass read (MD5: a change of the file is looked
+    /// for, no attacker).
+    using Summe = std::array<uint8_t, 16>;
     struct Durchgang {
         uint64_t bytes = 0;
-        CPruefsumme summe;
+        std::unique_ptr<CMd5> summe = std::make_unique<CMd5>();
         bool ende = false;
     };
 
@@ -82,7 +75,7 @@ private:
     Durchgang m_pass;
     bool m_verglichen = false;   // a pass reached the end: the others compare with it
     uint64_t m_ersteBytes = 0;
-    uint64_t m_ersteSumme = 0;
+    Summe m_ersteSumme{};
     bool m_abweichung = false;   // a pass read other bytes than the first
 };
 
