@@ -15,21 +15,6 @@
 
 namespace {
 
-// A UTF-8 line in the program's code page, NUL bytes and all (a byte that
-// is no UTF-8 reads as the code page's character).
-CString Utf8LineToAnsi(std::string_view zeile)
-{
-    CString out;
-    for (;;) {
-        const size_t nul = zeile.find('\0');
-        out += WideToAnsi(Utf8ToWide(std::string(zeile.substr(0, nul)).c_str()));
-        if (nul == std::string_view::npos)
-            return out;
-        out += '\0';
-        zeile.remove_prefix(nul + 1);
-    }
-}
-
 // Whether bytes given in pieces are UTF-8 text: every sequence well-formed
 // (one cut by a piece's end is looked at with the next), some of them
 // beyond ASCII.
@@ -238,7 +223,7 @@ bool CTextZeilenLeser::ReadLine(CString& line)
     if (m_utf16) {
         if (!ReadUnits(m_units))
             return false;
-        line = CString(Utf16ToCp1252(m_units, '?'));
+        line = WideLineToAnsi(m_units);
     } else {
         if (!ReadBytes(m_zeile))
             return false;

@@ -30,7 +30,21 @@ CString WideToAnsi(const WideString& text)
 
 WideString Utf8ToWide(const char* text)
 {
-    const std::string_view s = View(text);
+    return Utf8ViewToWide(View(text));
+}
+
+CString Utf8LineToAnsi(std::string_view line)
+{
+    return CString(Utf16ToCp1252(Utf8ViewToWide(line), '?'));
+}
+
+CString WideLineToAnsi(std::u16string_view line)
+{
+    return CString(Utf16ToCp1252(line, '?'));
+}
+
+WideString Utf8ViewToWide(std::string_view s)
+{
     WideString out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/FileSystem.h"
-#include "platform/Cp1252.h"
 
 namespace {
 
@@ -134,14 +133,14 @@ bool CUniStdioFile::ReadString(CString& text)
         if (!ReadLineWide(line))
             return false;
         // Converted whole: a NUL in a damaged file ends nothing.
-        text = CString(Utf16ToCp1252(line, '?'));
+        text = WideLineToAnsi(line);
         return true;
     }
     case encUtf8: {
         CString line;
         if (!ReadLineAnsi(line))
             return false;
-        text = CString(Utf8ToCp1252(line.view(), '?'));
+        text = Utf8LineToAnsi(line.view());
         return true;
     }
     default:

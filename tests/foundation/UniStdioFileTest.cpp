@@ -202,3 +202,20 @@ TEST_F(UniStdioFileTest, LanguageFileInUtf16)
     ASSERT_TRUE(table.Load(Path("lang_x_com.ini").c_str()));
     EXPECT_EQ(table.Translate("\xDC" "bersicht", 2), "Overview");
 }
+
+// A line of a damaged UTF-8 or UTF-16 file keeps its NUL bytes, and a byte
+// of a UTF-8 file that is no UTF-8 reads as the code page's letter.
+TEST_F(UniStdioFileTest, LinesAreReadWholeInEveryEncoding)
+{
+    WriteBytes("utf8.txt", std::string("\xEF\xBB\xBF" "a\0b\nM\xFCller\n", 13));
+    WriteBytes("utf16.txt", Utf16(std::u16string(u"\uFEFFa\0b\n", 5)));
+    for (const char* name : {"utf8.txt", "utf16.txt"}) {
+        CUniStdioFile f;
+        ASSERT_TRUE(f.Open(Path(name).c_str(), CUniStdioFile::modeRead | CUniStdioFile::typeText)) << name;
+        CString line;
+        ASSERT_TRUE(f.ReadString(line)) << name;
+        line.Remove('\r');
+        EXPECT_EQ(line.str(), std::string("a\0b", 3)) << name;
+    }
+    EXPECT_EQ(ReadLines("utf8.txt")[1], "M\xFCller");
+}
