@@ -281,8 +281,15 @@ void CBuchenDlg::NachSpeichern(const CBuchung& b, int row, const CDatum& altesDa
     const bool hier = b.m_finanzkonto == g_Finanzkonto || b.m_gegenkonto == g_Finanzkonto;
     if (b.m_datum != altesDatum || !hier) {
         list->DeleteItem(row);
-        if (hier && GetReportZeitraum().Contains(b.m_datum))
+        const CZeitraum& zeitraum = GetReportZeitraum();
+        if (hier && zeitraum.Contains(b.m_datum)) {
             InsertRow(b);
+        } else if (hier && (!b.m_datum.IsSet() || b.m_datum.IsBefore(zeitraum.GetFrom()))) {
+            // Moved before the period: it is brought forward now.
+            CBuchungInfo info;
+            b.GetInfo(g_Finanzkonto, info);
+            m_anfangsSaldo += info.m_brutto;
+        }
         list->SyncItemCount();
     } else {
         FillRow(b, row);

@@ -374,26 +374,25 @@ void CBuchenDlg::UpdateSalden()
     if (!list)
         return;
     // From the amounts, not the cell texts: the rows' cells are formatted
-    // only when they are shown. The balance runs in display order from the
-    // balance of the first row.
+    // only when they are shown. The balance runs from the opening balance
+    // through the bookings in their own order (date, then receipt number,
+    // then entry), whatever column the user sorted the list by.
     constexpr int kSummen[] = {kEinnahmen, kAusgaben, kUSt, kVSt, kEinNetto, kAusNetto};
     int64_t summen[kSpaltenArten] = {};
-    const int n = list->m_store.GetRowCount();
-    int32_t saldo = 0;
-    if (n > 0 && m_saldoSpalte >= 0) {
-        const Zeile* erste = m_zeilen.At(0);
-        saldo = erste && erste->hatSaldo ? erste->saldo : 0;
-    }
+    int32_t saldo = m_anfangsSaldo;
     int32_t hoechster = saldo, niedrigster = saldo;
     list->SetRedraw(FALSE);
-    for (int r = 0; r < n; ++r) {
-        Zeile* z = m_zeilen.At(r);
+    for (int s : BuchungsFolge(list->m_store)) {
+        Zeile* z = m_zeilen.Of(s);
         if (!z)
             continue;
+        if (z->eroeffnung) {
+            z->saldo = m_anfangsSaldo;
+            z->hatSaldo = m_saldoSpalte >= 0;
+            continue;
+        }
         for (int kind : kSummen)
             summen[kind] += z->werte.Betrag(kind);
-        if (r == 0)
-            continue;
         saldo += z->werte.Bewegung();
         hoechster = std::max(hoechster, saldo);
         niedrigster = std::min(niedrigster, saldo);
@@ -403,6 +402,9 @@ void CBuchenDlg::UpdateSalden()
         }
     }
     list->m_store.ForgetColumn(m_saldoSpalte);
+    // A list the user sorted by a column stays so: a new or changed booking
+    // (or a balance, when sorted by it) goes where that sort puts it.
+    list->KeepHeaderSort();
     list->SetRedraw(TRUE);
     list->Invalidate();
 
@@ -457,26 +459,26 @@ int CBuchenDlg::InsertRow(const CBuchung& b)
         return row;
     }
 
-    // The place follows from the kept values: the date with its year, where
-    // the short date cell shows only "05.03".
-    const bool nachBeleg = FindSpalte(kBeleg) >= 0 && b.m_belegnummer > 0;
-    const int n = list->m_store.GetRowCount();
-    int p = 0;
-    for (; p < n; ++p) {
-        const Zeile* z = m_zeilen.At(p);
-        if (!z || z->eroeffnung || !z->werte.datum.IsSet())
-            continue;
-        const CDatum& d = z->werte.datum;
-        if (d.IsAfter(b.m_datum))
-            break;
-        if (d == b.m_datum && nachBeleg && z->werte.beleg > b.m_belegnummer)
-            break;
+    // Unless the user sorted it by a column, the list stands in the
+    // bookings' own order (CompareRows): the row goes to its place there.
+    CBuchungInfo info;
+    b.GetInfo(g_Finanzkonto, info);
+    const uint64_t key = CBuchenZeile::GetSortKey(b, info);
+    const CListRowStore& store = list->m_store;
+    int p = 0, bis = store.GetRowCount();
+    while (p < bis) {
+        const int mitte = p + (bis - p) / 2;
+        const int s = store.GetStorageIndex(mitte);
+        if (CompareOrderKeys(store.ItemData2At(s), store.ItemDataAt(s), key, b.GetId()))
+            p = mitte + 1;
+        else
+            bis = mitte;
     }
-    const int row = m_zeilen.Add(Zeile{}, -1, b.GetId(), p);
-    FillRow(b, row);
+    FillRow(b, m_zeilen.Add(Zeile{}, -1, b.GetId(), p));
     list->SyncItemCount();
+    UpdateSalden();   // a list sorted by a column moves the row to its place there
+    const int row = list->m_store.FindItemData(b.GetId());
     list->EnsureVisible(row, TRUE);
-    UpdateSalden();
     return row;
 }
 
@@ -495,6 +497,18 @@ CString CBuchenDlg::ZellenText(const Zeile& z, int column) const
 bool CBuchenDlg::CompareRows(const CListRowStore& store, int a, int b)
 {
     return CompareRowsByOrderKey(store, a, b);
+}
+
+std::vector<int> CBuchenDlg::BuchungsFolge(const CListRowStore& store)
+{
+    std::vector<int> folge(size_t(store.GetRowCount()));
+    for (size_t r = 0; r < folge.size(); ++r)
+        folge[r] = store.GetStorageIndex(int(r));
+    const auto vor = [&store](int a, int b) { return CompareRows(store, a, b); };
+    // Shown as filled, the rows are in this order already.
+    if (!std::is_sorted(folge.begin(), folge.end(), vor))
+        std::sort(folge.begin(), folge.end(), vor);
+    return folge;
 }
 
 void CBuchenDlg::UpdateCaption()

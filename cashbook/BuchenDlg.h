@@ -113,6 +113,9 @@ public:
     int InsertRow(const CBuchung& b);
     /// Row order of the list: true when storage row \p a goes before \p b.
     static bool CompareRows(const CListRowStore& store, int a, int b);
+    /// The storage rows of \p store in the order of CompareRows (the
+    /// bookings' own order), whatever order the list shows.
+    static std::vector<int> BuchungsFolge(const CListRowStore& store);
     void UpdateCaption();
     void UpdateKontoLink();
 

@@ -502,15 +502,18 @@ void CListRowStore::SortByData(const RowLess& before)
 
 bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b)
 {
-    const uint64_t ka = store.ItemData2At(a);
-    const uint64_t kb = store.ItemData2At(b);
-    const uint32_t da = uint32_t(ka) & 0x7FFFFFFFu;
-    const uint32_t db = uint32_t(kb) & 0x7FFFFFFFu;
+    return CompareOrderKeys(store.ItemData2At(a), store.ItemDataAt(a), store.ItemData2At(b), store.ItemDataAt(b));
+}
+
+bool CompareOrderKeys(uint64_t keyA, uint64_t dataA, uint64_t keyB, uint64_t dataB)
+{
+    const uint32_t da = uint32_t(keyA) & 0x7FFFFFFFu;
+    const uint32_t db = uint32_t(keyB) & 0x7FFFFFFFu;
     if (da != db)
         return da < db;
-    const uint32_t ha = uint32_t(ka >> 32);
-    const uint32_t hb = uint32_t(kb >> 32);
+    const uint32_t ha = uint32_t(keyA >> 32);
+    const uint32_t hb = uint32_t(keyB >> 32);
     if (ha != 0 && hb != 0 && ha != hb)
         return ha < hb;
-    return store.ItemDataAt(a) < store.ItemDataAt(b);
+    return dataA < dataB;
 }

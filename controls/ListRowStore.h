@@ -246,3 +246,6 @@ private:
 /// (unsigned), then, when both high parts are non-zero and differ, the
 /// smaller high part, else the smaller item data. Storage indexes.
 bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b);
+/// The same order on the values themselves: true when a row of order key
+/// \p keyA and item data \p dataA goes before one of \p keyB and \p dataB.
+bool CompareOrderKeys(uint64_t keyA, uint64_t dataA, uint64_t keyB, uint64_t dataB);

@@ -131,7 +131,10 @@ int CNewListCtrl6::ComputeRowMetrics()
 CNewListCtrl6::CNewListCtrl6()
     : CFittedListCtrl(ScrollBarRoom::Always), m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
 {
-    m_store.SetRowsCleared([this] { DropMarks(); });
+    m_store.SetRowsCleared([this] {
+        m_headerSorted = false;
+        DropMarks();
+    });
 }
 
 CNewListCtrl6::~CNewListCtrl6() { m_store.SetRowsCleared(nullptr); }
@@ -652,6 +655,16 @@ void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     m_descending = m_reverseOnSecondClick && again && !m_descending && DescendingKind(kind) != kind;
     m_sortColumn = column;
     SortRows();
+    m_sortedVersion = m_store.GetOrderVersion();
+    m_headerSorted = true;
+}
+
+void CNewListCtrl6::KeepHeaderSort()
+{
+    if (!m_headerSorted)
+        return;
+    SortRows();
+    // A click on the same header still turns the order around.
     m_sortedVersion = m_store.GetOrderVersion();
 }
 

@@ -116,6 +116,10 @@ public:
     int GetNextSelected(int* position) const;
     /// Sorts by \p column (negative: the current sort column) with its kind.
     void Resort(int column);
+    /// After the owner changed or added rows: while they stand in the order
+    /// of a header click, they are sorted by that column again, in its
+    /// direction (the marks go with their rows). A fill ends that order.
+    void KeepHeaderSort();
     /// Sum of the plain cell texts read as amounts (hundredths of money
     /// texts), over all rows or the selected ones.
     int32_t SumColumn(int column, BOOL selectedOnly) const;
@@ -210,6 +214,7 @@ private:
     int m_sortColumn = -1;
     bool m_descending = false;             ///< the last header sort ran descending
     uint64_t m_sortedVersion = 0;          ///< the store's order version after the last header sort
+    bool m_headerSorted = false;           ///< the rows stand in a header click's order (until a fill)
     std::vector<int> m_minWidths;          ///< set by the owner, per column
     CImageList m_rowImages;
     int m_rowImageSize = 16;
