@@ -170,8 +170,13 @@ INT_PTR CDialog::DoModal()
     if (owner && !IsWindow(owner->m_hWnd))
         owner = nullptr;
     m_bModal = TRUE;
-    // The keys go back where they were when the dialog ends, as with the system's dialogs.
-    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    // The keys go back where they were when the dialog ends, as with the
+    // system's dialogs. A dialog opened right after another finds the keys
+    // still with the one just closed: they then go back to the owner's own
+    // focus child.
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    if ((!focusBefore || !focusBefore->isVisible()) && owner && owner->GetWidget())
+        focusBefore = owner->GetWidget()->window()->focusWidget();
     if (!CreateFromTemplate(t, owner)) {
         m_bModal = FALSE;
         return -1;
