@@ -99,32 +99,22 @@ CsvZeichen CsvZeichenArt(char c)
     return CsvZeichen::Fremd;
 }
 
-}  // namespace
-
-bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange)
+// An amount cell cut into its number and the words beside it: blanks,
+// quotes and signs around them become blanks, and the cell falls into runs
+// of letters (a word may end with a point: "Fr.") and runs of the rest. The
+// number is one run of pieces without a word inside ("12 EUR 50" and "1O0"
+// are none). False when the cell cannot be cut so: a character that is no
+// part of an amount, a control byte inside the number, or no number.
+bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::string>& woerter)
 {
-    waehrung.Empty();
-    if (outOfRange)
-        *outOfRange = false;
-    // A NUL byte is damage of the file: what stood there is unknown.
-    if (text.Find('\0') >= 0) {
-        betrag = 0;
-        return false;
-    }
-    if (text.FindOneOf("0123456789") < 0) {
-        betrag = 0;   // an empty cell, "-" or a word: no amount
-        return true;
-    }
-    // Blanks, quotes and signs become blanks; the cell is cut into runs of
-    // letters (a word may end with a point: "Fr.") and runs of the rest.
+    zahl.clear();
+    woerter.clear();
     std::string t;
     std::vector<size_t> steuer;   // where control bytes stood
-    for (const char c : text.view()) {
+    for (const char c : text) {
         const CsvZeichen art = CsvZeichenArt(c);
-        if (art == CsvZeichen::Fremd) {
-            betrag = 0;
+        if (art == CsvZeichen::Fremd)
             return false;
-        }
         if (static_cast<unsigned char>(c) < 0x20)
             steuer.push_back(t.size());
         t += art == CsvZeichen::Leer ? ' ' : c;
@@ -148,9 +138,6 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
         stuecke.push_back({i, k, wort});
         i = k;
     }
-    // The number is one run of pieces without a word inside ("12 EUR 50"
-    // and "1O0" are none); a three-letter word before it, else after it,
-    // is its currency.
     size_t erste = stuecke.size(), letzte = 0;
     for (size_t i = 0; i < stuecke.size(); ++i) {
         if (stuecke[i].wort)
@@ -158,39 +145,60 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
         erste = std::min(erste, i);
         letzte = i;
     }
-    for (size_t i = erste; i <= letzte; ++i) {
-        if (stuecke[i].wort) {
-            betrag = 0;
-            return false;
-        }
-    }
-    const auto isWaehrung = [&](const Stueck& s) {
-        if (!s.wort || s.bis - s.von != 3)
-            return false;
-        for (size_t k = s.von; k < s.bis; ++k)
-            if (!((t[k] >= 'A' && t[k] <= 'Z') || (t[k] >= 'a' && t[k] <= 'z')))
-                return false;
-        return true;
-    };
-    for (size_t i = 0; i < stuecke.size() && waehrung.IsEmpty(); ++i) {
-        if (i == erste) {
-            i = letzte;
+    if (erste == stuecke.size())
+        return false;
+    for (size_t i = 0; i < stuecke.size(); ++i) {
+        if (!stuecke[i].wort)
             continue;
-        }
-        if (isWaehrung(stuecke[i]))
-            waehrung = CString(std::string_view(t).substr(stuecke[i].von, 3));
+        if (i > erste && i < letzte)
+            return false;
+        woerter.emplace_back(std::string_view(t).substr(stuecke[i].von, stuecke[i].bis - stuecke[i].von));
     }
-    const std::string_view zahl = std::string_view(t).substr(stuecke[erste].von, stuecke[letzte].bis - stuecke[erste].von);
+    const size_t von = stuecke[erste].von, bis = stuecke[letzte].bis;
     // A control byte around the number is harmless; inside it, it is
     // damage, and "1\x01234,56" must not become 1 234,56.
-    for (const size_t at : steuer) {
-        if (at > stuecke[erste].von && at < stuecke[letzte].bis) {
-            betrag = 0;
+    for (const size_t at : steuer)
+        if (at > von && at < bis)
             return false;
-        }
-    }
-    switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag)) {
-    case BetragLesung::Gelesen: return true;
+    zahl = t.substr(von, bis - von);
+    return true;
+}
+
+bool IsWaehrungWort(const std::string& wort)
+{
+    return wort.size() == 3 && std::all_of(wort.begin(), wort.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+}  // namespace
+
+bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange,
+                    DateiDezimalzeichen dezimal)
+{
+    waehrung.Empty();
+    betrag = 0;
+    if (outOfRange)
+        *outOfRange = false;
+    // A NUL byte is damage of the file: what stood there is unknown.
+    if (text.Find('\0') >= 0)
+        return false;
+    if (text.FindOneOf("0123456789") < 0)
+        return true;   // an empty cell, "-" or a word: no amount
+    std::string zahl;
+    std::vector<std::string> woerter;
+    if (!CutBetragZelle(text.view(), zahl, woerter))
+        return false;
+    // Beside the number stands at most its currency, before or after it: a
+    // word that is none ("12,50 S", "12,50 Soll", "EURO 5") may say what the
+    // number does not, a debit among others, and the cell is no amount.
+    if (woerter.size() > 1 || (woerter.size() == 1 && !IsWaehrungWort(woerter[0])))
+        return false;
+    switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag, dezimal)) {
+    case BetragLesung::Gelesen:
+        if (!woerter.empty())
+            waehrung = CString(woerter[0]);
+        return true;
     case BetragLesung::ZuGross:
         if (outOfRange)
             *outOfRange = true;
@@ -198,8 +206,16 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
     case BetragLesung::KeinBetrag: break;
     }
     betrag = 0;
-    waehrung.Empty();
     return false;
+}
+
+char ShownCsvDecimalMark(const CString& text)
+{
+    std::string zahl;
+    std::vector<std::string> woerter;
+    if (text.Find('\0') >= 0 || !CutBetragZelle(text.view(), zahl, woerter))
+        return 0;
+    return ShownDecimalMark(zahl);
 }
 
 namespace {
@@ -303,9 +319,47 @@ void ApplyKennzeichen(const CString& lower, const CString& soll, const CString& 
         debit = false;
 }
 
+// Blanks out in \p cell every \p marker (lower case; the cell's case does
+// not matter) that stands as a word of its own: no letter joins it where
+// it begins or ends with one ("S" in "12,50 S" and "12,50S", not the "S" of
+// "USD"). True when one stood there.
+bool RemoveKennzeichen(CString& cell, const CString& marker)
+{
+    if (marker.IsEmpty())
+        return false;
+    CString lower = cell;
+    lower.MakeLower();
+    const std::string_view c = cell.view(), l = lower.view(), m = marker.view();
+    const auto letter = [](char x) { return CsvZeichenArt(x) == CsvZeichen::Buchstabe; };
+    std::string out;
+    bool found = false;
+    for (size_t i = 0; i < c.size();) {
+        const size_t end = i + m.size();
+        if (l.compare(i, m.size(), m) == 0 && !(letter(m.front()) && i > 0 && letter(c[i - 1])) &&
+            !(letter(m.back()) && end < c.size() && letter(c[end]))) {
+            out += ' ';
+            i = end;
+            found = true;
+            continue;
+        }
+        out += c[i++];
+    }
+    if (found)
+        cell = CString(out);
+    return found;
+}
+
 }  // namespace
 
-bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler) const
+void CsvFormat::NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const
+{
+    for (const int slot : {SLOT_BETRAG, SLOT_SOLL, SLOT_HABEN, SLOT_BETRAG_KZ, SLOT_GEBUEHR, SLOT_SALDO})
+        if (IsAssigned(slot))
+            datei = AddShownMark(datei, ShownCsvDecimalMark(fields.GetAt(GetSpalte(slot))));
+}
+
+bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler,
+                          DateiDezimalzeichen datei) const
 {
     item.Init();
     CsvFehler amountFehler;
@@ -345,9 +399,9 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         // one too large is noted before any other.
         const auto readBetrag = [&](const CString& cell, int32_t& out) {
             bool tooLarge = false;
-            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge) &&
+            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge, datei) &&
                 (amountFehler.zelle.IsEmpty() || (tooLarge && !amountFehler.ausserhalb))) {
-                amountFehler.zelle = cell;
+                amountFehler.zelle = field;
                 amountFehler.ausserhalb = tooLarge;
             }
         };
@@ -371,14 +425,20 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
             debit = slot == SLOT_SOLL || (slot == SLOT_BETRAG && value < 0);
             break;
         case SLOT_BETRAG_KZ: {
-            CString lower = field;
-            lower.MakeLower();
-            ApplyKennzeichen(lower, soll, haben, debit);
+            // The markers are taken out, the longer first: what is left is
+            // the amount and perhaps its currency.
             CString rest = field;
-            if (!soll.IsEmpty())
-                rest.Replace(soll, "");
-            if (!haben.IsEmpty())
-                rest.Replace(haben, "");
+            const bool longerSoll = soll.GetLength() >= haben.GetLength();
+            bool sollFound = false, habenFound = false;
+            if (longerSoll)
+                sollFound = RemoveKennzeichen(rest, soll);
+            habenFound = RemoveKennzeichen(rest, haben);
+            if (!longerSoll)
+                sollFound = RemoveKennzeichen(rest, soll);
+            if (sollFound)
+                debit = true;
+            else if (habenFound)
+                debit = false;
             readBetrag(rest, value);
             if (value == 0 && betrag != 0)
                 break;
@@ -418,7 +478,8 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
     return dated && item.m_betrag != 0;
 }
 
-bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler) const
+bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler,
+                               DateiDezimalzeichen datei) const
 {
     const int col = GetSpalte(SLOT_SALDO);
     if (col < 0 || col >= fields.GetCount())
@@ -431,7 +492,7 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
     int32_t wert = 0;
     CString betragWaehrung;
     bool tooLarge = false;
-    if (!ParseCsvBetrag(field, wert, betragWaehrung, &tooLarge)) {
+    if (!ParseCsvBetrag(field, wert, betragWaehrung, &tooLarge, datei)) {
         if (fehler) {
             fehler->zelle = field;
             fehler->ausserhalb = tooLarge;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "foundation/Datum.h"
+#include "foundation/Money.h"
 #include "platform/CString.h"
 
 class CBankingItem;
@@ -62,22 +63,32 @@ public:
 
     /// A cell's date by m_datumsFormat. False when it holds none.
     bool ParseDatum(const char* text, CDatum& out) const;
-    /// One data line into \p item (reset first). False when the line has no
-    /// date or its amount is 0; \p item then holds what the slots set. A
-    /// dated line with an amount or fee cell that is no amount, or one too
-    /// large, is false too and fills \p fehler, and so is a line whose date,
-    /// amount, fee, currency or marker cell holds a NUL byte (a damaged
-    /// file): the line must not be taken, and an amount too large refuses
-    /// the file. A NUL byte in a text reads as a blank.
-    bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr) const;
+    /// Adds to \p datei the decimal marks that the amount, fee and balance
+    /// cells of one data line show (ShownCsvDecimalMark): the file's lines
+    /// are looked at so before their amounts are read.
+    void NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const;
+    /// One data line into \p item (reset first), its amounts read as a file
+    /// that shows \p datei writes them. False when the line has no date or
+    /// its amount is 0; \p item then holds what the slots set. A dated line
+    /// with an amount or fee cell that is no amount, or one too large, is
+    /// false too and fills \p fehler, and so is a line whose date, amount,
+    /// fee, currency or marker cell holds a NUL byte (a damaged file): the
+    /// line must not be taken, and an amount too large refuses the file. A
+    /// NUL byte in a text reads as a blank. The debit and credit markers
+    /// count in their own column and beside the amount of the column "with
+    /// marker" only, there as words of their own ("12,50 S", "12,50S", not
+    /// the "S" of "USD"); beside any other amount a word that is no currency
+    /// makes the cell no amount.
+    bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr,
+                   DateiDezimalzeichen datei = DateiDezimalzeichen::Keines) const;
     /// The balance of one line and the currency written with it (the fixed
     /// currency, the line's currency column or the file's currency). False,
     /// nothing set, when the balance column is unassigned or holds no digit
     /// (empty, "-"); false with \p fehler filled, nothing set, when the cell
     /// is no amount or one too large, or it or the currency cell holds a NUL
     /// byte.
-    bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung,
-                        CsvFehler* fehler = nullptr) const;
+    bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler = nullptr,
+                        DateiDezimalzeichen datei = DateiDezimalzeichen::Keines) const;
 
     int32_t m_spalten[SLOT_COUNT];
     int32_t m_datumsFormat = DATUM_BENUTZER;
@@ -110,15 +121,22 @@ public:
 /// A cell's amount in hundredths as it is written, and the three-letter
 /// currency written beside it ("EUR 12,50", "12,50 EUR"); an empty
 /// currency when none. German and English marks are read ("1.234,56",
-/// "1,234.56", "1 234,56"; ReadBetragText for a file's amounts); a point
-/// alone before a group of three digits is a thousands mark ("1.234" is
-/// 1 234,00). Quotes, currency signs and blanks around the amount and
-/// words beside it (a marker "S", "EURO") change nothing; a cell without
-/// digits gives 0. False, \p betrag 0, when the cell is no amount (a third
-/// fraction digit, marks that are no grouping, a letter or other character
-/// inside, a NUL byte of a damaged file anywhere) or one beyond
-/// 21.474.836,47 (then \p outOfRange is set).
-bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr);
+/// "1,234.56", "1 234,56"; ReadBetragText for a file's amounts, in a file
+/// that shows \p datei: a point alone before a group of three digits is a
+/// thousands mark in a German file, "1.234" is 1 234,00, a comma so only
+/// in an English one). Quotes, currency signs and blanks around the amount
+/// change nothing; a cell without digits gives 0. False, \p betrag 0, when
+/// the cell is no amount (a third fraction digit, marks that are no
+/// grouping, a letter or other character inside, a word beside it that is
+/// no currency, "12,50 S" or "EURO 5", a NUL byte of a damaged file
+/// anywhere) or one beyond 21.474.836,47 (then \p outOfRange is set).
+bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr,
+                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines);
+
+/// The decimal mark that the amount of a cell shows (ShownDecimalMark of
+/// its number: "12,50 EUR" shows ","); 0 when none does or the cell holds
+/// no number.
+char ShownCsvDecimalMark(const CString& text);
 
 /// Guesses the date kind of a cell for the automatic column detection:
 /// kind 1 for yyyymmdd (years 1900 to 2099) and year-first texts, kind 0

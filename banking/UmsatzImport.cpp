@@ -45,6 +45,8 @@ constexpr UINT kMsgZuVieleUmsaetze = 29330;  // "%s": an MT940 file of more than
 constexpr UINT kMsgZuVieleSalden = 29336;    // "%s": an MT940 file of more balances than that
 constexpr UINT kMsgVeraendert = 29334;    // "%s": a file that changed while it was read
 constexpr UINT kMsgKeineDatei = 29335;    // "%s": a pipe, a device: no regular file
+constexpr UINT kMsgEineUnlesbar = 29945;  // the file's one line gave no transaction
+constexpr UINT kMsgUnlesbar = 29946;      // "%d": none of the file's lines gave one
 constexpr UINT kMsgEineUebersprungen = 29947;  // one line gave no transaction
 constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
@@ -78,23 +80,47 @@ enum PaypalSlot {
     PP_CODE = 8, PP_ZWECK = 9, PP_GUTHABEN = 11, PP_AUSWIRKUNG = 12,
 };
 
+// The columns of a PayPal export's heading by slot, -1 where none is;
+// the first heading of a slot wins.
+void PaypalSpalten(const CTokenList& kopf, int (&spalte)[kPaypalSlots])
+{
+    for (int& s : spalte)
+        s = -1;
+    for (int col = 0; col < kopf.GetCount(); ++col) {
+        CString heading = kopf.GetAt(col);
+        heading.Trim();
+        heading.MakeLower();
+        for (int slot = 0; slot < kPaypalSlots; ++slot)
+            for (const char* keyword : kPaypalKeywords[slot])
+                if (keyword && spalte[slot] < 0 && heading.CompareNoCase(keyword) == 0)
+                    spalte[slot] = col;
+    }
+}
+
 // A PayPal amount, fee or balance as it is written ("1.234,56", "-12,30",
 // "1,234.56" in English exports, "12" for twelve), read as a bank's amount
-// cell is. An empty cell is Leer; a cell without digits ("abc") or one
-// that is no amount is unreadable.
+// cell of a file that shows \p datei is. An empty cell is Leer; a cell
+// without digits ("abc"), one that is no amount and one in another
+// currency than its line's \p waehrung ("12,50 USD" in a line of EUR,
+// which would be stored as EUR) are unreadable.
 enum class PaypalZahl { Gelesen, Leer, Unlesbar, ZuGross };
-PaypalZahl ReadPaypalZahl(const CString& text, int32_t& out)
+PaypalZahl ReadPaypalZahl(const CString& text, const CString& waehrung, DateiDezimalzeichen datei, int32_t& out)
 {
     CString trimmed = text;
     if (trimmed.Trim().IsEmpty())
         return PaypalZahl::Leer;
     if (text.FindOneOf("0123456789") < 0)
         return PaypalZahl::Unlesbar;
-    CString waehrung;
+    CString geschrieben;
     bool tooLarge = false;
-    if (ParseCsvBetrag(text, out, waehrung, &tooLarge))
-        return PaypalZahl::Gelesen;
-    return tooLarge ? PaypalZahl::ZuGross : PaypalZahl::Unlesbar;
+    if (!ParseCsvBetrag(text, out, geschrieben, &tooLarge, datei))
+        return tooLarge ? PaypalZahl::ZuGross : PaypalZahl::Unlesbar;
+    CString eigene = waehrung;
+    if (!geschrieben.IsEmpty() && geschrieben.CompareNoCase(eigene.Trim(' ')) != 0) {
+        out = 0;
+        return PaypalZahl::Unlesbar;
+    }
+    return PaypalZahl::Gelesen;
 }
 
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
@@ -102,6 +128,22 @@ void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
     CString html;
     FormatStringId(html, id, arg);
     ShowHtmlMessage(html, style);
+}
+
+// A file that gave no transaction: said with the number of its lines
+// that could not be read, when there were such. False.
+bool ShowKeineUmsaetze(int unlesbar)
+{
+    if (unlesbar == 1) {
+        ShowHtmlMessageId(kMsgEineUnlesbar, MB_ICONWARNING);
+    } else if (unlesbar > 1) {
+        CString html;
+        FormatStringId(html, kMsgUnlesbar, unlesbar);
+        ShowHtmlMessage(html, MB_ICONWARNING);
+    } else {
+        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+    }
+    return false;
 }
 
 // An amount that cannot be read right refuses the whole file: the file is
@@ -194,9 +236,20 @@ bool CUmsatzImport::ImportCsv()
     }
     if (leser.GetGroesse() > kMaxAuszugBytes)
         return RefuseDatei(kMsgZuGross, m_path);
-    if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
-        return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const int first = std::max(def.m_kopfzeilen, 0);
+    // As the lines are counted, their amounts tell the file's decimal mark:
+    // whether "1,000" is a thousand or has a third fraction digit.
+    DateiDezimalzeichen dezimal = DateiDezimalzeichen::Keines;
+    CTokenList zellen;
+    int64_t gesehen = 0;
+    const auto ansehen = [&](const CString& zeile) {
+        if (gesehen++ < first)
+            return;
+        zellen.SplitCsvText(zeile, def.m_feldtrenner);
+        format.NoteDezimalzeichen(zellen, dezimal);
+    };
+    if (leser.CountZeilen(kMaxAuszugZeilen, ansehen) > kMaxAuszugZeilen)
+        return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const bool saldoLetzte = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE;
     CNameValueList salden;
     std::deque<CBankingItem> kandidaten;
@@ -222,7 +275,7 @@ bool CUmsatzImport::ImportCsv()
         fields.SplitCsvText(line, def.m_feldtrenner);
         bool used = false;
         CsvFehler fehler;
-        if (fields.GetCount() >= 3 && format.ParseLine(fields, item, &fehler)) {
+        if (fields.GetCount() >= 3 && format.ParseLine(fields, item, &fehler, dezimal)) {
             item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
             if (item.m_waehrung.IsEmpty())
                 item.m_waehrung = GetWaehrung();
@@ -239,7 +292,7 @@ bool CUmsatzImport::ImportCsv()
         CString waehrung;
         CsvFehler saldoFehler;
         if ((saldoLetzte ? !more : i == first) && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
-            format.ParseSaldoLine(fields, saldo, waehrung, &saldoFehler)) {
+            format.ParseSaldoLine(fields, saldo, waehrung, &saldoFehler, dezimal)) {
             salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
             used = true;
         }
@@ -260,10 +313,8 @@ bool CUmsatzImport::ImportCsv()
     }
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, m_path);
-    if (kandidaten.empty()) {
-        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
-        return false;
-    }
+    if (kandidaten.empty())
+        return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, true);
 }
 
@@ -340,26 +391,34 @@ bool CUmsatzImport::ImportPaypalCsv()
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    // A first pass over the lines: what their amounts, fees and balances
+    // show as the decimal mark, as in a bank's file.
+    int spalte[kPaypalSlots];
+    int zellenKopf = -1;
+    DateiDezimalzeichen dezimal = DateiDezimalzeichen::Keines;
+    CTokenList fields;
+    leser.CountZeilen(kMaxAuszugZeilen, [&](const CString& zeile) {
+        fields.SplitQuoted(zeile, ',');
+        if (zellenKopf < 0) {
+            PaypalSpalten(fields, spalte);
+            zellenKopf = fields.GetCount();
+            return;
+        }
+        if (fields.GetCount() != zellenKopf)
+            return;   // its cells are not where the heading says
+        for (const int slot : {PP_BRUTTO, PP_GEBUEHR, PP_GUTHABEN})
+            if (spalte[slot] >= 0)
+                dezimal = AddShownMark(dezimal, ShownCsvDecimalMark(fields.GetAt(spalte[slot])));
+    });
     CString kopf, line;
     if (!leser.ReadLine(kopf) || !leser.ReadLine(line)) {
         ShowHtmlMessageId(kMsgPaypalLeer, MB_ICONINFORMATION);
         return false;
     }
 
-    int spalte[kPaypalSlots];
-    for (int& s : spalte)
-        s = -1;
-    CTokenList fields;
     fields.SplitQuoted(kopf, ',');
-    for (int col = 0; col < fields.GetCount(); ++col) {
-        CString heading = fields.GetAt(col);
-        heading.Trim();
-        heading.MakeLower();
-        for (int slot = 0; slot < kPaypalSlots; ++slot)
-            for (const char* keyword : kPaypalKeywords[slot])
-                if (keyword && spalte[slot] < 0 && heading.CompareNoCase(keyword) == 0)
-                    spalte[slot] = col;
-    }
+    PaypalSpalten(fields, spalte);
+    const int zellen = fields.GetCount();
     if (spalte[PP_DATUM] < 0 || spalte[PP_NAME] < 0 || spalte[PP_WAEHRUNG] < 0 || spalte[PP_BRUTTO] < 0 ||
         (spalte[PP_CODE] < 0 && spalte[PP_ZWECK] < 0)) {
         CString fehlt;
@@ -402,13 +461,20 @@ bool CUmsatzImport::ImportPaypalCsv()
         if (trimmed.Trim().IsEmpty())
             continue;  // an empty line is no transaction
         fields.SplitQuoted(line, ',');
+        // A line of more or fewer cells than the heading has them elsewhere:
+        // an amount written without quotes, "12,50", is two cells, and each
+        // cell after it would be read as the next column's.
+        if (fields.GetCount() != zellen) {
+            ++m_uebersprungen;
+            continue;
+        }
         const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == CString("memo");
         int32_t guthaben = 0;
         if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
             // A damaged currency leaves the balance unread as well.
             const CString zelle =
                 beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);
-            const PaypalZahl z = ReadPaypalZahl(zelle, guthaben);
+            const PaypalZahl z = ReadPaypalZahl(zelle, field(PP_WAEHRUNG), dezimal, guthaben);
             if (z == PaypalZahl::ZuGross)
                 return RefuseBetrag(i + 1, kMsgBetragBereich, zelle);
             if (z == PaypalZahl::Unlesbar)
@@ -428,12 +494,12 @@ bool CUmsatzImport::ImportPaypalCsv()
             ++m_uebersprungen;
             continue;
         }
-        const PaypalZahl brutto = ReadPaypalZahl(field(PP_BRUTTO), item.m_betrag);
+        const PaypalZahl brutto = ReadPaypalZahl(field(PP_BRUTTO), field(PP_WAEHRUNG), dezimal, item.m_betrag);
         if (brutto == PaypalZahl::ZuGross)
             return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_BRUTTO));
         PaypalZahl gebuehr = PaypalZahl::Leer;
         if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0) {
-            gebuehr = ReadPaypalZahl(field(PP_GEBUEHR), item.m_gebuehr);
+            gebuehr = ReadPaypalZahl(field(PP_GEBUEHR), field(PP_WAEHRUNG), dezimal, item.m_gebuehr);
             if (gebuehr == PaypalZahl::ZuGross)
                 return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GEBUEHR));
         }
@@ -453,10 +519,16 @@ bool CUmsatzImport::ImportPaypalCsv()
             item.m_kontonummer = text(PP_EMAIL);
         kandidaten.push_back(item);
     }
-    if (kandidaten.empty()) {
-        ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+    // The amounts were read by what the first pass saw: the copy must not
+    // have changed since (another import writing it).
+    if (leser.HasError()) {
+        ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    if (!leser.IsUnveraendert())
+        return RefuseDatei(kMsgVeraendert, copy);
+    if (kandidaten.empty())
+        return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, false);
 }
 

@@ -260,9 +260,42 @@ bool IsBetragGrouped(std::string_view whole, char mark)
     return true;
 }
 
+// Whether a mark that stands alone groups in a file that shows \p file:
+// a "." where the file never writes it as its decimal mark, a "," only
+// where the file writes "." and never ",".
+bool GroupsAlone(char mark, DateiDezimalzeichen file)
+{
+    if (mark == '.')
+        return file == DateiDezimalzeichen::Keines || file == DateiDezimalzeichen::Komma;
+    return file == DateiDezimalzeichen::Punkt;
+}
+
 }  // namespace
 
-BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag)
+char ShownDecimalMark(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && (text.back() == '-' || text.back() == '+'))
+        text.remove_suffix(1);   // a sign behind the amount
+    const size_t mark = text.find_last_of(",.");
+    if (mark == std::string_view::npos)
+        return 0;
+    const std::string_view after = text.substr(mark + 1);
+    if (after.empty() || after.size() > 2 || !IsBetragDigit(after[0]) || !IsBetragDigit(after.back()))
+        return 0;
+    return text[mark];
+}
+
+DateiDezimalzeichen AddShownMark(DateiDezimalzeichen file, char shown)
+{
+    const int bit = shown == ',' ? int(DateiDezimalzeichen::Komma) : shown == '.' ? int(DateiDezimalzeichen::Punkt) : 0;
+    return DateiDezimalzeichen(int(file) | bit);
+}
+
+BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag, DateiDezimalzeichen file)
 {
     const bool datei = herkunft == BetragHerkunft::Datei;
     while (!text.empty() && text.front() == ' ')
@@ -285,6 +318,8 @@ BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int3
     } else if (datei && !signFirst && dashes == 1) {
         negative = true;   // "12,50-" as some banks write a debit
         s.pop_back();
+    } else if (datei && !signFirst && dashes == 0 && !s.empty() && s.back() == '+') {
+        s.pop_back();      // "12,50+", a credit
     }
     // Digits, marks and single blanks between digits; no two marks in a row.
     bool digit = false;
@@ -320,12 +355,14 @@ BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int3
         const char mark = comma != std::string::npos ? ',' : '.';
         if (s.find(mark) != s.rfind(mark)) {
             // Only marks that group: a file's "1.234.567"; typed, the
-            // amount might be meant as 1.234,567 as well.
-            if (!datei || group)
+            // amount might be meant as 1.234,567 as well, and a file
+            // groups by a mark alone only where it never writes it as its
+            // decimal mark ("1,234,567" in a file of "12.50").
+            if (!datei || group || !GroupsAlone(mark, file))
                 return BetragLesung::KeinBetrag;
             group = mark;
-        } else if (datei && mark == '.' && !group && IsBetragGrouped(s, '.')) {
-            group = '.';
+        } else if (datei && !group && GroupsAlone(mark, file) && IsBetragGrouped(s, mark)) {
+            group = mark;   // "1.234" of a German file, "1,000" of an English one
         } else {
             decimal = mark;
         }
@@ -339,9 +376,9 @@ BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int3
     if (whole.find_first_not_of("0123456789") != std::string_view::npos &&
         (!group || !IsBetragGrouped(whole, group)))
         return BetragLesung::KeinBetrag;
-    // A third fraction digit cannot be held in hundredths; a file's zeros
-    // there change nothing.
-    if (fraction.size() > 2 && (!datei || fraction.find_first_not_of('0', 2) != std::string_view::npos))
+    // A third fraction digit cannot be held in hundredths. Not even a 0:
+    // "1,000" may be a thousand whose file groups by ",".
+    if (fraction.size() > 2)
         return BetragLesung::KeinBetrag;
 
     std::string digits;

@@ -62,12 +62,34 @@ enum class BetragHerkunft {
     /// alone is the decimal mark ("1.234" has three fraction digits).
     Getippt,
     /// Written by a bank or PayPal: where both stand, the later one is the
-    /// decimal mark; a "." alone before one group of three digits groups
-    /// thousands ("1.234"), as does a mark that stands more than once
-    /// ("1,234,567"); the sign may stand behind the amount ("12,50-"), and
-    /// fraction digits beyond the second may be 0 ("12,340").
+    /// decimal mark; a mark alone groups only where the file's own amounts
+    /// never use it as their decimal mark (DateiDezimalzeichen); the sign
+    /// may stand behind the amount ("12,50-", "12,50+").
     Datei,
 };
+
+/// Which decimal mark the amounts of one file show (ShownDecimalMark), as
+/// bits: a file's amounts are looked at before they are read, and a mark
+/// alone before a group of three digits is read by what the file shows.
+/// A "." groups ("1.234" is 1 234,00) unless the file shows "." as its
+/// decimal mark; a "," groups ("1,000" is 1 000,00) only where the file
+/// shows "." and never ",". Elsewhere such a mark is a decimal mark with
+/// a third fraction digit, and the amount is none.
+enum class DateiDezimalzeichen {
+    Keines = 0,   ///< no amount shows one (whole units, "1.234")
+    Komma = 1,    ///< "12,50": German
+    Punkt = 2,    ///< "12.50", "1,234.56": English
+    Beide = 3,    ///< both: no consistent file; no mark alone groups
+};
+
+/// The decimal mark that an amount written in a file shows: its last "."
+/// or "," when exactly one or two digits follow it ("12,50", "1,234.5",
+/// "12,50-"); 0 when none does ("1.234", "1234", "12,-", "abc").
+char ShownDecimalMark(std::string_view text);
+
+/// \p file with the mark \p shown (ShownDecimalMark of one more amount;
+/// 0 adds nothing).
+DateiDezimalzeichen AddShownMark(DateiDezimalzeichen file, char shown);
 
 /// What ReadBetragText made of a text.
 enum class BetragLesung {
@@ -79,11 +101,13 @@ enum class BetragLesung {
 /// Reads an amount as it is written, or refuses it: blanks around it, an
 /// optional "-" or "+", the whole units, perhaps grouped, then perhaps the
 /// decimal mark with its fraction, or a mark closed by "-" or "--" for
-/// whole units ("12,-"). A grouping mark ("." or "," as \p herkunft says,
-/// or a single blank) stands only before groups of exactly three digits,
-/// after a first group of one to three: "1.234.567,89", "1 234,56"; "1.23,45"
-/// and "12 50" are no amounts. At most two fraction digits count; one
-/// counts as tens ("12,5" is 1250). Nothing is dropped or guessed: any
-/// other character makes the text no amount. \p betrag is set only for
-/// BetragLesung::Gelesen.
-BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag);
+/// whole units ("12,-"). A grouping mark ("." or "," as \p herkunft and,
+/// for a file, \p datei say, or a single blank) stands only before groups
+/// of exactly three digits, after a first group of one to three:
+/// "1.234.567,89", "1 234,56"; "1.23,45" and "12 50" are no amounts. At
+/// most two fraction digits: one counts as tens ("12,5" is 1250), a third
+/// makes the text no amount, a 0 as well ("1,000" in a German file).
+/// Nothing is dropped or guessed: any other character makes the text no
+/// amount. \p betrag is set only for BetragLesung::Gelesen.
+BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag,
+                            DateiDezimalzeichen datei = DateiDezimalzeichen::Keines);

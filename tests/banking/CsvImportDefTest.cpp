@@ -13,34 +13,52 @@ using namespace std::string_literals;   // "..."s holds NUL bytes
 
 TEST(CsvCells, Amounts)
 {
+    using D = DateiDezimalzeichen;
     struct Case {
         const char* text;
         bool ok;
         int32_t betrag;
         const char* waehrung;
+        D datei = D::Keines;   // the decimal mark the file's amounts show
     };
     const Case kCases[] = {
         {"1.234,56", true, 123456, ""},
         {"1,234.56", true, 123456, ""},
         {"1234,56", true, 123456, ""},
         {"12,345", false, 0, ""},        // a third fraction digit cannot be held: refused, not cut
-        {"12,340", true, 1234, ""},      // a third digit 0 changes nothing
+        {"12,340", false, 0, ""},        // nor a third digit 0: "1,000" may be a thousand
+        {"1,000", false, 0, "", D::Komma},
+        {"1,000", true, 100000, "", D::Punkt},   // a thousand in a file of "12.50"
+        {"12,500 EUR", true, 1250000, "EUR", D::Punkt},
+        {"1,000", false, 0, "", D::Beide},       // no consistent file: not guessed
         {"0,5", true, 50, ""},
         {"-0,50", true, -50, ""},
         {"12,50-", true, -1250, ""},     // the sign behind the amount
+        {"12,50+", true, 1250, ""},
+        {"'1.234,56+'", true, 123456, ""},
         {"12.", true, 1200, ""},         // a trailing point is dropped
         {"1.234", true, 123400, ""},     // a thousands mark alone
+        {"1.234", true, 123400, "", D::Komma},
+        {"1.234", false, 0, "", D::Punkt},   // three fraction digits in a file of "12.50"
         {"12.345.678", true, 1234567800, ""},
-        {"1,234,567", true, 123456700, ""},
+        {"1,234,567", false, 0, ""},
+        {"1,234,567", true, 123456700, "", D::Punkt},
         {"12.34", true, 1234, ""},       // a decimal point
         {"0.123", false, 0, ""},         // no thousands group starts with 0
         {"1234", true, 123400, ""},      // whole units
         {"21.474.836,47", true, 2147483647, ""},
         {"EUR 12,50", true, 1250, "EUR"},
         {"12,50 EUR", true, 1250, "EUR"},
-        {"12,50 S", true, 1250, ""},     // a one-letter marker is no currency
+        // A word beside the number that is no currency may say what the
+        // number does not: a debit marker in a plain amount column.
+        {"12,50 S", false, 0, ""},
+        {"12,50 DR", false, 0, ""},
+        {"12,50 Soll", false, 0, ""},
+        {"Soll 12,50 EUR", false, 0, ""},
+        {"EUR 12,50 USD", false, 0, ""},   // two currencies
+        {"EURO 5", false, 0, ""},
+        {"12,50 Dr.", false, 0, ""},
         {"\x80 12,50", true, 1250, ""},  // the euro sign is dropped
-        {"EURO 5", true, 500, ""},
         {"\"+1.000,00\"", true, 100000, ""},
         {"", true, 0, ""},
         {"keine Zahl", true, 0, ""},
@@ -52,7 +70,7 @@ TEST(CsvCells, Amounts)
         {"EUR -1 234 567,89", true, -123456789, "EUR"},
         {"1'234.56", true, 123456, ""},  // an apostrophe groups as a blank
         {"12,50EUR", true, 1250, "EUR"}, // the currency written close
-        {"Soll 12,50 EUR", true, 1250, "EUR"},
+        {"usd 7", true, 700, "usd"},
         {"12,-", true, 1200, ""},        // whole units, no debit
         // Nothing guessed: a grouping before other than three digits, a
         // letter or a sign inside, a character that is no part of an amount.
@@ -76,7 +94,7 @@ TEST(CsvCells, Amounts)
     for (const Case& c : kCases) {
         int32_t betrag = -1;
         CString waehrung = "alt";
-        EXPECT_EQ(ParseCsvBetrag(c.text, betrag, waehrung), c.ok) << c.text;
+        EXPECT_EQ(ParseCsvBetrag(c.text, betrag, waehrung, nullptr, c.datei), c.ok) << c.text;
         EXPECT_EQ(betrag, c.betrag) << c.text;
         EXPECT_EQ(waehrung, c.waehrung) << c.text;
     }
@@ -98,6 +116,19 @@ TEST(CsvCells, Amounts)
         EXPECT_FALSE(ParseCsvBetrag(text, betrag, waehrung, &outOfRange)) << text;
         EXPECT_TRUE(outOfRange) << text;
     }
+}
+
+// What decimal mark a cell's amount shows: that of its number, beside its
+// words and quotes.
+TEST(CsvCells, ShownDecimalMarks)
+{
+    const std::pair<std::string, char> kCases[] = {
+        {"\"12,50 EUR\"", ','}, {"EUR -1.234,5", ','}, {"12,50 S", ','}, {"Dr. 12.50", '.'}, {"12.50 Dr.", '.'},
+        {"1,234.56", '.'}, {"1.234", 0}, {"1,000", 0}, {"12", 0}, {"", 0}, {"abc", 0}, {"12,-", 0},
+        {"12,5\0"s, 0}, {"12?50", 0},   // no amount to show one: damaged, a character that is none
+    };
+    for (const auto& [text, mark] : kCases)
+        EXPECT_EQ(ShownCsvDecimalMark(CString(text)), mark) << text;
 }
 
 TEST(CsvCells, DateKinds)
@@ -196,13 +227,39 @@ TEST(CsvLine, AmountColumns)
         {"signed", "01.03.2025;-1.234,56 EUR", true, -123456, "EUR"},
         {"positive", "01.03.2025;USD 99,00", true, 9900, "USD"},
     });
-    // An amount cell with the debit or credit marker.
+    // An amount cell with the debit or credit marker: a word of its own,
+    // in any case, before or after the amount, beside its currency.
     CsvFormat kz = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG_KZ, 1}});
     RunLines(kz, {
         {"debit marker", "01.03.2025;12,50 s", true, -1250, ""},
         {"credit marker", "01.03.2025;12,50 H", true, 1250, ""},
         {"no marker: money coming in", "01.03.2025;12,50", true, 1250, ""},
+        {"written close", "01.03.2025;12,50S", true, -1250, ""},
+        {"before the amount", "01.03.2025;S 12,50", true, -1250, ""},
+        {"beside a currency", "01.03.2025;12,50 USD S", true, -1250, "USD"},
+        {"the S of USD is no marker", "01.03.2025;12,50 USD", true, 1250, "USD"},
+        {"a word that is no marker", "01.03.2025;12,50 Soll", false, 0, ""},
+        {"the sign is the marker's business", "01.03.2025;-12,50 H", true, 1250, ""},
     });
+    kz.m_sollKennzeichen = "Soll";
+    kz.m_habenKennzeichen = "Haben";
+    RunLines(kz, {
+        {"word markers", "01.03.2025;12,50 SOLL", true, -1250, ""},
+        {"word markers, credit", "01.03.2025;Haben 12,50 EUR", true, 1250, "EUR"},
+        {"the marker S of another account", "01.03.2025;12,50 S", false, 0, ""},
+    });
+    // A plain amount column knows no markers: its cell is refused and named.
+    {
+        CTokenList fields;
+        fields.SplitCsvText("01.03.2025;12,50 S", ";");
+        CBankingItem t;
+        CsvFehler fehler;
+        EXPECT_FALSE(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}}).ParseLine(fields, t, &fehler));
+        EXPECT_EQ(fehler.zelle, "12,50 S");
+        fields.SplitCsvText("01.03.2025;12,50 Soll", ";");
+        EXPECT_FALSE(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG_KZ, 1}}).ParseLine(fields, t, &fehler));
+        EXPECT_EQ(fehler.zelle, "12,50 Soll");   // as written, beside the markers S and H
+    }
     // A separate marker column; its markers may be words.
     CsvFormat words = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_KENNZEICHEN, 2}});
     words.m_sollKennzeichen = "Soll";
@@ -315,6 +372,51 @@ TEST(CsvLine, UnreadableAmountsAreNamed)
         EXPECT_EQ(fehler.zelle, c.zelle) << c.line;
         EXPECT_EQ(fehler.ausserhalb, c.ausserhalb) << c.line;
     }
+}
+
+// The decimal mark a file shows is that of its amount, fee and balance
+// cells: not of its dates, names or purposes. A line is read by it.
+TEST(CsvLine, TheFilesDecimalMarkComesFromItsAmountCells)
+{
+    using S = CsvFormat;
+    using D = DateiDezimalzeichen;
+    const CsvFormat f = Format({{S::SLOT_DATUM, 0}, {S::SLOT_SOLL, 1}, {S::SLOT_HABEN, 2}, {S::SLOT_GEBUEHR, 3},
+                                {S::SLOT_VERWENDUNG, 4}, {S::SLOT_SALDO, 5}, {S::SLOT_BETRAG_KZ, 7}});
+    const struct {
+        const char* line;
+        D datei;
+    } kCases[] = {
+        {"01.03.2025;1.000;;;Preis 12,50 je St\xFC" "ck;;12.50", D::Keines},   // no date, purpose, other column
+        {"01.03.2025;12,50;;;;", D::Komma},
+        {"01.03.2025;;12.50;;;", D::Punkt},
+        {"01.03.2025;1,000;;0.35;;", D::Punkt},      // the fee
+        {"01.03.2025;1,000;;;;1,234.56", D::Punkt},  // the balance
+        {"01.03.2025;;;;;;;12,50 S", D::Komma},      // the amount with its marker
+        {"01.03.2025;12,50;3.00;;;", D::Beide},
+    };
+    for (const auto& c : kCases) {
+        CTokenList fields;
+        fields.SplitCsvText(c.line, ";");
+        D datei = D::Keines;
+        f.NoteDezimalzeichen(fields, datei);
+        EXPECT_EQ(datei, c.datei) << c.line;
+    }
+    // "1,000" of a line is a thousand in a file of "12.50", and no amount
+    // in one of "12,50", as its balance "2,000" is.
+    CTokenList fields;
+    fields.SplitCsvText("01.03.2025;1,000;;;;2,000", ";");
+    CBankingItem t;
+    int32_t saldo = 0;
+    CString w;
+    ASSERT_TRUE(f.ParseLine(fields, t, nullptr, D::Punkt));
+    EXPECT_EQ(t.m_betrag, -100000);
+    ASSERT_TRUE(f.ParseSaldoLine(fields, saldo, w, nullptr, D::Punkt));
+    EXPECT_EQ(saldo, 200000);
+    CsvFehler fehler;
+    EXPECT_FALSE(f.ParseLine(fields, t, &fehler, D::Komma));
+    EXPECT_EQ(fehler.zelle, "1,000");
+    EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler, D::Komma));
+    EXPECT_EQ(fehler.zelle, "2,000");
 }
 
 // A NUL byte of a damaged file in a date, amount, fee, currency or marker
@@ -464,7 +566,8 @@ TEST_F(CsvFiles, AnEndlessLineIsCutAndTheLinesAfterItStay)
 
 // The reader counts a file's lines in one pass as ReadLine hands them out,
 // in every encoding and with every line end, the last line with or without
-// one, and stops counting once beyond a limit.
+// one, and stops counting once beyond a limit. The count shows each line as
+// ReadLine will give it.
 TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
 {
     struct Case {
@@ -486,17 +589,24 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
         {"a UTF-16 mark, UTF-8 forced", Utf16Bytes(u"\u0A0A\nEnde"), 1, 4},
         {"empty", "", 0, 0},
         {"only the mark", "\xEF\xBB\xBF", 0, 0},
+        {"ANSI", "M\xFCller;\x80 5\r\n\"1,5\";\"2\r3\"", 0, 2},
+        {"a line cut", std::string(kMaxCsvLineBytes + 5, 'x') + "\r\nEnde", 0, 2},
+        {"UTF-16LE, a line cut", Utf16Bytes(u"Kopf\n") + Utf16Units(std::string(kMaxCsvLineBytes, 'x')) +
+                                     Utf16Units("\r\nEnde\n"), 0, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const CString path = WriteFile("zaehlen.csv", c.bytes);
         CTextZeilenLeser leser;
         ASSERT_TRUE(leser.Open(path, c.zeichensatz));
-        EXPECT_EQ(leser.CountZeilen(), c.zeilen);
+        std::vector<std::string> gesehen, gelesen;
+        EXPECT_EQ(leser.CountZeilen(INT64_MAX, [&](const CString& z) { gesehen.push_back(z.str()); }), c.zeilen);
         CString line;
-        while (leser.ReadLine(line)) {
-        }
+        while (leser.ReadLine(line))
+            gelesen.push_back(line.str());
         EXPECT_EQ(leser.GetZeilen(), c.zeilen);
+        EXPECT_TRUE(gesehen == gelesen);
+        EXPECT_TRUE(leser.IsUnveraendert());
     }
     // A count beyond the limit stops; the lines still read in the file's
     // own encoding.

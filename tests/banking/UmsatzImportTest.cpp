@@ -225,10 +225,11 @@ TEST_F(UmsatzImportTest, CsvLinesThatAreNoTransactions)
     m_konto.m_salden.Set("EUR", 4711);
     const CDatum before(1, 1, 2025);
     m_konto.m_abrufDatum = before;
-    // Too few fields, no date, amount 0: no transaction at all.
+    // Too few fields, no date, amount 0: no transaction at all; the two
+    // lines that looked like one are named.
     const CString path = WriteFile("leer.csv", "Datum;Betrag;Name;Zweck\r\nx;y\r\n;-1,00;A;B\r\n01.03.2025;0,00;A;B\r\n");
     EXPECT_FALSE(Run(m_konto, path));
-    EXPECT_EQ(m_messages, std::vector<CString>{Text(29121)});
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29946, 2)});
     // The failed import leaves the account as it was.
     int32_t saldo = 0;
     EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
@@ -528,74 +529,223 @@ namespace {
 
 constexpr int32_t kZeileVerworfen = INT32_MIN;   // the line is refused and counted
 
+/// The message of an import that stored \p neue lines and refused \p verworfen.
+CString ImportMessage(int neue, int verworfen)
+{
+    CString html = neue == 1 ? Text(29123) : Formatted(29124, neue);
+    if (verworfen == 1)
+        html += Text(29947);
+    else if (verworfen > 1)
+        html += Formatted(29950, verworfen);
+    return html;
+}
+
 }  // namespace
 
 // Every amount is stored as written, or its line is refused and counted in
 // the import's message while the other lines come in: the same texts in a
-// bank's CSV file and in a PayPal export.
+// bank's CSV file and in a PayPal export. A mark alone before three digits
+// is read by the decimal mark the file's other amounts show: in a German
+// file "1.234" is a thousand and "1,000" has a third fraction digit, in an
+// English one "1,000" is a thousand; a file that shows both or none guesses
+// nothing.
 TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
 {
+    enum Datei { Deutsch, Englisch, Ohne, Gemischt, kDateien };
     struct Case {
         std::string text;
         int32_t csv;
         int32_t paypal;
+        Datei datei = Deutsch;
+        bool ohneAnfuehrung = false;   // the PayPal export writes it without quotes
     };
     const int32_t X = kZeileVerworfen;
     const Case kCases[] = {
         // As banks and PayPal write them, read as before.
         {"12,50", 1250, 1250}, {"-1.234,56", -123456, -123456}, {"1234,56 EUR", 123456, 123456},
         {"1.234,56", 123456, 123456}, {"-12,30", -1230, -1230}, {"EUR -5,00", -500, -500},
-        {"1,234.56", 123456, 123456},   // an English export
+        {"1,234.56", 123456, 123456, Englisch},   // an English export
         {"\x80 12,50", 1250, 1250}, {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
-        {"USD 99,00", 9900, 9900}, {"12,50 S", 1250, 1250}, {"21.474.836,47", INT32_MAX, INT32_MAX},
+        {"USD 99,00", 9900, X},   // PayPal: not the line's currency
+        {"12,50 S", X, X},        // a marker beside a plain amount
+        {"21.474.836,47", INT32_MAX, INT32_MAX},
         // As written, where the PayPal export was read as hundredths.
         {"12,5", 1250, 1250},   // a spreadsheet saves 12,50 so
         {"12", 1200, 1200},     // twelve, not 0,12
         {"1.234", 123400, 123400}, {"0,05", 5, 5},
         // As written, where a blank cut the amount.
         {"1 234,56", 123456, 123456}, {"-1 234,56 EUR", -123456, -123456},
-        {"1'234.56", 123456, 123456},   // grouped by an apostrophe
+        {"1'234.56", 123456, 123456, Englisch},   // grouped by an apostrophe
         // No amount: refused and counted, never another value.
         {"abc", X, X}, {"", X, X}, {"-", X, X}, {"0,00", X, 0},   // PayPal keeps a line of 0
         {"1.23,45", X, X}, {"12 50", X, X}, {"1O0", X, X}, {"12 EUR 50", X, X}, {"7,125", X, X},
         {"1,2,3", X, X}, {"(12,50)", X, X}, {"12?50", X, X}, {"- 12,50", X, X},
         {"-1\0" "234,56"s, X, X}, {"99\0" "9,00"s, X, X},   // a damaged file
         {"1\0" "234,56"s, X, X},
+        // A word beside the number that is no currency: the debit it may
+        // say is not passed over.
+        {"12,50 DR", X, X}, {"12,50 Soll", X, X}, {"EURO 5", X, X}, {"12.50 DR", X, X, Englisch},
+        // A currency: PayPal's must be the line's.
+        {"12,50 EUR", 1250, 1250}, {"12,50 USD", 1250, X}, {"12,50 eur", 1250, 1250},
+        // A sign behind the amount, either.
+        {"12,50+", 1250, 1250}, {"1.234,56+", 123456, 123456}, {"12.50+", 1250, 1250, Englisch},
+        // A third fraction digit, also 0, in a German file.
+        {"1,000", X, X}, {"1,250", X, X}, {"15,000", X, X}, {"12,500", X, X}, {"12,340", X, X},
+        // In an English file the comma groups thousands, and the point has
+        // no third digit.
+        {"1,000", 100000, 100000, Englisch}, {"1,250", 125000, 125000, Englisch},
+        {"15,000", 1500000, 1500000, Englisch}, {"12,500", 1250000, 1250000, Englisch},
+        {"1,234,567", 123456700, 123456700, Englisch}, {"12.50", 1250, 1250, Englisch},
+        {"1.234", X, X, Englisch},
+        // A file of whole amounts only: the point groups as a German
+        // bank's, the comma is a decimal mark as German banks write it.
+        {"12", 1200, 1200, Ohne}, {"1.234", 123400, 123400, Ohne}, {"1.234.567", 123456700, 123456700, Ohne},
+        {"1,000", X, X, Ohne}, {"12,500", X, X, Ohne}, {"1,234,567", X, X, Ohne},
+        // A file of "12,50" and "1,234.56": what needs the file's mark is
+        // refused, what shows its own is read.
+        {"1,000", X, X, Gemischt}, {"1.234", X, X, Gemischt}, {"1.234.567", X, X, Gemischt},
+        {"1,234,567", X, X, Gemischt}, {"12,50", 1250, 1250, Gemischt}, {"1,234.56", 123456, 123456, Gemischt},
+        // Written without quotes, PayPal's comma cuts the amount in two
+        // cells, and each cell after it would be read as the next column's.
+        {"12,50", 1250, X, Deutsch, true}, {"-5,00", -500, X, Deutsch, true}, {"12", 1200, 1200, Deutsch, true},
+        {"12.50", 1250, 1250, Englisch, true}, {"1,000", 100000, X, Englisch, true},
     };
+    // The lines that show a file's decimal mark, stored as well.
+    const std::vector<std::string> kZeugen[kDateien] = {{"1,00"}, {"1.00"}, {}, {"1,00", "1.00"}};
     m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
-    std::string csv = "Datum;Betrag;Name;Zweck\r\n";
-    std::string paypal = "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n";
-    for (size_t i = 0; i < std::size(kCases); ++i) {
-        const std::string fall = "Fall " + std::to_string(i);
-        csv += "03.03.2025;" + kCases[i].text + ";" + fall + ";Zweck\r\n";
-        paypal += "03.03.2025," + fall + ",EUR,\"" + kCases[i].text + "\",T" + std::to_string(i) + "\r\n";
+    int zeilen = 0;
+    for (const bool isPaypal : {false, true}) {
+        for (int datei = 0; datei < kDateien; ++datei) {
+            SCOPED_TRACE(std::string(isPaypal ? "PayPal export" : "CSV") + ", file " + std::to_string(datei));
+            std::string inhalt =
+                isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n" : "Datum;Betrag;Name;Zweck\r\n";
+            const auto zeile = [&](const std::string& text, const std::string& name, bool ohneAnfuehrung) {
+                const std::string code = "T" + std::to_string(zeilen++);
+                if (!isPaypal)
+                    inhalt += "03.03.2025;" + text + ";" + name + ";Zweck\r\n";
+                else if (ohneAnfuehrung)
+                    inhalt += "03.03.2025," + name + ",EUR," + text + "," + code + "\r\n";
+                else
+                    inhalt += "03.03.2025," + name + ",EUR,\"" + text + "\"," + code + "\r\n";
+            };
+            for (size_t z = 0; z < kZeugen[datei].size(); ++z)
+                zeile(kZeugen[datei][z], "Zeuge " + std::to_string(z), false);
+            for (size_t i = 0; i < std::size(kCases); ++i)
+                if (kCases[i].datei == datei)
+                    zeile(kCases[i].text, "Fall " + std::to_string(i), kCases[i].ohneAnfuehrung);
+            CBankingKonto konto = m_konto;
+            if (isPaypal) {
+                konto = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+                konto.m_paypalDatei = 1;
+            } else {
+                konto = AddBankKonto(CBankingKonto::ART_CSV, "CSV");
+                konto.m_csvImport = m_konto.m_csvImport;
+            }
+            ASSERT_TRUE(Run(konto, WriteFile(isPaypal ? "Download.csv" : "konto.csv", inhalt)));
+            std::map<std::string, int32_t> stored;
+            for (const CBankingItem& t : All<CBankingItem>())
+                if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
+                    stored[t.m_name.GetString()] = t.m_betrag;
+            int verworfen = 0;
+            for (size_t i = 0; i < std::size(kCases); ++i) {
+                if (kCases[i].datei != datei)
+                    continue;
+                const int32_t want = isPaypal ? kCases[i].paypal : kCases[i].csv;
+                const auto found = stored.find("Fall " + std::to_string(i));
+                verworfen += want == X;
+                if (want == X)
+                    EXPECT_TRUE(found == stored.end()) << "'" << kCases[i].text << "' stored as " << found->second;
+                else if (found == stored.end())
+                    ADD_FAILURE() << "'" << kCases[i].text << "' not stored";
+                else
+                    EXPECT_EQ(found->second, want) << "'" << kCases[i].text << "'";
+            }
+            for (size_t z = 0; z < kZeugen[datei].size(); ++z) {
+                const auto found = stored.find("Zeuge " + std::to_string(z));
+                EXPECT_TRUE(found != stored.end() && found->second == 100) << kZeugen[datei][z];
+            }
+            EXPECT_EQ(m_uebersprungen, verworfen);
+            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(stored.size()), verworfen)});
+        }
     }
+}
+
+// A file whose every line is refused says how many could not be read,
+// not only that it holds no transactions; the account stays as it was.
+TEST_F(UmsatzImportTest, AFileWhoseEveryLineIsRefusedSaysHowMany)
+{
     CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
     pp.m_paypalDatei = 1;
-    for (const bool isPaypal : {false, true}) {
-        SCOPED_TRACE(isPaypal ? "PayPal export" : "CSV");
-        CBankingKonto& konto = isPaypal ? pp : m_konto;
-        ASSERT_TRUE(Run(konto, WriteFile(isPaypal ? "Download.csv" : "konto.csv", isPaypal ? paypal : csv)));
-        std::map<std::string, int32_t> stored;
-        for (const CBankingItem& t : All<CBankingItem>())
-            if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
-                stored[t.m_name.GetString()] = t.m_betrag;
-        int verworfen = 0;
-        for (size_t i = 0; i < std::size(kCases); ++i) {
-            const int32_t want = isPaypal ? kCases[i].paypal : kCases[i].csv;
-            const auto found = stored.find("Fall " + std::to_string(i));
-            verworfen += want == X;
-            if (want == X)
-                EXPECT_TRUE(found == stored.end()) << "'" << kCases[i].text << "' stored as " << found->second;
-            else if (found == stored.end())
-                ADD_FAILURE() << "'" << kCases[i].text << "' not stored";
-            else
-                EXPECT_EQ(found->second, want) << "'" << kCases[i].text << "'";
-        }
-        EXPECT_EQ(m_uebersprungen, verworfen);
-        EXPECT_EQ(int(stored.size()) + verworfen, int(std::size(kCases)));
-        EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, int(stored.size())) + Formatted(29950, verworfen)});
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    m_konto.m_salden.Set("EUR", 4711);
+    pp.m_salden.Set("EUR", 4711);
+    const std::string csv = "Datum;Betrag;Name;Zweck\r\n", paypal = "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n";
+    struct Case {
+        bool isPaypal;
+        std::string file;
+        CString message;
+    };
+    const Case kCases[] = {
+        {false, csv + "03.03.2025;12,50 S;A;B\r\n04.03.2025;1,000;C;D\r\n\r\n05.03.2025;12,5O;E;F\r\n",
+         Formatted(29946, 3)},
+        {false, csv + "03.03.2025;12,50 Soll;A;B\r\n", Text(29945)},
+        {true, paypal + "03.03.2025,A,EUR,12,50,T1\r\n03.03.2025,B,EUR,\"12,50 USD\",T2\r\n", Formatted(29946, 2)},
+        {true, paypal + "03.03.2025,A,EUR,\"1,000\",T1\r\n", Text(29945)},
+        // No line that looked like a transaction: as before.
+        {false, csv + "Summe;3\r\n", Text(29121)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        CBankingKonto& konto = c.isPaypal ? pp : m_konto;
+        const CBankingKonto before = konto;
+        EXPECT_FALSE(Run(konto, WriteFile("alle.csv", c.file)));
+        EXPECT_EQ(m_messages, std::vector<CString>{c.message});
+        EXPECT_TRUE(Stored(konto.GetId()).empty());
+        int32_t saldo = 0;
+        EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 4711);
+        EXPECT_EQ(konto.m_csvImport.m_importDatei, before.m_csvImport.m_importDatei);
     }
+    EXPECT_EQ(Formatted(29946, 3).Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen "), 0);
+}
+
+// A PayPal line of more or fewer cells than the heading, or with an amount,
+// fee or balance in another currency than its own, is not read: the line
+// is counted, the balance refuses the file, as one that cannot be read.
+TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    pp.m_gebuehrenIgnorieren = 0;
+    const std::string kopf = "Datum,Name,W\xE4hrung,Brutto,Geb\xFChr,Transaktionscode,Guthaben\r\n";
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", kopf +
+        "03.03.2025,Anna,EUR,\"12,50\",\"-0,35\",T1,\"100,00\"\r\n"
+        "03.03.2025,Bernd,EUR,12,50,\"-0,35\",T2,\"\"\r\n"            // the amount without quotes
+        "03.03.2025,Carla,EUR,\"12,50\",T3,\"\"\r\n"                   // the fee missing
+        "03.03.2025,Dora,EUR,\"12,50\",\"-0,35\",T4,\"\",\"x\"\r\n"      // a cell more
+        "03.03.2025,Emil,EUR,\"12,50\",\"-0,35 USD\",T5,\"\"\r\n"        // the fee in dollars
+        "03.03.2025,Fritz,USD,\"12,50 usd\",\"-0,35 USD\",T6,\"\"\r\n"   // dollars all through
+        "03.03.2025,Gerd,EUR,\"EUR 12,50\",\"0,00 EUR\",T7,\"\"\r\n")));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 1250 Anna|T1|EUR q1 neu", "2025-03-03 1250 Fritz|T6|USD q1 neu",
+                                         "2025-03-03 1250 Gerd|T7|EUR q1 neu"}));
+    EXPECT_EQ(m_uebersprungen, 4);
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(3, 4)});
+    int32_t saldo = 0;
+    EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 10000);
+
+    // A balance in another currency than its line's would be stored as the
+    // line's: the file is refused.
+    const std::vector<std::string> stored = Stored(pp.GetId());
+    EXPECT_FALSE(Run(pp, WriteFile("saldo.csv", kopf + "04.03.2025,Hans,EUR,\"1,00\",\"0,00\",T8,\"2.000,00 USD\"\r\n")));
+    CString grund, zeile, want;
+    FormatStringId(grund, 29965, "2.000,00 USD");
+    FormatStringId(zeile, 29957, 2, grund);
+    FormatStringId(want, 29962, zeile);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_EQ(Stored(pp.GetId()), stored);
+    EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 10000);
 }
 
 // A download damaged by NUL bytes, in every encoding: a NUL never cuts a

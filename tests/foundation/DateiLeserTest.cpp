@@ -2,7 +2,9 @@
 // extended after it was opened is told apart from one read whole, however
 // the passes cut it into pieces; a file renamed over the path is not; a
 // named pipe, a device or a folder is refused when it is opened.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -116,6 +118,43 @@ TEST(DateiLeser, TellsWhetherTheFileChangedSinceItWasOpened)
     ASSERT_TRUE(leser.Open(path));
     EXPECT_EQ(leser.Read(piece, sizeof piece), 0u);
     EXPECT_TRUE(leser.IsUnveraendert());
+}
+
+// A file rewritten in place between two passes, as long as before and with
+// its modification time put back to the nanosecond, is told by the bytes
+// the passes read alone; the same bytes written again change nothing.
+TEST(DateiLeser, ARewriteThatKeepsSizeAndTimeIsFoundByItsBytes)
+{
+    TestFolders folders;
+    const CString path = folders.Path("auszug.csv");
+    std::string inhalt;
+    for (int i = 0; i < 3000; ++i)
+        inhalt += "01.03.2025;-1,00;Markt;Kauf " + std::to_string(i) + "\r\n";
+    const std::pair<const char*, bool> kCases[] = {{"Kunde", false}, {"Markt", true}};
+    for (const auto& [neu, unveraendert] : kCases) {
+        SCOPED_TRACE(neu);
+        LeserSchreiben(path, inhalt);
+        CDateiLeser leser;
+        ASSERT_TRUE(leser.Open(path));
+        EXPECT_EQ(LeserPass(leser, 1000), inhalt);
+        struct stat vorher {};
+        ASSERT_EQ(::stat(path.GetString(), &vorher), 0);
+        const int fd = ::open(path.GetString(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const off_t at = off_t(inhalt.find("Markt", 70000));
+        EXPECT_EQ(::pwrite(fd, neu, 5, at), 5);
+        const timespec zeiten[2] = {{0, UTIME_OMIT}, vorher.st_mtim};
+        EXPECT_EQ(::futimens(fd, zeiten), 0);
+        ::close(fd);
+        struct stat nachher {};
+        ASSERT_EQ(::stat(path.GetString(), &nachher), 0);
+        ASSERT_EQ(nachher.st_size, vorher.st_size);
+        ASSERT_EQ(nachher.st_mtim.tv_sec, vorher.st_mtim.tv_sec);
+        ASSERT_EQ(nachher.st_mtim.tv_nsec, vorher.st_mtim.tv_nsec);
+        leser.Rewind();
+        EXPECT_EQ(LeserPass(leser, 1 << 16).size(), inhalt.size());
+        EXPECT_EQ(leser.IsUnveraendert(), unveraendert);
+    }
 }
 
 // The hook sees every read with its pass and where it begins.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <utility>
 
 #include "foundation/LeadingInt.h"
@@ -129,9 +130,12 @@ TEST_F(Money, ReadBetragText)
         {"12,-", 1200, 1200}, {"12,--", 1200, 1200}, {"12.", 1200, 1200}, {"-0,05", -5, -5},
         {"1,234.56", kKein, 123456},   // typed, the program's mark "," decides
         {"1.234", kKein, 123400},      // typed, three fraction digits; a bank's thousands
-        {"1.234.567", kKein, 123456700}, {"1,234,567", kKein, 123456700},
+        {"1.234.567", kKein, 123456700},
+        {"1,234,567", kKein, kKein},   // a file groups by "," only where it shows "." (below)
         {"12,50-", kKein, -1250},      // a bank's debit
-        {"12,340", kKein, 1234},       // a bank's zero third digit
+        {"12,50+", kKein, 1250}, {"1.234,56+", kKein, 123456},   // and credit
+        {"+12,50+", kKein, kKein}, {"-12,50+", kKein, kKein}, {"12,50+-", kKein, kKein}, {"12,50 +", kKein, kKein},
+        {"12,340", kKein, kKein},      // a third fraction digit, be it 0: "1,000" may be a thousand
         {"1.23,45", kKein, kKein}, {"12.34,56", kKein, kKein}, {"1234.567,89", kKein, kKein},
         {"12 50", kKein, kKein}, {"1  234", kKein, kKein}, {"1 234.567,89", kKein, kKein},
         {"12,345", kKein, kKein}, {"0.123", kKein, kKein}, {"1,,5", kKein, kKein}, {"- 5", kKein, kKein},
@@ -158,6 +162,68 @@ TEST_F(Money, ReadBetragText)
     EXPECT_EQ(ReadBetragText("1,234.56", BetragHerkunft::Getippt, betrag), BetragLesung::Gelesen);
     EXPECT_EQ(betrag, 123456);
     EXPECT_EQ(ReadBetragText("1.234,56", BetragHerkunft::Getippt, betrag), BetragLesung::KeinBetrag);
+}
+
+// A file's amounts are read by the decimal mark its amounts show: a mark
+// alone before three digits groups where the file never writes it as its
+// decimal mark (a "," only in a file that writes "."), else it has a third
+// fraction digit and is no amount; nothing is guessed in a file that shows
+// both.
+TEST_F(Money, AFilesOwnDecimalMarkDecidesWhatAMarkAloneIs)
+{
+    constexpr int64_t kKein = -1;
+    using D = DateiDezimalzeichen;
+    const D kDateien[] = {D::Keines, D::Komma, D::Punkt, D::Beide};
+    struct Case { const char* text; int64_t keines, komma, punkt, beide; };
+    const Case cases[] = {
+        {"1.234", 123400, 123400, kKein, kKein},           // German thousands
+        {"1.234.567", 123456700, 123456700, kKein, kKein},
+        {"1,234", kKein, kKein, 123400, kKein},             // English thousands
+        {"1,000", kKein, kKein, 100000, kKein}, {"15,000", kKein, kKein, 1500000, kKein},
+        {"12,500", kKein, kKein, 1250000, kKein}, {"-1,250", kKein, kKein, -125000, kKein},
+        {"1,234,567", kKein, kKein, 123456700, kKein},
+        {"0,123", kKein, kKein, kKein, kKein},              // no group starts with 0
+        {"12,3456", kKein, kKein, kKein, kKein}, {"1.234,560", kKein, kKein, kKein, kKein},
+        {"1,234.560", kKein, kKein, kKein, kKein},
+        // What shows its decimal mark reads alike in every file.
+        {"12,50", 1250, 1250, 1250, 1250}, {"12.50", 1250, 1250, 1250, 1250}, {"12,5", 1250, 1250, 1250, 1250},
+        {"1.234,56", 123456, 123456, 123456, 123456}, {"1,234.56", 123456, 123456, 123456, 123456},
+        {"1 234", 123400, 123400, 123400, 123400}, {"12", 1200, 1200, 1200, 1200},
+    };
+    for (const Case& c : cases) {
+        const int64_t wants[] = {c.keines, c.komma, c.punkt, c.beide};
+        for (size_t d = 0; d < std::size(kDateien); ++d) {
+            int32_t betrag = 4711;
+            const BetragLesung got = ReadBetragText(c.text, BetragHerkunft::Datei, betrag, kDateien[d]);
+            EXPECT_EQ(got, wants[d] == kKein ? BetragLesung::KeinBetrag : BetragLesung::Gelesen) << c.text << " " << d;
+            EXPECT_EQ(betrag, wants[d] == kKein ? 4711 : wants[d]) << c.text << " " << d;
+            // A typed amount knows no file.
+            int32_t getippt = 0, ohne = 0;
+            EXPECT_EQ(ReadBetragText(c.text, BetragHerkunft::Getippt, getippt, kDateien[d]),
+                      ReadBetragText(c.text, BetragHerkunft::Getippt, ohne)) << c.text;
+            EXPECT_EQ(getippt, ohne) << c.text;
+        }
+    }
+}
+
+// An amount shows its decimal mark by one or two digits after its last mark.
+TEST_F(Money, ShownDecimalMark)
+{
+    const std::pair<const char*, char> cases[] = {
+        {"12,50", ','}, {"12,5", ','}, {",5", ','}, {"-1.234,56", ','}, {"12,50-", ','}, {"12,50+", ','},
+        {"12.50", '.'}, {"1,234.5", '.'}, {" 12.50 ", '.'},
+        {"1.234", 0}, {"1,000", 0}, {"1234", 0}, {"12,-", 0}, {"12,--", 0}, {"12,", 0}, {"12.", 0},
+        {"12,5a", 0}, {"abc", 0}, {"", 0}, {"12,345", 0},
+    };
+    for (const auto& [text, mark] : cases)
+        EXPECT_EQ(ShownDecimalMark(text), mark) << text;
+    using D = DateiDezimalzeichen;
+    EXPECT_EQ(AddShownMark(D::Keines, 0), D::Keines);
+    EXPECT_EQ(AddShownMark(D::Keines, ','), D::Komma);
+    EXPECT_EQ(AddShownMark(D::Komma, ','), D::Komma);
+    EXPECT_EQ(AddShownMark(D::Komma, '.'), D::Beide);
+    EXPECT_EQ(AddShownMark(D::Punkt, 0), D::Punkt);
+    EXPECT_EQ(AddShownMark(D::Punkt, ','), D::Beide);
 }
 
 TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)

@@ -1197,4 +1197,67 @@ TEST_F(BankAccountsPageTest, AHugeSampleIsReadOnlyAsFarAsItsFirstLines)
     }
 }
 
+// A statement whose every line is refused, chosen in the import dialog of
+// a CSV account: the box says that its lines could not be read and how
+// many, the dialog stays open, and nothing is stored.
+TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
+{
+    CBankingKonto csv;
+    csv.m_art = CBankingKonto::ART_CSV;
+    csv.m_bezeichnung = "Girokonto CSV";
+    csv.m_buchungskonto = 1200;
+    csv.m_csvImport.m_feldtrenner = ";";
+    csv.m_csvImport.m_kopfzeilen = 1;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    ASSERT_TRUE(GetMainStore().InsertRecord(csv, true));
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
+    ASSERT_TRUE(WaitForPostedMessages());
+    // A debit marker beside plain amounts, a third fraction digit in a
+    // German file.
+    const CString path = m_folders.Path("umsaetze_soll.csv");
+    ASSERT_TRUE(WriteFileAtomic(path, "Buchungstag;Betrag;Name;Zweck\r\n"
+                                      "03.03.2025;84,50 S;Stadtwerke;Abschlag\r\n"
+                                      "05.03.2025;1,000;Kunde Meier;Rechnung 17\r\n"
+                                      "10.03.2025;45,90 S;Schulz;Toner\r\n"));
+    const std::string daten = LimitTestBytes(GetMainStore().GetFileName());
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    bool offen = false;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(path);
+        Press(d, IDC_CSVI_DATEI);
+        TestDriver::PushMessageBoxAction([&](CDialog& box) {
+            shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+            const QImage picture = RenderedPng(&box, "png/import_zeilen_unlesbar.png");
+            ASSERT_FALSE(picture.isNull());
+            // The text is drawn, its heading in red.
+            const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+            EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+            EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));
+            box.EndDialog(IDOK);
+        });
+        Press(d, IDOK);
+        offen = d.GetSafeHwnd() && d.IsWindowVisible();   // a refused file keeps the dialog open
+        if (offen)
+            Press(d, IDCANCEL);
+    });
+    RowCommand(csv.GetId(), 32879);
+    SetHtmlMessageHandler(recording);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(offen);
+    CString want;
+    FormatStringId(want, 29946, 3);
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(shown.Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen der Importdatei"), 0);
+    EXPECT_TRUE(Umsaetze(csv.GetId()).empty());
+    EXPECT_TRUE(LimitTestBytes(GetMainStore().GetFileName()) == daten);
+    EXPECT_EQ(Konto(csv.GetId()).m_csvImport.m_importDatei, "");
+}
+
 }  // namespace
