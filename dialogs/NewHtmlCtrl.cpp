@@ -461,7 +461,12 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
             lineHeight = std::max(lineHeight, int(size.cy));
             CRect r(x, y, right, y + lineHeight);
             const int index = int(m_wordRects.size());
+            // The word's place: its letters, and its blank as far as the
+            // line reaches. The blank after the last word of a line is cut
+            // at the line's end (the word itself fits, or it was broken).
+            int wordRight = x + size.cx;
             if (!rightTab) {
+                wordRight = std::max<int>(x + dc->GetTextExtent(TrimmedRight(piece)).cx, std::min(wordRight, right));
                 const bool selected = m_selectable &&
                                       std::find(m_selectedWords.begin(), m_selectedWords.end(), index) !=
                                           m_selectedWords.end();
@@ -486,6 +491,7 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
                 if (!measuring)
                     dc->DrawText(piece, &rr, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
                 x = left + rightTab - size.cx;
+                wordRight = left + rightTab;
                 rightTab = 0;
             }
             if (linkKind != kNoRegion && regionCount < kRegionCount) {
@@ -494,7 +500,7 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
                 region.rect = CRect(x, y, x + size.cx, y + size.cy);
                 region.target = TrimmedRight(linkKind == kMailLink ? shown : token);
             }
-            m_wordRects.emplace_back(x, y, x + size.cx, y + size.cy);
+            m_wordRects.emplace_back(x, y, wordRight, y + size.cy);
             if (buttonOpen)
                 button.rect.right = std::max<int>(button.rect.right, x + size.cx);
             x += size.cx;

@@ -209,6 +209,32 @@ TEST_F(HtmlViewLayout, LongWordsAreBrokenInsideTheWidth)
     }
 }
 
+// A word that starts a line and fits, but whose blank would not, stays
+// inside the width: the blank at the end of a line takes no room past it.
+// Every width from the word's own to the word with its blank, plain and
+// bold, behind an indent, as a path fills a message box of its widest.
+TEST_F(HtmlViewLayout, AWordThatEndsALineStaysInsideWithItsBlank)
+{
+    const char* const cases[] = {
+        "Buchhaltungen danach",
+        "<tab45><b>/tmp/tvtest-Wq8ZiM/home/kasse/Buchhaltungen/Verein f\xFCr</b>",
+        "<tab20>Gesch\xE4""ftsbedarf\xDC""bersicht <b>fett</b>",
+    };
+    for (const char* text : cases) {
+        Lay(text, 2000);
+        const size_t words = view.m_wordRects.size();
+        const int unbroken = view.m_unbrokenWidth;
+        const int withBlank = view.m_wordRects.at(0).right;
+        ASSERT_GT(withBlank, unbroken) << text;   // the first word's blank
+        for (int width = unbroken; width <= withBlank; ++width) {
+            Lay(text, width);
+            EXPECT_EQ(view.m_wordRects.size(), words) << text << " at " << width;   // no word broken
+            for (size_t i = 0; i < view.m_wordRects.size(); ++i)
+                EXPECT_LE(view.m_wordRects[i].right, width) << text << " at " << width << ", word " << i;
+        }
+    }
+}
+
 TEST(HtmlViewShell, OnlyWebAndMailAddressesOpen)
 {
     struct Case {

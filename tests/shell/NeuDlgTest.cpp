@@ -180,40 +180,111 @@ TEST_F(NeuDlgTest, TheAccountsOfAnotherFileAreTakenOver)
 
 // "Neue Buchhaltung angelegt" names the whole path, however long it is: the
 // box shows it to its ".tvl", every word inside the text, the button below.
+// The test folder's random name makes the path's first word wider or
+// narrower from run to run; the folders here vary the words on purpose:
+// short and long, wide and narrow letters, umlauts, parts longer than the
+// widest box, and a word that grows an "i" at a time past the widest box's
+// edge, so that its letters end within a blank of it.
 TEST_F(NeuDlgTest, TheConfirmationShowsTheWholePath)
 {
-    const CString ordner =
-        m_folders.Path("home/kasse/Buchhaltungen/Verein f\xFCr Heimatpflege und Brauchtum 2027/Unterlagen");
-    SetProgramFolders(ordner, m_folders.Path("install"));
-    TestDriver::PushDialogAnswer([](CDialog& d) {
-        TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Hauptbuch des Vereins 2027 Entwurf");
-        TestDriver::Click(d.GetDlgItem(IDOK));
-    });
-    CString shown;
-    TestDriver::PushMessageBoxAction([&shown](CDialog& d) {
-        shown = dynamic_cast<CUniBoxDlg&>(d).m_text;
-        auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_UNIBOX_TEXT));
-        ASSERT_NE(view, nullptr);
-        const QImage picture = RenderedPng(&d, "png/neu_buchhaltung_langer_pfad.png");
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(ViewWordsInside(*view));
-        EXPECT_EQ(view->m_scrollMax, 0);
-        const CRect text = ClientRectOf(&d, view);
-        EXPECT_GE(ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_BUTTON1)).top, text.bottom);
-        ASSERT_EQ(ViewWordTexts(*view).size(), view->m_wordRects.size());
-        const int tvl = ViewWordEndingWith(*view, ".tvl");
-        ASSERT_GE(tvl, 0);
-        const CRect word = InDialog(&d, view, view->m_wordRects[size_t(tvl)]);
-        EXPECT_TRUE(text.PtInRect(word.TopLeft()) && word.right <= text.right && word.bottom <= text.bottom);
-        EXPECT_GT(InkIn(picture, word, view->m_background), 0);
-        d.EndDialog(IDOK);
-    });
-    Command(32815);
-    const CString datei = GetCurrentDataFile();
-    EXPECT_EQ(datei.Left(ordner.GetLength()), ordner);
-    EXPECT_EQ(datei.Right(4), CString(".tvl"));
-    EXPECT_NE(shown.Find("<b>" + datei + "</b>"), -1) << shown;
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    int widest = 0;   // the right edge of the text in the widest box
+    LOGFONT font{};   // the text's font
+    int n = 0;
+    const auto confirmed = [&](const CString& teil) {
+        SCOPED_TRACE(teil.GetString());
+        TestDriver::Reset();
+        const CString ordner = m_folders.Path(teil);
+        SetProgramFolders(ordner, m_folders.Path("install"));
+        TestDriver::PushDialogAnswer([](CDialog& d) {
+            TestDriver::TypeText(d.GetDlgItem(IDC_NEU_NAME), "Hauptbuch des Vereins 2027 Entwurf");
+            TestDriver::Click(d.GetDlgItem(IDOK));
+        });
+        CString shown;
+        TestDriver::PushMessageBoxAction([&](CDialog& d) {
+            shown = dynamic_cast<CUniBoxDlg&>(d).m_text;
+            auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_UNIBOX_TEXT));
+            ASSERT_NE(view, nullptr);
+            CString png;
+            png.Format("png/neu_buchhaltung_langer_pfad_%d.png", n++);
+            const QImage picture = RenderedPng(&d, png);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(ViewWordsInside(*view));
+            EXPECT_EQ(view->m_scrollMax, 0);
+            const CRect text = ClientRectOf(&d, view);
+            EXPECT_GE(ClientRectOf(&d, d.GetDlgItem(IDC_UNIBOX_BUTTON1)).top, text.bottom);
+            ASSERT_EQ(ViewWordTexts(*view).size(), view->m_wordRects.size());
+            const int tvl = ViewWordEndingWith(*view, ".tvl");
+            ASSERT_GE(tvl, 0);
+            const CRect word = InDialog(&d, view, view->m_wordRects[size_t(tvl)]);
+            EXPECT_TRUE(text.PtInRect(word.TopLeft()) && word.right <= text.right && word.bottom <= text.bottom);
+            EXPECT_GT(InkIn(picture, word, view->m_background), 0);
+            CRect client;
+            view->GetClientRect(&client);
+            widest = std::max(widest, int(client.right));
+            font = view->m_font;
+            d.EndDialog(IDOK);
+        });
+        Command(32815);
+        const CString datei = GetCurrentDataFile();
+        EXPECT_EQ(datei.Left(ordner.GetLength()), ordner);
+        EXPECT_EQ(datei.Right(4), CString(".tvl"));
+        EXPECT_NE(shown.Find("<b>" + datei + "</b>"), -1) << shown;
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    };
+    const char* const kOrdner[] = {
+        "home/kasse/Buchhaltungen/Verein f\xFCr Heimatpflege und Brauchtum 2027/Unterlagen",
+        "Kasse",                                                            // the box hardly widens
+        "\xC4rztekammer/\xDC""berschu\xDF""rechnung Gr\xF6\xDF""enverh\xE4ltnisse",   // umlauts and sharp s
+        "iiii llll/jjjj ffff/tttt",                                         // narrow letters
+        "WWWWWWWWWWMMMMMMMMMM/WWWWWWWWWWMMMMMMMMMM/WWWWWWWWWWMMMMMMMMMM",   // broken after a slash
+        "Belege Rindfleischetikettierungs\xFC""berwachungsaufgaben\xFC""bertragungsgesetzesbegr\xFC""ndungsentw\xFC""rfe",
+    };
+    for (const char* teil : kOrdner)
+        confirmed(teil);
+    ASSERT_GT(widest, 0);
+
+    // Where a word's letters end at the start of a path line, as the box's
+    // text lays it out (behind the icon's indent, in bold).
+    CNewHtmlCtrl probe;
+    probe.m_font = font;
+    const auto end = [&probe](const CString& wort) {
+        probe.MeasureText("<tab45><b>" + wort + "</b>", CRect(0, 0, 4000, 400));
+        return probe.m_unbrokenWidth;
+    };
+    const int blank = [&] {
+        const int one = end("Wort");
+        probe.MeasureText("<tab45><b>Wort Wort</b>", CRect(0, 0, 4000, 400));
+        return int(probe.m_wordRects.at(0).right) - one;
+    }();
+    ASSERT_GT(blank, 0);
+    // A word that ends at \p at: wide letters up to a few of the narrow
+    // ones short of it, those found by trying; empty when none does.
+    const auto endingAt = [&end](int at) {
+        CString wort = "Heimatpflege";
+        while (end(wort + "W") <= at - 12)
+            wort += "W";
+        const char kLetters[] = "iltrfjeasnokhdmwW";   // and its closing zero: no letter
+        for (char a : kLetters)
+            for (char b : kLetters)
+                for (char c : kLetters) {
+                    CString tail;
+                    for (char letter : {a, b, c})
+                        if (letter)
+                            tail += letter;
+                    if (end(wort + tail) == at)
+                        return wort + tail;
+                }
+        return CString();
+    };
+    // From the word whose blank just fits to the one a pixel too wide.
+    for (int at = widest - blank; at <= widest + 1; ++at) {
+        const CString wort = endingAt(at);
+        if (wort.IsEmpty()) {
+            ADD_FAILURE() << "no word ends at " << at;
+            continue;
+        }
+        confirmed("Verein f\xFCr " + wort + " und Brauchtum/Unterlagen");
+    }
 }
 
 // The name of the open file gives a free name beside it; a rate above
