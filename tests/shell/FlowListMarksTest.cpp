@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -240,10 +241,12 @@ public:
     {
         List()->SetFocus();
         List()->SetItemState(-1, 0, LVIS_SELECTED);
+        m_marked.clear();
         for (const CString& text : texts) {
             const int row = RowOf(text);
             ASSERT_GE(row, 0) << text.GetString();
             List()->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            m_marked.push_back(row);
         }
         ASSERT_EQ(List()->GetSelectedCount(), UINT(texts.size()));
     }
@@ -312,6 +315,7 @@ public:
     CMainFrame* m_mainFrame = nullptr;
     DWORD m_kontoId = 0;
     Seite m_seite = Seite::Kasse;
+    std::vector<int> m_marked;   ///< the rows Mark marked last
 };
 
 // One way a page fills its list again, with the marks the user set before.
@@ -390,7 +394,11 @@ const Fuellung kFuellungen[] = {
      11},
     {"BankingElevenRemoved", Seite::BankingOffen,
      [](ListMarksTest& t) {
-         t.Mark(t.Named("Kunde %02d", 4, 14));
+         // The first rows among them: the three left move up to where marks were.
+         std::vector<CString> elf = t.Named("Stadtwerke %d", 1, 3);
+         for (const CString& kunde : t.Named("Kunde %02d", 4, 11))
+             elf.push_back(kunde);
+         t.Mark(elf);
          t.PressDelete();
          return TestDriver::WaitUntil([&] { return t.Rows() == 3; });
      },
@@ -419,6 +427,8 @@ TEST_P(ListMarksFillTest, AFilledListKeepsNoMarkAndActsOnNothing)
     ASSERT_TRUE(f.fuellen(*this)) << f.name;
     ASSERT_TRUE(Flush());
     ASSERT_EQ(Rows(), f.zeilenDanach);
+    // Rows stand where marks were: a mark kept by position would show.
+    EXPECT_TRUE(std::any_of(m_marked.begin(), m_marked.end(), [this](int row) { return row < Rows(); }));
     EXPECT_EQ(List()->GetSelectedCount(), 0u);
     EXPECT_EQ(List()->GetNextItem(-1, LVNI_FOCUSED), -1);
     EXPECT_EQ(List()->GetSelectionMark(), -1);
