@@ -49,6 +49,11 @@ struct LvData {
     std::vector<LvColumn> columns;
     std::vector<LvRow> rows;           // items of a list that keeps its data
     std::vector<UINT> ownerStates;     // states of an owner-data list, one per row
+    // Every row of an owner-data list whose state holds LVIS_SELECTED lies
+    // in [markedFrom, markedTo] (none when markedTo < markedFrom): the marks
+    // are dropped by reading those rows, not the whole list.
+    int markedFrom = 0;
+    int markedTo = -1;
     HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
     COLORREF bk = GetSysColor(COLOR_WINDOW);
     COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
@@ -422,12 +427,33 @@ void NotifyItemChanged(WndState* s, int i, UINT oldState, UINT newState)
     Notify(s, LVN_ITEMCHANGED, &nm.hdr);
 }
 
+/// Stores \p kept (no focus bit) as the state of row \p i of an owner-data list.
+void PutOwnerState(LvData& d, int i, UINT kept)
+{
+    d.ownerStates[size_t(i)] = kept;
+    if (!(kept & LVIS_SELECTED))
+        return;
+    if (d.markedTo < d.markedFrom) {
+        d.markedFrom = d.markedTo = i;
+    } else {
+        d.markedFrom = std::min(d.markedFrom, i);
+        d.markedTo = std::max(d.markedTo, i);
+    }
+}
+
+/// No row of the owner-data list is marked.
+void ForgetOwnerMarks(LvData& d)
+{
+    d.markedFrom = 0;
+    d.markedTo = -1;
+}
+
 void StoreState(WndState* s, int i, UINT state)
 {
     LvData& d = Lv(s)->d;
     const UINT kept = state & ~UINT(LVIS_FOCUSED);
     if (OwnerData(s))
-        d.ownerStates[size_t(i)] = kept;
+        PutOwnerState(d, i, kept);
     else
         d.rows[size_t(i)].state = kept;
 }
@@ -501,18 +527,33 @@ bool ChangeState(WndState* s, int i, UINT state, UINT mask)
         return true;
     }
     LvData& d = Lv(s)->d;
+    const int count = int(d.ownerStates.size());
+    // Taking marks or the focus away changes only the rows that hold one:
+    // the marked span and the focused row, however long the list.
+    const bool takesAway = !(state & mask) && !(mask & ~UINT(LVIS_SELECTED | LVIS_FOCUSED));
+    int from = 0, to = count - 1;
+    if (takesAway) {
+        from = (mask & LVIS_SELECTED) ? d.markedFrom : 0;
+        to = (mask & LVIS_SELECTED) ? std::min(d.markedTo, count - 1) : -1;
+    }
     UINT oldAny = 0, newAny = 0;
     bool changed = false;
-    for (int j = 0; j < Count(s); ++j) {
-        const UINT old = StateOfItem(s, j);
+    const auto change = [&](int j) {
+        const UINT old = d.ownerStates[size_t(j)] | (j == d.focus ? UINT(LVIS_FOCUSED) : 0u);
         const UINT neu = (old & ~mask) | (state & mask);
         if (old == neu)
-            continue;
+            return;
         changed = true;
         oldAny |= old;
         newAny |= neu;
-        StoreState(s, j, neu);
-    }
+        PutOwnerState(d, j, neu & ~UINT(LVIS_FOCUSED));
+    };
+    for (int j = from; j <= to; ++j)
+        change(j);
+    if (takesAway && (mask & LVIS_FOCUSED) && d.focus >= 0 && d.focus < count && (d.focus < from || d.focus > to))
+        change(d.focus);
+    if (takesAway && (mask & LVIS_SELECTED))
+        ForgetOwnerMarks(d);
     if (mask & LVIS_FOCUSED) {
         if (!(state & LVIS_FOCUSED))
             d.focus = -1;
@@ -779,10 +820,18 @@ BOOL DeleteItemAt(WndState* s, int i)
     if (!(s = StateOf(self)) || !ValidItem(s, i))
         return FALSE;
     LvData& d = Lv(s)->d;
-    if (OwnerData(s))
+    if (OwnerData(s)) {
         d.ownerStates.erase(d.ownerStates.begin() + i);
-    else
+        if (i <= d.markedTo) {
+            --d.markedTo;
+            if (i < d.markedFrom)
+                --d.markedFrom;
+        }
+        if (d.markedTo < d.markedFrom)
+            ForgetOwnerMarks(d);
+    } else {
         d.rows.erase(d.rows.begin() + i);
+    }
     RemoveRowAt(s, i);
     UpdateLayout(s);
     return TRUE;
@@ -810,6 +859,7 @@ BOOL DeleteAllItems(WndState* s)
     LvData& d = Lv(s)->d;
     d.rows.clear();
     d.ownerStates.clear();
+    ForgetOwnerMarks(d);
     d.focus = d.mark = -1;
     d.top = 0;
     UpdateLayout(s);
@@ -824,6 +874,9 @@ BOOL SetItemCount(WndState* s, int count)
     }
     LvData& d = Lv(s)->d;
     d.ownerStates.resize(size_t(std::max(count, 0)), 0);
+    d.markedTo = std::min(d.markedTo, count - 1);
+    if (d.markedTo < d.markedFrom)
+        ForgetOwnerMarks(d);
     if (d.focus >= count)
         d.focus = -1;
     if (d.mark >= count)

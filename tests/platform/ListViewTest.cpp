@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -329,6 +330,106 @@ TEST_F(ListFixture, OwnerDataListAsksOnlyForWhatItPaints)
     EXPECT_EQ(host.findText, "k");
     EXPECT_EQ(host.findStart, 11);
     EXPECT_EQ(Selected(), std::vector<int>{4242});
+}
+
+// Taking every mark and the focus away from an owner-data list, as a list
+// filled again does, reaches each mark wherever the rows before it went:
+// no row stays marked, the focus goes, a state image stays, and the parent
+// hears one change for all (none when nothing was marked or focused).
+TEST_F(ListFixture, AnOwnerDataListDropsEveryMark)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<void(CListCtrl&)> marks;   ///< on that many fresh rows
+        std::vector<int> marked;                 ///< the rows marked then
+        int focus;                               ///< the focused row then, -1 none
+    };
+    const auto mark = [](CListCtrl& l, int row) { l.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); };
+    const Case cases[] = {
+        {"far apart, the focus elsewhere", 100000,
+         [&](CListCtrl& l) {
+             mark(l, 3);
+             mark(l, 70000);
+             l.SetItemState(500, LVIS_FOCUSED, LVIS_FOCUSED);
+         },
+         {3, 70000}, 500},
+        {"a row before them deleted", 100000,
+         [&](CListCtrl& l) {
+             for (int row : {10, 11, 12})
+                 mark(l, row);
+             l.DeleteItem(5);
+         },
+         {9, 10, 11}, -1},
+        {"the first of them deleted", 100000,
+         [&](CListCtrl& l) {
+             mark(l, 10);
+             mark(l, 20);
+             l.DeleteItem(10);
+         },
+         {19}, -1},
+        {"the only one deleted, then one marked before its place", 100000,
+         [&](CListCtrl& l) {
+             mark(l, 40);
+             l.DeleteItem(40);
+             mark(l, 2);
+         },
+         {2}, -1},
+        {"the rows cut short below them, then grown again", 100000,
+         [&](CListCtrl& l) {
+             mark(l, 99990);
+             l.SetItemCountEx(50);
+             l.SetItemCountEx(100000);
+             mark(l, 7);
+         },
+         {7}, -1},
+        {"all marked, then the last one unmarked and focused", 6,
+         [&](CListCtrl& l) {
+             l.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+             l.SetItemState(5, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+         },
+         {0, 1, 2, 3, 4}, 5},
+        {"with a state image", 100000, [&](CListCtrl& l) {
+             l.SetItemState(8, INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED | LVIS_FOCUSED,
+                            LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
+         },
+         {8}, 8},
+        {"only the focus", 100000, [](CListCtrl& l) { l.SetItemState(42, LVIS_FOCUSED, LVIS_FOCUSED); }, {}, 42},
+        {"nothing", 100000, [](CListCtrl&) {}, {}, -1},
+    };
+    Make(LVS_OWNERDATA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.SetItemCountEx(0);
+        list.SetItemCountEx(c.rows);
+        c.marks(list);
+        ASSERT_EQ(Selected(), c.marked);
+        ASSERT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), c.focus);
+        const UINT image = list.GetItemState(8, LVIS_STATEIMAGEMASK);
+        host.changes.clear();
+
+        list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_TRUE(Selected().empty());
+        EXPECT_EQ(list.GetSelectedCount(), 0u);
+        EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1);
+        EXPECT_EQ(list.GetItemState(8, LVIS_STATEIMAGEMASK), image);
+        if (c.marked.empty() && c.focus < 0) {
+            EXPECT_TRUE(host.changes.empty());
+            continue;
+        }
+        ASSERT_EQ(host.changes.size(), 1u);
+        EXPECT_EQ(host.changes[0].iItem, -1);
+        EXPECT_EQ((host.changes[0].uOldState & LVIS_SELECTED) != 0, !c.marked.empty());
+        EXPECT_EQ((host.changes[0].uOldState & LVIS_FOCUSED) != 0, c.focus >= 0);
+        EXPECT_EQ(host.changes[0].uNewState & (LVIS_SELECTED | LVIS_FOCUSED), 0u);
+
+        // Marked again afterwards, the rows are told and dropped as before.
+        mark(list, list.GetItemCount() - 1);
+        host.changes.clear();
+        list.SetItemState(-1, 0, LVIS_SELECTED);
+        EXPECT_EQ(list.GetSelectedCount(), 0u);
+        EXPECT_EQ(host.changes.size(), 1u);
+    }
 }
 
 TEST_F(ListFixture, OwnerDrawnRowsArePaintedByTheParent)
