@@ -1,6 +1,7 @@
 #include "banking/BankingRun.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <set>
@@ -11,6 +12,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
+#include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "banking/PaypalApi.h"
 #include "banking/StripeApi.h"
@@ -37,6 +39,8 @@ constexpr UINT kTextUmsatzGebuehr = 29315;   // the same for the fee
 constexpr UINT kTextSaldo = 29316;           // "%s": a balance's amounts and currency
 constexpr UINT kTextStripeStellen = 29317;   // an amount beyond 64 bits
 constexpr int kPaypalPage = 100;
+constexpr UINT kMsgPaypalSeiten = 29338;    // "%s": the service; more pages than s_paypalSeiten
+constexpr UINT kMsgPaypalGross = 29339;     // "%s": the service; more bytes than s_maxBytes
 constexpr int kFinAbgelehnt = 9000;          // FinTS codes from here on refuse
 constexpr int kFinEigeneFehler = 10000;      // above: the client's own failures
 constexpr int kFinKeineVerbindung = 10002;
@@ -199,6 +203,15 @@ CString AbgelehntHinweis(UINT messageId, const CStringArray& abgelehnt)
     return html;
 }
 
+/// About the bytes a collected PayPal transaction holds.
+uint64_t PaypalBytes(const PaypalUmsatz& u)
+{
+    return sizeof(PaypalUmsatz) + uint64_t(u.m_typ.GetLength()) + uint64_t(u.m_name.GetLength()) +
+           uint64_t(u.m_email.GetLength()) + uint64_t(u.m_transaktionsId.GetLength()) +
+           uint64_t(u.m_status.GetLength()) + uint64_t(u.m_waehrung.GetLength()) +
+           uint64_t(u.m_betragZuGross.GetLength()) + uint64_t(u.m_gebuehrZuGross.GetLength());
+}
+
 using PaypalKey = std::pair<std::string, int32_t>;
 
 PaypalKey PaypalKeyOf(const CString& id, int32_t betrag) { return {std::string(id.GetString()), betrag}; }
@@ -206,6 +219,8 @@ PaypalKey PaypalKeyOf(const CString& id, int32_t betrag) { return {std::string(i
 }  // namespace
 
 int CBankingRun::s_paypalLimit = 3000;
+int CBankingRun::s_paypalSeiten = kMaxAuszugUmsaetze / kPaypalPage + 1;
+uint64_t CBankingRun::s_maxBytes = kMaxAuszugBytes;
 
 void CBankingRun::Fail(int code, const CString& text)
 {
@@ -275,6 +290,14 @@ void PaypalWorker(CBankingRun& run)
     // it. The minute where it stuck; unset when it did not.
     CDatum stuckDatum;
     CUhrzeit stuckZeit;
+    int seiten = 0;
+    uint64_t bytes = 0;   // of the collected transactions
+    const auto refuse = [&](UINT messageId) {
+        log.Close();
+        CString text;
+        FormatStringId(text, messageId, "PayPal");
+        run.Fail(CPaypalApi::kListRefused, text);
+    };
     while (!finished) {
         int neue = 0;
         for (int i = 0; i < collected.GetCount(); ++i)
@@ -283,6 +306,11 @@ void PaypalWorker(CBankingRun& run)
         if (neue >= CBankingRun::s_paypalLimit) {
             limited = true;
             break;
+        }
+        // Beyond either bound nothing is stored and the fetch point stays.
+        if (seiten >= CBankingRun::s_paypalSeiten) {
+            refuse(kMsgPaypalSeiten);
+            return;
         }
         PaypalUmsatzListe page;
         if (!api.TransactionSearch(startDatum, startZeit, endDatum.IsSet() ? endDatum.GetClamped() : endDatum,
@@ -294,6 +322,7 @@ void PaypalWorker(CBankingRun& run)
         }
         if (run.Abbruch)
             return;
+        ++seiten;
         const bool voll = page.GetCount() >= kPaypalPage;
         if (!voll) {
             finished = true;
@@ -303,10 +332,17 @@ void PaypalWorker(CBankingRun& run)
             page.GetEarliest(endDatum, endZeit);
             AddOneMinute(endDatum, endZeit);
         }
+        const int vorher = collected.GetCount();
         if (!collected.MergeNew(page)) {
             finished = true;
             if (voll)
                 collected.GetEarliest(stuckDatum, stuckZeit);
+        }
+        for (int i = vorher; i < collected.GetCount(); ++i)
+            bytes += PaypalBytes(collected[i]);
+        if (bytes > CBankingRun::s_maxBytes) {
+            refuse(kMsgPaypalGross);
+            return;
         }
     }
     log.Close();
@@ -434,6 +470,7 @@ void StripeWorker(CBankingRun& run)
     CStripeApi api;
     api.m_log = &log;
     api.m_key = konto.m_apiPasswort;
+    api.m_maxBytes = CBankingRun::s_maxBytes;
     api.m_knownIds.Copy(knownIds);
     api.m_stop = &run.Abbruch;   // a cancel ends the request on the way
     XJsonValue balance;

@@ -13,6 +13,7 @@
 // run killed at any write leaves every transaction the user has not seen
 // to be shown as new by the next run, none stored twice.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -48,6 +49,14 @@ public:
 
     /// The most PayPal transactions a run collects that are not stored yet.
     static int s_paypalLimit;
+    /// The most pages a PayPal run asks for: as many as kMaxAuszugUmsaetze
+    /// transactions need at full pages, and one more, where PayPal tells
+    /// that nothing follows. Beyond, the run is refused (tests lower it).
+    static int s_paypalSeiten;
+    /// The most bytes of transactions a PayPal or Stripe run keeps: as many
+    /// as a statement file may hold (kMaxAuszugBytes). Beyond, the run is
+    /// refused (tests lower it).
+    static uint64_t s_maxBytes;
 
     /// Fehler set, code and text kept.
     void Fail(int code, const CString& text);

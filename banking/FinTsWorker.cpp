@@ -17,6 +17,7 @@
 
 // A fetch holds at most what a statement file holds.
 static_assert(CFinApi::kMaxUmsaetze == kMaxAuszugUmsaetze);
+static_assert(CFinApi::kMaxBytes == kMaxAuszugBytes);
 
 namespace {
 

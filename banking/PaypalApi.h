@@ -82,6 +82,9 @@ class CPaypalApi {
 public:
     static constexpr const char* kVersion = "51.0";
     static constexpr int kNoReply = 20001;
+    /// The error code of a search run refused whole: one that needs more
+    /// pages, or brings more bytes, than a statement file may hold.
+    static constexpr int kListRefused = 20002;
 
     /// One NVP call: \p query after the credentials. \p reply gets the
     /// decoded pieces joined by "&" (for the log and the caller's eyes);

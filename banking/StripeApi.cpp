@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kMsgStripeKeineAntwort = 29391;
 constexpr UINT kMsgStripeKeinFortschritt = 29393;   // has_more, but nothing new on the page
 constexpr UINT kMsgStripeZuViele = 29394;           // more than kMaxAuszugUmsaetze items
+constexpr UINT kMsgStripeSeiten = 29338;            // "%s" (the service): more than kMaxPages pages
+constexpr UINT kMsgStripeGross = 29339;             // "%s": items beyond m_maxBytes
 
 bool IsOneOf(const CString& currency, std::initializer_list<const char*> codes)
 {
@@ -35,6 +37,17 @@ bool HasMoreFlag(const XJsonValue& value)
     if (value.GetType() == JSON_STRING)
         return atoi(value.GetText().GetString()) == 1 || value.GetText().CompareNoCase("true") == 0;
     return value.GetBool();
+}
+
+/// About the bytes of \p value as JSON text: its names and texts, and a few
+/// for the quotes, marks and digits of each value; counted without writing
+/// the text.
+uint64_t StripeItemBytes(const XJsonValue& value)
+{
+    uint64_t bytes = uint64_t(value.GetName().GetLength()) + uint64_t(value.GetText().GetLength()) + 8;
+    for (int i = 0; i < value.GetCount(); ++i)
+        bytes += StripeItemBytes(value[i]);
+    return bytes;
 }
 
 }  // namespace
@@ -183,9 +196,15 @@ std::unordered_set<std::string> CStripeApi::KnownIdsLower() const
 bool CStripeApi::RefuseList(unsigned int messageId, const char* logLine)
 {
     m_errorCode = kListRefused;
-    LoadStringTranslated(m_errorText, messageId);
+    FormatStringId(m_errorText, messageId, "Stripe");
     Log(logLine);
     return false;
+}
+
+bool CStripeApi::Keep(const XJsonValue& item)
+{
+    m_keptBytes += StripeItemBytes(item);
+    return m_keptBytes <= m_maxBytes;
 }
 
 bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out)
@@ -199,6 +218,7 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
     // once, and the cursor only ever moves on to one not listed before.
     std::unordered_set<std::string> listed;
     int64_t items = 0;
+    int pages = 0;
     CString cursor;
     for (;;) {
         CString path;
@@ -210,6 +230,7 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
         XJsonValue page;
         if (!Request(path) || !ParseReply(page, "data", JSON_ARRAY))
             return false;
+        ++pages;
         const XJsonValue& data = page["data"];
         // Counted before they are kept: the memory stays bounded.
         items += data.GetCount();
@@ -221,8 +242,11 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
             const CString id = item["id"].GetText();
             const bool first = listed.insert(id.str()).second;
             CString lower = id;
-            if (first && !id.IsEmpty() && !known.count(lower.MakeLower().str()))
+            if (first && !id.IsEmpty() && !known.count(lower.MakeLower().str())) {
+                if (!Keep(item))
+                    return RefuseList(kMsgStripeGross, "<< refused: the items are larger than a statement may be");
                 out.SetMember(id.GetString(), item);
+            }
             cursor = id;
             moved = first && !id.IsEmpty();
         }
@@ -231,6 +255,8 @@ bool CStripeApi::ListPaged(const char* firstPath, int64_t createdLimit, XJsonVal
         if (!moved)
             return RefuseList(kMsgStripeKeinFortschritt,
                               "<< refused: more announced, but the page brought nothing new");
+        if (pages >= kMaxPages)
+            return RefuseList(kMsgStripeSeiten, "<< refused: more pages than the items of a statement need");
     }
 }
 
@@ -305,6 +331,8 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
                     return false;
                 continue;
             }
+            if (!Keep(charge))
+                return RefuseList(kMsgStripeGross, "<< refused: the items are larger than a statement may be");
             charges.SetMember(source.GetString(), charge);
             at = chargeAt.emplace(source.str(), charges.GetCount() - 1).first;
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "banking/CsvLayout.h"
 #include "foundation/Datum.h"
 #include "foundation/JsonValue.h"
 #include "foundation/MyHttp.h"
@@ -21,6 +22,11 @@ class CBankingLog;
 class CStripeApi {
 public:
     static constexpr int kPageSize = 100;
+    /// The most pages one list is asked for: as many as kMaxAuszugUmsaetze
+    /// items need at full pages, and one more, where a list of just so
+    /// many may only tell that it has ended. A page of fewer items counts
+    /// as much as a full one.
+    static constexpr int kMaxPages = kMaxAuszugUmsaetze / kPageSize + 1;
     /// The error code of a request without a whole answer, as PayPal's.
     static constexpr int kNoReply = 20001;
     /// The error code of a list refused whole: one that announces more but
@@ -39,10 +45,12 @@ public:
     bool GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
     /// The paged lists, from \p fromDate on, the known ids left out. A page
     /// that announces more (has_more) must move the cursor on to an item not
-    /// listed before, and the list may hold at most kMaxAuszugUmsaetze items
-    /// (repeated ones counted too): otherwise it is refused whole
-    /// (kListRefused), so that a server that pages without end is not asked
-    /// for ever.
+    /// listed before, the list may hold at most kMaxAuszugUmsaetze items
+    /// (repeated ones counted too) and come in at most kMaxPages pages, and
+    /// the items a client keeps, over all its lists and the charges it
+    /// fetches, may hold at most about m_maxBytes as JSON text:
+    /// otherwise it is refused whole (kListRefused), so that a server that
+    /// pages without end is not asked for ever, nor held until memory ends.
     bool ListBalanceTransactions(XJsonValue& out, const CDatum& fromDate);
     bool ListCharges(XJsonValue& out, const CDatum& fromDate);
     bool GetCharge(const CString& id, XJsonValue& out);
@@ -60,6 +68,8 @@ public:
     /// Set when the user cancels (borrowed; null: none): the request on the
     /// way ends within about a second and no other goes out (kNoReply).
     const std::atomic<bool>* m_stop = nullptr;
+    /// The most bytes the items kept may hold (about, as JSON text).
+    uint64_t m_maxBytes = kMaxAuszugBytes;
 
 private:
     bool OpenHttp();
@@ -68,14 +78,18 @@ private:
     /// error code kNoReply and its text.
     bool ParseReply(XJsonValue& out, const char* member, XJsonType type);
     bool ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out);
-    /// Fails the list with \p messageId as its text.
+    /// Fails the list with \p messageId as its text ("%s": "Stripe").
     bool RefuseList(unsigned int messageId, const char* logLine);
+    /// Counts \p item among the ones kept; false when they would hold
+    /// more than m_maxBytes.
+    bool Keep(const XJsonValue& item);
     /// The known ids, lower-cased, for the lists' look-up.
     std::unordered_set<std::string> KnownIdsLower() const;
 
     int m_errorCode = 0;
     CString m_errorText;
     MyHttp m_http;
+    uint64_t m_keptBytes = 0;   // about the JSON text of the items kept so far
 };
 
 /// Unix time of local midnight of \p datum; -1 when it is not a valid date.

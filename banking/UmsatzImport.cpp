@@ -30,6 +30,9 @@
 #include "store/VarBase.h"
 #include "store/VarData.h"
 
+// The parser stops at the turnover or balance beyond what a file may hold.
+static_assert(CMt940Parser::kMaxUmsaetze == kMaxAuszugUmsaetze);
+
 namespace {
 
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
@@ -552,6 +555,7 @@ bool CUmsatzImport::ImportMt940()
     // beyond the file's: the file is refused for it, and the rest must not
     // take the memory on the way. The parser takes the lines as watched here.
     std::string inhalt;   // after the byte-order mark
+    inhalt.reserve(size_t(datei.GetGroesse()));   // held once, not grown in doubling steps
     CMt940Zeilenpruefung pruefung;
     char block[30000];
     size_t n;
@@ -589,6 +593,11 @@ bool CUmsatzImport::ImportMt940()
     {
         CMt940Parser parser;   // its copy of the file goes with it
         parser.Parse(inhalt.data(), inhalt.size(), pruefung, saetze);
+        // The parser counts what it makes, whatever the lines counted above.
+        if (parser.GetFehler() == CMt940Parser::FEHLER_ZU_VIELE_UMSAETZE)
+            return RefuseDatei(kMsgZuVieleUmsaetze, m_path);
+        if (parser.GetFehler() == CMt940Parser::FEHLER_ZU_VIELE_SALDEN)
+            return RefuseDatei(kMsgZuVieleSalden, m_path);
         if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
             ShowMessageFormatted(kMsgMt940Defekt, MB_ICONWARNING, parser.GetFehlerMeldung());
             return false;

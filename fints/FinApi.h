@@ -10,12 +10,14 @@
 // Failures leave "code,text" lines in the settings' messages: the bank's
 // return codes (9000 and above refuse) or the client's own (10001-10005).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "fints/FinKontoDaten.h"
 #include "fints/FinMessageBuilder.h"
 #include "fints/FinReplyParser.h"
 #include "fints/FinTan.h"
+#include "fints/Mt940Parser.h"
 #include "platform/CString.h"
 
 class FinHttp;
@@ -97,13 +99,29 @@ public:
     void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     bool IsStopped() const { return m_stop && m_stop->load(); }
 
-    /// The most turnovers one statement fetch may bring over all its pages:
-    /// as many as a statement file may hold. A bank that sends more is
-    /// refused as the pages come (the client's failure 10005), before they
-    /// take the memory; nothing of the fetch is converted.
-    static constexpr int kMaxUmsaetze = 250000;
-    /// Lowers the limit for a test whose pages would be slow to make.
+    /// The most turnovers, and the most balances, one statement fetch may
+    /// bring over all its pages: as many as a statement file may hold. A
+    /// bank that sends more is refused as the pages come (the client's
+    /// failure 10005), before they take the memory; nothing of the fetch is
+    /// converted.
+    static constexpr int kMaxUmsaetze = CMt940Parser::kMaxUmsaetze;
+    /// The turnovers of a full page. A fetch asks for at most as many pages
+    /// as kMaxUmsaetze needs at full pages, and one more, where a bank may
+    /// only tell that nothing follows; a page without turnovers counts as
+    /// much as a full one. A bank that pages on beyond is refused as the
+    /// others are, so that no fetch runs without end.
+    static constexpr int kUmsaetzeJeSeite = 100;
+    /// The most bytes of statements one fetch keeps over all its pages: as
+    /// many as a statement file may hold (kMaxAuszugBytes). A bank that
+    /// sends more is refused as the pages come.
+    static constexpr size_t kMaxBytes = size_t(128) << 20;
+    /// Lowers the limit, and with it the pages, for a test whose pages
+    /// would be slow to make.
     void SetMaxUmsaetze(int n) { m_maxUmsaetze = n; }
+    /// The most pages a fetch asks for under the current limit.
+    int GetMaxSeiten() const { return m_maxUmsaetze / kUmsaetzeJeSeite + 1; }
+    /// Lowers the bytes for a test whose pages would be slow to make.
+    void SetMaxBytes(size_t n) { m_maxBytes = n; }
 
     CString ProduktText;       ///< product name and version, heads every log banner
     CString KontoName;         ///< the account the current job works on
@@ -135,6 +153,7 @@ private:
     long m_totalMs = 120000;
     const std::atomic<bool>* m_stop = nullptr;
     int m_maxUmsaetze = kMaxUmsaetze;
+    size_t m_maxBytes = kMaxBytes;
 };
 
 /// The client's own error texts ("code,text").

@@ -2,9 +2,12 @@
 // of what arrived into flat records.
 #include "fints/FinApi.h"
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,12 @@ constexpr unsigned kMsgAuszugAbgelehnt = 29312;
 // and a touch-down point ("%s") the bank named before.
 constexpr unsigned kMsgZuVieleUmsaetze = 29395;
 constexpr unsigned kMsgAufsetzpunktWiederholt = 29396;
+// More pages than the turnovers need, and more bytes than a statement file
+// holds.
+constexpr unsigned kMsgZuVieleSeiten = 29333;
+constexpr unsigned kMsgZuGross = 29337;
+// More balances than a statement file holds.
+constexpr unsigned kMsgZuVieleSalden = 29398;
 
 void CloseAll(FinHttp& http)
 {
@@ -93,11 +102,20 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
 
     t.SetText("umsatz", "");
     t.SetInt("umsatzanzahl", 0);
+    t.SetInt("saldoanzahl", 0);
     FinStream statement;
     // The MT940 turnovers are counted as their pages come, so that a bank
     // that sends without end is refused at the limit, not when memory ends.
     CMt940Zeilenpruefung zeilen;
     std::set<std::string> points;
+    // A page without turnovers counts as a full one: a bank that names a
+    // next page each time is ended at the pages the limit needs.
+    int seiten = 0;
+    const auto refuse = [&](const CString& reason) {
+        RefuseStatement(s, reason);
+        EndDialog(http, t);
+        return false;
+    };
     for (;;) {
         const CDatum von = s.m_umsatzVon.GetClamped();
         if (von.GetDay() > 0 && von.IsSet()) {
@@ -133,19 +151,26 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             CloseAll(http);
             return false;
         }
+        ++seiten;
         const FinElement& umsatz = t.Lookup("umsatz");
         const bool camt = t.GetText("umsatzformat") == "camt";
+        // Measured before the page is kept: the pages so far and this one
+        // (camt: the records of all pages, which the reply parser holds).
+        const size_t bytes = camt ? size_t(umsatz.text.GetLength())
+                                  : statement.Bytes().size() + (umsatz.IsBinary() ? size_t(umsatz.length) : 0);
+        if (bytes > m_maxBytes)
+            return refuse(LoadStringId(kMsgZuGross));
         if (!camt && umsatz.IsBinary()) {
             const size_t before = statement.Bytes().size();
             umsatz.AppendBinaryTo(statement);
             zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
         }
         const int count = camt ? t.GetInt("umsatzanzahl") : zeilen.GetUmsatzfelder();
-        if (count > m_maxUmsaetze) {
-            RefuseStatement(s, LoadStringId(kMsgZuVieleUmsaetze));
-            EndDialog(http, t);
-            return false;
-        }
+        if (count > m_maxUmsaetze)
+            return refuse(LoadStringId(kMsgZuVieleUmsaetze));
+        const int salden = camt ? t.GetInt("saldoanzahl") : zeilen.GetSaldofelder();
+        if (salden > m_maxUmsaetze)
+            return refuse(LoadStringId(kMsgZuVieleSalden));
         // A line beyond the reader's cap refuses the statement when it is
         // read below; the pages after it are not needed.
         if (zeilen.IsZuLang())
@@ -158,10 +183,10 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         if (!points.insert(point.str()).second) {
             CString reason;
             FormatStringId(reason, kMsgAufsetzpunktWiederholt, QuoteForMessage(point, 60).GetString());
-            RefuseStatement(s, reason);
-            EndDialog(http, t);
-            return false;
+            return refuse(reason);
         }
+        if (seiten >= GetMaxSeiten())
+            return refuse(LoadStringId(kMsgZuVieleSeiten));
     }
     if (!EndDialog(http, t))
         return false;
@@ -222,54 +247,78 @@ bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp
 
 void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
 {
-    XJsonValue entries;
-    const CString json = t.GetText("umsatz");
-    if (!entries.Parse(json.GetString()) || entries.GetType() != JSON_ARRAY)
+    // The records stand a page to a line ("\n," between the pages, as the
+    // reply parser writes them): read a page at a time, so that only one
+    // page's records are held as values beside the converted ones.
+    const CString& json = t.Lookup("umsatz").text;
+    const std::string_view text = json.view();
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']')
         return;
-    if (!umsaetze.Resize(entries.GetCount()))
+    const int64_t total = int64_t(t.GetInt("umsatzanzahl")) + t.GetInt("saldoanzahl");
+    if (total > INT32_MAX || !umsaetze.Resize(int(total)))
         return;
+    const std::string_view body = text.substr(1, text.size() - 2);
+    int i = 0;
     int32_t latest = 0;
-    for (int i = 0; i < entries.GetCount(); ++i) {
-        const XJsonValue& e = entries.GetAt(i);
-        FinUmsatz& u = umsaetze[i];
-        u.payerName = e["auftraggeber"].ToString();
-        u.amount = e["betrag"].GetInt();
-        u.bookingCode = e["buchungcode"].GetInt();
-        u.date = e["datum"].ToString();
-        u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
-        u.balance = e["saldo"].GetInt();
-        u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;
-        u.bookingText = e["buchungtext"].ToString();
-        u.currency = e["waehrung"].ToString();
-        u.payerBankCode = e["zahlerblz"].ToString();
-        u.payerAccount = e["zahlerkto"].ToString();
-        u.endToEndId = e["txid"].ToString();
-        u.creditorId = e["gid"].ToString();
-        u.mandateId = e["mandatid"].ToString();
-        u.fees = e["gebuehren"].GetInt();
-        u.extended = 1;
+    for (size_t from = 0; from <= body.size();) {
+        size_t to = body.find("\n,", from);
+        if (to == std::string_view::npos)
+            to = body.size();
+        XJsonValue entries;
+        std::string page = "[";
+        page.append(body.substr(from, to - from));
+        page += ']';
+        // A page that does not read, or more records than were counted:
+        // the statement cannot be converted, the array stays empty.
+        if (!entries.Parse(page) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count) {
+            umsaetze.Free();
+            return;
+        }
+        for (int k = 0; k < entries.GetCount(); ++k, ++i) {
+            const XJsonValue& e = entries.GetAt(k);
+            FinUmsatz& u = umsaetze[i];
+            u.payerName = e["auftraggeber"].ToString();
+            u.amount = e["betrag"].GetInt();
+            u.bookingCode = e["buchungcode"].GetInt();
+            u.date = e["datum"].ToString();
+            u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
+            u.balance = e["saldo"].GetInt();
+            u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;
+            u.bookingText = e["buchungtext"].ToString();
+            u.currency = e["waehrung"].ToString();
+            u.payerBankCode = e["zahlerblz"].ToString();
+            u.payerAccount = e["zahlerkto"].ToString();
+            u.endToEndId = e["txid"].ToString();
+            u.creditorId = e["gid"].ToString();
+            u.mandateId = e["mandatid"].ToString();
+            u.fees = e["gebuehren"].GetInt();
+            u.extended = 1;
 
-        CString purpose = "SVWZ+" + e["verwendung"].ToString();
-        if (!u.creditorId.IsEmpty())
-            purpose += "\nCRED+" + u.creditorId;
-        if (!u.endToEndId.IsEmpty())
-            purpose += "\nEREF+" + u.endToEndId;
-        if (!u.mandateId.IsEmpty())
-            purpose += "\nMREF+" + u.mandateId;
-        if (u.fees != 0)
-            purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
-        u.purpose = purpose;
+            CString purpose = "SVWZ+" + e["verwendung"].ToString();
+            if (!u.creditorId.IsEmpty())
+                purpose += "\nCRED+" + u.creditorId;
+            if (!u.endToEndId.IsEmpty())
+                purpose += "\nEREF+" + u.endToEndId;
+            if (!u.mandateId.IsEmpty())
+                purpose += "\nMREF+" + u.mandateId;
+            if (u.fees != 0)
+                purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
+            u.purpose = purpose;
 
-        if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
-            CDatum date;
-            date.ParseIso(u.date);
-            if (date.ToNumber() > latest) {
-                latest = date.ToNumber();
-                s.m_saldo = u.amount;
-                s.m_waehrung = u.currency;
+            if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
+                CDatum date;
+                date.ParseIso(u.date);
+                if (date.ToNumber() > latest) {
+                    latest = date.ToNumber();
+                    s.m_saldo = u.amount;
+                    s.m_waehrung = u.currency;
+                }
             }
         }
+        from = to + 2;
     }
+    if (i != umsaetze.count)
+        umsaetze.Free();
 }
 
 bool CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArray& umsaetze)

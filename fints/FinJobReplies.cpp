@@ -183,15 +183,8 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
         return NoAnswerIsFine(*message, t);
     const FinSegment& s = message->GetSegment(i);
 
-    // The records of earlier pages are kept.
-    XJsonValue all;
-    all.MakeContainer(JSON_ARRAY);
-    const CString earlier = t.GetText("umsatz");
-    if (!earlier.IsEmpty()) {
-        XJsonValue parsed;
-        if (parsed.Parse(earlier.GetString()) && parsed.GetType() == JSON_ARRAY)
-            all = parsed;
-    }
+    XJsonValue page;
+    page.MakeContainer(JSON_ARRAY);
     for (int m = 1; s.HasElement(4, m); ++m) {
         if (!parsers)
             break;
@@ -200,15 +193,38 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
         if (!parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), records))
             continue;  // a document that does not parse is skipped
         for (int r = 0; r < records.GetCount(); ++r)
-            all.Append(records.GetAt(r));
+            page.Append(records.GetAt(r));
     }
-    t.SetText("umsatz", CString(all.ToJsonUtf8()));
-    t.SetText("umsatzformat", "camt");
-    // The turnovers of all pages so far, for the fetch's limit.
     int turnovers = 0;
-    for (int r = 0; r < all.GetCount(); ++r)
-        if (all.GetAt(r)["type"].ToString() == "umsatz")
+    for (int r = 0; r < page.GetCount(); ++r)
+        if (page.GetAt(r)["type"].ToString() == "umsatz")
             ++turnovers;
+    int balances = page.GetCount() - turnovers;   // every other record is read as a balance
+    // The records of earlier pages are kept as their text stands: this
+    // page's are written behind them, so that a page costs what it brings,
+    // not what came before it. Each page's records stand on a line of their
+    // own ("\n," between pages; the JSON text holds no line break of its
+    // own), so that the fetch can read them a page at a time.
+    FinElement& umsatz = t.Find("umsatz");
+    CString& all = umsatz.text;
+    const int length = all.GetLength();
+    const bool fortsetzung = umsatz.type == FIN_TEXT && length >= 2 && all[0] == '[' && all[length - 1] == ']';
+    const std::string text = page.ToJsonUtf8();
+    if (!fortsetzung) {
+        umsatz.SetString(text.c_str());
+    } else {
+        turnovers += t.GetInt("umsatzanzahl");
+        balances += t.GetInt("saldoanzahl");
+        if (page.GetCount() > 0) {
+            all.Truncate(length - 1);
+            if (length > 2)
+                all += "\n,";
+            all.Append(text.data() + 1, int(text.size()) - 1);
+        }
+    }
+    t.SetText("umsatzformat", "camt");
+    // The records of all pages so far, for the fetch's limits.
     t.SetInt("umsatzanzahl", turnovers);
+    t.SetInt("saldoanzahl", balances);
     return true;
 }

@@ -33,7 +33,8 @@ public:
         // the statement; other damage keeps what could be read.
         const int fehler = parser.GetFehler();
         if (fehler == CMt940Parser::FEHLER_ZU_LANG || fehler == CMt940Parser::FEHLER_BETRAG ||
-            fehler == CMt940Parser::FEHLER_SALDO_BETRAG) {
+            fehler == CMt940Parser::FEHLER_SALDO_BETRAG || fehler == CMt940Parser::FEHLER_TAG_GETEILT ||
+            fehler == CMt940Parser::FEHLER_ZU_VIELE_UMSAETZE || fehler == CMt940Parser::FEHLER_ZU_VIELE_SALDEN) {
             refusal = parser.GetFehlerMeldung();
             return false;
         }

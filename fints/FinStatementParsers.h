@@ -22,7 +22,8 @@ public:
     /// booking text and payer name. False when nothing could be read;
     /// \p refusal then says why when the statement is refused whole (a line
     /// beyond the reader's cap, an amount or balance beyond what a booking
-    /// holds), and is empty otherwise.
+    /// holds, a tag cut by a line end, more turnovers or balances than a
+    /// statement file holds), and is empty otherwise.
     virtual bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& records, CString& refusal) = 0;
 };
 

@@ -22,6 +22,8 @@ constexpr unsigned kMt940MsgBetrag = 29958;
 constexpr unsigned kMt940MsgOhneSaldo = 29959;
 constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a turnover
 constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
+constexpr unsigned kMt940MsgZuVieleUmsaetze = 29331;  // more turnovers than kMaxUmsaetze
+constexpr unsigned kMt940MsgZuVieleSalden = 29332;    // more balances than that
 
 }  // namespace
 
@@ -53,8 +55,14 @@ int CMt940Parser::Get()
 
 void CMt940Parser::SetFehler(int fehler, const CString& text, size_t offset)
 {
-    if (m_fehler != FEHLER_KEINER)
-        return;  // the first problem explains the rest
+    // The first problem explains the rest; but one that ends the parse
+    // before the stream's end (a cut tag, a record beyond the limit) comes
+    // first, so that no reader takes what was read up to it as the whole.
+    const auto endet = [](int f) {
+        return f == FEHLER_TAG_GETEILT || f == FEHLER_ZU_VIELE_UMSAETZE || f == FEHLER_ZU_VIELE_SALDEN;
+    };
+    if (m_fehler != FEHLER_KEINER && (endet(m_fehler) || !endet(fehler)))
+        return;
     m_fehler = fehler;
     m_fehlerText = text;
     m_fehlerZeile = LineAt(offset);
@@ -75,6 +83,8 @@ int CMt940Parser::LineAt(size_t offset) const
 bool CMt940Parser::ReadLine(CString& line)
 {
     line.Empty();
+    m_textStart = m_pos;
+    m_ersteZeile = -1;
     bool any = false;
     for (;;) {
         if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
@@ -101,6 +111,14 @@ bool CMt940Parser::ReadLine(CString& line)
         }
         // A whole separator: does a new field, a "-" line or an empty line follow?
         const size_t behind = m_pos;
+        // The next line is joined: the text begins there when none came
+        // before it, else its first line ends here.
+        const auto join = [&] {
+            if (line.IsEmpty())
+                m_textStart = behind;
+            else if (m_ersteZeile < 0)
+                m_ersteZeile = line.GetLength();
+        };
         const int c3 = Get();
         if (c3 < 0)
             return any;
@@ -123,6 +141,7 @@ bool CMt940Parser::ReadLine(CString& line)
                 m_pos = behind;
                 return true;
             }
+            join();
             line += probe.c_str();
             continue;
         }
@@ -134,6 +153,7 @@ bool CMt940Parser::ReadLine(CString& line)
                 m_pos = behind;
                 return true;
             }
+            join();
             line += '-';
             line += static_cast<char>(c4);
             continue;
@@ -148,6 +168,7 @@ bool CMt940Parser::ReadLine(CString& line)
             }
             m_pos = afterS0;
         }
+        join();
         line += static_cast<char>(c3);
     }
 }
@@ -168,6 +189,12 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
         if (line.IsEmpty() || line == "-")
             continue;
         const int second = line[0] == ':' ? line.Find(':', 1) : -1;
+        if (second > 0 && m_ersteZeile >= 0 && m_ersteZeile <= second) {
+            // ":6" and "1:2401..." below it: a tag that no line begins with
+            // is no field, and a reader that counts by lines would miss it.
+            SetFehler(FEHLER_TAG_GETEILT, line.Left(m_ersteZeile), m_textStart);
+            return false;
+        }
         if (second < 0 || second == line.GetLength() - 1) {
             SetFehler(FEHLER_ZEILE, line, m_fieldStart);
             return false;
@@ -435,10 +462,30 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     bool ohneSaldo = false;       // a turnover came before the opening balance
     CString ohneSaldoText;
     size_t ohneSaldoAt = 0;
+    int tag = 0;
+    CString tagText, value;       // of the field being read
     CString umsatzText;           // the turnover field of the current record
     size_t umsatzAt = 0;
+    // The records made so far, whether kept or not: the one beyond the
+    // limit ends the parse before it is held.
+    int umsaetze = 0, salden = 0;
+    bool genug = false;
     Mt940Satz current;
     const auto complete = [&](int kind) {
+        if (genug)
+            return;
+        const bool umsatz = kind == Mt940Satz::KIND_UMSATZ;
+        if (++(umsatz ? umsaetze : salden) > kMaxUmsaetze) {
+            if (umsatz)
+                SetFehler(FEHLER_ZU_VIELE_UMSAETZE, umsatzText, umsatzAt);
+            else
+                SetFehler(FEHLER_ZU_VIELE_SALDEN, value, m_fieldStart);
+            genug = true;
+            current.Clear();
+            pendingUmsatz = false;
+            umsatzFeld = false;
+            return;
+        }
         current.m_account = account;
         current.m_bankCode = bankCode;
         current.m_statementNumber = statementNumber;
@@ -485,9 +532,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         SetFehler(outOfRange ? FEHLER_BETRAG : fehler, value, m_fieldStart);
     };
 
-    int tag = 0;
-    CString tagText, value;
-    while (ReadTag(tag, tagText, value)) {
+    while (!genug && ReadTag(tag, tagText, value)) {
         bool outOfRange = false;
         switch (tag) {
         case 20:
@@ -562,7 +607,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             break;  // 21, 64, 65 ...
         }
     }
-    endStatement();
+    if (!genug)
+        endStatement();
     if (m_atEnd && statementOpen)
         SetFehler(FEHLER_UNVOLLSTAENDIG, "", m_size >= 2 ? m_size - 2 : 0);   // the last line
     m_data = nullptr;
@@ -657,6 +703,9 @@ CString CMt940Parser::GetFehlerMeldung() const
     case FEHLER_OHNE_SALDO: FormatStringId(grund, kMt940MsgOhneSaldo, zitat.GetString()); break;
     case FEHLER_SALDO_BETRAG: FormatStringId(grund, kMt940MsgSaldoBetrag, zitat.GetString()); break;
     case FEHLER_ZU_LANG: FormatStringId(grund, kMt940MsgZuLang, zitat.GetString()); break;
+    case FEHLER_TAG_GETEILT: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
+    case FEHLER_ZU_VIELE_UMSAETZE: FormatStringId(grund, kMt940MsgZuVieleUmsaetze); break;
+    case FEHLER_ZU_VIELE_SALDEN: FormatStringId(grund, kMt940MsgZuVieleSalden); break;
     default: FormatStringId(grund, kMt940MsgEnde); break;
     }
     CString meldung;

@@ -62,6 +62,9 @@ public:
         FEHLER_OHNE_SALDO = 6,   // a turnover before its statement's opening balance (the value)
         FEHLER_SALDO_BETRAG = 7, // the running balance after a turnover beyond 32-bit hundredths (its value)
         FEHLER_ZU_LANG = 8,      // a line or field longer than kMaxZeile (its beginning): the parse stops
+        FEHLER_TAG_GETEILT = 9,  // a field's tag cut by a line end (the line where it begins): the parse stops
+        FEHLER_ZU_VIELE_UMSAETZE = 10,  // a turnover beyond kMaxUmsaetze (its value): the parse stops
+        FEHLER_ZU_VIELE_SALDEN = 11,    // a balance beyond kMaxUmsaetze (its value): the parse stops
     };
 
     /// The longest line or field read, in bytes: the CSV reader's line cap.
@@ -69,6 +72,12 @@ public:
     /// than 60000, so a longer one is a damaged or hostile stream: the parse
     /// stops there rather than spending time and memory on it.
     static constexpr size_t kMaxZeile = 256 * 1024;
+    /// The most turnovers one Parse makes, and the most balances: as many
+    /// as a statement file may hold. They are counted as they are made,
+    /// interim reports' included, and the one beyond either ends the parse,
+    /// so that no stream costs more records than that however its lines
+    /// are broken.
+    static constexpr int kMaxUmsaetze = 250000;
 
     /// Record separator CR LF.
     CMt940Parser();
@@ -86,8 +95,10 @@ public:
         return Parse(data.data(), data.size(), records);
     }
 
-    /// The first problem of the last Parse; FEHLER_KEINER when the stream
-    /// was read to its end and every statement was complete.
+    /// The first problem of the last Parse, or the one that ended it before
+    /// the stream's end (a cut tag, a record beyond kMaxUmsaetze);
+    /// FEHLER_KEINER when the stream was read to its end and every
+    /// statement was complete.
     int GetFehler() const { return m_fehler; }
     /// The line or field value that caused it (empty for a truncated file;
     /// the first 60 bytes of a line or field that is too long).
@@ -108,7 +119,9 @@ public:
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines and "-" lines are skipped. False at the end of
     /// the stream or at a line that is no field, one with a tag that
-    /// GetMt940Tag refuses too.
+    /// GetMt940Tag refuses too, and one whose tag runs over a line end
+    /// (":6" and "1:..." on the next line): a field's tag stands whole at
+    /// the start of its line (FEHLER_TAG_GETEILT).
     bool ReadTag(int& tag, CString& tagText, CString& value);
 
     /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
@@ -137,6 +150,11 @@ private:
     bool m_atEnd = false;       // ReadTag stopped at the end of the stream
     bool m_zuLang = false;      // ReadLine met a field beyond kMaxZeile
     size_t m_fieldStart = 0;    // where the field ReadTag gave last begins
+    // Of the field ReadLine gave last: where its text begins (after an empty
+    // line it joined), and the length of that text's first line, -1 when
+    // no further line was joined to it.
+    size_t m_textStart = 0;
+    int m_ersteZeile = -1;
     int m_fehler = FEHLER_KEINER;
     CString m_fehlerText;
     int m_fehlerZeile = 0;
@@ -148,7 +166,9 @@ private:
 /// stop at the first line longer than CMt940Parser::kMaxZeile before it
 /// holds the rest of it, and count its turnovers before they are read.
 /// Lines end where the parser ends them: at "@@" in a stream whose first
-/// byte is '@', else at LF (a CR is not counted there).
+/// byte is '@', else at LF (a CR is not counted there). Its counts only
+/// refuse early: the parser counts the records it makes itself, and a tag
+/// cut by a line end, which no line here begins with, ends the parse.
 class CMt940Zeilenpruefung {
 public:
     /// Takes the next \p size bytes of the stream; false from the first

@@ -1439,7 +1439,9 @@ TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
 // turnovers carry, and nothing of it is imported: under ":61:" as too many
 // turnovers before they are read, under a tag that is no turnover's as
 // damaged where that tag first stands (":6l:" continues the field before
-// it, which then cannot be read).
+// it, which then cannot be read), under a tag cut by a line end, which no
+// line begins with, as damaged where the first cut tag begins (after an
+// empty line, where the parser would have joined it whole).
 TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
 {
     CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
@@ -1456,6 +1458,8 @@ TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
         {":61A:", 29952, 5, ":61A:250101C1,00NMSC"},
         {":61 :", 29952, 5, ":61 :250101C1,00NMSC"},
         {":6l:", 29953, 4, "C250101EUR0,00:6l:250101C1,00NMSC"},
+        {"\r\n:6\r\n1:", 29952, 6, ":6"},
+        {"\r\n:61\r\n:", 29952, 6, ":61"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.tag);

@@ -94,6 +94,10 @@ public:
     bool silentStatus = false;     // status requests get no answer at all
     std::vector<std::string> silentJobs;  // requests with one of these segments get no answer
     std::vector<std::string> hugeJobs;    // requests with one of these get an answer claiming 10^12 bytes
+    /// False: the requests kept for Requests() hold no parsed message (Seg
+    /// is not to be used on them), so that a run of thousands of pages
+    /// costs the test little memory; the hook still gets it whole.
+    bool keepParsed = true;
     Hook hook;
 
     // --- what happened --------------------------------------------------------
@@ -158,6 +162,8 @@ private:
 
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(r);
+        if (!keepParsed)
+            m_requests.back().parsed.reset();
         HttpTestResponse res;
         if (silentStatus && r.Has("HKTAN") && r.Seg("HKTAN").GetText(2) == "S") {
             res.silent = true;

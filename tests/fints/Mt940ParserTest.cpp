@@ -598,3 +598,101 @@ TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
         }
     }
 }
+
+// A field's tag stands whole at the start of its line. One cut by a line
+// end (":6" and "1:..." below it) is read by no line watch, so the parser
+// refuses it where it begins, naming that line, whatever comes before it:
+// the stream's start, an empty line, a line that continues a field. A tag
+// whole on its line whose value follows on the next still reads.
+TEST(Mt940Parser, ATagCutByALineEndIsNoField)
+{
+    const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":60F:C231129EUR1,00"});   // lines 1-3
+    const std::string schluss = Crlf({":86:166?20A", ":62F:C231130EUR2,00", "-"});
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;
+        const char* zeilenText;   // the line quoted
+        int umsaetze;             // read and counted by the watch
+    };
+    const Case kCases[] = {
+        {"after an empty line", kopf + "\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5,
+         ":6", 0},
+        {"\":61\" and the colon below", kopf + "\r\n:61\r\n:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":61", 0},
+        {"over three lines", kopf + "\r\n:\r\n6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5,
+         ":", 0},
+        {"at the stream's start", ":6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 1, ":6", 0},
+        {"LF alone", ":20:X\n:60F:C231129EUR1,00\n\n:6\n1:231130C1,00NMSC\n:86:166?20A\n:62F:C231130EUR2,00\n",
+         CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0},
+        {"\"@@\" lines", "@@:20:X@@:60F:C231129EUR1,00@@@@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@",
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        {"a balance's tag", kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A", "", ":6", "2F:C231130EUR2,00", "-"}),
+         CMt940Parser::FEHLER_TAG_GETEILT, 7, ":6", 1},
+        {"the details' tag", kopf + Crlf({":61:231130C1,00NMSC", "", ":8", "6:166?20A", ":62F:C231130EUR2,00"}),
+         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":8", 1},
+        // After damage found before it: the cut tag ended the parse.
+        {"after a balance that cannot be read",
+         Crlf({":20:X", ":60F:C23112", "", ":6", "1:231130C1,00NMSC"}) + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 4,
+         ":6", 0},
+        {"the value on the next line", kopf + ":61:\r\n231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_KEINER, 0, "",
+         1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+        EXPECT_EQ(parser.GetFehlerText(), c.zeilenText);
+        EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; }),
+                  c.umsaetze);
+        CMt940Zeilenpruefung pruefung;
+        ASSERT_TRUE(pruefung.Add(c.text.data(), c.text.size()));
+        EXPECT_EQ(pruefung.GetUmsatzfelder(), c.umsaetze);
+    }
+}
+
+// The parser counts the turnovers and the balances it makes, whatever a
+// watch counted before: the one beyond kMaxUmsaetze ends the parse, and
+// that is the problem it names, also after damage found before it. (A file
+// of just so many reads whole: UmsatzImportTest.)
+TEST(Mt940Parser, RecordsBeyondTheLimitEndTheParse)
+{
+    constexpr int kMax = CMt940Parser::kMaxUmsaetze;
+    // One statement of \p umsaetze turnovers, then statements of two
+    // balances each up to \p salden balances in all; \p kaputt: its
+    // opening balance cannot be read.
+    const auto auszug = [](int umsaetze, int salden, bool kaputt = false) {
+        std::string s = ":20:X\r\n:25:10020030/1\r\n" + std::string(kaputt ? ":60F:C2311" : ":60F:C231129EUR0,00") + "\r\n";
+        s.reserve(size_t(umsaetze) * 34 + size_t(salden) * 50);
+        for (int i = 0; i < umsaetze; ++i)
+            s += ":61:231130C0,01NMSC\r\n:86:166?20A\r\n";
+        const int cents = umsaetze;
+        s += ":62F:C231130EUR" + std::to_string(cents / 100) + "," + std::to_string(100 + cents % 100).substr(1) + "\r\n-\r\n";
+        for (int n = 2; n < salden; n += 2)
+            s += ":20:X\r\n:60F:C231130EUR1,00\r\n:62F:C231130EUR1,00\r\n-\r\n";
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        size_t records;   // at most: those of the statements before the stop
+    };
+    const Case kCases[] = {
+        // The opening balance damaged: the turnovers stay in their statement.
+        {"one turnover more, after damage", auszug(kMax + 1, 2, true), CMt940Parser::FEHLER_ZU_VIELE_UMSAETZE, 0},
+        {"one balance more", auszug(1, kMax + 2), CMt940Parser::FEHLER_ZU_VIELE_SALDEN, size_t(kMax) + 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_LE(r.size(), c.records);
+    }
+}

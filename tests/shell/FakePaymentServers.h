@@ -62,6 +62,21 @@ struct FakePaypalTx {
     std::string id, name, email, amount, fee, currency;
 };
 
+/// PayPal's successful answer to a transaction search that found \p page.
+inline std::string PaypalSearchReply(const std::vector<FakePaypalTx>& page)
+{
+    std::string body;
+    int n = 0;
+    for (const FakePaypalTx& t : page) {
+        const std::string i = std::to_string(n++);
+        body += "L_TIMESTAMP" + i + "=" + FakeEscape(t.timestamp) + "&L_TIMEZONE" + i + "=GMT&L_TYPE" + i +
+                "=Payment&L_EMAIL" + i + "=" + FakeEscape(t.email) + "&L_NAME" + i + "=" + FakeEscape(t.name) +
+                "&L_TRANSACTIONID" + i + "=" + t.id + "&L_STATUS" + i + "=Completed&L_AMT" + i + "=" + t.amount +
+                "&L_FEEAMT" + i + "=" + t.fee + "&L_NETAMT" + i + "=0&L_CURRENCYCODE" + i + "=" + t.currency + "&";
+    }
+    return body + "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Success&VERSION=51%2e0";
+}
+
 /// PayPal's NVP interface: balances, and transaction searches answered
 /// newest first, at most 100 per reply, ENDDATE inclusive.
 class FakePaypal {
@@ -78,6 +93,11 @@ public:
     HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the answer
     std::string nonAnswerMethod;     // to this METHOD only; empty: to every request
     std::vector<std::string> paths;
+    /// When set, the body of every transaction search (given its number,
+    /// from 1) instead of a page of txs.
+    std::function<std::string(int search)> searchPage;
+    /// Transaction searches that came so far.
+    int Searches() const { return m_searches; }
     LocalHttpsServer& Server() { return m_server; }
     std::string Endpoint() const
     {
@@ -107,24 +127,22 @@ private:
             reply.body = balance;
             return reply;
         }
+        const int search = ++m_searches;
+        if (searchPage) {
+            reply.body = searchPage(search);
+            return reply;
+        }
         const std::string start = FakeUnescape(FakeQueryValue(path, "STARTDATE"));
         const std::string end = FakeUnescape(FakeQueryValue(path, "ENDDATE"));
-        std::string body;
-        int n = 0;
-        for (const FakePaypalTx& t : txs) {
-            if (t.timestamp < start || (!end.empty() && t.timestamp > end) || n == 100)
-                continue;
-            const std::string i = std::to_string(n++);
-            body += "L_TIMESTAMP" + i + "=" + FakeEscape(t.timestamp) + "&L_TIMEZONE" + i + "=GMT&L_TYPE" + i +
-                    "=Payment&L_EMAIL" + i + "=" + FakeEscape(t.email) + "&L_NAME" + i + "=" + FakeEscape(t.name) +
-                    "&L_TRANSACTIONID" + i + "=" + t.id + "&L_STATUS" + i + "=Completed&L_AMT" + i + "=" +
-                    t.amount + "&L_FEEAMT" + i + "=" + t.fee + "&L_NETAMT" + i + "=0&L_CURRENCYCODE" + i + "=" +
-                    t.currency + "&";
-        }
-        reply.body = body + "TIMESTAMP=2025%2d03%2d10T10%3a00%3a00Z&ACK=Success&VERSION=51%2e0";
+        std::vector<FakePaypalTx> page;
+        for (const FakePaypalTx& t : txs)
+            if (t.timestamp >= start && (end.empty() || t.timestamp <= end) && page.size() < 100)
+                page.push_back(t);
+        reply.body = PaypalSearchReply(page);
         return reply;
     }
     std::mutex m_mutex;
+    std::atomic<int> m_searches{0};
     LocalHttpsServer m_server;
 };
 

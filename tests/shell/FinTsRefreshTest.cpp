@@ -23,6 +23,7 @@
 #include "banking/BankingRun.h"
 #include "banking/CsvLayout.h"
 #include "controls/MetroBar.h"
+#include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
 #include "foundation/Today.h"
@@ -405,13 +406,17 @@ TEST_F(FinTsRefreshTest, CancelWhileTheBankIsSilentStoresNothing)
 
 // A statement that would have no end is refused as its pages come, with
 // the bank's dialog ended: a bank that names a page's touch-down point
-// again (the same one, or one before it) and one that sends more turnovers
-// than a statement file may hold (kMaxAuszugUmsaetze), over several pages;
-// the page after the one past the limit is not asked for. The error dialog
-// names the reason, nothing is stored and the fetch point stays.
+// again (the same one, or one before it), one that sends more turnovers or
+// more balances than a statement file may hold (kMaxAuszugUmsaetze), over
+// several pages, and one that names a new touch-down point with every page
+// but sends no turnover, which is ended at the pages the limit needs at
+// full pages (and one more); the page after the one past a limit is not
+// asked for. The error dialog names the reason, nothing is stored and the
+// fetch point stays.
 TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
 {
     m_bank.tanJobs = {};
+    m_bank.keepParsed = false;   // thousands of pages
     const DWORD id = AddFinTsKonto(942);
     // The bank's page \p n, but with the touch-down point \p point.
     const auto pageWithPoint = [](const FakeFinRequest& r, FakeFinBank& b, size_t n, const char* point) {
@@ -433,6 +438,22 @@ TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
         beyond.push_back(LimitMt940Page(n * kQuarter, kQuarter));
     beyond.push_back(LimitMt940Page(kMaxAuszugUmsaetze, 1));
     beyond.push_back(LimitMt940Page(kMaxAuszugUmsaetze + 1, 1));   // never asked for
+    // Statements of balances alone: two each, a fifth beyond the limit
+    // on the third page.
+    std::string salden;
+    for (int n = 0; n < kMaxAuszugUmsaetze / 5; ++n)
+        salden += ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:1\r\n:60F:C250311EUR1,00\r\n"
+                  ":62F:C250311EUR1,00\r\n-\r\n";
+    // Each page names the next, and none brings a statement.
+    const FakeFinBank::Hook ohneEnde = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        if (!r.Has("HKKAZ"))
+            return std::nullopt;
+        const std::string asked = r.Seg("HKKAZ").GetText(7).str();
+        const int next = asked.empty() ? 1 : std::stoi(asked.substr(1)) + 1;
+        return b.Reply(r, FakeFinBank::Hirmg("3060", "Hinweise.") +
+                              "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P" + std::to_string(next) + "'");
+    };
+    constexpr int kSeiten = kMaxAuszugUmsaetze / CFinApi::kUmsaetzeJeSeite + 1;
     struct Case {
         const char* what;
         std::vector<std::string> pages;
@@ -450,6 +471,10 @@ TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
          3, nullptr},
         {"more turnovers than a statement holds", beyond, nullptr, LoadStringId(29395), 5,
          "png/fints_zu_viele_umsaetze.png"},
+        {"more balances than a statement holds", {salden, salden, salden, salden}, nullptr, LoadStringId(29398), 3,
+         "png/fints_zu_viele_salden.png"},
+        {"pages without turnovers and without end", {Mt940Page(1)}, ohneEnde, LoadStringId(29333), kSeiten,
+         "png/fints_zu_viele_seiten.png"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -482,8 +507,11 @@ TEST_F(FinTsRefreshTest, StatementWithoutEndIsRefused)
         EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
         EXPECT_EQ(konto.m_salden.GetCount(), 0);
     }
-    // The text names the limit the program holds to.
-    EXPECT_NE(LoadStringId(29395).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
+    // The texts name the limits the program holds to.
+    for (const UINT text : {29395u, 29398u})
+        EXPECT_NE(LoadStringId(text).Find(CString(std::to_string(kMaxAuszugUmsaetze / 1000).c_str()) + ".000 "), -1);
+    EXPECT_NE(LoadStringId(29333).Find("2.501 Seiten"), -1);
+    static_assert(kSeiten == 2501);
 }
 
 // A reply that names the next page but brings no statement of its own:

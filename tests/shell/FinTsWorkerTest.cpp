@@ -72,9 +72,10 @@ protected:
         return konto.GetId();
     }
     /// One run on \p konto (its statements read by \p parsers when given,
-    /// at most \p maxUmsaetze turnovers); false when it failed.
+    /// at most \p maxUmsaetze turnovers and \p maxBytes bytes); false when
+    /// it failed.
     bool Run(CBankingKonto& konto, CString& fehler, FinStatementParsers* parsers = nullptr,
-             int maxUmsaetze = CFinApi::kMaxUmsaetze)
+             int maxUmsaetze = CFinApi::kMaxUmsaetze, size_t maxBytes = CFinApi::kMaxBytes)
     {
         konto.SetSessionPin("pin+9:x");
         CBankingRun run;
@@ -83,6 +84,7 @@ protected:
         if (parsers)
             api.SetStatementParsers(parsers);
         api.SetMaxUmsaetze(maxUmsaetze);
+        api.SetMaxBytes(maxBytes);
         api.SetPlainHttpForLoopback(true);   // the fake bank speaks plain HTTP on this computer
         FinTsWorker(run, api);
         fehler = run.FehlerText;
@@ -133,13 +135,16 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 }
 
 // A statement that would cost without bound, or lose a turnover whose
-// balance the program cannot hold, is refused whole: the run fails naming
-// the line and the reason, and nothing is stored.
+// balance the program cannot hold, or one whose tag a line end cuts (which
+// the count of the pages as they come does not see), is refused whole: the
+// run fails naming the line and the reason, and nothing is stored.
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 {
     const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
     std::string ueberlang = WorkerMt940Page(1);
     ueberlang.replace(ueberlang.find(":86:"), ueberlang.find("\r\n:62F:") - ueberlang.find(":86:"), lang);
+    std::string geteilt = WorkerMt940Page(1);
+    geteilt.replace(geteilt.find(":61:"), 4, "\r\n:6\r\n1:");   // after an empty line: line 6 ":6"
     const std::string saldo = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n"
                               ":60F:C250311EUR21474836,00\r\n:61:2503110311CR1,00NMSCNONREF\r\n:86:166?20Zu viel\r\n"
                               ":62F:C250311EUR1,00\r\n-\r\n";
@@ -153,6 +158,7 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
     const Case kCases[] = {
         {"a line beyond the cap", ueberlang, 29311, lang.substr(0, 60), 6},
         {"a running balance beyond the range", saldo, 29310, "2503110311CR1,00NMSCNONREF", 5},
+        {"a tag cut by a line end", geteilt, 29952, ":6", 6},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -172,17 +178,18 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 }
 
 // A camt.052 reader that makes of each document as many turnovers as its
-// text names, without XML: the pages of a statement beyond the limit stay
-// quick to make and to read.
+// text names ("S" before the number: balances), without XML: the pages of
+// a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
     bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
     {
+        const bool salden = xml[0] == 'S';
         XJsonValue record;
-        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("type", salden ? "saldo" : "umsatz");
         record.SetMemberString("datum", "2025-03-11");
         record.SetMemberInt("betrag", 1);
-        for (int i = atoi(xml.GetString()); i > 0; --i)
+        for (int i = atoi(xml.GetString() + (salden ? 1 : 0)); i > 0; --i)
             records.Append(record);
         return true;
     }
@@ -190,11 +197,10 @@ public:
 };
 
 // camt.052 pages are counted as they come as well: a statement of more
-// turnovers than a fetch may hold is refused at the page that goes past
-// the limit, the next page is not asked for, and nothing lands; one of just
-// so many lands whole. (The limit lowered: reading the collected records
-// again with each page makes pages at the real limit slow; the MT940 fetch
-// is tested at the real limit.)
+// turnovers, or more balances, than a fetch may hold is refused at the page
+// that goes past the limit, the next page is not asked for, and nothing
+// lands; one of just so many lands whole. (The limit lowered: the MT940
+// fetch is tested at the real limit.)
 TEST_F(FinTsWorkerTest, CamtStatementBeyondTheLimitIsRefused)
 {
     constexpr int kLimit = 1000;
@@ -203,10 +209,13 @@ TEST_F(FinTsWorkerTest, CamtStatementBeyondTheLimitIsRefused)
         std::vector<std::string> pages;
         bool ok;
         int requests;
+        UINT grund = 29395;
     };
     const Case kCases[] = {
         {{"250", "250", "250", "250", "1", "1"}, false, 5},   // one past the limit on the fifth page
         {{"250", "250", "250", "250"}, true, 4},              // just so many
+        {{"S250", "S250", "S250", "S250", "S1", "S1"}, false, 5, 29398},   // balances
+        {{"S250", "S250", "S250", "S250", "1"}, true, 5},
     };
     CountedCamtParsers parsers;
     for (const Case& c : kCases) {
@@ -223,15 +232,64 @@ TEST_F(FinTsWorkerTest, CamtStatementBeyondTheLimitIsRefused)
         for (size_t i = before; i < requests.size(); ++i)
             statements += requests[i].Has("HKCAZ") ? 1 : 0;
         EXPECT_EQ(statements, c.requests);
-        EXPECT_EQ(Umsaetze(id).size(), c.ok ? size_t(kLimit) : 0u);
+        EXPECT_EQ(Umsaetze(id).size(), c.ok ? size_t(c.pages[0][0] == 'S' ? 1 : kLimit) : 0u);
         if (c.ok)
             continue;
         CString want;
-        FormatStringId(want, 29312, LoadStringId(29395).GetString());
+        FormatStringId(want, 29312, LoadStringId(c.grund).GetString());
         EXPECT_EQ(fehler.Find("10005,"), 0) << fehler.GetString();
         EXPECT_NE(fehler.Find(want), -1) << fehler.GetString();
         EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
     }
+}
+
+// The pages of a statement keep no more bytes than a statement file may
+// hold: a bank that sends more, in MT940 (here balances alone) or camt.052,
+// is refused at the page that goes past it, the next page is not asked
+// for, and nothing lands. (The bytes lowered: pages of 128 MB are slow to
+// make.)
+TEST_F(FinTsWorkerTest, StatementBeyondTheBytesIsRefused)
+{
+    constexpr size_t kBytes = 1 << 20;
+    std::string salden;   // some 300 KB
+    while (salden.size() < 300 * 1024)
+        salden += ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:1\r\n:60F:C250311EUR1,00\r\n"
+                  ":62F:C250311EUR1,00\r\n-\r\n";
+    struct Case {
+        const char* format;
+        std::vector<std::string> pages;
+        int requests;   // the fourth page goes past 1 MB
+    };
+    const Case kCases[] = {
+        {"940", {salden, salden, salden, salden, salden}, 4},
+        {"camt", {"6000", "6000", "6000", "6000", "6000"}, 4},   // records of some 50 bytes
+    };
+    CountedCamtParsers parsers;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.format);
+        bank.statementFormat = c.format;
+        bank.pages = c.pages;
+        const DWORD id = AddKonto(c.format);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        const size_t before = bank.Requests().size();
+        CString fehler;
+        EXPECT_FALSE(Run(konto, fehler, &parsers, CFinApi::kMaxUmsaetze, kBytes));
+        int statements = 0;
+        const std::vector<FakeFinRequest> requests = bank.Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            statements += requests[i].Has("HKKAZ") || requests[i].Has("HKCAZ") ? 1 : 0;
+        EXPECT_EQ(statements, c.requests);
+        EXPECT_TRUE(requests.back().Has("HKEND"));
+        CString want;
+        FormatStringId(want, 29312, LoadStringId(29337).GetString());
+        EXPECT_EQ(fehler.Find("10005,"), 0) << fehler.GetString();
+        EXPECT_NE(fehler.Find(want), -1) << fehler.GetString();
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+    }
+    // The text names the bytes the program holds to.
+    EXPECT_NE(LoadStringId(29337).Find(CString(std::to_string(CFinApi::kMaxBytes >> 20).c_str()) + " MB"), -1);
 }
 
 // Settings that do not load give the account-data error without a request.

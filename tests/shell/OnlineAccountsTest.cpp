@@ -141,6 +141,8 @@ protected:
         CloseTestMainFrame(m_app, m_mainFrame);
         ResetOnlineEndpoints();
         CBankingRun::s_paypalLimit = 3000;
+        CBankingRun::s_paypalSeiten = kMaxAuszugUmsaetze / 100 + 1;
+        CBankingRun::s_maxBytes = kMaxAuszugBytes;
         InitDesignTable(false, 5);
         ShellTest::TearDown();
     }
@@ -1022,6 +1024,137 @@ TEST_F(OnlineAccountsTest, StripeListBeyondTheLimitIsRefused)
     EXPECT_TRUE(api.ListBalanceTransactions(out, CDatum(1, 3, 2025))) << api.GetErrorText();
     EXPECT_EQ(out.GetCount(), kMaxAuszugUmsaetze);
     EXPECT_EQ(fake.Count("/v1/balance_transactions"), 2 * (kPages + 1));
+}
+
+// A Stripe list without bound in bytes or pages - pages of a hundred new
+// items of 10 KB each, pages of one new item each without end - is ended
+// where its items would hold more than a statement file may
+// (kMaxAuszugBytes; lowered here, so that the pages stay quick to make), or
+// where it would need more pages than kMaxAuszugUmsaetze items at full
+// pages and one more: nothing lands and the fetch point stays. A list that
+// ends on the last page allowed is taken whole.
+TEST_F(OnlineAccountsTest, StripeListBeyondBytesOrPagesIsRefused)
+{
+    CBankingRun::s_maxBytes = 4500000;
+    const std::string beschreibung(10000, 'x');
+    const auto grosse = [&beschreibung](const std::string& p) {
+        const std::string after = FakeQueryValue(p, "starting_after");
+        const long long first = after.empty() ? 1 : std::stoll(after.substr(5)) + 1;
+        std::string data;
+        for (long long n = first; n < first + 100; ++n)
+            data += std::string(data.empty() ? "" : ",") + "{\"id\":\"txn_e" + std::to_string(n) +
+                    "\",\"type\":\"payout\",\"amount\":-100,\"currency\":\"eur\",\"description\":\"" + beschreibung + "\"}";
+        return "{\"object\":\"list\",\"data\":[" + data + "],\"has_more\":true}";
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> page;
+        UINT message;
+        int requests;   // list requests until the refusal
+        const char* png;
+    };
+    const Case kCases[] = {
+        {"items beyond the bytes", grosse, 29339, int(CBankingRun::s_maxBytes / (100 * beschreibung.size())) + 1,
+         "png/stripe_zu_gross.png"},
+        {"one item a page without end", [](const std::string& p) { return EndlessStripePage(p, 1); }, 29338,
+         CStripeApi::kMaxPages, "png/stripe_zu_viele_seiten.png"},
+    };
+    static_assert(CStripeApi::kMaxPages == 2501);
+    FakeStripe fake;
+    const DWORD id = NewStripeKonto(fake);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fake.listPage = c.page;
+        const int before = fake.Count("/v1/balance_transactions");
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); }, c.png);
+        CString want;
+        FormatStringId(want, c.message, "Stripe");
+        EXPECT_NE(text.Find("20002"), -1) << text;
+        EXPECT_NE(text.Find(want), -1) << text;
+        EXPECT_EQ(fake.Count("/v1/balance_transactions") - before, c.requests);
+        EXPECT_TRUE(Umsaetze(id).empty());
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+    }
+    // The texts name the bounds the program holds to.
+    EXPECT_NE(LoadStringId(29338).Find("2.501 Seiten"), -1);
+    EXPECT_NE(LoadStringId(29339).Find(CString(std::to_string(kMaxAuszugBytes >> 20).c_str()) + " MB"), -1);
+
+    // One item a page, the last page allowed the list's last.
+    fake.listPage = [](const std::string& p) {
+        const std::string after = FakeQueryValue(p, "starting_after");
+        return EndlessStripePage(p, 1, (after.empty() ? 0 : std::stoll(after.substr(5))) + 1 < CStripeApi::kMaxPages);
+    };
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Umsaetze(id).size(), size_t(CStripeApi::kMaxPages));
+}
+
+// The same of a PayPal search run: pages of a hundred new transactions
+// whose names are 10 KB long, and pages that bring one new transaction
+// each among ninety-nine brought before, are ended where the transactions
+// would hold more than a statement file may, or where the run would need
+// more pages than kMaxAuszugUmsaetze transactions at full pages and one
+// more (both lowered here, so that the pages stay quick to make): nothing
+// lands and the fetch point stays.
+TEST_F(OnlineAccountsTest, PaypalSearchBeyondBytesOrPagesIsRefused)
+{
+    static_assert(kMaxAuszugUmsaetze / 100 + 1 == 2501);
+    EXPECT_EQ(CBankingRun::s_paypalSeiten, 2501);
+    EXPECT_EQ(CBankingRun::s_maxBytes, kMaxAuszugBytes);
+    CBankingRun::s_paypalSeiten = 30;
+    CBankingRun::s_maxBytes = 4500000;
+    // A page whose first \p neue transactions are new on each search (their
+    // ids "NEU00000-..." take the search's number), the others the same on
+    // every page: made once, numbered per search.
+    const auto seiten = [](int neue, const std::string& name) {
+        std::vector<FakePaypalTx> txs;
+        for (int i = 0; i < 100; ++i)
+            txs.push_back({PaypalStamp(i), (i < neue ? "NEU00000-" : "ALT") + std::to_string(i),
+                           i < neue ? name : "Kunde", "kunde@example.com", "1.00", "0", "EUR"});
+        const std::string body = PaypalSearchReply(txs);
+        return [body](int search) {
+            std::string page = body;
+            char nr[8];
+            std::snprintf(nr, sizeof nr, "%05d", search);
+            for (size_t at = 0; (at = page.find("NEU00000-", at)) != std::string::npos; at += 9)
+                page.replace(at + 3, 5, nr);
+            return page;
+        };
+    };
+    const std::string lang(10000, 'N');
+    struct Case {
+        const char* what;
+        std::function<std::string(int)> page;
+        UINT message;
+        int requests;   // searches until the refusal
+        const char* png;
+    };
+    const Case kCases[] = {
+        {"transactions beyond the bytes", seiten(100, lang), 29339,
+         int(CBankingRun::s_maxBytes / (100 * lang.size())) + 1, "png/paypal_zu_gross.png"},
+        {"one new transaction a page", seiten(1, "Kunde"), 29338, CBankingRun::s_paypalSeiten,
+         "png/paypal_zu_viele_seiten.png"},
+    };
+    FakePaypal fake;
+    const DWORD id = NewPaypalKonto(fake);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        fake.searchPage = c.page;
+        const int before = fake.Searches();
+        ExpectRunDialog();
+        const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); }, c.png);
+        CString want;
+        FormatStringId(want, c.message, "PayPal");
+        EXPECT_NE(text.Find("20002"), -1) << text;
+        EXPECT_NE(text.Find(want), -1) << text;
+        EXPECT_EQ(fake.Searches() - before, c.requests);
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
 }
 
 // "Abbrechen" while Stripe keeps silent - on the balance, on a later page
