@@ -23,6 +23,7 @@ constexpr UINT kMsgStripeKeinFortschritt = 29393;   // has_more, but nothing new
 constexpr UINT kMsgStripeZuViele = 29394;           // more than kMaxAuszugUmsaetze items
 constexpr UINT kMsgStripeSeiten = 29338;            // "%s" (the service): more than kMaxPages pages
 constexpr UINT kMsgStripeGross = 29339;             // "%s": items beyond m_maxBytes
+constexpr UINT kMsgStripeWerte = 29399;             // "%s": a reply beyond kMaxReplyValues
 
 bool IsOneOf(const CString& currency, std::initializer_list<const char*> codes)
 {
@@ -39,12 +40,14 @@ bool HasMoreFlag(const XJsonValue& value)
     return value.GetBool();
 }
 
-/// About the bytes of \p value as JSON text: its names and texts, and a few
-/// for the quotes, marks and digits of each value; counted without writing
-/// the text.
+/// What \p value holds, counted against the bytes a client may keep: its
+/// names and texts, and 32 bytes for each value. A value takes about 100
+/// bytes in memory beside its texts, so that items of many tiny values
+/// ("[0,0,...]") hold at most about four times the bytes counted, however
+/// few bytes their JSON text has.
 uint64_t StripeItemBytes(const XJsonValue& value)
 {
-    uint64_t bytes = uint64_t(value.GetName().GetLength()) + uint64_t(value.GetText().GetLength()) + 8;
+    uint64_t bytes = uint64_t(value.GetName().GetLength()) + uint64_t(value.GetText().GetLength()) + 32;
     for (int i = 0; i < value.GetCount(); ++i)
         bytes += StripeItemBytes(value[i]);
     return bytes;
@@ -163,14 +166,17 @@ bool CStripeApi::ParseReply(XJsonValue& out, const char* member, XJsonType type)
     out.Clear();
     const CString& reply = m_http.GetReply();
     // A reply that is not UTF-8 keeps its bytes as they are.
+    XJsonLimit limit{kMaxReplyValues};
     const bool parsed = IsValidUtf8(std::string_view(reply.GetString(), size_t(reply.GetLength())))
-                            ? out.Parse(reply.GetString())
-                            : out.ParseAnsi(reply.GetString());
+                            ? out.Parse(reply.GetString(), limit)
+                            : out.ParseAnsi(reply.GetString(), limit);
     if (parsed && out.GetType() == JSON_OBJECT && out[member].GetType() == type)
         return true;
+    out.Clear();
+    if (limit.reached)
+        return RefuseList(kMsgStripeWerte, "<< refused: the reply holds more values than a page of a list needs");
     // The status line alone, an empty body or the page of a proxy: something
     // answered, but not Stripe. Nothing of it is read.
-    out.Clear();
     m_errorCode = kNoReply;
     LoadStringTranslated(m_errorText, kMsgStripeKeineAntwort);
     Log("<< no whole answer of Stripe");
@@ -311,13 +317,14 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
         CString type = t["type"].GetText();
         CString source = t["source"].GetText();
         // A payer Stripe does not name is left out; a request without a
-        // whole answer fails the run instead of storing less than there is.
+        // whole answer, or one refused, fails the run instead of storing
+        // less than there is.
         if (!source.IsEmpty() && type == "refund") {
             XJsonValue refund;
             if (GetRefund(source, refund)) {
                 source = refund["charge"].GetText();
                 type = "charge";
-            } else if (m_errorCode == kNoReply) {
+            } else if (RunEnds()) {
                 return false;
             }
         }
@@ -327,7 +334,7 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
         if (at == chargeAt.end()) {
             XJsonValue charge;
             if (!GetCharge(source, charge)) {
-                if (m_errorCode == kNoReply)
+                if (RunEnds())
                     return false;
                 continue;
             }
@@ -353,7 +360,7 @@ bool CStripeApi::GetBalanceTransactions(XJsonValue& out, const CDatum& fromDate)
             if (GetCheckoutSessions(c["payment_intent"].GetText(), sessions)) {
                 if (sessions["data"].GetCount() > 0)
                     t.SetMemberString("clientId", sessions["data"][0]["client_reference_id"].GetText().GetString());
-            } else if (m_errorCode == kNoReply) {
+            } else if (RunEnds()) {
                 return false;
             }
         }

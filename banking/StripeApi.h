@@ -6,6 +6,7 @@
 // and adds to charges and refunds the payer's e-mail, name and card (and,
 // in the internal mode, the client reference of the checkout session).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -27,6 +28,11 @@ public:
     /// many may only tell that it has ended. A page of fewer items counts
     /// as much as a full one.
     static constexpr int kMaxPages = kMaxAuszugUmsaetze / kPageSize + 1;
+    /// The most values one reply may hold (JSON array elements and object
+    /// members): a page of a hundred items holds some ten thousand. A reply
+    /// beyond is refused whole (kListRefused) before it takes the memory of
+    /// millions of tiny values.
+    static constexpr size_t kMaxReplyValues = 1000000;
     /// The error code of a request without a whole answer, as PayPal's.
     static constexpr int kNoReply = 20001;
     /// The error code of a list refused whole: one that announces more but
@@ -75,9 +81,13 @@ private:
     bool OpenHttp();
     /// The reply into \p out when it is Stripe's answer: a JSON object whose
     /// \p member is of \p type. Anything else is no whole answer: false,
-    /// error code kNoReply and its text.
+    /// error code kNoReply and its text; a reply of more than
+    /// kMaxReplyValues values is refused (kListRefused).
     bool ParseReply(XJsonValue& out, const char* member, XJsonType type);
     bool ListPaged(const char* firstPath, int64_t createdLimit, XJsonValue& out);
+    /// The last request failed in a way that ends the run: no whole answer,
+    /// or a reply refused (kNoReply, kListRefused).
+    bool RunEnds() const { return m_errorCode == kNoReply || m_errorCode == kListRefused; }
     /// Fails the list with \p messageId as its text ("%s": "Stripe").
     bool RefuseList(unsigned int messageId, const char* logLine);
     /// Counts \p item among the ones kept; false when they would hold

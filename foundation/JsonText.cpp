@@ -266,6 +266,8 @@ bool XJsonParser::ReadArray(XJsonValue& value)
             ++m_cursor;
             return true;
         }
+        if (++m_values > m_maxValues)
+            return false;
         auto element = std::make_unique<XJsonValue>();
         if (!ReadValue(*element))
             return false;
@@ -305,6 +307,8 @@ bool XJsonParser::ReadObject(XJsonValue& value)
         SkipWhite();
         if (AtEnd())
             return false;
+        if (++m_values > m_maxValues)
+            return false;
         auto member = std::make_unique<XJsonValue>();
         if (!ReadValue(*member))
             return false;
@@ -326,11 +330,20 @@ bool XJsonParser::ReadObject(XJsonValue& value)
 
 bool XJsonValue::ParseAnsi(const char* text)
 {
+    XJsonLimit none;
+    return ParseAnsi(text, none);
+}
+
+bool XJsonValue::ParseAnsi(const char* text, XJsonLimit& limit)
+{
     Clear();
     XJsonParser parser(text);
+    parser.SetMaxValues(limit.maxValues);
     parser.SkipWhite();
     try {
-        return parser.ReadValue(*this);
+        const bool ok = parser.ReadValue(*this);
+        limit.reached = parser.IsBeyondMaxValues();
+        return ok;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -338,8 +351,14 @@ bool XJsonValue::ParseAnsi(const char* text)
 
 bool XJsonValue::Parse(const char* utf8)
 {
+    XJsonLimit none;
+    return Parse(utf8, none);
+}
+
+bool XJsonValue::Parse(const char* utf8, XJsonLimit& limit)
+{
     const std::string ansi = Utf8ToCp1252(utf8 ? utf8 : "");
-    return ParseAnsi(ansi.c_str());
+    return ParseAnsi(ansi.c_str(), limit);
 }
 
 // --- writing ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // The JSON text form of XJsonValue: the reader (lenient about the case of
 // literals, strict about commas and quoting; a number with a fraction is an
 // amount in hundredths) and the compact writer.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,12 @@ public:
     static constexpr int kMaxDepth = 200;
 
     explicit XJsonParser(const char* text) : m_cursor(text ? text : "") {}
+    /// The read fails at the value beyond \p most (the array elements and
+    /// object members it makes, at every depth): a reply of millions of tiny
+    /// values would otherwise take many times its own bytes.
+    void SetMaxValues(size_t most) { m_maxValues = most; }
+    /// The read failed at that value.
+    bool IsBeyondMaxValues() const { return m_values > m_maxValues; }
 
     void SkipWhite();
     bool AtEnd() const { return *m_cursor == '\0'; }
@@ -35,6 +42,8 @@ public:
 private:
     const char* m_cursor;
     int m_depth = 0;
+    size_t m_values = 0;
+    size_t m_maxValues = SIZE_MAX;
 };
 
 /// The text as a quoted JSON string: control characters escaped, umlauts and

@@ -4,6 +4,7 @@
 // with a fraction is an amount in hundredths (never floating point); and a
 // lookup that finds nothing returns a value of kind invalid instead of
 // failing, so chains of lookups need no test in between.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,6 +50,13 @@ public:
 
 private:
     std::vector<std::unique_ptr<XJsonValue>> m_items;
+};
+
+/// The most values one read of a text may make (array elements and object
+/// members at every depth), and whether a read stopped there.
+struct XJsonLimit {
+    size_t maxValues = SIZE_MAX;
+    bool reached = false;
 };
 
 class XJsonValue {
@@ -150,8 +158,12 @@ public:
     /// own name stays. False on malformed text (the value then holds what was
     /// read so far and should be discarded).
     bool ParseAnsi(const char* text);
+    /// The same, false too at the value beyond \p limit's most, which it
+    /// then notes.
+    bool ParseAnsi(const char* text, XJsonLimit& limit);
     /// The same from a UTF-8 text.
     bool Parse(const char* utf8);
+    bool Parse(const char* utf8, XJsonLimit& limit);
     bool Parse(const std::string& utf8) { return Parse(utf8.c_str()); }
 
     // --- binary form and files -------------------------------------------

@@ -155,3 +155,25 @@ TEST(JsonText, DeepNestingFailsInsteadOfOverflowing)
     ok += std::string(XJsonParser::kMaxDepth, ']');
     EXPECT_TRUE(v.ParseAnsi(ok.c_str()));
 }
+
+// A read with a most of values: the elements and members at every depth
+// count; one beyond fails the read and is noted, a text at the most reads.
+TEST(JsonText, AReadStopsAtTheMostValues)
+{
+    struct Case { const char* text; size_t most; bool ok; bool reached; };
+    const Case kCases[] = {{"[0,0,0]", 3, true, false},                    // at the most
+                           {"[0,0,0,0]", 3, false, true},                  // one beyond
+                           {"{\"a\":[0,0],\"b\":{\"c\":1}}", 5, true, false},  // a, 2 zeros, b, c
+                           {"{\"a\":[0,0],\"b\":{\"c\":1}}", 4, false, true},  // nested ones count
+                           {"[0,0,", 10, false, false},                    // damaged, not beyond
+                           {"7", 0, true, false}};                         // a value alone is no element
+    for (const Case& c : kCases) {
+        XJsonValue v;
+        XJsonLimit limit{c.most};
+        EXPECT_EQ(v.Parse(c.text, limit), c.ok) << c.text;
+        EXPECT_EQ(limit.reached, c.reached) << c.text;
+    }
+    XJsonValue v;
+    XJsonLimit none;
+    EXPECT_TRUE(v.Parse("[0,0,0,0]", none));
+}

@@ -1046,6 +1046,24 @@ TEST_F(OnlineAccountsTest, StripeListBeyondBytesOrPagesIsRefused)
                     "\",\"type\":\"payout\",\"amount\":-100,\"currency\":\"eur\",\"description\":\"" + beschreibung + "\"}";
         return "{\"object\":\"list\",\"data\":[" + data + "],\"has_more\":true}";
     };
+    // Items of a thousand tiny values each: few bytes of text, but each
+    // value held in memory; counted as such, the second page is too much.
+    const auto winzig = [](size_t werte) {
+        std::string nullen = "0";
+        for (size_t i = 1; i < werte; ++i)
+            nullen += ",0";
+        return [nullen](const std::string& p) {
+            const std::string after = FakeQueryValue(p, "starting_after");
+            const long long first = after.empty() ? 1 : std::stoll(after.substr(5)) + 1;
+            const long long last = nullen.size() > 100000 ? first : first + 99;
+            std::string data;
+            for (long long n = first; n <= last; ++n)
+                data += std::string(data.empty() ? "" : ",") + "{\"id\":\"txn_w" + std::to_string(n) +
+                        "\",\"type\":\"payout\",\"amount\":-100,\"currency\":\"eur\",\"metadata\":{\"n\":[" + nullen +
+                        "]}}";
+            return "{\"object\":\"list\",\"data\":[" + data + "],\"has_more\":true}";
+        };
+    };
     struct Case {
         const char* what;
         std::function<std::string(const std::string&)> page;
@@ -1056,6 +1074,9 @@ TEST_F(OnlineAccountsTest, StripeListBeyondBytesOrPagesIsRefused)
     const Case kCases[] = {
         {"items beyond the bytes", grosse, 29339, int(CBankingRun::s_maxBytes / (100 * beschreibung.size())) + 1,
          "png/stripe_zu_gross.png"},
+        {"items of many tiny values", winzig(1000), 29339, 2, nullptr},
+        {"a page of more values than a page needs", winzig(CStripeApi::kMaxReplyValues), 29399, 1,
+         "png/stripe_zu_viele_werte.png"},
         {"one item a page without end", [](const std::string& p) { return EndlessStripePage(p, 1); }, 29338,
          CStripeApi::kMaxPages, "png/stripe_zu_viele_seiten.png"},
     };
