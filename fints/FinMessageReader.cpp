@@ -147,7 +147,7 @@ int FinMessageReader::CountSegments()
     m_stream.SeekToBegin();
     auto scratch = std::make_unique<FinSegment>();
     int n = 0;
-    while (ReadSegment(*scratch))
+    while (n <= kMaxSegmente && ReadSegment(*scratch))
         ++n;
     m_stream.SeekToBegin();
     return n;
@@ -156,7 +156,7 @@ int FinMessageReader::CountSegments()
 bool FinMessageReader::ReadMessage(FinMessage& message)
 {
     const int n = CountSegments();
-    if (!message.Alloc(n))
+    if (n > kMaxSegmente || !message.Alloc(n))
         return false;
     for (int i = 0; i < n; ++i)
         if (!ReadSegment(message.GetSegmentForWrite(i)))

@@ -18,11 +18,18 @@ public:
     /// Parses the next segment into \p segment. False at the end of the
     /// message and for a malformed segment.
     bool ReadSegment(FinSegment& segment);
-    /// The number of segments that parse from the start; the stream is
-    /// rewound before and after.
+    /// The most segments a message may hold. A bank's largest, its
+    /// parameter data, has a few hundred; each segment takes the room of
+    /// FinSegment::kMaxElements members (some 56 KB), so that a reply of
+    /// tens of thousands of tiny segments would take gigabytes.
+    static constexpr int kMaxSegmente = 2000;
+
+    /// The number of segments that parse from the start, counted up to
+    /// kMaxSegmente + 1; the stream is rewound before and after.
     int CountSegments();
     /// Counts, allocates and parses the segments into \p message, stopping
-    /// at the first that fails. False only when the allocation fails.
+    /// at the first that fails. False when the message holds more than
+    /// kMaxSegmente segments or the allocation fails.
     bool ReadMessage(FinMessage& message);
 
 private:

@@ -23,6 +23,7 @@
 #include "banking/BankingRun.h"
 #include "banking/CsvLayout.h"
 #include "controls/MetroBar.h"
+#include "fints/FinMessageReader.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
@@ -643,9 +644,25 @@ TEST_F(FinTsRefreshTest, FailuresShowTheMessageAndImportNothing)
         // A statement page that announces 10^12 bytes is refused before it comes.
         {"Antwort zu gro\xDF", [this] { m_bank.hugeJobs = {"HKKAZ"}; }, kPin, 10004,
          "Die Antwort des Servers 127.0.0.1 ist gr\xF6\xDF" "er als 64 MB"},
+        // A reply of more segments than any bank message holds: read, they
+        // would take some 56 KB each.
+        {"tausende Segmente",
+         [this] {
+             m_bank.hugeJobs = {};
+             m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+                 if (!r.Has("HKKAZ"))
+                     return std::nullopt;
+                 std::string inner = FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.");
+                 for (int n = 0; n < FinMessageReader::kMaxSegmente; ++n)
+                     inner += "HIXYZ:" + std::to_string(n + 3) + ":1:3+0'";
+                 return b.Reply(r, inner);
+             };
+         },
+         kPin, 10005, "Fehler beim Auswerten der Antwortnachricht"},
         // Last: the silent bank holds its server.
         {"keine Antwort",
          [this] {
+             m_bank.hook = nullptr;
              m_bank.hugeJobs = {};
              m_bank.silentJobs = {"HKKAZ"};
          },
