@@ -54,7 +54,7 @@ TEST_F(FlowFocusAfterEntryTest, TheListHasTheKeysAfterTheEntryIsClosed)
     ASSERT_TRUE(TestDriver::WaitUntil([&] { return !text.IsEmpty(); }));
     EXPECT_EQ(text, "Verkauf");
     EXPECT_EQ(Frame()->GetCurrentPageId(), UINT(kPageCash));
-    EXPECT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == list; }));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == list; }));
 
     // Entf asks to delete it (the answer keeps it).
     const int fragen = CountBoxes();
@@ -64,7 +64,8 @@ TEST_F(FlowFocusAfterEntryTest, TheListHasTheKeysAfterTheEntryIsClosed)
     EXPECT_NE(LastBox().Find("l\xF6schen"), -1) << LastBox().GetString();
     EXPECT_EQ(Buchungen().size(), 1u);
 
-    // PageUp steps the period back.
+    // The box gone, the keys are the list's again: PageUp steps the period back.
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return CWnd::GetFocus() == list; }));
     const CDatum von = GetReportZeitraum().GetFrom();
     TestDriver::PressKey(VK_PRIOR);
     EXPECT_TRUE(TestDriver::WaitUntil([&] { return GetReportZeitraum().GetFrom().IsBefore(von); }));
