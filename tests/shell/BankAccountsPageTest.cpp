@@ -132,6 +132,27 @@ protected:
         InitDesignTable(false, 5);
         ShellTest::TearDown();
     }
+    /// A CSV account "Girokonto CSV" on 1200 reading date, amount, name and
+    /// purpose from the first four cells of ";"-separated lines after one
+    /// heading, stored into \p csv; the page shown anew lists \p listed
+    /// accounts.
+    void AddCsvKontoAndShowPage(CBankingKonto& csv, int listed)
+    {
+        csv.m_art = CBankingKonto::ART_CSV;
+        csv.m_bezeichnung = "Girokonto CSV";
+        csv.m_buchungskonto = 1200;
+        csv.m_csvImport.m_feldtrenner = ";";
+        csv.m_csvImport.m_kopfzeilen = 1;
+        csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+        csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+        csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
+        csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+        ASSERT_TRUE(GetMainStore().InsertRecord(csv, true));
+        m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+        m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == listed; }));
+        ASSERT_TRUE(WaitForPostedMessages());
+    }
     void AddKonto(int32_t nummer, int32_t art, const char* name)
     {
         CKonto k;
@@ -1011,20 +1032,7 @@ TEST_F(Mt940AccountTest, FilesBeyondTheLimitsAreRefusedInTheImportDialog)
     Import(mt, gut);
     ASSERT_EQ(Umsaetze(mt).size(), 3u);
     CBankingKonto csv;
-    csv.m_art = CBankingKonto::ART_CSV;
-    csv.m_bezeichnung = "Girokonto CSV";
-    csv.m_buchungskonto = 1200;
-    csv.m_csvImport.m_feldtrenner = ";";
-    csv.m_csvImport.m_kopfzeilen = 1;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-    ASSERT_TRUE(GetMainStore().InsertRecord(csv, true));
-    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
-    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
-    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_NO_FATAL_FAILURE(AddCsvKontoAndShowPage(csv, 2));
 
     const CString zeilen = m_folders.Path("umsaetze_2024.csv");
     ASSERT_TRUE(WriteFileAtomic(zeilen, LimitTestCsv(kMaxAuszugZeilen + 1)));
@@ -1203,20 +1211,7 @@ TEST_F(BankAccountsPageTest, AHugeSampleIsReadOnlyAsFarAsItsFirstLines)
 TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
 {
     CBankingKonto csv;
-    csv.m_art = CBankingKonto::ART_CSV;
-    csv.m_bezeichnung = "Girokonto CSV";
-    csv.m_buchungskonto = 1200;
-    csv.m_csvImport.m_feldtrenner = ";";
-    csv.m_csvImport.m_kopfzeilen = 1;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
-    csv.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-    ASSERT_TRUE(GetMainStore().InsertRecord(csv, true));
-    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
-    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 1; }));
-    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_NO_FATAL_FAILURE(AddCsvKontoAndShowPage(csv, 1));
     // A debit marker beside plain amounts, a third fraction digit in a
     // German file.
     const CString path = m_folders.Path("umsaetze_soll.csv");
