@@ -131,6 +131,10 @@ BOOL CMetroBarCtrl::LoadImages(UINT controlId, CWnd* parent)
 {
     if (!parent || !SubclassDlgItem(controlId, parent))
         return FALSE;
+    // A click on a command leaves the keys where the user works (the list
+    // under the bar, a dialog's field), as a toolbar does, so that they are
+    // there again when the command's dialog closes; F10 gives them to the bar.
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
     BuildArrowImages();
     RebuildImages();
     m_toolTip.Create(this, TTS_ALWAYSTIP);

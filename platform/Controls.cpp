@@ -1269,14 +1269,13 @@ void ApplyControlStyle(WndState* s)
     QWidget* w = s->widget;
     if (!w)
         return;
-    const bool tab = s->style & WS_TABSTOP;
     switch (s->kind) {
     case WndKind::ListView: ApplyListViewStyle(s); break;
     case WndKind::Button: {
         const DWORD k = Kind(s);
         const bool group = k == BS_GROUPBOX;
         w->setAttribute(Qt::WA_TransparentForMouseEvents, group || (s->exStyle & WS_EX_TRANSPARENT));
-        w->setFocusPolicy(group ? Qt::NoFocus : tab ? Qt::StrongFocus : Qt::ClickFocus);
+        w->setFocusPolicy(group ? Qt::NoFocus : FocusPolicyOf(s));
         break;
     }
     case WndKind::Static: {
@@ -1311,7 +1310,7 @@ void ApplyControlStyle(WndState* s)
             pe->setLineWrapMode((s->style & (WS_HSCROLL | ES_AUTOHSCROLL)) ? QPlainTextEdit::NoWrap
                                                                           : QPlainTextEdit::WidgetWidth);
         }
-        w->setFocusPolicy(tab ? Qt::StrongFocus : Qt::ClickFocus);
+        w->setFocusPolicy(FocusPolicyOf(s));
         break;
     }
     case WndKind::ComboBox: {
@@ -1333,7 +1332,7 @@ void ApplyControlStyle(WndState* s)
                 });
             }
         }
-        w->setFocusPolicy(tab ? Qt::StrongFocus : Qt::ClickFocus);
+        w->setFocusPolicy(FocusPolicyOf(s));
         break;
     }
     case WndKind::ListBox: {
@@ -1348,7 +1347,7 @@ void ApplyControlStyle(WndState* s)
             v->setSelectionMode(QAbstractItemView::SingleSelection);
         const bool border = (s->style & WS_BORDER) || (s->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
         v->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-        w->setFocusPolicy(tab ? Qt::StrongFocus : Qt::ClickFocus);
+        w->setFocusPolicy(FocusPolicyOf(s));
         break;
     }
     case WndKind::Progress:

@@ -1139,7 +1139,7 @@ BOOL ColumnFields(WndState* s, int at, LVCOLUMN* col, bool set)
 void ButtonDown(WndState* s, bool right, UINT flags, QPoint p, bool dbl)
 {
     const HWND self = s->hwnd;
-    if (ListViewWidget* w = Lv(s); w && !w->hasFocus() && w->focusPolicy() != Qt::NoFocus)
+    if (ListViewWidget* w = Lv(s); w && !w->hasFocus() && (w->focusPolicy() & Qt::ClickFocus))
         w->setFocus(Qt::MouseFocusReason);
     if (!(s = StateOf(self)))
         return;
@@ -1846,7 +1846,7 @@ void ApplyListViewStyle(WndState* s)
     ListViewWidget* w = Lv(s);
     if (!w)
         return;
-    w->setFocusPolicy((s->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    w->setFocusPolicy(FocusPolicyOf(s));
     w->d.itemHeight = 0;   // owner drawing or not: measured again
     if (ShowsHeader(s))
         EnsureHeader(s);

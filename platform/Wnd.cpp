@@ -343,9 +343,19 @@ void ApplyStyle(WndState* s)
                 s->scroll[bar]->hide();
         }
         LayoutScrollBars(s);
-        w->setFocusPolicy((s->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        w->setFocusPolicy(FocusPolicyOf(s));
     }
     ApplyControlStyle(s);
+}
+
+Qt::FocusPolicy FocusPolicyOf(const WndState* s)
+{
+    // A top-level window's WS_TABSTOP bit is its maximize box.
+    const bool tab = (s->style & WS_CHILD) && (s->style & WS_TABSTOP);
+    const bool control = s->kind != WndKind::Generic && s->kind != WndKind::Dialog;
+    if (!control || (s->exStyle & WS_EX_NOACTIVATE))
+        return tab ? Qt::TabFocus : Qt::NoFocus;
+    return tab ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
 WndKind KindOfClass(const char* c)

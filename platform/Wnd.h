@@ -357,7 +357,8 @@ LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH 
 /// Layered top-level windows (WS_EX_LAYERED): the whole window is shown with
 /// a constant opacity (LWA_ALPHA). A colour key is kept but only reported.
 /// WS_EX_TRANSPARENT windows take no mouse input; WS_EX_TOOLWINDOW and
-/// WS_EX_TOPMOST stay above their owner.
+/// WS_EX_TOPMOST stay above their owner. A WS_EX_NOACTIVATE child takes no
+/// keys from a click, as a toolbar; SetFocus still gives them to it.
 enum : DWORD { LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2 };
 BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
 BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags);

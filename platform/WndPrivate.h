@@ -132,6 +132,12 @@ CWnd* WndObject(WndState* s);
 QWidget* MakeWidget(WndState* s, QWidget* parent);
 /// Applies the style bits to the widget (after creation and ModifyStyle).
 void ApplyStyle(WndState* s);
+/// How a window's widget takes the keys, as the system's windows do: a
+/// control that is a tab stop by Tab and by a click, another control by a
+/// click only. A plain window, a dialog or a page, and a control of
+/// WS_EX_NOACTIVATE (a command bar), never by a click: the keys stay where
+/// the user works, and only the program's SetFocus gives them to it.
+Qt::FocusPolicy FocusPolicyOf(const WndState* s);
 void ApplyControlStyle(WndState* s);
 /// Sends a WM_COMMAND notification from a control to its parent.
 void NotifyParent(WndState* s, UINT code);

@@ -18,8 +18,10 @@ packages=(
     libfontconfig-dev libfreetype-dev
 )
 # The fuzz targets (clang with libFuzzer); without them tools/test.sh skips
-# the fuzz build, so only root installs them.
-optional=(clang libclang-rt-14-dev)
+# the fuzz build, so only root installs them. The same for the desktop
+# session of the tests (an X server, a window manager, X input); without it
+# the test DesktopSession is skipped.
+optional=(clang libclang-rt-14-dev xvfb openbox xdotool)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
