@@ -173,16 +173,23 @@ void CNewDialog::ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, boo
         if (ownFont)
             child->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_ownFont.GetSafeHandle()), FALSE);
         const int id = child->GetDlgCtrlID();
+        bool translated = false;
         if (id == IDC_CONTENT_AREA) {
             child->GetClientRect(&m_contentArea);
             child->MapWindowPoints(this, &m_contentArea);
             child->ShowWindow(SW_HIDE);
         } else if (id == int(IDC_HELP_PANEL)) {
+            // The language file knows the panel's text as the template writes
+            // it, with its mark: translated before the mark goes.
             CString text = child->GetWindowTextString();
-            if (text.Find("<help>") >= 0) {
-                text.Replace("<help>", "");
-                child->SetWindowText(text);
+            const CString written = text;
+            if (translate) {
+                text = GetSprachTabelle().Translate(text, GetSprachIndex());
+                translated = true;
             }
+            text.Replace("<help>", "");
+            if (text != written)
+                child->SetWindowText(text);
             m_helpTextFixed = !text.IsEmpty();
             m_hasHelpPanel = TRUE;
             CRect panel;
@@ -210,7 +217,7 @@ void CNewDialog::ReadChildren(CDC& dc, const TEXTMETRIC& tm, bool translate, boo
         const bool checkBox =
             button && ((style & BS_TYPEMASK) == BS_CHECKBOX || (style & BS_TYPEMASK) == BS_AUTOCHECKBOX);
         const bool editLike = cls.CompareNoCase("ComboBox") == 0 || cls.CompareNoCase("edit") == 0;
-        if (translate)
+        if (translate && !translated)
             text = GetSprachTabelle().Translate(text, GetSprachIndex());
 
         if (!m_embedded && r.Height() < tm.tmHeight * 7 / 4 && (checkBox || !text.IsEmpty()) && !editLike) {

@@ -282,6 +282,39 @@ TEST_F(NewDialogTest, AFixedHelpTextStays)
     dlg.DoModal();
 }
 
+// In another language a fixed help text is looked up as the template
+// writes it, with its "<help>" mark, and shows without the mark; without a
+// translation it stays German.
+TEST_F(NewDialogTest, AFixedHelpTextInEnglish)
+{
+    struct Case {
+        const char* line;   // the language file's line
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"item=<help><h1>Immer da</h1><br>Dieser Text bleibt.\t<help><h1>Always there</h1><br>This text stays.",
+         "<h1>Always there</h1><br>This text stays."},
+        // An English text written without the mark shows the same.
+        {"item=<help><h1>Immer da</h1><br>Dieser Text bleibt.\t<h1>Always there</h1><br>This text stays.",
+         "<h1>Always there</h1><br>This text stays."},
+        {"item=Abbrechen\tCancel", "<h1>Immer da</h1><br>Dieser Text bleibt."},   // none
+    };
+    SetSprachIndex(2);
+    for (const Case& c : kCases) {
+        GetSprachTabelle().Init();
+        GetSprachTabelle().LoadLines({c.line}, 2);
+        CKontoTestDlg dlg(nullptr, IDD_DLG_FIXED);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto& k = static_cast<CKontoTestDlg&>(d);
+            EXPECT_TRUE(k.m_helpTextFixed) << c.line;
+            EXPECT_EQ(k.m_helpCtrl.GetWindowTextString(), c.shown) << c.line;
+            TestDriver::Grab(&d).save(PngPath("fixed_help_english.png"));
+            d.EndDialog(IDOK);
+        });
+        dlg.DoModal();
+    }
+}
+
 // In another language the caption, the control texts and the help texts
 // are translated; texts without a translation stay German.
 TEST_F(NewDialogTest, TranslatedIntoEnglish)

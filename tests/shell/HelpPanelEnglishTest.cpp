@@ -1,0 +1,154 @@
+// The help panels in the English interface: a dialog's fixed help text (the
+// template's "<help>" text) shows in English, every one of them, and so do
+// those a dialog adds to, the ledger-account step of the CSV set-up and the
+// collective booking. The pictures land in png/ to be looked at.
+#include "AppFixture.h"
+#include "RenderedPicture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "banking/BankingItem.h"
+#include "banking/BankingKonto.h"
+#include "dialogs/NewHelpCtrl.h"
+#include "foundation/SprachTabelle.h"
+#include "foundation/Today.h"
+#include "platform/Cp1252.h"
+#include "platform/ResourceData.h"
+#include "shell/BankKontoDlgs.h"
+#include "shell/MultiEditDlg.h"
+
+namespace {
+
+/// Letters outside the mark-up tags: a text to translate.
+bool HasWordsOutsideTags(const CString& text)
+{
+    bool inTag = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return true;
+    }
+    return false;
+}
+
+/// The English text of \p german as the installed language file writes it;
+/// "" when it has none.
+CString EnglishOf(const CString& german)
+{
+    std::ifstream in(TV_RESOURCES_DIR "/lang_tarvel10_com.ini", std::ios::binary);
+    const std::string key = "item=" + Cp1252ToUtf8(german.view()) + "\t";
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, key.size(), key) == 0)
+            return CString(Utf8ToCp1252(line.substr(key.size())).c_str());
+    }
+    return CString();
+}
+
+/// What dialog \p d shows in its help panel once it is up; \p png is rendered.
+CString HelpPanelText(CNewDialog& d, const std::string& png)
+{
+    CString text;
+    TestDriver::PushDialogAnswer([&text, png](CDialog& dlg) {
+        if (CWnd* panel = dlg.GetDlgItem(IDC_HELP_PANEL))
+            text = panel->GetWindowTextString();
+        EXPECT_FALSE(RenderedPng(&dlg, png.c_str()).isNull()) << png;
+        dlg.EndDialog(IDCANCEL);
+    });
+    d.DoModal();
+    return text;
+}
+
+class HelpPanelEnglishTest : public AppTest
+{
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        WriteRegistryString(GetUserRegistryPath("Tarvelio10"), "Language", "2");
+        // The English file is installed with the program.
+        std::error_code ec;
+        std::filesystem::copy_file(TV_RESOURCES_DIR "/lang_tarvel10_com.ini",
+                                   m_folders.Path("install/lang_tarvel10_com.ini").GetString(), ec);
+        ASSERT_FALSE(ec) << ec.message();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(GetSprachIndex(), 2);
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        SetSprachIndex(0);
+        GetSprachTabelle().Init();
+    }
+};
+
+// Every dialog whose template writes a help text of words shows it in
+// English, without its "<help>" mark, and not the German text.
+TEST_F(HelpPanelEnglishTest, EveryFixedHelpTextIsEnglish)
+{
+    int checked = 0;
+    const ResourceTable& t = g_tarvelioResources;
+    for (int i = 0; i < t.dialogCount; ++i) {
+        const DialogResource& d = t.dialogs[i];
+        for (int j = 0; j < d.itemCount; ++j) {
+            const DialogItemResource& item = d.items[j];
+            if (UINT(item.id) != IDC_HELP_PANEL || !item.text || !HasWordsOutsideTags(item.text))
+                continue;
+            CString english = EnglishOf(item.text);
+            ASSERT_FALSE(english.IsEmpty()) << d.id << ": the language file has no " << item.text;
+            english.Replace("<help>", "");
+            CNewDialog dlg(d.id, Frame());
+            const CString shown = HelpPanelText(dlg, "png/help_english_" + std::to_string(d.id) + ".png");
+            EXPECT_EQ(shown, english) << d.id;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 17);   // the dialogs with a help text of their own
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// The two a user met in German: the ledger-account step of a new CSV
+// account, and the collective booking of two bank transactions.
+TEST_F(HelpPanelEnglishTest, TheCsvSetUpAndTheCollectiveBookingSpeakEnglish)
+{
+    CBankingKonto neu;
+    neu.m_art = CBankingKonto::ART_CSV;
+    CBankBuchungskontoDlg schritt(neu, Frame());
+    const CString ledger = HelpPanelText(schritt, "png/help_english_csv_ledger_account.png");
+    EXPECT_EQ(ledger.Find("<h1>Ledger account</h1><br><br>Every bank account needs a ledger account of its own."), 0)
+        << ledger.GetString();
+    EXPECT_EQ(ledger.Find("Buchungskonto"), -1) << ledger.GetString();
+
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_CSV;
+    konto.SetBezeichnung("Girokonto");
+    konto.m_buchungskonto = 1200;
+    ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    CMultiEditDlg sammel(Frame());
+    sammel.m_finanzkonto = 1200;
+    sammel.m_kontoId = konto.GetId();
+    for (int32_t betrag : {-2380, 5000}) {
+        CBankingItem t;
+        t.m_kontoId = int32_t(konto.GetId());
+        t.m_quelle = CBankingItem::QUELLE_CSV;
+        t.m_datum = GetToday();
+        t.m_betrag = betrag;
+        t.SetName("Papierladen");
+        t.SetNeu(true);
+        ASSERT_TRUE(GetMainStore().InsertRecord(t, true));
+        sammel.m_ids.push_back(t.GetId());
+    }
+    const CString collective = HelpPanelText(sammel, "png/help_english_collective_booking.png");
+    EXPECT_EQ(collective.Find("<h1>Collective booking</h1>"), 0) << collective.GetString();
+    EXPECT_EQ(collective.Find("Sammelbuchen"), -1) << collective.GetString();
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
