@@ -63,10 +63,24 @@ void XType(const char* text)
     ASSERT_TRUE(Xdotool({"type", "--delay", "20", text}));
 }
 
-/// The window is the active one, as the window manager made it: X input goes there.
+/// The window that has the X server's keyboard focus; 0 when none is told.
+WId XFocusWindow()
+{
+    QProcess x;
+    x.start(QStringLiteral("xdotool"), {"getwindowfocus"});
+    if (!x.waitForFinished(kXDeadlineMs) || x.exitCode() != 0)
+        return 0;
+    return WId(x.readAllStandardOutput().trimmed().toULongLong());
+}
+
+/// The window is the active one and the window manager gave it the X
+/// server's keys: X input goes there. The program makes a dialog its
+/// active window at once, the window manager a moment later.
 bool ActiveInX(CWnd& wnd)
 {
-    return TestDriver::WaitUntil([&] { return QApplication::activeWindow() == wnd.GetWidget(); }, kXDeadlineMs);
+    QWidget* w = wnd.GetWidget();
+    return TestDriver::WaitUntil(
+        [w] { return QApplication::activeWindow() == w && XFocusWindow() == w->winId(); }, kXDeadlineMs);
 }
 
 CString KeysOwner()
@@ -115,7 +129,8 @@ protected:
                                                            {IDC_BE_KONTO, "8400"},  {IDC_BE_BETRAG, betrag},
                                                            {IDC_BE_MWST, nullptr},  {IDC_BE_TEXT, text}};
             for (const auto& [id, typed] : kFields) {
-                ASSERT_TRUE(TestDriver::WaitUntil([id] { return FocusId() == id; }, kXDeadlineMs)) << id;
+                ASSERT_TRUE(TestDriver::WaitUntil([id] { return FocusId() == id; }, kXDeadlineMs))
+                    << id << ": the keys are with " << KeysOwner();
                 if (typed)
                     XType(typed);
                 XKey(id == IDC_BE_TEXT ? "Return" : "Tab");
