@@ -152,8 +152,12 @@ bool CStripeApi::Request(const CString& path)
     }
     m_errorCode = int(m_http.GetStatus());
     XJsonValue reply;
-    if (m_http.GetStatus() > 0 && reply.Parse(m_http.GetReply().GetString()) && reply.HasMember("error"))
+    // An error answer is held to the bound of a page as well.
+    XJsonLimit limit{kMaxReplyValues};
+    if (m_http.GetStatus() > 0 && reply.Parse(m_http.GetReply().GetString(), limit) && reply.HasMember("error"))
         m_errorText = reply["error"]["message"].GetText();
+    else if (limit.reached)
+        return RefuseList(kMsgStripeWerte, "<< refused: the error answer holds more values than a page of a list needs");
     else if (!m_http.GetReply().IsEmpty())
         m_errorText = DecodeReplyText(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength())));
     else

@@ -146,29 +146,6 @@ bool WriteCsv(const CString& path, DWORD kontoId, int n)
     return bool(out.flush());
 }
 
-/// Resets the peak resident memory of the process to what it holds now.
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
-/// Peak resident memory since the last ResetPeak, in MB.
-double PeakMb()
-{
-    double kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1)
-                break;
-        std::fclose(f);
-    }
-    return kb / 1024.0;
-}
-
 void BM_Import(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -187,12 +164,12 @@ void BM_Import(benchmark::State& state)
         import.SetPath(csv);
         const uint64_t syncsBefore = CStoreFile::GetSyncCount();
         before = BenchWorld::ResidentMb();
-        ResetPeak();
+        BenchWorld::ResetPeak();
         state.ResumeTiming();
         const bool ok = import.Import();
         state.PauseTiming();
         syncs = CStoreFile::GetSyncCount() - syncsBefore;
-        peak = PeakMb();
+        peak = BenchWorld::PeakMb();
         if (!ok || import.GetNeue() != n / 2) {
             state.SkipWithError("the import did not store the new half");
             break;
@@ -293,11 +270,11 @@ void BM_ImportLarge(benchmark::State& state)
         CUmsatzImport import(konto);
         import.SetPath(datei);
         before = BenchWorld::ResidentMb();
-        ResetPeak();
+        BenchWorld::ResetPeak();
         state.ResumeTiming();
         ok = import.Import();
         state.PauseTiming();
-        peak = PeakMb();
+        peak = BenchWorld::PeakMb();
         neue = import.GetNeue();
         state.ResumeTiming();
     }

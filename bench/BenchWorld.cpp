@@ -48,6 +48,27 @@ double ResidentMb()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double PeakMb()
+{
+    double kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb / 1024.0;
+}
+
 void Flush() { TestDriver::ProcessEvents(0); }
 
 Program::Program() = default;

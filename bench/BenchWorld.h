@@ -33,6 +33,10 @@ bool Prepare();
 CString TempPath(const char* name);
 /// Resident memory of the process now, in MB.
 double ResidentMb();
+/// Resets the peak resident memory of the process to what it holds now.
+void ResetPeak();
+/// Peak resident memory since the start or the last ResetPeak, in MB.
+double PeakMb();
 /// Lets Qt handle every pending event (paints included).
 void Flush();
 

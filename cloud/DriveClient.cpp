@@ -4,6 +4,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/JsonText.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/Stammdaten.h"
@@ -58,6 +60,89 @@ void MaskInPlace(XJsonValue& value)
         } else {
             MaskInPlace(child);
         }
+    }
+}
+
+bool IsCloudSecret(const CString& name)
+{
+    return name == "password" || name == "token" || name == "data64";
+}
+
+/// The scalar at \p in's cursor appended to \p out as it stands in the
+/// text; \p text receives its text (of a string, or a number's digits).
+bool CopyJsonScalar(XJsonParser& in, std::string* out, CString& text)
+{
+    const char* start = in.Cursor();
+    XJsonValue value;
+    if (*start == '"' ? !in.ReadString(text) : !in.ReadValue(value))
+        return false;
+    if (*start != '"')
+        text = value.GetText();
+    if (out)
+        out->append(start, size_t(in.Cursor() - start));
+    return true;
+}
+
+/// The value at \p in's cursor appended to \p out as it stands in the text,
+/// without the blanks between its parts and with every secret masked as
+/// MaskInPlace masks it (null \p out: only read). No tree of the text is
+/// built, and the text does not grow by escapes written anew. False when
+/// the text is no JSON there.
+bool CopyMaskedJson(XJsonParser& in, std::string* out, int depth)
+{
+    in.SkipWhite();
+    const char open = *in.Cursor();
+    CString text;
+    if (open != '[' && open != '{')
+        return CopyJsonScalar(in, out, text);
+    if (depth >= XJsonParser::kMaxDepth)
+        return false;
+    const char close = open == '[' ? ']' : '}';
+    const auto put = [out](char c) {
+        if (out)
+            *out += c;
+    };
+    in.Take(open);
+    put(open);
+    in.SkipWhite();
+    if (in.Take(close)) {
+        put(close);
+        return true;
+    }
+    for (;;) {
+        in.SkipWhite();
+        CString name;
+        if (open == '{') {
+            if (*in.Cursor() != '"' || !CopyJsonScalar(in, out, name))
+                return false;
+            in.SkipWhite();
+            if (!in.Take(':'))
+                return false;
+            put(':');
+            in.SkipWhite();
+            if (in.AtEnd())
+                return false;
+        }
+        if (open == '{' && IsCloudSecret(name)) {
+            const bool container = *in.Cursor() == '[' || *in.Cursor() == '{';
+            if (container ? !CopyMaskedJson(in, nullptr, depth + 1) : !CopyJsonScalar(in, nullptr, text))
+                return false;
+            CString masked = "****";
+            if (name == "data64")
+                masked.Format("...(%d Bytes)...", container ? 0 : text.GetLength());
+            if (out)
+                *out += JsonQuote(masked).str();
+        } else if (!CopyMaskedJson(in, out, depth + 1)) {
+            return false;
+        }
+        in.SkipWhite();
+        if (in.Take(close)) {
+            put(close);
+            return true;
+        }
+        if (!in.Take(','))
+            return false;
+        put(',');
     }
 }
 
@@ -110,13 +195,16 @@ XJsonValue MaskCloudSecrets(const XJsonValue& value)
 
 CString MaskCloudJsonText(const CString& text, bool utf8)
 {
-    if (text.IsEmpty())
+    const std::string ansi = utf8 ? Utf8ToCp1252(text.view()) : std::string();
+    // Nothing is kept of what is read, so no bound of what a read builds.
+    XJsonParser in(utf8 ? ansi.c_str() : text.GetString(), XJsonLimit{SIZE_MAX, SIZE_MAX});
+    in.SkipWhite();
+    if (*in.Cursor() != '[' && *in.Cursor() != '{')
         return text;
-    XJsonValue value;
-    const bool parsed = utf8 ? value.Parse(text.GetString()) : value.ParseAnsi(text.GetString());
-    if (!parsed || (value.GetType() != JSON_OBJECT && value.GetType() != JSON_ARRAY))
+    std::string masked;
+    if (!CopyMaskedJson(in, &masked, 0))
         return text;
-    return MaskCloudSecrets(value).ToJson();
+    return CString(std::move(masked));
 }
 
 CString GetDriveLogPath()
@@ -238,10 +326,13 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         // A transfer that failed on the way has no status (MyHttp), whatever
         // status line came first: it is no answer.
         m_status = int32_t(m_http.GetStatus());
-        const CString replyText(Utf8ToCp1252(std::string(m_http.GetReply().GetString(), size_t(m_http.GetReply().GetLength()))).c_str());
+        // Converted without a copy more than needed: the reply may be large.
+        std::string ansi = Utf8ToCp1252(m_http.GetReply().view());
+        ansi.resize(std::strlen(ansi.c_str()));
+        const CString replyText(std::move(ansi));
         CString line;
         line.Format("<< %d (%lums) ", m_status, ms);
-        WriteLog(line + MaskCloudJsonText(replyText, false) + "\n");
+        WriteLog(line, MaskCloudJsonText(replyText, false), "\n");
         if (m_status == 0 && (m_http.GetError() == kErrorTimedOut || m_http.GetError() == kErrorCannotConnect))
             m_status = 501;
         json.Clear();
@@ -251,14 +342,17 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         // sends one), is no answer; so is a text that is no JSON, cut off on
         // the way (a reply without a length ends with the connection), or
         // the status line alone or a page of a proxy or of a network's login.
-        const bool isJson = !replyText.IsEmpty() && json.ParseAnsi(replyText);
+        // So is one that holds more than the reader builds of one answer.
+        XJsonLimit limit;
+        const bool isJson = !replyText.IsEmpty() && json.ParseAnsi(replyText, limit);
         if (!isJson)
             json.Clear();
         const bool broken = m_status != 501 && m_http.IsAnswerIncomplete();
-        const bool noAnswer = broken || (m_status == 200 && !isJson);
+        const bool noAnswer = broken || limit.reached || (m_status == 200 && !isJson);
         if (noAnswer) {
-            WriteLog(broken ? "-- the reply broke off or led elsewhere: no whole answer\n"
-                            : "-- the reply is no JSON: no whole answer\n");
+            WriteLog(broken          ? "-- the reply broke off or led elsewhere: no whole answer\n"
+                     : limit.reached ? "-- the reply holds more than any answer of the drive: not read\n"
+                                     : "-- the reply is no JSON: no whole answer\n");
             m_status = 0;
             whole = false;
         }
@@ -625,35 +719,44 @@ bool CDriveClient::DeleteItem(const CString& path)
     return Request(m_driveAddress + "items/" + path, "DELETE", none, true, true) == 200;
 }
 
-CString CDriveClient::MaskText(const CString& text) const
+void CDriveClient::MaskText(CString& text) const
 {
-    CString masked = text;
     const CString secrets[] = {m_password, m_token};
     for (const CString& secret : secrets) {
         if (secret.IsEmpty())
             continue;
-        masked.Replace(secret, "****");
+        text.Replace(secret, "****");
         const CString escaped = JsonEscaped(secret);
         if (escaped != secret)
-            masked.Replace(escaped, "****");
+            text.Replace(escaped, "****");
         const CString utf8(Cp1252ToUtf8(secret.GetString()).c_str());
         if (utf8 != secret)
-            masked.Replace(utf8, "****");
+            text.Replace(utf8, "****");
     }
-    return masked;
 }
 
 void CDriveClient::WriteLog(const CString& text)
 {
-    AppendLog(MaskText(text));
+    WriteLog(text, CString(), "");
 }
 
-void CDriveClient::AppendLog(const CString& text)
+void CDriveClient::WriteLog(CString head, CString rest, const char* tail)
+{
+    // Masked in place and written in parts: a reply's line is not copied
+    // once more for it.
+    MaskText(head);
+    MaskText(rest);
+    AppendLog(head, rest, tail);
+}
+
+void CDriveClient::AppendLog(const CString& head, const CString& rest, const char* tail)
 {
     FILE* f = std::fopen(ToFsPath(GetDriveLogPath()).c_str(), "ab");
     if (!f)
         return;
-    std::fwrite(text.GetString(), 1, size_t(text.GetLength()), f);
+    std::fwrite(head.GetString(), 1, size_t(head.GetLength()), f);
+    std::fwrite(rest.GetString(), 1, size_t(rest.GetLength()), f);
+    std::fputs(tail, f);
     std::fputc('\n', f);
     std::fclose(f);
 }

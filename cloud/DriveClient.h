@@ -57,9 +57,11 @@ CString CloudNoAnswerMessage(const CString& host);
 /// A copy of \p value in which every member named "password" or "token" (at
 /// any depth) reads "****" and every "data64" member "...(n Bytes)...".
 XJsonValue MaskCloudSecrets(const XJsonValue& value);
-/// \p text masked for a log: parsed as JSON (\p utf8: UTF-8, else the
-/// program's code page) and written again with MaskCloudSecrets; a text
-/// that is no JSON stays as it is.
+/// \p text masked for a log: read as JSON (\p utf8: UTF-8, else the
+/// program's code page) and written as it stands without the blanks between
+/// its parts, every member masked as MaskCloudSecrets masks it; a text that
+/// is no JSON stays as it is. No tree of the text is built: the log of a
+/// large reply costs no more than its text.
 CString MaskCloudJsonText(const CString& text, bool utf8);
 
 class CDriveClient {
@@ -134,9 +136,12 @@ public:
 private:
     /// The refusal of an address that is not encrypted: a message unless quiet.
     void RefuseInsecure(const CString& url);
-    /// Appends \p line, masked, with a line end.
-    void AppendLog(const CString& text);
-    CString MaskText(const CString& text) const;
+    /// \p head, \p rest and \p tail, masked, as one line of the log.
+    void WriteLog(CString head, CString rest, const char* tail);
+    /// Appends \p head, \p rest and \p tail with a line end.
+    void AppendLog(const CString& head, const CString& rest, const char* tail);
+    /// Replaces the password and the token wherever they stand in \p text.
+    void MaskText(CString& text) const;
     bool AskQuestion(UINT textId, bool withCountdown);
 
     XLiveSocket m_liveSocket;

@@ -2,15 +2,18 @@
 
 #include "cloud/DriveClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "foundation/AppInfo.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
 #include "foundation/DatumZeit.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/JsonValue.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/TokenList.h"
@@ -27,6 +30,14 @@ SqlConnectionState g_state;
 std::function<bool()> g_cacheWriter;
 
 constexpr uint32_t kForgetErrorMs = 15000;
+
+/// What a line of a reply builds, as its rows count it: a row and its
+/// place, each of its \p parts a token while the line is split and a field
+/// of the row, and its \p textBytes.
+size_t SqlLineBytes(size_t parts, size_t textBytes)
+{
+    return sizeof(CSqlItem) + 64 + parts * (2 * sizeof(CString) + 96) + textBytes;
+}
 
 /// Server code to status; every code not listed gives 0.
 int32_t MapServerCode(int code)
@@ -271,34 +282,52 @@ int CSqlClient::ParseReply(const CString& replyText, CSqlResult& result)
     status = SQLST_UNKNOWN;
     errorText.Empty();
     result.Clear();
-    CString reply = replyText;
+    std::string_view reply = replyText.view();
     CString fileData;
-    const int filePart = reply.Find("filedata==");
-    const bool hasFile = filePart >= 0;
+    const size_t filePart = reply.find("filedata==");
+    const bool hasFile = filePart != std::string_view::npos;
     if (hasFile) {
-        fileData = reply.Mid(filePart + 10);
-        reply = reply.Left(filePart);
+        fileData = CString(reply.substr(filePart + 10));
+        reply = reply.substr(0, filePart);
     }
-    const bool hasNames = reply.Find("names") >= 0;
+    const bool hasNames = reply.find("names") != std::string_view::npos;
+    reply = reply.substr(0, reply.find('\0'));   // the lines end at a NUL byte
     CStringArray names;
     int code = 0;
-    CTokenList lines(reply, "\n");
-    for (int i = 0; i < lines.GetCount(); ++i) {
-        const CString line = lines.GetAt(i);
-        const int eq = line.Find("==");
-        if (eq <= 0)
+    // Bounded as the JSON reader is, counted before each line is taken:
+    // a reply of millions of short lines would take many times its bytes.
+    const size_t most = XJsonLimit{}.maxBytes;
+    size_t built = 0;
+    for (size_t start = 0; start <= reply.size();) {
+        const size_t end = std::min(reply.find('\n', start), reply.size());
+        const std::string_view text = reply.substr(start, end - start);
+        start = end + 1;
+        const size_t eq = text.find("==");
+        if (eq == 0 || eq == std::string_view::npos)
             continue;
-        const CString name = line.Left(eq);
-        const CString value = line.Mid(eq + 2);
-        if (name == "names") {
+        const CString name(text.substr(0, eq));
+        const std::string_view rest = text.substr(eq + 2);
+        const bool isNames = name == "names", isData = name == "data", isItem = name.CompareNoCase("item") == 0;
+        const size_t parts = 1 + size_t(std::count(rest.begin(), rest.end(), isNames ? ',' : '\t'));
+        if (isNames || isData || isItem || name.CompareNoCase("ids") == 0) {
+            built += SqlLineBytes(parts, text.size() + (isData ? size_t(names.GetSize()) * sizeof(CString) : 0));
+            if (built > most) {
+                if (logging)
+                    WriteSqlProtocol("Refused: the reply holds more than any answer of the cloud");
+                result.Clear();
+                return status = SQLST_UNKNOWN;
+            }
+        }
+        const CString value(rest);
+        if (isNames) {
             if (hasNames) {
                 CTokenList split(value, ",");
                 names = split.m_tokens;
             }
-        } else if (name == "data") {
+        } else if (isData) {
             if (hasNames)
                 result.Rows().AddRow(names, value);
-        } else if (name.CompareNoCase("item") == 0) {
+        } else if (isItem) {
             result.Rows().AddPairs(value);
         } else if (name.CompareNoCase("result") == 0) {
             code = atoi(value);

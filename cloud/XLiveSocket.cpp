@@ -34,8 +34,12 @@ void XLiveSocket::OnConnected()
 void XLiveSocket::OnMessage(const CString& text)
 {
     XJsonValue message;
-    if (!message.ParseAnsi(text))
+    XJsonLimit limit;
+    if (!message.ParseAnsi(text, limit)) {
+        if (limit.reached)
+            Log("-- the message holds more than any change of the drive: not read");
         return;
+    }
     Dispatch(message);
 }
 

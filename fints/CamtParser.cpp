@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fints/Mt940Parser.h"
+#include "foundation/JsonText.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/Translate.h"
 
@@ -86,8 +87,13 @@ bool IsXmlComplete(const char* text)
             open.pop_back();
         } else {
             element = true;
-            if (gt[-1] != '/')
+            if (gt[-1] != '/') {
+                // Deeper than the reader descends it cannot be read: the
+                // names of the open elements are not held without bound.
+                if (open.size() >= size_t(XJsonParser::kMaxDepth))
+                    return false;
                 open.push_back(TagName(p + 1, gt));
+            }
         }
         p = gt + 1;
     }

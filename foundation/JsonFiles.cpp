@@ -249,30 +249,36 @@ bool XJsonValue::Load(const char* fileName)
 
 class XmlReader {
 public:
-    explicit XmlReader(const char* text) : m_p(text ? text : "") {}
+    /// A reader within \p limit: it fails at the element or text that would
+    /// go past it, before that is made.
+    XmlReader(const char* text, const XJsonLimit& limit) : m_p(text ? text : ""), m_built(limit) {}
 
     /// Reads one level of elements into \p value.
     bool ReadXml(XJsonValue& value, int depth);
     /// Reads the entity after "&" up to ";" and gives its character.
     bool ReadEntity(char& out);
+    const XJsonBuilt& Built() const { return m_built; }
 
 private:
     static bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
     /// Appends an empty member named \p name. A text before the first child
     /// is dropped; members read before a text are kept.
-    static XJsonValue* AddMember(XJsonValue& value, const std::string& name);
+    XJsonValue* AddMember(XJsonValue& value, const std::string& name);
     const char* m_p;
+    XJsonBuilt m_built;
 };
 
 XJsonValue* XmlReader::AddMember(XJsonValue& value, const std::string& name)
 {
+    if (!m_built.TakeValue() || !m_built.TakeText(name.size()))
+        return nullptr;
     if (value.m_type != JSON_OBJECT || !value.m_children) {
         if (value.m_children && value.m_children->GetSize() > 0) {
             value.m_type = JSON_OBJECT;
             value.m_text.Empty();
         } else {
             value.Clear();
-            if (!value.MakeContainer(JSON_OBJECT))
+            if (!m_built.TakeList() || !value.MakeContainer(JSON_OBJECT))
                 return nullptr;
         }
     }
@@ -344,8 +350,14 @@ bool XmlReader::ReadXml(XJsonValue& value, int depth)
                 return false;
             continue;
         }
-        // Text up to the next tag, entities decoded.
-        std::string text(value.m_text.str());
+        // Text up to the next tag, entities decoded, in room made at once.
+        const char* tag = std::strchr(m_p, '<');
+        const size_t span = tag ? size_t(tag - m_p) : std::strlen(m_p);
+        if (!m_built.TakeText(value.m_text.GetLength() + span))
+            return false;
+        std::string text;
+        text.reserve(value.m_text.GetLength() + span);
+        text = value.m_text.str();
         while (*m_p && *m_p != '<') {
             if (*m_p == '&') {
                 ++m_p;
@@ -367,10 +379,19 @@ bool XmlReader::ReadXml(XJsonValue& value, int depth)
 
 bool XJsonValue::ParseXmlAnsi(const char* ansi)
 {
+    XJsonLimit bound;
+    return ParseXmlAnsi(ansi, bound);
+}
+
+bool XJsonValue::ParseXmlAnsi(const char* ansi, XJsonLimit& limit)
+{
     Clear();
-    XmlReader reader(ansi);
+    XmlReader reader(ansi, limit);
     try {
-        return reader.ReadXml(*this, 0);
+        const bool ok = reader.ReadXml(*this, 0);
+        limit.reached = reader.Built().IsBeyond();
+        limit.built = reader.Built().GetBytes();
+        return ok;
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -378,8 +399,14 @@ bool XJsonValue::ParseXmlAnsi(const char* ansi)
 
 bool XJsonValue::ParseXml(const char* utf8)
 {
+    XJsonLimit bound;
+    return ParseXml(utf8, bound);
+}
+
+bool XJsonValue::ParseXml(const char* utf8, XJsonLimit& limit)
+{
     const std::string ansi = Utf8ToCp1252(utf8 ? utf8 : "");
-    return ParseXmlAnsi(ansi.c_str());
+    return ParseXmlAnsi(ansi.c_str(), limit);
 }
 
 bool XJsonValue::LoadXml(const char* fileName)

@@ -1,6 +1,7 @@
 #include "foundation/JsonText.h"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <strings.h>
 
@@ -87,7 +88,67 @@ void AppendJson(std::string& out, const XJsonValue& v)
     }
 }
 
+/// The block the allocator hands out for \p bytes: its header and rounding.
+size_t HeapBlock(size_t bytes)
+{
+    return (bytes + sizeof(void*) + 15) & ~size_t(15);
+}
+
+/// The bytes after the cursor up to a string's closing quote (the rest of
+/// the text when it has none): as many as the string's text holds at most.
+size_t StringSpan(const char* p)
+{
+    const char* start = p;
+    for (;;) {
+        p = std::strpbrk(p, "\"\\");
+        if (!p)
+            return std::strlen(start);
+        if (*p == '"' || p[1] == '\0')
+            return size_t(p - start);
+        p += 2;
+    }
+}
+
 } // namespace
+
+std::atomic<size_t> XJsonLimit::s_defaultBytes{XJsonLimit::kDefaultBytes};
+
+// --- what a read builds -------------------------------------------------------
+
+XJsonBuilt::XJsonBuilt() : XJsonBuilt(XJsonLimit{}) {}
+
+XJsonBuilt::XJsonBuilt(const XJsonLimit& limit) : m_maxValues(limit.maxValues), m_maxBytes(limit.maxBytes) {}
+
+bool XJsonBuilt::Take(size_t bytes)
+{
+    if (m_beyond || bytes > m_maxBytes - m_bytes) {
+        m_beyond = true;
+        return false;
+    }
+    m_bytes += bytes;
+    return true;
+}
+
+bool XJsonBuilt::TakeValue()
+{
+    if (++m_values > m_maxValues) {
+        m_beyond = true;
+        return false;
+    }
+    // The list's place counts twice: a vector grows to twice its size.
+    return Take(HeapBlock(sizeof(XJsonValue)) + 2 * sizeof(void*));
+}
+
+bool XJsonBuilt::TakeList()
+{
+    return Take(HeapBlock(sizeof(XJsonArray)));
+}
+
+bool XJsonBuilt::TakeText(size_t length)
+{
+    static const size_t inPlace = std::string().capacity();
+    return length <= inPlace || Take(HeapBlock(length + 1));
+}
 
 // --- reading ------------------------------------------------------------------
 
@@ -128,7 +189,7 @@ bool XJsonParser::ReadValue(XJsonValue& value)
         return true;
     }
     if (c == '[' || c == '{') {
-        if (m_depth >= kMaxDepth || !value.MakeContainer(c == '[' ? JSON_ARRAY : JSON_OBJECT))
+        if (m_depth >= kMaxDepth || !m_built.TakeList() || !value.MakeContainer(c == '[' ? JSON_ARRAY : JSON_OBJECT))
             return false;
         ++m_depth;
         const bool ok = c == '[' ? ReadArray(value) : ReadObject(value);
@@ -155,12 +216,26 @@ bool XJsonParser::ReadUnicodeEscape(char& out)
     return true;
 }
 
+bool XJsonParser::Take(char c)
+{
+    if (*m_cursor != c)
+        return false;
+    ++m_cursor;
+    return true;
+}
+
 bool XJsonParser::ReadString(CString& out)
 {
     if (*m_cursor != '"')
         return false;
     ++m_cursor;
+    // Room for the text at once: a long one takes its own length, not the
+    // twice that growing by doubling leaves.
+    const size_t span = StringSpan(m_cursor);
+    if (!m_built.TakeText(span))
+        return false;
     std::string text;
+    text.reserve(span);
     bool ok = false;
     for (;;) {
         const char c = *m_cursor;
@@ -249,8 +324,11 @@ bool XJsonParser::ReadNumber(XJsonValue& value)
         const std::string_view digits(literal, static_cast<size_t>(m_cursor - literal));
         bool beyond = false;
         ReadLeadingInt(digits, &beyond);
-        if (beyond)
+        if (beyond) {
+            if (!m_built.TakeText(digits.size()))
+                return false;
             value.m_text = CString(digits);
+        }
     }
     return true;
 }
@@ -266,7 +344,7 @@ bool XJsonParser::ReadArray(XJsonValue& value)
             ++m_cursor;
             return true;
         }
-        if (++m_values > m_maxValues)
+        if (!m_built.TakeValue())
             return false;
         auto element = std::make_unique<XJsonValue>();
         if (!ReadValue(*element))
@@ -307,7 +385,7 @@ bool XJsonParser::ReadObject(XJsonValue& value)
         SkipWhite();
         if (AtEnd())
             return false;
-        if (++m_values > m_maxValues)
+        if (!m_built.TakeValue())
             return false;
         auto member = std::make_unique<XJsonValue>();
         if (!ReadValue(*member))
@@ -330,19 +408,19 @@ bool XJsonParser::ReadObject(XJsonValue& value)
 
 bool XJsonValue::ParseAnsi(const char* text)
 {
-    XJsonLimit none;
-    return ParseAnsi(text, none);
+    XJsonLimit bound;
+    return ParseAnsi(text, bound);
 }
 
 bool XJsonValue::ParseAnsi(const char* text, XJsonLimit& limit)
 {
     Clear();
-    XJsonParser parser(text);
-    parser.SetMaxValues(limit.maxValues);
+    XJsonParser parser(text, limit);
     parser.SkipWhite();
     try {
         const bool ok = parser.ReadValue(*this);
-        limit.reached = parser.IsBeyondMaxValues();
+        limit.reached = parser.Built().IsBeyond();
+        limit.built = parser.Built().GetBytes();
         return ok;
     } catch (const std::bad_alloc&) {
         return false;
@@ -351,8 +429,8 @@ bool XJsonValue::ParseAnsi(const char* text, XJsonLimit& limit)
 
 bool XJsonValue::Parse(const char* utf8)
 {
-    XJsonLimit none;
-    return Parse(utf8, none);
+    XJsonLimit bound;
+    return Parse(utf8, bound);
 }
 
 bool XJsonValue::Parse(const char* utf8, XJsonLimit& limit)

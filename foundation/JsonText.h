@@ -9,6 +9,34 @@
 #include "platform/CString.h"
 
 class XJsonValue;
+struct XJsonLimit;
+
+/// What one read builds, counted in the bytes it takes in memory, against
+/// the bounds of an XJsonLimit. Each step is counted before it is made, so
+/// that a read stops at its bound rather than past it.
+class XJsonBuilt {
+public:
+    XJsonBuilt();
+    explicit XJsonBuilt(const XJsonLimit& limit);
+    /// A new value (array element, object member, XML element): its node
+    /// and its place in the list that holds it. False past the bound.
+    bool TakeValue();
+    /// The list of an array or object.
+    bool TakeList();
+    /// A text or name of \p length bytes (its heap block, if it needs one).
+    bool TakeText(size_t length);
+    /// A step failed for the bound.
+    bool IsBeyond() const { return m_beyond; }
+    size_t GetBytes() const { return m_bytes; }
+
+private:
+    bool Take(size_t bytes);
+    size_t m_maxValues;
+    size_t m_maxBytes;
+    size_t m_values = 0;
+    size_t m_bytes = 0;
+    bool m_beyond = false;
+};
 
 /// Reads JSON text in the program's code page. Each step returns false on
 /// malformed text and leaves the cursor behind what it read.
@@ -17,17 +45,20 @@ public:
     /// Nesting deeper than this fails the read instead of exhausting the stack.
     static constexpr int kMaxDepth = 200;
 
+    /// A reader within XJsonLimit's default bound.
     explicit XJsonParser(const char* text) : m_cursor(text ? text : "") {}
-    /// The read fails at the value beyond \p most (the array elements and
-    /// object members it makes, at every depth): a reply of millions of tiny
-    /// values would otherwise take many times its own bytes.
-    void SetMaxValues(size_t most) { m_maxValues = most; }
-    /// The read failed at that value.
-    bool IsBeyondMaxValues() const { return m_values > m_maxValues; }
+    /// A reader within \p limit: the read fails at the value that would go
+    /// past it (a reply of millions of tiny values would otherwise take many
+    /// times its own bytes).
+    XJsonParser(const char* text, const XJsonLimit& limit) : m_cursor(text ? text : ""), m_built(limit) {}
+    /// What the read built so far.
+    const XJsonBuilt& Built() const { return m_built; }
 
     void SkipWhite();
     bool AtEnd() const { return *m_cursor == '\0'; }
     const char* Cursor() const { return m_cursor; }
+    /// Steps over \p c when the cursor stands on it.
+    bool Take(char c);
 
     bool ReadValue(XJsonValue& value);
     bool ReadString(CString& out);
@@ -42,8 +73,7 @@ public:
 private:
     const char* m_cursor;
     int m_depth = 0;
-    size_t m_values = 0;
-    size_t m_maxValues = SIZE_MAX;
+    XJsonBuilt m_built;
 };
 
 /// The text as a quoted JSON string: control characters escaped, umlauts and

@@ -4,6 +4,7 @@
 // with a fraction is an amount in hundredths (never floating point); and a
 // lookup that finds nothing returns a value of kind invalid instead of
 // failing, so chains of lookups need no test in between.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,11 +53,28 @@ private:
     std::vector<std::unique_ptr<XJsonValue>> m_items;
 };
 
-/// The most values one read of a text may make (array elements and object
-/// members at every depth), and whether a read stopped there.
+/// What one read of a text may build, and whether a read stopped there.
+/// Every read is bounded: the JSON and the XML reader count the bytes their
+/// values take in memory (each value's node, its place in its list, its
+/// texts), so that a text of millions of tiny values or empty elements,
+/// which takes some fifty times its own bytes, is refused instead of taking
+/// gigabytes. A caller may narrow the bound, or count the values as well.
 struct XJsonLimit {
+    /// The bytes a read builds unless its caller says otherwise: twice the
+    /// largest reply any service may send (the cloud's 128 MiB), so that the
+    /// texts of every real answer fit whole, while tiny values stop at some
+    /// two million of them.
+    static constexpr size_t kDefaultBytes = 256 * 1024 * 1024;
+    /// The default every read takes; the tests lower it.
+    static std::atomic<size_t> s_defaultBytes;
+
+    /// The most values (array elements, object members and XML elements at
+    /// every depth).
     size_t maxValues = SIZE_MAX;
+    size_t maxBytes = s_defaultBytes.load();
     bool reached = false;
+    /// The bytes the read built, counted as the bound counts them.
+    size_t built = 0;
 };
 
 class XJsonValue {
@@ -155,11 +173,11 @@ public:
 
     // --- text form --------------------------------------------------------
     /// Reads one value from a text in the program's code page; the value's
-    /// own name stays. False on malformed text (the value then holds what was
+    /// own name stays. False on malformed text and on a text that would
+    /// build more than XJsonLimit's default (the value then holds what was
     /// read so far and should be discarded).
     bool ParseAnsi(const char* text);
-    /// The same, false too at the value beyond \p limit's most, which it
-    /// then notes.
+    /// The same within \p limit; a read that stopped there notes it.
     bool ParseAnsi(const char* text, XJsonLimit& limit);
     /// The same from a UTF-8 text.
     bool Parse(const char* utf8);
@@ -179,9 +197,12 @@ public:
     bool Save(const char* fileName) const;
     bool Load(const char* fileName);
     bool LoadXml(const char* fileName);
-    /// Reads an XML text (UTF-8) into members named by their tag texts.
+    /// Reads an XML text (UTF-8) into members named by their tag texts;
+    /// bounded as the JSON reader is.
     bool ParseXml(const char* utf8);
+    bool ParseXml(const char* utf8, XJsonLimit& limit);
     bool ParseXmlAnsi(const char* ansi);
+    bool ParseXmlAnsi(const char* ansi, XJsonLimit& limit);
 
 private:
     friend class XJsonParser;

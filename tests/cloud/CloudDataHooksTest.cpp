@@ -11,7 +11,9 @@
 #include "resources/resource.h"
 #include "store/VarArchiv.h"
 #include "store/VarBase.h"
+#include "tests/foundation/JsonBound.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -102,6 +104,34 @@ protected:
         return out;
     }
     static XTable& ProgramTable() { return GetVarData3Context()->GetTables().Find("kasse"); }
+    /// Two bookings in the data file, on the drive after a first copy of
+    /// everything from the main window; false when that failed.
+    [[nodiscard]] bool SyncTwoBookings()
+    {
+        for (const char* text : {"Miete", "Porto"}) {
+            KasseRecord r(m_store.get());
+            r.text = text;
+            r.betrag = 1000;
+            if (!r.Insert())
+                return false;
+        }
+        if (!ConnectKasse())
+            return false;
+        TestDriver::PushDialogAnswer([](CDialog&) {});
+        return GetCloudService().SyncAll(m_mainFrame) && Stored().size() == 2;
+    }
+    /// The main window, the bookings' record type registered and the drive
+    /// connected with the account; false when the connection failed.
+    [[nodiscard]] bool ConnectKasse()
+    {
+        OpenMainFrame();
+        CCloudService& service = GetCloudService();
+        service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
+        service.m_enabled = true;
+        service.m_user = "anna";
+        service.m_password = "geheim";
+        return service.Connect();
+    }
 
     std::unique_ptr<CVarBase> m_store;
 };
@@ -171,13 +201,8 @@ TEST_F(CloudDataHooksTest, BookingsTheDriveDidNotTakeStay)
     r.text = "Miete";
     r.betrag = 80000;
     ASSERT_TRUE(r.Insert());
-    OpenMainFrame();
+    ASSERT_TRUE(ConnectKasse());
     CCloudService& service = GetCloudService();
-    service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
-    service.m_enabled = true;
-    service.m_user = "anna";
-    service.m_password = "geheim";
-    ASSERT_TRUE(service.Connect());
     m_server->FailNext(500, 3);
     m_boxAnswers = {IDCANCEL, IDCANCEL, IDCANCEL};
     TestDriver::PushDialogAnswer([](CDialog&) {});
@@ -193,23 +218,9 @@ TEST_F(CloudDataHooksTest, BookingsTheDriveDidNotTakeStay)
 // program's table and the drive keep what they held.
 TEST_F(CloudDataHooksTest, ACutReplyChangesNothing)
 {
-    for (const char* text : {"Miete", "Porto"}) {
-        KasseRecord r(m_store.get());
-        r.text = text;
-        r.betrag = 1000;
-        ASSERT_TRUE(r.Insert());
-    }
-    OpenMainFrame();
+    ASSERT_TRUE(SyncTwoBookings());
     CCloudService& service = GetCloudService();
-    service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
-    service.m_enabled = true;
-    service.m_user = "anna";
-    service.m_password = "geheim";
-    ASSERT_TRUE(service.Connect());
-    TestDriver::PushDialogAnswer([](CDialog&) {});
-    ASSERT_TRUE(service.SyncAll(m_mainFrame));
     const std::vector<std::string> stored = Stored();
-    ASSERT_EQ(stored.size(), 2u);
     ASSERT_EQ(InTable(ProgramTable()), OnServer());
 
     using Cut = CloudTestServer::Cut;
@@ -227,6 +238,38 @@ TEST_F(CloudDataHooksTest, ACutReplyChangesNothing)
     TestDriver::PushDialogAnswer([](CDialog&) {});
     EXPECT_TRUE(service.SyncAll(m_mainFrame));   // whole replies again
     EXPECT_EQ(Stored(), stored);
+}
+
+// A copy of everything whose answers hold more than the reader builds of
+// one answer (the drive's items padded with tiny values) stops as one that
+// gets no whole answer: nothing of them reaches the data file or the
+// program's table, though the drive holds a booking more by then; whole
+// answers bring it as ever.
+TEST_F(CloudDataHooksTest, AnAnswerBeyondTheBoundChangesNothing)
+{
+    ASSERT_TRUE(SyncTwoBookings());
+    CCloudService& service = GetCloudService();
+    const std::vector<std::string> stored = Stored();
+    m_server->AddItem("kasse", QJsonObject{{"text", "Strom"}, {"betrag", 4200}});
+
+    LowerJsonBound bound(64 * 1024);
+    m_server->PadReplies(20000);
+    m_boxAnswers = {IDCANCEL};
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_FALSE(service.SyncAll(m_mainFrame));
+    CString want;
+    FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
+    EXPECT_TRUE(std::find(m_boxes.begin(), m_boxes.end(), want) != m_boxes.end());
+    EXPECT_EQ(Stored(), stored);
+    EXPECT_EQ(InTable(ProgramTable()).size(), 2u);
+    EXPECT_NE(ReadAll(ToFsPath(GetDriveLogPath())).find("-- the reply holds more than any answer of the drive: not read"),
+              std::string::npos);
+
+    m_server->PadReplies(0);
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_TRUE(service.SyncAll(m_mainFrame));
+    EXPECT_EQ(Stored().size(), 3u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
 // Without synchronised records the settings dialog checks the account with

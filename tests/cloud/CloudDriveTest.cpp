@@ -6,6 +6,7 @@
 #include "foundation/SecretStore.h"
 #include "foundation/Stammdaten.h"
 #include "resources/resource.h"
+#include "tests/foundation/JsonBound.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ protected:
             for (int i = 0; i < local.GetCount(); ++i)
                 ids.push_back(local[i]["id"].GetInt());
         return ids;
+    }
+    /// The main window, the drive connected with the account and the
+    /// live-sync channel subscribed; false when one of them failed.
+    [[nodiscard]] bool ConnectLive()
+    {
+        OpenFrame();
+        CCloudService& service = GetCloudService();
+        service.m_enabled = true;
+        service.m_user = "anna";
+        service.m_password = Cp(kPassword);
+        return service.Connect() && TestDriver::WaitUntil([&] { return m_server->Subscribed() == 1; });
     }
     XCloudBar* Bar() { return XCloudBar::GetActive(); }
     bool BarShown() { return Bar() && Bar()->GetSafeHwnd() && Bar()->IsWindowVisible(); }
@@ -163,14 +175,7 @@ TEST_F(CloudDriveTest, ConnectSyncOfflineStartOfflineAndBack)
 // itself and of another drive do not; a dropped channel comes back.
 TEST_F(CloudDriveTest, LiveChangeReachesTheFrame)
 {
-    OpenFrame();
-    CCloudService& service = GetCloudService();
-    service.m_enabled = true;
-    service.m_user = "anna";
-    service.m_password = Cp(kPassword);
-    ASSERT_TRUE(service.Connect());
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_server->Subscribed() == 1; }))
-        << ReadAll(ToFsPath(GetProgramFile("ws-log.txt")));
+    ASSERT_TRUE(ConnectLive()) << ReadAll(ToFsPath(GetProgramFile("ws-log.txt")));
     auto change = [](const char* from, int id) {
         return QJsonObject{{"from", from}, {"class", "buchungen"}, {"op", "insert"},
                            {"items", QJsonArray{QJsonObject{{"id", id}, {"text", "live"}}}}};
@@ -196,13 +201,7 @@ TEST_F(CloudDriveTest, LiveChangeReachesTheFrame)
 // tables, and the channel comes back and takes the next change as ever.
 TEST_F(CloudDriveTest, ALiveMessagePastTheLimitIsNotTaken)
 {
-    OpenFrame();
-    CCloudService& service = GetCloudService();
-    service.m_enabled = true;
-    service.m_user = "anna";
-    service.m_password = Cp(kPassword);
-    ASSERT_TRUE(service.Connect());
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_server->Subscribed() == 1; }));
+    ASSERT_TRUE(ConnectLive());
     auto change = [](int id, const QString& text) {
         return QJsonObject{{"from", "BUERO.17"}, {"class", "buchungen"}, {"op", "insert"},
                            {"items", QJsonArray{QJsonObject{{"id", id}, {"text", text}}}}};
@@ -217,6 +216,30 @@ TEST_F(CloudDriveTest, ALiveMessagePastTheLimitIsNotTaken)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 900), 0);
     EXPECT_EQ(ids.back(), 902);
     EXPECT_LT(std::filesystem::file_size(ToFsPath(GetProgramFile("ws-log.txt"))), 1024u * 1024);
+}
+
+// A live-sync message that holds more than the reader builds of one change
+// (a change padded with tiny values) is not taken: the tables never see it,
+// the log says why, and the next change is taken as ever.
+TEST_F(CloudDriveTest, ALiveMessageBeyondTheBoundIsNotTaken)
+{
+    ASSERT_TRUE(ConnectLive());
+    auto change = [](int id, int pad) {
+        QJsonArray zeros;
+        for (int i = 0; i < pad; ++i)
+            zeros.append(0);
+        return QJsonObject{{"from", "BUERO.17"}, {"class", "buchungen"}, {"op", "insert"},
+                           {"items", QJsonArray{QJsonObject{{"id", id}, {"text", "live"}, {"pad", zeros}}}}};
+    };
+    LowerJsonBound bound(64 * 1024);
+    m_server->PushChange(change(900, 20000));
+    m_server->PushChange(change(901, 0));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_tables->m_applied > 0; }));
+    const std::vector<int> ids = m_tables->Ids("buchungen");
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 900), 0);
+    EXPECT_EQ(ids.back(), 901);
+    EXPECT_NE(ReadAll(ToFsPath(GetProgramFile("ws-log.txt"))).find("-- the message holds more than any change of the drive: not read"),
+              std::string::npos);
 }
 
 // After a session with a password holding a quote, a backslash and an

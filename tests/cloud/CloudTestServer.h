@@ -89,6 +89,10 @@ public:
     void DropNext() { m_drop = true; }
     /// The next request is answered with a reply that announces 10^12 bytes.
     void HugeNext() { m_huge = true; }
+    /// Every answer that is an object carries \p values tiny values more
+    /// (a member "pad" of as many zeros) beside its own members, from now on
+    /// (0: none again).
+    void PadReplies(int values) { m_pad = values; }
     /// How a reply breaks off after its status line "200": before its
     /// Content-Length is reached, in the middle of a body that has no length
     /// (the connection's end ends it), or right after the head.
@@ -320,6 +324,10 @@ private:
     {
         QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+        if (const int pad = value.isObject() ? m_pad.load() : 0; pad > 0) {
+            body.chop(1);
+            body += QByteArray(body.size() > 1 ? "," : "") + "\"pad\":[0" + QByteArray(",0").repeated(pad - 1) + "]}";
+        }
         const NonAnswer instead = m_instead.load();
         if (instead == NonAnswer::RedirectWithoutTarget || instead == NonAnswer::RedirectToPlain ||
             instead == NonAnswer::RedirectToItself) {
@@ -504,6 +512,7 @@ private:
     std::atomic<Cut> m_cut{Cut::None};
     std::atomic<NonAnswer> m_instead{NonAnswer::None};
     std::atomic<bool> m_huge{false};
+    std::atomic<int> m_pad{0};
     std::mutex m_mutex;
     std::map<std::string, std::vector<QJsonObject>> m_tables;
     std::vector<std::pair<std::string, QByteArray>> m_files;

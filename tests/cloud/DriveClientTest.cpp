@@ -10,6 +10,7 @@
 #include "cloud/XLiveSocket.h"
 #include "foundation/Stammdaten.h"
 #include "resources/resource.h"
+#include "tests/foundation/JsonBound.h"
 
 namespace {
 
@@ -23,6 +24,18 @@ protected:
         ASSERT_FALSE(client.m_token.IsEmpty());
     }
     std::string RequestLog() { return ReadAll(ToFsPath(GetDriveLogPath())); }
+    /// Connecting fails with the question \p want, offering to retry or to
+    /// work offline; cancelled, it keeps no token.
+    void ExpectConnectAsks(const CString& want)
+    {
+        CCloudService& service = GetCloudService();
+        m_boxAnswers = {IDCANCEL};
+        EXPECT_FALSE(service.Connect());
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], want);
+        EXPECT_EQ(m_boxButtons[0], LoadStringId(IDS_CLOUD_BUTTONS));
+        EXPECT_TRUE(service.GetClient().m_token.IsEmpty());
+    }
 };
 
 // The log masks secrets by parsing the JSON: escaped characters and blanks
@@ -42,6 +55,15 @@ TEST(CloudMask, MasksParsedMembers)
     };
     for (const Case& c : kCases)
         EXPECT_EQ(MaskCloudJsonText(c.text, false), c.want) << c.text;
+}
+
+// The log keeps a reply's texts as they were written, umlauts and accents
+// and escapes alike: written anew they would grow six times for each
+// letter beyond the umlauts.
+TEST(CloudMask, KeepsTextsAsWritten)
+{
+    const char* text = "{\"name\":\"M\xFC" "ller \xE9\xE8 \\u00e9\",\"token\":\"\xE9\"}";
+    EXPECT_EQ(MaskCloudJsonText(text, false), "{\"name\":\"M\xFC" "ller \xE9\xE8 \\u00e9\",\"token\":\"****\"}");
 }
 
 // Unencrypted addresses are refused with a message; no request goes out.
@@ -264,16 +286,38 @@ TEST_F(DriveClientTest, LoginWithoutWholeAnswerSaysSo)
             m_boxButtons.clear();
         }
         // Connecting asks the same, with the choice to retry or work offline.
-        m_boxAnswers = {IDCANCEL};
-        EXPECT_FALSE(service.Connect());
-        ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0], want);
-        EXPECT_EQ(m_boxButtons[0], LoadStringId(IDS_CLOUD_BUTTONS));
-        EXPECT_TRUE(service.GetClient().m_token.IsEmpty());
+        ExpectConnectAsks(want);
         EXPECT_EQ(service.GetClient().m_status, 0);   // not 403, a refused login
     }
     m_server->SendInstead(NonAnswer::None);
     m_server->CutReplies(Cut::None);
+    m_boxes.clear();
+    EXPECT_TRUE(service.Connect());
+    EXPECT_FALSE(service.GetClient().m_token.IsEmpty());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A login answer that holds more than the reader builds of one answer (the
+// token beside tens of thousands of tiny values) is no answer: connecting
+// says that the drive did not answer whole, offering to retry, and keeps no
+// token, though the answer held one; a whole answer logs in again.
+TEST_F(DriveClientTest, ALoginAnswerBeyondTheBoundIsNoAnswer)
+{
+    CString want;
+    FormatStringId(want, IDS_CLOUD_KEINE_ANTWORT, "127.0.0.1");
+    CCloudService& service = GetCloudService();
+    service.m_enabled = true;
+    service.m_user = "anna";
+    service.m_password = "geheim";
+    LowerJsonBound bound(64 * 1024);
+    m_server->PadReplies(20000);
+    ExpectConnectAsks(want);
+    EXPECT_FALSE(service.GetClient().GetLiveSocket().IsRunning());
+    const std::string log = RequestLog();
+    EXPECT_NE(log.find("-- the reply holds more than any answer of the drive: not read"), std::string::npos);
+    EXPECT_EQ(log.find(m_server->m_token), std::string::npos);   // masked as ever
+
+    m_server->PadReplies(0);
     m_boxes.clear();
     EXPECT_TRUE(service.Connect());
     EXPECT_FALSE(service.GetClient().m_token.IsEmpty());

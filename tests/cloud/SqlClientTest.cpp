@@ -14,6 +14,7 @@
 #include "tests/cloud/CloudTestServer.h"
 #include "tests/cloud/OldCloudServer.h"
 #include "tests/dialogs/DialogChecks.h"
+#include "tests/foundation/JsonBound.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -188,6 +190,56 @@ TEST_F(SqlClientTest, ParseReply)
             EXPECT_EQ(result.GetFirstOrCurrent().GetText(c.field), c.value) << c.reply;
         }
     }
+}
+
+// A reply that holds more than the reader builds of one answer - many rows,
+// a row of many fields, many names - is not read: no row of it is taken and
+// its status is none, while the same shapes within the bound read.
+TEST_F(SqlClientTest, ParseReplyBeyondTheBound)
+{
+    LowerJsonBound bound(256 * 1024);
+    const auto repeated = [](const std::string& one, int n, const char* separator) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += (i ? separator : "") + one;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(int)> reply;
+        int within, beyond;   // the shape's count within and beyond the bound
+    };
+    const Case kCases[] = {
+        {"rows of ids", [&](int n) { return "result==1\n" + repeated("ids==7", n, "\n"); }, 200, 2000},
+        {"rows of items", [&](int n) { return "result==1\n" + repeated("item==id:=5\tort:=Bonn", n, "\n"); }, 200, 2000},
+        {"a row of many fields", [&](int n) { return "result==1\nitem==" + repeated("a:=1", n, "\t"); }, 200, 20000},
+        {"many names", [&](int n) { return "result==1\nnames==" + repeated("n", n, ",") + "\ndata==1"; }, 200, 20000},
+    };
+    for (const Case& c : kCases) {
+        CSqlResult within;
+        EXPECT_EQ(m_client->ParseReply(c.reply(c.within).c_str(), within), SQLST_OK) << c.what;
+        EXPECT_GT(within.GetSize(), 0) << c.what;
+        CSqlResult beyond;
+        EXPECT_EQ(m_client->ParseReply(c.reply(c.beyond).c_str(), beyond), SQLST_UNKNOWN) << c.what;
+        EXPECT_EQ(beyond.GetSize(), 0) << c.what;
+    }
+}
+
+// A page of the older cloud that holds more than the reader builds of one
+// answer is no answer: the exchange fails and none of its rows is taken;
+// a page within the bound reads as ever.
+TEST_F(SqlClientTest, APageBeyondTheBoundIsNotTaken)
+{
+    for (int i = 0; i < 3000; ++i)
+        m_server.AddRow("Kunde " + std::to_string(i + 1), "Bonn");
+    LowerJsonBound bound(256 * 1024);
+    CSqlResult page;
+    EXPECT_FALSE(Exchange("table==kunden\noffset==0\nlimit==3000\ncmd==select", page));
+    EXPECT_EQ(page.GetSize(), 0);
+    EXPECT_NE(m_client->status, SQLST_OK);
+    CSqlResult small;
+    ASSERT_TRUE(Exchange("table==kunden\noffset==0\nlimit==100\ncmd==select", small));
+    EXPECT_EQ(small.GetSize(), 100);
 }
 
 // Paging through a table, changing a row, and writing the table's cache:

@@ -8,6 +8,7 @@
 
 #include "fints/CamtParser.h"
 #include "foundation/Translate.h"
+#include "tests/foundation/JsonBound.h"
 
 namespace {
 
@@ -230,4 +231,36 @@ TEST(CamtParser, Helpers)
     EXPECT_EQ(GetXmlAttribute(amt, "Ccy"), "USD");
     EXPECT_EQ(GetXmlAttribute(amt, "Fehlt"), "");
     EXPECT_EQ(CollapseWhitespace(" a \t\r\n b  "), " a b ");
+}
+
+// A report padded beyond what the reader builds of one document - empty
+// elements, of long names or with texts, among its entries - is refused whole
+// before its tree is built further; padded up to the bound it reads as the
+// report alone.
+TEST(CamtParser, ADocumentBeyondTheBoundIsRefused)
+{
+    CamtParser plain;
+    ASSERT_TRUE(plain.ParseCamt052(kBericht));
+    const std::string full = kBericht;
+    for (const std::string& element :
+         {std::string("<Pad/>"), "<Pad" + std::string(100, 'x') + "/>", "<Pad>" + std::string(100, 'x') + "</Pad>"}) {
+        SCOPED_TRACE(element);
+        const auto padded = [&](int n) {
+            std::string pad;
+            for (int i = 0; i < n; ++i)
+                pad += element;
+            std::string text = full;
+            return text.insert(text.find("<Ntry>"), pad);
+        };
+        XJsonValue tree;
+        XJsonLimit free{SIZE_MAX, SIZE_MAX};
+        ASSERT_TRUE(tree.ParseXml(padded(1000).c_str(), free));
+        LowerJsonBound bound(free.built);
+        CamtParser at;
+        EXPECT_TRUE(at.ParseCamt052(padded(1000).c_str()));
+        EXPECT_EQ(at.m_records.ToJson(), plain.m_records.ToJson());
+        CamtParser beyond;
+        EXPECT_FALSE(beyond.ParseCamt052(padded(1001).c_str()));
+        EXPECT_EQ(beyond.m_records.GetCount(), 0);
+    }
 }

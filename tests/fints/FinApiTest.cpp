@@ -11,6 +11,7 @@
 #include "fints/FlickerCode.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/fints/FinTestMessages.h"
+#include "tests/foundation/JsonBound.h"
 #include "tests/foundation/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +440,29 @@ TEST_F(FinApiAgainstBank, DecoupledApprovalAndCamtPages)
     EXPECT_EQ(s.m_saldo, 98766);
     EXPECT_EQ(s.m_waehrung, "EUR");
     EXPECT_EQ(s.m_umsatzFormat, "camt");
+}
+
+// A camt page that holds more than the reader builds of one document (its
+// report padded with empty elements) is not read: none of its turnovers is
+// handed on, while the same page without the padding brings them.
+TEST_F(FinApiAgainstBank, ACamtPageBeyondTheBoundIsNotRead)
+{
+    bank.statementFormat = "camt";
+    bank.tanJobs = {};
+    LowerJsonBound bound(64 * 1024);
+    for (const int pads : {0, 2000}) {
+        SCOPED_TRACE(pads);
+        std::string page = CamtPage("CLBD", 98766, "2025-03-12");
+        std::string pad;
+        for (int i = 0; i < pads; ++i)
+            pad += "<Pad/>";
+        bank.pages = {page.insert(page.find("<Ntry>"), pad)};
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_ohneSaldo = 1;
+        FinUmsatzArray u;
+        api.FetchUmsaetze(s, u);
+        EXPECT_EQ(u.count, pads ? 0 : 2);
+    }
 }
 
 TEST_F(FinApiAgainstBank, DecoupledCancelStopsThePoller)

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "foundation/ByteArray.h"
 #include "foundation/JsonText.h"
 #include "foundation/ZipText.h"
+#include "tests/foundation/JsonBound.h"
 
 namespace {
 XJsonValue Json(const char* text)
@@ -219,4 +223,76 @@ TEST(JsonXml, LoadXmlReadsAZippedFile)
     EXPECT_EQ(v["a"]["b"].GetText(), "M\xFCller");
     EXPECT_EQ(v["a"]["c"].GetType(), JSON_EMPTY);
     EXPECT_FALSE(v.LoadXml(CString(dir.filePath("fehlt.xml.zip").toStdString().c_str())));
+}
+
+namespace {
+
+std::string Elements(const std::string& one, size_t n)
+{
+    std::string text = "<Document>";
+    for (size_t i = 0; i < n; ++i)
+        text += one;
+    return text + "</Document>";
+}
+
+}  // namespace
+
+// The XML reader counts what it builds as the JSON reader does: empty
+// elements, long tag texts, nesting and texts each read at their bound and
+// fail, noting it, one byte below.
+TEST(JsonXml, AReadStopsAtTheBytesItBuilds)
+{
+    std::string nested;
+    for (int i = 0; i < 30; ++i)
+        nested = "<n>" + nested + "</n>";
+    struct Case { const char* what; std::string xml; size_t elements; };
+    const Case kCases[] = {
+        {"empty elements", Elements("<a/>", 1000), 1001},
+        {"elements with text", Elements("<a>1</a>", 1000), 1001},
+        {"long tag texts", Elements("<Amt Ccy=\"EUR\" " + std::string(60, 'x') + "=\"1\"/>", 1000), 1001},
+        {"deep-ish nesting", Elements(nested, 100), 3001},
+        {"long texts", Elements("<Ustrd>" + std::string(200, 'y') + "&amp;</Ustrd>", 1000), 1001},
+    };
+    for (const Case& c : kCases) {
+        XJsonValue v;
+        ExpectReadStopsAtItsBytes([&](XJsonLimit& limit) { return v.ParseXmlAnsi(c.xml.c_str(), limit); }, c.elements,
+                                  c.what);
+        XJsonLimit fewer{c.elements - 1};   // a caller may count the elements too
+        EXPECT_FALSE(v.ParseXmlAnsi(c.xml.c_str(), fewer)) << c.what;
+        EXPECT_TRUE(fewer.reached) << c.what;
+    }
+}
+
+// Every way in reads within the default bound: the texts, the files and
+// XML; a text beyond it fails, one within it reads.
+TEST(JsonFiles, EveryReaderTakesTheDefaultBound)
+{
+    QTemporaryDir dir;
+    const std::string json = "[" + std::string(5000, '1') + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    const std::string xml = Elements("<a/>", 1000);
+    WriteFile(dir.filePath("d.json"), json);
+    WriteFile(dir.filePath("d.xml"), xml);
+    const std::string jsonFile = dir.filePath("d.json").toStdString(), xmlFile = dir.filePath("d.xml").toStdString();
+    const auto readAll = [&](std::vector<bool>& ok) {
+        XJsonValue v;
+        ok = {v.Parse(json.c_str()), v.ParseAnsi(json.c_str()), v.Load(jsonFile.c_str()), v.ParseXml(xml.c_str()),
+              v.ParseXmlAnsi(xml.c_str()), v.LoadXml(xmlFile.c_str()), v.Load(xmlFile.c_str())};
+    };
+    XJsonLimit jsonFree{SIZE_MAX, SIZE_MAX}, xmlFree{SIZE_MAX, SIZE_MAX};
+    XJsonValue v;
+    ASSERT_TRUE(v.ParseAnsi(json.c_str(), jsonFree));
+    ASSERT_TRUE(v.ParseXmlAnsi(xml.c_str(), xmlFree));
+    std::vector<bool> ok;
+    {
+        LowerJsonBound bound(std::max(jsonFree.built, xmlFree.built));
+        readAll(ok);
+        EXPECT_EQ(ok, std::vector<bool>(7, true));
+    }
+    {
+        LowerJsonBound bound(std::min(jsonFree.built, xmlFree.built) - 1);
+        readAll(ok);
+        EXPECT_EQ(ok, std::vector<bool>(7, false));
+    }
+    readAll(ok);
+    EXPECT_EQ(ok, std::vector<bool>(7, true));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/JsonValue.h"
+#include "tests/foundation/JsonBound.h"
 
 TEST(JsonText, AcceptsAndRefuses)
 {
@@ -176,4 +177,57 @@ TEST(JsonText, AReadStopsAtTheMostValues)
     XJsonValue v;
     XJsonLimit none;
     EXPECT_TRUE(v.Parse("[0,0,0,0]", none));
+}
+
+namespace {
+
+/// \p n times \p one, separated by commas, inside \p open and \p close.
+std::string Repeated(const std::string& one, size_t n, const char* open = "[", const char* close = "]")
+{
+    std::string text = open;
+    text.reserve(n * (one.size() + 1) + 2);
+    for (size_t i = 0; i < n; ++i) {
+        if (i)
+            text += ',';
+        text += one;
+    }
+    return text + close;
+}
+
+}  // namespace
+
+// A read counts what it builds in the bytes it takes, not in the bytes of
+// its text: every shape that takes many times its own text reads at its
+// bound and fails, noting it, one byte below.
+TEST(JsonText, AReadStopsAtTheBytesItBuilds)
+{
+    struct Case { const char* what; std::string text; size_t values; };
+    const Case kCases[] = {
+        {"tiny values", Repeated("0", 1000), 1000},
+        {"empty arrays", Repeated("[]", 1000), 1000},
+        {"empty objects", Repeated("{}", 1000), 1000},
+        {"long keys", Repeated("\"" + std::string(40, 'k') + "\":0", 1000, "{", "}"), 1000},
+        {"deep-ish nesting", Repeated(std::string(30, '[') + std::string(30, ']'), 100), 3000},
+        {"long texts", Repeated("\"" + std::string(100, 'x') + "\"", 1000), 1000},
+        {"numbers beyond 32 bits", Repeated("123456789012345678901234567890", 1000), 1000},
+    };
+    for (const Case& c : kCases) {
+        XJsonValue v;
+        ExpectReadStopsAtItsBytes([&](XJsonLimit& limit) { return v.ParseAnsi(c.text.c_str(), limit); }, c.values,
+                                  c.what);
+    }
+}
+
+// A read without a bound of its own takes the default: a text of tiny values
+// beyond it is refused, noted, before all of them are built.
+TEST(JsonText, EveryReadIsBoundedByDefault)
+{
+    EXPECT_EQ(XJsonLimit{}.maxBytes, XJsonLimit::kDefaultBytes);
+    EXPECT_EQ(XJsonLimit{}.maxValues, SIZE_MAX);
+    const std::string beyond = Repeated("0", XJsonLimit::kDefaultBytes / sizeof(XJsonValue));
+    XJsonValue v;
+    XJsonLimit limit;
+    EXPECT_FALSE(v.Parse(beyond.c_str(), limit));
+    EXPECT_TRUE(limit.reached);
+    EXPECT_LE(limit.built, XJsonLimit::kDefaultBytes);
 }

@@ -35,6 +35,7 @@
 #include "store/Konto.h"
 #include "store/OptionTable.h"
 #include "MainFrameFixture.h"
+#include "tests/foundation/JsonBound.h"
 
 #include <QDir>
 
@@ -455,6 +456,49 @@ TEST_F(EuUstWebTest, FailuresAreReportedAndNothingIsPrinted)
         << m_messages[3].GetString();
     ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_EQ(m_mainFrame->GetCurrentPageId(), UINT(kPageBank));
+    EXPECT_TRUE(g_DruckHoch.IsEmpty() || Texts(g_DruckHoch).empty());
+    EXPECT_EQ(Load(id).m_gegenkonto, 8400);
+}
+
+// An answer of the web interface that holds more than the reader builds of
+// one answer (the orders beside tens of thousands of tiny values) is told
+// as one that could not be fetched: no booking changes and nothing is
+// printed, though the answer held an order for a booking.
+TEST_F(EuUstWebTest, AnAnswerBeyondTheBoundChangesNothing)
+{
+    g_DruckHoch.Clear();
+    const DWORD id = Book(CDatum(10, 5, 2024), 10000, 300101);
+    std::string padded = kOrders;
+    padded.erase(padded.rfind('}'));
+    padded += ", \"pad\": [0";
+    for (int i = 0; i < 20000; ++i)
+        padded += ",0";
+    padded += "]}";
+    LocalHttpsServer server([&padded](const std::string& path) {
+        if (path == "/api/login")
+            return HttpsTestReply{200, std::string("{\"token\":\"") + kToken + "\"}"};
+        return HttpsTestReply{200, padded};
+    });
+    const std::string ca = m_folders.Path("ca.pem").GetString();
+    server.WriteCa(ca);
+    ASSERT_TRUE(WriteFileAtomic(GetWebApiSettingsFile(), "{\"server\":\"https://127.0.0.1:" + std::to_string(server.Port()) +
+                                                            "/api/\",\"user\":\"shop\",\"cafile\":\"" + ca + "\"}"));
+    ASSERT_TRUE(WriteSecret(kWebApiSecretService, "shop", kPasswort));
+    SetInternModus(true);
+    OpenMainFrame(kPageOptions);
+    ASSERT_TRUE(OpenBankBook());
+
+    LowerJsonBound bound(64 * 1024);
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        d.SetDlgItemText(IDC_ZR_VON, "01.05.2024");
+        d.SetDlgItemText(IDC_ZR_BIS, "31.05.2024");
+        d.PostMessage(WM_COMMAND, IDOK);
+    });
+    ClickBar(ID_BUCHEN_PELMAROT, ID_BUCHEN_EU_UST);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_messages.size() == 1; }));
+    EXPECT_EQ(m_messages[0].Find("<h1><red>Daten konnten nicht abgerufen werden</red></h1>"), 0) << m_messages[0].GetString();
+    EXPECT_EQ(server.Requests(), 2);   // the login and the orders
+    ASSERT_TRUE(WaitForPostedMessages());
     EXPECT_TRUE(g_DruckHoch.IsEmpty() || Texts(g_DruckHoch).empty());
     EXPECT_EQ(Load(id).m_gegenkonto, 8400);
 }

@@ -171,6 +171,9 @@ public:
     std::vector<Tx> txs;         // newest first
     std::vector<Charge> charges; // newest first
     int status = 200;
+    /// The answer with a status other than 200.
+    std::string errorBody = "{\"error\":{\"type\":\"invalid_request_error\",\"message\":\"Invalid API Key provided: "
+                            "sk_test_****\"}}";
     long long claimed = -1;            // a Content-Length instead of the answer's own
     HttpsNonAnswer nonAnswer = HttpsNonAnswer::None;   // sent instead of the answer
     std::string nonAnswerPath;         // to paths that begin so only; empty: to every request
@@ -247,8 +250,7 @@ private:
             reply.nonAnswer = nonAnswer;
         if (status != 200) {
             reply.status = status;
-            reply.body = "{\"error\":{\"type\":\"invalid_request_error\",\"message\":\"Invalid API Key provided: "
-                         "sk_test_****\"}}";
+            reply.body = errorBody;
             return reply;
         }
         if (path.rfind("/v1/balance_transactions", 0) == 0 && listPage) {

@@ -813,6 +813,37 @@ TEST_F(OnlineAccountsTest, StripeErrorReplyShowsItsMessage)
     EXPECT_TRUE(Umsaetze(id).empty());
 }
 
+// An error answer of Stripe that holds more values than a page of a list
+// needs (its message beside a million tiny values) is refused as such a
+// page is, instead of being held whole: the run names the bound, not the
+// answer's message; nothing lands and the fetch point stays.
+TEST_F(OnlineAccountsTest, StripeErrorAnswerBeyondTheBoundIsRefused)
+{
+    FakeStripe fake;
+    FillStripe(fake);
+    const DWORD id = NewStripeKonto(fake);
+    fake.status = 402;
+    std::string nullen = "0";
+    for (size_t i = 0; i < CStripeApi::kMaxReplyValues; ++i)
+        nullen += ",0";
+    fake.errorBody = "{\"error\":{\"message\":\"Your card was declined\",\"n\":[" + nullen + "]}}";
+    ExpectRunDialog();
+    const CString text = ErrorDialogText([&] { RowCommand(id, kRefresh); });
+    CString want;
+    FormatStringId(want, 29399, "Stripe");
+    EXPECT_NE(text.Find("20002"), -1) << text;
+    EXPECT_NE(text.Find(want), -1) << text;
+    EXPECT_EQ(text.Find("declined"), -1) << text;
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(LoadKonto(id).m_abrufDatum, CDatum(1, 3, 2025));
+
+    fake.status = 200;   // the next run brings the transactions as ever
+    ExpectRunDialog();
+    RowCommand(id, kRefresh);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(Umsaetze(id).empty());
+}
+
 // A Stripe reply that breaks off after its status "200" is no answer: the
 // run fails, saying that no whole answer came, and nothing lands.
 TEST_F(OnlineAccountsTest, StripeReplyCutOffStoresNothing)
