@@ -80,11 +80,31 @@ int CMt940Parser::LineAt(size_t offset) const
     return line;
 }
 
+size_t CMt940Parser::BlankLineEnd(size_t from) const
+{
+    if (from >= m_size)
+        return std::string::npos;
+    size_t p = from;
+    while (p < m_size && (m_data[p] == ' ' || m_data[p] == '\t'))
+        ++p;
+    if (p == m_size)
+        return m_size;
+    if (p + 1 < m_size && m_data[p] == m_s0 && m_data[p + 1] == m_s1)
+        return p + 2;
+    return std::string::npos;
+}
+
 bool CMt940Parser::ReadLine(CString& line)
 {
     line.Empty();
     m_textStart = m_pos;
     m_ersteZeile = -1;
+    // A line of blanks or tabs alone is an empty line, skipped on its own:
+    // joined, it would hide a tag cut below it.
+    if (const size_t end = BlankLineEnd(m_pos); end != std::string::npos) {
+        m_pos = end;
+        return true;
+    }
     bool any = false;
     for (;;) {
         if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
@@ -158,15 +178,12 @@ bool CMt940Parser::ReadLine(CString& line)
             line += static_cast<char>(c4);
             continue;
         }
-        if (c3 == static_cast<unsigned char>(m_s0)) {
-            // An empty line ends the field too; joining across it would
-            // swallow the next statement.
-            const size_t afterS0 = m_pos;
-            if (Get() == static_cast<unsigned char>(m_s1)) {
-                m_pos = behind;
-                return true;
-            }
-            m_pos = afterS0;
+        // An empty line ends the field too, as does one of blanks or tabs
+        // alone; joining across it would swallow the next statement or a
+        // tag cut below it.
+        if (BlankLineEnd(behind) != std::string::npos) {
+            m_pos = behind;
+            return true;
         }
         join();
         line += static_cast<char>(c3);

@@ -113,11 +113,13 @@ public:
     int GetZwischenberichte() const { return m_zwischenberichte; }
 
     /// One field of the stream, continuation lines joined without the
-    /// separator. False when nothing was left to read. A field that grows
-    /// beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
+    /// separator; an empty line, or one of blanks or tabs alone, ends it and
+    /// is read as an empty field. False when nothing was left to read. A
+    /// field that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
-    /// value. Empty lines and "-" lines are skipped. False at the end of
+    /// value. Empty lines (a line of blanks or tabs alone is one) and "-"
+    /// lines are skipped. False at the end of
     /// the stream or at a line that is no field, one with a tag that
     /// GetMt940Tag refuses too, and one whose tag runs over a line end
     /// (":6" and "1:..." on the next line): a field's tag stands whole at
@@ -138,6 +140,10 @@ public:
 
 private:
     int Get();
+    /// Where the line from \p from ends, behind its separator, when it holds
+    /// nothing but blanks and tabs (or nothing); npos for any other line
+    /// and at the end of the stream.
+    size_t BlankLineEnd(size_t from) const;
     void SetFehler(int fehler, const CString& text, size_t offset);
     /// Lines before \p offset of the stream (from 1).
     int LineAt(size_t offset) const;

@@ -638,6 +638,30 @@ TEST(Mt940Parser, ATagCutByALineEndIsNoField)
          ":6", 0},
         {"the value on the next line", kopf + ":61:\r\n231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_KEINER, 0, "",
          1},
+        // A line of blanks or tabs alone is an empty line: the cut tag below
+        // it is not joined to the field above.
+        {"after a line of one blank", kopf + " \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        {"after a tab", kopf + "\t\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6",
+         0},
+        {"after blanks and a tab", kopf + " \t  \r\n:61\r\n:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":61", 0},
+        {"after an empty line and a blank one", kopf + "\r\n \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 0},
+        {"after a turnover's details and a blank line",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A?32ERSTER", "  ", ":6", "1:231130C3,00NMSC"}) + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 7, ":6", 1},
+        {"a blank line ending in LF alone", ":20:X\n:60F:C231129EUR1,00\n \n:6\n1:231130C1,00NMSC\n:86:166?20A\n"
+         ":62F:C231130EUR2,00\n", CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0},
+        {"a blank line with a CR that ends no line", kopf + " \r \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        {"a tab line between \"@@\"",
+         "@@:20:X@@:60F:C231129EUR1,00@@\t @@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@",
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        // Between whole fields, and at the end, such a line changes nothing.
+        {"blank lines between whole fields",
+         kopf + Crlf({":61:231130C1,00NMSC", " ", ":86:166?20A", "\t", ":62F:C231130EUR2,00", "-", " \t"}),
+         CMt940Parser::FEHLER_KEINER, 0, "", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
