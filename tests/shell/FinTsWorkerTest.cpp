@@ -181,6 +181,32 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
     }
 }
 
+// The fetch point and the balance move only with a statement stored whole:
+// a data file that refuses the turnovers leaves both as they were, so that
+// the next run asks for the same days again, and then they land.
+TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
+{
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    GetMainStore().SetReadOnly(true);
+    CString fehler;
+    EXPECT_FALSE(Run(konto, fehler));
+    GetMainStore().SetReadOnly(false);
+    EXPECT_EQ(fehler, LoadStringId(30830));
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+    EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    EXPECT_EQ(konto.m_waehrungen.GetSize(), 0);
+
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    EXPECT_EQ(Umsaetze(id).size(), 2u);
+    EXPECT_EQ(konto.m_abrufDatum, GetToday());
+    int32_t saldo = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 123456);
+}
+
 // A camt.052 reader that makes of each document as many turnovers as its
 // text names ("S" before the number: balances), without XML: the pages of
 // a statement beyond the limit stay quick to make and to read.
