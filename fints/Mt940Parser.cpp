@@ -24,6 +24,7 @@ constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a
 constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
 constexpr unsigned kMt940MsgZuVieleUmsaetze = 29331;  // more turnovers than kMaxUmsaetze
 constexpr unsigned kMt940MsgZuVieleSalden = 29332;    // more balances than that
+constexpr unsigned kMt940MsgAnderesKonto = 29380;     // field 25 names another account than the one fetched
 
 }  // namespace
 
@@ -549,13 +550,22 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         SetFehler(outOfRange ? FEHLER_BETRAG : fehler, value, m_fieldStart);
     };
 
+    // Where the field read last begins: a statement that ends without its
+    // closing balance ends there.
+    size_t letztesFeld = 0;
+    const auto ohneSchluss = [&] {
+        SetFehler(FEHLER_UNVOLLSTAENDIG, CString(), letztesFeld);
+        statementOpen = false;
+    };
     while (!genug && ReadTag(tag, tagText, value)) {
         bool outOfRange = false;
         switch (tag) {
         case 20:
-            // A new statement or report.
+            // A new statement or report: the one before must have ended.
             if (!block.empty() || pendingUmsatz || interim)
                 endStatement();
+            if (statementOpen)
+                ohneSchluss();
             opened = false;
             break;
         case 13:
@@ -565,6 +575,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             break;
         case 25:
             ParseKonto(value, account, bankCode);
+            if (m_anderesKonto && m_anderesKonto(value))
+                SetFehler(FEHLER_ANDERES_KONTO, value, m_fieldStart);
             break;
         case 28:
         {
@@ -578,6 +590,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             // Field 86 is optional: a turnover without it still counts.
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
+            if (tag == 60 && statementOpen)
+                ohneSchluss();
             if (ParseSaldo(value, current, &outOfRange)) {
                 if (!current.m_date.IsSet() || !IsCurrencyCode(current.m_currency))
                     SetFehler(FEHLER_SALDO, value, m_fieldStart);  // kept, but the statement is damaged
@@ -623,6 +637,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         default:
             break;  // 21, 64, 65 ...
         }
+        letztesFeld = m_fieldStart;
     }
     if (!genug)
         endStatement();
@@ -723,6 +738,7 @@ CString CMt940Parser::GetFehlerMeldung() const
     case FEHLER_TAG_GETEILT: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
     case FEHLER_ZU_VIELE_UMSAETZE: FormatStringId(grund, kMt940MsgZuVieleUmsaetze); break;
     case FEHLER_ZU_VIELE_SALDEN: FormatStringId(grund, kMt940MsgZuVieleSalden); break;
+    case FEHLER_ANDERES_KONTO: FormatStringId(grund, kMt940MsgAnderesKonto, zitat.GetString()); break;
     default: FormatStringId(grund, kMt940MsgEnde); break;
     }
     CString meldung;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fints/Mt940Parser.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -294,6 +295,65 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
         EXPECT_EQ(parser.GetFehler(), c.fehler) << c.what;
         EXPECT_EQ(parser.GetFehlerText(), c.fehlerText) << c.what;
     }
+}
+
+// A statement ends with its closing balance before the next one begins: a
+// statement whose end is missing is damaged where its last field stands,
+// whether a new statement or only a new opening balance follows.
+TEST(Mt940Parser, AStatementEndsWithItsClosingBalance)
+{
+    const std::string ohneSchluss = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                    kZweiAuszuege.substr(kZweiAuszuege.find(":20:", 10));
+    const std::string ohneNeuen = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                  kZweiAuszuege.substr(kZweiAuszuege.find(":60F:C231130"));
+    const std::string zwischen = kZweiAuszuege + Crlf({":20:STARTDISP", ":25:10020030/0001234567", ":28C:00003/001",
+                                                       ":34F:EUR0,00", ":13D:2312011200+0100", ":90D:0EUR0,00"});
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;
+    };
+    const Case kCases[] = {
+        {"before the next statement", ohneSchluss, CMt940Parser::FEHLER_UNVOLLSTAENDIG, 10},
+        {"before the next opening balance", ohneNeuen, CMt940Parser::FEHLER_UNVOLLSTAENDIG, 10},
+        {"whole, an interim report after it", zwischen, CMt940Parser::FEHLER_KEINER, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+    }
+}
+
+// Asked to, the parser checks every field 25 against the account it is
+// read for: one naming another is a problem where it stands. A file's own
+// account is never checked.
+TEST(Mt940Parser, AnotherAccountIsAProblemWhenAsked)
+{
+    std::string text = kZweiAuszuege;
+    text.replace(text.find(":25:", text.find("-\r\n")), 23, ":25:10020030/7654321");
+    const auto anderes = [](const CString& feld) { return feld != "10020030/0001234567"; };
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.SetKontoPruefung(anderes);
+    parser.Parse(kZweiAuszuege, r);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    parser.Parse(text, r);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_ANDERES_KONTO);
+    EXPECT_EQ(parser.GetFehlerZeile(), 14);
+    EXPECT_EQ(parser.GetFehlerText(), "10020030/7654321");
+    CString grund, want;
+    FormatStringId(grund, 29380, "10020030/7654321");
+    FormatStringId(want, 29957, 14, grund.GetString());
+    EXPECT_EQ(parser.GetFehlerMeldung(), want);
+
+    CMt940Parser datei;
+    datei.Parse(text, r);
+    EXPECT_EQ(datei.GetFehler(), CMt940Parser::FEHLER_KEINER);
 }
 
 TEST(Mt940Parser, StatementNotesAreNoTurnovers)

@@ -212,7 +212,7 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
 // a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString&, CString&) override
     {
         const bool salden = xml[0] == 'S';
         XJsonValue record;
@@ -223,7 +223,10 @@ public:
             records.Append(record);
         return true;
     }
-    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&, CString&) override { return false; }
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    {
+        return false;
+    }
 };
 
 // camt.052 pages are counted as they come as well: a statement of more
