@@ -105,8 +105,7 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())
             continue;
-        CBankingItem& n = neue.emplace_back();
-        n.Init();
+        CBankingItem& n = neue.emplace_back();   // made empty
         FinUmsatzToBankingItem(u, n);
         if (n.m_waehrung.IsEmpty())
             n.m_waehrung = daten.m_waehrung;

@@ -359,15 +359,9 @@ bool CFinApi::ConvertMt940(FinKontoDaten& s, const FinAuszugKonto& konto, FinStr
         RefuseStatement(s, refusal);
         return false;
     }
-    if (records.empty())
-        return true;
-    if (!umsaetze.Resize(static_cast<int>(records.size()))) {
-        s.m_meldungen.Add(kFinErrReply);
-        return false;
-    }
-    for (size_t i = 0; i < records.size(); ++i) {
-        FinUmsatz& u = umsaetze[static_cast<int>(i)];
-        u = std::move(records[i]);
+    umsaetze.Take(records);
+    for (int i = 0; i < umsaetze.count; ++i) {
+        FinUmsatz& u = umsaetze[i];
         u.extended = 0;
         if (s.m_ohneSaldo == 1 && u.kind == 1) {
             s.m_saldo = u.balance;

@@ -1,12 +1,14 @@
 #include "fints/Mt940Parser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Translate.h"
 
@@ -119,7 +121,14 @@ bool CMt940Parser::ReadLine(CString& line)
             return any;
         any = true;
         if (c != static_cast<unsigned char>(m_s0)) {
-            line += static_cast<char>(c);
+            // The bytes up to the next separator go in at once, no more
+            // than one beyond the cap.
+            const char* from = m_data + m_pos - 1;
+            const size_t most = std::min(m_size - (m_pos - 1), kMaxZeile + 1 - size_t(line.GetLength()));
+            const void* s0 = std::memchr(from, m_s0, most);
+            const size_t n = s0 ? size_t(static_cast<const char*>(s0) - from) : most;
+            line.Append(from, int(n));
+            m_pos += n - 1;
             continue;
         }
         const int c2 = Get();
@@ -409,12 +418,19 @@ std::string WithCrLf(const char* data, size_t size)
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
+        // A run of plain bytes goes in as it stands.
+        size_t plain = i;
+        while (plain < size && static_cast<unsigned char>(data[plain]) >= 0x20)
+            ++plain;
+        out.append(data + i, plain - i);
+        if ((i = plain) == size)
+            break;
         const char c = data[i];
         if (c == '\r' && (i + 1 == size || data[i + 1] != '\n'))
             continue;
         if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
             out += '\r';
-        const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
+        const bool control = c != '\r' && c != '\n';
         out += control ? ' ' : c;
     }
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
@@ -458,6 +474,10 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         m_size = 0;
         return 0;
     }
+    // Room for the records the lines promise, so that they are not moved
+    // as the list grows (the limit bounds it).
+    records.reserve(size_t(std::min(pruefung.GetUmsatzfelder(), kMaxUmsaetze + 1)) +
+                    size_t(std::min(pruefung.GetSaldofelder(), kMaxUmsaetze + 1)));
     if (m_data[0] == '@') {
         m_s0 = m_s1 = '@';
     } else {
@@ -474,8 +494,9 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
     bool umsatzFeld = false;      // a turnover field (read or not) since the last record
-    // The records of the statement being read: an interim report's are dropped.
-    std::vector<Mt940Satz> block;
+    // Where the statement being read begins among the records: an interim
+    // report's are dropped again.
+    size_t blockStart = 0;
     bool interim = false;
     bool ohneSaldo = false;       // a turnover came before the opening balance
     CString ohneSaldoText;
@@ -522,7 +543,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             running = current.m_balance;
         }
         if (keep)
-            block.push_back(current);
+            records.push_back(std::move(current));
         current.Clear();
         pendingUmsatz = false;
         umsatzFeld = false;
@@ -536,12 +557,11 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         if (interim) {
             ++m_zwischenberichte;
             statementOpen = false;
-        } else {
-            if (ohneSaldo)
-                SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
-            records.insert(records.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+            records.erase(records.begin() + std::ptrdiff_t(blockStart), records.end());
+        } else if (ohneSaldo) {
+            SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
         }
-        block.clear();
+        blockStart = records.size();
         interim = false;
         ohneSaldo = false;
         opened = false;
@@ -562,7 +582,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         switch (tag) {
         case 20:
             // A new statement or report: the one before must have ended.
-            if (!block.empty() || pendingUmsatz || interim)
+            if (records.size() > blockStart || pendingUmsatz || interim)
                 endStatement();
             if (statementOpen)
                 ohneSchluss();
@@ -641,6 +661,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     }
     if (!genug)
         endStatement();
+    else
+        records.erase(records.begin() + std::ptrdiff_t(blockStart), records.end());   // the statement it stopped in
     if (m_atEnd && statementOpen)
         SetFehler(FEHLER_UNVOLLSTAENDIG, "", m_size >= 2 ? m_size - 2 : 0);   // the last line
     m_data = nullptr;
