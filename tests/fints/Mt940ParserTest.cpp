@@ -265,17 +265,27 @@ TEST(Mt940Parser, TurnoverWithoutDetailsIsKept)
     EXPECT_EQ(r[2].m_purpose, "Zweite");
 }
 
+// Damage is reported with the value at fault; a statement that ends without
+// its closing balance, whether a new statement or only a new opening
+// balance follows, where its last field begins.
 TEST(Mt940Parser, DamagedStreamsAreReported)
 {
     std::string truncated = kZweiAuszuege.substr(0, kZweiAuszuege.find(":86:166"));
     std::string cutBalance = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130") + 11);
     std::string junk = kZweiAuszuege;
     junk.insert(junk.find("-\r\n") + 3, "Seite 2 von 3\r\n");
+    const std::string ohneSchluss = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                    kZweiAuszuege.substr(kZweiAuszuege.find(":20:", 10));
+    const std::string ohneNeuen = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                  kZweiAuszuege.substr(kZweiAuszuege.find(":60F:C231130"));
+    const std::string zwischen = kZweiAuszuege + Crlf({":20:STARTDISP", ":25:10020030/0001234567", ":28C:00003/001",
+                                                       ":34F:EUR0,00", ":13D:2312011200+0100", ":90D:0EUR0,00"});
     struct Case {
         const char* what;
         std::string text;
         int fehler;
         const char* fehlerText;
+        int zeile = -1;   // -1: not looked at
     };
     const Case kCases[] = {
         {"cut after a turnover", truncated, CMt940Parser::FEHLER_UNVOLLSTAENDIG, ""},
@@ -287,6 +297,9 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
                                                  ":62F:C231130EUR1,00"}),
          CMt940Parser::FEHLER_UMSATZ, "231130D1,00XMSC"},
         {"a field with an empty value", Crlf({":20:", ":60F:C231129EUR1,00"}), CMt940Parser::FEHLER_ZEILE, ":20:"},
+        {"no closing balance before the next statement", ohneSchluss, CMt940Parser::FEHLER_UNVOLLSTAENDIG, "", 10},
+        {"no closing balance before the next opening one", ohneNeuen, CMt940Parser::FEHLER_UNVOLLSTAENDIG, "", 10},
+        {"whole, an interim report after it", zwischen, CMt940Parser::FEHLER_KEINER, "", 0},
     };
     for (const Case& c : kCases) {
         CMt940Parser parser;
@@ -294,38 +307,8 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
         parser.Parse(c.text, r);
         EXPECT_EQ(parser.GetFehler(), c.fehler) << c.what;
         EXPECT_EQ(parser.GetFehlerText(), c.fehlerText) << c.what;
-    }
-}
-
-// A statement ends with its closing balance before the next one begins: a
-// statement whose end is missing is damaged where its last field stands,
-// whether a new statement or only a new opening balance follows.
-TEST(Mt940Parser, AStatementEndsWithItsClosingBalance)
-{
-    const std::string ohneSchluss = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
-                                    kZweiAuszuege.substr(kZweiAuszuege.find(":20:", 10));
-    const std::string ohneNeuen = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
-                                  kZweiAuszuege.substr(kZweiAuszuege.find(":60F:C231130"));
-    const std::string zwischen = kZweiAuszuege + Crlf({":20:STARTDISP", ":25:10020030/0001234567", ":28C:00003/001",
-                                                       ":34F:EUR0,00", ":13D:2312011200+0100", ":90D:0EUR0,00"});
-    struct Case {
-        const char* what;
-        std::string text;
-        int fehler;
-        int zeile;
-    };
-    const Case kCases[] = {
-        {"before the next statement", ohneSchluss, CMt940Parser::FEHLER_UNVOLLSTAENDIG, 10},
-        {"before the next opening balance", ohneNeuen, CMt940Parser::FEHLER_UNVOLLSTAENDIG, 10},
-        {"whole, an interim report after it", zwischen, CMt940Parser::FEHLER_KEINER, 0},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
-        CMt940Parser parser;
-        std::vector<Mt940Satz> r;
-        parser.Parse(c.text, r);
-        EXPECT_EQ(parser.GetFehler(), c.fehler);
-        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+        if (c.zeile >= 0)
+            EXPECT_EQ(parser.GetFehlerZeile(), c.zeile) << c.what;
     }
 }
 
