@@ -7,6 +7,7 @@
 // new synchronisation reports the bank's answer.
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -66,8 +67,12 @@ std::string LimitMt940Page(int first, int count)
     std::string page;
     page.reserve(size_t(count) * 56 + 200);
     page = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n:60F:C250311EUR1000,00\r\n";
-    for (int i = first; i < first + count; ++i)
-        page += ":61:2503110311CR0,01NMSCNONREF\r\n:86:166?20Nr " + std::to_string(i) + "\r\n";
+    char nr[16];
+    for (int i = first; i < first + count; ++i) {
+        page += ":61:2503110311CR0,01NMSCNONREF\r\n:86:166?20Nr ";
+        page.append(nr, std::to_chars(nr, nr + sizeof nr, i).ptr);   // no text made per turnover
+        page += "\r\n";
+    }
     const int cents = 100000 + count;
     return page + ":62F:C250311EUR" + std::to_string(cents / 100) + "," + std::to_string(100 + cents % 100).substr(1) +
            "\r\n-\r\n";
