@@ -357,9 +357,9 @@ private:
             }
             inner += "HICAZ:5:1:3+" + iban + ":" + bic + "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+"
                      + documents + "'";
-        }
-        else
+        } else {
             inner += "HIKAZ:5:6:3+" + FinBinary(pages[page]) + "'";
+        }
         const bool tan = page == 0 && NeedsTan(r, camt ? "HKCAZ" : "HKKAZ");
         return Reply(r, tan ? AskTan(r, inner) : inner);
     }
