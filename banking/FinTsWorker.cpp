@@ -74,10 +74,6 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     if (run.Abbruch)
         return;
     daten.SaveToList(konto.m_finTsDaten);
-    konto.m_salden.RemoveAll();
-    konto.m_salden.Add(daten.m_waehrung, daten.m_saldo);
-    konto.AddWaehrung(daten.m_waehrung);
-    konto.m_abrufDatum = GetToday().GetClamped();
 
     CZeitraum zeitraum;
     zeitraum.InitLast30Days();
@@ -109,12 +105,21 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())
             continue;
-        CBankingItem& n = neue.emplace_back();
-        n.Init();
+        CBankingItem& n = neue.emplace_back();   // made empty
         FinUmsatzToBankingItem(u, n);
         if (n.m_waehrung.IsEmpty())
             n.m_waehrung = daten.m_waehrung;
     }
-    if (!StoreRunUmsaetze(marken, neue, konto))
+    // Only a statement stored whole moves the fetch point, and the balance
+    // with it.
+    const CStringArray waehrungen = konto.m_waehrungen;
+    konto.AddWaehrung(daten.m_waehrung);
+    if (!StoreRunUmsaetze(marken, neue, konto)) {
+        konto.m_waehrungen = waehrungen;
         run.Fail(10003, LoadStringId(kMsgNichtGespeichert));
+        return;
+    }
+    konto.m_salden.RemoveAll();
+    konto.m_salden.Add(daten.m_waehrung, daten.m_saldo);
+    konto.m_abrufDatum = GetToday().GetClamped();
 }

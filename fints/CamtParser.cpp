@@ -246,6 +246,7 @@ bool CamtParser::ParseCamt052(const char* xml)
 {
     m_records.Clear();
     m_iban.Empty();
+    m_kontoId.Empty();
     m_fehler.Empty();
     const char* text = xml ? xml : "";
     if (!IsXmlComplete(text))
@@ -260,6 +261,7 @@ bool CamtParser::ParseCamt052(const char* xml)
         return false;
     const XJsonValue& report = FindReport(tree);
     m_iban = Text(report, "Acct/Id/IBAN");
+    m_kontoId = Text(report, "Acct/Id/Othr/Id");
     for (int i = 0; i < report.GetCount(); ++i) {
         const XJsonValue& child = report.GetAt(i);
         XJsonValue record;

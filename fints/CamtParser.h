@@ -39,6 +39,7 @@ public:
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
     CString m_iban;           // the reported account
+    CString m_kontoId;        // its other id (Acct/Id/Othr/Id), for an account without IBAN
     XJsonValue m_records;     // the records of the last document
     CString m_fehler;         // why the last document was refused (program text)
 };

@@ -22,6 +22,7 @@
 
 class FinHttp;
 class FinStatementParsers;
+struct FinAuszugKonto;
 class FinStream;
 class FinUmsatzArray;
 class FinVariableTable;
@@ -138,10 +139,13 @@ private:
     bool FetchSaldo(FinKontoDaten& settings, FinUmsatzArray& umsaetze, FinHttp& http, FinVariableTable& t,
                     bool& restart);
     bool FetchJob(FinKontoDaten& settings, FinUmsatzArray& umsaetze, bool& restart);
-    void ConvertCamt(FinKontoDaten& settings, FinVariableTable& t, FinUmsatzArray& umsaetze);
-    /// False, the reason in the settings' messages, when the statement is
-    /// refused whole.
-    bool ConvertMt940(FinKontoDaten& settings, FinStream& statement, FinUmsatzArray& umsaetze);
+    /// Both false, the reason in the settings' messages, when the statement
+    /// is refused whole or cannot be converted whole.
+    bool ConvertCamt(FinKontoDaten& settings, FinVariableTable& t, FinUmsatzArray& umsaetze);
+    /// \p konto: the account fetched, which the statement must not name
+    /// another of.
+    bool ConvertMt940(FinKontoDaten& settings, const FinAuszugKonto& konto, FinStream& statement,
+                      FinUmsatzArray& umsaetze);
     bool IsSecureUrl(const CString& url) const;
 
     FinMessageBuilder m_builder;

@@ -2,6 +2,7 @@
 // of what arrived into flat records.
 #include "fints/FinApi.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,8 @@ constexpr unsigned kMsgZuVieleSeiten = 29333;
 constexpr unsigned kMsgZuGross = 29337;
 // More balances than a statement file holds.
 constexpr unsigned kMsgZuVieleSalden = 29398;
+// "%d" "%d" "%s": the page, the camt document on it, and why it is refused.
+constexpr unsigned kMsgSeiteBericht = 29381;
 
 void CloseAll(FinHttp& http)
 {
@@ -101,6 +104,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     }
 
     t.SetText("umsatz", "");
+    t.SetText("umsatzfehler", "");
     t.SetInt("umsatzanzahl", 0);
     t.SetInt("saldoanzahl", 0);
     FinStream statement;
@@ -152,6 +156,14 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         ++seiten;
+        // A camt document that does not read, or names another account,
+        // refuses the statement: it would be stored in part or in the wrong
+        // account.
+        if (const CString fehler = t.GetText("umsatzfehler"); !fehler.IsEmpty()) {
+            CString reason;
+            FormatStringId(reason, kMsgSeiteBericht, seiten, t.GetInt("umsatzbericht"), fehler.GetString());
+            return refuse(reason);
+        }
         const FinElement& umsatz = t.Lookup("umsatz");
         const bool camt = t.GetText("umsatzformat") == "camt";
         // Measured before the page is kept: the pages so far and this one
@@ -162,6 +174,14 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return refuse(LoadStringId(kMsgZuGross));
         if (!camt && umsatz.IsBinary()) {
             const size_t before = statement.Bytes().size();
+            // A page ends at a line end: the next one's first field must not
+            // be joined to the last field of this one.
+            const std::string& bytes = statement.Bytes();
+            if (before > 0 && umsatz.length > 0) {
+                const bool at = bytes[0] == '@';
+                if (at ? bytes.compare(before - std::min<size_t>(2, before), 2, "@@") != 0 : bytes.back() != '\n')
+                    statement.Write(at ? "@@" : "\r\n", 2);
+            }
             umsatz.AppendBinaryTo(statement);
             zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
         }
@@ -192,9 +212,10 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         return false;
 
     statement.SeekToBegin();
-    if (t.GetText("umsatzformat") == "camt")
-        ConvertCamt(s, t, umsaetze);
-    else if (!ConvertMt940(s, statement, umsaetze))
+    // Converted whole or not at all: a statement taken in part would move
+    // the fetch point past what it left out.
+    if (t.GetText("umsatzformat") == "camt" ? !ConvertCamt(s, t, umsaetze)
+                                           : !ConvertMt940(s, GetAuszugKonto(t), statement, umsaetze))
         return false;
     s.m_umsatzFormat = t.GetText("umsatzformat");
     return true;
@@ -245,18 +266,25 @@ bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp
     return false;
 }
 
-void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
+bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
 {
+    const auto failed = [&] {
+        umsaetze.Free();
+        s.m_meldungen.Add(kFinErrReply);
+        return false;
+    };
     // The records stand a page to a line ("\n," between the pages, as the
     // reply parser writes them): read a page at a time, so that only one
     // page's records are held as values beside the converted ones.
     const CString& json = t.Lookup("umsatz").text;
     const std::string_view text = json.view();
+    if (text.empty())
+        return true;   // no page brought a statement
     if (text.size() < 2 || text.front() != '[' || text.back() != ']')
-        return;
+        return failed();
     const int64_t total = int64_t(t.GetInt("umsatzanzahl")) + t.GetInt("saldoanzahl");
     if (total > INT32_MAX || !umsaetze.Resize(int(total)))
-        return;
+        return failed();
     const std::string_view body = text.substr(1, text.size() - 2);
     int i = 0;
     int32_t latest = 0;
@@ -269,11 +297,9 @@ void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         page.append(body.substr(from, to - from));
         page += ']';
         // A page that does not read, or more records than were counted:
-        // the statement cannot be converted, the array stays empty.
-        if (!entries.Parse(page) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count) {
-            umsaetze.Free();
-            return;
-        }
+        // the statement cannot be converted.
+        if (!entries.Parse(page) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
+            return failed();
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
@@ -317,27 +343,25 @@ void CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         }
         from = to + 2;
     }
-    if (i != umsaetze.count)
-        umsaetze.Free();
+    return i == umsaetze.count ? true : failed();
 }
 
-bool CFinApi::ConvertMt940(FinKontoDaten& s, FinStream& statement, FinUmsatzArray& umsaetze)
+bool CFinApi::ConvertMt940(FinKontoDaten& s, const FinAuszugKonto& konto, FinStream& statement,
+                           FinUmsatzArray& umsaetze)
 {
     if (!m_parser.parsers || statement.GetLength() == 0)
         return true;
     std::vector<FinUmsatz> records;
     CString refusal;
-    if (!m_parser.parsers->ParseMt940(statement, records, refusal)) {
+    if (!m_parser.parsers->ParseMt940(statement, konto, records, refusal)) {
         if (refusal.IsEmpty())
             return true;
         RefuseStatement(s, refusal);
         return false;
     }
-    if (records.empty() || !umsaetze.Resize(static_cast<int>(records.size())))
-        return true;
-    for (size_t i = 0; i < records.size(); ++i) {
-        FinUmsatz& u = umsaetze[static_cast<int>(i)];
-        u = std::move(records[i]);
+    umsaetze.Take(records);
+    for (int i = 0; i < umsaetze.count; ++i) {
+        FinUmsatz& u = umsaetze[i];
         u.extended = 0;
         if (s.m_ohneSaldo == 1 && u.kind == 1) {
             s.m_saldo = u.balance;

@@ -9,8 +9,14 @@
 #include "fints/FinStream.h"
 #include "fints/FinVariableTable.h"
 #include "foundation/JsonValue.h"
+#include "foundation/Translate.h"
 
 namespace {
+
+// Why a camt document refuses the statement: another account ("%s"), and a
+// document that does not read when its reader says not why.
+constexpr unsigned kMsgHicazAnderesKonto = 29380;
+constexpr unsigned kMsgHicazUnlesbar = 29382;
 
 bool Refused(FinVariableTable& t)
 {
@@ -18,6 +24,15 @@ bool Refused(FinVariableTable& t)
 }
 
 } // namespace
+
+FinAuszugKonto GetAuszugKonto(FinVariableTable& t)
+{
+    FinAuszugKonto konto;
+    konto.iban = t.GetText("iban");
+    konto.bankleitzahlen = {t.GetText("localblz"), t.GetText("bankleitzahl")};
+    konto.kontonummer = t.GetText("kontonummer");
+    return konto;
+}
 
 bool ParseSaldoBetrag(const char* mark, const char* amount, int32_t& cents)
 {
@@ -183,6 +198,10 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
         return NoAnswerIsFine(*message, t);
     const FinSegment& s = message->GetSegment(i);
 
+    // Each document of the page stands whole in its own element: one that
+    // does not read, or that reports another account, refuses the whole
+    // statement ("umsatzfehler", and which document in "umsatzbericht").
+    const FinAuszugKonto konto = GetAuszugKonto(t);
     XJsonValue page;
     page.MakeContainer(JSON_ARRAY);
     for (int m = 1; s.HasElement(4, m); ++m) {
@@ -190,8 +209,18 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             break;
         XJsonValue records;
         records.MakeContainer(JSON_ARRAY);
-        if (!parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), records))
-            continue;  // a document that does not parse is skipped
+        CString genannt, fehler;
+        const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), records, genannt, fehler);
+        if (gelesen && IsAnderesKonto(genannt, konto))
+            FormatStringId(fehler, kMsgHicazAnderesKonto, QuoteForMessage(genannt, 60).GetString());
+        else if (!gelesen && fehler.IsEmpty())
+            fehler = LoadStringId(kMsgHicazUnlesbar);
+        if (!fehler.IsEmpty()) {
+            t.SetText("umsatzfehler", fehler);
+            t.SetInt("umsatzbericht", m);
+            t.SetText("umsatzformat", "camt");
+            return true;
+        }
         for (int r = 0; r < records.GetCount(); ++r)
             page.Append(records.GetAt(r));
     }

@@ -74,11 +74,21 @@ CString MaskFinMessage(const std::string& bytes, const char* pin, const char* ta
     Mask(text, tanText, "TTTTTT");
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        out += c < 0x20 || c >= 0x80 ? '.' : ch;
-        if (ch == '\'')
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // A run of plain characters goes in as it stands.
+        const char* run = p;
+        while (run < end && static_cast<unsigned char>(*run) >= 0x20 && static_cast<unsigned char>(*run) < 0x80 &&
+               *run != '\'')
+            ++run;
+        out.append(p, size_t(run - p));
+        if (run == end)
+            break;
+        out += *run == '\'' ? '\'' : '.';
+        if (*run == '\'')
             out += '\n';
+        p = run + 1;
     }
     return CString(std::move(out));
 }

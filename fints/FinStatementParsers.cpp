@@ -1,46 +1,152 @@
 #include "fints/FinStatementParsers.h"
 
 #include <atomic>
+#include <string_view>
+#include <utility>
 
 #include "fints/CamtParser.h"
 #include "fints/FinStream.h"
 #include "fints/Mt940Parser.h"
+#include "foundation/Datum.h"
 #include "foundation/JsonValue.h"
+#include "foundation/Money.h"
+#include "foundation/Translate.h"
+
+namespace {
+
+constexpr unsigned kMsgCamtUnlesbar = 29382;   // a document that does not read
+constexpr unsigned kMsgOhneDatum = 29383;      // "%s" "%s": a turnover's amount and its date text
+
+bool IsDigits(const CString& text)
+{
+    return !text.IsEmpty() && text.view().find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsLetters(const CString& text)
+{
+    for (const char c : text.view())
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return !text.IsEmpty();
+}
+
+/// \p text without blanks and tabs, in capitals.
+CString Kompakt(const CString& text)
+{
+    CString out = text;
+    out.Remove(' ');
+    out.Remove('\t');
+    out.MakeUpper();
+    return out;
+}
+
+/// Two letters, two check digits, then letters and digits: an IBAN, perhaps
+/// with a currency behind it.
+bool IsIbanForm(const CString& text)
+{
+    const int n = text.GetLength();
+    if (n < 15 || n > 37 || !IsLetters(text.Left(2)) || !IsDigits(text.Mid(2, 2)))
+        return false;
+    for (const char c : text.view())
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+CString OhneNullen(CString digits)
+{
+    digits.TrimLeft('0');
+    return digits;
+}
+
+}  // namespace
+
+bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto)
+{
+    const CString text = Kompakt(genannt);
+    const int slash = text.Find('/');
+    const CString bank = slash < 0 ? CString() : text.Left(slash);
+    CString nummer = slash < 0 ? text : text.Mid(slash + 1);
+    if (IsIbanForm(nummer)) {
+        const CString iban = Kompakt(konto.iban);
+        if (iban.IsEmpty())
+            return false;
+        const CString rest = nummer.Left(iban.GetLength()) == iban ? nummer.Mid(iban.GetLength()) : nummer;
+        return !(rest.IsEmpty() || (rest.GetLength() == 3 && IsLetters(rest)));   // a currency may follow
+    }
+    // A number alone says not which bank's it is.
+    if (slash < 0)
+        return false;
+    if (nummer.GetLength() > 3 && IsLetters(nummer.Right(3)))
+        nummer = nummer.Left(nummer.GetLength() - 3);
+    if (!IsDigits(nummer))
+        return false;
+    const CString eigene = Kompakt(konto.kontonummer);
+    if (IsDigits(eigene) && OhneNullen(nummer) != OhneNullen(eigene))
+        return true;
+    // A bank code is compared, a BIC is not.
+    if (bank.GetLength() != 8 || !IsDigits(bank))
+        return false;
+    bool bekannt = false;
+    for (const CString& blz : konto.bankleitzahlen) {
+        if (blz.GetLength() != 8 || !IsDigits(blz))
+            continue;
+        if (blz == bank)
+            return false;
+        bekannt = true;
+    }
+    return bekannt;
+}
 
 namespace {
 
 // The program's own readers: the camt.052 and MT940 parsers.
 class ProgramParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString& konto, CString& fehler) override
     {
         CamtParser parser;
-        if (!parser.ParseCamt052(xml))
+        konto.Empty();
+        fehler.Empty();
+        if (!parser.ParseCamt052(xml)) {
+            fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
             return false;
+        }
+        // A turnover without a booking date would be passed over unseen.
+        for (int i = 0; i < parser.m_records.GetCount(); ++i) {
+            const XJsonValue& r = parser.m_records.GetAt(i);
+            CDatum datum;
+            if (r["type"].ToString() == "umsatz" && !datum.ParseIso(r["datum"].ToString())) {
+                FormatStringId(fehler, kMsgOhneDatum,
+                               FormatBetragGrouped(r["betrag"].GetInt(), r["waehrung"].ToString()).GetString(),
+                               QuoteForMessage(r["datum"].ToString(), 40).GetString());
+                return false;
+            }
+        }
+        konto = parser.m_iban.IsEmpty() ? parser.m_kontoId : parser.m_iban;
         for (int i = 0; i < parser.m_records.GetCount(); ++i)
             records.Append(parser.m_records.GetAt(i));
         return true;
     }
 
-    bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& out, CString& refusal) override
+    bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& out,
+                    CString& refusal) override
     {
         std::vector<Mt940Satz> records;
         CMt940Parser parser;
+        parser.SetKontoPruefung([&konto](const CString& feld) { return IsAnderesKonto(feld, konto); });
         parser.Parse(statement.Bytes(), records);
         out.clear();
         refusal.Empty();
-        // What would drop a turnover unseen, or cost without bound, refuses
-        // the statement; other damage keeps what could be read.
-        const int fehler = parser.GetFehler();
-        if (fehler == CMt940Parser::FEHLER_ZU_LANG || fehler == CMt940Parser::FEHLER_BETRAG ||
-            fehler == CMt940Parser::FEHLER_SALDO_BETRAG || fehler == CMt940Parser::FEHLER_TAG_GETEILT ||
-            fehler == CMt940Parser::FEHLER_ZU_VIELE_UMSAETZE || fehler == CMt940Parser::FEHLER_ZU_VIELE_SALDEN) {
+        // The bank's statement meets the rules of a statement file: what
+        // cannot be read refuses it whole, and so does another account.
+        if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
             refusal = parser.GetFehlerMeldung();
             return false;
         }
         out.reserve(records.size());
-        for (const Mt940Satz& r : records) {
-            FinUmsatz u;
+        for (Mt940Satz& r : records) {
+            FinUmsatz& u = out.emplace_back();
             u.kind = r.m_kind;
             u.credit = r.m_credit;
             u.date = FormatDatum(r.m_date);
@@ -48,13 +154,12 @@ public:
             u.balance = r.m_balance;
             u.statementNumber = r.m_statementNumber;
             u.bookingCode = r.m_bookingCode;
-            u.payerAccount = r.m_payerAccount;
-            u.payerBankCode = r.m_payerBankCode;
-            u.currency = r.m_currency;
-            u.purpose = r.m_purpose;
-            u.bookingText = r.m_bookingText;
-            u.payerName = r.m_payerName;
-            out.push_back(std::move(u));
+            u.payerAccount = std::move(r.m_payerAccount);
+            u.payerBankCode = std::move(r.m_payerBankCode);
+            u.currency = std::move(r.m_currency);
+            u.purpose = std::move(r.m_purpose);
+            u.bookingText = std::move(r.m_bookingText);
+            u.payerName = std::move(r.m_payerName);
         }
         return !out.empty();
     }

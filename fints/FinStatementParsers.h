@@ -10,21 +10,40 @@
 class FinStream;
 class XJsonValue;
 
+/// The account a statement is fetched for, in the forms a bank names it.
+struct FinAuszugKonto {
+    CString iban;
+    std::vector<CString> bankleitzahlen;   ///< its bank code, and the one its dialog names
+    CString kontonummer;
+};
+
+/// True when \p genannt, the account a statement names (an MT940 field 25
+/// as "bank code/account", "BIC/account" or IBAN, each perhaps followed by
+/// its currency; a camt report's IBAN or other id), is surely another
+/// account than \p konto. Only what can be compared is: an IBAN with the
+/// IBAN; a bank code with the bank code and an account number with the
+/// account number, leading zeros aside. Any other form, or one the account
+/// does not know, names no other account.
+bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto);
+
 class FinStatementParsers {
 public:
     virtual ~FinStatementParsers() = default;
     /// Appends the records of one camt.052 document (\p xml, UTF-8) to the
-    /// array \p records as JSON objects; false when it does not parse.
-    virtual bool ParseCamtDocument(const CString& xml, XJsonValue& records) = 0;
-    /// The records of an MT940 statement in file order: kind, credit, date
-    /// (in the user's date format), amount, balance, statement number,
-    /// booking code, payer account and bank code, currency, purpose,
+    /// array \p records as JSON objects; \p konto gets the account it
+    /// reports (its IBAN, else its other id). False, nothing appended, when
+    /// it cannot be read whole: \p fehler then says why (empty: the XML does
+    /// not read).
+    virtual bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString& konto, CString& fehler) = 0;
+    /// The records of an MT940 statement of \p konto in file order: kind,
+    /// credit, date (in the user's date format), amount, balance, statement
+    /// number, booking code, payer account and bank code, currency, purpose,
     /// booking text and payer name. False when nothing could be read;
-    /// \p refusal then says why when the statement is refused whole (a line
-    /// beyond the reader's cap, an amount or balance beyond what a booking
-    /// holds, a tag cut by a line end, more turnovers or balances than a
-    /// statement file holds), and is empty otherwise.
-    virtual bool ParseMt940(FinStream& statement, std::vector<FinUmsatz>& records, CString& refusal) = 0;
+    /// \p refusal then says why when the statement is refused whole, as a
+    /// statement file is: whatever the reader cannot read in it, and a
+    /// field 25 that names another account. Empty otherwise.
+    virtual bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                            CString& refusal) = 0;
 };
 
 /// The readers the client uses unless it is given others: the program's

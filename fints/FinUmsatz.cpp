@@ -1,25 +1,34 @@
 #include "fints/FinUmsatz.h"
 
 #include <new>
+#include <utility>
 
 void FinUmsatzArray::Init()
 {
     balance = 0;
     count = 0;
-    records.reset();
+    records = std::vector<FinUmsatz>();
 }
 
 bool FinUmsatzArray::Resize(int n)
 {
-    records.reset();
+    records = std::vector<FinUmsatz>();
     count = 0;
     if (n <= 0)
         return true;
     try {
-        records = std::make_unique<FinUmsatz[]>(static_cast<size_t>(n));
+        records.resize(static_cast<size_t>(n));
     } catch (const std::bad_alloc&) {
+        records = std::vector<FinUmsatz>();
         return false;
     }
     count = n;
     return true;
+}
+
+void FinUmsatzArray::Take(std::vector<FinUmsatz>& taken)
+{
+    records = std::move(taken);
+    taken = std::vector<FinUmsatz>();
+    count = static_cast<int32_t>(records.size());
 }

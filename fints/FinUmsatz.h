@@ -3,7 +3,7 @@
 // statement fetch, which the bank-accounts pages turn into their own
 // transactions. Amounts are signed hundredths.
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -40,10 +40,13 @@ public:
     /// when memory runs out.
     bool Resize(int n);
     void Free() { Resize(0); }
-    FinUmsatz& operator[](int i) { return records[i]; }
-    const FinUmsatz& operator[](int i) const { return records[i]; }
+    /// The records become \p taken, which is left empty: a statement read
+    /// is kept without a copy.
+    void Take(std::vector<FinUmsatz>& taken);
+    FinUmsatz& operator[](int i) { return records[size_t(i)]; }
+    const FinUmsatz& operator[](int i) const { return records[size_t(i)]; }
 
     int32_t balance = 0;   ///< the balance of the balance query, 0 when none
     int32_t count = 0;
-    std::unique_ptr<FinUmsatz[]> records;
+    std::vector<FinUmsatz> records;
 };

@@ -1,12 +1,14 @@
 #include "fints/Mt940Parser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Translate.h"
 
@@ -24,6 +26,7 @@ constexpr unsigned kMt940MsgSaldoBetrag = 29310;  // the running balance after a
 constexpr unsigned kMt940MsgZuLang = 29311;       // a line or field beyond the cap
 constexpr unsigned kMt940MsgZuVieleUmsaetze = 29331;  // more turnovers than kMaxUmsaetze
 constexpr unsigned kMt940MsgZuVieleSalden = 29332;    // more balances than that
+constexpr unsigned kMt940MsgAnderesKonto = 29380;     // field 25 names another account than the one fetched
 
 }  // namespace
 
@@ -80,11 +83,31 @@ int CMt940Parser::LineAt(size_t offset) const
     return line;
 }
 
+size_t CMt940Parser::BlankLineEnd(size_t from) const
+{
+    if (from >= m_size)
+        return std::string::npos;
+    size_t p = from;
+    while (p < m_size && (m_data[p] == ' ' || m_data[p] == '\t'))
+        ++p;
+    if (p == m_size)
+        return m_size;
+    if (p + 1 < m_size && m_data[p] == m_s0 && m_data[p + 1] == m_s1)
+        return p + 2;
+    return std::string::npos;
+}
+
 bool CMt940Parser::ReadLine(CString& line)
 {
     line.Empty();
     m_textStart = m_pos;
     m_ersteZeile = -1;
+    // A line of blanks or tabs alone is an empty line, skipped on its own:
+    // joined, it would hide a tag cut below it.
+    if (const size_t end = BlankLineEnd(m_pos); end != std::string::npos) {
+        m_pos = end;
+        return true;
+    }
     bool any = false;
     for (;;) {
         if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
@@ -98,7 +121,14 @@ bool CMt940Parser::ReadLine(CString& line)
             return any;
         any = true;
         if (c != static_cast<unsigned char>(m_s0)) {
-            line += static_cast<char>(c);
+            // The bytes up to the next separator go in at once, no more
+            // than one beyond the cap.
+            const char* from = m_data + m_pos - 1;
+            const size_t most = std::min(m_size - (m_pos - 1), kMaxZeile + 1 - size_t(line.GetLength()));
+            const void* s0 = std::memchr(from, m_s0, most);
+            const size_t n = s0 ? size_t(static_cast<const char*>(s0) - from) : most;
+            line.Append(from, int(n));
+            m_pos += n - 1;
             continue;
         }
         const int c2 = Get();
@@ -158,15 +188,12 @@ bool CMt940Parser::ReadLine(CString& line)
             line += static_cast<char>(c4);
             continue;
         }
-        if (c3 == static_cast<unsigned char>(m_s0)) {
-            // An empty line ends the field too; joining across it would
-            // swallow the next statement.
-            const size_t afterS0 = m_pos;
-            if (Get() == static_cast<unsigned char>(m_s1)) {
-                m_pos = behind;
-                return true;
-            }
-            m_pos = afterS0;
+        // An empty line ends the field too, as does one of blanks or tabs
+        // alone; joining across it would swallow the next statement or a
+        // tag cut below it.
+        if (BlankLineEnd(behind) != std::string::npos) {
+            m_pos = behind;
+            return true;
         }
         join();
         line += static_cast<char>(c3);
@@ -391,12 +418,19 @@ std::string WithCrLf(const char* data, size_t size)
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
+        // A run of plain bytes goes in as it stands.
+        size_t plain = i;
+        while (plain < size && static_cast<unsigned char>(data[plain]) >= 0x20)
+            ++plain;
+        out.append(data + i, plain - i);
+        if ((i = plain) == size)
+            break;
         const char c = data[i];
         if (c == '\r' && (i + 1 == size || data[i + 1] != '\n'))
             continue;
         if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
             out += '\r';
-        const bool control = static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n';
+        const bool control = c != '\r' && c != '\n';
         out += control ? ' ' : c;
     }
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
@@ -440,6 +474,10 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         m_size = 0;
         return 0;
     }
+    // Room for the records the lines promise, so that they are not moved
+    // as the list grows (the limit bounds it).
+    records.reserve(size_t(std::min(pruefung.GetUmsatzfelder(), kMaxUmsaetze + 1)) +
+                    size_t(std::min(pruefung.GetSaldofelder(), kMaxUmsaetze + 1)));
     if (m_data[0] == '@') {
         m_s0 = m_s1 = '@';
     } else {
@@ -456,8 +494,9 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     bool statementOpen = false;   // an opening balance without its closing one
     bool pendingUmsatz = false;   // a turnover field still waiting for its details
     bool umsatzFeld = false;      // a turnover field (read or not) since the last record
-    // The records of the statement being read: an interim report's are dropped.
-    std::vector<Mt940Satz> block;
+    // Where the statement being read begins among the records: an interim
+    // report's are dropped again.
+    size_t blockStart = 0;
     bool interim = false;
     bool ohneSaldo = false;       // a turnover came before the opening balance
     CString ohneSaldoText;
@@ -504,7 +543,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             running = current.m_balance;
         }
         if (keep)
-            block.push_back(current);
+            records.push_back(std::move(current));
         current.Clear();
         pendingUmsatz = false;
         umsatzFeld = false;
@@ -518,12 +557,11 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         if (interim) {
             ++m_zwischenberichte;
             statementOpen = false;
-        } else {
-            if (ohneSaldo)
-                SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
-            records.insert(records.end(), std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+            records.erase(records.begin() + std::ptrdiff_t(blockStart), records.end());
+        } else if (ohneSaldo) {
+            SetFehler(FEHLER_OHNE_SALDO, ohneSaldoText, ohneSaldoAt);
         }
-        block.clear();
+        blockStart = records.size();
         interim = false;
         ohneSaldo = false;
         opened = false;
@@ -532,13 +570,22 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         SetFehler(outOfRange ? FEHLER_BETRAG : fehler, value, m_fieldStart);
     };
 
+    // Where the field read last begins: a statement that ends without its
+    // closing balance ends there.
+    size_t letztesFeld = 0;
+    const auto ohneSchluss = [&] {
+        SetFehler(FEHLER_UNVOLLSTAENDIG, CString(), letztesFeld);
+        statementOpen = false;
+    };
     while (!genug && ReadTag(tag, tagText, value)) {
         bool outOfRange = false;
         switch (tag) {
         case 20:
-            // A new statement or report.
-            if (!block.empty() || pendingUmsatz || interim)
+            // A new statement or report: the one before must have ended.
+            if (records.size() > blockStart || pendingUmsatz || interim)
                 endStatement();
+            if (statementOpen)
+                ohneSchluss();
             opened = false;
             break;
         case 13:
@@ -548,6 +595,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             break;
         case 25:
             ParseKonto(value, account, bankCode);
+            if (m_anderesKonto && m_anderesKonto(value))
+                SetFehler(FEHLER_ANDERES_KONTO, value, m_fieldStart);
             break;
         case 28:
         {
@@ -561,6 +610,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             // Field 86 is optional: a turnover without it still counts.
             if (pendingUmsatz)
                 complete(Mt940Satz::KIND_UMSATZ);
+            if (tag == 60 && statementOpen)
+                ohneSchluss();
             if (ParseSaldo(value, current, &outOfRange)) {
                 if (!current.m_date.IsSet() || !IsCurrencyCode(current.m_currency))
                     SetFehler(FEHLER_SALDO, value, m_fieldStart);  // kept, but the statement is damaged
@@ -606,9 +657,12 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         default:
             break;  // 21, 64, 65 ...
         }
+        letztesFeld = m_fieldStart;
     }
     if (!genug)
         endStatement();
+    else
+        records.erase(records.begin() + std::ptrdiff_t(blockStart), records.end());   // the statement it stopped in
     if (m_atEnd && statementOpen)
         SetFehler(FEHLER_UNVOLLSTAENDIG, "", m_size >= 2 ? m_size - 2 : 0);   // the last line
     m_data = nullptr;
@@ -706,6 +760,7 @@ CString CMt940Parser::GetFehlerMeldung() const
     case FEHLER_TAG_GETEILT: FormatStringId(grund, kMt940MsgFeld, zitat.GetString()); break;
     case FEHLER_ZU_VIELE_UMSAETZE: FormatStringId(grund, kMt940MsgZuVieleUmsaetze); break;
     case FEHLER_ZU_VIELE_SALDEN: FormatStringId(grund, kMt940MsgZuVieleSalden); break;
+    case FEHLER_ANDERES_KONTO: FormatStringId(grund, kMt940MsgAnderesKonto, zitat.GetString()); break;
     default: FormatStringId(grund, kMt940MsgEnde); break;
     }
     CString meldung;

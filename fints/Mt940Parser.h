@@ -16,8 +16,10 @@
 // statement records.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/Datum.h"
@@ -57,7 +59,7 @@ public:
         FEHLER_ZEILE = 1,        // a line that is no field (GetFehlerText: the line)
         FEHLER_SALDO = 2,        // a balance field that cannot be read (the value)
         FEHLER_UMSATZ = 3,       // a turnover field that cannot be read (the value)
-        FEHLER_UNVOLLSTAENDIG = 4,  // the stream ends before the closing balance
+        FEHLER_UNVOLLSTAENDIG = 4,  // a statement ends before its closing balance (at its last field)
         FEHLER_BETRAG = 5,       // an amount or balance beyond 32-bit hundredths (the value)
         FEHLER_OHNE_SALDO = 6,   // a turnover before its statement's opening balance (the value)
         FEHLER_SALDO_BETRAG = 7, // the running balance after a turnover beyond 32-bit hundredths (its value)
@@ -65,6 +67,7 @@ public:
         FEHLER_TAG_GETEILT = 9,  // a field's tag cut by a line end (the line where it begins): the parse stops
         FEHLER_ZU_VIELE_UMSAETZE = 10,  // a turnover beyond kMaxUmsaetze (its value): the parse stops
         FEHLER_ZU_VIELE_SALDEN = 11,    // a balance beyond kMaxUmsaetze (its value): the parse stops
+        FEHLER_ANDERES_KONTO = 12,      // field 25 names another account (its value), see SetKontoPruefung
     };
 
     /// The longest line or field read, in bytes: the CSV reader's line cap.
@@ -95,6 +98,15 @@ public:
         return Parse(data.data(), data.size(), records);
     }
 
+    /// Each field 25 of the next Parse is given to \p anderesKonto: true
+    /// makes it a problem (FEHLER_ANDERES_KONTO), so that a statement of
+    /// another account than the one asked for is not read as its own. None
+    /// by default: a file names whatever account it holds.
+    void SetKontoPruefung(std::function<bool(const CString& feld25)> anderesKonto)
+    {
+        m_anderesKonto = std::move(anderesKonto);
+    }
+
     /// The first problem of the last Parse, or the one that ended it before
     /// the stream's end (a cut tag, a record beyond kMaxUmsaetze);
     /// FEHLER_KEINER when the stream was read to its end and every
@@ -107,17 +119,20 @@ public:
     /// the value quoted without mark-up. Empty without a problem.
     CString GetFehlerMeldung() const;
     /// The line (from 1) where the field that caused it begins; for a
-    /// truncated file the last line.
+    /// statement that ends without its closing balance where its last field
+    /// begins, or the stream's last line when the stream ends there.
     int GetFehlerZeile() const { return m_fehlerZeile; }
     /// The interim reports (MT942) of the last Parse, left out of the records.
     int GetZwischenberichte() const { return m_zwischenberichte; }
 
     /// One field of the stream, continuation lines joined without the
-    /// separator. False when nothing was left to read. A field that grows
-    /// beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
+    /// separator; an empty line, or one of blanks or tabs alone, ends it and
+    /// is read as an empty field. False when nothing was left to read. A
+    /// field that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
-    /// value. Empty lines and "-" lines are skipped. False at the end of
+    /// value. Empty lines (a line of blanks or tabs alone is one) and "-"
+    /// lines are skipped. False at the end of
     /// the stream or at a line that is no field, one with a tag that
     /// GetMt940Tag refuses too, and one whose tag runs over a line end
     /// (":6" and "1:..." on the next line): a field's tag stands whole at
@@ -138,6 +153,10 @@ public:
 
 private:
     int Get();
+    /// Where the line from \p from ends, behind its separator, when it holds
+    /// nothing but blanks and tabs (or nothing); npos for any other line
+    /// and at the end of the stream.
+    size_t BlankLineEnd(size_t from) const;
     void SetFehler(int fehler, const CString& text, size_t offset);
     /// Lines before \p offset of the stream (from 1).
     int LineAt(size_t offset) const;
@@ -160,6 +179,7 @@ private:
     int m_fehlerZeile = 0;
     int m_zwischenberichte = 0;
     std::string m_buffer;       // the stream with its line ends made CR LF
+    std::function<bool(const CString&)> m_anderesKonto;
 };
 
 /// Watches the lines of a statement given in pieces, so that a reader can

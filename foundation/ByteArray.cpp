@@ -1,7 +1,7 @@
 #include "foundation/ByteArray.h"
 
 #include <algorithm>
-
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -66,28 +66,26 @@ void ByteArray::AppendReversed(const void* bytes, int count)
 CString ByteArray::ToBase64Text() const
 {
     try {
-        std::string out;
+        // Written in place: a FinTS message of many megabytes goes through here.
         const std::vector<BYTE>& v = vec();
-        out.reserve((v.size() + 2) / 3 * 4);
+        const BYTE* in = v.data();
+        const size_t size = v.size();
+        std::string out((size + 2) / 3 * 4, '=');
+        char* o = out.data();
         size_t i = 0;
-        for (; i + 2 < v.size(); i += 3) {
-            const uint32_t n = (v[i] << 16) | (v[i + 1] << 8) | v[i + 2];
-            out += kBase64[n >> 18];
-            out += kBase64[(n >> 12) & 63];
-            out += kBase64[(n >> 6) & 63];
-            out += kBase64[n & 63];
+        for (; i + 2 < size; i += 3, o += 4) {
+            const uint32_t n = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+            o[0] = kBase64[n >> 18];
+            o[1] = kBase64[(n >> 12) & 63];
+            o[2] = kBase64[(n >> 6) & 63];
+            o[3] = kBase64[n & 63];
         }
-        if (i + 1 == v.size()) {
-            const uint32_t n = v[i] << 16;
-            out += kBase64[n >> 18];
-            out += kBase64[(n >> 12) & 63];
-            out += "==";
-        } else if (i + 2 == v.size()) {
-            const uint32_t n = (v[i] << 16) | (v[i + 1] << 8);
-            out += kBase64[n >> 18];
-            out += kBase64[(n >> 12) & 63];
-            out += kBase64[(n >> 6) & 63];
-            out += '=';
+        if (i < size) {   // one or two bytes left: "=" pads the rest
+            const uint32_t n = (in[i] << 16) | (i + 1 < size ? in[i + 1] << 8 : 0);
+            o[0] = kBase64[n >> 18];
+            o[1] = kBase64[(n >> 12) & 63];
+            if (i + 1 < size)
+                o[2] = kBase64[(n >> 6) & 63];
         }
         return CString(std::move(out));
     } catch (const std::bad_alloc&) {
@@ -99,27 +97,34 @@ bool ByteArray::FromBase64(const char* text)
 {
     RemoveAll();
     try {
+        // Written in place, into room for the most the text can hold.
+        const char* p = text ? text : "";
+        std::vector<BYTE>& bytes = vec();
+        bytes.resize(std::strlen(p) / 4 * 3 + 2);
+        BYTE* o = bytes.data();
         uint32_t group = 0;
         int have = 0;
-        for (const char* p = text ? text : ""; *p; ++p) {
+        for (; *p; ++p) {
             const int v = Base64Value(static_cast<unsigned char>(*p));
             if (v < 0)
                 continue;  // padding, blanks, line breaks and strays
             group = (group << 6) | static_cast<uint32_t>(v);
             if (++have == 4) {
-                vec().push_back(static_cast<BYTE>(group >> 16));
-                vec().push_back(static_cast<BYTE>(group >> 8));
-                vec().push_back(static_cast<BYTE>(group));
+                o[0] = static_cast<BYTE>(group >> 16);
+                o[1] = static_cast<BYTE>(group >> 8);
+                o[2] = static_cast<BYTE>(group);
+                o += 3;
                 group = 0;
                 have = 0;
             }
         }
         if (have == 2) {
-            vec().push_back(static_cast<BYTE>(group >> 4));
+            *o++ = static_cast<BYTE>(group >> 4);
         } else if (have == 3) {
-            vec().push_back(static_cast<BYTE>(group >> 10));
-            vec().push_back(static_cast<BYTE>(group >> 2));
+            *o++ = static_cast<BYTE>(group >> 10);
+            *o++ = static_cast<BYTE>(group >> 2);
         }
+        bytes.resize(size_t(o - bytes.data()));
     } catch (const std::bad_alloc&) {
         RemoveAll();
         return false;

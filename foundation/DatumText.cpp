@@ -84,6 +84,26 @@ bool IsIsoShape(std::string_view text)
     return text.size() == 10 && text[4] == '-' && text[7] == '-';
 }
 
+// "dd.mm.yyyy" of digits with a year from 1000 on: the form the program
+// writes itself, which a reader meets for every row of a statement.
+bool IsDottedShape(std::string_view text)
+{
+    if (text.size() != 10 || text[2] != '.' || text[5] != '.' || text[6] == '0')
+        return false;
+    for (const size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+int DottedPart(std::string_view text, size_t from, size_t count)
+{
+    int value = 0;
+    for (size_t i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
 // The separator of user-format and CSV dates.
 char UserSeparator(std::string_view text)
 {
@@ -245,6 +265,11 @@ bool CDatum::Parse(const char* text)
     // a failure, not as the old date being "parsed".
     if (IsIsoShape(whole))
         return ParseIso(text);
+    // Read as the dotted form below reads it, without splitting it first.
+    if (IsDottedShape(whole)) {
+        const int day = DottedPart(whole, 0, 2), month = DottedPart(whole, 3, 2), year = DottedPart(whole, 6, 4);
+        return !Refused(day, month, year) && SetDate(day, month, year);
+    }
     whole = whole.substr(0, 78);
     const CDatum today = GetToday();
 

@@ -1441,16 +1441,29 @@ TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
 // damaged where that tag first stands (":6l:" continues the field before
 // it, which then cannot be read), under a tag cut by a line end, which no
 // line begins with, as damaged where the first cut tag begins (after an
-// empty line, where the parser would have joined it whole).
+// empty line, or one of blanks or tabs alone, where the parser would have
+// joined it whole). The same in a file of three turnovers, where such a
+// line after the second turnover's details hid the third in them.
 TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
 {
     CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
     const std::string voll = LimitMt940(kMaxAuszugUmsaetze + 1, "\r\n");
+    // Three turnovers, lines ending in \p eol; the third's tag is \p tag.
+    const auto drei = [](const std::string& tag, const std::string& eol) {
+        std::string s;
+        for (const char* line : {":20:STARTUMSE", ":25:10020030/1234567", ":28C:1", ":60F:C250101EUR0,00",
+                                 ":61:250101C1,00NMSC", ":86:166?20Zweck 1?32Name 1", ":61:250102C2,00NMSC",
+                                 ":86:166?20Zweck 2?32Name 2"})
+            s += line + eol;
+        return s + tag + "250103C3,00NMSC" + eol + ":86:166?20Zweck 3?32Name 3" + eol + ":62F:C250103EUR6,00" + eol +
+               "-" + eol;
+    };
     struct Case {
         const char* tag;
         UINT grund;       // 29330 names the file, the others a line
         int zeile;
         const char* wert;
+        const char* eol = nullptr;   // the file of three turnovers with these line ends
     };
     const Case kCases[] = {
         {":61:", 29330, 0, ""},
@@ -1460,10 +1473,19 @@ TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
         {":6l:", 29953, 4, "C250101EUR0,00:6l:250101C1,00NMSC"},
         {"\r\n:6\r\n1:", 29952, 6, ":6"},
         {"\r\n:61\r\n:", 29952, 6, ":61"},
+        {" \r\n:6\r\n1:", 29952, 6, ":6"},
+        {"\t\r\n:61\r\n:", 29952, 6, ":61"},
+        {" \r\n:6\r\n1:", 29952, 10, ":6", "\r\n"},
+        {"\t\r\n:6\r\n1:", 29952, 10, ":6", "\r\n"},
+        {" \t \r\n:61\r\n:", 29952, 10, ":61", "\r\n"},
+        {"\r\n\t\r\n:6\r\n1:", 29952, 11, ":6", "\r\n"},
+        {" \n:6\n1:", 29952, 10, ":6", "\r\n"},
+        {"\t\t\n:6\n1:", 29952, 10, ":6", "\n"},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.tag);
-        const CString path = WriteFile("jahresauszug.sta", LimitReplaced(voll, ":61:", c.tag));
+        SCOPED_TRACE(std::string(c.tag) + (c.eol ? ", three turnovers" : ""));
+        const CString path =
+            WriteFile("jahresauszug.sta", c.eol ? drei(c.tag, c.eol) : LimitReplaced(voll, ":61:", c.tag));
         const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
         EXPECT_FALSE(Run(mt, path));
         CString grund, zeile, want;

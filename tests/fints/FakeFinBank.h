@@ -85,7 +85,9 @@ public:
     std::vector<std::pair<std::string, std::string>> media = {{"Karte 1234", "G"}};
     bool scaOnInit = false;       // a two-step login needs a TAN
     std::string statementFormat = "940";
-    std::vector<std::string> pages;  // MT940 text or camt.052 documents, one per page
+    /// MT940 text or camt.052 documents, one page each; a camt page holds
+    /// several documents when '\f' separates them.
+    std::vector<std::string> pages;
     std::string saldo = "C:1234,56:EUR:20250314";
     std::string flickerCode = "0248801876543211012345678900515,00";
     std::string expectedTan = "123456";
@@ -346,11 +348,18 @@ private:
                     + std::to_string(page + 1) + "'";
         else
             inner = Hirmg("0010", "Nachricht entgegengenommen.") + "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
-        if (camt)
+        if (camt) {
+            std::string documents;
+            for (size_t from = 0; from <= pages[page].size();) {
+                const size_t end = std::min(pages[page].find('\f', from), pages[page].size());
+                documents += (from ? ":" : "") + FinBinary(pages[page].substr(from, end - from));
+                from = end + 1;
+            }
             inner += "HICAZ:5:1:3+" + iban + ":" + bic + "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+"
-                     + FinBinary(pages[page]) + "'";
-        else
+                     + documents + "'";
+        } else {
             inner += "HIKAZ:5:6:3+" + FinBinary(pages[page]) + "'";
+        }
         const bool tan = page == 0 && NeedsTan(r, camt ? "HKCAZ" : "HKKAZ");
         return Reply(r, tan ? AskTan(r, inner) : inner);
     }

@@ -5,6 +5,7 @@
 #include "fints/FinStatementParsers.h"
 #include "fints/FinVariableTable.h"
 #include "foundation/JsonValue.h"
+#include "foundation/Translate.h"
 #include "tests/fints/FinTestMessages.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ namespace {
 // follows it.
 class CountingCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString&, CString&) override
     {
         if (xml.Find("<Document") < 0)
             return false;
@@ -235,7 +236,10 @@ public:
         }
         return true;
     }
-    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&, CString&) override { return false; }
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    {
+        return false;
+    }
 };
 
 } // namespace
@@ -247,16 +251,36 @@ TEST_F(FinReplies, CamtPagesCollectOneArray)
     t.SetInt("hkcaz", 3);
     t.SetText("umsatzformat", "camt");
     const std::string page1 = "HIRMG:2:2+3060::W'HIRMS:3:2:3+3040::Weitere:NEXT'HICAZ:4:1:3+DE02:BIC+urn+" +
-                              FinBinary("<Document><Ntry>100</Ntry><Ntry>200</Ntry></Document>") + ":" +
-                              FinBinary("kaputt") + "'";
+                              FinBinary("<Document><Ntry>100</Ntry></Document>") + ":" +
+                              FinBinary("<Document><Ntry>200</Ntry></Document>") + "'";
     ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, page1));
     EXPECT_EQ(t.GetText("aufsetzpunkt"), "NEXT");
+    EXPECT_EQ(t.GetText("umsatzfehler"), "");
     ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze,
                     "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + FinBinary("<Document><Ntry>300</Ntry></Document>") + "'"));
     XJsonValue all;
     ASSERT_TRUE(all.Parse(t.GetText("umsatz").GetString()));
     ASSERT_EQ(all.GetCount(), 3);
     EXPECT_EQ(all.GetAt(2)["betrag"].GetInt(), 300);
+    EXPECT_EQ(t.GetText("umsatzformat"), "camt");
+}
+
+// A document of a page that does not read is named, with its place on the
+// page, for the fetch to refuse the statement; none of the page's records
+// is kept, whatever read before it.
+TEST_F(FinReplies, CamtDocumentThatDoesNotReadIsNamed)
+{
+    CountingCamt camt;
+    parser.parsers = &camt;
+    t.SetInt("hkcaz", 3);
+    t.SetText("umsatzformat", "camt");
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze,
+                    "HIRMG:2:2+3060::W'HIRMS:3:2:3+3040::Weitere:NEXT'HICAZ:4:1:3+DE02:BIC+urn+" +
+                        FinBinary("<Document><Ntry>100</Ntry></Document>") + ":" + FinBinary("<Ntry>200</Ntry>") +
+                        ":" + FinBinary("<Document><Ntry>300</Ntry></Document>") + "'"));
+    EXPECT_EQ(t.GetText("umsatzfehler"), LoadStringId(29382));
+    EXPECT_EQ(t.GetInt("umsatzbericht"), 2);
+    EXPECT_EQ(t.GetText("umsatz"), "");
     EXPECT_EQ(t.GetText("umsatzformat"), "camt");
 }
 

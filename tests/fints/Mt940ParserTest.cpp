@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fints/Mt940Parser.h"
+#include "foundation/Translate.h"
 
 namespace {
 
@@ -264,17 +265,27 @@ TEST(Mt940Parser, TurnoverWithoutDetailsIsKept)
     EXPECT_EQ(r[2].m_purpose, "Zweite");
 }
 
+// Damage is reported with the value at fault; a statement that ends without
+// its closing balance, whether a new statement or only a new opening
+// balance follows, where its last field begins.
 TEST(Mt940Parser, DamagedStreamsAreReported)
 {
     std::string truncated = kZweiAuszuege.substr(0, kZweiAuszuege.find(":86:166"));
     std::string cutBalance = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130") + 11);
     std::string junk = kZweiAuszuege;
     junk.insert(junk.find("-\r\n") + 3, "Seite 2 von 3\r\n");
+    const std::string ohneSchluss = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                    kZweiAuszuege.substr(kZweiAuszuege.find(":20:", 10));
+    const std::string ohneNeuen = kZweiAuszuege.substr(0, kZweiAuszuege.find(":62F:C231130EUR2349,75")) +
+                                  kZweiAuszuege.substr(kZweiAuszuege.find(":60F:C231130"));
+    const std::string zwischen = kZweiAuszuege + Crlf({":20:STARTDISP", ":25:10020030/0001234567", ":28C:00003/001",
+                                                       ":34F:EUR0,00", ":13D:2312011200+0100", ":90D:0EUR0,00"});
     struct Case {
         const char* what;
         std::string text;
         int fehler;
         const char* fehlerText;
+        int zeile = -1;   // -1: not looked at
     };
     const Case kCases[] = {
         {"cut after a turnover", truncated, CMt940Parser::FEHLER_UNVOLLSTAENDIG, ""},
@@ -286,6 +297,9 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
                                                  ":62F:C231130EUR1,00"}),
          CMt940Parser::FEHLER_UMSATZ, "231130D1,00XMSC"},
         {"a field with an empty value", Crlf({":20:", ":60F:C231129EUR1,00"}), CMt940Parser::FEHLER_ZEILE, ":20:"},
+        {"no closing balance before the next statement", ohneSchluss, CMt940Parser::FEHLER_UNVOLLSTAENDIG, "", 10},
+        {"no closing balance before the next opening one", ohneNeuen, CMt940Parser::FEHLER_UNVOLLSTAENDIG, "", 10},
+        {"whole, an interim report after it", zwischen, CMt940Parser::FEHLER_KEINER, "", 0},
     };
     for (const Case& c : kCases) {
         CMt940Parser parser;
@@ -293,7 +307,36 @@ TEST(Mt940Parser, DamagedStreamsAreReported)
         parser.Parse(c.text, r);
         EXPECT_EQ(parser.GetFehler(), c.fehler) << c.what;
         EXPECT_EQ(parser.GetFehlerText(), c.fehlerText) << c.what;
+        if (c.zeile >= 0)
+            EXPECT_EQ(parser.GetFehlerZeile(), c.zeile) << c.what;
     }
+}
+
+// Asked to, the parser checks every field 25 against the account it is
+// read for: one naming another is a problem where it stands. A file's own
+// account is never checked.
+TEST(Mt940Parser, AnotherAccountIsAProblemWhenAsked)
+{
+    std::string text = kZweiAuszuege;
+    text.replace(text.find(":25:", text.find("-\r\n")), 23, ":25:10020030/7654321");
+    const auto anderes = [](const CString& feld) { return feld != "10020030/0001234567"; };
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.SetKontoPruefung(anderes);
+    parser.Parse(kZweiAuszuege, r);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_KEINER);
+    parser.Parse(text, r);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_ANDERES_KONTO);
+    EXPECT_EQ(parser.GetFehlerZeile(), 14);
+    EXPECT_EQ(parser.GetFehlerText(), "10020030/7654321");
+    CString grund, want;
+    FormatStringId(grund, 29380, "10020030/7654321");
+    FormatStringId(want, 29957, 14, grund.GetString());
+    EXPECT_EQ(parser.GetFehlerMeldung(), want);
+
+    CMt940Parser datei;
+    datei.Parse(text, r);
+    EXPECT_EQ(datei.GetFehler(), CMt940Parser::FEHLER_KEINER);
 }
 
 TEST(Mt940Parser, StatementNotesAreNoTurnovers)
@@ -638,6 +681,30 @@ TEST(Mt940Parser, ATagCutByALineEndIsNoField)
          ":6", 0},
         {"the value on the next line", kopf + ":61:\r\n231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_KEINER, 0, "",
          1},
+        // A line of blanks or tabs alone is an empty line: the cut tag below
+        // it is not joined to the field above.
+        {"after a line of one blank", kopf + " \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        {"after a tab", kopf + "\t\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6",
+         0},
+        {"after blanks and a tab", kopf + " \t  \r\n:61\r\n:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":61", 0},
+        {"after an empty line and a blank one", kopf + "\r\n \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 0},
+        {"after a turnover's details and a blank line",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A?32ERSTER", "  ", ":6", "1:231130C3,00NMSC"}) + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 7, ":6", 1},
+        {"a blank line ending in LF alone", ":20:X\n:60F:C231129EUR1,00\n \n:6\n1:231130C1,00NMSC\n:86:166?20A\n"
+         ":62F:C231130EUR2,00\n", CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0},
+        {"a blank line with a CR that ends no line", kopf + " \r \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        {"a tab line between \"@@\"",
+         "@@:20:X@@:60F:C231129EUR1,00@@\t @@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@",
+         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        // Between whole fields, and at the end, such a line changes nothing.
+        {"blank lines between whole fields",
+         kopf + Crlf({":61:231130C1,00NMSC", " ", ":86:166?20A", "\t", ":62F:C231130EUR2,00", "-", " \t"}),
+         CMt940Parser::FEHLER_KEINER, 0, "", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,9 @@
 // a cancel stops cleanly; refusals, a wrong PIN and a bank that never
 // answers end in the banking error dialog with nothing half imported; a
 // new synchronisation reports the bank's answer.
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -27,6 +29,7 @@
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FlickerCode.h"
+#include "foundation/Money.h"
 #include "foundation/Today.h"
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
@@ -64,11 +67,87 @@ std::string LimitMt940Page(int first, int count)
     std::string page;
     page.reserve(size_t(count) * 56 + 200);
     page = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n:60F:C250311EUR1000,00\r\n";
-    for (int i = first; i < first + count; ++i)
-        page += ":61:2503110311CR0,01NMSCNONREF\r\n:86:166?20Nr " + std::to_string(i) + "\r\n";
+    char nr[16];
+    for (int i = first; i < first + count; ++i) {
+        page += ":61:2503110311CR0,01NMSCNONREF\r\n:86:166?20Nr ";
+        page.append(nr, std::to_chars(nr, nr + sizeof nr, i).ptr);   // no text made per turnover
+        page += "\r\n";
+    }
     const int cents = 100000 + count;
     return page + ":62F:C250311EUR" + std::to_string(cents / 100) + "," + std::to_string(100 + cents % 100).substr(1) +
            "\r\n-\r\n";
+}
+
+/// Page \p seite (from 1) of a statement of five credits a page: turnover
+/// n of n,00 EUR on 1x March 2025 ("Rechnung n" from "Kunde n"); field 25
+/// names the account as \p konto25.
+std::string FuenfMt940(int seite, const std::string& konto25 = "10099901/0001234567")
+{
+    const std::string tag = "2503" + std::to_string(10 + seite);
+    std::string s = ":20:STARTUMSE\r\n:25:" + konto25 + "\r\n:28C:0000" + std::to_string(seite) + "/001\r\n:60F:C" +
+                    tag + "EUR1000,00\r\n";
+    int summe = 0;
+    for (int n = seite * 5 - 4; n <= seite * 5; ++n) {
+        s += ":61:" + tag + tag.substr(2) + "CR" + std::to_string(n) + ",00NMSCNONREF\r\n:86:166?00GUTSCHRIFT?20Rechnung " +
+             std::to_string(n) + "?32Kunde " + std::to_string(n) + "\r\n";
+        summe += n;
+    }
+    return s + ":62F:C" + tag + "EUR" + std::to_string(1000 + summe) + ",00\r\n-\r\n";
+}
+
+/// The same turnovers as camt.052 entries: entry \p n, or without a
+/// booking date.
+std::string CamtEntry(int n, int seite, bool mitDatum = true)
+{
+    const std::string nr = std::to_string(n);
+    return "<Ntry><Amt Ccy=\"EUR\">" + nr + ".00</Amt><CdtDbtInd>CRDT</CdtDbtInd>" +
+           (mitDatum ? "<BookgDt><Dt>2025-03-" + std::to_string(10 + seite) + "</Dt></BookgDt>" : std::string()) +
+           "<AddtlNtryInf>GUTSCHRIFT</AddtlNtryInf><NtryDtls><TxDtls><Refs><EndToEndId>RE-" + nr +
+           "</EndToEndId></Refs><BkTxCd><Prtry><Cd>NTRF+166+00900</Cd></Prtry></BkTxCd><RltdPties><Dbtr><Pty><Nm>Kunde " +
+           nr + "</Nm></Pty></Dbtr><DbtrAcct><Id><IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct></RltdPties>"
+           "<RmtInf><Ustrd>Rechnung " + nr + "</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>\n";
+}
+
+/// A camt.052 report of the turnovers \p first to \p last of page \p seite
+/// for the account \p id (its Acct/Id); \p ohneDatum: that one has no
+/// booking date.
+std::string CamtBericht(int seite, int first, int last, const std::string& id = "<IBAN>DE02100999010001234567</IBAN>",
+                        int ohneDatum = 0)
+{
+    const std::string datum = "2025-03-" + std::to_string(10 + seite);
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>"
+                    "<GrpHdr><MsgId>052-" + std::to_string(seite) + "</MsgId></GrpHdr><Rpt><Id>" + std::to_string(seite) +
+                    "</Id><Acct><Id>" + id + "</Id></Acct>\n"
+                    "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1000.00</Amt>"
+                    "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>" + datum + "</Dt></Dt></Bal>\n";
+    for (int n = first; n <= last; ++n)
+        s += CamtEntry(n, seite, n != ohneDatum);
+    return s + "</Rpt></BkToCstmrAcctRpt></Document>\n";
+}
+
+/// \p text up to the end of \p mark in it (where a bank broke it off).
+std::string CutAfter(const std::string& text, const std::string& mark)
+{
+    const size_t at = text.find(mark);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return text.substr(0, at + mark.size());
+}
+
+/// The line of the statement's pages, each begun on a line of its own,
+/// that begins with \p line.
+int ZeileIn(const std::vector<std::string>& pages, const std::string& line)
+{
+    std::string all;
+    for (const std::string& page : pages)
+        all += (all.empty() || all.back() == '\n' ? "" : "\r\n") + page;
+    for (size_t at = all.find("\n" + line); at != std::string::npos; at = all.find("\n" + line, at + 1)) {
+        const size_t end = at + 1 + line.size();
+        if (end == all.size() || all[end] == '\r' || all[end] == '\n')
+            return int(std::count(all.begin(), all.begin() + long(at) + 1, '\n')) + 1;
+    }
+    ADD_FAILURE() << line;
+    return 0;
 }
 
 class FinTsRefreshTest : public FinTsFixture
@@ -82,8 +161,9 @@ protected:
         m_bank.tanJobs = {"HKKAZ"};   // the statement's first page needs a TAN
     }
     /// A FinTS account set up and synchronised before, with the TAN
-    /// procedure \p verfahren; fetched up to 1 March 2025.
-    DWORD AddFinTsKonto(int verfahren)
+    /// procedure \p verfahren and the statement \p format; fetched up to
+    /// 1 March 2025.
+    DWORD AddFinTsKonto(int verfahren, const char* format = "940")
     {
         FinKontoDaten s = TestKonto(m_bank.Url().c_str());
         s.m_eingabePin.Empty();
@@ -101,7 +181,7 @@ protected:
         s.m_sepaStatus = 1;
         s.m_bpdVersion = 7;
         s.m_updVersion = 3;
-        s.m_umsatzFormat = "940";
+        s.m_umsatzFormat = format;
         CBankingKonto konto;
         konto.m_art = CBankingKonto::ART_FINTS;
         konto.m_bezeichnung = Cp("Geschäftskonto");
@@ -538,6 +618,158 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
             betraege.push_back(t.m_betrag);
     std::sort(betraege.begin(), betraege.end());
     EXPECT_EQ(betraege, (std::vector<int32_t>{-1350, -1150}));   // pages 1 and 3, once each
+}
+
+// A statement from the bank meets the rules of a statement file. A camt
+// document that does not read whole (one document spread over two pages,
+// wherever the bank broke it; documents broken off inside their last entry;
+// a page's second document cut inside a tag; an entry without a booking
+// date), an MT940 turnover, details or balance that a page's end cuts, a
+// cut tag, and a statement of another account (camt and MT940) refuse the
+// whole fetch: the error dialog names what could not be read and where,
+// nothing is stored, the fetch point and the balance stay, and the bank's
+// dialog is ended; camt is refused at the page that brings it. The same
+// bank without damage, naming the account in each form a bank may write
+// it, or ending its pages without a line end, lands whole, 15 of 15.
+TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
+{
+    m_bank.tanJobs = {};
+    const auto zeile = [](const std::vector<std::string>& pages, const std::string& line, const CString& grund) {
+        CString out;
+        FormatStringId(out, 29957, ZeileIn(pages, line), grund.GetString());
+        return out;
+    };
+    const auto text = [](UINT id, const char* wert) {
+        CString out;
+        FormatStringId(out, id, wert);
+        return out;
+    };
+    const auto bericht = [](int seite, int nr, const CString& grund) {
+        CString out;
+        FormatStringId(out, 29381, seite, nr, grund.GetString());
+        return out;
+    };
+    const CString unlesbar = LoadStringId(29382);
+    CString ohneDatum;
+    FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
+
+    const std::vector<std::string> mt = {FuenfMt940(1), FuenfMt940(2), FuenfMt940(3)};
+    // Pages 2 and 3 end inside a turnover's line; page 2 inside the last
+    // details, the statement then without its closing balance; page 3
+    // inside its closing balance, or with a cut tag.
+    const std::vector<std::string> mtUmsatz = {mt[0], CutAfter(mt[1], ":61:2503120312CR10,"),
+                                               CutAfter(mt[2], ":61:2503130313CR15,")};
+    const std::vector<std::string> mtDetails = {mt[0], CutAfter(mt[1], "?20Rechnung 10?32Kun"), mt[2]};
+    const std::vector<std::string> mtSaldo = {mt[0], mt[1], CutAfter(mt[2], ":62F:C250313E")};
+    const std::vector<std::string> mtTag = {mt[0], mt[1], CutAfter(mt[2], "Kunde 15\r\n") + ":6"};
+    const std::vector<std::string> mtKonto = {mt[0], FuenfMt940(2, "10099901/7654321"), mt[2]};
+    const std::vector<std::string> mtIban = {mt[0], mt[1], FuenfMt940(3, "DE89370400440532013000EUR")};
+
+    // Pages that end without a line end, with "\r\n" or "@@" lines: the next
+    // page begins on a line of its own.
+    std::vector<std::string> mtOhneEnde, mtAt;
+    for (const std::string& page : mt) {
+        mtOhneEnde.push_back(page.substr(0, page.size() - 2));
+        std::string at = "@@" + mtOhneEnde.back();
+        for (size_t p = at.find("\r\n"); p != std::string::npos; p = at.find("\r\n", p))
+            at.replace(p, 2, "@@");
+        mtAt.push_back(at);
+    }
+
+    // One document of six turnovers, broken over two pages.
+    const std::string sechs = CamtBericht(1, 1, 6);
+    const auto geteilt = [&sechs](const std::string& mark) {
+        const std::string first = CutAfter(sechs, mark);
+        return std::vector<std::string>{first, sechs.substr(first.size())};
+    };
+    struct Case {
+        const char* what;
+        const char* format;
+        std::vector<std::string> pages;
+        CString reason;   // empty: the statement lands whole
+        int requests;     // statement requests
+    };
+    const Case kCases[] = {
+        {"MT940 without damage, its account in three forms", "940",
+         {FuenfMt940(1), FuenfMt940(2, "DE02100999010001234567EUR"), FuenfMt940(3, "BEISDEHHXXX/1234567")}, "", 3},
+        {"MT940 pages without a line end at their end", "940", mtOhneEnde, "", 3},
+        {"MT940 pages of \"@@\" lines without one at their end", "940", mtAt, "", 3},
+        {"MT940 pages ending inside a turnover", "940", mtUmsatz,
+         zeile(mtUmsatz, ":61:2503120312CR10,", text(29954, "2503120312CR10,")), 3},
+        {"MT940 page ending inside details", "940", mtDetails,
+         zeile(mtDetails, ":86:166?00GUTSCHRIFT?20Rechnung 10?32Kun", LoadStringId(29955)), 3},
+        {"MT940 page ending inside its closing balance", "940", mtSaldo,
+         zeile(mtSaldo, ":62F:C250313E", text(29953, "C250313E")), 3},
+        // The cut tag continues the details above it: the statement ends,
+        // in that last line, without its closing balance.
+        {"MT940 page ending in a cut tag", "940", mtTag, zeile(mtTag, ":6", LoadStringId(29955)), 3},
+        {"MT940 of another account number", "940", mtKonto,
+         zeile(mtKonto, ":25:10099901/7654321", text(29380, "10099901/7654321")), 3},
+        {"MT940 of another IBAN", "940", mtIban,
+         zeile(mtIban, ":25:DE89370400440532013000EUR", text(29380, "DE89370400440532013000EUR")), 3},
+        {"camt without damage", "camt",
+         {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<Othr><Id>0001234567</Id></Othr>"), CamtBericht(3, 11, 15)}, "",
+         3},
+        {"camt document over two pages, between entries", "camt", geteilt("</Ntry>\n"), bericht(1, 1, unlesbar), 1},
+        {"camt document over two pages, inside a tag", "camt", geteilt(CamtEntry(3, 1) + "<Ntry><Am"),
+         bericht(1, 1, unlesbar), 1},
+        {"camt document over two pages, inside its declaration", "camt", geteilt("<?xml versi"),
+         bericht(1, 1, unlesbar), 1},
+        {"camt pages broken off inside their last entry", "camt",
+         {CamtBericht(1, 1, 5), CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"),
+          CutAfter(CamtBericht(3, 11, 15), ">15.0")},
+         bericht(2, 1, unlesbar), 2},
+        {"camt page whose second document is cut inside a tag", "camt",
+         {CamtBericht(1, 1, 5), CamtBericht(2, 6, 8) + "\f" + CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"),
+          CamtBericht(3, 11, 15)},
+         bericht(2, 2, unlesbar), 2},
+        {"camt entry without booking date", "camt",
+         {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<IBAN>DE02100999010001234567</IBAN>", 8), CamtBericht(3, 11, 15)},
+         bericht(2, 1, ohneDatum), 2},
+        {"camt of another account", "camt",
+         {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10), CamtBericht(3, 11, 15, "<IBAN>DE89370400440532013000</IBAN>")},
+         bericht(3, 1, text(29380, "DE89370400440532013000")), 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.statementFormat = c.format;
+        m_bank.pages = c.pages;
+        const DWORD id = AddFinTsKonto(942, c.format);
+        const size_t before = m_bank.Requests().size();
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        CString shown;
+        if (!c.reason.IsEmpty())
+            ExpectErrorDialog(shown, c.requests == 1 ? "png/fints_camt_unlesbar.png" : "fints_lauf_fehler_dunkel.png");
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty());
+        const std::vector<FakeFinRequest> requests = m_bank.Requests();
+        int statements = 0;
+        for (size_t i = before; i < requests.size(); ++i)
+            statements += requests[i].Has("HKKAZ") || requests[i].Has("HKCAZ") ? 1 : 0;
+        EXPECT_EQ(statements, c.requests);
+        EXPECT_TRUE(requests.back().Has("HKEND"));   // the bank's dialog was ended
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        const CBankingKonto konto = LoadKonto(id);
+        if (c.reason.IsEmpty()) {
+            ASSERT_EQ(items.size(), 15u);
+            int32_t summe = 0;
+            for (const CBankingItem& t : items)
+                summe += t.m_betrag;
+            EXPECT_EQ(summe, 12000);   // 1,00 to 15,00, each once
+            EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
+            continue;
+        }
+        ASSERT_FALSE(shown.IsEmpty()) << "no banking error dialog";
+        CString want;
+        FormatStringId(want, 29312, c.reason.GetString());
+        EXPECT_NE(shown.Find("<b>10005</b>"), -1) << shown.GetString();
+        EXPECT_NE(shown.Find(want), -1) << shown.GetString() << "\n" << want.GetString();
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
 }
 
 // A statement of just kMaxAuszugUmsaetze turnovers over four pages lands

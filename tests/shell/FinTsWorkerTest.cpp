@@ -145,6 +145,9 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
     ueberlang.replace(ueberlang.find(":86:"), ueberlang.find("\r\n:62F:") - ueberlang.find(":86:"), lang);
     std::string geteilt = WorkerMt940Page(1);
     geteilt.replace(geteilt.find(":61:"), 4, "\r\n:6\r\n1:");   // after an empty line: line 6 ":6"
+    // After a line of blanks below the first turnover's details: line 8 ":6".
+    std::string geteiltLeer = WorkerMt940Page(1);
+    geteiltLeer.insert(geteiltLeer.find(":62F:"), "  \r\n:6\r\n1:2503110311DR5,00NDDTNONREF\r\n:86:105?20Zweiter\r\n");
     const std::string saldo = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n"
                               ":60F:C250311EUR21474836,00\r\n:61:2503110311CR1,00NMSCNONREF\r\n:86:166?20Zu viel\r\n"
                               ":62F:C250311EUR1,00\r\n-\r\n";
@@ -159,6 +162,7 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
         {"a line beyond the cap", ueberlang, 29311, lang.substr(0, 60), 6},
         {"a running balance beyond the range", saldo, 29310, "2503110311CR1,00NMSCNONREF", 5},
         {"a tag cut by a line end", geteilt, 29952, ":6", 6},
+        {"a tag cut by a line end after a blank line", geteiltLeer, 29952, ":6", 8},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -177,12 +181,38 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
     }
 }
 
+// The fetch point and the balance move only with a statement stored whole:
+// a data file that refuses the turnovers leaves both as they were, so that
+// the next run asks for the same days again, and then they land.
+TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
+{
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    GetMainStore().SetReadOnly(true);
+    CString fehler;
+    EXPECT_FALSE(Run(konto, fehler));
+    GetMainStore().SetReadOnly(false);
+    EXPECT_EQ(fehler, LoadStringId(30830));
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+    EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    EXPECT_EQ(konto.m_waehrungen.GetSize(), 0);
+
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    EXPECT_EQ(Umsaetze(id).size(), 2u);
+    EXPECT_EQ(konto.m_abrufDatum, GetToday());
+    int32_t saldo = 0;
+    EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 123456);
+}
+
 // A camt.052 reader that makes of each document as many turnovers as its
 // text names ("S" before the number: balances), without XML: the pages of
 // a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records) override
+    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString&, CString&) override
     {
         const bool salden = xml[0] == 'S';
         XJsonValue record;
@@ -193,7 +223,10 @@ public:
             records.Append(record);
         return true;
     }
-    bool ParseMt940(FinStream&, std::vector<FinUmsatz>&, CString&) override { return false; }
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    {
+        return false;
+    }
 };
 
 // camt.052 pages are counted as they come as well: a statement of more
