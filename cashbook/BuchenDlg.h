@@ -7,13 +7,14 @@
 // expense account).
 //
 // The list shows every booking of the shared report period that touches the
-// account, in date order (bookings of one day by receipt number, the rest in
-// the order they were entered), under an opening row that carries the
-// balance brought forward: the account's opening balance plus every earlier
-// booking. The balance column runs from there; the totals bar under the list
-// sums the money columns. Both are worked out from the amounts the page
-// keeps per row; a row's cells are formatted only when the list reads them
-// (painting, print, export, sort), so a year of bookings opens at once.
+// account, in date order (a day's bookings without a receipt number first,
+// in the order they were entered, then the others by receipt number), under
+// an opening row that carries the balance brought forward: the account's
+// opening balance plus every earlier booking. The balance column runs from
+// there; the totals bar under the list sums the money columns. Both are
+// worked out from the amounts the page keeps per row; a row's cells are
+// formatted only when the list reads them (painting, print, export, sort),
+// so a year of bookings opens at once.
 #include <cstdint>
 #include <functional>
 #include <vector>

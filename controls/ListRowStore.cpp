@@ -511,9 +511,11 @@ bool CompareOrderKeys(uint64_t keyA, uint64_t dataA, uint64_t keyB, uint64_t dat
     const uint32_t db = uint32_t(keyB) & 0x7FFFFFFFu;
     if (da != db)
         return da < db;
+    // A day's bookings without a receipt number come before its numbered
+    // ones: an order of every booking, whatever order the rows came in.
     const uint32_t ha = uint32_t(keyA >> 32);
     const uint32_t hb = uint32_t(keyB >> 32);
-    if (ha != 0 && hb != 0 && ha != hb)
+    if (ha != hb)
         return ha < hb;
     return dataA < dataB;
 }

@@ -243,8 +243,8 @@ private:
 };
 
 /// The booking pages' row order: the low 31 bits of the order keys
-/// (unsigned), then, when both high parts are non-zero and differ, the
-/// smaller high part, else the smaller item data. Storage indexes.
+/// (unsigned), then the high parts (unsigned: 0 first), then the item
+/// data. Storage indexes.
 bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b);
 /// The same order on the values themselves: true when a row of order key
 /// \p keyA and item data \p dataA goes before one of \p keyB and \p dataB.

@@ -205,11 +205,50 @@ TEST(ListRowStore, SortByDataUsesTheOrderKeys)
     std::vector<uint64_t> ids;
     for (int r = 0; r < store.GetRowCount(); ++r)
         ids.push_back(store.GetItemData(r));
-    EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids, (std::vector<uint64_t>{2, 1, 3, 4, 5}));   // a day's booking without number first
 
     // The page may give its own order.
     store.SortByData([](const CListRowStore& s, int a, int b) { return s.ItemDataAt(a) > s.ItemDataAt(b); });
     EXPECT_EQ(store.GetItemData(0), 5u);
+}
+
+/// The item data of the display rows, top to bottom.
+std::vector<uint64_t> ShownIds(const CListRowStore& store)
+{
+    std::vector<uint64_t> ids;
+    for (int r = 0; r < store.GetRowCount(); ++r)
+        ids.push_back(store.GetItemData(r));
+    return ids;
+}
+
+// On a day that mixes bookings with and without a receipt number the
+// order is one, whatever order the rows came in: none first (by entry),
+// then by number, equal numbers by entry. Before, 5 < none < 3 < 5 gave
+// whatever order the rows were added in.
+TEST(ListRowStore, TheBookingsOrderIsOneWhateverOrderTheRowsCameIn)
+{
+    struct Row { DWORD id; uint32_t beleg; };
+    std::vector<Row> rows = {{1, 5}, {2, 0}, {3, 3}, {4, 0}, {6, 5}};
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    int runs = 0;
+    do {
+        CListRowStore store;
+        store.AddColumn();
+        CListRowStore::RowValues next;   // the next day, before and after the others
+        next.itemData = 9;
+        next.itemData2 = 20260422u;
+        store.AddRow(next);
+        for (const Row& r : rows) {
+            CListRowStore::RowValues v;
+            v.itemData = r.id;
+            v.itemData2 = 20260421u | (uint64_t(r.beleg) << 32) | (r.id % 2 ? 0x80000000ull : 0);   // expense bit: no part
+            store.AddRow(v);
+        }
+        store.SortByData();
+        ASSERT_EQ(ShownIds(store), (std::vector<uint64_t>{2, 4, 3, 1, 6, 9})) << "run " << runs;
+        ++runs;
+    } while (std::next_permutation(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; }));
+    EXPECT_EQ(runs, 120);
 }
 
 // A page may leave its cells to a cell source: each cell is asked once, on
