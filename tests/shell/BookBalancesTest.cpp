@@ -567,6 +567,48 @@ INSTANTIATE_TEST_SUITE_P(
                 "6.699,95"}),
     TagFallName);
 
+// Three bookings typed in one run of "+ Buchen" into the cash book, the
+// receipt column hidden: each stands where a fill puts it, by date, then
+// without number first, then by number, and every balance runs through
+// them in that order.
+TEST_F(BookBalancesTest, NewBookingsStandWhereAFillPutsThem)
+{
+    CStammdaten().WriteGlobalInt("ColBeleg", 0);
+    ASSERT_TRUE(Open(Buch::Kasse));
+    ASSERT_LT(Page()->FindSpalte(CBuchenDlg::kBeleg), 0);
+    TestDriver::PushDialogAnswer(::Book({"09.04.2026", "6", "8400", "1,00", nullptr, "Zwischen"}));
+    TestDriver::PushDialogAnswer(::Book({"09.04.2026", "", "4930", "2,00", nullptr, "Ohne"}));
+    TestDriver::PushDialogAnswer(::Book({"14.04.2026", "1", "8400", "3,00", nullptr, "Nach"}));
+    TestDriver::PushDialogAnswer(Close());
+    const int before = Rows();
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == before + 3; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(Stored("Ohne").m_betrag, -200);
+    EXPECT_EQ(Stored("Zwischen").m_belegnummer, 6);
+
+    const Zeile soll[] = {{"Saldo 31.03.2026", "1.645,50"},
+                          {"K Beratung", "1.764,50"},
+                          {"Ohne", "1.762,50"},   // 09.04 without number: first of its day
+                          {"K Ware Lieferung", "1.312,30"},
+                          {"K Kurs", "1.372,30"},
+                          {"Zwischen", "1.373,30"},   // receipt 6 between 5 and 7
+                          {"K Papier", "1.349,50"},
+                          {"K Toner", "1.337,60"},
+                          {"K Ladenverkauf", "1.694,60"},
+                          {"Nach", "1.697,60"},   // 14.04 receipt 1 after the two without
+                          {"Einzahlung", "1.197,60"},
+                          {"K Obst", "1.074,15"},
+                          {"K Gutschein", "1.083,65"}};
+    ASSERT_EQ(Rows(), int(std::size(soll)));
+    for (int r = 0; r < Rows(); ++r) {
+        EXPECT_EQ(Plain(r, CBuchenDlg::kText), CString(soll[r].text)) << r;
+        EXPECT_EQ(Plain(r, CBuchenDlg::kSaldo), CString(soll[r].saldo)) << r;
+    }
+    EXPECT_EQ(List().GetNextSelected(nullptr), RowOf("Nach"));
+    EXPECT_EQ(Total(CBuchenDlg::kSaldo), "<b>1.083,65");
+}
+
 // With little cash a day's payment entered before the day's takings would
 // run the cash below zero, a balance the bookings never had: the takings
 // without a receipt number come first, on screen and in print.
