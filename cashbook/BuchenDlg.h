@@ -113,10 +113,8 @@ public:
     /// index; -1 when the booking is not listed.
     int InsertRow(const CBuchung& b);
     /// Row order of the list: true when storage row \p a goes before \p b.
+    /// The list keeps its rows in this order beside the one it shows.
     static bool CompareRows(const CListRowStore& store, int a, int b);
-    /// The storage rows of \p store in the order of CompareRows (the
-    /// bookings' own order), whatever order the list shows.
-    static std::vector<int> BuchungsFolge(const CListRowStore& store);
     void UpdateCaption();
     void UpdateKontoLink();
 
@@ -256,6 +254,7 @@ private:
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
     CListZeilen<Zeile> m_zeilen;   ///< the rows' values; the list formats a cell from them when it reads it
+    std::vector<int32_t> m_salden; ///< UpdateSalden's room: per storage row its movement, then its balance
     CString m_eroeffnungText;                    ///< text of the opening row
     DWORD m_selectId = 0;       ///< pending selection after a reload
     DWORD m_quittungId = 0;     ///< the booking handed to the receipt pad

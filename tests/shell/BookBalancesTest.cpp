@@ -42,7 +42,7 @@
 namespace book_balances {
 
 enum class Buch { Kasse, Bank };
-enum class Sortierung { DatumAbsteigend, AusgabenAbsteigend, Text };
+enum class Sortierung { DatumAbsteigend, AusgabenAbsteigend, Text, Saldo };
 enum class Aenderung { Neu, Betrag, Datum, DatumVorDenZeitraum, Geloescht };
 
 constexpr int32_t kKasse = 1000;
@@ -216,6 +216,9 @@ public:
         case Sortierung::Text:
             ClickHeader(D::kText);
             break;
+        case Sortierung::Saldo:
+            ClickHeader(D::kSaldo);
+            break;
         }
     }
     /// The row of the booking whose text is \p text; -1 when none.
@@ -331,12 +334,14 @@ public:
             return t.IsEmpty() ? 0 : atoi(t.Mid(6, 4)) * 10000 + atoi(t.Mid(3, 2)) * 100 + atoi(t.Left(2));
         };
         const auto ausgabe = [&](int r) { return ReadCellAmount(Plain(r, D::kAusgaben)); };
+        const auto saldo = [&](int r) { return ReadCellAmount(Plain(r, D::kSaldo)); };
         const auto text = [&](int r) { return std::string(Plain(r, D::kText).MakeLower().GetString()); };
         for (int r = 0; r + 1 < Rows(); ++r) {
             switch (s) {
             case Sortierung::DatumAbsteigend: EXPECT_GE(datum(r), datum(r + 1)) << r; break;
             case Sortierung::AusgabenAbsteigend: EXPECT_GE(ausgabe(r), ausgabe(r + 1)) << r; break;
             case Sortierung::Text: EXPECT_LE(text(r), text(r + 1)) << r; break;
+            case Sortierung::Saldo: EXPECT_LE(saldo(r), saldo(r + 1)) << r; break;
             }
         }
     }
@@ -381,7 +386,7 @@ TEST_P(BookBalancesSortedTest, FiguresFollowTheBookingsNotTheShownOrder)
 std::string FallName(const testing::TestParamInfo<Fall>& info)
 {
     static const char* const kBuch[] = {"Kasse", "Bank"};
-    static const char* const kSort[] = {"DatumAbsteigend", "AusgabenAbsteigend", "Text"};
+    static const char* const kSort[] = {"DatumAbsteigend", "AusgabenAbsteigend", "Text", "Saldo"};
     static const char* const kAend[] = {"Neu", "Betrag", "Datum", "DatumVorDenZeitraum", "Geloescht"};
     return std::string(kBuch[int(std::get<0>(info.param))]) + kSort[int(std::get<1>(info.param))] +
            kAend[int(std::get<2>(info.param))];
@@ -390,7 +395,8 @@ std::string FallName(const testing::TestParamInfo<Fall>& info)
 INSTANTIATE_TEST_SUITE_P(
     Books, BookBalancesSortedTest,
     testing::Combine(testing::Values(Buch::Kasse, Buch::Bank),
-                     testing::Values(Sortierung::DatumAbsteigend, Sortierung::AusgabenAbsteigend, Sortierung::Text),
+                     testing::Values(Sortierung::DatumAbsteigend, Sortierung::AusgabenAbsteigend, Sortierung::Text,
+                                     Sortierung::Saldo),
                      testing::Values(Aenderung::Neu, Aenderung::Betrag, Aenderung::Datum,
                                      Aenderung::DatumVorDenZeitraum, Aenderung::Geloescht)),
     FallName);
