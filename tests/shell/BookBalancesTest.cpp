@@ -346,6 +346,35 @@ public:
         }
     }
 
+    /// "Drucken" (Ctrl+P's command), then "Pdf erstellen" into the file
+    /// \p name: the text of its one page, its picture in png/\p png; ""
+    /// when it was not printed so.
+    std::string PrintedPage(const char* name, const char* png)
+    {
+        m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);
+        if (!TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }))
+            return std::string();
+        const CString pdf = m_folders.Path(name);
+        TestDriver::PushFileDialogAnswer(pdf);
+        m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+        if (!FileExists(pdf))
+            return std::string();
+        const std::vector<std::string> pages = ReadPdfPages(std::string(pdf.GetString()));
+        if (pages.size() != 1)
+            return std::string();
+        EXPECT_TRUE(RenderPdfPageToPng(std::string(pdf.GetString()), 0, std::string("png/") + png, 60));
+        return pages[0];
+    }
+    /// The line of the printed \p text that holds \p part; "" when none.
+    static std::string LineWith(const std::string& text, const std::string& part)
+    {
+        const size_t at = text.find(part);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\n', at) - begin);
+    }
+
     PinnedClock m_clock{2026, 4, 28, 10, 0};
     CMainFrame* m_mainFrame = nullptr;
 };
@@ -414,26 +443,12 @@ TEST_F(BookBalancesTest, ThePrintShowsTheBookingsBalances)
     const QImage picture = RenderedPng(m_mainFrame, "png/bank_book_sorted_by_date_descending.png");
     ASSERT_FALSE(picture.isNull());
 
-    m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);   // Ctrl+P's command
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
-    const CString pdf = m_folders.Path("bank-april.pdf");
-    TestDriver::PushFileDialogAnswer(pdf);
-    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
-    ASSERT_TRUE(FileExists(pdf));
-    const std::vector<std::string> pages = ReadPdfPages(std::string(pdf.GetString()));
-    ASSERT_EQ(pages.size(), 1u);
-    const std::string& text = pages[0];
-    ASSERT_TRUE(RenderPdfPageToPng(std::string(pdf.GetString()), 0, "png/bank_book_sorted_print.png", 60));
+    const std::string text = PrintedPage("bank-april.pdf", "bank_book_sorted_print.png");
+    ASSERT_FALSE(text.empty());
 
     // Each line of the print: the opening row, every booking with its
     // balance, the totals line with the closing balance.
-    const auto line = [&text](const std::string& part) {
-        const size_t at = text.find(part);
-        if (at == std::string::npos)
-            return std::string();
-        const size_t begin = text.rfind('\n', at) + 1;
-        return text.substr(begin, text.find('\n', at) - begin);
-    };
+    const auto line = [&text](const std::string& part) { return LineWith(text, part); };
     const std::string eroeffnung = line("Saldo 31.03.2026");
     EXPECT_TRUE(Contains(eroeffnung, std::string(FormatBetrag(soll.eroeffnung).GetString()))) << eroeffnung;
     for (const auto& [id, saldo] : soll.saldo) {
@@ -628,23 +643,9 @@ TEST_F(BookBalancesTest, ThePrintShowsNoCashBalanceTheBookingsNeverHad)
     EXPECT_EQ(Plain(RowOf("Einkauf"), CBuchenDlg::kSaldo), "472,15");
     ASSERT_FALSE(RenderedPng(m_mainFrame, "png/cash_book_mixed_day.png").isNull());
 
-    m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
-    const CString pdf = m_folders.Path("kasse-april.pdf");
-    TestDriver::PushFileDialogAnswer(pdf);
-    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
-    ASSERT_TRUE(FileExists(pdf));
-    const std::vector<std::string> pages = ReadPdfPages(std::string(pdf.GetString()));
-    ASSERT_EQ(pages.size(), 1u);
-    ASSERT_TRUE(RenderPdfPageToPng(std::string(pdf.GetString()), 0, "png/cash_book_mixed_day_print.png", 60));
-    const std::string& text = pages[0];
-    const auto line = [&text](const std::string& part) {
-        const size_t at = text.find(part);
-        if (at == std::string::npos)
-            return std::string();
-        const size_t begin = text.rfind('\n', at) + 1;
-        return text.substr(begin, text.find('\n', at) - begin);
-    };
+    const std::string text = PrintedPage("kasse-april.pdf", "cash_book_mixed_day_print.png");
+    ASSERT_FALSE(text.empty());
+    const auto line = [&text](const std::string& part) { return LineWith(text, part); };
     EXPECT_TRUE(Contains(line("Tageseinnahme"), std::string("1.572,15"))) << line("Tageseinnahme");
     EXPECT_TRUE(Contains(line("Einkauf"), std::string("472,15"))) << line("Einkauf");
     EXPECT_TRUE(Contains(line("Gesamt"), std::string("481,65"))) << line("Gesamt");
