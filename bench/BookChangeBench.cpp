@@ -6,7 +6,8 @@
 //     book    0 the cash book of the year, 1 the bank book of January to
 //             October (about as many rows)
 //     sort    0 as filled (the bookings' order), 1 "Datum" descending,
-//             2 "Ausgaben" descending, 3 "Text"
+//             2 "Ausgaben" descending, 3 "Text", 4 "Saldo" (every later
+//             balance moves with a change)
 //     change  0 a new booking of mid-period, stored and placed as
 //             "Eintragen" does; 1 a changed amount of an expense, saved as
 //             "Bearbeiten" does; 2 "Löschen" of one booking, its question
@@ -101,6 +102,7 @@ bool ShowBook(int book, int sort)
         BenchWorld::ClickHeader(list, page.FindSpalte(CBuchenDlg::kAusgaben));
         break;
     case 3: BenchWorld::ClickHeader(list, page.FindSpalte(CBuchenDlg::kText)); break;
+    case 4: BenchWorld::ClickHeader(list, page.FindSpalte(CBuchenDlg::kSaldo)); break;
     default: break;
     }
     g_book = book;
@@ -213,7 +215,7 @@ void ChangeArgs(benchmark::internal::Benchmark* b)
 {
     for (int rows : {100000, 1000000})
         for (int book : {0, 1})
-            for (int sort : {0, 1, 2, 3})
+            for (int sort : {0, 1, 2, 3, 4})
                 for (int change : {kNeu, kBetrag, kLoeschen, kMarkieren})
                     b->Args({rows, book, sort, change});
 }
