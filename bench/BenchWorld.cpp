@@ -13,6 +13,7 @@
 #include "foundation/AppInfo.h"
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
+#include "platform/ListView.h"
 #include "platform/TestDriver.h"
 #include "shell/MainFrame.h"
 #include "shell/PageRegistry.h"
@@ -71,6 +72,16 @@ double PeakMb()
 
 void Flush() { TestDriver::ProcessEvents(0); }
 
+void ClickHeader(CListCtrl& list, int column)
+{
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    CRect rect;
+    if (!header || !header->GetItemRect(column, &rect))
+        return;
+    TestDriver::ClickAt(header, rect.CenterPoint());
+    Flush();
+}
+
 Program::Program() = default;
 
 Program::~Program()
@@ -119,6 +130,19 @@ bool Program::Show(UINT page)
     Frame()->SendMessage(WM_COMMAND, GetPageCommand(page), 0);
     Flush();
     return PageId() == page && Page();
+}
+
+int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd)
+{
+    if (!Prepare())
+        return 1;
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (atEnd)
+        atEnd();
+    benchmark::Shutdown();
+    return 0;
 }
 
 int RunOnBookkeeping(int argc, char** argv, Program*& program)

@@ -14,11 +14,13 @@
 //       program.Start(BenchWorld::TempPath("bench.tvl"));
 //       ...
 //   }
+#include <functional>
 #include <memory>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class CListCtrl;
 class CMainFrame;
 class CMainChildDlg;
 class Ctarvel2App;
@@ -39,6 +41,8 @@ void ResetPeak();
 double PeakMb();
 /// Lets Qt handle every pending event (paints included).
 void Flush();
+/// Clicks the header of column \p column of \p list and lets it paint.
+void ClickHeader(CListCtrl& list, int column);
 
 /// The program as the user starts it on a data file: German, in a window
 /// of 1280 x 800, on the options page.
@@ -58,6 +62,11 @@ public:
 private:
     std::unique_ptr<Ctarvel2App> m_app;
 };
+
+/// The main of a benchmark that starts the program itself: prepares the
+/// folder, runs the benchmarks given on the command line, then \p atEnd
+/// (ends the program while Qt is still there); the exit status.
+int RunBenchmarks(int argc, char** argv, const std::function<void()>& atEnd);
 
 /// The main of a benchmark on the running program: prepares the folder,
 /// writes the year of 100 000 bookings, starts the program on it, points

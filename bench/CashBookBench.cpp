@@ -69,18 +69,6 @@ void BM_OpenBook(benchmark::State& state)
 BENCHMARK(BM_OpenBook)->ArgName("page")->Arg(kPageCash)->Arg(kPageBank)->Iterations(5)->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-/// Clicks the header of column \p column of the book's list.
-void ClickHeader(int column)
-{
-    CNewListCtrl6& list = *Book()->GetList();
-    CHeaderCtrl* header = list.GetHeaderCtrl();
-    CRect rect;
-    if (!header || !header->GetItemRect(column, &rect))
-        return;
-    TestDriver::ClickAt(header, rect.CenterPoint());
-    BenchWorld::Flush();
-}
-
 void BM_SortByAmount(benchmark::State& state)
 {
     if (!ShowBook(kPageCash)) {
@@ -91,7 +79,7 @@ void BM_SortByAmount(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const int column = columns[n++ % 2];
-        ClickHeader(column);
+        BenchWorld::ClickHeader(*Book()->GetList(), column);
         state.PauseTiming();
         if (Book()->GetList()->GetSortColumn() != column)
             state.SkipWithError("the header click did not sort");

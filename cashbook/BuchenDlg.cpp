@@ -376,35 +376,45 @@ void CBuchenDlg::UpdateSalden()
     // From the amounts, not the cell texts: the rows' cells are formatted
     // only when they are shown. The balance runs from the opening balance
     // through the bookings in their own order (date, then receipt number,
-    // then entry), whatever column the user sorted the list by.
+    // then entry), which the list keeps beside the order it shows. The
+    // rows' values are read in the order they are kept and only the
+    // movements in the bookings' order: a long list's values read out of
+    // their order would wait on memory at every row.
     constexpr int kSummen[] = {kEinnahmen, kAusgaben, kUSt, kVSt, kEinNetto, kAusNetto};
     int64_t summen[kSpaltenArten] = {};
+    const int n = list->m_store.GetRowCount();
+    m_salden.assign(size_t(n), 0);
+    list->SetRedraw(FALSE);
+    for (int s = 0; s < n; ++s) {
+        const Zeile* z = m_zeilen.Of(s);
+        if (!z || z->eroeffnung)
+            continue;
+        for (int kind : kSummen)
+            summen[kind] += z->werte.Betrag(kind);
+        m_salden[size_t(s)] = z->werte.Bewegung();
+    }
     int32_t saldo = m_anfangsSaldo;
     int32_t hoechster = saldo, niedrigster = saldo;
-    list->SetRedraw(FALSE);
-    for (int s : BuchungsFolge(list->m_store)) {
+    for (int s : list->m_store.GetDataOrder()) {
+        if (size_t(s) >= m_salden.size())
+            continue;
+        saldo += m_salden[size_t(s)];
+        m_salden[size_t(s)] = saldo;
+        hoechster = std::max(hoechster, saldo);
+        niedrigster = std::min(niedrigster, saldo);
+    }
+    for (int s = 0; s < n; ++s) {
         Zeile* z = m_zeilen.Of(s);
         if (!z)
             continue;
-        if (z->eroeffnung) {
-            z->saldo = m_anfangsSaldo;
-            z->hatSaldo = m_saldoSpalte >= 0;
-            continue;
-        }
-        for (int kind : kSummen)
-            summen[kind] += z->werte.Betrag(kind);
-        saldo += z->werte.Bewegung();
-        hoechster = std::max(hoechster, saldo);
-        niedrigster = std::min(niedrigster, saldo);
-        if (m_saldoSpalte >= 0) {
-            z->saldo = saldo;
-            z->hatSaldo = true;
-        }
+        z->saldo = z->eroeffnung ? m_anfangsSaldo : m_salden[size_t(s)];
+        z->hatSaldo = m_saldoSpalte >= 0;
     }
     list->m_store.ForgetColumn(m_saldoSpalte);
     // A list the user sorted by a column stays so: a new or changed booking
-    // (or a balance, when sorted by it) goes where that sort puts it.
-    list->KeepHeaderSort();
+    // goes where that sort puts it; sorted by the balance, the balances
+    // after a change all moved by its amount.
+    list->KeepSort(m_saldoSpalte);
     list->SetRedraw(TRUE);
     list->Invalidate();
 
@@ -459,24 +469,13 @@ int CBuchenDlg::InsertRow(const CBuchung& b)
         return row;
     }
 
-    // Unless the user sorted it by a column, the list stands in the
-    // bookings' own order (CompareRows): the row goes to its place there.
+    // The list places the row: in the bookings' order, or where the
+    // column the user sorted by puts it.
     CBuchungInfo info;
-    b.GetInfo(g_Finanzkonto, info);
-    const uint64_t key = CBuchenZeile::GetSortKey(b, info);
-    const CListRowStore& store = list->m_store;
-    int p = 0, bis = store.GetRowCount();
-    while (p < bis) {
-        const int mitte = p + (bis - p) / 2;
-        const int s = store.GetStorageIndex(mitte);
-        if (CompareOrderKeys(store.ItemData2At(s), store.ItemDataAt(s), key, b.GetId()))
-            p = mitte + 1;
-        else
-            bis = mitte;
-    }
-    FillRow(b, m_zeilen.Add(Zeile{}, -1, b.GetId(), p));
+    if (FillRow(*list, b, -1, false, info) < 0)
+        return -1;
     list->SyncItemCount();
-    UpdateSalden();   // a list sorted by a column moves the row to its place there
+    UpdateSalden();
     const int row = list->m_store.FindItemData(b.GetId());
     list->EnsureVisible(row, TRUE);
     return row;
@@ -497,18 +496,6 @@ CString CBuchenDlg::ZellenText(const Zeile& z, int column) const
 bool CBuchenDlg::CompareRows(const CListRowStore& store, int a, int b)
 {
     return CompareRowsByOrderKey(store, a, b);
-}
-
-std::vector<int> CBuchenDlg::BuchungsFolge(const CListRowStore& store)
-{
-    std::vector<int> folge(size_t(store.GetRowCount()));
-    for (size_t r = 0; r < folge.size(); ++r)
-        folge[r] = store.GetStorageIndex(int(r));
-    const auto vor = [&store](int a, int b) { return CompareRows(store, a, b); };
-    // Shown as filled, the rows are in this order already.
-    if (!std::is_sorted(folge.begin(), folge.end(), vor))
-        std::sort(folge.begin(), folge.end(), vor);
-    return folge;
 }
 
 void CBuchenDlg::UpdateCaption()

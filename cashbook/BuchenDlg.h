@@ -7,13 +7,14 @@
 // expense account).
 //
 // The list shows every booking of the shared report period that touches the
-// account, in date order (bookings of one day by receipt number, the rest in
-// the order they were entered), under an opening row that carries the
-// balance brought forward: the account's opening balance plus every earlier
-// booking. The balance column runs from there; the totals bar under the list
-// sums the money columns. Both are worked out from the amounts the page
-// keeps per row; a row's cells are formatted only when the list reads them
-// (painting, print, export, sort), so a year of bookings opens at once.
+// account, in date order (a day's bookings without a receipt number first,
+// in the order they were entered, then the others by receipt number), under
+// an opening row that carries the balance brought forward: the account's
+// opening balance plus every earlier booking. The balance column runs from
+// there; the totals bar under the list sums the money columns. Both are
+// worked out from the amounts the page keeps per row; a row's cells are
+// formatted only when the list reads them (painting, print, export, sort),
+// so a year of bookings opens at once.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -112,10 +113,8 @@ public:
     /// index; -1 when the booking is not listed.
     int InsertRow(const CBuchung& b);
     /// Row order of the list: true when storage row \p a goes before \p b.
+    /// The list keeps its rows in this order beside the one it shows.
     static bool CompareRows(const CListRowStore& store, int a, int b);
-    /// The storage rows of \p store in the order of CompareRows (the
-    /// bookings' own order), whatever order the list shows.
-    static std::vector<int> BuchungsFolge(const CListRowStore& store);
     void UpdateCaption();
     void UpdateKontoLink();
 
@@ -255,6 +254,7 @@ private:
     int32_t m_anfangsSaldo = 0;
     CDatum m_anfangsDatum;
     CListZeilen<Zeile> m_zeilen;   ///< the rows' values; the list formats a cell from them when it reads it
+    std::vector<int32_t> m_salden; ///< UpdateSalden's room: per storage row its movement, then its balance
     CString m_eroeffnungText;                    ///< text of the opening row
     DWORD m_selectId = 0;       ///< pending selection after a reload
     DWORD m_quittungId = 0;     ///< the booking handed to the receipt pad

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <new>
 #include <numeric>
+#include <queue>
+#include <type_traits>
+#include <utility>
+
+#include "foundation/TrailingNumber.h"
 
 namespace {
 
@@ -41,6 +46,154 @@ void SetSparse(Array& array, int s, T value)
     }
 }
 
+/// A row's place in a column sort with tie keys: by key, then tie key,
+/// then storage row.
+template <typename Key>
+struct Placed {
+    Key key;
+    uint64_t tie;
+    int row;
+    bool operator<(const Placed& o) const
+    {
+        if (key < o.key)
+            return true;
+        if (o.key < key)
+            return false;
+        return tie != o.tie ? tie < o.tie : row < o.row;
+    }
+};
+
+/// \p rows in the order \p before, where they stand in runs that are in
+/// that order each: the order is split into the fewest such runs (each row
+/// joins the run whose last row is the latest one not after it), which are
+/// merged. Rows of few runs take a pass and a merge, not a sort.
+template <typename Row, typename Before>
+std::vector<DWORD> MergeRuns(std::vector<Row>& rows, Before before)
+{
+    constexpr size_t kMostRuns = 64;   // more: no runs to speak of, a sort is cheaper
+    std::vector<std::vector<size_t>> runs;
+    std::vector<size_t> lasts;   // the runs' last rows, in the order of those rows
+    std::vector<size_t> runOf;   // the run of each entry of lasts
+    for (size_t i = 0; i < rows.size() && runs.size() <= kMostRuns; ++i) {
+        const auto at = std::upper_bound(lasts.begin(), lasts.end(), i,
+                                         [&](size_t x, size_t last) { return before(rows[x], rows[last]); });
+        if (at == lasts.begin()) {
+            runs.push_back({i});
+            lasts.insert(lasts.begin(), i);
+            runOf.insert(runOf.begin(), runs.size() - 1);
+            continue;
+        }
+        const size_t k = size_t(at - lasts.begin()) - 1;
+        runs[runOf[k]].push_back(i);
+        lasts[k] = i;
+    }
+    std::vector<DWORD> merged;
+    merged.reserve(rows.size());
+    if (runs.size() > kMostRuns) {
+        std::sort(rows.begin(), rows.end(), before);
+        for (const Row& r : rows)
+            merged.push_back(DWORD(r.row));
+        return merged;
+    }
+    // The next row is always the first left of some run.
+    using Head = std::pair<size_t, size_t>;   // run, place in it
+    const auto later = [&](const Head& a, const Head& b) {
+        return before(rows[runs[b.first][b.second]], rows[runs[a.first][a.second]]);
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    for (size_t r = 0; r < runs.size(); ++r)
+        heads.emplace(r, size_t(0));
+    while (!heads.empty()) {
+        const Head h = heads.top();
+        heads.pop();
+        merged.push_back(DWORD(rows[runs[h.first][h.second]].row));
+        if (h.second + 1 < runs[h.first].size())
+            heads.emplace(h.first, h.second + 1);
+    }
+    return merged;
+}
+
+/// \p order (storage rows), sorted by a column sort with tie keys \p tie
+/// and the row keys \p keyOf gives (read from its end when not
+/// \p ascending), in that order again after changes: the rows \p written
+/// (sorted, each once) leave it and go back where a binary search puts
+/// them; with \p all every row's key may have changed, in runs
+/// (MergeRuns). False when the order stays.
+template <typename KeyOf>
+bool ResettleOrder(std::vector<DWORD>& order, const std::vector<int>& written, bool all, KeyOf keyOf,
+                   const CTieKeys& tie, bool ascending)
+{
+    using Row = Placed<std::decay_t<decltype(keyOf(0))>>;
+    const auto placed = [&](DWORD s) { return Row{keyOf(int(s)), tie.GetAt(int(s)), int(s)}; };
+    const auto before = [ascending](const Row& a, const Row& b) { return ascending ? a < b : b < a; };
+    if (!all && written.size() == 1) {
+        // One row, the common change: only the rows between its old and
+        // its new place move up or down by one.
+        const auto at = std::find(order.begin(), order.end(), DWORD(written.front()));
+        if (at == order.end())
+            return false;
+        const size_t from = size_t(at - order.begin());
+        const Row m = placed(*at);
+        size_t lo = 0, hi = order.size() - 1;   // over the order without the row
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (before(placed(order[mid < from ? mid : mid + 1]), m))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == from)
+            return false;
+        if (lo < from)
+            std::rotate(order.begin() + std::ptrdiff_t(lo), at, at + 1);
+        else
+            std::rotate(at, at + 1, order.begin() + std::ptrdiff_t(lo) + 1);
+        return true;
+    }
+    std::vector<DWORD> merged;
+    if (all) {
+        std::vector<Row> rows;
+        rows.reserve(order.size());
+        for (DWORD s : order)
+            rows.push_back(placed(s));
+        merged = MergeRuns(rows, before);
+    } else {
+        std::vector<Row> moving;
+        std::vector<DWORD> rest;
+        rest.reserve(order.size());
+        for (DWORD s : order) {
+            if (std::binary_search(written.begin(), written.end(), int(s)))
+                moving.push_back(placed(s));
+            else
+                rest.push_back(s);
+        }
+        if (moving.empty())
+            return false;
+        std::sort(moving.begin(), moving.end(), before);
+        // The rows left kept their keys and so their order.
+        merged.reserve(order.size());
+        size_t from = 0;
+        for (const Row& m : moving) {
+            size_t lo = from, hi = rest.size();
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (before(placed(rest[mid]), m))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            merged.insert(merged.end(), rest.begin() + std::ptrdiff_t(from), rest.begin() + std::ptrdiff_t(lo));
+            merged.push_back(DWORD(m.row));
+            from = lo;
+        }
+        merged.insert(merged.end(), rest.begin() + std::ptrdiff_t(from), rest.end());
+    }
+    if (merged == order)
+        return false;
+    order.swap(merged);
+    return true;
+}
+
 }  // namespace
 
 CListRowStore::~CListRowStore()
@@ -70,6 +223,10 @@ void CListRowStore::ClearRows()
     m_flags.RemoveAll();
     m_tags.RemoveAll();
     m_order.RemoveAll();
+    m_dataOrder.clear();
+    m_dataLess = nullptr;
+    m_sorted = Sorted::None;
+    m_written.clear();
     ++m_orderVersion;
     if (m_rowsCleared)
         m_rowsCleared();
@@ -114,6 +271,9 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     SetSparse(m_secondImages, storage, values.secondImage);
     SetSparse(m_rowColors, storage, values.color);
     SetSparse(m_itemData2, storage, values.itemData2);
+    if (m_dataLess)
+        PutIntoDataOrder(storage);
+    NoteWritten(storage);
     const int count = m_order.GetSize();
     ++m_orderVersion;
     if (position >= 0 && position < count) {
@@ -138,6 +298,8 @@ void CListRowStore::Reserve(int rows)
         m_flags.vec().reserve(n);
         m_tags.vec().reserve(n);
         m_order.vec().reserve(n);
+        if (m_dataLess)
+            m_dataOrder.reserve(n);
     } catch (const std::bad_alloc&) {
         // Only room: the rows then grow their arrays as they come.
     }
@@ -190,6 +352,7 @@ void CListRowStore::ForgetRow(int row)
     const int s = GetStorageIndex(row);
     if (s < 0)
         return;
+    NoteWritten(s);
     for (auto& column : m_columns) {
         const size_t b = size_t(s / kBlock);
         if (b < column->blocks.size() && column->blocks[b]) {
@@ -298,6 +461,7 @@ void CListRowStore::SetText(int row, int column, const char* text)
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return;
     Slot(*m_columns[size_t(column)], s) = CString(text);
+    NoteWritten(s);
 }
 
 void CListRowStore::SetText(int row, int column, const CString& text)
@@ -306,6 +470,7 @@ void CListRowStore::SetText(int row, int column, const CString& text)
     if (s < 0 || column < 0 || column >= GetColumnCount())
         return;
     Slot(*m_columns[size_t(column)], s) = text;
+    NoteWritten(s);
 }
 
 const CStringArray& CListRowStore::GetColumnTexts(int column) const
@@ -319,9 +484,31 @@ const CStringArray& CListRowStore::GetColumnTexts(int column) const
 COLORREF CListRowStore::GetRowColor(int row) const { return m_rowColors.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowColor(int row, COLORREF color) { SetSparse(m_rowColors, GetStorageIndex(row), color); }
 uint64_t CListRowStore::GetItemData(int row) const { return m_itemData.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetItemData(int row, uint64_t data) { m_itemData.SetAt(GetStorageIndex(row), data); }
+void CListRowStore::SetItemData(int row, uint64_t data)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || m_itemData[s] == data)
+        return;
+    // The item data breaks ties of both orders.
+    if (m_dataLess)
+        TakeFromDataOrder(s);
+    m_itemData.SetAt(s, data);
+    if (m_dataLess)
+        PutIntoDataOrder(s);
+    NoteWritten(s);
+}
 uint64_t CListRowStore::GetItemData2(int row) const { return m_itemData2.GetAt(GetStorageIndex(row)); }
-void CListRowStore::SetItemData2(int row, uint64_t key) { SetSparse(m_itemData2, GetStorageIndex(row), key); }
+void CListRowStore::SetItemData2(int row, uint64_t key)
+{
+    const int s = GetStorageIndex(row);
+    if (s < 0 || m_itemData2.GetAt(s) == key)
+        return;
+    if (m_dataLess)
+        TakeFromDataOrder(s);
+    SetSparse(m_itemData2, s, key);
+    if (m_dataLess)
+        PutIntoDataOrder(s);
+}
 UINT CListRowStore::GetRowImage(int row) const { return m_rowImages.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowImage(int row, UINT stored) { m_rowImages.SetAt(GetStorageIndex(row), stored); }
 UINT CListRowStore::GetSecondImage(int row) const { return m_secondImages.GetAt(GetStorageIndex(row)); }
@@ -372,6 +559,16 @@ void CListRowStore::DeleteRow(int row)
     if (s < 0)
         return;
     const int rows = m_itemData.GetSize();
+    if (m_dataLess) {
+        TakeFromDataOrder(s);
+        for (int& entry : m_dataOrder)
+            if (entry > s)
+                --entry;
+    }
+    std::erase(m_written, s);
+    for (int& w : m_written)
+        if (w > s)
+            --w;
     m_order.RemoveAt(row);
     ++m_orderVersion;
     for (DWORD& entry : m_order)
@@ -439,6 +636,11 @@ void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
+    m_sorted = Sorted::ByColumn;
+    m_sortColumn = column;
+    m_sortKind = kind;
+    m_sortStable = stable;
+    m_written.clear();
     CRowOrder order;
     if (SortByKey(*m_columns[size_t(column)], kind, stable, order)) {
         ApplyOrder(order);
@@ -491,13 +693,134 @@ void CListRowStore::SortByData(const RowLess& before)
 {
     std::vector<int> rows(size_t(m_itemData.GetSize()));
     std::iota(rows.begin(), rows.end(), 0);
-    const RowLess less = before ? before : RowLess(CompareRowsByOrderKey);
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(*this, a, b); });
+    m_dataLess = before ? before : RowLess(CompareRowsByOrderKey);
+    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return m_dataLess(*this, a, b); });
     m_order.RemoveAll();
     ++m_orderVersion;
     m_order.vec().reserve(rows.size());
     for (int s : rows)
         m_order.Add(DWORD(s));
+    m_dataOrder = std::move(rows);
+    m_sorted = Sorted::ByData;
+    m_written.clear();
+}
+
+bool CListRowStore::DataBefore(int a, int b) const
+{
+    if (m_dataLess(*this, a, b))
+        return true;
+    return !m_dataLess(*this, b, a) && a < b;
+}
+
+void CListRowStore::TakeFromDataOrder(int s)
+{
+    // Found by its values, which have not changed yet; by looking when an
+    // owner's order was no strict weak one.
+    auto at = std::lower_bound(m_dataOrder.begin(), m_dataOrder.end(), s,
+                               [this](int e, int row) { return DataBefore(e, row); });
+    if (at == m_dataOrder.end() || *at != s)
+        at = std::find(m_dataOrder.begin(), m_dataOrder.end(), s);
+    if (at != m_dataOrder.end())
+        m_dataOrder.erase(at);
+}
+
+void CListRowStore::PutIntoDataOrder(int s)
+{
+    const auto at = std::lower_bound(m_dataOrder.begin(), m_dataOrder.end(), s,
+                                     [this](int e, int row) { return DataBefore(e, row); });
+    m_dataOrder.insert(at, s);
+}
+
+void CListRowStore::NoteWritten(int s)
+{
+    if (m_sorted != Sorted::ByColumn || s < 0)
+        return;
+    m_written.push_back(s);
+    if (m_written.size() > 2 * size_t(m_itemData.GetSize()) + 16) {   // a row written again and again
+        std::sort(m_written.begin(), m_written.end());
+        m_written.erase(std::unique(m_written.begin(), m_written.end()), m_written.end());
+    }
+}
+
+bool CListRowStore::KeepOrder(int shiftedColumn)
+{
+    switch (m_sorted) {
+    case Sorted::None:
+        return false;
+    case Sorted::ByData: {
+        // Every change kept the data order; the display takes it over.
+        const std::vector<DWORD>& shown = m_order.vec();
+        if (m_dataOrder.size() != size_t(m_itemData.GetSize()) ||
+            std::equal(shown.begin(), shown.end(), m_dataOrder.begin(), m_dataOrder.end(),
+                       [](DWORD a, int b) { return a == DWORD(b); }))
+            return false;
+        m_order.vec().assign(m_dataOrder.begin(), m_dataOrder.end());
+        ++m_orderVersion;
+        return true;
+    }
+    case Sorted::ByColumn:
+        break;
+    }
+    const bool shifted = shiftedColumn >= 0 && shiftedColumn == m_sortColumn;
+    if (!shifted && m_written.empty())
+        return false;
+    if (!m_sortStable) {
+        // Without tie keys equal rows have no order of their own to place by.
+        const uint64_t version = m_orderVersion;
+        Sort(m_sortColumn, m_sortKind, false);
+        return version != m_orderVersion;
+    }
+    std::sort(m_written.begin(), m_written.end());
+    m_written.erase(std::unique(m_written.begin(), m_written.end()), m_written.end());
+    const bool changed = KeepColumnOrder(shifted);
+    m_written.clear();
+    return changed;
+}
+
+bool CListRowStore::KeepColumnOrder(bool shifted)
+{
+    if (m_sortColumn < 0 || m_sortColumn >= GetColumnCount())
+        return false;
+    const int column = m_sortColumn;
+    Column& c = *m_columns[size_t(column)];
+    const auto text = [this, &c, column](int s) -> const CString& { return Cell(c, s, column); };
+    // The keys the column sort reads (SortByKey, Sort), in its direction.
+    bool ascending = true;
+    const auto keep = [&](auto keyOf) {
+        if (!ResettleOrder(m_order.vec(), m_written, shifted, keyOf, m_itemData, ascending))
+            return false;
+        ++m_orderVersion;
+        return true;
+    };
+    const auto number = [&c](int s, auto fromText) { return c.numberKey ? c.numberKey(s) : int64_t(fromText(s)); };
+    switch (m_sortKind) {
+    case 1:
+    case 5:
+        ascending = m_sortKind == 1;
+        return keep([&](int s) { return number(s, [&](int r) { return SortKeyNumber(text(r).GetString()); }); });
+    case 2:
+    case 6:
+        ascending = m_sortKind == 2;
+        return keep([&](int s) { return number(s, [&](int r) { return SortKeyDate(text(r).GetString(), false); }); });
+    case 3:
+    case 11:
+        ascending = m_sortKind == 3;
+        return keep([&](int s) { return number(s, [&](int r) { return SortKeyTime(text(r).GetString(), true); }); });
+    case 4:
+        return keep([&](int s) { return number(s, [&](int r) { return SortKeyDayOfYear(text(r).GetString()); }); });
+    case 7:
+    case 8:
+        ascending = m_sortKind == 7;
+        return keep([&](int s) { return int64_t(GetTrailingNumber(text(s).GetString())); });
+    default:
+        return keep([&](int s) {
+            if (!c.textKey)
+                return SortKeyText(text(s).GetString());
+            CString key = c.textKey(s);
+            MakeSortKeyText(key);
+            return key;
+        });
+    }
 }
 
 bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b)
@@ -511,9 +834,11 @@ bool CompareOrderKeys(uint64_t keyA, uint64_t dataA, uint64_t keyB, uint64_t dat
     const uint32_t db = uint32_t(keyB) & 0x7FFFFFFFu;
     if (da != db)
         return da < db;
+    // A day's bookings without a receipt number come before its numbered
+    // ones: an order of every booking, whatever order the rows came in.
     const uint32_t ha = uint32_t(keyA >> 32);
     const uint32_t hb = uint32_t(keyB >> 32);
-    if (ha != 0 && hb != 0 && ha != hb)
+    if (ha != hb)
         return ha < hb;
     return dataA < dataB;
 }

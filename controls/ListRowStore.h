@@ -173,8 +173,24 @@ public:
     /// \p kind; \p stable uses the item data as tie-break keys.
     void Sort(int column, int kind, bool stable);
     /// Sorts the display order with \p before (null: CompareRowsByOrderKey)
-    /// by a stable merge sort over all storage indexes.
+    /// by a stable merge sort over all storage indexes. That order is kept
+    /// from then on as the data order until the rows are cleared: an added
+    /// row goes to its place in it, a deleted one leaves it, and a row whose
+    /// item data or order key changes moves, each by a binary search.
     void SortByData(const RowLess& before = nullptr);
+    /// The storage rows in the data order; empty before SortByData.
+    const std::vector<int>& GetDataOrder() const { return m_dataOrder; }
+    /// After rows were added or written (AddRow, SetText, ForgetRow,
+    /// SetItemData) since the display was last sorted: the display stands
+    /// in that sort's order again, the data order or the column's with its
+    /// direction and tie keys, without a full sort. The rows written go to
+    /// their places by binary search, the others keep theirs. When the
+    /// display is sorted by \p shiftedColumn, whose values the owner has
+    /// shifted in runs (running balances: the rows before a change keep
+    /// theirs, those after it move by one amount), the runs are merged.
+    /// Nothing while the display was not sorted since the rows were
+    /// cleared. True when the display order changed.
+    bool KeepOrder(int shiftedColumn = -1);
 
     /// Changes whenever rows are added, removed or put in another order.
     uint64_t GetOrderVersion() const { return m_orderVersion; }
@@ -185,6 +201,8 @@ public:
     DWORD RowTagAt(int storage) const { return m_tags.GetAt(storage); }
 
 private:
+    /// How the display order was last made.
+    enum class Sorted : uint8_t { None, ByData, ByColumn };
     /// Rows per block of a column's texts.
     static constexpr int kBlock = 256;
     /// The texts of kBlock rows of a column, and which of them are made.
@@ -224,6 +242,18 @@ private:
     bool IsWritten(const Column& column, int s) const;
     /// Makes every missing text of \p column.
     void MakeColumn(int column) const;
+    /// Storage row \p a goes before \p b in the data order; rows equal by
+    /// its comparison by storage index, as its stable sort leaves them.
+    bool DataBefore(int a, int b) const;
+    /// Storage row \p s leaves the data order.
+    void TakeFromDataOrder(int s);
+    /// Storage row \p s goes to its place in the data order.
+    void PutIntoDataOrder(int s);
+    /// Row \p s was added or written while the display keeps a column sort.
+    void NoteWritten(int s);
+    /// KeepOrder of a column sort: the written rows placed, or, for the
+    /// shifted column, every row merged.
+    bool KeepColumnOrder(bool shifted);
 
     // Reads make missing texts: the texts are a cache behind const reads.
     mutable std::vector<std::unique_ptr<Column>> m_columns;
@@ -240,11 +270,18 @@ private:
     CDWordArray m_flags;           ///< bits 2..5: colour index (sparse)
     CDWordArray m_tags;            ///< the page's own number of the row
     CMyDWordArray m_order;         ///< storage indexes in display order
+    std::vector<int> m_dataOrder;  ///< storage indexes in the data order (SortByData)
+    RowLess m_dataLess;            ///< the data order's comparison; null: none kept
+    Sorted m_sorted = Sorted::None;
+    int m_sortColumn = -1;         ///< of the last column sort
+    int m_sortKind = 0;
+    bool m_sortStable = false;
+    std::vector<int> m_written;    ///< storage rows written since the last sort (some twice)
 };
 
 /// The booking pages' row order: the low 31 bits of the order keys
-/// (unsigned), then, when both high parts are non-zero and differ, the
-/// smaller high part, else the smaller item data. Storage indexes.
+/// (unsigned), then the high parts (unsigned: 0 first), then the item
+/// data. Storage indexes.
 bool CompareRowsByOrderKey(const CListRowStore& store, int a, int b);
 /// The same order on the values themselves: true when a row of order key
 /// \p keyA and item data \p dataA goes before one of \p keyB and \p dataB.

@@ -311,9 +311,17 @@ void CNewListCtrl6::SortRows()
     if (m_sortColumn < 0 || m_sortColumn >= m_columnCount)
         return;
     const int kind = m_descending ? DescendingKind(GetSortKind(m_sortColumn)) : GetSortKind(m_sortColumn);
+    KeepMarksThrough([&] {
+        m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
+        return true;
+    });
+}
+
+bool CNewListCtrl6::KeepMarksThrough(const std::function<bool()>& reorder)
+{
     // The list view keeps selection and focus by position: they are taken
-    // along to where the sort puts their rows. Only rows whose state changes
-    // are told, so a row that stays where it was is not selected anew.
+    // along to where the new order puts their rows. Only rows whose state
+    // changes are told, so a row that stays where it was is not selected anew.
     std::vector<int> before;   // selected display rows before the sort
     int focusedBefore = -1;
     if (GetSafeHwnd() && GetItemCount() == m_store.GetRowCount()) {
@@ -325,7 +333,8 @@ void CNewListCtrl6::SortRows()
     for (int r : before)
         storage.push_back(m_store.GetStorageIndex(r));
     const int focusedStorage = m_store.GetStorageIndex(focusedBefore);
-    m_store.Sort(m_sortColumn, kind, m_stableSort != FALSE);
+    if (!reorder())
+        return false;
     if (!before.empty() || focusedBefore >= 0) {
         std::vector<int> rowOf(size_t(m_store.GetRowCount()), -1);
         for (int r = 0; r < m_store.GetRowCount(); ++r)
@@ -351,6 +360,7 @@ void CNewListCtrl6::SortRows()
         RedrawItems(0, m_store.GetRowCount());
         Invalidate(FALSE);
     }
+    return true;
 }
 
 void CNewListCtrl6::Resort(int column)
@@ -659,13 +669,12 @@ void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     m_headerSorted = true;
 }
 
-void CNewListCtrl6::KeepHeaderSort()
+void CNewListCtrl6::KeepSort(int shiftedColumn)
 {
-    if (!m_headerSorted)
-        return;
-    SortRows();
+    KeepMarksThrough([&] { return m_store.KeepOrder(shiftedColumn); });
     // A click on the same header still turns the order around.
-    m_sortedVersion = m_store.GetOrderVersion();
+    if (m_headerSorted)
+        m_sortedVersion = m_store.GetOrderVersion();
 }
 
 void CNewListCtrl6::OnOdFindItem(NMHDR* pNMHDR, LRESULT* pResult)

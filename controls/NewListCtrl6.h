@@ -19,6 +19,7 @@
 //
 // The list writes what it shows as a text or CSV file and lays itself out as
 // a table into a print document (NewListCtrl6Export.cpp).
+#include <functional>
 #include <vector>
 
 #include "controls/FittedListCtrl.h"
@@ -116,10 +117,12 @@ public:
     int GetNextSelected(int* position) const;
     /// Sorts by \p column (negative: the current sort column) with its kind.
     void Resort(int column);
-    /// After the owner changed or added rows: while they stand in the order
-    /// of a header click, they are sorted by that column again, in its
-    /// direction (the marks go with their rows). A fill ends that order.
-    void KeepHeaderSort();
+    /// After the owner added or changed rows: they stand in the order the
+    /// rows were last sorted in again, a header click's column and direction
+    /// or the store's data order, without a full sort (CListRowStore::
+    /// KeepOrder; \p shiftedColumn: a column of running balances). The
+    /// marks go with their rows. A fill ends a header click's order.
+    void KeepSort(int shiftedColumn = -1);
     /// Sum of the plain cell texts read as amounts (hundredths of money
     /// texts), over all rows or the selected ones.
     int32_t SumColumn(int column, BOOL selectedOnly) const;
@@ -208,6 +211,11 @@ protected:
 
 private:
     void SortRows();
+    /// Runs \p reorder, which puts the store's rows in another display
+    /// order, and takes the selection and the focus along to where their
+    /// rows went; only rows whose state changes are told. True when
+    /// \p reorder reported a change.
+    bool KeepMarksThrough(const std::function<bool()>& reorder);
     void RedrawRow(int row);
 
     CFont m_font;

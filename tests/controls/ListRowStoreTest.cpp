@@ -205,11 +205,271 @@ TEST(ListRowStore, SortByDataUsesTheOrderKeys)
     std::vector<uint64_t> ids;
     for (int r = 0; r < store.GetRowCount(); ++r)
         ids.push_back(store.GetItemData(r));
-    EXPECT_EQ(ids, (std::vector<uint64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ids, (std::vector<uint64_t>{2, 1, 3, 4, 5}));   // a day's booking without number first
 
     // The page may give its own order.
     store.SortByData([](const CListRowStore& s, int a, int b) { return s.ItemDataAt(a) > s.ItemDataAt(b); });
     EXPECT_EQ(store.GetItemData(0), 5u);
+}
+
+/// The item data of \p rows (storage indexes) in their order.
+std::vector<uint64_t> IdsOf(const CListRowStore& store, const std::vector<int>& rows)
+{
+    std::vector<uint64_t> ids;
+    for (int s : rows)
+        ids.push_back(store.ItemDataAt(s));
+    return ids;
+}
+
+/// The item data of the display rows, top to bottom.
+std::vector<uint64_t> ShownIds(const CListRowStore& store)
+{
+    std::vector<uint64_t> ids;
+    for (int r = 0; r < store.GetRowCount(); ++r)
+        ids.push_back(store.GetItemData(r));
+    return ids;
+}
+
+/// The storage rows of the display, top to bottom.
+std::vector<int> ShownRows(const CListRowStore& store)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < store.GetRowCount(); ++r)
+        rows.push_back(store.GetStorageIndex(r));
+    return rows;
+}
+
+// On a day that mixes bookings with and without a receipt number the
+// order is one, whatever order the rows came in: none first (by entry),
+// then by number, equal numbers by entry. Before, 5 < none < 3 < 5 gave
+// whatever order the rows were added in.
+TEST(ListRowStore, TheBookingsOrderIsOneWhateverOrderTheRowsCameIn)
+{
+    struct Row { DWORD id; uint32_t beleg; };
+    std::vector<Row> rows = {{1, 5}, {2, 0}, {3, 3}, {4, 0}, {6, 5}};
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    int runs = 0;
+    do {
+        CListRowStore store;
+        store.AddColumn();
+        CListRowStore::RowValues next;   // the next day, before and after the others
+        next.itemData = 9;
+        next.itemData2 = 20260422u;
+        store.AddRow(next);
+        for (const Row& r : rows) {
+            CListRowStore::RowValues v;
+            v.itemData = r.id;
+            v.itemData2 = 20260421u | (uint64_t(r.beleg) << 32) | (r.id % 2 ? 0x80000000ull : 0);   // expense bit: no part
+            store.AddRow(v);
+        }
+        store.SortByData();
+        ASSERT_EQ(ShownIds(store), (std::vector<uint64_t>{2, 4, 3, 1, 6, 9})) << "run " << runs;
+        EXPECT_EQ(IdsOf(store, store.GetDataOrder()), ShownIds(store));
+        ++runs;
+    } while (std::next_permutation(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; }));
+    EXPECT_EQ(runs, 120);
+}
+
+// The data order is kept through adds, deletes and changed keys without a
+// sort; the display follows it on KeepOrder while it is not sorted by a column.
+TEST(ListRowStore, TheDataOrderFollowsAddsDeletesAndChangedKeys)
+{
+    CListRowStore store;
+    store.AddColumn();
+    const auto add = [&store](DWORD id, uint32_t datum, uint32_t beleg) {
+        CListRowStore::RowValues v;
+        v.itemData = id;
+        v.itemData2 = datum | (uint64_t(beleg) << 32);
+        return store.AddRow(v);
+    };
+    add(0, 0, 0);   // the opening row
+    add(10, 20260403, 2);
+    add(11, 20260401, 0);
+    add(12, 20260403, 0);
+    add(13, 20260405, 1);
+    EXPECT_TRUE(store.GetDataOrder().empty());   // none before the data sort
+    store.SortByData();
+    EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 11, 12, 10, 13}));
+
+    // Added at the end of the display, in its place in the data order.
+    add(14, 20260403, 1);   // between the unnumbered and number 2
+    add(15, 20260402, 0);
+    add(16, 20260409, 0);   // last
+    EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 11, 15, 12, 14, 10, 13, 16}));
+    EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{0, 11, 12, 10, 13, 14, 15, 16}));
+    EXPECT_TRUE(store.KeepOrder());
+    EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{0, 11, 15, 12, 14, 10, 13, 16}));
+    EXPECT_FALSE(store.KeepOrder());
+
+    // Deleted: the storage rows after it move up, in both orders.
+    store.DeleteRow(4);   // id 14
+    EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 11, 15, 12, 10, 13, 16}));
+    EXPECT_EQ(ShownIds(store), IdsOf(store, store.GetDataOrder()));
+
+    // A changed receipt number or date moves the row; the same key does not.
+    store.SetItemData2(store.FindItemData(12), 20260403u | (3ull << 32));
+    store.SetItemData2(store.FindItemData(11), 20260408u);
+    store.SetItemData2(store.FindItemData(13), 20260405u | (1ull << 32));
+    EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 15, 10, 12, 13, 11, 16}));
+    store.KeepOrder();
+    EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{0, 15, 10, 12, 13, 11, 16}));
+
+    // A column sort leaves the data order as it is.
+    store.Sort(0, kSortText, true);
+    EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 15, 10, 12, 13, 11, 16}));
+
+    // Cleared, nothing is kept until the next data sort.
+    store.ClearRows();
+    add(1, 20260402, 0);
+    add(2, 20260401, 0);
+    EXPECT_TRUE(store.GetDataOrder().empty());
+    EXPECT_FALSE(store.KeepOrder());
+    EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{1, 2}));
+}
+
+namespace {
+
+/// A cell text of sort kind \p kind from the number \p n; few values, so
+/// that rows of equal keys meet.
+CString CellOfKind(int kind, unsigned n)
+{
+    static const char* const kWords[] = {"\xC4pfel", "Aal", "afrika", "Zins", "miete", "M\xFCller", "", "aal"};
+    CString t;
+    switch (kind) {
+    case kSortAmount:
+    case kSortAmountDesc: t.Format("%s%u,%02u", n % 5 == 0 ? "-" : "", n % 13 * 100, n % 3 * 25); break;
+    case kSortDate:
+    case kSortDateDesc: t.Format("%02u.%02u.2026", 1 + n % 9, 1 + n % 4); break;
+    case kSortTime:
+    case kSortTimeDesc:
+        if (n % 7 != 0)   // else no time
+            t.Format("%02u:%02u", n % 5, n % 3 * 15);
+        break;
+    case kSortDayMonth: t.Format("%02u.%02u.%u", 1 + n % 5, 1 + n % 3, 2020 + n % 4); break;
+    case kSortTrailing:
+    case kSortTrailingDesc: t.Format("Re %u", n % 11); break;
+    default: t = kWords[n % 8]; break;
+    }
+    return t;
+}
+
+}  // namespace
+
+// A list sorted by a column, then rows added, rewritten and deleted: the
+// written rows go where the column sort puts them, in its direction and
+// with its tie keys, and the list stands as a full sort would leave it.
+TEST(ListRowStore, KeepOrderPlacesWrittenRowsWhereTheColumnSortPutsThem)
+{
+    const int kinds[] = {kSortText, kSortAmount, kSortAmountDesc, kSortDate, kSortDateDesc, kSortTime,
+                         kSortTimeDesc, kSortDayMonth, kSortTrailing, kSortTrailingDesc, kSortDateTime};
+    for (int kind : kinds) {
+        for (bool byKey : {false, true}) {
+            // byKey: the column sorts by the page's own values, not its cells.
+            CListRowStore store;
+            store.AddColumn();
+            std::vector<unsigned> werte;   // by storage index
+            const auto add = [&](unsigned n, DWORD id) {
+                werte.push_back(n);
+                return store.AddRow(byKey ? nullptr : CellOfKind(kind, n).GetString(), -1, id, -1);
+            };
+            if (byKey) {
+                store.SetCellSource([&](int s, int) { return CellOfKind(kind, werte[size_t(s)]); });
+                store.SetNumberKey(0, [&](int s) { return int64_t(werte[size_t(s)] % 13) - 4; });
+                store.SetTextKey(0, [&](int s) { return CellOfKind(kind, werte[size_t(s)]); });
+            }
+            for (unsigned i = 0; i < 60; ++i)
+                add(i * 7 + 3, DWORD(i % 9));   // tie keys repeat too
+            store.Sort(0, kind, true);
+
+            const auto rewrite = [&](int row, unsigned n) {
+                const int s = store.GetStorageIndex(row);
+                werte[size_t(s)] = n;
+                if (byKey)
+                    store.ForgetRow(row);
+                else
+                    store.SetText(row, 0, CellOfKind(kind, n));
+            };
+            add(1000, 3);
+            add(5, 0);
+            rewrite(10, 77);
+            rewrite(0, 4);
+            werte.erase(werte.begin() + store.GetStorageIndex(30));
+            store.DeleteRow(30);
+            rewrite(store.GetRowCount() - 1, 12);
+            store.SetItemData(20, 2);   // a new tie key
+            store.KeepOrder();
+            std::vector<int> kept = ShownRows(store);
+            store.Sort(0, kind, true);
+            EXPECT_EQ(kept, ShownRows(store)) << "kind " << kind << (byKey ? " by key" : " by cells");
+
+            // One row written: to the top, to the end, to where it stood.
+            for (const auto& [row, n] : {std::pair{40, 0u}, {3, 1000u}, {store.GetRowCount() - 1, 999u}, {25, 0u}}) {
+                rewrite(row, n == 0 ? werte[size_t(store.GetStorageIndex(row))] + 4 : n);
+                store.KeepOrder();
+                kept = ShownRows(store);
+                store.Sort(0, kind, true);
+                EXPECT_EQ(kept, ShownRows(store)) << "kind " << kind << " row " << row;
+            }
+            rewrite(7, werte[size_t(store.GetStorageIndex(7))]);   // unchanged: stays
+            EXPECT_FALSE(store.KeepOrder());
+        }
+    }
+}
+
+// Sorted by running balances, a change moves every balance after it by its
+// amount: the rows before and after stay in order among themselves and are
+// merged into the order a full sort gives; values changed beyond any runs
+// are sorted whole.
+TEST(ListRowStore, KeepOrderMergesShiftedBalances)
+{
+    enum Neu { Verschoben, Gemischt, Umgekehrt };
+    struct Case {
+        int kind;
+        int from;       // storage rows from here on move by
+        int32_t shift;
+        int added;      // rows added after the change
+        Neu neu;
+    };
+    const Case cases[] = {
+        {kSortAmount, 40, 5000, 1, Verschoben},       // a new income
+        {kSortAmountDesc, 40, -5000, 1, Verschoben},  // a new expense, sorted descending
+        {kSortAmountDesc, 10, 123, 0, Verschoben},    // a changed amount
+        {kSortAmount, 0, -99999, 0, Verschoben},      // the opening balance lowered: all move
+        {kSortAmountDesc, 70, 0, 0, Verschoben},      // a mark: nothing moves
+        {kSortAmount, 0, 0, 3, Gemischt},             // every value anew
+        {kSortAmountDesc, 0, 0, 0, Umgekehrt},        // as many runs as rows
+    };
+    for (const Case& c : cases) {
+        CListRowStore store;
+        store.AddColumn();
+        std::vector<int64_t> saldo;
+        int64_t s = 0;
+        for (int i = 0; i < 80; ++i) {
+            s += (i % 3 == 0 ? 1 : -1) * (i * 37 % 101) * 100;
+            saldo.push_back(s);
+            store.AddRow(nullptr, -1, DWORD(i), -1);
+        }
+        store.SetNumberKey(0, [&saldo](int r) { return saldo[size_t(r)]; });
+        store.Sort(0, c.kind, true);
+        for (int i = 0; i < c.added; ++i) {
+            saldo.push_back(saldo[size_t(c.from)] - 1 + i);
+            store.AddRow(nullptr, -1, DWORD(100 + i), -1);
+        }
+        for (size_t r = 0; r < saldo.size(); ++r) {
+            if (c.neu == Gemischt)
+                saldo[r] = int64_t(r * 7919 % 83);
+            else if (c.neu == Umgekehrt)
+                saldo[r] = -saldo[r];
+            else if (int(r) >= c.from && r < 80)
+                saldo[r] += c.shift;
+        }
+        const std::vector<int> before = ShownRows(store);
+        const bool changed = store.KeepOrder(0);
+        const std::vector<int> kept = ShownRows(store);
+        EXPECT_EQ(changed, kept != before) << c.from;
+        store.Sort(0, c.kind, true);
+        EXPECT_EQ(kept, ShownRows(store)) << c.from << " " << c.shift;
+    }
 }
 
 // A page may leave its cells to a cell source: each cell is asked once, on

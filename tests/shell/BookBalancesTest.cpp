@@ -1,8 +1,9 @@
 // The balances of the cash and bank book are those of the bookings in their
-// own order (date, receipt number, entry), whatever column the user sorted
-// the list by: the opening row, every row's running balance and the totals,
-// after a new, changed or deleted booking, on screen and in print. A new or
-// changed booking goes where the user's sort puts it.
+// own order (date; a day's bookings without receipt number first, then by
+// number; then entry), whatever column the user sorted the list by: the
+// opening row, every row's running balance and the totals, after a new,
+// changed or deleted booking, on screen and in print. A new or changed
+// booking goes where the user's sort puts it.
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -41,7 +42,7 @@
 namespace book_balances {
 
 enum class Buch { Kasse, Bank };
-enum class Sortierung { DatumAbsteigend, AusgabenAbsteigend, Text };
+enum class Sortierung { DatumAbsteigend, AusgabenAbsteigend, Text, Saldo };
 enum class Aenderung { Neu, Betrag, Datum, DatumVorDenZeitraum, Geloescht };
 
 constexpr int32_t kKasse = 1000;
@@ -81,12 +82,12 @@ Soll Berechne(int32_t konto, const CDatum& von, const CDatum& bis)
         else if (!b.m_datum.IsAfter(bis))
             drin.push_back(b);
     }
-    // A day's bookings by receipt number where both have one, else in the
-    // order they were entered.
-    std::stable_sort(drin.begin(), drin.end(), [](const CBuchung& x, const CBuchung& y) {
+    // A day's bookings without receipt number first, then by number; equal
+    // ones in the order they were entered.
+    std::sort(drin.begin(), drin.end(), [](const CBuchung& x, const CBuchung& y) {
         if (x.m_datum != y.m_datum)
             return x.m_datum.IsBefore(y.m_datum);
-        if (x.m_belegnummer > 0 && y.m_belegnummer > 0 && x.m_belegnummer != y.m_belegnummer)
+        if (x.m_belegnummer != y.m_belegnummer)
             return x.m_belegnummer < y.m_belegnummer;
         return x.GetId() < y.GetId();
     });
@@ -215,6 +216,9 @@ public:
         case Sortierung::Text:
             ClickHeader(D::kText);
             break;
+        case Sortierung::Saldo:
+            ClickHeader(D::kSaldo);
+            break;
         }
     }
     /// The row of the booking whose text is \p text; -1 when none.
@@ -330,14 +334,45 @@ public:
             return t.IsEmpty() ? 0 : atoi(t.Mid(6, 4)) * 10000 + atoi(t.Mid(3, 2)) * 100 + atoi(t.Left(2));
         };
         const auto ausgabe = [&](int r) { return ReadCellAmount(Plain(r, D::kAusgaben)); };
+        const auto saldo = [&](int r) { return ReadCellAmount(Plain(r, D::kSaldo)); };
         const auto text = [&](int r) { return std::string(Plain(r, D::kText).MakeLower().GetString()); };
         for (int r = 0; r + 1 < Rows(); ++r) {
             switch (s) {
             case Sortierung::DatumAbsteigend: EXPECT_GE(datum(r), datum(r + 1)) << r; break;
             case Sortierung::AusgabenAbsteigend: EXPECT_GE(ausgabe(r), ausgabe(r + 1)) << r; break;
             case Sortierung::Text: EXPECT_LE(text(r), text(r + 1)) << r; break;
+            case Sortierung::Saldo: EXPECT_LE(saldo(r), saldo(r + 1)) << r; break;
             }
         }
+    }
+
+    /// "Drucken" (Ctrl+P's command), then "Pdf erstellen" into the file
+    /// \p name: the text of its one page, its picture in png/\p png; ""
+    /// when it was not printed so.
+    std::string PrintedPage(const char* name, const char* png)
+    {
+        m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);
+        if (!TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }))
+            return std::string();
+        const CString pdf = m_folders.Path(name);
+        TestDriver::PushFileDialogAnswer(pdf);
+        m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
+        if (!FileExists(pdf))
+            return std::string();
+        const std::vector<std::string> pages = ReadPdfPages(std::string(pdf.GetString()));
+        if (pages.size() != 1)
+            return std::string();
+        EXPECT_TRUE(RenderPdfPageToPng(std::string(pdf.GetString()), 0, std::string("png/") + png, 60));
+        return pages[0];
+    }
+    /// The line of the printed \p text that holds \p part; "" when none.
+    static std::string LineWith(const std::string& text, const std::string& part)
+    {
+        const size_t at = text.find(part);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t begin = text.rfind('\n', at) + 1;
+        return text.substr(begin, text.find('\n', at) - begin);
     }
 
     PinnedClock m_clock{2026, 4, 28, 10, 0};
@@ -380,7 +415,7 @@ TEST_P(BookBalancesSortedTest, FiguresFollowTheBookingsNotTheShownOrder)
 std::string FallName(const testing::TestParamInfo<Fall>& info)
 {
     static const char* const kBuch[] = {"Kasse", "Bank"};
-    static const char* const kSort[] = {"DatumAbsteigend", "AusgabenAbsteigend", "Text"};
+    static const char* const kSort[] = {"DatumAbsteigend", "AusgabenAbsteigend", "Text", "Saldo"};
     static const char* const kAend[] = {"Neu", "Betrag", "Datum", "DatumVorDenZeitraum", "Geloescht"};
     return std::string(kBuch[int(std::get<0>(info.param))]) + kSort[int(std::get<1>(info.param))] +
            kAend[int(std::get<2>(info.param))];
@@ -389,7 +424,8 @@ std::string FallName(const testing::TestParamInfo<Fall>& info)
 INSTANTIATE_TEST_SUITE_P(
     Books, BookBalancesSortedTest,
     testing::Combine(testing::Values(Buch::Kasse, Buch::Bank),
-                     testing::Values(Sortierung::DatumAbsteigend, Sortierung::AusgabenAbsteigend, Sortierung::Text),
+                     testing::Values(Sortierung::DatumAbsteigend, Sortierung::AusgabenAbsteigend, Sortierung::Text,
+                                     Sortierung::Saldo),
                      testing::Values(Aenderung::Neu, Aenderung::Betrag, Aenderung::Datum,
                                      Aenderung::DatumVorDenZeitraum, Aenderung::Geloescht)),
     FallName);
@@ -407,26 +443,12 @@ TEST_F(BookBalancesTest, ThePrintShowsTheBookingsBalances)
     const QImage picture = RenderedPng(m_mainFrame, "png/bank_book_sorted_by_date_descending.png");
     ASSERT_FALSE(picture.isNull());
 
-    m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);   // Ctrl+P's command
-    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
-    const CString pdf = m_folders.Path("bank-april.pdf");
-    TestDriver::PushFileDialogAnswer(pdf);
-    m_mainFrame->SendMessage(WM_COMMAND, ID_PREVIEW_PDF, 0);
-    ASSERT_TRUE(FileExists(pdf));
-    const std::vector<std::string> pages = ReadPdfPages(std::string(pdf.GetString()));
-    ASSERT_EQ(pages.size(), 1u);
-    const std::string& text = pages[0];
-    ASSERT_TRUE(RenderPdfPageToPng(std::string(pdf.GetString()), 0, "png/bank_book_sorted_print.png", 60));
+    const std::string text = PrintedPage("bank-april.pdf", "bank_book_sorted_print.png");
+    ASSERT_FALSE(text.empty());
 
     // Each line of the print: the opening row, every booking with its
     // balance, the totals line with the closing balance.
-    const auto line = [&text](const std::string& part) {
-        const size_t at = text.find(part);
-        if (at == std::string::npos)
-            return std::string();
-        const size_t begin = text.rfind('\n', at) + 1;
-        return text.substr(begin, text.find('\n', at) - begin);
-    };
+    const auto line = [&text](const std::string& part) { return LineWith(text, part); };
     const std::string eroeffnung = line("Saldo 31.03.2026");
     EXPECT_TRUE(Contains(eroeffnung, std::string(FormatBetrag(soll.eroeffnung).GetString()))) << eroeffnung;
     for (const auto& [id, saldo] : soll.saldo) {
@@ -437,6 +459,197 @@ TEST_F(BookBalancesTest, ThePrintShowsTheBookingsBalances)
     }
     const std::string gesamt = line("Gesamt");
     EXPECT_TRUE(Contains(gesamt, std::string(FormatBetrag(soll.schluss).GetString()))) << gesamt;
+    EXPECT_TRUE(m_messages.empty());
+}
+
+/// A booking of a day that mixes bookings with and without receipt number.
+struct Gebucht {
+    int32_t beleg;   ///< 0: none
+    int32_t betrag;
+    const char* text;
+};
+/// What a row of the book must show: its text and balance.
+struct Zeile {
+    const char* text;
+    const char* saldo;
+};
+enum class Schritt { Fuellen, TextNeu, AusgabenBetrag };
+struct TagFall {
+    const char* name;
+    Buch buch;
+    CDatum tag;
+    std::vector<Gebucht> eingegeben;   ///< in the order entered
+    Schritt schritt;
+    const char* geaendert;             ///< AusgabenBetrag: this booking's amount becomes
+    const char* betrag;
+    std::vector<Zeile> soll;           ///< the day's rows on, in the bookings' order
+    const char* schluss;               ///< the closing balance under the list
+};
+
+class BookBalancesMixedDayTest : public BookBalancesTest, public testing::WithParamInterface<TagFall>
+{
+};
+
+// A day whose bookings have and have not a receipt number: the bookings
+// without one come first, then the numbered ones by number, whatever order
+// they were entered in; the same figures after a fill, after "+ Buchen"
+// with the list sorted by "Text", and after a change with it sorted by
+// "Ausgaben". The figures are written out: 1.072,15 in the cash and
+// 6.586,80 in the bank before the day, the rows after it as in the set-up.
+TEST_P(BookBalancesMixedDayTest, RowsFollowOneOrderOfTheBookings)
+{
+    const TagFall& f = GetParam();
+    for (const Gebucht& g : f.eingegeben)
+        AddBuchung(Konto(f.buch), f.tag, g.betrag > 0 ? 8400 : 4930, g.betrag, g.beleg, g.text, "");
+    ASSERT_TRUE(Open(f.buch));
+    switch (f.schritt) {
+    case Schritt::Fuellen: break;
+    case Schritt::TextNeu:
+        Sort(Sortierung::Text);
+        ASSERT_EQ(Change(Aenderung::Neu, f.buch), "Neu Verkauf");
+        ASSERT_NO_FATAL_FAILURE(ExpectSorted(Sortierung::Text));
+        break;
+    case Schritt::AusgabenBetrag:
+        Sort(Sortierung::AusgabenAbsteigend);
+        ASSERT_NO_FATAL_FAILURE(Edit(f.geaendert, {nullptr, nullptr, nullptr, f.betrag, nullptr, nullptr}));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            const int row = RowOf(f.geaendert);
+            return row >= 0 && Plain(row, CBuchenDlg::kAusgaben) == f.betrag;
+        }));
+        ASSERT_NO_FATAL_FAILURE(ExpectSorted(Sortierung::AusgabenAbsteigend));
+        break;
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    int vorige = -1;
+    for (const Zeile& z : f.soll) {
+        const int row = RowOf(z.text);
+        ASSERT_GE(row, 0) << z.text;
+        EXPECT_EQ(Plain(row, CBuchenDlg::kSaldo), CString(z.saldo)) << z.text;
+        // Filled, the rows stand in that order too.
+        if (f.schritt == Schritt::Fuellen) {
+            EXPECT_GT(row, vorige) << z.text;
+        }
+        vorige = row;
+    }
+    EXPECT_EQ(Total(CBuchenDlg::kSaldo), CString("<b>") + f.schluss);
+    ASSERT_NO_FATAL_FAILURE(ExpectBalances(f.buch));
+}
+
+std::string TagFallName(const testing::TestParamInfo<TagFall>& info) { return info.param.name; }
+
+const CDatum k21(21, 4, 2026), k16(16, 4, 2026);
+const std::vector<Gebucht> kKurs{{15, 1000, "Kurs A"}, {0, 2000, "Spende"}, {12, -4000, "Tinte"}};
+const std::vector<Zeile> kKursSoll{
+    {"Spende", "1.092,15"}, {"Tinte", "1.052,15"}, {"Kurs A", "1.062,15"}, {"K Gutschein", "1.071,65"}};
+const std::vector<Gebucht> kBankTag{{0, -10000, "Gebuehr"}, {2, 5000, "Zins"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, BookBalancesMixedDayTest,
+    testing::Values(
+        TagFall{"KasseGefuellt", Buch::Kasse, k21, kKurs, Schritt::Fuellen, nullptr, nullptr, kKursSoll, "1.071,65"},
+        // Entered the other way round: the same rows.
+        TagFall{"KasseAndersEingegeben", Buch::Kasse, k21, {kKurs[2], kKurs[1], kKurs[0]}, Schritt::Fuellen, nullptr,
+                nullptr, kKursSoll, "1.071,65"},
+        TagFall{"KasseTextNeu", Buch::Kasse, k21, kKurs, Schritt::TextNeu, nullptr, nullptr,
+                {{"Spende", "1.092,15"}, {"Tinte", "1.052,15"}, {"Kurs A", "1.062,15"}, {"Neu Verkauf", "1.067,15"},
+                 {"K Gutschein", "1.076,65"}},
+                "1.076,65"},
+        TagFall{"KasseAusgabenBetrag", Buch::Kasse, k21, kKurs, Schritt::AusgabenBetrag, "Tinte", "45,50",
+                {{"Spende", "1.092,15"}, {"Tinte", "1.046,65"}, {"Kurs A", "1.056,65"}, {"K Gutschein", "1.066,15"}},
+                "1.066,15"},
+        // A change on an earlier day: every later balance moves by it.
+        TagFall{"KasseAusgabenFrueher", Buch::Kasse, k21, {{15, -4000, "Tinte"}, {0, 2000, "Spende"}, {12, 1000, "Kurs A"}},
+                Schritt::AusgabenBetrag, "K Papier", "987,65",
+                {{"Spende", "128,30"}, {"Kurs A", "138,30"}, {"Tinte", "98,30"}, {"K Gutschein", "107,80"}},
+                "107,80"},
+        // Two without number, in the order entered, before two with.
+        TagFall{"KasseZweiOhneNummer", Buch::Kasse, k21,
+                {{2, -1500, "Porto"}, {0, 3000, "Trinkgeld"}, {1, 500, "Kaffee"}, {0, -750, "Parken"}},
+                Schritt::TextNeu, nullptr, nullptr,
+                {{"Trinkgeld", "1.102,15"}, {"Parken", "1.094,65"}, {"Kaffee", "1.099,65"}, {"Porto", "1.084,65"},
+                 {"Neu Verkauf", "1.089,65"}, {"K Gutschein", "1.099,15"}},
+                "1.099,15"},
+        // The bank's day of the cash deposit (receipt 8, booked in the cash book).
+        TagFall{"BankGefuellt", Buch::Bank, k16, kBankTag, Schritt::Fuellen, nullptr, nullptr,
+                {{"Gebuehr", "6.486,80"}, {"Zins", "6.536,80"}, {"Einzahlung", "7.036,80"}, {"B Obst", "6.666,45"},
+                 {"B Gutschein", "6.694,95"}},
+                "6.694,95"},
+        TagFall{"BankAusgabenBetrag", Buch::Bank, k16, kBankTag, Schritt::AusgabenBetrag, "Gebuehr", "120,00",
+                {{"Gebuehr", "6.466,80"}, {"Zins", "6.516,80"}, {"Einzahlung", "7.016,80"}, {"B Obst", "6.646,45"},
+                 {"B Gutschein", "6.674,95"}},
+                "6.674,95"},
+        TagFall{"BankAusgabenFrueher", Buch::Bank, k16, kBankTag, Schritt::AusgabenBetrag, "B Papier", "987,65",
+                {{"Gebuehr", "5.570,55"}, {"Zins", "5.620,55"}, {"Einzahlung", "6.120,55"}, {"B Obst", "5.750,20"},
+                 {"B Gutschein", "5.778,70"}},
+                "5.778,70"},
+        TagFall{"BankTextNeu", Buch::Bank, k16, {kBankTag[1], kBankTag[0]}, Schritt::TextNeu, nullptr, nullptr,
+                {{"Gebuehr", "6.486,80"}, {"Zins", "6.536,80"}, {"Einzahlung", "7.036,80"}, {"B Obst", "6.666,45"},
+                 {"Neu Verkauf", "6.671,45"}, {"B Gutschein", "6.699,95"}},
+                "6.699,95"}),
+    TagFallName);
+
+// Three bookings typed in one run of "+ Buchen" into the cash book, the
+// receipt column hidden: each stands where a fill puts it, by date, then
+// without number first, then by number, and every balance runs through
+// them in that order.
+TEST_F(BookBalancesTest, NewBookingsStandWhereAFillPutsThem)
+{
+    CStammdaten().WriteGlobalInt("ColBeleg", 0);
+    ASSERT_TRUE(Open(Buch::Kasse));
+    ASSERT_LT(Page()->FindSpalte(CBuchenDlg::kBeleg), 0);
+    TestDriver::PushDialogAnswer(::Book({"09.04.2026", "6", "8400", "1,00", nullptr, "Zwischen"}));
+    TestDriver::PushDialogAnswer(::Book({"09.04.2026", "", "4930", "2,00", nullptr, "Ohne"}));
+    TestDriver::PushDialogAnswer(::Book({"14.04.2026", "1", "8400", "3,00", nullptr, "Nach"}));
+    TestDriver::PushDialogAnswer(Close());
+    const int before = Rows();
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == before + 3; }));
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(Stored("Ohne").m_betrag, -200);
+    EXPECT_EQ(Stored("Zwischen").m_belegnummer, 6);
+
+    const Zeile soll[] = {{"Saldo 31.03.2026", "1.645,50"},
+                          {"K Beratung", "1.764,50"},
+                          {"Ohne", "1.762,50"},   // 09.04 without number: first of its day
+                          {"K Ware Lieferung", "1.312,30"},
+                          {"K Kurs", "1.372,30"},
+                          {"Zwischen", "1.373,30"},   // receipt 6 between 5 and 7
+                          {"K Papier", "1.349,50"},
+                          {"K Toner", "1.337,60"},
+                          {"K Ladenverkauf", "1.694,60"},
+                          {"Nach", "1.697,60"},   // 14.04 receipt 1 after the two without
+                          {"Einzahlung", "1.197,60"},
+                          {"K Obst", "1.074,15"},
+                          {"K Gutschein", "1.083,65"}};
+    ASSERT_EQ(Rows(), int(std::size(soll)));
+    for (int r = 0; r < Rows(); ++r) {
+        EXPECT_EQ(Plain(r, CBuchenDlg::kText), CString(soll[r].text)) << r;
+        EXPECT_EQ(Plain(r, CBuchenDlg::kSaldo), CString(soll[r].saldo)) << r;
+    }
+    EXPECT_EQ(List().GetNextSelected(nullptr), RowOf("Nach"));
+    EXPECT_EQ(Total(CBuchenDlg::kSaldo), "<b>1.083,65");
+}
+
+// With little cash a day's payment entered before the day's takings would
+// run the cash below zero, a balance the bookings never had: the takings
+// without a receipt number come first, on screen and in print.
+TEST_F(BookBalancesTest, ThePrintShowsNoCashBalanceTheBookingsNeverHad)
+{
+    AddBuchung(kKasse, CDatum(21, 4, 2026), 4400, -110000, 11, "Einkauf", "");
+    AddBuchung(kKasse, CDatum(21, 4, 2026), 8400, 50000, 0, "Tageseinnahme", "");
+    ASSERT_TRUE(Open(Buch::Kasse));
+    Sort(Sortierung::DatumAbsteigend);
+    EXPECT_EQ(Plain(RowOf("Tageseinnahme"), CBuchenDlg::kSaldo), "1.572,15");
+    EXPECT_EQ(Plain(RowOf("Einkauf"), CBuchenDlg::kSaldo), "472,15");
+    ASSERT_FALSE(RenderedPng(m_mainFrame, "png/cash_book_mixed_day.png").isNull());
+
+    const std::string text = PrintedPage("kasse-april.pdf", "cash_book_mixed_day_print.png");
+    ASSERT_FALSE(text.empty());
+    const auto line = [&text](const std::string& part) { return LineWith(text, part); };
+    EXPECT_TRUE(Contains(line("Tageseinnahme"), std::string("1.572,15"))) << line("Tageseinnahme");
+    EXPECT_TRUE(Contains(line("Einkauf"), std::string("472,15"))) << line("Einkauf");
+    EXPECT_TRUE(Contains(line("Gesamt"), std::string("481,65"))) << line("Gesamt");
+    EXPECT_FALSE(Contains(text, std::string("27,85"))) << text;   // 1.072,15 - 1.100,00
     EXPECT_TRUE(m_messages.empty());
 }
 
