@@ -118,8 +118,7 @@ PaypalZahl ReadPaypalZahl(const CString& text, const CString& waehrung, DateiDez
     bool tooLarge = false;
     if (!ParseCsvBetrag(text, out, geschrieben, &tooLarge, datei))
         return tooLarge ? PaypalZahl::ZuGross : PaypalZahl::Unlesbar;
-    CString eigene = waehrung;
-    if (!geschrieben.IsEmpty() && geschrieben.CompareNoCase(eigene.Trim(' ')) != 0) {
+    if (!geschrieben.IsEmpty() && WaehrungsCode(geschrieben) != WaehrungsCode(waehrung)) {
         out = 0;
         return PaypalZahl::Unlesbar;
     }

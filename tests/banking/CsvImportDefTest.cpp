@@ -56,9 +56,21 @@ TEST(CsvCells, Amounts)
         {"12,50 Soll", false, 0, ""},
         {"Soll 12,50 EUR", false, 0, ""},
         {"EUR 12,50 USD", false, 0, ""},   // two currencies
-        {"EURO 5", false, 0, ""},
         {"12,50 Dr.", false, 0, ""},
-        {"\x80 12,50", true, 1250, ""},  // the euro sign is dropped
+        // The euro as German spreadsheets write it, and its sign, before or
+        // after the amount, with or without a blank: the currency EUR.
+        {"EURO 5", true, 500, "EUR"},
+        {"12,50 Euro", true, 1250, "EUR"},
+        {"1.234,56 EURO", true, 123456, "EUR"},
+        {"-12,50 euro", true, -1250, "EUR"},
+        {"\x80 12,50", true, 1250, "EUR"},
+        {"\x80" "12,50", true, 1250, "EUR"},
+        {"12,50 \x80", true, 1250, "EUR"},
+        {"-1.234,56\x80", true, -123456, "EUR"},
+        {"EUR 12,50 \x80", true, 1250, "EUR"},   // one currency, named twice
+        {"USD 12,50 \x80", false, 0, ""},
+        {"12,50 Euros", false, 0, ""},
+        {"12,50 Euro S", false, 0, ""},
         {"\"+1.000,00\"", true, 100000, ""},
         {"", true, 0, ""},
         {"keine Zahl", true, 0, ""},
@@ -267,15 +279,56 @@ TEST(CsvLine, AmountColumns)
     RunLines(words, {
         {"marker column debit", "01.03.2025;12,50;SOLL", true, -1250, ""},
         {"marker column credit beats a sign", "01.03.2025;-12,50;Haben", true, 1250, ""},
+        {"a letter of the word is no marker", "01.03.2025;12,50;S", false, 1250, ""},
     });
-    // Currency: a fixed one, a column, or the amount cell.
-    CsvFormat fest = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}});
+    // The markers "S" and "H" as words of the marker column, or as the
+    // first letter of the words written in full; a word that only holds
+    // one ("Gutschrift" holds an "s") says neither, and the line is
+    // refused. An empty cell leaves the amount's own sign.
+    CsvFormat sh = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_KENNZEICHEN, 2}});
+    RunLines(sh, {
+        {"S", "01.03.2025;12,50;S", true, -1250, ""},
+        {"h", "01.03.2025;-12,50;h", true, 1250, ""},
+        {"Soll in full", "01.03.2025;12,50;Soll", true, -1250, ""},
+        {"HABEN in full", "01.03.2025;-12,50;HABEN", true, 1250, ""},
+        {"quoted", "01.03.2025;12,50;\"S\"", true, -1250, ""},
+        {"Gutschrift holds an s", "01.03.2025;12,50;Gutschrift", false, 1250, ""},
+        {"Lastschrift holds an s and an h", "01.03.2025;12,50;Lastschrift", false, 1250, ""},
+        {"USD", "01.03.2025;12,50;USD", false, 1250, ""},
+        {"a sign", "01.03.2025;12,50;+", false, 1250, ""},
+        {"empty: the amount's sign", "01.03.2025;-12,50;", true, -1250, ""},
+        {"blank: the amount's sign", "01.03.2025;-12,50; ", true, -1250, ""},
+    });
+    // Without a credit marker a cell without the debit's leaves the
+    // amount's sign, as before.
+    sh.m_habenKennzeichen.Empty();
+    RunLines(sh, {
+        {"only a debit marker: debit", "01.03.2025;12,50;Soll", true, -1250, ""},
+        {"only a debit marker: the rest", "01.03.2025;-12,50;Gutschrift", true, -1250, ""},
+    });
+    // Currency: a fixed one, a column, or the amount cell. An amount
+    // written in another currency than the line's would be stored as the
+    // line's: the line is refused.
+    CsvFormat fest = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}, {S::SLOT_GEBUEHR, 3}});
     fest.m_waehrungFest = 1;
     fest.m_festeWaehrung = "CHF";
     RunLines(fest, {
         {"the column wins when filled", "01.03.2025;1,00;USD", true, 100, "USD"},
         {"else the fixed currency", "01.03.2025;1,00;", true, 100, "CHF"},
-        {"the amount's currency never beats the fixed one", "01.03.2025;1,00 GBP;", true, 100, "CHF"},
+        {"the amount in the fixed currency", "01.03.2025;1,00 chf;", true, 100, "CHF"},
+        {"the amount in another than the fixed one", "01.03.2025;1,00 GBP;", false, 100, "CHF"},
+        {"the amount in the column's", "01.03.2025;USD 1,00;USD", true, 100, "USD"},
+        {"the amount in another than the column's", "01.03.2025;12,50 USD;EUR", false, 1250, "EUR"},
+        {"the fee in another", "01.03.2025;12,50;EUR;-0,35 USD", false, 1250, "EUR"},
+        {"the euro written as a word", "01.03.2025;12,50 Euro;EUR;-0,35 \x80", true, 1250, "EUR"},
+        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "\x80"},
+    });
+    // Without a column or a fixed currency the line's is the one written
+    // beside its amount; also where its currency cell is empty.
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}, {S::SLOT_GEBUEHR, 3}}), {
+        {"the amount's currency, the column empty", "01.03.2025;12,50 USD;;-0,35 USD", true, 1250, "USD"},
+        {"the euro's sign", "01.03.2025;\x80 12,50;", true, 1250, "EUR"},
+        {"the fee in another than the amount", "01.03.2025;12,50 USD;;-0,35 EUR", false, 1250, "USD"},
     });
     SetDatumFormat(format);
 }

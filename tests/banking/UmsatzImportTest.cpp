@@ -544,7 +544,9 @@ CString ImportMessage(int neue, int verworfen)
 
 // Every amount is stored as written, or its line is refused and counted in
 // the import's message while the other lines come in: the same texts in a
-// bank's CSV file and in a PayPal export. A mark alone before three digits
+// bank's CSV file and in a PayPal export, each line in euros by its
+// currency column. A currency written beside the amount is the line's, or
+// the line is refused: it would be stored in the line's. A mark alone before three digits
 // is read by the decimal mark the file's other amounts show: in a German
 // file "1.234" is a thousand and "1,000" has a third fraction digit, in an
 // English one "1,000" is a thousand; a file that shows both or none guesses
@@ -565,8 +567,8 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
         {"12,50", 1250, 1250}, {"-1.234,56", -123456, -123456}, {"1234,56 EUR", 123456, 123456},
         {"1.234,56", 123456, 123456}, {"-12,30", -1230, -1230}, {"EUR -5,00", -500, -500},
         {"1,234.56", 123456, 123456, Englisch},   // an English export
-        {"\x80 12,50", 1250, 1250}, {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
-        {"USD 99,00", 9900, X},   // PayPal: not the line's currency
+        {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
+        {"USD 99,00", X, X},   // not the line's currency
         {"12,50 S", X, X},        // a marker beside a plain amount
         {"21.474.836,47", INT32_MAX, INT32_MAX},
         // As written, where the PayPal export was read as hundredths.
@@ -584,9 +586,15 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
         {"1\0" "234,56"s, X, X},
         // A word beside the number that is no currency: the debit it may
         // say is not passed over.
-        {"12,50 DR", X, X}, {"12,50 Soll", X, X}, {"EURO 5", X, X}, {"12.50 DR", X, X, Englisch},
-        // A currency: PayPal's must be the line's.
-        {"12,50 EUR", 1250, 1250}, {"12,50 USD", 1250, X}, {"12,50 eur", 1250, 1250},
+        {"12,50 DR", X, X}, {"12,50 Soll", X, X}, {"12.50 DR", X, X, Englisch},
+        // A currency must be the line's.
+        {"12,50 EUR", 1250, 1250}, {"12,50 USD", X, X}, {"12,50 eur", 1250, 1250}, {"CHF 5", X, X},
+        // The euro as spreadsheets write it, in any case, and its sign
+        // before or after the amount, with or without a blank.
+        {"12,50 Euro", 1250, 1250}, {"1.234,56 EURO", 123456, 123456}, {"EURO 5", 500, 500},
+        {"-7,25 euro", -725, -725}, {"\x80 12,50", 1250, 1250}, {"\x80" "12,50", 1250, 1250},
+        {"12,50 \x80", 1250, 1250}, {"-1.234,56\x80", -123456, -123456}, {"12,50 Euros", X, X},
+        {"\x80" "1,000", X, X}, {"1,000 \x80", 100000, 100000, Englisch},
         // A sign behind the amount, either.
         {"12,50+", 1250, 1250}, {"1.234,56+", 123456, 123456}, {"12.50+", 1250, 1250, Englisch},
         // A third fraction digit, also 0, in a German file.
@@ -613,16 +621,17 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
     // The lines that show a file's decimal mark, stored as well.
     const std::vector<std::string> kZeugen[kDateien] = {{"1,00"}, {"1.00"}, {}, {"1,00", "1.00"}};
     m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 5;
     int zeilen = 0;
     for (const bool isPaypal : {false, true}) {
         for (int datei = 0; datei < kDateien; ++datei) {
             SCOPED_TRACE(std::string(isPaypal ? "PayPal export" : "CSV") + ", file " + std::to_string(datei));
-            std::string inhalt =
-                isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n" : "Datum;Betrag;Name;Zweck\r\n";
+            std::string inhalt = isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n"
+                                          : "Datum;Betrag;Name;Zweck;Saldo;W\xE4hrung\r\n";
             const auto zeile = [&](const std::string& text, const std::string& name, bool ohneAnfuehrung) {
                 const std::string code = "T" + std::to_string(zeilen++);
                 if (!isPaypal)
-                    inhalt += "03.03.2025;" + text + ";" + name + ";Zweck\r\n";
+                    inhalt += "03.03.2025;" + text + ";" + name + ";Zweck;;EUR\r\n";
                 else if (ohneAnfuehrung)
                     inhalt += "03.03.2025," + name + ",EUR," + text + "," + code + "\r\n";
                 else
@@ -668,6 +677,32 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
             EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(stored.size()), verworfen)});
         }
     }
+}
+
+// A debit/credit column says the direction by its markers as words, or by
+// the words they begin ("Soll" for "S"): "Gutschrift", which holds an "s",
+// is no debit but a cell that says neither, and its line is refused and
+// counted; an empty cell leaves the amount's own sign.
+TEST_F(UmsatzImportTest, AMarkerColumnSaysTheDirectionInWordsOrRefusesTheLine)
+{
+    CsvFormat& f = m_konto.m_csvImport.m_format;
+    f.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
+    f.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = 3;
+    ASSERT_EQ(f.m_sollKennzeichen, "S");
+    ASSERT_EQ(f.m_habenKennzeichen, "H");
+    ASSERT_TRUE(Run(m_konto, WriteFile("sh.csv", "Datum;Betrag;Name;Soll/Haben-Kennzeichen\r\n"
+                                                 "01.03.2025;25,00;Anna;Gutschrift\r\n"
+                                                 "02.03.2025;12,50;Bernd;S\r\n"
+                                                 "03.03.2025;7,00;Carla;H\r\n"
+                                                 "04.03.2025;8,00;Dora;Soll\r\n"
+                                                 "05.03.2025;-9,00;Emil;HABEN\r\n"
+                                                 "06.03.2025;-3,00;Fritz;\r\n"
+                                                 "07.03.2025;4,00;Gerd;Lastschrift\r\n")));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-02 -1250 Bernd||EUR q2 neu", "2025-03-03 700 Carla||EUR q2 neu",
+                                              "2025-03-04 -800 Dora||EUR q2 neu", "2025-03-05 900 Emil||EUR q2 neu",
+                                              "2025-03-06 -300 Fritz||EUR q2 neu"}));
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(5, 2)});
 }
 
 // A file whose every line is refused says how many could not be read,
