@@ -112,7 +112,9 @@ bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::s
 {
     zahl.clear();
     woerter.clear();
-    std::string t;
+    // Every amount cell of a file is cut: the room is kept for the next.
+    static thread_local std::string t;
+    t.clear();
     std::vector<size_t> steuer;   // where control bytes stood
     for (const char c : text) {
         const CsvZeichen art = CsvZeichenArt(c);
@@ -126,7 +128,8 @@ bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::s
         size_t von, bis;
         bool wort;
     };
-    std::vector<Stueck> stuecke;
+    static thread_local std::vector<Stueck> stuecke;
+    stuecke.clear();
     for (size_t i = 0; i < t.size();) {
         if (t[i] == ' ') {
             ++i;
@@ -202,7 +205,7 @@ CString WaehrungsCode(const CString& text)
 }
 
 bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange,
-                    DateiDezimalzeichen dezimal)
+                    DateiDezimalzeichen dezimal, CsvDezimalBlick* blick)
 {
     waehrung.Empty();
     betrag = 0;
@@ -217,6 +220,8 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
     std::vector<std::string> woerter;
     if (!CutBetragZelle(text.view(), zahl, woerter))
         return false;
+    if (blick)
+        blick->gezeigt = AddShownMark(blick->gezeigt, ShownDecimalMark(zahl));
     // Beside the number stands at most its currency, before or after it,
     // perhaps as a code and as a sign: a word that is none ("12,50 S",
     // "12,50 Soll") may say what the number does not, a debit among others,
@@ -229,7 +234,11 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
         if (genannt.IsEmpty())
             genannt = w;
     }
-    switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag, dezimal)) {
+    bool nachDatei = false;
+    const BetragLesung lesung = ReadBetragText(zahl, BetragHerkunft::Datei, betrag, dezimal, &nachDatei);
+    if (blick && nachDatei)
+        blick->nachDatei = true;
+    switch (lesung) {
     case BetragLesung::Gelesen:
         waehrung = genannt;
         return true;
@@ -245,6 +254,14 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
 
 char ShownCsvDecimalMark(const CString& text)
 {
+    // A plain number, perhaps quoted, as nearly every cell holds: no words
+    // to cut from it.
+    std::string_view plain = text.view();
+    const size_t von = plain.find_first_not_of(" \"'");
+    plain = von == std::string_view::npos ? std::string_view()
+                                          : plain.substr(von, plain.find_last_not_of(" \"'") - von + 1);
+    if (plain.find_first_not_of("0123456789.,+-") == std::string_view::npos)
+        return ShownDecimalMark(plain);
     std::string zahl;
     std::vector<std::string> woerter;
     if (text.Find('\0') >= 0 || !CutBetragZelle(text.view(), zahl, woerter))
@@ -390,15 +407,8 @@ bool RemoveKennzeichen(CString& cell, const CString& marker)
 
 }  // namespace
 
-void CsvFormat::NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const
-{
-    for (const int slot : {SLOT_BETRAG, SLOT_SOLL, SLOT_HABEN, SLOT_BETRAG_KZ, SLOT_GEBUEHR, SLOT_SALDO})
-        if (IsAssigned(slot))
-            datei = AddShownMark(datei, ShownCsvDecimalMark(fields.GetAt(GetSpalte(slot))));
-}
-
 bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler,
-                          DateiDezimalzeichen datei) const
+                          DateiDezimalzeichen datei, CsvDezimalBlick* blick) const
 {
     item.Init();
     CsvFehler amountFehler;
@@ -440,7 +450,7 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         // one too large is noted before any other.
         const auto readBetrag = [&](const CString& cell, int32_t& out) {
             bool tooLarge = false;
-            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge, datei)) {
+            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge, datei, blick)) {
                 if (amountFehler.zelle.IsEmpty() || (tooLarge && !amountFehler.ausserhalb))
                     amountFehler = CsvFehler{field, tooLarge};
             } else if (!waehrung.IsEmpty()) {
@@ -510,6 +520,8 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         default: break;
         }
     }
+    if (blick && IsAssigned(SLOT_SALDO))
+        blick->gezeigt = AddShownMark(blick->gezeigt, ShownCsvDecimalMark(fields.GetAt(GetSpalte(SLOT_SALDO))));
     // The currency written with the amount is the line's when the line
     // names none of its own; another one would be stored as the line's.
     if (item.m_waehrung.IsEmpty() && nGenannt > 0)

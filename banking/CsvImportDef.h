@@ -22,6 +22,16 @@ struct CsvFehler {
     bool ausserhalb = false;
 };
 
+/// What the amount cells of a file tell of its decimal mark as its lines
+/// are read: the marks they show (ShownDecimalMark), and whether a cell was
+/// read by the file's mark given to the reader (a mark alone that may
+/// group, "1.234", "1,000"). Such a line is read again once all the file's
+/// lines have shown their marks.
+struct CsvDezimalBlick {
+    DateiDezimalzeichen gezeigt = DateiDezimalzeichen::Keines;
+    bool nachDatei = false;
+};
+
 /// The column assignment of a CSV import.
 class CsvFormat {
 public:
@@ -63,18 +73,15 @@ public:
 
     /// A cell's date by m_datumsFormat. False when it holds none.
     bool ParseDatum(const char* text, CDatum& out) const;
-    /// Adds to \p datei the decimal marks that the amount, fee and balance
-    /// cells of one data line show (ShownCsvDecimalMark): the file's lines
-    /// are looked at so before their amounts are read.
-    void NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const;
     /// One data line into \p item (reset first), its amounts read as a file
-    /// that shows \p datei writes them. False when the line has no date or
-    /// its amount is 0; \p item then holds what the slots set. A dated line
-    /// with an amount or fee cell that is no amount, or one too large, is
-    /// false too and fills \p fehler, and so is a line whose date, amount,
-    /// fee, currency or marker cell holds a NUL byte (a damaged file): the
-    /// line must not be taken, and an amount too large refuses the file. A
-    /// NUL byte in a text reads as a blank.
+    /// that shows \p datei writes them; \p blick, when given, gathers what
+    /// its amount, fee and balance cells tell of the file's mark. False when
+    /// the line has no date or its amount is 0; \p item then holds what the
+    /// slots set. A dated line with an amount or fee cell that is no amount,
+    /// or one too large, is false too and fills \p fehler, and so is a line
+    /// whose date, amount, fee, currency or marker cell holds a NUL byte (a
+    /// damaged file): the line must not be taken, and an amount too large
+    /// refuses the file. A NUL byte in a text reads as a blank.
     ///
     /// The debit and credit markers count in their own column and beside the
     /// amount of the column "with marker" only, as words of their own
@@ -89,7 +96,7 @@ public:
     /// another currency ("12,50 USD" in a line of EUR) fills \p fehler: it
     /// would be stored as the line's.
     bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr,
-                   DateiDezimalzeichen datei = DateiDezimalzeichen::Keines) const;
+                   DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr) const;
     /// The balance of one line and its currency (the fixed currency, the
     /// line's currency column, the one written with it or the file's
     /// currency). False, nothing set, when the balance column is unassigned
@@ -142,8 +149,10 @@ public:
 /// grouping, a letter or other character inside, a word beside it that is
 /// no currency or two currencies, "12,50 S", a NUL byte of a damaged file
 /// anywhere) or one beyond 21.474.836,47 (then \p outOfRange is set).
+/// \p blick, when given, gathers the mark the cell shows and whether it was
+/// read by \p datei.
 bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr,
-                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines);
+                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr);
 
 /// A currency as currencies compare: "EUR" for the euro sign and for
 /// "Euro", any other text trimmed and in capitals ("eur" is "EUR").

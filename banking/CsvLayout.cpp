@@ -99,7 +99,7 @@ void CTextZeilenLeser::TakeMark()
     m_markiert = true;
 }
 
-int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(const CString&)>& jedeZeile)
+int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
 {
     if (m_zeilenGesamt >= 0)
         return m_zeilenGesamt;
@@ -111,16 +111,6 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
     bool offen = false;   // bytes (units) after the last line end
     int halb = -1;        // UTF-16: the low byte of a unit cut by the piece's end
     uint64_t pos = 0;
-    // The line so far, for jedeZeile: its bytes, or its UTF-16 units.
-    std::string bytes;
-    std::u16string units;
-    const auto geben = [&] {
-        CString line = m_utf16 ? WideLineToAnsi(units) : m_utf8Mark ? Utf8LineToAnsi(bytes) : CString(bytes);
-        line.Remove('\r');
-        jedeZeile(line);
-        bytes.clear();
-        units.clear();
-    };
     while (zeilen <= grenze && Fill()) {
         if (!m_markiert)
             TakeMark();
@@ -132,19 +122,9 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
         pos += n;
         if (!m_utf16) {
             const char* const end = chunk + n;
-            for (const char* p = chunk + from; p < end;) {
-                const char* const lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-                if (jedeZeile) {
-                    const size_t platz = kMaxCsvLineBytes - std::min(kMaxCsvLineBytes, bytes.size());
-                    bytes.append(p, std::min(platz, size_t((lf ? lf : end) - p)));
-                }
-                if (!lf)
-                    break;
+            for (const char* p = chunk + from;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
                 ++zeilen;
-                if (jedeZeile)
-                    geben();
-                p = lf + 1;
-            }
             offen = from < n ? chunk[n - 1] != '\n' : offen;
             continue;
         }
@@ -154,17 +134,11 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
                 continue;
             }
             const bool ende = halb == '\n' && chunk[i] == 0;
-            if (jedeZeile && ende)
-                geben();
-            else if (jedeZeile && units.size() * 2 < kMaxCsvLineBytes)
-                units += static_cast<char16_t>(halb | (static_cast<unsigned char>(chunk[i]) << 8));
             zeilen += ende;
             offen = !ende;
             halb = -1;
         }
     }
-    if (jedeZeile && offen && zeilen <= grenze)
-        geben();
     m_pos = m_ende = 0;
     zeilen += offen;
     // A count stopped beyond the limit has not seen the whole file: its

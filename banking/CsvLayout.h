@@ -4,7 +4,6 @@
 // definition.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,13 +50,7 @@ public:
     /// them (which also tells the encoding, so that ReadLine need not); the
     /// count stops once it is beyond \p grenze. The first count is kept.
     /// Only before the first ReadLine: its pass is that of the lines.
-    /// \p jedeZeile, when given, sees each line as it is counted, as ReadLine
-    /// will give it (CRs removed, cut to kMaxCsvLineBytes), so that a look at
-    /// all lines comes before the first is read. Only a file whose encoding
-    /// the count itself tells (no byte-order mark, \p zeichensatz 0) shows
-    /// it a UTF-8 letter beyond ASCII still as its bytes; the ASCII
-    /// characters (separators, quotes, digits, marks) are ReadLine's.
-    int64_t CountZeilen(int64_t grenze = INT64_MAX, const std::function<void(const CString&)>& jedeZeile = {});
+    int64_t CountZeilen(int64_t grenze = INT64_MAX);
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
     /// The lines read so far, and the bytes of their text (line ends and the

@@ -428,7 +428,8 @@ TEST(CsvLine, UnreadableAmountsAreNamed)
 }
 
 // The decimal mark a file shows is that of its amount, fee and balance
-// cells: not of its dates, names or purposes. A line is read by it.
+// cells: not of its dates, names or purposes. A line is read by it, and
+// says so when it needed it.
 TEST(CsvLine, TheFilesDecimalMarkComesFromItsAmountCells)
 {
     using S = CsvFormat;
@@ -450,9 +451,14 @@ TEST(CsvLine, TheFilesDecimalMarkComesFromItsAmountCells)
     for (const auto& c : kCases) {
         CTokenList fields;
         fields.SplitCsvText(c.line, ";");
-        D datei = D::Keines;
-        f.NoteDezimalzeichen(fields, datei);
-        EXPECT_EQ(datei, c.datei) << c.line;
+        CBankingItem t;
+        CsvDezimalBlick blick;
+        f.ParseLine(fields, t, nullptr, D::Keines, &blick);
+        EXPECT_EQ(blick.gezeigt, c.datei) << c.line;
+        // "1.000" and "1,000" are read by the file's mark, nothing else.
+        EXPECT_EQ(blick.nachDatei, std::string(c.line).find(";1,000;") != std::string::npos ||
+                                       std::string(c.line).find(";1.000;") != std::string::npos)
+            << c.line;
     }
     // "1,000" of a line is a thousand in a file of "12.50", and no amount
     // in one of "12,50", as its balance "2,000" is.
@@ -619,8 +625,7 @@ TEST_F(CsvFiles, AnEndlessLineIsCutAndTheLinesAfterItStay)
 
 // The reader counts a file's lines in one pass as ReadLine hands them out,
 // in every encoding and with every line end, the last line with or without
-// one, and stops counting once beyond a limit. The count shows each line as
-// ReadLine will give it.
+// one, and stops counting once beyond a limit.
 TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
 {
     struct Case {
@@ -652,13 +657,11 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
         const CString path = WriteFile("zaehlen.csv", c.bytes);
         CTextZeilenLeser leser;
         ASSERT_TRUE(leser.Open(path, c.zeichensatz));
-        std::vector<std::string> gesehen, gelesen;
-        EXPECT_EQ(leser.CountZeilen(INT64_MAX, [&](const CString& z) { gesehen.push_back(z.str()); }), c.zeilen);
+        EXPECT_EQ(leser.CountZeilen(INT64_MAX), c.zeilen);
         CString line;
-        while (leser.ReadLine(line))
-            gelesen.push_back(line.str());
+        while (leser.ReadLine(line)) {
+        }
         EXPECT_EQ(leser.GetZeilen(), c.zeilen);
-        EXPECT_TRUE(gesehen == gelesen);
         EXPECT_TRUE(leser.IsUnveraendert());
     }
     // A count beyond the limit stops; the lines still read in the file's

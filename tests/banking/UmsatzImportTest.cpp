@@ -179,6 +179,32 @@ TEST_F(UmsatzImportTest, CsvTextsAreReadInTheFilesOwnEncoding)
     }
 }
 
+// A statement in UTF-8 is read as the same text whether a mark begins it
+// or not, also where its amounts tell the file's decimal mark: "€1,000" of
+// a file whose amounts write "€12.50" is a thousand in either, as in the
+// same file in Windows-1252.
+TEST_F(UmsatzImportTest, AUtf8FileReadsTheSameWithOrWithoutItsMark)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    const std::string ansi = "Datum;Betrag;Name;Zweck\r\n"
+                             "03.03.2025;\"\x80" "12.50\";M\xFCller;A\r\n"
+                             "04.03.2025;\"\x80" "1,000\";B\xE4" "cker;B\r\n"
+                             "05.03.2025;\"\x80 -7.25\";Carla;C\r\n";
+    const std::pair<const char*, std::string> kDateien[] = {
+        {"Windows-1252", ansi}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + Cp1252ToUtf8(ansi)},
+        {"UTF-8 without", Cp1252ToUtf8(ansi)}};
+    for (const auto& [what, bytes] : kDateien) {
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_TRUE(Run(konto, WriteFile("utf8.csv", bytes))) << what;
+        EXPECT_EQ(Stored(konto.GetId()), (Lines{"2025-03-03 1250 M\xFCller|A|EUR q2 neu",
+                                                "2025-03-04 100000 B\xE4" "cker|B|EUR q2 neu",
+                                                "2025-03-05 -725 Carla|C|EUR q2 neu"}))
+            << what;
+        EXPECT_EQ(m_uebersprungen, 0) << what;
+    }
+}
+
 TEST_F(UmsatzImportTest, ALineLongerThanARecordIsCutAndKnownTheNextTime)
 {
     // The purpose comes before the name in the record: cut, the name stays.
