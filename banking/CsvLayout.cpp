@@ -236,6 +236,143 @@ bool CTextZeilenLeser::ReadLine(CString& line)
     return true;
 }
 
+namespace {
+
+// Where a record's quotes stand after each of its lines, read both as the
+// field split reads them (every '"' opens or closes) and as a cell is
+// written (a quoted cell opens at its start, "" inside it is a quote, and
+// its closing quote ends it). A record goes on where both say a cell is
+// open, and ends where both say none is.
+class CCsvZitate {
+public:
+    explicit CCsvZitate(char trenner) : m_trenner(trenner) {}
+    void Add(std::string_view line)
+    {
+        // A cell still open goes on in this line: it spans lines.
+        m_ueberZeilen = m_zelle == Zelle::Zitat;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"')
+                m_geteilt = !m_geteilt;
+            switch (m_zelle) {
+            case Zelle::Anfang:
+                m_zelle = c == '"' ? Zelle::Zitat : c == m_trenner ? Zelle::Anfang : Zelle::Feld;
+                m_ueberZeilen = false;
+                break;
+            case Zelle::Feld:
+                if (c == m_trenner)
+                    m_zelle = Zelle::Anfang;
+                break;
+            case Zelle::Zitat:
+                if (c != '"')
+                    break;
+                if (i + 1 < line.size() && line[i + 1] == '"') {
+                    ++i;   // "" is a quote of the cell's text
+                    m_geteilt = !m_geteilt;
+                    break;
+                }
+                m_zelle = Zelle::Danach;
+                break;
+            case Zelle::Danach:
+                // A cell of several lines ends at its closing quote: what
+                // follows it is no cell's end, and the lines no record.
+                if (c == m_trenner) {
+                    m_zelle = Zelle::Anfang;
+                } else if (c != ' ' && c != '\t') {
+                    m_falsch |= m_ueberZeilen;
+                    m_zelle = Zelle::Feld;
+                }
+                break;
+            }
+        }
+    }
+    bool IsOffen() const { return m_geteilt && m_zelle == Zelle::Zitat && !m_falsch; }
+    bool IsGeschlossen() const { return !m_geteilt && m_zelle != Zelle::Zitat && !m_falsch; }
+
+private:
+    enum class Zelle { Anfang, Feld, Zitat, Danach };
+    char m_trenner;
+    bool m_geteilt = false;   // the field split is inside quotes
+    Zelle m_zelle = Zelle::Anfang;
+    bool m_ueberZeilen = false;   // the quoted cell began in an earlier line
+    bool m_falsch = false;
+};
+
+}  // namespace
+
+bool CCsvSatzLeser::NextLine(CString& line)
+{
+    if (!m_nochmal.empty()) {
+        line = std::move(m_nochmal.front());
+        m_nochmal.pop_front();
+    } else if (!m_zeilen.ReadLine(line)) {
+        return false;
+    }
+    ++m_naechste;
+    return true;
+}
+
+bool CCsvSatzLeser::ReadZeile(CString& line)
+{
+    m_teile.clear();
+    m_offen = false;
+    m_anzahl = 1;
+    m_erste = m_naechste;
+    return NextLine(line);
+}
+
+bool CCsvSatzLeser::ReadSatz(CString& satz)
+{
+    if (!ReadZeile(satz))
+        return false;
+    // An even number of quotes leaves the field split outside quotes: the
+    // line is a record of its own, as nearly every line is.
+    if (std::count(satz.view().begin(), satz.view().end(), '"') % 2 == 0)
+        return true;
+    CCsvZitate zitate(m_trenner);
+    zitate.Add(satz.view());
+    if (!zitate.IsOffen())
+        return true;
+    m_teile.push_back(satz);
+    CString line;
+    while (int(m_teile.size()) < kMaxSatzZeilen && NextLine(line)) {
+        zitate.Add(line.view());
+        m_teile.push_back(std::move(line));
+        if (zitate.IsOffen())
+            continue;
+        if (!zitate.IsGeschlossen())
+            break;
+        size_t laenge = 0;
+        for (const CString& teil : m_teile)
+            laenge += size_t(teil.GetLength()) + 2;
+        std::string ganz;
+        ganz.reserve(laenge);
+        for (const CString& teil : m_teile) {
+            if (&teil != &m_teile.front())
+                ganz += "\r\n";
+            ganz += teil.view();
+        }
+        satz = CString(std::move(ganz));
+        m_anzahl = int(m_teile.size());
+        return true;
+    }
+    Verwerfen(satz);
+    return true;
+}
+
+void CCsvSatzLeser::Verwerfen(CString& satz)
+{
+    m_offen = true;
+    if (m_teile.empty())
+        return;
+    for (size_t i = m_teile.size(); i-- > 1;)
+        m_nochmal.push_front(std::move(m_teile[i]));
+    m_naechste -= int(m_teile.size()) - 1;
+    satz = std::move(m_teile.front());
+    m_teile.clear();
+    m_anzahl = 1;
+}
+
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int maxZeilen, uint64_t maxBytes)
 {
     lines.RemoveAll();

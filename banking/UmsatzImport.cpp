@@ -312,13 +312,19 @@ bool CUmsatzImport::ImportCsv()
     if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const CString& trenner = def.m_feldtrenner;
+    CCsvSatzLeser saetze(leser, trenner.IsEmpty() ? '\t' : trenner[0]);
     CTokenList fields;
-    // The lines before the first data line, as the definition counts them.
+    // The lines before the first record, as the definition counts them:
+    // the heading is the last, and tells the cells of a record.
     const int first = std::max(def.m_kopfzeilen, 0);
+    int kopfZellen = -1;
     CString satz;
-    for (int i = 0; i < first && leser.ReadLine(satz); ++i)
+    for (int i = 0; i < first && saetze.ReadZeile(satz); ++i) {
         if (const UINT grund = Gewachsen(leser))
             return RefuseDatei(grund, m_path);
+        if (i == first - 1)
+            kopfZellen = fields.SplitCsvText(satz, trenner);
+    }
 
     // One record into a candidate (at \p platz when given), read as a file
     // that shows \p datei writes its amounts. A line too short for a
@@ -363,18 +369,35 @@ bool CUmsatzImport::ImportCsv()
     Ergebnis saldoErgebnis = Ergebnis::Nichts;
     CsvDezimalBlick blick;
     std::vector<Nachzulesen> nachlesen;
-    for (bool erster = true; leser.ReadLine(satz); erster = false) {
+    int letzteZellen = -1;   // the cells of the last record of one line
+    for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
         if (const UINT grund = Gewachsen(leser))
             return RefuseDatei(grund, m_path);
-        const int zeile = leser.GetZeilen();
+        const int zeile = saetze.GetZeile();
         const bool saldoHier = mitSaldo && (saldoLetzte || erster);
         if (saldoHier)
             saldoZeile = 0;
         if (IsLeer(satz))
             continue;
+        // A quoted cell that nothing closed: its line is refused.
+        if (saetze.IsOffen()) {
+            ++m_uebersprungen;
+            continue;
+        }
         // Split the line as it stands: trimming would drop an empty first
         // column of a tab-separated file and shift every field.
-        fields.SplitCsvText(satz, trenner);
+        const int zellen = fields.SplitCsvText(satz, trenner);
+        // Lines joined at a quote make a record of the file's cells, or
+        // they are none: a stray quote must not take the lines after it.
+        if (saetze.GetZeilenImSatz() > 1) {
+            if ((kopfZellen >= 0 || letzteZellen >= 0) && zellen != kopfZellen && zellen != letzteZellen) {
+                saetze.Verwerfen(satz);
+                ++m_uebersprungen;
+                continue;
+            }
+        } else {
+            letzteZellen = zellen;
+        }
         blick.nachDatei = false;
         const Ergebnis e = auswerten(satz, zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
         if (e == Ergebnis::Nachlesen) {
@@ -504,8 +527,9 @@ bool CUmsatzImport::ImportPaypalCsv()
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    CCsvSatzLeser saetze(leser, ',');
     CString kopf, satz;
-    if (!leser.ReadLine(kopf) || !leser.ReadLine(satz)) {
+    if (!saetze.ReadZeile(kopf) || !saetze.ReadSatz(satz)) {
         ShowHtmlMessageId(kMsgPaypalLeer, MB_ICONINFORMATION);
         return false;
     }
@@ -535,11 +559,12 @@ bool CUmsatzImport::ImportPaypalCsv()
     };
     // A control byte (a NUL of a damaged download among them) reads as a
     // blank in a text, and makes a date, currency or balance impact damaged.
+    // A text keeps the line breaks of its cell.
     const auto steuer = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
     const auto text = [&](int slot) {
         CString t = field(slot);
         for (int k = 0; k < t.GetLength(); ++k)
-            if (steuer(t[k]))
+            if (steuer(t[k]) && t[k] != '\r' && t[k] != '\n')
                 t.SetAt(k, ' ');
         return t;
     };
@@ -612,14 +637,18 @@ bool CUmsatzImport::ImportPaypalCsv()
     int saldoZeile = 0;
     CsvDezimalBlick blick;
     std::vector<Nachzulesen> nachlesen;
-    for (bool erster = true; erster || leser.ReadLine(satz); erster = false) {   // the first is read already
-        const int zeile = leser.GetZeilen();
+    for (bool erster = true; erster || saetze.ReadSatz(satz); erster = false) {   // the first is read already
+        const int zeile = saetze.GetZeile();
         if (IsLeer(satz))
             continue;  // an empty line is no transaction
-        // A line of more or fewer cells than the heading has them elsewhere:
-        // an amount written without quotes, "12,50", is two cells, and each
-        // cell after it would be read as the next column's.
-        if (fields.SplitQuoted(satz, ',') != zellen) {
+        // A quoted cell that nothing closed, or a line of more or fewer
+        // cells than the heading, has them elsewhere: an amount written
+        // without quotes, "12,50", is two cells, and each cell after it
+        // would be read as the next column's. Lines joined at a quote into
+        // other cells are read on their own.
+        if (saetze.IsOffen() || fields.SplitQuoted(satz, ',') != zellen) {
+            if (!saetze.IsOffen() && saetze.GetZeilenImSatz() > 1)
+                saetze.Verwerfen(satz);
             ++m_uebersprungen;
             continue;
         }

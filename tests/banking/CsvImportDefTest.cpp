@@ -681,6 +681,84 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
     EXPECT_EQ(line, "M\xFCller");
 }
 
+// A record spans the lines of a quoted cell, joined by CR LF, and says the
+// line it begins on. A cell no line closes as a cell - within
+// kMaxSatzZeilen lines, before the end, at a cell's end - leaves its first
+// line a record of its own, open, and the lines after it records again; so
+// does a caller that takes back a record of lines. A quote inside a cell,
+// or doubled in one, joins nothing.
+TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
+{
+    struct Satz {
+        int zeile;
+        std::string text;
+        bool offen = false;
+    };
+    std::string zehn;
+    for (int i = 0; i < kMaxSatzZeilen; ++i)
+        zehn += "z" + std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        char trenner;
+        std::vector<Satz> saetze;
+    };
+    const Case kCases[] = {
+        {"lines of their own", "a;b\r\nc;\"d\"\r\n", ';', {{1, "a;b"}, {2, "c;\"d\""}}},
+        {"a cell of three lines", "a;\"b\r\nc\r\nd\";e\r\nf\r\n", ';', {{1, "a;\"b\r\nc\r\nd\";e"}, {4, "f"}}},
+        {"LF, an empty line, two cells", "\"a\n\nb\",\"c\nd\"\ne\n", ',', {{1, "\"a\r\n\r\nb\",\"c\r\nd\""}, {5, "e"}}},
+        {"doubled quotes", "a;\"b \"\"c\r\n\"\"\"\r\nd", ';', {{1, "a;\"b \"\"c\r\n\"\"\""}, {3, "d"}}},
+        {"doubled quotes close nothing", "a;\"b\"\"\r\nc\";d", ';', {{1, "a;\"b\"\"\r\nc\";d"}}},
+        {"a quote inside a cell", "a;24\" Monitor;b\r\nc\r\n", ';', {{1, "a;24\" Monitor;b"}, {2, "c"}}},
+        {"a tab-separated cell", "a\t\"b\r\nc\"\td", '\t', {{1, "a\t\"b\r\nc\"\td"}}},
+        {"open at the end", "a;b\r\nc;\"d\r\ne;f", ';', {{1, "a;b"}, {2, "c;\"d", true}, {3, "e;f"}}},
+        {"closed by more than blanks", "a;\"b\r\nc\"d;e\r\nf", ';', {{1, "a;\"b", true}, {2, "c\"d;e"}, {3, "f"}}},
+        {"closed after blanks", "a;\"b\r\nc\"  ;e", ';', {{1, "a;\"b\r\nc\"  ;e"}}},
+        {"closed only beyond the bound", "a;\"b\n" + zehn + "\";c\n", ';',
+         [&] {
+             std::vector<Satz> s = {{1, "a;\"b", true}};
+             for (int i = 0; i < kMaxSatzZeilen; ++i)
+                 s.push_back({2 + i, "z" + std::to_string(i)});
+             s.push_back({2 + kMaxSatzZeilen, "\";c", true});
+             return s;
+         }()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CTextZeilenLeser leser;
+        ASSERT_TRUE(leser.Open(WriteFile("saetze.csv", c.bytes), 0));
+        CCsvSatzLeser saetze(leser, c.trenner);
+        std::vector<Satz> gelesen;
+        CString satz;
+        while (saetze.ReadSatz(satz))
+            gelesen.push_back({saetze.GetZeile(), satz.str(), saetze.IsOffen()});
+        ASSERT_EQ(gelesen.size(), c.saetze.size());
+        for (size_t i = 0; i < gelesen.size(); ++i) {
+            EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
+            EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
+            EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+        }
+        EXPECT_TRUE(leser.IsUnveraendert());
+    }
+    // A record taken back: its first line open, the others read again.
+    CTextZeilenLeser leser;
+    ASSERT_TRUE(leser.Open(WriteFile("zurueck.csv", "k\r\na;\"b\r\nc\r\nd\"\r\ne"), 0));
+    CCsvSatzLeser saetze(leser, ';');
+    CString satz;
+    ASSERT_TRUE(saetze.ReadZeile(satz));
+    EXPECT_EQ(satz, "k");
+    ASSERT_TRUE(saetze.ReadSatz(satz));
+    EXPECT_EQ(saetze.GetZeilenImSatz(), 3);
+    saetze.Verwerfen(satz);
+    EXPECT_EQ(satz, "a;\"b");
+    EXPECT_TRUE(saetze.IsOffen());
+    EXPECT_EQ(saetze.GetZeile(), 2);
+    std::vector<std::pair<int, std::string>> rest;
+    while (saetze.ReadSatz(satz))
+        rest.emplace_back(saetze.GetZeile(), satz.str());
+    EXPECT_EQ(rest, (std::vector<std::pair<int, std::string>>{{3, "c"}, {4, "d\""}, {5, "e"}}));
+}
+
 TEST(CsvLayout, GuessesSeparatorAndHeading)
 {
     const auto lines = [](std::initializer_list<const char*> l) {

@@ -809,6 +809,146 @@ TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
     EXPECT_EQ(saldo, 10000);
 }
 
+// A line break inside a quoted cell belongs to its cell, in a PayPal export
+// and a bank's CSV file alike, with CR LF or LF line ends and either inside
+// the cells: a name of two lines, a subject of several with an empty one,
+// doubled quotes, two such cells in one record and such records one after
+// the other come in whole, their texts with their line breaks (as CR LF),
+// and the break in a cell that is not read keeps its transaction too. The
+// balance of a first line that spans several is read.
+TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
+{
+    struct Umsatz {
+        const char* datum;
+        const char* name;   // "\n" stands for the file's line break
+        const char* betrag;
+        int32_t wert;
+        const char* code;
+        const char* betreff;
+        const char* hinweis;   // a cell no transaction takes
+    };
+    const Umsatz kUmsaetze[] = {
+        {"03.03.2025", "Anna", "25,00", 2500, "T1", "Bestellung 1", "Bitte als Geschenk\nverpacken"},
+        {"03.03.2025", "Bernd\nBauer", "-12,30", -1230, "T2", "", ""},
+        {"04.03.2025", "Carla", "7,00", 700, "T3", "Zeile 1\n\nZeile 3\nZeile 4", ""},
+        {"04.03.2025", "Dora", "8,00", 800, "T4", "Sie schrieb \"\"Danke\"\" und\nmehr", ""},
+        {"05.03.2025", "Emil", "9,00", 900, "T5", "A\nB", "C\nD"},
+        {"05.03.2025", "Fritz", "10,00", 1000, "T6", "E\nF", "G\nH\nI"},
+        {"06.03.2025", "Gerd", "1,00", 100, "T7", "", ""},
+    };
+    const auto mit = [](std::string text, const std::string& umbruch) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += umbruch.size())
+            text.replace(at, 1, umbruch);
+        return text;
+    };
+    const std::pair<std::string, std::string> kEnden[] = {{"\r\n", "\r\n"}, {"\n", "\n"}, {"\r\n", "\n"}};
+    for (const auto& [ende, innen] : kEnden) {
+        for (const bool isPaypal : {false, true}) {
+            SCOPED_TRACE(std::string(isPaypal ? "PayPal" : "CSV") + (ende == "\n" ? ", LF" : ", CR LF") +
+                         (innen == "\n" ? " with LF inside" : ""));
+            std::string inhalt = isPaypal ? "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\","
+                                            "\"Betreff\",\"Hinweis\",\"Guthaben\"" + ende
+                                          : "Datum;Betrag;Name;Zweck;Saldo;Hinweis" + ende;
+            Lines want;
+            for (const Umsatz& u : kUmsaetze) {
+                const std::string saldo = &u == kUmsaetze ? "100,00" : "";
+                const std::string name = mit(u.name, innen), betreff = mit(u.betreff, innen),
+                                  hinweis = mit(u.hinweis, innen);
+                if (isPaypal)
+                    inhalt += std::string("\"") + u.datum + "\",\"" + name + "\",\"EUR\",\"" + u.betrag + "\",\"" + u.code +
+                              "\",\"" + betreff + "\",\"" + hinweis + "\",\"" + saldo + "\"" + ende;
+                else
+                    inhalt += std::string(u.datum) + ";" + u.betrag + ";\"" + name + "\";\"" + betreff + "\";" + saldo +
+                              ";\"" + hinweis + "\"" + ende;
+                std::string zweck = mit(u.betreff, "\r\n");
+                if (isPaypal)
+                    zweck = zweck.empty() ? u.code : zweck + "\r\n" + u.code;
+                const std::string datum = std::string(u.datum).substr(6) + "-" + std::string(u.datum).substr(3, 2) + "-" +
+                                          std::string(u.datum).substr(0, 2);
+                want.push_back(datum + " " + std::to_string(u.wert) + " " + mit(u.name, "\r\n") + "|" + zweck + "|EUR q" +
+                               (isPaypal ? "1" : "2") + " neu");
+            }
+            CBankingKonto konto = AddBankKonto(isPaypal ? CBankingKonto::ART_PAYPAL : CBankingKonto::ART_CSV, "Konto");
+            if (isPaypal)
+                konto.m_paypalDatei = 1;
+            else
+                konto.m_csvImport = m_konto.m_csvImport;
+            ASSERT_TRUE(Run(konto, WriteFile("umbrueche.csv", inhalt)));
+            EXPECT_EQ(Stored(konto.GetId()), want);
+            EXPECT_EQ(m_uebersprungen, 0);
+            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(std::size(kUmsaetze)), 0)});
+            int32_t saldo = 0;
+            EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+            EXPECT_EQ(saldo, 10000);
+        }
+    }
+}
+
+// A quote that opens a cell no line closes as a cell - within
+// kMaxSatzZeilen lines, before the end of the file, or where a quote ends
+// the cell - refuses its line alone: it is counted, and the lines after it
+// are read on their own, so that none of them is swallowed; nor lines
+// joined into a record of other cells. A quote inside a cell joins
+// nothing, as before. A message names the line where a record begins.
+TEST_F(UmsatzImportTest, AQuoteNoCellClosesRefusesItsLineAlone)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    std::string csv = "Datum;Betrag;Name;Zweck\r\n"
+                      "01.03.2025;1,00;\"Anna;nie geschlossen\r\n";   // more lines than a record may span
+    Lines gut;
+    for (int k = 0; k < kMaxSatzZeilen + 2; ++k) {
+        csv += "02.03.2025;" + std::to_string(k + 2) + ",00;Name " + std::to_string(k) + ";Zweck\r\n";
+        gut.push_back("2025-03-02 " + std::to_string(100 * (k + 2)) + " Name " + std::to_string(k) + "|Zweck|EUR q2 neu");
+    }
+    csv += "15.03.2025;3,00;Monitor 24\" Zoll;x\r\n"            // inside a cell: as before
+           "16.03.2025;4,00;\"Bernd\";\"zwei\r\nZeilen\"\r\n"  // a record of two lines
+           "18.03.2025;5,00;\"Carla;x\r\n"                   // closed as no cell: by a quote that opens one below
+           "19.03.2025;6,00;Dora;gut\r\n"
+           "20.03.2025;7,00;\"Emil;x\r\n"                    // closed, but the record has too few cells
+           "x\"\r\n"
+           "22.03.2025;8,00;Fritz;gut\r\n"
+           "23.03.2025;9,00;Gerd;\"bis zum Ende";             // the end of the file
+    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll;x||EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
+                           "2025-03-19 600 Dora|gut|EUR q2 neu", "2025-03-22 800 Fritz|gut|EUR q2 neu"});
+    ASSERT_TRUE(Run(m_konto, WriteFile("offen.csv", csv)));
+    EXPECT_EQ(Stored(m_konto.GetId()), gut);
+    EXPECT_EQ(m_uebersprungen, 4);
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(gut.size()), 4)});
+
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    const std::string paypal = "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\"\n"
+                               "\"03.03.2025\",\"Anna\",\"EUR\",\"1,00\",\"T1\"\n"
+                               "\"03.03.2025\",\"Bernd,\"EUR\",\"2,00\",\"T2\"\n"    // a quote missing: as before
+                               "\"04.03.2025\",\"Carla\",\"EUR\",\"3,00\",\"T3\n"    // cut in its last cell
+                               "\"05.03.2025\",\"Dora\",\"EUR\",\"4,00\",\"T4\"\n"
+                               "\"06.03.2025\",\"Emil\",\"EUR\",\"5,00\",\"T5\",\"x\ny\"\n"   // a cell more
+                               "\"07.03.2025\",\"Fritz\",\"EUR\",\"6,00\",\"T6\"\n"
+                               "\"08.03.2025\",\"Gerd\",\"EUR\",\"7,00\",\"T7";       // a download cut short
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", paypal)));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 100 Anna|T1|EUR q1 neu", "2025-03-05 400 Dora|T4|EUR q1 neu",
+                                         "2025-03-07 600 Fritz|T6|EUR q1 neu"}));
+    EXPECT_EQ(m_uebersprungen, 5);   // Emil's two lines among them
+
+    // An amount beyond the range named at the line where its record begins.
+    CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "CSV");
+    konto.m_csvImport = m_konto.m_csvImport;
+    const std::pair<std::string, int> kFalsch[] = {
+        {"01.03.2025;1,00;\"Anna\";\"zwei\r\nZeilen\"\r\n02.03.2025;30.000.000,00;B;C\r\n", 4},
+        {"01.03.2025;1,00;\"Anna;offen\r\n02.03.2025;30.000.000,00;B;C\r\n", 3},
+        {"01.03.2025;1,00;A;B\r\n02.03.2025;30.000.000,00;\"B\r\n\r\nB\";C\r\n", 3},
+    };
+    for (const auto& [zeilen, zeile] : kFalsch) {
+        EXPECT_FALSE(Run(konto, WriteFile("falsch.csv", "Datum;Betrag;Name;Zweck\r\n" + zeilen)));
+        CString grund, text, want;
+        FormatStringId(grund, 29958, "30.000.000,00");
+        FormatStringId(text, 29957, zeile, grund);
+        FormatStringId(want, 29962, text);
+        EXPECT_EQ(m_messages, std::vector<CString>{want}) << zeilen;
+        EXPECT_TRUE(Stored(konto.GetId()).empty());
+    }
+}
+
 // A download damaged by NUL bytes, in every encoding: a NUL never cuts a
 // field, and every data line is stored or counted - the lines whose date
 // or amount it hit, or which it left too short, counted; a NUL in a name
