@@ -77,13 +77,13 @@ void CsvImportDef::Serialize(CVarArchiv& ar)
 
 namespace {
 
-enum class CsvZeichen { Ziffer, Buchstabe, Leer, Fremd };
+enum class CsvZeichen { Ziffer, Buchstabe, Euro, Leer, Fremd };
 
 // What a character of an amount cell is: a digit, mark or sign; a letter
-// (of a currency or a marker); a blank, quote, currency sign or control
-// byte, which stand around amounts and change nothing; or anything else,
-// which makes the cell no amount ("?" stands for a character the file's
-// encoding could not give).
+// (of a currency or a marker); the euro sign, which names its currency; a
+// blank, quote, another currency sign or a control byte, which stand around
+// amounts and change nothing; or anything else, which makes the cell no
+// amount ("?" stands for a character the file's encoding could not give).
 CsvZeichen CsvZeichenArt(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -92,7 +92,9 @@ CsvZeichen CsvZeichenArt(char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (u >= 0xC0 && u != 0xD7 && u != 0xF7) || u == 0x8A ||
         u == 0x8C || u == 0x8E || u == 0x9A || u == 0x9C || u == 0x9E || u == 0x9F)
         return CsvZeichen::Buchstabe;
-    if (u < 0x20 || c == ' ' || c == '"' || c == '\'' || c == '`' || c == '=' || c == '$' || u == 0x80 ||
+    if (u == 0x80)
+        return CsvZeichen::Euro;
+    if (u < 0x20 || c == ' ' || c == '"' || c == '\'' || c == '`' || c == '=' || c == '$' ||
         (u >= 0x91 && u <= 0x94) || u == 0x84 || u == 0x8B || u == 0x9B || u == 0xAB || u == 0xBB ||
         (u >= 0xA0 && u <= 0xA5))
         return CsvZeichen::Leer;
@@ -101,7 +103,8 @@ CsvZeichen CsvZeichenArt(char c)
 
 // An amount cell cut into its number and the words beside it: blanks,
 // quotes and signs around them become blanks, and the cell falls into runs
-// of letters (a word may end with a point: "Fr.") and runs of the rest. The
+// of letters (a word may end with a point: "Fr."), euro signs (each a word
+// of its own) and runs of the rest. The
 // number is one run of pieces without a word inside ("12 EUR 50" and "1O0"
 // are none). False when the cell cannot be cut so: a character that is no
 // part of an amount, a control byte inside the number, or no number.
@@ -109,7 +112,9 @@ bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::s
 {
     zahl.clear();
     woerter.clear();
-    std::string t;
+    // Every amount cell of a file is cut: the room is kept for the next.
+    static thread_local std::string t;
+    t.clear();
     std::vector<size_t> steuer;   // where control bytes stood
     for (const char c : text) {
         const CsvZeichen art = CsvZeichenArt(c);
@@ -123,15 +128,22 @@ bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::s
         size_t von, bis;
         bool wort;
     };
-    std::vector<Stueck> stuecke;
+    static thread_local std::vector<Stueck> stuecke;
+    stuecke.clear();
     for (size_t i = 0; i < t.size();) {
         if (t[i] == ' ') {
             ++i;
             continue;
         }
+        if (CsvZeichenArt(t[i]) == CsvZeichen::Euro) {
+            stuecke.push_back({i, i + 1, true});
+            ++i;
+            continue;
+        }
         const bool wort = CsvZeichenArt(t[i]) == CsvZeichen::Buchstabe;
         size_t k = i;
-        while (k < t.size() && t[k] != ' ' && (CsvZeichenArt(t[k]) == CsvZeichen::Buchstabe) == wort)
+        while (k < t.size() && t[k] != ' ' && CsvZeichenArt(t[k]) != CsvZeichen::Euro &&
+               (CsvZeichenArt(t[k]) == CsvZeichen::Buchstabe) == wort)
             ++k;
         if (wort && k < t.size() && t[k] == '.')
             ++k;
@@ -164,17 +176,36 @@ bool CutBetragZelle(std::string_view text, std::string& zahl, std::vector<std::s
     return true;
 }
 
-bool IsWaehrungWort(const std::string& wort)
+// The currency a word beside an amount names: a code of three letters as
+// written, "EUR" for the euro sign and for "Euro" as German spreadsheets
+// write it; empty when the word names none.
+CString WaehrungDesWorts(const std::string& wort)
 {
-    return wort.size() == 3 && std::all_of(wort.begin(), wort.end(), [](char c) {
-               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-           });
+    if (wort == "\x80")
+        return "EUR";
+    const bool buchstaben = std::all_of(wort.begin(), wort.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (!buchstaben)
+        return CString();
+    if (wort.size() == 3)
+        return CString(wort);
+    return CString(wort).CompareNoCase("euro") == 0 ? CString("EUR") : CString();
 }
 
 }  // namespace
 
+CString WaehrungsCode(const CString& text)
+{
+    CString code = text;
+    code.Trim();
+    if (code == "\x80" || code.CompareNoCase("euro") == 0)
+        return "EUR";
+    return code.MakeUpper();
+}
+
 bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange,
-                    DateiDezimalzeichen dezimal)
+                    DateiDezimalzeichen dezimal, CsvDezimalBlick* blick)
 {
     waehrung.Empty();
     betrag = 0;
@@ -189,15 +220,27 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
     std::vector<std::string> woerter;
     if (!CutBetragZelle(text.view(), zahl, woerter))
         return false;
-    // Beside the number stands at most its currency, before or after it: a
-    // word that is none ("12,50 S", "12,50 Soll", "EURO 5") may say what the
-    // number does not, a debit among others, and the cell is no amount.
-    if (woerter.size() > 1 || (woerter.size() == 1 && !IsWaehrungWort(woerter[0])))
-        return false;
-    switch (ReadBetragText(zahl, BetragHerkunft::Datei, betrag, dezimal)) {
+    if (blick)
+        blick->gezeigt = AddShownMark(blick->gezeigt, ShownDecimalMark(zahl));
+    // Beside the number stands at most its currency, before or after it,
+    // perhaps as a code and as a sign: a word that is none ("12,50 S",
+    // "12,50 Soll") may say what the number does not, a debit among others,
+    // and the cell is no amount.
+    CString genannt;
+    for (const std::string& wort : woerter) {
+        const CString w = WaehrungDesWorts(wort);
+        if (w.IsEmpty() || (!genannt.IsEmpty() && WaehrungsCode(w) != WaehrungsCode(genannt)))
+            return false;
+        if (genannt.IsEmpty())
+            genannt = w;
+    }
+    bool nachDatei = false;
+    const BetragLesung lesung = ReadBetragText(zahl, BetragHerkunft::Datei, betrag, dezimal, &nachDatei);
+    if (blick && nachDatei)
+        blick->nachDatei = true;
+    switch (lesung) {
     case BetragLesung::Gelesen:
-        if (!woerter.empty())
-            waehrung = CString(woerter[0]);
+        waehrung = genannt;
         return true;
     case BetragLesung::ZuGross:
         if (outOfRange)
@@ -211,6 +254,14 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
 
 char ShownCsvDecimalMark(const CString& text)
 {
+    // A plain number, perhaps quoted, as nearly every cell holds: no words
+    // to cut from it.
+    std::string_view plain = text.view();
+    const size_t von = plain.find_first_not_of(" \"'");
+    plain = von == std::string_view::npos ? std::string_view()
+                                          : plain.substr(von, plain.find_last_not_of(" \"'") - von + 1);
+    if (plain.find_first_not_of("0123456789.,+-") == std::string_view::npos)
+        return ShownDecimalMark(plain);
     std::string zahl;
     std::vector<std::string> woerter;
     if (text.Find('\0') >= 0 || !CutBetragZelle(text.view(), zahl, woerter))
@@ -310,13 +361,18 @@ bool CsvFormat::ParseDatum(const char* text, CDatum& out) const
 
 namespace {
 
-// Sets \p debit by the markers found in \p lower (lower case): debit wins.
-void ApplyKennzeichen(const CString& lower, const CString& soll, const CString& haben, bool& debit)
+// Whether \p marker (lower case) begins a word of \p lower, a cell in
+// lower case: no letter stands before it where it begins with one ("s"
+// begins "soll" and "s", not "gutschrift" or "usd").
+bool BeginsWord(const CString& lower, const CString& marker)
 {
-    if (!soll.IsEmpty() && lower.Find(soll) >= 0)
-        debit = true;
-    else if (!haben.IsEmpty() && lower.Find(haben) >= 0)
-        debit = false;
+    if (marker.IsEmpty())
+        return false;
+    const bool letter = CsvZeichenArt(marker[0]) == CsvZeichen::Buchstabe;
+    for (int at = lower.Find(marker); at >= 0; at = lower.Find(marker, at + 1))
+        if (!letter || at == 0 || CsvZeichenArt(lower[at - 1]) != CsvZeichen::Buchstabe)
+            return true;
+    return false;
 }
 
 // Blanks out in \p cell every \p marker (lower case; the cell's case does
@@ -351,22 +407,19 @@ bool RemoveKennzeichen(CString& cell, const CString& marker)
 
 }  // namespace
 
-void CsvFormat::NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const
-{
-    for (const int slot : {SLOT_BETRAG, SLOT_SOLL, SLOT_HABEN, SLOT_BETRAG_KZ, SLOT_GEBUEHR, SLOT_SALDO})
-        if (IsAssigned(slot))
-            datei = AddShownMark(datei, ShownCsvDecimalMark(fields.GetAt(GetSpalte(slot))));
-}
-
 bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler,
-                          DateiDezimalzeichen datei) const
+                          DateiDezimalzeichen datei, CsvDezimalBlick* blick) const
 {
     item.Init();
     CsvFehler amountFehler;
     CString schaden;   // the first cell of a value that holds a NUL byte
     int32_t betrag = 0;
     bool debit = false;
-    CString betragWaehrung;
+    // The currencies written beside amounts and fees, with their cells.
+    struct Genannt {
+        CString waehrung, zelle;
+    } genannt[SLOT_GEBUEHR - SLOT_BETRAG + 1];
+    int nGenannt = 0;
     CString soll = m_sollKennzeichen, haben = m_habenKennzeichen;
     soll.MakeLower();
     haben.MakeLower();
@@ -374,8 +427,6 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         item.m_waehrung = m_festeWaehrung;
 
     for (int slot = SLOT_DATUM; slot < SLOT_SALDO; ++slot) {
-        if (slot == SLOT_GEBUEHR && m_waehrungFest == 0 && !IsAssigned(SLOT_WAEHRUNG) && !betragWaehrung.IsEmpty())
-            item.m_waehrung = betragWaehrung;  // the currency written with the amount
         if (!IsAssigned(slot))
             continue;
         CString field = fields.GetAt(m_spalten[slot]);
@@ -399,10 +450,11 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         // one too large is noted before any other.
         const auto readBetrag = [&](const CString& cell, int32_t& out) {
             bool tooLarge = false;
-            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge, datei) &&
-                (amountFehler.zelle.IsEmpty() || (tooLarge && !amountFehler.ausserhalb))) {
-                amountFehler.zelle = field;
-                amountFehler.ausserhalb = tooLarge;
+            if (!ParseCsvBetrag(cell, out, waehrung, &tooLarge, datei, blick)) {
+                if (amountFehler.zelle.IsEmpty() || (tooLarge && !amountFehler.ausserhalb))
+                    amountFehler = CsvFehler{field, tooLarge};
+            } else if (!waehrung.IsEmpty()) {
+                genannt[nGenannt++] = Genannt{waehrung, field};
             }
         };
         switch (slot) {
@@ -421,7 +473,6 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
             if (value == 0 && betrag != 0)
                 break;
             betrag = value;
-            betragWaehrung = waehrung;
             debit = slot == SLOT_SOLL || (slot == SLOT_BETRAG && value < 0);
             break;
         case SLOT_BETRAG_KZ: {
@@ -443,15 +494,22 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
             if (value == 0 && betrag != 0)
                 break;
             betrag = value;
-            betragWaehrung = waehrung;
             break;
         }
         case SLOT_GEBUEHR: readBetrag(field, item.m_gebuehr); break;
         case SLOT_WAEHRUNG: item.m_waehrung = field; break;
         case SLOT_KENNZEICHEN: {
+            // A cell of blanks says nothing: the amount's own sign stands.
+            if (field.IsEmpty())
+                break;
             CString lower = field;
             lower.MakeLower();
-            ApplyKennzeichen(lower, soll, haben, debit);
+            if (BeginsWord(lower, soll))
+                debit = true;
+            else if (BeginsWord(lower, haben))
+                debit = false;
+            else if (!soll.IsEmpty() && !haben.IsEmpty() && amountFehler.zelle.IsEmpty())
+                amountFehler = CsvFehler{field, false};   // "Gutschrift" beside "S" and "H"
             break;
         }
         case SLOT_VERWENDUNG: item.m_verwendung = field; break;
@@ -462,6 +520,15 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
         default: break;
         }
     }
+    if (blick && IsAssigned(SLOT_SALDO))
+        blick->gezeigt = AddShownMark(blick->gezeigt, ShownCsvDecimalMark(fields.GetAt(GetSpalte(SLOT_SALDO))));
+    // The currency written with the amount is the line's when the line
+    // names none of its own; another one would be stored as the line's.
+    if (item.m_waehrung.IsEmpty() && nGenannt > 0)
+        item.m_waehrung = genannt[0].waehrung;
+    for (int i = 0; i < nGenannt && amountFehler.zelle.IsEmpty(); ++i)
+        if (WaehrungsCode(genannt[i].waehrung) != WaehrungsCode(item.m_waehrung))
+            amountFehler = CsvFehler{genannt[i].zelle, false};
     item.m_betrag = std::abs(betrag);
     if (debit)
         item.m_betrag = -item.m_betrag;
@@ -493,14 +560,13 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
     CString betragWaehrung;
     bool tooLarge = false;
     if (!ParseCsvBetrag(field, wert, betragWaehrung, &tooLarge, datei)) {
-        if (fehler) {
-            fehler->zelle = field;
-            fehler->ausserhalb = tooLarge;
-        }
+        if (fehler)
+            *fehler = CsvFehler{field, tooLarge};
         return false;
     }
+    CString eigene;   // the currency the line names for its balance
     if (m_waehrungFest == 1) {
-        betragWaehrung = m_festeWaehrung;
+        eigene = m_festeWaehrung;
     } else if (IsAssigned(SLOT_WAEHRUNG)) {
         CString w = fields.GetAt(GetSpalte(SLOT_WAEHRUNG));
         if (w.Find('\0') >= 0) {
@@ -511,10 +577,16 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
         }
         w.Trim(' ');
         if (w.GetLength() == 3)
-            betragWaehrung = w;
+            eigene = w;
+    }
+    // A balance written in another currency would be stored as the line's.
+    if (!eigene.IsEmpty() && !betragWaehrung.IsEmpty() && WaehrungsCode(eigene) != WaehrungsCode(betragWaehrung)) {
+        if (fehler)
+            *fehler = CsvFehler{field, false};
+        return false;
     }
     saldo = wert;
-    waehrung = betragWaehrung;
+    waehrung = eigene.IsEmpty() ? betragWaehrung : eigene;
     if (waehrung.IsEmpty())
         waehrung = GetWaehrung();
     return true;

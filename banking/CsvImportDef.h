@@ -22,6 +22,16 @@ struct CsvFehler {
     bool ausserhalb = false;
 };
 
+/// What the amount cells of a file tell of its decimal mark as its lines
+/// are read: the marks they show (ShownDecimalMark), and whether a cell was
+/// read by the file's mark given to the reader (a mark alone that may
+/// group, "1.234", "1,000"). Such a line is read again once all the file's
+/// lines have shown their marks.
+struct CsvDezimalBlick {
+    DateiDezimalzeichen gezeigt = DateiDezimalzeichen::Keines;
+    bool nachDatei = false;
+};
+
 /// The column assignment of a CSV import.
 class CsvFormat {
 public:
@@ -63,30 +73,37 @@ public:
 
     /// A cell's date by m_datumsFormat. False when it holds none.
     bool ParseDatum(const char* text, CDatum& out) const;
-    /// Adds to \p datei the decimal marks that the amount, fee and balance
-    /// cells of one data line show (ShownCsvDecimalMark): the file's lines
-    /// are looked at so before their amounts are read.
-    void NoteDezimalzeichen(const CTokenList& fields, DateiDezimalzeichen& datei) const;
     /// One data line into \p item (reset first), its amounts read as a file
-    /// that shows \p datei writes them. False when the line has no date or
-    /// its amount is 0; \p item then holds what the slots set. A dated line
-    /// with an amount or fee cell that is no amount, or one too large, is
-    /// false too and fills \p fehler, and so is a line whose date, amount,
-    /// fee, currency or marker cell holds a NUL byte (a damaged file): the
-    /// line must not be taken, and an amount too large refuses the file. A
-    /// NUL byte in a text reads as a blank. The debit and credit markers
-    /// count in their own column and beside the amount of the column "with
-    /// marker" only, there as words of their own ("12,50 S", "12,50S", not
-    /// the "S" of "USD"); beside any other amount a word that is no currency
-    /// makes the cell no amount.
+    /// that shows \p datei writes them; \p blick, when given, gathers what
+    /// its amount, fee and balance cells tell of the file's mark. False when
+    /// the line has no date or its amount is 0; \p item then holds what the
+    /// slots set. A dated line with an amount or fee cell that is no amount,
+    /// or one too large, is false too and fills \p fehler, and so is a line
+    /// whose date, amount, fee, currency or marker cell holds a NUL byte (a
+    /// damaged file): the line must not be taken, and an amount too large
+    /// refuses the file. A NUL byte in a text reads as a blank.
+    ///
+    /// The debit and credit markers count in their own column and beside the
+    /// amount of the column "with marker" only, as words of their own
+    /// ("12,50 S", "12,50S", not the "S" of "USD" or "Gutschrift"); in the
+    /// marker column a word may go on after its marker ("Soll", "Haben" for
+    /// "S" and "H"). A marker cell that holds neither marker, where both are
+    /// given, fills \p fehler: the direction is unknown. Beside any other
+    /// amount a word that is no currency makes the cell no amount.
+    ///
+    /// The line's currency is its currency column's, else the fixed one,
+    /// else the one written beside its amounts. An amount or fee written in
+    /// another currency ("12,50 USD" in a line of EUR) fills \p fehler: it
+    /// would be stored as the line's.
     bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr,
-                   DateiDezimalzeichen datei = DateiDezimalzeichen::Keines) const;
-    /// The balance of one line and the currency written with it (the fixed
-    /// currency, the line's currency column or the file's currency). False,
-    /// nothing set, when the balance column is unassigned or holds no digit
-    /// (empty, "-"); false with \p fehler filled, nothing set, when the cell
-    /// is no amount or one too large, or it or the currency cell holds a NUL
-    /// byte.
+                   DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr) const;
+    /// The balance of one line and its currency (the fixed currency, the
+    /// line's currency column, the one written with it or the file's
+    /// currency). False, nothing set, when the balance column is unassigned
+    /// or holds no digit (empty, "-"); false with \p fehler filled, nothing
+    /// set, when the cell is no amount or one too large, is written in
+    /// another currency than the fixed one or the line's column names, or it
+    /// or the currency cell holds a NUL byte.
     bool ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler = nullptr,
                         DateiDezimalzeichen datei = DateiDezimalzeichen::Keines) const;
 
@@ -118,20 +135,28 @@ public:
     CsvFormat m_format;
 };
 
-/// A cell's amount in hundredths as it is written, and the three-letter
-/// currency written beside it ("EUR 12,50", "12,50 EUR"); an empty
-/// currency when none. German and English marks are read ("1.234,56",
-/// "1,234.56", "1 234,56"; ReadBetragText for a file's amounts, in a file
-/// that shows \p datei: a point alone before a group of three digits is a
-/// thousands mark in a German file, "1.234" is 1 234,00, a comma so only
-/// in an English one). Quotes, currency signs and blanks around the amount
-/// change nothing; a cell without digits gives 0. False, \p betrag 0, when
+/// A cell's amount in hundredths as it is written, and the currency
+/// written beside it: a code of three letters as written ("EUR 12,50",
+/// "12,50 usd"), "EUR" for the euro sign and for "Euro" in any case ("12,50
+/// Euro", "\x80 12,50"); an empty currency when none. German and English
+/// marks are read ("1.234,56", "1,234.56", "1 234,56"; ReadBetragText for a
+/// file's amounts, in a file that shows \p datei: a point alone before a
+/// group of three digits is a thousands mark in a German file, "1.234" is
+/// 1 234,00, a comma so only in an English one). Quotes, other currency
+/// signs and blanks around the amount change nothing; a cell without digits
+/// gives 0. False, \p betrag 0, when
 /// the cell is no amount (a third fraction digit, marks that are no
 /// grouping, a letter or other character inside, a word beside it that is
-/// no currency, "12,50 S" or "EURO 5", a NUL byte of a damaged file
+/// no currency or two currencies, "12,50 S", a NUL byte of a damaged file
 /// anywhere) or one beyond 21.474.836,47 (then \p outOfRange is set).
+/// \p blick, when given, gathers the mark the cell shows and whether it was
+/// read by \p datei.
 bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange = nullptr,
-                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines);
+                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr);
+
+/// A currency as currencies compare: "EUR" for the euro sign and for
+/// "Euro", any other text trimmed and in capitals ("eur" is "EUR").
+CString WaehrungsCode(const CString& text);
 
 /// The decimal mark that the amount of a cell shows (ShownDecimalMark of
 /// its number: "12,50 EUR" shows ","); 0 when none does or the cell holds

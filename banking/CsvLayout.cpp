@@ -99,7 +99,7 @@ void CTextZeilenLeser::TakeMark()
     m_markiert = true;
 }
 
-int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(const CString&)>& jedeZeile)
+int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
 {
     if (m_zeilenGesamt >= 0)
         return m_zeilenGesamt;
@@ -111,16 +111,6 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
     bool offen = false;   // bytes (units) after the last line end
     int halb = -1;        // UTF-16: the low byte of a unit cut by the piece's end
     uint64_t pos = 0;
-    // The line so far, for jedeZeile: its bytes, or its UTF-16 units.
-    std::string bytes;
-    std::u16string units;
-    const auto geben = [&] {
-        CString line = m_utf16 ? WideLineToAnsi(units) : m_utf8Mark ? Utf8LineToAnsi(bytes) : CString(bytes);
-        line.Remove('\r');
-        jedeZeile(line);
-        bytes.clear();
-        units.clear();
-    };
     while (zeilen <= grenze && Fill()) {
         if (!m_markiert)
             TakeMark();
@@ -132,19 +122,9 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
         pos += n;
         if (!m_utf16) {
             const char* const end = chunk + n;
-            for (const char* p = chunk + from; p < end;) {
-                const char* const lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-                if (jedeZeile) {
-                    const size_t platz = kMaxCsvLineBytes - std::min(kMaxCsvLineBytes, bytes.size());
-                    bytes.append(p, std::min(platz, size_t((lf ? lf : end) - p)));
-                }
-                if (!lf)
-                    break;
+            for (const char* p = chunk + from;
+                 (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
                 ++zeilen;
-                if (jedeZeile)
-                    geben();
-                p = lf + 1;
-            }
             offen = from < n ? chunk[n - 1] != '\n' : offen;
             continue;
         }
@@ -154,17 +134,11 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze, const std::function<void(c
                 continue;
             }
             const bool ende = halb == '\n' && chunk[i] == 0;
-            if (jedeZeile && ende)
-                geben();
-            else if (jedeZeile && units.size() * 2 < kMaxCsvLineBytes)
-                units += static_cast<char16_t>(halb | (static_cast<unsigned char>(chunk[i]) << 8));
             zeilen += ende;
             offen = !ende;
             halb = -1;
         }
     }
-    if (jedeZeile && offen && zeilen <= grenze)
-        geben();
     m_pos = m_ende = 0;
     zeilen += offen;
     // A count stopped beyond the limit has not seen the whole file: its
@@ -260,6 +234,143 @@ bool CTextZeilenLeser::ReadLine(CString& line)
     ++m_zeilen;
     m_bytes += uint64_t(line.GetLength());
     return true;
+}
+
+namespace {
+
+// Where a record's quotes stand after each of its lines, read both as the
+// field split reads them (every '"' opens or closes) and as a cell is
+// written (a quoted cell opens at its start, "" inside it is a quote, and
+// its closing quote ends it). A record goes on where both say a cell is
+// open, and ends where both say none is.
+class CCsvZitate {
+public:
+    explicit CCsvZitate(char trenner) : m_trenner(trenner) {}
+    void Add(std::string_view line)
+    {
+        // A cell still open goes on in this line: it spans lines.
+        m_ueberZeilen = m_zelle == Zelle::Zitat;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"')
+                m_geteilt = !m_geteilt;
+            switch (m_zelle) {
+            case Zelle::Anfang:
+                m_zelle = c == '"' ? Zelle::Zitat : c == m_trenner ? Zelle::Anfang : Zelle::Feld;
+                m_ueberZeilen = false;
+                break;
+            case Zelle::Feld:
+                if (c == m_trenner)
+                    m_zelle = Zelle::Anfang;
+                break;
+            case Zelle::Zitat:
+                if (c != '"')
+                    break;
+                if (i + 1 < line.size() && line[i + 1] == '"') {
+                    ++i;   // "" is a quote of the cell's text
+                    m_geteilt = !m_geteilt;
+                    break;
+                }
+                m_zelle = Zelle::Danach;
+                break;
+            case Zelle::Danach:
+                // A cell of several lines ends at its closing quote: what
+                // follows it is no cell's end, and the lines no record.
+                if (c == m_trenner) {
+                    m_zelle = Zelle::Anfang;
+                } else if (c != ' ' && c != '\t') {
+                    m_falsch |= m_ueberZeilen;
+                    m_zelle = Zelle::Feld;
+                }
+                break;
+            }
+        }
+    }
+    bool IsOffen() const { return m_geteilt && m_zelle == Zelle::Zitat && !m_falsch; }
+    bool IsGeschlossen() const { return !m_geteilt && m_zelle != Zelle::Zitat && !m_falsch; }
+
+private:
+    enum class Zelle { Anfang, Feld, Zitat, Danach };
+    char m_trenner;
+    bool m_geteilt = false;   // the field split is inside quotes
+    Zelle m_zelle = Zelle::Anfang;
+    bool m_ueberZeilen = false;   // the quoted cell began in an earlier line
+    bool m_falsch = false;
+};
+
+}  // namespace
+
+bool CCsvSatzLeser::NextLine(CString& line)
+{
+    if (!m_nochmal.empty()) {
+        line = std::move(m_nochmal.front());
+        m_nochmal.pop_front();
+    } else if (!m_zeilen.ReadLine(line)) {
+        return false;
+    }
+    ++m_naechste;
+    return true;
+}
+
+bool CCsvSatzLeser::ReadZeile(CString& line)
+{
+    m_teile.clear();
+    m_offen = false;
+    m_anzahl = 1;
+    m_erste = m_naechste;
+    return NextLine(line);
+}
+
+bool CCsvSatzLeser::ReadSatz(CString& satz)
+{
+    if (!ReadZeile(satz))
+        return false;
+    // An even number of quotes leaves the field split outside quotes: the
+    // line is a record of its own, as nearly every line is.
+    if (std::count(satz.view().begin(), satz.view().end(), '"') % 2 == 0)
+        return true;
+    CCsvZitate zitate(m_trenner);
+    zitate.Add(satz.view());
+    if (!zitate.IsOffen())
+        return true;
+    m_teile.push_back(satz);
+    CString line;
+    while (int(m_teile.size()) < kMaxSatzZeilen && NextLine(line)) {
+        zitate.Add(line.view());
+        m_teile.push_back(std::move(line));
+        if (zitate.IsOffen())
+            continue;
+        if (!zitate.IsGeschlossen())
+            break;
+        size_t laenge = 0;
+        for (const CString& teil : m_teile)
+            laenge += size_t(teil.GetLength()) + 2;
+        std::string ganz;
+        ganz.reserve(laenge);
+        for (const CString& teil : m_teile) {
+            if (&teil != &m_teile.front())
+                ganz += "\r\n";
+            ganz += teil.view();
+        }
+        satz = CString(std::move(ganz));
+        m_anzahl = int(m_teile.size());
+        return true;
+    }
+    Verwerfen(satz);
+    return true;
+}
+
+void CCsvSatzLeser::Verwerfen(CString& satz)
+{
+    m_offen = true;
+    if (m_teile.empty())
+        return;
+    for (size_t i = m_teile.size(); i-- > 1;)
+        m_nochmal.push_front(std::move(m_teile[i]));
+    m_naechste -= int(m_teile.size()) - 1;
+    satz = std::move(m_teile.front());
+    m_teile.clear();
+    m_anzahl = 1;
 }
 
 bool ReadTextLines(CStringArray& lines, const char* path, int zeichensatz, int maxZeilen, uint64_t maxBytes)

@@ -4,7 +4,7 @@
 // definition.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,13 +51,7 @@ public:
     /// them (which also tells the encoding, so that ReadLine need not); the
     /// count stops once it is beyond \p grenze. The first count is kept.
     /// Only before the first ReadLine: its pass is that of the lines.
-    /// \p jedeZeile, when given, sees each line as it is counted, as ReadLine
-    /// will give it (CRs removed, cut to kMaxCsvLineBytes), so that a look at
-    /// all lines comes before the first is read. Only a file whose encoding
-    /// the count itself tells (no byte-order mark, \p zeichensatz 0) shows
-    /// it a UTF-8 letter beyond ASCII still as its bytes; the ASCII
-    /// characters (separators, quotes, digits, marks) are ReadLine's.
-    int64_t CountZeilen(int64_t grenze = INT64_MAX, const std::function<void(const CString&)>& jedeZeile = {});
+    int64_t CountZeilen(int64_t grenze = INT64_MAX);
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
     /// The lines read so far, and the bytes of their text (line ends and the
@@ -101,6 +95,63 @@ private:
     int m_zeilen = 0;
     int64_t m_zeilenGesamt = -1;   // CountZeilen's, -1 before
     uint64_t m_bytes = 0;
+};
+
+/// The most lines one record of a statement file may span. A cell of a
+/// few lines (an address, a buyer's note, a purpose) fits twice; a quote
+/// that no cell closes takes no more lines than these before its line is
+/// refused, and the lines after it are read on their own.
+constexpr int kMaxSatzZeilen = 10;
+
+/// Reads the records of a CSV statement or PayPal export from its lines: a
+/// line break inside a quoted cell belongs to the cell, so that a name or
+/// note of two lines stays in its transaction. A line whose last cell opens
+/// with a double quote that the line does not close is joined with the
+/// lines after it, with CR LF between them, until a line closes that cell
+/// at a cell's end ("" inside it is a quote); the field split then sees the
+/// whole record, as it sees quotes. A quote inside a cell ("24\" Monitor")
+/// joins nothing, as before.
+///
+/// A cell that is not closed so - within kMaxSatzZeilen lines, before the
+/// end of the file, or by a quote followed by more than blanks - makes its
+/// first line a record of its own, handed out as open (IsOffen) to be
+/// refused and counted; the lines after it are read again as records of
+/// their own. A stray quote never swallows the rest of the file.
+class CCsvSatzLeser {
+public:
+    /// Reads the lines of \p zeilen, which must outlive the reader, split at
+    /// \p trenner.
+    CCsvSatzLeser(CTextZeilenLeser& zeilen, char trenner) : m_zeilen(zeilen), m_trenner(trenner) {}
+
+    /// The next line as it stands, for the lines before the first record (a
+    /// heading, a bank's preamble). False at the end of the file.
+    bool ReadZeile(CString& line);
+    /// The next record; false at the end of the file.
+    bool ReadSatz(CString& satz);
+    /// The line (from 1) where the last record or line begins: what a
+    /// message names.
+    int GetZeile() const { return m_erste; }
+    /// The lines the last record spans.
+    int GetZeilenImSatz() const { return m_anzahl; }
+    /// The last record is a line whose quoted cell nothing closed.
+    bool IsOffen() const { return m_offen; }
+    /// Takes the last record of several lines back for a caller whose
+    /// record has not the cells the file's records have: its first line is
+    /// handed out in \p satz as open, and the lines after it are read again.
+    void Verwerfen(CString& satz);
+
+private:
+    /// The next physical line: one read again first, then the file's.
+    bool NextLine(CString& line);
+
+    CTextZeilenLeser& m_zeilen;
+    char m_trenner;
+    std::deque<CString> m_nochmal;   // lines read ahead, to be read again
+    std::vector<CString> m_teile;    // the lines of the last record, when several
+    int m_naechste = 1;              // the number of the line NextLine gives next
+    int m_erste = 0;
+    int m_anzahl = 0;
+    bool m_offen = false;
 };
 
 /// The file's first lines as CTextZeilenLeser reads them: at most

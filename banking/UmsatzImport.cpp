@@ -100,30 +100,100 @@ void PaypalSpalten(const CTokenList& kopf, int (&spalte)[kPaypalSlots])
     }
 }
 
+// Whether a line holds nothing but blanks.
+bool IsLeer(const CString& line)
+{
+    return std::all_of(line.view().begin(), line.view().end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; });
+}
+
 // A PayPal amount, fee or balance as it is written ("1.234,56", "-12,30",
 // "1,234.56" in English exports, "12" for twelve), read as a bank's amount
-// cell of a file that shows \p datei is. An empty cell is Leer; a cell
-// without digits ("abc"), one that is no amount and one in another
-// currency than its line's \p waehrung ("12,50 USD" in a line of EUR,
-// which would be stored as EUR) are unreadable.
+// cell of a file that shows \p datei is; \p blick gathers what it shows of
+// the file's mark. An empty cell is Leer; a cell without digits ("abc"),
+// one that is no amount and one in another currency than its line's
+// \p waehrung ("12,50 USD" in a line of EUR, which would be stored as EUR)
+// are unreadable.
 enum class PaypalZahl { Gelesen, Leer, Unlesbar, ZuGross };
-PaypalZahl ReadPaypalZahl(const CString& text, const CString& waehrung, DateiDezimalzeichen datei, int32_t& out)
+PaypalZahl ReadPaypalZahl(const CString& text, const CString& waehrung, DateiDezimalzeichen datei, int32_t& out,
+                          CsvDezimalBlick* blick = nullptr)
 {
-    CString trimmed = text;
-    if (trimmed.Trim().IsEmpty())
+    if (IsLeer(text))
         return PaypalZahl::Leer;
     if (text.FindOneOf("0123456789") < 0)
         return PaypalZahl::Unlesbar;
     CString geschrieben;
     bool tooLarge = false;
-    if (!ParseCsvBetrag(text, out, geschrieben, &tooLarge, datei))
+    if (!ParseCsvBetrag(text, out, geschrieben, &tooLarge, datei, blick))
         return tooLarge ? PaypalZahl::ZuGross : PaypalZahl::Unlesbar;
-    CString eigene = waehrung;
-    if (!geschrieben.IsEmpty() && geschrieben.CompareNoCase(eigene.Trim(' ')) != 0) {
+    if (!geschrieben.IsEmpty() && WaehrungsCode(geschrieben) != WaehrungsCode(waehrung)) {
         out = 0;
         return PaypalZahl::Unlesbar;
     }
     return PaypalZahl::Gelesen;
+}
+
+// What a data line of a statement gave.
+enum class Ergebnis {
+    Umsatz,      // a transaction
+    Verworfen,   // refused: counted
+    Unbenutzt,   // no transaction: counted, unless it gives the balance
+    Nichts,      // nothing to count: a PayPal memo, a bank's short sum line
+    Nachlesen,   // its amount needs the file's decimal mark: read again
+};
+
+// The first reason found to refuse the whole file, by its line: an amount
+// or a balance that cannot be read right.
+struct Ablehnung {
+    int zeile = 0;   // 0: none
+    UINT grund = 0;
+    CString zelle;
+    void Note(int z, UINT g, const CString& c)
+    {
+        if (zeile > 0 && zeile <= z)
+            return;
+        zeile = z;
+        grund = g;
+        zelle = c;
+    }
+};
+
+// A line read before the file's decimal mark was known that needs it
+// ("1.234", "1,000"): read again at the end, into its place among the
+// candidates.
+struct Nachzulesen {
+    CString satz;
+    int zeile;
+    size_t platz;
+    Ergebnis ergebnis = Ergebnis::Nachlesen;
+};
+
+// The candidates less those at \p weg (ascending), in file order.
+void Entfernen(std::deque<CBankingItem>& kandidaten, const std::vector<size_t>& weg)
+{
+    if (weg.empty())
+        return;
+    size_t ziel = weg.front();
+    auto naechster = weg.begin();
+    for (size_t i = ziel; i < kandidaten.size(); ++i) {
+        if (naechster != weg.end() && *naechster == i) {
+            ++naechster;
+            continue;
+        }
+        kandidaten[ziel++] = std::move(kandidaten[i]);
+    }
+    kandidaten.resize(ziel);
+}
+
+// The reason to refuse a file that grew since it was counted: beyond the
+// bytes or the lines a statement file may have; 0 while it did not.
+UINT Gewachsen(const CTextZeilenLeser& leser)
+{
+    if (leser.GetBytes() > kMaxAuszugBytes)
+        return kMsgZuGross;
+    if (leser.GetZeilen() > kMaxAuszugZeilen)
+        return kMsgZuVieleZeilen;
+    return 0;
 }
 
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
@@ -239,75 +309,137 @@ bool CUmsatzImport::ImportCsv()
     }
     if (leser.GetGroesse() > kMaxAuszugBytes)
         return RefuseDatei(kMsgZuGross, m_path);
-    const int first = std::max(def.m_kopfzeilen, 0);
-    // As the lines are counted, their amounts tell the file's decimal mark:
-    // whether "1,000" is a thousand or has a third fraction digit.
-    DateiDezimalzeichen dezimal = DateiDezimalzeichen::Keines;
-    CTokenList zellen;
-    int64_t gesehen = 0;
-    const auto ansehen = [&](const CString& zeile) {
-        if (gesehen++ < first)
-            return;
-        zellen.SplitCsvText(zeile, def.m_feldtrenner);
-        format.NoteDezimalzeichen(zellen, dezimal);
-    };
-    if (leser.CountZeilen(kMaxAuszugZeilen, ansehen) > kMaxAuszugZeilen)
+    if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
-    const bool saldoLetzte = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE;
-    CNameValueList salden;
-    std::deque<CBankingItem> kandidaten;
+    const CString& trenner = def.m_feldtrenner;
+    CCsvSatzLeser saetze(leser, trenner.IsEmpty() ? '\t' : trenner[0]);
     CTokenList fields;
-    CBankingItem item;
-    // The lines are read one ahead: the balance may stand in the last.
-    CString line, next;
-    bool more = leser.ReadLine(line);
-    for (int i = 0; more; ++i, line = std::move(next)) {
-        more = leser.ReadLine(next);
-        // The file grew since it was counted.
-        if (leser.GetBytes() > kMaxAuszugBytes)
-            return RefuseDatei(kMsgZuGross, m_path);
-        if (leser.GetZeilen() > kMaxAuszugZeilen)
-            return RefuseDatei(kMsgZuVieleZeilen, m_path);
-        if (i < first)
-            continue;
-        CString trimmed = line;
-        if (trimmed.Trim().IsEmpty())
-            continue;
-        // Split the line as it stands: trimming would drop an empty first
-        // column of a tab-separated file and shift every field.
-        fields.SplitCsvText(line, def.m_feldtrenner);
-        bool used = false;
+    // The lines before the first record, as the definition counts them:
+    // the heading is the last, and tells the cells of a record.
+    const int first = std::max(def.m_kopfzeilen, 0);
+    int kopfZellen = -1;
+    CString satz;
+    for (int i = 0; i < first && saetze.ReadZeile(satz); ++i) {
+        if (const UINT grund = Gewachsen(leser))
+            return RefuseDatei(grund, m_path);
+        if (i == first - 1)
+            kopfZellen = fields.SplitCsvText(satz, trenner);
+    }
+
+    // One record into a candidate (at \p platz when given), read as a file
+    // that shows \p datei writes its amounts. A line too short for a
+    // transaction is a bank's sum line, unless a NUL byte cut it.
+    std::deque<CBankingItem> kandidaten;
+    Ablehnung ablehnung;
+    const auto auswerten = [&](const CString& text, int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick,
+                               CBankingItem* platz) {
+        // Read in its place: a candidate is not copied.
+        CBankingItem& t = platz ? *platz : kandidaten.emplace_back();
         CsvFehler fehler;
-        if (fields.GetCount() >= 3 && format.ParseLine(fields, item, &fehler, dezimal)) {
-            item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
-            if (item.m_waehrung.IsEmpty())
-                item.m_waehrung = GetWaehrung();
-            kandidaten.push_back(item);
-            used = true;
+        const bool ok = format.ParseLine(fields, t, &fehler, datei, blick);
+        const bool genommen = ok && fields.GetCount() >= 3 && !(blick && blick->nachDatei);
+        if (!genommen && !platz)
+            kandidaten.pop_back();
+        if (fields.GetCount() < 3)
+            return text.Find('\0') >= 0 ? Ergebnis::Unbenutzt : Ergebnis::Nichts;
+        if (blick && blick->nachDatei)
+            return Ergebnis::Nachlesen;
+        if (ok) {
+            t.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+            if (t.m_waehrung.IsEmpty())
+                t.m_waehrung = GetWaehrung();
+            return Ergebnis::Umsatz;
         }
         // An amount beyond what a booking holds refuses the file; a line
-        // with a cell that is no amount, or a damaged one, is refused alone
-        // and counted below.
+        // with a cell that is no amount, or a damaged one, is refused alone.
         if (fehler.ausserhalb)
-            return RefuseBetrag(i + 1, kMsgBetragBereich, fehler.zelle);
-        const bool verworfen = !fehler.zelle.IsEmpty();
+            ablehnung.Note(zeile, kMsgBetragBereich, fehler.zelle);
+        return fehler.zelle.IsEmpty() ? Ergebnis::Unbenutzt : Ergebnis::Verworfen;
+    };
+    const auto zaehlen = [&](Ergebnis e) { m_uebersprungen += e == Ergebnis::Verworfen || e == Ergebnis::Unbenutzt; };
+
+    // Each record is read once, its amounts by what the lines before it
+    // showed of the file's decimal mark; the few that need the mark are read
+    // again once all lines have shown it.
+    const bool mitSaldo = format.IsAssigned(CsvFormat::SLOT_SALDO);
+    const bool saldoLetzte = format.m_saldoPosition == CsvFormat::SALDO_LETZTE_ZEILE;
+    CString saldoSatz;    // the balance line: the first data line, or the last
+    int saldoZeile = 0;   // 0: none to read
+    int saldoNachlesen = -1;
+    Ergebnis saldoErgebnis = Ergebnis::Nichts;
+    CsvDezimalBlick blick;
+    std::vector<Nachzulesen> nachlesen;
+    int letzteZellen = -1;   // the cells of the last record of one line
+    for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
+        if (const UINT grund = Gewachsen(leser))
+            return RefuseDatei(grund, m_path);
+        const int zeile = saetze.GetZeile();
+        const bool saldoHier = mitSaldo && (saldoLetzte || erster);
+        if (saldoHier)
+            saldoZeile = 0;
+        if (IsLeer(satz))
+            continue;
+        // A quoted cell that nothing closed: its line is refused.
+        if (saetze.IsOffen()) {
+            ++m_uebersprungen;
+            continue;
+        }
+        // Split the line as it stands: trimming would drop an empty first
+        // column of a tab-separated file and shift every field.
+        const int zellen = fields.SplitCsvText(satz, trenner);
+        // Lines joined at a quote make a record of the file's cells, or
+        // they are none: a stray quote must not take the lines after it.
+        if (saetze.GetZeilenImSatz() > 1) {
+            if ((kopfZellen >= 0 || letzteZellen >= 0) && zellen != kopfZellen && zellen != letzteZellen) {
+                saetze.Verwerfen(satz);
+                ++m_uebersprungen;
+                continue;
+            }
+        } else {
+            letzteZellen = zellen;
+        }
+        blick.nachDatei = false;
+        const Ergebnis e = auswerten(satz, zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
+        if (e == Ergebnis::Nachlesen) {
+            if (saldoHier)
+                saldoNachlesen = int(nachlesen.size());
+            nachlesen.push_back({satz, zeile, kandidaten.size()});
+            kandidaten.emplace_back();
+        }
+        zaehlen(e);
+        if (saldoHier) {
+            saldoSatz = std::move(satz);
+            saldoZeile = zeile;
+            saldoErgebnis = e;
+        }
+    }
+    std::vector<size_t> weg;
+    for (Nachzulesen& n : nachlesen) {
+        fields.SplitCsvText(n.satz, trenner);
+        n.ergebnis = auswerten(n.satz, n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
+        if (n.ergebnis != Ergebnis::Umsatz)
+            weg.push_back(n.platz);
+        zaehlen(n.ergebnis);
+    }
+    CNameValueList salden;
+    if (saldoZeile > 0) {
+        fields.SplitCsvText(saldoSatz, trenner);
         int32_t saldo = 0;
         CString waehrung;
-        CsvFehler saldoFehler;
-        if ((saldoLetzte ? !more : i == first) && format.IsAssigned(CsvFormat::SLOT_SALDO) &&
-            format.ParseSaldoLine(fields, saldo, waehrung, &saldoFehler, dezimal)) {
-            salden.Set(waehrung.IsEmpty() ? GetWaehrung() : waehrung, saldo);
-            used = true;
+        CsvFehler fehler;
+        if (format.ParseSaldoLine(fields, saldo, waehrung, &fehler, blick.gezeigt)) {
+            salden.Set(waehrung, saldo);
+            // A line that gives the balance is used, though no transaction.
+            if ((saldoNachlesen >= 0 ? nachlesen[size_t(saldoNachlesen)].ergebnis : saldoErgebnis) ==
+                Ergebnis::Unbenutzt)
+                --m_uebersprungen;
+        } else if (!fehler.zelle.IsEmpty()) {
+            // A wrong balance must never be stored.
+            ablehnung.Note(saldoZeile, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, fehler.zelle);
         }
-        // A wrong balance must never be stored.
-        if (!saldoFehler.zelle.IsEmpty())
-            return RefuseBetrag(i + 1, saldoFehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch,
-                                saldoFehler.zelle);
-        // Short lines (a bank's sum line) are no transactions; one with a
-        // NUL byte may be short from damage alone, and is counted.
-        if (verworfen || (!used && (fields.GetCount() >= 3 || line.Find('\0') >= 0)))
-            ++m_uebersprungen;
     }
+    if (ablehnung.zeile > 0)
+        return RefuseBetrag(ablehnung.zeile, ablehnung.grund, ablehnung.zelle);
     // The lines are those counted, of the file as it was opened: not cut,
     // rewritten or extended by another program meanwhile.
     if (leser.HasError()) {
@@ -316,6 +448,7 @@ bool CUmsatzImport::ImportCsv()
     }
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, m_path);
+    Entfernen(kandidaten, weg);
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, true);
@@ -394,31 +527,15 @@ bool CUmsatzImport::ImportPaypalCsv()
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
-    // A first pass over the lines: what their amounts, fees and balances
-    // show as the decimal mark, as in a bank's file.
-    int spalte[kPaypalSlots];
-    int zellenKopf = -1;
-    DateiDezimalzeichen dezimal = DateiDezimalzeichen::Keines;
-    CTokenList fields;
-    leser.CountZeilen(kMaxAuszugZeilen, [&](const CString& zeile) {
-        fields.SplitQuoted(zeile, ',');
-        if (zellenKopf < 0) {
-            PaypalSpalten(fields, spalte);
-            zellenKopf = fields.GetCount();
-            return;
-        }
-        if (fields.GetCount() != zellenKopf)
-            return;   // its cells are not where the heading says
-        for (const int slot : {PP_BRUTTO, PP_GEBUEHR, PP_GUTHABEN})
-            if (spalte[slot] >= 0)
-                dezimal = AddShownMark(dezimal, ShownCsvDecimalMark(fields.GetAt(spalte[slot])));
-    });
-    CString kopf, line;
-    if (!leser.ReadLine(kopf) || !leser.ReadLine(line)) {
+    CCsvSatzLeser saetze(leser, ',');
+    CString kopf, satz;
+    if (!saetze.ReadZeile(kopf) || !saetze.ReadSatz(satz)) {
         ShowHtmlMessageId(kMsgPaypalLeer, MB_ICONINFORMATION);
         return false;
     }
 
+    CTokenList fields;
+    int spalte[kPaypalSlots];
     fields.SplitQuoted(kopf, ',');
     PaypalSpalten(fields, spalte);
     const int zellen = fields.GetCount();
@@ -436,14 +553,18 @@ bool CUmsatzImport::ImportPaypalCsv()
         return false;
     }
 
-    const auto field = [&](int slot) { return spalte[slot] >= 0 ? fields.GetAt(spalte[slot]) : CString(); };
+    const CString keine;
+    const auto field = [&](int slot) -> const CString& {
+        return spalte[slot] >= 0 ? fields.m_tokens.GetAt(spalte[slot]) : keine;
+    };
     // A control byte (a NUL of a damaged download among them) reads as a
     // blank in a text, and makes a date, currency or balance impact damaged.
+    // A text keeps the line breaks of its cell.
     const auto steuer = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
     const auto text = [&](int slot) {
         CString t = field(slot);
         for (int k = 0; k < t.GetLength(); ++k)
-            if (steuer(t[k]))
+            if (steuer(t[k]) && t[k] != '\r' && t[k] != '\n')
                 t.SetAt(k, ' ');
         return t;
     };
@@ -451,78 +572,126 @@ bool CUmsatzImport::ImportPaypalCsv()
         const CString t = field(slot);
         return std::any_of(t.view().begin(), t.view().end(), steuer);
     };
-    // An amount, fee or balance that a booking cannot hold refuses the
-    // whole file, as in the other statement files: it is never stored cut
-    // or as 0. So does a balance that cannot be read. A line whose date,
-    // amount or fee cannot be read, or whose currency or balance impact is
-    // damaged (a NUL byte), is refused alone and counted.
-    CNameValueList salden;
-    std::deque<CBankingItem> kandidaten;
+    // One line of the heading's cells into a candidate (at \p platz when
+    // given), its amounts read as a file that shows \p datei writes them.
+    // An amount or fee that a booking cannot hold refuses the whole file, as
+    // in the other statement files: it is never stored cut or as 0. A line
+    // whose date, amount or fee cannot be read, or whose currency or balance
+    // impact is damaged (a NUL byte), is refused alone.
     CBankingItem item;
-    for (int i = 1; i == 1 || leser.ReadLine(line); ++i) {   // line 1 is read already
-        CString trimmed = line;
-        if (trimmed.Trim().IsEmpty())
-            continue;  // an empty line is no transaction
-        fields.SplitQuoted(line, ',');
-        // A line of more or fewer cells than the heading has them elsewhere:
-        // an amount written without quotes, "12,50", is two cells, and each
-        // cell after it would be read as the next column's.
-        if (fields.GetCount() != zellen) {
-            ++m_uebersprungen;
-            continue;
-        }
-        const bool memo = spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == CString("memo");
-        int32_t guthaben = 0;
-        if (i == 1 && spalte[PP_GUTHABEN] >= 0) {
-            // A damaged currency leaves the balance unread as well.
-            const CString zelle =
-                beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);
-            const PaypalZahl z = ReadPaypalZahl(zelle, field(PP_WAEHRUNG), dezimal, guthaben);
-            if (z == PaypalZahl::ZuGross)
-                return RefuseBetrag(i + 1, kMsgBetragBereich, zelle);
-            if (z == PaypalZahl::Unlesbar)
-                return RefuseBetrag(i + 1, kMsgBetragFalsch, zelle);
-            if (z == PaypalZahl::Gelesen)
-                salden.Set(field(PP_WAEHRUNG), guthaben);   // an empty cell holds no balance
-        }
-        if (memo)
-            continue;
-        item.Init();
-        item.m_quelle = CBankingItem::QUELLE_PAYPAL;
-        item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+    std::deque<CBankingItem> kandidaten;
+    Ablehnung ablehnung;
+    const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
+        // Every line's amount, fee and balance show the file's mark.
+        int32_t betrag = 0, gebuehr = 0;
+        const PaypalZahl brutto = ReadPaypalZahl(field(PP_BRUTTO), field(PP_WAEHRUNG), datei, betrag, blick);
+        PaypalZahl fee = PaypalZahl::Leer;
+        if (spalte[PP_GEBUEHR] >= 0)
+            fee = ReadPaypalZahl(field(PP_GEBUEHR), field(PP_WAEHRUNG), datei, gebuehr, blick);
+        if (m_konto.m_gebuehrenIgnorieren)
+            fee = PaypalZahl::Leer;
+        if (blick && spalte[PP_GUTHABEN] >= 0)
+            blick->gezeigt = AddShownMark(blick->gezeigt, ShownCsvDecimalMark(field(PP_GUTHABEN)));
+        if (spalte[PP_AUSWIRKUNG] >= 0 && field(PP_AUSWIRKUNG) == CString("memo"))
+            return Ergebnis::Nichts;
         CDatum datum;
         // A line without a readable date would come in again with every
         // import: the duplicate check looks at the dates.
-        if (beschaedigt(PP_DATUM) || !datum.Parse(field(PP_DATUM)) || !datum.IsSet()) {
-            ++m_uebersprungen;
-            continue;
+        if (beschaedigt(PP_DATUM) || !datum.Parse(field(PP_DATUM)) || !datum.IsSet())
+            return Ergebnis::Verworfen;
+        if (blick && blick->nachDatei)
+            return Ergebnis::Nachlesen;
+        if (brutto == PaypalZahl::ZuGross || fee == PaypalZahl::ZuGross) {
+            ablehnung.Note(zeile, kMsgBetragBereich, field(brutto == PaypalZahl::ZuGross ? PP_BRUTTO : PP_GEBUEHR));
+            return Ergebnis::Nichts;
         }
-        const PaypalZahl brutto = ReadPaypalZahl(field(PP_BRUTTO), field(PP_WAEHRUNG), dezimal, item.m_betrag);
-        if (brutto == PaypalZahl::ZuGross)
-            return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_BRUTTO));
-        PaypalZahl gebuehr = PaypalZahl::Leer;
-        if (!m_konto.m_gebuehrenIgnorieren && spalte[PP_GEBUEHR] >= 0) {
-            gebuehr = ReadPaypalZahl(field(PP_GEBUEHR), field(PP_WAEHRUNG), dezimal, item.m_gebuehr);
-            if (gebuehr == PaypalZahl::ZuGross)
-                return RefuseBetrag(i + 1, kMsgBetragBereich, field(PP_GEBUEHR));
-        }
-        if (brutto != PaypalZahl::Gelesen || gebuehr == PaypalZahl::Unlesbar || beschaedigt(PP_WAEHRUNG) ||
-            beschaedigt(PP_AUSWIRKUNG)) {
-            ++m_uebersprungen;
-            continue;
-        }
-        item.m_datum = datum.GetClamped();
-        item.m_name = text(PP_NAME);
+        if (brutto != PaypalZahl::Gelesen || fee == PaypalZahl::Unlesbar || beschaedigt(PP_WAEHRUNG) ||
+            beschaedigt(PP_AUSWIRKUNG))
+            return Ergebnis::Verworfen;
+        // Filled in one item and copied: the copy's texts lie together.
+        CBankingItem& t = platz ? *platz : item;
+        t.Init();
+        t.m_quelle = CBankingItem::QUELLE_PAYPAL;
+        t.m_kontoId = static_cast<int32_t>(m_konto.GetId());
+        t.m_datum = datum.GetClamped();
+        t.m_betrag = betrag;
+        if (fee == PaypalZahl::Gelesen)
+            t.m_gebuehr = gebuehr;
+        t.m_name = text(PP_NAME);
         const CString zweck = text(PP_ZWECK);
-        item.m_verwendung = zweck.IsEmpty() ? text(PP_CODE) : zweck + "\r\n" + text(PP_CODE);
+        t.m_verwendung = zweck.IsEmpty() ? text(PP_CODE) : zweck + "\r\n" + text(PP_CODE);
         if (spalte[PP_ART] >= 0)
-            item.m_buchungstext = text(PP_ART);
-        item.m_waehrung = field(PP_WAEHRUNG);
+            t.m_buchungstext = text(PP_ART);
+        t.m_waehrung = field(PP_WAEHRUNG);
         if (spalte[PP_EMAIL] >= 0)
-            item.m_kontonummer = text(PP_EMAIL);
-        kandidaten.push_back(item);
+            t.m_kontonummer = text(PP_EMAIL);
+        if (!platz)
+            kandidaten.push_back(item);
+        return Ergebnis::Umsatz;
+    };
+
+    // Each line is read once, its amounts by what the lines before it
+    // showed of the file's decimal mark; the few that need the mark are read
+    // again once all lines have shown it.
+    CString saldoSatz;    // the first data line, which holds the balance
+    int saldoZeile = 0;
+    CsvDezimalBlick blick;
+    std::vector<Nachzulesen> nachlesen;
+    for (bool erster = true; erster || saetze.ReadSatz(satz); erster = false) {   // the first is read already
+        const int zeile = saetze.GetZeile();
+        if (IsLeer(satz))
+            continue;  // an empty line is no transaction
+        // A quoted cell that nothing closed, or a line of more or fewer
+        // cells than the heading, has them elsewhere: an amount written
+        // without quotes, "12,50", is two cells, and each cell after it
+        // would be read as the next column's. Lines joined at a quote into
+        // other cells are read on their own.
+        if (saetze.IsOffen() || fields.SplitQuoted(satz, ',') != zellen) {
+            if (!saetze.IsOffen() && saetze.GetZeilenImSatz() > 1)
+                saetze.Verwerfen(satz);
+            ++m_uebersprungen;
+            continue;
+        }
+        if (erster && spalte[PP_GUTHABEN] >= 0) {
+            saldoSatz = satz;
+            saldoZeile = zeile;
+        }
+        blick.nachDatei = false;
+        const Ergebnis e = auswerten(zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
+        if (e == Ergebnis::Nachlesen) {
+            nachlesen.push_back({std::move(satz), zeile, kandidaten.size()});
+            kandidaten.emplace_back();
+        }
+        m_uebersprungen += e == Ergebnis::Verworfen;
     }
-    // The amounts were read by what the first pass saw: the copy must not
+    std::vector<size_t> weg;
+    for (const Nachzulesen& n : nachlesen) {
+        fields.SplitQuoted(n.satz, ',');
+        const Ergebnis e = auswerten(n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
+        if (e != Ergebnis::Umsatz)
+            weg.push_back(n.platz);
+        m_uebersprungen += e == Ergebnis::Verworfen;
+    }
+    // The first data line's balance, as written, or the file is refused
+    // like one whose balance cannot be read; an empty cell holds none.
+    CNameValueList salden;
+    if (saldoZeile > 0) {
+        fields.SplitQuoted(saldoSatz, ',');
+        // A damaged currency leaves the balance unread as well.
+        const CString zelle =
+            beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);
+        int32_t guthaben = 0;
+        const PaypalZahl z = ReadPaypalZahl(zelle, field(PP_WAEHRUNG), blick.gezeigt, guthaben);
+        if (z == PaypalZahl::ZuGross)
+            ablehnung.Note(saldoZeile, kMsgBetragBereich, zelle);
+        else if (z == PaypalZahl::Unlesbar)
+            ablehnung.Note(saldoZeile, kMsgBetragFalsch, zelle);
+        else if (z == PaypalZahl::Gelesen)
+            salden.Set(field(PP_WAEHRUNG), guthaben);
+    }
+    if (ablehnung.zeile > 0)
+        return RefuseBetrag(ablehnung.zeile, ablehnung.grund, ablehnung.zelle);
+    // The amounts were read by what the lines showed: the copy must not
     // have changed since (another import writing it).
     if (leser.HasError()) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
@@ -530,6 +699,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     }
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, copy);
+    Entfernen(kandidaten, weg);
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, false);

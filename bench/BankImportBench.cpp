@@ -8,9 +8,12 @@
 // BM_ImportLarge: statement files up to far larger than any bank writes,
 // into an empty account: art 0 a CSV file of n short lines, 1 an MT940 file
 // of n turnovers, 2 and 3 the same at the limits with lines so wide that
-// the file reaches the byte limit too. "peakMB" is the peak resident memory
-// of the import (goal: under 1 GB whatever the file), "refused" 1 when the
-// import turned the file down, "neue" the transactions it stored.
+// the file reaches the byte limit too, 4 a PayPal export of n lines (a
+// heading and n - 1 transactions as PayPal writes them: UTF-8, every cell
+// quoted) into a PayPal account fed from files. "peakMB" is the peak
+// resident memory of the import (goal: under 1 GB whatever the file),
+// "refused" 1 when the import turned the file down, "neue" the
+// transactions it stored.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -27,6 +30,7 @@
 #include <QApplication>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -87,14 +91,19 @@ std::string CsvZeile(const CBankingItem& t)
 }
 
 /// A new data file \p path, made the open one, with an empty bank account
-/// of kind \p art (CSV, or MT940); the account.
+/// of kind \p art (CSV, MT940, or PayPal fed from export files); the account.
 bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
 {
     if (!BenchData::WriteBookkeeping(path, 1000))
         return false;
     konto.Init();
     konto.m_art = art;
-    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : "Girokonto");
+    konto.SetBezeichnung(art == CBankingKonto::ART_MT940 ? "MT940" : art == CBankingKonto::ART_PAYPAL ? "PayPal"
+                                                                                                     : "Girokonto");
+    if (art == CBankingKonto::ART_PAYPAL) {
+        konto.m_paypalDatei = 1;
+        konto.m_gebuehrenIgnorieren = 0;
+    }
     konto.m_buchungskonto = 1200;
     CsvImportDef& def = konto.m_csvImport;
     def.m_feldtrenner = ";";
@@ -244,15 +253,59 @@ CString LargeMt940(int n, bool breit)
     return out.flush() ? path : CString();
 }
 
+/// \p cents as PayPal's German export writes them: "-1.234,56".
+std::string PaypalBetrag(int64_t cents)
+{
+    const uint64_t a = uint64_t(cents < 0 ? -cents : cents);
+    std::string whole = std::to_string(a / 100);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(size_t(at), 1, '.');
+    char fraction[4];
+    std::snprintf(fraction, sizeof fraction, "%02d", int(a % 100));
+    return (cents < 0 ? "-" : "") + whole + "," + fraction;
+}
+
+/// A PayPal export of a heading and \p n - 1 transactions in UTF-8, written
+/// once per size and kept for the runs after.
+CString PaypalExport(int n)
+{
+    const CString path = BenchWorld::TempPath(("paypal_" + std::to_string(n) + ".csv").c_str());
+    if (FILE* f = std::fopen(path, "rb")) {
+        std::fclose(f);
+        return path;
+    }
+    std::ofstream out(path.GetString(), std::ios::binary);
+    out << "\"Datum\",\"Uhrzeit\",\"Zeitzone\",\"Name\",\"Typ\",\"Status\",\"W\xC3\xA4hrung\",\"Brutto\","
+           "\"Geb\xC3\xBChr\",\"Netto\",\"Absender E-Mail-Adresse\",\"Transaktionscode\",\"Artikelbezeichnung\","
+           "\"Guthaben\",\"Auswirkung auf Guthaben\"\r\n";
+    char line[512];
+    for (int i = 1; i < n; ++i) {
+        const bool soll = i % 3 != 0;
+        const int64_t brutto = (soll ? -1 : 1) * (100 + (i * 7919) % 500000);
+        const int64_t gebuehr = soll ? 0 : -(35 + brutto / 50);
+        const int len = std::snprintf(
+            line, sizeof line,
+            "\"%02d.%02d.2024\",\"%02d:%02d:%02d\",\"Europe/Berlin\",\"K\xC3\xA4ufer %d\",\"%s\",\"Abgeschlossen\","
+            "\"EUR\",\"%s\",\"%s\",\"%s\",\"kunde%d@example.com\",\"%08dT%07d\",\"Artikel %d\",\"%s\",\"%s\"\r\n",
+            1 + i % 28, 1 + i / 28 % 12, i % 24, i % 60, i * 7 % 60, i, soll ? "Handykauf" : "Zahlung erhalten",
+            PaypalBetrag(brutto).c_str(), PaypalBetrag(gebuehr).c_str(), PaypalBetrag(brutto + gebuehr).c_str(), i, i,
+            i, i, PaypalBetrag(int64_t(i) * 131 % 10000000).c_str(), soll ? "Soll" : "Haben");
+        out.write(line, len);
+    }
+    return out.flush() ? path : CString();
+}
+
 /// A statement file of \p n lines or turnovers into an empty account; art
-/// 0 CSV, 1 MT940, 2 and 3 the same with wide lines.
+/// 0 CSV, 1 MT940, 2 and 3 the same with wide lines, 4 a PayPal export.
 void BM_ImportLarge(benchmark::State& state)
 {
-    const bool mt940 = state.range(0) % 2 == 1;
-    const bool breit = state.range(0) >= 2;
+    const bool paypal = state.range(0) == 4;
+    const bool mt940 = !paypal && state.range(0) % 2 == 1;
+    const bool breit = !paypal && state.range(0) >= 2;
     const int n = int(state.range(1));
     const CString path = BenchWorld::TempPath("gross.tvl");
-    const CString datei = mt940 ? LargeMt940(n, breit) : LargeCsv(n, breit);
+    const CString datei = paypal ? PaypalExport(n) : mt940 ? LargeMt940(n, breit) : LargeCsv(n, breit);
+    const int art = paypal ? CBankingKonto::ART_PAYPAL : mt940 ? CBankingKonto::ART_MT940 : CBankingKonto::ART_CSV;
     if (datei.IsEmpty()) {
         state.SkipWithError("cannot write the statement");
         return;
@@ -263,7 +316,7 @@ void BM_ImportLarge(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
-        if (!WriteEmptyBankFile(path, mt940 ? CBankingKonto::ART_MT940 : CBankingKonto::ART_CSV, konto)) {
+        if (!WriteEmptyBankFile(path, art, konto)) {
             state.SkipWithError("cannot write the account");
             break;
         }
@@ -283,12 +336,12 @@ void BM_ImportLarge(benchmark::State& state)
     state.counters["refused"] = ok ? 0 : 1;
     state.counters["neue"] = neue;
 }
-// CSV: a heading and kAuszugGrenze - 1 lines are as many lines as a file may
-// have; MT940: kAuszugGrenze turnovers as many as it may hold.
+// CSV and PayPal: a heading and kAuszugGrenze - 1 lines are as many lines
+// as a file may have; MT940: kAuszugGrenze turnovers as many as it may hold.
 BENCHMARK(BM_ImportLarge)->ArgNames({"art", "n"})
     ->Args({0, kAuszugGrenze - 1})->Args({0, 1000000})->Args({0, 3000000})->Args({0, 10000000})
     ->Args({1, kAuszugGrenze})->Args({1, 1000000})->Args({1, 3000000})->Args({1, 10000000})
-    ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})
+    ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})->Args({4, kAuszugGrenze})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the

@@ -295,7 +295,8 @@ DateiDezimalzeichen AddShownMark(DateiDezimalzeichen file, char shown)
     return DateiDezimalzeichen(int(file) | bit);
 }
 
-BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag, DateiDezimalzeichen file)
+BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag, DateiDezimalzeichen file,
+                            bool* nachDatei)
 {
     const bool datei = herkunft == BetragHerkunft::Datei;
     while (!text.empty() && text.front() == ' ')
@@ -353,7 +354,10 @@ BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int3
         group = decimal == ',' ? '.' : ',';
     } else if (comma != std::string::npos || dot != std::string::npos) {
         const char mark = comma != std::string::npos ? ',' : '.';
-        if (s.find(mark) != s.rfind(mark)) {
+        const bool several = s.find(mark) != s.rfind(mark);
+        if (nachDatei && datei && !group && (several || IsBetragGrouped(s, mark)))
+            *nachDatei = true;
+        if (several) {
             // Only marks that group: a file's "1.234.567"; typed, the
             // amount might be meant as 1.234,567 as well, and a file
             // groups by a mark alone only where it never writes it as its

@@ -108,6 +108,9 @@ enum class BetragLesung {
 /// most two fraction digits: one counts as tens ("12,5" is 1250), a third
 /// makes the text no amount, a 0 as well ("1,000" in a German file).
 /// Nothing is dropped or guessed: any other character makes the text no
-/// amount. \p betrag is set only for BetragLesung::Gelesen.
+/// amount. \p betrag is set only for BetragLesung::Gelesen. \p nachDatei,
+/// when given, is set when a file's amount was read by \p datei (a mark
+/// alone that may group: "1.234", "1,000", "1.234.567"), else left: a
+/// reader that does not know the file's marks yet reads it again later.
 BetragLesung ReadBetragText(std::string_view text, BetragHerkunft herkunft, int32_t& betrag,
-                            DateiDezimalzeichen datei = DateiDezimalzeichen::Keines);
+                            DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, bool* nachDatei = nullptr);

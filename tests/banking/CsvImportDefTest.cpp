@@ -56,9 +56,21 @@ TEST(CsvCells, Amounts)
         {"12,50 Soll", false, 0, ""},
         {"Soll 12,50 EUR", false, 0, ""},
         {"EUR 12,50 USD", false, 0, ""},   // two currencies
-        {"EURO 5", false, 0, ""},
         {"12,50 Dr.", false, 0, ""},
-        {"\x80 12,50", true, 1250, ""},  // the euro sign is dropped
+        // The euro as German spreadsheets write it, and its sign, before or
+        // after the amount, with or without a blank: the currency EUR.
+        {"EURO 5", true, 500, "EUR"},
+        {"12,50 Euro", true, 1250, "EUR"},
+        {"1.234,56 EURO", true, 123456, "EUR"},
+        {"-12,50 euro", true, -1250, "EUR"},
+        {"\x80 12,50", true, 1250, "EUR"},
+        {"\x80" "12,50", true, 1250, "EUR"},
+        {"12,50 \x80", true, 1250, "EUR"},
+        {"-1.234,56\x80", true, -123456, "EUR"},
+        {"EUR 12,50 \x80", true, 1250, "EUR"},   // one currency, named twice
+        {"USD 12,50 \x80", false, 0, ""},
+        {"12,50 Euros", false, 0, ""},
+        {"12,50 Euro S", false, 0, ""},
         {"\"+1.000,00\"", true, 100000, ""},
         {"", true, 0, ""},
         {"keine Zahl", true, 0, ""},
@@ -267,15 +279,56 @@ TEST(CsvLine, AmountColumns)
     RunLines(words, {
         {"marker column debit", "01.03.2025;12,50;SOLL", true, -1250, ""},
         {"marker column credit beats a sign", "01.03.2025;-12,50;Haben", true, 1250, ""},
+        {"a letter of the word is no marker", "01.03.2025;12,50;S", false, 1250, ""},
     });
-    // Currency: a fixed one, a column, or the amount cell.
-    CsvFormat fest = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}});
+    // The markers "S" and "H" as words of the marker column, or as the
+    // first letter of the words written in full; a word that only holds
+    // one ("Gutschrift" holds an "s") says neither, and the line is
+    // refused. An empty cell leaves the amount's own sign.
+    CsvFormat sh = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_KENNZEICHEN, 2}});
+    RunLines(sh, {
+        {"S", "01.03.2025;12,50;S", true, -1250, ""},
+        {"h", "01.03.2025;-12,50;h", true, 1250, ""},
+        {"Soll in full", "01.03.2025;12,50;Soll", true, -1250, ""},
+        {"HABEN in full", "01.03.2025;-12,50;HABEN", true, 1250, ""},
+        {"quoted", "01.03.2025;12,50;\"S\"", true, -1250, ""},
+        {"Gutschrift holds an s", "01.03.2025;12,50;Gutschrift", false, 1250, ""},
+        {"Lastschrift holds an s and an h", "01.03.2025;12,50;Lastschrift", false, 1250, ""},
+        {"USD", "01.03.2025;12,50;USD", false, 1250, ""},
+        {"a sign", "01.03.2025;12,50;+", false, 1250, ""},
+        {"empty: the amount's sign", "01.03.2025;-12,50;", true, -1250, ""},
+        {"blank: the amount's sign", "01.03.2025;-12,50; ", true, -1250, ""},
+    });
+    // Without a credit marker a cell without the debit's leaves the
+    // amount's sign, as before.
+    sh.m_habenKennzeichen.Empty();
+    RunLines(sh, {
+        {"only a debit marker: debit", "01.03.2025;12,50;Soll", true, -1250, ""},
+        {"only a debit marker: the rest", "01.03.2025;-12,50;Gutschrift", true, -1250, ""},
+    });
+    // Currency: a fixed one, a column, or the amount cell. An amount
+    // written in another currency than the line's would be stored as the
+    // line's: the line is refused.
+    CsvFormat fest = Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}, {S::SLOT_GEBUEHR, 3}});
     fest.m_waehrungFest = 1;
     fest.m_festeWaehrung = "CHF";
     RunLines(fest, {
         {"the column wins when filled", "01.03.2025;1,00;USD", true, 100, "USD"},
         {"else the fixed currency", "01.03.2025;1,00;", true, 100, "CHF"},
-        {"the amount's currency never beats the fixed one", "01.03.2025;1,00 GBP;", true, 100, "CHF"},
+        {"the amount in the fixed currency", "01.03.2025;1,00 chf;", true, 100, "CHF"},
+        {"the amount in another than the fixed one", "01.03.2025;1,00 GBP;", false, 100, "CHF"},
+        {"the amount in the column's", "01.03.2025;USD 1,00;USD", true, 100, "USD"},
+        {"the amount in another than the column's", "01.03.2025;12,50 USD;EUR", false, 1250, "EUR"},
+        {"the fee in another", "01.03.2025;12,50;EUR;-0,35 USD", false, 1250, "EUR"},
+        {"the euro written as a word", "01.03.2025;12,50 Euro;EUR;-0,35 \x80", true, 1250, "EUR"},
+        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "\x80"},
+    });
+    // Without a column or a fixed currency the line's is the one written
+    // beside its amount; also where its currency cell is empty.
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}, {S::SLOT_GEBUEHR, 3}}), {
+        {"the amount's currency, the column empty", "01.03.2025;12,50 USD;;-0,35 USD", true, 1250, "USD"},
+        {"the euro's sign", "01.03.2025;\x80 12,50;", true, 1250, "EUR"},
+        {"the fee in another than the amount", "01.03.2025;12,50 USD;;-0,35 EUR", false, 1250, "USD"},
     });
     SetDatumFormat(format);
 }
@@ -375,7 +428,8 @@ TEST(CsvLine, UnreadableAmountsAreNamed)
 }
 
 // The decimal mark a file shows is that of its amount, fee and balance
-// cells: not of its dates, names or purposes. A line is read by it.
+// cells: not of its dates, names or purposes. A line is read by it, and
+// says so when it needed it.
 TEST(CsvLine, TheFilesDecimalMarkComesFromItsAmountCells)
 {
     using S = CsvFormat;
@@ -397,9 +451,14 @@ TEST(CsvLine, TheFilesDecimalMarkComesFromItsAmountCells)
     for (const auto& c : kCases) {
         CTokenList fields;
         fields.SplitCsvText(c.line, ";");
-        D datei = D::Keines;
-        f.NoteDezimalzeichen(fields, datei);
-        EXPECT_EQ(datei, c.datei) << c.line;
+        CBankingItem t;
+        CsvDezimalBlick blick;
+        f.ParseLine(fields, t, nullptr, D::Keines, &blick);
+        EXPECT_EQ(blick.gezeigt, c.datei) << c.line;
+        // "1.000" and "1,000" are read by the file's mark, nothing else.
+        EXPECT_EQ(blick.nachDatei, std::string(c.line).find(";1,000;") != std::string::npos ||
+                                       std::string(c.line).find(";1.000;") != std::string::npos)
+            << c.line;
     }
     // "1,000" of a line is a thousand in a file of "12.50", and no amount
     // in one of "12,50", as its balance "2,000" is.
@@ -566,8 +625,7 @@ TEST_F(CsvFiles, AnEndlessLineIsCutAndTheLinesAfterItStay)
 
 // The reader counts a file's lines in one pass as ReadLine hands them out,
 // in every encoding and with every line end, the last line with or without
-// one, and stops counting once beyond a limit. The count shows each line as
-// ReadLine will give it.
+// one, and stops counting once beyond a limit.
 TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
 {
     struct Case {
@@ -599,13 +657,11 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
         const CString path = WriteFile("zaehlen.csv", c.bytes);
         CTextZeilenLeser leser;
         ASSERT_TRUE(leser.Open(path, c.zeichensatz));
-        std::vector<std::string> gesehen, gelesen;
-        EXPECT_EQ(leser.CountZeilen(INT64_MAX, [&](const CString& z) { gesehen.push_back(z.str()); }), c.zeilen);
+        EXPECT_EQ(leser.CountZeilen(INT64_MAX), c.zeilen);
         CString line;
-        while (leser.ReadLine(line))
-            gelesen.push_back(line.str());
+        while (leser.ReadLine(line)) {
+        }
         EXPECT_EQ(leser.GetZeilen(), c.zeilen);
-        EXPECT_TRUE(gesehen == gelesen);
         EXPECT_TRUE(leser.IsUnveraendert());
     }
     // A count beyond the limit stops; the lines still read in the file's
@@ -623,6 +679,84 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
     CString line;
     ASSERT_TRUE(leser.ReadLine(line));
     EXPECT_EQ(line, "M\xFCller");
+}
+
+// A record spans the lines of a quoted cell, joined by CR LF, and says the
+// line it begins on. A cell no line closes as a cell - within
+// kMaxSatzZeilen lines, before the end, at a cell's end - leaves its first
+// line a record of its own, open, and the lines after it records again; so
+// does a caller that takes back a record of lines. A quote inside a cell,
+// or doubled in one, joins nothing.
+TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
+{
+    struct Satz {
+        int zeile;
+        std::string text;
+        bool offen = false;
+    };
+    std::string zehn;
+    for (int i = 0; i < kMaxSatzZeilen; ++i)
+        zehn += "z" + std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        char trenner;
+        std::vector<Satz> saetze;
+    };
+    const Case kCases[] = {
+        {"lines of their own", "a;b\r\nc;\"d\"\r\n", ';', {{1, "a;b"}, {2, "c;\"d\""}}},
+        {"a cell of three lines", "a;\"b\r\nc\r\nd\";e\r\nf\r\n", ';', {{1, "a;\"b\r\nc\r\nd\";e"}, {4, "f"}}},
+        {"LF, an empty line, two cells", "\"a\n\nb\",\"c\nd\"\ne\n", ',', {{1, "\"a\r\n\r\nb\",\"c\r\nd\""}, {5, "e"}}},
+        {"doubled quotes", "a;\"b \"\"c\r\n\"\"\"\r\nd", ';', {{1, "a;\"b \"\"c\r\n\"\"\""}, {3, "d"}}},
+        {"doubled quotes close nothing", "a;\"b\"\"\r\nc\";d", ';', {{1, "a;\"b\"\"\r\nc\";d"}}},
+        {"a quote inside a cell", "a;24\" Monitor;b\r\nc\r\n", ';', {{1, "a;24\" Monitor;b"}, {2, "c"}}},
+        {"a tab-separated cell", "a\t\"b\r\nc\"\td", '\t', {{1, "a\t\"b\r\nc\"\td"}}},
+        {"open at the end", "a;b\r\nc;\"d\r\ne;f", ';', {{1, "a;b"}, {2, "c;\"d", true}, {3, "e;f"}}},
+        {"closed by more than blanks", "a;\"b\r\nc\"d;e\r\nf", ';', {{1, "a;\"b", true}, {2, "c\"d;e"}, {3, "f"}}},
+        {"closed after blanks", "a;\"b\r\nc\"  ;e", ';', {{1, "a;\"b\r\nc\"  ;e"}}},
+        {"closed only beyond the bound", "a;\"b\n" + zehn + "\";c\n", ';',
+         [&] {
+             std::vector<Satz> s = {{1, "a;\"b", true}};
+             for (int i = 0; i < kMaxSatzZeilen; ++i)
+                 s.push_back({2 + i, "z" + std::to_string(i)});
+             s.push_back({2 + kMaxSatzZeilen, "\";c", true});
+             return s;
+         }()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CTextZeilenLeser leser;
+        ASSERT_TRUE(leser.Open(WriteFile("saetze.csv", c.bytes), 0));
+        CCsvSatzLeser saetze(leser, c.trenner);
+        std::vector<Satz> gelesen;
+        CString satz;
+        while (saetze.ReadSatz(satz))
+            gelesen.push_back({saetze.GetZeile(), satz.str(), saetze.IsOffen()});
+        ASSERT_EQ(gelesen.size(), c.saetze.size());
+        for (size_t i = 0; i < gelesen.size(); ++i) {
+            EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
+            EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
+            EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+        }
+        EXPECT_TRUE(leser.IsUnveraendert());
+    }
+    // A record taken back: its first line open, the others read again.
+    CTextZeilenLeser leser;
+    ASSERT_TRUE(leser.Open(WriteFile("zurueck.csv", "k\r\na;\"b\r\nc\r\nd\"\r\ne"), 0));
+    CCsvSatzLeser saetze(leser, ';');
+    CString satz;
+    ASSERT_TRUE(saetze.ReadZeile(satz));
+    EXPECT_EQ(satz, "k");
+    ASSERT_TRUE(saetze.ReadSatz(satz));
+    EXPECT_EQ(saetze.GetZeilenImSatz(), 3);
+    saetze.Verwerfen(satz);
+    EXPECT_EQ(satz, "a;\"b");
+    EXPECT_TRUE(saetze.IsOffen());
+    EXPECT_EQ(saetze.GetZeile(), 2);
+    std::vector<std::pair<int, std::string>> rest;
+    while (saetze.ReadSatz(satz))
+        rest.emplace_back(saetze.GetZeile(), satz.str());
+    EXPECT_EQ(rest, (std::vector<std::pair<int, std::string>>{{3, "c"}, {4, "d\""}, {5, "e"}}));
 }
 
 TEST(CsvLayout, GuessesSeparatorAndHeading)

@@ -179,6 +179,32 @@ TEST_F(UmsatzImportTest, CsvTextsAreReadInTheFilesOwnEncoding)
     }
 }
 
+// A statement in UTF-8 is read as the same text whether a mark begins it
+// or not, also where its amounts tell the file's decimal mark: "€1,000" of
+// a file whose amounts write "€12.50" is a thousand in either, as in the
+// same file in Windows-1252.
+TEST_F(UmsatzImportTest, AUtf8FileReadsTheSameWithOrWithoutItsMark)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    const std::string ansi = "Datum;Betrag;Name;Zweck\r\n"
+                             "03.03.2025;\"\x80" "12.50\";M\xFCller;A\r\n"
+                             "04.03.2025;\"\x80" "1,000\";B\xE4" "cker;B\r\n"
+                             "05.03.2025;\"\x80 -7.25\";Carla;C\r\n";
+    const std::pair<const char*, std::string> kDateien[] = {
+        {"Windows-1252", ansi}, {"UTF-8 with its mark", "\xEF\xBB\xBF" + Cp1252ToUtf8(ansi)},
+        {"UTF-8 without", Cp1252ToUtf8(ansi)}};
+    for (const auto& [what, bytes] : kDateien) {
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_TRUE(Run(konto, WriteFile("utf8.csv", bytes))) << what;
+        EXPECT_EQ(Stored(konto.GetId()), (Lines{"2025-03-03 1250 M\xFCller|A|EUR q2 neu",
+                                                "2025-03-04 100000 B\xE4" "cker|B|EUR q2 neu",
+                                                "2025-03-05 -725 Carla|C|EUR q2 neu"}))
+            << what;
+        EXPECT_EQ(m_uebersprungen, 0) << what;
+    }
+}
+
 TEST_F(UmsatzImportTest, ALineLongerThanARecordIsCutAndKnownTheNextTime)
 {
     // The purpose comes before the name in the record: cut, the name stays.
@@ -544,7 +570,9 @@ CString ImportMessage(int neue, int verworfen)
 
 // Every amount is stored as written, or its line is refused and counted in
 // the import's message while the other lines come in: the same texts in a
-// bank's CSV file and in a PayPal export. A mark alone before three digits
+// bank's CSV file and in a PayPal export, each line in euros by its
+// currency column. A currency written beside the amount is the line's, or
+// the line is refused: it would be stored in the line's. A mark alone before three digits
 // is read by the decimal mark the file's other amounts show: in a German
 // file "1.234" is a thousand and "1,000" has a third fraction digit, in an
 // English one "1,000" is a thousand; a file that shows both or none guesses
@@ -565,8 +593,8 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
         {"12,50", 1250, 1250}, {"-1.234,56", -123456, -123456}, {"1234,56 EUR", 123456, 123456},
         {"1.234,56", 123456, 123456}, {"-12,30", -1230, -1230}, {"EUR -5,00", -500, -500},
         {"1,234.56", 123456, 123456, Englisch},   // an English export
-        {"\x80 12,50", 1250, 1250}, {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
-        {"USD 99,00", 9900, X},   // PayPal: not the line's currency
+        {"'+1.000,00'", 100000, 100000}, {"12,50-", -1250, -1250},
+        {"USD 99,00", X, X},   // not the line's currency
         {"12,50 S", X, X},        // a marker beside a plain amount
         {"21.474.836,47", INT32_MAX, INT32_MAX},
         // As written, where the PayPal export was read as hundredths.
@@ -584,9 +612,15 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
         {"1\0" "234,56"s, X, X},
         // A word beside the number that is no currency: the debit it may
         // say is not passed over.
-        {"12,50 DR", X, X}, {"12,50 Soll", X, X}, {"EURO 5", X, X}, {"12.50 DR", X, X, Englisch},
-        // A currency: PayPal's must be the line's.
-        {"12,50 EUR", 1250, 1250}, {"12,50 USD", 1250, X}, {"12,50 eur", 1250, 1250},
+        {"12,50 DR", X, X}, {"12,50 Soll", X, X}, {"12.50 DR", X, X, Englisch},
+        // A currency must be the line's.
+        {"12,50 EUR", 1250, 1250}, {"12,50 USD", X, X}, {"12,50 eur", 1250, 1250}, {"CHF 5", X, X},
+        // The euro as spreadsheets write it, in any case, and its sign
+        // before or after the amount, with or without a blank.
+        {"12,50 Euro", 1250, 1250}, {"1.234,56 EURO", 123456, 123456}, {"EURO 5", 500, 500},
+        {"-7,25 euro", -725, -725}, {"\x80 12,50", 1250, 1250}, {"\x80" "12,50", 1250, 1250},
+        {"12,50 \x80", 1250, 1250}, {"-1.234,56\x80", -123456, -123456}, {"12,50 Euros", X, X},
+        {"\x80" "1,000", X, X}, {"1,000 \x80", 100000, 100000, Englisch},
         // A sign behind the amount, either.
         {"12,50+", 1250, 1250}, {"1.234,56+", 123456, 123456}, {"12.50+", 1250, 1250, Englisch},
         // A third fraction digit, also 0, in a German file.
@@ -613,16 +647,17 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
     // The lines that show a file's decimal mark, stored as well.
     const std::vector<std::string> kZeugen[kDateien] = {{"1,00"}, {"1.00"}, {}, {"1,00", "1.00"}};
     m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 5;
     int zeilen = 0;
     for (const bool isPaypal : {false, true}) {
         for (int datei = 0; datei < kDateien; ++datei) {
             SCOPED_TRACE(std::string(isPaypal ? "PayPal export" : "CSV") + ", file " + std::to_string(datei));
-            std::string inhalt =
-                isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n" : "Datum;Betrag;Name;Zweck\r\n";
+            std::string inhalt = isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n"
+                                          : "Datum;Betrag;Name;Zweck;Saldo;W\xE4hrung\r\n";
             const auto zeile = [&](const std::string& text, const std::string& name, bool ohneAnfuehrung) {
                 const std::string code = "T" + std::to_string(zeilen++);
                 if (!isPaypal)
-                    inhalt += "03.03.2025;" + text + ";" + name + ";Zweck\r\n";
+                    inhalt += "03.03.2025;" + text + ";" + name + ";Zweck;;EUR\r\n";
                 else if (ohneAnfuehrung)
                     inhalt += "03.03.2025," + name + ",EUR," + text + "," + code + "\r\n";
                 else
@@ -668,6 +703,32 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
             EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(stored.size()), verworfen)});
         }
     }
+}
+
+// A debit/credit column says the direction by its markers as words, or by
+// the words they begin ("Soll" for "S"): "Gutschrift", which holds an "s",
+// is no debit but a cell that says neither, and its line is refused and
+// counted; an empty cell leaves the amount's own sign.
+TEST_F(UmsatzImportTest, AMarkerColumnSaysTheDirectionInWordsOrRefusesTheLine)
+{
+    CsvFormat& f = m_konto.m_csvImport.m_format;
+    f.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = -1;
+    f.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = 3;
+    ASSERT_EQ(f.m_sollKennzeichen, "S");
+    ASSERT_EQ(f.m_habenKennzeichen, "H");
+    ASSERT_TRUE(Run(m_konto, WriteFile("sh.csv", "Datum;Betrag;Name;Soll/Haben-Kennzeichen\r\n"
+                                                 "01.03.2025;25,00;Anna;Gutschrift\r\n"
+                                                 "02.03.2025;12,50;Bernd;S\r\n"
+                                                 "03.03.2025;7,00;Carla;H\r\n"
+                                                 "04.03.2025;8,00;Dora;Soll\r\n"
+                                                 "05.03.2025;-9,00;Emil;HABEN\r\n"
+                                                 "06.03.2025;-3,00;Fritz;\r\n"
+                                                 "07.03.2025;4,00;Gerd;Lastschrift\r\n")));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-02 -1250 Bernd||EUR q2 neu", "2025-03-03 700 Carla||EUR q2 neu",
+                                              "2025-03-04 -800 Dora||EUR q2 neu", "2025-03-05 900 Emil||EUR q2 neu",
+                                              "2025-03-06 -300 Fritz||EUR q2 neu"}));
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(5, 2)});
 }
 
 // A file whose every line is refused says how many could not be read,
@@ -746,6 +807,146 @@ TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
     EXPECT_EQ(Stored(pp.GetId()), stored);
     EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
     EXPECT_EQ(saldo, 10000);
+}
+
+// A line break inside a quoted cell belongs to its cell, in a PayPal export
+// and a bank's CSV file alike, with CR LF or LF line ends and either inside
+// the cells: a name of two lines, a subject of several with an empty one,
+// doubled quotes, two such cells in one record and such records one after
+// the other come in whole, their texts with their line breaks (as CR LF),
+// and the break in a cell that is not read keeps its transaction too. The
+// balance of a first line that spans several is read.
+TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
+{
+    struct Umsatz {
+        const char* datum;
+        const char* name;   // "\n" stands for the file's line break
+        const char* betrag;
+        int32_t wert;
+        const char* code;
+        const char* betreff;
+        const char* hinweis;   // a cell no transaction takes
+    };
+    const Umsatz kUmsaetze[] = {
+        {"03.03.2025", "Anna", "25,00", 2500, "T1", "Bestellung 1", "Bitte als Geschenk\nverpacken"},
+        {"03.03.2025", "Bernd\nBauer", "-12,30", -1230, "T2", "", ""},
+        {"04.03.2025", "Carla", "7,00", 700, "T3", "Zeile 1\n\nZeile 3\nZeile 4", ""},
+        {"04.03.2025", "Dora", "8,00", 800, "T4", "Sie schrieb \"\"Danke\"\" und\nmehr", ""},
+        {"05.03.2025", "Emil", "9,00", 900, "T5", "A\nB", "C\nD"},
+        {"05.03.2025", "Fritz", "10,00", 1000, "T6", "E\nF", "G\nH\nI"},
+        {"06.03.2025", "Gerd", "1,00", 100, "T7", "", ""},
+    };
+    const auto mit = [](std::string text, const std::string& umbruch) {
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += umbruch.size())
+            text.replace(at, 1, umbruch);
+        return text;
+    };
+    const std::pair<std::string, std::string> kEnden[] = {{"\r\n", "\r\n"}, {"\n", "\n"}, {"\r\n", "\n"}};
+    for (const auto& [ende, innen] : kEnden) {
+        for (const bool isPaypal : {false, true}) {
+            SCOPED_TRACE(std::string(isPaypal ? "PayPal" : "CSV") + (ende == "\n" ? ", LF" : ", CR LF") +
+                         (innen == "\n" ? " with LF inside" : ""));
+            std::string inhalt = isPaypal ? "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\","
+                                            "\"Betreff\",\"Hinweis\",\"Guthaben\"" + ende
+                                          : "Datum;Betrag;Name;Zweck;Saldo;Hinweis" + ende;
+            Lines want;
+            for (const Umsatz& u : kUmsaetze) {
+                const std::string saldo = &u == kUmsaetze ? "100,00" : "";
+                const std::string name = mit(u.name, innen), betreff = mit(u.betreff, innen),
+                                  hinweis = mit(u.hinweis, innen);
+                if (isPaypal)
+                    inhalt += std::string("\"") + u.datum + "\",\"" + name + "\",\"EUR\",\"" + u.betrag + "\",\"" + u.code +
+                              "\",\"" + betreff + "\",\"" + hinweis + "\",\"" + saldo + "\"" + ende;
+                else
+                    inhalt += std::string(u.datum) + ";" + u.betrag + ";\"" + name + "\";\"" + betreff + "\";" + saldo +
+                              ";\"" + hinweis + "\"" + ende;
+                std::string zweck = mit(u.betreff, "\r\n");
+                if (isPaypal)
+                    zweck = zweck.empty() ? u.code : zweck + "\r\n" + u.code;
+                const std::string datum = std::string(u.datum).substr(6) + "-" + std::string(u.datum).substr(3, 2) + "-" +
+                                          std::string(u.datum).substr(0, 2);
+                want.push_back(datum + " " + std::to_string(u.wert) + " " + mit(u.name, "\r\n") + "|" + zweck + "|EUR q" +
+                               (isPaypal ? "1" : "2") + " neu");
+            }
+            CBankingKonto konto = AddBankKonto(isPaypal ? CBankingKonto::ART_PAYPAL : CBankingKonto::ART_CSV, "Konto");
+            if (isPaypal)
+                konto.m_paypalDatei = 1;
+            else
+                konto.m_csvImport = m_konto.m_csvImport;
+            ASSERT_TRUE(Run(konto, WriteFile("umbrueche.csv", inhalt)));
+            EXPECT_EQ(Stored(konto.GetId()), want);
+            EXPECT_EQ(m_uebersprungen, 0);
+            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(std::size(kUmsaetze)), 0)});
+            int32_t saldo = 0;
+            EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+            EXPECT_EQ(saldo, 10000);
+        }
+    }
+}
+
+// A quote that opens a cell no line closes as a cell - within
+// kMaxSatzZeilen lines, before the end of the file, or where a quote ends
+// the cell - refuses its line alone: it is counted, and the lines after it
+// are read on their own, so that none of them is swallowed; nor lines
+// joined into a record of other cells. A quote inside a cell joins
+// nothing, as before. A message names the line where a record begins.
+TEST_F(UmsatzImportTest, AQuoteNoCellClosesRefusesItsLineAlone)
+{
+    m_konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+    std::string csv = "Datum;Betrag;Name;Zweck\r\n"
+                      "01.03.2025;1,00;\"Anna;nie geschlossen\r\n";   // more lines than a record may span
+    Lines gut;
+    for (int k = 0; k < kMaxSatzZeilen + 2; ++k) {
+        csv += "02.03.2025;" + std::to_string(k + 2) + ",00;Name " + std::to_string(k) + ";Zweck\r\n";
+        gut.push_back("2025-03-02 " + std::to_string(100 * (k + 2)) + " Name " + std::to_string(k) + "|Zweck|EUR q2 neu");
+    }
+    csv += "15.03.2025;3,00;Monitor 24\" Zoll;x\r\n"            // inside a cell: as before
+           "16.03.2025;4,00;\"Bernd\";\"zwei\r\nZeilen\"\r\n"  // a record of two lines
+           "18.03.2025;5,00;\"Carla;x\r\n"                   // closed as no cell: by a quote that opens one below
+           "19.03.2025;6,00;Dora;gut\r\n"
+           "20.03.2025;7,00;\"Emil;x\r\n"                    // closed, but the record has too few cells
+           "x\"\r\n"
+           "22.03.2025;8,00;Fritz;gut\r\n"
+           "23.03.2025;9,00;Gerd;\"bis zum Ende";             // the end of the file
+    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll;x||EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
+                           "2025-03-19 600 Dora|gut|EUR q2 neu", "2025-03-22 800 Fritz|gut|EUR q2 neu"});
+    ASSERT_TRUE(Run(m_konto, WriteFile("offen.csv", csv)));
+    EXPECT_EQ(Stored(m_konto.GetId()), gut);
+    EXPECT_EQ(m_uebersprungen, 4);
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(gut.size()), 4)});
+
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    const std::string paypal = "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\"\n"
+                               "\"03.03.2025\",\"Anna\",\"EUR\",\"1,00\",\"T1\"\n"
+                               "\"03.03.2025\",\"Bernd,\"EUR\",\"2,00\",\"T2\"\n"    // a quote missing: as before
+                               "\"04.03.2025\",\"Carla\",\"EUR\",\"3,00\",\"T3\n"    // cut in its last cell
+                               "\"05.03.2025\",\"Dora\",\"EUR\",\"4,00\",\"T4\"\n"
+                               "\"06.03.2025\",\"Emil\",\"EUR\",\"5,00\",\"T5\",\"x\ny\"\n"   // a cell more
+                               "\"07.03.2025\",\"Fritz\",\"EUR\",\"6,00\",\"T6\"\n"
+                               "\"08.03.2025\",\"Gerd\",\"EUR\",\"7,00\",\"T7";       // a download cut short
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", paypal)));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 100 Anna|T1|EUR q1 neu", "2025-03-05 400 Dora|T4|EUR q1 neu",
+                                         "2025-03-07 600 Fritz|T6|EUR q1 neu"}));
+    EXPECT_EQ(m_uebersprungen, 5);   // Emil's two lines among them
+
+    // An amount beyond the range named at the line where its record begins.
+    CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "CSV");
+    konto.m_csvImport = m_konto.m_csvImport;
+    const std::pair<std::string, int> kFalsch[] = {
+        {"01.03.2025;1,00;\"Anna\";\"zwei\r\nZeilen\"\r\n02.03.2025;30.000.000,00;B;C\r\n", 4},
+        {"01.03.2025;1,00;\"Anna;offen\r\n02.03.2025;30.000.000,00;B;C\r\n", 3},
+        {"01.03.2025;1,00;A;B\r\n02.03.2025;30.000.000,00;\"B\r\n\r\nB\";C\r\n", 3},
+    };
+    for (const auto& [zeilen, zeile] : kFalsch) {
+        EXPECT_FALSE(Run(konto, WriteFile("falsch.csv", "Datum;Betrag;Name;Zweck\r\n" + zeilen)));
+        CString grund, text, want;
+        FormatStringId(grund, 29958, "30.000.000,00");
+        FormatStringId(text, 29957, zeile, grund);
+        FormatStringId(want, 29962, text);
+        EXPECT_EQ(m_messages, std::vector<CString>{want}) << zeilen;
+        EXPECT_TRUE(Stored(konto.GetId()).empty());
+    }
 }
 
 // A download damaged by NUL bytes, in every encoding: a NUL never cuts a

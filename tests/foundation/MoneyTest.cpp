@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "foundation/LeadingInt.h"
 
@@ -206,24 +207,59 @@ TEST_F(Money, AFilesOwnDecimalMarkDecidesWhatAMarkAloneIs)
     }
 }
 
-// An amount shows its decimal mark by one or two digits after its last mark.
-TEST_F(Money, ShownDecimalMark)
+// The amounts of one file decide together how a mark alone before three
+// digits reads in it, as a statement import gathers them: an amount shows
+// its decimal mark by one or two digits after its last mark ("12,50",
+// "12,50-", "1,234.5"), and one that shows none ("1.234", "12,-", "12",
+// "12,345") leaves the file as the others make it. A German file's "1.234"
+// is a thousand, an English file's "1,000"; a file of both guesses nothing.
+TEST_F(Money, AFilesAmountsTogetherDecideWhatAMarkAloneIs)
 {
-    const std::pair<const char*, char> cases[] = {
-        {"12,50", ','}, {"12,5", ','}, {",5", ','}, {"-1.234,56", ','}, {"12,50-", ','}, {"12,50+", ','},
-        {"12.50", '.'}, {"1,234.5", '.'}, {" 12.50 ", '.'},
-        {"1.234", 0}, {"1,000", 0}, {"1234", 0}, {"12,-", 0}, {"12,--", 0}, {"12,", 0}, {"12.", 0},
-        {"12,5a", 0}, {"abc", 0}, {"", 0}, {"12,345", 0},
+    constexpr int64_t kKein = -1;
+    struct Case {
+        std::vector<const char*> datei;   // the file's other amounts
+        const char* text;
+        int64_t want;
     };
-    for (const auto& [text, mark] : cases)
-        EXPECT_EQ(ShownDecimalMark(text), mark) << text;
-    using D = DateiDezimalzeichen;
-    EXPECT_EQ(AddShownMark(D::Keines, 0), D::Keines);
-    EXPECT_EQ(AddShownMark(D::Keines, ','), D::Komma);
-    EXPECT_EQ(AddShownMark(D::Komma, ','), D::Komma);
-    EXPECT_EQ(AddShownMark(D::Komma, '.'), D::Beide);
-    EXPECT_EQ(AddShownMark(D::Punkt, 0), D::Punkt);
-    EXPECT_EQ(AddShownMark(D::Punkt, ','), D::Beide);
+    const Case cases[] = {
+        {{"12,50", "3,00"}, "1.234", 123400},
+        {{"12,50", "3,00"}, "1,000", kKein},
+        {{"12.50"}, "1,000", 100000},
+        {{" 12.50 ", "1,234.5"}, "15,000", 1500000},
+        {{"12.50"}, "1.234", kKein},
+        {{"12,50-", "12,5"}, "1.234", 123400},    // a sign behind shows the mark still
+        {{",5"}, "1,000", kKein},
+        {{"12,50+", "7.25"}, "1.234", kKein},     // both marks: nothing guessed
+        {{"12,50+", "7.25"}, "1,000", kKein},
+        {{"12.50", "1,234.56"}, "1,234,567", 123456700},
+        // Amounts that show no mark: a point alone groups, a comma does not.
+        {{"1.234", "12,-", "12", "12,", "12."}, "1.234.567", 123456700},
+        {{"1.234", "12,-", "12", "12,", "12."}, "1,000", kKein},
+        {{"12,345", "12,5a", "abc", ""}, "1,000", kKein},
+        {{"12,345", "12.50"}, "1,000", 100000},
+        {{}, "1.234", 123400},
+    };
+    for (const Case& c : cases) {
+        DateiDezimalzeichen datei = DateiDezimalzeichen::Keines;
+        for (const char* betrag : c.datei)
+            datei = AddShownMark(datei, ShownDecimalMark(betrag));
+        int32_t betrag = 4711;
+        const BetragLesung got = ReadBetragText(c.text, BetragHerkunft::Datei, betrag, datei);
+        EXPECT_EQ(got, c.want == kKein ? BetragLesung::KeinBetrag : BetragLesung::Gelesen) << c.text;
+        EXPECT_EQ(betrag, c.want == kKein ? 4711 : c.want) << c.text;
+    }
+    // A reader that does not know the file's marks yet is told which
+    // amounts need them, to read those again once it does.
+    const std::pair<const char*, bool> kNachDatei[] = {
+        {"1.234", true}, {"1,000", true}, {"-1.234.567", true}, {"12,50", false}, {"1.234,56", false},
+        {"1 234", false}, {"12", false}, {"1,2345", false}, {"12,-", false},
+    };
+    for (const auto& [text, nachDatei] : kNachDatei) {
+        int32_t betrag = 0;
+        bool gefragt = false;
+        ReadBetragText(text, BetragHerkunft::Datei, betrag, DateiDezimalzeichen::Keines, &gefragt);
+        EXPECT_EQ(gefragt, nachDatei) << text;
+    }
 }
 
 TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow)
