@@ -485,6 +485,8 @@ struct TagFall {
     std::vector<Zeile> soll;           ///< the day's rows on, in the bookings' order
     const char* schluss;               ///< the closing balance under the list
 };
+/// A failing case names itself in gtest's output, not its bytes.
+void PrintTo(const TagFall& fall, std::ostream* os) { *os << fall.name; }
 
 class BookBalancesMixedDayTest : public BookBalancesTest, public testing::WithParamInterface<TagFall>
 {
