@@ -193,6 +193,18 @@ CString WaehrungDesWorts(const std::string& wort)
     return CString(wort).CompareNoCase("euro") == 0 ? CString("EUR") : CString();
 }
 
+// A cell that holds a plain number alone, perhaps quoted or between blanks,
+// as nearly every amount cell of a file does: that number, with nothing to
+// cut from it; empty for any other cell.
+std::string_view PlainZahl(std::string_view text)
+{
+    const size_t von = text.find_first_not_of(" \"'");
+    if (von == std::string_view::npos)
+        return {};
+    const std::string_view plain = text.substr(von, text.find_last_not_of(" \"'") - von + 1);
+    return plain.find_first_not_of("0123456789.,+-") == std::string_view::npos ? plain : std::string_view();
+}
+
 }  // namespace
 
 CString WaehrungsCode(const CString& text)
@@ -218,7 +230,9 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
         return true;   // an empty cell, "-" or a word: no amount
     std::string zahl;
     std::vector<std::string> woerter;
-    if (!CutBetragZelle(text.view(), zahl, woerter))
+    if (const std::string_view plain = PlainZahl(text.view()); !plain.empty())
+        zahl = plain;
+    else if (!CutBetragZelle(text.view(), zahl, woerter))
         return false;
     if (blick)
         blick->gezeigt = AddShownMark(blick->gezeigt, ShownDecimalMark(zahl));
@@ -254,13 +268,7 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
 
 char ShownCsvDecimalMark(const CString& text)
 {
-    // A plain number, perhaps quoted, as nearly every cell holds: no words
-    // to cut from it.
-    std::string_view plain = text.view();
-    const size_t von = plain.find_first_not_of(" \"'");
-    plain = von == std::string_view::npos ? std::string_view()
-                                          : plain.substr(von, plain.find_last_not_of(" \"'") - von + 1);
-    if (plain.find_first_not_of("0123456789.,+-") == std::string_view::npos)
+    if (const std::string_view plain = PlainZahl(text.view()); !plain.empty())
         return ShownDecimalMark(plain);
     std::string zahl;
     std::vector<std::string> woerter;
