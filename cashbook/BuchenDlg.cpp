@@ -403,18 +403,22 @@ void CBuchenDlg::UpdateSalden()
         hoechster = std::max(hoechster, saldo);
         niedrigster = std::min(niedrigster, saldo);
     }
+    bool bewegt = false;   // a balance other than before (a mark moves none)
     for (int s = 0; s < n; ++s) {
         Zeile* z = m_zeilen.Of(s);
         if (!z)
             continue;
-        z->saldo = z->eroeffnung ? m_anfangsSaldo : m_salden[size_t(s)];
-        z->hatSaldo = m_saldoSpalte >= 0;
+        const int32_t neu = z->eroeffnung ? m_anfangsSaldo : m_salden[size_t(s)];
+        const bool hat = m_saldoSpalte >= 0;
+        bewegt = bewegt || z->saldo != neu || z->hatSaldo != hat;
+        z->saldo = neu;
+        z->hatSaldo = hat;
     }
     list->m_store.ForgetColumn(m_saldoSpalte);
     // A list the user sorted by a column stays so: a new or changed booking
     // goes where that sort puts it; sorted by the balance, the balances
     // after a change all moved by its amount.
-    list->KeepSort(m_saldoSpalte);
+    list->KeepSort(bewegt ? m_saldoSpalte : -1);
     list->SetRedraw(TRUE);
     list->Invalidate();
 

@@ -95,6 +95,22 @@ std::vector<DWORD> MergeRuns(std::vector<Row>& rows, Before before)
             merged.push_back(DWORD(r.row));
         return merged;
     }
+    const auto rowOf = [&](size_t i) { return DWORD(rows[i].row); };
+    if (runs.size() <= 2) {
+        // The common case, a change to running balances: the rows before
+        // it and those after, each in order.
+        const std::vector<size_t> none;
+        const std::vector<size_t>& a = runs.empty() ? none : runs[0];
+        const std::vector<size_t>& b = runs.size() < 2 ? none : runs[1];
+        size_t i = 0, k = 0;
+        while (i < a.size() && k < b.size())
+            merged.push_back(before(rows[b[k]], rows[a[i]]) ? rowOf(b[k++]) : rowOf(a[i++]));
+        for (; i < a.size(); ++i)
+            merged.push_back(rowOf(a[i]));
+        for (; k < b.size(); ++k)
+            merged.push_back(rowOf(b[k]));
+        return merged;
+    }
     // The next row is always the first left of some run.
     using Head = std::pair<size_t, size_t>;   // run, place in it
     const auto later = [&](const Head& a, const Head& b) {
