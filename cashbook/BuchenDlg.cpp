@@ -353,15 +353,22 @@ int CBuchenDlg::FillRow(CNewListCtrl6& liste, const CBuchung& b, int row, bool r
         row = m_zeilen.Add(std::move(zeile), values);
         if (row < 0)
             return -1;
-    } else if (m_zeilen.Set(row, std::move(zeile))) {
+    } else {
+        // The row keeps its balance until UpdateSalden has walked the
+        // bookings: a change that moves none (a mark) leaves the list
+        // sorted by the balance as it stands.
+        if (const Zeile* alt = m_zeilen.At(row)) {
+            zeile.saldo = alt->saldo;
+            zeile.hatSaldo = alt->hatSaldo;
+        }
+        if (!m_zeilen.Set(row, std::move(zeile)))
+            return -1;
         list->m_store.SetRowImage(row, values.image < 0 ? 0u : UINT(values.image + 1));
         if (FindSpalte(kBeleg) >= 0)
             list->m_store.SetSecondImage(row, values.secondImage);
         list->m_store.SetItemData(row, values.itemData);
         list->m_store.SetItemData2(row, values.itemData2);
         list->m_store.SetRowColor(row, values.color);
-    } else {
-        return -1;
     }
     if (redraw)
         list->RedrawItems(row, row);
