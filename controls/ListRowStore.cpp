@@ -710,7 +710,11 @@ void CListRowStore::SortByData(const RowLess& before)
     std::vector<int> rows(size_t(m_itemData.GetSize()));
     std::iota(rows.begin(), rows.end(), 0);
     m_dataLess = before ? before : RowLess(CompareRowsByOrderKey);
-    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return m_dataLess(*this, a, b); });
+    const auto less = [this](int a, int b) { return m_dataLess(*this, a, b); };
+    // Rows added in their order already, as a page fills them from a data
+    // file that keeps its records by date, cost one look, not a sort.
+    if (!std::is_sorted(rows.begin(), rows.end(), less))
+        std::stable_sort(rows.begin(), rows.end(), less);
     m_order.RemoveAll();
     ++m_orderVersion;
     m_order.vec().reserve(rows.size());
