@@ -8,7 +8,9 @@
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <functional>
@@ -21,10 +23,12 @@
 #include "../documents/PdfTestUtil.h"
 #include "cashbook/BuchenDlg.h"
 #include "cashbook/Buchung.h"
+#include "cashbook/BuchungOps.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ListSupport.h"
 #include "controls/NewListCtrl6.h"
 #include "dialogs/PageHost.h"
+#include "documents/PdfWriter.h"
 #include "evaluations/DruckDokument.h"
 #include "foundation/Money.h"
 #include "foundation/Stammdaten.h"
@@ -652,6 +656,46 @@ TEST_F(BookBalancesTest, ThePrintShowsNoCashBalanceTheBookingsNeverHad)
     EXPECT_TRUE(Contains(line("Einkauf"), std::string("472,15"))) << line("Einkauf");
     EXPECT_TRUE(Contains(line("Gesamt"), std::string("481,65"))) << line("Gesamt");
     EXPECT_FALSE(Contains(text, std::string("27,85"))) << text;   // 1.072,15 - 1.100,00
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Sorted by the balance, a mark and a pasted document move no balance:
+// every row keeps its place and its figure, the changed one too, and the
+// data file holds the change.
+TEST_F(BookBalancesTest, AMarkOrADocumentKeepsEveryBalanceAndTheSort)
+{
+    const CString beleg = m_folders.Path("papier.pdf");
+    CPdfWriter pdf;
+    pdf.BeginDocument(595, 842);
+    pdf.SetFont(0, 14);
+    RECT r{60, 80, 500, 110};
+    pdf.DrawTextBox("Papier", r, DT_SINGLELINE);
+    pdf.ClosePage();
+    ASSERT_TRUE(pdf.WritePdf14() && pdf.SaveToFile(beleg));
+
+    ASSERT_TRUE(Open(Buch::Kasse));
+    Sort(Sortierung::Saldo);
+    const auto shown = [this] {
+        std::vector<std::pair<CString, CString>> rows;
+        for (int r = 0; r < Rows(); ++r)
+            rows.emplace_back(Plain(r, CBuchenDlg::kText), Plain(r, CBuchenDlg::kSaldo));
+        return rows;
+    };
+    const auto before = shown();
+    ASSERT_FALSE(Plain(RowOf("K Papier"), CBuchenDlg::kSaldo).IsEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(Select({"K Papier"}));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_MARKIEREN, 0);
+    EXPECT_NE(Stored("K Papier").m_markierung, 0);
+    EXPECT_EQ(shown(), before);
+
+    ASSERT_TRUE(PutFilesOnClipboard(beleg, Page()));
+    ASSERT_NO_FATAL_FAILURE(Select({"K Papier"}));
+    Page()->SendMessage(WM_COMMAND, ID_BUCHEN_DOKUMENT_EINFUEGEN, 0);
+    QGuiApplication::clipboard()->clear();   // the next test starts without a PDF on it
+    EXPECT_EQ(Stored("K Papier").GetDokument(), "papier.pdf");
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(List().GetNextSelected(nullptr), RowOf("K Papier"));
     EXPECT_TRUE(m_messages.empty());
 }
 
