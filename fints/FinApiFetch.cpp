@@ -174,14 +174,11 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return refuse(LoadStringId(kMsgZuGross));
         if (!camt && umsatz.IsBinary()) {
             const size_t before = statement.Bytes().size();
-            // A page ends at a line end: the next one's first field must not
-            // be joined to the last field of this one.
-            const std::string& bytes = statement.Bytes();
-            if (before > 0 && umsatz.length > 0) {
-                const bool at = bytes[0] == '@';
-                if (at ? bytes.compare(before - std::min<size_t>(2, before), 2, "@@") != 0 : bytes.back() != '\n')
-                    statement.Write(at ? "@@" : "\r\n", 2);
-            }
+            // The page goes on where the one before stopped, in a line or
+            // a tag too; only a page that begins a field begins a line.
+            const std::string_view seite = std::string_view(umsatz.data).substr(0, size_t(umsatz.length));
+            const std::string_view fuge = GetMt940Fuge(statement.Bytes(), seite);
+            statement.Write(fuge.data(), int(fuge.size()));
             umsatz.AppendBinaryTo(statement);
             zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
         }

@@ -3,11 +3,15 @@
 
 #include <climits>
 #include <memory>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "fints/FinSegment.h"
 #include "fints/FinStatementParsers.h"
 #include "fints/FinStream.h"
 #include "fints/FinVariableTable.h"
+#include "fints/Mt940Parser.h"
 #include "foundation/JsonValue.h"
 #include "foundation/Translate.h"
 
@@ -175,12 +179,26 @@ bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
     if (Refused(t))
         return true;
     ReadAufsetzpunkt(*message, "hkkaz", t);
-    const int i = message->FindSegment("HIKAZ", t.GetInt("hkkaz"));
-    if (i < 0)
+    const int reference = t.GetInt("hkkaz");
+    if (message->FindSegment("HIKAZ", reference) < 0)
         return NoAnswerIsFine(*message, t);
-    const FinElement& booked = message->GetSegment(i).GetElement(2);
+    // A bank may send the page's statement in several segments: they are
+    // one statement, its pieces joined as they came (into the variable
+    // itself, so that a page is held no more than once beside the reply).
     FinElement& umsatz = t.Find("umsatz");
-    umsatz.SetBinary(booked.IsBinary() ? booked.data : booked.text.str());
+    umsatz.SetBinary(std::string());
+    std::string& booked = umsatz.data;
+    for (int i = 0; i < message->GetCount(); ++i) {
+        const FinSegment& s = message->GetSegment(i);
+        if (s.name.CompareNoCase("HIKAZ") != 0 || s.reference != reference)
+            continue;
+        const FinElement& e = s.GetElement(2);
+        const std::string_view teil =
+            e.IsBinary() ? std::string_view(e.data).substr(0, size_t(e.length)) : e.text.view();
+        booked += GetMt940Fuge(booked, teil);
+        booked += teil;
+    }
+    umsatz.length = static_cast<int32_t>(booked.size());
     t.SetText("umsatzformat", "940");
     return true;
 }

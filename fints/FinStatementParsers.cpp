@@ -1,8 +1,10 @@
 #include "fints/FinStatementParsers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fints/CamtParser.h"
 #include "fints/FinStream.h"
@@ -59,39 +61,65 @@ CString OhneNullen(CString digits)
     return digits;
 }
 
+/// "DE", two check digits, the bank code (8) and the account number (10).
+bool IsDeutscheIban(const CString& text)
+{
+    return text.GetLength() == 22 && text.Left(2) == "DE" && IsDigits(text.Mid(2));
+}
+
 }  // namespace
 
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto)
 {
     const CString text = Kompakt(genannt);
     const int slash = text.Find('/');
-    const CString bank = slash < 0 ? CString() : text.Left(slash);
+    CString bank = slash < 0 ? CString() : text.Left(slash);
     CString nummer = slash < 0 ? text : text.Mid(slash + 1);
+    const CString iban = Kompakt(konto.iban);
     if (IsIbanForm(nummer)) {
-        const CString iban = Kompakt(konto.iban);
-        if (iban.IsEmpty())
+        // The account's IBAN, perhaps with its currency or a suffix of digits.
+        if (!iban.IsEmpty()) {
+            const CString rest = nummer.Left(iban.GetLength()) == iban ? nummer.Mid(iban.GetLength()) : nummer;
+            return !(rest.IsEmpty() || (rest.GetLength() == 3 && IsLetters(rest)) || IsDigits(rest));
+        }
+        // Without it, a German IBAN names a bank code and an account number.
+        if (!IsDeutscheIban(nummer.Left(22)))
             return false;
-        const CString rest = nummer.Left(iban.GetLength()) == iban ? nummer.Mid(iban.GetLength()) : nummer;
-        return !(rest.IsEmpty() || (rest.GetLength() == 3 && IsLetters(rest)));   // a currency may follow
+        bank = nummer.Mid(4, 8);
+        nummer = nummer.Mid(12, 10);
+    } else if (slash < 0) {
+        return false;   // a number alone says not which bank's it is
     }
-    // A number alone says not which bank's it is.
-    if (slash < 0)
+    // The account's bank codes and numbers: as held, and as its IBAN holds them.
+    std::vector<CString> banken, nummern;
+    for (const CString& blz : konto.bankleitzahlen)
+        if (blz.GetLength() == 8 && IsDigits(blz))
+            banken.push_back(blz);
+    if (const CString eigene = Kompakt(konto.kontonummer); IsDigits(eigene))
+        nummern.push_back(OhneNullen(eigene));
+    if (IsDeutscheIban(iban)) {
+        banken.push_back(iban.Mid(4, 8));
+        nummern.push_back(OhneNullen(iban.Mid(12, 10)));
+    }
+    // Only a bank code of the account is compared: a BIC, or another bank
+    // code (one the bank took over), may name this account's number.
+    if (std::find(banken.begin(), banken.end(), bank) == banken.end())
         return false;
     if (nummer.GetLength() > 3 && IsLetters(nummer.Right(3)))
-        nummer = nummer.Left(nummer.GetLength() - 3);
+        nummer = nummer.Left(nummer.GetLength() - 3);   // its currency
     if (!IsDigits(nummer))
         return false;
-    const CString eigene = Kompakt(konto.kontonummer);
-    if (IsDigits(eigene) && OhneNullen(nummer) != OhneNullen(eigene))
-        return true;
-    // A bank code is compared, a BIC is not.
-    if (bank.GetLength() != 8 || !IsDigits(bank))
+    // More than ten digits are an account number with more behind it (a
+    // sub-account, a suffix), and a number that begins with the account's
+    // is one with its sub-account: neither names another account.
+    nummer = OhneNullen(nummer);
+    if (nummer.GetLength() > 10)
         return false;
     bool bekannt = false;
-    for (const CString& blz : konto.bankleitzahlen) {
-        if (blz.GetLength() != 8 || !IsDigits(blz))
+    for (const CString& eigene : nummern) {
+        if (eigene.IsEmpty())
             continue;
-        if (blz == bank)
+        if (nummer.Left(eigene.GetLength()) == eigene)
             return false;
         bekannt = true;
     }

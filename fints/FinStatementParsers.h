@@ -20,10 +20,14 @@ struct FinAuszugKonto {
 /// True when \p genannt, the account a statement names (an MT940 field 25
 /// as "bank code/account", "BIC/account" or IBAN, each perhaps followed by
 /// its currency; a camt report's IBAN or other id), is surely another
-/// account than \p konto. Only what can be compared is: an IBAN with the
-/// IBAN; a bank code with the bank code and an account number with the
-/// account number, leading zeros aside. Any other form, or one the account
-/// does not know, names no other account.
+/// account than \p konto: an IBAN other than the account's; or a bank code
+/// of the account (its own, the one its dialog names, the one in its IBAN)
+/// with a number of at most ten digits, leading zeros aside, that neither
+/// is the account's number (as held, or as its IBAN holds it) nor begins
+/// with it. A German IBAN is compared as its bank code and number where the
+/// account's IBAN is not known. Digits behind the number (a sub-account, a
+/// suffix), a currency, a BIC, another bank code, and any form that cannot
+/// be compared name no other account.
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto);
 
 class FinStatementParsers {

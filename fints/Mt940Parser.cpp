@@ -28,6 +28,23 @@ constexpr unsigned kMt940MsgZuVieleUmsaetze = 29331;  // more turnovers than kMa
 constexpr unsigned kMt940MsgZuVieleSalden = 29332;    // more balances than that
 constexpr unsigned kMt940MsgAnderesKonto = 29380;     // field 25 names another account than the one fetched
 
+bool IsMt940Ziffer(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// A line that holds nothing but the beginning of a tag: ':', up to two
+/// digits and, after two, a capital letter (":", ":6", ":61", ":60F").
+bool IsMt940TagAnfang(std::string_view zeile)
+{
+    if (zeile.empty() || zeile.size() > 4 || zeile[0] != ':')
+        return false;
+    for (size_t i = 1; i < zeile.size(); ++i)
+        if (i < 3 ? !IsMt940Ziffer(zeile[i]) : zeile[i] < 'A' || zeile[i] > 'Z')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void Mt940Satz::Clear()
@@ -97,11 +114,37 @@ size_t CMt940Parser::BlankLineEnd(size_t from) const
     return std::string::npos;
 }
 
+std::string_view CMt940Parser::LineStart(size_t at) const
+{
+    size_t n = 0;
+    while (n < 5 && at + n < m_size && !SeparatorAt(at + n))
+        ++n;
+    return std::string_view(m_data + at, n);
+}
+
+CMt940Parser::Schnitt CMt940Parser::TagSchnitt(size_t at, size_t& below) const
+{
+    const std::string_view zeile = LineStart(at);
+    if (zeile.size() > 4 || !SeparatorAt(at + zeile.size()) || !IsMt940TagAnfang(zeile))
+        return SCHNITT_KEINER;
+    below = at + zeile.size() + 2;
+    const std::string_view darunter = LineStart(below);
+    if (GetMt940TagSchnitt(zeile, darunter, darunter.size() < 5) >= 0)
+        return SCHNITT_TAG;
+    // Below it a field, "-", an empty line or nothing: it was the text's
+    // last line (":" of "Kunde:" or of a time).
+    const bool strich = below < m_size && m_data[below] == '-' && (below + 1 == m_size || m_data[below + 1] == m_s0);
+    if (below >= m_size || strich || BlankLineEnd(below) != std::string::npos || IsMt940Feldanfang(darunter, m_s0))
+        return SCHNITT_KEINER;
+    return SCHNITT_KAPUTT;
+}
+
 bool CMt940Parser::ReadLine(CString& line)
 {
     line.Empty();
     m_textStart = m_pos;
     m_ersteZeile = -1;
+    m_schnittKaputt = false;
     // A line of blanks or tabs alone is an empty line, skipped on its own:
     // joined, it would hide a tag cut below it.
     if (const size_t end = BlankLineEnd(m_pos); end != std::string::npos) {
@@ -109,6 +152,18 @@ bool CMt940Parser::ReadLine(CString& line)
         return true;
     }
     bool any = false;
+    // A tag cut by a line end (":" and "86:..." below it) is the tag the two
+    // lines make: the field goes on in the line below.
+    size_t below = 0;
+    if (const Schnitt schnitt = TagSchnitt(m_pos, below); schnitt != SCHNITT_KEINER) {
+        line.Append(m_data + m_pos, int(below - 2 - m_pos));
+        m_pos = below;
+        any = true;
+        if (schnitt == SCHNITT_KAPUTT) {
+            m_schnittKaputt = true;
+            return true;
+        }
+    }
     for (;;) {
         if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
             // Continuation lines joined beyond the cap: the rest is not read.
@@ -139,64 +194,23 @@ bool CMt940Parser::ReadLine(CString& line)
             line += static_cast<char>(c2);
             continue;
         }
-        // A whole separator: does a new field, a "-" line or an empty line follow?
+        // A whole separator: does a new field follow (its tag whole or cut
+        // by a line end), a "-" line or an empty line (one of blanks or
+        // tabs alone too)? Joining across it would swallow a turnover, the
+        // next statement or a tag cut below it.
         const size_t behind = m_pos;
+        if (behind >= m_size)
+            return any;
+        const bool strich = m_data[behind] == '-' && (behind + 1 == m_size || m_data[behind + 1] == m_s0);
+        if (IsMt940Feldanfang(LineStart(behind), m_s0) || TagSchnitt(behind, below) != SCHNITT_KEINER || strich ||
+            BlankLineEnd(behind) != std::string::npos)
+            return true;
         // The next line is joined: the text begins there when none came
         // before it, else its first line ends here.
-        const auto join = [&] {
-            if (line.IsEmpty())
-                m_textStart = behind;
-            else if (m_ersteZeile < 0)
-                m_ersteZeile = line.GetLength();
-        };
-        const int c3 = Get();
-        if (c3 < 0)
-            return any;
-        if (c3 == ':') {
-            std::string probe(":");
-            while (probe.size() < 5) {
-                const int c4 = Get();
-                if (c4 < 0)
-                    break;
-                if (c4 == static_cast<unsigned char>(m_s0)) {
-                    --m_pos;   // a line end ends the probe: the next line is looked at on its own
-                    break;
-                }
-                probe += static_cast<char>(c4);
-                if (c4 == ':')
-                    break;
-            }
-            const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-            if (probe.size() > 3 && digit(probe[1]) && digit(probe[2]) && probe.back() == ':') {
-                m_pos = behind;
-                return true;
-            }
-            join();
-            line += probe.c_str();
-            continue;
-        }
-        if (c3 == '-') {
-            const int c4 = Get();
-            if (c4 < 0)
-                return any;
-            if (c4 == static_cast<unsigned char>(m_s0)) {
-                m_pos = behind;
-                return true;
-            }
-            join();
-            line += '-';
-            line += static_cast<char>(c4);
-            continue;
-        }
-        // An empty line ends the field too, as does one of blanks or tabs
-        // alone; joining across it would swallow the next statement or a
-        // tag cut below it.
-        if (BlankLineEnd(behind) != std::string::npos) {
-            m_pos = behind;
-            return true;
-        }
-        join();
-        line += static_cast<char>(c3);
+        if (line.IsEmpty())
+            m_textStart = behind;
+        else if (m_ersteZeile < 0)
+            m_ersteZeile = line.GetLength();
     }
 }
 
@@ -213,12 +227,16 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
             SetFehler(FEHLER_ZU_LANG, line.Left(60), m_fieldStart);
             return false;
         }
+        if (m_schnittKaputt) {
+            SetFehler(FEHLER_TAG_GETEILT, line, m_fieldStart);
+            return false;
+        }
         if (line.IsEmpty() || line == "-")
             continue;
         const int second = line[0] == ':' ? line.Find(':', 1) : -1;
         if (second > 0 && m_ersteZeile >= 0 && m_ersteZeile <= second) {
-            // ":6" and "1:2401..." below it: a tag that no line begins with
-            // is no field, and a reader that counts by lines would miss it.
+            // A tag over lines that no cut tag explains (":6 " and "1:..."):
+            // no field, and a reader that counts by lines would miss it.
             SetFehler(FEHLER_TAG_GETEILT, line.Left(m_ersteZeile), m_textStart);
             return false;
         }
@@ -671,6 +689,64 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     return static_cast<int>(records.size());
 }
 
+bool IsMt940Feldanfang(std::string_view text, char zeilenende)
+{
+    if (text.size() < 4 || text[0] != ':' || !IsMt940Ziffer(text[1]) || !IsMt940Ziffer(text[2]))
+        return false;
+    return text[3] == ':' || (text[3] != zeilenende && text.size() >= 5 && text[4] == ':');
+}
+
+int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz)
+{
+    if (!IsMt940TagAnfang(zeile))
+        return -1;
+    darunter = darunter.substr(0, 5);
+    const bool mehr = !ganz && darunter.size() < 5;
+    // A line below that begins a field of its own is not the tag's rest.
+    if (IsMt940Feldanfang(darunter, '\0'))
+        return -1;
+    if (mehr && !darunter.empty() && darunter[0] == ':' && (darunter.size() < 2 || IsMt940Ziffer(darunter[1])) &&
+        (darunter.size() < 3 || IsMt940Ziffer(darunter[2])))
+        return -2;   // it may still become one
+    // The tag the two lines make, up to the colon that closes it.
+    char tag[5];
+    size_t n = zeile.copy(tag, sizeof tag);
+    for (const char c : darunter) {
+        if (c == ':')
+            return n >= 3 ? GetMt940Tag(std::string_view(tag + 1, n - 1)) : -1;
+        if (n == sizeof tag)
+            return -1;
+        tag[n++] = c;
+    }
+    return mehr && n < sizeof tag ? -2 : -1;
+}
+
+std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil)
+{
+    if (bisher.empty() || teil.empty())
+        return {};
+    const bool at = bisher[0] == '@';
+    const std::string_view zeilenende = at ? "@@" : "\n";
+    const std::string_view fuge = at ? "@@" : "\r\n";
+    if (bisher.ends_with(zeilenende))
+        return {};
+    const char stop = at ? '@' : '\r';
+    // The piece's first line, as far as it tells; a line that holds no
+    // more than a tag's beginning with the line below it.
+    const size_t ende = teil.substr(0, 7).find(zeilenende);
+    std::string_view zeile = teil.substr(0, std::min<size_t>(ende, 5));
+    if (!at && ende != std::string_view::npos && zeile.ends_with('\r'))
+        zeile.remove_suffix(1);
+    if (IsMt940Feldanfang(zeile, stop))
+        return fuge;
+    if (ende == std::string_view::npos)
+        return {};
+    const std::string_view darunter = teil.substr(ende + zeilenende.size(), 5);
+    const size_t e = darunter.find_first_of(at ? "@" : "\r\n");
+    return GetMt940TagSchnitt(zeile, darunter.substr(0, e), e != std::string_view::npos) >= 0 ? fuge
+                                                                                            : std::string_view();
+}
+
 int GetMt940Tag(std::string_view tag)
 {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -790,6 +866,12 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
             m_atZuvor = false;
         }
         if (ende) {
+            // A line that holds nothing but a tag's beginning may be
+            // continued into a tag by the next line.
+            Schnitt(std::min(m_laenge, sizeof m_anfang), true);
+            const std::string_view zeile(m_anfang, std::min(m_laenge, sizeof m_anfang));
+            m_vorherLaenge = !m_schnittZeile && IsMt940TagAnfang(zeile) ? zeile.copy(m_vorher, sizeof m_vorher) : 0;
+            m_schnittZeile = false;
             ++m_zeile;
             m_start = m_pos + 1;
             m_laenge = 0;
@@ -808,6 +890,7 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
                 m_umsatzfelder += tag == 61;
                 m_saldofelder += tag == 60 || tag == 62;
             }
+            Schnitt(at + 1, false);
         }
         if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
             m_zuLang = true;
@@ -815,4 +898,18 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
         }
     }
     return true;
+}
+
+void CMt940Zeilenpruefung::Schnitt(size_t laenge, bool ganz)
+{
+    if (m_vorherLaenge == 0)
+        return;
+    const int tag =
+        GetMt940TagSchnitt(std::string_view(m_vorher, m_vorherLaenge), std::string_view(m_anfang, laenge), ganz);
+    if (tag == -2)
+        return;
+    m_umsatzfelder += tag == 61;
+    m_saldofelder += tag == 60 || tag == 62;
+    m_schnittZeile = tag >= 0;
+    m_vorherLaenge = 0;
 }

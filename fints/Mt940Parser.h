@@ -11,7 +11,9 @@
 // damaged or truncated file instead of taking half of it (a line or field
 // beyond kMaxZeile and a running balance the program cannot hold are such
 // problems too). Lines may end in CR LF, LF alone or "@@"; the last line
-// needs no line end, and a CR that ends no line is dropped. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
+// needs no line end, and a CR that ends no line is dropped. A field's tag
+// that a line end cuts (":6" and "1:..." below it) is the tag the two lines
+// make. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
 // turnovers not yet booked: they are kept apart and counted, never read as
 // statement records.
 #include <cstddef>
@@ -127,16 +129,18 @@ public:
 
     /// One field of the stream, continuation lines joined without the
     /// separator; an empty line, or one of blanks or tabs alone, ends it and
-    /// is read as an empty field. False when nothing was left to read. A
-    /// field that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
+    /// is read as an empty field. A line that holds nothing but the
+    /// beginning of a tag begins a field when the line below completes the
+    /// tag (":6" and "1:...", see GetMt940TagSchnitt); the two are joined
+    /// without the separator. False when nothing was left to read. A field
+    /// that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines (a line of blanks or tabs alone is one) and "-"
-    /// lines are skipped. False at the end of
-    /// the stream or at a line that is no field, one with a tag that
-    /// GetMt940Tag refuses too, and one whose tag runs over a line end
-    /// (":6" and "1:..." on the next line): a field's tag stands whole at
-    /// the start of its line (FEHLER_TAG_GETEILT).
+    /// lines are skipped. False at the end of the stream or at a line that
+    /// is no field, one with a tag that GetMt940Tag refuses too, and one
+    /// that begins a tag the line below continues into none (":6" and
+    /// "X1:...", FEHLER_TAG_GETEILT).
     bool ReadTag(int& tag, CString& tagText, CString& value);
 
     /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
@@ -152,6 +156,20 @@ public:
     static bool ParseDetails(const CString& value, Mt940Satz& satz);
 
 private:
+    /// What the line from \p at, one that holds nothing but the beginning
+    /// of a tag (":", ":6", ":61", ":60F"), is with the line below it.
+    enum Schnitt {
+        SCHNITT_KEINER,   // no such line, or text: the line below is a field, "-", empty, or none
+        SCHNITT_TAG,      // the two make a tag: the line below begins at \p below
+        SCHNITT_KAPUTT,   // they make none
+    };
+    Schnitt TagSchnitt(size_t at, size_t& below) const;
+    /// The first bytes of the line from \p at, at most five.
+    std::string_view LineStart(size_t at) const;
+    bool SeparatorAt(size_t at) const
+    {
+        return at + 1 < m_size && m_data[at] == m_s0 && m_data[at + 1] == m_s1;
+    }
     int Get();
     /// Where the line from \p from ends, behind its separator, when it holds
     /// nothing but blanks and tabs (or nothing); npos for any other line
@@ -168,6 +186,7 @@ private:
     char m_s1 = '\n';
     bool m_atEnd = false;       // ReadTag stopped at the end of the stream
     bool m_zuLang = false;      // ReadLine met a field beyond kMaxZeile
+    bool m_schnittKaputt = false;   // ReadLine gave a tag's beginning that the line below continues into none
     size_t m_fieldStart = 0;    // where the field ReadTag gave last begins
     // Of the field ReadLine gave last: where its text begins (after an empty
     // line it joined), and the length of that text's first line, -1 when
@@ -186,9 +205,9 @@ private:
 /// stop at the first line longer than CMt940Parser::kMaxZeile before it
 /// holds the rest of it, and count its turnovers before they are read.
 /// Lines end where the parser ends them: at "@@" in a stream whose first
-/// byte is '@', else at LF (a CR is not counted there). Its counts only
-/// refuse early: the parser counts the records it makes itself, and a tag
-/// cut by a line end, which no line here begins with, ends the parse.
+/// byte is '@', else at LF (a CR is not counted there). A tag cut by a line
+/// end counts as the parser reads it (GetMt940TagSchnitt). Its counts only
+/// refuse early: the parser counts the records it makes itself.
 class CMt940Zeilenpruefung {
 public:
     /// Takes the next \p size bytes of the stream; false from the first
@@ -208,6 +227,10 @@ public:
     int GetSaldofelder() const { return m_saldofelder; }
 
 private:
+    /// Counts the field that the line before and the current line's first
+    /// \p laenge bytes make, once that can be told; \p ganz: the line ends.
+    void Schnitt(size_t laenge, bool ganz);
+
     size_t m_pos = 0;       // bytes taken so far
     size_t m_start = 0;     // where the current line begins
     size_t m_laenge = 0;    // its bytes so far
@@ -216,6 +239,11 @@ private:
     bool m_atZuvor = false; // the byte before was an '@' that ended no line
     bool m_zuLang = false;
     char m_anfang[5] = {};  // the current line's first bytes
+    // The line before, while it holds nothing but a tag's beginning that
+    // the current line may complete; its length, 0 for none.
+    char m_vorher[4] = {};
+    size_t m_vorherLaenge = 0;
+    bool m_schnittZeile = false;   // the current line completed the tag of the line before
     int m_umsatzfelder = 0;
     int m_saldofelder = 0;
 };
@@ -227,6 +255,26 @@ private:
 /// CMt940Zeilenpruefung both take the tags from here, so that the turnovers
 /// counted are the turnovers read.
 int GetMt940Tag(std::string_view tag);
+
+/// The tag that a line end cuts: \p zeile is a line that holds nothing but
+/// the beginning of a tag (":", ":6", ":61", ":60F"), \p darunter the first
+/// bytes of the line below it (all of it when \p ganz). The number of the
+/// tag the two make, as GetMt940Tag gives it (":6" and "1:..." make 61,
+/// ":" and "86:..." 86, ":61" and ":..." 61); -1 when they make none, also
+/// when \p zeile is no such line or the line below begins a field of its
+/// own (IsMt940Feldanfang); -2 while more of the line below is needed.
+int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz);
+/// True when the line \p text begins a field as the parser takes it: ':',
+/// two digits and a colon as the fourth or fifth byte (":20:", ":60F:"),
+/// none of them \p zeilenende.
+bool IsMt940Feldanfang(std::string_view text, char zeilenende = '\r');
+/// What goes between \p bisher, a statement so far, and \p teil, the next
+/// piece the bank sent of it (a page, a segment): its bytes follow as sent,
+/// for a bank may cut a statement anywhere, inside a line or a tag. Only
+/// where \p bisher ends without a line end and \p teil begins a field, its
+/// tag whole or cut by a line end, does a line end go between ("@@" in a
+/// stream of "@@" lines, else CR LF); else nothing.
+std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil);
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and
 /// removes it. False for a text of 3 characters or fewer, and for one that

@@ -1640,31 +1640,19 @@ TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
 // turnovers carry, and nothing of it is imported: under ":61:" as too many
 // turnovers before they are read, under a tag that is no turnover's as
 // damaged where that tag first stands (":6l:" continues the field before
-// it, which then cannot be read), under a tag cut by a line end, which no
-// line begins with, as damaged where the first cut tag begins (after an
-// empty line, or one of blanks or tabs alone, where the parser would have
-// joined it whole). The same in a file of three turnovers, where such a
-// line after the second turnover's details hid the third in them.
+// it, which then cannot be read), under a tag cut by a line end (below
+// another field's line, or after an empty line or one of blanks or tabs
+// alone) as the turnovers they are, too many; under a cut tag that the line
+// below makes no tag of as damaged where it begins.
 TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
 {
     CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
     const std::string voll = LimitMt940(kMaxAuszugUmsaetze + 1, "\r\n");
-    // Three turnovers, lines ending in \p eol; the third's tag is \p tag.
-    const auto drei = [](const std::string& tag, const std::string& eol) {
-        std::string s;
-        for (const char* line : {":20:STARTUMSE", ":25:10020030/1234567", ":28C:1", ":60F:C250101EUR0,00",
-                                 ":61:250101C1,00NMSC", ":86:166?20Zweck 1?32Name 1", ":61:250102C2,00NMSC",
-                                 ":86:166?20Zweck 2?32Name 2"})
-            s += line + eol;
-        return s + tag + "250103C3,00NMSC" + eol + ":86:166?20Zweck 3?32Name 3" + eol + ":62F:C250103EUR6,00" + eol +
-               "-" + eol;
-    };
     struct Case {
         const char* tag;
         UINT grund;       // 29330 names the file, the others a line
         int zeile;
         const char* wert;
-        const char* eol = nullptr;   // the file of three turnovers with these line ends
     };
     const Case kCases[] = {
         {":61:", 29330, 0, ""},
@@ -1672,21 +1660,18 @@ TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
         {":61A:", 29952, 5, ":61A:250101C1,00NMSC"},
         {":61 :", 29952, 5, ":61 :250101C1,00NMSC"},
         {":6l:", 29953, 4, "C250101EUR0,00:6l:250101C1,00NMSC"},
-        {"\r\n:6\r\n1:", 29952, 6, ":6"},
-        {"\r\n:61\r\n:", 29952, 6, ":61"},
-        {" \r\n:6\r\n1:", 29952, 6, ":6"},
-        {"\t\r\n:61\r\n:", 29952, 6, ":61"},
-        {" \r\n:6\r\n1:", 29952, 10, ":6", "\r\n"},
-        {"\t\r\n:6\r\n1:", 29952, 10, ":6", "\r\n"},
-        {" \t \r\n:61\r\n:", 29952, 10, ":61", "\r\n"},
-        {"\r\n\t\r\n:6\r\n1:", 29952, 11, ":6", "\r\n"},
-        {" \n:6\n1:", 29952, 10, ":6", "\r\n"},
-        {"\t\t\n:6\n1:", 29952, 10, ":6", "\n"},
+        {":6\r\n1:", 29330, 0, ""},
+        {":\r\n61:", 29330, 0, ""},
+        {":61\r\n:", 29330, 0, ""},
+        {"\r\n:6\r\n1:", 29330, 0, ""},
+        {"\r\n:61\r\n:", 29330, 0, ""},
+        {" \r\n:6\r\n1:", 29330, 0, ""},
+        {"\t\r\n:61\r\n:", 29330, 0, ""},
+        {":6\r\nX:", 29952, 5, ":6"},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(std::string(c.tag) + (c.eol ? ", three turnovers" : ""));
-        const CString path =
-            WriteFile("jahresauszug.sta", c.eol ? drei(c.tag, c.eol) : LimitReplaced(voll, ":61:", c.tag));
+        SCOPED_TRACE(c.tag);
+        const CString path = WriteFile("jahresauszug.sta", LimitReplaced(voll, ":61:", c.tag));
         const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
         EXPECT_FALSE(Run(mt, path));
         CString grund, zeile, want;
@@ -1700,6 +1685,79 @@ TEST_F(UmsatzImportTest, Mt940FilesOfOddTurnoverTagsAreRefusedWhole)
         }
         EXPECT_EQ(m_messages, std::vector<CString>{want});
         EXPECT_EQ(m_neue, 0);
+        EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+        EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
+    }
+}
+
+// A tag that a line end cuts, as banks write it (":6" and "1:..." below it,
+// ":" and "61:...", ":61" and ":...", the details' ":" and "86:..."), below
+// a turnover's details, a turnover or an empty or blank line, in lines
+// ending in CR LF or LF: the file imports whole, each turnover with its
+// name and purpose as in the file of whole tags. A cut that the line below
+// makes no tag of refuses the file where it begins, nothing imported.
+TEST_F(UmsatzImportTest, Mt940FilesOfCutTagsImportWhole)
+{
+    // Three turnovers, lines ending in \p eol; the third's tag is \p tag,
+    // its details' \p details, "|" a line end in either.
+    const auto drei = [](std::string tag, std::string details, const std::string& eol) {
+        for (std::string* t : {&tag, &details})
+            for (size_t at; (at = t->find('|')) != std::string::npos;)
+                t->replace(at, 1, eol);
+        std::string s;
+        for (const char* line : {":20:STARTUMSE", ":25:10020030/1234567", ":28C:1", ":60F:C250101EUR0,00",
+                                 ":61:250101C1,00NMSC", ":86:166?20Zweck 1?32Name 1", ":61:250102C2,00NMSC",
+                                 ":86:166?20Zweck 2?32Name 2"})
+            s += line + eol;
+        return s + tag + "250103C3,00NMSC" + eol + details + "166?20Zweck 3?32Name 3" + eol + ":62F:C250103EUR6,00" +
+               eol + "-" + eol;
+    };
+    struct Case {
+        const char* tag;
+        const char* details;
+        const char* eol;
+        int zeile = 0;           // of the cut tag refused; 0: imported
+        const char* wert = "";   // that line
+    };
+    const Case kCases[] = {
+        {":6|1:", ":86:", "\r\n"},
+        {":|61:", ":86:", "\r\n"},
+        {":61|:", ":86:", "\n"},
+        {":61:", ":|86:", "\r\n"},
+        {":61:", ":8|6:", "\n"},
+        {":6|1:", ":|86:", "\n"},
+        {"|:6|1:", ":86:", "\r\n"},
+        {" |:6|1:", ":86:", "\r\n"},
+        {"\t|:6|1:", ":86:", "\r\n"},
+        {" \t |:61|:", ":86:", "\r\n"},
+        {"|\t|:6|1:", ":86:", "\r\n"},
+        {" |:6|1:", ":86:", "\n"},
+        {"\t\t|:6|1:", ":86:", "\n"},
+        {":6|X1:", ":86:", "\r\n", 9, ":6"},
+        {":61:", ":8|X6:", "\n", 10, ":8"},
+    };
+    CBankingKonto ganz = AddBankKonto(CBankingKonto::ART_MT940, "Ganz");
+    ASSERT_TRUE(Run(ganz, WriteFile("ganz.sta", drei(":61:", ":86:", "\r\n"))));
+    const std::vector<std::string> want = Stored(ganz.GetId());
+    ASSERT_EQ(want.size(), 3u);
+    EXPECT_EQ(want[2], "2025-01-03 300 Name 3|Zweck 3|EUR q3 neu");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.details + (c.eol[0] == '\n' ? " (LF)" : ""));
+        CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+        const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+        const bool ok = Run(mt, WriteFile("auszug.sta", drei(c.tag, c.details, c.eol)));
+        if (c.zeile == 0) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(m_neue, 3);
+            EXPECT_EQ(Stored(mt.GetId()), want);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        CString grund, zeile, meldung;
+        FormatStringId(grund, 29952, c.wert);
+        FormatStringId(zeile, 29957, c.zeile, grund);
+        FormatStringId(meldung, 29951, zeile);
+        EXPECT_EQ(m_messages, std::vector<CString>{meldung});
         EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
         EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
     }

@@ -11,12 +11,15 @@
 #include "fints/FlickerCode.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/fints/FinTestMessages.h"
+#include "tests/fints/Mt940Beispiel.h"
 #include "tests/foundation/JsonBound.h"
 #include "tests/foundation/TestFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -389,6 +392,95 @@ TEST_F(FinApiAgainstBank, ChipTanBalanceAndMt940Pages)
     EXPECT_NE(log.find("Tarvelio10 10.00"), std::string::npos);
     EXPECT_NE(log.find("ANTWORT VON BANK"), std::string::npos);
     EXPECT_NE(log.find("++PPPPPPP:TTTTTT'"), std::string::npos);
+}
+
+// A bank may cut the statement between its pages at any byte, and send a
+// page in several segments: the fetch joins them as sent and stores what
+// one page of the whole statement gives, every text included. The cuts: a
+// spread of places, every one around a turnover's and a details' tag, a
+// line end inside details, a details line that begins with a colon, the
+// closing balance and the "-" line; pages of 200 and 333 bytes; each
+// statement a page without its last line end; tags cut by the bank's own
+// line ends; pages in segments, cut inside a tag too.
+TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
+{
+    bank.tanJobs = {};
+    const std::string whole = Mt940ZehnUmsaetze("\r\n", "10099901/0001234567");
+    // Each page of the fetch in its segments, one by default.
+    std::vector<std::vector<std::string>> segmente;
+    bank.hook = [&segmente](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        if (!r.Has("HKKAZ") || segmente.empty())
+            return std::nullopt;
+        const std::string point = r.Seg("HKKAZ").GetText(7).str();
+        const size_t page = point.empty() ? 0 : std::stoul(point.substr(1));
+        std::string inner =
+            page + 1 < segmente.size()
+                ? FakeFinBank::Hirmg("3060", "Hinweise.") + "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P" +
+                      std::to_string(page + 1) + "'"
+                : FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
+                      "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
+        int nr = 5;
+        for (const std::string& teil : segmente[page])
+            inner += "HIKAZ:" + std::to_string(nr++) + ":6:3+" + FinBinary(teil) + "'";
+        return b.Reply(r, inner);
+    };
+    const auto fetch = [&](const std::vector<std::string>& pages) {
+        bank.pages = pages;
+        ClearLog();
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_umsatzFormat = "940";
+        FinUmsatzArray u;
+        const bool ok = api.FetchUmsaetze(s, u);
+        std::string out = ok ? "" : "refused: ";
+        for (int i = 0; !ok && i < s.m_meldungen.GetSize(); ++i)
+            out += s.m_meldungen[i].str() + "\n";
+        for (int i = 0; i < u.count; ++i) {
+            CString line;
+            const FinUmsatz& r = u[i];
+            line.Format("%d %d %s %d %d %d %d %s/%s %s [%s] [%s] [%s]\n", r.kind, r.credit, r.date.GetString(),
+                        r.amount, r.balance, r.statementNumber, r.bookingCode, r.payerBankCode.GetString(),
+                        r.payerAccount.GetString(), r.currency.GetString(), r.purpose.GetString(),
+                        r.payerName.GetString(), r.bookingText.GetString());
+            out += line.str();
+        }
+        return out;
+    };
+    const std::string want = fetch({whole});
+    ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 14) << want;   // ten turnovers, four balances
+    ASSERT_NE(want.find("[SVWZ+Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten\nzahlung]"), std::string::npos) << want;
+
+    std::set<size_t> cuts;
+    for (size_t at = 37; at < whole.size(); at += 97)
+        cuts.insert(at);
+    for (const char* mark : {"\r\n:61:", "\r\n:86:", "\r\n?21MREF", "\r\n:08 Karten", "\r\n:62F:", "\r\n-\r\n"}) {
+        const size_t at = whole.find(mark);
+        ASSERT_NE(at, std::string::npos) << mark;
+        for (size_t k = at; k <= at + 6; ++k)
+            cuts.insert(k);
+    }
+    for (const size_t k : cuts)
+        EXPECT_EQ(fetch({whole.substr(0, k), whole.substr(k)}), want) << "cut at " << k << ": " << whole.substr(k, 12);
+
+    for (const size_t step : {size_t(200), size_t(333)}) {
+        std::vector<std::string> pages;
+        for (size_t at = 0; at < whole.size(); at += step)
+            pages.push_back(whole.substr(at, step));
+        EXPECT_EQ(fetch(pages), want) << step;
+    }
+    const size_t zweite = whole.find("-\r\n") + 3;
+    EXPECT_EQ(fetch({whole.substr(0, zweite - 2), whole.substr(zweite, whole.size() - zweite - 2)}), want) << "\"-\"";
+    std::string geschnitten = whole;
+    for (const auto& [tag, cut] : std::vector<std::pair<std::string, std::string>>{
+             {"\r\n:86:166", "\r\n:\r\n86:166"}, {"\r\n:61:2503280328", "\r\n:6\r\n1:2503280328"},
+             {"\r\n:62F:C250329", "\r\n:62F\r\n:C250329"}})
+        geschnitten.replace(geschnitten.find(tag), tag.size(), cut);
+    EXPECT_EQ(fetch({geschnitten}), want) << "tags cut by the bank's line ends";
+
+    const size_t tag = whole.find(":61:", whole.find(":20:", 1)) + 2;
+    segmente = {{whole.substr(0, zweite), whole.substr(zweite)}};
+    EXPECT_EQ(fetch({whole}), want) << "two statements in two segments";
+    segmente = {{whole.substr(0, 100), whole.substr(100, tag - 100)}, {whole.substr(tag, 50), whole.substr(tag + 50)}};
+    EXPECT_EQ(fetch({whole, whole}), want) << "two pages in segments, cut inside a tag";
 }
 
 TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)

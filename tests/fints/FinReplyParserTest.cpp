@@ -218,6 +218,41 @@ TEST_F(FinReplies, TurnoverPagesAndTouchDown)
                      "HIRMG:2:2+0010::ok'HIRMS:3:2:4+0030::TAN erforderlich'HITAN:4:7:4+4++REF+Challenge'"));
 }
 
+// A reply may bring its page of the statement in several HIKAZ segments:
+// each of the job's is read, in order, and they join as pages do, a piece
+// cut inside a line or a tag going on where the one before stopped; a
+// segment of another job is not the statement.
+TEST_F(FinReplies, SeveralTurnoverSegmentsMakeOnePage)
+{
+    t.SetInt("hkkaz", 3);
+    const auto seg = [](int nr, int ref, const std::string& bytes) {
+        return "HIKAZ:" + std::to_string(nr) + ":6:" + std::to_string(ref) + "+" + FinBinary(bytes) + "'";
+    };
+    const std::string eins = ":20:A\r\n:60F:C250311EUR1,00\r\n:62F:C250311EUR1,00\r\n-\r\n";
+    const std::string zwei = ":20:B\r\n:60F:C250312EUR2,00\r\n:62F:C250312EUR2,00\r\n-";
+    const struct {
+        const char* what;
+        std::string segmente;
+        std::string umsatz;
+    } kCases[] = {
+        {"two statements", seg(4, 3, eins) + seg(5, 3, zwei), eins + zwei},
+        {"a statement cut inside a tag", seg(4, 3, eins + ":2") + seg(5, 3, zwei.substr(2)), eins + zwei},
+        {"cut inside a line end", seg(4, 3, eins.substr(0, eins.size() - 1)) + seg(5, 3, "\n" + zwei), eins + zwei},
+        {"the line end after \"-\" left off", seg(4, 3, zwei) + seg(5, 3, eins), zwei + "\r\n" + eins},
+        {"three, one of another job between", seg(4, 3, eins) + seg(5, 4, "fremd") + seg(6, 3, zwei) + seg(7, 3, eins),
+         eins + zwei + "\r\n" + eins},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        t.SetText("umsatzformat", "940");
+        ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, "HIRMG:2:2+0010::ok'HIRMS:3:2:3+0020::ok'" + c.segmente));
+        EXPECT_TRUE(t.Lookup("umsatz").IsBinary());
+        EXPECT_EQ(t.Lookup("umsatz").data, c.umsatz);
+        EXPECT_EQ(t.Lookup("umsatz").length, int(c.umsatz.size()));
+        EXPECT_EQ(t.GetText("umsatzformat"), "940");
+    }
+}
+
 namespace {
 
 // A camt reader for the tests: one record per <Ntry> with the amount that

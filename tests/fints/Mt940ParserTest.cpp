@@ -9,6 +9,7 @@
 
 #include "fints/Mt940Parser.h"
 #include "foundation/Translate.h"
+#include "tests/fints/Mt940Beispiel.h"
 
 namespace {
 
@@ -550,7 +551,10 @@ TEST(Mt940Parser, TheLineWatchCountsTurnoverFields)
         {"continuation lines", Crlf({":60F:C231129EUR1,00", ":61:231130C1,00NMSC", ":86:166?20a", " :61:", "61:",
                                      ":62F:C231130EUR2,00"}),
          1},
-        {"a line of less than four bytes", Crlf({":61", ":6", ""}), 0},
+        {"a line of less than four bytes", Crlf({":61", "", ":6", ""}), 0},
+        {"tags cut by a line end", Crlf({":6", "1:231130C1,00NMSC", ":86:166?20a", ":61", ":231130C2,00NMSC", ":",
+                                         "61:231130C3,00NMSC"}),
+         3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -642,69 +646,93 @@ TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
     }
 }
 
-// A field's tag stands whole at the start of its line. One cut by a line
-// end (":6" and "1:..." below it) is read by no line watch, so the parser
-// refuses it where it begins, naming that line, whatever comes before it:
-// the stream's start, an empty line, a line that continues a field. A tag
-// whole on its line whose value follows on the next still reads.
-TEST(Mt940Parser, ATagCutByALineEndIsNoField)
+// A field's tag cut by a line end (":6" and "1:..." below it, ":" and
+// "86:...", ":61" and ":...") is the tag the two lines make, wherever it
+// stands: after an empty or blank line, at the stream's start, directly
+// below a field's line, whose text never swallows it. Lines that make no
+// tag refuse the statement where the cut tag begins; a line that begins
+// with a colon but holds more than a tag's beginning (":08 Karten"), or a
+// lone ":" that ends a text, stays text. The line watch counts what the
+// parser reads, fed whole or in pieces.
+TEST(Mt940Parser, ATagCutByALineEndIsTheTagItMakes)
 {
     const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":60F:C231129EUR1,00"});   // lines 1-3
     const std::string schluss = Crlf({":86:166?20A", ":62F:C231130EUR2,00", "-"});
+    const std::string erster = kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A"});        // lines 1-5
+    const std::string zweiter = Crlf({":86:166?20B", ":62F:C231130EUR4,00", "-"});
     struct Case {
         const char* what;
         std::string text;
         int fehler;
-        int zeile;
+        int zeile;                // of the problem, 0 without one
         const char* zeilenText;   // the line quoted
         int umsaetze;             // read and counted by the watch
+        const char* zweck;        // of the first turnover; nullptr: not looked at
     };
     const Case kCases[] = {
-        {"after an empty line", kopf + "\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5,
-         ":6", 0},
-        {"\":61\" and the colon below", kopf + "\r\n:61\r\n:231130C1,00NMSC\r\n" + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":61", 0},
-        {"over three lines", kopf + "\r\n:\r\n6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5,
-         ":", 0},
-        {"at the stream's start", ":6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 1, ":6", 0},
-        {"LF alone", ":20:X\n:60F:C231129EUR1,00\n\n:6\n1:231130C1,00NMSC\n:86:166?20A\n:62F:C231130EUR2,00\n",
-         CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0},
-        {"\"@@\" lines", "@@:20:X@@:60F:C231129EUR1,00@@@@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@",
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
-        {"a balance's tag", kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A", "", ":6", "2F:C231130EUR2,00", "-"}),
-         CMt940Parser::FEHLER_TAG_GETEILT, 7, ":6", 1},
-        {"the details' tag", kopf + Crlf({":61:231130C1,00NMSC", "", ":8", "6:166?20A", ":62F:C231130EUR2,00"}),
-         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":8", 1},
-        // After damage found before it: the cut tag ended the parse.
-        {"after a balance that cannot be read",
-         Crlf({":20:X", ":60F:C23112", "", ":6", "1:231130C1,00NMSC"}) + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 4,
-         ":6", 0},
-        {"the value on the next line", kopf + ":61:\r\n231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_KEINER, 0, "",
-         1},
-        // A line of blanks or tabs alone is an empty line: the cut tag below
-        // it is not joined to the field above.
-        {"after a line of one blank", kopf + " \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
-        {"after a tab", kopf + "\t\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6",
-         0},
-        {"after blanks and a tab", kopf + " \t  \r\n:61\r\n:231130C1,00NMSC\r\n" + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":61", 0},
-        {"after an empty line and a blank one", kopf + "\r\n \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 0},
-        {"after a turnover's details and a blank line",
-         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A?32ERSTER", "  ", ":6", "1:231130C3,00NMSC"}) + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 7, ":6", 1},
-        {"a blank line ending in LF alone", ":20:X\n:60F:C231129EUR1,00\n \n:6\n1:231130C1,00NMSC\n:86:166?20A\n"
-         ":62F:C231130EUR2,00\n", CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0},
-        {"a blank line with a CR that ends no line", kopf + " \r \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss,
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
+        // Below an empty or blank line.
+        {"after an empty line", kopf + "\r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1, "A"},
+        {"\":61\" and the colon below", kopf + "\r\n:61\r\n:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1, "A"},
+        {"at the stream's start", ":2\r\n0:X\r\n:60F:C231129EUR1,00\r\n:61:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1,
+         "A"},
+        {"LF alone", ":20:X\n:60F:C231129EUR1,00\n\n:6\n1:231130C1,00NMSC\n:86:166?20A\n:62F:C231130EUR2,00\n", 0, 0,
+         "", 1, "A"},
+        {"\"@@\" lines", "@@:20:X@@:60F:C231129EUR1,00@@@@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@", 0,
+         0, "", 1, "A"},
+        {"a balance's tag", erster + Crlf({"", ":6", "2F:C231130EUR2,00", "-"}), 0, 0, "", 1, "A"},
+        {"the details' tag", kopf + Crlf({":61:231130C1,00NMSC", "", ":8", "6:166?20A", ":62F:C231130EUR2,00"}), 0, 0,
+         "", 1, "A"},
+        {"after a line of one blank", kopf + " \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1, "A"},
+        {"after blanks and a tab", kopf + " \t  \r\n:61\r\n:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1, "A"},
+        {"after an empty line and a blank one", kopf + "\r\n \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1,
+         "A"},
+        {"a blank line with a CR that ends no line", kopf + " \r \r\n:6\r\n1:231130C1,00NMSC\r\n" + schluss, 0, 0, "",
+         1, "A"},
         {"a tab line between \"@@\"",
-         "@@:20:X@@:60F:C231129EUR1,00@@\t @@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@",
-         CMt940Parser::FEHLER_TAG_GETEILT, 5, ":6", 0},
-        // Between whole fields, and at the end, such a line changes nothing.
+         "@@:20:X@@:60F:C231129EUR1,00@@\t @@:6@@1:231130C1,00NMSC@@:86:166?20A@@:62F:C231130EUR2,00@@", 0, 0, "", 1,
+         "A"},
+        // Directly below a field's line: never its text.
+        {"\":\" and \"86:\" below a turnover",
+         kopf + Crlf({":61:231130C1,00NMSC", ":", "86:166?00GUTSCHR?20A", ":62F:C231130EUR2,00", "-"}), 0, 0, "", 1,
+         "A"},
+        {"\":6\" and \"1:\" below details", erster + ":6\r\n1:231130C2,00NMSC\r\n" + zweiter, 0, 0, "", 2, "A"},
+        {"\":61\" and \":\" below details", erster + ":61\r\n:231130C2,00NMSC\r\n" + zweiter, 0, 0, "", 2, "A"},
+        {"\":\" and \"61:\" below details", erster + ":\r\n61:231130C2,00NMSC\r\n" + zweiter, 0, 0, "", 2, "A"},
+        {"\":62\" and \"F:\" below details", erster + ":62\r\nF:C231130EUR2,00\r\n-\r\n", 0, 0, "", 1, "A"},
+        {"\":62F\" and \":\" below details, LF", ":20:X\n:60F:C231129EUR1,00\n:61:231130C1,00NMSC\n:86:166?20A\n:62F\n"
+         ":C231130EUR2,00\n", 0, 0, "", 1, "A"},
+        {"\":6\" and \"1:\" below details, \"@@\"",
+         "@@:20:X@@:60F:C231129EUR1,00@@:61:231130C1,00NMSC@@:86:166?20A@@:6@@1:231130C2,00NMSC@@:86:166?20B@@"
+         ":62F:C231130EUR4,00@@",
+         0, 0, "", 2, "A"},
+        {"after a turnover's details and a blank line",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20A?32ERSTER", "  ", ":6", "1:231130C3,00NMSC"}) + schluss, 0, 0,
+         "", 2, "A"},
+        {"the value on the next line", kopf + ":61:\r\n231130C1,00NMSC\r\n" + schluss, 0, 0, "", 1, "A"},
         {"blank lines between whole fields",
-         kopf + Crlf({":61:231130C1,00NMSC", " ", ":86:166?20A", "\t", ":62F:C231130EUR2,00", "-", " \t"}),
-         CMt940Parser::FEHLER_KEINER, 0, "", 1},
+         kopf + Crlf({":61:231130C1,00NMSC", " ", ":86:166?20A", "\t", ":62F:C231130EUR2,00", "-", " \t"}), 0, 0, "", 1,
+         "A"},
+        // Text that begins with a colon.
+        {"a line of details that begins with a time",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20Karte 12", ":08 Karten?21B", ":62F:C231130EUR2,00"}), 0, 0, "",
+         1, "Karte 12:08 Karten\nB"},
+        {"a lone colon ending the details",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20Uhr 12", ":", ":62F:C231130EUR2,00", "-"}), 0, 0, "", 1,
+         "Uhr 12:"},
+        {"\":6\" ending the details before a turnover", erster + ":6\r\n:61:231130C2,00NMSC\r\n" + zweiter, 0, 0, "", 2,
+         "A:6"},
+        // Lines that make no tag.
+        {"over three lines", kopf + "\r\n:\r\n6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT,
+         5, ":", 0, nullptr},
+        {"below details, no tag", erster + ":6\r\nX:231130C2,00NMSC\r\n" + zweiter, CMt940Parser::FEHLER_TAG_GETEILT, 6,
+         ":6", 1, nullptr},
+        {"\":61\" and \"A:\"", erster + ":61\r\nA:231130C2,00NMSC\r\n" + zweiter, CMt940Parser::FEHLER_TAG_GETEILT, 6,
+         ":61", 1, nullptr},
+        {"\":6\" and a digit alone", erster + ":6\r\n1\r\n:231130C2,00NMSC\r\n" + zweiter,
+         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 1, nullptr},
+        // After damage found before it: the cut ended the parse.
+        {"after a balance that cannot be read", Crlf({":20:X", ":60F:C23112", "", ":6", "Y:231130C1,00NMSC"}) + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0, nullptr},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -716,10 +744,47 @@ TEST(Mt940Parser, ATagCutByALineEndIsNoField)
         EXPECT_EQ(parser.GetFehlerText(), c.zeilenText);
         EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; }),
                   c.umsaetze);
-        CMt940Zeilenpruefung pruefung;
-        ASSERT_TRUE(pruefung.Add(c.text.data(), c.text.size()));
-        EXPECT_EQ(pruefung.GetUmsatzfelder(), c.umsaetze);
+        if (c.zweck) {
+            ASSERT_GE(r.size(), 2u);
+            EXPECT_EQ(r[1].m_purpose, c.zweck);
+        }
+        for (const size_t stueck : {size_t(1), size_t(2), size_t(5), c.text.size()}) {
+            CMt940Zeilenpruefung pruefung;
+            for (size_t i = 0; i < c.text.size(); i += stueck)
+                ASSERT_TRUE(pruefung.Add(c.text.data() + i, std::min(stueck, c.text.size() - i)));
+            EXPECT_EQ(pruefung.GetUmsatzfelder(), c.umsaetze) << stueck;
+        }
     }
+}
+
+// The tag that a line holding a tag's beginning makes with the line below,
+// as far as the line below is known: the watch asks before the line ends.
+TEST(Mt940Parser, TheTagOfTwoLines)
+{
+    const struct {
+        const char* zeile;
+        const char* darunter;
+        bool ganz;
+        int tag;
+    } kCases[] = {
+        {":", "86:166", true, 86}, {":6", "1:2311", true, 61}, {":61", ":2311", true, 61}, {":60F", ":C231", true, 60},
+        {":6", "2F:C2", true, 62}, {":2", "8C:1", true, 28},
+        {":6", "1:", false, 61},          // the colon tells
+        {":61", ":23", false, -2},        // ":23:" below would be a field of its own
+        {":61", ":231", false, -2},
+        {":61", ":2311", false, 61},
+        {":61", ":23:X", false, -1},      // it is one
+        {":61", ":25:1", true, -1},
+        {":61", ":", true, 61},
+        {":6", "1", false, -2}, {":6", "1", true, -1},   // a third line is not joined
+        {":", "6", true, -1},
+        {":6", "X:", true, -1}, {":61", "A:", true, -1}, {":6", "12:", true, -1}, {":6", " 1:", true, -1},
+        {":", ":", true, -1}, {":6", "", true, -1}, {":6", "-", true, -1},
+        {":6l", "1:", true, -1}, {":6 ", "1:", true, -1}, {"6", "1:", true, -1}, {":61:", "X", true, -1},
+        {":08 K", "arten", true, -1}, {"", "61:", true, -1},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(GetMt940TagSchnitt(c.zeile, c.darunter, c.ganz), c.tag) << c.zeile << " | " << c.darunter;
 }
 
 // The parser counts the turnovers and the balances it makes, whatever a
@@ -762,4 +827,176 @@ TEST(Mt940Parser, RecordsBeyondTheLimitEndTheParse)
         EXPECT_EQ(parser.GetFehler(), c.fehler);
         EXPECT_LE(r.size(), c.records);
     }
+}
+
+namespace {
+
+// Every field of every record, a line each, to compare readings.
+std::string Beschreibe(const std::vector<Mt940Satz>& records)
+{
+    std::string out;
+    for (const Mt940Satz& r : records) {
+        CString line;
+        line.Format("%d %d %s %d %d %d %d %s/%s %s/%s %s [%s] [%s] [%s]\n", r.m_kind, r.m_credit,
+                    r.m_date.FormatIso().GetString(), r.m_amount, r.m_balance, r.m_statementNumber, r.m_bookingCode,
+                    r.m_bankCode.GetString(), r.m_account.GetString(), r.m_payerBankCode.GetString(),
+                    r.m_payerAccount.GetString(), r.m_currency.GetString(), r.m_purpose.GetString(),
+                    r.m_payerName.GetString(), r.m_bookingText.GetString());
+        out += line.str();
+    }
+    return out;
+}
+
+// \p pieces joined as the fetch joins a statement's pages, watched as they
+// come: the reading of it and the turnovers the watch counted.
+struct Gelesen {
+    std::string records;
+    int fehler;
+    int umsaetze;
+    int gezaehlt;
+};
+
+Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
+{
+    std::string stream;
+    CMt940Zeilenpruefung pruefung;
+    for (const std::string_view teil : pieces) {
+        const size_t before = stream.size();
+        stream += GetMt940Fuge(stream, teil);
+        stream += teil;
+        pruefung.Add(stream.data() + before, stream.size() - before);
+    }
+    CMt940Parser parser;
+    std::vector<Mt940Satz> r;
+    parser.Parse(stream.data(), stream.size(), pruefung, r);
+    const auto umsaetze =
+        std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; });
+    return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder()};
+}
+
+}  // namespace
+
+// A bank may cut a statement between two pages at any byte, inside a line,
+// a tag or a line end: joined as the fetch joins them, the two pages read
+// as the statement in one, every text as in one page, and the watch counts
+// its turnovers. The same for lines ended by CR LF, LF or "@@".
+TEST(Mt940Parser, AStatementCutAtEveryByteReadsAsOne)
+{
+    for (const std::string eol : {"\r\n", "\n", "@@"}) {
+        SCOPED_TRACE(eol);
+        const std::string whole = Mt940ZehnUmsaetze(eol);
+        const Gelesen want = LiesTeile({whole});
+        ASSERT_EQ(want.fehler, CMt940Parser::FEHLER_KEINER);
+        ASSERT_EQ(want.umsaetze, 10);
+        ASSERT_NE(want.records.find("[EREF+2025032700417\nMREF+M-88213\nCRED+DE98ZZZ09999999999\nSVWZ+Strom M\xE4rz "
+                                    "2025] [Stadtwerke Beispiel GmbH]"),
+                  std::string::npos)
+            << want.records;
+        ASSERT_NE(want.records.find("[SVWZ+Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten\nzahlung]"),
+                  std::string::npos);
+        ASSERT_EQ(want.gezaehlt, 10);
+        for (size_t k = 1; k < whole.size(); ++k) {
+            const std::string_view s(whole);
+            const Gelesen got = LiesTeile({s.substr(0, k), s.substr(k)});
+            ASSERT_EQ(got.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
+            ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << k;
+            ASSERT_EQ(got.gezaehlt, 10) << k;
+        }
+    }
+}
+
+// Many pages: cut every few bytes, or each statement its own page whose
+// last line end the bank left off (the "-" at its end, or a closing
+// balance, then the next page's ":20:"): the statement reads as in one.
+TEST(Mt940Parser, AStatementInManyPagesReadsAsOne)
+{
+    for (const std::string eol : {"\r\n", "\n", "@@"}) {
+        SCOPED_TRACE(eol);
+        const std::string whole = Mt940ZehnUmsaetze(eol);
+        const std::string_view s(whole);
+        const Gelesen want = LiesTeile({s});
+        for (const size_t step : {size_t(1), size_t(2), size_t(7), size_t(200), size_t(333)}) {
+            std::vector<std::string_view> pages;
+            for (size_t at = 0; at < s.size(); at += step)
+                pages.push_back(s.substr(at, step));
+            const Gelesen got = LiesTeile(pages);
+            EXPECT_EQ(got.records, want.records) << step;
+            EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << step;
+            EXPECT_EQ(got.gezaehlt, 10) << step;
+        }
+        // Each statement a page without the line end after its "-" or
+        // after its closing balance (then with no "-").
+        const size_t zweite = whole.find(eol + "-" + eol) + 1 + 2 * eol.size();
+        const std::string erste = whole.substr(0, zweite);
+        const std::string_view ohneEnde = std::string_view(erste).substr(0, erste.size() - eol.size());
+        const std::string_view ohneStrich = ohneEnde.substr(0, ohneEnde.size() - 1 - eol.size());
+        const std::string rest = whole.substr(zweite);
+        for (const std::string_view seite : {ohneEnde, ohneStrich}) {
+            const Gelesen got = LiesTeile({seite, std::string_view(rest).substr(0, rest.size() - eol.size())});
+            EXPECT_EQ(got.records, want.records);
+            EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER);
+        }
+    }
+}
+
+// Every tag of the statement cut by a line end at each place inside it,
+// after the colon that opens it up to the one that closes it: read as the
+// tag it makes, every record as before.
+TEST(Mt940Parser, EveryTagCutByALineEndReadsAsItself)
+{
+    const std::string whole = Mt940ZehnUmsaetze("\r\n");
+    const Gelesen want = LiesTeile({whole});
+    int cuts = 0;
+    for (size_t line = 0; line < whole.size(); line = whole.find("\r\n", line) + 2) {
+        if (whole[line] != ':' || !IsMt940Feldanfang(std::string_view(whole).substr(line, 5)))
+            continue;   // a continuation line, ":08 Karten" too
+        const size_t close = whole.find(':', line + 1);
+        for (size_t at = line + 1; at <= close; ++at, ++cuts) {
+            const std::string cut = whole.substr(0, at) + "\r\n" + whole.substr(at);
+            const Gelesen got = LiesTeile({cut});
+            ASSERT_EQ(got.records, want.records) << cut.substr(line, 12);
+            ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << cut.substr(line, 12);
+            ASSERT_EQ(got.gezaehlt, 10) << cut.substr(line, 12);
+        }
+    }
+    EXPECT_GT(cuts, 90);
+}
+
+// What goes between a statement so far and its next piece: nothing but
+// where the statement ends without a line end and the piece begins a
+// field, its tag whole or cut by a line end.
+TEST(Mt940Parser, PiecesJoinAsSentOrOnANewLine)
+{
+    const struct {
+        const char* bisher;
+        const char* teil;
+        const char* fuge;
+    } kCases[] = {
+        {":62F:C231130EUR2,00\r\n-", ":20:STARTUMSE\r\n", "\r\n"},   // the "-" shape
+        {":62F:C231130EUR2,00\r\n-", ":61:231130C1,00NMSC", "\r\n"},
+        {":86:166?20Kunde 5", ":61:2311", "\r\n"},
+        {":86:166?20Kunde 5", ":60F:C2", "\r\n"},
+        {":86:166?20Kunde 5", ":\r\n86:166", "\r\n"},                // a cut tag begins the piece
+        {":86:166?20Kunde 5", ":61\r\n:2311", "\r\n"},
+        {":86:166?20Kunde 5", ":6\n1:2311", "\r\n"},
+        {":86:166?20Kunde 5\r\n", ":61:2311", ""},                    // a line end there already
+        {":86:166?20Kunde 5\n", ":61:2311", ""},
+        {":86:166?20Kunde 5\r", "\n:61:2311", ""},                    // cut inside the line end
+        {":86:166?20Kunde 5", "?21weiter", ""},                       // the line goes on
+        {":86:166?20Kunde 5", "1:231130", ""},
+        {":86:166?20Kunde 5:", "61:2311", ""},
+        {":86:166?20Kunde 5", ":08 Karten", ""},
+        {":86:166?20Kunde 5", ":6", ""},                              // too little to tell
+        {":86:166?20Kunde 5", ":6\r\n1", ""},
+        {":86:166?20Kunde 5", ":6\r\nX:", ""},
+        {":86:166?20Kunde 5", ":61\r\n:20:X", ""},
+        {"", ":20:X", ""},
+        {":86:166?20Kunde 5", "", ""},
+        {"@@:86:166?20Kunde 5", ":61:2311", "@@"},
+        {"@@:86:166?20Kunde 5", ":6@@1:2311", "@@"},
+        {"@@:86:166?20Kunde 5@@", ":61:2311", ""},
+        {"@@:86:166?20Kunde 5@", "@:61:2311", ""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(GetMt940Fuge(c.bisher, c.teil), c.fuge) << c.bisher << " | " << c.teil;
 }

@@ -34,6 +34,7 @@
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
+#include "tests/fints/Mt940Beispiel.h"
 
 namespace {
 
@@ -769,6 +770,108 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         EXPECT_TRUE(items.empty());
         EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
         EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
+}
+
+// "Aktualisieren" with a bank that sends its statement as real banks do:
+// pages cut inside a tag, inside a line end of details over several lines,
+// inside a closing balance; pages of 200 or 333 bytes; each statement a
+// page without its last line end; tags cut by the bank's own line ends; a
+// page in several segments, cut inside a tag; the account named with three
+// digits behind its number, or under another bank code. Each lands as the
+// statement in one page does: its ten turnovers once, every text as in it,
+// the fetch point moved, no error.
+TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
+{
+    m_bank.tanJobs = {};
+    const std::string whole = Mt940ZehnUmsaetze("\r\n", "10099901/0001234567");
+    const auto cut = [&whole](const std::string& mark, size_t into) {
+        const size_t at = whole.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark;
+        return std::vector<std::string>{whole.substr(0, at + into), whole.substr(at + into)};
+    };
+    const auto stuecke = [&whole](size_t step) {
+        std::vector<std::string> pages;
+        for (size_t at = 0; at < whole.size(); at += step)
+            pages.push_back(whole.substr(at, step));
+        return pages;
+    };
+    const size_t zweite = whole.find("-\r\n") + 3;
+    std::string geschnitten = whole;
+    for (const auto& [tag, teile] : std::vector<std::pair<std::string, std::string>>{
+             {"\r\n:86:166", "\r\n:\r\n86:166"}, {"\r\n:61:2503280328", "\r\n:6\r\n1:2503280328"},
+             {"\r\n:61:2503310331CR19", "\r\n:61\r\n:2503310331CR19"}})
+        geschnitten.replace(geschnitten.find(tag), tag.size(), teile);
+    // Each page in its segments, for the cases that need more than one.
+    std::vector<std::vector<std::string>> segmente;
+    m_bank.hook = [&segmente](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+        if (!r.Has("HKKAZ") || segmente.empty())
+            return std::nullopt;
+        const std::string point = r.Seg("HKKAZ").GetText(7).str();
+        const size_t page = point.empty() ? 0 : std::stoul(point.substr(1));
+        std::string inner =
+            page + 1 < segmente.size()
+                ? FakeFinBank::Hirmg("3060", "Hinweise.") + "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P" +
+                      std::to_string(page + 1) + "'"
+                : FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
+                      "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
+        int nr = 5;
+        for (const std::string& teil : segmente[page])
+            inner += "HIKAZ:" + std::to_string(nr++) + ":6:3+" + FinBinary(teil) + "'";
+        return b.Reply(r, inner);
+    };
+    const size_t tag = whole.find(":61:", zweite) + 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+        std::vector<std::vector<std::string>> segmente;
+    };
+    const Case kCases[] = {
+        {"one page", {whole}, {}},
+        {"cut inside \":61:\"", cut("\r\n:61:", 4), {}},
+        {"cut after \":\" of \":86:\"", cut("\r\n:86:", 3), {}},
+        {"cut inside the line end of details", cut("\r\n?21MREF", 1), {}},
+        {"cut before details that go on", cut("\r\n?21MREF", 0), {}},
+        {"cut inside the closing balance", cut("\r\n:62F:", 8), {}},
+        {"pages of 200 bytes", stuecke(200), {}},
+        {"pages of 333 bytes", stuecke(333), {}},
+        {"each statement a page without its last line end",
+         {whole.substr(0, zweite - 2), whole.substr(zweite, whole.size() - zweite - 2)}, {}},
+        {"tags cut by the bank's line ends", {geschnitten}, {}},
+        {"two segments in a page, cut inside a tag", {}, {{whole.substr(0, tag), whole.substr(tag)}}},
+        {"two pages of two segments",
+         {},
+         {{whole.substr(0, 100), whole.substr(100, 700)}, {whole.substr(800, 3), whole.substr(803)}}},
+        {"three digits behind the account number", {Mt940ZehnUmsaetze("\r\n", "10099901/0001234567888")}, {}},
+        {"the account number under another bank code", {Mt940ZehnUmsaetze("\r\n", "37080040/0001234567")}, {}},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = c.pages;
+        segmente = c.segmente;
+        const DWORD id = AddFinTsKonto(942);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        std::vector<std::string> stored;
+        for (const CBankingItem& t : Umsaetze(id)) {
+            CString line;
+            line.Format("%s %d %d %s|%s|%s|%s/%s", t.m_datum.FormatIso().GetString(), t.m_betrag,
+                        t.m_buchungsschluessel, t.m_name.GetString(), t.m_verwendung.GetString(),
+                        t.m_buchungstext.GetString(), t.m_bank.GetString(), t.m_kontonummer.GetString());
+            stored.push_back(line.str());
+        }
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        if (want.empty()) {
+            want = stored;
+            ASSERT_EQ(want.size(), 10u);
+            EXPECT_NE(want[2].find("Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten"), std::string::npos) << want[2];
+            continue;
+        }
+        EXPECT_EQ(stored, want);
     }
 }
 

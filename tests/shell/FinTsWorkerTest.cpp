@@ -135,19 +135,19 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 }
 
 // A statement that would cost without bound, or lose a turnover whose
-// balance the program cannot hold, or one whose tag a line end cuts (which
-// the count of the pages as they come does not see), is refused whole: the
-// run fails naming the line and the reason, and nothing is stored.
+// balance the program cannot hold, or one with a tag that a line end cuts
+// and the line below makes no tag of, is refused whole: the run fails
+// naming the line and the reason, and nothing is stored.
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 {
     const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
     std::string ueberlang = WorkerMt940Page(1);
     ueberlang.replace(ueberlang.find(":86:"), ueberlang.find("\r\n:62F:") - ueberlang.find(":86:"), lang);
     std::string geteilt = WorkerMt940Page(1);
-    geteilt.replace(geteilt.find(":61:"), 4, "\r\n:6\r\n1:");   // after an empty line: line 6 ":6"
+    geteilt.replace(geteilt.find(":61:"), 4, "\r\n:6\r\nX1:");   // after an empty line: line 6 ":6"
     // After a line of blanks below the first turnover's details: line 8 ":6".
     std::string geteiltLeer = WorkerMt940Page(1);
-    geteiltLeer.insert(geteiltLeer.find(":62F:"), "  \r\n:6\r\n1:2503110311DR5,00NDDTNONREF\r\n:86:105?20Zweiter\r\n");
+    geteiltLeer.insert(geteiltLeer.find(":62F:"), "  \r\n:6\r\n 1:2503110311DR5,00NDDTNONREF\r\n:86:105?20Zweiter\r\n");
     const std::string saldo = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n"
                               ":60F:C250311EUR21474836,00\r\n:61:2503110311CR1,00NMSCNONREF\r\n:86:166?20Zu viel\r\n"
                               ":62F:C250311EUR1,00\r\n-\r\n";
@@ -161,8 +161,8 @@ TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
     const Case kCases[] = {
         {"a line beyond the cap", ueberlang, 29311, lang.substr(0, 60), 6},
         {"a running balance beyond the range", saldo, 29310, "2503110311CR1,00NMSCNONREF", 5},
-        {"a tag cut by a line end", geteilt, 29952, ":6", 6},
-        {"a tag cut by a line end after a blank line", geteiltLeer, 29952, ":6", 8},
+        {"a tag cut by a line end into none", geteilt, 29952, ":6", 6},
+        {"a tag cut into none after a blank line", geteiltLeer, 29952, ":6", 8},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
