@@ -111,15 +111,21 @@ bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto)
         return false;
     // More than ten digits are an account number with more behind it (a
     // sub-account, a suffix), and a number that begins with the account's
-    // is one with its sub-account: neither names another account.
+    // is one with its sub-account: neither names another account. Nor does
+    // the account's number without the two digits of its sub-account, as
+    // the account's IBAN may hold them and the bank leave them out.
     nummer = OhneNullen(nummer);
     if (nummer.GetLength() > 10)
         return false;
+    constexpr int kUnterkonto = 2;
     bool bekannt = false;
     for (const CString& eigene : nummern) {
         if (eigene.IsEmpty())
             continue;
         if (nummer.Left(eigene.GetLength()) == eigene)
+            return false;
+        if (!nummer.IsEmpty() && eigene.GetLength() - nummer.GetLength() <= kUnterkonto &&
+            eigene.Left(nummer.GetLength()) == nummer)
             return false;
         bekannt = true;
     }

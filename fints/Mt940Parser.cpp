@@ -33,6 +33,18 @@ bool IsMt940Ziffer(char c)
     return c >= '0' && c <= '9';
 }
 
+/// The fields of a statement (MT940) and of an interim report (MT942).
+bool IsMt940AuszugTag(int tag)
+{
+    switch (tag) {
+    case 13: case 20: case 21: case 25: case 28: case 34: case 60: case 61: case 62: case 64: case 65: case 86:
+    case 90:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// A line that holds nothing but the beginning of a tag: ':', up to two
 /// digits and, after two, a capital letter (":", ":6", ":61", ":60F").
 bool IsMt940TagAnfang(std::string_view zeile)
@@ -712,8 +724,10 @@ int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool g
     char tag[5];
     size_t n = zeile.copy(tag, sizeof tag);
     for (const char c : darunter) {
-        if (c == ':')
-            return n >= 3 ? GetMt940Tag(std::string_view(tag + 1, n - 1)) : -1;
+        if (c == ':') {
+            const int nummer = n >= 3 ? GetMt940Tag(std::string_view(tag + 1, n - 1)) : -1;
+            return IsMt940AuszugTag(nummer) ? nummer : -1;
+        }
         if (n == sizeof tag)
             return -1;
         tag[n++] = c;
@@ -737,8 +751,10 @@ std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil)
     std::string_view zeile = teil.substr(0, std::min<size_t>(ende, 5));
     if (!at && ende != std::string_view::npos && zeile.ends_with('\r'))
         zeile.remove_suffix(1);
+    // Only a field that statements hold begins a line here: a page cut
+    // before "12:30:00" in a purpose goes on in its text.
     if (IsMt940Feldanfang(zeile, stop))
-        return fuge;
+        return IsMt940AuszugTag(GetMt940Tag(zeile.substr(1, zeile.find(':', 1) - 1))) ? fuge : std::string_view();
     if (ende == std::string_view::npos)
         return {};
     const std::string_view darunter = teil.substr(ende + zeilenende.size(), 5);

@@ -260,7 +260,8 @@ int GetMt940Tag(std::string_view tag);
 /// the beginning of a tag (":", ":6", ":61", ":60F"), \p darunter the first
 /// bytes of the line below it (all of it when \p ganz). The number of the
 /// tag the two make, as GetMt940Tag gives it (":6" and "1:..." make 61,
-/// ":" and "86:..." 86, ":61" and ":..." 61); -1 when they make none, also
+/// ":" and "86:..." 86, ":61" and ":..." 61); -1 when they make none or
+/// one that no statement holds (":" and "45:00" of a time), also
 /// when \p zeile is no such line or the line below begins a field of its
 /// own (IsMt940Feldanfang); -2 while more of the line below is needed.
 int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz);

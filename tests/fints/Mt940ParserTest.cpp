@@ -728,6 +728,9 @@ TEST(Mt940Parser, ATagCutByALineEndIsTheTagItMakes)
          ":6", 1, nullptr},
         {"\":61\" and \"A:\"", erster + ":61\r\nA:231130C2,00NMSC\r\n" + zweiter, CMt940Parser::FEHLER_TAG_GETEILT, 6,
          ":61", 1, nullptr},
+        {"\":\" and \"45:\", a tag no statement holds",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20Uhr 12", ":", "45:00?21B", ":62F:C231130EUR2,00"}),
+         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":", 1, nullptr},
         {"\":6\" and a digit alone", erster + ":6\r\n1\r\n:231130C2,00NMSC\r\n" + zweiter,
          CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 1, nullptr},
         // After damage found before it: the cut ended the parse.
@@ -986,6 +989,9 @@ TEST(Mt940Parser, PiecesJoinAsSentOrOnANewLine)
         {":86:166?20Kunde 5", "1:231130", ""},
         {":86:166?20Kunde 5:", "61:2311", ""},
         {":86:166?20Kunde 5", ":08 Karten", ""},
+        {":86:166?20Abholung 12", ":30:00 Uhr", ""},                // a time, no field a statement holds
+        {":86:166?20Abholung 12", ":\r\n45:00", ""},
+        {":86:166?20Kunde 5", ":28C:00001/001", "\r\n"},
         {":86:166?20Kunde 5", ":6", ""},                              // too little to tell
         {":86:166?20Kunde 5", ":6\r\n1", ""},
         {":86:166?20Kunde 5", ":6\r\nX:", ""},
