@@ -9,6 +9,9 @@
 //
 //   ReplyMemoryBench [--benchmark_filter=cloud] [--limit-mb=N]
 //
+// "cloud/query" reads a table of the drive page by page, every page 20 MB:
+// the figure is the query's, all its pages together.
+//
 // --limit-mb caps each client's address space (for a program that would
 // take more than the machine has); such a client then ends early and its
 // figure is the cap.
@@ -184,6 +187,18 @@ int RunClient(const std::string& what, const std::string& url, const std::string
         if (what == "cloud-login")
             return kTaken;
         return client.DownloadFile("tarvelio", "beleg.pdf", BenchWorld::TempPath("beleg.pdf")) ? kTaken : kRefused;
+    }
+    if (what == "cloud-query") {
+        // A table read page by page, as the table module reads it.
+        SetCloudEndpoints({url.c_str(), "", ca.c_str(), ""});
+        CDriveClient client;
+        client.m_quiet = true;
+        if (!client.LoginWith("anna", "geheim"))
+            return kRefused;
+        XJsonValue query;
+        const bool ok = client.QueryItems("buchungen", query, 1000, "");
+        std::fprintf(stderr, "    cloud-query: %s\n", ok ? "read" : "refused");
+        return ok ? kTaken : kRefused;
     }
     if (what == "oldcloud") {
         CSqlClient client;
@@ -400,6 +415,26 @@ void Register()
               },
               [](int port) { return Reply(200, "{" + LoginMembers(port) + "}"); });
     });
+    // A table query whose every page is 20 MB of items: the server announces
+    // two billion items and sends the same page whatever is asked, or
+    // announces as many as a query may hold.
+    const std::pair<const char*, std::string> items[] = {
+        {"bookings", "{\"id\":123456,\"stamp\":\"2026-12-01 10:00:00\",\"_uuid\":\"65a1f3c2e4b0a1b2c3d4e5f6\","
+                     "\"datum\":\"2024-03-12\",\"betrag\":\"-45,00\",\"konto\":8400,"
+                     "\"text\":\"M\xC3\xBCller GmbH Ware 1234\",\"beleg\":\"R-2024-0815\"}"},
+        {"ids", "{\"id\":123456}"}};
+    for (const auto& [shape, one] : items) {
+        for (const int64_t found : {int64_t(2000000000), ReplyLimit::kCloudQueryItems}) {
+            const std::string head = "{\"found\":" + std::to_string(found) + ",\"rows\":\"" + std::to_string(found) +
+                                     "\",\"now\":\"2026-12-01 10:00:00\",\"items\":[";
+            const std::string page = Filled(head, one, "]}", 20 * kMiB);
+            Add("cloud/query/20MB/" + std::string(shape) + "/found:" + std::to_string(found),
+                [page](benchmark::State& st) {
+                    Serve(st, "cloud-query", "0", "/drive/items/", [&](int) { return Reply(200, page); },
+                          [](int port) { return Reply(200, "{" + LoginMembers(port) + "}"); });
+                });
+        }
+    }
     // The older cloud's text lines: empty lines, or rows of ids.
     for (const char* shape : {"lines", "ids", "items"}) {
         const std::string one = std::string(shape) == "lines" ? "" : std::string(shape) == "ids" ? "ids==1" : "item==a=1";

@@ -19,6 +19,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/JsonText.h"
+#include "foundation/NetworkError.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/ReplyLimit.h"
 #include "foundation/Stammdaten.h"
@@ -301,6 +302,7 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
     }
     m_status = 0;
     m_errorText.Empty();
+    m_replyBuilt = 0;
     int attempt = 0;
     bool again = true;
     while (m_status != 200 && again) {
@@ -345,6 +347,7 @@ int CDriveClient::Request(const CString& url, const char* method, XJsonValue& js
         // So is one that holds more than the reader builds of one answer.
         XJsonLimit limit;
         const bool isJson = !replyText.IsEmpty() && json.ParseAnsi(replyText, limit);
+        m_replyBuilt = limit.built;
         if (!isJson)
             json.Clear();
         const bool broken = m_status != 501 && m_http.IsAnswerIncomplete();
@@ -619,22 +622,38 @@ void StartResult(XJsonValue& result)
     result.SetMember("items", XJsonValue());
 }
 
-void TakePage(XJsonValue& result, const XJsonValue& reply)
+/// The page's items moved over into \p result: a large page is not held twice.
+void TakePage(XJsonValue& result, XJsonValue& reply)
 {
     result.SetMemberInt("rows", reply["rows"].GetInt());
     result.SetMemberString("now", reply["now"].ToString());
     XJsonValue& items = result.GetMember("items");
-    const XJsonValue& page = reply["items"];
+    XJsonValue& page = reply["items"];
     for (int i = 0; i < page.GetCount(); ++i)
-        items.Append(page[i]);
+        items.Append(std::move(page[i]));
+}
+
+/// The items the drive announces for the whole query; a count past 64 bits
+/// counts as more than any query holds.
+int64_t FoundItems(const XJsonValue& reply)
+{
+    int64_t found = 0;
+    return reply["found"].GetInt64(found) ? found : INT64_MAX;
 }
 
 }  // namespace
+
+static_assert(ReplyLimit::kCloudQueryBytes == int64_t(XJsonLimit::kDefaultBytes));
 
 bool CDriveClient::QueryItems(const CString& table, XJsonValue& query, int pageSize, const CString& fields)
 {
     const CString q = QueryParameter(query);
     StartResult(query);
+    // Every page adds to what the query holds: a drive that announces more
+    // without end, or pages an item at a time, ends at these bounds instead
+    // of being asked for ever (a page of fewer items counts as a full one).
+    const int64_t maxPages = pageSize > 0 ? m_queryItems / pageSize + 1 : 1;
+    int64_t pages = 0, items = 0, bytes = 0;
     for (;;) {
         const int have = query["items"].GetCount();
         XJsonValue reply;
@@ -643,13 +662,34 @@ bool CDriveClient::QueryItems(const CString& table, XJsonValue& query, int pageS
         if (Request(QueryUrl(m_driveAddress, table, q, have, pageSize, fields), "GET", reply, true, true) != 200 ||
             !reply.HasMember("found"))
             return false;
-        const int found = reply["found"].GetInt();
+        ++pages;
+        const int64_t found = FoundItems(reply);
+        // Counted before the page is kept: nothing beyond is held.
+        items += reply["items"].GetCount();
+        bytes += int64_t(m_replyBuilt);
+        if (found > m_queryItems || items > m_queryItems || bytes > m_queryBytes)
+            return RefuseQuery(query, "the items are more than a query holds");
         TakePage(query, reply);
         const int now = query["items"].GetCount();
         // A page without new items ends the reading: it would never end else.
         if (now >= found || now == have || pageSize <= 0)
             return true;
+        if (pages >= maxPages)
+            return RefuseQuery(query, "more pages than the items of a query need");
     }
+}
+
+bool CDriveClient::RefuseQuery(XJsonValue& query, const char* why)
+{
+    // Nothing of it is used, and the same query would only fetch it again:
+    // told as an answer too large is.
+    query.Clear();
+    m_status = 0;
+    m_errorText = ReplyTooLargeMessage(m_http.GetHost(), "HTTP", m_queryBytes);
+    WriteLog(CString("-- query refused: ") + why + "\n");
+    if (!m_quiet)
+        ShowHtmlMessage(m_errorText, MB_ICONWARNING);
+    return false;
 }
 
 int CDriveClient::QueryItemsPage(const CString& table, XJsonValue& query, int offset, int count, const CString& fields)

@@ -22,6 +22,7 @@
 #include "foundation/DatumZeit.h"
 #include "foundation/JsonValue.h"
 #include "foundation/MyHttp.h"
+#include "foundation/ReplyLimit.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -103,7 +104,11 @@ public:
     bool CreateTables(XJsonValue& definition);
     bool GetItem(const CString& table, unsigned long id, XJsonValue& reply);
     /// Reads a table page by page; \p query becomes {"now","rows","items"}.
-    /// False when a page failed or came without its count "found".
+    /// False when a page failed or came without its count "found", and when
+    /// the query goes past m_queryItems items (also as announced), past
+    /// m_queryBytes of items in memory or past the pages those items need:
+    /// then the user is told that the server's answer is too large (unless
+    /// quiet), status 0, and \p query holds nothing.
     bool QueryItems(const CString& table, XJsonValue& query, int pageSize, const CString& fields);
     /// One page; the reply's "found", -1 on failure or without it.
     int QueryItemsPage(const CString& table, XJsonValue& query, int offset, int count, const CString& fields);
@@ -132,8 +137,13 @@ public:
     int32_t m_driveId = 0;
     int32_t m_status = 0;
     CString m_errorText;
+    /// What one QueryItems may hold, all its pages together (tests lower them).
+    int64_t m_queryBytes = ReplyLimit::kCloudQueryBytes;
+    int64_t m_queryItems = ReplyLimit::kCloudQueryItems;
 
 private:
+    /// Ends a query beyond its bounds (QueryItems); false.
+    bool RefuseQuery(XJsonValue& query, const char* why);
     /// The refusal of an address that is not encrypted: a message unless quiet.
     void RefuseInsecure(const CString& url);
     /// \p head, \p rest and \p tail, masked, as one line of the log.
@@ -146,6 +156,7 @@ private:
 
     XLiveSocket m_liveSocket;
     MyHttp m_http;
+    size_t m_replyBuilt = 0;   ///< the bytes the last reply built (XJsonLimit::built)
 };
 
 /// The request log: "<short name>-<computer>-log.txt" in the program folder.

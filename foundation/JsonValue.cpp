@@ -285,6 +285,15 @@ XJsonValue& XJsonValue::SetMemberBool(const char* name, bool value)
 
 XJsonValue& XJsonValue::Append(const XJsonValue& value)
 {
+    try {
+        return Append(XJsonValue(value));
+    } catch (const std::bad_alloc&) {
+        return Invalid();
+    }
+}
+
+XJsonValue& XJsonValue::Append(XJsonValue&& value)
+{
     if (m_type != JSON_ARRAY) {
         Clear();
         m_type = JSON_ARRAY;
@@ -292,7 +301,7 @@ XJsonValue& XJsonValue::Append(const XJsonValue& value)
     if (!m_children && !MakeContainer(JSON_ARRAY))
         return Invalid();
     try {
-        return AppendOwned(std::make_unique<XJsonValue>(value));
+        return AppendOwned(std::make_unique<XJsonValue>(std::move(value)));
     } catch (const std::bad_alloc&) {
         return Invalid();
     }

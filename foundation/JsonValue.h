@@ -155,6 +155,9 @@ public:
     /// Appends a copy of \p value (turning this value into an array first);
     /// returns the new element, or the invalid value.
     XJsonValue& Append(const XJsonValue& value);
+    /// The same, taking \p value over instead of copying it (a large tree
+    /// moves without a second copy of it).
+    XJsonValue& Append(XJsonValue&& value);
     XJsonValue& AppendInt(int32_t number);
     /// Deep copy of \p other, name included.
     void Assign(const XJsonValue& other);

@@ -48,6 +48,20 @@ inline constexpr int64_t kFinTs = 64 * kMiB;
 /// so PDF receipts and scans of up to 90 MB fit; a page of 1000 table items
 /// is a few MiB.
 inline constexpr int64_t kCloud = 128 * kMiB;
+/// One query of the cloud drive's table items, all its pages together, in
+/// the bytes the items take in memory as the JSON reader counts them (nodes,
+/// lists, texts): as much as one answer may build (XJsonLimit's default),
+/// since a table asked for without pages comes in one answer, and paging
+/// should not let a query hold more. With the page on its way beside it
+/// (at most its reply, the reply converted and what it builds) the query
+/// stays under 1 GB.
+inline constexpr int64_t kCloudQueryBytes = 256 * kMiB;
+/// The most items one such query holds, repeated ones counted too: a table
+/// of the drive holds the records of one kind of one bookkeeping, and ten
+/// years of a busy business (100 000 bookings a year) fit. A query asks for
+/// at most as many pages as these items need at full pages, and one more,
+/// and a drive that announces more ("found") is not asked further.
+inline constexpr int64_t kCloudQueryItems = 1000000;
 /// One live-sync message: the changed items of one write of another
 /// computer, a page of table items at most.
 inline constexpr int64_t kLiveSyncMessage = 16 * kMiB;

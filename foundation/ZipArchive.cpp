@@ -1,6 +1,10 @@
 #include "foundation/ZipArchive.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "foundation/FilePath.h"
@@ -27,6 +31,91 @@ CString DecodeName(const char* raw, bool* exact)
         return CString(std::move(text));
     }
     return CString(bytes);
+}
+
+/// Opens \p path for reading when it is a regular file (never waiting on a
+/// pipe); -1 otherwise.
+int OpenRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return fd;
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+}
+
+/// A file that libzip reads from disk while Close writes the archive, a
+/// block at a time: opened only then and read to its end, whatever its
+/// size by then. (libzip's own file source keeps the size it found when
+/// the source was made and cuts a file that grew meanwhile, a document
+/// replaced by a larger one, say, without a word.)
+struct DiskFileSource {
+    std::string path;
+    int fd = -1;
+    zip_error_t error{};
+};
+
+zip_int64_t ReadDiskFile(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* file = static_cast<DiskFileSource*>(user);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        file->fd = OpenRegularFile(file->path);
+        if (file->fd < 0) {
+            zip_error_set(&file->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_READ:
+        for (;;) {
+            const ssize_t n = ::read(file->fd, data, length);
+            if (n >= 0)
+                return n;
+            if (errno != EINTR) {
+                zip_error_set(&file->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+        }
+    case ZIP_SOURCE_CLOSE:
+        ::close(file->fd);
+        file->fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_set(&file->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        // The size as a hint (libzip reads on to the end all the same) and
+        // the time the entry carries.
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        struct stat info {};
+        if (::stat(file->path.c_str(), &info) == 0) {
+            st->size = zip_uint64_t(info.st_size);
+            st->mtime = info.st_mtime;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        }
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&file->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (file->fd >= 0)
+            ::close(file->fd);
+        zip_error_fini(&file->error);
+        delete file;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 }  // namespace
@@ -86,11 +175,23 @@ bool CZipArchive::AddFile(const CString& filePath, const CString& entryName)
 {
     if (!m_zip || !m_writing)
         return false;
-    // Read now: a file that cannot be read is refused here, not at Close.
-    std::string data;
-    if (!ReadWholeFile(filePath, data))
+    // A file that cannot be opened is refused here, not at Close; its bytes
+    // come from disk as Close writes them, never the whole file in memory.
+    auto file = std::make_unique<DiskFileSource>();
+    file->path = ToFsPath(filePath).string();
+    const int fd = OpenRegularFile(file->path);
+    if (fd < 0)
         return false;
-    return AddData(entryName.IsEmpty() ? GetFileNamePart(filePath) : entryName, std::move(data));
+    ::close(fd);
+    zip_error_init(&file->error);
+    zip_source_t* source = zip_source_function(m_zip, ReadDiskFile, file.get());
+    if (!source) {
+        NoteError();
+        zip_error_fini(&file->error);
+        return false;
+    }
+    file.release();   // the source frees it
+    return AddSource(entryName.IsEmpty() ? GetFileNamePart(filePath) : entryName, source);
 }
 
 int CZipArchive::AddFilesMatching(const CString& pattern, CStringArray* unusable)
@@ -113,6 +214,15 @@ bool CZipArchive::AddData(const CString& entryName, std::string data)
     zip_source_t* source = zip_source_buffer(m_zip, buffer.data(), buffer.size(), 0);
     if (!source) {
         NoteError();
+        return false;
+    }
+    return AddSource(entryName, source);
+}
+
+bool CZipArchive::AddSource(const CString& entryName, zip_source_t* source)
+{
+    if (entryName.IsEmpty()) {
+        zip_source_free(source);
         return false;
     }
     const std::string name = Cp1252ToUtf8(entryName.view());

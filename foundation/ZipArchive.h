@@ -13,6 +13,11 @@
 // Nor does it trust sizes: an entry is read up to its stated size only (a
 // longer one fails its checksum), and callers check the stated sizes
 // against kMaxEntrySize and kMaxTotalSize before they write anything.
+//
+// A file added to a new archive is read from disk while Close writes the
+// archive, a block at a time: packing takes no more memory for a file of
+// gigabytes than for a small one. Until Close the file must stay where it
+// is, and as it should be packed.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -21,6 +26,7 @@
 #include "platform/CString.h"
 
 struct zip;
+struct zip_source;
 
 class CZipArchive {
 public:
@@ -40,7 +46,9 @@ public:
     /// Opens an existing archive for reading.
     bool Open(const CString& path);
 
-    /// Adds a file under \p entryName (by default its file-name part).
+    /// Adds a file under \p entryName (by default its file-name part). False,
+    /// and nothing added, when it cannot be opened or is no regular file;
+    /// its bytes are read by Close, as they stand then.
     bool AddFile(const CString& filePath, const CString& entryName = CString());
     /// Adds every file matching \p pattern (folder and wildcard, not
     /// recursive) under its file name; returns how many were added. Files
@@ -49,7 +57,9 @@ public:
     int AddFilesMatching(const CString& pattern, CStringArray* unusable = nullptr);
     /// Adds \p data under \p entryName.
     bool AddData(const CString& entryName, std::string data);
-    /// Writes a created archive and closes it; true when written.
+    /// Writes a created archive and closes it, reading the added files;
+    /// true when written. Otherwise (a file that cannot be read by then, a
+    /// full disk) nothing is written and a file at the path stays as it was.
     bool Close();
 
     int GetEntryCount() const;
@@ -86,6 +96,8 @@ public:
 private:
     /// The entry's name; false in \p exact when Windows-1252 cannot hold it.
     CString GetEntryName(int index, bool* exact) const;
+    /// Adds \p source under \p entryName; frees it when refused.
+    bool AddSource(const CString& entryName, zip_source* source);
     void Discard();
     void NoteError();
 

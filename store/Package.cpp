@@ -68,15 +68,18 @@ bool UnpackSizesAccepted(const CZipArchive& zip)
 
 bool PackTvlx(const CString& dataFile, const CString& package)
 {
-    CZipArchive zip;
-    if (!zip.Create(package))
-        return false;
-    // Without its data file a package is no copy: nothing is written then.
-    if (!WithDataFileSteady(dataFile, [&] { return zip.AddFile(dataFile, GetFileNamePart(dataFile)); }))
-        return false;
     CStringArray unusable;
-    zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
-    if (!zip.Close())
+    // The files are read as the package is written: the data file stays
+    // steady until it is closed.
+    const bool written = WithDataFileSteady(dataFile, [&] {
+        CZipArchive zip;
+        // Without its data file a package is no copy: nothing is written then.
+        if (!zip.Create(package) || !zip.AddFile(dataFile, GetFileNamePart(dataFile)))
+            return false;
+        zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
+        return zip.Close();
+    });
+    if (!written)
         return false;
     ShowUnusableFilesBox(unusable);
     return true;

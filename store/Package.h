@@ -5,8 +5,11 @@
 #include "platform/CString.h"
 
 /// Writes the package: the data file under its file name and every PDF of
-/// its documents folder under its own name. True when written; files that
-/// cannot be read are left out.
+/// its documents folder under its own name, each read from disk as the
+/// package is written (the open data file locked against writers until
+/// then). True when written; documents that cannot be opened are left out.
+/// Without its data file, or when a file can no longer be read by then,
+/// nothing is written and an older package at that path stays.
 bool PackTvlx(const CString& dataFile, const CString& package);
 
 /// Asks for the target (data-file prompts) and unpacks the documents into

@@ -106,6 +106,17 @@ public:
     enum class NonAnswer { None, StatusLine, HtmlPage, RedirectWithoutTarget, RedirectToPlain, RedirectToItself };
     /// Every reply from now on is \p instead (None: the drive's again).
     void SendInstead(NonAnswer instead) { m_instead = instead; }
+    /// How the item queries page from now on: \p found is announced in
+    /// place of the table's count (-1: the count), every page begins at the
+    /// first item whatever offset was asked (\p fromStart: a server that
+    /// does not page), and holds at most \p cap items (0: as many as asked).
+    void PageAs(qint64 found, bool fromStart = false, int cap = 0)
+    {
+        std::lock_guard lock(m_mutex);
+        m_found = found;
+        m_fromStart = fromStart;
+        m_pageCap = cap;
+    }
 
     // ---- servers --------------------------------------------------------
     void Stop()
@@ -457,13 +468,16 @@ private:
             int offset = 0, count = int(items.size());
             if (query.hasQueryItem("limit")) {
                 const QStringList limit = query.queryItemValue("limit").split(',');
-                offset = limit.value(0).toInt();
+                offset = m_fromStart ? 0 : limit.value(0).toInt();
                 count = limit.value(1).toInt();
             }
+            if (m_pageCap > 0)
+                count = std::min(count, m_pageCap);
             QJsonArray page;
             for (int i = offset; i < int(items.size()) && i < offset + count; ++i)
                 page.append(items[size_t(i)]);
-            Reply(s, 200, QJsonObject{{"found", int(items.size())}, {"rows", QString::number(items.size())},
+            const qint64 found = m_found >= 0 ? m_found : qint64(items.size());
+            Reply(s, 200, QJsonObject{{"found", found}, {"rows", QString::number(items.size())},
                                       {"now", Stamp()}, {"items", page}});
         } else if (method == "POST" || method == "PUT") {
             QJsonArray answer;
@@ -518,6 +532,9 @@ private:
     std::vector<std::pair<std::string, QByteArray>> m_files;
     std::vector<std::string> m_paths;
     int m_nextId = 100;
+    qint64 m_found = -1;
+    bool m_fromStart = false;
+    int m_pageCap = 0;
     int m_failStatus = 0;
     int m_failCount = 0;
 };

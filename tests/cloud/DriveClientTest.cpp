@@ -212,6 +212,77 @@ TEST_F(DriveClientTest, AnAnswerTooLargeIsToldAndNotTaken)
     EXPECT_TRUE(client.CheckHealth());   // the next request is answered as ever
 }
 
+// A query's pages together are bounded in items (also as the drive
+// announces them), in the bytes the items take in memory and in pages: a
+// drive that announces two billion items, one that sends its first page
+// again and again, one that pages an item at a time, and one whose items
+// take more than a query holds are asked no further; the user reads that
+// the server's answer is too large, and nothing of the query is kept.
+// Within the bounds every item is read once, in order, however it is paged,
+// and a page without items ends the reading as before.
+TEST_F(DriveClientTest, AQueryEndsAtItsBounds)
+{
+    constexpr int kItems = 12;
+    const QString text(2000, 'x');   // some 2 KB in memory each
+    for (int i = 0; i < kItems; ++i)
+        m_server->AddItem("t", QJsonObject{{"n", i}, {"text", text}});
+    CDriveClient client;
+    LogIn(client);
+    struct Case {
+        const char* what;
+        int64_t maxItems, maxKiB;
+        int pageSize;
+        qint64 found;     // announced; -1 the table's count
+        bool fromStart;   // every page from the first item on
+        int cap;          // items a page at most; 0 as asked
+        bool ok;
+        int requests;
+    };
+    const Case kCases[] = {
+        {"every item, just at the items bound", kItems, 64, 4, -1, false, 0, true, 3},
+        {"every item in one answer", kItems, 64, 0, -1, false, 0, true, 1},
+        {"every item, just at the pages bound", kItems, 64, 4, -1, false, 3, true, 4},
+        {"a page without items ends the reading", 1000, 64, 5, 100, false, 0, true, 4},
+        {"two billion announced", kItems, 64, 5, 2000000000, false, 0, false, 1},
+        {"one past the items bound announced", kItems - 1, 64, 0, -1, false, 0, false, 1},
+        {"the first page again and again", kItems, 64, 5, kItems, true, 0, false, 3},
+        {"an item a page", kItems, 64, 4, -1, false, 1, false, 4},
+        {"items beyond the bytes", kItems, 16, 5, -1, false, 0, false, 2},
+    };
+    const CString tooLarge = "<h1>Die Antwort des Servers ist zu gro\xDF</h1>";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_server->PageAs(c.found, c.fromStart, c.cap);
+        client.m_queryItems = c.maxItems;
+        client.m_queryBytes = c.maxKiB * 1024;
+        m_boxes.clear();
+        const int before = m_server->Requests();
+        XJsonValue result;
+        ASSERT_EQ(client.QueryItems("t", result, c.pageSize, ""), c.ok);
+        EXPECT_EQ(m_server->Requests() - before, c.requests);
+        if (c.ok) {
+            EXPECT_TRUE(m_boxes.empty());
+            ASSERT_EQ(result["items"].GetCount(), kItems);
+            for (int i = 0; i < kItems; ++i)
+                EXPECT_EQ(result["items"][i]["n"].GetInt(), i);
+            continue;
+        }
+        EXPECT_EQ(client.m_status, 0);
+        EXPECT_EQ(result["items"].GetCount(), 0);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].Find(tooLarge), 0) << m_boxes[0].GetString();
+        EXPECT_GE(m_boxes[0].Find("127.0.0.1"), 0) << m_boxes[0].GetString();
+    }
+    m_server->PageAs(-1);
+    client.m_quiet = true;   // refused without a word
+    client.m_queryItems = kItems - 1;
+    m_boxes.clear();
+    XJsonValue result;
+    EXPECT_FALSE(client.QueryItems("t", result, 5, ""));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_NE(RequestLog().find("-- query refused"), std::string::npos);
+}
+
 // A login that gets no whole answer - the status line "200" alone, the
 // page of a proxy or of a network's login, a reply that breaks off before
 // its length, or a redirect that cannot be followed (without a target, to

@@ -96,6 +96,25 @@ TEST(JsonValue, SettingChangesTheKind)
     EXPECT_EQ(XJsonValue(static_cast<const char*>(nullptr)).GetType(), JSON_NULL);
 }
 
+// Appended copied or taken over, an element is the same tree: members,
+// texts and name alike; appending one of the array's own elements copies it
+// before anything changes.
+TEST(JsonValue, AppendCopiesOrTakesATreeOver)
+{
+    const char* text = R"({"id":7,"text":"M\u00fcller","list":[1,{"a":"b"}]})";
+    XJsonValue tree = ParsedJson(text);
+    tree.SetName("item");
+    XJsonValue list;
+    list.Append(tree);
+    list.Append(std::move(tree));
+    list.Append(list[0]);
+    ASSERT_EQ(list.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i].ToJson(), ParsedJson(text).ToJson()) << i;
+        EXPECT_EQ(list[i].GetName(), "item") << i;
+    }
+}
+
 TEST(JsonValue, CopiesAreDeep)
 {
     XJsonValue a = ParsedJson("{\"list\":[1,{\"x\":2}]}");

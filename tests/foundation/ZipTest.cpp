@@ -101,6 +101,76 @@ TEST(ZipArchive, WritesFilesAndTextsUnderTheirNames)
     EXPECT_FALSE(broken.Open(folders.Path("broken.zip")));
 }
 
+// A file added to an archive is read from disk as Close writes it, to its
+// end: a file changed, replaced by a larger or a smaller one, or one of many
+// blocks, comes whole and byte for byte as it stands then. One gone by then
+// fails the archive, and an older file at the archive's path stays as it
+// was; what cannot be opened as a file (none, a folder, a pipe) is refused
+// when it is added.
+TEST(ZipArchive, AddedFilesAreReadWhenTheArchiveIsWritten)
+{
+    TestFolders folders;
+    std::string blocks(3 * 1024 * 1024 + 17, '\0');
+    uint32_t x = 12345;
+    for (char& c : blocks)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    const std::string kGone = "\x01gone";
+    struct Case {
+        const char* what;
+        std::string added, atClose;   // kGone: removed before Close
+    };
+    const Case kCases[] = {
+        {"kept", "Beleg", "Beleg"},
+        {"rewritten, as long as before", "Beleg A", "Beleg B"},
+        {"replaced by a larger one", "kurz", "viel l\xE4nger als vorher"},
+        {"replaced by a smaller one", "viel l\xE4nger als vorher", "kurz"},
+        {"many blocks, replaced by more", "x", blocks},
+        {"empty", "", ""},
+        {"gone", "Beleg", kGone},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const CString file = folders.Path("beleg.pdf"), archive = folders.Path("p.zip");
+        ASSERT_TRUE(WriteFileAtomic(archive, "older"));
+        ASSERT_TRUE(WriteFileAtomic(file, c.added));
+        CZipArchive out;
+        ASSERT_TRUE(out.Create(archive));
+        ASSERT_TRUE(out.AddFile(file));
+        const bool gone = c.atClose == kGone;
+        if (gone) {
+            ASSERT_TRUE(DeleteFileQuiet(file));
+        } else if (c.atClose != c.added) {
+            ASSERT_TRUE(WriteFileAtomic(file, c.atClose));
+        }
+        EXPECT_EQ(out.Close(), !gone);
+        std::string raw;
+        ASSERT_TRUE(ReadWholeFile(archive, raw));
+        if (gone) {
+            EXPECT_EQ(raw, "older");
+            continue;
+        }
+        CZipArchive in;
+        ASSERT_TRUE(in.Open(archive));
+        ASSERT_EQ(in.GetEntryCount(), 1);
+        EXPECT_EQ(in.GetEntrySize(0), c.atClose.size());
+        std::string content;
+        ASSERT_TRUE(in.ReadEntry(0, content));
+        EXPECT_TRUE(content == c.atClose) << content.size();
+    }
+
+    ASSERT_TRUE(CreateFolder(folders.Path("ordner.pdf")));
+    ASSERT_EQ(::mkfifo(ToFsPath(folders.Path("rohr.pdf")).c_str(), 0600), 0);
+    CZipArchive out;
+    ASSERT_TRUE(out.Create(folders.Path("q.zip")));
+    for (const char* name : {"fehlt.pdf", "ordner.pdf", "rohr.pdf"})
+        EXPECT_FALSE(out.AddFile(folders.Path(name))) << name;
+    EXPECT_TRUE(out.AddData("notiz.txt", "text"));
+    EXPECT_TRUE(out.Close());
+    CZipArchive in;
+    ASSERT_TRUE(in.Open(folders.Path("q.zip")));
+    EXPECT_EQ(in.GetEntryCount(), 1);
+}
+
 TEST(ZipText, PlainFilesAndSingleEntryArchives)
 {
     TestFolders folders;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <thread>
 #include <zip.h>
 
@@ -306,6 +309,67 @@ TEST_F(Package, TheCopyWaitsForWritersOfTheOpenFile)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(inserted);
     EXPECT_EQ(Konten().count(5555), 1u);
+}
+
+// The package reads its files while it is written, the data file too: the
+// open file stays locked against writers until the package is closed, so
+// that it holds the file as it stood. Looked at from outside for as long as
+// the package is being written (its temporary file lies beside it, behind a
+// large document that takes a while), the file is locked each time.
+TEST_F(Package, TheOpenFileStaysLockedUntilThePackageIsWritten)
+{
+    const CString book = MakeBook("buch.tvl");
+    std::string document(4 * 1024 * 1024, '\0');
+    uint32_t x = 4711;
+    for (char& c : document)
+        c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);   // takes deflating
+    ASSERT_TRUE(WriteFileAtomic(book + ".files/gross.pdf", document));
+    ASSERT_EQ(GetMainStore().GetFileName(), book);
+    const std::string folder = ToFsPath(m_folders.Path("")).string();
+    const auto beingWritten = [&folder] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("buch.tvlx.", 0) == 0)
+                return true;
+        return false;
+    };
+    const auto lockedAgainstWriters = [&book] {
+        const int fd = ::open(ToFsPath(book).c_str(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        return locked;
+    };
+    EXPECT_FALSE(lockedAgainstWriters());
+    std::atomic<bool> done{false};
+    bool packed = false;
+    std::thread packer([&] {
+        packed = PackTvlx(book, m_folders.Path("buch.tvlx"));
+        done = true;
+    });
+    int looks = 0, unlocked = 0;
+    while (!done) {
+        if (!beingWritten())
+            continue;
+        const bool locked = lockedAgainstWriters();
+        if (beingWritten()) {   // still: the look fell inside the writing
+            ++looks;
+            unlocked += locked ? 0 : 1;
+        }
+    }
+    packer.join();
+    EXPECT_TRUE(packed);
+    EXPECT_GT(looks, 0);
+    EXPECT_EQ(unlocked, 0) << looks;
+    EXPECT_FALSE(lockedAgainstWriters());
+    CZipArchive zip;
+    ASSERT_TRUE(zip.Open(m_folders.Path("buch.tvlx")));
+    std::string data, pdf;
+    ASSERT_TRUE(zip.ReadEntry(zip.FindFirstEntry("*.tvl"), data));
+    ASSERT_TRUE(zip.ReadEntry(zip.FindFirstEntry("gross.pdf"), pdf));
+    EXPECT_EQ(data, Content(book));
+    EXPECT_TRUE(pdf == document);
 }
 
 TEST_F(Package, EntriesWithoutAFileTypeAreFiles)
