@@ -83,6 +83,16 @@ CString CamtDatum(const XJsonValue& element)
     return TextEither(element, "Dt", "DtTm").Left(10);
 }
 
+/// True for a booked entry: status BOOK (Sts, or Sts/Cd from version 08
+/// on), or none, as the booked turnovers of a statement are.
+bool IsGebucht(const XJsonValue& ntry)
+{
+    const XJsonValue& sts = ntry.GetMember("Sts");
+    CString code = sts.GetType() == JSON_OBJECT ? Text(sts, "Cd") : sts.ToString();
+    code.Trim();
+    return sts.IsInvalid() || sts.GetType() == JSON_EMPTY || code.CompareNoCase("BOOK") == 0;
+}
+
 }  // namespace
 
 CString CamtParser::GetMessageId(const CString& root, const CString& message)
@@ -271,8 +281,15 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 
 bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
-    // A turnover without a booking date would be passed over unseen.
-    const CString datum = CamtDatum(ntry.GetMember("BookgDt"));
+    // A pending or information entry gets its booking date when it is
+    // booked, and comes again then; a booked one without it takes its
+    // value date.
+    CString datum = CamtDatum(ntry.GetMember("BookgDt"));
+    if (datum.IsEmpty()) {
+        if (!IsGebucht(ntry))
+            return false;
+        datum = CamtDatum(ntry.GetMember("ValDt"));
+    }
     const bool credit = IsCredit(ntry);
     const XJsonValue& amt = FindChildByPrefix(ntry, "Amt");
     int32_t betrag = 0;

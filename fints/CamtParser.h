@@ -8,9 +8,9 @@
 // a page of tens of megabytes is read whole. Only the fields the program
 // uses are read; a missing part reads as an empty text or 0. Any other
 // message (camt.053 statements, camt.054 notifications, camt.052.001.01),
-// an amount that cannot be held and an entry without a readable booking
-// date are refused with the reason in m_fehler, never read as a report
-// without records.
+// an amount that cannot be held and a booked entry without a readable date
+// are refused with the reason in m_fehler, never read as a report without
+// records.
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -33,7 +33,7 @@ public:
     /// False, no records, when the document cannot be read whole (a
     /// truncated document is refused rather than read in part), when it is
     /// no camt.052 report this parser reads, holds an amount it cannot read
-    /// or an entry without a readable booking date, or when an element goes
+    /// or a booked entry without a readable date, or when an element goes
     /// past what the reader builds of one; m_fehler then says why (empty:
     /// the XML does not read).
     bool ParseCamt052(const char* xml);
@@ -51,8 +51,11 @@ public:
     /// A balance record; false for an opening balance (OPBD), which is
     /// skipped, and (m_fehler set) for an amount that cannot be read.
     bool ParseBalance(const XJsonValue& bal, XJsonValue& record);
-    /// An entry record; false, m_fehler set, when its amount or its
-    /// booking date cannot be read.
+    /// An entry record, dated by its booking date; a booked entry (BOOK,
+    /// or no status) without one by its value date. False for an entry
+    /// without booking date that is not booked (pending, information): it
+    /// is no turnover yet and is passed over. False with m_fehler set when
+    /// its amount or, for a booked entry, its date cannot be read.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
     CString m_iban;           // the account of the report read last (Acct/Id/IBAN)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fints/CamtParser.h"
+#include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "foundation/XmlReader.h"
 #include "tests/foundation/JsonBound.h"
@@ -290,6 +291,21 @@ TEST(CamtParser, AnEntryBeyondTheBoundIsRefused)
 
 namespace {
 
+/// A report of version \p version ("02", "08") for \p iban with \p entries.
+std::string Report(const std::string& version, const std::string& entries,
+                   const std::string& iban = "DE02120300000000202051")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001." +
+           version + "\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>" + iban +
+           "</IBAN></Id></Acct>" + entries + "</Rpt></BkToCstmrAcctRpt></Document>";
+}
+
+/// An entry of \p amount with \p inner (status and dates).
+std::string Entry(const char* amount, const std::string& inner)
+{
+    return std::string("<Ntry><Amt Ccy=\"EUR\">") + amount + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>" + inner + "</Ntry>";
+}
+
 /// The entries of \p records as "amount@date", blank-separated.
 std::string Gelesen(const XJsonValue& records)
 {
@@ -301,6 +317,59 @@ std::string Gelesen(const XJsonValue& records)
 }
 
 }  // namespace
+
+// An entry without booking date that is not booked (pending, information)
+// is no turnover yet: it is passed over, the others are read. A booked one
+// takes its value date; only a booked one without either date, or with a
+// date that does not read, refuses the report, naming it. The status is
+// read as versions 02 to 07 write it and as 08 on do.
+TEST(CamtParser, EntriesWithoutBookingDate)
+{
+    const std::string gebucht = Entry("1.00", "<Sts>BOOK</Sts><BookgDt><Dt>2023-11-30</Dt></BookgDt>");
+    const auto ohneDatum = [](int32_t betrag, const char* datum) {
+        CString text;
+        FormatStringId(text, 29383, FormatBetragGrouped(betrag, "EUR").GetString(),
+                       QuoteForMessage(datum, 40).GetString());
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string version, entry;
+        std::string read;   // the records, empty when refused
+        CString fehler = CString();
+    };
+    const Case kCases[] = {
+        {"pending with a value date", "02", Entry("9.99", "<Sts>PDNG</Sts><ValDt><Dt>2023-12-01</Dt></ValDt>"),
+         "-100@2023-11-30"},
+        {"pending without dates", "08", Entry("9.99", "<Sts><Cd>PDNG</Cd></Sts>"), "-100@2023-11-30"},
+        {"information", "02", Entry("9.99", "<Sts>INFO</Sts><ValDt><Dt>2023-12-01</Dt></ValDt>"), "-100@2023-11-30"},
+        {"pending, its amount unreadable", "02", Entry("x", "<Sts>PDNG</Sts>"), "-100@2023-11-30"},
+        {"pending with a booking date", "02",
+         Entry("9.99", "<Sts>PDNG</Sts><BookgDt><Dt>2023-12-01</Dt></BookgDt>"), "-100@2023-11-30 -999@2023-12-01"},
+        {"booked with a value date", "02", Entry("9.99", "<Sts>BOOK</Sts><ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-28"},
+        {"booked with a value date and time", "08",
+         Entry("9.99", "<Sts><Cd>BOOK</Cd></Sts><ValDt><DtTm>2023-11-27T10:15:00+01:00</DtTm></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-27"},
+        {"no status, a value date", "02", Entry("9.99", "<ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-28"},
+        {"booked, both dates", "02",
+         Entry("9.99", "<Sts>BOOK</Sts><BookgDt><Dt>2023-11-29</Dt></BookgDt><ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-29"},
+        {"booked without dates", "02", Entry("9.99", "<Sts>BOOK</Sts>"), "", ohneDatum(-999, "")},
+        {"booked without dates, version 08", "08", Entry("9.99", "<Sts><Cd>BOOK</Cd></Sts>"), "", ohneDatum(-999, "")},
+        {"no status and no dates", "02", Entry("9.99", ""), "", ohneDatum(-999, "")},
+        {"booked, a booking date that does not read", "02",
+         Entry("9.99", "<Sts>BOOK</Sts><BookgDt><Dt>2023-13-45</Dt></BookgDt><ValDt><Dt>2023-11-28</Dt></ValDt>"), "",
+         ohneDatum(-999, "2023-13-45")},
+    };
+    for (const Case& c : kCases) {
+        CamtParser p;
+        EXPECT_EQ(p.ParseCamt052(Report(c.version, gebucht + c.entry).c_str()), !c.read.empty()) << c.what;
+        EXPECT_EQ(Gelesen(p.m_records), c.read) << c.what;
+        EXPECT_EQ(p.m_fehler, c.fehler) << c.what;
+    }
+}
 
 // Every report of a document is read, in order, each with its own account:
 // the records of both, the accounts of both, and each entry's counterparty

@@ -810,13 +810,19 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
 // camt.052 statements as banks write them land whole, each turnover once,
 // and the fetch point moves: comments, processing instructions and CDATA
 // sections wherever they stand, on one page or on each; several reports in
-// one document; several HICAZ segments in one reply.
+// one document; several HICAZ segments in one reply; a pending entry
+// without booking date (no turnover yet: passed over) and a booked one
+// with its value date only (dated by it).
 TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
 {
     m_bank.tanJobs = {};
     const auto nachErstem = [](int seite, int first, int last, const std::string& was) {
         return Eingefuegt(CamtBericht(seite, first, last), CamtEntry(first + 1, seite), was);
     };
+    const std::string vorgemerkt = "<Ntry><Amt Ccy=\"EUR\">9.99</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>PDNG</Sts>"
+                                   "<ValDt><Dt>2025-03-12</Dt></ValDt><AddtlNtryInf>VORMERKUNG</AddtlNtryInf></Ntry>\n";
+    const std::string valuta = "<Ntry><Amt Ccy=\"EUR\">6.01</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
+                               "<ValDt><Dt>2025-03-09</Dt></ValDt><AddtlNtryInf>GUTSCHRIFT</AddtlNtryInf></Ntry>\n";
     struct Case {
         const char* what;
         std::vector<std::string> pages;
@@ -836,6 +842,8 @@ TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
         {"a CDATA section in a purpose",
          {Eingefuegt(CamtBericht(1, 1, 5), "Rechnung 2</Ustrd>", "<![CDATA[<Mahnung> & ]]>")}, 5, 1500, false,
          "<Mahnung> & Rechnung 2"},
+        {"a pending entry with its value date only", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", vorgemerkt)}, 5, 1500},
+        {"a booked entry with its value date only", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", valuta)}, 6, 2101},
         {"two reports in one document", {ZweiBerichte(CamtBericht(1, 1, 5), 3)}, 5, 1500},
         {"two HICAZ segments in one reply", {CamtBericht(1, 1, 2) + "\f" + CamtBericht(1, 3, 5)}, 5, 1500, true},
     };
@@ -873,6 +881,9 @@ TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
         for (const CBankingItem& t : items) {
             summe += t.m_betrag;
             verwendungen.insert(t.m_verwendung);
+            if (t.m_betrag == 601) {
+                EXPECT_EQ(t.m_datum, CDatum(9, 3, 2025));
+            }
         }
         EXPECT_EQ(summe, c.summe);
         EXPECT_EQ(verwendungen.size(), items.size());   // none twice
