@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchWorld.h"
@@ -149,6 +150,60 @@ std::string PaddedCamt(const XmlShape& shape, size_t total)
     } else {
         while (text.size() + shape.one.size() + tail.size() <= total)
             text += shape.one;
+    }
+    return text + tail;
+}
+
+/// Entry \p n of a report as German banks write it in camt.052.001.08: a
+/// direct debit of 56 elements with its references, both parties, the
+/// creditor's id, the agent and a purpose, indented; some 1.1 KB.
+std::string RealEntry(size_t n)
+{
+    const std::string nr = std::to_string(100000 + n);
+    const std::string betrag = std::to_string(n % 9000 + 10) + "." + std::to_string(10 + n % 90);
+    return "\n<Ntry>\n  <Amt Ccy=\"EUR\">" + betrag + "</Amt>\n"
+           "  <CdtDbtInd>DBIT</CdtDbtInd>\n  <Sts><Cd>BOOK</Cd></Sts>\n"
+           "  <BookgDt><Dt>2025-03-12</Dt></BookgDt>\n  <ValDt><Dt>2025-03-12</Dt></ValDt>\n"
+           "  <AcctSvcrRef>2025031200" + nr + "</AcctSvcrRef>\n"
+           "  <BkTxCd><Domn><Cd>PMNT</Cd><Fmly><Cd>RDDT</Cd><SubFmlyCd>ESDD</SubFmlyCd></Fmly></Domn>"
+           "<Prtry><Cd>NDDT+105+00931</Cd><Issr>DK</Issr></Prtry></BkTxCd>\n"
+           "  <NtryDtls>\n    <TxDtls>\n"
+           "      <Refs><PmtInfId>PMT" + nr + "</PmtInfId><EndToEndId>RE-2025-" + nr + "</EndToEndId>"
+           "<MndtId>MNDT-" + nr + "</MndtId></Refs>\n"
+           "      <Amt Ccy=\"EUR\">" + betrag + "</Amt>\n      <CdtDbtInd>DBIT</CdtDbtInd>\n"
+           "      <BkTxCd><Prtry><Cd>NDDT+105+00931</Cd></Prtry></BkTxCd>\n"
+           "      <RltdPties>\n        <Dbtr><Pty><Nm>Beispiel Handel GmbH</Nm></Pty></Dbtr>\n"
+           "        <DbtrAcct><Id><IBAN>DE02100999010001234567</IBAN></Id></DbtrAcct>\n"
+           "        <Cdtr><Pty><Nm>Stadtwerke M\xC3\xBCnster " + nr + "</Nm><Id><PrvtId><Othr>"
+           "<Id>DE98ZZZ09999999999</Id><SchmeNm><Prtry>SEPA</Prtry></SchmeNm></Othr></PrvtId></Id></Pty></Cdtr>\n"
+           "        <CdtrAcct><Id><IBAN>DE44500105175407324931</IBAN></Id></CdtrAcct>\n      </RltdPties>\n"
+           "      <RltdAgts><CdtrAgt><FinInstnId><BICFI>INGDDEFFXXX</BICFI></FinInstnId></CdtrAgt></RltdAgts>\n"
+           "      <RmtInf><Ustrd>Abschlag Strom M\xC3\xA4rz 2025 Vertrag " + nr +
+           " Kundennummer 4711</Ustrd></RmtInf>\n"
+           "    </TxDtls>\n  </NtryDtls>\n  <AddtlNtryInf>FOLGELASTSCHRIFT</AddtlNtryInf>\n</Ntry>";
+}
+
+/// A camt.052 report of \p one entries (given their number) filling \p total
+/// bytes.
+std::string CamtOfEntries(const std::function<std::string(size_t)>& one, size_t total)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">\n<BkToCstmrAcctRpt>\n"
+                             "<GrpHdr><MsgId>052D2025031200001</MsgId>"
+                             "<CreDtTm>2025-03-12T08:00:00+01:00</CreDtTm></GrpHdr>\n"
+                             "<Rpt>\n<Id>1</Id>\n"
+                             "<Acct><Id><IBAN>DE02100999010001234567</IBAN></Id><Ccy>EUR</Ccy></Acct>\n"
+                             "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1000.00</Amt>"
+                             "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-03-12</Dt></Dt></Bal>";
+    const std::string tail = "\n</Rpt>\n</BkToCstmrAcctRpt>\n</Document>\n";
+    std::string text;
+    text.reserve(total);
+    text = head;
+    for (size_t n = 1;; ++n) {
+        const std::string entry = one(n);
+        if (text.size() + entry.size() + tail.size() > total)
+            break;
+        text += entry;
     }
     return text + tail;
 }
@@ -474,6 +529,24 @@ void Register()
             bank.tanJobs = {};
             bank.keepParsed = false;
             bank.pages = {PaddedCamt(s, 46 * kMiB)};
+            RunMeasured(st, "camt", bank.Url(), "", "0", g_limitMb);
+        });
+    }
+    // The same page of entries as banks write them, and of the smallest
+    // entries that still are turnovers (more than a statement holds).
+    const std::vector<std::pair<const char*, std::function<std::string(size_t)>>> entries = {
+        {"entries", RealEntry},
+        {"tinyentries",
+         [](size_t) {
+             return std::string("<Ntry><Amt>1</Amt><BookgDt><Dt>2025-03-12</Dt></BookgDt></Ntry>");
+         }}};
+    for (const auto& [name, one] : entries) {
+        Add("camt/46MB/" + std::string(name), [one](benchmark::State& st) {
+            FakeFinBank bank;
+            bank.statementFormat = "camt";
+            bank.tanJobs = {};
+            bank.keepParsed = false;
+            bank.pages = {CamtOfEntries(one, 46 * kMiB)};
             RunMeasured(st, "camt", bank.Url(), "", "0", g_limitMb);
         });
     }

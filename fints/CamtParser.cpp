@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "fints/Mt940Parser.h"
-#include "foundation/JsonText.h"
-#include "foundation/TextFunctions.h"
+#include "foundation/Datum.h"
+#include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "foundation/XmlReader.h"
 
 namespace {
 
@@ -47,103 +48,64 @@ bool IsCredit(const XJsonValue& element)
     return Text(element, "CdtDbtInd").CompareNoCase("CRDT") == 0;
 }
 
-// The name of an element without its attributes.
-std::string TagName(const char* start, const char* end)
-{
-    const char* p = start;
-    while (p < end && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '/')
-        ++p;
-    return std::string(start, p);
-}
-
-// True when every element of the document is closed in order: a truncated
-// report must not pass for a short one.
-bool IsXmlComplete(const char* text)
-{
-    std::vector<std::string> open;
-    bool element = false;
-    for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p, '<')) {
-        const char* end = nullptr;
-        if (std::strncmp(p, "<?", 2) == 0)
-            end = std::strstr(p, "?>");
-        else if (std::strncmp(p, "<!--", 4) == 0)
-            end = std::strstr(p, "-->");
-        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-            end = std::strstr(p, "]]>");
-        else if (std::strncmp(p, "<!", 2) == 0)
-            end = std::strchr(p, '>');
-        if (end) {
-            p = end + 1;
-            continue;
-        }
-        if (p[1] == '?' || p[1] == '!')
-            return false;  // a declaration or comment cut off
-        const char* gt = std::strchr(p, '>');
-        if (!gt)
-            return false;
-        if (p[1] == '/') {
-            if (open.empty() || open.back() != TagName(p + 2, gt))
-                return false;
-            open.pop_back();
-        } else {
-            element = true;
-            if (gt[-1] != '/') {
-                // Deeper than the reader descends it cannot be read: the
-                // names of the open elements are not held without bound.
-                if (open.size() >= size_t(XJsonParser::kMaxDepth))
-                    return false;
-                open.push_back(TagName(p + 1, gt));
-            }
-        }
-        p = gt + 1;
-    }
-    return element && open.empty();
-}
-
 constexpr UINT kMsgBetragBereich = 29958;  // "%s": an amount beyond what the program holds
 constexpr UINT kMsgCamtArt = 29963;        // "%s (%s)": what the file is
 constexpr UINT kMsgKeinCamt = 29964;       // no camt.052 report
 constexpr UINT kMsgBetragFalsch = 29965;   // "%s": an amount that is no amount
+constexpr UINT kMsgCamtOhneDatum = 29383;  // "%s" "%s": a turnover's amount and its date text
+constexpr UINT kMsgCamtGrenze = 29384;     // an element beyond what the reader builds of one
 
-/// The element that holds the message: the first child of "Document".
-const XJsonValue* FindMessage(const XJsonValue& tree)
+/// "BkToCstmrAcctRpt" of a tag text, without its attributes.
+CString ElementName(const CString& tag)
 {
-    const XJsonValue* node = &tree;
-    for (int depth = 0; depth < 4 && node->GetCount() > 0; ++depth) {
-        const CString name = node->GetName();
-        if (name.Left(8).CompareNoCase("Document") == 0)
-            return &node->GetAt(0);
-        node = &node->GetAt(0);
-    }
-    return nullptr;
+    const int blank = tag.FindOneOf(" \t\r\n");
+    return blank < 0 ? tag : tag.Left(blank);
 }
 
-/// "BkToCstmrAcctRpt" without attributes.
-CString ElementName(const XJsonValue& element)
+/// The value of attribute \p name in the tag text \p tag.
+CString TagAttribute(const CString& tag, const char* name)
 {
-    const CString name = element.GetName();
-    const int blank = name.FindOneOf(" \t\r\n");
-    return blank < 0 ? name : name.Left(blank);
+    const int at = tag.Find(CString(name) + "=");
+    if (at < 0)
+        return CString();
+    int from = at + static_cast<int>(std::strlen(name)) + 1;
+    if (tag.GetLength() - from < 2)
+        return CString();
+    if (tag[from] == '"')
+        ++from;
+    const int quote = tag.Find('"', from);
+    return quote < 0 ? tag.Mid(from) : tag.Mid(from, quote - from);
+}
+
+/// The date of a date element (Dt, or DtTm cut to its date).
+CString CamtDatum(const XJsonValue& element)
+{
+    return TextEither(element, "Dt", "DtTm").Left(10);
+}
+
+/// True for a booked entry: status BOOK (Sts, or Sts/Cd from version 08
+/// on), or none, as the booked turnovers of a statement are.
+bool IsGebucht(const XJsonValue& ntry)
+{
+    const XJsonValue& sts = ntry.GetMember("Sts");
+    CString code = sts.GetType() == JSON_OBJECT ? Text(sts, "Cd") : sts.ToString();
+    code.Trim();
+    return sts.IsInvalid() || sts.GetType() == JSON_EMPTY || code.CompareNoCase("BOOK") == 0;
 }
 
 }  // namespace
 
-CString CamtParser::GetMessageId(const XJsonValue& tree)
+CString CamtParser::GetMessageId(const CString& root, const CString& message)
 {
-    const XJsonValue* node = &tree;
-    for (int depth = 0; depth < 4; ++depth) {
-        const CString ns = GetXmlAttribute(*node, "xmlns");
+    for (const CString* tag : {&root, &message}) {
+        const CString ns = TagAttribute(*tag, "xmlns");
         const int at = ns.Find("camt.");
         if (at >= 0)
             return ns.Mid(at);
-        if (node->GetCount() == 0)
-            break;
-        node = &node->GetAt(0);
     }
-    const XJsonValue* message = FindMessage(tree);
-    if (!message)
+    if (ElementName(root).Left(8).CompareNoCase("Document") != 0)
         return CString();
-    const CString name = ElementName(*message);
+    const CString name = ElementName(message);
     if (name.CompareNoCase("BkToCstmrAcctRpt") == 0)
         return "camt.052";
     if (name.CompareNoCase("BkToCstmrStmt") == 0)
@@ -194,17 +156,7 @@ CamtParser::~CamtParser() = default;
 
 CString GetXmlAttribute(const XJsonValue& element, const char* name)
 {
-    const CString& tag = element.GetName();
-    const int at = tag.Find(CString(name) + "=");
-    if (at < 0)
-        return CString();
-    int from = at + static_cast<int>(std::strlen(name)) + 1;
-    if (tag.GetLength() - from < 2)
-        return CString();
-    if (tag[from] == '"')
-        ++from;
-    const int quote = tag.Find('"', from);
-    return quote < 0 ? tag.Mid(from) : tag.Mid(from, quote - from);
+    return TagAttribute(element.GetName(), name);
 }
 
 const XJsonValue& FindChildByPrefix(const XJsonValue& element, const char* prefix)
@@ -230,52 +182,82 @@ CString CollapseWhitespace(const char* text)
     return out;
 }
 
-const XJsonValue& CamtParser::FindReport(const XJsonValue& tree)
+bool CamtParser::ParseCamt052(const char* xml)
 {
-    const XJsonValue* node = &tree;
-    for (;;) {
-        if (node->GetName().CompareNoCase("BkToCstmrAcctRpt") == 0)
-            return node->FindMember("Rpt") >= 0 ? node->GetMember("Rpt") : *node;
-        if (node->GetCount() == 0)
-            return XJsonValue::Invalid();
-        node = &node->GetAt(0);
-    }
+    m_records.Clear();
+    const bool ok = ParseCamt052(xml ? xml : "", [this](XJsonValue& record) {
+        m_records.Append(record);
+        return true;
+    });
+    if (!ok)
+        m_records.Clear();   // never a part of the report
+    return ok;
 }
 
-bool CamtParser::ParseCamt052(const char* xml)
+bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink)
 {
     m_records.Clear();
     m_iban.Empty();
     m_kontoId.Empty();
+    m_konten.clear();
     m_fehler.Empty();
-    const char* text = xml ? xml : "";
-    if (!IsXmlComplete(text))
-        return false;
-    XJsonValue tree;
-    // Encoding names are case-blind: "utf-8" is as common as "UTF-8".
-    const bool utf8 = FindNoCase(text, "UTF-8") >= 0;
-    if (!(utf8 ? tree.ParseXml(text) : tree.ParseXmlAnsi(text)))
-        return false;
-    m_fehler = RefusalOf(GetMessageId(tree));
-    if (!m_fehler.IsEmpty())
-        return false;
-    const XJsonValue& report = FindReport(tree);
-    m_iban = Text(report, "Acct/Id/IBAN");
-    m_kontoId = Text(report, "Acct/Id/Othr/Id");
-    for (int i = 0; i < report.GetCount(); ++i) {
-        const XJsonValue& child = report.GetAt(i);
-        XJsonValue record;
-        bool made = false;
-        if (child.GetName() == "Bal")
-            made = ParseBalance(child, record);
-        else if (child.GetName() == "Ntry")
-            made = ParseEntry(child, record);
-        if (!m_fehler.IsEmpty()) {
-            m_records.Clear();   // never a part of the report
-            return false;
+    // The document streams past; each account, balance and entry of a
+    // report is read as a tree of its own, within the bound of one.
+    XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{});
+    CString root;
+    bool message = false, bericht = false, imBericht = false;
+    while (reader.NextElement()) {
+        const int depth = reader.Depth();
+        const CString name = ElementName(reader.Tag());
+        if (depth == 0) {
+            root = reader.Tag();
+            continue;
         }
-        if (made)
-            m_records.Append(record);
+        if (!message) {   // the root's first child
+            m_fehler = RefusalOf(GetMessageId(root, reader.Tag()));
+            if (!m_fehler.IsEmpty())
+                return false;
+            message = true;
+            bericht = name.CompareNoCase("BkToCstmrAcctRpt") == 0;
+            continue;
+        }
+        if (depth == 2) {
+            imBericht = bericht && name == "Rpt";
+            if (imBericht) {
+                m_konten.emplace_back();
+                m_iban.Empty();
+                m_kontoId.Empty();
+            }
+            continue;
+        }
+        if (!imBericht || depth != 3 || !(name == "Acct" || name == "Bal" || name == "Ntry"))
+            continue;
+        XJsonValue element;
+        reader.CountAnew();
+        if (!reader.ReadElement(element))
+            break;
+        if (name == "Acct") {
+            m_iban = Text(element, "Id/IBAN");
+            m_kontoId = Text(element, "Id/Othr/Id");
+            m_konten.back() = m_iban.IsEmpty() ? m_kontoId : m_iban;
+            continue;
+        }
+        XJsonValue record;
+        const bool made = name == "Bal" ? ParseBalance(element, record) : ParseEntry(element, record);
+        if (!m_fehler.IsEmpty())
+            return false;
+        if (made && !sink(record))
+            return false;
+    }
+    if (reader.IsFailed()) {
+        // A bound says so; anything else does not read as XML.
+        if (reader.IsBeyond() || reader.IsTooDeep())
+            m_fehler = LoadStringId(kMsgCamtGrenze);
+        return false;
+    }
+    if (!message) {
+        m_fehler = RefusalOf(CString());
+        return false;
     }
     return true;
 }
@@ -299,11 +281,26 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 
 bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
+    // A pending or information entry gets its booking date when it is
+    // booked, and comes again then; a booked one without it takes its
+    // value date.
+    CString datum = CamtDatum(ntry.GetMember("BookgDt"));
+    if (datum.IsEmpty()) {
+        if (!IsGebucht(ntry))
+            return false;
+        datum = CamtDatum(ntry.GetMember("ValDt"));
+    }
     const bool credit = IsCredit(ntry);
     const XJsonValue& amt = FindChildByPrefix(ntry, "Amt");
     int32_t betrag = 0;
     if (!ReadCamtBetrag(amt, betrag, m_fehler))
         return false;
+    if (CDatum gelesen; !gelesen.ParseIso(datum)) {
+        FormatStringId(m_fehler, kMsgCamtOhneDatum,
+                       FormatBetragGrouped(credit ? betrag : -betrag, GetXmlAttribute(amt, "Ccy")).GetString(),
+                       QuoteForMessage(datum, 40).GetString());
+        return false;
+    }
     const XJsonValue& tx = Path(ntry, "NtryDtls/TxDtls");
 
     // The counterparty: the debtor of a credit, the creditor of a debit;
@@ -352,8 +349,7 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
     record.SetMemberInt("betrag", credit ? betrag : -betrag);
     record.SetMemberString("waehrung", GetXmlAttribute(amt, "Ccy"));
     record.SetMemberBool("haben", credit);
-    // The booking date as a date or as a date and time.
-    record.SetMemberString("datum", TextEither(ntry, "BookgDt/Dt", "BookgDt/DtTm").Left(10));
+    record.SetMemberString("datum", datum);
     record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
     record.SetMemberString("zahlerkto", Text(parties, party + "Acct/Id/IBAN"));
     record.SetMemberString("auftraggeber", CollapseWhitespace(TextEither(who, "Pty/Nm", "Nm")));

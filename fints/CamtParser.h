@@ -1,45 +1,66 @@
 #pragma once
-// CamtParser: reads one camt.052 account report (BkToCstmrAcctRpt, version 02
-// or later) into flat JSON records, one per balance ("type" "saldo") and one
-// per entry ("type" "umsatz"), which the FinTS client turns into turnovers.
-// Only the fields the program uses are read; a missing part reads as an
-// empty text or 0. Any other message (camt.053 statements, camt.054
-// notifications, camt.052.001.01) and an amount that cannot be held are
-// refused with the reason in m_fehler, never read as a report without
+// CamtParser: reads a camt.052 account report document (BkToCstmrAcctRpt,
+// version 02 or later) into flat JSON records, one per balance ("type"
+// "saldo") and one per entry ("type" "umsatz"), which the FinTS client
+// turns into turnovers. Every report (Rpt) of the document is read, in
+// order, each under its own account. The document streams past: only one
+// balance, entry or account element is held as a tree at a time, so that
+// a page of tens of megabytes is read whole. Only the fields the program
+// uses are read; a missing part reads as an empty text or 0. Any other
+// message (camt.053 statements, camt.054 notifications, camt.052.001.01),
+// an amount that cannot be held and a booked entry without a readable date
+// are refused with the reason in m_fehler, never read as a report without
 // records.
+#include <functional>
+#include <string_view>
+#include <vector>
+
 #include "foundation/JsonValue.h"
 #include "platform/CString.h"
 
 class CamtParser {
 public:
+    /// Takes each record as it is read; false stops the read.
+    using RecordSink = std::function<bool(XJsonValue& record)>;
+
     CamtParser();
     ~CamtParser();
     CamtParser(const CamtParser&) = delete;
     CamtParser& operator=(const CamtParser&) = delete;
 
-    /// Fills m_iban and m_records from the XML document \p xml (UTF-8 when
-    /// its declaration says so, else the program's code page). False, no
-    /// records, when the document cannot be read or is not complete (a
-    /// truncated document is refused rather than read in part), and when it
-    /// is no camt.052 report this parser reads or holds an amount it cannot
-    /// read; m_fehler then says what the file is or which amount.
+    /// Fills m_konten and m_records from the XML document \p xml (read in
+    /// the encoding its declaration names, see XmlReader::EncodingOf).
+    /// False, no records, when the document cannot be read whole (a
+    /// truncated document is refused rather than read in part), when it is
+    /// no camt.052 report this parser reads, holds an amount it cannot read
+    /// or a booked entry without a readable date, or when an element goes
+    /// past what the reader builds of one; m_fehler then says why (empty:
+    /// the XML does not read).
     bool ParseCamt052(const char* xml);
-    /// The message of a document tree: "camt.052.001.08", or the message
-    /// element's kind ("camt.053") when the document names no namespace;
-    /// empty when it is no camt message at all.
-    static CString GetMessageId(const XJsonValue& tree);
+    /// The same, each record handed to \p sink as it is read instead of kept
+    /// in m_records. On false the records handed on belong to a document
+    /// that was not read whole; m_fehler is also empty when \p sink stopped
+    /// the read.
+    bool ParseCamt052(std::string_view xml, const RecordSink& sink);
+    /// The message of a document whose root element has the tag text
+    /// \p root and its first child \p message: "camt.052.001.08", or the
+    /// message element's kind ("camt.053") when the document names no
+    /// namespace; empty when it is no camt message at all.
+    static CString GetMessageId(const CString& root, const CString& message);
 
-    /// The report element of a document tree (the last "Rpt" of its
-    /// BkToCstmrAcctRpt); the invalid value when there is none.
-    static const XJsonValue& FindReport(const XJsonValue& tree);
     /// A balance record; false for an opening balance (OPBD), which is
     /// skipped, and (m_fehler set) for an amount that cannot be read.
     bool ParseBalance(const XJsonValue& bal, XJsonValue& record);
-    /// An entry record; false, m_fehler set, when its amount cannot be read.
+    /// An entry record, dated by its booking date; a booked entry (BOOK,
+    /// or no status) without one by its value date. False for an entry
+    /// without booking date that is not booked (pending, information): it
+    /// is no turnover yet and is passed over. False with m_fehler set when
+    /// its amount or, for a booked entry, its date cannot be read.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
-    CString m_iban;           // the reported account
+    CString m_iban;           // the account of the report read last (Acct/Id/IBAN)
     CString m_kontoId;        // its other id (Acct/Id/Othr/Id), for an account without IBAN
+    std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id
     XJsonValue m_records;     // the records of the last document
     CString m_fehler;         // why the last document was refused (program text)
 };

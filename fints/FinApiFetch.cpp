@@ -270,9 +270,10 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         s.m_meldungen.Add(kFinErrReply);
         return false;
     };
-    // The records stand a page to a line ("\n," between the pages, as the
-    // reply parser writes them): read a page at a time, so that only one
-    // page's records are held as values beside the converted ones.
+    // The records stand on lines of at most a hundred ("\n," between the
+    // lines, as the reply parser writes them): read a line at a time, so
+    // that only one line's records are held as values beside the converted
+    // ones.
     const CString& json = t.Lookup("umsatz").text;
     const std::string_view text = json.view();
     if (text.empty())
@@ -290,12 +291,12 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         if (to == std::string_view::npos)
             to = body.size();
         XJsonValue entries;
-        std::string page = "[";
-        page.append(body.substr(from, to - from));
-        page += ']';
-        // A page that does not read, or more records than were counted:
+        std::string line = "[";
+        line.append(body.substr(from, to - from));
+        line += ']';
+        // A line that does not read, or more records than were counted:
         // the statement cannot be converted.
-        if (!entries.Parse(page) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
+        if (!entries.Parse(line) || entries.GetType() != JSON_ARRAY || i + entries.GetCount() > umsaetze.count)
             return failed();
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);

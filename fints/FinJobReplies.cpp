@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fints/FinSegment.h"
 #include "fints/FinStatementParsers.h"
@@ -21,6 +22,8 @@ namespace {
 // document that does not read when its reader says not why.
 constexpr unsigned kMsgHicazAnderesKonto = 29380;
 constexpr unsigned kMsgHicazUnlesbar = 29382;
+// The camt records on one line of the statement's JSON text.
+constexpr int kCamtSaetzeJeZeile = 100;
 
 bool Refused(FinVariableTable& t)
 {
@@ -211,65 +214,78 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     if (Refused(t))
         return true;
     ReadAufsetzpunkt(*message, "hkcaz", t);
-    const int i = message->FindSegment("HICAZ", t.GetInt("hkcaz"));
-    if (i < 0)
+    const int reference = t.GetInt("hkcaz");
+    if (message->FindSegment("HICAZ", reference) < 0)
         return NoAnswerIsFine(*message, t);
-    const FinSegment& s = message->GetSegment(i);
 
-    // Each document of the page stands whole in its own element: one that
-    // does not read, or that reports another account, refuses the whole
-    // statement ("umsatzfehler", and which document in "umsatzbericht").
-    const FinAuszugKonto konto = GetAuszugKonto(t);
-    XJsonValue page;
-    page.MakeContainer(JSON_ARRAY);
-    for (int m = 1; s.HasElement(4, m); ++m) {
-        if (!parsers)
-            break;
-        XJsonValue records;
-        records.MakeContainer(JSON_ARRAY);
-        CString genannt, fehler;
-        const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), records, genannt, fehler);
-        if (gelesen && IsAnderesKonto(genannt, konto))
-            FormatStringId(fehler, kMsgHicazAnderesKonto, QuoteForMessage(genannt, 60).GetString());
-        else if (!gelesen && fehler.IsEmpty())
-            fehler = LoadStringId(kMsgHicazUnlesbar);
-        if (!fehler.IsEmpty()) {
-            t.SetText("umsatzfehler", fehler);
-            t.SetInt("umsatzbericht", m);
-            t.SetText("umsatzformat", "camt");
-            return true;
-        }
-        for (int r = 0; r < records.GetCount(); ++r)
-            page.Append(records.GetAt(r));
-    }
-    int turnovers = 0;
-    for (int r = 0; r < page.GetCount(); ++r)
-        if (page.GetAt(r)["type"].ToString() == "umsatz")
-            ++turnovers;
-    int balances = page.GetCount() - turnovers;   // every other record is read as a balance
     // The records of earlier pages are kept as their text stands: this
     // page's are written behind them, so that a page costs what it brings,
-    // not what came before it. Each page's records stand on a line of their
-    // own ("\n," between pages; the JSON text holds no line break of its
-    // own), so that the fetch can read them a page at a time.
+    // not what came before it. Each page's records stand on lines of their
+    // own, at most kCamtSaetzeJeZeile to a line ("\n," between lines; the
+    // JSON text holds no line break of its own), so that the fetch can read
+    // them a line at a time, however many a page brings.
     FinElement& umsatz = t.Find("umsatz");
     CString& all = umsatz.text;
     const int length = all.GetLength();
     const bool fortsetzung = umsatz.type == FIN_TEXT && length >= 2 && all[0] == '[' && all[length - 1] == ']';
-    const std::string text = page.ToJsonUtf8();
-    if (!fortsetzung) {
-        umsatz.SetString(text.c_str());
-    } else {
-        turnovers += t.GetInt("umsatzanzahl");
-        balances += t.GetInt("saldoanzahl");
-        if (page.GetCount() > 0) {
+    int turnovers = fortsetzung ? t.GetInt("umsatzanzahl") : 0;
+    int balances = fortsetzung ? t.GetInt("saldoanzahl") : 0;   // every other record is read as a balance
+    t.SetText("umsatzformat", "camt");
+
+    // The documents of every HICAZ segment of the reply, in order, each
+    // whole in its own element. One that does not read, or a report of it
+    // that names another account, refuses the whole statement
+    // ("umsatzfehler", and which document of the page in "umsatzbericht").
+    // The records are written as they are read; beyond what a statement
+    // holds the page is read no further, and the fetch refuses it by its
+    // counts.
+    const FinAuszugKonto konto = GetAuszugKonto(t);
+    std::string page = "[";
+    int geschrieben = 0;
+    bool zuViele = false;
+    const CamtRecordSink record = [&](const XJsonValue& r) {
+        ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
+        if (page.size() > 1)
+            page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
+        page += r.ToJsonUtf8();
+        zuViele = turnovers > CMt940Parser::kMaxUmsaetze || balances > CMt940Parser::kMaxUmsaetze;
+        return !zuViele;
+    };
+    int bericht = 0;
+    for (int i = 0; parsers && !zuViele && i < message->GetCount(); ++i) {
+        const FinSegment& s = message->GetSegment(i);
+        if (s.name.CompareNoCase("HICAZ") != 0 || s.reference != reference)
+            continue;
+        for (int m = 1; !zuViele && s.HasElement(4, m); ++m) {
+            ++bericht;
+            std::vector<CString> konten;
+            CString fehler;
+            const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), record, konten, fehler);
+            if (zuViele)
+                break;
+            for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)
+                if (IsAnderesKonto(konten[k], konto))
+                    FormatStringId(fehler, kMsgHicazAnderesKonto, QuoteForMessage(konten[k], 60).GetString());
+            if (!gelesen && fehler.IsEmpty())
+                fehler = LoadStringId(kMsgHicazUnlesbar);
+            if (!fehler.IsEmpty()) {
+                t.SetText("umsatzfehler", fehler);
+                t.SetInt("umsatzbericht", bericht);
+                return true;
+            }
+        }
+    }
+    if (!zuViele) {
+        page += ']';
+        if (!fortsetzung) {
+            umsatz.SetString(page.c_str());
+        } else if (page.size() > 2) {
             all.Truncate(length - 1);
             if (length > 2)
                 all += "\n,";
-            all.Append(text.data() + 1, int(text.size()) - 1);
+            all.Append(page.data() + 1, int(page.size()) - 1);
         }
     }
-    t.SetText("umsatzformat", "camt");
     // The records of all pages so far, for the fetch's limits.
     t.SetInt("umsatzanzahl", turnovers);
     t.SetInt("saldoanzahl", balances);

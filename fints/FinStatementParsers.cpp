@@ -11,13 +11,11 @@
 #include "fints/Mt940Parser.h"
 #include "foundation/Datum.h"
 #include "foundation/JsonValue.h"
-#include "foundation/Money.h"
 #include "foundation/Translate.h"
 
 namespace {
 
 constexpr unsigned kMsgCamtUnlesbar = 29382;   // a document that does not read
-constexpr unsigned kMsgOhneDatum = 29383;      // "%s" "%s": a turnover's amount and its date text
 
 bool IsDigits(const CString& text)
 {
@@ -137,29 +135,23 @@ namespace {
 // The program's own readers: the camt.052 and MT940 parsers.
 class ProgramParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString& konto, CString& fehler) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                           CString& fehler) override
     {
         CamtParser parser;
-        konto.Empty();
+        konten.clear();
         fehler.Empty();
-        if (!parser.ParseCamt052(xml)) {
-            fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
+        bool gestoppt = false;
+        const auto weiter = [&](XJsonValue& r) {
+            gestoppt = !record(r);
+            return !gestoppt;
+        };
+        if (!parser.ParseCamt052(xml.view(), weiter)) {
+            if (!gestoppt)
+                fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
             return false;
         }
-        // A turnover without a booking date would be passed over unseen.
-        for (int i = 0; i < parser.m_records.GetCount(); ++i) {
-            const XJsonValue& r = parser.m_records.GetAt(i);
-            CDatum datum;
-            if (r["type"].ToString() == "umsatz" && !datum.ParseIso(r["datum"].ToString())) {
-                FormatStringId(fehler, kMsgOhneDatum,
-                               FormatBetragGrouped(r["betrag"].GetInt(), r["waehrung"].ToString()).GetString(),
-                               QuoteForMessage(r["datum"].ToString(), 40).GetString());
-                return false;
-            }
-        }
-        konto = parser.m_iban.IsEmpty() ? parser.m_kontoId : parser.m_iban;
-        for (int i = 0; i < parser.m_records.GetCount(); ++i)
-            records.Append(parser.m_records.GetAt(i));
+        konten = std::move(parser.m_konten);
         return true;
     }
 

@@ -2,6 +2,7 @@
 // FinStatementParsers: the statement readers the FinTS client hands its
 // raw statement data to: by default the camt.052 and MT940 parsers beside
 // it; tests and other callers may put their own in between.
+#include <functional>
 #include <vector>
 
 #include "fints/FinUmsatz.h"
@@ -30,15 +31,21 @@ struct FinAuszugKonto {
 /// be compared name no other account.
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto);
 
+/// Takes one record of a camt.052 document; false stops the read.
+using CamtRecordSink = std::function<bool(const XJsonValue& record)>;
+
 class FinStatementParsers {
 public:
     virtual ~FinStatementParsers() = default;
-    /// Appends the records of one camt.052 document (\p xml, UTF-8) to the
-    /// array \p records as JSON objects; \p konto gets the account it
-    /// reports (its IBAN, else its other id). False, nothing appended, when
-    /// it cannot be read whole: \p fehler then says why (empty: the XML does
-    /// not read).
-    virtual bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString& konto, CString& fehler) = 0;
+    /// Hands each record of one camt.052 document (\p xml) to \p record as
+    /// it is read, a JSON object; false from \p record stops the read.
+    /// \p konten gets the account each report of the document names (its
+    /// IBAN, else its other id), in order. False when the document cannot
+    /// be read whole: the records handed on belong to no document then, and
+    /// \p fehler says why (empty: \p record stopped the read, or a reader
+    /// that does not say why).
+    virtual bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                                   CString& fehler) = 0;
     /// The records of an MT940 statement of \p konto in file order: kind,
     /// credit, date (in the user's date format), amount, balance, statement
     /// number, booking code, payer account and bank code, currency, purpose,

@@ -1,5 +1,4 @@
-// The binary form of XJsonValue, JSON, binary and XML files, and the small
-// XML reader.
+// The binary form of XJsonValue, and JSON, binary and XML files.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,8 +8,8 @@
 #include "foundation/FileSystem.h"
 #include "foundation/JsonText.h"
 #include "foundation/JsonValue.h"
+#include "foundation/XmlReader.h"
 #include "foundation/ZipText.h"
-#include "platform/Cp1252.h"
 
 namespace {
 
@@ -70,6 +69,19 @@ bool ReadWholeFile(const char* fileName, std::string& out)
 }
 
 constexpr int kMaxDepth = XJsonParser::kMaxDepth;
+
+bool ParseXmlText(const char* text, XmlReader::Encoding encoding, XJsonLimit& limit, XJsonValue& value)
+{
+    XmlReader reader(text ? text : "", encoding, limit);
+    try {
+        const bool ok = reader.ReadDocument(value);
+        limit.reached = reader.IsBeyond();
+        limit.built = reader.Built().GetBytes();
+        return ok;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -247,136 +259,6 @@ bool XJsonValue::Load(const char* fileName)
 
 // --- XML ----------------------------------------------------------------------
 
-class XmlReader {
-public:
-    /// A reader within \p limit: it fails at the element or text that would
-    /// go past it, before that is made.
-    XmlReader(const char* text, const XJsonLimit& limit) : m_p(text ? text : ""), m_built(limit) {}
-
-    /// Reads one level of elements into \p value.
-    bool ReadXml(XJsonValue& value, int depth);
-    /// Reads the entity after "&" up to ";" and gives its character.
-    bool ReadEntity(char& out);
-    const XJsonBuilt& Built() const { return m_built; }
-
-private:
-    static bool IsWhite(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-    /// Appends an empty member named \p name. A text before the first child
-    /// is dropped; members read before a text are kept.
-    XJsonValue* AddMember(XJsonValue& value, const std::string& name);
-    const char* m_p;
-    XJsonBuilt m_built;
-};
-
-XJsonValue* XmlReader::AddMember(XJsonValue& value, const std::string& name)
-{
-    if (!m_built.TakeValue() || !m_built.TakeText(name.size()))
-        return nullptr;
-    if (value.m_type != JSON_OBJECT || !value.m_children) {
-        if (value.m_children && value.m_children->GetSize() > 0) {
-            value.m_type = JSON_OBJECT;
-            value.m_text.Empty();
-        } else {
-            value.Clear();
-            if (!m_built.TakeList() || !value.MakeContainer(JSON_OBJECT))
-                return nullptr;
-        }
-    }
-    auto member = std::make_unique<XJsonValue>();
-    member->m_name = CString(name);
-    XJsonValue* raw = member.release();
-    return value.m_children->Add(raw) < 0 ? nullptr : raw;
-}
-
-bool XmlReader::ReadEntity(char& out)
-{
-    const char* semicolon = std::strchr(m_p, ';');
-    if (!semicolon)
-        return false;
-    CString name(m_p, static_cast<int>(semicolon - m_p));
-    name.MakeLower();
-    m_p = semicolon + 1;
-    if (name == "quot")
-        out = '"';
-    else if (name == "apos")
-        out = '\'';
-    else if (name == "lt")
-        out = '<';
-    else if (name == "gt")
-        out = '>';
-    else if (name == "amp")
-        out = '&';
-    else
-        out = ' ';  // numeric references and unknown names
-    return true;
-}
-
-bool XmlReader::ReadXml(XJsonValue& value, int depth)
-{
-    if (depth >= kMaxDepth)
-        return false;
-    for (;;) {
-        if (!*m_p)
-            return true;
-        while (IsWhite(*m_p))
-            ++m_p;
-        if (!*m_p)
-            return true;
-        if (*m_p == '<') {
-            ++m_p;
-            std::string tag;
-            while (*m_p != '>') {
-                if (!*m_p)
-                    return false;
-                if (IsWhite(*m_p)) {
-                    if (tag.empty() || tag.back() != ' ')
-                        tag += ' ';
-                } else {
-                    tag += *m_p;
-                }
-                ++m_p;
-            }
-            ++m_p;  // >
-            if (!tag.empty() && tag.front() == '/')
-                return true;  // the closing tag ends this level
-            if (!tag.empty() && tag.back() == '/') {
-                tag.pop_back();
-                if (!AddMember(value, tag))
-                    return false;
-                continue;
-            }
-            XJsonValue* member = AddMember(value, tag);
-            if (!member || !ReadXml(*member, depth + 1))
-                return false;
-            continue;
-        }
-        // Text up to the next tag, entities decoded, in room made at once.
-        const char* tag = std::strchr(m_p, '<');
-        const size_t span = tag ? size_t(tag - m_p) : std::strlen(m_p);
-        if (!m_built.TakeText(value.m_text.GetLength() + span))
-            return false;
-        std::string text;
-        text.reserve(value.m_text.GetLength() + span);
-        text = value.m_text.str();
-        while (*m_p && *m_p != '<') {
-            if (*m_p == '&') {
-                ++m_p;
-                char c;
-                if (!ReadEntity(c)) {
-                    value.m_type = JSON_STRING;
-                    value.m_text = CString(std::move(text));
-                    return false;
-                }
-                text += c;
-            } else {
-                text += *m_p++;
-            }
-        }
-        value.m_type = JSON_STRING;
-        value.m_text = CString(std::move(text));
-    }
-}
-
 bool XJsonValue::ParseXmlAnsi(const char* ansi)
 {
     XJsonLimit bound;
@@ -385,16 +267,7 @@ bool XJsonValue::ParseXmlAnsi(const char* ansi)
 
 bool XJsonValue::ParseXmlAnsi(const char* ansi, XJsonLimit& limit)
 {
-    Clear();
-    XmlReader reader(ansi, limit);
-    try {
-        const bool ok = reader.ReadXml(*this, 0);
-        limit.reached = reader.Built().IsBeyond();
-        limit.built = reader.Built().GetBytes();
-        return ok;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return ParseXmlText(ansi, XmlReader::Encoding::Ansi, limit, *this);
 }
 
 bool XJsonValue::ParseXml(const char* utf8)
@@ -405,8 +278,7 @@ bool XJsonValue::ParseXml(const char* utf8)
 
 bool XJsonValue::ParseXml(const char* utf8, XJsonLimit& limit)
 {
-    const std::string ansi = Utf8ToCp1252(utf8 ? utf8 : "");
-    return ParseXmlAnsi(ansi.c_str(), limit);
+    return ParseXmlText(utf8, XmlReader::Encoding::Utf8, limit, *this);
 }
 
 bool XJsonValue::LoadXml(const char* fileName)

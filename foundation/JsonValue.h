@@ -200,8 +200,9 @@ public:
     bool Save(const char* fileName) const;
     bool Load(const char* fileName);
     bool LoadXml(const char* fileName);
-    /// Reads an XML text (UTF-8) into members named by their tag texts;
-    /// bounded as the JSON reader is.
+    /// Reads an XML document (UTF-8) into one member, its root element,
+    /// named by its tag text (see XmlReader); false for a text that is no
+    /// well-formed XML 1.0 document. Bounded as the JSON reader is.
     bool ParseXml(const char* utf8);
     bool ParseXml(const char* utf8, XJsonLimit& limit);
     bool ParseXmlAnsi(const char* ansi);

@@ -3,11 +3,14 @@
 // references, charges, encodings and a truncated document.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fints/CamtParser.h"
+#include "foundation/Money.h"
 #include "foundation/Translate.h"
+#include "foundation/XmlReader.h"
 #include "tests/foundation/JsonBound.h"
 
 namespace {
@@ -126,23 +129,35 @@ TEST(CamtParser, EntriesWithCounterpartyPurposeAndCharges)
     EXPECT_FALSE(credit.HasMember("gebuehren"));
 }
 
+// A document is read in the encoding its declaration names (the name
+// case-blind); without one as UTF-8 where its bytes are UTF-8 and in the
+// program's code page where they are not.
 TEST(CamtParser, Encodings)
 {
-    // Without "UTF-8" in the text the document is read in the program's
-    // code page, byte for byte; the encoding name is case-blind.
-    const std::string ansi =
-        "<?xml version=\"1.0\"?><Document><BkToCstmrAcctRpt><Rpt><Ntry><Amt Ccy=\"EUR\">1.00</Amt>"
-        "<CdtDbtInd>CRDT</CdtDbtInd><NtryDtls><TxDtls><RltdPties><Dbtr><Pty><Nm>M\xFCller</Nm></Pty></Dbtr>"
-        "</RltdPties></TxDtls></NtryDtls></Ntry></Rpt></BkToCstmrAcctRpt></Document>";
-    CamtParser p;
-    ASSERT_TRUE(p.ParseCamt052(ansi.c_str()));
-    EXPECT_EQ(p.m_records.GetAt(0)["auftraggeber"].ToString(), "M\xFCller");
-
-    std::string lower = ansi;
-    lower.replace(lower.find("?>"), 0, " encoding=\"utf-8\"");
-    lower.replace(lower.find("M\xFCller"), 6, "M\xC3\xBCller");
-    ASSERT_TRUE(p.ParseCamt052(lower.c_str()));
-    EXPECT_EQ(p.m_records.GetAt(0)["auftraggeber"].ToString(), "M\xFCller");
+    const auto bericht = [](const std::string& declaration, const std::string& name) {
+        return declaration + "<Document><BkToCstmrAcctRpt><Rpt><Ntry><Amt Ccy=\"EUR\">1.00</Amt>"
+                             "<CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2023-11-30</Dt></BookgDt><NtryDtls><TxDtls>"
+                             "<RltdPties><Dbtr><Pty><Nm>" + name + "</Nm></Pty></Dbtr></RltdPties></TxDtls></NtryDtls>"
+                             "</Ntry></Rpt></BkToCstmrAcctRpt></Document>";
+    };
+    const struct {
+        std::string xml;
+        const char* name;
+    } kCases[] = {
+        {bericht("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "M\xC3\xBCller \xE2\x82\xAC"), "M\xFCller \x80"},
+        {bericht("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "M\xC3\xBCller"), "M\xFCller"},
+        {bericht("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "M\xFCller"), "M\xFCller"},
+        {bericht("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "M\xFCller \x80"), "M\xFCller \x80"},
+        {bericht("<?xml version=\"1.0\"?>", "M\xFCller"), "M\xFCller"},
+        {bericht("", "M\xFCller"), "M\xFCller"},
+        {bericht("", "M\xC3\xBCller"), "M\xFCller"},
+        {bericht("\xEF\xBB\xBF<?xml version=\"1.0\"?>", "M\xC3\xBCller"), "M\xFCller"},
+    };
+    for (const auto& c : kCases) {
+        CamtParser p;
+        ASSERT_TRUE(p.ParseCamt052(c.xml.c_str())) << c.xml;
+        EXPECT_EQ(p.m_records.GetAt(0)["auftraggeber"].ToString(), c.name) << c.xml;
+    }
 }
 
 TEST(CamtParser, DamagedDocumentsAreRefused)
@@ -233,11 +248,12 @@ TEST(CamtParser, Helpers)
     EXPECT_EQ(CollapseWhitespace(" a \t\r\n b  "), " a b ");
 }
 
-// A report padded beyond what the reader builds of one document - empty
-// elements, of long names or with texts, among its entries - is refused whole
-// before its tree is built further; padded up to the bound it reads as the
-// report alone.
-TEST(CamtParser, ADocumentBeyondTheBoundIsRefused)
+// The document streams past: a report padded between its entries - empty
+// elements, of long names or with texts - reads as the report alone,
+// whatever the padding builds; only a balance, entry or account is built
+// as a tree, and one padded beyond what the reader builds of one refuses
+// the report, saying so. Padded up to that bound it reads as the report.
+TEST(CamtParser, AnEntryBeyondTheBoundIsRefused)
 {
     CamtParser plain;
     ASSERT_TRUE(plain.ParseCamt052(kBericht));
@@ -245,22 +261,193 @@ TEST(CamtParser, ADocumentBeyondTheBoundIsRefused)
     for (const std::string& element :
          {std::string("<Pad/>"), "<Pad" + std::string(100, 'x') + "/>", "<Pad>" + std::string(100, 'x') + "</Pad>"}) {
         SCOPED_TRACE(element);
-        const auto padded = [&](int n) {
+        const auto padded = [&](int n, const char* where) {
             std::string pad;
             for (int i = 0; i < n; ++i)
                 pad += element;
             std::string text = full;
-            return text.insert(text.find("<Ntry>"), pad);
+            return text.insert(text.find(where), pad);
         };
-        XJsonValue tree;
-        XJsonLimit free{SIZE_MAX, SIZE_MAX};
-        ASSERT_TRUE(tree.ParseXml(padded(1000).c_str(), free));
-        LowerJsonBound bound(free.built);
+        // What the entry padded with 1000 elements builds.
+        const std::string eins = padded(1000, "<BkTxCd>");
+        XmlReader reader(eins, XmlReader::Encoding::Utf8, XJsonLimit{SIZE_MAX, SIZE_MAX});
+        while (reader.NextElement() && reader.Tag() != "Ntry") {
+        }
+        XJsonValue ntry;
+        ASSERT_TRUE(reader.ReadElement(ntry));
+        LowerJsonBound bound(reader.Built().GetBytes());
+        CamtParser between;
+        EXPECT_TRUE(between.ParseCamt052(padded(20000, "<Ntry>").c_str()));
+        EXPECT_EQ(between.m_records.ToJson(), plain.m_records.ToJson());
         CamtParser at;
-        EXPECT_TRUE(at.ParseCamt052(padded(1000).c_str()));
+        EXPECT_TRUE(at.ParseCamt052(eins.c_str()));
         EXPECT_EQ(at.m_records.ToJson(), plain.m_records.ToJson());
         CamtParser beyond;
-        EXPECT_FALSE(beyond.ParseCamt052(padded(1001).c_str()));
+        EXPECT_FALSE(beyond.ParseCamt052(padded(1001, "<BkTxCd>").c_str()));
         EXPECT_EQ(beyond.m_records.GetCount(), 0);
+        EXPECT_EQ(beyond.m_fehler, LoadStringId(29384));
+    }
+}
+
+namespace {
+
+/// A report of version \p version ("02", "08") for \p iban with \p entries.
+std::string Report(const std::string& version, const std::string& entries,
+                   const std::string& iban = "DE02120300000000202051")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001." +
+           version + "\"><BkToCstmrAcctRpt><GrpHdr><MsgId>1</MsgId></GrpHdr><Rpt><Id>1</Id><Acct><Id><IBAN>" + iban +
+           "</IBAN></Id></Acct>" + entries + "</Rpt></BkToCstmrAcctRpt></Document>";
+}
+
+/// An entry of \p amount with \p inner (status and dates).
+std::string Entry(const char* amount, const std::string& inner)
+{
+    return std::string("<Ntry><Amt Ccy=\"EUR\">") + amount + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>" + inner + "</Ntry>";
+}
+
+/// The entries of \p records as "amount@date", blank-separated.
+std::string Gelesen(const XJsonValue& records)
+{
+    std::string out;
+    for (int i = 0; i < records.GetCount(); ++i)
+        out += (out.empty() ? "" : " ") + std::to_string(records.GetAt(i)["betrag"].GetInt()) + "@" +
+               records.GetAt(i)["datum"].ToString().str();
+    return out;
+}
+
+}  // namespace
+
+// An entry without booking date that is not booked (pending, information)
+// is no turnover yet: it is passed over, the others are read. A booked one
+// takes its value date; only a booked one without either date, or with a
+// date that does not read, refuses the report, naming it. The status is
+// read as versions 02 to 07 write it and as 08 on do.
+TEST(CamtParser, EntriesWithoutBookingDate)
+{
+    const std::string gebucht = Entry("1.00", "<Sts>BOOK</Sts><BookgDt><Dt>2023-11-30</Dt></BookgDt>");
+    const auto ohneDatum = [](int32_t betrag, const char* datum) {
+        CString text;
+        FormatStringId(text, 29383, FormatBetragGrouped(betrag, "EUR").GetString(),
+                       QuoteForMessage(datum, 40).GetString());
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string version, entry;
+        std::string read;   // the records, empty when refused
+        CString fehler = CString();
+    };
+    const Case kCases[] = {
+        {"pending with a value date", "02", Entry("9.99", "<Sts>PDNG</Sts><ValDt><Dt>2023-12-01</Dt></ValDt>"),
+         "-100@2023-11-30"},
+        {"pending without dates", "08", Entry("9.99", "<Sts><Cd>PDNG</Cd></Sts>"), "-100@2023-11-30"},
+        {"information", "02", Entry("9.99", "<Sts>INFO</Sts><ValDt><Dt>2023-12-01</Dt></ValDt>"), "-100@2023-11-30"},
+        {"pending, its amount unreadable", "02", Entry("x", "<Sts>PDNG</Sts>"), "-100@2023-11-30"},
+        {"pending with a booking date", "02",
+         Entry("9.99", "<Sts>PDNG</Sts><BookgDt><Dt>2023-12-01</Dt></BookgDt>"), "-100@2023-11-30 -999@2023-12-01"},
+        {"booked with a value date", "02", Entry("9.99", "<Sts>BOOK</Sts><ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-28"},
+        {"booked with a value date and time", "08",
+         Entry("9.99", "<Sts><Cd>BOOK</Cd></Sts><ValDt><DtTm>2023-11-27T10:15:00+01:00</DtTm></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-27"},
+        {"no status, a value date", "02", Entry("9.99", "<ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-28"},
+        {"booked, both dates", "02",
+         Entry("9.99", "<Sts>BOOK</Sts><BookgDt><Dt>2023-11-29</Dt></BookgDt><ValDt><Dt>2023-11-28</Dt></ValDt>"),
+         "-100@2023-11-30 -999@2023-11-29"},
+        {"booked without dates", "02", Entry("9.99", "<Sts>BOOK</Sts>"), "", ohneDatum(-999, "")},
+        {"booked without dates, version 08", "08", Entry("9.99", "<Sts><Cd>BOOK</Cd></Sts>"), "", ohneDatum(-999, "")},
+        {"no status and no dates", "02", Entry("9.99", ""), "", ohneDatum(-999, "")},
+        {"booked, a booking date that does not read", "02",
+         Entry("9.99", "<Sts>BOOK</Sts><BookgDt><Dt>2023-13-45</Dt></BookgDt><ValDt><Dt>2023-11-28</Dt></ValDt>"), "",
+         ohneDatum(-999, "2023-13-45")},
+    };
+    for (const Case& c : kCases) {
+        CamtParser p;
+        EXPECT_EQ(p.ParseCamt052(Report(c.version, gebucht + c.entry).c_str()), !c.read.empty()) << c.what;
+        EXPECT_EQ(Gelesen(p.m_records), c.read) << c.what;
+        EXPECT_EQ(p.m_fehler, c.fehler) << c.what;
+    }
+}
+
+// Every report of a document is read, in order, each with its own account:
+// the records of both, the accounts of both, and each entry's counterparty
+// chosen against its own report's account.
+TEST(CamtParser, EveryReportOfADocumentIsRead)
+{
+    const std::string gegen = "<NtryDtls><TxDtls><RltdPties><Dbtr><Pty><Nm>Schuldner</Nm></Pty></Dbtr><DbtrAcct><Id>"
+                              "<IBAN>DE89370400440532013000</IBAN></Id></DbtrAcct><Cdtr><Pty><Nm>Glaeubiger</Nm></Pty>"
+                              "</Cdtr></RltdPties></TxDtls></NtryDtls>";
+    const auto ntry = [&](const char* betrag, const char* ind) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>" + ind +
+               "</CdtDbtInd><BookgDt><Dt>2023-11-30</Dt></BookgDt>" + gegen + "</Ntry>";
+    };
+    const std::string xml = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>"
+                            "<GrpHdr><MsgId>1</MsgId></GrpHdr>"
+                            "<Rpt><Id>1</Id><Acct><Id><IBAN>DE02120300000000202051</IBAN></Id></Acct>" +
+                            ntry("24.50", "DBIT") + ntry("100.00", "CRDT") +
+                            "</Rpt><Rpt><Id>2</Id><Acct><Id><IBAN>DE89370400440532013000</IBAN></Id></Acct>" +
+                            "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">5.00</Amt>"
+                            "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2023-11-30</Dt></Dt></Bal>" +
+                            ntry("7.00", "CRDT") +
+                            "</Rpt><Rpt><Id>3</Id><Acct><Id><Othr><Id>0001234567</Id></Othr></Id></Acct></Rpt>"
+                            "</BkToCstmrAcctRpt></Document>";
+    CamtParser p;
+    ASSERT_TRUE(p.ParseCamt052(xml.c_str()));
+    EXPECT_EQ(p.m_konten, (std::vector<CString>{"DE02120300000000202051", "DE89370400440532013000", "0001234567"}));
+    ASSERT_EQ(p.m_records.GetCount(), 4);
+    EXPECT_EQ(Gelesen(p.m_records), "-2450@2023-11-30 10000@2023-11-30 500@2023-11-30 700@2023-11-30");
+    EXPECT_EQ(p.m_records.GetAt(1)["auftraggeber"].ToString(), "Schuldner");
+    EXPECT_EQ(p.m_records.GetAt(3)["auftraggeber"].ToString(), "Glaeubiger");   // its debtor is the account itself
+}
+
+// Comments, processing instructions and CDATA sections, wherever they
+// stand, lose no entry and change no record.
+TEST(CamtParser, CommentsInstructionsAndCdataLoseNoEntry)
+{
+    CamtParser plain;
+    ASSERT_TRUE(plain.ParseCamt052(kBericht));
+    const std::string full = kBericht;
+    const auto with = [&](const char* from, const char* to) { return Replaced(full, from, to); };
+    const std::string kDocuments[] = {
+        with("</Ntry>\n    <Ntry>", "</Ntry><!-- Ende des Umsatzes -->\n    <Ntry>"),
+        with("<Rpt>", "<Rpt><!-- Bericht -->"),
+        with("<Bal>", "<!-- Saldo --><Bal>"),
+        with("</Ntry>\n    <Ntry>", "</Ntry><?bank info?>\n    <Ntry>"),
+        with("<Ustrd>Strom  November</Ustrd>", "<Ustrd><![CDATA[Strom  November]]></Ustrd>"),
+        with("<Ustrd>Kunde 4711</Ustrd>", "<Ustrd>Kunde <!-- x -->4711</Ustrd>"),
+        with("<Document", "<!-- camt --><?bank info?>\n<Document"),
+        with("</Document>", "</Document><!-- Ende -->"),
+    };
+    for (const std::string& xml : kDocuments) {
+        CamtParser p;
+        EXPECT_TRUE(p.ParseCamt052(xml.c_str())) << xml;
+        EXPECT_EQ(p.m_records.ToJson(), plain.m_records.ToJson()) << xml;
+    }
+}
+
+// A report whose elements are nested deeper than the reader goes is
+// refused, saying so; one just within it reads.
+TEST(CamtParser, ElementsNestedBeyondTheBoundAreRefused)
+{
+    CamtParser plain;
+    ASSERT_TRUE(plain.ParseCamt052(kBericht));
+    // The report's children stand at depth 3, an entry's at depth 4.
+    for (const auto& [where, depth] : {std::pair<const char*, int>{"<Ntry>", 3}, {"<BkTxCd>", 4}}) {
+        for (const int n : {XmlReader::kMaxDepth - depth, XmlReader::kMaxDepth - depth + 1}) {
+            std::string nested;
+            for (int i = 0; i < n; ++i)
+                nested += "<Pad>";
+            for (int i = 0; i < n; ++i)
+                nested += "</Pad>";
+            std::string text = kBericht;
+            text.insert(text.find(where), nested);
+            CamtParser p;
+            const bool within = depth + n <= XmlReader::kMaxDepth;
+            EXPECT_EQ(p.ParseCamt052(text.c_str()), within) << n << where;
+            EXPECT_EQ(p.m_records.GetCount(), within ? plain.m_records.GetCount() : 0) << n << where;
+            EXPECT_EQ(p.m_fehler, within ? CString() : LoadStringId(29384)) << n << where;
+        }
     }
 }

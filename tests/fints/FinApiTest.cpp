@@ -9,6 +9,7 @@
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
 #include "fints/FlickerCode.h"
+#include "foundation/Translate.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/fints/FinTestMessages.h"
 #include "tests/fints/Mt940Beispiel.h"
@@ -534,26 +535,47 @@ TEST_F(FinApiAgainstBank, DecoupledApprovalAndCamtPages)
     EXPECT_EQ(s.m_umsatzFormat, "camt");
 }
 
-// A camt page that holds more than the reader builds of one document (its
-// report padded with empty elements) is not read: none of its turnovers is
-// handed on, while the same page without the padding brings them.
-TEST_F(FinApiAgainstBank, ACamtPageBeyondTheBoundIsNotRead)
+// A camt page streams past its reader: a page of many entries, or padded
+// between its entries, building together far more than the reader builds
+// of one tree, brings all its turnovers, read back a line of records at a
+// time; an entry padded beyond the bound is not read, and the statement is
+// refused saying that it goes past what the reader builds, while the same
+// page without the padding brings them.
+TEST_F(FinApiAgainstBank, ACamtPageIsReadWholeAndOnlyAnEntryBeyondTheBoundIsNot)
 {
     bank.statementFormat = "camt";
     bank.tanJobs = {};
-    LowerJsonBound bound(64 * 1024);
-    for (const int pads : {0, 2000}) {
-        SCOPED_TRACE(pads);
-        std::string page = CamtPage("CLBD", 98766, "2025-03-12");
-        std::string pad;
-        for (int i = 0; i < pads; ++i)
-            pad += "<Pad/>";
-        bank.pages = {page.insert(page.find("<Ntry>"), pad)};
+    LowerJsonBound bound(512 * 1024);
+    std::string pad;
+    for (int i = 0; i < 5000; ++i)
+        pad += "<Pad/>";
+    const std::string page = CamtPage("CLBD", 98766, "2025-03-12");
+    const size_t from = page.find("<Ntry>"), to = page.find("</Ntry>") + 7;
+    std::string many = page;
+    for (int i = 0; i < 1000; ++i)
+        many.insert(to, page.substr(from, to - from));
+    const struct {
+        const char* what;
+        std::string page;
+        int count;
+    } kCases[] = {
+        {"one entry", page, 2},
+        {"1001 entries", many, 1002},
+        {"padded between entries", std::string(page).insert(from, pad), 2},
+        {"an entry padded", std::string(page).insert(page.find("<NtryDtls>"), pad), 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        bank.pages = {c.page};
         FinKontoDaten s = SetUpKonto(942);
         s.m_ohneSaldo = 1;
         FinUmsatzArray u;
-        api.FetchUmsaetze(s, u);
-        EXPECT_EQ(u.count, pads ? 0 : 2);
+        EXPECT_EQ(api.FetchUmsaetze(s, u), c.count > 0);
+        EXPECT_EQ(u.count, c.count);
+        if (c.count == 0) {
+            ASSERT_FALSE(s.m_meldungen.IsEmpty());
+            EXPECT_NE(CString(s.m_meldungen[s.m_meldungen.GetSize() - 1]).Find(LoadStringId(29384)), -1);
+        }
     }
 }
 

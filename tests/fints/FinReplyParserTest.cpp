@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -259,7 +261,7 @@ namespace {
 // follows it.
 class CountingCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString&, CString&) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&) override
     {
         if (xml.Find("<Document") < 0)
             return false;
@@ -267,7 +269,8 @@ public:
             XJsonValue r;
             r.SetMemberString("type", "umsatz");
             r.SetMemberInt("betrag", FinDecimal(xml.Mid(at + 6)));
-            records.Append(r);
+            if (!record(r))
+                return false;
         }
         return true;
     }
@@ -317,6 +320,148 @@ TEST_F(FinReplies, CamtDocumentThatDoesNotReadIsNamed)
     EXPECT_EQ(t.GetInt("umsatzbericht"), 2);
     EXPECT_EQ(t.GetText("umsatz"), "");
     EXPECT_EQ(t.GetText("umsatzformat"), "camt");
+}
+
+// Every HICAZ segment that answers the job is read, in order, each of its
+// documents in turn: their records stand in one array, and a document that
+// does not read is named by its place among all of the page's documents.
+// A segment that answers another job is not read.
+TEST_F(FinReplies, EveryHicazSegmentOfAReplyIsRead)
+{
+    CountingCamt camt;
+    parser.parsers = &camt;
+    t.SetInt("hkcaz", 3);
+    t.SetText("umsatzformat", "camt");
+    const auto doc = [](const char* betrag) {
+        return FinBinary(std::string("<Document><Ntry>") + betrag + "</Ntry></Document>");
+    };
+    const std::string zwei = "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + doc("100") + ":" + doc("200") +
+                             "'HICAZ:5:1:4+DE02:BIC+urn+" + doc("900") +   // the answer to another job
+                             "'HICAZ:6:1:3+DE02:BIC+urn+" + doc("300") + "'";
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, zwei));
+    EXPECT_EQ(t.GetText("umsatzfehler"), "");
+    XJsonValue all;
+    ASSERT_TRUE(all.Parse(t.GetText("umsatz").GetString()));
+    ASSERT_EQ(all.GetCount(), 3);
+    EXPECT_EQ(all.GetAt(1)["betrag"].GetInt(), 200);
+    EXPECT_EQ(all.GetAt(2)["betrag"].GetInt(), 300);
+    EXPECT_EQ(t.GetInt("umsatzanzahl"), 3);
+
+    // However many records a page brings, they stand a hundred to a line.
+    std::string viele = "<Document>";
+    for (int i = 1; i <= 250; ++i)
+        viele += "<Ntry>" + std::to_string(i) + "</Ntry>";
+    t.SetText("umsatz", "");
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze,
+                    "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + FinBinary(viele + "</Document>") + "'"));
+    const std::string text = t.GetText("umsatz").str();
+    const std::string body = text.substr(1, text.size() - 2);   // inside the brackets
+    std::vector<int> zeilen;
+    for (size_t from = 0; from <= body.size();) {
+        const size_t end = std::min(body.find("\n,", from), body.size());
+        XJsonValue line;
+        ASSERT_TRUE(line.Parse("[" + body.substr(from, end - from) + "]"));
+        zeilen.push_back(line.GetCount());
+        from = end + 2;
+    }
+    EXPECT_EQ(zeilen, (std::vector<int>{100, 100, 50}));
+
+    t.SetText("umsatz", "");
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + doc("100") + ":" +
+                                                        doc("200") + "'HICAZ:5:1:3+DE02:BIC+urn+" +
+                                                        FinBinary("<Ntry>300</Ntry>") + "'"));
+    EXPECT_EQ(t.GetText("umsatzfehler"), LoadStringId(29382));
+    EXPECT_EQ(t.GetInt("umsatzbericht"), 3);
+    EXPECT_EQ(t.GetText("umsatz"), "");
+}
+
+// Each report of a document is checked against the account fetched: one
+// that names another account refuses the statement, naming it, wherever it
+// stands in the document.
+TEST_F(FinReplies, EachReportOfADocumentNamesTheAccount)
+{
+    parser.parsers = GetDefaultFinStatementParsers();
+    t.SetInt("hkcaz", 3);
+    t.SetText("umsatzformat", "camt");
+    t.SetText("iban", "DE02100999010001234567");
+    t.SetText("kontonummer", "1234567");
+    t.SetText("localblz", "10099901");
+    const auto rpt = [](const char* konto, const char* betrag) {
+        return std::string("<Rpt><Acct><Id>") + konto + "</Id></Acct><Ntry><Amt Ccy=\"EUR\">" + betrag +
+               "</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2025-03-11</Dt></BookgDt></Ntry></Rpt>";
+    };
+    const auto reply = [](const std::string& reports) {
+        return "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" +
+               FinBinary("<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><BkToCstmrAcctRpt>" +
+                         reports + "</BkToCstmrAcctRpt></Document>") + "'";
+    };
+    const std::string eigen = "<IBAN>DE02100999010001234567</IBAN>", anders = "<IBAN>DE89370400440532013000</IBAN>";
+    CString fremd;
+    FormatStringId(fremd, 29380, "DE89370400440532013000");
+    const struct {
+        const char* what;
+        std::string reports;
+        CString fehler;
+        int umsaetze;
+    } kCases[] = {
+        {"both the account's", rpt(eigen.c_str(), "1.00") + rpt("<Othr><Id>0001234567</Id></Othr>", "2.00"), "", 2},
+        {"the second another's", rpt(eigen.c_str(), "1.00") + rpt(anders.c_str(), "2.00"), fremd, 0},
+        {"the first another's", rpt(anders.c_str(), "1.00") + rpt(eigen.c_str(), "2.00"), fremd, 0},
+    };
+    for (const auto& c : kCases) {
+        t.SetText("umsatz", "");
+        t.SetText("umsatzfehler", "");
+        ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze, reply(c.reports))) << c.what;
+        EXPECT_EQ(t.GetText("umsatzfehler"), c.fehler) << c.what;
+        XJsonValue all;
+        all.Parse(t.GetText("umsatz").GetString());
+        EXPECT_EQ(all.GetCount(), c.umsaetze) << c.what;
+    }
+}
+
+namespace {
+
+// A camt reader that hands on as many records as its document's text says,
+// and counts those it was let hand on.
+class ManyCamt : public FinStatementParsers {
+public:
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&) override
+    {
+        XJsonValue r;
+        r.SetMemberString("type", "umsatz");
+        for (int i = std::atoi(xml.GetString()); i > 0; --i) {
+            ++handed;
+            if (!record(r))
+                return false;
+        }
+        return true;
+    }
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    {
+        return false;
+    }
+    int handed = 0;
+};
+
+} // namespace
+
+// A page of more records than a statement holds is read no further than
+// one past it: the counts say so for the fetch to refuse it, and none of
+// the page is kept.
+TEST_F(FinReplies, APageBeyondWhatAStatementHoldsIsReadNoFurther)
+{
+    ManyCamt camt;
+    parser.parsers = &camt;
+    t.SetInt("hkcaz", 3);
+    t.SetText("umsatzformat", "camt");
+    const std::string limit = std::to_string(CFinApi::kMaxUmsaetze);
+    ASSERT_TRUE(Job(&FinReplyParser::ParseUmsaetze,
+                    "HIRMG:2:2+0010::ok'HICAZ:4:1:3+DE02:BIC+urn+" + FinBinary("1000") + ":" + FinBinary(limit) + ":" +
+                        FinBinary("5") + "'"));
+    EXPECT_EQ(camt.handed, CFinApi::kMaxUmsaetze + 1);
+    EXPECT_EQ(t.GetInt("umsatzanzahl"), CFinApi::kMaxUmsaetze + 1);
+    EXPECT_EQ(t.GetText("umsatzfehler"), "");
+    EXPECT_EQ(t.GetText("umsatz"), "");
 }
 
 TEST_F(FinReplies, BankParameterData)

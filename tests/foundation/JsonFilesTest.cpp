@@ -165,9 +165,11 @@ TEST(JsonXml, ElementsBecomeMembers)
     EXPECT_EQ(v.ToJson(), "{\"a\":{\"b\":\"1\",\"c\":{}}}");
     EXPECT_EQ(v["a"]["c"].GetType(), JSON_EMPTY);
 
+    // The declaration is no element: the document's root is the tree's one member.
     ASSERT_TRUE(v.ParseXmlAnsi("<?xml version=\"1.0\"?>\n<Doc>\n  <Ntry\n   id=\"5\">\n    <Amt>12.50 x</Amt>\n  </Ntry>\n"
-                               "  <Ntry id=\"6\"><Amt>3</Amt></Ntry>\n</Doc>\n"));
-    const XJsonValue& doc = v["?xml version=\"1.0\"?"]["Doc"];
+                               "  <Ntry id='6'><Amt>3</Amt></Ntry>\n</Doc>\n"));
+    ASSERT_EQ(v.GetCount(), 1);
+    const XJsonValue& doc = v["Doc"];
     ASSERT_EQ(doc.GetCount(), 2);
     EXPECT_EQ(doc.GetAt(0).GetName(), "Ntry id=\"5\"");  // attributes stay in the name
     EXPECT_EQ(doc["Ntry id=\"5\""]["Amt"].GetText(), "12.50 x");
@@ -176,15 +178,18 @@ TEST(JsonXml, ElementsBecomeMembers)
     struct Case { const char* xml; const char* text; };
     const Case cases[] = {
         {"<t>&amp;lt;</t>", "&lt;"},   // decoded once only
-        {"<t>&AMP;&quot;&apos;&gt;</t>", "&\"'>"},
-        {"<t>&#228;x</t>", " x"},      // numeric references give a blank
+        {"<t>&quot;&apos;&gt;&lt;&amp;</t>", "\"'><&"},
+        {"<t>&#228;&#xFC;x</t>", "\xE4\xFCx"},     // character references
+        {"<t>&#x20AC;&#x4E2D;</t>", "\x80?"},     // the euro sign in the code page; what it lacks a '?'
         {"<t>a  b </t>", "a  b "},     // white space inside and at the end stays
+        {"<t>\n  a</t>", "a"},         // white space before the text does not
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(v.ParseXmlAnsi(c.xml)) << c.xml;
         EXPECT_EQ(v["t"].GetText(), c.text) << c.xml;
     }
     EXPECT_FALSE(v.ParseXmlAnsi("<t>&amp</t>"));   // no ';' before the end
+    EXPECT_FALSE(v.ParseXmlAnsi("<t>&AMP;</t>"));  // no entity XML knows
     EXPECT_FALSE(v.ParseXmlAnsi("<t"));            // end inside a tag
     ASSERT_TRUE(v.ParseXml("<t>\xc3\xa4</t>"));    // UTF-8 in, code page inside
     EXPECT_EQ(v["t"].GetText(), "\xe4");

@@ -135,6 +135,34 @@ std::string CutAfter(const std::string& text, const std::string& mark)
     return text.substr(0, at + mark.size());
 }
 
+/// \p text with \p insert before the first \p mark.
+std::string Eingefuegt(std::string text, const std::string& mark, const std::string& insert)
+{
+    const size_t at = text.find(mark);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return text.insert(at, insert);
+}
+
+/// \p bericht split into two reports before its turnover \p n, the second
+/// for the account \p id.
+std::string ZweiBerichte(const std::string& bericht, int n,
+                         const std::string& id = "<IBAN>DE02100999010001234567</IBAN>")
+{
+    return Eingefuegt(bericht, "<Ntry><Amt Ccy=\"EUR\">" + std::to_string(n) + ".00</Amt>",
+                      "</Rpt><Rpt><Id>2</Id><Acct><Id>" + id + "</Id></Acct>\n");
+}
+
+/// \p depth empty elements, each inside the one before.
+std::string Verschachtelt(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<Zusatz>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Zusatz>";
+    return text;
+}
+
 /// The line of the statement's pages, each begun on a line of its own,
 /// that begins with \p line.
 int ZeileIn(const std::vector<std::string>& pages, const std::string& line)
@@ -624,14 +652,15 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // A statement from the bank meets the rules of a statement file. A camt
 // document that does not read whole (one document spread over two pages,
 // wherever the bank broke it; documents broken off inside their last entry;
-// a page's second document cut inside a tag; an entry without a booking
-// date), an MT940 turnover, details or balance that a page's end cuts, a
-// cut tag, and a statement of another account (camt and MT940) refuse the
-// whole fetch: the error dialog names what could not be read and where,
-// nothing is stored, the fetch point and the balance stay, and the bank's
-// dialog is ended; camt is refused at the page that brings it. The same
-// bank without damage, naming the account in each form a bank may write
-// it, or ending its pages without a line end, lands whole, 15 of 15.
+// a page's second document cut inside a tag; a booked entry without a
+// date; elements nested deeper than the reader goes), an MT940 turnover,
+// details or balance that a page's end cuts, a cut tag, and a statement of
+// another account (camt and MT940; in camt also one report of several)
+// refuse the whole fetch: the error dialog names what could not be read
+// and where, nothing is stored, the fetch point and the balance stay, and
+// the bank's dialog is ended; camt is refused at the page that brings it.
+// The same bank without damage, naming the account in each form a bank may
+// write it, or ending its pages without a line end, lands whole, 15 of 15.
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
 {
     m_bank.tanJobs = {};
@@ -730,6 +759,12 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         {"camt of another account", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10), CamtBericht(3, 11, 15, "<IBAN>DE89370400440532013000</IBAN>")},
          bericht(3, 1, text(29380, "DE89370400440532013000")), 3},
+        {"camt document whose first report is another account's", "camt",
+         {CamtBericht(1, 1, 5), ZweiBerichte(CamtBericht(2, 6, 10, "<IBAN>DE89370400440532013000</IBAN>"), 8)},
+         bericht(2, 1, text(29380, "DE89370400440532013000")), 2},
+        {"camt page of elements nested deeper than read", "camt",
+         {CamtBericht(1, 1, 5), Eingefuegt(CamtBericht(2, 6, 10), "<Ntry>", Verschachtelt(250))},
+         bericht(2, 1, LoadStringId(29384)), 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -873,6 +908,95 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
         }
         EXPECT_EQ(stored, want);
     }
+}
+
+// camt.052 statements as banks write them land whole, each turnover once,
+// and the fetch point moves: comments, processing instructions and CDATA
+// sections wherever they stand, on one page or on each; several reports in
+// one document; several HICAZ segments in one reply; a pending entry
+// without booking date (no turnover yet: passed over) and a booked one
+// with its value date only (dated by it).
+TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
+{
+    m_bank.tanJobs = {};
+    const auto nachErstem = [](int seite, int first, int last, const std::string& was) {
+        return Eingefuegt(CamtBericht(seite, first, last), CamtEntry(first + 1, seite), was);
+    };
+    const std::string vorgemerkt = "<Ntry><Amt Ccy=\"EUR\">9.99</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>PDNG</Sts>"
+                                   "<ValDt><Dt>2025-03-12</Dt></ValDt><AddtlNtryInf>VORMERKUNG</AddtlNtryInf></Ntry>\n";
+    const std::string valuta = "<Ntry><Amt Ccy=\"EUR\">6.01</Amt><CdtDbtInd>CRDT</CdtDbtInd><Sts><Cd>BOOK</Cd></Sts>"
+                               "<ValDt><Dt>2025-03-09</Dt></ValDt><AddtlNtryInf>GUTSCHRIFT</AddtlNtryInf></Ntry>\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+        int stored;
+        int32_t summe;
+        bool segmente = false;   // each page's documents in HICAZ segments of their own
+        const char* text = nullptr;   // a purpose as stored
+    };
+    const Case kCases[] = {
+        {"a comment after the first entry", {nachErstem(1, 1, 5, "<!-- Umsatz 1 -->")}, 5, 1500},
+        {"a comment before the first entry", {Eingefuegt(CamtBericht(1, 1, 5), "<Ntry>", "<!-- Ums\xC3\xA4tze -->")}, 5,
+         1500},
+        {"three pages, a comment each",
+         {nachErstem(1, 1, 5, "<!-- a -->"), nachErstem(2, 6, 10, "<!-- b -->"), nachErstem(3, 11, 15, "<!-- c -->")},
+         15, 12000},
+        {"a processing instruction after an entry", {nachErstem(1, 1, 5, "<?bank info?>")}, 5, 1500},
+        {"a CDATA section in a purpose",
+         {Eingefuegt(CamtBericht(1, 1, 5), "Rechnung 2</Ustrd>", "<![CDATA[<Mahnung> & ]]>")}, 5, 1500, false,
+         "<Mahnung> & Rechnung 2"},
+        {"a pending entry with its value date only", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", vorgemerkt)}, 5, 1500},
+        {"a booked entry with its value date only", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", valuta)}, 6, 2101},
+        {"two reports in one document", {ZweiBerichte(CamtBericht(1, 1, 5), 3)}, 5, 1500},
+        {"two HICAZ segments in one reply", {CamtBericht(1, 1, 2) + "\f" + CamtBericht(1, 3, 5)}, 5, 1500, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.statementFormat = "camt";
+        m_bank.pages = c.pages;
+        m_bank.hook = nullptr;
+        if (c.segmente)
+            m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
+                if (!r.Has("HKCAZ"))
+                    return std::nullopt;
+                std::string inner = FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
+                                    "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
+                int nr = 4;
+                for (size_t from = 0; from <= b.pages[0].size();) {
+                    const size_t end = std::min(b.pages[0].find('\f', from), b.pages[0].size());
+                    inner += "HICAZ:" + std::to_string(nr++) + ":1:3+" + b.iban + ":" + b.bic +
+                             "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+" +
+                             FinBinary(b.pages[0].substr(from, end - from)) + "'";
+                    from = end + 1;
+                }
+                return b.Reply(r, inner);
+            };
+        const DWORD id = AddFinTsKonto(942, "camt");
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty());
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        ASSERT_EQ(items.size(), size_t(c.stored));
+        int32_t summe = 0;
+        std::set<CString> verwendungen;
+        for (const CBankingItem& t : items) {
+            summe += t.m_betrag;
+            verwendungen.insert(t.m_verwendung);
+            if (t.m_betrag == 601) {
+                EXPECT_EQ(t.m_datum, CDatum(9, 3, 2025));
+            }
+        }
+        EXPECT_EQ(summe, c.summe);
+        EXPECT_EQ(verwendungen.size(), items.size());   // none twice
+        if (c.text) {
+            EXPECT_TRUE(std::any_of(verwendungen.begin(), verwendungen.end(),
+                                    [&](const CString& v) { return v.Find(c.text) >= 0; }));
+        }
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+    m_bank.hook = nullptr;
 }
 
 // A statement of just kMaxAuszugUmsaetze turnovers over four pages lands

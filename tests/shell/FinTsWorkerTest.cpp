@@ -212,7 +212,7 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
 // a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, XJsonValue& records, CString&, CString&) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& sink, std::vector<CString>&, CString&) override
     {
         const bool salden = xml[0] == 'S';
         XJsonValue record;
@@ -220,7 +220,8 @@ public:
         record.SetMemberString("datum", "2025-03-11");
         record.SetMemberInt("betrag", 1);
         for (int i = atoi(xml.GetString() + (salden ? 1 : 0)); i > 0; --i)
-            records.Append(record);
+            if (!sink(record))
+                return false;
         return true;
     }
     bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
