@@ -312,7 +312,7 @@ bool CUmsatzImport::ImportCsv()
     if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const CString& trenner = def.m_feldtrenner;
-    CCsvSatzLeser saetze(leser, trenner.IsEmpty() ? '\t' : trenner[0]);
+    CCsvSatzLeser saetze(leser, CsvTrenner(trenner));
     CTokenList fields;
     // The lines before the first record, as the definition counts them:
     // the heading is the last, and tells the cells of a record.
@@ -323,7 +323,7 @@ bool CUmsatzImport::ImportCsv()
         if (const UINT grund = Gewachsen(leser))
             return RefuseDatei(grund, m_path);
         if (i == first - 1)
-            kopfZellen = fields.SplitCsvText(satz, trenner);
+            kopfZellen = SplitCsvZellen(satz, trenner, fields);
     }
 
     // One record into a candidate (at \p platz when given), read as a file
@@ -386,7 +386,7 @@ bool CUmsatzImport::ImportCsv()
         }
         // Split the line as it stands: trimming would drop an empty first
         // column of a tab-separated file and shift every field.
-        const int zellen = fields.SplitCsvText(satz, trenner);
+        const int zellen = SplitCsvZellen(satz, trenner, fields);
         // Lines joined at a quote make a record of the file's cells, or
         // they are none: a stray quote must not take the lines after it.
         if (saetze.GetZeilenImSatz() > 1) {
@@ -415,7 +415,7 @@ bool CUmsatzImport::ImportCsv()
     }
     std::vector<size_t> weg;
     for (Nachzulesen& n : nachlesen) {
-        fields.SplitCsvText(n.satz, trenner);
+        SplitCsvZellen(n.satz, trenner, fields);
         n.ergebnis = auswerten(n.satz, n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
         if (n.ergebnis != Ergebnis::Umsatz)
             weg.push_back(n.platz);
@@ -423,7 +423,7 @@ bool CUmsatzImport::ImportCsv()
     }
     CNameValueList salden;
     if (saldoZeile > 0) {
-        fields.SplitCsvText(saldoSatz, trenner);
+        SplitCsvZellen(saldoSatz, trenner, fields);
         int32_t saldo = 0;
         CString waehrung;
         CsvFehler fehler;
@@ -536,7 +536,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
     CTokenList fields;
     int spalte[kPaypalSlots];
-    fields.SplitQuoted(kopf, ',');
+    SplitCsvZellen(kopf, ',', fields);
     PaypalSpalten(fields, spalte);
     const int zellen = fields.GetCount();
     if (spalte[PP_DATUM] < 0 || spalte[PP_NAME] < 0 || spalte[PP_WAEHRUNG] < 0 || spalte[PP_BRUTTO] < 0 ||
@@ -646,7 +646,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         // without quotes, "12,50", is two cells, and each cell after it
         // would be read as the next column's. Lines joined at a quote into
         // other cells are read on their own.
-        if (saetze.IsOffen() || fields.SplitQuoted(satz, ',') != zellen) {
+        if (saetze.IsOffen() || SplitCsvZellen(satz, ',', fields) != zellen) {
             if (!saetze.IsOffen() && saetze.GetZeilenImSatz() > 1)
                 saetze.Verwerfen(satz);
             ++m_uebersprungen;
@@ -666,7 +666,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     }
     std::vector<size_t> weg;
     for (const Nachzulesen& n : nachlesen) {
-        fields.SplitQuoted(n.satz, ',');
+        SplitCsvZellen(n.satz, ',', fields);
         const Ergebnis e = auswerten(n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
         if (e != Ergebnis::Umsatz)
             weg.push_back(n.platz);
@@ -676,7 +676,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     // like one whose balance cannot be read; an empty cell holds none.
     CNameValueList salden;
     if (saldoZeile > 0) {
-        fields.SplitQuoted(saldoSatz, ',');
+        SplitCsvZellen(saldoSatz, ',', fields);
         // A damaged currency leaves the balance unread as well.
         const CString zelle =
             beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);

@@ -2,6 +2,8 @@
 // transaction with every kind of amount column, the balance line, reading
 // files in their encodings and guessing the layout of a sample.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BankingFixture.h"
 #include "banking/CsvImportDef.h"
@@ -714,6 +716,11 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
         {"open at the end", "a;b\r\nc;\"d\r\ne;f", ';', {{1, "a;b"}, {2, "c;\"d", true}, {3, "e;f"}}},
         {"closed by more than blanks", "a;\"b\r\nc\"d;e\r\nf", ';', {{1, "a;\"b", true}, {2, "c\"d;e"}, {3, "f"}}},
         {"closed after blanks", "a;\"b\r\nc\"  ;e", ';', {{1, "a;\"b\r\nc\"  ;e"}}},
+        {"an odd quote inside a cell", "01.02.2024;Gaststaette \"Zum Loewen;Essen\r\nx", ';',
+         {{1, "01.02.2024;Gaststaette \"Zum Loewen;Essen"}, {2, "x"}}},
+        {"a quoted cell after a quote inside a cell", "a;Kiosk \"Zur;\"b\r\nc\";d\r\ne", ';',
+         {{1, "a;Kiosk \"Zur;\"b\r\nc\";d"}, {3, "e"}}},
+        {"blanks before a quoted cell", "a; \"b\r\nc\"\r\nd", ';', {{1, "a; \"b\r\nc\""}, {3, "d"}}},
         {"closed only beyond the bound", "a;\"b\n" + zehn + "\";c\n", ';',
          [&] {
              std::vector<Satz> s = {{1, "a;\"b", true}};
@@ -725,18 +732,26 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
+        const CString path = WriteFile("saetze.csv", c.bytes);
         CTextZeilenLeser leser;
-        ASSERT_TRUE(leser.Open(WriteFile("saetze.csv", c.bytes), 0));
-        CCsvSatzLeser saetze(leser, c.trenner);
-        std::vector<Satz> gelesen;
-        CString satz;
-        while (saetze.ReadSatz(satz))
-            gelesen.push_back({saetze.GetZeile(), satz.str(), saetze.IsOffen()});
-        ASSERT_EQ(gelesen.size(), c.saetze.size());
-        for (size_t i = 0; i < gelesen.size(); ++i) {
-            EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
-            EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
-            EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+        ASSERT_TRUE(leser.Open(path, 0));
+        // The same records from the file and from its lines read before (a
+        // sample in the set-up).
+        CStringArray zeilen;
+        ASSERT_TRUE(ReadTextLines(zeilen, path, 0));
+        CCsvSatzLeser ausDatei(leser, c.trenner), ausZeilen(zeilen, c.trenner);
+        for (CCsvSatzLeser* saetze : {&ausDatei, &ausZeilen}) {
+            std::vector<Satz> gelesen;
+            CString satz;
+            while (saetze->ReadSatz(satz))
+                gelesen.push_back({saetze->GetZeile(), satz.str(), saetze->IsOffen()});
+            ASSERT_EQ(gelesen.size(), c.saetze.size());
+            for (size_t i = 0; i < gelesen.size(); ++i) {
+                EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
+                EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
+                EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+            }
+            EXPECT_EQ(saetze->GetSaetze(), int(gelesen.size()));
         }
         EXPECT_TRUE(leser.IsUnveraendert());
     }
@@ -757,6 +772,63 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
     while (saetze.ReadSatz(satz))
         rest.emplace_back(saetze.GetZeile(), satz.str());
     EXPECT_EQ(rest, (std::vector<std::pair<int, std::string>>{{3, "c"}, {4, "d\""}, {5, "e"}}));
+}
+
+// A record falls into its cells as a CSV file writes them: a quoted cell
+// is its text, "" in it one quote, a separator or line break in it its
+// own; any other cell is its text as written, quotes inside it included.
+TEST(CsvCells, RecordsFallIntoTheirCellsAsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string satz;
+        char trenner;
+        std::vector<std::string> zellen;
+    };
+    const Case kCases[] = {
+        {"a doubled quote is one", "a;\"Honorar \"\"Nov\"\"\";b", ';', {"a", "Honorar \"Nov\"", "b"}},
+        {"quotes inside a cell stay", "Kiosk \"Zur Ecke\";x", ';', {"Kiosk \"Zur Ecke\"", "x"}},
+        {"an odd quote inside a cell ends nothing", "01.02.2024;Gaststaette \"Zum Loewen;Essen;-45,00", ';',
+         {"01.02.2024", "Gaststaette \"Zum Loewen", "Essen", "-45,00"}},
+        {"a separator and a line break in a quoted cell", "\"a;b\";\"c\r\nd\";e", ';', {"a;b", "c\r\nd", "e"}},
+        {"a quoted cell not closed runs to the end", "x;\"a;b", ';', {"x", "a;b"}},
+        {"quotes only", "\"\";\"\"\"\";\"\"\"\"\"\"", ';', {"", "\"", "\"\""}},
+        {"blanks before the quote go, what follows it stays", " \"a\" ;b", ';', {"a ", "b"}},
+        {"text behind the closing quote", "\"a\"b;c", ';', {"ab", "c"}},
+        {"a cell in apostrophes", "'B\xE4" "cker';'-12,50';Rock'n'Roll;'x", ';', {"B\xE4" "cker", "-12,50", "Rock'n'Roll", "'x"}},
+        {"empty cells", ";;", ';', {"", "", ""}},
+        {"an empty record", "", ';', {""}},
+        {"tabs", "a\t\"b\tc\"\t", '\t', {"a", "b\tc", ""}},
+        {"commas", "\"1,50\",\"Anna \"\"A\"\"\",x", ',', {"1,50", "Anna \"A\"", "x"}},
+        {"a NUL byte ends nothing", "\"A\0\";x\0y"s, ';', {"A\0"s, "x\0y"s}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CTokenList zellen;
+        ASSERT_EQ(SplitCsvZellen(CString(c.satz), c.trenner, zellen), int(c.zellen.size()));
+        for (int i = 0; i < zellen.GetCount(); ++i)
+            EXPECT_EQ(zellen.GetAt(i).str(), c.zellen[size_t(i)]) << i;
+    }
+    // A definition's separator: its first character, a tab when empty.
+    CTokenList zellen;
+    EXPECT_EQ(SplitCsvZellen("a\tb;c", "", zellen), 2);
+    EXPECT_EQ(SplitCsvZellen("a\tb;c", ";x", zellen), 2);
+    EXPECT_EQ(zellen.GetAt(1), "c");
+
+    // Where a record stands at its end, read so.
+    const std::pair<const char*, CsvSatzStand> kStaende[] = {
+        {"a;\"b", CsvSatzStand::Offen},
+        {"a;\"b\"\"", CsvSatzStand::Offen},                 // "" is a quote of the cell
+        {"a;\"b\"\"\"", CsvSatzStand::Ganz},
+        {"a;Kiosk \"Zur;\"b", CsvSatzStand::Offen},         // the quote inside a cell opens nothing
+        {"a;Kiosk \"Zur;b", CsvSatzStand::Ganz},
+        {"a;\"b\"c", CsvSatzStand::Ganz},
+        {"a;\"b\r\nc\"d;e", CsvSatzStand::Falsch},          // a cell of two lines ends at its quote
+        {"a;\"b\r\nc\"  ;e", CsvSatzStand::Ganz},
+        {"", CsvSatzStand::Ganz},
+    };
+    for (const auto& [text, stand] : kStaende)
+        EXPECT_EQ(GetCsvSatzStand(text, ';'), stand) << text;
 }
 
 TEST(CsvLayout, GuessesSeparatorAndHeading)
@@ -784,6 +856,11 @@ TEST(CsvLayout, GuessesSeparatorAndHeading)
         {"quoted commas", lines({"\"a\",\"b\",\"c\",\"d\"", "\"1\",\"2\",\"3\",\"4\""}), true, ",", 1, 4},
         {"plain commas are not counted", lines({"a,b,c,d", "1,2,3,4"}), false, "", 0, 0},
         {"separators but too few filled fields: the candidate", lines({";;;x", "a;b"}), true, ";", 0, 4},
+        // The cells of a record count, not those of its lines: a cell of
+        // two lines holds separators, and a quote inside a cell ends none.
+        {"a cell of two lines", lines({"Datum;Betrag;Name;Zweck", "01.03.2025;1,00;\"Anna", "B;C;D;E\";x"}), true, ";",
+         1, 4},
+        {"a quote inside a cell", lines({"Datum;Betrag;Name;Zweck", "01.03.2025;1,00;Kiosk \"Ecke;x;y"}), true, ";", 1, 5},
         {"no lines", lines({}), false, "\t", 0, 0},
     };
     for (const Case& c : kCases) {

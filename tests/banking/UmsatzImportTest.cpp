@@ -812,10 +812,11 @@ TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
 // A line break inside a quoted cell belongs to its cell, in a PayPal export
 // and a bank's CSV file alike, with CR LF or LF line ends and either inside
 // the cells: a name of two lines, a subject of several with an empty one,
-// doubled quotes, two such cells in one record and such records one after
-// the other come in whole, their texts with their line breaks (as CR LF),
-// and the break in a cell that is not read keeps its transaction too. The
-// balance of a first line that spans several is read.
+// doubled quotes (each one quote of the text), two such cells in one record
+// and such records one after the other come in whole, their texts with
+// their line breaks (as CR LF), and the break in a cell that is not read
+// keeps its transaction too. The balance of a first line that spans several
+// is read.
 TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
 {
     struct Umsatz {
@@ -861,6 +862,8 @@ TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
                     inhalt += std::string(u.datum) + ";" + u.betrag + ";\"" + name + "\";\"" + betreff + "\";" + saldo +
                               ";\"" + hinweis + "\"" + ende;
                 std::string zweck = mit(u.betreff, "\r\n");
+                for (size_t at = 0; (at = zweck.find("\"\"", at)) != std::string::npos; ++at)
+                    zweck.erase(at, 1);   // "" in a quoted cell is one quote
                 if (isPaypal)
                     zweck = zweck.empty() ? u.code : zweck + "\r\n" + u.code;
                 const std::string datum = std::string(u.datum).substr(6) + "-" + std::string(u.datum).substr(3, 2) + "-" +
@@ -908,7 +911,7 @@ TEST_F(UmsatzImportTest, AQuoteNoCellClosesRefusesItsLineAlone)
            "x\"\r\n"
            "22.03.2025;8,00;Fritz;gut\r\n"
            "23.03.2025;9,00;Gerd;\"bis zum Ende";             // the end of the file
-    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll;x||EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
+    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll|x|EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
                            "2025-03-19 600 Dora|gut|EUR q2 neu", "2025-03-22 800 Fritz|gut|EUR q2 neu"});
     ASSERT_TRUE(Run(m_konto, WriteFile("offen.csv", csv)));
     EXPECT_EQ(Stored(m_konto.GetId()), gut);
