@@ -12,6 +12,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "fints/Mt940Parser.h"
@@ -622,7 +623,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         t.m_verwendung = zweck.IsEmpty() ? text(PP_CODE) : zweck + "\r\n" + text(PP_CODE);
         if (spalte[PP_ART] >= 0)
             t.m_buchungstext = text(PP_ART);
-        t.m_waehrung = field(PP_WAEHRUNG);
+        t.m_waehrung = WaehrungDerZelle(field(PP_WAEHRUNG));
         if (spalte[PP_EMAIL] >= 0)
             t.m_kontonummer = text(PP_EMAIL);
         if (!platz)
@@ -687,7 +688,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         else if (z == PaypalZahl::Unlesbar)
             ablehnung.Note(saldoZeile, kMsgBetragFalsch, zelle);
         else if (z == PaypalZahl::Gelesen)
-            salden.Set(field(PP_WAEHRUNG), guthaben);
+            salden.Set(WaehrungDerZelle(field(PP_WAEHRUNG)), guthaben);
     }
     if (ablehnung.zeile > 0)
         return RefuseBetrag(ablehnung.zeile, ablehnung.grund, ablehnung.zelle);
@@ -867,9 +868,12 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             continue;
         for (const size_t i : found->second) {
             const CBankingItem& c = kandidaten[i];
+            // A currency stored as a file wrote it ("Euro", "eur") is the
+            // one the file's line names now.
             if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
-                c.m_waehrung != t.m_waehrung || c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
-                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer)
+                c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
+                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer ||
+                (c.m_waehrung != t.m_waehrung && WaehrungsCode(c.m_waehrung) != WaehrungsCode(t.m_waehrung)))
                 continue;
             bekannt[i] = true;
             break;

@@ -323,7 +323,18 @@ TEST(CsvLine, AmountColumns)
         {"the amount in another than the column's", "01.03.2025;12,50 USD;EUR", false, 1250, "EUR"},
         {"the fee in another", "01.03.2025;12,50;EUR;-0,35 USD", false, 1250, "EUR"},
         {"the euro written as a word", "01.03.2025;12,50 Euro;EUR;-0,35 \x80", true, 1250, "EUR"},
-        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "\x80"},
+        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "EUR"},
+    });
+    // A currency column reads the words a currency beside an amount is read
+    // by: the euro by its sign or its name in any case, a code in capitals;
+    // any other word as written.
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}}), {
+        {"Euro", "01.03.2025;12,50;Euro", true, 1250, "EUR"},
+        {"EURO", "01.03.2025;12,50;EURO", true, 1250, "EUR"},
+        {"the euro's sign between blanks", "01.03.2025;12,50; \x80 ", true, 1250, "EUR"},
+        {"eur", "01.03.2025;12,50;eur", true, 1250, "EUR"},
+        {"usd", "01.03.2025;12,50 USD;usd", true, 1250, "USD"},
+        {"a word that is no currency stays", "01.03.2025;12,50;Dollar", true, 1250, "Dollar"},
     });
     // Without a column or a fixed currency the line's is the one written
     // beside its amount; also where its currency cell is empty.
@@ -400,6 +411,16 @@ TEST(CsvLine, BalanceLine)
     EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler));
     EXPECT_EQ(fehler.zelle, "99.999.999,00");
     EXPECT_TRUE(fehler.ausserhalb);
+    // The balance's currency as its column or its cell names it: the euro
+    // by its sign or name, a code in capitals.
+    const std::pair<const char*, const char*> kWaehrungen[] = {
+        {"x;Euro;1,00", "EUR"}, {"x;\x80;1,00", "EUR"}, {"x;eur;1,00", "EUR"}, {"x;;1,00 usd", "USD"},
+        {"x;;1,00 Euro", "EUR"}};
+    for (const auto& [line, waehrung] : kWaehrungen) {
+        fields.SplitCsvText(line, ";");
+        ASSERT_TRUE(f.ParseSaldoLine(fields, saldo, w)) << line;
+        EXPECT_EQ(w, waehrung) << line;
+    }
 }
 
 // A dated line whose amount cell is no amount is refused with the cell; an

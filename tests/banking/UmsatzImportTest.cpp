@@ -294,6 +294,62 @@ TEST_F(UmsatzImportTest, SkippedLinesAreReported)
     EXPECT_EQ(Text(29947), "<br><br>1 Zeile der Datei enthielt keinen lesbaren Umsatz und wurde nicht \xFC" "bernommen.");
 }
 
+// Texts are stored as the file writes them and currencies as the amounts'
+// currencies are read: a doubled quote in a quoted cell is one quote, a
+// quote inside an unquoted cell stays, also an odd one, whose line is
+// stored and counted like every other; the euro written as "Euro",
+// "EURO", its sign or "eur" in a currency column is EUR, and a code is in
+// capitals. The same file again brings nothing new, nor does a line whose
+// currency an earlier import stored as the file wrote it.
+TEST_F(UmsatzImportTest, TextsAndCurrenciesAreStoredAsWritten)
+{
+    CsvImportDef& def = m_konto.m_csvImport;
+    def.m_format.Reset();
+    def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 2;
+    def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 3;
+    def.m_format.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 4;
+    // As an earlier import stored a line of dollars.
+    CBankingItem frueher = AddItem(m_konto.GetId(), {7, 2, 2024}, -1000, "Shop", "Kauf");
+    frueher.m_waehrung = "usd";
+    ASSERT_TRUE(GetMainStore().SaveRecord(frueher));
+    m_konto.AddWaehrung("usd");
+    const CString path = WriteFile("texte.csv",
+                                   "Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag;W\xE4hrung\r\n"
+                                   "01.02.2024;Gaststaette \"Zum Loewen;Essen;-45,00;EUR\r\n"
+                                   "02.02.2024;\"Kunde \"\"Nord\"\"\";\"Honorar \"\"Nov\"\"\";1.200,00;Euro\r\n"
+                                   "03.02.2024;Kiosk \"Zur Ecke\";Zeitung;-2,50;\x80\r\n"
+                                   "04.02.2024;'B\xE4" "ckerei';\"Brot; Br\xF6tchen\";-4,20;eur\r\n"
+                                   "05.02.2024;M\xFCller;Miete \"Feb\";-500,00;EURO\r\n"
+                                   "06.02.2024;Shop;Kauf;-10,00;usd\r\n"
+                                   "07.02.2024;Shop;Kauf;-10,00;usd\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2024-02-07 -1000 Shop|Kauf|usd q2",
+                                              "2024-02-01 -4500 Gaststaette \"Zum Loewen|Essen|EUR q2 neu",
+                                              "2024-02-02 120000 Kunde \"Nord\"|Honorar \"Nov\"|EUR q2 neu",
+                                              "2024-02-03 -250 Kiosk \"Zur Ecke\"|Zeitung|EUR q2 neu",
+                                              "2024-02-04 -420 B\xE4" "ckerei|Brot; Br\xF6tchen|EUR q2 neu",
+                                              "2024-02-05 -50000 M\xFCller|Miete \"Feb\"|EUR q2 neu",
+                                              "2024-02-06 -1000 Shop|Kauf|USD q2 neu"}));
+    EXPECT_EQ(m_uebersprungen, 0);
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 6)});
+    ASSERT_EQ(m_konto.m_waehrungen.GetSize(), 2);
+    EXPECT_EQ(m_konto.m_waehrungen.GetAt(0), "usd");
+    EXPECT_EQ(m_konto.m_waehrungen.GetAt(1), "EUR");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_EQ(Stored(m_konto.GetId()).size(), 7u);
+
+    // A PayPal export the same: its quoted cells with doubled quotes.
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv",
+                                  "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\",\"Betreff\"\r\n"
+                                  "\"03.03.2025\",\"Kunde \"\"Nord\"\"\",\"EUR\",\"1.200,00\",\"T1\",\"Honorar \"\"Nov\"\"\"\r\n")));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 120000 Kunde \"Nord\"|Honorar \"Nov\"\r\nT1|EUR q1 neu"}));
+}
+
 TEST_F(UmsatzImportTest, BalanceInTheLastLine)
 {
     m_konto.m_csvImport.m_format.m_saldoPosition = CsvFormat::SALDO_LETZTE_ZEILE;
