@@ -216,6 +216,14 @@ bool CTextZeilenLeser::ReadUnits(std::u16string& line)
     }
 }
 
+void CTextZeilenLeser::Rewind()
+{
+    m_lesend = false;
+    m_pos = m_ende = 0;
+    m_zeilen = 0;
+    m_bytes = 0;
+}
+
 bool CTextZeilenLeser::ReadLine(CString& line)
 {
     if (!m_lesend)

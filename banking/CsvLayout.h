@@ -20,11 +20,13 @@ class CTokenList;
 /// to four: a line cut here still fills every field that can be stored.
 constexpr size_t kMaxCsvLineBytes = 256 * 1024;
 
-/// The most lines a statement file (CSV or PayPal export) may have, and
-/// the most turnovers of an MT940 file. A year of a busy account is some
-/// 10 000 transactions; each is held, with its texts, until the import has
-/// stored them all, so a file with more is refused as it is counted, before
-/// its lines are read. The messages 29319 and 29330 name them.
+/// The most records a statement file (CSV or PayPal export) may have - its
+/// lines, a record whose cells hold line breaks counted once, the heading
+/// and empty lines included - and the most turnovers of an MT940 file. A
+/// year of a busy account is some 10 000 transactions; each is held, with
+/// its texts, until the import has stored them all, so a file with more is
+/// refused as it is counted, before its cells are read. The messages 29319
+/// and 29330 name them.
 constexpr int kMaxAuszugZeilen = 250000;
 constexpr int kMaxAuszugUmsaetze = 250000;
 /// The most bytes a statement file may have: 250 000 transactions of some
@@ -57,6 +59,9 @@ public:
     int64_t CountZeilen(int64_t grenze = INT64_MAX);
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
+    /// Starts the lines again at the file's first: the next ReadLine reads
+    /// it anew, in a pass of its own, and the lines and bytes count from 0.
+    void Rewind();
     /// The lines read so far, and the bytes of their text (line ends and the
     /// dropped rest of a cut line not counted): no more than the file held
     /// when it was opened, unless it grew since.

@@ -1247,9 +1247,11 @@ TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(offen);
     CString want;
-    FormatStringId(want, 29946, 3);
+    FormatStringId(want, 29946, 3, "2, 3, 4");
     EXPECT_EQ(shown, want);
-    EXPECT_EQ(shown.Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen der Importdatei"), 0);
+    EXPECT_EQ(shown.Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen der Importdatei "
+                         "enthielten keinen lesbaren Umsatz (Zeilen 2, 3, 4)"),
+              0);
     EXPECT_TRUE(Umsaetze(csv.GetId()).empty());
     EXPECT_TRUE(LimitTestBytes(GetMainStore().GetFileName()) == daten);
     EXPECT_EQ(Konto(csv.GetId()).m_csvImport.m_importDatei, "");
