@@ -63,12 +63,13 @@ bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
     m_zeilen = 0;
     m_bytes = 0;
     m_zeilenGesamt = -1;
+    m_quotes = false;
     m_pos = m_ende = 0;
     m_zeichensatz = zeichensatz;
     m_markiert = false;
     m_mark = 0;
     m_utf16 = m_utf8Mark = m_erkennen = m_utf8 = false;
-    m_lesend = false;
+    m_lesend = m_roh = false;
     if (!m_datei.Open(path))
         return false;
     m_puffer.resize(size_t(1) << 16);
@@ -120,6 +121,10 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
             pruefung.Add(chunk, n);
         const size_t from = pos < m_mark ? std::min<size_t>(n, m_mark - pos) : 0;
         pos += n;
+        // In UTF-16 a unit of another character may hold the byte: looked
+        // at as a quote too, which only costs a closer look at the records.
+        if (!m_quotes)
+            m_quotes = std::memchr(chunk + from, '"', n - from) != nullptr;
         if (!m_utf16) {
             const char* const end = chunk + n;
             for (const char* p = chunk + from;
@@ -157,7 +162,7 @@ void CTextZeilenLeser::BeginLines()
     Fill();
     if (!m_markiert)
         TakeMark();
-    if (m_erkennen) {
+    if (m_erkennen && !m_roh) {
         // Banks and spreadsheets write UTF-8 without a mark as often as the
         // code page: its letters would read as two characters each. The
         // whole file tells, before its first line is handed out.
@@ -219,6 +224,7 @@ bool CTextZeilenLeser::ReadUnits(std::u16string& line)
 void CTextZeilenLeser::Rewind()
 {
     m_lesend = false;
+    m_roh = false;
     m_pos = m_ende = 0;
     m_zeilen = 0;
     m_bytes = 0;
@@ -233,12 +239,23 @@ bool CTextZeilenLeser::ReadLine(CString& line)
         if (!ReadUnits(m_units))
             return false;
         line = WideLineToAnsi(m_units);
+        line.Remove('\r');
     } else {
         if (!ReadBytes(m_zeile))
             return false;
-        line = m_utf8Mark || m_utf8 ? Utf8LineToAnsi(m_zeile) : CString(m_zeile);
+        // CR LF ends nearly every line: its CR goes without a look at the
+        // rest, which seldom holds another.
+        if (!m_zeile.empty() && m_zeile.back() == '\r')
+            m_zeile.pop_back();
+        if (m_zeile.find('\r') != std::string::npos)
+            std::erase(m_zeile, '\r');
+        if ((m_utf8Mark || m_utf8) && !m_roh) {
+            line = Utf8LineToAnsi(m_zeile);
+        } else {
+            line.Empty();   // its room is kept for the line
+            line.Append(m_zeile.data(), int(m_zeile.size()));
+        }
     }
-    line.Remove('\r');
     ++m_zeilen;
     m_bytes += uint64_t(line.GetLength());
     return true;

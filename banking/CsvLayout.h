@@ -57,11 +57,21 @@ public:
     /// count stops once it is beyond \p grenze. The first count is kept.
     /// Only before the first ReadLine: its pass is that of the lines.
     int64_t CountZeilen(int64_t grenze = INT64_MAX);
+    /// Whether the bytes CountZeilen looked at hold a double quote. Without
+    /// one, each of the lines it counted is a record of its own: no quoted
+    /// cell joins two of them.
+    bool HasQuotes() const { return m_quotes; }
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
     /// Starts the lines again at the file's first: the next ReadLine reads
     /// it anew, in a pass of its own, and the lines and bytes count from 0.
     void Rewind();
+    /// Until the next Rewind, hands the lines out as their bytes stand,
+    /// without a look at the encoding: enough to count records, whose
+    /// quotes, separators and line ends read the same in Windows-1252 and
+    /// UTF-8 (UTF-16 is read as ever). Only before the first ReadLine of a
+    /// pass.
+    void SetRoh() { m_roh = true; }
     /// The lines read so far, and the bytes of their text (line ends and the
     /// dropped rest of a cut line not counted): no more than the file held
     /// when it was opened, unless it grew since.
@@ -100,8 +110,10 @@ private:
     bool m_erkennen = false;   // no mark and no forced UTF-8: the file tells
     bool m_utf8 = false;
     bool m_lesend = false;     // the pass of ReadLine has begun
+    bool m_roh = false;        // SetRoh
     int m_zeilen = 0;
     int64_t m_zeilenGesamt = -1;   // CountZeilen's, -1 before
+    bool m_quotes = false;         // CountZeilen saw a double quote
     uint64_t m_bytes = 0;
 };
 

@@ -200,14 +200,18 @@ UINT Gewachsen(const CTextZeilenLeser& leser, const CCsvSatzLeser& saetze)
 
 // Whether a file holds more records than a statement may have, its first
 // \p kopfzeilen lines read as lines: counted before its cells are read, so
-// that a file of far too many is refused at once. A file of no more lines
-// than that needs no look at its records; one of more may still hold few
-// enough, its notes or addresses of several lines. The lines are read
-// again from the first after it.
+// that a file of far too many is refused at once. A file of no more
+// \p zeilen (CountZeilen) than that needs no look at its records, nor one
+// without a quote among those lines; one of more may still hold few enough,
+// its notes or addresses of several lines. The lines are read again from
+// the first after it.
 bool ZuVieleSaetze(CTextZeilenLeser& leser, char trenner, int kopfzeilen, int64_t zeilen)
 {
     if (zeilen <= kMaxAuszugZeilen)
         return false;
+    if (!leser.HasQuotes())
+        return true;
+    leser.SetRoh();
     CCsvSatzLeser saetze(leser, trenner);
     CString satz;
     for (int i = 0; i < kopfzeilen && saetze.ReadZeile(satz); ++i) {
@@ -574,7 +578,9 @@ bool CUmsatzImport::ImportPaypalCsv()
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
-    if (ZuVieleSaetze(leser, ',', 1, zeilen))
+    // The copy's lines are counted: only more than a file may have need a
+    // look at its records.
+    if (zeilen > kMaxAuszugZeilen && ZuVieleSaetze(leser, ',', 1, leser.CountZeilen(kMaxAuszugZeilen)))
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
     CCsvSatzLeser saetze(leser, ',');
     CString kopf, satz;

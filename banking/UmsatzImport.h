@@ -10,7 +10,7 @@
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated
 // MT940 statement) is refused as a whole, and so is one larger than
-// kMaxAuszugBytes, of more lines than kMaxAuszugZeilen or (MT940) more
+// kMaxAuszugBytes, of more records than kMaxAuszugZeilen or (MT940) more
 // turnovers than kMaxAuszugUmsaetze (banking/CsvLayout.h): found while the
 // file is counted or read, before its transactions take the memory. An
 // import killed between two of its writes leaves marks by which the next

@@ -704,6 +704,34 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
     EXPECT_EQ(line, "M\xFCller");
 }
 
+// The lines read again after a rewind, the same in a pass of their own; a
+// pass that counts records reads their bytes as they stand, and the count
+// of lines tells whether a quote stands among them.
+TEST_F(CsvFiles, LinesAreReadAgainAfterARewind)
+{
+    const std::string utf8 = "M\xC3\xBCller;\"x\"\r\n\"a\r\nb\";c\r\n";
+    CTextZeilenLeser leser;
+    ASSERT_TRUE(leser.Open(WriteFile("nochmal.csv", utf8), 0));
+    EXPECT_GT(leser.CountZeilen(1), 1);   // stopped beyond the limit
+    EXPECT_TRUE(leser.HasQuotes());
+    leser.SetRoh();
+    std::vector<std::string> roh, gelesen;
+    CString line;
+    while (leser.ReadLine(line))
+        roh.push_back(line.str());
+    EXPECT_EQ(roh, (std::vector<std::string>{"M\xC3\xBCller;\"x\"", "\"a", "b\";c"}));
+    leser.Rewind();
+    while (leser.ReadLine(line))
+        gelesen.push_back(line.str());
+    EXPECT_EQ(gelesen, (std::vector<std::string>{"M\xFCller;\"x\"", "\"a", "b\";c"}));
+    EXPECT_EQ(leser.GetZeilen(), 3);
+    EXPECT_TRUE(leser.IsUnveraendert());
+    CTextZeilenLeser ohne;
+    ASSERT_TRUE(ohne.Open(WriteFile("ohne.csv", "a;b\r\n24' Monitor;c\r\n"), 0));
+    EXPECT_EQ(ohne.CountZeilen(), 2);
+    EXPECT_FALSE(ohne.HasQuotes());
+}
+
 // A record spans the lines of a quoted cell, joined by CR LF, and says the
 // line it begins on. A cell no line closes as a cell - within
 // kMaxSatzZeilen lines, before the end, at a cell's end - leaves its first
