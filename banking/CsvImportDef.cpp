@@ -216,6 +216,14 @@ CString WaehrungsCode(const CString& text)
     return code.MakeUpper();
 }
 
+CString WaehrungDerZelle(const CString& zelle)
+{
+    CString text = zelle;
+    text.Trim(' ');
+    const CString waehrung = WaehrungDesWorts(text.str());
+    return waehrung.IsEmpty() ? text : WaehrungsCode(waehrung);
+}
+
 bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, bool* outOfRange,
                     DateiDezimalzeichen dezimal, CsvDezimalBlick* blick)
 {
@@ -505,7 +513,7 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
             break;
         }
         case SLOT_GEBUEHR: readBetrag(field, item.m_gebuehr); break;
-        case SLOT_WAEHRUNG: item.m_waehrung = field; break;
+        case SLOT_WAEHRUNG: item.m_waehrung = WaehrungDerZelle(field); break;
         case SLOT_KENNZEICHEN: {
             // A cell of blanks says nothing: the amount's own sign stands.
             if (field.IsEmpty())
@@ -533,7 +541,7 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
     // The currency written with the amount is the line's when the line
     // names none of its own; another one would be stored as the line's.
     if (item.m_waehrung.IsEmpty() && nGenannt > 0)
-        item.m_waehrung = genannt[0].waehrung;
+        item.m_waehrung = WaehrungsCode(genannt[0].waehrung);
     for (int i = 0; i < nGenannt && amountFehler.zelle.IsEmpty(); ++i)
         if (WaehrungsCode(genannt[i].waehrung) != WaehrungsCode(item.m_waehrung))
             amountFehler = CsvFehler{genannt[i].zelle, false};
@@ -583,7 +591,7 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
                 *fehler = CsvFehler{field + " " + w, false};
             return false;
         }
-        w.Trim(' ');
+        w = WaehrungDerZelle(w);
         if (w.GetLength() == 3)
             eigene = w;
     }
@@ -594,7 +602,7 @@ bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString
         return false;
     }
     saldo = wert;
-    waehrung = eigene.IsEmpty() ? betragWaehrung : eigene;
+    waehrung = !eigene.IsEmpty() ? eigene : betragWaehrung.IsEmpty() ? betragWaehrung : WaehrungsCode(betragWaehrung);
     if (waehrung.IsEmpty())
         waehrung = GetWaehrung();
     return true;

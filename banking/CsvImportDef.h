@@ -158,6 +158,12 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
 /// "Euro", any other text trimmed and in capitals ("eur" is "EUR").
 CString WaehrungsCode(const CString& text);
 
+/// The currency a currency cell names, read as a word beside an amount is
+/// (ParseCsvBetrag): "EUR" for the euro sign and for "Euro" in any case, a
+/// code of three letters in capitals ("eur" is "EUR"); any other text as
+/// written, trimmed of blanks.
+CString WaehrungDerZelle(const CString& zelle);
+
 /// The decimal mark that the amount of a cell shows (ShownDecimalMark of
 /// its number: "12,50 EUR" shows ","); 0 when none does or the cell holds
 /// no number.

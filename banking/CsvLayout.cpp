@@ -63,12 +63,13 @@ bool CTextZeilenLeser::Open(const char* path, int zeichensatz)
     m_zeilen = 0;
     m_bytes = 0;
     m_zeilenGesamt = -1;
+    m_quotes = false;
     m_pos = m_ende = 0;
     m_zeichensatz = zeichensatz;
     m_markiert = false;
     m_mark = 0;
     m_utf16 = m_utf8Mark = m_erkennen = m_utf8 = false;
-    m_lesend = false;
+    m_lesend = m_roh = false;
     if (!m_datei.Open(path))
         return false;
     m_puffer.resize(size_t(1) << 16);
@@ -120,6 +121,10 @@ int64_t CTextZeilenLeser::CountZeilen(int64_t grenze)
             pruefung.Add(chunk, n);
         const size_t from = pos < m_mark ? std::min<size_t>(n, m_mark - pos) : 0;
         pos += n;
+        // In UTF-16 a unit of another character may hold the byte: looked
+        // at as a quote too, which only costs a closer look at the records.
+        if (!m_quotes)
+            m_quotes = std::memchr(chunk + from, '"', n - from) != nullptr;
         if (!m_utf16) {
             const char* const end = chunk + n;
             for (const char* p = chunk + from;
@@ -157,7 +162,7 @@ void CTextZeilenLeser::BeginLines()
     Fill();
     if (!m_markiert)
         TakeMark();
-    if (m_erkennen) {
+    if (m_erkennen && !m_roh) {
         // Banks and spreadsheets write UTF-8 without a mark as often as the
         // code page: its letters would read as two characters each. The
         // whole file tells, before its first line is handed out.
@@ -216,6 +221,15 @@ bool CTextZeilenLeser::ReadUnits(std::u16string& line)
     }
 }
 
+void CTextZeilenLeser::Rewind()
+{
+    m_lesend = false;
+    m_roh = false;
+    m_pos = m_ende = 0;
+    m_zeilen = 0;
+    m_bytes = 0;
+}
+
 bool CTextZeilenLeser::ReadLine(CString& line)
 {
     if (!m_lesend)
@@ -225,12 +239,23 @@ bool CTextZeilenLeser::ReadLine(CString& line)
         if (!ReadUnits(m_units))
             return false;
         line = WideLineToAnsi(m_units);
+        line.Remove('\r');
     } else {
         if (!ReadBytes(m_zeile))
             return false;
-        line = m_utf8Mark || m_utf8 ? Utf8LineToAnsi(m_zeile) : CString(m_zeile);
+        // CR LF ends nearly every line: its CR goes without a look at the
+        // rest, which seldom holds another.
+        if (!m_zeile.empty() && m_zeile.back() == '\r')
+            m_zeile.pop_back();
+        if (m_zeile.find('\r') != std::string::npos)
+            std::erase(m_zeile, '\r');
+        if ((m_utf8Mark || m_utf8) && !m_roh) {
+            line = Utf8LineToAnsi(m_zeile);
+        } else {
+            line.Empty();   // its room is kept for the line
+            line.Append(m_zeile.data(), int(m_zeile.size()));
+        }
     }
-    line.Remove('\r');
     ++m_zeilen;
     m_bytes += uint64_t(line.GetLength());
     return true;
@@ -238,74 +263,125 @@ bool CTextZeilenLeser::ReadLine(CString& line)
 
 namespace {
 
-// Where a record's quotes stand after each of its lines, read both as the
-// field split reads them (every '"' opens or closes) and as a cell is
-// written (a quoted cell opens at its start, "" inside it is a quote, and
-// its closing quote ends it). A record goes on where both say a cell is
-// open, and ends where both say none is.
-class CCsvZitate {
-public:
-    explicit CCsvZitate(char trenner) : m_trenner(trenner) {}
-    void Add(std::string_view line)
-    {
-        // A cell still open goes on in this line: it spans lines.
-        m_ueberZeilen = m_zelle == Zelle::Zitat;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"')
-                m_geteilt = !m_geteilt;
-            switch (m_zelle) {
-            case Zelle::Anfang:
-                m_zelle = c == '"' ? Zelle::Zitat : c == m_trenner ? Zelle::Anfang : Zelle::Feld;
-                m_ueberZeilen = false;
-                break;
-            case Zelle::Feld:
-                if (c == m_trenner)
-                    m_zelle = Zelle::Anfang;
-                break;
-            case Zelle::Zitat:
-                if (c != '"')
-                    break;
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    ++i;   // "" is a quote of the cell's text
-                    m_geteilt = !m_geteilt;
-                    break;
-                }
-                m_zelle = Zelle::Danach;
-                break;
-            case Zelle::Danach:
-                // A cell of several lines ends at its closing quote: what
-                // follows it is no cell's end, and the lines no record.
-                if (c == m_trenner) {
-                    m_zelle = Zelle::Anfang;
-                } else if (c != ' ' && c != '\t') {
-                    m_falsch |= m_ueberZeilen;
-                    m_zelle = Zelle::Feld;
-                }
-                break;
-            }
-        }
-    }
-    bool IsOffen() const { return m_geteilt && m_zelle == Zelle::Zitat && !m_falsch; }
-    bool IsGeschlossen() const { return !m_geteilt && m_zelle != Zelle::Zitat && !m_falsch; }
-
-private:
-    enum class Zelle { Anfang, Feld, Zitat, Danach };
-    char m_trenner;
-    bool m_geteilt = false;   // the field split is inside quotes
-    Zelle m_zelle = Zelle::Anfang;
-    bool m_ueberZeilen = false;   // the quoted cell began in an earlier line
-    bool m_falsch = false;
+// A cell of a record as ReadCsvZelle finds it.
+struct CsvZelle {
+    size_t ende = 0;            // the separator that ends it, or the record's end
+    bool zitiert = false;       // quoted: its text lies from von to bis
+    bool offen = false;         // quoted, and the record does not close it
+    bool danach = false;        // quoted, and more than blanks after its closing quote
+    size_t von = 0, bis = 0;    // its opening and closing quote (bis: the end when open)
 };
 
+// Reads the cell of \p text that begins at \p pos as a CSV file writes it
+// (SplitCsvZellen); its text goes to \p out when given.
+CsvZelle ReadCsvZelle(std::string_view text, size_t pos, char trenner, std::string* out)
+{
+    CsvZelle z;
+    const size_t n = text.size();
+    size_t i = pos;
+    while (i < n && text[i] == ' ' && trenner != ' ')
+        ++i;
+    if (i == n || text[i] != '"') {
+        const size_t sep = text.find(trenner, pos);
+        z.ende = sep == std::string_view::npos ? n : sep;
+        if (out) {
+            std::string_view t = text.substr(pos, z.ende - pos);
+            if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'')
+                t = t.substr(1, t.size() - 2);
+            out->assign(t);
+        }
+        return z;
+    }
+    z.zitiert = true;
+    z.von = i;
+    if (out)
+        out->clear();
+    for (++i;;) {
+        const size_t q = text.find('"', i);
+        if (q == std::string_view::npos) {
+            if (out)
+                out->append(text.substr(i));
+            z.offen = true;
+            z.bis = z.ende = n;
+            return z;
+        }
+        if (out)
+            out->append(text.substr(i, q - i));
+        if (q + 1 < n && text[q + 1] == '"') {
+            if (out)
+                *out += '"';
+            i = q + 2;
+            continue;
+        }
+        z.bis = q;
+        i = q + 1;
+        break;
+    }
+    const size_t sep = text.find(trenner, i);
+    z.ende = sep == std::string_view::npos ? n : sep;
+    const std::string_view rest = text.substr(i, z.ende - i);
+    z.danach = rest.find_first_not_of(" \t") != std::string_view::npos;
+    if (out)
+        out->append(rest);
+    return z;
+}
+
 }  // namespace
+
+char CsvTrenner(const char* feldtrenner)
+{
+    return feldtrenner && *feldtrenner ? *feldtrenner : '\t';
+}
+
+int SplitCsvZellen(const CString& satz, char trenner, CTokenList& zellen)
+{
+    std::vector<CString>& tokens = zellen.m_tokens.vec();
+    tokens.clear();
+    const std::string_view text = satz.view();
+    // Every record of a file is split: the room is kept for the next.
+    static thread_local std::string zelle;
+    for (size_t pos = 0;;) {
+        const CsvZelle z = ReadCsvZelle(text, pos, trenner, &zelle);
+        tokens.emplace_back(std::string_view(zelle));
+        if (z.ende >= text.size())
+            break;
+        pos = z.ende + 1;
+    }
+    zellen.m_count = int(tokens.size());
+    return zellen.m_count;
+}
+
+int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zellen)
+{
+    return SplitCsvZellen(satz, CsvTrenner(feldtrenner), zellen);
+}
+
+CsvSatzStand GetCsvSatzStand(std::string_view text, char trenner)
+{
+    for (size_t pos = 0;;) {
+        const CsvZelle z = ReadCsvZelle(text, pos, trenner, nullptr);
+        if (z.offen)
+            return CsvSatzStand::Offen;
+        // A cell of several lines ends at its closing quote: what follows
+        // it is no cell's end, and the lines no record.
+        if (z.zitiert && z.danach && text.substr(z.von, z.bis - z.von).find('\n') != std::string_view::npos)
+            return CsvSatzStand::Falsch;
+        if (z.ende >= text.size())
+            return CsvSatzStand::Ganz;
+        pos = z.ende + 1;
+    }
+}
 
 bool CCsvSatzLeser::NextLine(CString& line)
 {
     if (!m_nochmal.empty()) {
         line = std::move(m_nochmal.front());
         m_nochmal.pop_front();
-    } else if (!m_zeilen.ReadLine(line)) {
+    } else if (m_liste) {
+        if (m_listePos >= m_liste->GetSize())
+            return false;
+        line = m_liste->GetAt(m_listePos++);
+    } else if (!m_datei->ReadLine(line)) {
         return false;
     }
     ++m_naechste;
@@ -318,40 +394,33 @@ bool CCsvSatzLeser::ReadZeile(CString& line)
     m_offen = false;
     m_anzahl = 1;
     m_erste = m_naechste;
-    return NextLine(line);
+    if (!NextLine(line))
+        return false;
+    ++m_saetze;
+    return true;
 }
 
 bool CCsvSatzLeser::ReadSatz(CString& satz)
 {
     if (!ReadZeile(satz))
         return false;
-    // An even number of quotes leaves the field split outside quotes: the
-    // line is a record of its own, as nearly every line is.
-    if (std::count(satz.view().begin(), satz.view().end(), '"') % 2 == 0)
+    // Without a quote the line is a record of its own, as nearly every
+    // line is.
+    if (satz.view().find('"') == std::string_view::npos ||
+        GetCsvSatzStand(satz.view(), m_trenner) != CsvSatzStand::Offen)
         return true;
-    CCsvZitate zitate(m_trenner);
-    zitate.Add(satz.view());
-    if (!zitate.IsOffen())
-        return true;
+    std::string ganz = satz.str();
     m_teile.push_back(satz);
     CString line;
     while (int(m_teile.size()) < kMaxSatzZeilen && NextLine(line)) {
-        zitate.Add(line.view());
+        ganz += "\r\n";
+        ganz += line.view();
         m_teile.push_back(std::move(line));
-        if (zitate.IsOffen())
+        const CsvSatzStand stand = GetCsvSatzStand(ganz, m_trenner);
+        if (stand == CsvSatzStand::Offen)
             continue;
-        if (!zitate.IsGeschlossen())
+        if (stand == CsvSatzStand::Falsch)
             break;
-        size_t laenge = 0;
-        for (const CString& teil : m_teile)
-            laenge += size_t(teil.GetLength()) + 2;
-        std::string ganz;
-        ganz.reserve(laenge);
-        for (const CString& teil : m_teile) {
-            if (&teil != &m_teile.front())
-                ganz += "\r\n";
-            ganz += teil.view();
-        }
         satz = CString(std::move(ganz));
         m_anzahl = int(m_teile.size());
         return true;
@@ -416,9 +485,12 @@ int CountSeparators(const char* line, const char* text)
 int CountCsvColumns(const CStringArray& lines, const char* separator)
 {
     int most = 0;
+    const char trenner = CsvTrenner(separator);
+    CCsvSatzLeser saetze(lines, trenner);
     CTokenList fields;
-    for (int i = 0; i < lines.GetSize(); ++i)
-        most = std::max(most, fields.SplitCsvText(lines.GetAt(i), separator));
+    CString satz;
+    while (saetze.ReadSatz(satz))
+        most = std::max(most, SplitCsvZellen(satz, trenner, fields));
     return most;
 }
 
@@ -456,7 +528,7 @@ bool GuessCsvLayout(const CStringArray& lines, CString& separator, int& kopfzeil
             continue;
         // A separator stands only on a line of at least four filled fields.
         CTokenList fields;
-        fields.SplitCsvText(line, separator);
+        SplitCsvZellen(line, separator, fields);
         int filled = 0;
         for (int i = 0; i < fields.GetCount(); ++i) {
             CString f = fields.GetAt(i);

@@ -6,22 +6,27 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/DateiLeser.h"
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
+class CTokenList;
+
 /// The bytes of a line that are read; the rest of a longer line is dropped.
 /// No record holds more than 60000 bytes, and a character of UTF-8 takes up
 /// to four: a line cut here still fills every field that can be stored.
 constexpr size_t kMaxCsvLineBytes = 256 * 1024;
 
-/// The most lines a statement file (CSV or PayPal export) may have, and
-/// the most turnovers of an MT940 file. A year of a busy account is some
-/// 10 000 transactions; each is held, with its texts, until the import has
-/// stored them all, so a file with more is refused as it is counted, before
-/// its lines are read. The messages 29319 and 29330 name them.
+/// The most records a statement file (CSV or PayPal export) may have - its
+/// lines, a record whose cells hold line breaks counted once, the heading
+/// and empty lines included - and the most turnovers of an MT940 file. A
+/// year of a busy account is some 10 000 transactions; each is held, with
+/// its texts, until the import has stored them all, so a file with more is
+/// refused as it is counted, before its cells are read. The messages 29319
+/// and 29330 name them.
 constexpr int kMaxAuszugZeilen = 250000;
 constexpr int kMaxAuszugUmsaetze = 250000;
 /// The most bytes a statement file may have: 250 000 transactions of some
@@ -52,8 +57,21 @@ public:
     /// count stops once it is beyond \p grenze. The first count is kept.
     /// Only before the first ReadLine: its pass is that of the lines.
     int64_t CountZeilen(int64_t grenze = INT64_MAX);
+    /// Whether the bytes CountZeilen looked at hold a double quote. Without
+    /// one, each of the lines it counted is a record of its own: no quoted
+    /// cell joins two of them.
+    bool HasQuotes() const { return m_quotes; }
     /// The next line; false at the end of the file.
     bool ReadLine(CString& line);
+    /// Starts the lines again at the file's first: the next ReadLine reads
+    /// it anew, in a pass of its own, and the lines and bytes count from 0.
+    void Rewind();
+    /// Until the next Rewind, hands the lines out as their bytes stand,
+    /// without a look at the encoding: enough to count records, whose
+    /// quotes, separators and line ends read the same in Windows-1252 and
+    /// UTF-8 (UTF-16 is read as ever). Only before the first ReadLine of a
+    /// pass.
+    void SetRoh() { m_roh = true; }
     /// The lines read so far, and the bytes of their text (line ends and the
     /// dropped rest of a cut line not counted): no more than the file held
     /// when it was opened, unless it grew since.
@@ -92,8 +110,10 @@ private:
     bool m_erkennen = false;   // no mark and no forced UTF-8: the file tells
     bool m_utf8 = false;
     bool m_lesend = false;     // the pass of ReadLine has begun
+    bool m_roh = false;        // SetRoh
     int m_zeilen = 0;
     int64_t m_zeilenGesamt = -1;   // CountZeilen's, -1 before
+    bool m_quotes = false;         // CountZeilen saw a double quote
     uint64_t m_bytes = 0;
 };
 
@@ -103,14 +123,39 @@ private:
 /// refused, and the lines after it are read on their own.
 constexpr int kMaxSatzZeilen = 10;
 
-/// Reads the records of a CSV statement or PayPal export from its lines: a
-/// line break inside a quoted cell belongs to the cell, so that a name or
-/// note of two lines stays in its transaction. A line whose last cell opens
-/// with a double quote that the line does not close is joined with the
-/// lines after it, with CR LF between them, until a line closes that cell
-/// at a cell's end ("" inside it is a quote); the field split then sees the
-/// whole record, as it sees quotes. A quote inside a cell ("24\" Monitor")
-/// joins nothing, as before.
+/// Splits record \p satz of a statement file into its cells at \p trenner
+/// as a CSV file writes them. A cell whose first character other than a
+/// blank is a double quote is quoted: it runs to its closing quote, "" in
+/// it is one quote, and a separator or line break in it is its text; what
+/// stands between the closing quote and the separator is kept as written.
+/// Any other cell is its text as written, quotes inside included (Kiosk
+/// "Zur Ecke", Monitor 24"), except that a cell wrapped in apostrophes
+/// ('x') loses the two. A quoted cell that the record does not close runs
+/// to its end. A NUL byte stays in its cell and ends nothing. Returns the
+/// count: one more than the separators outside quoted cells.
+int SplitCsvZellen(const CString& satz, char trenner, CTokenList& zellen);
+/// The same at the first character of a definition's field separator
+/// \p feldtrenner, a tab when it is empty.
+int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zellen);
+/// The separator a definition's \p feldtrenner names: its first character,
+/// a tab when it is empty.
+char CsvTrenner(const char* feldtrenner);
+
+/// Where a record stands at the end of \p text, read as SplitCsvZellen
+/// reads it: whole; open, its last cell quoted and not closed (a line break
+/// that follows belongs to it); or wrong, a quoted cell that holds a line
+/// break followed by more than blanks before its separator - which no file
+/// writes, so that its lines are no record.
+enum class CsvSatzStand { Ganz, Offen, Falsch };
+CsvSatzStand GetCsvSatzStand(std::string_view text, char trenner);
+
+/// Reads the records of a CSV statement or PayPal export from its lines, as
+/// SplitCsvZellen reads their cells: a line break inside a quoted cell
+/// belongs to the cell, so that a name or note of two lines stays in its
+/// transaction. A line whose last cell is quoted and not closed is joined
+/// with the lines after it, with CR LF between them, until they close that
+/// cell (GetCsvSatzStand). A quote inside an unquoted cell ("24\" Monitor")
+/// joins nothing.
 ///
 /// A cell that is not closed so - within kMaxSatzZeilen lines, before the
 /// end of the file, or by a quote followed by more than blanks - makes its
@@ -121,7 +166,11 @@ class CCsvSatzLeser {
 public:
     /// Reads the lines of \p zeilen, which must outlive the reader, split at
     /// \p trenner.
-    CCsvSatzLeser(CTextZeilenLeser& zeilen, char trenner) : m_zeilen(zeilen), m_trenner(trenner) {}
+    CCsvSatzLeser(CTextZeilenLeser& zeilen, char trenner) : m_datei(&zeilen), m_trenner(trenner) {}
+    /// Reads the lines of \p zeilen (a sample read before), from
+    /// \p ab on, which must outlive the reader.
+    CCsvSatzLeser(const CStringArray& zeilen, char trenner, int ab = 0)
+        : m_liste(&zeilen), m_listePos(ab), m_trenner(trenner), m_naechste(1 + ab) {}
 
     /// The next line as it stands, for the lines before the first record (a
     /// heading, a bank's preamble). False at the end of the file.
@@ -133,6 +182,9 @@ public:
     int GetZeile() const { return m_erste; }
     /// The lines the last record spans.
     int GetZeilenImSatz() const { return m_anzahl; }
+    /// The records and lines handed out so far, a record of several lines
+    /// counted once.
+    int GetSaetze() const { return m_saetze; }
     /// The last record is a line whose quoted cell nothing closed.
     bool IsOffen() const { return m_offen; }
     /// Takes the last record of several lines back for a caller whose
@@ -144,13 +196,16 @@ private:
     /// The next physical line: one read again first, then the file's.
     bool NextLine(CString& line);
 
-    CTextZeilenLeser& m_zeilen;
+    CTextZeilenLeser* m_datei = nullptr;
+    const CStringArray* m_liste = nullptr;
+    int m_listePos = 0;
     char m_trenner;
     std::deque<CString> m_nochmal;   // lines read ahead, to be read again
     std::vector<CString> m_teile;    // the lines of the last record, when several
     int m_naechste = 1;              // the number of the line NextLine gives next
     int m_erste = 0;
     int m_anzahl = 0;
+    int m_saetze = 0;
     bool m_offen = false;
 };
 
@@ -170,9 +225,9 @@ bool IsUtf8TextFile(const char* path);
 
 /// Occurrences of \p text in \p line, overlapping ones included.
 int CountSeparators(const char* line, const char* text);
-/// The largest field count of any line, split at the separator's first
-/// character outside double quotes (tab for an empty separator); 0 without
-/// lines.
+/// The largest cell count of any record of \p lines (CCsvSatzLeser,
+/// SplitCsvZellen) at the separator's first character (tab for an empty
+/// separator); 0 without lines.
 int CountCsvColumns(const CStringArray& lines, const char* separator);
 /// Guesses the separator (tab, ";" or quoted ","), the header lines (the
 /// line that decided counts as the heading) and the column count from the

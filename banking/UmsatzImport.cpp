@@ -12,6 +12,7 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "fints/Mt940Parser.h"
@@ -48,10 +49,10 @@ constexpr UINT kMsgZuVieleUmsaetze = 29330;  // "%s": an MT940 file of more than
 constexpr UINT kMsgZuVieleSalden = 29336;    // "%s": an MT940 file of more balances than that
 constexpr UINT kMsgVeraendert = 29334;    // "%s": a file that changed while it was read
 constexpr UINT kMsgKeineDatei = 29335;    // "%s": a pipe, a device: no regular file
-constexpr UINT kMsgEineUnlesbar = 29945;  // the file's one line gave no transaction
-constexpr UINT kMsgUnlesbar = 29946;      // "%d": none of the file's lines gave one
-constexpr UINT kMsgEineUebersprungen = 29947;  // one line gave no transaction
-constexpr UINT kMsgUebersprungen = 29950; // "%d" lines gave no transaction
+constexpr UINT kMsgEineUnlesbar = 29945;  // "%d": the file's one line, which gave no transaction
+constexpr UINT kMsgUnlesbar = 29946;      // "%d", "%s": none of the file's lines gave one; the first of them
+constexpr UINT kMsgEineUebersprungen = 29947;  // "%d": one line gave no transaction
+constexpr UINT kMsgUebersprungen = 29950; // "%d", "%s": lines that gave no transaction; the first of them
 constexpr UINT kMsgMt940Defekt = 29951;   // "%s": what is wrong
 constexpr UINT kMsgSpeichern = 29956;     // the new transactions cannot be stored
 constexpr UINT kMsgZeile = 29957;         // "Zeile %d: %s"
@@ -185,15 +186,56 @@ void Entfernen(std::deque<CBankingItem>& kandidaten, const std::vector<size_t>& 
     kandidaten.resize(ziel);
 }
 
-// The reason to refuse a file that grew since it was counted: beyond the
-// bytes or the lines a statement file may have; 0 while it did not.
-UINT Gewachsen(const CTextZeilenLeser& leser)
+// The reason to refuse a file as it is read: beyond the bytes a statement
+// file may have (it grew since its size was looked at), or beyond the
+// records; 0 while it is not.
+UINT Gewachsen(const CTextZeilenLeser& leser, const CCsvSatzLeser& saetze)
 {
     if (leser.GetBytes() > kMaxAuszugBytes)
         return kMsgZuGross;
-    if (leser.GetZeilen() > kMaxAuszugZeilen)
+    if (saetze.GetSaetze() > kMaxAuszugZeilen)
         return kMsgZuVieleZeilen;
     return 0;
+}
+
+// Whether a file holds more records than a statement may have, its first
+// \p kopfzeilen lines read as lines: counted before its cells are read, so
+// that a file of far too many is refused at once. A file of no more
+// \p zeilen (CountZeilen) than that needs no look at its records, nor one
+// without a quote among those lines; one of more may still hold few enough,
+// its notes or addresses of several lines. The lines are read again from
+// the first after it.
+bool ZuVieleSaetze(CTextZeilenLeser& leser, char trenner, int kopfzeilen, int64_t zeilen)
+{
+    if (zeilen <= kMaxAuszugZeilen)
+        return false;
+    if (!leser.HasQuotes())
+        return true;
+    leser.SetRoh();
+    CCsvSatzLeser saetze(leser, trenner);
+    CString satz;
+    for (int i = 0; i < kopfzeilen && saetze.ReadZeile(satz); ++i) {
+    }
+    while (saetze.GetSaetze() <= kMaxAuszugZeilen && saetze.ReadSatz(satz)) {
+    }
+    leser.Rewind();
+    return saetze.GetSaetze() > kMaxAuszugZeilen;
+}
+
+// The first lines of \p zeilen (ascending) as a message names them:
+// "3, 7, 12", and ", \x85" behind the fifth when there are more.
+CString ZeilenListe(const std::vector<int>& zeilen)
+{
+    constexpr size_t kGenannt = 5;
+    CString liste;
+    for (size_t i = 0; i < zeilen.size() && i < kGenannt; ++i) {
+        if (i > 0)
+            liste += ", ";
+        liste += CString(std::to_string(zeilen[i]));
+    }
+    if (zeilen.size() > kGenannt)
+        liste += ", \x85";
+    return liste;
 }
 
 void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
@@ -204,18 +246,20 @@ void ShowMessageFormatted(UINT id, UINT style, const CString& arg)
 }
 
 // A file that gave no transaction: said with the number of its lines
-// that could not be read, when there were such. False.
-bool ShowKeineUmsaetze(int unlesbar)
+// that could not be read, when there were such, and where the first of
+// them stand (\p unlesbar, ascending). False.
+bool ShowKeineUmsaetze(const std::vector<int>& unlesbar)
 {
-    if (unlesbar == 1) {
-        ShowHtmlMessageId(kMsgEineUnlesbar, MB_ICONWARNING);
-    } else if (unlesbar > 1) {
-        CString html;
-        FormatStringId(html, kMsgUnlesbar, unlesbar);
-        ShowHtmlMessage(html, MB_ICONWARNING);
+    CString html;
+    if (unlesbar.size() == 1) {
+        FormatStringId(html, kMsgEineUnlesbar, unlesbar.front());
+    } else if (unlesbar.size() > 1) {
+        FormatStringId(html, kMsgUnlesbar, int(unlesbar.size()), ZeilenListe(unlesbar).GetString());
     } else {
         ShowHtmlMessageId(kMsgKeineUmsaetze, MB_ICONINFORMATION);
+        return false;
     }
+    ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
 }
 
@@ -295,7 +339,8 @@ bool CUmsatzImport::Import()
 
 bool CUmsatzImport::ImportCsv()
 {
-    m_neue = m_uebersprungen = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = 0;
+    m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
     const CsvImportDef& def = m_konto.m_csvImport;
@@ -309,30 +354,29 @@ bool CUmsatzImport::ImportCsv()
     }
     if (leser.GetGroesse() > kMaxAuszugBytes)
         return RefuseDatei(kMsgZuGross, m_path);
-    if (leser.CountZeilen(kMaxAuszugZeilen) > kMaxAuszugZeilen)
-        return RefuseDatei(kMsgZuVieleZeilen, m_path);
     const CString& trenner = def.m_feldtrenner;
-    CCsvSatzLeser saetze(leser, trenner.IsEmpty() ? '\t' : trenner[0]);
+    const int first = std::max(def.m_kopfzeilen, 0);
+    if (ZuVieleSaetze(leser, CsvTrenner(trenner), first, leser.CountZeilen(kMaxAuszugZeilen)))
+        return RefuseDatei(kMsgZuVieleZeilen, m_path);
+    CCsvSatzLeser saetze(leser, CsvTrenner(trenner));
     CTokenList fields;
     // The lines before the first record, as the definition counts them:
     // the heading is the last, and tells the cells of a record.
-    const int first = std::max(def.m_kopfzeilen, 0);
     int kopfZellen = -1;
     CString satz;
     for (int i = 0; i < first && saetze.ReadZeile(satz); ++i) {
-        if (const UINT grund = Gewachsen(leser))
+        if (const UINT grund = Gewachsen(leser, saetze))
             return RefuseDatei(grund, m_path);
         if (i == first - 1)
-            kopfZellen = fields.SplitCsvText(satz, trenner);
+            kopfZellen = SplitCsvZellen(satz, trenner, fields);
     }
 
     // One record into a candidate (at \p platz when given), read as a file
-    // that shows \p datei writes its amounts. A line too short for a
-    // transaction is a bank's sum line, unless a NUL byte cut it.
+    // that shows \p datei writes its amounts. A line of too few cells for a
+    // transaction (a bank's sum or note) gives none and is counted.
     std::deque<CBankingItem> kandidaten;
     Ablehnung ablehnung;
-    const auto auswerten = [&](const CString& text, int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick,
-                               CBankingItem* platz) {
+    const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
         // Read in its place: a candidate is not copied.
         CBankingItem& t = platz ? *platz : kandidaten.emplace_back();
         CsvFehler fehler;
@@ -341,7 +385,7 @@ bool CUmsatzImport::ImportCsv()
         if (!genommen && !platz)
             kandidaten.pop_back();
         if (fields.GetCount() < 3)
-            return text.Find('\0') >= 0 ? Ergebnis::Unbenutzt : Ergebnis::Nichts;
+            return Ergebnis::Unbenutzt;
         if (blick && blick->nachDatei)
             return Ergebnis::Nachlesen;
         if (ok) {
@@ -356,7 +400,10 @@ bool CUmsatzImport::ImportCsv()
             ablehnung.Note(zeile, kMsgBetragBereich, fehler.zelle);
         return fehler.zelle.IsEmpty() ? Ergebnis::Unbenutzt : Ergebnis::Verworfen;
     };
-    const auto zaehlen = [&](Ergebnis e) { m_uebersprungen += e == Ergebnis::Verworfen || e == Ergebnis::Unbenutzt; };
+    const auto zaehlen = [&](Ergebnis e, int zeile) {
+        if (e == Ergebnis::Verworfen || e == Ergebnis::Unbenutzt)
+            Uebersprungen(zeile);
+    };
 
     // Each record is read once, its amounts by what the lines before it
     // showed of the file's decimal mark; the few that need the mark are read
@@ -371,42 +418,44 @@ bool CUmsatzImport::ImportCsv()
     std::vector<Nachzulesen> nachlesen;
     int letzteZellen = -1;   // the cells of the last record of one line
     for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
-        if (const UINT grund = Gewachsen(leser))
+        if (const UINT grund = Gewachsen(leser, saetze))
             return RefuseDatei(grund, m_path);
         const int zeile = saetze.GetZeile();
         const bool saldoHier = mitSaldo && (saldoLetzte || erster);
-        if (saldoHier)
+        if (saldoHier) {
             saldoZeile = 0;
+            saldoNachlesen = -1;
+        }
         if (IsLeer(satz))
             continue;
         // A quoted cell that nothing closed: its line is refused.
         if (saetze.IsOffen()) {
-            ++m_uebersprungen;
+            Uebersprungen(zeile);
             continue;
         }
         // Split the line as it stands: trimming would drop an empty first
         // column of a tab-separated file and shift every field.
-        const int zellen = fields.SplitCsvText(satz, trenner);
+        const int zellen = SplitCsvZellen(satz, trenner, fields);
         // Lines joined at a quote make a record of the file's cells, or
         // they are none: a stray quote must not take the lines after it.
         if (saetze.GetZeilenImSatz() > 1) {
             if ((kopfZellen >= 0 || letzteZellen >= 0) && zellen != kopfZellen && zellen != letzteZellen) {
                 saetze.Verwerfen(satz);
-                ++m_uebersprungen;
+                Uebersprungen(zeile);
                 continue;
             }
         } else {
             letzteZellen = zellen;
         }
         blick.nachDatei = false;
-        const Ergebnis e = auswerten(satz, zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
+        const Ergebnis e = auswerten(zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
         if (e == Ergebnis::Nachlesen) {
             if (saldoHier)
                 saldoNachlesen = int(nachlesen.size());
             nachlesen.push_back({satz, zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
-        zaehlen(e);
+        zaehlen(e, zeile);
         if (saldoHier) {
             saldoSatz = std::move(satz);
             saldoZeile = zeile;
@@ -415,24 +464,26 @@ bool CUmsatzImport::ImportCsv()
     }
     std::vector<size_t> weg;
     for (Nachzulesen& n : nachlesen) {
-        fields.SplitCsvText(n.satz, trenner);
-        n.ergebnis = auswerten(n.satz, n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
+        SplitCsvZellen(n.satz, trenner, fields);
+        n.ergebnis = auswerten(n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
         if (n.ergebnis != Ergebnis::Umsatz)
             weg.push_back(n.platz);
-        zaehlen(n.ergebnis);
+        zaehlen(n.ergebnis, n.zeile);
     }
     CNameValueList salden;
     if (saldoZeile > 0) {
-        fields.SplitCsvText(saldoSatz, trenner);
+        SplitCsvZellen(saldoSatz, trenner, fields);
         int32_t saldo = 0;
         CString waehrung;
         CsvFehler fehler;
         if (format.ParseSaldoLine(fields, saldo, waehrung, &fehler, blick.gezeigt)) {
             salden.Set(waehrung, saldo);
             // A line that gives the balance is used, though no transaction.
+            const auto gezaehlt = std::find(m_uebersprungen.begin(), m_uebersprungen.end(), saldoZeile);
             if ((saldoNachlesen >= 0 ? nachlesen[size_t(saldoNachlesen)].ergebnis : saldoErgebnis) ==
-                Ergebnis::Unbenutzt)
-                --m_uebersprungen;
+                    Ergebnis::Unbenutzt &&
+                gezaehlt != m_uebersprungen.end())
+                m_uebersprungen.erase(gezaehlt);
         } else if (!fehler.zelle.IsEmpty()) {
             // A wrong balance must never be stored.
             ablehnung.Note(saldoZeile, fehler.ausserhalb ? kMsgBetragBereich : kMsgBetragFalsch, fehler.zelle);
@@ -449,6 +500,7 @@ bool CUmsatzImport::ImportCsv()
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, m_path);
     Entfernen(kandidaten, weg);
+    std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, true);
@@ -456,7 +508,7 @@ bool CUmsatzImport::ImportCsv()
 
 // --- PayPal CSV -----------------------------------------------------------------
 
-bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
+bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zeilen)
 {
     CDateiLeser in;
     if (!in.Open(m_path)) {
@@ -474,7 +526,7 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
     }
     utf8 = false;
     uint64_t total = 0;
-    int64_t zeilen = 0;
+    zeilen = 0;
     bool offen = false;   // bytes after the last line end: one line more
     char block[30000];
     size_t n;
@@ -493,16 +545,13 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
             zeilen += b == '\n';
         }
         offen = block[n - 1] != '\n';
-        // Counted as it is copied: a file of too many lines is refused
-        // before they are read.
-        if (zeilen + offen > kMaxAuszugZeilen)
-            return RefuseDatei(kMsgZuVieleZeilen, m_path);
         total += n;
         if (std::fwrite(block, 1, n, out.get()) != n) {
             ShowFileErrorBox(copy);
             return false;
         }
     }
+    zeilen += offen;
     // The copy is the file only when a second look finds the same bytes.
     if (!ReadAgainUnchanged(in, m_path, MB_ICONINFORMATION))
         return false;
@@ -515,18 +564,24 @@ bool CUmsatzImport::CopyPaypalFile(const CString& copy, bool& utf8)
 
 bool CUmsatzImport::ImportPaypalCsv()
 {
-    m_neue = m_uebersprungen = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = 0;
+    m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
     const CString copy = GetDataFile("paypalimport.txt");
     bool utf8 = false;
-    if (!CopyPaypalFile(copy, utf8))
+    int64_t zeilen = 0;
+    if (!CopyPaypalFile(copy, utf8, zeilen))
         return false;
     CTextZeilenLeser leser;
     if (!leser.Open(copy, utf8 ? CsvImportDef::ZEICHENSATZ_UTF8 : CsvImportDef::ZEICHENSATZ_ANSI)) {
         ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
         return false;
     }
+    // The copy's lines are counted: only more than a file may have need a
+    // look at its records.
+    if (zeilen > kMaxAuszugZeilen && ZuVieleSaetze(leser, ',', 1, leser.CountZeilen(kMaxAuszugZeilen)))
+        return RefuseDatei(kMsgZuVieleZeilen, m_path);
     CCsvSatzLeser saetze(leser, ',');
     CString kopf, satz;
     if (!saetze.ReadZeile(kopf) || !saetze.ReadSatz(satz)) {
@@ -536,7 +591,7 @@ bool CUmsatzImport::ImportPaypalCsv()
 
     CTokenList fields;
     int spalte[kPaypalSlots];
-    fields.SplitQuoted(kopf, ',');
+    SplitCsvZellen(kopf, ',', fields);
     PaypalSpalten(fields, spalte);
     const int zellen = fields.GetCount();
     if (spalte[PP_DATUM] < 0 || spalte[PP_NAME] < 0 || spalte[PP_WAEHRUNG] < 0 || spalte[PP_BRUTTO] < 0 ||
@@ -622,7 +677,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         t.m_verwendung = zweck.IsEmpty() ? text(PP_CODE) : zweck + "\r\n" + text(PP_CODE);
         if (spalte[PP_ART] >= 0)
             t.m_buchungstext = text(PP_ART);
-        t.m_waehrung = field(PP_WAEHRUNG);
+        t.m_waehrung = WaehrungDerZelle(field(PP_WAEHRUNG));
         if (spalte[PP_EMAIL] >= 0)
             t.m_kontonummer = text(PP_EMAIL);
         if (!platz)
@@ -638,6 +693,8 @@ bool CUmsatzImport::ImportPaypalCsv()
     CsvDezimalBlick blick;
     std::vector<Nachzulesen> nachlesen;
     for (bool erster = true; erster || saetze.ReadSatz(satz); erster = false) {   // the first is read already
+        if (const UINT grund = Gewachsen(leser, saetze))
+            return RefuseDatei(grund, m_path);
         const int zeile = saetze.GetZeile();
         if (IsLeer(satz))
             continue;  // an empty line is no transaction
@@ -646,10 +703,10 @@ bool CUmsatzImport::ImportPaypalCsv()
         // without quotes, "12,50", is two cells, and each cell after it
         // would be read as the next column's. Lines joined at a quote into
         // other cells are read on their own.
-        if (saetze.IsOffen() || fields.SplitQuoted(satz, ',') != zellen) {
+        if (saetze.IsOffen() || SplitCsvZellen(satz, ',', fields) != zellen) {
             if (!saetze.IsOffen() && saetze.GetZeilenImSatz() > 1)
                 saetze.Verwerfen(satz);
-            ++m_uebersprungen;
+            Uebersprungen(zeile);
             continue;
         }
         if (erster && spalte[PP_GUTHABEN] >= 0) {
@@ -662,21 +719,23 @@ bool CUmsatzImport::ImportPaypalCsv()
             nachlesen.push_back({std::move(satz), zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
-        m_uebersprungen += e == Ergebnis::Verworfen;
+        if (e == Ergebnis::Verworfen)
+            Uebersprungen(zeile);
     }
     std::vector<size_t> weg;
     for (const Nachzulesen& n : nachlesen) {
-        fields.SplitQuoted(n.satz, ',');
+        SplitCsvZellen(n.satz, ',', fields);
         const Ergebnis e = auswerten(n.zeile, blick.gezeigt, nullptr, &kandidaten[n.platz]);
         if (e != Ergebnis::Umsatz)
             weg.push_back(n.platz);
-        m_uebersprungen += e == Ergebnis::Verworfen;
+        if (e == Ergebnis::Verworfen)
+            Uebersprungen(n.zeile);
     }
     // The first data line's balance, as written, or the file is refused
     // like one whose balance cannot be read; an empty cell holds none.
     CNameValueList salden;
     if (saldoZeile > 0) {
-        fields.SplitQuoted(saldoSatz, ',');
+        SplitCsvZellen(saldoSatz, ',', fields);
         // A damaged currency leaves the balance unread as well.
         const CString zelle =
             beschaedigt(PP_WAEHRUNG) ? field(PP_GUTHABEN) + " " + field(PP_WAEHRUNG) : field(PP_GUTHABEN);
@@ -687,7 +746,7 @@ bool CUmsatzImport::ImportPaypalCsv()
         else if (z == PaypalZahl::Unlesbar)
             ablehnung.Note(saldoZeile, kMsgBetragFalsch, zelle);
         else if (z == PaypalZahl::Gelesen)
-            salden.Set(field(PP_WAEHRUNG), guthaben);
+            salden.Set(WaehrungDerZelle(field(PP_WAEHRUNG)), guthaben);
     }
     if (ablehnung.zeile > 0)
         return RefuseBetrag(ablehnung.zeile, ablehnung.grund, ablehnung.zelle);
@@ -700,6 +759,7 @@ bool CUmsatzImport::ImportPaypalCsv()
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, copy);
     Entfernen(kandidaten, weg);
+    std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
     return Finish(kandidaten, salden, false);
@@ -709,7 +769,8 @@ bool CUmsatzImport::ImportPaypalCsv()
 
 bool CUmsatzImport::ImportMt940()
 {
-    m_neue = m_uebersprungen = m_zwischenberichte = 0;
+    m_neue = m_zwischenberichte = 0;
+    m_uebersprungen.clear();
     if (m_path.IsEmpty())
         return false;
     CDateiLeser datei;
@@ -867,9 +928,12 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
             continue;
         for (const size_t i : found->second) {
             const CBankingItem& c = kandidaten[i];
+            // A currency stored as a file wrote it ("Euro", "eur") is the
+            // one the file's line names now.
             if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
-                c.m_waehrung != t.m_waehrung || c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
-                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer)
+                c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
+                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer ||
+                (c.m_waehrung != t.m_waehrung && WaehrungsCode(c.m_waehrung) != WaehrungsCode(t.m_waehrung)))
                 continue;
             bekannt[i] = true;
             break;
@@ -910,13 +974,13 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
         LoadStringTranslated(html, kMsgEinNeuer);
     else
         FormatStringId(html, kMsgNeue, m_neue);
-    if (m_uebersprungen == 1) {
+    if (m_uebersprungen.size() == 1) {
         CString note;
-        LoadStringTranslated(note, kMsgEineUebersprungen);
+        FormatStringId(note, kMsgEineUebersprungen, m_uebersprungen.front());
         html += note;
-    } else if (m_uebersprungen > 1) {
+    } else if (m_uebersprungen.size() > 1) {
         CString note;
-        FormatStringId(note, kMsgUebersprungen, m_uebersprungen);
+        FormatStringId(note, kMsgUebersprungen, int(m_uebersprungen.size()), ZeilenListe(m_uebersprungen));
         html += note;
     }
     if (m_zwischenberichte > 0) {

@@ -10,13 +10,15 @@
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated
 // MT940 statement) is refused as a whole, and so is one larger than
-// kMaxAuszugBytes, of more lines than kMaxAuszugZeilen or (MT940) more
+// kMaxAuszugBytes, of more records than kMaxAuszugZeilen or (MT940) more
 // turnovers than kMaxAuszugUmsaetze (banking/CsvLayout.h): found while the
 // file is counted or read, before its transactions take the memory. An
 // import killed between two of its writes leaves marks by which the next
 // one shows every transaction the user has not seen yet as new, none lost,
 // none twice.
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -48,8 +50,14 @@ public:
     int GetNeue() const { return m_neue; }
     /// Data lines of the last import that gave no transaction, told in its
     /// message: among them those with an amount, fee or date that cannot
-    /// be read as written, and those a NUL byte damaged.
-    int GetUebersprungen() const { return m_uebersprungen; }
+    /// be read as written, those a NUL byte damaged and those of too few
+    /// cells. Every line after the heading that is not blank gives a
+    /// transaction or is counted here (a PayPal memo, which the balance
+    /// does not see, aside).
+    int GetUebersprungen() const { return int(m_uebersprungen.size()); }
+    /// The lines (from 1) where those begin, ascending; the message names
+    /// the first of them.
+    const std::vector<int>& GetUebersprungeneZeilen() const { return m_uebersprungen; }
     /// Interim reports (MT942) of the last MT940 import, left out.
     int GetZwischenberichte() const { return m_zwischenberichte; }
 
@@ -58,13 +66,16 @@ private:
     /// (\p salden replaces them, or with \p ersetzen false is merged in),
     /// currencies and fetch date, and the result message.
     bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen);
-    /// The copy of a PayPal export with control bytes blanked; false after
-    /// a message.
-    bool CopyPaypalFile(const CString& copy, bool& utf8);
+    /// The copy of a PayPal export with bytes 255 blanked, and its lines;
+    /// false after a message.
+    bool CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zeilen);
+
+    /// Counts line \p zeile among those that gave no transaction.
+    void Uebersprungen(int zeile) { m_uebersprungen.push_back(zeile); }
 
     CBankingKonto& m_konto;
     CString m_path;
     int m_neue = 0;
-    int m_uebersprungen = 0;
+    std::vector<int> m_uebersprungen;   // lines, in the order they were read
     int m_zwischenberichte = 0;
 };

@@ -5,6 +5,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
+#include "banking/CsvLayout.h"
 #include "foundation/MyArrays.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
@@ -107,8 +108,14 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
         return false;
     CsvFormat& f = def.m_format;
     bool changed = false;
+    // The first record as the import reads it: a cell of several lines
+    // keeps the cells after it in their columns.
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser erster(lines, trenner, def.m_kopfzeilen);
+    CString satz;
+    erster.ReadSatz(satz);
     CTokenList fields;
-    fields.SplitCsvText(lines.GetAt(def.m_kopfzeilen), def.m_feldtrenner);
+    SplitCsvZellen(satz, trenner, fields);
     for (int i = 0; i < def.m_spaltenzahl; ++i) {
         const CString field = fields.GetAt(i);
         CDatum datum;
@@ -126,7 +133,7 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
     if (def.m_kopfzeilen < 1 || !f.IsAssigned(CsvFormat::SLOT_DATUM))
         return changed;
     CTokenList heads;
-    heads.SplitCsvText(lines.GetAt(def.m_kopfzeilen - 1), def.m_feldtrenner);
+    SplitCsvZellen(lines.GetAt(def.m_kopfzeilen - 1), trenner, heads);
     const CString dateHead = heads.GetAt(f.GetSpalte(CsvFormat::SLOT_DATUM));
     if (dateHead.IsEmpty())
         return changed;

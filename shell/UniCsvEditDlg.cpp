@@ -308,32 +308,42 @@ BOOL CUniCsvColSelectDlg::OnInitDialog()
     m_list.SetColumnCount(std::max(2, m_spaltenzahl + 1));
     for (int c = 0; c < m_list.GetColumnCount(); ++c)
         m_list.SetColumn(c, "", c == 0 ? LVCFMT_RIGHT : LVCFMT_LEFT, 0);
-    m_list.m_selectedLine = m_zeile;
-    FillList();
+    FillList(m_zeile);
     ShowCaptions();
     Enable(*this, IDC_CSVC_ZUORDNEN, false);
     return TRUE;
 }
 
-void CUniCsvColSelectDlg::FillList()
+void CUniCsvColSelectDlg::FillList(int kopfzeilen)
 {
+    m_kopfzeilen = std::max(0, kopfzeilen);
     m_list.DeleteAllItems();
     const int columns = m_list.GetColumnCount();
     std::vector<int64_t> lengths(size_t(columns), 0);
+    const char trenner = CsvTrenner(m_feldtrenner);
+    CCsvSatzLeser saetze(m_lines, trenner);
     CTokenList fields;
-    for (int i = 0; i < m_lines.GetSize(); ++i) {
+    CString satz;
+    int row = 0;
+    int selected = -1;
+    for (; row < m_kopfzeilen ? saetze.ReadZeile(satz) : saetze.ReadSatz(satz); ++row) {
+        const int zeile = saetze.GetZeile() - 1;
         CString nr;
-        nr.Format("%d", i + 1);
-        const int row = m_list.InsertItem(i, nr);
-        fields.SplitCsvText(m_lines.GetAt(i), m_feldtrenner);
+        nr.Format("%d", zeile + 1);
+        m_list.InsertItem(row, nr);
+        SplitCsvZellen(satz, trenner, fields);
         for (int c = 1; c < columns && c - 1 < fields.GetCount() && c <= m_spaltenzahl; ++c) {
             m_list.SetItemText(row, c, fields.GetAt(c - 1));
             lengths[size_t(c)] += fields.GetAt(c - 1).GetLength();
         }
-        m_list.SetItemData(row, DWORD_PTR(i));
+        m_list.SetItemData(row, DWORD_PTR(zeile));
+        if (zeile == m_kopfzeilen)
+            selected = row;
     }
+    // The first data row; beyond the rows when the sample has no more lines.
+    m_list.m_selectedLine = selected >= 0 ? selected : m_kopfzeilen;
     std::vector<int> counts(size_t(columns), 3);
-    const int64_t rows = std::max<int64_t>(1, m_lines.GetSize());
+    const int64_t rows = std::max<int64_t>(1, row);
     for (int c = 1; c < columns; ++c)
         counts[size_t(c)] = int(std::clamp<int64_t>(lengths[size_t(c)] / rows, 12, 24));
     m_list.SetColumnWidthsByChars(-1, counts.data());
@@ -362,6 +372,15 @@ void CUniCsvColSelectDlg::ShowCaptions()
 LRESULT CUniCsvColSelectDlg::OnListSelChange(WPARAM, LPARAM)
 {
     Enable(*this, IDC_CSVC_ZUORDNEN, m_list.m_selectedColumn >= 1);
+    // Another first data line: the lines before it are read as lines and
+    // the rest as records, as the import will read them.
+    const int row = m_list.m_selectedLine;
+    if (row >= 0 && row < m_list.GetItemCount() && int(m_list.GetItemData(row)) != m_kopfzeilen) {
+        const int column = m_list.m_selectedColumn;
+        FillList(int(m_list.GetItemData(row)));
+        m_list.m_selectedColumn = column;
+        ShowCaptions();
+    }
     return 0;
 }
 
@@ -382,8 +401,9 @@ void CUniCsvColSelectDlg::OnSpalteZuordnen()
 
 void CUniCsvColSelectDlg::OnOK()
 {
-    if (m_list.m_selectedLine >= 0)
-        m_zeile = m_list.m_selectedLine;
+    const int row = m_list.m_selectedLine;
+    if (row >= 0)
+        m_zeile = row < m_list.GetItemCount() ? int(m_list.GetItemData(row)) : m_kopfzeilen;
     if (!HasRequiredCsvFields(m_format)) {
         ShowHtmlMessageId(kMsgFelderFehlen, MB_ICONINFORMATION);
         return;

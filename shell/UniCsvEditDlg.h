@@ -66,7 +66,11 @@ class CUniCsvColSelectDlg : public CNewDialog
 public:
     explicit CUniCsvColSelectDlg(CWnd* parent);
 
-    void FillList();
+    /// The sample's lines as the import reads them with \p kopfzeilen
+    /// header lines: those lines one row each, then a row per record, its
+    /// cells split as the import splits them and its number that of the
+    /// line where it begins (the row's item data: that line's index).
+    void FillList(int kopfzeilen);
     void ShowCaptions();
     CColumnListCtrl& GetList() { return m_list; }
 
@@ -74,7 +78,7 @@ public:
     int32_t m_zeichensatz = 0;
     CString m_feldtrenner;
     int32_t m_spaltenzahl = 0;
-    int32_t m_zeile = 0;         ///< the selected row: the header line count
+    int32_t m_zeile = 0;         ///< the header line count: the line of the selected row
     CsvFormat m_format;
 
     /// The kind of file column \p column (list column column + 1) by its slot.
@@ -92,6 +96,7 @@ protected:
 
 private:
     CStringArray m_lines;
+    int m_kopfzeilen = 0;        ///< the lines FillList showed as lines
     CColumnListCtrl m_list;
     CColumnWnd* m_captions = nullptr;
 };

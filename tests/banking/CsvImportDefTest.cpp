@@ -2,6 +2,8 @@
 // transaction with every kind of amount column, the balance line, reading
 // files in their encodings and guessing the layout of a sample.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BankingFixture.h"
 #include "banking/CsvImportDef.h"
@@ -321,7 +323,18 @@ TEST(CsvLine, AmountColumns)
         {"the amount in another than the column's", "01.03.2025;12,50 USD;EUR", false, 1250, "EUR"},
         {"the fee in another", "01.03.2025;12,50;EUR;-0,35 USD", false, 1250, "EUR"},
         {"the euro written as a word", "01.03.2025;12,50 Euro;EUR;-0,35 \x80", true, 1250, "EUR"},
-        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "\x80"},
+        {"the euro beside a column of its sign", "01.03.2025;12,50 EUR;\x80", true, 1250, "EUR"},
+    });
+    // A currency column reads the words a currency beside an amount is read
+    // by: the euro by its sign or its name in any case, a code in capitals;
+    // any other word as written.
+    RunLines(Format({{S::SLOT_DATUM, 0}, {S::SLOT_BETRAG, 1}, {S::SLOT_WAEHRUNG, 2}}), {
+        {"Euro", "01.03.2025;12,50;Euro", true, 1250, "EUR"},
+        {"EURO", "01.03.2025;12,50;EURO", true, 1250, "EUR"},
+        {"the euro's sign between blanks", "01.03.2025;12,50; \x80 ", true, 1250, "EUR"},
+        {"eur", "01.03.2025;12,50;eur", true, 1250, "EUR"},
+        {"usd", "01.03.2025;12,50 USD;usd", true, 1250, "USD"},
+        {"a word that is no currency stays", "01.03.2025;12,50;Dollar", true, 1250, "Dollar"},
     });
     // Without a column or a fixed currency the line's is the one written
     // beside its amount; also where its currency cell is empty.
@@ -398,6 +411,16 @@ TEST(CsvLine, BalanceLine)
     EXPECT_FALSE(f.ParseSaldoLine(fields, saldo, w, &fehler));
     EXPECT_EQ(fehler.zelle, "99.999.999,00");
     EXPECT_TRUE(fehler.ausserhalb);
+    // The balance's currency as its column or its cell names it: the euro
+    // by its sign or name, a code in capitals.
+    const std::pair<const char*, const char*> kWaehrungen[] = {
+        {"x;Euro;1,00", "EUR"}, {"x;\x80;1,00", "EUR"}, {"x;eur;1,00", "EUR"}, {"x;;1,00 usd", "USD"},
+        {"x;;1,00 Euro", "EUR"}};
+    for (const auto& [line, waehrung] : kWaehrungen) {
+        fields.SplitCsvText(line, ";");
+        ASSERT_TRUE(f.ParseSaldoLine(fields, saldo, w)) << line;
+        EXPECT_EQ(w, waehrung) << line;
+    }
 }
 
 // A dated line whose amount cell is no amount is refused with the cell; an
@@ -681,6 +704,34 @@ TEST_F(CsvFiles, LinesAreCountedAsTheyAreRead)
     EXPECT_EQ(line, "M\xFCller");
 }
 
+// The lines read again after a rewind, the same in a pass of their own; a
+// pass that counts records reads their bytes as they stand, and the count
+// of lines tells whether a quote stands among them.
+TEST_F(CsvFiles, LinesAreReadAgainAfterARewind)
+{
+    const std::string utf8 = "M\xC3\xBCller;\"x\"\r\n\"a\r\nb\";c\r\n";
+    CTextZeilenLeser leser;
+    ASSERT_TRUE(leser.Open(WriteFile("nochmal.csv", utf8), 0));
+    EXPECT_GT(leser.CountZeilen(1), 1);   // stopped beyond the limit
+    EXPECT_TRUE(leser.HasQuotes());
+    leser.SetRoh();
+    std::vector<std::string> roh, gelesen;
+    CString line;
+    while (leser.ReadLine(line))
+        roh.push_back(line.str());
+    EXPECT_EQ(roh, (std::vector<std::string>{"M\xC3\xBCller;\"x\"", "\"a", "b\";c"}));
+    leser.Rewind();
+    while (leser.ReadLine(line))
+        gelesen.push_back(line.str());
+    EXPECT_EQ(gelesen, (std::vector<std::string>{"M\xFCller;\"x\"", "\"a", "b\";c"}));
+    EXPECT_EQ(leser.GetZeilen(), 3);
+    EXPECT_TRUE(leser.IsUnveraendert());
+    CTextZeilenLeser ohne;
+    ASSERT_TRUE(ohne.Open(WriteFile("ohne.csv", "a;b\r\n24' Monitor;c\r\n"), 0));
+    EXPECT_EQ(ohne.CountZeilen(), 2);
+    EXPECT_FALSE(ohne.HasQuotes());
+}
+
 // A record spans the lines of a quoted cell, joined by CR LF, and says the
 // line it begins on. A cell no line closes as a cell - within
 // kMaxSatzZeilen lines, before the end, at a cell's end - leaves its first
@@ -714,6 +765,11 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
         {"open at the end", "a;b\r\nc;\"d\r\ne;f", ';', {{1, "a;b"}, {2, "c;\"d", true}, {3, "e;f"}}},
         {"closed by more than blanks", "a;\"b\r\nc\"d;e\r\nf", ';', {{1, "a;\"b", true}, {2, "c\"d;e"}, {3, "f"}}},
         {"closed after blanks", "a;\"b\r\nc\"  ;e", ';', {{1, "a;\"b\r\nc\"  ;e"}}},
+        {"an odd quote inside a cell", "01.02.2024;Gaststaette \"Zum Loewen;Essen\r\nx", ';',
+         {{1, "01.02.2024;Gaststaette \"Zum Loewen;Essen"}, {2, "x"}}},
+        {"a quoted cell after a quote inside a cell", "a;Kiosk \"Zur;\"b\r\nc\";d\r\ne", ';',
+         {{1, "a;Kiosk \"Zur;\"b\r\nc\";d"}, {3, "e"}}},
+        {"blanks before a quoted cell", "a; \"b\r\nc\"\r\nd", ';', {{1, "a; \"b\r\nc\""}, {3, "d"}}},
         {"closed only beyond the bound", "a;\"b\n" + zehn + "\";c\n", ';',
          [&] {
              std::vector<Satz> s = {{1, "a;\"b", true}};
@@ -725,18 +781,26 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
+        const CString path = WriteFile("saetze.csv", c.bytes);
         CTextZeilenLeser leser;
-        ASSERT_TRUE(leser.Open(WriteFile("saetze.csv", c.bytes), 0));
-        CCsvSatzLeser saetze(leser, c.trenner);
-        std::vector<Satz> gelesen;
-        CString satz;
-        while (saetze.ReadSatz(satz))
-            gelesen.push_back({saetze.GetZeile(), satz.str(), saetze.IsOffen()});
-        ASSERT_EQ(gelesen.size(), c.saetze.size());
-        for (size_t i = 0; i < gelesen.size(); ++i) {
-            EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
-            EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
-            EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+        ASSERT_TRUE(leser.Open(path, 0));
+        // The same records from the file and from its lines read before (a
+        // sample in the set-up).
+        CStringArray zeilen;
+        ASSERT_TRUE(ReadTextLines(zeilen, path, 0));
+        CCsvSatzLeser ausDatei(leser, c.trenner), ausZeilen(zeilen, c.trenner);
+        for (CCsvSatzLeser* saetze : {&ausDatei, &ausZeilen}) {
+            std::vector<Satz> gelesen;
+            CString satz;
+            while (saetze->ReadSatz(satz))
+                gelesen.push_back({saetze->GetZeile(), satz.str(), saetze->IsOffen()});
+            ASSERT_EQ(gelesen.size(), c.saetze.size());
+            for (size_t i = 0; i < gelesen.size(); ++i) {
+                EXPECT_EQ(gelesen[i].zeile, c.saetze[i].zeile) << i;
+                EXPECT_EQ(gelesen[i].text, c.saetze[i].text) << i;
+                EXPECT_EQ(gelesen[i].offen, c.saetze[i].offen) << i;
+            }
+            EXPECT_EQ(saetze->GetSaetze(), int(gelesen.size()));
         }
         EXPECT_TRUE(leser.IsUnveraendert());
     }
@@ -757,6 +821,63 @@ TEST_F(CsvFiles, RecordsSpanTheLinesOfTheirQuotedCells)
     while (saetze.ReadSatz(satz))
         rest.emplace_back(saetze.GetZeile(), satz.str());
     EXPECT_EQ(rest, (std::vector<std::pair<int, std::string>>{{3, "c"}, {4, "d\""}, {5, "e"}}));
+}
+
+// A record falls into its cells as a CSV file writes them: a quoted cell
+// is its text, "" in it one quote, a separator or line break in it its
+// own; any other cell is its text as written, quotes inside it included.
+TEST(CsvCells, RecordsFallIntoTheirCellsAsWritten)
+{
+    struct Case {
+        const char* what;
+        std::string satz;
+        char trenner;
+        std::vector<std::string> zellen;
+    };
+    const Case kCases[] = {
+        {"a doubled quote is one", "a;\"Honorar \"\"Nov\"\"\";b", ';', {"a", "Honorar \"Nov\"", "b"}},
+        {"quotes inside a cell stay", "Kiosk \"Zur Ecke\";x", ';', {"Kiosk \"Zur Ecke\"", "x"}},
+        {"an odd quote inside a cell ends nothing", "01.02.2024;Gaststaette \"Zum Loewen;Essen;-45,00", ';',
+         {"01.02.2024", "Gaststaette \"Zum Loewen", "Essen", "-45,00"}},
+        {"a separator and a line break in a quoted cell", "\"a;b\";\"c\r\nd\";e", ';', {"a;b", "c\r\nd", "e"}},
+        {"a quoted cell not closed runs to the end", "x;\"a;b", ';', {"x", "a;b"}},
+        {"quotes only", "\"\";\"\"\"\";\"\"\"\"\"\"", ';', {"", "\"", "\"\""}},
+        {"blanks before the quote go, what follows it stays", " \"a\" ;b", ';', {"a ", "b"}},
+        {"text behind the closing quote", "\"a\"b;c", ';', {"ab", "c"}},
+        {"a cell in apostrophes", "'B\xE4" "cker';'-12,50';Rock'n'Roll;'x", ';', {"B\xE4" "cker", "-12,50", "Rock'n'Roll", "'x"}},
+        {"empty cells", ";;", ';', {"", "", ""}},
+        {"an empty record", "", ';', {""}},
+        {"tabs", "a\t\"b\tc\"\t", '\t', {"a", "b\tc", ""}},
+        {"commas", "\"1,50\",\"Anna \"\"A\"\"\",x", ',', {"1,50", "Anna \"A\"", "x"}},
+        {"a NUL byte ends nothing", "\"A\0\";x\0y"s, ';', {"A\0"s, "x\0y"s}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CTokenList zellen;
+        ASSERT_EQ(SplitCsvZellen(CString(c.satz), c.trenner, zellen), int(c.zellen.size()));
+        for (int i = 0; i < zellen.GetCount(); ++i)
+            EXPECT_EQ(zellen.GetAt(i).str(), c.zellen[size_t(i)]) << i;
+    }
+    // A definition's separator: its first character, a tab when empty.
+    CTokenList zellen;
+    EXPECT_EQ(SplitCsvZellen("a\tb;c", "", zellen), 2);
+    EXPECT_EQ(SplitCsvZellen("a\tb;c", ";x", zellen), 2);
+    EXPECT_EQ(zellen.GetAt(1), "c");
+
+    // Where a record stands at its end, read so.
+    const std::pair<const char*, CsvSatzStand> kStaende[] = {
+        {"a;\"b", CsvSatzStand::Offen},
+        {"a;\"b\"\"", CsvSatzStand::Offen},                 // "" is a quote of the cell
+        {"a;\"b\"\"\"", CsvSatzStand::Ganz},
+        {"a;Kiosk \"Zur;\"b", CsvSatzStand::Offen},         // the quote inside a cell opens nothing
+        {"a;Kiosk \"Zur;b", CsvSatzStand::Ganz},
+        {"a;\"b\"c", CsvSatzStand::Ganz},
+        {"a;\"b\r\nc\"d;e", CsvSatzStand::Falsch},          // a cell of two lines ends at its quote
+        {"a;\"b\r\nc\"  ;e", CsvSatzStand::Ganz},
+        {"", CsvSatzStand::Ganz},
+    };
+    for (const auto& [text, stand] : kStaende)
+        EXPECT_EQ(GetCsvSatzStand(text, ';'), stand) << text;
 }
 
 TEST(CsvLayout, GuessesSeparatorAndHeading)
@@ -784,6 +905,11 @@ TEST(CsvLayout, GuessesSeparatorAndHeading)
         {"quoted commas", lines({"\"a\",\"b\",\"c\",\"d\"", "\"1\",\"2\",\"3\",\"4\""}), true, ",", 1, 4},
         {"plain commas are not counted", lines({"a,b,c,d", "1,2,3,4"}), false, "", 0, 0},
         {"separators but too few filled fields: the candidate", lines({";;;x", "a;b"}), true, ";", 0, 4},
+        // The cells of a record count, not those of its lines: a cell of
+        // two lines holds separators, and a quote inside a cell ends none.
+        {"a cell of two lines", lines({"Datum;Betrag;Name;Zweck", "01.03.2025;1,00;\"Anna", "B;C;D;E\";x"}), true, ";",
+         1, 4},
+        {"a quote inside a cell", lines({"Datum;Betrag;Name;Zweck", "01.03.2025;1,00;Kiosk \"Ecke;x;y"}), true, ";", 1, 5},
         {"no lines", lines({}), false, "\t", 0, 0},
     };
     for (const Case& c : kCases) {

@@ -4,6 +4,7 @@
 // changes nothing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,34 @@ CString Formatted(UINT id, int n)
     return s;
 }
 
+CString Formatted(UINT id, int n, const char* text)
+{
+    CString s;
+    FormatStringId(s, id, n, text);
+    return s;
+}
+
+/// The note of an import's message on the lines \p zeilen (ascending) that
+/// gave no transaction: how many, and the first five by their number.
+CString UebersprungenNote(const std::vector<int>& zeilen)
+{
+    if (zeilen.size() == 1)
+        return Formatted(29947, zeilen[0]);
+    std::string liste;
+    for (size_t i = 0; i < zeilen.size() && i < 5; ++i)
+        liste += (i ? ", " : "") + std::to_string(zeilen[i]);
+    if (zeilen.size() > 5)
+        liste += ", \x85";
+    return zeilen.empty() ? CString() : Formatted(29950, int(zeilen.size()), liste.c_str());
+}
+
+/// The message of an import that stored \p neue lines and refused the
+/// lines \p verworfen (ascending).
+CString ImportMessage(int neue, const std::vector<int>& verworfen)
+{
+    return (neue == 1 ? Text(29123) : Formatted(29124, neue)) + UebersprungenNote(verworfen);
+}
+
 }  // namespace
 
 class UmsatzImportTest : public BankingTest {
@@ -69,6 +98,7 @@ protected:
         const bool ok = import.Import();
         m_neue = import.GetNeue();
         m_uebersprungen = import.GetUebersprungen();
+        m_zeilen = import.GetUebersprungeneZeilen();
         return ok;
     }
 
@@ -112,6 +142,7 @@ protected:
     CBankingKonto m_konto;
     int m_neue = 0;
     int m_uebersprungen = 0;
+    std::vector<int> m_zeilen;   // the lines that gave no transaction
 };
 
 using Lines = std::vector<std::string>;
@@ -251,11 +282,11 @@ TEST_F(UmsatzImportTest, CsvLinesThatAreNoTransactions)
     m_konto.m_salden.Set("EUR", 4711);
     const CDatum before(1, 1, 2025);
     m_konto.m_abrufDatum = before;
-    // Too few fields, no date, amount 0: no transaction at all; the two
-    // lines that looked like one are named.
+    // Too few fields, no date, amount 0: no transaction at all; each line
+    // is counted and named.
     const CString path = WriteFile("leer.csv", "Datum;Betrag;Name;Zweck\r\nx;y\r\n;-1,00;A;B\r\n01.03.2025;0,00;A;B\r\n");
     EXPECT_FALSE(Run(m_konto, path));
-    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29946, 2)});
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29946, 3, "2, 3, 4")});
     // The failed import leaves the account as it was.
     int32_t saldo = 0;
     EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
@@ -281,9 +312,9 @@ TEST_F(UmsatzImportTest, SkippedLinesAreReported)
     };
     const Case kCases[] = {
         {"Datum;Betrag;Name;Zweck\r\n01.03.2025;1,00;A;B\r\n32.13.2025;2,00;C;D\r\nSumme;3,00;;\r\n",
-         Formatted(29950, 2)},
+         Formatted(29950, 2, "3, 4")},
         // One line has its own text, not "1 Zeilen ... enthielten".
-        {"Datum;Betrag;Name;Zweck\r\n02.03.2025;1,00;A;B\r\nSumme;1,00;;\r\n", Text(29947)},
+        {"Datum;Betrag;Name;Zweck\r\n02.03.2025;1,00;A;B\r\nSumme;1,00;;\r\n", Formatted(29947, 3)},
     };
     for (const Case& c : kCases) {
         ASSERT_TRUE(Run(m_konto, WriteFile("teil.csv", c.file)));
@@ -291,7 +322,112 @@ TEST_F(UmsatzImportTest, SkippedLinesAreReported)
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], Text(29123) + c.note);
     }
-    EXPECT_EQ(Text(29947), "<br><br>1 Zeile der Datei enthielt keinen lesbaren Umsatz und wurde nicht \xFC" "bernommen.");
+    EXPECT_EQ(Formatted(29947, 3), "<br><br>Zeile 3 der Datei enthielt keinen lesbaren Umsatz und wurde nicht \xFC" "bernommen.");
+}
+
+// The message of an import names where the lines that gave no transaction
+// begin, by the file's line numbers, ascending, the first five and "..."
+// for more: a line of a record after one of several lines by its own
+// number, a record of several lines by its first, a line read again for
+// the file's decimal mark in its place. Blank lines, the heading and a
+// balance line that gives the balance are no such lines, also after a
+// line read again.
+TEST_F(UmsatzImportTest, TheMessageNamesTheLinesThatGaveNoTransaction)
+{
+    m_konto.m_csvImport.m_format.m_saldoPosition = CsvFormat::SALDO_LETZTE_ZEILE;
+    const std::string csv = "Datum;Betrag;Name;Zweck;Saldo\r\n"          // 1
+                            "01.03.2025;1,00;Anna;\"zwei\r\nZeilen\";\r\n"  // 2-3
+                            "\r\n"                                          // 4: blank
+                            "Summe;3\r\n"                                   // 5: too few cells
+                            "02.03.2025;1,000;Bernd;x;\r\n"                 // 6: read again, a third digit
+                            "03.03.2025;2,00;Carla;y;\r\n"                  // 7
+                            "04.03.2025;zwei;\"Dora\r\nDrei\";z;\r\n"       // 8-9: no amount
+                            "  \r\n"                                        // 10: blank
+                            "05.03.2025;3,00\r\n"                           // 11: too few cells
+                            "06.03.2025;4,00 S;Fritz;w;\r\n"                // 12: a marker beside the amount
+                            "Endsaldo;;;;99,00\r\n";                        // 13: the balance
+    ASSERT_TRUE(Run(m_konto, WriteFile("zeilen.csv", csv)));
+    EXPECT_EQ(Stored(m_konto.GetId()),
+              (Lines{"2025-03-01 100 Anna|zwei\r\nZeilen|EUR q2 neu", "2025-03-03 200 Carla|y|EUR q2 neu"}));
+    EXPECT_EQ(m_zeilen, (std::vector<int>{5, 6, 8, 11, 12}));
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(2, {5, 6, 8, 11, 12})});
+    EXPECT_NE(m_messages[0].Find("5 Zeilen der Datei enthielten keinen lesbaren Umsatz (Zeilen 5, 6, 8, 11, 12)"), -1);
+    int32_t saldo = 0;
+    EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+    EXPECT_EQ(saldo, 9900);
+
+    // More: the first five and "..." (the balance's line now one of them);
+    // a PayPal export likewise.
+    ASSERT_TRUE(Run(m_konto, WriteFile("sieben.csv", csv + "07.03.2025;;Gerd;v;\r\n")));
+    EXPECT_EQ(m_zeilen, (std::vector<int>{5, 6, 8, 11, 12, 13, 14}));
+    EXPECT_NE(m_messages.back().Find("7 Zeilen der Datei enthielten keinen lesbaren Umsatz (Zeilen 5, 6, 8, 11, 12, \x85)"),
+              -1);
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n"
+                                                  "03.03.2025,\"Anna\r\nAnders\",EUR,\"1,00\",T1\r\n"    // 2-3
+                                                  "03.03.2025,Bernd,EUR,\"1,000\",T2\r\n"               // 4
+                                                  "xx.03.2025,Carla,EUR,\"1,00\",T3\r\n"                // 5
+                                                  "\r\n"
+                                                  "03.03.2025,Dora,EUR,1,00,T4\r\n")));                 // 7
+    EXPECT_EQ(m_zeilen, (std::vector<int>{4, 5, 7}));
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(1, {4, 5, 7})});
+}
+
+// Texts are stored as the file writes them and currencies as the amounts'
+// currencies are read: a doubled quote in a quoted cell is one quote, a
+// quote inside an unquoted cell stays, also an odd one, whose line is
+// stored and counted like every other; the euro written as "Euro",
+// "EURO", its sign or "eur" in a currency column is EUR, and a code is in
+// capitals. The same file again brings nothing new, nor does a line whose
+// currency an earlier import stored as the file wrote it.
+TEST_F(UmsatzImportTest, TextsAndCurrenciesAreStoredAsWritten)
+{
+    CsvImportDef& def = m_konto.m_csvImport;
+    def.m_format.Reset();
+    def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 2;
+    def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 3;
+    def.m_format.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 4;
+    // As an earlier import stored a line of dollars.
+    CBankingItem frueher = AddItem(m_konto.GetId(), {7, 2, 2024}, -1000, "Shop", "Kauf");
+    frueher.m_waehrung = "usd";
+    ASSERT_TRUE(GetMainStore().SaveRecord(frueher));
+    m_konto.AddWaehrung("usd");
+    const CString path = WriteFile("texte.csv",
+                                   "Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag;W\xE4hrung\r\n"
+                                   "01.02.2024;Gaststaette \"Zum Loewen;Essen;-45,00;EUR\r\n"
+                                   "02.02.2024;\"Kunde \"\"Nord\"\"\";\"Honorar \"\"Nov\"\"\";1.200,00;Euro\r\n"
+                                   "03.02.2024;Kiosk \"Zur Ecke\";Zeitung;-2,50;\x80\r\n"
+                                   "04.02.2024;'B\xE4" "ckerei';\"Brot; Br\xF6tchen\";-4,20;eur\r\n"
+                                   "05.02.2024;M\xFCller;Miete \"Feb\";-500,00;EURO\r\n"
+                                   "06.02.2024;Shop;Kauf;-10,00;usd\r\n"
+                                   "07.02.2024;Shop;Kauf;-10,00;usd\r\n");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2024-02-07 -1000 Shop|Kauf|usd q2",
+                                              "2024-02-01 -4500 Gaststaette \"Zum Loewen|Essen|EUR q2 neu",
+                                              "2024-02-02 120000 Kunde \"Nord\"|Honorar \"Nov\"|EUR q2 neu",
+                                              "2024-02-03 -250 Kiosk \"Zur Ecke\"|Zeitung|EUR q2 neu",
+                                              "2024-02-04 -420 B\xE4" "ckerei|Brot; Br\xF6tchen|EUR q2 neu",
+                                              "2024-02-05 -50000 M\xFCller|Miete \"Feb\"|EUR q2 neu",
+                                              "2024-02-06 -1000 Shop|Kauf|USD q2 neu"}));
+    EXPECT_TRUE(m_zeilen.empty());
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(6, {})});
+    ASSERT_EQ(m_konto.m_waehrungen.GetSize(), 2);
+    EXPECT_EQ(m_konto.m_waehrungen.GetAt(0), "usd");
+    EXPECT_EQ(m_konto.m_waehrungen.GetAt(1), "EUR");
+    ASSERT_TRUE(Run(m_konto, path));
+    EXPECT_EQ(m_neue, 0);
+    EXPECT_EQ(Stored(m_konto.GetId()).size(), 7u);
+
+    // A PayPal export the same: its quoted cells with doubled quotes.
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv",
+                                  "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\",\"Betreff\"\r\n"
+                                  "\"03.03.2025\",\"Kunde \"\"Nord\"\"\",\"EUR\",\"1.200,00\",\"T1\",\"Honorar \"\"Nov\"\"\"\r\n")));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 120000 Kunde \"Nord\"|Honorar \"Nov\"\r\nT1|EUR q1 neu"}));
 }
 
 TEST_F(UmsatzImportTest, BalanceInTheLastLine)
@@ -555,17 +691,6 @@ namespace {
 
 constexpr int32_t kZeileVerworfen = INT32_MIN;   // the line is refused and counted
 
-/// The message of an import that stored \p neue lines and refused \p verworfen.
-CString ImportMessage(int neue, int verworfen)
-{
-    CString html = neue == 1 ? Text(29123) : Formatted(29124, neue);
-    if (verworfen == 1)
-        html += Text(29947);
-    else if (verworfen > 1)
-        html += Formatted(29950, verworfen);
-    return html;
-}
-
 }  // namespace
 
 // Every amount is stored as written, or its line is refused and counted in
@@ -654,7 +779,10 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
             SCOPED_TRACE(std::string(isPaypal ? "PayPal export" : "CSV") + ", file " + std::to_string(datei));
             std::string inhalt = isPaypal ? "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n"
                                           : "Datum;Betrag;Name;Zweck;Saldo;W\xE4hrung\r\n";
+            int nummer = 1;   // the file's line
+            std::map<size_t, int> zeileDesFalls;
             const auto zeile = [&](const std::string& text, const std::string& name, bool ohneAnfuehrung) {
+                ++nummer;
                 const std::string code = "T" + std::to_string(zeilen++);
                 if (!isPaypal)
                     inhalt += "03.03.2025;" + text + ";" + name + ";Zweck;;EUR\r\n";
@@ -665,9 +793,12 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
             };
             for (size_t z = 0; z < kZeugen[datei].size(); ++z)
                 zeile(kZeugen[datei][z], "Zeuge " + std::to_string(z), false);
-            for (size_t i = 0; i < std::size(kCases); ++i)
-                if (kCases[i].datei == datei)
+            for (size_t i = 0; i < std::size(kCases); ++i) {
+                if (kCases[i].datei == datei) {
                     zeile(kCases[i].text, "Fall " + std::to_string(i), kCases[i].ohneAnfuehrung);
+                    zeileDesFalls[i] = nummer;
+                }
+            }
             CBankingKonto konto = m_konto;
             if (isPaypal) {
                 konto = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
@@ -681,13 +812,14 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
             for (const CBankingItem& t : All<CBankingItem>())
                 if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
                     stored[t.m_name.GetString()] = t.m_betrag;
-            int verworfen = 0;
+            std::vector<int> verworfen;
             for (size_t i = 0; i < std::size(kCases); ++i) {
                 if (kCases[i].datei != datei)
                     continue;
                 const int32_t want = isPaypal ? kCases[i].paypal : kCases[i].csv;
                 const auto found = stored.find("Fall " + std::to_string(i));
-                verworfen += want == X;
+                if (want == X)
+                    verworfen.push_back(zeileDesFalls[i]);
                 if (want == X)
                     EXPECT_TRUE(found == stored.end()) << "'" << kCases[i].text << "' stored as " << found->second;
                 else if (found == stored.end())
@@ -699,7 +831,7 @@ TEST_F(UmsatzImportTest, AmountsAreStoredAsWrittenOrTheirLineCounted)
                 const auto found = stored.find("Zeuge " + std::to_string(z));
                 EXPECT_TRUE(found != stored.end() && found->second == 100) << kZeugen[datei][z];
             }
-            EXPECT_EQ(m_uebersprungen, verworfen);
+            EXPECT_EQ(m_zeilen, verworfen);
             EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(stored.size()), verworfen)});
         }
     }
@@ -728,7 +860,7 @@ TEST_F(UmsatzImportTest, AMarkerColumnSaysTheDirectionInWordsOrRefusesTheLine)
     EXPECT_EQ(Stored(m_konto.GetId()), (Lines{"2025-03-02 -1250 Bernd||EUR q2 neu", "2025-03-03 700 Carla||EUR q2 neu",
                                               "2025-03-04 -800 Dora||EUR q2 neu", "2025-03-05 900 Emil||EUR q2 neu",
                                               "2025-03-06 -300 Fritz||EUR q2 neu"}));
-    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(5, 2)});
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(5, {2, 8})});
 }
 
 // A file whose every line is refused says how many could not be read,
@@ -748,12 +880,15 @@ TEST_F(UmsatzImportTest, AFileWhoseEveryLineIsRefusedSaysHowMany)
     };
     const Case kCases[] = {
         {false, csv + "03.03.2025;12,50 S;A;B\r\n04.03.2025;1,000;C;D\r\n\r\n05.03.2025;12,5O;E;F\r\n",
-         Formatted(29946, 3)},
-        {false, csv + "03.03.2025;12,50 Soll;A;B\r\n", Text(29945)},
-        {true, paypal + "03.03.2025,A,EUR,12,50,T1\r\n03.03.2025,B,EUR,\"12,50 USD\",T2\r\n", Formatted(29946, 2)},
-        {true, paypal + "03.03.2025,A,EUR,\"1,000\",T1\r\n", Text(29945)},
-        // No line that looked like a transaction: as before.
-        {false, csv + "Summe;3\r\n", Text(29121)},
+         Formatted(29946, 3, "2, 3, 5")},
+        {false, csv + "03.03.2025;12,50 Soll;A;B\r\n", Formatted(29945, 2)},
+        {true, paypal + "03.03.2025,A,EUR,12,50,T1\r\n03.03.2025,B,EUR,\"12,50 USD\",T2\r\n",
+         Formatted(29946, 2, "2, 3")},
+        {true, paypal + "03.03.2025,A,EUR,\"1,000\",T1\r\n", Formatted(29945, 2)},
+        // A line of too few cells, a bank's sum: named as well.
+        {false, csv + "\r\nSumme;3\r\n", Formatted(29945, 3)},
+        // Only the heading and empty lines: no transactions, no line unread.
+        {false, csv + "\r\n  \r\n", Text(29121)},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
@@ -767,7 +902,9 @@ TEST_F(UmsatzImportTest, AFileWhoseEveryLineIsRefusedSaysHowMany)
         EXPECT_EQ(saldo, 4711);
         EXPECT_EQ(konto.m_csvImport.m_importDatei, before.m_csvImport.m_importDatei);
     }
-    EXPECT_EQ(Formatted(29946, 3).Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen "), 0);
+    EXPECT_EQ(Formatted(29946, 3, "2, 3, 5").Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen "
+                                                  "der Importdatei enthielten keinen lesbaren Umsatz (Zeilen 2, 3, 5)"),
+              0);
 }
 
 // A PayPal line of more or fewer cells than the heading, or with an amount,
@@ -790,7 +927,7 @@ TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
     EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 1250 Anna|T1|EUR q1 neu", "2025-03-03 1250 Fritz|T6|USD q1 neu",
                                          "2025-03-03 1250 Gerd|T7|EUR q1 neu"}));
     EXPECT_EQ(m_uebersprungen, 4);
-    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(3, 4)});
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(3, {3, 4, 5, 6})});
     int32_t saldo = 0;
     EXPECT_TRUE(pp.GetSaldo("EUR", saldo));
     EXPECT_EQ(saldo, 10000);
@@ -812,10 +949,11 @@ TEST_F(UmsatzImportTest, PaypalLinesOfOtherCellsOrAnotherCurrencyAreCounted)
 // A line break inside a quoted cell belongs to its cell, in a PayPal export
 // and a bank's CSV file alike, with CR LF or LF line ends and either inside
 // the cells: a name of two lines, a subject of several with an empty one,
-// doubled quotes, two such cells in one record and such records one after
-// the other come in whole, their texts with their line breaks (as CR LF),
-// and the break in a cell that is not read keeps its transaction too. The
-// balance of a first line that spans several is read.
+// doubled quotes (each one quote of the text), two such cells in one record
+// and such records one after the other come in whole, their texts with
+// their line breaks (as CR LF), and the break in a cell that is not read
+// keeps its transaction too. The balance of a first line that spans several
+// is read.
 TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
 {
     struct Umsatz {
@@ -861,6 +999,8 @@ TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
                     inhalt += std::string(u.datum) + ";" + u.betrag + ";\"" + name + "\";\"" + betreff + "\";" + saldo +
                               ";\"" + hinweis + "\"" + ende;
                 std::string zweck = mit(u.betreff, "\r\n");
+                for (size_t at = 0; (at = zweck.find("\"\"", at)) != std::string::npos; ++at)
+                    zweck.erase(at, 1);   // "" in a quoted cell is one quote
                 if (isPaypal)
                     zweck = zweck.empty() ? u.code : zweck + "\r\n" + u.code;
                 const std::string datum = std::string(u.datum).substr(6) + "-" + std::string(u.datum).substr(3, 2) + "-" +
@@ -876,7 +1016,7 @@ TEST_F(UmsatzImportTest, LineBreaksInsideQuotesBelongToTheirCell)
             ASSERT_TRUE(Run(konto, WriteFile("umbrueche.csv", inhalt)));
             EXPECT_EQ(Stored(konto.GetId()), want);
             EXPECT_EQ(m_uebersprungen, 0);
-            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(std::size(kUmsaetze)), 0)});
+            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(std::size(kUmsaetze)), {})});
             int32_t saldo = 0;
             EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
             EXPECT_EQ(saldo, 10000);
@@ -905,15 +1045,14 @@ TEST_F(UmsatzImportTest, AQuoteNoCellClosesRefusesItsLineAlone)
            "18.03.2025;5,00;\"Carla;x\r\n"                   // closed as no cell: by a quote that opens one below
            "19.03.2025;6,00;Dora;gut\r\n"
            "20.03.2025;7,00;\"Emil;x\r\n"                    // closed, but the record has too few cells
-           "x\"\r\n"
+           "x\"\r\n"                                         // then a line of too few cells
            "22.03.2025;8,00;Fritz;gut\r\n"
            "23.03.2025;9,00;Gerd;\"bis zum Ende";             // the end of the file
-    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll;x||EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
+    gut.insert(gut.end(), {"2025-03-15 300 Monitor 24\" Zoll|x|EUR q2 neu", "2025-03-16 400 Bernd|zwei\r\nZeilen|EUR q2 neu",
                            "2025-03-19 600 Dora|gut|EUR q2 neu", "2025-03-22 800 Fritz|gut|EUR q2 neu"});
     ASSERT_TRUE(Run(m_konto, WriteFile("offen.csv", csv)));
     EXPECT_EQ(Stored(m_konto.GetId()), gut);
-    EXPECT_EQ(m_uebersprungen, 4);
-    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(gut.size()), 4)});
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(gut.size()), {2, 18, 20, 21, 23})});
 
     CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
     pp.m_paypalDatei = 1;
@@ -928,7 +1067,7 @@ TEST_F(UmsatzImportTest, AQuoteNoCellClosesRefusesItsLineAlone)
     ASSERT_TRUE(Run(pp, WriteFile("Download.csv", paypal)));
     EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 100 Anna|T1|EUR q1 neu", "2025-03-05 400 Dora|T4|EUR q1 neu",
                                          "2025-03-07 600 Fritz|T6|EUR q1 neu"}));
-    EXPECT_EQ(m_uebersprungen, 5);   // Emil's two lines among them
+    EXPECT_EQ(m_zeilen, (std::vector<int>{3, 4, 6, 7, 9}));   // Emil's two lines among them
 
     // An amount beyond the range named at the line where its record begins.
     CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "CSV");
@@ -960,7 +1099,7 @@ TEST_F(UmsatzImportTest, NulBytesNeverCutALineAndEveryLineIsStoredOrCounted)
     constexpr int kZeilen = 2000;
     std::string ansi = "Datum;Betrag;Name;Zweck\r\n";
     std::set<std::string> want;   // "name amount purpose" of the lines to store
-    int gezaehlt = 0;
+    std::vector<int> gezaehlt;
     for (int i = 0; i < kZeilen; ++i) {
         const std::string datum = (i % 28 < 9 ? "0" : "") + std::to_string(1 + i % 28) + ".03.2025";
         const std::string betrag = "-" + std::to_string(1000 + i) + "," + std::to_string(10 + i % 90);
@@ -986,10 +1125,11 @@ TEST_F(UmsatzImportTest, NulBytesNeverCutALineAndEveryLineIsStoredOrCounted)
         case kZeile: std::fill(line.begin(), line.end(), '\0'); break;
         default: want.insert(name + " " + std::to_string(wert) + " " + zweck); break;
         }
-        gezaehlt += i % kArten == kDatum || i % kArten == kBetrag || i % kArten == kAbBetrag || i % kArten == kZeile;
+        if (i % kArten == kDatum || i % kArten == kBetrag || i % kArten == kAbBetrag || i % kArten == kZeile)
+            gezaehlt.push_back(2 + i);
         ansi += line + "\r\n";
     }
-    ASSERT_EQ(int(want.size()) + gezaehlt, kZeilen);
+    ASSERT_EQ(want.size() + gezaehlt.size(), size_t(kZeilen));
     // The same lines in UTF-8 (with its mark, or its letters tell it) and
     // in UTF-16.
     const std::string utf8 = Cp1252ToUtf8(ansi);
@@ -1013,10 +1153,10 @@ TEST_F(UmsatzImportTest, NulBytesNeverCutALineAndEveryLineIsStoredOrCounted)
             if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
                 stored.insert(std::string(t.m_name.GetString()) + " " + std::to_string(t.m_betrag) + " " +
                               t.m_verwendung.GetString());
-        EXPECT_EQ(m_uebersprungen, gezaehlt);
+        EXPECT_EQ(m_zeilen, gezaehlt);
         EXPECT_EQ(int(stored.size()) + m_uebersprungen, kZeilen);
         EXPECT_TRUE(stored == want);
-        EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, int(want.size())) + Formatted(29950, gezaehlt)});
+        EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(want.size()), gezaehlt)});
     }
 }
 
@@ -1046,8 +1186,8 @@ TEST_F(UmsatzImportTest, PaypalLinesWithNulBytesAreCounted)
     ASSERT_TRUE(Run(pp, WriteFile("Download.CSV", file)));
     EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 123456 Anna|T1|EUR q1 neu", "2025-03-03 500 Gr ta|T7|EUR q1 neu",
                                          "2025-03-03 600 Jo na|T9|EUR q1 neu"}));
-    EXPECT_EQ(m_uebersprungen, 7);
-    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 3) + Formatted(29950, 7)});
+    EXPECT_EQ(m_zeilen, (std::vector<int>{3, 4, 5, 6, 7, 9, 10}));
+    EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29124, 3) + Formatted(29950, 7, "3, 4, 5, 6, 7, \x85")});
 }
 
 // A PayPal export's balance is taken as written, or the file is refused:
@@ -1286,11 +1426,13 @@ namespace {
 // year, amounts, names and purposes that differ, so that none is a
 // duplicate of another.
 
-/// A CSV statement for the fixture's account of \p zeilen lines: a heading,
-/// then transactions, and in every 1 001 lines an empty line and a sum line
-/// that give none. \p eol ends the lines, the last one too when \p amEnde.
-/// \p umsaetze gets the number of transactions.
-std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsaetze = nullptr)
+/// A CSV statement for the fixture's account of \p zeilen records: a
+/// heading, then transactions, and in every 1 001 records an empty line and
+/// a sum line that give none. \p eol ends the lines, the last one too when
+/// \p amEnde. With \p mehrzeilig, every so many transactions have a purpose
+/// of three lines, which makes the file that many lines longer. \p umsaetze
+/// gets the number of transactions.
+std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsaetze = nullptr, int mehrzeilig = 0)
 {
     std::string s = "Datum;Betrag;Name;Zweck;Saldo";
     s.reserve(size_t(zeilen) * 44);
@@ -1304,8 +1446,12 @@ std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsae
             s += "Summe;;;;";
             continue;
         }
-        std::snprintf(line, sizeof line, "%02d.%02d.2025;-%d,%02d;Markt %d;Kauf %d;", 1 + n % 28, 1 + n / 28 % 12,
-                      1 + n % 977, n % 100, n % 7, n);
+        if (mehrzeilig > 0 && n % mehrzeilig == 0)
+            std::snprintf(line, sizeof line, "%02d.%02d.2025;-%d,%02d;Markt %d;\"Kauf %d%sZeile 2%sZeile 3\";",
+                          1 + n % 28, 1 + n / 28 % 12, 1 + n % 977, n % 100, n % 7, n, eol, eol);
+        else
+            std::snprintf(line, sizeof line, "%02d.%02d.2025;-%d,%02d;Markt %d;Kauf %d;", 1 + n % 28,
+                          1 + n / 28 % 12, 1 + n % 977, n % 100, n % 7, n);
         s += line;
         ++n;
     }
@@ -1316,15 +1462,17 @@ std::string LimitCsv(int zeilen, const char* eol, bool amEnde = true, int* umsae
     return s;
 }
 
-/// A PayPal export of \p n payments.
-std::string LimitPaypal(int n)
+/// A PayPal export of \p n payments; with \p mehrzeilig, every so many
+/// have a name of two lines (an address).
+std::string LimitPaypal(int n, int mehrzeilig = 0)
 {
     std::string s = "\"Datum\",\"Name\",\"W\xE4hrung\",\"Brutto\",\"Transaktionscode\"\r\n";
     s.reserve(size_t(n) * 56);
     char line[128];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(line, sizeof line, "\"%02d.%02d.2025\",\"Kunde %d\",\"EUR\",\"%d,%02d\",\"T%d\"\r\n", 1 + i % 28,
-                      1 + i / 28 % 12, i % 11, 1 + i % 977, i % 100, i);
+        std::snprintf(line, sizeof line, "\"%02d.%02d.2025\",\"Kunde %d%s\",\"EUR\",\"%d,%02d\",\"T%d\"\r\n",
+                      1 + i % 28, 1 + i / 28 % 12, i % 11, mehrzeilig > 0 && i % mehrzeilig == 0 ? "\r\nHauptstr. 1" : "",
+                      1 + i % 977, i % 100, i);
         s += line;
     }
     return s;
@@ -1393,7 +1541,7 @@ bool WriteSparseFile(const CString& path, const std::string& head, uint64_t size
 
 }  // namespace
 
-// A statement file of more lines than kMaxAuszugZeilen (MT940: turnovers
+// A statement file of more records than kMaxAuszugZeilen (MT940: turnovers
 // than kMaxAuszugUmsaetze), or larger than kMaxAuszugBytes, is refused
 // naming the file as soon as it is counted, before anything is stored: the
 // data file stays byte for byte as it was, the account too.
@@ -1423,6 +1571,9 @@ TEST_F(UmsatzImportTest, StatementFilesBeyondTheLimitsAreRefusedWhole)
         {"CSV, LF, no end after the last line", &m_konto, "umsaetze lf.txt", LimitCsv(zeilen, "\n", false), 0, 29319},
         {"CSV in UTF-16", &utf16, "umsaetze16.csv", LimitUtf16(LimitCsv(zeilen, "\r\n")), 0, 29319},
         {"PayPal export", &pp, "Download.CSV", LimitPaypal(zeilen - 1), 0, 29319},
+        // Records of several lines count once, and one more is too many.
+        {"CSV with notes of three lines", &m_konto, "notizen.csv", LimitCsv(zeilen, "\r\n", true, nullptr, 20), 0, 29319},
+        {"PayPal export with addresses", &pp, "adressen.CSV", LimitPaypal(zeilen - 1, 20), 0, 29319},
         {"MT940, one turnover more", &mt, "auszug.sta", LimitMt940(umsaetze, "\r\n"), 0, 29330},
         {"MT940 with \"@@\" lines", &mt, "auszug.mt940", LimitMt940(umsaetze, "@@"), 0, 29330},
         {"CSV, one byte more", &m_konto, "gross.csv", LimitCsv(4, "\r\n"), kMaxAuszugBytes + 1, 29318},
@@ -1460,7 +1611,10 @@ TEST_F(UmsatzImportTest, StatementFilesBeyondTheLimitsAreRefusedWhole)
 }
 
 // Files right at the limits import whole: every transaction of a CSV file
-// of kMaxAuszugZeilen lines, and those of a file of kMaxAuszugBytes.
+// of kMaxAuszugZeilen lines, and those of a file of kMaxAuszugBytes; and
+// the limit counts records: a CSV file or a PayPal export of as many
+// records, some of several lines, which makes the file thousands of lines
+// longer, imports whole too.
 TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
 {
     int umsaetze = 0;
@@ -1468,6 +1622,18 @@ TEST_F(UmsatzImportTest, CsvFilesAtTheLimitsImportWhole)
     ASSERT_TRUE(Run(m_konto, WriteFile("voll.csv", csv)));
     EXPECT_EQ(m_neue, umsaetze);
     EXPECT_EQ(LimitCountStored(m_konto.GetId()), umsaetze);
+    CBankingKonto notizen = AddBankKonto(CBankingKonto::ART_CSV, "Notizen");
+    notizen.m_csvImport = m_konto.m_csvImport;
+    const std::string mehrzeilig = LimitCsv(kMaxAuszugZeilen, "\r\n", true, &umsaetze, 20);
+    ASSERT_GT(std::count(mehrzeilig.begin(), mehrzeilig.end(), '\n'), kMaxAuszugZeilen + 20000);
+    ASSERT_TRUE(Run(notizen, WriteFile("notizen.csv", mehrzeilig)));
+    EXPECT_EQ(m_neue, umsaetze);
+    EXPECT_EQ(LimitCountStored(notizen.GetId()), umsaetze);
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", LimitPaypal(kMaxAuszugZeilen - 1, 20))));
+    EXPECT_EQ(m_neue, kMaxAuszugZeilen - 1);
+    EXPECT_EQ(LimitCountStored(pp.GetId()), kMaxAuszugZeilen - 1);
     CBankingKonto gross = AddBankKonto(CBankingKonto::ART_CSV, "CSV 2");
     gross.m_csvImport = m_konto.m_csvImport;
     const CString path = m_folders.Path("gross.csv");

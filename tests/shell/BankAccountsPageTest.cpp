@@ -741,6 +741,101 @@ TEST_F(BankAccountsPageTest, AUtf8SampleProposesItsFormat)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
+// A sample whose purpose holds a line break in its quoted cell, and a
+// name with doubled quotes: the set-up detects its columns from the first
+// record, and the column grid ("CSV-Feld wählen") shows the records as the
+// import reads them - one row for the record of two lines, numbered by the
+// line where it begins, with its amount and currency in their columns. A
+// click on a row's number makes it the first data line: the lines before it
+// are rows of their own, as the import reads them, and OK keeps that line.
+TEST_F(BankAccountsPageTest, TheColumnGridShowsRecordsAsTheImportReadsThem)
+{
+    const CString csv = m_folders.Path("umbruch.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, Cp("Buchungstag;Auftraggeber/Empfänger;Verwendungszweck;Betrag;Währung\r\n"
+                                        "03.03.2025;Stadtwerke;\"Abschlag\r\nStrom März\";-84,50;EUR\r\n"
+                                        "05.03.2025;\"Kunde \"\"Meier\"\" GmbH\";Rechnung 17;1.190,00;EUR\r\n"
+                                        "10.03.2025;Bürobedarf Schulz;Toner;-45,90;EUR\r\n")
+                                         .GetString()));
+    std::vector<std::vector<std::string>> zeilen;   // the grid's rows as first shown, cell by cell
+    int kopfzeilen = -1;
+    TestDriver::PushDialogAnswer([](CDialog& d) {
+        Press(d, IDOK);   // the ledger account proposed: the CSV editor
+        if (d.GetSafeHwnd() && d.IsWindowVisible())
+            Press(d, IDCANCEL);   // the editor was cancelled: no account
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
+        TestDriver::PushDialogAnswer([&](CDialog& grid) {
+            CColumnListCtrl& list = dynamic_cast<CUniCsvColSelectDlg&>(grid).GetList();
+            const auto rows = [&list] {
+                std::vector<std::vector<std::string>> out;
+                for (int r = 0; r < list.GetItemCount(); ++r) {
+                    out.emplace_back();
+                    for (int c = 0; c < list.GetColumnCount(); ++c)
+                        out.back().push_back(list.GetCellText(r, c).str());
+                }
+                return out;
+            };
+            zeilen = rows();
+            EXPECT_EQ(list.m_selectedLine, 1);
+            const QImage shot = RenderedPng(&grid, "png/csv_feld_waehlen_zeilenumbruch.png");
+            ASSERT_FALSE(shot.isNull());
+            // The record of two lines shows its amount and currency.
+            for (int c : {4, 5}) {
+                CRect cell;
+                ASSERT_TRUE(list.GetSubItemRect(1, c, LVIR_LABEL, cell));
+                cell.OffsetRect(ClientRectOf(&grid, &list).TopLeft());
+                EXPECT_GT(InkIn(shot, cell, PixelAt(shot, cell.right - 2, cell.bottom - 2)), 0) << c;
+            }
+            // A click on the number of the record after it: its own line.
+            const auto clickNumber = [&](int row) {
+                CRect nr;
+                ASSERT_TRUE(list.GetSubItemRect(row, 0, LVIR_LABEL, nr));
+                TestDriver::ClickAt(&list, nr.CenterPoint());
+            };
+            clickNumber(2);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return list.GetItemCount() == 5; }));
+            // Three lines before it, one row each; then the records.
+            EXPECT_EQ(list.m_selectedLine, 3);
+            EXPECT_EQ(list.GetCellText(1, 3), "Abschlag");   // a quoted cell the line does not close
+            EXPECT_EQ(list.GetCellText(2, 1), Cp("Strom März\""));
+            EXPECT_EQ(list.GetCellText(3, 0), "4");
+            EXPECT_EQ(list.GetCellText(3, 2), "Kunde \"Meier\" GmbH");
+            EXPECT_FALSE(RenderedPng(&grid, "png/csv_feld_waehlen_ab_zeile_4.png").isNull());
+            // The heading made data: every row a record again.
+            clickNumber(0);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return list.GetItemCount() == 4; }));
+            EXPECT_EQ(list.m_selectedLine, 0);
+            clickNumber(1);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return list.m_selectedLine == 1; }));
+            EXPECT_EQ(rows(), zeilen);
+            clickNumber(2);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return list.GetItemCount() == 5; }));
+            Press(grid, IDOK);
+        });
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !zeilen.empty(); }));
+        kopfzeilen = edit.m_kopfzeilen;
+        EXPECT_EQ(edit.m_spaltenzahl, 5);
+        const int want[CsvFormat::SLOT_COUNT] = {0, 3, -1, -1, -1, -1, 4, -1, 2, 1, -1, -1, -1, -1};
+        for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+            EXPECT_EQ(edit.m_format.GetSpalte(slot), want[slot]) << slot;
+        Press(d, IDCANCEL);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_EQ(kopfzeilen, 3);   // the line chosen, after the record of two lines
+    const std::vector<std::vector<std::string>> want = {
+        {"1", "Buchungstag", Cp("Auftraggeber/Empfänger").str(), "Verwendungszweck", "Betrag", Cp("Währung").str()},
+        {"2", "03.03.2025", "Stadtwerke", Cp("Abschlag\r\nStrom März").str(), "-84,50", "EUR"},
+        {"4", "05.03.2025", "Kunde \"Meier\" GmbH", "Rechnung 17", "1.190,00", "EUR"},
+        {"5", "10.03.2025", Cp("Bürobedarf Schulz").str(), "Toner", "-45,90", "EUR"},
+    };
+    EXPECT_EQ(zeilen, want);
+    EXPECT_TRUE(Konten().empty());
+}
+
 // The column grid insists on the debit and credit marks of a marker column.
 TEST_F(BankAccountsPageTest, AMarkerColumnNeedsItsMarks)
 {
@@ -1247,9 +1342,11 @@ TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     EXPECT_TRUE(offen);
     CString want;
-    FormatStringId(want, 29946, 3);
+    FormatStringId(want, 29946, 3, "2, 3, 4");
     EXPECT_EQ(shown, want);
-    EXPECT_EQ(shown.Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen der Importdatei"), 0);
+    EXPECT_EQ(shown.Find("<h1><red>Datei enth\xE4lt keine lesbaren Ums\xE4tze</red></h1><br><br>3 Zeilen der Importdatei "
+                         "enthielten keinen lesbaren Umsatz (Zeilen 2, 3, 4)"),
+              0);
     EXPECT_TRUE(Umsaetze(csv.GetId()).empty());
     EXPECT_TRUE(LimitTestBytes(GetMainStore().GetFileName()) == daten);
     EXPECT_EQ(Konto(csv.GetId()).m_csvImport.m_importDatei, "");
