@@ -285,25 +285,33 @@ protected:
         ASSERT_FALSE(rect.IsRectEmpty());
         ASSERT_NO_FATAL_FAILURE(XClickAt(ctrl, rect.CenterPoint()));
     }
-    /// The next popup menu, once up in X: Escape, or a click on its item
-    /// \p item.
+    /// In the open menu \p popup, once it is up in X: Escape, or a click on
+    /// its item \p item.
+    void LeaveMenu(CWnd& popup, const CString& item)
+    {
+        ASSERT_TRUE(MenuUpInX(popup));
+        XScreenshot(m_shot + "_menu");
+        if (item.IsEmpty()) {
+            XKey("Escape");
+            return;
+        }
+        const CString shown = TestDriver::Shown().back().text;
+        const CTokenList items(shown, "|");
+        int pos = 0;
+        while (pos < items.GetCount() && items.GetAt(pos) != item)
+            ++pos;
+        ASSERT_LT(pos, items.GetCount()) << item << " in " << shown;
+        ASSERT_NO_FATAL_FAILURE(XClickRect(&popup, ItemRect(&popup, pos))) << item << " in " << shown;
+    }
+    /// LeaveMenu in the next popup menu; \p done once it acted. A menu it
+    /// could not act in is closed, as the session would keep it open.
     void InTheNextMenu(const CString& item, bool& done)
     {
         m_menusAwaited = 1;
         TestDriver::PushPopupMenuAction([this, item, &done](CWnd& popup) {
-            ASSERT_TRUE(MenuUpInX(popup));
-            XScreenshot(m_shot + "_menu");
-            const TestDriver::ModalEvent& shown = TestDriver::Shown().back();
-            if (item.IsEmpty()) {
-                XKey("Escape");
-            } else {
-                const CTokenList items(shown.text, "|");
-                int pos = 0;
-                while (pos < items.GetCount() && items.GetAt(pos) != item)
-                    ++pos;
-                ASSERT_LT(pos, items.GetCount()) << item << " in " << shown.text;
-                ASSERT_NO_FATAL_FAILURE(XClickRect(&popup, ItemRect(&popup, pos))) << item << " in " << shown.text;
-            }
+            LeaveMenu(popup, item);
+            if (HasFatalFailure())
+                EndMenu();
             done = true;
         });
     }
