@@ -160,6 +160,7 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
     int linkX = 0, linkY = 0;
     const std::vector<Token> tokens = Tokenize(GetWindowTextString());
     m_runs.clear();
+    const int lineWidth = rightLimit - leftIndent;
     auto room = [&]() { return (y < symbolBottom ? besideSymbol : rightLimit) - x; };
     auto newLine = [&]() {
         x = leftIndent;
@@ -181,7 +182,11 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
             CString word = t.text;
             CString core = word;
             core.TrimRight(' ');
-            if (dc->GetTextExtent(word).cx > room() && x > leftIndent)
+            // A word that does not fit goes to the next line, also from the
+            // start of a line beside the symbol when it fits a whole line.
+            const bool besideAtStart = x == leftIndent && y < symbolBottom;
+            if (dc->GetTextExtent(word).cx > room() &&
+                (x > leftIndent || (besideAtStart && dc->GetTextExtent(core).cx <= lineWidth)))
                 newLine();
             // A word longer than a line (a compound such as
             // "Standard-Mehrwertsteuersatz" in a narrow panel) is broken,
