@@ -16,12 +16,12 @@
 #include <typeinfo>
 
 #include <QApplication>
-#include <QProcess>
-#include <QStringList>
-#include <QWidget>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStringList>
+#include <QWidget>
 #include <QWindow>
 
 #include "../controls/MenuItemRect.h"
