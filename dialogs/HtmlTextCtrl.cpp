@@ -800,6 +800,17 @@ void CHtmlTextCtrl::OnDestroy()
     m_sideSymbols.DeleteImageList();
 }
 
+void CHtmlTextCtrl::PreSubclassWindow()
+{
+    HookButton::PreSubclassWindow();
+    // The control takes the mouse button itself and leaves out the button's
+    // own press, which would take the keys: a click on a link or an arrow
+    // leaves them where the user works, with the list under a page's header,
+    // also once the link's menu is closed. Tab still reaches a link that is
+    // a tab stop.
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
+}
+
 void CHtmlTextCtrl::PostNcDestroy()
 {
     HookButton::PostNcDestroy();

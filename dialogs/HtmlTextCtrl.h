@@ -153,6 +153,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnTimer(UINT_PTR nIDEvent);
     void OnLButtonUp(UINT nFlags, CPoint point);
+    void PreSubclassWindow() override;
     void PostNcDestroy() override;
     DECLARE_MESSAGE_MAP()
 

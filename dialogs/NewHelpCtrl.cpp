@@ -63,6 +63,14 @@ int FittingWordPrefix(CDC* dc, const CString& word, int width)
     return fits;
 }
 
+/// The side of the panel's collapse symbol in pixels.
+int HelpSymbolSize()
+{
+    int s = 16, unused = 0;
+    DpiScaleSize(s, unused);
+    return s;
+}
+
 bool IsKnownTag(const CString& name)
 {
     static const char* kTags[] = {"<b", "</b", "<u", "</u", "<link", "</link", "<big", "</big", "<br",
@@ -127,6 +135,12 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
     const bool enabled = IsWindowEnabled();
     const int leftIndent = rect.left + DpiScale(14);
     const int rightLimit = rect.right - DpiScale(4);
+    // The lines beside the collapse symbol in the top corner end before it,
+    // so that a long heading ("Collective booking") wraps instead of
+    // running under the symbol.
+    const int symbolSize = HelpSymbolSize();
+    const int besideSymbol = std::min(rightLimit, int(rect.right) - symbolSize - 2 - DpiScale(4));
+    const int symbolBottom = rect.top + 1 + symbolSize;
 
     bool big = false, bold = false, underline = false;
     COLORREF colour = m_textColor;
@@ -147,6 +161,7 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
     const std::vector<Token> tokens = Tokenize(GetWindowTextString());
     m_runs.clear();
     const int lineWidth = rightLimit - leftIndent;
+    auto room = [&]() { return (y < symbolBottom ? besideSymbol : rightLimit) - x; };
     auto newLine = [&]() {
         x = leftIndent;
         y += firstLine ? std::max(lineHeight, bigLh) : lineHeight;
@@ -167,13 +182,17 @@ int CNewHelpCtrl::DrawMarkup(CDC* dc, const RECT& rect)
             CString word = t.text;
             CString core = word;
             core.TrimRight(' ');
-            if (dc->GetTextExtent(word).cx > rightLimit - x && x > leftIndent)
+            // A word that does not fit goes to the next line, also from the
+            // start of a line beside the symbol when it fits a whole line.
+            const bool besideAtStart = x == leftIndent && y < symbolBottom;
+            if (dc->GetTextExtent(word).cx > room() &&
+                (x > leftIndent || (besideAtStart && dc->GetTextExtent(core).cx <= lineWidth)))
                 newLine();
             // A word longer than a line (a compound such as
             // "Standard-Mehrwertsteuersatz" in a narrow panel) is broken,
             // after a hyphen where one fits, never cut off.
-            while (dc->GetTextExtent(core).cx > lineWidth && core.GetLength() > 1) {
-                const int n = FittingWordPrefix(dc, core, lineWidth);
+            while (dc->GetTextExtent(core).cx > room() && core.GetLength() > 1) {
+                const int n = FittingWordPrefix(dc, core, room());
                 draw(word.Left(n));
                 newLine();
                 word = word.Mid(n);
@@ -271,8 +290,7 @@ void CNewHelpCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     CDC* dc = CDC::FromHandle(dis->hDC);
     CRect client;
     GetClientRect(&client);
-    int s = 16, unused = 0;
-    DpiScaleSize(s, unused);
+    const int s = HelpSymbolSize();
     if (!m_symbols.GetSafeHandle()) {
         CNewBitmapX strip;
         if (strip.LoadBitmap(kHelpSymbols) && strip.Scale(m_background, -1, s) &&

@@ -23,6 +23,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTV_BUILD_TESTS=ON -
 # heap's layout. Without it the leak check scans everything else as before.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:print_stacktrace=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# Leaks of a system library that are none of ours; the file says which and
+# why. Every other leak still fails its test.
+export LSAN_OPTIONS="suppressions='$PWD/tools/lsan-suppressions.txt'"
 
 cmake --build build-asan -j"$jobs"
 cd build-asan

@@ -158,6 +158,60 @@ TEST_F(HelpPanelTest, LineBreaks)
     EXPECT_GT(Height("ein zwei drei vier fuenf sechs sieben acht neun zehn elf"), one);
 }
 
+// The collapse symbol stands in the panel's top corner: the heading's line
+// ends before it. A word that does not fit beside it goes below it whole
+// when it fits a line, and one longer than a line is broken; no word runs
+// under the symbol or out of the panel.
+TEST_F(HelpPanelTest, HeadingsKeepClearOfTheSymbol)
+{
+    int s = 16, unused = 0;
+    DpiScaleSize(s, unused);
+    // A panel as wide as a word of the heading's font fits a whole line of
+    // it but not the room beside the symbol.
+    int between = 0;
+    {
+        CBitmapDC dc(nullptr, 10, 10);
+        CFont big;
+        CreateUiPointFont(big, GetDesignFlag(2));
+        dc.SelectObject(&big);
+        const int word = int(dc.GetTextExtent(CString("Sammelbuchungsregel")).cx);
+        const int margins = DpiScale(14) + DpiScale(4);   // a whole line: the width less these
+        between = word + margins + (s + 2) / 2;           // beside the symbol: s + 2 less again
+    }
+    struct Case {
+        const char* text;
+        int width;
+        const char* drawn;   // the runs joined
+        size_t runs;         // 0: not counted
+    };
+    const Case kCases[] = {
+        {"<h1>Sammelbuchung</h1><br><br>Alle markierten Umsaetze", 200, "SammelbuchungAlle markierten Umsaetze", 0},
+        {"<h1>Collective booking</h1><br><br>All marked transactions", 200,
+         "Collective bookingAll marked transactions", 0},
+        {"<h1>Collective booking</h1>", 150, "Collective booking", 2},
+        {"<h1>Sammelbuchungsregel</h1>", between, "Sammelbuchungsregel", 1},
+        {"<h1>Sammelbuchungsregelsammelbuchungsregel</h1>", between, "Sammelbuchungsregelsammelbuchungsregel", 0},
+    };
+    for (const Case& c : kCases) {
+        m_help.SetWindowText(c.text);
+        CBitmapDC dc(nullptr, c.width, 300);
+        m_help.DrawMarkup(&dc, CRect(0, 0, c.width, 300));
+        const CRect symbol(c.width - s - 2, 1, c.width - 1, 1 + s);
+        CString drawn;
+        for (const CNewHelpCtrl::Run& run : m_help.m_runs) {
+            drawn += run.text;
+            EXPECT_LE(run.rect.right, c.width) << c.text << ": " << run.text;
+            EXPECT_TRUE((run.rect & symbol).IsRectEmpty())
+                << c.text << ": '" << run.text << "' ends at x " << run.rect.right << " under the symbol from x "
+                << symbol.left;
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.text;
+        if (c.runs) {
+            EXPECT_EQ(m_help.m_runs.size(), c.runs) << c.text << " in " << c.width;
+        }
+    }
+}
+
 TEST_F(HelpPanelTest, LinksAndTheirColours)
 {
     Height("Vor <link>dem Link</link> und danach");

@@ -1,7 +1,9 @@
 // The help panels in the English interface: a dialog's fixed help text (the
 // template's "<help>" text) shows in English, every one of them, and so do
 // those a dialog adds to, the ledger-account step of the CSV set-up and the
-// collective booking. The pictures land in png/ to be looked at.
+// collective booking. Each word of a panel stands whole, the heading first:
+// none is cut at the edge or hidden under the collapse symbol. The pictures
+// land in png/ to be looked at.
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
@@ -52,7 +54,53 @@ CString EnglishOf(const CString& german)
     return CString();
 }
 
-/// What dialog \p d shows in its help panel once it is up; \p png is rendered.
+/// The words the help panel of \p dlg drew last stand whole where the user
+/// sees them: inside the panel and the dialog, and clear of the collapse
+/// symbol in the panel's top corner; the heading ("<h1>") is drawn in full
+/// before the rest of the text.
+void ExpectDrawnWhole(CDialog& dlg, const std::string& where)
+{
+    auto* panel = dynamic_cast<CNewHelpCtrl*>(dlg.GetDlgItem(IDC_HELP_PANEL));
+    ASSERT_NE(panel, nullptr) << where;
+    ASSERT_FALSE(panel->m_collapsed) << where;
+    ASSERT_FALSE(panel->m_linkRects.IsEmpty()) << where;
+    CRect client, dialog;
+    panel->GetClientRect(&client);
+    dlg.GetClientRect(&dialog);
+    panel->GetParent()->MapWindowPoints(panel, &dialog);
+    const CRect visible = client & dialog;
+    const CRect symbol = panel->m_linkRects.GetAt(0);
+    CString drawn;
+    for (const CNewHelpCtrl::Run& run : panel->m_runs) {
+        drawn += run.text;
+        if (run.rect.IsRectEmpty())
+            continue;   // a blank
+        EXPECT_TRUE((run.rect & visible) == run.rect)
+            << where << ": '" << run.text << "' ends at x " << run.rect.right << ", the panel shows up to x "
+            << visible.right;
+        EXPECT_TRUE((run.rect & symbol).IsRectEmpty())
+            << where << ": '" << run.text << "' runs from x " << run.rect.left << " to " << run.rect.right
+            << " under the symbol at x " << symbol.left;
+    }
+    const CString text = panel->GetWindowTextString();
+    const int from = text.Find("<h1>"), to = text.Find("</h1>");
+    if (from < 0 || to < from)
+        return;
+    CString heading;   // its words without the tags of colour
+    bool inTag = false;
+    for (int i = from + 4; i < to; ++i) {
+        if (text[i] == '<')
+            inTag = true;
+        else if (text[i] == '>')
+            inTag = false;
+        else if (!inTag)
+            heading += text[i];
+    }
+    EXPECT_EQ(drawn.Find(heading), 0) << where << ": " << drawn.GetString();
+}
+
+/// What dialog \p d shows in its help panel once it is up; \p png is
+/// rendered, and every word of the panel stands whole in it.
 CString HelpPanelText(CNewDialog& d, const std::string& png)
 {
     CString text;
@@ -60,6 +108,7 @@ CString HelpPanelText(CNewDialog& d, const std::string& png)
         if (CWnd* panel = dlg.GetDlgItem(IDC_HELP_PANEL))
             text = panel->GetWindowTextString();
         EXPECT_FALSE(RenderedPng(&dlg, png.c_str()).isNull()) << png;
+        ExpectDrawnWhole(dlg, png);
         dlg.EndDialog(IDCANCEL);
     });
     d.DoModal();
