@@ -241,6 +241,8 @@ void CListRowStore::ClearRows()
     m_order.RemoveAll();
     m_dataOrder.clear();
     m_dataLess = nullptr;
+    m_dataColumn = -1;
+    m_dataReversed = false;
     m_sorted = Sorted::None;
     m_written.clear();
     ++m_orderVersion;
@@ -260,8 +262,18 @@ int CListRowStore::AddColumn()
 
 void CListRowStore::DeleteColumn(int column)
 {
-    if (column >= 0 && column < GetColumnCount())
-        m_columns.erase(m_columns.begin() + column);
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    m_columns.erase(m_columns.begin() + column);
+    // The columns after it move up one; a sort by it ends.
+    if (m_dataColumn == column)
+        m_dataColumn = -1;
+    else if (m_dataColumn > column)
+        --m_dataColumn;
+    if (m_sortColumn == column && m_sorted == Sorted::ByColumn)
+        m_sorted = Sorted::None;
+    else if (m_sortColumn > column)
+        --m_sortColumn;
 }
 
 int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int position)
@@ -652,6 +664,14 @@ void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
+    if (column == m_dataColumn && m_dataLess) {
+        // The data order sorts by this column first: its own order is the
+        // column's, with the ties the data order breaks.
+        m_sorted = Sorted::ByData;
+        m_written.clear();
+        ShowDataOrder(kind == 6 || kind == 8 || kind == 11 || (kind == 5 && stable));
+        return;
+    }
     m_sorted = Sorted::ByColumn;
     m_sortColumn = column;
     m_sortKind = kind;
@@ -705,7 +725,7 @@ void CListRowStore::ApplyOrder(const CRowOrder& order)
         m_order.Add(DWORD(s));
 }
 
-void CListRowStore::SortByData(const RowLess& before)
+void CListRowStore::SortByData(const RowLess& before, int column)
 {
     std::vector<int> rows(size_t(m_itemData.GetSize()));
     std::iota(rows.begin(), rows.end(), 0);
@@ -721,8 +741,28 @@ void CListRowStore::SortByData(const RowLess& before)
     for (int s : rows)
         m_order.Add(DWORD(s));
     m_dataOrder = std::move(rows);
+    m_dataColumn = column >= 0 && column < GetColumnCount() ? column : -1;
+    m_dataReversed = false;
     m_sorted = Sorted::ByData;
     m_written.clear();
+}
+
+bool CListRowStore::ShowDataOrder(bool reversed)
+{
+    m_dataReversed = reversed;
+    std::vector<DWORD>& shown = m_order.vec();
+    if (m_dataOrder.size() != size_t(m_itemData.GetSize()))
+        return false;
+    const auto same = [](DWORD a, int b) { return a == DWORD(b); };
+    if (reversed ? std::equal(shown.begin(), shown.end(), m_dataOrder.rbegin(), m_dataOrder.rend(), same)
+                 : std::equal(shown.begin(), shown.end(), m_dataOrder.begin(), m_dataOrder.end(), same))
+        return false;
+    if (reversed)
+        shown.assign(m_dataOrder.rbegin(), m_dataOrder.rend());
+    else
+        shown.assign(m_dataOrder.begin(), m_dataOrder.end());
+    ++m_orderVersion;
+    return true;
 }
 
 bool CListRowStore::DataBefore(int a, int b) const
@@ -767,17 +807,9 @@ bool CListRowStore::KeepOrder(int shiftedColumn)
     switch (m_sorted) {
     case Sorted::None:
         return false;
-    case Sorted::ByData: {
+    case Sorted::ByData:
         // Every change kept the data order; the display takes it over.
-        const std::vector<DWORD>& shown = m_order.vec();
-        if (m_dataOrder.size() != size_t(m_itemData.GetSize()) ||
-            std::equal(shown.begin(), shown.end(), m_dataOrder.begin(), m_dataOrder.end(),
-                       [](DWORD a, int b) { return a == DWORD(b); }))
-            return false;
-        m_order.vec().assign(m_dataOrder.begin(), m_dataOrder.end());
-        ++m_orderVersion;
-        return true;
-    }
+        return ShowDataOrder(m_dataReversed);
     case Sorted::ByColumn:
         break;
     }

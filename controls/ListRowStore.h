@@ -170,14 +170,19 @@ public:
     void DeleteRow(int row);
 
     /// Sorts the display order by the texts of \p column with sort kind
-    /// \p kind; \p stable uses the item data as tie-break keys.
+    /// \p kind; \p stable uses the item data as tie-break keys. The data
+    /// order's column shows the data order instead (SortByData).
     void Sort(int column, int kind, bool stable);
     /// Sorts the display order with \p before (null: CompareRowsByOrderKey)
     /// by a stable merge sort over all storage indexes. That order is kept
     /// from then on as the data order until the rows are cleared: an added
     /// row goes to its place in it, a deleted one leaves it, and a row whose
     /// item data or order key changes moves, each by a binary search.
-    void SortByData(const RowLess& before = nullptr);
+    /// \p column (-1 none) is the column the data order sorts by first (the
+    /// booking pages' date): a sort by it shows the data order, ascending,
+    /// or its exact reverse, descending, whatever its kind, so that figures
+    /// that run along the data order (balances) follow row by row.
+    void SortByData(const RowLess& before = nullptr, int column = -1);
     /// The storage rows in the data order; empty before SortByData.
     const std::vector<int>& GetDataOrder() const { return m_dataOrder; }
     /// After rows were added or written (AddRow, SetText, ForgetRow,
@@ -201,7 +206,8 @@ public:
     DWORD RowTagAt(int storage) const { return m_tags.GetAt(storage); }
 
 private:
-    /// How the display order was last made.
+    /// How the display order was last made: ByData also by a sort of the
+    /// data order's column (m_dataReversed: descending).
     enum class Sorted : uint8_t { None, ByData, ByColumn };
     /// Rows per block of a column's texts.
     static constexpr int kBlock = 256;
@@ -251,6 +257,9 @@ private:
     void PutIntoDataOrder(int s);
     /// Row \p s was added or written while the display keeps a column sort.
     void NoteWritten(int s);
+    /// The display := the data order, from its end with \p reversed. True
+    /// when that changed it.
+    bool ShowDataOrder(bool reversed);
     /// KeepOrder of a column sort: the written rows placed, or, for the
     /// shifted column, every row merged.
     bool KeepColumnOrder(bool shifted);
@@ -272,6 +281,8 @@ private:
     CMyDWordArray m_order;         ///< storage indexes in display order
     std::vector<int> m_dataOrder;  ///< storage indexes in the data order (SortByData)
     RowLess m_dataLess;            ///< the data order's comparison; null: none kept
+    int m_dataColumn = -1;         ///< the column the data order sorts by first; -1 none
+    bool m_dataReversed = false;   ///< the display shows the data order from its end
     Sorted m_sorted = Sorted::None;
     int m_sortColumn = -1;         ///< of the last column sort
     int m_sortKind = 0;

@@ -327,6 +327,86 @@ TEST(ListRowStore, TheDataOrderFollowsAddsDeletesAndChangedKeys)
     EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{1, 2}));
 }
 
+// Sorted by the column the data order sorts by first (the booking pages'
+// date), the display is the data order, or its exact reverse for a
+// descending kind, not the column's own sort with entry as tie-break; and
+// it stays so through adds, deletes and changed keys. Other columns, and the
+// same column once the rows are cleared, sort by their texts.
+TEST(ListRowStore, TheDataOrdersColumnShowsTheDataOrderOrItsReverse)
+{
+    struct Case {
+        int kind;
+        bool stable;
+        bool reversed;
+    };
+    const Case cases[] = {{kSortDate, true, false},      {kSortDateDesc, true, true}, {kSortDate, false, false},
+                          {kSortDateDesc, false, true},  {kSortAmountDesc, true, true},
+                          {kSortAmountDesc, false, false}, {kSortText, true, false}};
+    for (const Case& c : cases) {
+        CListRowStore store;
+        store.AddColumn();
+        store.AddColumn();   // the date again, a column of its own
+        const auto add = [&store](DWORD id, uint32_t datum, uint32_t beleg) {
+            CListRowStore::RowValues v;
+            v.itemData = id;
+            v.itemData2 = datum | (uint64_t(beleg) << 32);
+            const int row = store.AddRow(v);
+            CString text;
+            if (datum != 0)
+                text.Format("%02u.%02u.%04u", datum % 100, datum / 100 % 100, datum / 10000);
+            store.SetText(row, 0, text);
+            store.SetText(row, 1, text);
+            return row;
+        };
+        add(0, 0, 0);   // the opening row
+        add(1, 20261201, 0);
+        add(2, 20261210, 15);   // a day whose receipts came out of number order, some without
+        add(3, 20261210, 0);
+        add(4, 20261210, 12);
+        add(5, 20261210, 13);
+        add(6, 20261210, 0);
+        add(7, 20261211, 16);
+        store.SortByData(nullptr, 0);
+        const auto expected = [&store, &c] {
+            std::vector<uint64_t> ids = IdsOf(store, store.GetDataOrder());
+            if (c.reversed)
+                std::reverse(ids.begin(), ids.end());
+            return ids;
+        };
+        const std::string name = "kind " + std::to_string(c.kind) + (c.stable ? " stable" : "");
+        store.Sort(0, c.kind, c.stable);
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 1, 3, 6, 4, 5, 2, 7})) << name;
+        EXPECT_FALSE(store.KeepOrder()) << name;
+
+        // Changed as the pages change it: each time the same order again.
+        add(8, 20261210, 14);
+        EXPECT_TRUE(store.KeepOrder()) << name;
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        store.SetItemData2(store.FindItemData(3), 20261210u | (11ull << 32));   // a receipt number given
+        store.SetItemData2(store.FindItemData(2), 20261210u);                  // and one taken away
+        store.KeepOrder();
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        store.DeleteRow(store.FindItemData(4));
+        store.KeepOrder();
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 1, 2, 6, 3, 5, 8, 7})) << name;
+
+        // The other column of dates sorts by its texts, equal ones by entry.
+        if (c.kind == kSortDate && c.stable) {
+            store.Sort(1, kSortDate, true);
+            EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{0, 1, 2, 3, 5, 6, 8, 7}));
+        }
+        // Cleared and filled anew without the data order, the column is
+        // sorted by its texts too.
+        store.ClearRows();
+        add(2, 20261210, 15);
+        add(3, 20261210, 0);
+        store.Sort(0, kSortDate, true);
+        EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{2, 3})) << name;
+    }
+}
+
 namespace {
 
 /// A cell text of sort kind \p kind from the number \p n; few values, so
