@@ -288,7 +288,11 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     return AddRow(values, position);
 }
 
-int CListRowStore::AddRow(const RowValues& values, int position)
+// A page fills a list of a hundred thousand rows through here, one row at
+// a time: every call in it is made in place (flatten), as a call per value
+// would cost the row more than its values; KeepAdded, which a fill never
+// reaches, stays a call.
+[[gnu::flatten]] int CListRowStore::AddRow(const RowValues& values, int position)
 {
     if (m_columns.empty())
         return -1;
@@ -299,9 +303,10 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     SetSparse(m_secondImages, storage, values.secondImage);
     SetSparse(m_rowColors, storage, values.color);
     SetSparse(m_itemData2, storage, values.itemData2);
-    if (m_dataLess)
-        PutIntoDataOrder(storage);
-    NoteWritten(storage);
+    // A row added to a list that keeps an order takes its place in it; a
+    // fill keeps none yet.
+    if (m_dataLess || m_sorted == Sorted::ByColumn) [[unlikely]]
+        KeepAdded(storage);
     const int count = m_order.GetSize();
     ++m_orderVersion;
     if (position >= 0 && position < count) {
@@ -310,6 +315,13 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     }
     m_order.Add(DWORD(storage));
     return count;
+}
+
+void CListRowStore::KeepAdded(int s)
+{
+    if (m_dataLess)
+        PutIntoDataOrder(s);
+    NoteWritten(s);
 }
 
 void CListRowStore::Reserve(int rows)
@@ -791,9 +803,9 @@ void CListRowStore::PutIntoDataOrder(int s)
     m_dataOrder.insert(at, s);
 }
 
-void CListRowStore::NoteWritten(int s)
+void CListRowStore::AddWritten(int s)
 {
-    if (m_sorted != Sorted::ByColumn || s < 0)
+    if (s < 0)
         return;
     m_written.push_back(s);
     if (m_written.size() > 2 * size_t(m_itemData.GetSize()) + 16) {   // a row written again and again

@@ -256,7 +256,15 @@ private:
     /// Storage row \p s goes to its place in the data order.
     void PutIntoDataOrder(int s);
     /// Row \p s was added or written while the display keeps a column sort.
-    void NoteWritten(int s);
+    void NoteWritten(int s)
+    {
+        if (m_sorted == Sorted::ByColumn) [[unlikely]]
+            AddWritten(s);
+    }
+    void AddWritten(int s);
+    /// Row \p s was added while an order is kept: it goes to its place in
+    /// the data order and is placed in a column sort on KeepOrder.
+    [[gnu::noinline]] void KeepAdded(int s);
     /// The display := the data order, from its end with \p reversed. True
     /// when that changed it.
     bool ShowDataOrder(bool reversed);
