@@ -243,6 +243,7 @@ void CListRowStore::ClearRows()
     m_dataLess = nullptr;
     m_dataColumn = -1;
     m_dataReversed = false;
+    m_staleFrom = 0;
     m_sorted = Sorted::None;
     m_written.clear();
     ++m_orderVersion;
@@ -303,11 +304,11 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     SetSparse(m_secondImages, storage, values.secondImage);
     SetSparse(m_rowColors, storage, values.color);
     SetSparse(m_itemData2, storage, values.itemData2);
+    const int count = m_order.GetSize();
     // A row added to a list that keeps an order takes its place in it; a
     // fill keeps none yet.
     if (m_dataLess || m_sorted == Sorted::ByColumn) [[unlikely]]
-        KeepAdded(storage);
-    const int count = m_order.GetSize();
+        KeepAdded(storage, position >= 0 && position < count ? position : count);
     ++m_orderVersion;
     if (position >= 0 && position < count) {
         m_order.InsertAt(position, DWORD(storage));
@@ -317,10 +318,13 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     return count;
 }
 
-void CListRowStore::KeepAdded(int s)
+void CListRowStore::KeepAdded(int s, int row)
 {
-    if (m_dataLess)
-        PutIntoDataOrder(s);
+    if (m_dataLess) {
+        // The display takes the row at \p row, the data order at its place.
+        NoteStale(row);
+        NoteStale(PutIntoDataOrder(s));
+    }
     NoteWritten(s);
 }
 
@@ -531,10 +535,10 @@ void CListRowStore::SetItemData(int row, uint64_t data)
         return;
     // The item data breaks ties of both orders.
     if (m_dataLess)
-        TakeFromDataOrder(s);
+        NoteStale(TakeFromDataOrder(s));
     m_itemData.SetAt(s, data);
     if (m_dataLess)
-        PutIntoDataOrder(s);
+        NoteStale(PutIntoDataOrder(s));
     NoteWritten(s);
 }
 uint64_t CListRowStore::GetItemData2(int row) const { return m_itemData2.GetAt(GetStorageIndex(row)); }
@@ -544,10 +548,10 @@ void CListRowStore::SetItemData2(int row, uint64_t key)
     if (s < 0 || m_itemData2.GetAt(s) == key)
         return;
     if (m_dataLess)
-        TakeFromDataOrder(s);
+        NoteStale(TakeFromDataOrder(s));
     SetSparse(m_itemData2, s, key);
     if (m_dataLess)
-        PutIntoDataOrder(s);
+        NoteStale(PutIntoDataOrder(s));
 }
 UINT CListRowStore::GetRowImage(int row) const { return m_rowImages.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowImage(int row, UINT stored) { m_rowImages.SetAt(GetStorageIndex(row), stored); }
@@ -600,7 +604,15 @@ void CListRowStore::DeleteRow(int row)
         return;
     const int rows = m_itemData.GetSize();
     if (m_dataLess) {
-        TakeFromDataOrder(s);
+        // Taken from both orders at the same place, the rows after it stand
+        // as before, one place up.
+        const int place = TakeFromDataOrder(s);
+        if (place == row) {
+            if (m_staleFrom > row)
+                --m_staleFrom;
+        } else {
+            NoteStale(std::min(place, row));
+        }
         for (int& entry : m_dataOrder)
             if (entry > s)
                 --entry;
@@ -679,9 +691,12 @@ void CListRowStore::Sort(int column, int kind, bool stable)
     if (column == m_dataColumn && m_dataLess) {
         // The data order sorts by this column first: its own order is the
         // column's, with the ties the data order breaks.
+        const bool descending = kind == 6 || kind == 8 || kind == 11 || (kind == 5 && stable);
+        if (m_sorted != Sorted::ByData || descending != m_dataReversed)
+            m_staleFrom = 0;   // another order shown: every row is looked at
         m_sorted = Sorted::ByData;
         m_written.clear();
-        ShowDataOrder(kind == 6 || kind == 8 || kind == 11 || (kind == 5 && stable));
+        ShowDataOrder(descending);
         return;
     }
     m_sorted = Sorted::ByColumn;
@@ -755,6 +770,7 @@ void CListRowStore::SortByData(const RowLess& before, int column)
     m_dataOrder = std::move(rows);
     m_dataColumn = column >= 0 && column < GetColumnCount() ? column : -1;
     m_dataReversed = false;
+    m_staleFrom = int(m_dataOrder.size());
     m_sorted = Sorted::ByData;
     m_written.clear();
 }
@@ -763,16 +779,23 @@ bool CListRowStore::ShowDataOrder(bool reversed)
 {
     m_dataReversed = reversed;
     std::vector<DWORD>& shown = m_order.vec();
-    if (m_dataOrder.size() != size_t(m_itemData.GetSize()))
+    const size_t n = m_dataOrder.size();
+    if (n != size_t(m_itemData.GetSize()) || shown.size() != n)
         return false;
-    const auto same = [](DWORD a, int b) { return a == DWORD(b); };
-    if (reversed ? std::equal(shown.begin(), shown.end(), m_dataOrder.rbegin(), m_dataOrder.rend(), same)
-                 : std::equal(shown.begin(), shown.end(), m_dataOrder.begin(), m_dataOrder.end(), same))
+    // A change moves the rows of one stretch, which begins at or after
+    // m_staleFrom: only that is written.
+    const auto wanted = [&](size_t i) { return DWORD(m_dataOrder[reversed ? n - 1 - i : i]); };
+    size_t from = std::min(size_t(std::max(m_staleFrom, 0)), n);
+    m_staleFrom = int(n);
+    while (from < n && shown[from] == wanted(from))
+        ++from;
+    if (from == n)
         return false;
-    if (reversed)
-        shown.assign(m_dataOrder.rbegin(), m_dataOrder.rend());
-    else
-        shown.assign(m_dataOrder.begin(), m_dataOrder.end());
+    size_t to = n;
+    while (to > from && shown[to - 1] == wanted(to - 1))
+        --to;
+    for (size_t i = from; i < to; ++i)
+        shown[i] = wanted(i);
     ++m_orderVersion;
     return true;
 }
@@ -784,7 +807,7 @@ bool CListRowStore::DataBefore(int a, int b) const
     return !m_dataLess(*this, b, a) && a < b;
 }
 
-void CListRowStore::TakeFromDataOrder(int s)
+int CListRowStore::TakeFromDataOrder(int s)
 {
     // Found by its values, which have not changed yet; by looking when an
     // owner's order was no strict weak one.
@@ -792,15 +815,24 @@ void CListRowStore::TakeFromDataOrder(int s)
                                [this](int e, int row) { return DataBefore(e, row); });
     if (at == m_dataOrder.end() || *at != s)
         at = std::find(m_dataOrder.begin(), m_dataOrder.end(), s);
-    if (at != m_dataOrder.end())
-        m_dataOrder.erase(at);
+    if (at == m_dataOrder.end())
+        return -1;
+    const int place = ShownPlace(int(at - m_dataOrder.begin()));
+    m_dataOrder.erase(at);
+    return place;
 }
 
-void CListRowStore::PutIntoDataOrder(int s)
+int CListRowStore::PutIntoDataOrder(int s)
 {
     const auto at = std::lower_bound(m_dataOrder.begin(), m_dataOrder.end(), s,
                                      [this](int e, int row) { return DataBefore(e, row); });
-    m_dataOrder.insert(at, s);
+    const auto put = m_dataOrder.insert(at, s);
+    return ShownPlace(int(put - m_dataOrder.begin()));
+}
+
+int CListRowStore::ShownPlace(int place) const
+{
+    return m_dataReversed ? int(m_dataOrder.size()) - 1 - place : place;
 }
 
 void CListRowStore::AddWritten(int s)

@@ -15,6 +15,7 @@
 // keys made from its own values as well: a sort then makes no cell either.
 // And it may give cell keys, so that the print makes each different cell
 // of a column once.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -251,10 +252,18 @@ private:
     /// Storage row \p a goes before \p b in the data order; rows equal by
     /// its comparison by storage index, as its stable sort leaves them.
     bool DataBefore(int a, int b) const;
-    /// Storage row \p s leaves the data order.
-    void TakeFromDataOrder(int s);
-    /// Storage row \p s goes to its place in the data order.
-    void PutIntoDataOrder(int s);
+    /// Storage row \p s leaves the data order. The display row its place
+    /// had while the display shows the data order (ShownPlace); -1 when it
+    /// was not found.
+    int TakeFromDataOrder(int s);
+    /// Storage row \p s goes to its place in the data order; the display
+    /// row of that place (ShownPlace).
+    int PutIntoDataOrder(int s);
+    /// The display row of place \p place of the data order as it stands
+    /// while the display shows it, or its reverse.
+    int ShownPlace(int place) const;
+    /// The display may differ from the data order from display row \p row on.
+    void NoteStale(int row) { m_staleFrom = std::min(m_staleFrom, std::max(row, 0)); }
     /// Row \p s was added or written while the display keeps a column sort.
     void NoteWritten(int s)
     {
@@ -262,9 +271,10 @@ private:
             AddWritten(s);
     }
     void AddWritten(int s);
-    /// Row \p s was added while an order is kept: it goes to its place in
-    /// the data order and is placed in a column sort on KeepOrder.
-    [[gnu::noinline]] void KeepAdded(int s);
+    /// Row \p s was added at display row \p row while an order is kept: it
+    /// goes to its place in the data order and is placed in a column sort
+    /// on KeepOrder.
+    [[gnu::noinline]] void KeepAdded(int s, int row);
     /// The display := the data order, from its end with \p reversed. True
     /// when that changed it.
     bool ShowDataOrder(bool reversed);
@@ -291,6 +301,9 @@ private:
     RowLess m_dataLess;            ///< the data order's comparison; null: none kept
     int m_dataColumn = -1;         ///< the column the data order sorts by first; -1 none
     bool m_dataReversed = false;   ///< the display shows the data order from its end
+    /// While the display shows the data order: the rows before this one
+    /// stand as it has them, those from it on may not (a change since).
+    int m_staleFrom = 0;
     Sorted m_sorted = Sorted::None;
     int m_sortColumn = -1;         ///< of the last column sort
     int m_sortKind = 0;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -404,6 +406,64 @@ TEST(ListRowStore, TheDataOrdersColumnShowsTheDataOrderOrItsReverse)
         add(3, 20261210, 0);
         store.Sort(0, kSortDate, true);
         EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{2, 3})) << name;
+    }
+}
+
+// Shown in the data order or its reverse, the display follows it through
+// any run of adds (at the end and in between), deletes and changed keys:
+// after each KeepOrder it is the data order of all rows as a fresh sort
+// gives it, and KeepOrder tells whether it moved a row.
+TEST(ListRowStore, TheDataOrderIsShownAfterAnyRunOfChanges)
+{
+    for (const int kind : {kSortDate, kSortDateDesc}) {
+        std::mt19937 zufall(20261210u + unsigned(kind));
+        CListRowStore store;
+        store.AddColumn();
+        const auto key = [&zufall] {
+            return uint64_t(20261201u + zufall() % 4) | (uint64_t(zufall() % 3 == 0 ? 0 : zufall() % 5) << 32);
+        };
+        const auto add = [&](int position) {
+            CListRowStore::RowValues v;
+            v.itemData = zufall() % 50;   // ties of key and item data too
+            v.itemData2 = key();
+            store.AddRow(v, position);
+        };
+        for (int i = 0; i < 30; ++i)
+            add(-1);
+        store.SortByData(nullptr, 0);
+        store.Sort(0, kind, true);
+        for (int schritt = 0; schritt < 400; ++schritt) {
+            const int rows = store.GetRowCount();
+            switch (zufall() % 6) {
+            case 0: add(-1); break;
+            case 1: add(int(zufall() % unsigned(rows + 1))); break;
+            case 2:
+                if (rows > 1)
+                    store.DeleteRow(int(zufall() % unsigned(rows)));
+                break;
+            case 3: store.SetItemData2(int(zufall() % unsigned(rows)), key()); break;
+            case 4: store.SetItemData(int(zufall() % unsigned(rows)), zufall() % 50); break;
+            default:
+                if (schritt % 50 == 5) {   // now and then another sort and back
+                    store.Sort(0, kSortText, false);
+                    store.Sort(0, kind, true);
+                }
+                break;
+            }
+            if (zufall() % 3 != 0)
+                continue;   // several changes before the order is kept
+            const std::vector<int> vorher = ShownRows(store);
+            const bool moved = store.KeepOrder();
+            std::vector<int> soll(size_t(store.GetRowCount()));
+            std::iota(soll.begin(), soll.end(), 0);
+            std::stable_sort(soll.begin(), soll.end(),
+                             [&store](int a, int b) { return CompareRowsByOrderKey(store, a, b); });
+            ASSERT_EQ(store.GetDataOrder(), soll) << "step " << schritt;
+            if (kind == kSortDateDesc)
+                std::reverse(soll.begin(), soll.end());
+            ASSERT_EQ(ShownRows(store), soll) << "kind " << kind << " step " << schritt;
+            EXPECT_EQ(moved, vorher != soll) << "step " << schritt;
+        }
     }
 }
 
