@@ -3,7 +3,8 @@
 // number; then entry), whatever column the user sorted the list by: the
 // opening row, every row's running balance and the totals, after a new,
 // changed or deleted booking, on screen and in print. A new or changed
-// booking goes where the user's sort puts it.
+// booking goes where the user's sort puts it; sorted by "Datum" the rows
+// stand in the bookings' order, or in its reverse.
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
