@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "controls/ListSupport.h"
 #include "foundation/TrailingNumber.h"
 
 namespace {
@@ -691,7 +692,8 @@ void CListRowStore::Sort(int column, int kind, bool stable)
     if (column == m_dataColumn && m_dataLess) {
         // The data order sorts by this column first: its own order is the
         // column's, with the ties the data order breaks.
-        const bool descending = kind == 6 || kind == 8 || kind == 11 || (kind == 5 && stable);
+        const bool descending = kind == kSortDateDesc || kind == kSortTrailingDesc || kind == kSortTimeDesc ||
+                                (kind == kSortAmountDesc && stable);
         if (m_sorted != Sorted::ByData || descending != m_dataReversed)
             m_staleFrom = 0;   // another order shown: every row is looked at
         m_sorted = Sorted::ByData;
