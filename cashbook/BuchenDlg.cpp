@@ -316,7 +316,9 @@ void CBuchenDlg::FillList()
     if (m_anfangsDatum.IsSet())
         m_anfangsDatum.SubDays(1);
 
-    list->m_store.SortByData(&CBuchenDlg::CompareRows);
+    // Sorted by "Datum" the list shows this order too, or its reverse: the
+    // balances then run from row to row.
+    list->m_store.SortByData(&CBuchenDlg::CompareRows, FindSpalte(kDatum));
     if (Zeile* erste = m_zeilen.Of(0)) {   // the opening row, the first one added
         erste->saldo = m_anfangsSaldo;
         erste->hatSaldo = m_saldoSpalte >= 0;

@@ -11,7 +11,9 @@
 // in the order they were entered, then the others by receipt number), under
 // an opening row that carries the balance brought forward: the account's
 // opening balance plus every earlier booking. The balance column runs from
-// there; the totals bar under the list sums the money columns. Both are
+// there; sorted by "Datum" the list shows the bookings' order, or its
+// exact reverse, so that every balance follows from the row above it (or
+// below it). The totals bar under the list sums the money columns. Both are
 // worked out from the amounts the page keeps per row; a row's cells are
 // formatted only when the list reads them (painting, print, export, sort),
 // so a year of bookings opens at once.

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "controls/ListSupport.h"
 #include "foundation/TrailingNumber.h"
 
 namespace {
@@ -241,6 +242,9 @@ void CListRowStore::ClearRows()
     m_order.RemoveAll();
     m_dataOrder.clear();
     m_dataLess = nullptr;
+    m_dataColumn = -1;
+    m_dataReversed = false;
+    m_staleFrom = 0;
     m_sorted = Sorted::None;
     m_written.clear();
     ++m_orderVersion;
@@ -260,8 +264,18 @@ int CListRowStore::AddColumn()
 
 void CListRowStore::DeleteColumn(int column)
 {
-    if (column >= 0 && column < GetColumnCount())
-        m_columns.erase(m_columns.begin() + column);
+    if (column < 0 || column >= GetColumnCount())
+        return;
+    m_columns.erase(m_columns.begin() + column);
+    // The columns after it move up one; a sort by it ends.
+    if (m_dataColumn == column)
+        m_dataColumn = -1;
+    else if (m_dataColumn > column)
+        --m_dataColumn;
+    if (m_sortColumn == column && m_sorted == Sorted::ByColumn)
+        m_sorted = Sorted::None;
+    else if (m_sortColumn > column)
+        --m_sortColumn;
 }
 
 int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int position)
@@ -276,7 +290,11 @@ int CListRowStore::AddRow(const char* text, int image, DWORD itemData, int posit
     return AddRow(values, position);
 }
 
-int CListRowStore::AddRow(const RowValues& values, int position)
+// A page fills a list of a hundred thousand rows through here, one row at
+// a time: every call in it is made in place (flatten), as a call per value
+// would cost the row more than its values; KeepAdded, which a fill never
+// reaches, stays a call.
+[[gnu::flatten]] int CListRowStore::AddRow(const RowValues& values, int position)
 {
     if (m_columns.empty())
         return -1;
@@ -287,10 +305,11 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     SetSparse(m_secondImages, storage, values.secondImage);
     SetSparse(m_rowColors, storage, values.color);
     SetSparse(m_itemData2, storage, values.itemData2);
-    if (m_dataLess)
-        PutIntoDataOrder(storage);
-    NoteWritten(storage);
     const int count = m_order.GetSize();
+    // A row added to a list that keeps an order takes its place in it; a
+    // fill keeps none yet.
+    if (m_dataLess || m_sorted == Sorted::ByColumn) [[unlikely]]
+        KeepAdded(storage, position >= 0 && position < count ? position : count);
     ++m_orderVersion;
     if (position >= 0 && position < count) {
         m_order.InsertAt(position, DWORD(storage));
@@ -298,6 +317,16 @@ int CListRowStore::AddRow(const RowValues& values, int position)
     }
     m_order.Add(DWORD(storage));
     return count;
+}
+
+void CListRowStore::KeepAdded(int s, int row)
+{
+    if (m_dataLess) {
+        // The display takes the row at \p row, the data order at its place.
+        NoteStale(row);
+        NoteStale(PutIntoDataOrder(s));
+    }
+    NoteWritten(s);
 }
 
 void CListRowStore::Reserve(int rows)
@@ -507,10 +536,10 @@ void CListRowStore::SetItemData(int row, uint64_t data)
         return;
     // The item data breaks ties of both orders.
     if (m_dataLess)
-        TakeFromDataOrder(s);
+        NoteStale(TakeFromDataOrder(s));
     m_itemData.SetAt(s, data);
     if (m_dataLess)
-        PutIntoDataOrder(s);
+        NoteStale(PutIntoDataOrder(s));
     NoteWritten(s);
 }
 uint64_t CListRowStore::GetItemData2(int row) const { return m_itemData2.GetAt(GetStorageIndex(row)); }
@@ -520,10 +549,10 @@ void CListRowStore::SetItemData2(int row, uint64_t key)
     if (s < 0 || m_itemData2.GetAt(s) == key)
         return;
     if (m_dataLess)
-        TakeFromDataOrder(s);
+        NoteStale(TakeFromDataOrder(s));
     SetSparse(m_itemData2, s, key);
     if (m_dataLess)
-        PutIntoDataOrder(s);
+        NoteStale(PutIntoDataOrder(s));
 }
 UINT CListRowStore::GetRowImage(int row) const { return m_rowImages.GetAt(GetStorageIndex(row)); }
 void CListRowStore::SetRowImage(int row, UINT stored) { m_rowImages.SetAt(GetStorageIndex(row), stored); }
@@ -576,7 +605,15 @@ void CListRowStore::DeleteRow(int row)
         return;
     const int rows = m_itemData.GetSize();
     if (m_dataLess) {
-        TakeFromDataOrder(s);
+        // Taken from both orders at the same place, the rows after it stand
+        // as before, one place up.
+        const int place = TakeFromDataOrder(s);
+        if (place == row) {
+            if (m_staleFrom > row)
+                --m_staleFrom;
+        } else {
+            NoteStale(std::min(place, row));
+        }
         for (int& entry : m_dataOrder)
             if (entry > s)
                 --entry;
@@ -652,6 +689,18 @@ void CListRowStore::Sort(int column, int kind, bool stable)
 {
     if (column < 0 || column >= GetColumnCount())
         return;
+    if (column == m_dataColumn && m_dataLess) {
+        // The data order sorts by this column first: its own order is the
+        // column's, with the ties the data order breaks.
+        const bool descending = kind == kSortDateDesc || kind == kSortTrailingDesc || kind == kSortTimeDesc ||
+                                (kind == kSortAmountDesc && stable);
+        if (m_sorted != Sorted::ByData || descending != m_dataReversed)
+            m_staleFrom = 0;   // another order shown: every row is looked at
+        m_sorted = Sorted::ByData;
+        m_written.clear();
+        ShowDataOrder(descending);
+        return;
+    }
     m_sorted = Sorted::ByColumn;
     m_sortColumn = column;
     m_sortKind = kind;
@@ -705,7 +754,7 @@ void CListRowStore::ApplyOrder(const CRowOrder& order)
         m_order.Add(DWORD(s));
 }
 
-void CListRowStore::SortByData(const RowLess& before)
+void CListRowStore::SortByData(const RowLess& before, int column)
 {
     std::vector<int> rows(size_t(m_itemData.GetSize()));
     std::iota(rows.begin(), rows.end(), 0);
@@ -721,8 +770,36 @@ void CListRowStore::SortByData(const RowLess& before)
     for (int s : rows)
         m_order.Add(DWORD(s));
     m_dataOrder = std::move(rows);
+    m_dataColumn = column >= 0 && column < GetColumnCount() ? column : -1;
+    m_dataReversed = false;
+    m_staleFrom = int(m_dataOrder.size());
     m_sorted = Sorted::ByData;
     m_written.clear();
+}
+
+bool CListRowStore::ShowDataOrder(bool reversed)
+{
+    m_dataReversed = reversed;
+    std::vector<DWORD>& shown = m_order.vec();
+    const size_t n = m_dataOrder.size();
+    if (n != size_t(m_itemData.GetSize()) || shown.size() != n)
+        return false;
+    // A change moves the rows of one stretch, which begins at or after
+    // m_staleFrom: only that is written.
+    const auto wanted = [&](size_t i) { return DWORD(m_dataOrder[reversed ? n - 1 - i : i]); };
+    size_t from = std::min(size_t(std::max(m_staleFrom, 0)), n);
+    m_staleFrom = int(n);
+    while (from < n && shown[from] == wanted(from))
+        ++from;
+    if (from == n)
+        return false;
+    size_t to = n;
+    while (to > from && shown[to - 1] == wanted(to - 1))
+        --to;
+    for (size_t i = from; i < to; ++i)
+        shown[i] = wanted(i);
+    ++m_orderVersion;
+    return true;
 }
 
 bool CListRowStore::DataBefore(int a, int b) const
@@ -732,7 +809,7 @@ bool CListRowStore::DataBefore(int a, int b) const
     return !m_dataLess(*this, b, a) && a < b;
 }
 
-void CListRowStore::TakeFromDataOrder(int s)
+int CListRowStore::TakeFromDataOrder(int s)
 {
     // Found by its values, which have not changed yet; by looking when an
     // owner's order was no strict weak one.
@@ -740,20 +817,29 @@ void CListRowStore::TakeFromDataOrder(int s)
                                [this](int e, int row) { return DataBefore(e, row); });
     if (at == m_dataOrder.end() || *at != s)
         at = std::find(m_dataOrder.begin(), m_dataOrder.end(), s);
-    if (at != m_dataOrder.end())
-        m_dataOrder.erase(at);
+    if (at == m_dataOrder.end())
+        return -1;
+    const int place = ShownPlace(int(at - m_dataOrder.begin()));
+    m_dataOrder.erase(at);
+    return place;
 }
 
-void CListRowStore::PutIntoDataOrder(int s)
+int CListRowStore::PutIntoDataOrder(int s)
 {
     const auto at = std::lower_bound(m_dataOrder.begin(), m_dataOrder.end(), s,
                                      [this](int e, int row) { return DataBefore(e, row); });
-    m_dataOrder.insert(at, s);
+    const auto put = m_dataOrder.insert(at, s);
+    return ShownPlace(int(put - m_dataOrder.begin()));
 }
 
-void CListRowStore::NoteWritten(int s)
+int CListRowStore::ShownPlace(int place) const
 {
-    if (m_sorted != Sorted::ByColumn || s < 0)
+    return m_dataReversed ? int(m_dataOrder.size()) - 1 - place : place;
+}
+
+void CListRowStore::AddWritten(int s)
+{
+    if (s < 0)
         return;
     m_written.push_back(s);
     if (m_written.size() > 2 * size_t(m_itemData.GetSize()) + 16) {   // a row written again and again
@@ -767,17 +853,9 @@ bool CListRowStore::KeepOrder(int shiftedColumn)
     switch (m_sorted) {
     case Sorted::None:
         return false;
-    case Sorted::ByData: {
+    case Sorted::ByData:
         // Every change kept the data order; the display takes it over.
-        const std::vector<DWORD>& shown = m_order.vec();
-        if (m_dataOrder.size() != size_t(m_itemData.GetSize()) ||
-            std::equal(shown.begin(), shown.end(), m_dataOrder.begin(), m_dataOrder.end(),
-                       [](DWORD a, int b) { return a == DWORD(b); }))
-            return false;
-        m_order.vec().assign(m_dataOrder.begin(), m_dataOrder.end());
-        ++m_orderVersion;
-        return true;
-    }
+        return ShowDataOrder(m_dataReversed);
     case Sorted::ByColumn:
         break;
     }

@@ -15,6 +15,7 @@
 // keys made from its own values as well: a sort then makes no cell either.
 // And it may give cell keys, so that the print makes each different cell
 // of a column once.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -170,14 +171,19 @@ public:
     void DeleteRow(int row);
 
     /// Sorts the display order by the texts of \p column with sort kind
-    /// \p kind; \p stable uses the item data as tie-break keys.
+    /// \p kind; \p stable uses the item data as tie-break keys. The data
+    /// order's column shows the data order instead (SortByData).
     void Sort(int column, int kind, bool stable);
     /// Sorts the display order with \p before (null: CompareRowsByOrderKey)
     /// by a stable merge sort over all storage indexes. That order is kept
     /// from then on as the data order until the rows are cleared: an added
     /// row goes to its place in it, a deleted one leaves it, and a row whose
     /// item data or order key changes moves, each by a binary search.
-    void SortByData(const RowLess& before = nullptr);
+    /// \p column (-1 none) is the column the data order sorts by first (the
+    /// booking pages' date): a sort by it shows the data order, ascending,
+    /// or its exact reverse, descending, whatever its kind, so that figures
+    /// that run along the data order (balances) follow row by row.
+    void SortByData(const RowLess& before = nullptr, int column = -1);
     /// The storage rows in the data order; empty before SortByData.
     const std::vector<int>& GetDataOrder() const { return m_dataOrder; }
     /// After rows were added or written (AddRow, SetText, ForgetRow,
@@ -201,7 +207,8 @@ public:
     DWORD RowTagAt(int storage) const { return m_tags.GetAt(storage); }
 
 private:
-    /// How the display order was last made.
+    /// How the display order was last made: ByData also by a sort of the
+    /// data order's column (m_dataReversed: descending).
     enum class Sorted : uint8_t { None, ByData, ByColumn };
     /// Rows per block of a column's texts.
     static constexpr int kBlock = 256;
@@ -245,12 +252,32 @@ private:
     /// Storage row \p a goes before \p b in the data order; rows equal by
     /// its comparison by storage index, as its stable sort leaves them.
     bool DataBefore(int a, int b) const;
-    /// Storage row \p s leaves the data order.
-    void TakeFromDataOrder(int s);
-    /// Storage row \p s goes to its place in the data order.
-    void PutIntoDataOrder(int s);
+    /// Storage row \p s leaves the data order. The display row its place
+    /// had while the display shows the data order (ShownPlace); -1 when it
+    /// was not found.
+    int TakeFromDataOrder(int s);
+    /// Storage row \p s goes to its place in the data order; the display
+    /// row of that place (ShownPlace).
+    int PutIntoDataOrder(int s);
+    /// The display row of place \p place of the data order as it stands
+    /// while the display shows it, or its reverse.
+    int ShownPlace(int place) const;
+    /// The display may differ from the data order from display row \p row on.
+    void NoteStale(int row) { m_staleFrom = std::min(m_staleFrom, std::max(row, 0)); }
     /// Row \p s was added or written while the display keeps a column sort.
-    void NoteWritten(int s);
+    void NoteWritten(int s)
+    {
+        if (m_sorted == Sorted::ByColumn) [[unlikely]]
+            AddWritten(s);
+    }
+    void AddWritten(int s);
+    /// Row \p s was added at display row \p row while an order is kept: it
+    /// goes to its place in the data order and is placed in a column sort
+    /// on KeepOrder.
+    [[gnu::noinline]] void KeepAdded(int s, int row);
+    /// The display := the data order, from its end with \p reversed. True
+    /// when that changed it.
+    bool ShowDataOrder(bool reversed);
     /// KeepOrder of a column sort: the written rows placed, or, for the
     /// shifted column, every row merged.
     bool KeepColumnOrder(bool shifted);
@@ -272,6 +299,11 @@ private:
     CMyDWordArray m_order;         ///< storage indexes in display order
     std::vector<int> m_dataOrder;  ///< storage indexes in the data order (SortByData)
     RowLess m_dataLess;            ///< the data order's comparison; null: none kept
+    int m_dataColumn = -1;         ///< the column the data order sorts by first; -1 none
+    bool m_dataReversed = false;   ///< the display shows the data order from its end
+    /// While the display shows the data order: the rows before this one
+    /// stand as it has them, those from it on may not (a change since).
+    int m_staleFrom = 0;
     Sorted m_sorted = Sorted::None;
     int m_sortColumn = -1;         ///< of the last column sort
     int m_sortKind = 0;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -325,6 +327,144 @@ TEST(ListRowStore, TheDataOrderFollowsAddsDeletesAndChangedKeys)
     EXPECT_TRUE(store.GetDataOrder().empty());
     EXPECT_FALSE(store.KeepOrder());
     EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{1, 2}));
+}
+
+// Sorted by the column the data order sorts by first (the booking pages'
+// date), the display is the data order, or its exact reverse for a
+// descending kind, not the column's own sort with entry as tie-break; and
+// it stays so through adds, deletes and changed keys. Other columns, and the
+// same column once the rows are cleared, sort by their texts.
+TEST(ListRowStore, TheDataOrdersColumnShowsTheDataOrderOrItsReverse)
+{
+    struct Case {
+        int kind;
+        bool stable;
+        bool reversed;
+    };
+    const Case cases[] = {{kSortDate, true, false},      {kSortDateDesc, true, true}, {kSortDate, false, false},
+                          {kSortDateDesc, false, true},  {kSortAmountDesc, true, true},
+                          {kSortAmountDesc, false, false}, {kSortText, true, false}};
+    for (const Case& c : cases) {
+        CListRowStore store;
+        store.AddColumn();
+        store.AddColumn();   // the date again, a column of its own
+        const auto add = [&store](DWORD id, uint32_t datum, uint32_t beleg) {
+            CListRowStore::RowValues v;
+            v.itemData = id;
+            v.itemData2 = datum | (uint64_t(beleg) << 32);
+            const int row = store.AddRow(v);
+            CString text;
+            if (datum != 0)
+                text.Format("%02u.%02u.%04u", datum % 100, datum / 100 % 100, datum / 10000);
+            store.SetText(row, 0, text);
+            store.SetText(row, 1, text);
+            return row;
+        };
+        add(0, 0, 0);   // the opening row
+        add(1, 20261201, 0);
+        add(2, 20261210, 15);   // a day whose receipts came out of number order, some without
+        add(3, 20261210, 0);
+        add(4, 20261210, 12);
+        add(5, 20261210, 13);
+        add(6, 20261210, 0);
+        add(7, 20261211, 16);
+        store.SortByData(nullptr, 0);
+        const auto expected = [&store, &c] {
+            std::vector<uint64_t> ids = IdsOf(store, store.GetDataOrder());
+            if (c.reversed)
+                std::reverse(ids.begin(), ids.end());
+            return ids;
+        };
+        const std::string name = "kind " + std::to_string(c.kind) + (c.stable ? " stable" : "");
+        store.Sort(0, c.kind, c.stable);
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 1, 3, 6, 4, 5, 2, 7})) << name;
+        EXPECT_FALSE(store.KeepOrder()) << name;
+
+        // Changed as the pages change it: each time the same order again.
+        add(8, 20261210, 14);
+        EXPECT_TRUE(store.KeepOrder()) << name;
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        store.SetItemData2(store.FindItemData(3), 20261210u | (11ull << 32));   // a receipt number given
+        store.SetItemData2(store.FindItemData(2), 20261210u);                  // and one taken away
+        store.KeepOrder();
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        store.DeleteRow(store.FindItemData(4));
+        store.KeepOrder();
+        EXPECT_EQ(ShownIds(store), expected()) << name;
+        EXPECT_EQ(IdsOf(store, store.GetDataOrder()), (std::vector<uint64_t>{0, 1, 2, 6, 3, 5, 8, 7})) << name;
+
+        // The other column of dates sorts by its texts, equal ones by entry.
+        if (c.kind == kSortDate && c.stable) {
+            store.Sort(1, kSortDate, true);
+            EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{0, 1, 2, 3, 5, 6, 8, 7}));
+        }
+        // Cleared and filled anew without the data order, the column is
+        // sorted by its texts too.
+        store.ClearRows();
+        add(2, 20261210, 15);
+        add(3, 20261210, 0);
+        store.Sort(0, kSortDate, true);
+        EXPECT_EQ(ShownIds(store), (std::vector<uint64_t>{2, 3})) << name;
+    }
+}
+
+// Shown in the data order or its reverse, the display follows it through
+// any run of adds (at the end and in between), deletes and changed keys:
+// after each KeepOrder it is the data order of all rows as a fresh sort
+// gives it, and KeepOrder tells whether it moved a row.
+TEST(ListRowStore, TheDataOrderIsShownAfterAnyRunOfChanges)
+{
+    for (const int kind : {kSortDate, kSortDateDesc}) {
+        std::mt19937 zufall(20261210u + unsigned(kind));
+        CListRowStore store;
+        store.AddColumn();
+        const auto key = [&zufall] {
+            return uint64_t(20261201u + zufall() % 4) | (uint64_t(zufall() % 3 == 0 ? 0 : zufall() % 5) << 32);
+        };
+        const auto add = [&](int position) {
+            CListRowStore::RowValues v;
+            v.itemData = zufall() % 50;   // ties of key and item data too
+            v.itemData2 = key();
+            store.AddRow(v, position);
+        };
+        for (int i = 0; i < 30; ++i)
+            add(-1);
+        store.SortByData(nullptr, 0);
+        store.Sort(0, kind, true);
+        for (int schritt = 0; schritt < 400; ++schritt) {
+            const int rows = store.GetRowCount();
+            switch (zufall() % 6) {
+            case 0: add(-1); break;
+            case 1: add(int(zufall() % unsigned(rows + 1))); break;
+            case 2:
+                if (rows > 1)
+                    store.DeleteRow(int(zufall() % unsigned(rows)));
+                break;
+            case 3: store.SetItemData2(int(zufall() % unsigned(rows)), key()); break;
+            case 4: store.SetItemData(int(zufall() % unsigned(rows)), zufall() % 50); break;
+            default:
+                if (schritt % 50 == 5) {   // now and then another sort and back
+                    store.Sort(0, kSortText, false);
+                    store.Sort(0, kind, true);
+                }
+                break;
+            }
+            if (zufall() % 3 != 0)
+                continue;   // several changes before the order is kept
+            const std::vector<int> vorher = ShownRows(store);
+            const bool moved = store.KeepOrder();
+            std::vector<int> soll(size_t(store.GetRowCount()));
+            std::iota(soll.begin(), soll.end(), 0);
+            std::stable_sort(soll.begin(), soll.end(),
+                             [&store](int a, int b) { return CompareRowsByOrderKey(store, a, b); });
+            ASSERT_EQ(store.GetDataOrder(), soll) << "step " << schritt;
+            if (kind == kSortDateDesc)
+                std::reverse(soll.begin(), soll.end());
+            ASSERT_EQ(ShownRows(store), soll) << "kind " << kind << " step " << schritt;
+            EXPECT_EQ(moved, vorher != soll) << "step " << schritt;
+        }
+    }
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // number; then entry), whatever column the user sorted the list by: the
 // opening row, every row's running balance and the totals, after a new,
 // changed or deleted booking, on screen and in print. A new or changed
-// booking goes where the user's sort puts it.
+// booking goes where the user's sort puts it; sorted by "Datum" the rows
+// stand in the bookings' order, or in its reverse.
 #include "BuchungEingabe.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
@@ -45,28 +46,33 @@
 
 namespace book_balances {
 
-enum class Buch { Kasse, Bank };
+enum class Buch { Kasse, Bank, Sonstige };
 enum class Sortierung { DatumAbsteigend, AusgabenAbsteigend, Text, Saldo };
 enum class Aenderung { Neu, Betrag, Datum, DatumVorDenZeitraum, Geloescht };
 
 constexpr int32_t kKasse = 1000;
 constexpr int32_t kBank = 1200;
+constexpr int32_t kErloese = 8400;   // shown in the other bookings
 
 /// What an account's book must show, worked out from the data file alone.
 struct Soll {
     int32_t eroeffnung = 0;
     std::map<DWORD, int32_t> saldo;   ///< running balance by booking id
+    std::vector<DWORD> folge;         ///< the booking ids in the bookings' order
     int32_t schluss = 0;
     int32_t einnahmen = 0, ausgaben = 0;
 };
 
 /// A booking's effect on account \p konto: its amount on its finance
-/// account, the opposite on its counter account.
+/// account, the opposite on a finance account as its counter account; an
+/// income or expense account shows it as its finance account books it.
 int32_t Bewegung(const CBuchung& b, int32_t konto)
 {
     if (b.m_finanzkonto == konto)
         return b.m_betrag;
-    return b.m_gegenkonto == konto ? -b.m_betrag : 0;
+    if (b.m_gegenkonto != konto)
+        return 0;
+    return konto == kErloese ? b.m_betrag : -b.m_betrag;
 }
 
 Soll Berechne(int32_t konto, const CDatum& von, const CDatum& bis)
@@ -100,6 +106,7 @@ Soll Berechne(int32_t konto, const CDatum& von, const CDatum& bis)
         const int32_t v = Bewegung(d, konto);
         saldo += v;
         soll.saldo[d.GetId()] = saldo;
+        soll.folge.push_back(d.GetId());
         (v >= 0 ? soll.einnahmen : soll.ausgaben) += std::abs(v);
     }
     soll.schluss = saldo;
@@ -188,14 +195,16 @@ public:
     int Rows() { return List().m_store.GetRowCount(); }
     CString Plain(int row, int kind) { return List().GetPlainText(row, Page()->FindSpalte(kind)); }
     CString Total(int kind) { return Page()->GetSummen()->GetColumnText(Page()->FindSpalte(kind)); }
-    int32_t Konto(Buch buch) const { return buch == Buch::Kasse ? kKasse : kBank; }
+    int32_t Konto(Buch buch) const { return buch == Buch::Kasse ? kKasse : buch == Buch::Bank ? kBank : kErloese; }
 
     /// Shows the book as a click in the navigation does.
     [[nodiscard]] bool Open(Buch buch)
     {
         if (buch == Buch::Bank)
             g_LetztesBankkonto = kBank;
-        m_mainFrame->PostMessage(WM_COMMAND, buch == Buch::Kasse ? 32782 : 32783, 0);
+        if (buch == Buch::Sonstige)
+            g_LetztesSonstigesKonto = kErloese;
+        m_mainFrame->PostMessage(WM_COMMAND, buch == Buch::Kasse ? 32782 : buch == Buch::Bank ? 32783 : 32784, 0);
         return TestDriver::WaitUntil([&] { return Page() && g_Finanzkonto == Konto(buch) && Rows() > 1; });
     }
     void ClickHeader(int kind)
@@ -326,8 +335,10 @@ public:
             }
         }
         EXPECT_EQ(Total(D::kSaldo), "<b>" + FormatBetrag(soll.schluss));
-        EXPECT_EQ(Total(D::kEinnahmen), "<b>" + FormatBetrag(soll.einnahmen));
-        EXPECT_EQ(Total(D::kAusgaben), "<b>" + FormatBetrag(soll.ausgaben));
+        // A column without a sum shows none.
+        const auto summe = [](int32_t betrag) { return betrag != 0 ? "<b>" + FormatBetrag(betrag) : CString(); };
+        EXPECT_EQ(Total(D::kEinnahmen), summe(soll.einnahmen));
+        EXPECT_EQ(Total(D::kAusgaben), summe(soll.ausgaben));
     }
     /// The rows stand in the order of sort \p s.
     void ExpectSorted(Sortierung s)
@@ -593,6 +604,150 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Neu Verkauf", "6.671,45"}, {"B Gutschein", "6.699,95"}},
                 "6.699,95"}),
     TagFallName);
+
+enum class Ansicht { Gefuellt, DatumAuf, DatumAb, Text };
+enum class Tat { Keine, NeuMitBeleg, Beleg };
+struct OrdnungsFall {
+    const char* name;
+    Buch buch;
+    Ansicht ansicht;
+    Tat tat;
+    const char* geaendert;   ///< Beleg: the booking whose receipt number is typed over
+    const char* beleg;       ///< with this ("": none)
+};
+void PrintTo(const OrdnungsFall& fall, std::ostream* os) { *os << fall.name; }
+
+class BookBalancesDateOrderTest : public BookBalancesTest, public testing::WithParamInterface<OrdnungsFall>
+{
+public:
+    /// Each row's balance against the row before it in the bookings' order:
+    /// the row above, or below when the list runs from the last booking.
+    /// The opening row carries the opening balance.
+    void ExpectRunningColumn(bool vonUnten, int32_t eroeffnung)
+    {
+        using D = CBuchenDlg;
+        const int n = Rows();
+        for (int i = 0; i < n; ++i) {
+            const int r = vonUnten ? n - 1 - i : i;
+            const int32_t saldo = ReadCellAmount(Plain(r, D::kSaldo));
+            if (i == 0) {
+                EXPECT_EQ(List().GetRowData(r), 0u) << "row " << r;
+                EXPECT_EQ(saldo, eroeffnung);
+                continue;
+            }
+            const int vorher = vonUnten ? r + 1 : r - 1;
+            const int32_t bewegung = ReadCellAmount(Plain(r, D::kEinnahmen)) - ReadCellAmount(Plain(r, D::kAusgaben));
+            EXPECT_EQ(saldo, ReadCellAmount(Plain(vorher, D::kSaldo)) + bewegung)
+                << "row " << r << " " << Plain(r, D::kText).GetString();
+        }
+    }
+};
+
+// A day whose receipts were entered out of number order and that mixes
+// bookings with and without a number. Sorted by "Datum" (one click, or two
+// for descending) the book shows the bookings' order, or its exact reverse,
+// on screen and in print, so that each balance follows from the row above
+// it (or below it); the same after a new booking and after a receipt number
+// typed over in the entry dialog, which moves its row. Whatever the sort,
+// every balance is the data file's.
+TEST_P(BookBalancesDateOrderTest, EveryBalanceFollowsFromTheRowBefore)
+{
+    const OrdnungsFall& f = GetParam();
+    const CDatum tag(21, 4, 2026);
+    const int32_t konto = f.buch == Buch::Bank ? kBank : kKasse;
+    AddBuchung(konto, tag, 8400, 1000, 15, "Kurs A", "");
+    AddBuchung(konto, tag, 8400, 2000, 0, "Spende", "");
+    AddBuchung(konto, tag, 4930, -4500, 12, "Tinte", "");
+    AddBuchung(konto, tag, 8400, 700, 13, "Kaffee", "");
+    AddBuchung(konto, tag, 4930, -200, 0, "Parken", "");
+    ASSERT_TRUE(Open(f.buch));
+    switch (f.ansicht) {
+    case Ansicht::Gefuellt: break;
+    case Ansicht::DatumAuf: ClickHeader(CBuchenDlg::kDatum); break;
+    case Ansicht::DatumAb: Sort(Sortierung::DatumAbsteigend); break;
+    case Ansicht::Text: Sort(Sortierung::Text); break;
+    }
+    switch (f.tat) {
+    case Tat::Keine: break;
+    case Tat::NeuMitBeleg: {
+        const int before = Rows();
+        TestDriver::PushDialogAnswer(::Book({"21.04.2026", "14", "8400", "5,00", nullptr, "Neu Verkauf"}));
+        TestDriver::PushDialogAnswer(Close());
+        Page()->SendMessage(WM_COMMAND, ID_BUCHEN_NEU, 0);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == before + 1; }));
+        EXPECT_EQ(Stored("Neu Verkauf").m_belegnummer, 14);
+        break;
+    }
+    case Tat::Beleg:
+        ASSERT_NO_FATAL_FAILURE(Edit(f.geaendert, {nullptr, f.beleg, nullptr, nullptr, nullptr, nullptr}));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return Stored(f.geaendert).m_belegnummer == atoi(f.beleg); }));
+        ASSERT_TRUE(TestDriver::WaitUntil([&] {
+            const int row = RowOf(f.geaendert);
+            return row >= 0 && Plain(row, CBuchenDlg::kBeleg).Trim() == f.beleg;
+        }));
+        break;
+    }
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectBalances(f.buch));
+    const std::string png = std::string("png/book_date_order_") + f.name + ".png";
+    ASSERT_FALSE(RenderedPng(m_mainFrame, png.c_str()).isNull());
+    if (f.ansicht == Ansicht::Text) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSorted(Sortierung::Text));
+        return;
+    }
+
+    // The rows stand in the bookings' order, or in its reverse.
+    const Soll soll = Berechne(Konto(f.buch), CDatum(1, 4, 2026), CDatum(30, 4, 2026));
+    std::vector<DWORD> folge{0};   // the opening row
+    folge.insert(folge.end(), soll.folge.begin(), soll.folge.end());
+    const bool vonUnten = f.ansicht == Ansicht::DatumAb;
+    if (vonUnten)
+        std::reverse(folge.begin(), folge.end());
+    std::vector<DWORD> gezeigt;
+    for (int r = 0; r < Rows(); ++r)
+        gezeigt.push_back(List().GetRowData(r));
+    EXPECT_EQ(gezeigt, folge);
+    ASSERT_NO_FATAL_FAILURE(ExpectRunningColumn(vonUnten, soll.eroeffnung));
+    if (f.ansicht == Ansicht::Gefuellt)
+        return;
+
+    // The print: the same rows in the same order, each with its balance.
+    std::vector<std::pair<std::string, std::string>> zeilen;   // text and balance of each row
+    for (int r = 0; r < Rows(); ++r)
+        zeilen.emplace_back(List().GetRowData(r) == 0 ? "Saldo 31.03.2026" : Plain(r, CBuchenDlg::kText).str(),
+                            Plain(r, CBuchenDlg::kSaldo).str());
+    const std::string text = PrintedPage((std::string(f.name) + ".pdf").c_str(),
+                                         (std::string("book_date_order_") + f.name + "_print.png").c_str());
+    ASSERT_FALSE(text.empty());
+    size_t vorige = 0;
+    for (size_t r = 0; r < zeilen.size(); ++r) {
+        const auto& [zeile, saldo] = zeilen[r];
+        const size_t at = text.find(zeile);
+        ASSERT_NE(at, std::string::npos) << zeile;
+        EXPECT_TRUE(r == 0 || at > vorige) << "row " << r << " " << zeile << " printed out of order";
+        vorige = at;
+        EXPECT_TRUE(Contains(LineWith(text, zeile), saldo)) << LineWith(text, zeile);
+    }
+}
+
+std::string OrdnungsFallName(const testing::TestParamInfo<OrdnungsFall>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, BookBalancesDateOrderTest,
+    testing::Values(OrdnungsFall{"KasseDatum", Buch::Kasse, Ansicht::DatumAuf, Tat::Keine, nullptr, nullptr},
+                    OrdnungsFall{"KasseDatumAb", Buch::Kasse, Ansicht::DatumAb, Tat::Keine, nullptr, nullptr},
+                    OrdnungsFall{"BankDatumAbNeu", Buch::Bank, Ansicht::DatumAb, Tat::NeuMitBeleg, nullptr, nullptr},
+                    OrdnungsFall{"BankDatumNeu", Buch::Bank, Ansicht::DatumAuf, Tat::NeuMitBeleg, nullptr, nullptr},
+                    OrdnungsFall{"SonstigeDatum", Buch::Sonstige, Ansicht::DatumAuf, Tat::Keine, nullptr, nullptr},
+                    OrdnungsFall{"SonstigeDatumAb", Buch::Sonstige, Ansicht::DatumAb, Tat::Keine, nullptr, nullptr},
+                    // A receipt number typed over moves its row among the day's.
+                    OrdnungsFall{"KasseBelegKleiner", Buch::Kasse, Ansicht::Gefuellt, Tat::Beleg, "Kurs A", "11"},
+                    OrdnungsFall{"KasseBelegStattKeiner", Buch::Kasse, Ansicht::DatumAuf, Tat::Beleg, "Spende", "14"},
+                    OrdnungsFall{"KasseBelegWeg", Buch::Kasse, Ansicht::DatumAb, Tat::Beleg, "Tinte", ""},
+                    OrdnungsFall{"BankBelegText", Buch::Bank, Ansicht::Text, Tat::Beleg, "Kurs A", "11"},
+                    OrdnungsFall{"BankBelegGroesser", Buch::Bank, Ansicht::Gefuellt, Tat::Beleg, "Tinte", "16"}),
+    OrdnungsFallName);
 
 // Three bookings typed in one run of "+ Buchen" into the cash book, the
 // receipt column hidden: each stands where a fill puts it, by date, then
