@@ -15,10 +15,6 @@
 // is written into the throw-away folder.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 
 #include <chrono>
@@ -78,38 +74,14 @@ int RunProgram(const char* file)
 
 void BM_Backup(benchmark::State& state)
 {
-    std::string self(4096, '\0');
-    self.resize(size_t(std::max<ssize_t>(0, readlink("/proc/self/exe", self.data(), self.size()))));
-    std::vector<std::string> args = {self, "--program", g_file};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     double work = 0, backup = 0, seconds = 0, package = 0;
     for (auto _ : state) {
-        int pipe[2];
-        if (::pipe(pipe) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        if (spawned != 0) {
-            ::close(pipe[0]);
+        const BenchWorld::SelfRun run = BenchWorld::RunSelf({"--program", g_file});
+        if (!run.started) {
             state.SkipWithError("cannot start the program");
             return;
         }
-        char text[128] = {};
-        const ssize_t n = ::read(pipe[0], text, sizeof text - 1);
-        ::close(pipe[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (n <= 0 || std::sscanf(text, "%lf %lf %lf %lf", &work, &backup, &seconds, &package) != 4) {
+        if (std::sscanf(run.report.c_str(), "%lf %lf %lf %lf", &work, &backup, &seconds, &package) != 4) {
             state.SkipWithError("the program ended without its figures");
             return;
         }

@@ -2,8 +2,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -37,6 +40,41 @@ bool Prepare()
 }
 
 CString TempPath(const char* name) { return CString((TestEnvironment::Root() + "/" + name).c_str()); }
+
+SelfRun RunSelf(const std::vector<std::string>& args)
+{
+    SelfRun run;
+    std::string self(4096, '\0');
+    self.resize(size_t(std::max<ssize_t>(0, readlink("/proc/self/exe", self.data(), self.size()))));
+    std::vector<std::string> all = {self};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
+        return run;
+    }
+    run.started = true;
+    char text[128] = {};
+    const ssize_t n = ::read(pipe[0], text, sizeof text - 1);
+    ::close(pipe[0]);
+    if (n > 0)
+        run.report.assign(text, size_t(n));
+    waitpid(pid, &run.status, 0);
+    return run;
+}
 
 double ResidentMb()
 {

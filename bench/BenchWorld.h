@@ -16,6 +16,8 @@
 //   }
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -43,6 +45,17 @@ double PeakMb();
 void Flush();
 /// Clicks the header of column \p column of \p list and lets it paint.
 void ClickHeader(CListCtrl& list, int column);
+
+/// A run of this benchmark's own executable as a process of its own, so
+/// that its memory is its own: what it wrote into descriptor 3 as it ended
+/// (up to 127 bytes) and its wait status.
+struct SelfRun {
+    bool started = false;   ///< false: the process could not be started
+    std::string report;     ///< empty: it ended without writing one
+    int status = 0;         ///< as waitpid gives it
+};
+/// Runs this executable with \p args (argv[0] aside) and waits for its end.
+SelfRun RunSelf(const std::vector<std::string>& args);
 
 /// The program as the user starts it on a data file: German, in a window
 /// of 1280 x 800, on the options page.

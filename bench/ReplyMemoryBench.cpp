@@ -17,10 +17,8 @@
 // figure is the cap.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QString>
@@ -343,44 +341,19 @@ int RunClient(const std::string& what, const std::string& url, const std::string
 void RunMeasured(benchmark::State& state, const std::string& what, const std::string& url, const std::string& ca,
                  const std::string& shape, long limitMb)
 {
-    std::string self(4096, '\0');
-    self.resize(size_t(std::max<ssize_t>(0, readlink("/proc/self/exe", self.data(), self.size()))));
-    const std::string limit = std::to_string(limitMb);
-    std::vector<std::string> args = {self, "--client", what, url, ca, shape, limit};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
     double peak = 0;
     int taken = -1;
     for (auto _ : state) {
-        // The client writes its peak into the pipe as it ends: the spawned
-        // process's own figure, not the one it took over from this one.
-        int pipe[2];
-        if (::pipe(pipe) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[1]);
-        if (spawned != 0) {
-            ::close(pipe[0]);
+        // The client writes its peak into descriptor 3 as it ends: the
+        // spawned process's own figure, not the one it took over from this one.
+        const BenchWorld::SelfRun run = BenchWorld::RunSelf({"--client", what, url, ca, shape, std::to_string(limitMb)});
+        if (!run.started) {
             state.SkipWithError("cannot start the client");
             return;
         }
-        char text[64] = {};
-        const ssize_t n = ::read(pipe[0], text, sizeof text - 1);
-        ::close(pipe[0]);
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
         // Without its own figure (it ended early) the peak is at most the cap.
-        peak = n > 0 ? std::atof(text) : double(limitMb);
+        peak = !run.report.empty() ? std::atof(run.report.c_str()) : double(limitMb);
+        const int status = run.status;
         taken = !WIFEXITED(status) ? -1 : WEXITSTATUS(status) == kTaken ? 1 : WEXITSTATUS(status) == kRefused ? 0 : -1;
     }
     state.counters["peakMB"] = peak;

@@ -87,7 +87,10 @@ public:
     std::string statementFormat = "940";
     /// MT940 text or camt.052 documents, one page each; a camt page holds
     /// several documents when '\f' separates them.
+    /// The statement's pages, one a request; a form feed splits a page into
+    /// the parts its reply carries (see Statement).
     std::vector<std::string> pages;
+    bool camtSegments = false;   // a camt page's documents in HICAZ segments of their own
     std::string saldo = "C:1234,56:EUR:20250314";
     std::string flickerCode = "0248801876543211012345678900515,00";
     std::string expectedTan = "123456";
@@ -348,17 +351,27 @@ private:
                     + std::to_string(page + 1) + "'";
         else
             inner = Hirmg("0010", "Nachricht entgegengenommen.") + "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
-        if (camt) {
+        // The parts of a page between form feeds: camt documents of one
+        // HICAZ, or each in a segment of its own (camtSegments); MT940
+        // pieces, each in a HIKAZ of its own.
+        std::vector<std::string> parts;
+        for (size_t from = 0; from <= pages[page].size();) {
+            const size_t end = std::min(pages[page].find('\f', from), pages[page].size());
+            parts.push_back(pages[page].substr(from, end - from));
+            from = end + 1;
+        }
+        const std::string camtHead =
+            ":1:3+" + iban + ":" + bic + "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+";
+        int nr = 5;
+        if (camt && !camtSegments) {
             std::string documents;
-            for (size_t from = 0; from <= pages[page].size();) {
-                const size_t end = std::min(pages[page].find('\f', from), pages[page].size());
-                documents += (from ? ":" : "") + FinBinary(pages[page].substr(from, end - from));
-                from = end + 1;
-            }
-            inner += "HICAZ:5:1:3+" + iban + ":" + bic + "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+"
-                     + documents + "'";
+            for (const std::string& part : parts)
+                documents += (documents.empty() ? "" : ":") + FinBinary(part);
+            inner += "HICAZ:5" + camtHead + documents + "'";
         } else {
-            inner += "HIKAZ:5:6:3+" + FinBinary(pages[page]) + "'";
+            for (const std::string& part : parts)
+                inner += (camt ? "HICAZ:" + std::to_string(nr++) + camtHead
+                               : "HIKAZ:" + std::to_string(nr++) + ":6:3+") + FinBinary(part) + "'";
         }
         const bool tan = page == 0 && NeedsTan(r, camt ? "HKCAZ" : "HKKAZ");
         return Reply(r, tan ? AskTan(r, inner) : inner);

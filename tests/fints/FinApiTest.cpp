@@ -407,24 +407,6 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
 {
     bank.tanJobs = {};
     const std::string whole = Mt940ZehnUmsaetze("\r\n", "10099901/0001234567");
-    // Each page of the fetch in its segments, one by default.
-    std::vector<std::vector<std::string>> segmente;
-    bank.hook = [&segmente](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
-        if (!r.Has("HKKAZ") || segmente.empty())
-            return std::nullopt;
-        const std::string point = r.Seg("HKKAZ").GetText(7).str();
-        const size_t page = point.empty() ? 0 : std::stoul(point.substr(1));
-        std::string inner =
-            page + 1 < segmente.size()
-                ? FakeFinBank::Hirmg("3060", "Hinweise.") + "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P" +
-                      std::to_string(page + 1) + "'"
-                : FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
-                      "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
-        int nr = 5;
-        for (const std::string& teil : segmente[page])
-            inner += "HIKAZ:" + std::to_string(nr++) + ":6:3+" + FinBinary(teil) + "'";
-        return b.Reply(r, inner);
-    };
     const auto fetch = [&](const std::vector<std::string>& pages) {
         bank.pages = pages;
         ClearLog();
@@ -478,10 +460,12 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
     EXPECT_EQ(fetch({geschnitten}), want) << "tags cut by the bank's line ends";
 
     const size_t tag = whole.find(":61:", whole.find(":20:", 1)) + 2;
-    segmente = {{whole.substr(0, zweite), whole.substr(zweite)}};
-    EXPECT_EQ(fetch({whole}), want) << "two statements in two segments";
-    segmente = {{whole.substr(0, 100), whole.substr(100, tag - 100)}, {whole.substr(tag, 50), whole.substr(tag + 50)}};
-    EXPECT_EQ(fetch({whole, whole}), want) << "two pages in segments, cut inside a tag";
+    // A form feed parts a page into HIKAZ segments.
+    EXPECT_EQ(fetch({whole.substr(0, zweite) + "\f" + whole.substr(zweite)}), want) << "two statements in two segments";
+    EXPECT_EQ(fetch({whole.substr(0, 100) + "\f" + whole.substr(100, tag - 100),
+                     whole.substr(tag, 50) + "\f" + whole.substr(tag + 50)}),
+              want)
+        << "two pages in segments, cut inside a tag";
 }
 
 TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)

@@ -837,54 +837,34 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
              {"\r\n:86:166", "\r\n:\r\n86:166"}, {"\r\n:61:2503280328", "\r\n:6\r\n1:2503280328"},
              {"\r\n:61:2503310331CR19", "\r\n:61\r\n:2503310331CR19"}})
         geschnitten.replace(geschnitten.find(tag), tag.size(), teile);
-    // Each page in its segments, for the cases that need more than one.
-    std::vector<std::vector<std::string>> segmente;
-    m_bank.hook = [&segmente](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
-        if (!r.Has("HKKAZ") || segmente.empty())
-            return std::nullopt;
-        const std::string point = r.Seg("HKKAZ").GetText(7).str();
-        const size_t page = point.empty() ? 0 : std::stoul(point.substr(1));
-        std::string inner =
-            page + 1 < segmente.size()
-                ? FakeFinBank::Hirmg("3060", "Hinweise.") + "HIRMS:3:2:3+3040::Es liegen weitere Informationen vor.:P" +
-                      std::to_string(page + 1) + "'"
-                : FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
-                      "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
-        int nr = 5;
-        for (const std::string& teil : segmente[page])
-            inner += "HIKAZ:" + std::to_string(nr++) + ":6:3+" + FinBinary(teil) + "'";
-        return b.Reply(r, inner);
-    };
     const size_t tag = whole.find(":61:", zweite) + 2;
     struct Case {
         const char* what;
         std::vector<std::string> pages;
-        std::vector<std::vector<std::string>> segmente;
     };
     const Case kCases[] = {
-        {"one page", {whole}, {}},
-        {"cut inside \":61:\"", cut("\r\n:61:", 4), {}},
-        {"cut after \":\" of \":86:\"", cut("\r\n:86:", 3), {}},
-        {"cut inside the line end of details", cut("\r\n?21MREF", 1), {}},
-        {"cut before details that go on", cut("\r\n?21MREF", 0), {}},
-        {"cut inside the closing balance", cut("\r\n:62F:", 8), {}},
-        {"pages of 200 bytes", stuecke(200), {}},
-        {"pages of 333 bytes", stuecke(333), {}},
+        {"one page", {whole}},
+        {"cut inside \":61:\"", cut("\r\n:61:", 4)},
+        {"cut after \":\" of \":86:\"", cut("\r\n:86:", 3)},
+        {"cut inside the line end of details", cut("\r\n?21MREF", 1)},
+        {"cut before details that go on", cut("\r\n?21MREF", 0)},
+        {"cut inside the closing balance", cut("\r\n:62F:", 8)},
+        {"pages of 200 bytes", stuecke(200)},
+        {"pages of 333 bytes", stuecke(333)},
         {"each statement a page without its last line end",
-         {whole.substr(0, zweite - 2), whole.substr(zweite, whole.size() - zweite - 2)}, {}},
-        {"tags cut by the bank's line ends", {geschnitten}, {}},
-        {"two segments in a page, cut inside a tag", {}, {{whole.substr(0, tag), whole.substr(tag)}}},
+         {whole.substr(0, zweite - 2), whole.substr(zweite, whole.size() - zweite - 2)}},
+        {"tags cut by the bank's line ends", {geschnitten}},
+        // A form feed parts a page into HIKAZ segments.
+        {"two segments in a page, cut inside a tag", {whole.substr(0, tag) + "\f" + whole.substr(tag)}},
         {"two pages of two segments",
-         {},
-         {{whole.substr(0, 100), whole.substr(100, 700)}, {whole.substr(800, 3), whole.substr(803)}}},
-        {"three digits behind the account number", {Mt940ZehnUmsaetze("\r\n", "10099901/0001234567888")}, {}},
-        {"the account number under another bank code", {Mt940ZehnUmsaetze("\r\n", "37080040/0001234567")}, {}},
+         {whole.substr(0, 100) + "\f" + whole.substr(100, 700), whole.substr(800, 3) + "\f" + whole.substr(803)}},
+        {"three digits behind the account number", {Mt940ZehnUmsaetze("\r\n", "10099901/0001234567888")}},
+        {"the account number under another bank code", {Mt940ZehnUmsaetze("\r\n", "37080040/0001234567")}},
     };
     std::vector<std::string> want;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         m_bank.pages = c.pages;
-        segmente = c.segmente;
         const DWORD id = AddFinTsKonto(942);
         QueuePin(kPin, true);
         ExpectRunDialog();
@@ -954,23 +934,7 @@ TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
         SCOPED_TRACE(c.what);
         m_bank.statementFormat = "camt";
         m_bank.pages = c.pages;
-        m_bank.hook = nullptr;
-        if (c.segmente)
-            m_bank.hook = [](const FakeFinRequest& r, FakeFinBank& b) -> std::optional<std::string> {
-                if (!r.Has("HKCAZ"))
-                    return std::nullopt;
-                std::string inner = FakeFinBank::Hirmg("0010", "Nachricht entgegengenommen.") +
-                                    "HIRMS:3:2:3+0020::Auftrag ausgef\xFChrt.'";
-                int nr = 4;
-                for (size_t from = 0; from <= b.pages[0].size();) {
-                    const size_t end = std::min(b.pages[0].find('\f', from), b.pages[0].size());
-                    inner += "HICAZ:" + std::to_string(nr++) + ":1:3+" + b.iban + ":" + b.bic +
-                             "+urn?:iso?:std?:iso?:20022?:tech?:xsd?:camt.052.001.08+" +
-                             FinBinary(b.pages[0].substr(from, end - from)) + "'";
-                    from = end + 1;
-                }
-                return b.Reply(r, inner);
-            };
+        m_bank.camtSegments = c.segmente;
         const DWORD id = AddFinTsKonto(942, "camt");
         QueuePin(kPin, true);
         ExpectRunDialog();
