@@ -88,6 +88,7 @@ TEST(FinStatementParsers, TheAccountAsBanksWriteItIsRead)
         {"50880050/0194774600", false},
         {"50880050/194774600EUR", false},
         {"50880050/01947746001", false},         // a sub-account behind it
+        {"50880050/1230194774600", false},       // more than ten digits: no German account number
         {"DE96508800500194774600", false},
         {"DE96508800500194774600EUR", false},
         {"37080040/0194774600", false},          // another bank code: a merger
