@@ -10,7 +10,8 @@
 // of n turnovers, 2 and 3 the same at the limits with lines so wide that
 // the file reaches the byte limit too, 4 a PayPal export of n lines (a
 // heading and n - 1 transactions as PayPal writes them: UTF-8, every cell
-// quoted) into a PayPal account fed from files. "peakMB" is the peak
+// quoted) into a PayPal account fed from files that books PayPal's fees,
+// 5 the same into one that ignores them. "peakMB" is the peak
 // resident memory of the import (goal: under 1 GB whatever the file),
 // "refused" 1 when the import turned the file down, "neue" the
 // transactions it stored.
@@ -91,8 +92,9 @@ std::string CsvZeile(const CBankingItem& t)
 }
 
 /// A new data file \p path, made the open one, with an empty bank account
-/// of kind \p art (CSV, MT940, or PayPal fed from export files); the account.
-bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
+/// of kind \p art (CSV, MT940, or PayPal fed from export files, booking its
+/// fees unless \p gebuehrenIgnorieren); the account.
+bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto, bool gebuehrenIgnorieren = false)
 {
     if (!BenchData::WriteBookkeeping(path, 1000))
         return false;
@@ -102,7 +104,7 @@ bool WriteEmptyBankFile(const CString& path, int art, CBankingKonto& konto)
                                                                                                      : "Girokonto");
     if (art == CBankingKonto::ART_PAYPAL) {
         konto.m_paypalDatei = 1;
-        konto.m_gebuehrenIgnorieren = 0;
+        konto.m_gebuehrenIgnorieren = gebuehrenIgnorieren ? 1 : 0;
     }
     konto.m_buchungskonto = 1200;
     CsvImportDef& def = konto.m_csvImport;
@@ -296,10 +298,11 @@ CString PaypalExport(int n)
 }
 
 /// A statement file of \p n lines or turnovers into an empty account; art
-/// 0 CSV, 1 MT940, 2 and 3 the same with wide lines, 4 a PayPal export.
+/// 0 CSV, 1 MT940, 2 and 3 the same with wide lines, 4 a PayPal export
+/// into an account that takes its fees over, 5 the same one that ignores them.
 void BM_ImportLarge(benchmark::State& state)
 {
-    const bool paypal = state.range(0) == 4;
+    const bool paypal = state.range(0) >= 4;
     const bool mt940 = !paypal && state.range(0) % 2 == 1;
     const bool breit = !paypal && state.range(0) >= 2;
     const int n = int(state.range(1));
@@ -316,7 +319,7 @@ void BM_ImportLarge(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         CBankingKonto konto;
-        if (!WriteEmptyBankFile(path, art, konto)) {
+        if (!WriteEmptyBankFile(path, art, konto, state.range(0) == 5)) {
             state.SkipWithError("cannot write the account");
             break;
         }
@@ -341,7 +344,7 @@ void BM_ImportLarge(benchmark::State& state)
 BENCHMARK(BM_ImportLarge)->ArgNames({"art", "n"})
     ->Args({0, kAuszugGrenze - 1})->Args({0, 1000000})->Args({0, 3000000})->Args({0, 10000000})
     ->Args({1, kAuszugGrenze})->Args({1, 1000000})->Args({1, 3000000})->Args({1, 10000000})
-    ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})->Args({4, kAuszugGrenze})
+    ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})->Args({4, kAuszugGrenze})->Args({5, kAuszugGrenze})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
