@@ -58,6 +58,16 @@ namespace {
 
 void Press(CDialog& d, int id) { TestDriver::Click(d.GetDlgItem(id)); }
 
+/// The answer to a new CSV account's ledger question: the proposed account
+/// is taken, which opens the CSV editor; when the editor was cancelled the
+/// question stays open and is cancelled too (no account).
+void TakeTheProposedLedger(CDialog& d)
+{
+    Press(d, IDOK);
+    if (d.GetSafeHwnd() && d.IsWindowVisible())
+        Press(d, IDCANCEL);
+}
+
 /// A statement export of a German savings bank: semicolons, one heading,
 /// day-first dates, grouped amounts and the currency in its own column.
 const char kGiroCsv[] =
@@ -758,11 +768,7 @@ TEST_F(BankAccountsPageTest, TheColumnGridShowsRecordsAsTheImportReadsThem)
                                          .GetString()));
     std::vector<std::vector<std::string>> zeilen;   // the grid's rows as first shown, cell by cell
     int kopfzeilen = -1;
-    TestDriver::PushDialogAnswer([](CDialog& d) {
-        Press(d, IDOK);   // the ledger account proposed: the CSV editor
-        if (d.GetSafeHwnd() && d.IsWindowVisible())
-            Press(d, IDCANCEL);   // the editor was cancelled: no account
-    });
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
         TestDriver::PushDialogAnswer([&](CDialog& grid) {
@@ -1259,11 +1265,7 @@ TEST_F(BankAccountsPageTest, AHugeSampleIsReadOnlyAsFarAsItsFirstLines)
         const CString csv = m_folders.Path(c.name);
         ASSERT_TRUE(WriteFileAtomic(csv, c.bytes));
         int zeilen = -1;
-        TestDriver::PushDialogAnswer([](CDialog& d) {
-            Press(d, IDOK);   // the ledger account proposed: the CSV editor
-            if (d.GetSafeHwnd() && d.IsWindowVisible())
-                Press(d, IDCANCEL);   // the editor was cancelled: no account
-        });
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
         TestDriver::PushDialogAnswer([&](CDialog& d) {
             auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
             TestDriver::PushDialogAnswer([&](CDialog& grid) {
