@@ -198,7 +198,6 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink)
 {
     m_records.Clear();
     m_iban.Empty();
-    m_kontoId.Empty();
     m_konten.clear();
     m_fehler.Empty();
     // The document streams past; each account, balance and entry of a
@@ -226,7 +225,6 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink)
             if (imBericht) {
                 m_konten.emplace_back();
                 m_iban.Empty();
-                m_kontoId.Empty();
             }
             continue;
         }
@@ -237,9 +235,9 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink)
         if (!reader.ReadElement(element))
             break;
         if (name == "Acct") {
+            // An account without IBAN is named by its other id.
             m_iban = Text(element, "Id/IBAN");
-            m_kontoId = Text(element, "Id/Othr/Id");
-            m_konten.back() = m_iban.IsEmpty() ? m_kontoId : m_iban;
+            m_konten.back() = m_iban.IsEmpty() ? Text(element, "Id/Othr/Id") : m_iban;
             continue;
         }
         XJsonValue record;

@@ -59,8 +59,7 @@ public:
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
     CString m_iban;           // the account of the report read last (Acct/Id/IBAN)
-    CString m_kontoId;        // its other id (Acct/Id/Othr/Id), for an account without IBAN
-    std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id
+    std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id (Acct/Id/Othr/Id)
     XJsonValue m_records;     // the records of the last document
     CString m_fehler;         // why the last document was refused (program text)
 };

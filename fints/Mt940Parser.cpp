@@ -765,8 +765,7 @@ std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil)
 
 int GetMt940Tag(std::string_view tag)
 {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (tag.size() < 2 || tag.size() > 3 || !digit(tag[0]) || !digit(tag[1]))
+    if (tag.size() < 2 || tag.size() > 3 || !IsMt940Ziffer(tag[0]) || !IsMt940Ziffer(tag[1]))
         return -1;
     const int nummer = (tag[0] - '0') * 10 + (tag[1] - '0');
     if (tag.size() == 2)
