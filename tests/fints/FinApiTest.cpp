@@ -9,6 +9,7 @@
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
 #include "fints/FlickerCode.h"
+#include "fints/Mt940Parser.h"
 #include "foundation/Translate.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/fints/FinTestMessages.h"
@@ -160,6 +161,30 @@ protected:
         s.m_bpdVersion = 7;
         s.m_updVersion = 3;
         return s;
+    }
+    /// An MT940 fetch of the bank's \p pages: every record of it, a line
+    /// each, or "refused: " and the reason.
+    std::string FetchMt940(const std::vector<std::string>& pages)
+    {
+        bank.pages = pages;
+        ClearLog();
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_umsatzFormat = "940";
+        FinUmsatzArray u;
+        const bool ok = api.FetchUmsaetze(s, u);
+        std::string out = ok ? "" : "refused: ";
+        for (int i = 0; !ok && i < s.m_meldungen.GetSize(); ++i)
+            out += s.m_meldungen[i].str() + "\n";
+        for (int i = 0; i < u.count; ++i) {
+            CString line;
+            const FinUmsatz& r = u[i];
+            line.Format("%d %d %s %d %d %d %d %s/%s %s [%s] [%s] [%s]\n", r.kind, r.credit, r.date.GetString(),
+                        r.amount, r.balance, r.statementNumber, r.bookingCode, r.payerBankCode.GetString(),
+                        r.payerAccount.GetString(), r.currency.GetString(), r.purpose.GetString(),
+                        r.payerName.GetString(), r.bookingText.GetString());
+            out += line.str();
+        }
+        return out;
     }
 
     TestFolders m_folders;
@@ -407,27 +432,7 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
 {
     bank.tanJobs = {};
     const std::string whole = Mt940ZehnUmsaetze("\r\n", "10099901/0001234567");
-    const auto fetch = [&](const std::vector<std::string>& pages) {
-        bank.pages = pages;
-        ClearLog();
-        FinKontoDaten s = SetUpKonto(942);
-        s.m_umsatzFormat = "940";
-        FinUmsatzArray u;
-        const bool ok = api.FetchUmsaetze(s, u);
-        std::string out = ok ? "" : "refused: ";
-        for (int i = 0; !ok && i < s.m_meldungen.GetSize(); ++i)
-            out += s.m_meldungen[i].str() + "\n";
-        for (int i = 0; i < u.count; ++i) {
-            CString line;
-            const FinUmsatz& r = u[i];
-            line.Format("%d %d %s %d %d %d %d %s/%s %s [%s] [%s] [%s]\n", r.kind, r.credit, r.date.GetString(),
-                        r.amount, r.balance, r.statementNumber, r.bookingCode, r.payerBankCode.GetString(),
-                        r.payerAccount.GetString(), r.currency.GetString(), r.purpose.GetString(),
-                        r.payerName.GetString(), r.bookingText.GetString());
-            out += line.str();
-        }
-        return out;
-    };
+    const auto fetch = [this](const std::vector<std::string>& pages) { return FetchMt940(pages); };
     const std::string want = fetch({whole});
     ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 14) << want;   // ten turnovers, four balances
     ASSERT_NE(want.find("[SVWZ+Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten\nzahlung]"), std::string::npos) << want;
@@ -466,6 +471,55 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
                      whole.substr(tag, 50) + "\f" + whole.substr(tag + 50)}),
               want)
         << "two pages in segments, cut inside a tag";
+}
+
+// Card payments whose purposes hold their times, the details wrapped by the
+// bank right before a time's colon: the statement cut between two pages at
+// every byte around each line that begins at a colon and at a spread of
+// places, in pages of 200 bytes, in two segments, and written with "@@"
+// lines from its first byte on or not: the fetch stores what the statement
+// in one page gives, every text included. A page of a statement's head
+// alone is refused.
+TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
+{
+    bank.tanJobs = {};
+    const std::string whole = Mt940Kartenzahlungen("\r\n", true, "10099901/0001234567");
+    const std::string want = FetchMt940({Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567")});
+    ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 14) << want;   // ten turnovers, four balances
+    ASSERT_NE(want.find("[SVWZ+Kartenzahlung giroca 2025-12-01T16:26:37 Fo\nlgenr. 007]"), std::string::npos) << want;
+    EXPECT_EQ(FetchMt940({whole}), want);
+
+    std::set<size_t> cuts;
+    for (size_t at = 11; at < whole.size(); at += 89)
+        cuts.insert(at);
+    // Around each line that begins with a colon but a turnover's or its
+    // details': ":26:37", ":13", the notes' ":20:00", the head's fields.
+    for (size_t at = whole.find("\r\n:"); at != std::string::npos; at = whole.find("\r\n:", at + 1))
+        if (whole.compare(at + 2, 4, ":61:") != 0 && whole.compare(at + 2, 4, ":86:") != 0)
+            for (size_t k = at; k <= at + 5; ++k)
+                cuts.insert(k);
+    ASSERT_GT(cuts.size(), 120u);
+    for (const size_t k : cuts)
+        ASSERT_EQ(FetchMt940({whole.substr(0, k), whole.substr(k)}), want) << "cut at " << k << ": " << whole.substr(k, 12);
+    std::vector<std::string> pages;
+    for (size_t at = 0; at < whole.size(); at += 200)
+        pages.push_back(whole.substr(at, 200));
+    EXPECT_EQ(FetchMt940(pages), want) << "pages of 200 bytes";
+    const size_t zeit = whole.find(":13:13 KFN");
+    // A form feed parts a page into HIKAZ segments.
+    EXPECT_EQ(FetchMt940({whole.substr(0, zeit) + "\f" + whole.substr(zeit)}), want) << "two segments";
+    std::string at = Mt940Kartenzahlungen("@@", true, "10099901/0001234567");
+    EXPECT_EQ(FetchMt940({at}), want) << "\"@@\" lines";
+    EXPECT_EQ(FetchMt940({at.substr(2)}), want) << "\"@@\" lines, not from the first byte on";
+
+    const std::string kopf = whole.substr(0, whole.find(":60F:"));
+    CString grund, zeile, meldung;
+    FormatStringId(grund, 29955);
+    FormatStringId(zeile, 29957, 3, grund.GetString());
+    FormatStringId(meldung, 29312, zeile.GetString());
+    const std::string refused = FetchMt940({kopf});
+    EXPECT_NE(refused.find("\n10005," + meldung.str() + "\n"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find('['), std::string::npos);
 }
 
 TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)
