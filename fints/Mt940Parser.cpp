@@ -1,6 +1,7 @@
 #include "fints/Mt940Parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -160,6 +161,23 @@ std::string_view CMt940Parser::LineStart(size_t at) const
     return std::string_view(m_data + at, n);
 }
 
+int CMt940Parser::TagAt(size_t at, bool* buchstabe) const
+{
+    // As IsMt940Feldanfang and GetMt940Tag on the line's first bytes, without
+    // taking them apart: it runs for every line of a statement.
+    const char* p = m_data + at;
+    if (at + 3 >= m_size || p[0] != ':' || !IsMt940Ziffer(p[1]) || !IsMt940Ziffer(p[2]))
+        return -1;
+    const int nummer = (p[1] - '0') * 10 + (p[2] - '0');
+    if (buchstabe)
+        *buchstabe = p[3] != ':';
+    if (p[3] == ':')
+        return nummer;
+    if (p[3] == '\r' || at + 4 >= m_size || p[4] != ':')
+        return -1;
+    return p[3] >= 'A' && p[3] <= 'Z' && nummer != 61 && nummer != 86 ? nummer : -2;
+}
+
 size_t CMt940Parser::LineStop(size_t at) const
 {
     if (at >= m_size)
@@ -205,11 +223,7 @@ CMt940Parser::Schnitt CMt940Parser::TagSchnitt(size_t at) const
 
 bool CMt940Parser::FeldAn(size_t at, int& tag, bool& buchstabe, size_t& next) const
 {
-    const std::string_view start = LineStart(at);
-    if (IsMt940Feldanfang(start, '\r')) {
-        const size_t close = start.find(':', 1);
-        tag = GetMt940Tag(start.substr(1, close - 1));
-        buchstabe = close == 4;
+    if (tag = TagAt(at, &buchstabe); tag != -1) {
         next = LineEnd(at);
         return tag >= 0;
     }
@@ -241,9 +255,12 @@ bool CMt940Parser::IsKopf(size_t at) const
 
 bool CMt940Parser::IsText(size_t at) const
 {
+    const char c = m_data[at];
+    if (c != ':' && c != '-' && c != ' ' && c != '\t' && c != '\r')
+        return true;    // no field, no end mark, no empty line
     if (BlankLineEnd(at) != std::string::npos)
         return false;   // an empty line ends every field
-    if (m_data[at] == '-') {
+    if (c == '-') {
         if (at + 1 < m_size && m_data[at + 1] == ':')
             return IsText(at + 1);   // "-" before a field, as the field is
         if (at + 1 < m_size && m_data[at + 1] != '\r')
@@ -253,12 +270,10 @@ bool CMt940Parser::IsText(size_t at) const
         const size_t below = LineEnd(at);
         return below < m_size && BlankLineEnd(below) == std::string::npos && !IsKopf(below);
     }
-    int tag = -1;
-    if (const std::string_view start = LineStart(at); IsMt940Feldanfang(start, '\r')) {
-        tag = GetMt940Tag(start.substr(1, start.find(':', 1) - 1));
-        if (tag < 0)
-            return false;   // a tag that is none (":061:"): refused where it stands
-    } else {
+    int tag = TagAt(at);
+    if (tag == -2)
+        return false;   // a tag that is none (":061:"): refused where it stands
+    if (tag == -1) {
         const Schnitt s = TagSchnitt(at);
         if (s.art == Schnitt::KAPUTT)
             return false;
@@ -295,8 +310,8 @@ bool CMt940Parser::ReadLine(CString& line)
     bool any = false;
     // The field's tag: a tag cut by a line end (":" and "86:..." below it)
     // is the tag the two lines make, and the field goes on in the line below.
-    int feld = -1;
-    const Schnitt schnitt = TagSchnitt(m_pos);
+    int feld = TagAt(m_pos);
+    const Schnitt schnitt = feld == -1 ? TagSchnitt(m_pos) : Schnitt();
     if (schnitt.art != Schnitt::KEINER) {
         line.Append(m_data + m_pos, int(schnitt.below - 2 - m_pos));
         m_pos = schnitt.below;
@@ -306,8 +321,6 @@ bool CMt940Parser::ReadLine(CString& line)
             return true;
         }
         feld = schnitt.tag;
-    } else if (const std::string_view start = LineStart(m_pos); IsMt940Feldanfang(start, '\r')) {
-        feld = GetMt940Tag(start.substr(1, start.find(':', 1) - 1));
     }
     if (feld == 62 || feld == 64 || feld == 65) {
         // A balance directly followed by the next statement's ":20:" (a
@@ -360,7 +373,7 @@ bool CMt940Parser::ReadLine(CString& line)
         if (behind >= m_size)
             return any;
         if (text ? !IsText(behind)
-                 : IsMt940Feldanfang(LineStart(behind), '\r') || TagSchnitt(behind).art != Schnitt::KEINER ||
+                 : TagAt(behind) != -1 || TagSchnitt(behind).art != Schnitt::KEINER ||
                        IsStrich(behind) || BlankLineEnd(behind) != std::string::npos)
             return true;
         // The next line is joined: the text begins there when none came
@@ -592,12 +605,19 @@ namespace {
 /// is cut at them.
 std::string WithCrLf(const char* data, size_t size)
 {
+    // The bytes that go in as they stand: no control byte, no '@'.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 256; ++c)
+            plain[size_t(c)] = c != '@';
+        return plain;
+    }();
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
         // A run of plain bytes goes in as it stands.
         size_t plain = i;
-        while (plain < size && static_cast<unsigned char>(data[plain]) >= 0x20 && data[plain] != '@')
+        while (plain < size && kPlain[static_cast<unsigned char>(data[plain])])
             ++plain;
         out.append(data + i, plain - i);
         if ((i = plain) == size)
@@ -1026,6 +1046,22 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
     if (m_zuLang)
         return false;
     for (size_t i = 0; i < size; ++i, ++m_pos) {
+        if (m_laenge >= sizeof m_anfang && !m_atZuvor) {
+            // Past the line's first bytes only its length counts: the bytes
+            // up to the next that may end it go at once.
+            size_t n = 0;
+            while (i + n < size && data[i + n] != '\n' && data[i + n] != '\r' && data[i + n] != '@')
+                ++n;
+            if (n > 0) {
+                i += n - 1;
+                m_pos += n - 1;
+                if ((m_laenge += n) > CMt940Parser::kMaxZeile) {
+                    m_zuLang = true;
+                    return false;
+                }
+                continue;
+            }
+        }
         const char c = data[i];
         if (c == '@' && !m_atZuvor) {
             m_atZuvor = true;   // a line byte, or with the next '@' a line end

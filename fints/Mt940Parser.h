@@ -198,6 +198,10 @@ private:
     /// True when the line from \p at, below a line of a turnover or
     /// details field, goes on with its text.
     bool IsText(size_t at) const;
+    /// The tag that begins the line from \p at, whole (":61:", ":60F:"), as
+    /// GetMt940Tag gives it; \p buchstabe tells whether it has a letter. -1
+    /// when the line begins no field, -2 when its tag is none (":061:").
+    int TagAt(size_t at, bool* buchstabe = nullptr) const;
     /// Where the line from \p at ends: its line end, or the stream's end.
     size_t LineStop(size_t at) const;
     /// Where the line below the one from \p at begins.
