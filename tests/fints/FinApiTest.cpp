@@ -477,9 +477,10 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
 // bank right before a time's colon: the statement cut between two pages at
 // every byte around each line that begins at a colon and at a spread of
 // places, in pages of 200 bytes, in two segments, and written with "@@"
-// lines from its first byte on or not: the fetch stores what the statement
-// in one page gives, every text included. A page of a statement's head
-// alone is refused.
+// lines from its first byte on or not; the same statement with its details
+// on one line cut by a bank's page size at every byte around each time's
+// colon: the fetch stores what the statement in one page gives, every text
+// included. A page of a statement's head alone is refused.
 TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
 {
     bank.tanJobs = {};
@@ -501,6 +502,16 @@ TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
     ASSERT_GT(cuts.size(), 120u);
     for (const size_t k : cuts)
         ASSERT_EQ(FetchMt940({whole.substr(0, k), whole.substr(k)}), want) << "cut at " << k << ": " << whole.substr(k, 12);
+    const std::string einzeilig = Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567");
+    for (size_t at = einzeilig.find('T', einzeilig.find(":86:")); at != std::string::npos;
+         at = einzeilig.find('T', at + 1)) {
+        const size_t colon = at + 3;
+        if (colon >= einzeilig.size() || einzeilig[colon] != ':')
+            continue;   // no time's "Thh:"
+        for (size_t k = colon; k <= colon + 3; ++k)
+            ASSERT_EQ(FetchMt940({einzeilig.substr(0, k), einzeilig.substr(k)}), want)
+                << "one line, cut at " << k << ": " << einzeilig.substr(k, 12);
+    }
     std::vector<std::string> pages;
     for (size_t at = 0; at < whole.size(); at += 200)
         pages.push_back(whole.substr(at, 200));

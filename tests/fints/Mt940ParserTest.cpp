@@ -1017,18 +1017,20 @@ std::string Zwei(int n)
 }
 
 // A statement of 60 card payments, the n-th at the time hh:\p minute:n,
-// its details wrapped at 65 characters right before the time's first or
-// (\p zweiter) second colon, or each on one line (\p umbrochen false): the
-// time inside the text, right before a subfield, and ending the details
-// with a subfield before it, in turn.
-std::string Sekundenauszug(int minute, bool zweiter, const std::string& eol, bool umbrochen)
+// its details wrapped at 65 characters with a line end \p stelle bytes
+// into "hh:mm:ss" (2 right before its first colon, 5 before its second),
+// or each on one line (\p umbrochen false): the time inside the text,
+// right before a subfield, and ending the details with a subfield before
+// it, in turn.
+std::string Sekundenauszug(int minute, size_t stelle, const std::string& eol, bool umbrochen)
 {
-    std::string s = std::string(eol == "@@" ? "@@" : "") + ":20:STARTUMSE" + eol + ":25:10020030/1234567" + eol + ":28C:1" + eol +
-                    ":60F:C251130EUR1000,00" + eol;
+    std::string s = std::string(eol == "@@" ? "@@" : "") + ":20:STARTUMSE" + eol + ":25:10020030/1234567" + eol +
+                    ":28C:1" + eol + ":60F:C251130EUR1000,00" + eol;
     for (int n = 0; n < 60; ++n) {
-        const std::string hh = Zwei(n % 24), mm = Zwei(minute), ss = Zwei(n);
-        const std::string vor = "T" + hh + (zweiter ? ":" + mm : "");
-        const std::string zeit = (zweiter ? "" : ":" + mm) + ":" + ss;
+        const std::string uhrzeit = Zwei(n % 24) + ":" + Zwei(minute) + ":" + Zwei(n);
+        const std::string ss = Zwei(n);
+        const std::string vor = "T" + uhrzeit.substr(0, stelle);
+        const std::string zeit = uhrzeit.substr(stelle);
         std::vector<std::string> teile;
         if (n % 3 == 0)
             teile = {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-01" + vor, zeit + " KFN 1?21Folgenr. 007?32Kiosk " + ss};
@@ -1044,22 +1046,26 @@ std::string Sekundenauszug(int minute, bool zweiter, const std::string& eol, boo
 }  // namespace
 
 // Every minute and second of a time, 00 to 59 each, in a card payment's
-// purpose wrapped right before the time's first or second colon, so that
-// a line begins ":mm:ss" or ":ss", whatever tag that makes: each reads as
-// with its details on one line, for each kind of line end.
-TEST(Mt940Parser, EveryTimeWrappedAtItsColonsReadsAsOnOneLine)
+// purpose wrapped at every place of the time "hh:mm:ss", so that a line
+// begins ":mm:ss" or ":ss", whatever tag that makes, or with a digit: each
+// reads as with its details on one line; wrapped before either colon for
+// each kind of line end.
+TEST(Mt940Parser, EveryTimeWrappedAtEveryPlaceReadsAsOnOneLine)
 {
     for (const std::string eol : {"\r\n", "\n", "@@"})
-        for (const bool zweiter : {false, true})
+        for (size_t stelle = 0; stelle <= 8; ++stelle) {
+            if (eol != "\r\n" && stelle != 2 && stelle != 5)
+                continue;
             for (int minute = 0; minute < 60; ++minute) {
-                const Gelesen want = LiesTeile({Sekundenauszug(minute, zweiter, eol, false)});
-                const Gelesen got = LiesTeile({Sekundenauszug(minute, zweiter, eol, true)});
+                const Gelesen want = LiesTeile({Sekundenauszug(minute, stelle, eol, false)});
+                const Gelesen got = LiesTeile({Sekundenauszug(minute, stelle, eol, true)});
                 ASSERT_EQ(want.fehler, CMt940Parser::FEHLER_KEINER);
                 ASSERT_EQ(want.umsaetze, 60);
-                ASSERT_EQ(got.records, want.records) << minute << (zweiter ? " second colon " : " first colon ") << eol;
-                ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << minute;
-                ASSERT_EQ(got.gezaehlt, 60) << minute;
+                ASSERT_EQ(got.records, want.records) << minute << " wrapped at " << stelle << " " << eol;
+                ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << minute << " " << stelle;
+                ASSERT_EQ(got.gezaehlt, 60) << minute << " " << stelle;
             }
+        }
 }
 
 // A line end at every place of the card payments' details and notes, one

@@ -908,9 +908,10 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
 // ":13:13", ":34:48", ":20:05", ":25:59" ..., ":13" alone: the statement in
 // one page, cut into two pages before or inside such a line, in two
 // segments, in pages of "@@" lines from the first byte on or not, and each
-// statement a page ending with its "-": each lands as the statement with
-// its details on one line, every turnover once with every text, the fetch
-// point moved, no error.
+// statement a page ending with its "-"; with its details on one line, cut
+// into two pages right before a time's colon: each lands as the statement
+// with its details on one line, every turnover once with every text, the
+// fetch point moved, no error.
 TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
 {
     m_bank.tanJobs = {};
@@ -921,6 +922,11 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
         return std::vector<std::string>{whole.substr(0, at + into), whole.substr(at + into)};
     };
     const std::string at = Mt940Kartenzahlungen("@@", true, "10099901/0001234567");
+    const std::string zeile = Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567");
+    const auto vorZeit = [&zeile](const std::string& zeit) {
+        const size_t at = zeile.find(zeit) + 3;   // "T09" and ":13:13"
+        return std::vector<std::string>{zeile.substr(0, at), zeile.substr(at)};
+    };
     const size_t zweite = whole.find("-\r\n") + 1;
     const size_t segment = whole.find(":34:48");
     struct Case {
@@ -928,7 +934,9 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
         std::vector<std::string> pages;
     };
     const Case kCases[] = {
-        {"details on one line", {Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567")}},
+        {"details on one line", {zeile}},
+        {"details on one line, cut before \":13:13\"", vorZeit("T09:13:13")},
+        {"details on one line, cut before \":20:05\"", vorZeit("T11:20:05")},
         {"one page", {whole}},
         {"cut before \":13:13\"", vor(":13:13")},
         {"cut before \":20:05\"", vor(":20:05")},
