@@ -53,8 +53,8 @@ public:
     /// \p refusal then says why when the statement is refused whole, as a
     /// statement file is: whatever the reader cannot read in it (a
     /// statement without any balance too), and a field 25 that names
-    /// another account. Empty otherwise: the bytes held no field, or
-    /// interim reports alone.
+    /// another account, and bytes that hold no statement (interim reports
+    /// alone). Empty otherwise: the bytes held blanks and line ends alone.
     virtual bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
                             CString& refusal) = 0;
 };

@@ -1962,7 +1962,7 @@ TEST_F(UmsatzImportTest, Mt940FilesOfTooManyBalancesAreRefusedWhole)
 // right before a time's colon (lines ":26:37 Fo?25lgenr. 007", ":13:13",
 // ":20:05", ":13" alone ...), in lines of CR LF, LF or "@@" (from the first
 // byte on or not, with a CR LF behind each or not), a purpose with a line of
-// ":" or ":12" alone, and two files joined without a line end after the
+// ":" or ":13" alone, and two files joined without a line end after the
 // first one's "-": each imports whole, every turnover with every text as
 // with its details on one line. The same statement without its closing
 // balance before the next statement is refused, nothing imported.

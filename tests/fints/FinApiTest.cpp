@@ -480,7 +480,7 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
 // lines from its first byte on or not; the same statement with its details
 // on one line cut by a bank's page size at every byte around each time's
 // colon: the fetch stores what the statement in one page gives, every text
-// included. A page of a statement's head alone is refused.
+// included.
 TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
 {
     bank.tanJobs = {};
@@ -522,15 +522,43 @@ TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
     std::string at = Mt940Kartenzahlungen("@@", true, "10099901/0001234567");
     EXPECT_EQ(FetchMt940({at}), want) << "\"@@\" lines";
     EXPECT_EQ(FetchMt940({at.substr(2)}), want) << "\"@@\" lines, not from the first byte on";
+}
 
-    const std::string kopf = whole.substr(0, whole.find(":60F:"));
-    CString grund, zeile, meldung;
+// Statement bytes from which no statement can be read refuse the fetch,
+// nothing taken: a statement's head alone, interim reports alone, a "-"
+// alone. A page of line ends alone brings no statement, as one without its
+// statement does.
+TEST_F(FinApiAgainstBank, BytesWithoutAStatementAreRefused)
+{
+    bank.tanJobs = {};
+    const std::string kopf = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n";
+    CString grund, zeile, ohneSalden, keiner;
     FormatStringId(grund, 29955);
     FormatStringId(zeile, 29957, 3, grund.GetString());
-    FormatStringId(meldung, 29312, zeile.GetString());
-    const std::string refused = FetchMt940({kopf});
-    EXPECT_NE(refused.find("\n10005," + meldung.str() + "\n"), std::string::npos) << refused;
-    EXPECT_EQ(refused.find('['), std::string::npos);
+    FormatStringId(ohneSalden, 29312, zeile.GetString());
+    FormatStringId(keiner, 29312, LoadStringId(29355).GetString());
+    const struct {
+        const char* what;
+        std::string page;
+        CString reason;   // empty: nothing stored, no error
+    } kCases[] = {
+        {"a head alone", kopf, ohneSalden},
+        {"interim reports alone", kopf + ":34F:EUR0,\r\n:13D:2503111200+0100\r\n:61:250311D9,00NMSC\r\n"
+                                         ":86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n",
+         keiner},
+        {"\"-\" alone", "-\r\n", keiner},
+        {"line ends alone", "\r\n\r\n", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string got = FetchMt940({c.page});
+        if (c.reason.IsEmpty()) {
+            EXPECT_EQ(got, "");
+            continue;
+        }
+        EXPECT_NE(got.find("\n10005," + c.reason.str() + "\n"), std::string::npos) << got;
+        EXPECT_EQ(got.find('['), std::string::npos);
+    }
 }
 
 TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)

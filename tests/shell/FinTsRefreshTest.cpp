@@ -653,11 +653,14 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // wherever the bank broke it; documents broken off inside their last entry;
 // a page's second document cut inside a tag; a booked entry without a
 // date; elements nested deeper than the reader goes), an MT940 turnover,
-// details or balance that a page's end cuts, a cut tag, and a statement of
-// another account (camt and MT940; in camt also one report of several)
-// refuse the whole fetch: the error dialog names what could not be read
-// and where, nothing is stored, the fetch point and the balance stay, and
-// the bank's dialog is ended; camt is refused at the page that brings it.
+// details or balance that a page's end cuts, a cut tag, a statement without
+// its closing balance before the next one (its details holding times that
+// begin lines), a statement's head alone, an interim report alone, and a
+// statement of another account (camt and MT940; in camt also one report of
+// several) refuse the whole fetch: the error dialog names what could not
+// be read and where, nothing is stored, the fetch point and the balance
+// stay, and the bank's dialog is ended; camt is refused at the page that
+// brings it.
 // The same bank without damage, naming the account in each form a bank may
 // write it, or ending its pages without a line end, lands whole, 15 of 15.
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
@@ -749,6 +752,10 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          zeile(mtKarten, ":86:106?00KARTENZAHLUNG?32Parkhaus?20SVWZ+Karten 2025-12-05T07:45", LoadStringId(29955)), 1},
         {"MT940 page of a statement's head alone", "940", mtKopf, zeile(mtKopf, ":28C:00002/001", LoadStringId(29955)),
          2},
+        {"MT940 page of an interim report alone", "940",
+         {":20:STARTDISP\r\n:25:10099901/0001234567\r\n:28C:1\r\n:34F:EUR0,\r\n:13D:2503111200+0100\r\n"
+          ":61:250311D9,00NMSC\r\n:86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n"},
+         LoadStringId(29355), 1},
         {"camt without damage", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<Othr><Id>0001234567</Id></Othr>"), CamtBericht(3, 11, 15)}, "",
          3},
