@@ -931,8 +931,8 @@ int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool g
     size_t n = zeile.copy(tag, sizeof tag);
     for (const char c : darunter) {
         if (c == ':') {
-            if (n < 3)
-                return -1;   // ":" and ":...", ":6" and ":...": no tag closed
+            if (n < 3 || n > 4)
+                return -1;   // ":" and ":...", ":6" and ":...", four characters: no tag closed
             const int nummer = GetMt940Tag(std::string_view(tag + 1, n - 1));
             if (buchstabe)
                 *buchstabe = n == 4;

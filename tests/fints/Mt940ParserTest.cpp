@@ -792,6 +792,7 @@ TEST(Mt940Parser, TheTagOfTwoLines)
         {":", "45:00", true, 45}, {":2", "6:37 ", true, 26},   // a time's, no statement's
         {":6", "X:", true, -3}, {":61", "A:", true, -3}, {":6", "12:", true, -3}, {":6", " 1:", true, -3},   // no tag
         {":", ":", true, -1}, {":6", "", true, -1}, {":6", "-", true, -1}, {":12", "?25lg", true, -1},
+        {":", "12AB:", true, -1}, {":", "1234", false, -1},   // a colon beyond a tag's characters closes none
         {":6l", "1:", true, -1}, {":6 ", "1:", true, -1}, {"6", "1:", true, -1}, {":61:", "X", true, -1},
         {":08 K", "arten", true, -1}, {"", "61:", true, -1},
     };
