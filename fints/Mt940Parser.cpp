@@ -238,7 +238,7 @@ bool CMt940Parser::FeldAn(size_t at, int& tag, bool& buchstabe, size_t& next) co
 
 bool CMt940Parser::IsKopf(size_t at) const
 {
-    // A head is a few lines: two statements' heads are no longer.
+    // A head is a few lines; eight are more than any head has.
     int tag = -1;
     bool buchstabe = false;
     size_t next = 0;
