@@ -173,12 +173,9 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         if (bytes > m_maxBytes)
             return refuse(LoadStringId(kMsgZuGross));
         if (!camt && umsatz.IsBinary()) {
+            // The page goes on where the one before stopped, as the bank
+            // sent it: in a line or a tag too.
             const size_t before = statement.Bytes().size();
-            // The page goes on where the one before stopped, in a line or
-            // a tag too; only a page that begins a field begins a line.
-            const std::string_view seite = std::string_view(umsatz.data).substr(0, size_t(umsatz.length));
-            const std::string_view fuge = GetMt940Fuge(statement.Bytes(), seite);
-            statement.Write(fuge.data(), int(fuge.size()));
             umsatz.AppendBinaryTo(statement);
             zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
         }

@@ -186,8 +186,9 @@ bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
     if (message->FindSegment("HIKAZ", reference) < 0)
         return NoAnswerIsFine(*message, t);
     // A bank may send the page's statement in several segments: they are
-    // one statement, its pieces joined as they came (into the variable
-    // itself, so that a page is held no more than once beside the reply).
+    // one statement, its pieces joined byte for byte as they came (into the
+    // variable itself, so that a page is held no more than once beside the
+    // reply).
     FinElement& umsatz = t.Find("umsatz");
     umsatz.SetBinary(std::string());
     std::string& booked = umsatz.data;
@@ -198,7 +199,6 @@ bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
         const FinElement& e = s.GetElement(2);
         const std::string_view teil =
             e.IsBinary() ? std::string_view(e.data).substr(0, size_t(e.length)) : e.text.view();
-        booked += GetMt940Fuge(booked, teil);
         booked += teil;
     }
     umsatz.length = static_cast<int32_t>(booked.size());

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr unsigned kMsgCamtUnlesbar = 29382;   // a document that does not read
+constexpr unsigned kMsgKeinAuszug = 29355;     // MT940 bytes that hold no statement
 
 bool IsDigits(const CString& text)
 {
@@ -168,6 +169,12 @@ public:
         // cannot be read refuses it whole, and so does another account.
         if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {
             refusal = parser.GetFehlerMeldung();
+            return false;
+        }
+        // Bytes that hold no statement (interim reports alone, "-" lines)
+        // are no statement of nothing: the fetch point would move past them.
+        if (records.empty() && statement.Bytes().find_first_not_of(" \t\r\n@") != std::string::npos) {
+            refusal = LoadStringId(kMsgKeinAuszug);
             return false;
         }
         out.reserve(records.size());

@@ -51,8 +51,10 @@ public:
     /// number, booking code, payer account and bank code, currency, purpose,
     /// booking text and payer name. False when nothing could be read;
     /// \p refusal then says why when the statement is refused whole, as a
-    /// statement file is: whatever the reader cannot read in it, and a
-    /// field 25 that names another account. Empty otherwise.
+    /// statement file is: whatever the reader cannot read in it (a
+    /// statement without any balance too), and a field 25 that names
+    /// another account, and bytes that hold no statement (interim reports
+    /// alone). Empty otherwise: the bytes held blanks and line ends alone.
     virtual bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
                             CString& refusal) = 0;
 };

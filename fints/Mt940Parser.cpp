@@ -1,6 +1,7 @@
 #include "fints/Mt940Parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,19 @@ bool IsMt940AuszugTag(int tag)
     }
 }
 
+/// The fields of a statement's head, from its ":20:" to its opening
+/// balance (an interim report's to its first turnover). Their numbers are
+/// also the minutes and seconds of a time, which a text may wrap before.
+bool IsMt940KopfTag(int tag)
+{
+    switch (tag) {
+    case 13: case 20: case 21: case 25: case 28: case 34:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// A line that holds nothing but the beginning of a tag: ':', up to two
 /// digits and, after two, a capital letter (":", ":6", ":61", ":60F").
 bool IsMt940TagAnfang(std::string_view zeile)
@@ -55,6 +69,24 @@ bool IsMt940TagAnfang(std::string_view zeile)
         if (i < 3 ? !IsMt940Ziffer(zeile[i]) : zeile[i] < 'A' || zeile[i] > 'Z')
             return false;
     return true;
+}
+
+/// The length of a balance's value at the front of \p text (mark, date,
+/// currency, amount: "C250329EUR2767,23"); 0 when it holds none.
+size_t GetSaldoLaenge(std::string_view text)
+{
+    if (text.size() < 11 || (text[0] != 'C' && text[0] != 'D'))
+        return 0;
+    for (size_t i = 1; i < 7; ++i)
+        if (!IsMt940Ziffer(text[i]))
+            return 0;
+    for (size_t i = 7; i < 10; ++i)
+        if (text[i] < 'A' || text[i] > 'Z')
+            return 0;
+    size_t n = 10;
+    while (n < text.size() && (IsMt940Ziffer(text[n]) || text[n] == ','))
+        ++n;
+    return n > 10 ? n : 0;
 }
 
 }  // namespace
@@ -102,14 +134,9 @@ void CMt940Parser::SetFehler(int fehler, const CString& text, size_t offset)
 
 int CMt940Parser::LineAt(size_t offset) const
 {
-    int line = 1;
+    // Every CR of the stream read ends a line.
     offset = std::min(offset, m_size);
-    for (size_t i = 0; i + 1 < offset; ++i)
-        if (m_data[i] == m_s0 && m_data[i + 1] == m_s1) {
-            ++line;
-            ++i;
-        }
-    return line;
+    return 1 + int(std::count(m_data, m_data + offset, '\r'));
 }
 
 size_t CMt940Parser::BlankLineEnd(size_t from) const
@@ -121,7 +148,7 @@ size_t CMt940Parser::BlankLineEnd(size_t from) const
         ++p;
     if (p == m_size)
         return m_size;
-    if (p + 1 < m_size && m_data[p] == m_s0 && m_data[p + 1] == m_s1)
+    if (SeparatorAt(p))
         return p + 2;
     return std::string::npos;
 }
@@ -129,26 +156,136 @@ size_t CMt940Parser::BlankLineEnd(size_t from) const
 std::string_view CMt940Parser::LineStart(size_t at) const
 {
     size_t n = 0;
-    while (n < 5 && at + n < m_size && !SeparatorAt(at + n))
+    while (n < 5 && at + n < m_size && m_data[at + n] != '\r')
         ++n;
     return std::string_view(m_data + at, n);
 }
 
-CMt940Parser::Schnitt CMt940Parser::TagSchnitt(size_t at, size_t& below) const
+int CMt940Parser::TagAt(size_t at, bool* buchstabe) const
 {
+    // As IsMt940Feldanfang and GetMt940Tag on the line's first bytes, without
+    // taking them apart: it runs for every line of a statement.
+    const char* p = m_data + at;
+    if (at + 3 >= m_size || p[0] != ':' || !IsMt940Ziffer(p[1]) || !IsMt940Ziffer(p[2]))
+        return -1;
+    const int nummer = (p[1] - '0') * 10 + (p[2] - '0');
+    if (buchstabe)
+        *buchstabe = p[3] != ':';
+    if (p[3] == ':')
+        return nummer;
+    if (p[3] == '\r' || at + 4 >= m_size || p[4] != ':')
+        return -1;
+    return p[3] >= 'A' && p[3] <= 'Z' && nummer != 61 && nummer != 86 ? nummer : -2;
+}
+
+size_t CMt940Parser::LineStop(size_t at) const
+{
+    if (at >= m_size)
+        return m_size;
+    const void* cr = std::memchr(m_data + at, '\r', m_size - at);
+    return cr ? size_t(static_cast<const char*>(cr) - m_data) : m_size;
+}
+
+size_t CMt940Parser::LineEnd(size_t at) const
+{
+    return std::min(LineStop(at) + 2, m_size);
+}
+
+bool CMt940Parser::IsStrich(size_t at) const
+{
+    if (at >= m_size || m_data[at] != '-')
+        return false;
+    return at + 1 == m_size || m_data[at + 1] == '\r' || IsStrichVorKopf(at);
+}
+
+bool CMt940Parser::IsStrichVorKopf(size_t at) const
+{
+    return at + 5 <= m_size && m_data[at] == '-' && std::memcmp(m_data + at + 1, ":20:", 4) == 0;
+}
+
+CMt940Parser::Schnitt CMt940Parser::TagSchnitt(size_t at) const
+{
+    Schnitt s;
     const std::string_view zeile = LineStart(at);
     if (zeile.size() > 4 || !SeparatorAt(at + zeile.size()) || !IsMt940TagAnfang(zeile))
-        return SCHNITT_KEINER;
-    below = at + zeile.size() + 2;
-    const std::string_view darunter = LineStart(below);
-    if (GetMt940TagSchnitt(zeile, darunter, darunter.size() < 5) >= 0)
-        return SCHNITT_TAG;
+        return s;
+    s.below = at + zeile.size() + 2;
     // Below it a field, "-", an empty line or nothing: it was the text's
     // last line (":" of "Kunde:" or of a time).
-    const bool strich = below < m_size && m_data[below] == '-' && (below + 1 == m_size || m_data[below + 1] == m_s0);
-    if (below >= m_size || strich || BlankLineEnd(below) != std::string::npos || IsMt940Feldanfang(darunter, m_s0))
-        return SCHNITT_KEINER;
-    return SCHNITT_KAPUTT;
+    const std::string_view darunter = LineStart(s.below);
+    if (s.below >= m_size || IsStrich(s.below) || BlankLineEnd(s.below) != std::string::npos ||
+        IsMt940Feldanfang(darunter, '\r'))
+        return s;
+    s.tag = GetMt940TagSchnitt(zeile, darunter, darunter.size() < 5, &s.buchstabe);
+    s.art = s.tag >= 0 ? Schnitt::TAG : s.tag == -3 ? Schnitt::KAPUTT : Schnitt::OFFEN;
+    return s;
+}
+
+bool CMt940Parser::FeldAn(size_t at, int& tag, bool& buchstabe, size_t& next) const
+{
+    if (tag = TagAt(at, &buchstabe); tag != -1) {
+        next = LineEnd(at);
+        return tag >= 0;
+    }
+    const Schnitt s = TagSchnitt(at);
+    if (s.art != Schnitt::TAG)
+        return false;
+    tag = s.tag;
+    buchstabe = s.buchstabe;
+    next = LineEnd(s.below);
+    return true;
+}
+
+bool CMt940Parser::IsKopf(size_t at) const
+{
+    // A head is a few lines; eight are more than any head has.
+    int tag = -1;
+    bool buchstabe = false;
+    size_t next = 0;
+    for (int n = 0; n < 8 && FeldAn(at, tag, buchstabe, next); ++n, at = next) {
+        if (tag == 60)
+            return n > 0;
+        if (!IsMt940KopfTag(tag))
+            return false;
+        if (buchstabe)
+            return true;
+    }
+    return false;
+}
+
+bool CMt940Parser::IsText(size_t at) const
+{
+    const char c = m_data[at];
+    if (c != ':' && c != '-' && c != ' ' && c != '\t' && c != '\r')
+        return true;    // no field, no end mark, no empty line
+    if (BlankLineEnd(at) != std::string::npos)
+        return false;   // an empty line ends every field
+    if (c == '-') {
+        if (at + 1 < m_size && m_data[at + 1] == ':')
+            return IsText(at + 1);   // "-" before a field, as the field is
+        if (at + 1 < m_size && m_data[at + 1] != '\r')
+            return true;             // "-12-01..."
+        // "-" alone: the end mark where the statement may end below it, the
+        // text's last character where it goes on ("Miete 500,-").
+        const size_t below = LineEnd(at);
+        return below < m_size && BlankLineEnd(below) == std::string::npos && !IsKopf(below);
+    }
+    int tag = TagAt(at);
+    if (tag == -2)
+        return false;   // a tag that is none (":061:"): refused where it stands
+    if (tag == -1) {
+        const Schnitt s = TagSchnitt(at);
+        if (s.art == Schnitt::KAPUTT)
+            return false;
+        if (s.art != Schnitt::TAG)
+            return true;    // text, a line ":12" at its end too
+        tag = s.tag;
+    }
+    // A head's field stands only in a head; a balance, turnover or details
+    // field wherever it stands; any other tag (":26:37") is text.
+    if (IsMt940KopfTag(tag))
+        return !IsKopf(at);
+    return !IsMt940AuszugTag(tag);
 }
 
 bool CMt940Parser::ReadLine(CString& line)
@@ -163,19 +300,47 @@ bool CMt940Parser::ReadLine(CString& line)
         m_pos = end;
         return true;
     }
+    // The end mark with the next statement's ":20:" behind it, as a page
+    // ended without a line end and the next began.
+    if (IsStrichVorKopf(m_pos)) {
+        line = "-";
+        ++m_pos;
+        return true;
+    }
     bool any = false;
-    // A tag cut by a line end (":" and "86:..." below it) is the tag the two
-    // lines make: the field goes on in the line below.
-    size_t below = 0;
-    if (const Schnitt schnitt = TagSchnitt(m_pos, below); schnitt != SCHNITT_KEINER) {
-        line.Append(m_data + m_pos, int(below - 2 - m_pos));
-        m_pos = below;
+    // The field's tag: a tag cut by a line end (":" and "86:..." below it)
+    // is the tag the two lines make, and the field goes on in the line below.
+    int feld = TagAt(m_pos);
+    const Schnitt schnitt = feld == -1 ? TagSchnitt(m_pos) : Schnitt();
+    if (schnitt.art != Schnitt::KEINER) {
+        line.Append(m_data + m_pos, int(schnitt.below - 2 - m_pos));
+        m_pos = schnitt.below;
         any = true;
-        if (schnitt == SCHNITT_KAPUTT) {
+        if (schnitt.art != Schnitt::TAG || !IsMt940AuszugTag(schnitt.tag)) {
             m_schnittKaputt = true;
             return true;
         }
+        feld = schnitt.tag;
     }
+    if (feld == 62 || feld == 64 || feld == 65) {
+        // A balance directly followed by the next statement's ":20:" (a
+        // page ended after it without a line end) ends there.
+        const size_t stop = LineStop(m_pos);
+        const size_t from = m_pos + (schnitt.art == Schnitt::TAG ? 0 : 1);
+        const void* colon = from < stop ? std::memchr(m_data + from, ':', stop - from) : nullptr;
+        if (colon) {
+            const size_t value = size_t(static_cast<const char*>(colon) - m_data) + 1;
+            const size_t ende = value + GetSaldoLaenge(std::string_view(m_data + value, stop - value));
+            if (ende > value && ende + 4 <= stop && std::memcmp(m_data + ende, ":20:", 4) == 0) {
+                line.Append(m_data + m_pos, int(ende - m_pos));
+                m_pos = ende;
+                return true;
+            }
+        }
+    }
+    // A turnover's or details' text may hold lines that look like fields:
+    // what may stand there tells them apart.
+    const bool text = feld == 61 || feld == 86;
     for (;;) {
         if (static_cast<size_t>(line.GetLength()) > kMaxZeile) {
             // Continuation lines joined beyond the cap: the rest is not read.
@@ -187,35 +352,29 @@ bool CMt940Parser::ReadLine(CString& line)
         if (c < 0)
             return any;
         any = true;
-        if (c != static_cast<unsigned char>(m_s0)) {
-            // The bytes up to the next separator go in at once, no more
-            // than one beyond the cap.
+        if (c != '\r') {
+            // The bytes up to the next line end go in at once, no more than
+            // one beyond the cap.
             const char* from = m_data + m_pos - 1;
             const size_t most = std::min(m_size - (m_pos - 1), kMaxZeile + 1 - size_t(line.GetLength()));
-            const void* s0 = std::memchr(from, m_s0, most);
-            const size_t n = s0 ? size_t(static_cast<const char*>(s0) - from) : most;
+            const void* cr = std::memchr(from, '\r', most);
+            const size_t n = cr ? size_t(static_cast<const char*>(cr) - from) : most;
             line.Append(from, int(n));
             m_pos += n - 1;
             continue;
         }
-        const int c2 = Get();
-        if (c2 < 0)
-            return any;
-        if (c2 != static_cast<unsigned char>(m_s1)) {
-            line += m_s0;
-            line += static_cast<char>(c2);
-            continue;
-        }
-        // A whole separator: does a new field follow (its tag whole or cut
-        // by a line end), a "-" line or an empty line (one of blanks or
-        // tabs alone too)? Joining across it would swallow a turnover, the
-        // next statement or a tag cut below it.
+        // Every CR of the stream read ends a line.
+        ++m_pos;
+        // Does a new field follow (its tag whole or cut by a line end), a
+        // "-" line or an empty line (one of blanks or tabs alone too)?
+        // Joining across it would swallow a turnover, the next statement or
+        // a tag cut below it.
         const size_t behind = m_pos;
         if (behind >= m_size)
             return any;
-        const bool strich = m_data[behind] == '-' && (behind + 1 == m_size || m_data[behind + 1] == m_s0);
-        if (IsMt940Feldanfang(LineStart(behind), m_s0) || TagSchnitt(behind, below) != SCHNITT_KEINER || strich ||
-            BlankLineEnd(behind) != std::string::npos)
+        if (text ? !IsText(behind)
+                 : TagAt(behind) != -1 || TagSchnitt(behind).art != Schnitt::KEINER ||
+                       IsStrich(behind) || BlankLineEnd(behind) != std::string::npos)
             return true;
         // The next line is joined: the text begins there when none came
         // before it, else its first line ends here.
@@ -438,24 +597,44 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
 
 namespace {
 
-/// \p data with every line ending in CR LF: a LF alone gets its CR, and the
-/// last line its line end. A CR that ends no line goes, so that the lines
-/// end at each LF and nowhere else, as CMt940Zeilenpruefung counts them.
-/// Control bytes (a NUL, a tab) become blanks, so that no text is cut at
-/// them.
+/// \p data with every line ending in CR LF: a LF alone gets its CR, "@@"
+/// becomes CR LF (with a LF behind it: "@@" CR LF is one line end), and the
+/// last line gets its line end. A CR that ends no line goes, so that the
+/// lines end at each LF and "@@" and nowhere else, as CMt940Zeilenpruefung
+/// counts them. Control bytes (a NUL, a tab) become blanks, so that no text
+/// is cut at them.
 std::string WithCrLf(const char* data, size_t size)
 {
+    // The bytes that go in as they stand: no control byte, no '@'.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 256; ++c)
+            plain[size_t(c)] = c != '@';
+        return plain;
+    }();
     std::string out;
     out.reserve(size + size / 32 + 2);
     for (size_t i = 0; i < size; ++i) {
         // A run of plain bytes goes in as it stands.
         size_t plain = i;
-        while (plain < size && static_cast<unsigned char>(data[plain]) >= 0x20)
+        while (plain < size && kPlain[static_cast<unsigned char>(data[plain])])
             ++plain;
         out.append(data + i, plain - i);
         if ((i = plain) == size)
             break;
         const char c = data[i];
+        if (c == '@') {
+            if (i + 1 == size || data[i + 1] != '@') {
+                out += c;
+                continue;
+            }
+            out += "\r\n";
+            size_t j = i + 2;
+            while (j < size && data[j] == '\r')
+                ++j;
+            i = j < size && data[j] == '\n' ? j : j - 1;
+            continue;
+        }
         if (c == '\r' && (i + 1 == size || data[i + 1] != '\n'))
             continue;
         if (c == '\n' && (i == 0 || data[i - 1] != '\r'))
@@ -486,8 +665,6 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     m_data = data;
     m_size = data ? size : 0;
     m_pos = 0;
-    m_s0 = '\r';
-    m_s1 = '\n';
     m_atEnd = false;
     m_zuLang = false;
     m_fehler = FEHLER_KEINER;
@@ -508,13 +685,9 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     // as the list grows (the limit bounds it).
     records.reserve(size_t(std::min(pruefung.GetUmsatzfelder(), kMaxUmsaetze + 1)) +
                     size_t(std::min(pruefung.GetSaldofelder(), kMaxUmsaetze + 1)));
-    if (m_data[0] == '@') {
-        m_s0 = m_s1 = '@';
-    } else {
-        m_buffer = WithCrLf(m_data, m_size);
-        m_data = m_buffer.data();
-        m_size = m_buffer.size();
-    }
+    m_buffer = WithCrLf(m_data, m_size);
+    m_data = m_buffer.data();
+    m_size = m_buffer.size();
 
     CString account, bankCode;
     int statementNumber = 0;
@@ -539,6 +712,11 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     // limit ends the parse before it is held.
     int umsaetze = 0, salden = 0;
     bool genug = false;
+    // Of the statement being read: a field of it was read, a balance of it,
+    // and whether the field before was a turnover's details.
+    bool felder = false;
+    bool mitSaldo = false;
+    bool details = false;
     Mt940Satz current;
     const auto complete = [&](int kind) {
         if (genug)
@@ -607,13 +785,27 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         SetFehler(FEHLER_UNVOLLSTAENDIG, CString(), letztesFeld);
         statementOpen = false;
     };
+    // A statement without any balance is a head and notes at most: read as
+    // nothing it would hide a statement that could not be read.
+    const auto beenden = [&] {
+        const bool ohneSalden = felder && !mitSaldo && !interim;
+        endStatement();
+        if (ohneSalden)
+            SetFehler(FEHLER_UNVOLLSTAENDIG, CString(), letztesFeld);
+        felder = mitSaldo = false;
+    };
     while (!genug && ReadTag(tag, tagText, value)) {
         bool outOfRange = false;
+        const bool nachDetails = details;
+        details = false;
+        // A head's field begins the next statement: the one before must
+        // have ended (its ":20:" may stand in its last text).
+        if (tag != 20 && IsMt940KopfTag(tag) && statementOpen)
+            ohneSchluss();
         switch (tag) {
         case 20:
             // A new statement or report: the one before must have ended.
-            if (records.size() > blockStart || pendingUmsatz || interim)
-                endStatement();
+            beenden();
             if (statementOpen)
                 ohneSchluss();
             opened = false;
@@ -653,6 +845,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             if (tag == 60)
                 opened = true;
             statementOpen = tag == 60;
+            mitSaldo = true;
             break;
         case 61:
             if (pendingUmsatz)
@@ -678,19 +871,32 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             break;
         case 86:
             // Details without a turnover field are notes on the statement
-            // (after the closing balance): no turnover of amount 0.
-            if (!umsatzFeld)
+            // (after the closing balance): no turnover of amount 0. Right
+            // after a turnover's details they are the details of a turnover
+            // the statement lost.
+            if (!umsatzFeld) {
+                if (nachDetails)
+                    SetFehler(FEHLER_ZEILE, ":" + tagText + ":" + value, m_fieldStart);
                 break;
+            }
             ParseDetails(value, current);
             complete(Mt940Satz::KIND_UMSATZ);
+            details = true;
+            break;
+        case 64:
+        case 65:
+            // Available balances follow the closing one.
+            if (statementOpen)
+                ohneSchluss();
             break;
         default:
-            break;  // 21, 64, 65 ...
+            break;  // 21 ...
         }
         letztesFeld = m_fieldStart;
+        felder = true;
     }
     if (!genug)
-        endStatement();
+        beenden();
     else
         records.erase(records.begin() + std::ptrdiff_t(blockStart), records.end());   // the statement it stopped in
     if (m_atEnd && statementOpen)
@@ -708,7 +914,7 @@ bool IsMt940Feldanfang(std::string_view text, char zeilenende)
     return text[3] == ':' || (text[3] != zeilenende && text.size() >= 5 && text[4] == ':');
 }
 
-int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz)
+int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz, bool* buchstabe)
 {
     if (!IsMt940TagAnfang(zeile))
         return -1;
@@ -725,42 +931,18 @@ int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool g
     size_t n = zeile.copy(tag, sizeof tag);
     for (const char c : darunter) {
         if (c == ':') {
-            const int nummer = n >= 3 ? GetMt940Tag(std::string_view(tag + 1, n - 1)) : -1;
-            return IsMt940AuszugTag(nummer) ? nummer : -1;
+            if (n < 3 || n > 4)
+                return -1;   // ":" and ":...", ":6" and ":...", four characters: no tag closed
+            const int nummer = GetMt940Tag(std::string_view(tag + 1, n - 1));
+            if (buchstabe)
+                *buchstabe = n == 4;
+            return nummer >= 0 ? nummer : -3;
         }
         if (n == sizeof tag)
             return -1;
         tag[n++] = c;
     }
     return mehr && n < sizeof tag ? -2 : -1;
-}
-
-std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil)
-{
-    if (bisher.empty() || teil.empty())
-        return {};
-    const bool at = bisher[0] == '@';
-    const std::string_view zeilenende = at ? "@@" : "\n";
-    const std::string_view fuge = at ? "@@" : "\r\n";
-    if (bisher.ends_with(zeilenende))
-        return {};
-    const char stop = at ? '@' : '\r';
-    // The piece's first line, as far as it tells; a line that holds no
-    // more than a tag's beginning with the line below it.
-    const size_t ende = teil.substr(0, 7).find(zeilenende);
-    std::string_view zeile = teil.substr(0, std::min<size_t>(ende, 5));
-    if (!at && ende != std::string_view::npos && zeile.ends_with('\r'))
-        zeile.remove_suffix(1);
-    // Only a field that statements hold begins a line here: a page cut
-    // before "12:30:00" in a purpose goes on in its text.
-    if (IsMt940Feldanfang(zeile, stop))
-        return IsMt940AuszugTag(GetMt940Tag(zeile.substr(1, zeile.find(':', 1) - 1))) ? fuge : std::string_view();
-    if (ende == std::string_view::npos)
-        return {};
-    const std::string_view darunter = teil.substr(ende + zeilenende.size(), 5);
-    const size_t e = darunter.find_first_of(at ? "@" : "\r\n");
-    return GetMt940TagSchnitt(zeile, darunter.substr(0, e), e != std::string_view::npos) >= 0 ? fuge
-                                                                                            : std::string_view();
 }
 
 int GetMt940Tag(std::string_view tag)
@@ -864,53 +1046,81 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
     if (m_zuLang)
         return false;
     for (size_t i = 0; i < size; ++i, ++m_pos) {
-        const char c = data[i];
-        if (m_pos == 0)
-            m_at = c == '@';
-        bool ende = false;
-        size_t bytes = 1;
-        if (!m_at) {
-            ende = c == '\n';
-            bytes = c == '\r' ? 0 : 1;
-        } else if (c == '@') {
-            ende = m_atZuvor;
-            m_atZuvor = !ende;
-            bytes = 0;   // a line byte only when no second '@' follows
-        } else {
-            bytes = m_atZuvor ? 2 : 1;
-            m_atZuvor = false;
+        if (m_laenge >= sizeof m_anfang && !m_atZuvor) {
+            // Past the line's first bytes only its length counts: the bytes
+            // up to the next that may end it go at once.
+            size_t n = 0;
+            while (i + n < size && data[i + n] != '\n' && data[i + n] != '\r' && data[i + n] != '@')
+                ++n;
+            if (n > 0) {
+                i += n - 1;
+                m_pos += n - 1;
+                if ((m_laenge += n) > CMt940Parser::kMaxZeile) {
+                    m_zuLang = true;
+                    return false;
+                }
+                continue;
+            }
         }
-        if (ende) {
-            // A line that holds nothing but a tag's beginning may be
-            // continued into a tag by the next line.
-            Schnitt(std::min(m_laenge, sizeof m_anfang), true);
-            const std::string_view zeile(m_anfang, std::min(m_laenge, sizeof m_anfang));
-            m_vorherLaenge = !m_schnittZeile && IsMt940TagAnfang(zeile) ? zeile.copy(m_vorher, sizeof m_vorher) : 0;
-            m_schnittZeile = false;
-            ++m_zeile;
-            m_start = m_pos + 1;
-            m_laenge = 0;
+        const char c = data[i];
+        if (c == '@' && !m_atZuvor) {
+            m_atZuvor = true;   // a line byte, or with the next '@' a line end
             continue;
         }
-        // The line's first five bytes: an '@' that ended no line is one. A
-        // line whose tag stands in them (":61:", ":60F:") is a field; the
-        // parser reads it as a turnover when its tag is 61, as a balance
-        // when it is 60 or 62.
-        for (size_t k = 0; k < bytes && m_laenge + k < sizeof m_anfang; ++k) {
-            const size_t at = m_laenge + k;
-            m_anfang[at] = bytes == 2 && k == 0 ? '@' : c;
-            if (at >= 1 && m_anfang[at] == ':' && m_anfang[0] == ':' &&
-                std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos) {
-                const int tag = GetMt940Tag(std::string_view(m_anfang + 1, at - 1));
-                m_umsatzfelder += tag == 61;
-                m_saldofelder += tag == 60 || tag == 62;
-            }
-            Schnitt(at + 1, false);
+        const bool atEnde = c == '@';
+        if (m_atZuvor && !atEnde) {
+            m_nachAt = false;
+            if (!AddByte('@'))
+                return false;
         }
-        if ((m_laenge += bytes) > CMt940Parser::kMaxZeile) {
-            m_zuLang = true;
+        m_atZuvor = false;
+        if (c == '\r' || (c == '\n' && m_nachAt)) {
+            // A CR is no line byte; "@@" and a LF behind it are one line end.
+            if (m_nachAt)
+                m_start = m_pos + 1;
+            m_nachAt = c == '\r' && m_nachAt;
+            continue;
+        }
+        m_nachAt = atEnde;
+        if (atEnde || c == '\n')
+            EndLine();
+        else if (!AddByte(c))
             return false;
+    }
+    return true;
+}
+
+void CMt940Zeilenpruefung::EndLine()
+{
+    // A line that holds nothing but a tag's beginning may be continued into
+    // a tag by the next line.
+    Schnitt(std::min(m_laenge, sizeof m_anfang), true);
+    const std::string_view zeile(m_anfang, std::min(m_laenge, sizeof m_anfang));
+    m_vorherLaenge = !m_schnittZeile && IsMt940TagAnfang(zeile) ? zeile.copy(m_vorher, sizeof m_vorher) : 0;
+    m_schnittZeile = false;
+    ++m_zeile;
+    m_start = m_pos + 1;
+    m_laenge = 0;
+}
+
+bool CMt940Zeilenpruefung::AddByte(char c)
+{
+    // The line's first five bytes: a line whose tag stands in them (":61:",
+    // ":60F:") is a field; the parser reads it as a turnover when its tag
+    // is 61, as a balance when it is 60 or 62.
+    if (const size_t at = m_laenge; at < sizeof m_anfang) {
+        m_anfang[at] = c;
+        if (at >= 1 && c == ':' && m_anfang[0] == ':' &&
+            std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos) {
+            const int tag = GetMt940Tag(std::string_view(m_anfang + 1, at - 1));
+            m_umsatzfelder += tag == 61;
+            m_saldofelder += tag == 60 || tag == 62;
         }
+        Schnitt(at + 1, false);
+    }
+    if (++m_laenge > CMt940Parser::kMaxZeile) {
+        m_zuLang = true;
+        return false;
     }
     return true;
 }

@@ -10,12 +10,24 @@
 // GetFehler says why and in which line, so that an import can refuse a
 // damaged or truncated file instead of taking half of it (a line or field
 // beyond kMaxZeile and a running balance the program cannot hold are such
-// problems too). Lines may end in CR LF, LF alone or "@@"; the last line
-// needs no line end, and a CR that ends no line is dropped. A field's tag
-// that a line end cuts (":6" and "1:..." below it) is the tag the two lines
-// make. Interim reports (MT942: fields 34F, 13D, 90D/90C) hold
-// turnovers not yet booked: they are kept apart and counted, never read as
-// statement records.
+// problems too). Lines may end in CR LF, LF alone or "@@", wherever they
+// stand; the last line needs no line end, and a CR that ends no line is
+// dropped. A field's tag that a line end cuts (":6" and "1:..." below it)
+// is the tag the two lines make.
+//
+// A line begins a field only where the statement may have one: a turnover
+// (61), its details (86) or the statement's notes (86) may run over lines,
+// and a line in them that looks like a field of the statement's head (20,
+// 21, 25, 28, 13, 34) or like no field a statement holds (":26:37" of a
+// time) is their text, unless a statement's head really begins there (its
+// fields up to an opening balance, or a tag with its letter: ":28C:",
+// ":34F:"). A balance, turnover or details field stays a field wherever it
+// stands, so that a statement that lost a line is refused, not read into
+// the text above. "-" (or a closing balance) directly followed by ":20:"
+// ends one statement where the next begins. A statement without any
+// balance is incomplete, unless it is an interim report (MT942: fields 34F,
+// 13D, 90D/90C), which holds turnovers not yet booked: those are kept apart
+// and counted, never read as statement records.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -58,10 +70,10 @@ public:
     /// Why a statement could not be read completely.
     enum Fehler {
         FEHLER_KEINER = 0,
-        FEHLER_ZEILE = 1,        // a line that is no field (GetFehlerText: the line)
+        FEHLER_ZEILE = 1,        // a line that is no field, or a field where none may stand (GetFehlerText: the line)
         FEHLER_SALDO = 2,        // a balance field that cannot be read (the value)
         FEHLER_UMSATZ = 3,       // a turnover field that cannot be read (the value)
-        FEHLER_UNVOLLSTAENDIG = 4,  // a statement ends before its closing balance (at its last field)
+        FEHLER_UNVOLLSTAENDIG = 4,  // a statement ends before its closing balance, or without any (at its last field)
         FEHLER_BETRAG = 5,       // an amount or balance beyond 32-bit hundredths (the value)
         FEHLER_OHNE_SALDO = 6,   // a turnover before its statement's opening balance (the value)
         FEHLER_SALDO_BETRAG = 7, // the running balance after a turnover beyond 32-bit hundredths (its value)
@@ -88,9 +100,8 @@ public:
     CMt940Parser();
 
     /// Reads the statement in \p data into \p records (emptied first) and
-    /// returns their number. A stream that begins with '@' uses "@@" as its
-    /// line separator. A line longer than kMaxZeile is found before anything
-    /// is read: no record then.
+    /// returns their number. A line longer than kMaxZeile is found before
+    /// anything is read: no record then.
     int Parse(const char* data, size_t size, std::vector<Mt940Satz>& records);
     /// As Parse, for a stream whose lines \p pruefung watched as it was read:
     /// all of it, or up to the end of the line that is too long.
@@ -132,8 +143,12 @@ public:
     /// is read as an empty field. A line that holds nothing but the
     /// beginning of a tag begins a field when the line below completes the
     /// tag (":6" and "1:...", see GetMt940TagSchnitt); the two are joined
-    /// without the separator. False when nothing was left to read. A field
-    /// that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
+    /// without the separator. In a turnover or details field, a line that
+    /// begins a field only where one may stand ends it (see the top of this
+    /// file); "-" there is text unless the statement may end below it. "-"
+    /// directly before ":20:" is a field of its own, and so is ":20:..."
+    /// directly behind a balance. False when nothing was left to read. A
+    /// field that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines (a line of blanks or tabs alone is one) and "-"
@@ -158,17 +173,47 @@ public:
 private:
     /// What the line from \p at, one that holds nothing but the beginning
     /// of a tag (":", ":6", ":61", ":60F"), is with the line below it.
-    enum Schnitt {
-        SCHNITT_KEINER,   // no such line, or text: the line below is a field, "-", empty, or none
-        SCHNITT_TAG,      // the two make a tag: the line below begins at \p below
-        SCHNITT_KAPUTT,   // they make none
+    struct Schnitt {
+        enum Art {
+            KEINER,   // no such line, or the line below is a field, "-", empty, or none
+            TAG,      // the two make the tag \p tag; the line below begins at \p below
+            OFFEN,    // no colon below closes a tag (":12" and "?25..."): a text's end, if text may stand there
+            KAPUTT,   // a colon below closes what is no tag (":6" and "X1:")
+        };
+        Art art = KEINER;
+        int tag = -1;
+        bool buchstabe = false;   // the tag has its letter (":28C:")
+        size_t below = 0;
     };
-    Schnitt TagSchnitt(size_t at, size_t& below) const;
+    Schnitt TagSchnitt(size_t at) const;
+    /// The field whose tag begins the line from \p at, whole or cut by a
+    /// line end, as a field of a statement: its number, whether its tag has
+    /// a letter, and where the line below its tag's lines begins. False
+    /// for any other line.
+    bool FeldAn(size_t at, int& tag, bool& buchstabe, size_t& next) const;
+    /// True when a statement's head begins at the line from \p at: its
+    /// fields up to its opening balance, or up to a head field whose tag
+    /// has its letter (":28C:", ":34F:", ":13D:"), which no text makes.
+    bool IsKopf(size_t at) const;
+    /// True when the line from \p at, below a line of a turnover or
+    /// details field, goes on with its text.
+    bool IsText(size_t at) const;
+    /// The tag that begins the line from \p at, whole (":61:", ":60F:"), as
+    /// GetMt940Tag gives it; \p buchstabe tells whether it has a letter. -1
+    /// when the line begins no field, -2 when its tag is none (":061:").
+    int TagAt(size_t at, bool* buchstabe = nullptr) const;
+    /// Where the line from \p at ends: its line end, or the stream's end.
+    size_t LineStop(size_t at) const;
+    /// Where the line below the one from \p at begins.
+    size_t LineEnd(size_t at) const;
+    /// "-" alone on its line, or directly before ":20:".
+    bool IsStrich(size_t at) const;
+    bool IsStrichVorKopf(size_t at) const;
     /// The first bytes of the line from \p at, at most five.
     std::string_view LineStart(size_t at) const;
     bool SeparatorAt(size_t at) const
     {
-        return at + 1 < m_size && m_data[at] == m_s0 && m_data[at + 1] == m_s1;
+        return at + 1 < m_size && m_data[at] == '\r' && m_data[at + 1] == '\n';
     }
     int Get();
     /// Where the line from \p from ends, behind its separator, when it holds
@@ -179,11 +224,9 @@ private:
     /// Lines before \p offset of the stream (from 1).
     int LineAt(size_t offset) const;
 
-    const char* m_data = nullptr;
+    const char* m_data = nullptr;   // the stream with its line ends made CR LF
     size_t m_size = 0;
     size_t m_pos = 0;
-    char m_s0 = '\r';
-    char m_s1 = '\n';
     bool m_atEnd = false;       // ReadTag stopped at the end of the stream
     bool m_zuLang = false;      // ReadLine met a field beyond kMaxZeile
     bool m_schnittKaputt = false;   // ReadLine gave a tag's beginning that the line below continues into none
@@ -197,17 +240,17 @@ private:
     CString m_fehlerText;
     int m_fehlerZeile = 0;
     int m_zwischenberichte = 0;
-    std::string m_buffer;       // the stream with its line ends made CR LF
+    std::string m_buffer;
     std::function<bool(const CString&)> m_anderesKonto;
 };
 
 /// Watches the lines of a statement given in pieces, so that a reader can
 /// stop at the first line longer than CMt940Parser::kMaxZeile before it
 /// holds the rest of it, and count its turnovers before they are read.
-/// Lines end where the parser ends them: at "@@" in a stream whose first
-/// byte is '@', else at LF (a CR is not counted there). A tag cut by a line
-/// end counts as the parser reads it (GetMt940TagSchnitt). Its counts only
-/// refuse early: the parser counts the records it makes itself.
+/// Lines end where the parser ends them: at LF and at "@@" (a CR is not
+/// counted). A tag cut by a line end counts as the parser reads it
+/// (GetMt940TagSchnitt). Its counts only refuse early: the parser counts
+/// the records it makes itself.
 class CMt940Zeilenpruefung {
 public:
     /// Takes the next \p size bytes of the stream; false from the first
@@ -227,6 +270,9 @@ public:
     int GetSaldofelder() const { return m_saldofelder; }
 
 private:
+    /// Takes \p c into the current line; false when it makes it too long.
+    bool AddByte(char c);
+    void EndLine();
     /// Counts the field that the line before and the current line's first
     /// \p laenge bytes make, once that can be told; \p ganz: the line ends.
     void Schnitt(size_t laenge, bool ganz);
@@ -235,8 +281,8 @@ private:
     size_t m_start = 0;     // where the current line begins
     size_t m_laenge = 0;    // its bytes so far
     int m_zeile = 1;
-    bool m_at = false;      // the stream began with '@'
     bool m_atZuvor = false; // the byte before was an '@' that ended no line
+    bool m_nachAt = false;  // the line ended at "@@", and only CRs came since
     bool m_zuLang = false;
     char m_anfang[5] = {};  // the current line's first bytes
     // The line before, while it holds nothing but a tag's beginning that
@@ -260,22 +306,18 @@ int GetMt940Tag(std::string_view tag);
 /// the beginning of a tag (":", ":6", ":61", ":60F"), \p darunter the first
 /// bytes of the line below it (all of it when \p ganz). The number of the
 /// tag the two make, as GetMt940Tag gives it (":6" and "1:..." make 61,
-/// ":" and "86:..." 86, ":61" and ":..." 61); -1 when they make none or
-/// one that no statement holds (":" and "45:00" of a time), also
-/// when \p zeile is no such line or the line below begins a field of its
-/// own (IsMt940Feldanfang); -2 while more of the line below is needed.
-int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz);
+/// ":" and "86:..." 86, ":61" and ":..." 61, ":" and "45:00" of a time 45);
+/// -1 when no colon below closes a tag of two or three characters, when
+/// \p zeile is no such line, or when the line below begins a field of its
+/// own (IsMt940Feldanfang); -3 when a colon closes one that GetMt940Tag
+/// refuses (":6" and "X1:", ":61" and "A:"); -2 while more of the line
+/// below is needed. \p buchstabe, when given, tells whether the tag made
+/// has its letter (":62" and "F:...").
+int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz, bool* buchstabe = nullptr);
 /// True when the line \p text begins a field as the parser takes it: ':',
 /// two digits and a colon as the fourth or fifth byte (":20:", ":60F:"),
 /// none of them \p zeilenende.
 bool IsMt940Feldanfang(std::string_view text, char zeilenende = '\r');
-/// What goes between \p bisher, a statement so far, and \p teil, the next
-/// piece the bank sent of it (a page, a segment): its bytes follow as sent,
-/// for a bank may cut a statement anywhere, inside a line or a tag. Only
-/// where \p bisher ends without a line end and \p teil begins a field, its
-/// tag whole or cut by a line end, does a line end go between ("@@" in a
-/// stream of "@@" lines, else CR LF); else nothing.
-std::string_view GetMt940Fuge(std::string_view bisher, std::string_view teil);
 
 /// Takes the subfield at the front of \p text ("?20Miete?21...") and
 /// removes it. False for a text of 3 characters or fewer, and for one that

@@ -22,6 +22,7 @@
 #include "foundation/DateiLeser.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
+#include "tests/fints/Mt940Beispiel.h"
 
 using namespace std::string_literals;   // "..."s holds NUL bytes
 
@@ -1955,4 +1956,63 @@ TEST_F(UmsatzImportTest, Mt940FilesOfTooManyBalancesAreRefusedWhole)
     EXPECT_TRUE(Run(mt, WriteFile("genug.sta", datei(kMaxAuszugUmsaetze))));
     EXPECT_EQ(m_neue, 1);
     EXPECT_EQ(LimitCountStored(mt.GetId()), 1);
+}
+
+// Statement files whose card payments' purposes hold their times, wrapped
+// right before a time's colon (lines ":26:37 Fo?25lgenr. 007", ":13:13",
+// ":20:05", ":13" alone ...), in lines of CR LF, LF or "@@" (from the first
+// byte on or not, with a CR LF behind each or not), a purpose with a line of
+// ":" or ":13" alone, and two files joined without a line end after the
+// first one's "-": each imports whole, every turnover with every text as
+// with its details on one line. The same statement without its closing
+// balance before the next statement is refused, nothing imported.
+TEST_F(UmsatzImportTest, Mt940FilesOfWrappedTimesImportWhole)
+{
+    CBankingKonto ganz = AddBankKonto(CBankingKonto::ART_MT940, "Ganz");
+    ASSERT_TRUE(Run(ganz, WriteFile("ganz.sta", Mt940Kartenzahlungen("\r\n", false))));
+    const std::vector<std::string> want = Stored(ganz.GetId());
+    ASSERT_EQ(want.size(), 10u);
+    EXPECT_NE(want[0].find("T16:26:37 Fo\r\nlgenr. 007|EUR"), std::string::npos) << want[0];
+    std::string atCrLf = Mt940Kartenzahlungen("@@");
+    for (size_t at = 0; (at = atCrLf.find("@@", at)) != std::string::npos; at += 4)
+        atCrLf.insert(at + 2, "\r\n");
+    std::string einzeln = Mt940Kartenzahlungen("\r\n");
+    for (const auto& [was, durch] : std::vector<std::pair<std::string, std::string>>{
+             {"T16\r\n:26:37", "T16\r\n:\r\n26:37"}, {"T09\r\n:13:13", "T09\r\n:13\r\n:13"}})
+        einzeln.replace(einzeln.find(was), was.size(), durch);
+    const std::string lf = Mt940Kartenzahlungen("\n");
+    const size_t zweiter = lf.find("-\n:20:") + 1;
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case kCases[] = {
+        {"CR LF", Mt940Kartenzahlungen("\r\n")},
+        {"LF", lf},
+        {"\"@@\"", Mt940Kartenzahlungen("@@")},
+        {"\"@@\" not from the first byte on", Mt940Kartenzahlungen("@@").substr(2)},
+        {"\"@@\" and CR LF", atCrLf},
+        {"lines of \":\" and \":13\" alone", einzeln},
+        {"two files joined after a \"-\"", lf.substr(0, zweiter) + lf.substr(zweiter + 1)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+        ASSERT_TRUE(Run(mt, WriteFile("auszug.sta", c.file)));
+        EXPECT_EQ(m_neue, 10);
+        EXPECT_EQ(Stored(mt.GetId()), want);
+    }
+
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+    const std::string whole = Mt940Kartenzahlungen("\r\n");
+    const size_t schluss = whole.find(":62F:C251205");
+    EXPECT_FALSE(Run(mt, WriteFile("auszug.sta", whole.substr(0, schluss) + whole.substr(whole.find(":20:", schluss)))));
+    CString grund, zeile, meldung;
+    FormatStringId(grund, 29955);
+    FormatStringId(zeile, 29957, 32, grund);   // the last details, where the statement ends
+    FormatStringId(meldung, 29951, zeile);
+    EXPECT_EQ(m_messages, std::vector<CString>{meldung});
+    EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+    EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
 }

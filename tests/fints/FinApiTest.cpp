@@ -9,6 +9,7 @@
 #include "fints/FinUmsatz.h"
 #include "fints/FinVariableTable.h"
 #include "fints/FlickerCode.h"
+#include "fints/Mt940Parser.h"
 #include "foundation/Translate.h"
 #include "tests/fints/FakeFinBank.h"
 #include "tests/fints/FinTestMessages.h"
@@ -160,6 +161,30 @@ protected:
         s.m_bpdVersion = 7;
         s.m_updVersion = 3;
         return s;
+    }
+    /// An MT940 fetch of the bank's \p pages: every record of it, a line
+    /// each, or "refused: " and the reason.
+    std::string FetchMt940(const std::vector<std::string>& pages)
+    {
+        bank.pages = pages;
+        ClearLog();
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_umsatzFormat = "940";
+        FinUmsatzArray u;
+        const bool ok = api.FetchUmsaetze(s, u);
+        std::string out = ok ? "" : "refused: ";
+        for (int i = 0; !ok && i < s.m_meldungen.GetSize(); ++i)
+            out += s.m_meldungen[i].str() + "\n";
+        for (int i = 0; i < u.count; ++i) {
+            CString line;
+            const FinUmsatz& r = u[i];
+            line.Format("%d %d %s %d %d %d %d %s/%s %s [%s] [%s] [%s]\n", r.kind, r.credit, r.date.GetString(),
+                        r.amount, r.balance, r.statementNumber, r.bookingCode, r.payerBankCode.GetString(),
+                        r.payerAccount.GetString(), r.currency.GetString(), r.purpose.GetString(),
+                        r.payerName.GetString(), r.bookingText.GetString());
+            out += line.str();
+        }
+        return out;
     }
 
     TestFolders m_folders;
@@ -407,27 +432,7 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
 {
     bank.tanJobs = {};
     const std::string whole = Mt940ZehnUmsaetze("\r\n", "10099901/0001234567");
-    const auto fetch = [&](const std::vector<std::string>& pages) {
-        bank.pages = pages;
-        ClearLog();
-        FinKontoDaten s = SetUpKonto(942);
-        s.m_umsatzFormat = "940";
-        FinUmsatzArray u;
-        const bool ok = api.FetchUmsaetze(s, u);
-        std::string out = ok ? "" : "refused: ";
-        for (int i = 0; !ok && i < s.m_meldungen.GetSize(); ++i)
-            out += s.m_meldungen[i].str() + "\n";
-        for (int i = 0; i < u.count; ++i) {
-            CString line;
-            const FinUmsatz& r = u[i];
-            line.Format("%d %d %s %d %d %d %d %s/%s %s [%s] [%s] [%s]\n", r.kind, r.credit, r.date.GetString(),
-                        r.amount, r.balance, r.statementNumber, r.bookingCode, r.payerBankCode.GetString(),
-                        r.payerAccount.GetString(), r.currency.GetString(), r.purpose.GetString(),
-                        r.payerName.GetString(), r.bookingText.GetString());
-            out += line.str();
-        }
-        return out;
-    };
+    const auto fetch = [this](const std::vector<std::string>& pages) { return FetchMt940(pages); };
     const std::string want = fetch({whole});
     ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 14) << want;   // ten turnovers, four balances
     ASSERT_NE(want.find("[SVWZ+Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten\nzahlung]"), std::string::npos) << want;
@@ -466,6 +471,94 @@ TEST_F(FinApiAgainstBank, Mt940CutAnywhereLandsAsInOnePage)
                      whole.substr(tag, 50) + "\f" + whole.substr(tag + 50)}),
               want)
         << "two pages in segments, cut inside a tag";
+}
+
+// Card payments whose purposes hold their times, the details wrapped by the
+// bank right before a time's colon: the statement cut between two pages at
+// every byte around each line that begins at a colon and at a spread of
+// places, in pages of 200 bytes, in two segments, and written with "@@"
+// lines from its first byte on or not; the same statement with its details
+// on one line cut by a bank's page size at every byte around each time's
+// colon: the fetch stores what the statement in one page gives, every text
+// included.
+TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
+{
+    bank.tanJobs = {};
+    const std::string whole = Mt940Kartenzahlungen("\r\n", true, "10099901/0001234567");
+    const std::string want = FetchMt940({Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567")});
+    ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 14) << want;   // ten turnovers, four balances
+    ASSERT_NE(want.find("[SVWZ+Kartenzahlung giroca 2025-12-01T16:26:37 Fo\nlgenr. 007]"), std::string::npos) << want;
+    EXPECT_EQ(FetchMt940({whole}), want);
+
+    std::set<size_t> cuts;
+    for (size_t at = 11; at < whole.size(); at += 89)
+        cuts.insert(at);
+    // Around each line that begins with a colon but a turnover's or its
+    // details': ":26:37", ":13", the notes' ":20:00", the head's fields.
+    for (size_t at = whole.find("\r\n:"); at != std::string::npos; at = whole.find("\r\n:", at + 1))
+        if (whole.compare(at + 2, 4, ":61:") != 0 && whole.compare(at + 2, 4, ":86:") != 0)
+            for (size_t k = at; k <= at + 5; ++k)
+                cuts.insert(k);
+    ASSERT_GT(cuts.size(), 120u);
+    for (const size_t k : cuts)
+        ASSERT_EQ(FetchMt940({whole.substr(0, k), whole.substr(k)}), want) << "cut at " << k << ": " << whole.substr(k, 12);
+    const std::string einzeilig = Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567");
+    for (size_t at = einzeilig.find('T', einzeilig.find(":86:")); at != std::string::npos;
+         at = einzeilig.find('T', at + 1)) {
+        const size_t colon = at + 3;
+        if (colon >= einzeilig.size() || einzeilig[colon] != ':')
+            continue;   // no time's "Thh:"
+        for (size_t k = colon; k <= colon + 3; ++k)
+            ASSERT_EQ(FetchMt940({einzeilig.substr(0, k), einzeilig.substr(k)}), want)
+                << "one line, cut at " << k << ": " << einzeilig.substr(k, 12);
+    }
+    std::vector<std::string> pages;
+    for (size_t at = 0; at < whole.size(); at += 200)
+        pages.push_back(whole.substr(at, 200));
+    EXPECT_EQ(FetchMt940(pages), want) << "pages of 200 bytes";
+    const size_t zeit = whole.find(":13:13 KFN");
+    // A form feed parts a page into HIKAZ segments.
+    EXPECT_EQ(FetchMt940({whole.substr(0, zeit) + "\f" + whole.substr(zeit)}), want) << "two segments";
+    std::string at = Mt940Kartenzahlungen("@@", true, "10099901/0001234567");
+    EXPECT_EQ(FetchMt940({at}), want) << "\"@@\" lines";
+    EXPECT_EQ(FetchMt940({at.substr(2)}), want) << "\"@@\" lines, not from the first byte on";
+}
+
+// Statement bytes from which no statement can be read refuse the fetch,
+// nothing taken: a statement's head alone, interim reports alone, a "-"
+// alone. A page of line ends alone brings no statement, as one without its
+// statement does.
+TEST_F(FinApiAgainstBank, BytesWithoutAStatementAreRefused)
+{
+    bank.tanJobs = {};
+    const std::string kopf = ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00001/001\r\n";
+    CString grund, zeile, ohneSalden, keiner;
+    FormatStringId(grund, 29955);
+    FormatStringId(zeile, 29957, 3, grund.GetString());
+    FormatStringId(ohneSalden, 29312, zeile.GetString());
+    FormatStringId(keiner, 29312, LoadStringId(29355).GetString());
+    const struct {
+        const char* what;
+        std::string page;
+        CString reason;   // empty: nothing stored, no error
+    } kCases[] = {
+        {"a head alone", kopf, ohneSalden},
+        {"interim reports alone", kopf + ":34F:EUR0,\r\n:13D:2503111200+0100\r\n:61:250311D9,00NMSC\r\n"
+                                         ":86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n",
+         keiner},
+        {"\"-\" alone", "-\r\n", keiner},
+        {"line ends alone", "\r\n\r\n", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string got = FetchMt940({c.page});
+        if (c.reason.IsEmpty()) {
+            EXPECT_EQ(got, "");
+            continue;
+        }
+        EXPECT_NE(got.find("\n10005," + c.reason.str() + "\n"), std::string::npos) << got;
+        EXPECT_EQ(got.find('['), std::string::npos);
+    }
 }
 
 TEST_F(FinApiAgainstBank, WrongTanFailsTheJob)

@@ -221,9 +221,10 @@ TEST_F(FinReplies, TurnoverPagesAndTouchDown)
 }
 
 // A reply may bring its page of the statement in several HIKAZ segments:
-// each of the job's is read, in order, and they join as pages do, a piece
-// cut inside a line or a tag going on where the one before stopped; a
-// segment of another job is not the statement.
+// each of the job's is read, in order, and they join byte for byte as
+// pages do, a piece cut inside a line or a tag going on where the one
+// before stopped, one after a "-" without its line end too; a segment of
+// another job is not the statement.
 TEST_F(FinReplies, SeveralTurnoverSegmentsMakeOnePage)
 {
     t.SetInt("hkkaz", 3);
@@ -240,9 +241,9 @@ TEST_F(FinReplies, SeveralTurnoverSegmentsMakeOnePage)
         {"two statements", seg(4, 3, eins) + seg(5, 3, zwei), eins + zwei},
         {"a statement cut inside a tag", seg(4, 3, eins + ":2") + seg(5, 3, zwei.substr(2)), eins + zwei},
         {"cut inside a line end", seg(4, 3, eins.substr(0, eins.size() - 1)) + seg(5, 3, "\n" + zwei), eins + zwei},
-        {"the line end after \"-\" left off", seg(4, 3, zwei) + seg(5, 3, eins), zwei + "\r\n" + eins},
+        {"the line end after \"-\" left off", seg(4, 3, zwei) + seg(5, 3, eins), zwei + eins},
         {"three, one of another job between", seg(4, 3, eins) + seg(5, 4, "fremd") + seg(6, 3, zwei) + seg(7, 3, eins),
-         eins + zwei + "\r\n" + eins},
+         eins + zwei + eins},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

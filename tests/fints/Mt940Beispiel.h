@@ -1,6 +1,7 @@
 #pragma once
-// A statement as a bank writes it, for the tests of its reading, its
-// pages and its import.
+// Statements as banks write them, for the tests of their reading, their
+// pages and their import.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,95 @@ inline std::string Mt940ZehnUmsaetze(const std::string& eol, const std::string& 
     std::string s = eol == "@@" ? "@@" : "";
     for (const std::string& z : zeilen)
         s += z + eol;
+    return s;
+}
+
+// Field 86 as banks wrap it, at 65 characters a line: \p teile are the
+// details between the line ends the bank put, each but the last filled up
+// to a whole line where it holds a '|' (with text of the purpose, so that
+// the line end falls right before what follows the '|' part). One line of
+// all when \p umbrochen is false. Lines end in \p eol.
+inline std::string Mt940Details(const std::vector<std::string>& teile, const std::string& eol, bool umbrochen = true)
+{
+    static const std::string kFuell = "Kartenzahlung girocard Terminal 60310815 ";
+    std::string feld = ":86:";
+    size_t zeile = feld.size();   // of the line being filled
+    for (size_t i = 0; i < teile.size(); ++i) {
+        std::string teil = teile[i];
+        const size_t bar = teil.find('|');
+        if (bar != std::string::npos) {
+            teil.erase(bar, 1);
+            std::string fuell;
+            while (i + 1 < teile.size() && zeile + teil.size() + fuell.size() < 65)
+                fuell += kFuell.substr(0, 65 - zeile - teil.size() - fuell.size());
+            teil.insert(bar, fuell);
+        }
+        feld += teil;
+        zeile += teil.size();
+        if (i + 1 < teile.size()) {
+            zeile = 0;
+            if (umbrochen)
+                feld += eol;
+        }
+    }
+    return feld + eol;
+}
+
+// Card payments as a bank writes them: the purposes hold the payments'
+// times with their seconds, and the bank wraps field 86 right before a
+// time's colon, so that lines begin with what looks like a field of the
+// statement: ":26:37 Fo?25lgenr. 007", an interim report's ":13:13" and
+// ":34:48", a head's ":20:05", ":21:30", ":25:59" and ":28:00" (three of
+// them on lines one below the other), the second colon (":37 Folgenr."),
+// and a time that ends the details (":13" alone in their last line, and
+// ":59:13"). The statement's notes wrap the same way; a second statement
+// follows. Lines end in \p eol; \p umbrochen false puts each field 86 on
+// one line, as the same statement read whole.
+inline std::string Mt940Kartenzahlungen(const std::string& eol, bool umbrochen = true,
+                                        const std::string& konto25 = "10020030/0001234567")
+{
+    const std::vector<std::vector<std::string>> details = {
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-01T16", ":26:37 Fo?25lgenr. 007?32Kiosk am Bahnhof"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-01T09", ":13:13 KFN 1?21VJ 2712?32B\xE4" "ckerei Korn"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-02T10", ":34:48 KFN 1?32Tankstelle Nord"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-02T11", ":20:05 KFN 2?21Folgenr. 008?32Apotheke"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-03T12", ":21:30 Folgenr. 009?32Buchhandlung"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| Kasse 1 2025-12-03T13", ":25:59 Kasse| 2 2025-12-03T13",
+         ":28:00 Kasse| 3 2025-12-03T13", ":20:48?21Folgenr. 010?32Markt am Dom"},
+        {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-04T14:28", ":00 Folgenr. 011?32Kino"},
+        {"106?00KARTENZAHLUNG?32Imbiss?20SVWZ+| 2025-12-04T23", ":59:13"},
+        {"106?00KARTENZAHLUNG?32Parkhaus?20SVWZ+| 2025-12-05T07:45", ":13"},
+    };
+    const int cents[] = {1150, 345, 6020, 1299, 2490, 1875, 1800, 650, 300};
+    std::string s = eol == "@@" ? "@@" : "";
+    const auto zeile = [&](const std::string& z) { s += z + eol; };
+    zeile(":20:STARTUMSE");
+    zeile(":25:" + konto25);
+    zeile(":28C:00042/001");
+    zeile(":60F:C251130EUR1000,00");
+    int saldo = 100000;
+    char betrag[64];
+    for (size_t i = 0; i < details.size(); ++i) {
+        const int tag = 1 + int(i) / 2;
+        std::snprintf(betrag, sizeof betrag, ":61:2512%02d12%02dD%d,%02dNMSCNONREF", tag, tag, cents[i] / 100,
+                      cents[i] % 100);
+        zeile(betrag);
+        s += Mt940Details(details[i], eol, umbrochen);
+        saldo -= cents[i];
+    }
+    std::snprintf(betrag, sizeof betrag, "%d,%02d", saldo / 100, saldo % 100);
+    zeile(":62F:C251205EUR" + std::string(betrag));
+    s += Mt940Details({"Neue Entgelte ab| 2026-01-01T00", ":20:00 siehe Preisaushang"}, eol, umbrochen);
+    zeile("-");
+    zeile(":20:STARTUMSE");
+    zeile(":25:" + konto25);
+    zeile(":28C:00043/001");
+    zeile(":60F:C251205EUR" + std::string(betrag));
+    zeile(":61:2512081208CR25,00NMSCNONREF");
+    s += Mt940Details({"166?00GUTSCHRIFT?20SVWZ+Erstattung| 2025-12-08T08", ":21:21?32Kiosk am Bahnhof"}, eol, umbrochen);
+    saldo += 2500;
+    std::snprintf(betrag, sizeof betrag, "%d,%02d", saldo / 100, saldo % 100);
+    zeile(":62F:C251208EUR" + std::string(betrag));
+    zeile("-");
     return s;
 }

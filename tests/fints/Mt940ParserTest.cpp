@@ -592,8 +592,10 @@ TEST(Mt940Parser, TagsAreTwoDigitsAndALetter)
 
 // The line watch counts as turnovers exactly the fields the parser reads
 // as turnovers, whatever the tag or the line ends before it: an odd tag is
-// a damaged line to both, a tag without its colon continues the field
-// before it for both, and a line ends at each LF for both.
+// a damaged line to both (an '@' in it too), a tag without its colon
+// continues the field before it for both (and the details below it, where
+// no details may stand, refuse the statement), and a line ends at each LF
+// for both.
 TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
 {
     // Lines 1-5, then the second turnover and its details (lines 6-7).
@@ -609,19 +611,20 @@ TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
         const char* zeile;    // the line refused, in line 6
         int umsaetze;         // read by the parser, counted by the watch
         const char* zweck;    // of the first turnover
+        int zeileNr = 6;
     };
     const Case kCases[] = {
         {":61:", kopf + ":61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
         {":061:", kopf + ":061" + zweiter, CMt940Parser::FEHLER_ZEILE, ":061:231130C2,00NMSC", 1, "A"},
         {":61A:", kopf + ":61A" + zweiter, CMt940Parser::FEHLER_ZEILE, ":61A:231130C2,00NMSC", 1, "A"},
         {":61 :", kopf + ":61 " + zweiter, CMt940Parser::FEHLER_ZEILE, ":61 :231130C2,00NMSC", 1, "A"},
-        {":6l:", kopf + ":6l" + zweiter, CMt940Parser::FEHLER_KEINER, "", 1, "A:6l:231130C2,00NMSC"},
+        {":6l:", kopf + ":6l" + zweiter, CMt940Parser::FEHLER_ZEILE, ":86:166?20B", 1, "A:6l:231130C2,00NMSC", 7},
         {"CR CR LF line ends", crcrlf, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
         {"a stray CR before the tag", kopf + "\r:61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A"},
         {"a line \":61\" before it", kopf + ":61\r\n:61" + zweiter, CMt940Parser::FEHLER_KEINER, "", 2, "A:61"},
         {"\"@@\" lines, an '@' before the colon",
          "@@:20:X@@:60F:C231129EUR1,00@@:61:231130C1,00NMSC@@:86:166?20A@@:61@:231130C2,00NMSC@@:62F:C231130EUR3,00@@-@@",
-         CMt940Parser::FEHLER_KEINER, "", 1, "A:61@:231130C2,00NMSC"},
+         CMt940Parser::FEHLER_ZEILE, ":61@:231130C2,00NMSC", 1, "A"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -630,7 +633,7 @@ TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
         parser.Parse(c.text, r);
         EXPECT_EQ(parser.GetFehler(), c.fehler);
         if (c.fehler != CMt940Parser::FEHLER_KEINER) {
-            EXPECT_EQ(parser.GetFehlerZeile(), 6);
+            EXPECT_EQ(parser.GetFehlerZeile(), c.zeileNr);
             EXPECT_EQ(parser.GetFehlerText(), c.zeile);
         }
         const auto umsaetze = std::count_if(r.begin(), r.end(),
@@ -650,10 +653,13 @@ TEST(Mt940Parser, TheTurnoversCountedAreTheTurnoversRead)
 // "86:...", ":61" and ":...") is the tag the two lines make, wherever it
 // stands: after an empty or blank line, at the stream's start, directly
 // below a field's line, whose text never swallows it. Lines that make no
-// tag refuse the statement where the cut tag begins; a line that begins
-// with a colon but holds more than a tag's beginning (":08 Karten"), or a
-// lone ":" that ends a text, stays text. The line watch counts what the
-// parser reads, fed whole or in pieces.
+// tag refuse the statement where the cut tag begins, unless they stand in
+// a text: a line that begins with a colon but holds more than a tag's
+// beginning (":08 Karten"), a lone ":" that ends a text, or one that makes
+// a tag of a time with the line below (":" and "45:00") stays text. A cut
+// tag whose colon closes no tag (":6" and "X:") refuses the statement in a
+// text too. The line watch counts what the parser reads, fed whole or in
+// pieces.
 TEST(Mt940Parser, ATagCutByALineEndIsTheTagItMakes)
 {
     const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":60F:C231129EUR1,00"});   // lines 1-3
@@ -721,6 +727,9 @@ TEST(Mt940Parser, ATagCutByALineEndIsTheTagItMakes)
          "Uhr 12:"},
         {"\":6\" ending the details before a turnover", erster + ":6\r\n:61:231130C2,00NMSC\r\n" + zweiter, 0, 0, "", 2,
          "A:6"},
+        {"\":\" and \"45:\", a time",
+         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20Uhr 12", ":", "45:00?21B", ":62F:C231130EUR2,00"}), 0, 0, "", 1,
+         "Uhr 12:45:00\nB"},
         // Lines that make no tag.
         {"over three lines", kopf + "\r\n:\r\n6\r\n1:231130C1,00NMSC\r\n" + schluss, CMt940Parser::FEHLER_TAG_GETEILT,
          5, ":", 0, nullptr},
@@ -728,11 +737,10 @@ TEST(Mt940Parser, ATagCutByALineEndIsTheTagItMakes)
          ":6", 1, nullptr},
         {"\":61\" and \"A:\"", erster + ":61\r\nA:231130C2,00NMSC\r\n" + zweiter, CMt940Parser::FEHLER_TAG_GETEILT, 6,
          ":61", 1, nullptr},
-        {"\":\" and \"45:\", a tag no statement holds",
-         kopf + Crlf({":61:231130C1,00NMSC", ":86:166?20Uhr 12", ":", "45:00?21B", ":62F:C231130EUR2,00"}),
-         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":", 1, nullptr},
-        {"\":6\" and a digit alone", erster + ":6\r\n1\r\n:231130C2,00NMSC\r\n" + zweiter,
-         CMt940Parser::FEHLER_TAG_GETEILT, 6, ":6", 1, nullptr},
+        // Three lines of details make a turnover's tag, which they hold as
+        // text; its details below them stand where none may.
+        {"\":6\" and a digit alone", erster + ":6\r\n1\r\n:231130C2,00NMSC\r\n" + zweiter, CMt940Parser::FEHLER_ZEILE,
+         9, ":86:166?20B", 1, "A:61:231130C2,00NMSC"},
         // After damage found before it: the cut ended the parse.
         {"after a balance that cannot be read", Crlf({":20:X", ":60F:C23112", "", ":6", "Y:231130C1,00NMSC"}) + schluss,
          CMt940Parser::FEHLER_TAG_GETEILT, 4, ":6", 0, nullptr},
@@ -781,8 +789,10 @@ TEST(Mt940Parser, TheTagOfTwoLines)
         {":61", ":", true, 61},
         {":6", "1", false, -2}, {":6", "1", true, -1},   // a third line is not joined
         {":", "6", true, -1},
-        {":6", "X:", true, -1}, {":61", "A:", true, -1}, {":6", "12:", true, -1}, {":6", " 1:", true, -1},
-        {":", ":", true, -1}, {":6", "", true, -1}, {":6", "-", true, -1},
+        {":", "45:00", true, 45}, {":2", "6:37 ", true, 26},   // a time's, no statement's
+        {":6", "X:", true, -3}, {":61", "A:", true, -3}, {":6", "12:", true, -3}, {":6", " 1:", true, -3},   // no tag
+        {":", ":", true, -1}, {":6", "", true, -1}, {":6", "-", true, -1}, {":12", "?25lg", true, -1},
+        {":", "12AB:", true, -1}, {":", "1234", false, -1},   // a colon beyond a tag's characters closes none
         {":6l", "1:", true, -1}, {":6 ", "1:", true, -1}, {"6", "1:", true, -1}, {":61:", "X", true, -1},
         {":08 K", "arten", true, -1}, {"", "61:", true, -1},
     };
@@ -857,6 +867,7 @@ struct Gelesen {
     int fehler;
     int umsaetze;
     int gezaehlt;
+    int zeile;   // of the problem
 };
 
 Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
@@ -865,7 +876,6 @@ Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
     CMt940Zeilenpruefung pruefung;
     for (const std::string_view teil : pieces) {
         const size_t before = stream.size();
-        stream += GetMt940Fuge(stream, teil);
         stream += teil;
         pruefung.Add(stream.data() + before, stream.size() - before);
     }
@@ -874,7 +884,7 @@ Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
     parser.Parse(stream.data(), stream.size(), pruefung, r);
     const auto umsaetze =
         std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; });
-    return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder()};
+    return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder(), parser.GetFehlerZeile()};
 }
 
 }  // namespace
@@ -965,44 +975,264 @@ TEST(Mt940Parser, EveryTagCutByALineEndReadsAsItself)
     EXPECT_GT(cuts, 90);
 }
 
-// What goes between a statement so far and its next piece: nothing but
-// where the statement ends without a line end and the piece begins a
-// field, its tag whole or cut by a line end.
-TEST(Mt940Parser, PiecesJoinAsSentOrOnANewLine)
+// Card payments' purposes hold their times with seconds, and a bank wraps
+// field 86 right before a time's colon: a line of details that looks like
+// a field the statement may not have there (":26:37", an interim report's
+// ":13:13", a head's ":20:05", three head's tags one below the other,
+// ":13" alone at the details' end, the notes' ":20:00") is their text. The
+// statement reads as with each details field on one line, whole and cut
+// into two pages at every byte, and the watch counts its turnovers, for
+// lines ended by CR LF, LF or "@@".
+TEST(Mt940Parser, TimesInPurposesStayText)
 {
-    const struct {
-        const char* bisher;
-        const char* teil;
-        const char* fuge;
-    } kCases[] = {
-        {":62F:C231130EUR2,00\r\n-", ":20:STARTUMSE\r\n", "\r\n"},   // the "-" shape
-        {":62F:C231130EUR2,00\r\n-", ":61:231130C1,00NMSC", "\r\n"},
-        {":86:166?20Kunde 5", ":61:2311", "\r\n"},
-        {":86:166?20Kunde 5", ":60F:C2", "\r\n"},
-        {":86:166?20Kunde 5", ":\r\n86:166", "\r\n"},                // a cut tag begins the piece
-        {":86:166?20Kunde 5", ":61\r\n:2311", "\r\n"},
-        {":86:166?20Kunde 5", ":6\n1:2311", "\r\n"},
-        {":86:166?20Kunde 5\r\n", ":61:2311", ""},                    // a line end there already
-        {":86:166?20Kunde 5\n", ":61:2311", ""},
-        {":86:166?20Kunde 5\r", "\n:61:2311", ""},                    // cut inside the line end
-        {":86:166?20Kunde 5", "?21weiter", ""},                       // the line goes on
-        {":86:166?20Kunde 5", "1:231130", ""},
-        {":86:166?20Kunde 5:", "61:2311", ""},
-        {":86:166?20Kunde 5", ":08 Karten", ""},
-        {":86:166?20Abholung 12", ":30:00 Uhr", ""},                // a time, no field a statement holds
-        {":86:166?20Abholung 12", ":\r\n45:00", ""},
-        {":86:166?20Kunde 5", ":28C:00001/001", "\r\n"},
-        {":86:166?20Kunde 5", ":6", ""},                              // too little to tell
-        {":86:166?20Kunde 5", ":6\r\n1", ""},
-        {":86:166?20Kunde 5", ":6\r\nX:", ""},
-        {":86:166?20Kunde 5", ":61\r\n:20:X", ""},
-        {"", ":20:X", ""},
-        {":86:166?20Kunde 5", "", ""},
-        {"@@:86:166?20Kunde 5", ":61:2311", "@@"},
-        {"@@:86:166?20Kunde 5", ":6@@1:2311", "@@"},
-        {"@@:86:166?20Kunde 5@@", ":61:2311", ""},
-        {"@@:86:166?20Kunde 5@", "@:61:2311", ""},
+    for (const std::string eol : {"\r\n", "\n", "@@"}) {
+        SCOPED_TRACE(eol);
+        const std::string whole = Mt940Kartenzahlungen(eol);
+        const Gelesen want = LiesTeile({Mt940Kartenzahlungen(eol, false)});
+        ASSERT_EQ(want.fehler, CMt940Parser::FEHLER_KEINER);
+        ASSERT_EQ(want.umsaetze, 10);
+        for (const char* text : {"[SVWZ+Kartenzahlung giroca 2025-12-01T16:26:37 Fo\nlgenr. 007] [Kiosk am Bahnhof]",
+                                 "2025-12-03T13:25:59 Kasse", "2025-12-03T13:28:00 Kasse",
+                                 "2025-12-03T13:20:48\nFolgenr. 010] [Markt am Dom]", "2025-12-05T07:45:13] [Parkhaus]",
+                                 "2025-12-08T08:21:21] [Kiosk am Bahnhof]"})
+            ASSERT_NE(want.records.find(text), std::string::npos) << text << "\n" << want.records;
+        const Gelesen got = LiesTeile({whole});
+        EXPECT_EQ(got.records, want.records);
+        EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER);
+        EXPECT_EQ(got.gezaehlt, 10);
+        for (size_t k = 1; k < whole.size(); ++k) {
+            const std::string_view s(whole);
+            const Gelesen cut = LiesTeile({s.substr(0, k), s.substr(k)});
+            ASSERT_EQ(cut.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
+            ASSERT_EQ(cut.fehler, CMt940Parser::FEHLER_KEINER) << k;
+            ASSERT_EQ(cut.gezaehlt, 10) << k;
+        }
+    }
+}
+
+namespace {
+
+std::string Zwei(int n)
+{
+    return std::string(1, char('0' + n / 10)) + char('0' + n % 10);
+}
+
+// A statement of 60 card payments, the n-th at the time hh:\p minute:n,
+// its details wrapped at 65 characters with a line end \p stelle bytes
+// into "hh:mm:ss" (2 right before its first colon, 5 before its second),
+// or each on one line (\p umbrochen false): the time inside the text,
+// right before a subfield, and ending the details with a subfield before
+// it, in turn.
+std::string Sekundenauszug(int minute, size_t stelle, const std::string& eol, bool umbrochen)
+{
+    std::string s = std::string(eol == "@@" ? "@@" : "") + ":20:STARTUMSE" + eol + ":25:10020030/1234567" + eol +
+                    ":28C:1" + eol + ":60F:C251130EUR1000,00" + eol;
+    for (int n = 0; n < 60; ++n) {
+        const std::string uhrzeit = Zwei(n % 24) + ":" + Zwei(minute) + ":" + Zwei(n);
+        const std::string ss = Zwei(n);
+        const std::string vor = "T" + uhrzeit.substr(0, stelle);
+        const std::string zeit = uhrzeit.substr(stelle);
+        std::vector<std::string> teile;
+        if (n % 3 == 0)
+            teile = {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-01" + vor, zeit + " KFN 1?21Folgenr. 007?32Kiosk " + ss};
+        else if (n % 3 == 1)
+            teile = {"106?00KARTENZAHLUNG?20SVWZ+| 2025-12-01" + vor, zeit + "?21Folgenr. 007?32Kiosk " + ss};
+        else
+            teile = {"106?00KARTENZAHLUNG?32Kiosk " + ss + "?20SVWZ+|?212025-12-01" + vor, zeit};
+        s += ":61:2512011201D0,01NMSCNONREF" + eol + Mt940Details(teile, eol, umbrochen);
+    }
+    return s + ":62F:C251201EUR999,40" + eol + "-" + eol;
+}
+
+}  // namespace
+
+// Every minute and second of a time, 00 to 59 each, in a card payment's
+// purpose wrapped at every place of the time "hh:mm:ss", so that a line
+// begins ":mm:ss" or ":ss", whatever tag that makes, or with a digit: each
+// reads as with its details on one line; wrapped before either colon for
+// each kind of line end.
+TEST(Mt940Parser, EveryTimeWrappedAtEveryPlaceReadsAsOnOneLine)
+{
+    for (const std::string eol : {"\r\n", "\n", "@@"})
+        for (size_t stelle = 0; stelle <= 8; ++stelle) {
+            if (eol != "\r\n" && stelle != 2 && stelle != 5)
+                continue;
+            for (int minute = 0; minute < 60; ++minute) {
+                const Gelesen want = LiesTeile({Sekundenauszug(minute, stelle, eol, false)});
+                const Gelesen got = LiesTeile({Sekundenauszug(minute, stelle, eol, true)});
+                ASSERT_EQ(want.fehler, CMt940Parser::FEHLER_KEINER);
+                ASSERT_EQ(want.umsaetze, 60);
+                ASSERT_EQ(got.records, want.records) << minute << " wrapped at " << stelle << " " << eol;
+                ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << minute << " " << stelle;
+                ASSERT_EQ(got.gezaehlt, 60) << minute << " " << stelle;
+            }
+        }
+}
+
+// A line end at every place of the card payments' details and notes, one
+// at a time (inside a time, before and after each colon, inside a
+// subfield's mark, before "-12-01"), reads as the details on one line.
+TEST(Mt940Parser, DetailsWrappedAtEveryPlaceReadAsOnOneLine)
+{
+    for (const std::string eol : {"\r\n", "\n", "@@"}) {
+        SCOPED_TRACE(eol);
+        const std::string whole = Mt940Kartenzahlungen(eol, false);
+        const Gelesen want = LiesTeile({whole});
+        int cuts = 0;
+        for (size_t at = whole.find(":86:"); at != std::string::npos; at = whole.find(":86:", at + 1)) {
+            const size_t end = whole.find(eol, at);
+            for (size_t k = at + 4; k < end; ++k, ++cuts) {
+                const std::string wrapped = whole.substr(0, k) + eol + whole.substr(k);
+                const Gelesen got = LiesTeile({wrapped});
+                ASSERT_EQ(got.records, want.records) << whole.substr(at, k - at) << "|" << whole.substr(k, end - k);
+                ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << whole.substr(k, end - k);
+                ASSERT_EQ(got.gezaehlt, 10);
+            }
+        }
+        EXPECT_GT(cuts, 700);
+    }
+}
+
+// Where a field may stand, and where what looks like one is text: a table
+// of statements that read, and of those that are refused, the problem named
+// where it stands.
+TEST(Mt940Parser, AFieldBeginsOnlyWhereTheStatementMayHaveOne)
+{
+    const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":28C:1", ":60F:C251130EUR10,00"});   // lines 1-4
+    const std::string erster = Crlf({":61:251201D1,00NMSC", ":86:166?20Zahlung 12"});              // lines 5-6
+    const std::string schluss = Crlf({":62F:C251201EUR9,00", "-"});
+    const std::string naechster = Crlf({":20:Y", ":25:10020030/1", ":28C:2", ":60F:C251201EUR9,00",
+                                        ":61:251202C1,00NMSC", ":86:166?20Zweite", ":62F:C251202EUR10,00", "-"});
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;           // of the problem
+        int umsaetze;        // read, when it is read
+        const char* zweck;   // of the first turnover, when it is read
     };
-    for (const auto& c : kCases)
-        EXPECT_EQ(GetMt940Fuge(c.bisher, c.teil), c.fuge) << c.bisher << " | " << c.teil;
+    const Case kCases[] = {
+        // Read.
+        {"a head's tag of a time", kopf + erster + Crlf({":20:37 Folgenr. 007"}) + schluss + naechster, 0, 0, 2,
+         "Zahlung 12:20:37 Folgenr. 007"},
+        {"two head's tags of times one below the other",
+         kopf + erster + Crlf({":25:59 Kasse 2 T13", ":28:00?21Kasse 3"}) + schluss + naechster, 0, 0, 2,
+         "Zahlung 12:25:59 Kasse 2 T13:28:00\nKasse 3"},
+        {"an interim report's tag of a time", kopf + erster + Crlf({":13:37 Fo?25lgenr. 007"}) + schluss, 0, 0, 1,
+         "Zahlung 12:13:37 Fo\nlgenr. 007"},
+        {"a tag no statement holds", kopf + erster + Crlf({":26:37"}) + schluss, 0, 0, 1, "Zahlung 12:26:37"},
+        {"a line of a colon alone", kopf + erster + Crlf({":", "30:00?21Abholung"}) + schluss, 0, 0, 1,
+         "Zahlung 12:30:00\nAbholung"},
+        {"a line of a colon and two digits", kopf + erster + Crlf({":12", "?21Abholung"}) + schluss, 0, 0, 1,
+         "Zahlung 12:12\nAbholung"},
+        {"the text's \"-\"", kopf + erster + Crlf({" Miete 500,", "-"}) + schluss, 0, 0, 1, "Zahlung 12 Miete 500,-"},
+        {"\"-\" directly before the next statement", kopf + erster + ":62F:C251201EUR9,00\r\n-" + naechster, 0, 0, 2,
+         "Zahlung 12"},
+        {"a closing balance directly before the next statement", kopf + erster + ":62F:C251201EUR9,00" + naechster, 0,
+         0, 2, "Zahlung 12"},
+        {"an available balance directly before it", kopf + erster + ":62F:C251201EUR9,00\r\n:64:C251201EUR9,00" +
+                                                        naechster,
+         0, 0, 2, "Zahlung 12"},
+        {"\"@@\" lines not from the first byte on",
+         ":20:X@@:25:10020030/1@@:28C:1@@:60F:C251130EUR10,00@@:61:251201D1,00NMSC@@:86:166?20Zahlung 12@@"
+         ":13:37 KFN 1@@:62F:C251201EUR9,00@@-@@",
+         0, 0, 1, "Zahlung 12:13:37 KFN 1"},
+        {"\"@@\" lines, each with CR LF behind it",
+         "@@\r\n:20:X@@\r\n:60F:C251130EUR10,00@@\r\n:61:251201D1,00NMSC@@\r\n:86:166?20Zahlung 12@@\r\n:62F:C251201EUR9,00@@\r\n",
+         0, 0, 1, "Zahlung 12"},
+        // Refused: a statement that lost a line, or another's head without
+        // the closing balance before it.
+        {"the next statement's head behind details", kopf + erster + naechster, CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6,
+         1, nullptr},
+        {"the next statement's head without its \":20:\"", kopf + erster + naechster.substr(7),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6, 1, nullptr},
+        {"\"-\" and the next statement behind details", kopf + erster + "-\r\n" + naechster,
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6, 1, nullptr},
+        {"an interim report's head behind details", kopf + erster + Crlf({":34F:EUR0,00", ":13D:2512011200+0100"}) +
+                                                       schluss,
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6, 1, nullptr},
+        {"an opening balance behind details", kopf + erster + naechster.substr(naechster.find(":60F:")),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6, 1, nullptr},
+        {"the available balance without the closing one", kopf + erster + Crlf({":64:C251201EUR9,00", "-"}),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 6, 1, nullptr},
+        {"details whose turnover was lost", kopf + erster + Crlf({":86:166?20Verloren"}) + schluss,
+         CMt940Parser::FEHLER_ZEILE, 7, 1, nullptr},
+        {"a turnover behind the end mark", kopf + erster + ":62F:C251201EUR9,00\r\n-:61:251202C1,00NMSC\r\n",
+         CMt940Parser::FEHLER_SALDO, 7, 1, nullptr},   // the closing balance goes on in the line below
+        {"a statement of its head alone", Crlf({":20:X", ":25:10020030/1", ":28C:1", "-"}) + naechster,
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG, 3, 0, nullptr},
+        {"a head alone at the stream's end", kopf.substr(0, kopf.find(":60F:")), CMt940Parser::FEHLER_UNVOLLSTAENDIG, 3,
+         0, nullptr},
+        {"a malformed tag in details", kopf + erster + Crlf({":61 :251202C1,00NMSC"}) + schluss,
+         CMt940Parser::FEHLER_ZEILE, 7, 1, nullptr},
+        {"a tag cut into none in details", kopf + erster + Crlf({":6", "X1:251202C1,00NMSC"}) + schluss,
+         CMt940Parser::FEHLER_TAG_GETEILT, 7, 1, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+        if (c.fehler != CMt940Parser::FEHLER_KEINER)
+            continue;
+        EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; }),
+                  c.umsaetze);
+        if (c.zweck) {
+            ASSERT_GE(r.size(), 2u);
+            EXPECT_EQ(r[1].m_purpose, c.zweck);
+        }
+    }
+}
+
+// The damaged statements stay refused, read whole or cut into two pages at
+// any byte, where the purposes hold times that begin lines: the problem the
+// same at every cut, in the same line.
+TEST(Mt940Parser, DamagedStatementsAreRefusedAtEveryCut)
+{
+    const std::string whole = Mt940Kartenzahlungen("\r\n");
+    const auto ohne = [&whole](const std::string& von, const std::string& bis) {
+        const size_t a = whole.find(von), b = whole.find(bis, a + 1);
+        EXPECT_TRUE(a != std::string::npos && b != std::string::npos) << von;
+        return whole.substr(0, a) + whole.substr(b);
+    };
+    const auto ersetzt = [&whole](const std::string& was, const std::string& durch) {
+        std::string text = whole;
+        const size_t at = text.find(was);
+        EXPECT_NE(at, std::string::npos) << was;
+        return text.replace(at, was.size(), durch);
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+    };
+    const Case kCases[] = {
+        {"the next statement behind the last details", ohne(":62F:C251205", ":20:STARTUMSE"),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG},
+        {"\"-\" and the next statement behind the last details", ohne(":62F:C251205", "-\r\n:20:STARTUMSE"),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG},
+        {"a turnover's tag cut into none", ersetzt("\r\n:61:2512021202D60,20", "\r\n:6\r\nX1:2512021202D60,20"),
+         CMt940Parser::FEHLER_TAG_GETEILT},
+        {"details whose turnover was lost", ersetzt(":61:2512021202D60,20NMSCNONREF\r\n", ""), CMt940Parser::FEHLER_ZEILE},
+        {"cut after the head", whole.substr(0, whole.find(":60F:")), CMt940Parser::FEHLER_UNVOLLSTAENDIG},
+        {"cut inside a time's line", whole.substr(0, whole.find(":20:05 KFN 2") + 6), CMt940Parser::FEHLER_UNVOLLSTAENDIG},
+        {"a turnover behind the end mark", ersetzt("-\r\n:20:", "-:61:2512081208CR1,00NMSCNONREF\r\n:20:"),
+         CMt940Parser::FEHLER_ZEILE},
+        {"the available balance without the closing one", ersetzt(":62F:C251205", ":64:C251205"),
+         CMt940Parser::FEHLER_UNVOLLSTAENDIG},
+        {"the closing balance cut", whole.substr(0, whole.find(":62F:C251205") + 12), CMt940Parser::FEHLER_SALDO},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Gelesen want = LiesTeile({c.text});
+        ASSERT_EQ(want.fehler, c.fehler);
+        for (size_t k = 1; k < c.text.size(); ++k) {
+            const std::string_view s(c.text);
+            const Gelesen cut = LiesTeile({s.substr(0, k), s.substr(k)});
+            ASSERT_EQ(cut.fehler, want.fehler) << k;
+            ASSERT_EQ(cut.zeile, want.zeile) << k;
+        }
+    }
 }

@@ -1,8 +1,6 @@
-// MT940 statements: any bytes read or are refused without a crash, whole
-// and as two pieces joined as the statement fetch joins a bank's pages;
-// the line watch fed the joined stream in pieces counts what it counts fed
-// whole, and the tag two lines make is the same however much of the lower
-// line is known.
+// MT940 statements: any bytes read or are refused without a crash; the
+// line watch fed them in pieces counts what it counts fed whole, and the
+// tag two lines make is the same however much of the lower line is known.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte says where the second piece begins.
+    // The first byte says how large the watch's pieces are.
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
-    std::string stream(text.substr(0, cut));
-    const std::string_view teil = text.substr(cut);
-    stream += GetMt940Fuge(stream, teil);
-    stream += teil;
-    Read(std::string(text));
+    const std::string stream(text);
     Read(stream);
 
     CMt940Zeilenpruefung whole, pieces;

@@ -163,13 +163,12 @@ std::string Verschachtelt(int depth)
     return text;
 }
 
-/// The line of the statement's pages, each begun on a line of its own,
-/// that begins with \p line.
+/// The line of the statement's pages, joined as sent, that is \p line.
 int ZeileIn(const std::vector<std::string>& pages, const std::string& line)
 {
     std::string all;
     for (const std::string& page : pages)
-        all += (all.empty() || all.back() == '\n' ? "" : "\r\n") + page;
+        all += page;
     for (size_t at = all.find("\n" + line); at != std::string::npos; at = all.find("\n" + line, at + 1)) {
         const size_t end = at + 1 + line.size();
         if (end == all.size() || all[end] == '\r' || all[end] == '\n')
@@ -654,11 +653,14 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // wherever the bank broke it; documents broken off inside their last entry;
 // a page's second document cut inside a tag; a booked entry without a
 // date; elements nested deeper than the reader goes), an MT940 turnover,
-// details or balance that a page's end cuts, a cut tag, and a statement of
-// another account (camt and MT940; in camt also one report of several)
-// refuse the whole fetch: the error dialog names what could not be read
-// and where, nothing is stored, the fetch point and the balance stay, and
-// the bank's dialog is ended; camt is refused at the page that brings it.
+// details or balance that a page's end cuts, a cut tag, a statement without
+// its closing balance before the next one (its details holding times that
+// begin lines), a statement's head alone, an interim report alone, and a
+// statement of another account (camt and MT940; in camt also one report of
+// several) refuse the whole fetch: the error dialog names what could not
+// be read and where, nothing is stored, the fetch point and the balance
+// stay, and the bank's dialog is ended; camt is refused at the page that
+// brings it.
 // The same bank without damage, naming the account in each form a bank may
 // write it, or ending its pages without a line end, lands whole, 15 of 15.
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
@@ -684,9 +686,10 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
     const std::vector<std::string> mt = {FuenfMt940(1), FuenfMt940(2), FuenfMt940(3)};
-    // Pages 2 and 3 end inside a turnover's line; page 2 inside the last
-    // details, the statement then without its closing balance; page 3
-    // inside its closing balance, or with a cut tag.
+    // Pages 2 and 3 end inside a turnover's line, which the next page's
+    // ":20:" goes on; page 2 inside the last details, which hold the next
+    // page's ":20:" as their text, the statement then without its closing
+    // balance; page 3 inside its closing balance, or with a cut tag.
     const std::vector<std::string> mtUmsatz = {mt[0], CutAfter(mt[1], ":61:2503120312CR10,"),
                                                CutAfter(mt[2], ":61:2503130313CR15,")};
     const std::vector<std::string> mtDetails = {mt[0], CutAfter(mt[1], "?20Rechnung 10?32Kun"), mt[2]};
@@ -694,9 +697,17 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> mtTag = {mt[0], mt[1], CutAfter(mt[2], "Kunde 15\r\n") + ":6"};
     const std::vector<std::string> mtKonto = {mt[0], FuenfMt940(2, "10099901/7654321"), mt[2]};
     const std::vector<std::string> mtIban = {mt[0], mt[1], FuenfMt940(3, "DE89370400440532013000EUR")};
+    // Card payments whose details hold times at their lines' start, the
+    // first statement without its closing balance before the next one; a
+    // page of a statement's head alone.
+    const std::string karten = Mt940Kartenzahlungen("\r\n", true, "10099901/0001234567");
+    const size_t schluss = karten.find(":62F:C251205");
+    const std::vector<std::string> mtKarten = {karten.substr(0, schluss) +
+                                               karten.substr(karten.find(":20:STARTUMSE", schluss))};
+    const std::vector<std::string> mtKopf = {mt[0], mt[1].substr(0, mt[1].find(":60F:"))};
 
-    // Pages that end without a line end, with "\r\n" or "@@" lines: the next
-    // page begins on a line of its own.
+    // Pages that end with their "-" and no line end, with "\r\n" or "@@"
+    // lines: the next page's statement begins behind the "-".
     std::vector<std::string> mtOhneEnde, mtAt;
     for (const std::string& page : mt) {
         mtOhneEnde.push_back(page.substr(0, page.size() - 2));
@@ -725,9 +736,9 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         {"MT940 pages without a line end at their end", "940", mtOhneEnde, "", 3},
         {"MT940 pages of \"@@\" lines without one at their end", "940", mtAt, "", 3},
         {"MT940 pages ending inside a turnover", "940", mtUmsatz,
-         zeile(mtUmsatz, ":61:2503120312CR10,", text(29954, "2503120312CR10,")), 3},
+         zeile(mtUmsatz, ":61:2503120312CR10,:20:STARTUMSE", text(29954, "2503120312CR10,:20:STARTUMSE")), 3},
         {"MT940 page ending inside details", "940", mtDetails,
-         zeile(mtDetails, ":86:166?00GUTSCHRIFT?20Rechnung 10?32Kun", LoadStringId(29955)), 3},
+         zeile(mtDetails, ":86:166?00GUTSCHRIFT?20Rechnung 10?32Kun:20:STARTUMSE", LoadStringId(29955)), 3},
         {"MT940 page ending inside its closing balance", "940", mtSaldo,
          zeile(mtSaldo, ":62F:C250313E", text(29953, "C250313E")), 3},
         // The cut tag continues the details above it: the statement ends,
@@ -737,6 +748,14 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          zeile(mtKonto, ":25:10099901/7654321", text(29380, "10099901/7654321")), 3},
         {"MT940 of another IBAN", "940", mtIban,
          zeile(mtIban, ":25:DE89370400440532013000EUR", text(29380, "DE89370400440532013000EUR")), 3},
+        {"MT940 without its closing balance before the next statement, times in its details", "940", mtKarten,
+         zeile(mtKarten, ":86:106?00KARTENZAHLUNG?32Parkhaus?20SVWZ+Karten 2025-12-05T07:45", LoadStringId(29955)), 1},
+        {"MT940 page of a statement's head alone", "940", mtKopf, zeile(mtKopf, ":28C:00002/001", LoadStringId(29955)),
+         2},
+        {"MT940 page of an interim report alone", "940",
+         {":20:STARTDISP\r\n:25:10099901/0001234567\r\n:28C:1\r\n:34F:EUR0,\r\n:13D:2503111200+0100\r\n"
+          ":61:250311D9,00NMSC\r\n:86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n"},
+         LoadStringId(29355), 1},
         {"camt without damage", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<Othr><Id>0001234567</Id></Othr>"), CamtBericht(3, 11, 15)}, "",
          3},
@@ -776,7 +795,8 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         ExpectRunDialog();
         CString shown;
         if (!c.reason.IsEmpty())
-            ExpectErrorDialog(shown, c.requests == 1 ? "png/fints_camt_unlesbar.png" : "fints_lauf_fehler_dunkel.png");
+            ExpectErrorDialog(shown, c.requests == 1 && std::string(c.format) == "camt" ? "png/fints_camt_unlesbar.png"
+                                                                                    : "fints_lauf_fehler_dunkel.png");
         RowCommand(id, kRefresh);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty());
@@ -884,6 +904,87 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
             want = stored;
             ASSERT_EQ(want.size(), 10u);
             EXPECT_NE(want[2].find("Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten"), std::string::npos) << want[2];
+            continue;
+        }
+        EXPECT_EQ(stored, want);
+    }
+}
+
+// "Aktualisieren" with a bank whose card payments' purposes hold their
+// times, wrapped right before a time's colon so that lines begin ":26:37",
+// ":13:13", ":34:48", ":20:05", ":25:59" ..., ":13" alone: the statement in
+// one page, cut into two pages before or inside such a line, in two
+// segments, in pages of "@@" lines from the first byte on or not, and each
+// statement a page ending with its "-"; with its details on one line, cut
+// into two pages right before a time's colon: each lands as the statement
+// with its details on one line, every turnover once with every text, the
+// fetch point moved, no error.
+TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
+{
+    m_bank.tanJobs = {};
+    const std::string whole = Mt940Kartenzahlungen("\r\n", true, "10099901/0001234567");
+    const auto vor = [&whole](const std::string& mark, size_t into = 0) {
+        const size_t at = whole.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark;
+        return std::vector<std::string>{whole.substr(0, at + into), whole.substr(at + into)};
+    };
+    const std::string at = Mt940Kartenzahlungen("@@", true, "10099901/0001234567");
+    const std::string zeile = Mt940Kartenzahlungen("\r\n", false, "10099901/0001234567");
+    const auto vorZeit = [&zeile](const std::string& zeit) {
+        const size_t at = zeile.find(zeit) + 3;   // "T09" and ":13:13"
+        return std::vector<std::string>{zeile.substr(0, at), zeile.substr(at)};
+    };
+    const size_t zweite = whole.find("-\r\n") + 1;
+    const size_t segment = whole.find(":34:48");
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+    };
+    const Case kCases[] = {
+        {"details on one line", {zeile}},
+        {"details on one line, cut before \":13:13\"", vorZeit("T09:13:13")},
+        {"details on one line, cut before \":20:05\"", vorZeit("T11:20:05")},
+        {"one page", {whole}},
+        {"cut before \":13:13\"", vor(":13:13")},
+        {"cut before \":20:05\"", vor(":20:05")},
+        {"cut inside \":25:59\"", vor(":25:59", 2)},
+        {"cut before \":13\" alone", vor(":13\r\n:62F:")},
+        {"cut before the notes' \":20:00\"", vor(":20:00 siehe")},
+        {"two segments, cut before \":34:48\"", {whole.substr(0, segment) + "\f" + whole.substr(segment)}},
+        {"\"@@\" lines", {at}},
+        {"\"@@\" lines not from the first byte on", {at.substr(2)}},
+        {"each statement a page ending with its \"-\"",
+         {whole.substr(0, zweite), whole.substr(zweite + 2, whole.size() - zweite - 4)}},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = c.pages;
+        const DWORD id = AddFinTsKonto(942);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        std::vector<std::string> stored;
+        for (const CBankingItem& t : Umsaetze(id)) {
+            CString line;
+            line.Format("%s %d %d %s|%s|%s|%s/%s", t.m_datum.FormatIso().GetString(), t.m_betrag,
+                        t.m_buchungsschluessel, t.m_name.GetString(), t.m_verwendung.GetString(),
+                        t.m_buchungstext.GetString(), t.m_bank.GetString(), t.m_kontonummer.GetString());
+            stored.push_back(line.str());
+        }
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        if (want.empty()) {
+            want = stored;
+            ASSERT_EQ(want.size(), 10u);
+            for (const char* text : {"2025-12-01T16:26:37 Fo\r\nlgenr. 007", "2025-12-01T09:13:13 KFN 1",
+                                     "2025-12-02T10:34:48 KFN 1", "2025-12-02T11:20:05 KFN 2",
+                                     "2025-12-03T13:20:48\r\nFolgenr. 010", "2025-12-05T07:45:13"})
+                EXPECT_EQ(std::count_if(want.begin(), want.end(),
+                                        [text](const std::string& w) { return w.find(text) != std::string::npos; }),
+                          1)
+                    << text;
             continue;
         }
         EXPECT_EQ(stored, want);
