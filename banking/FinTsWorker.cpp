@@ -8,6 +8,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
+#include "banking/UmsatzAbgleich.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FinUmsatz.h"
@@ -79,6 +80,8 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     zeitraum.InitLast30Days();
     GetUmsatzZeitraum(umsaetze, zeitraum);
     CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS, &RedateTo2021);
+    // The stored ones no fetched turnover is may be one read another way.
+    CUmsatzAbgleich abgleich(true);
     CBankingItem t;
     while (t.ReadNext()) {
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
@@ -93,11 +96,14 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         }
         if (umsaetze.count == 0 || !zeitraum.Contains(t.m_datum))
             continue;
-        for (int i = 0; i < umsaetze.count; ++i)
+        bool gleich = false;
+        for (int i = 0; i < umsaetze.count && !gleich; ++i)
             if (IsSameFinUmsatz(umsaetze[i], t)) {
                 umsaetze[i].date.Empty();   // known: neither stored nor matched again
-                break;
+                gleich = true;
             }
+        if (!gleich)
+            abgleich.AddOffen(t);
     }
     std::vector<CBankingItem> neue;
     neue.reserve(size_t(umsaetze.count));
@@ -110,6 +116,17 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         if (n.m_waehrung.IsEmpty())
             n.m_waehrung = daten.m_waehrung;
     }
+    std::vector<bool> bekannt(neue.size(), false);
+    abgleich.Abgleichen(neue.size(), [&neue](size_t i) -> const CBankingItem& { return neue[i]; }, bekannt);
+    size_t ziel = 0;
+    for (size_t i = 0; i < neue.size(); ++i) {
+        if (bekannt[i])
+            continue;
+        if (ziel != i)
+            neue[ziel] = std::move(neue[i]);
+        ++ziel;
+    }
+    neue.resize(ziel);
     // Only a statement stored whole moves the fetch point, and the balance
     // with it.
     const CStringArray waehrungen = konto.m_waehrungen;

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -15,6 +17,7 @@
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
+#include "banking/UmsatzAbgleich.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
@@ -169,8 +172,10 @@ struct Nachzulesen {
     Ergebnis ergebnis = Ergebnis::Nachlesen;
 };
 
-// The candidates less those at \p weg (ascending), in file order.
-void Entfernen(std::deque<CBankingItem>& kandidaten, const std::vector<size_t>& weg)
+// The candidates (or what is kept beside them) less those at \p weg
+// (ascending), in file order.
+template <typename Liste>
+void Entfernen(Liste& kandidaten, const std::vector<size_t>& weg)
 {
     if (weg.empty())
         return;
@@ -184,6 +189,59 @@ void Entfernen(std::deque<CBankingItem>& kandidaten, const std::vector<size_t>& 
         kandidaten[ziel++] = std::move(kandidaten[i]);
     }
     kandidaten.resize(ziel);
+}
+
+// Where a candidate's record stands in its file: the line (from 1) where
+// it begins, and the lines it spans.
+struct Herkunft {
+    int zeile;
+    int zeilen;
+};
+
+// The records of the candidates at \p offen, whose lines \p herkunft
+// tells, read again from \p leser as the program read them before a cell
+// could span lines: whole, and a record of several lines also its first
+// line alone. Each text of which \p lesen (reading its cells as they were
+// read before, CTokenList::SplitQuoted) makes a transaction goes to
+// \p gelesen with the candidate's index. False when the file is not the
+// one read before.
+bool LiesAeltere(CTextZeilenLeser& leser, const std::vector<Herkunft>& herkunft, const std::vector<size_t>& offen,
+                 const std::function<bool(const CString&, CBankingItem&)>& lesen,
+                 const std::function<void(size_t, CBankingItem&)>& gelesen)
+{
+    std::vector<std::pair<int, size_t>> nachZeile;   // first line, candidate
+    nachZeile.reserve(offen.size());
+    for (const size_t i : offen)
+        nachZeile.emplace_back(herkunft[i].zeile, i);
+    std::sort(nachZeile.begin(), nachZeile.end());
+    CBankingItem t;
+    const auto lies = [&](const CString& text, size_t i) {
+        if (lesen(text, t))
+            gelesen(i, t);
+    };
+    leser.Rewind();
+    CString line, erste, satz;
+    size_t naechster = 0;
+    int rest = 0;   // lines of the record still to come
+    // Read to the end: only then can the file be told unchanged.
+    for (int nr = 1; leser.ReadLine(line); ++nr) {
+        if (rest == 0) {
+            if (naechster == nachZeile.size() || nachZeile[naechster].first != nr)
+                continue;
+            erste = satz = line;
+            rest = herkunft[nachZeile[naechster].second].zeilen;
+        } else {
+            satz += "\r\n";
+            satz += line;
+        }
+        if (--rest > 0)
+            continue;
+        const size_t i = nachZeile[naechster++].second;
+        lies(satz, i);
+        if (herkunft[i].zeilen > 1)
+            lies(erste, i);
+    }
+    return !leser.HasError() && leser.IsUnveraendert();
 }
 
 // The reason to refuse a file as it is read: beyond the bytes a statement
@@ -375,6 +433,8 @@ bool CUmsatzImport::ImportCsv()
     // that shows \p datei writes its amounts. A line of too few cells for a
     // transaction (a bank's sum or note) gives none and is counted.
     std::deque<CBankingItem> kandidaten;
+    std::vector<Herkunft> herkunft;   // beside each candidate
+    herkunft.reserve(size_t(std::min<int64_t>(leser.CountZeilen(), kMaxAuszugZeilen)));
     Ablehnung ablehnung;
     const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
         // Read in its place: a candidate is not copied.
@@ -455,6 +515,8 @@ bool CUmsatzImport::ImportCsv()
             nachlesen.push_back({satz, zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
+        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen)
+            herkunft.push_back({zeile, saetze.GetZeilenImSatz()});
         zaehlen(e, zeile);
         if (saldoHier) {
             saldoSatz = std::move(satz);
@@ -500,10 +562,19 @@ bool CUmsatzImport::ImportCsv()
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, m_path);
     Entfernen(kandidaten, weg);
+    Entfernen(herkunft, weg);
     std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
-    return Finish(kandidaten, salden, true);
+    const auto aeltere = [&](const std::vector<size_t>& offen, const Gelesen& gelesen) {
+        const auto lesen = [&](const CString& text, CBankingItem& t) {
+            fields.SplitQuoted(text, CsvTrenner(trenner));
+            return auswerten(0, blick.gezeigt, nullptr, &t) == Ergebnis::Umsatz;
+        };
+        return LiesAeltere(leser, herkunft, offen, lesen, gelesen) ||
+               RefuseDatei(kMsgVeraendert, m_path);
+    };
+    return Finish(kandidaten, salden, true, aeltere);
 }
 
 // --- PayPal CSV -----------------------------------------------------------------
@@ -635,6 +706,8 @@ bool CUmsatzImport::ImportPaypalCsv()
     // impact is damaged (a NUL byte), is refused alone.
     CBankingItem item;
     std::deque<CBankingItem> kandidaten;
+    std::vector<Herkunft> herkunft;   // beside each candidate
+    herkunft.reserve(size_t(std::min<int64_t>(zeilen, kMaxAuszugZeilen)));
     Ablehnung ablehnung;
     const auto auswerten = [&](int zeile, DateiDezimalzeichen datei, CsvDezimalBlick* blick, CBankingItem* platz) {
         // Every line's amount, fee and balance show the file's mark.
@@ -719,6 +792,8 @@ bool CUmsatzImport::ImportPaypalCsv()
             nachlesen.push_back({std::move(satz), zeile, kandidaten.size()});
             kandidaten.emplace_back();
         }
+        if (e == Ergebnis::Umsatz || e == Ergebnis::Nachlesen)
+            herkunft.push_back({zeile, saetze.GetZeilenImSatz()});
         if (e == Ergebnis::Verworfen)
             Uebersprungen(zeile);
     }
@@ -759,10 +834,21 @@ bool CUmsatzImport::ImportPaypalCsv()
     if (!leser.IsUnveraendert())
         return RefuseDatei(kMsgVeraendert, copy);
     Entfernen(kandidaten, weg);
+    Entfernen(herkunft, weg);
     std::sort(m_uebersprungen.begin(), m_uebersprungen.end());
     if (kandidaten.empty())
         return ShowKeineUmsaetze(m_uebersprungen);
-    return Finish(kandidaten, salden, false);
+    const auto aeltere = [&](const std::vector<size_t>& offen, const Gelesen& gelesen) {
+        // A line of fewer cells than the heading was read with the ones it
+        // has: those it lacks were empty.
+        const auto lesen = [&](const CString& text, CBankingItem& t) {
+            for (fields.SplitQuoted(text, ','); fields.GetCount() < zellen; ++fields.m_count)
+                fields.m_tokens.Add(CString());
+            return auswerten(0, blick.gezeigt, nullptr, &t) == Ergebnis::Umsatz;
+        };
+        return LiesAeltere(leser, herkunft, offen, lesen, gelesen) || RefuseDatei(kMsgVeraendert, copy);
+    };
+    return Finish(kandidaten, salden, false, aeltere);
 }
 
 // --- MT940 ----------------------------------------------------------------------
@@ -884,7 +970,8 @@ bool CUmsatzImport::ImportMt940()
 
 // --- common tail ------------------------------------------------------------------
 
-bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen)
+bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
+                           const AeltereLesung& aeltere)
 {
     const int quelle = GetQuelle();
     CDatum von, bis;
@@ -905,17 +992,15 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
     // Read only: which candidates are stored already, which stored ones are
     // still marked new. The candidates are found by amount and date, so the
     // check grows with the file and the import, not with their product.
-    const auto schluessel = [](const CBankingItem& x) {
-        const CDatum& d = x.m_datum;   // the day as the comparison sees it
-        return (uint64_t(uint32_t(x.m_betrag)) << 32) | (uint32_t(d.GetYear() & 0xFFFF) << 16) |
-               (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
-    };
     std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
     nachSchluessel.reserve(kandidaten.size());
-    for (size_t i = 0; i < kandidaten.size(); ++i)
-        nachSchluessel[schluessel(kandidaten[i])].push_back(i);
+    size_t n = 0;
+    for (const CBankingItem& c : kandidaten)
+        nachSchluessel[UmsatzSchluessel(c)].push_back(n++);
     std::vector<bool> bekannt(kandidaten.size(), false);
     CNeuMarken marken(m_konto.GetId(), quelle);
+    // The stored ones no candidate equals may be one read another way.
+    CUmsatzAbgleich abgleich(quelle == CBankingItem::QUELLE_MT940);
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
@@ -923,9 +1008,12 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
         marken.Note(t);
         if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
             continue;
-        const auto found = nachSchluessel.find(schluessel(t));
+        // No reading changed a day or an amount: a stored one whose day and
+        // amount no candidate has is none of them.
+        const auto found = nachSchluessel.find(UmsatzSchluessel(t));
         if (found == nachSchluessel.end())
             continue;
+        bool gleich = false;
         for (const size_t i : found->second) {
             const CBankingItem& c = kandidaten[i];
             // A currency stored as a file wrote it ("Euro", "eur") is the
@@ -935,9 +1023,27 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
                 c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer ||
                 (c.m_waehrung != t.m_waehrung && WaehrungsCode(c.m_waehrung) != WaehrungsCode(t.m_waehrung)))
                 continue;
-            bekannt[i] = true;
+            bekannt[i] = gleich = true;
             break;
         }
+        if (!gleich)
+            abgleich.AddOffen(t);
+    }
+    abgleich.Abgleichen(kandidaten.size(), [&kandidaten](size_t i) -> const CBankingItem& { return kandidaten[i]; },
+                        bekannt);
+    if (abgleich.HasOffene() && aeltere) {
+        std::vector<size_t> offen;
+        for (size_t i = 0; i < kandidaten.size(); ++i)
+            if (!bekannt[i] && abgleich.Sucht(kandidaten[i]))
+                offen.push_back(i);
+        // A text longer than a record holds was stored cut.
+        const auto gelesen = [&abgleich](size_t i, CBankingItem& alt) {
+            FitToRecordCapacity(alt);
+            abgleich.AddGelesen(i, alt);
+        };
+        if (!offen.empty() && !aeltere(offen, gelesen))
+            return false;
+        abgleich.AbgleichenGelesen(bekannt);
     }
 
     // The new transactions go to the end of the file in one batch, not

@@ -18,6 +18,7 @@
 // none twice.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/CString.h"
@@ -62,10 +63,20 @@ public:
     int GetZwischenberichte() const { return m_zwischenberichte; }
 
 private:
+    /// Gives \p gelesen, for each candidate at the indices \p offen, what
+    /// the older readings of the file made of its line. False, after a
+    /// message, when the file is no longer the one read.
+    using Gelesen = std::function<void(size_t kandidat, CBankingItem& gelesen)>;
+    using AeltereLesung = std::function<bool(const std::vector<size_t>& offen, const Gelesen& gelesen)>;
+
     /// The common tail: duplicate check, insertion, the account's balances
     /// (\p salden replaces them, or with \p ersetzen false is merged in),
-    /// currencies and fetch date, and the result message.
-    bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen);
+    /// currencies and fetch date, and the result message. A candidate is
+    /// stored already when a transaction of the account equals it, or is it
+    /// as an earlier version of the program read it (CUmsatzAbgleich, with
+    /// \p aeltere where the file's lines can be read so).
+    bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
+                const AeltereLesung& aeltere = {});
     /// The copy of a PayPal export with bytes 255 blanked, and its lines;
     /// false after a message.
     bool CopyPaypalFile(const CString& copy, bool& utf8, int64_t& zeilen);

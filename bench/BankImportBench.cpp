@@ -15,6 +15,9 @@
 // resident memory of the import (goal: under 1 GB whatever the file),
 // "refused" 1 when the import turned the file down, "neue" the
 // transactions it stored.
+// BM_ImportFrueher: a CSV statement into an account that holds its lines
+// as an earlier version of the program stored them, n = 100 000 and a
+// file's limit: every line must be known again.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -346,6 +349,94 @@ BENCHMARK(BM_ImportLarge)->ArgNames({"art", "n"})
     ->Args({1, kAuszugGrenze})->Args({1, 1000000})->Args({1, 3000000})->Args({1, 10000000})
     ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})->Args({4, kAuszugGrenze})->Args({5, kAuszugGrenze})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// Line \p i of a statement for BM_ImportFrueher, with its transaction as
+/// an earlier version stored it into \p t: art 0 a purpose in quotes that
+/// holds doubled ones ("Kauf ""7""", stored as Kauf ""7), art 1 a name
+/// with an odd quote that took the cells after it (Markt "Nord;Kauf 7).
+std::string FrueherZeile(DWORD kontoId, int art, int i, CBankingItem& t)
+{
+    t.Init();
+    t.m_kontoId = static_cast<int32_t>(kontoId);
+    t.m_quelle = CBankingItem::QUELLE_CSV;
+    t.m_datum = CDatum(1, 1, BenchData::kJahr);
+    t.m_datum.AddDays(i % 366);
+    t.m_betrag = -(100 + i);
+    t.m_waehrung = "EUR";
+    char line[160];
+    const int cents = 100 + i;
+    const int len = std::snprintf(line, sizeof line, art == 0 ? "%02d.%02d.%04d;-%d,%02d;Markt;\"Kauf \"\"%d\"\"\"\r\n"
+                                                              : "%02d.%02d.%04d;-%d,%02d;Markt \"Nord;Kauf %d\r\n",
+                                  t.m_datum.GetDay(), t.m_datum.GetMonth(), t.m_datum.GetYear(), cents / 100,
+                                  cents % 100, i);
+    if (art == 0) {
+        t.m_name = "Markt";
+        t.m_verwendung.Format("Kauf \"\"%d", i);
+    } else {
+        t.m_name.Format("Markt \"Nord;Kauf %d", i);
+    }
+    return std::string(line, size_t(len));
+}
+
+/// BM_ImportFrueher: a CSV statement of n lines into an account that holds
+/// each of them as an earlier version of the program stored it from the
+/// same line (FrueherZeile): art 0 known by the texts without their quotes,
+/// art 1 by reading the lines again as that version read their cells.
+/// "neue" must stay 0.
+void BM_ImportFrueher(benchmark::State& state)
+{
+    const int art = int(state.range(0));
+    const int n = int(state.range(1));
+    const CString path = BenchWorld::TempPath("frueher.tvl");
+    const CString csv = BenchWorld::TempPath(("frueher_" + std::to_string(art) + ".csv").c_str());
+    int neue = -1;
+    bool ok = false;
+    double peak = 0, before = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteEmptyBankFile(path, CBankingKonto::ART_CSV, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        std::ofstream out(csv.GetString(), std::ios::binary);
+        out << "Datum;Betrag;Name;Zweck\r\n";
+        std::vector<CBankingItem> batch;
+        std::vector<CVarData*> pointers;
+        ok = true;
+        for (int done = 0; ok && done < n;) {
+            batch.clear();
+            pointers.clear();
+            for (; done < n && batch.size() < 10000; ++done)
+                out << FrueherZeile(konto.GetId(), art, done, batch.emplace_back());
+            for (CBankingItem& t : batch)
+                pointers.push_back(&t);
+            ok = GetMainStore().AppendRecords(pointers);
+        }
+        if (!ok || !out.flush()) {
+            state.SkipWithError("cannot write the transactions or the statement");
+            break;
+        }
+        out.close();
+        SetDataFileChanged(false);
+        CUmsatzImport import(konto);
+        import.SetPath(csv);
+        before = BenchWorld::ResidentMb();
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        ok = import.Import();
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = import.GetNeue();
+        state.ResumeTiming();
+    }
+    state.counters["refused"] = ok ? 0 : 1;
+    state.counters["neue"] = neue;
+    state.counters["peakMB"] = peak;
+    state.counters["growthMB"] = peak - before;
+}
+BENCHMARK(BM_ImportFrueher)->ArgNames({"art", "n"})->Args({0, 100000})->Args({0, kAuszugGrenze - 1})
+    ->Args({1, 100000})->Args({1, kAuszugGrenze - 1})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// The program on an account of 100 000 open transactions, started by the
 /// first banking benchmark that runs and kept for the others; null when it

@@ -278,6 +278,99 @@ TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
     EXPECT_EQ(m_messages[0], Formatted(29124, 4));
 }
 
+// Statements that earlier versions of the program imported into the data
+// files of data/frueher (see its README): those versions read a CSV cell's
+// quotes, a cell of several lines, a currency word and MT940 texts (tags a
+// line end cut, a line that begins with a time's colon) otherwise and
+// stored some lines with other texts. The same statements imported again,
+// and statements that overlap them, bring nothing twice and lose nothing:
+// the account then holds the lines an account that only ever knew this
+// version's reading holds, its stored lines as they were, and the new ones
+// as this version reads them.
+TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
+{
+    const std::string daten = TV_TEST_DATA_DIR "/frueher/";
+    // The files imported one after the other; an account that only knew
+    // this version's reading gets the second of a pair, read as the first
+    // is read after this version.
+    struct Konto {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> dateien;
+    };
+    const Konto kKonten[] = {
+        {"CSV-Konto", {{"bank1.csv", "bank1.csv"}, {"bank2.csv", "bank2.csv"}}},
+        {"PayPal-Datei", {{"paypal1.csv", "paypal1.csv"}, {"paypal2.csv", "paypal2.csv"}}},
+        {"tagsA.sta", {{"tagsA.sta", "tagsA.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
+        {"tagsB.sta", {{"tagsB.sta", "tagsB.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
+        {"tagsC.sta", {{"tagsC.sta", "tagsC.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
+        // A purpose wrapped before a time's colon is read whole from the
+        // next version on.
+        {"zeit.sta",
+         {{"zeit.sta", "zeit-ganz.sta"}, {"zeit-ganz.sta", "zeit-ganz.sta"}, {"zeit-folge.sta", "zeit-folge.sta"}}},
+    };
+    const auto umsaetze = [this](DWORD kontoId) {
+        std::vector<CBankingItem> out;
+        for (const CBankingItem& t : All<CBankingItem>())
+            if (static_cast<DWORD>(t.m_kontoId) == kontoId)
+                out.push_back(t);
+        std::sort(out.begin(), out.end(),
+                  [](const CBankingItem& a, const CBankingItem& b) { return a.GetId() < b.GetId(); });
+        return out;
+    };
+    const auto texte = [](const CBankingItem& t) {
+        return t.m_datum.FormatIso().str() + " " + std::to_string(t.m_betrag) + " " +
+               WaehrungsCode(t.m_waehrung).str() + "|" + t.m_name.str() + "|" + t.m_verwendung.str() + "|" +
+               t.m_buchungstext.str() + "|" + t.m_bank.str() + "|" + t.m_kontonummer.str();
+    };
+    const auto tage = [](const std::vector<CBankingItem>& liste) {
+        std::multiset<std::string> out;
+        for (const CBankingItem& t : liste)
+            out.insert(t.m_datum.FormatIso().str() + " " + std::to_string(t.m_betrag) + " " +
+                       WaehrungsCode(t.m_waehrung).str());
+        return out;
+    };
+    for (const char* version : {"db649a3", "dfb8d8c", "035e6d4"}) {
+        const CString buch = m_folders.Path((std::string("frueher-") + version + ".tvl").c_str());
+        std::filesystem::copy_file(daten + "dateien-" + version + ".tvl", buch.GetString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        GetMainStore().SetFileName(buch);
+        for (const Konto& k : kKonten) {
+            CBankingKonto alt;
+            for (const CBankingKonto& konto : All<CBankingKonto>())
+                if (konto.m_bezeichnung == k.name)
+                    alt = konto;
+            ASSERT_NE(alt.GetId(), 0u) << version << " " << k.name;
+            CBankingKonto frisch = AddBankKonto(alt.m_art, "frisch");
+            frisch.m_csvImport = alt.m_csvImport;
+            frisch.m_paypalDatei = alt.m_paypalDatei;
+            frisch.m_gebuehrenIgnorieren = alt.m_gebuehrenIgnorieren;
+            for (const auto& [datei, gelesen] : k.dateien) {
+                SCOPED_TRACE(std::string(version) + ", " + k.name + ", " + datei);
+                ASSERT_TRUE(Run(frisch, (daten + gelesen).c_str()));
+                const std::vector<CBankingItem> vorher = umsaetze(alt.GetId());
+                ASSERT_TRUE(Run(alt, (daten + datei).c_str()));
+                const std::vector<CBankingItem> nachher = umsaetze(alt.GetId());
+                const std::vector<CBankingItem> soll = umsaetze(frisch.GetId());
+                EXPECT_EQ(tage(nachher), tage(soll));
+                ASSERT_GE(nachher.size(), vorher.size());
+                EXPECT_EQ(m_neue, int(nachher.size() - vorher.size()));
+                EXPECT_EQ(m_messages.front(),
+                          m_neue == 0 ? Text(29122) : m_neue == 1 ? Text(29123) : Formatted(29124, m_neue));
+                for (size_t i = 0; i < nachher.size(); ++i) {
+                    EXPECT_EQ(nachher[i].IsNeu(), i >= vorher.size()) << texte(nachher[i]);
+                    if (i < vorher.size()) {
+                        EXPECT_EQ(texte(nachher[i]), texte(vorher[i]));   // a stored line stays as it was
+                        continue;
+                    }
+                    const bool wieFrisch = std::any_of(
+                        soll.begin(), soll.end(), [&](const CBankingItem& t) { return texte(t) == texte(nachher[i]); });
+                    EXPECT_TRUE(wieFrisch) << texte(nachher[i]);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(UmsatzImportTest, CsvLinesThatAreNoTransactions)
 {
     m_konto.m_salden.Set("EUR", 4711);
@@ -1773,6 +1866,54 @@ TEST_F(UmsatzImportTest, StatementFilesChangedWhileReadAreRefused)
 // A named pipe, a link to an endless device and a folder are no statement
 // file: every import refuses them at once, naming them, without waiting
 // for a writer or reading without end.
+// A line an earlier version stored as it read the cells before (an odd
+// quote took the separators after it into the name) is found by reading the
+// new lines' records again: when the file has changed by then, the import
+// is refused as for a change while it was read, and nothing is stored.
+TEST_F(UmsatzImportTest, AFileChangedBeforeItsLinesAreReadAgainIsRefused)
+{
+    const std::string datei = "Datum;Betrag;Name;Zweck\r\n"
+                              "04.12.2025;-45,00;Gaststaette \"Zum Loewen;Essen;\r\n"
+                              "05.12.2025;-5,00;Markt;Brot;\r\n";
+    std::string anders = datei;
+    anders.replace(anders.find("Brot"), 4, "Obst");
+    int durchgaenge = 0;
+    for (const bool aendern : {false, true}) {
+        SCOPED_TRACE(aendern ? "changed" : "as it was");
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, aendern ? "geaendert" : "gleich");
+        konto.m_csvImport = m_konto.m_csvImport;
+        AddItem(konto.GetId(), {4, 12, 2025}, -4500, "Gaststaette \"Zum Loewen;Essen;", "");
+        const CString path = WriteFile("frueher.csv", datei);
+        // The last pass over the file is the one that reads its lines again.
+        SetDateiLeserHook([&](const CString& gelesen, int durchgang, uint64_t offset) {
+            if (gelesen != path)
+                return;
+            if (!aendern) {
+                durchgaenge = std::max(durchgaenge, durchgang);
+            } else if (durchgang == durchgaenge && offset == 0) {
+                std::fstream f(path.GetString(), std::ios::binary | std::ios::in | std::ios::out);
+                f << anders;
+            }
+        });
+        const bool ok = Run(konto, path);
+        SetDateiLeserHook(nullptr);
+        if (!aendern) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(m_neue, 1);   // Markt, the other one is known
+            EXPECT_EQ(Stored(konto.GetId()).size(), 2u);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        CString grund, want;
+        FormatStringId(grund, 29334, path.GetString());
+        FormatStringId(want, 29962, grund);
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_EQ(m_neue, 0);
+        EXPECT_EQ(Stored(konto.GetId()), Lines{"2025-12-04 -4500 Gaststaette \"Zum Loewen;Essen;||EUR q2"});
+    }
+    EXPECT_GE(durchgaenge, 3);
+}
+
 TEST_F(UmsatzImportTest, NoRegularFileIsRefusedAtOnce)
 {
     CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");

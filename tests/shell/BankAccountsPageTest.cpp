@@ -941,6 +941,69 @@ TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
     EXPECT_EQ(note.m_text, "4400, 1800");
 }
 
+// A book of an earlier version, which read quotes, cells of several lines
+// and cut MT940 tags otherwise: its accounts' statements, imported again
+// through the refresh, bring nothing twice ("Keine neuen Umsätze
+// vorhanden"), only the turnover that version lost; statements that
+// overlap them bring only what is new.
+TEST_F(BankAccountsPageTest, ImportsIntoABookOfAnEarlierVersionBringNothingTwice)
+{
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    const CString buch = m_folders.Path("books/frueher.tvl");
+    std::filesystem::copy_file(daten / "dateien-db649a3.tvl", buch.GetString());
+    ActivateDataFile(buch);
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 6; }));
+    ASSERT_TRUE(WaitForPostedMessages());
+    struct Case {
+        const char* konto;
+        const char* datei;
+        int gespeichert;   // the account's transactions before
+        int neue;
+    };
+    const Case kCases[] = {
+        {"CSV-Konto", "bank1.csv", 12, 0},
+        {"CSV-Konto", "bank2.csv", 12, 6},
+        {"PayPal-Datei", "paypal1.csv", 6, 0},
+        {"PayPal-Datei", "paypal2.csv", 6, 2},
+        {"tagsB.sta", "tagsB.sta", 4, 1},   // the turnover the earlier version took for text
+        {"tagsB.sta", "ganz-folge.sta", 5, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.konto) + " " + c.datei);
+        DWORD id = 0;
+        for (const CBankingKonto& k : Konten())
+            if (k.m_bezeichnung == c.konto)
+                id = k.GetId();
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(Umsaetze(id).size(), size_t(c.gespeichert));
+        const CString path = (daten / c.datei).string().c_str();
+        TestDriver::PushDialogAnswer([path](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            Press(d, IDOK);
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        CString want;
+        if (c.neue == 0)
+            want = Message(29122);
+        else if (c.neue == 1)
+            want = Message(29123);
+        else
+            FormatStringId(want, 29124, c.neue);
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+        EXPECT_EQ(umsaetze.size(), size_t(c.gespeichert + c.neue));
+        EXPECT_EQ(std::count_if(umsaetze.begin(), umsaetze.end(), [](const CBankingItem& t) { return t.IsNeu(); }),
+                  c.neue);
+        EXPECT_EQ(Cell(id, 4), CString(std::to_string(c.gespeichert + c.neue)));   // open, none twice
+    }
+}
+
 // An MT940 account: its dialog insists on a name; a file of two statements
 // gives every turnover and the last closing balance; a damaged file is
 // refused and changes nothing.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -193,6 +194,20 @@ protected:
     /// 1 March 2025.
     DWORD AddFinTsKonto(int verfahren, const char* format = "940")
     {
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_FINTS;
+        konto.m_bezeichnung = Cp("Geschäftskonto");
+        konto.m_buchungskonto = 1200;
+        konto.m_abrufDatum = CDatum(1, 3, 2025);
+        EXPECT_TRUE(BankDaten(verfahren, format).SaveToList(konto.m_finTsDaten));
+        EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
+        Page()->FillList();
+        return konto.GetId();
+    }
+    /// The FinTS settings of an account of this bank, synchronised before,
+    /// with the TAN procedure \p verfahren and the statement \p format.
+    FinKontoDaten BankDaten(int verfahren, const char* format = "940")
+    {
         FinKontoDaten s = TestKonto(m_bank.Url().c_str());
         s.m_eingabePin.Empty();
         s.m_kundensystemId = m_bank.systemId.c_str();
@@ -210,15 +225,7 @@ protected:
         s.m_bpdVersion = 7;
         s.m_updVersion = 3;
         s.m_umsatzFormat = format;
-        CBankingKonto konto;
-        konto.m_art = CBankingKonto::ART_FINTS;
-        konto.m_bezeichnung = Cp("Geschäftskonto");
-        konto.m_buchungskonto = 1200;
-        konto.m_abrufDatum = CDatum(1, 3, 2025);
-        EXPECT_TRUE(s.SaveToList(konto.m_finTsDaten));
-        EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
-        Page()->FillList();
-        return konto.GetId();
+        return s;
     }
     /// Clicks the command bar's button \p command, which must be enabled.
     void ClickBar(UINT command)
@@ -988,6 +995,93 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
             continue;
         }
         EXPECT_EQ(stored, want);
+    }
+}
+
+// Turnovers that earlier versions of the program fetched into the data
+// files of tests/banking/data/frueher (see its README) - read with a line
+// end at each page join, with details lost or cut at a page end or at a
+// line that begins with a time's colon, or run on into the next field
+// where a line end cut a tag - are known again when the bank sends the
+// statement once more, read whole, and then with the turnovers after it:
+// each account holds what an account that only ever knew this version's
+// reading holds, nothing twice and nothing lost, its stored turnovers as
+// they were.
+TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
+{
+    m_bank.tanJobs = {};
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    const auto lies = [&daten](const char* name) {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile((daten / name).string().c_str(), text)) << name;
+        return text;
+    };
+    const std::string ganz = lies("ganz-a.sta") + lies("zeit-ganz.sta");
+    const std::vector<std::string> abrufe = {ganz, ganz + lies("folge.sta")};
+    const auto umsaetze = [this](DWORD id) {
+        std::vector<CBankingItem> liste = Umsaetze(id);
+        std::sort(liste.begin(), liste.end(),
+                  [](const CBankingItem& a, const CBankingItem& b) { return a.GetId() < b.GetId(); });
+        return liste;
+    };
+    const auto texte = [](const CBankingItem& t) {
+        return t.m_datum.FormatIso().str() + " " + std::to_string(t.m_betrag) + " " + t.m_waehrung.str() + "|" +
+               t.m_name.str() + "|" + t.m_verwendung.str() + "|" + t.m_buchungstext.str() + "|" + t.m_bank.str() + "|" +
+               t.m_kontonummer.str();
+    };
+    const auto tage = [](const std::vector<CBankingItem>& liste) {
+        std::multiset<std::string> out;
+        for (const CBankingItem& t : liste)
+            out.insert(t.m_datum.FormatIso().str() + " " + std::to_string(t.m_betrag) + " " + t.m_waehrung.str());
+        return out;
+    };
+    const auto abrufen = [this](DWORD id) {
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    };
+    for (const char* version : {"db649a3", "dfb8d8c", "035e6d4"}) {
+        const CString buch = m_folders.Path((std::string("books/abruf-") + version + ".tvl").c_str());
+        std::filesystem::copy_file(daten / (std::string("abruf-") + version + ".tvl"), buch.GetString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ActivateDataFile(buch);
+        // Each account of the book fetches from this bank, under the name
+        // the run dialog shows.
+        std::vector<std::pair<DWORD, CString>> alte;
+        for (CBankingKonto konto : fintstest::Konten()) {
+            alte.emplace_back(konto.GetId(), konto.m_bezeichnung);
+            konto.m_bezeichnung = Cp("Geschäftskonto");
+            ASSERT_TRUE(BankDaten(942).SaveToList(konto.m_finTsDaten));
+            ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+        }
+        ASSERT_FALSE(alte.empty());
+        const DWORD frisch = AddFinTsKonto(942);
+        for (size_t abruf = 0; abruf < abrufe.size(); ++abruf) {
+            m_bank.pages = {abrufe[abruf]};
+            abrufen(frisch);
+            const std::vector<CBankingItem> soll = umsaetze(frisch);
+            for (const auto& [id, name] : alte) {
+                SCOPED_TRACE(std::string(version) + ", " + name.str() + ", fetch " + std::to_string(abruf + 1));
+                const std::vector<CBankingItem> vorher = umsaetze(id);
+                abrufen(id);
+                const std::vector<CBankingItem> nachher = umsaetze(id);
+                EXPECT_EQ(tage(nachher), tage(soll));
+                ASSERT_GE(nachher.size(), vorher.size());
+                for (size_t i = 0; i < nachher.size(); ++i) {
+                    EXPECT_EQ(nachher[i].IsNeu(), i >= vorher.size()) << texte(nachher[i]);
+                    if (i < vorher.size()) {
+                        EXPECT_EQ(texte(nachher[i]), texte(vorher[i]));   // a stored turnover stays as it was
+                        continue;
+                    }
+                    const bool wieFrisch = std::any_of(
+                        soll.begin(), soll.end(), [&](const CBankingItem& t) { return texte(t) == texte(nachher[i]); });
+                    EXPECT_TRUE(wieFrisch) << texte(nachher[i]);
+                }
+            }
+        }
     }
 }
 
