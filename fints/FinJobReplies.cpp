@@ -36,7 +36,6 @@ FinAuszugKonto GetAuszugKonto(FinVariableTable& t)
 {
     FinAuszugKonto konto;
     konto.iban = t.GetText("iban");
-    konto.bankleitzahlen = {t.GetText("localblz"), t.GetText("bankleitzahl")};
     konto.kontonummer = t.GetText("kontonummer");
     return konto;
 }

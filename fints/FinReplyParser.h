@@ -62,6 +62,6 @@ bool ParseSaldoBetrag(const char* mark, const char* amount, int32_t& cents);
 void StoreHitansProcedure(const FinSegment& hitans, int first, FinVariableTable& t);
 /// Adds the account of one HIUPD segment.
 void StoreUpdAccount(const FinSegment& hiupd, FinVariableTable& t);
-/// The account the job fetches, as its statement may name it: IBAN, the
-/// account's bank code and the one its dialog names, account number.
+/// The account the job fetches, as its statement may name it: IBAN and
+/// account number.
 FinAuszugKonto GetAuszugKonto(FinVariableTable& t);

@@ -1,6 +1,5 @@
 #include "fints/FinStatementParsers.h"
 
-#include <algorithm>
 #include <atomic>
 #include <string_view>
 #include <utility>
@@ -66,69 +65,74 @@ bool IsDeutscheIban(const CString& text)
     return text.GetLength() == 22 && text.Left(2) == "DE" && IsDigits(text.Mid(2));
 }
 
+/// Nothing, a currency, or digits (a suffix): what may stand behind an
+/// IBAN that names an account.
+bool IsZusatz(const CString& rest)
+{
+    return rest.IsEmpty() || (rest.GetLength() == 3 && IsLetters(rest)) || IsDigits(rest);
+}
+
+/// \p digits with leading zeros added up to \p length, or its first
+/// \p length digits when it has more.
+CString Stellen(const CString& digits, int length)
+{
+    const int n = digits.GetLength();
+    return n >= length ? digits.Left(length) : CString('0', length - n) + digits;
+}
+
 }  // namespace
 
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto)
 {
+    // The account's number as ten digits: from its German IBAN, else as
+    // held, with leading zeros added.
+    constexpr int kStellen = 10;
+    constexpr int kUnterkonto = 2;
+    const CString iban = Kompakt(konto.iban);
+    const CString gehalten = OhneNullen(Kompakt(konto.kontonummer));
+    const bool ohneIban = !IsDeutscheIban(iban);
+    const bool mitNummer = IsDigits(gehalten) && gehalten.GetLength() <= kStellen;
+    CString eigene;
+    if (!ohneIban)
+        eigene = iban.Mid(12, kStellen);
+    else if (mitNummer)
+        eigene = Stellen(gehalten, kStellen);
+
+    // What stands before a '/' (the account's bank code, another after a
+    // merger, a BIC) is not compared: the number decides.
     const CString text = Kompakt(genannt);
     const int slash = text.Find('/');
-    CString bank = slash < 0 ? CString() : text.Left(slash);
     CString nummer = slash < 0 ? text : text.Mid(slash + 1);
-    const CString iban = Kompakt(konto.iban);
     if (IsIbanForm(nummer)) {
-        // The account's IBAN, perhaps with its currency or a suffix of digits.
-        if (!iban.IsEmpty()) {
-            const CString rest = nummer.Left(iban.GetLength()) == iban ? nummer.Mid(iban.GetLength()) : nummer;
-            return !(rest.IsEmpty() || (rest.GetLength() == 3 && IsLetters(rest)) || IsDigits(rest));
+        if (IsDeutscheIban(nummer.Left(22))) {
+            if (!IsZusatz(nummer.Mid(22)))
+                return true;
+            nummer = nummer.Mid(12, kStellen);
+        } else if (!iban.IsEmpty()) {
+            // Another country's IBAN: only the account's own.
+            return nummer.Left(iban.GetLength()) != iban || !IsZusatz(nummer.Mid(iban.GetLength()));
+        } else {
+            return mitNummer;   // a German account number is no other country's IBAN
         }
-        // Without it, a German IBAN names a bank code and an account number.
-        if (!IsDeutscheIban(nummer.Left(22)))
-            return false;
-        bank = nummer.Mid(4, 8);
-        nummer = nummer.Mid(12, 10);
-    } else if (slash < 0) {
-        return false;   // a number alone says not which bank's it is
+    } else {
+        if (nummer.GetLength() > 3 && IsLetters(nummer.Right(3)))
+            nummer = nummer.Left(nummer.GetLength() - 3);   // its currency
+        if (!IsDigits(nummer))
+            return false;   // no number to compare
     }
-    // The account's bank codes and numbers: as held, and as its IBAN holds them.
-    std::vector<CString> banken, nummern;
-    for (const CString& blz : konto.bankleitzahlen)
-        if (blz.GetLength() == 8 && IsDigits(blz))
-            banken.push_back(blz);
-    if (const CString eigene = Kompakt(konto.kontonummer); IsDigits(eigene))
-        nummern.push_back(OhneNullen(eigene));
-    if (IsDeutscheIban(iban)) {
-        banken.push_back(iban.Mid(4, 8));
-        nummern.push_back(OhneNullen(iban.Mid(12, 10)));
-    }
-    // Only a bank code of the account is compared: a BIC, or another bank
-    // code (one the bank took over), may name this account's number.
-    if (std::find(banken.begin(), banken.end(), bank) == banken.end())
+    if (eigene.IsEmpty())
+        return false;   // nor one to compare with
+
+    // At most ten digits name the account with leading zeros added; more
+    // only when they begin with its ten (a sub-account or suffix behind
+    // them). Where no IBAN tells the number whole, the held one may lack
+    // the two digits of a sub-account that the bank writes behind it.
+    const CString zehn = Stellen(nummer, kStellen);
+    if (zehn == eigene)
         return false;
-    if (nummer.GetLength() > 3 && IsLetters(nummer.Right(3)))
-        nummer = nummer.Left(nummer.GetLength() - 3);   // its currency
-    if (!IsDigits(nummer))
-        return false;
-    // More than ten digits are an account number with more behind it (a
-    // sub-account, a suffix), and a number that begins with the account's
-    // is one with its sub-account: neither names another account. Nor does
-    // the account's number without the two digits of its sub-account, as
-    // the account's IBAN may hold them and the bank leave them out.
-    nummer = OhneNullen(nummer);
-    if (nummer.GetLength() > 10)
-        return false;
-    constexpr int kUnterkonto = 2;
-    bool bekannt = false;
-    for (const CString& eigene : nummern) {
-        if (eigene.IsEmpty())
-            continue;
-        if (nummer.Left(eigene.GetLength()) == eigene)
-            return false;
-        if (!nummer.IsEmpty() && eigene.GetLength() - nummer.GetLength() <= kUnterkonto &&
-            eigene.Left(nummer.GetLength()) == nummer)
-            return false;
-        bekannt = true;
-    }
-    return bekannt;
+    const bool ohneUnterkonto = ohneIban && gehalten.GetLength() + kUnterkonto <= kStellen;
+    return !(ohneUnterkonto &&
+             zehn.Left(kStellen - kUnterkonto) == Stellen(gehalten, kStellen - kUnterkonto));
 }
 
 namespace {

@@ -11,24 +11,26 @@
 class FinStream;
 class XJsonValue;
 
-/// The account a statement is fetched for, in the forms a bank names it.
+/// The account a statement is fetched for, as it is set up.
 struct FinAuszugKonto {
     CString iban;
-    std::vector<CString> bankleitzahlen;   ///< its bank code, and the one its dialog names
     CString kontonummer;
 };
 
 /// True when \p genannt, the account a statement names (an MT940 field 25
-/// as "bank code/account", "BIC/account" or IBAN, each perhaps followed by
-/// its currency; a camt report's IBAN or other id), is surely another
-/// account than \p konto: an IBAN other than the account's; or a bank code
-/// of the account (its own, the one its dialog names, the one in its IBAN)
-/// with a number of at most ten digits, leading zeros aside, that neither
-/// is the account's number (as held, or as its IBAN holds it) nor begins
-/// with it. A German IBAN is compared as its bank code and number where the
-/// account's IBAN is not known. Digits behind the number (a sub-account, a
-/// suffix), a currency, a BIC, another bank code, and any form that cannot
-/// be compared name no other account.
+/// as "bank code/account", "BIC/account", an account number alone or an
+/// IBAN, each perhaps followed by its currency; a camt report's IBAN or
+/// other id), is another account than \p konto. The account's number is
+/// the ten digits of its German IBAN, else the held number with leading
+/// zeros added up to ten digits. A named number of at most ten digits is
+/// the account's only as that number with leading zeros added, a longer
+/// one only when it begins with it (a sub-account or suffix behind it),
+/// whatever bank code or BIC stands before it; a German IBAN is read as its
+/// bank code and number. Where no IBAN is known, the held number followed
+/// by two digits (its sub-account) is the account's too. Another country's
+/// IBAN is the account's only as its own IBAN, perhaps followed by its
+/// currency or digits. A form without a number, or an account whose number
+/// is not known, names no other account.
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto);
 
 /// Takes one record of a camt.052 document; false stops the read.

@@ -179,6 +179,31 @@ int ZeileIn(const std::vector<std::string>& pages, const std::string& line)
     return 0;
 }
 
+/// The fetch's refusal of a field of \p pages that begins with \p line:
+/// "Zeile n: " and \p grund.
+CString ZeilenGrund(const std::vector<std::string>& pages, const std::string& line, const CString& grund)
+{
+    CString out;
+    FormatStringId(out, 29957, ZeileIn(pages, line), grund.GetString());
+    return out;
+}
+
+/// The text \p id with the value \p wert.
+CString MitWert(UINT id, const std::string& wert)
+{
+    CString out;
+    FormatStringId(out, id, wert.c_str());
+    return out;
+}
+
+/// The fetch's refusal of document \p nr of page \p seite for \p grund.
+CString BerichtGrund(int seite, int nr, const CString& grund)
+{
+    CString out;
+    FormatStringId(out, 29381, seite, nr, grund.GetString());
+    return out;
+}
+
 class FinTsRefreshTest : public FinTsFixture
 {
 protected:
@@ -191,8 +216,10 @@ protected:
     }
     /// A FinTS account set up and synchronised before, with the TAN
     /// procedure \p verfahren and the statement \p format; fetched up to
-    /// 1 March 2025.
-    DWORD AddFinTsKonto(int verfahren, const char* format = "940")
+    /// 1 March 2025. \p einrichten may set up its bank code, number and
+    /// IBAN otherwise.
+    DWORD AddFinTsKonto(int verfahren, const char* format = "940",
+                        const std::function<void(FinKontoDaten&)>& einrichten = {})
     {
         CBankingKonto konto;
         konto.m_art = CBankingKonto::ART_FINTS;
@@ -209,6 +236,8 @@ protected:
     FinKontoDaten BankDaten(int verfahren, const char* format = "940")
     {
         FinKontoDaten s = TestKonto(m_bank.Url().c_str());
+        if (einrichten)
+            einrichten(s);
         s.m_eingabePin.Empty();
         s.m_kundensystemId = m_bank.systemId.c_str();
         s.m_tanVerfahren = verfahren;
@@ -673,21 +702,9 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
 {
     m_bank.tanJobs = {};
-    const auto zeile = [](const std::vector<std::string>& pages, const std::string& line, const CString& grund) {
-        CString out;
-        FormatStringId(out, 29957, ZeileIn(pages, line), grund.GetString());
-        return out;
-    };
-    const auto text = [](UINT id, const char* wert) {
-        CString out;
-        FormatStringId(out, id, wert);
-        return out;
-    };
-    const auto bericht = [](int seite, int nr, const CString& grund) {
-        CString out;
-        FormatStringId(out, 29381, seite, nr, grund.GetString());
-        return out;
-    };
+    const auto zeile = ZeilenGrund;
+    const auto text = MitWert;
+    const auto bericht = BerichtGrund;
     const CString unlesbar = LoadStringId(29382);
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
@@ -832,6 +849,144 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         EXPECT_TRUE(items.empty());
         EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
         EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
+}
+
+// "Aktualisieren" of accounts set up as users set them up: by their IBAN
+// alone, by bank code and number, by a short number beside the IBAN, by a
+// number without its sub-account. Statements that name the account as
+// banks do (its ten digits with a suffix or sub-account behind them, under
+// another bank code, by IBAN, BIC or number alone; MT940 and camt) land
+// whole, 15 of 15. A statement that names another number of at most ten
+// digits, or one whose first ten are not the account's, refuses the fetch
+// whatever bank code, BIC or none stands before it, and so does a page
+// that holds the statements of two accounts: the error dialog names the
+// field or the document, nothing is stored, the fetch point stays.
+TEST_F(FinTsRefreshTest, OnlyTheFetchedAccountsNumberLands)
+{
+    m_bank.tanJobs = {};
+    struct Konto {
+        const char* bankleitzahl;
+        const char* nummer;
+        const char* iban;
+    };
+    const Konto kNurIban{"50880050", "", "DE96508800500194774600"};
+    const Konto kNummer{"50880050", "0194774600", ""};
+    const Konto kKurzMitIban{"50880050", "194774600", "DE96508800500194774600"};
+    const Konto k0532013000{"37040044", "0532013000", ""};
+    const Konto kFusion{"37040044", "532013000", "DE89370400440532013000"};
+    const Konto k1234567{"10070000", "1234567", ""};
+    const Konto k0123456700{"10070000", "0123456700", ""};
+    const Konto k0012345670{"10070000", "0012345670", ""};
+    const Konto kIbanBlz{"37050198", "12345678", "DE95380500000012345678"};
+    const Konto kTest{"10099901", "1234567", "DE02100999010001234567"};
+    struct Case {
+        const char* what;
+        Konto konto;
+        const char* format;
+        std::vector<std::string> pages;
+        CString reason;   // empty: the statement lands whole
+        const char* png = "fints_lauf_fehler_dunkel.png";   // the error dialog
+    };
+    std::vector<Case> cases;
+    // Three pages of five turnovers, the account named as \p a, \p b, \p c.
+    const auto landet = [&cases](const char* what, const Konto& konto, const std::string& a, const std::string& b,
+                                 const std::string& c) {
+        cases.push_back({what, konto, "940", {FuenfMt940(1, a), FuenfMt940(2, b), FuenfMt940(3, c)}, CString()});
+    };
+    // The same, the second page of another account \p fremd.
+    const auto fremd = [&cases](const char* what, const Konto& konto, const std::string& eigen,
+                                const std::string& anders) {
+        std::vector<std::string> pages = {FuenfMt940(1, eigen), FuenfMt940(2, anders), FuenfMt940(3, eigen)};
+        const CString reason = ZeilenGrund(pages, ":25:" + anders, MitWert(29380, anders));
+        cases.push_back({what, konto, "940", std::move(pages), reason});
+    };
+    // One page of two accounts' statements, the second of \p anders.
+    const auto zweiKonten = [&cases, &kTest](const char* what, const std::string& eigen, const std::string& anders) {
+        std::vector<std::string> pages = {FuenfMt940(1, eigen) + FuenfMt940(2, anders) + FuenfMt940(3, eigen)};
+        const CString reason = ZeilenGrund(pages, ":25:" + anders, MitWert(29380, anders));
+        cases.push_back({what, kTest, "940", std::move(pages), reason, "png/fints_zwei_konten.png"});
+    };
+
+    const std::string lang = "50880050/0194774600888";   // ten digits and three more
+    landet("IBAN only, ten digits and three more", kNurIban, lang, lang, lang);
+    landet("bank code and number, ten digits and three more", kNummer, lang, lang, lang);
+    landet("a short number beside the IBAN, ten digits and three more", kKurzMitIban, lang, lang, lang);
+    landet("IBAN only, the number with its currency, the IBAN, a BIC", kNurIban, "50880050/194774600EUR",
+           "DE96508800500194774600EUR", "COBADEFFXXX/0194774600");
+    landet("a sub-account behind the number", k0532013000, "37040044/053201300000", "37040044/053201300000",
+           "37040044/0532013000");
+    landet("the same number under another bank code", kFusion, "37080040/0532013000", "37080040/0532013000",
+           "37040044/0532013000");
+    landet("the number held without its sub-account", k1234567, "10070000/0123456700", "DE43100700000123456700",
+           "10070000/0001234567");
+    landet("the bank code inside the IBAN", kIbanBlz, "38050000/0012345678", "38050000/0012345678",
+           "38050000/0012345678");
+    cases.push_back({"camt by number, its IBAN and its other id", kNummer, "camt",
+                     {CamtBericht(1, 1, 5, "<IBAN>DE96508800500194774600</IBAN>"),
+                      CamtBericht(2, 6, 10, "<Othr><Id>0194774600</Id></Othr>"),
+                      CamtBericht(3, 11, 15, "<Othr><Id>194774600</Id></Othr>")},
+                     CString()});
+
+    for (const char* anders : {"37040044/5320130001", "37040044/5320130000", "37040044/0053201300",
+                               "37040044/0005320130"})
+        fremd("another ten-digit number of the bank", k0532013000, "37040044/0532013000", anders);
+    fremd("another ten-digit number, a digit shifted", kNummer, lang, "50880050/1947746001");
+    for (const char* anders : {"10070000/12345678", "10070000/1234567890", "123456", "12345"})
+        fremd("a number that begins with the account's, or the one the account's begins with", k1234567,
+              "10070000/1234567", anders);
+    fremd("the other of two accounts by number", k0123456700, "10070000/0123456700", "10070000/0012345670");
+    fremd("the other of two accounts by IBAN", k0123456700, "10070000/0123456700", "DE89100700000012345670");
+    fremd("the other of two accounts by number, turned", k0012345670, "10070000/0012345670", "10070000/0123456700");
+    fremd("the other of two accounts by IBAN, turned", k0012345670, "10070000/0012345670", "DE43100700000123456700");
+    fremd("another bank code with another number", kTest, "10099901/0001234567", "10020030/0987654321");
+    fremd("the account's BIC with another number", kTest, "10099901/0001234567", "BEISDEHHXXX/7654321");
+    fremd("another number alone", kTest, "10099901/0001234567", "7654321");
+    zweiKonten("one page of two accounts, the second by BIC", "10099901/0001234567", "BEISDEHHXXX/0007654321");
+    zweiKonten("one page of two accounts, the second's number beginning with the first's", "10099901/0001234567",
+               "10099901/12345678");
+    cases.push_back({"camt of two accounts in one document", kTest, "camt",
+                     {ZweiBerichte(CamtBericht(1, 1, 5), 3, "<Othr><Id>7654321</Id></Othr>")},
+                     BerichtGrund(1, 1, MitWert(29380, "7654321"))});
+    cases.push_back({"camt by the IBAN of another account", kNummer, "camt",
+                     {CamtBericht(1, 1, 5, "<IBAN>DE96508800500194774600</IBAN>"),
+                      CamtBericht(2, 6, 10, "<IBAN>DE90508800501947746001</IBAN>")},
+                     BerichtGrund(2, 1, MitWert(29380, "DE90508800501947746001"))});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_bank.statementFormat = c.format;
+        m_bank.pages = c.pages;
+        const DWORD id = AddFinTsKonto(942, c.format, [&c](FinKontoDaten& s) {
+            s.m_bankleitzahl = c.konto.bankleitzahl;
+            s.m_kontonummer = c.konto.nummer;
+            s.m_iban = c.konto.iban;
+        });
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        CString shown;
+        if (!c.reason.IsEmpty())
+            ExpectErrorDialog(shown, c.png);
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty());
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        const CBankingKonto konto = LoadKonto(id);
+        if (c.reason.IsEmpty()) {
+            ASSERT_EQ(items.size(), 15u);
+            int32_t summe = 0;
+            for (const CBankingItem& t : items)
+                summe += t.m_betrag;
+            EXPECT_EQ(summe, 12000);   // 1,00 to 15,00, each once
+            EXPECT_EQ(konto.m_abrufDatum, GetToday().GetClamped());
+            continue;
+        }
+        ASSERT_FALSE(shown.IsEmpty()) << "no banking error dialog";
+        CString want;
+        FormatStringId(want, 29312, c.reason.GetString());
+        EXPECT_NE(shown.Find(want), -1) << shown.GetString() << "\n" << want.GetString();
+        EXPECT_TRUE(items.empty());
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
     }
 }
 
