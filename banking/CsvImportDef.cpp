@@ -561,6 +561,20 @@ bool CsvFormat::ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehle
     return dated && item.m_betrag != 0;
 }
 
+bool CsvFormat::HasDatumOderBetrag(const CTokenList& fields) const
+{
+    CDatum datum;
+    if (IsAssigned(SLOT_DATUM)) {
+        CString zelle = fields.GetAt(m_spalten[SLOT_DATUM]);
+        if (ParseDatum(zelle.Trim(' '), datum))
+            return true;
+    }
+    for (int slot = SLOT_BETRAG; slot <= SLOT_BETRAG_KZ; ++slot)
+        if (IsAssigned(slot) && fields.GetAt(m_spalten[slot]).FindOneOf("0123456789") >= 0)
+            return true;
+    return false;
+}
+
 bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler,
                                DateiDezimalzeichen datei) const
 {

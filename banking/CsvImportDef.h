@@ -97,6 +97,11 @@ public:
     /// would be stored as the line's.
     bool ParseLine(const CTokenList& fields, CBankingItem& item, CsvFehler* fehler = nullptr,
                    DateiDezimalzeichen datei = DateiDezimalzeichen::Keines, CsvDezimalBlick* blick = nullptr) const;
+    /// Whether a line holds a date or an amount where this format reads
+    /// them: its date cell reads as a date, or one of its amount cells
+    /// holds a digit. A heading, a bank's note or its closing line holds
+    /// neither.
+    bool HasDatumOderBetrag(const CTokenList& fields) const;
     /// The balance of one line and its currency (the fixed currency, the
     /// line's currency column, the one written with it or the file's
     /// currency). False, nothing set, when the balance column is unassigned

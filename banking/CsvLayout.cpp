@@ -351,6 +351,15 @@ int SplitCsvZellen(const CString& satz, char trenner, CTokenList& zellen)
     return zellen.m_count;
 }
 
+bool IsLeererSatz(const CTokenList& zellen)
+{
+    // Every record is looked at: its cells are not copied.
+    for (int i = 0; i < zellen.GetCount(); ++i)
+        if (zellen.m_tokens[i].view().find_first_not_of(" \t\r\n\v\f") != std::string_view::npos)
+            return false;
+    return true;
+}
+
 int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zellen)
 {
     return SplitCsvZellen(satz, CsvTrenner(feldtrenner), zellen);
@@ -377,15 +386,43 @@ bool CCsvSatzLeser::NextLine(CString& line)
     if (!m_nochmal.empty()) {
         line = std::move(m_nochmal.front());
         m_nochmal.pop_front();
-    } else if (m_liste) {
-        if (m_listePos >= m_liste->GetSize())
+    } else {
+        if (m_liste) {
+            if (m_listePos >= m_liste->GetSize())
+                return false;
+            line = m_liste->GetAt(m_listePos++);
+        } else if (!m_datei->ReadLine(line)) {
             return false;
-        line = m_liste->GetAt(m_listePos++);
-    } else if (!m_datei->ReadLine(line)) {
-        return false;
+        }
+        // Read for the first time: a line read again is kept already.
+        if (m_merken)
+            m_gemerkt.push_back(line);
     }
     ++m_naechste;
     return true;
+}
+
+void CCsvSatzLeser::Merken()
+{
+    m_merken = true;
+    m_gemerktAb = m_naechste;
+    m_gemerkt.clear();
+    m_anfaenge.clear();
+}
+
+void CCsvSatzLeser::Zurueck(int zeile)
+{
+    const int ende = m_gemerktAb + int(m_gemerkt.size());   // the number of the next line not read yet
+    zeile = std::clamp(zeile, m_gemerktAb, ende);
+    m_saetze -= int(std::count_if(m_anfaenge.begin(), m_anfaenge.end(), [zeile](int a) { return a >= zeile; }));
+    m_nochmal.clear();
+    for (size_t i = size_t(zeile - m_gemerktAb); i < m_gemerkt.size(); ++i)
+        m_nochmal.push_back(std::move(m_gemerkt[i]));
+    m_naechste = zeile;
+    m_merken = false;
+    m_gemerkt = std::vector<CString>();
+    m_anfaenge = std::vector<int>();
+    m_teile.clear();
 }
 
 bool CCsvSatzLeser::ReadZeile(CString& line)
@@ -397,6 +434,8 @@ bool CCsvSatzLeser::ReadZeile(CString& line)
     if (!NextLine(line))
         return false;
     ++m_saetze;
+    if (m_merken)
+        m_anfaenge.push_back(m_erste);
     return true;
 }
 

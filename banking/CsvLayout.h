@@ -134,6 +134,9 @@ constexpr int kMaxSatzZeilen = 10;
 /// to its end. A NUL byte stays in its cell and ends nothing. Returns the
 /// count: one more than the separators outside quoted cells.
 int SplitCsvZellen(const CString& satz, char trenner, CTokenList& zellen);
+/// Whether every cell of a record is blank: a blank line, bare
+/// separators (";;;;"), empty quotes ("\"\";\"\"").
+bool IsLeererSatz(const CTokenList& zellen);
 /// The same at the first character of a definition's field separator
 /// \p feldtrenner, a tab when it is empty.
 int SplitCsvZellen(const CString& satz, const char* feldtrenner, CTokenList& zellen);
@@ -191,6 +194,14 @@ public:
     /// record has not the cells the file's records have: its first line is
     /// handed out in \p satz as open, and the lines after it are read again.
     void Verwerfen(CString& satz);
+    /// Keeps the lines read from now on (before the first line is read), for
+    /// a caller that reads ahead to learn where its records begin: a bank's
+    /// preamble is as long as it is.
+    void Merken();
+    /// Reads the lines kept since Merken again from line \p zeile (from 1)
+    /// on, as though none of them had been read: the records that began
+    /// there are no longer counted. Keeps no more lines.
+    void Zurueck(int zeile);
 
 private:
     /// The next physical line: one read again first, then the file's.
@@ -207,7 +218,18 @@ private:
     int m_anzahl = 0;
     int m_saetze = 0;
     bool m_offen = false;
+    bool m_merken = false;
+    int m_gemerktAb = 1;              // the number of the first kept line
+    std::vector<CString> m_gemerkt;   // the lines read since Merken
+    std::vector<int> m_anfaenge;      // where the records since Merken began
 };
+
+/// The sample's lines that the set-up of a CSV account reads (the editor,
+/// the column grid) and the import looks at again: at most so many, and
+/// none more once they hold so many bytes. Enough to guess the layout and
+/// choose the columns, however large the file is.
+constexpr int kCsvMusterZeilen = 1000;
+constexpr uint64_t kCsvMusterBytes = 4 << 20;
 
 /// The file's first lines as CTextZeilenLeser reads them: at most
 /// \p maxZeilen, and none more once they hold \p maxBytes (a preview needs

@@ -15,6 +15,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
+#include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "banking/UmsatzAbgleich.h"
@@ -39,6 +40,8 @@ static_assert(CMt940Parser::kMaxUmsaetze == kMaxAuszugUmsaetze);
 
 namespace {
 
+constexpr UINT kMsgKopfFehlt = 29101;     // "%s": the set-up's heading, not found before the data
+constexpr UINT kMsgUmsaetzeOhneKopf = 29102;   // "%d": the line of the first transaction, no heading before it
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
 constexpr UINT kMsgNichtsNeues = 29122;
@@ -347,6 +350,29 @@ bool RefuseDatei(UINT grundId, const CString& path)
     return false;
 }
 
+// A file without the heading that its account's set-up saw before its
+// transactions: refused, naming that heading (\p kopf, its cells) or, when
+// it is not known, the line where the transactions begin. False.
+bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz)
+{
+    CString grund, html;
+    if (kopf) {
+        CString zellen;
+        for (int i = 0; i < kopf->GetCount(); ++i) {
+            CString zelle = kopf->GetAt(i);
+            zellen += (i > 0 ? "; " : "") + zelle.Trim();
+        }
+        CString zitat = QuoteForMessage(zellen, 160);
+        zitat.Replace('\0', '?');
+        FormatStringId(grund, kMsgKopfFehlt, zitat);
+    } else {
+        FormatStringId(grund, kMsgUmsaetzeOhneKopf, ersterUmsatz);
+    }
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
 // Reads \p datei once more from its start: another program may have cut,
 // rewritten or extended it while it was read. False, said to the user (a
 // read error with \p icon), when it cannot be read or is no longer the
@@ -418,15 +444,32 @@ bool CUmsatzImport::ImportCsv()
         return RefuseDatei(kMsgZuVieleZeilen, m_path);
     CCsvSatzLeser saetze(leser, CsvTrenner(trenner));
     CTokenList fields;
-    // The lines before the first record, as the definition counts them:
-    // the heading is the last, and tells the cells of a record.
-    int kopfZellen = -1;
     CString satz;
-    for (int i = 0; i < first && saetze.ReadZeile(satz); ++i) {
-        if (const UINT grund = Gewachsen(leser, saetze))
-            return RefuseDatei(grund, m_path);
-        if (i == first - 1)
-            kopfZellen = SplitCsvZellen(satz, trenner, fields);
+    // The lines before the first record: a bank's preamble, as long as it is
+    // this time, and the heading, which tells the cells of a record. Read
+    // ahead to the first transaction and then read again from the heading.
+    int kopfZellen = -1;
+    if (first > 0) {
+        CTokenList kopf;
+        const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
+        CCsvKopfSuche suche(format, first, kopfBekannt ? &kopf : nullptr);
+        saetze.Merken();
+        while (saetze.ReadSatz(satz)) {
+            if (const UINT grund = Gewachsen(leser, saetze))
+                return RefuseDatei(grund, m_path);
+            SplitCsvZellen(satz, trenner, fields);
+            if (!suche.Add(fields, saetze.GetZeile(), saetze.GetZeilenImSatz(), saetze.IsOffen()))
+                break;
+        }
+        if (leser.HasError()) {
+            ShowHtmlMessageId(kMsgOeffnen, MB_ICONINFORMATION);
+            return false;
+        }
+        const int daten = suche.GetDatenZeile();
+        if (daten == 0)
+            return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche.GetErsterUmsatz());
+        kopfZellen = suche.GetKopfZellen();
+        saetze.Zurueck(daten);
     }
 
     // One record into a candidate (at \p platz when given), read as a file
@@ -477,6 +520,10 @@ bool CUmsatzImport::ImportCsv()
     CsvDezimalBlick blick;
     std::vector<Nachzulesen> nachlesen;
     int letzteZellen = -1;   // the cells of the last record of one line
+    // The last record with more than a bank's closing lines after the
+    // transactions: a balance or a sum with neither a date nor an amount
+    // where the format reads them is passed over after it.
+    int letzteDaten = 0;
     for (bool erster = true; saetze.ReadSatz(satz); erster = false) {
         if (const UINT grund = Gewachsen(leser, saetze))
             return RefuseDatei(grund, m_path);
@@ -491,17 +538,21 @@ bool CUmsatzImport::ImportCsv()
         // A quoted cell that nothing closed: its line is refused.
         if (saetze.IsOffen()) {
             Uebersprungen(zeile);
+            letzteDaten = zeile;
             continue;
         }
         // Split the line as it stands: trimming would drop an empty first
         // column of a tab-separated file and shift every field.
         const int zellen = SplitCsvZellen(satz, trenner, fields);
+        if (IsLeererSatz(fields))
+            continue;   // bare separators, as a spreadsheet writes an empty row
         // Lines joined at a quote make a record of the file's cells, or
         // they are none: a stray quote must not take the lines after it.
         if (saetze.GetZeilenImSatz() > 1) {
             if ((kopfZellen >= 0 || letzteZellen >= 0) && zellen != kopfZellen && zellen != letzteZellen) {
                 saetze.Verwerfen(satz);
                 Uebersprungen(zeile);
+                letzteDaten = zeile;
                 continue;
             }
         } else {
@@ -509,6 +560,8 @@ bool CUmsatzImport::ImportCsv()
         }
         blick.nachDatei = false;
         const Ergebnis e = auswerten(zeile, DateiDezimalzeichen::Keines, &blick, nullptr);
+        if (e != Ergebnis::Unbenutzt || format.HasDatumOderBetrag(fields))
+            letzteDaten = zeile;
         if (e == Ergebnis::Nachlesen) {
             if (saldoHier)
                 saldoNachlesen = int(nachlesen.size());
@@ -553,6 +606,7 @@ bool CUmsatzImport::ImportCsv()
     }
     if (ablehnung.zeile > 0)
         return RefuseBetrag(ablehnung.zeile, ablehnung.grund, ablehnung.zelle);
+    std::erase_if(m_uebersprungen, [letzteDaten](int zeile) { return zeile > letzteDaten; });
     // The lines are those counted, of the file as it was opened: not cut,
     // rewritten or extended by another program meanwhile.
     if (leser.HasError()) {
@@ -771,12 +825,15 @@ bool CUmsatzImport::ImportPaypalCsv()
         const int zeile = saetze.GetZeile();
         if (IsLeer(satz))
             continue;  // an empty line is no transaction
+        const int satzZellen = saetze.IsOffen() ? 0 : SplitCsvZellen(satz, ',', fields);
+        if (satzZellen > 0 && IsLeererSatz(fields))
+            continue;  // nor are bare separators
         // A quoted cell that nothing closed, or a line of more or fewer
         // cells than the heading, has them elsewhere: an amount written
         // without quotes, "12,50", is two cells, and each cell after it
         // would be read as the next column's. Lines joined at a quote into
         // other cells are read on their own.
-        if (saetze.IsOffen() || SplitCsvZellen(satz, ',', fields) != zellen) {
+        if (saetze.IsOffen() || satzZellen != zellen) {
             if (!saetze.IsOffen() && saetze.GetZeilenImSatz() > 1)
                 saetze.Verwerfen(satz);
             Uebersprungen(zeile);

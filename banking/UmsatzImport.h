@@ -7,6 +7,10 @@
 // balances, currencies and fetch date in memory; storing the account is the
 // caller's business. The user is told the outcome through messages.
 //
+// A CSV file's data begin after the heading the account's set-up saw,
+// wherever the bank's preamble puts it (CCsvKopfSuche); a file without it
+// is refused.
+//
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated
 // MT940 statement) is refused as a whole, and so is one larger than
@@ -52,9 +56,11 @@ public:
     /// Data lines of the last import that gave no transaction, told in its
     /// message: among them those with an amount, fee or date that cannot
     /// be read as written, those a NUL byte damaged and those of too few
-    /// cells. Every line after the heading that is not blank gives a
-    /// transaction or is counted here (a PayPal memo, which the balance
-    /// does not see, aside).
+    /// cells. Every line after the heading that is not blank (nor bare
+    /// separators) gives a transaction or is counted here, but for a PayPal
+    /// memo, which the balance does not see, and a bank's closing lines
+    /// after the last transaction with neither a date nor an amount where
+    /// the account reads them (a closing balance, a sum).
     int GetUebersprungen() const { return int(m_uebersprungen.size()); }
     /// The lines (from 1) where those begin, ascending; the message names
     /// the first of them.

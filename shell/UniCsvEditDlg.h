@@ -8,17 +8,12 @@
 #include <cstdint>
 
 #include "banking/CsvImportDef.h"
+#include "banking/CsvLayout.h"
 #include "controls/ColumnListCtrl.h"
 #include "dialogs/NewDialog.h"
 #include "platform/Arrays.h"
 
 class CColumnWnd;
-
-/// The sample's lines that the editor and the column grid read: at most so
-/// many, and none more once they hold so many bytes. Enough to guess the
-/// layout and choose the columns, however large the file is.
-constexpr int kCsvMusterZeilen = 1000;
-constexpr uint64_t kCsvMusterBytes = 4 << 20;
 
 /// Assigns file column \p column of \p format in the field dialog; true
 /// after OK (also when the column is left unassigned).

@@ -2157,3 +2157,334 @@ TEST_F(UmsatzImportTest, Mt940FilesOfWrappedTimesImportWhole)
     EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
     EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
 }
+
+namespace {
+
+// An export of a direct bank, newest first: a preamble with the account's
+// balance and the chosen period, a note, then the heading (line 15 of the
+// sample) and the transactions.
+const std::string kIngKopf =
+    "Buchung;Valuta;Auftraggeber/Empf\xE4nger;Buchungstext;Verwendungszweck;Saldo;W\xE4hrung;Betrag;W\xE4hrung\r\n";
+const std::string kIngUmsatz[] = {
+    "03.03.2025;03.03.2025;Stadtwerke;Lastschrift;Abschlag M\xE4rz;1.059,60;EUR;-84,50;EUR\r\n",
+    "28.02.2025;28.02.2025;Kunde Meier;Gutschrift;Rechnung 17;1.144,10;EUR;1.190,00;EUR\r\n",
+    "27.02.2025;27.02.2025;B\xFCrobedarf;Lastschrift;Toner;-45,90;EUR;-45,90;EUR\r\n",
+};
+const std::string kIngUmsaetze = kIngUmsatz[0] + kIngUmsatz[1] + kIngUmsatz[2];
+const Lines kIngGespeichert = {"2025-03-03 -8450 Stadtwerke|Abschlag M\xE4rz|EUR q2 neu",
+                               "2025-02-28 119000 Kunde Meier|Rechnung 17|EUR q2 neu",
+                               "2025-02-27 -4590 B\xFCrobedarf|Toner|EUR q2 neu"};
+
+/// The preamble, with the balance line or without, and with the period as
+/// chosen.
+std::string IngVorspann(bool saldo = true, const char* zeitraum = "01.02.2025 - 03.03.2025")
+{
+    return std::string("Umsatzanzeige;Datei erstellt am: 03.03.2025 10:15\r\n"
+                       ";Letztes Update: aktuell\r\n"
+                       "\r\n"
+                       "IBAN;DE12 5001 0517 0000 1234 56\r\n"
+                       "Kontoname;Girokonto\r\n"
+                       "Bank;Direktbank\r\n"
+                       "Kunde;Erika Mustermann\r\n"
+                       "Zeitraum;") +
+           zeitraum + "\r\n" + (saldo ? "Saldo;1.059,60;EUR\r\n" : "") +
+           "\r\n"
+           "Sortierung;Datum absteigend\r\n"
+           "\r\n"
+           "In der CSV-Datei finden Sie alle bereits gebuchten Ums\xE4tze. Die vorgemerkten Ums\xE4tze werden nicht "
+           "aufgenommen.\r\n"
+           "\r\n";
+}
+
+/// Another bank's export: quoted cells, its own headings and columns.
+const std::string kAndereBank =
+    "\"Kontonummer:\";\"DE98 1203 0000 0012 3456 78\";\r\n"
+    "\"Von:\";\"01.02.2025\";\r\n"
+    "\"Bis:\";\"03.03.2025\";\r\n"
+    "\"Kontostand vom 03.03.2025:\";\"1.059,60 EUR\";\r\n"
+    "\"Buchungstag\";\"Wertstellung\";\"Buchungstext\";\"Auftraggeber / Beg\xFCnstigter\";\"Verwendungszweck\";"
+    "\"Kontonummer\";\"BLZ\";\"Betrag (EUR)\";\r\n"
+    "\"03.03.2025\";\"03.03.2025\";\"Lastschrift\";\"Stadtwerke\";\"Abschlag\";\"DE11\";\"BIC1\";\"-84,50\";\r\n";
+
+}  // namespace
+
+class CsvKopfTest : public UmsatzImportTest {
+protected:
+    void SetUp() override
+    {
+        UmsatzImportTest::SetUp();
+        // As the set-up leaves an account of the sample above: its copy in
+        // the data folder, the heading the 15th line.
+        CsvImportDef& def = m_konto.m_csvImport;
+        def.m_musterDatei = "Umsatzanzeige_DE12.def";
+        def.m_kopfzeilen = 15;
+        def.m_spaltenzahl = 9;
+        def.m_format.Reset();
+        CsvFormat& f = def.m_format;
+        f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+        f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+        f.m_spalten[CsvFormat::SLOT_BUCHUNGSTEXT] = 3;
+        f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 4;
+        f.m_spalten[CsvFormat::SLOT_SALDO] = 5;
+        f.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 6;
+        f.m_spalten[CsvFormat::SLOT_BETRAG] = 7;
+        WriteMuster(IngVorspann() + kIngKopf + kIngUmsaetze);
+    }
+    void WriteMuster(const std::string& bytes)
+    {
+        std::ofstream(GetDataFile(m_konto.m_csvImport.m_musterDatei).GetString(), std::ios::binary) << bytes;
+    }
+    /// The message of a file refused for its heading: the sample's, or
+    /// the line where the transactions begin.
+    static CString KopfFehlt(const char* kopf, int zeile = 0)
+    {
+        CString grund, want;
+        if (kopf)
+            FormatStringId(grund, 29101, kopf);
+        else
+            FormatStringId(grund, 29102, zeile);
+        FormatStringId(want, 29962, grund);
+        return want;
+    }
+};
+
+// The heading is found by its cells wherever the preamble puts it: every
+// transaction of the export comes in, none is taken for the heading, and
+// no heading or preamble line is reported as one that gave no transaction.
+// Lines of bare separators are blank lines, and a closing balance or sum
+// with neither a date nor an amount where the account reads them is passed
+// over at the end.
+TEST_F(CsvKopfTest, TheHeadingIsFoundWhereverThePreamblePutsIt)
+{
+    const std::string leer = ";;;;;;;;\r\n", leerZitiert = "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\"\r\n";
+    // A transaction whose texts are the heading's.
+    const std::string wieKopf =
+        "03.03.2025;03.03.2025;Auftraggeber/Empf\xE4nger;Buchungstext;Verwendungszweck;1.059,60;EUR;-1,00;EUR\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        Lines stored;
+    };
+    const Case kCases[] = {
+        {"the sample itself", IngVorspann() + kIngKopf + kIngUmsaetze, kIngGespeichert},
+        // The newest transaction was taken for the heading.
+        {"without its balance line", IngVorspann(false) + kIngKopf + kIngUmsaetze, kIngGespeichert},
+        // The heading was reported as a line that gave no transaction.
+        {"a line more", "Hinweis;Nur gebuchte Ums\xE4tze\r\n" + IngVorspann() + kIngKopf + kIngUmsaetze,
+         kIngGespeichert},
+        {"another period, written otherwise", IngVorspann(true, "Januar bis M\xE4rz 2025") + kIngKopf + kIngUmsaetze,
+         kIngGespeichert},
+        {"no preamble at all", kIngKopf + kIngUmsaetze, kIngGespeichert},
+        {"a preamble of ten lines more", std::string(10, '\n') + IngVorspann() + kIngKopf + kIngUmsaetze,
+         kIngGespeichert},
+        // An older heading of the bank and a line of the heading's first
+        // cells stand before the heading: not taken for it.
+        {"preamble lines like the heading",
+         IngVorspann() + "Buchung;Valuta;Auftraggeber/Empf\xE4nger;Buchungstext;Verwendungszweck;Betrag;W\xE4hrung\r\n" +
+             "Buchung;Valuta;Kontoname;Bank\r\n" + kIngKopf + kIngUmsaetze,
+         kIngGespeichert},
+        // Blanks and letter case aside; the columns that are not read may
+        // be named otherwise.
+        {"the heading in capitals and with blanks, unread columns renamed",
+         IngVorspann() + " BUCHUNG ;Wertstellung;AUFTRAGGEBER / EMPF\xC4NGER;Buchungstext;Verwendungszweck;Saldo;W\xE4hrung;"
+                         "Betrag;Whg.\r\n" + kIngUmsaetze,
+         kIngGespeichert},
+        {"a transaction like the heading first", IngVorspann(false) + kIngKopf + wieKopf + kIngUmsaetze,
+         {"2025-03-03 -100 Auftraggeber/Empf\xE4nger|Verwendungszweck|EUR q2 neu", kIngGespeichert[0],
+          kIngGespeichert[1], kIngGespeichert[2]}},
+        {"bare separators before the heading, among and after the transactions",
+         leer + IngVorspann() + leerZitiert + kIngKopf + kIngUmsatz[0] + leerZitiert + kIngUmsatz[1] + leer +
+             kIngUmsatz[2] + leer + leerZitiert,
+         kIngGespeichert},
+        {"a closing balance and a sum",
+         IngVorspann() + kIngKopf + kIngUmsaetze + "\r\nKontostand;;;;;1.059,60;EUR;;\r\nSumme: 3 Ums\xE4tze\r\n" + leer,
+         kIngGespeichert},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, c.what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_TRUE(Run(konto, WriteFile("Umsatzanzeige_DE12_20250303.csv", c.file)));
+        EXPECT_EQ(Stored(konto.GetId()), c.stored);
+        EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(int(c.stored.size()), {})});
+        int32_t saldo = 0;
+        EXPECT_TRUE(konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 105960);   // the first data line's
+    }
+}
+
+// Every line after the heading that is neither blank nor a closing line
+// with neither a date nor an amount is stored or counted: a sum amid the
+// transactions or with an amount, a dated line without one, a note before
+// the last transaction.
+TEST_F(CsvKopfTest, OnlyClosingLinesArePassedOver)
+{
+    struct Case {
+        const char* what;
+        std::string nach;   // after the heading
+        std::vector<int> gezaehlt;
+    };
+    const Case kCases[] = {
+        {"a sum amid the transactions", kIngUmsatz[0] + "Summe;;;;;;;-84,50;EUR\r\n" + kIngUmsatz[1] + kIngUmsatz[2], {17}},
+        {"a closing sum in the amount column", kIngUmsaetze + "Summe;;;;;;;1.059,60;EUR\r\n", {19}},
+        {"a closing dated line without amount", kIngUmsaetze + "03.03.2025;;;;;;;;\r\n", {19}},
+        {"a note before the last transaction", kIngUmsatz[0] + kIngUmsatz[1] + "Vorgemerkt;;;;\r\n" + kIngUmsatz[2],
+         {18}},
+        {"a note and a closing balance after a counted line",
+         kIngUmsaetze + "04.03.2025;;;;;;;zwei;EUR\r\nKontostand;;;;;1.059,60;EUR;;\r\n", {19}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, c.what);
+        konto.m_csvImport = m_konto.m_csvImport;
+        ASSERT_TRUE(Run(konto, WriteFile("umsaetze.csv", IngVorspann() + kIngKopf + c.nach)));
+        EXPECT_EQ(Stored(konto.GetId()), kIngGespeichert);
+        EXPECT_EQ(m_zeilen, c.gezaehlt);
+        EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(3, c.gezaehlt)});
+    }
+}
+
+// A file without the sample's heading before its transactions is refused,
+// naming the heading; nothing is stored, the account stays as it was. An
+// empty file has no transactions, as before.
+TEST_F(CsvKopfTest, AFileWithoutTheHeadingIsRefused)
+{
+    AddMarked();
+    const std::vector<std::string> stored = Stored(m_konto.GetId());
+    m_konto.m_salden.Set("EUR", 4711);
+    m_konto.m_abrufDatum = CDatum(1, 3, 2025);
+    m_konto.m_csvImport.m_importDatei = "vorher.csv";
+    std::string umbenannt = kIngKopf;
+    umbenannt.replace(umbenannt.find("Betrag"), 6, "Umsatz");
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case kCases[] = {
+        {"no heading", IngVorspann() + kIngUmsaetze},
+        {"only transactions", kIngUmsaetze},
+        {"another bank's export", kAndereBank},
+        {"the heading after the first transaction", IngVorspann() + kIngUmsatz[0] + kIngKopf + kIngUmsatz[1]},
+        {"a column that is read named otherwise", IngVorspann() + umbenannt + kIngUmsaetze},
+        {"a preamble and nothing more", IngVorspann()},
+        // The heading is looked for near where the set-up saw it.
+        {"the heading far below", IngVorspann() + std::string(120, '\n') + "Vorgemerkt\r\n" + kIngKopf + kIngUmsaetze},
+        {"blank lines far down to the transactions", std::string(120, '\n') + kIngUmsaetze},
+    };
+    const char* const kopf =
+        "Buchung; Valuta; Auftraggeber/Empf\xE4nger; Buchungstext; Verwendungszweck; Saldo; W\xE4hrung; Betrag; W\xE4hrung";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+        EXPECT_FALSE(Run(m_konto, WriteFile("umsaetze.csv", c.file)));
+        EXPECT_EQ(m_messages, std::vector<CString>{KopfFehlt(kopf)});
+        EXPECT_EQ(m_neue, 0);
+        EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+        EXPECT_EQ(Stored(m_konto.GetId()), stored);
+        int32_t saldo = 0;
+        EXPECT_TRUE(m_konto.GetSaldo("EUR", saldo));
+        EXPECT_EQ(saldo, 4711);
+        EXPECT_EQ(m_konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(m_konto.m_csvImport.m_importDatei, "vorher.csv");
+    }
+    EXPECT_NE(KopfFehlt("x").Find("Spalten\xFC" "berschrift 'x' der Musterdatei"), -1);
+    EXPECT_FALSE(Run(m_konto, WriteFile("leer.csv", "")));
+    EXPECT_EQ(m_messages, std::vector<CString>{Text(29121)});
+}
+
+// Without the sample's heading - its copy gone with the data file moved to
+// another computer, or replaced by another account's sample of the same
+// name - the heading is the last line before the first transaction that
+// holds neither a date nor an amount where the account reads them. A file
+// that begins with transactions is refused, naming where they begin; one
+// without any transaction keeps the heading where the set-up saw it.
+TEST_F(CsvKopfTest, WithoutTheSampleTheHeadingStandsBeforeTheFirstTransaction)
+{
+    // Another bank's export, its heading where the account's stood and its
+    // lines readable by the account's format, but of eight columns.
+    std::string andereBank = std::string(10, '\n') + kAndereBank;
+    for (size_t at; (at = andereBank.find("\";\r\n")) != std::string::npos;)
+        andereBank.replace(at, 4, "\"\r\n");
+    const std::pair<const char*, std::string> kMuster[] = {
+        {"the copy gone", ""},
+        {"a sample of tabs in its place", std::string(14, '\n') + "Datum\tBetrag\tName\tZweck\r\n03.03.2025\t1,00\tA\tB\r\n"},
+        {"another bank's sample in its place", andereBank},
+    };
+    for (const auto& [muster, bytes] : kMuster) {
+        SCOPED_TRACE(muster);
+        if (bytes.empty())
+            std::remove(GetDataFile(m_konto.m_csvImport.m_musterDatei).GetString());
+        else
+            WriteMuster(bytes);
+        struct Case {
+            const char* what;
+            std::string file;
+        };
+        const Case kCases[] = {
+            {"the sample itself", IngVorspann() + kIngKopf + kIngUmsaetze},
+            {"without its balance line", IngVorspann(false) + kIngKopf + kIngUmsaetze},
+            {"a line more", "Hinweis;Nur gebuchte Ums\xE4tze\r\n" + IngVorspann() + kIngKopf + kIngUmsaetze},
+            {"no preamble", kIngKopf + kIngUmsaetze},
+        };
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.what);
+            CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, c.what);
+            konto.m_csvImport = m_konto.m_csvImport;
+            ASSERT_TRUE(Run(konto, WriteFile("umsaetze.csv", c.file)));
+            EXPECT_EQ(Stored(konto.GetId()), kIngGespeichert);
+            EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(3, {})});
+        }
+        const std::vector<std::string> stored = Stored(m_konto.GetId());
+        EXPECT_FALSE(Run(m_konto, WriteFile("umsaetze.csv", kIngUmsaetze)));
+        EXPECT_EQ(m_messages, std::vector<CString>{KopfFehlt(nullptr, 1)});
+        EXPECT_FALSE(Run(m_konto, WriteFile("umsaetze.csv", "\r\n;;;\r\n" + kIngUmsaetze)));
+        EXPECT_EQ(m_messages, std::vector<CString>{KopfFehlt(nullptr, 3)});
+        EXPECT_EQ(Stored(m_konto.GetId()), stored);
+        // No transaction: the lines after the 15th are those counted.
+        EXPECT_FALSE(Run(m_konto, WriteFile("umsaetze.csv", IngVorspann() + kIngKopf + "03.03.2025;;;;;;;zwei;EUR\r\n")));
+        EXPECT_EQ(m_messages, std::vector<CString>{Formatted(29945, 16)});
+    }
+}
+
+// A PayPal export's rows of bare separators, as a spreadsheet leaves them
+// (of any count), are blank lines too, not lines that gave no transaction.
+TEST_F(UmsatzImportTest, PaypalRowsOfBareSeparatorsAreBlank)
+{
+    CBankingKonto pp = AddBankKonto(CBankingKonto::ART_PAYPAL, "PayPal");
+    pp.m_paypalDatei = 1;
+    ASSERT_TRUE(Run(pp, WriteFile("Download.csv", "Datum,Name,W\xE4hrung,Brutto,Transaktionscode\r\n"
+                                                  "03.03.2025,Anna,EUR,\"1,00\",T1\r\n"
+                                                  ",,,,\r\n"
+                                                  "\"\",\"\",\"\",\"\",\"\"\r\n"
+                                                  "03.03.2025,Bernd,EUR,\"2,00\",T2\r\n"
+                                                  ",,,\r\n")));
+    EXPECT_EQ(Stored(pp.GetId()), (Lines{"2025-03-03 100 Anna|T1|EUR q1 neu", "2025-03-03 200 Bernd|T2|EUR q1 neu"}));
+    EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(2, {})});
+}
+
+// An account whose bank writes no heading: the set-up saw the period line
+// before the data, which names none of the columns and changes with every
+// export. The next month's export comes in whole, also without that line.
+TEST_F(CsvKopfTest, APeriodLineBeforeDataWithoutHeadingIsNoHeading)
+{
+    CsvImportDef& def = m_konto.m_csvImport;
+    def.m_kopfzeilen = 2;
+    def.m_spaltenzahl = 4;
+    def.m_format.Reset();
+    def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 2;
+    def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+    WriteMuster("Kontoauszug Girokonto;;;\r\nZeitraum;Februar 2025;;\r\n03.02.2025;-12,50;Kiosk;Zeitung\r\n");
+    const std::string daten = "03.03.2025;-2,80;Kiosk;Zeitung\r\n05.03.2025;100,00;Kunde;RE 1\r\n";
+    const std::string kDateien[] = {"Kontoauszug Girokonto;;;\r\nZeitraum;M\xE4rz 2025;;\r\n" + daten,
+                                    "Kontoauszug Girokonto;;;\r\n" + daten};
+    for (const std::string& datei : kDateien) {
+        SCOPED_TRACE(datei);
+        CBankingKonto konto = AddBankKonto(CBankingKonto::ART_CSV, "ohne Kopf");
+        konto.m_csvImport = def;
+        ASSERT_TRUE(Run(konto, WriteFile("auszug.csv", datei)));
+        EXPECT_EQ(Stored(konto.GetId()), (Lines{"2025-03-03 -280 Kiosk|Zeitung|EUR q2 neu", "2025-03-05 10000 Kunde|RE 1|EUR q2 neu"}));
+        EXPECT_EQ(m_messages, std::vector<CString>{ImportMessage(2, {})});
+    }
+}

@@ -1418,3 +1418,152 @@ TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
 }
 
 }  // namespace
+
+namespace {
+
+/// A direct bank's export, newest first: its preamble with the balance
+/// (\p saldo) and the chosen period, a note, the heading and \p umsaetze.
+std::string KopfTestExport(bool saldo, const char* zeitraum, const std::string& umsaetze)
+{
+    std::string s = "Umsatzanzeige;Datei erstellt am: 03.03.2025 10:15\r\n"
+                    ";Letztes Update: aktuell\r\n"
+                    "\r\n"
+                    "IBAN;DE12 5001 0517 0000 1234 56\r\n"
+                    "Kontoname;Girokonto\r\n"
+                    "Kunde;Erika Mustermann\r\n"
+                    "Zeitraum;";
+    s += zeitraum;
+    s += "\r\n";
+    if (saldo)
+        s += "Saldo;1.059,60;EUR\r\n";
+    s += "\r\n"
+         "In der CSV-Datei finden Sie alle bereits gebuchten Umsätze.\r\n"
+         "\r\n"
+         "Buchung;Valuta;Auftraggeber/Empfänger;Buchungstext;Verwendungszweck;Saldo;Währung;Betrag;Währung\r\n";
+    return Cp(s.c_str()).str() + Cp(umsaetze.c_str()).str();
+}
+
+const char kKopfTestUmsaetze[] =
+    "03.03.2025;03.03.2025;Stadtwerke;Lastschrift;Abschlag März;1.059,60;EUR;-84,50;EUR\r\n"
+    "28.02.2025;28.02.2025;Kunde Meier;Gutschrift;Rechnung 17;1.144,10;EUR;1.190,00;EUR\r\n"
+    "27.02.2025;27.02.2025;Bürobedarf;Lastschrift;Toner;-45,90;EUR;-45,90;EUR\r\n";
+
+/// The bytes of the file \p path.
+std::string KopfTestBytes(const CString& path)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// A CSV account set up from a bank's export, as a user does, reads the
+// bank's next exports whole, though their preambles are a line shorter (no
+// balance line) or longer (the period on two lines): every transaction is
+// stored, none is taken for the heading and the heading is not told as a
+// line that gave no transaction. Another bank's export is refused in a box
+// that names the heading the account expects; nothing is stored, the data
+// file is byte for byte as it was and the import dialog stays open.
+TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
+{
+    const CString muster = m_folders.Path("Umsatzanzeige_DE12_20250303.csv");
+    ASSERT_TRUE(WriteFileAtomic(muster, KopfTestExport(true, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
+    bool gezeigt = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
+        TestDriver::PushFileDialogAnswer(muster);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
+        EXPECT_EQ(edit.m_kopfzeilen, 12);   // the heading: line 12 of the sample
+        TypeInto(d, IDC_CSVE_NAME, "Direktbank");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        gezeigt = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    const int spalten[CsvFormat::SLOT_COUNT] = {0, 7, -1, -1, -1, -1, 6, -1, 4, 2, -1, -1, -1, -1};
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(slot), spalten[slot]) << slot;
+
+    // The refresh with \p path chosen in the import dialog; whether the
+    // dialog stayed open, as it does for a refused file.
+    const auto importieren = [&](const CString& path) {
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        return offen;
+    };
+    const CString ohneSaldo = m_folders.Path("Umsatzanzeige_DE12_20250304.csv");
+    ASSERT_TRUE(WriteFileAtomic(ohneSaldo, KopfTestExport(false, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
+    EXPECT_FALSE(importieren(ohneSaldo));
+    CString text;
+    FormatStringId(text, 29124, 3);
+    EXPECT_EQ(m_messages, std::vector<CString>{text});
+    std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 3u);
+    EXPECT_EQ(umsaetze[0].m_name, "Stadtwerke");   // the newest, once taken for the heading
+    EXPECT_EQ(umsaetze[0].m_betrag, -8450);
+    EXPECT_EQ(umsaetze[2].m_name, Cp("Bürobedarf"));
+
+    // A line more and a transaction more: that one is new, nothing is told
+    // as unread.
+    const CString zweiZeilen = m_folders.Path("Umsatzanzeige_DE12_20250305.csv");
+    ASSERT_TRUE(WriteFileAtomic(
+        zweiZeilen, KopfTestExport(true, "01.02.2025 -\r\nZeitraum;05.03.2025",
+                                   std::string("05.03.2025;05.03.2025;Kiosk;Kartenzahlung;Zeitung;1.056,80;EUR;-2,80;EUR\r\n") +
+                                       kKopfTestUmsaetze)));
+    EXPECT_FALSE(importieren(zweiZeilen));
+    EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
+    umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 4u);
+    EXPECT_EQ(umsaetze[3].m_name, "Kiosk");
+    EXPECT_EQ(Cell(id, 4), "4");   // the unbooked ones
+
+    // Another bank's export.
+    const CString andere = m_folders.Path("Kontoauszug_1234.csv");
+    ASSERT_TRUE(WriteFileAtomic(andere,
+                                "\"Kontonummer:\";\"DE98 1203 0000 0012 3456 78\";\r\n"
+                                "\"Buchungstag\";\"Wertstellung\";\"Buchungstext\";\"Auftraggeber\";\"Verwendungszweck\";"
+                                "\"Kontonummer\";\"BLZ\";\"Betrag (EUR)\";\r\n"
+                                "\"06.03.2025\";\"06.03.2025\";\"Lastschrift\";\"Post\";\"Porto\";\"DE11\";\"BIC1\";\"-1,10\";\r\n"));
+    const std::string daten = KopfTestBytes(GetMainStore().GetFileName());
+    const HtmlMessageHandler recording = SetHtmlMessageHandler(nullptr);
+    InstallHtmlMessageBox();
+    CString shown;
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        shown = dynamic_cast<CUniBoxDlg&>(box).m_text;
+        const QImage picture = RenderedPng(&box, "png/import_ohne_kopf.png");
+        ASSERT_FALSE(picture.isNull());
+        const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
+        EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
+        EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));   // the heading in red
+        box.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(importieren(andere));
+    SetHtmlMessageHandler(recording);
+    CString grund, want;
+    FormatStringId(grund, 29101,
+                   Cp("Buchung; Valuta; Auftraggeber/Empfänger; Buchungstext; Verwendungszweck; Saldo; Währung; Betrag; Währung")
+                       .GetString());
+    FormatStringId(want, 29962, grund);
+    EXPECT_EQ(shown, want);
+    EXPECT_TRUE(KopfTestBytes(GetMainStore().GetFileName()) == daten);
+    EXPECT_EQ(Umsaetze(id).size(), 4u);
+    EXPECT_EQ(Cell(id, 4), "4");   // the unbooked ones
+    EXPECT_EQ(Cell(id, 1), "Umsatzanzeige_DE12_20250305.csv");
+}
