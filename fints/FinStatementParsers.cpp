@@ -136,7 +136,7 @@ namespace {
 class ProgramParsers : public FinStatementParsers {
 public:
     bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
-                           CString& fehler) override
+                           CString& fehler, const std::atomic<bool>* stop) override
     {
         CamtParser parser;
         konten.clear();
@@ -146,8 +146,8 @@ public:
             gestoppt = !record(r);
             return !gestoppt;
         };
-        if (!parser.ParseCamt052(xml.view(), weiter)) {
-            if (!gestoppt)
+        if (!parser.ParseCamt052(xml.view(), weiter, stop)) {
+            if (!gestoppt && !(stop && stop->load()))
                 fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
             return false;
         }
