@@ -173,9 +173,12 @@ CString RefusalOf(const XmlReader& reader)
     case XmlReader::Failure::Dtd:
         FormatStringId(text, kMsgCamtDtd, reader.GetLine(), QuoteForMessage(reader.GetCause(), 40).GetString());
         return text;
-    case XmlReader::Failure::Truncated:
-        FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), reader.GetCause().GetString());
+    case XmlReader::Failure::Truncated: {
+        CString cause = reader.GetCause();   // a sentence of its own, put in brackets
+        cause.TrimRight('.');
+        FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), cause.GetString());
         return text;
+    }
     case XmlReader::Failure::Malformed:
         FormatStringId(text, kMsgCamtKeinXml, reader.GetLine(), reader.GetCause().GetString());
         return text;

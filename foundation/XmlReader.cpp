@@ -208,7 +208,9 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
     for (;;) {
         switch (m_scan) {
         case Scan::Content: {
-            const size_t lt = std::min(t.find('<', p), end);
+            if (m_until == std::string_view::npos)
+                m_until = std::min(t.find('<', p), end);
+            const size_t lt = m_until;
             // Text goes on across pieces; a "]" or a CR before the cut is
             // left with the text behind it.
             for (size_t at = std::max(p, from); at < lt; ++at)
@@ -220,6 +222,7 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 m_scanned = end;
                 return end;
             }
+            m_until = std::string_view::npos;
             const std::string_view rest = t.substr(lt);
             if (rest.substr(0, 4) == "<!--") {
                 m_scan = Scan::Comment;
@@ -284,11 +287,13 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
         case Scan::CData:
         case Scan::Pi: {
             const char* endMark = m_scan == Scan::Comment ? "-->" : m_scan == Scan::CData ? "]]>" : "?>";
-            const size_t last = std::min(t.find(endMark, p), end);
+            if (m_until == std::string_view::npos)
+                m_until = std::min(t.find(endMark, p), end);
+            const size_t last = m_until;
             // A section going on past the piece is cut into sections of its
             // kind; the declaration is not.
-            const bool declaration = m_scan == Scan::Pi && QString::fromLatin1(m_piTarget.data(), qsizetype(m_piTarget.size()))
-                                                                   .compare(u"xml", Qt::CaseInsensitive) == 0;
+            const bool declaration = m_piTarget.size() == 3 && (m_piTarget[0] | 0x20) == 'x' &&
+                                     (m_piTarget[1] | 0x20) == 'm' && (m_piTarget[2] | 0x20) == 'l';
             if (last > from && !(m_scan == Scan::Pi && (m_piTarget.empty() || declaration))) {
                 // In an instruction behind the blank after its target.
                 const size_t begin = m_scan == Scan::Pi ? std::max(from, p + 1) : std::max(from, p);
@@ -306,6 +311,7 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 m_scanned = end;
                 return end;
             }
+            m_until = std::string_view::npos;
             m_scan = Scan::Content;
             p = last + std::strlen(endMark);
             break;

@@ -163,6 +163,9 @@ private:
     int m_attributes = 0;
     int m_brackets = 0;
     std::string m_piTarget;
+    /// Where the text or section the scan stands in ends (the next '<', the
+    /// section's end mark), found once for all the pieces it spans.
+    size_t m_until = std::string_view::npos;
     std::string m_reopen;
     /// Past the root element: only comments, processing instructions and
     /// white space may follow.

@@ -528,7 +528,7 @@ TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
         std::string xml;
         CString fehler;
     } kCases[] = {
-        {"cut short", full.substr(0, full.find("<RmtInf>")), text(29387, 27, "Premature end of document.")},
+        {"cut short", full.substr(0, full.find("<RmtInf>")), text(29387, 27, "Premature end of document")},
         {"an end tag of another element", Replaced(full, "</Ustrd><Ustrd>Kunde", "</Nm><Ustrd>Kunde"),
          text(29388, 28, "Opening and ending tag mismatch.")},
         {"text behind the root", full + "Ende", text(29388, 51, "Extra content at end of document.")},

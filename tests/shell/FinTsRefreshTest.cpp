@@ -727,7 +727,7 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         while (!page.empty() && std::isspace(static_cast<unsigned char>(page.back())))
             page.pop_back();
         CString out;
-        FormatStringId(out, 29387, int(std::count(page.begin(), page.end(), '\n')) + 1, "Premature end of document.");
+        FormatStringId(out, 29387, int(std::count(page.begin(), page.end(), '\n')) + 1, "Premature end of document");
         return out;
     };
     const auto zeileMit = [](UINT id, int line, const char* was) {
