@@ -251,12 +251,11 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         const int depth = reader.Depth();
         if (depth == 0) {
             ns = reader.NamespaceUri();
-            root = reader.Tag();
+            root = reader.Name();
             continue;
         }
         if (!message) {   // the root's first child
-            const CString name = reader.IsNamed("BkToCstmrAcctRpt") ? CString("BkToCstmrAcctRpt") : reader.Tag();
-            m_fehler = RefusalOf(GetMessageId(ns, root, name));
+            m_fehler = RefusalOf(GetMessageId(ns, root, reader.Name()));
             if (!m_fehler.IsEmpty())
                 return false;
             message = true;

@@ -5,7 +5,8 @@
 // turns into turnovers. Every report (Rpt) of the document is read, in
 // order, each under its own account. The document streams past: only one
 // balance, entry or account element is held as a tree at a time, so that
-// a page of tens of megabytes is read whole. Only the fields the program
+// a page of tens of megabytes is read whole. Elements are read by their
+// namespace and local name, whatever prefix they carry. Only the fields the program
 // uses are read; a missing part reads as an empty text or 0. Any other
 // message (camt.053 statements, camt.054 notifications, camt.052.001.01),
 // an amount that cannot be held and a booked entry without a readable date

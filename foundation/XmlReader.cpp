@@ -231,11 +231,12 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 m_scan = Scan::CData;
                 p = lt + 9;
             } else if (rest.substr(0, 2) == "<?") {
-                // The instruction's target, to begin the next piece with it.
+                // The instruction's target, to begin the next piece with it
+                // (one of a length no name has: the instruction is not cut).
                 size_t name = lt + 2;
-                while (name < end && !IsXmlWhite(t[name]) && t[name] != '?' && name - lt < 64)
+                while (name < end && !IsXmlWhite(t[name]) && t[name] != '?')
                     ++name;
-                m_piTarget.assign(t.substr(lt + 2, name - lt - 2));
+                m_piTarget.assign(name - lt < 256 ? t.substr(lt + 2, name - lt - 2) : std::string_view());
                 m_scan = Scan::Pi;
                 p = name;
             } else if (rest.substr(0, 2) == "<!") {
@@ -430,21 +431,34 @@ const CString& XmlReader::Tag() const
     return m_tag;
 }
 
+void XmlReader::AppendName(std::string& out) const
+{
+    const QXmlStreamReader& xml = m_stream->xml;
+    if (m_names == Names::AsWritten) {
+        AppendCodePage(out, xml.qualifiedName());
+        return;
+    }
+    const QStringView ns = xml.namespaceUri();
+    if (ns != QStringView(m_stream->rootNamespace)) {
+        out += '{';
+        AppendCodePage(out, ns);
+        out += '}';
+    }
+    AppendCodePage(out, xml.name());
+}
+
+CString XmlReader::Name() const
+{
+    std::string name;
+    AppendName(name);
+    return CString(std::move(name));
+}
+
 CString XmlReader::CurrentTag() const
 {
     const QXmlStreamReader& xml = m_stream->xml;
     std::string tag;
-    if (m_names == Names::AsWritten) {
-        AppendCodePage(tag, xml.qualifiedName());
-    } else {
-        const QStringView ns = xml.namespaceUri();
-        if (ns != QStringView(m_stream->rootNamespace)) {
-            tag += '{';
-            AppendCodePage(tag, ns);
-            tag += '}';
-        }
-        AppendCodePage(tag, xml.name());
-    }
+    AppendName(tag);
     for (const QXmlStreamAttribute& a : xml.attributes()) {
         tag += ' ';
         AppendCodePage(tag, a.qualifiedName());

@@ -95,8 +95,11 @@ public:
     /// The element the reader stands on: its depth (0: the root) and tag text.
     int Depth() const { return m_depth; }
     const CString& Tag() const;
-    /// True when the element the reader stands on is named \p name (without
-    /// its attributes; an ASCII name).
+    /// The name of the element the reader stands on (its tag text without
+    /// the attributes).
+    CString Name() const;
+    /// True when the element the reader stands on is named \p name (an
+    /// ASCII name).
     bool IsNamed(std::string_view name) const;
     /// The namespace of the element the reader stands on (Names::ByNamespace;
     /// empty otherwise and for none).
@@ -145,6 +148,7 @@ private:
     /// Sets Qt's reader up for a text (again, behind the root).
     void Prepare();
     CString CurrentTag() const;
+    void AppendName(std::string& out) const;
     Token Fail(Failure failure, size_t at = std::string_view::npos);
     /// The line of byte \p at of the text.
     int LineAt(size_t at) const;
