@@ -224,13 +224,19 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
             }
             m_until = std::string_view::npos;
             const std::string_view rest = t.substr(lt);
-            if (rest.substr(0, 4) == "<!--") {
+            const char second = rest.size() > 1 ? rest[1] : 0;
+            if (second != '!' && second != '?') {
+                m_scan = Scan::Tag;
+                m_quote = 0;
+                m_attributes = 0;
+                p = lt + 1;
+            } else if (rest.substr(0, 4) == "<!--") {
                 m_scan = Scan::Comment;
                 p = lt + 4;
             } else if (rest.substr(0, 9) == "<![CDATA[") {
                 m_scan = Scan::CData;
                 p = lt + 9;
-            } else if (rest.substr(0, 2) == "<?") {
+            } else if (second == '?') {
                 // The instruction's target, to begin the next piece with it
                 // (one of a length no name has: the instruction is not cut).
                 size_t name = lt + 2;
@@ -239,23 +245,32 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 m_piTarget.assign(name - lt < 256 ? t.substr(lt + 2, name - lt - 2) : std::string_view());
                 m_scan = Scan::Pi;
                 p = name;
-            } else if (rest.substr(0, 2) == "<!") {
+            } else {
                 m_scan = Scan::Declaration;
                 m_quote = 0;
                 m_brackets = 0;
                 p = lt + 2;
-            } else {
-                m_scan = Scan::Tag;
-                m_quote = 0;
-                m_attributes = 0;
-                p = lt + 1;
             }
             break;
         }
         case Scan::Tag:
         case Scan::Declaration: {
-            // To the '>' outside quotes (and, in a DTD, outside brackets);
-            // a tag's attributes are counted by their '='.
+            // A tag without quotes ends at its '>', its attributes counted by
+            // their '=' at once.
+            if (m_scan == Scan::Tag && m_quote == 0) {
+                const size_t gt = std::min(t.find('>', p), end);
+                const std::string_view inner = t.substr(p, gt - p);
+                if (!std::memchr(inner.data(), '"', inner.size()) && !std::memchr(inner.data(), '\'', inner.size())) {
+                    m_attributes += int(std::count(inner.begin(), inner.end(), '='));
+                    if (m_attributes > kMaxAttributes) {
+                        m_scanned = p;
+                        return std::string_view::npos;
+                    }
+                    p = gt;
+                }
+            }
+            // Else to the '>' outside quotes (and, in a DTD, outside
+            // brackets).
             for (; p < end; ++p) {
                 const char c = t[p];
                 if (m_quote) {
@@ -459,7 +474,8 @@ CString XmlReader::CurrentTag() const
     const QXmlStreamReader& xml = m_stream->xml;
     std::string tag;
     AppendName(tag);
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
+    const QXmlStreamAttributes attributes = xml.attributes();   // shared, not copied
+    for (const QXmlStreamAttribute& a : attributes) {
         tag += ' ';
         AppendCodePage(tag, a.qualifiedName());
         tag += "=\"";
@@ -519,14 +535,15 @@ bool XmlReader::ReadElement(XJsonValue& member)
     member.m_name = Tag();
     if (!m_built.TakeValue() || !m_built.TakeText(size_t(m_tag.GetLength())))
         return beyond();
-    // The open elements from \p member down, each with its text so far.
+    // The open elements from \p member down, each with its text so far (in
+    // the code page, without the white space before it).
     struct Open {
         XJsonValue* value;
-        QString text;
+        std::string text;
         bool children = false;
     };
     std::vector<Open> open;
-    open.push_back({&member, QString()});
+    open.push_back({&member, std::string()});
     m_depth = -1;   // read to its end, the element is no longer where the reader stands
     while (!open.empty()) {
         switch (Step()) {
@@ -546,31 +563,33 @@ bool XmlReader::ReadElement(XJsonValue& member)
             XJsonValue* raw = child.release();
             if (parent.value->m_children->Add(raw) < 0)
                 return beyond();
-            open.push_back({raw, QString()});
+            open.push_back({raw, std::string()});
             break;
         }
-        case Token::Text:
-            if (!open.back().children) {
-                open.back().text += m_stream->xml.text();
-                // A text beyond the bound is refused as it grows, not when whole.
-                if (size_t(open.back().text.size()) > m_limit.maxBytes)
-                    return beyond();
+        case Token::Text: {
+            Open& at = open.back();
+            if (at.children)
+                break;
+            QStringView text = m_stream->xml.text();
+            if (at.text.empty()) {
+                qsizetype from = 0;
+                while (from < text.size() && IsXmlWhite(text[from]))
+                    ++from;
+                text = text.mid(from);
             }
+            AppendCodePage(at.text, text);
+            // A text beyond the bound is refused as it grows, not when whole.
+            if (at.text.size() > m_limit.maxBytes)
+                return beyond();
             break;
+        }
         case Token::End: {
             Open& done = open.back();
-            if (!done.children) {
-                qsizetype from = 0;
-                while (from < done.text.size() && IsXmlWhite(done.text[from]))
-                    ++from;
-                if (from < done.text.size()) {
-                    std::string text = XmlCodePage(QStringView(done.text).mid(from));
-                    done.text.clear();
-                    if (!m_built.TakeText(text.size()))
-                        return beyond();
-                    done.value->m_type = JSON_STRING;
-                    done.value->m_text = CString(std::move(text));
-                }
+            if (!done.children && !done.text.empty()) {
+                if (!m_built.TakeText(done.text.size()))
+                    return beyond();
+                done.value->m_type = JSON_STRING;
+                done.value->m_text = CString(std::move(done.text));
             }
             open.pop_back();
             break;
