@@ -57,8 +57,8 @@ constexpr UINT kMsgCamtOhneDatum = 29383;  // "%s" "%s": a turnover's amount and
 constexpr UINT kMsgCamtGrenze = 29384;     // an element beyond what the reader builds of one
 constexpr UINT kMsgCamtAttribute = 29385;  // "%d" "%d": the line, and the most attributes an element has
 constexpr UINT kMsgCamtDtd = 29386;        // "%d" "%s": the line and the DTD's entity
-constexpr UINT kMsgCamtUnvollstaendig = 29387;   // "%d" "%s": the line and Qt's words
-constexpr UINT kMsgCamtKeinXml = 29388;    // "%d" "%s": the line and Qt's words
+constexpr UINT kMsgCamtUnvollstaendig = 29387;   // "%d" "%s": the line and the element left open
+constexpr UINT kMsgCamtKeinXml = 29388;    // "%d" "%s": the line and the parser's words
 constexpr UINT kMsgCamtWeitere = 29389;    // "%d": the transactions of a batch its purpose leaves out
 // How much of a batch's names and transactions the turnover's texts hold.
 constexpr int kSammelName = 200;
@@ -173,12 +173,9 @@ CString RefusalOf(const XmlReader& reader)
     case XmlReader::Failure::Dtd:
         FormatStringId(text, kMsgCamtDtd, reader.GetLine(), QuoteForMessage(reader.GetCause(), 40).GetString());
         return text;
-    case XmlReader::Failure::Truncated: {
-        CString cause = reader.GetCause();   // a sentence of its own, put in brackets
-        cause.TrimRight('.');
-        FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), cause.GetString());
+    case XmlReader::Failure::Truncated:
+        FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), reader.GetCause().GetString());
         return text;
-    }
     case XmlReader::Failure::Malformed:
         FormatStringId(text, kMsgCamtKeinXml, reader.GetLine(), reader.GetCause().GetString());
         return text;

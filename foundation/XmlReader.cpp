@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include "platform/Cp1252.h"
 
@@ -19,11 +22,6 @@ namespace {
 bool IsXmlWhite(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool IsXmlWhite(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -45,52 +43,39 @@ size_t LeadingSkip(std::string_view text, bool* bom = nullptr)
     }
 }
 
-/// \p text in the program's code page, appended to \p out.
-void AppendCodePage(std::string& out, QStringView text)
+/// UTF-8 \p text in the program's code page, appended to \p out.
+void AppendCodePage(std::string& out, std::string_view text)
 {
-    const char16_t* p = text.utf16();
-    const size_t n = size_t(text.size());
     size_t ascii = 0;
-    while (ascii < n && p[ascii] < 0x80)
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
         ++ascii;
-    out.reserve(out.size() + n);
-    for (size_t i = 0; i < ascii; ++i)
-        out += char(p[i]);
-    if (ascii < n)
-        out += Utf16ToCp1252(std::u16string_view(p + ascii, n - ascii));
+    out.append(text.data(), ascii);
+    if (ascii < text.size())
+        out += Utf8ToCp1252(text.substr(ascii));
 }
 
-std::string XmlCodePage(QStringView text)
+std::string_view View(const xmlChar* text)
 {
-    std::string out;
-    AppendCodePage(out, text);
-    return out;
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
-bool IsAsciiEqual(QStringView text, std::string_view ascii)
+std::string_view View(const xmlChar* begin, const xmlChar* end)
 {
-    if (size_t(text.size()) != ascii.size())
+    return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
+}
+
+/// \p bytes as UTF-8 for the parser: Windows-1252 converted, and in UTF-8
+/// text a byte that is no part of a UTF-8 character read as Windows-1252.
+/// False when they are UTF-8 as they stand.
+bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::string& out)
+{
+    if (encoding == XmlReader::Encoding::Utf8 && IsValidUtf8(bytes))
         return false;
-    for (size_t i = 0; i < ascii.size(); ++i)
-        if (text[qsizetype(i)].unicode() != static_cast<unsigned char>(ascii[i]))
-            return false;
-    return true;
-}
-
-/// \p bytes as UTF-8 for Qt: Windows-1252 converted, and in UTF-8 text a
-/// byte that is no part of a UTF-8 character read as Windows-1252.
-void AppendXmlBytes(QByteArray& out, std::string_view bytes, XmlReader::Encoding encoding)
-{
-    if (encoding == XmlReader::Encoding::Utf8 && QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8()) {
-        out.append(bytes.data(), qsizetype(bytes.size()));
-        return;
-    }
-    std::string utf8;
-    utf8.reserve(bytes.size() + bytes.size() / 8);
+    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
-            utf8 += char(c);
+            out += char(c);
             ++i;
             continue;
         }
@@ -98,32 +83,228 @@ void AppendXmlBytes(QByteArray& out, std::string_view bytes, XmlReader::Encoding
         const size_t len = encoding == XmlReader::Encoding::Utf8 ? DecodeUtf8(bytes, i, cp) : 0;
         if (len == 0)
             cp = Cp1252ToUnicode(c);
-        AppendUtf8(utf8, cp);
+        AppendUtf8(out, cp);
         i += len == 0 ? 1 : len;
     }
-    out.append(utf8.data(), qsizetype(utf8.size()));
+    return true;
 }
 
-/// The entities of HTML, which some systems write into their XML.
-class HtmlEntities : public QXmlStreamEntityResolver {
+/// The entities of HTML (&auml;, &nbsp; ...), which some systems write into
+/// their XML, for one document: made as they are named, as entities the
+/// document might have declared itself.
+class HtmlEntities {
 public:
-    QString resolveUndeclaredEntity(const QString& name) override
+    HtmlEntities() = default;
+    HtmlEntities(const HtmlEntities&) = delete;
+    HtmlEntities& operator=(const HtmlEntities&) = delete;
+    ~HtmlEntities()
     {
-        const QByteArray latin = name.toLatin1();
-        const htmlEntityDesc* entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(latin.constData()));
-        if (!entity)
-            return QString();
-        const char32_t value = entity->value;
-        return QString::fromUcs4(&value, 1);
+        if (m_doc)
+            xmlFreeDoc(m_doc);
     }
+    /// The entity named \p name; null for a name HTML does not know.
+    xmlEntityPtr Get(const xmlChar* name)
+    {
+        const htmlEntityDesc* html = htmlEntityLookup(name);
+        if (!html)
+            return nullptr;
+        if (!m_doc) {
+            m_doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+            if (!m_doc || !xmlCreateIntSubset(m_doc, reinterpret_cast<const xmlChar*>("html"), nullptr, nullptr))
+                return nullptr;
+        }
+        if (xmlEntityPtr known = xmlGetDocEntity(m_doc, name))
+            return known;
+        std::string text;
+        AppendUtf8(text, char32_t(html->value));
+        return xmlAddDocEntity(m_doc, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr,
+                               reinterpret_cast<const xmlChar*>(text.c_str()));
+    }
+
+private:
+    xmlDocPtr m_doc = nullptr;
 };
 
 }  // namespace
 
+/// What the parser reported, queued until the reader takes it.
+struct XmlReader::Event {
+    Token token = Token::Other;
+    std::string name;         // Start: the element's name, in the code page
+    std::string attributes;   // Start: ' name="value"' for each attribute, in the code page
+    std::string text;         // Text: UTF-8
+    const xmlChar* uri = nullptr;   // Start: its namespace (the parser's own copy)
+};
+
 struct XmlReader::Stream {
-    QXmlStreamReader xml;
+    xmlParserCtxtPtr parser = nullptr;
+    std::vector<Event> events;
+    size_t queued = 0;   // events in use
+    size_t next = 0;     // the next one to take
+    const xmlChar* rootUri = nullptr;
+    int depth = 0;       // open elements as the parser saw them
+    bool dtd = false;
+    // The first error, taken once the events before it are.
+    Failure failure = Failure::None;
+    CString cause;
+    int line = 0;
+    bool atEnd = false;   // the parser is told that the text ended
+    XmlReader::Names names = XmlReader::Names::AsWritten;
     HtmlEntities entities;
-    QString rootNamespace;
+    std::vector<std::string> open;   // the open elements' names (UTF-8)
+
+    ~Stream()
+    {
+        if (parser)
+            xmlFreeParserCtxt(parser);
+    }
+    Event& Push(Token token)
+    {
+        if (queued == events.size())
+            events.emplace_back();
+        Event& e = events[queued++];
+        e.token = token;
+        return e;
+    }
+};
+
+
+// The parser's reports, as events of the reader's stream.
+struct XmlSax {
+    using Stream = XmlReader::Stream;
+    using Event = XmlReader::Event;
+    using Token = XmlReader::Token;
+
+    static void Fail(Stream& s, XmlReader::Failure failure, const CString& cause, int line)
+    {
+        if (s.failure != XmlReader::Failure::None)
+            return;
+        s.failure = failure;
+        s.cause = cause;
+        s.line = line;
+        xmlStopParser(s.parser);
+    }
+
+    static void Start(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                      const xmlChar** declared, int attributes, int /*defaulted*/, const xmlChar** values)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (s.depth++ == 0)
+            s.rootUri = uri;
+        s.open.emplace_back(View(local));
+        Event& e = s.Push(Token::Start);
+        e.name.clear();
+        e.attributes.clear();
+        e.uri = uri;
+        if (s.names == XmlReader::Names::AsWritten) {
+            if (prefix) {
+                AppendCodePage(e.name, View(prefix));
+                e.name += ':';
+            }
+        } else if (View(uri) != View(s.rootUri)) {
+            e.name += '{';
+            AppendCodePage(e.name, View(uri));
+            e.name += '}';
+        }
+        AppendCodePage(e.name, View(local));
+        // As written, namespace declarations are attributes like any other.
+        for (int i = 0; s.names == XmlReader::Names::AsWritten && i < namespaces; ++i) {
+            e.attributes += declared[2 * i] ? " xmlns:" : " xmlns";
+            AppendCodePage(e.attributes, View(declared[2 * i]));
+            e.attributes += "=\"";
+            AppendCodePage(e.attributes, View(declared[2 * i + 1]));
+            e.attributes += '"';
+        }
+        // Each attribute: local name, prefix, namespace, value and its end.
+        for (int i = 0; i < attributes; ++i) {
+            const xmlChar* const* a = values + 5 * i;
+            e.attributes += ' ';
+            if (a[1]) {
+                AppendCodePage(e.attributes, View(a[1]));
+                e.attributes += ':';
+            }
+            AppendCodePage(e.attributes, View(a[0]));
+            e.attributes += "=\"";
+            AppendCodePage(e.attributes, View(a[3], a[4]));
+            e.attributes += '"';
+        }
+    }
+
+    static void End(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        --s.depth;
+        if (!s.open.empty())
+            s.open.pop_back();
+        s.Push(Token::End);
+    }
+
+    static void Text(void* user, const xmlChar* text, int length)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        // The pieces of one text are one event.
+        if (s.queued > 0 && s.events[s.queued - 1].token == Token::Text) {
+            s.events[s.queued - 1].text.append(reinterpret_cast<const char*>(text), size_t(length));
+            return;
+        }
+        Event& e = s.Push(Token::Text);
+        e.text.assign(reinterpret_cast<const char*>(text), size_t(length));
+    }
+
+    /// A name no entity of XML is: one of HTML; in a document with a DTD
+    /// one of that DTD, which is not read.
+    static xmlEntityPtr Entity(void* user, const xmlChar* name)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (xmlEntityPtr html = s.entities.Get(name))
+            return html;
+        if (s.dtd)
+            Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+        return nullptr;
+    }
+
+    static void Reference(void* user, const xmlChar* name)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+    }
+
+    static void Subset(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<Stream*>(user)->dtd = true;
+    }
+
+    // Entities of the document's own declarations would make of a small
+    // text a large one, or name a file: not read.
+    static void EntityDecl(void* user, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+    }
+
+    static void Error(void* user, xmlErrorPtr error)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (!error || error->level < XML_ERR_ERROR)
+            return;
+        // A prefix without its namespace is a name as written.
+        if (error->domain == XML_FROM_NAMESPACE && s.names == XmlReader::Names::AsWritten)
+            return;
+        // An element the end of the text leaves open, the parser standing
+        // at that end, is a document cut short; the cause is that element.
+        const xmlParserInputPtr input = s.parser->input;
+        if (s.atEnd && !s.open.empty() && input && input->cur >= input->end) {
+            // A start tag the end cuts is no element yet: the one around it is left open.
+            const bool tag = error->code == XML_ERR_GT_REQUIRED && s.open.size() > 1;
+            Fail(s, XmlReader::Failure::Truncated, CString(Utf8ToCp1252(s.open[s.open.size() - (tag ? 2 : 1)])),
+                 error->line);
+            return;
+        }
+        std::string cause = error->message ? error->message : "";
+        while (!cause.empty() && IsXmlWhite(cause.back()))
+            cause.pop_back();
+        Fail(s, XmlReader::Failure::Malformed, CString(Utf8ToCp1252(cause)), error->line);
+    }
 };
 
 XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
@@ -137,21 +318,32 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     while (!text.empty() && (IsXmlWhite(text.back()) || text.back() == '\0'))
         text.remove_suffix(1);
     m_text = text;
-    m_lineBase = m_prefixLines;
-    Prepare();
+
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &XmlSax::Start;
+    sax.endElementNs = &XmlSax::End;
+    sax.characters = &XmlSax::Text;
+    sax.cdataBlock = &XmlSax::Text;
+    sax.getEntity = &XmlSax::Entity;
+    sax.reference = &XmlSax::Reference;
+    sax.internalSubset = &XmlSax::Subset;
+    sax.entityDecl = &XmlSax::EntityDecl;
+    sax.serror = &XmlSax::Error;
+    Stream& s = *m_stream;
+    s.names = names;
+    s.parser = xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr);
+    // The text comes as UTF-8, as this reader made it, whatever the
+    // declaration names; no file or network is reached. Entities are read
+    // as their text: a document that declares its own is refused at its
+    // first declaration, so that only those of HTML remain.
+    if (s.parser)
+        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT);
+    else
+        m_failure = Failure::Malformed;
 }
 
 XmlReader::~XmlReader() = default;
-
-void XmlReader::Prepare()
-{
-    QXmlStreamReader& xml = m_stream->xml;
-    xml.setNamespaceProcessing(m_names == Names::ByNamespace);
-    xml.setEntityResolver(&m_stream->entities);
-    // A text given as a QString is read as UTF-8 whatever the declaration
-    // names: the pieces follow as UTF-8 bytes, as this reader made them.
-    xml.addData(QString());
-}
 
 XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
 {
@@ -338,8 +530,15 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
 
 bool XmlReader::Feed()
 {
-    if (m_fed >= m_text.size())
-        return false;
+    Stream& s = *m_stream;
+    if (m_fed >= m_text.size()) {
+        if (s.atEnd)
+            return false;
+        // The end of the text: what is still open is cut short.
+        s.atEnd = true;
+        xmlParseChunk(s.parser, nullptr, 0, 1);
+        return true;
+    }
     if (m_stop && m_stop->load()) {
         Fail(Failure::Stopped, m_fed);
         return false;
@@ -353,13 +552,18 @@ bool XmlReader::Feed()
         Fail(Failure::Attributes, m_scanned);
         return false;
     }
-    QByteArray piece;
-    piece.reserve(qsizetype(reopen.size() + (cut - m_fed) + close.size()));
-    piece.append(reopen.data(), qsizetype(reopen.size()));
-    AppendXmlBytes(piece, m_text.substr(m_fed, cut - m_fed), m_encoding);
-    piece.append(close.data(), qsizetype(close.size()));
-    m_stream->xml.addData(piece);
+    const std::string_view bytes = m_text.substr(m_fed, cut - m_fed);
     m_fed = cut;
+    std::string piece = reopen;
+    if (!ToXmlBytes(bytes, m_encoding, piece)) {
+        if (piece.empty() && close.empty()) {
+            xmlParseChunk(s.parser, bytes.data(), int(bytes.size()), 0);
+            return true;
+        }
+        piece.append(bytes);
+    }
+    piece += close;
+    xmlParseChunk(s.parser, piece.data(), int(piece.size()), 0);
     return true;
 }
 
@@ -367,73 +571,45 @@ XmlReader::Token XmlReader::Fail(Failure failure, size_t at)
 {
     if (m_failure == Failure::None) {
         m_failure = failure;
-        m_line = at == std::string_view::npos ? m_lineBase + int(m_stream->xml.lineNumber()) : LineAt(at);
+        m_line = at == std::string_view::npos ? m_prefixLines + xmlSAX2GetLineNumber(m_stream->parser) : LineAt(at);
     }
     return Token::Failed;
 }
 
 XmlReader::Token XmlReader::Step()
 {
-    if (m_failure != Failure::None)
-        return Token::Failed;
-    if (m_done)
-        return Token::Done;
-    QXmlStreamReader& xml = m_stream->xml;
+    Stream& s = *m_stream;
     for (;;) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            const bool premature = xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-            if (premature && Feed())
-                continue;
-            if (m_failure != Failure::None)
-                return Token::Failed;   // the feed stopped
-            m_cause = CString(XmlCodePage(xml.errorString()));
-            return Fail(premature ? Failure::Truncated : Failure::Malformed);
-        }
-        if (token == QXmlStreamReader::EndDocument) {
-            if (m_fed < m_text.size()) {
-                // The root element ended where a piece did: what follows it
-                // is read behind a stand-in root, which lets pass only what
-                // may follow a document's root.
-                m_lineBase = LineAt(m_fed) - 1;
-                xml.clear();
-                Prepare();
-                xml.addData(QByteArrayLiteral("<end/>"));
-                m_tail = true;
-                if (!Feed() && m_failure != Failure::None)
-                    return Token::Failed;
-                continue;
+        if (m_failure != Failure::None)
+            return Token::Failed;
+        if (s.next < s.queued) {
+            Event& e = s.events[s.next++];
+            m_event = &e;
+            switch (e.token) {
+            case Token::Start:
+                if (++m_open > kMaxDepth)
+                    return Fail(Failure::TooDeep);
+                return Token::Start;
+            case Token::End:
+                --m_open;
+                return Token::End;
+            default:
+                return e.token;
             }
-            m_done = true;
+        }
+        s.next = s.queued = 0;
+        m_event = nullptr;
+        // The events before an error are taken; then the error.
+        if (s.failure != Failure::None) {
+            m_failure = s.failure;
+            m_cause = s.cause;
+            m_line = m_prefixLines + s.line;
+            return Token::Failed;
+        }
+        if (m_done || (s.atEnd && m_fed >= m_text.size()))
             return Token::Done;
-        }
-        if (m_tail)
-            continue;   // the stand-in root, comments and processing instructions
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            if (++m_open > kMaxDepth)
-                return Fail(Failure::TooDeep);
-            return Token::Start;
-        case QXmlStreamReader::EndElement:
-            --m_open;
-            return Token::End;
-        case QXmlStreamReader::Characters:
-            return Token::Text;
-        case QXmlStreamReader::DTD:
-            // Entities of the document's own declarations would make of a
-            // small text a large one, or name a file: not read.
-            if (!xml.entityDeclarations().isEmpty()) {
-                m_cause = CString(XmlCodePage(xml.entityDeclarations().front().name()));
-                return Fail(Failure::Dtd);
-            }
-            return Token::Other;
-        case QXmlStreamReader::EntityReference:
-            // An entity of a DTD outside the document: its text would be lost.
-            m_cause = CString(XmlCodePage(xml.name()));
-            return Fail(Failure::Dtd);
-        default:
-            return Token::Other;   // the declaration, comments, processing instructions
-        }
+        if (!Feed())
+            return m_failure != Failure::None ? Token::Failed : Token::Done;
     }
 }
 
@@ -446,58 +622,28 @@ const CString& XmlReader::Tag() const
     return m_tag;
 }
 
-void XmlReader::AppendName(std::string& out) const
+CString XmlReader::CurrentTag() const
 {
-    const QXmlStreamReader& xml = m_stream->xml;
-    if (m_names == Names::AsWritten) {
-        AppendCodePage(out, xml.qualifiedName());
-        return;
-    }
-    const QStringView ns = xml.namespaceUri();
-    if (ns != QStringView(m_stream->rootNamespace)) {
-        out += '{';
-        AppendCodePage(out, ns);
-        out += '}';
-    }
-    AppendCodePage(out, xml.name());
+    if (!m_event)
+        return CString();
+    return CString(m_event->name + m_event->attributes);
 }
 
 CString XmlReader::Name() const
 {
-    std::string name;
-    AppendName(name);
-    return CString(std::move(name));
-}
-
-CString XmlReader::CurrentTag() const
-{
-    const QXmlStreamReader& xml = m_stream->xml;
-    std::string tag;
-    AppendName(tag);
-    const QXmlStreamAttributes attributes = xml.attributes();   // shared, not copied
-    for (const QXmlStreamAttribute& a : attributes) {
-        tag += ' ';
-        AppendCodePage(tag, a.qualifiedName());
-        tag += "=\"";
-        AppendCodePage(tag, a.value());
-        tag += '"';
-    }
-    return CString(std::move(tag));
+    return m_event ? CString(m_event->name) : CString();
 }
 
 bool XmlReader::IsNamed(std::string_view name) const
 {
-    const QXmlStreamReader& xml = m_stream->xml;
-    if (m_names == Names::AsWritten)
-        return IsAsciiEqual(xml.qualifiedName(), name);
-    return xml.namespaceUri() == QStringView(m_stream->rootNamespace) && IsAsciiEqual(xml.name(), name);
+    return m_event && m_event->name == name;
 }
 
 CString XmlReader::NamespaceUri() const
 {
-    if (m_names == Names::AsWritten || m_depth < 0)
+    if (m_names == Names::AsWritten || !m_event)
         return CString();
-    return CString(XmlCodePage(m_stream->xml.namespaceUri()));
+    return CString(Utf8ToCp1252(View(m_event->uri)));
 }
 
 bool XmlReader::NextElement()
@@ -507,8 +653,6 @@ bool XmlReader::NextElement()
         case Token::Start:
             m_depth = m_open - 1;
             m_tagMade = false;
-            if (m_depth == 0)
-                m_stream->rootNamespace = m_stream->xml.namespaceUri().toString();
             return true;
         case Token::Done:
         case Token::Failed:
@@ -570,12 +714,12 @@ bool XmlReader::ReadElement(XJsonValue& member)
             Open& at = open.back();
             if (at.children)
                 break;
-            QStringView text = m_stream->xml.text();
+            std::string_view text = m_event->text;
             if (at.text.empty()) {
-                qsizetype from = 0;
+                size_t from = 0;
                 while (from < text.size() && IsXmlWhite(text[from]))
                     ++from;
-                text = text.mid(from);
+                text.remove_prefix(from);
             }
             AppendCodePage(at.text, text);
             // A text beyond the bound is refused as it grows, not when whole.

@@ -1,7 +1,7 @@
 #pragma once
-// XmlReader: reads an XML 1.0 document (with Qt's stream reader, which
+// XmlReader: reads an XML 1.0 document (with libxml2's push parser, which
 // knows comments, processing instructions, CDATA sections, character
-// references and the document's own entities) and builds XJsonValue trees
+// references and namespaces) and builds XJsonValue trees
 // of its elements. An element becomes a member named by its tag text (its
 // name, then each attribute as name="value", one blank between them); its
 // value is its text (white space before the first other character left
@@ -21,11 +21,12 @@
 // own (a DTD) is refused: they would make of a small text a large one, or
 // name a file.
 //
-// The text goes to Qt's reader in pieces of about kPieceBytes, each ending
-// where Qt goes on without reading the piece again: a comment, CDATA
-// section or processing instruction longer than a piece is handed on as
-// several of its kind. Together with the bound of an element's attributes
-// a document is read, or refused, in time that grows with its size.
+// The text goes to the parser in pieces of about kPieceBytes, each ending
+// where the parser goes on without reading the piece again: a comment,
+// CDATA section or processing instruction longer than a piece is handed on
+// as several of its kind. Together with the bound of an element's
+// attributes a document is read, or refused, in time that grows with its
+// size.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -50,7 +51,7 @@ public:
     enum class Failure {
         None,
         Malformed,    ///< no well-formed XML (Cause and Line say why and where)
-        Truncated,    ///< the text ends before the document does
+        Truncated,    ///< the text ends before the document does (Cause: the element left open)
         Dtd,          ///< the document declares, or uses, entities of a DTD
         Attributes,   ///< an element has more than kMaxAttributes attributes
         TooDeep,      ///< elements nested deeper than kMaxDepth
@@ -59,10 +60,10 @@ public:
     };
     /// Elements nested deeper than this refuse the document.
     static constexpr int kMaxDepth = XJsonParser::kMaxDepth;
-    /// An element with more attributes refuses the document at once: Qt
-    /// compares each attribute with all before it.
+    /// An element with more attributes refuses the document at once: the
+    /// parser compares each attribute with all before it.
     static constexpr int kMaxAttributes = 32;
-    /// The text goes to Qt's reader in pieces of about this many bytes, so
+    /// The text goes to the parser in pieces of about this many bytes, so
     /// that a large document never stands whole again in another form.
     static constexpr size_t kPieceBytes = size_t(64) << 10;
 
@@ -119,8 +120,8 @@ public:
     /// The line of the text where the read stopped (1: the first), 0 when
     /// it did not.
     int GetLine() const { return m_line; }
-    /// Qt's words for a malformed or truncated document, the name of a
-    /// DTD's entity; in the program's code page.
+    /// The parser's words for a malformed or truncated document, the name of
+    /// a DTD's entity; in the program's code page.
     const CString& GetCause() const { return m_cause; }
     /// The bound of a tree's bytes or values stopped the read.
     bool IsBeyond() const { return m_built.IsBeyond(); }
@@ -129,6 +130,8 @@ public:
     const XJsonBuilt& Built() const { return m_built; }
 
 private:
+    friend struct XmlSax;
+    struct Event;
     struct Stream;
     enum class Token { Start, End, Text, Other, Done, Failed };
     /// Where the scan of the text for the pieces' ends stands.
@@ -140,15 +143,12 @@ private:
     /// when the read stops.
     bool Feed();
     /// Where the next piece ends: the first place at or behind \p from
-    /// where Qt goes on without reading the piece again; \p close is what
+    /// where the parser goes on without reading the piece again; \p close is what
     /// ends a comment, CDATA section or instruction cut there, and the
     /// next piece begins with m_reopen. npos when an element has too many
     /// attributes.
     size_t NextCut(size_t from, std::string& close);
-    /// Sets Qt's reader up for a text (again, behind the root).
-    void Prepare();
     CString CurrentTag() const;
-    void AppendName(std::string& out) const;
     Token Fail(Failure failure, size_t at = std::string_view::npos);
     /// The line of byte \p at of the text.
     int LineAt(size_t at) const;
@@ -160,7 +160,7 @@ private:
     Names m_names;
     const std::atomic<bool>* m_stop = nullptr;
     size_t m_fed = 0;
-    // The scan for the pieces' ends, ahead of what Qt has read.
+    // The scan for the pieces' ends, ahead of what the parser has read.
     size_t m_scanned = 0;
     Scan m_scan = Scan::Content;
     char m_quote = 0;
@@ -171,10 +171,7 @@ private:
     /// section's end mark), found once for all the pieces it spans.
     size_t m_until = std::string_view::npos;
     std::string m_reopen;
-    /// Past the root element: only comments, processing instructions and
-    /// white space may follow.
-    bool m_tail = false;
-    int m_lineBase = 0;        // lines of the text before what Qt reads
+    const Event* m_event = nullptr;   // the event the reader stands on
     Failure m_failure = Failure::None;
     int m_line = 0;
     CString m_cause;

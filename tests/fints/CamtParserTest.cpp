@@ -528,10 +528,10 @@ TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
         std::string xml;
         CString fehler;
     } kCases[] = {
-        {"cut short", full.substr(0, full.find("<RmtInf>")), text(29387, 27, "Premature end of document")},
+        {"cut short", full.substr(0, full.find("<RmtInf>")), text(29387, 27, "TxDtls")},
         {"an end tag of another element", Replaced(full, "</Ustrd><Ustrd>Kunde", "</Nm><Ustrd>Kunde"),
-         text(29388, 28, "Opening and ending tag mismatch.")},
-        {"text behind the root", full + "Ende", text(29388, 51, "Extra content at end of document.")},
+         text(29388, 28, "Opening and ending tag mismatch: Ustrd line 28 and Nm")},
+        {"text behind the root", full + "Ende", text(29388, 51, "Extra content at the end of the document")},
         {"an entity of the document's DTD",
          Replaced(full, "<Document", "<!DOCTYPE Document [<!ENTITY uuml \"&#252;\">]>\n<Document"), text(29386, 2, "uuml")},
         {"an entity of an outer DTD",

@@ -287,7 +287,7 @@ TEST(XmlReader, WhatIsRefusedSaysWhyAndWhere)
     XmlReader reader("<Rpt><Nm>1</Rpt>", XmlReader::Encoding::Utf8, XJsonLimit{});
     XJsonValue tree;
     EXPECT_FALSE(reader.ReadDocument(tree));
-    EXPECT_EQ(reader.GetCause(), "Opening and ending tag mismatch.");
+    EXPECT_EQ(reader.GetCause(), "Opening and ending tag mismatch: Nm line 1 and Rpt");
     // An element of as many attributes as a page holds is refused without
     // Qt's reader seeing it.
     std::string many = "<Rpt>";

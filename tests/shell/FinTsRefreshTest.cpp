@@ -722,12 +722,13 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         FormatStringId(out, 29381, seite, nr, grund.GetString());
         return out;
     };
-    // A page that ends before its document does, in its last line.
-    const auto unvollstaendig = [](std::string page) {
+    // A page that ends before its document does, in its last line, inside
+    // the element \p offen.
+    const auto unvollstaendig = [](std::string page, const char* offen) {
         while (!page.empty() && std::isspace(static_cast<unsigned char>(page.back())))
             page.pop_back();
         CString out;
-        FormatStringId(out, 29387, int(std::count(page.begin(), page.end(), '\n')) + 1, "Premature end of document");
+        FormatStringId(out, 29387, int(std::count(page.begin(), page.end(), '\n')) + 1, offen);
         return out;
     };
     const auto zeileMit = [](UINT id, int line, const char* was) {
@@ -807,23 +808,23 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<Othr><Id>0001234567</Id></Othr>"), CamtBericht(3, 11, 15)}, "",
          3},
         {"camt document over two pages, between entries", "camt", geteilt("</Ntry>\n"),
-         bericht(1, 1, unvollstaendig(geteilt("</Ntry>\n")[0])), 1},
+         bericht(1, 1, unvollstaendig(geteilt("</Ntry>\n")[0], "Rpt")), 1},
         {"camt document over two pages, inside a tag", "camt", geteilt(CamtEntry(3, 1) + "<Ntry><Am"),
-         bericht(1, 1, unvollstaendig(geteilt(CamtEntry(3, 1) + "<Ntry><Am")[0])), 1},
+         bericht(1, 1, unvollstaendig(geteilt(CamtEntry(3, 1) + "<Ntry><Am")[0], "Ntry")), 1},
         {"camt document over two pages, inside its declaration", "camt", geteilt("<?xml versi"),
-         bericht(1, 1, unvollstaendig("<?xml versi")), 1},
+         bericht(1, 1, zeileMit(29388, 1, "Malformed declaration expecting version")), 1},
         {"camt pages broken off inside their last entry", "camt",
          {CamtBericht(1, 1, 5), CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"),
           CutAfter(CamtBericht(3, 11, 15), ">15.0")},
-         bericht(2, 1, unvollstaendig(CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"))), 2},
+         bericht(2, 1, unvollstaendig(CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"), "Ustrd")), 2},
         {"camt page whose second document is cut inside a tag", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 8) + "\f" + CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"),
           CamtBericht(3, 11, 15)},
-         bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"))), 2},
+         bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"), "Bal")), 2},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, zeileMit(29386, 2, "kunde")), 2},
         {"camt document with text behind its root", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10) + "Ende der Datei"},
-         bericht(2, 1, zeileMit(29388, 10, "Extra content at end of document.")), 2},
+         bericht(2, 1, zeileMit(29388, 10, "Extra content at the end of the document")), 2},
         {"camt element of more attributes than camt has", "camt",
          {CamtBericht(1, 1, 5), Eingefuegt(CamtBericht(2, 6, 10), "<Acct>", attribute + "/>")},
          bericht(2, 1, attributeIn(2)), 2},
