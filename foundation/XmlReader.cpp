@@ -450,15 +450,17 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
             // A tag without quotes ends at its '>', its attributes counted by
             // their '=' at once.
             if (m_scan == Scan::Tag && m_quote == 0) {
-                const size_t gt = std::min(t.find('>', p), end);
-                const std::string_view inner = t.substr(p, gt - p);
-                if (!std::memchr(inner.data(), '"', inner.size()) && !std::memchr(inner.data(), '\'', inner.size())) {
-                    m_attributes += int(std::count(inner.begin(), inner.end(), '='));
+                size_t q = p;
+                int equals = 0;
+                while (q < end && t[q] != '>' && t[q] != '"' && t[q] != '\'')
+                    equals += t[q++] == '=';
+                if (q >= end || t[q] == '>') {
+                    m_attributes += equals;
                     if (m_attributes > kMaxAttributes) {
                         m_scanned = p;
                         return std::string_view::npos;
                     }
-                    p = gt;
+                    p = q;
                 }
             }
             // Else to the '>' outside quotes (and, in a DTD, outside
