@@ -124,6 +124,19 @@ inline std::vector<std::pair<std::string, std::function<std::string()>>> Shapes(
         {"pi", [] { return Padded("<?bank ", "<x>&amp;]-y ", "?>", kCap); }},
         {"text", [] { return Padded("<Pad>", "Zweck 1234 ", "</Pad>", kCap); }},
         {"entries", [] { return OfEntries(RealEntry, kCap); }},
+        {"entriesflat",
+         [] {
+             // As written without a line end or indentation.
+             return OfEntries(
+                 [](size_t n) {
+                     std::string entry = RealEntry(n), flat;
+                     for (size_t i = 0; i < entry.size(); ++i)
+                         if (entry[i] != '\n' && !(entry[i] == ' ' && (flat.empty() || flat.back() == '>')))
+                             flat += entry[i];
+                     return flat;
+                 },
+                 kCap);
+         }},
         {"tinyentries", [] { return OfEntries(TinyEntry, kCap); }},
     };
 }

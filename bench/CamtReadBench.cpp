@@ -29,16 +29,18 @@ void ReadPage(benchmark::State& state, const std::string& page)
     const CString xml(page);
     int records = 0;
     bool read = false;
+    CString fehler;
     for (auto _ : state) {
         XJsonValue kept;
         std::vector<CString> konten;
-        CString fehler;
         read = GetDefaultFinStatementParsers()->ParseCamtDocument(
             xml, [&](const XJsonValue& r) { return kept.Append(r), true; }, konten, fehler, nullptr);
         records = kept.GetCount();
     }
     state.counters["records"] = records;
     state.counters["refused"] = read ? 0 : 1;
+    if (!read)
+        state.SetLabel(fehler.str());
 }
 
 void Register()

@@ -336,9 +336,13 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     // The text comes as UTF-8, as this reader made it, whatever the
     // declaration names; no file or network is reached. Entities are read
     // as their text: a document that declares its own is refused at its
-    // first declaration, so that only those of HTML remain.
+    // first declaration, so that only those of HTML remain. The reader's
+    // own bounds (depth, a tree's bytes, attributes, the pieces) stand in
+    // for the parser's fixed ones, which refuse a page of many elements
+    // without text between them.
     if (s.parser)
-        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT);
+        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT |
+                                        XML_PARSE_HUGE);
     else
         m_failure = Failure::Malformed;
 }
