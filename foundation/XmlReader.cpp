@@ -407,9 +407,10 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
             if (m_until == std::string_view::npos)
                 m_until = std::min(t.find('<', p), end);
             const size_t lt = m_until;
-            // Text goes on across pieces; a "]" or a CR before the cut is
-            // left with the text behind it.
-            for (size_t at = std::max(p, from); at < lt; ++at)
+            // Text goes on across pieces, and a piece may end before the next
+            // markup; a "]" or a CR before the cut is left with the text
+            // behind it.
+            for (size_t at = std::max(p, from); at <= lt && at < end; ++at)
                 if (t[at - 1] != ']' && t[at - 1] != '\r' && !continuation(at)) {
                     m_scanned = at;
                     return at;

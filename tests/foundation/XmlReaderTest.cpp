@@ -336,21 +336,25 @@ TEST(XmlReader, ElementsAreNamedByTheirNamespace)
     EXPECT_EQ(ReadOf("<ns2:Document><ns2:Rpt/></ns2:Document>"), "{\"ns2:Document\":{\"ns2:Rpt\":{}}}");
 }
 
-// The read stops soon after its stop flag is set, on a page of many pieces.
+// The read stops soon after its stop flag is set, on a page of many pieces,
+// with texts between its tags or none.
 TEST(XmlReader, AReadStopsAtItsFlag)
 {
-    std::string xml = "<Doc>";
-    while (xml.size() < 20 * XmlReader::kPieceBytes)
-        xml += "<Ntry><Amt>1</Amt></Ntry>";
-    xml += "</Doc>";
-    std::atomic<bool> stop{false};
-    XmlReader reader(xml, XmlReader::Encoding::Utf8, XJsonLimit{});
-    reader.SetStopFlag(&stop);
-    int elements = 0;
-    while (reader.NextElement()) {
-        if (++elements == 10)
-            stop = true;
+    for (const std::string one : {"<Ntry><Amt>1</Amt></Ntry>", "<a/>"}) {
+        SCOPED_TRACE(one);
+        std::string xml = "<Doc>";
+        while (xml.size() < 20 * XmlReader::kPieceBytes)
+            xml += one;
+        xml += "</Doc>";
+        std::atomic<bool> stop{false};
+        XmlReader reader(xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+        reader.SetStopFlag(&stop);
+        int elements = 0;
+        while (reader.NextElement()) {
+            if (++elements == 10)
+                stop = true;
+        }
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Stopped);
+        EXPECT_LT(elements, 2 * int(XmlReader::kPieceBytes / 4));
     }
-    EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Stopped);
-    EXPECT_LT(elements, 2 * int(XmlReader::kPieceBytes / 10));
 }
