@@ -143,6 +143,11 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         t.Find("nachrichtnr").AddInt(1);
+        // Cancelled while the page came: it is not read.
+        if (IsStopped()) {
+            EndDialog(http, t);
+            return false;
+        }
         bool ok = m_parser.ParseUmsaetze(reply, t);
         if (!ok && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
             ok = m_parser.ParseUmsaetze(reply, t);

@@ -332,6 +332,9 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     sax.serror = &XmlSax::Error;
     Stream& s = *m_stream;
     s.names = names;
+    // libxml2 sets itself up once, before any thread parses.
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
     s.parser = xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr);
     // The text comes as UTF-8, as this reader made it, whatever the
     // declaration names; no file or network is reached. Entities are read
