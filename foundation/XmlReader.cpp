@@ -155,8 +155,13 @@ struct XmlReader::Stream {
 
     ~Stream()
     {
-        if (parser)
-            xmlFreeParserCtxt(parser);
+        if (!parser)
+            return;
+        // What the parser keeps of a DTD for itself, even when it only
+        // reports, is the caller's to free.
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
     }
     Event& Push(Token token)
     {
