@@ -655,6 +655,8 @@ CString StripBlanks(const CString& text)
 
 bool IsSameFinUmsatz(const FinUmsatz& u, const CBankingItem& t)
 {
+    if (u.frueher && IsSameFinUmsatz(*u.frueher, t))
+        return true;
     CDatum d;
     if (u.kind != 2 || u.date.IsEmpty() || u.amount != t.m_betrag || !d.Parse(u.date.GetString()) ||
         d.GetClamped() != t.m_datum || u.payerAccount != t.m_kontonummer)

@@ -94,5 +94,5 @@ void FinUmsatzToBankingItem(const FinUmsatz& umsatz, CBankingItem& item);
 CString StripBlanks(const CString& text);
 /// True when the fetched turnover is the stored \p item (same day, amount
 /// and payer account; then the end-to-end ids, or the raw texts, or the
-/// normalised texts decide).
+/// normalised texts decide), or when its earlier reading is.
 bool IsSameFinUmsatz(const FinUmsatz& umsatz, const CBankingItem& item);

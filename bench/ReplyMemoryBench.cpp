@@ -10,7 +10,9 @@
 //   ReplyMemoryBench [--benchmark_filter=cloud] [--limit-mb=N]
 //
 // "cloud/query" reads a table of the drive page by page, every page 20 MB:
-// the figure is the query's, all its pages together.
+// the figure is the query's, all its pages together. "camt/fetch" fetches
+// 250 000 turnovers in ten pages; cancelled, "cancelMs" is the time from
+// the cancel to the fetch's end.
 //
 // --limit-mb caps each client's address space (for a program that would
 // take more than the machine has); such a client then ends early and its
@@ -23,16 +25,20 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "BenchWorld.h"
+#include "CamtPages.h"
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "banking/StripeApi.h"
@@ -152,63 +158,12 @@ std::string PaddedCamt(const XmlShape& shape, size_t total)
     return text + tail;
 }
 
-/// Entry \p n of a report as German banks write it in camt.052.001.08: a
-/// direct debit of 56 elements with its references, both parties, the
-/// creditor's id, the agent and a purpose, indented; some 1.1 KB.
-std::string RealEntry(size_t n)
-{
-    const std::string nr = std::to_string(100000 + n);
-    const std::string betrag = std::to_string(n % 9000 + 10) + "." + std::to_string(10 + n % 90);
-    return "\n<Ntry>\n  <Amt Ccy=\"EUR\">" + betrag + "</Amt>\n"
-           "  <CdtDbtInd>DBIT</CdtDbtInd>\n  <Sts><Cd>BOOK</Cd></Sts>\n"
-           "  <BookgDt><Dt>2025-03-12</Dt></BookgDt>\n  <ValDt><Dt>2025-03-12</Dt></ValDt>\n"
-           "  <AcctSvcrRef>2025031200" + nr + "</AcctSvcrRef>\n"
-           "  <BkTxCd><Domn><Cd>PMNT</Cd><Fmly><Cd>RDDT</Cd><SubFmlyCd>ESDD</SubFmlyCd></Fmly></Domn>"
-           "<Prtry><Cd>NDDT+105+00931</Cd><Issr>DK</Issr></Prtry></BkTxCd>\n"
-           "  <NtryDtls>\n    <TxDtls>\n"
-           "      <Refs><PmtInfId>PMT" + nr + "</PmtInfId><EndToEndId>RE-2025-" + nr + "</EndToEndId>"
-           "<MndtId>MNDT-" + nr + "</MndtId></Refs>\n"
-           "      <Amt Ccy=\"EUR\">" + betrag + "</Amt>\n      <CdtDbtInd>DBIT</CdtDbtInd>\n"
-           "      <BkTxCd><Prtry><Cd>NDDT+105+00931</Cd></Prtry></BkTxCd>\n"
-           "      <RltdPties>\n        <Dbtr><Pty><Nm>Beispiel Handel GmbH</Nm></Pty></Dbtr>\n"
-           "        <DbtrAcct><Id><IBAN>DE02100999010001234567</IBAN></Id></DbtrAcct>\n"
-           "        <Cdtr><Pty><Nm>Stadtwerke M\xC3\xBCnster " + nr + "</Nm><Id><PrvtId><Othr>"
-           "<Id>DE98ZZZ09999999999</Id><SchmeNm><Prtry>SEPA</Prtry></SchmeNm></Othr></PrvtId></Id></Pty></Cdtr>\n"
-           "        <CdtrAcct><Id><IBAN>DE44500105175407324931</IBAN></Id></CdtrAcct>\n      </RltdPties>\n"
-           "      <RltdAgts><CdtrAgt><FinInstnId><BICFI>INGDDEFFXXX</BICFI></FinInstnId></CdtrAgt></RltdAgts>\n"
-           "      <RmtInf><Ustrd>Abschlag Strom M\xC3\xA4rz 2025 Vertrag " + nr +
-           " Kundennummer 4711</Ustrd></RmtInf>\n"
-           "    </TxDtls>\n  </NtryDtls>\n  <AddtlNtryInf>FOLGELASTSCHRIFT</AddtlNtryInf>\n</Ntry>";
-}
-
-/// A camt.052 report of \p one entries (given their number) filling \p total
-/// bytes.
-std::string CamtOfEntries(const std::function<std::string(size_t)>& one, size_t total)
-{
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\">\n<BkToCstmrAcctRpt>\n"
-                             "<GrpHdr><MsgId>052D2025031200001</MsgId>"
-                             "<CreDtTm>2025-03-12T08:00:00+01:00</CreDtTm></GrpHdr>\n"
-                             "<Rpt>\n<Id>1</Id>\n"
-                             "<Acct><Id><IBAN>DE02100999010001234567</IBAN></Id><Ccy>EUR</Ccy></Acct>\n"
-                             "<Bal><Tp><CdOrPrtry><Cd>CLBD</Cd></CdOrPrtry></Tp><Amt Ccy=\"EUR\">1000.00</Amt>"
-                             "<CdtDbtInd>CRDT</CdtDbtInd><Dt><Dt>2025-03-12</Dt></Dt></Bal>";
-    const std::string tail = "\n</Rpt>\n</BkToCstmrAcctRpt>\n</Document>\n";
-    std::string text;
-    text.reserve(total);
-    text = head;
-    for (size_t n = 1;; ++n) {
-        const std::string entry = one(n);
-        if (text.size() + entry.size() + tail.size() > total)
-            break;
-        text += entry;
-    }
-    return text + tail;
-}
-
 // ---- the clients, each in a process of its own ----------------------------------------
 
 enum Outcome { kTaken = 0, kRefused = 2 };
+
+/// A client's time from a cancel to its end; below 0 when it was not cancelled.
+double g_cancelMs = -1;
 
 class BenchFinApi : public CFinApi {
 public:
@@ -327,9 +282,31 @@ int RunClient(const std::string& what, const std::string& url, const std::string
         s.m_ohneSaldo = 1;
         BenchFinApi api;
         FinUmsatzArray u;
-        const bool ok = api.FetchUmsaetze(s, u);
-        std::fprintf(stderr, "    camt: %s, %d records\n", ok ? "ok" : "failed", u.count);
-        return ok && u.count > 0 ? kTaken : kRefused;
+        if (shape == "0") {
+            const bool ok = api.FetchUmsaetze(s, u);
+            std::fprintf(stderr, "    camt: %s, %d records\n", ok ? "ok" : "failed", u.count);
+            return ok && u.count > 0 ? kTaken : kRefused;
+        }
+        // Cancelled \p shape milliseconds into the fetch, as the run's
+        // dialog does it: the time from the cancel to the fetch's end.
+        std::atomic<bool> stop{false};
+        api.SetStopFlag(&stop);
+        std::atomic<bool> ended{false};
+        bool ok = false;
+        std::thread fetch([&] {
+            ok = api.FetchUmsaetze(s, u);
+            ended = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        while (!ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(std::stol(shape)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto cancel = std::chrono::steady_clock::now();
+        stop = true;
+        fetch.join();
+        g_cancelMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel).count();
+        std::fprintf(stderr, "    camt: %s, %d records, %.0f ms after the cancel\n", ok ? "ok" : "failed", u.count,
+                     g_cancelMs);
+        return ok ? kTaken : kRefused;
     }
     return 1;
 }
@@ -353,6 +330,8 @@ void RunMeasured(benchmark::State& state, const std::string& what, const std::st
         }
         // Without its own figure (it ended early) the peak is at most the cap.
         peak = !run.report.empty() ? std::atof(run.report.c_str()) : double(limitMb);
+        if (const size_t blank = run.report.find(' '); blank != std::string::npos)
+            state.counters["cancelMs"] = std::atof(run.report.c_str() + blank + 1);
         const int status = run.status;
         taken = !WIFEXITED(status) ? -1 : WEXITSTATUS(status) == kTaken ? 1 : WEXITSTATUS(status) == kRefused ? 0 : -1;
     }
@@ -505,22 +484,31 @@ void Register()
             RunMeasured(st, "camt", bank.Url(), "", "0", g_limitMb);
         });
     }
-    // The same page of entries as banks write them, and of the smallest
-    // entries that still are turnovers (more than a statement holds).
-    const std::vector<std::pair<const char*, std::function<std::string(size_t)>>> entries = {
-        {"entries", RealEntry},
-        {"tinyentries",
-         [](size_t) {
-             return std::string("<Ntry><Amt>1</Amt><BookgDt><Dt>2025-03-12</Dt></BookgDt></Ntry>");
-         }}};
-    for (const auto& [name, one] : entries) {
-        Add("camt/46MB/" + std::string(name), [one](benchmark::State& st) {
+    // The pages that cost a reader fed in pieces the most, and pages of
+    // entries as banks write them and of the smallest entries that still
+    // are turnovers (more than a statement holds).
+    for (const auto& [name, make] : CamtPages::Shapes()) {
+        Add("camt/46MB/" + name, [make = make](benchmark::State& st) {
             FakeFinBank bank;
             bank.statementFormat = "camt";
             bank.tanJobs = {};
             bank.keepParsed = false;
-            bank.pages = {CamtOfEntries(one, 46 * kMiB)};
+            bank.pages = {make()};
             RunMeasured(st, "camt", bank.Url(), "", "0", g_limitMb);
+        });
+    }
+    // A fetch of 250 000 entries as banks write them in ten pages; and the
+    // same fetch cancelled ten seconds into it ("cancelMs": from the cancel
+    // to the fetch's end).
+    for (const char* cancel : {"0", "10000"}) {
+        Add(std::string("camt/fetch/250000") + (cancel[0] == '0' ? "" : "/cancel:10s"), [cancel](benchmark::State& st) {
+            FakeFinBank bank;
+            bank.statementFormat = "camt";
+            bank.tanJobs = {};
+            bank.keepParsed = false;
+            for (size_t page = 0; page < 10; ++page)
+                bank.pages.push_back(CamtPages::OfEntries(CamtPages::RealEntry, 0, 25000, 1 + page * 25000));
+            RunMeasured(st, "camt", bank.Url(), "", cancel, g_limitMb);
         });
     }
 }
@@ -541,6 +529,8 @@ int main(int argc, char** argv)
         const int outcome = RunClient(argv[2], argv[3], argv[4], argv[5]);
         if (FILE* out = fdopen(3, "w")) {
             std::fprintf(out, "%.1f", BenchWorld::PeakMb());
+            if (g_cancelMs >= 0)
+                std::fprintf(out, " %.1f", g_cancelMs);
             std::fclose(out);
         }
         return outcome;

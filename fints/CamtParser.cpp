@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fints/Mt940Parser.h"
 #include "foundation/Datum.h"
@@ -54,13 +55,14 @@ constexpr UINT kMsgKeinCamt = 29964;       // no camt.052 report
 constexpr UINT kMsgBetragFalsch = 29965;   // "%s": an amount that is no amount
 constexpr UINT kMsgCamtOhneDatum = 29383;  // "%s" "%s": a turnover's amount and its date text
 constexpr UINT kMsgCamtGrenze = 29384;     // an element beyond what the reader builds of one
-
-/// "BkToCstmrAcctRpt" of a tag text, without its attributes.
-CString ElementName(const CString& tag)
-{
-    const int blank = tag.FindOneOf(" \t\r\n");
-    return blank < 0 ? tag : tag.Left(blank);
-}
+constexpr UINT kMsgCamtAttribute = 29385;  // "%d" "%d": the line, and the most attributes an element has
+constexpr UINT kMsgCamtDtd = 29386;        // "%d" "%s": the line and the DTD's entity
+constexpr UINT kMsgCamtUnvollstaendig = 29387;   // "%d" "%s": the line and the element left open
+constexpr UINT kMsgCamtKeinXml = 29388;    // "%d" "%s": the line and the parser's words
+constexpr UINT kMsgCamtWeitere = 29389;    // "%d": the transactions of a batch its purpose leaves out
+// How much of a batch's names and transactions the turnover's texts hold.
+constexpr int kSammelName = 200;
+constexpr int kSammelVerwendung = 2000;
 
 /// The value of attribute \p name in the tag text \p tag.
 CString TagAttribute(const CString& tag, const char* name)
@@ -83,6 +85,19 @@ CString CamtDatum(const XJsonValue& element)
     return TextEither(element, "Dt", "DtTm").Left(10);
 }
 
+/// The amount of a transaction of an entry (Amt from version 08 on,
+/// AmtDtls/TxAmt/Amt before); null when it has none.
+const XJsonValue* TransactionAmount(const XJsonValue& tx)
+{
+    for (const XJsonValue* in : {&tx, &Path(tx, "AmtDtls/TxAmt")})
+        for (int i = 0; i < in->GetCount(); ++i) {
+            const CString& name = in->GetAt(i).GetName();
+            if (name == "Amt" || name.Left(4) == "Amt ")
+                return &in->GetAt(i);
+        }
+    return nullptr;
+}
+
 /// True for a booked entry: status BOOK (Sts, or Sts/Cd from version 08
 /// on), or none, as the booked turnovers of a statement are.
 bool IsGebucht(const XJsonValue& ntry)
@@ -95,22 +110,17 @@ bool IsGebucht(const XJsonValue& ntry)
 
 }  // namespace
 
-CString CamtParser::GetMessageId(const CString& root, const CString& message)
+CString CamtParser::GetMessageId(const CString& ns, const CString& root, const CString& message)
 {
-    for (const CString* tag : {&root, &message}) {
-        const CString ns = TagAttribute(*tag, "xmlns");
-        const int at = ns.Find("camt.");
-        if (at >= 0)
-            return ns.Mid(at);
-    }
-    if (ElementName(root).Left(8).CompareNoCase("Document") != 0)
+    if (const int at = ns.Find("camt."); at >= 0)
+        return ns.Mid(at);
+    if (root.Left(8).CompareNoCase("Document") != 0)
         return CString();
-    const CString name = ElementName(message);
-    if (name.CompareNoCase("BkToCstmrAcctRpt") == 0)
+    if (message.CompareNoCase("BkToCstmrAcctRpt") == 0)
         return "camt.052";
-    if (name.CompareNoCase("BkToCstmrStmt") == 0)
+    if (message.CompareNoCase("BkToCstmrStmt") == 0)
         return "camt.053";
-    if (name.CompareNoCase("BkToCstmrDbtCdtNtfctn") == 0)
+    if (message.CompareNoCase("BkToCstmrDbtCdtNtfctn") == 0)
         return "camt.054";
     return CString();
 }
@@ -147,6 +157,33 @@ CString RefusalOf(const CString& id)
     CString text;
     FormatStringId(text, kMsgCamtArt, art, id);
     return text;
+}
+
+/// Why the reader refused the document; empty when it was stopped.
+CString RefusalOf(const XmlReader& reader)
+{
+    CString text;
+    switch (reader.GetFailure()) {
+    case XmlReader::Failure::Beyond:
+    case XmlReader::Failure::TooDeep:
+        return LoadStringId(kMsgCamtGrenze);
+    case XmlReader::Failure::Attributes:
+        FormatStringId(text, kMsgCamtAttribute, reader.GetLine(), XmlReader::kMaxAttributes);
+        return text;
+    case XmlReader::Failure::Dtd:
+        FormatStringId(text, kMsgCamtDtd, reader.GetLine(), QuoteForMessage(reader.GetCause(), 40).GetString());
+        return text;
+    case XmlReader::Failure::Truncated:
+        FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), reader.GetCause().GetString());
+        return text;
+    case XmlReader::Failure::Malformed:
+        FormatStringId(text, kMsgCamtKeinXml, reader.GetLine(), reader.GetCause().GetString());
+        return text;
+    case XmlReader::Failure::Stopped:
+    case XmlReader::Failure::None:
+        break;
+    }
+    return CString();
 }
 
 }  // namespace
@@ -194,63 +231,66 @@ bool CamtParser::ParseCamt052(const char* xml)
     return ok;
 }
 
-bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink)
+bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, const std::atomic<bool>* stop)
 {
     m_records.Clear();
     m_iban.Empty();
     m_konten.clear();
     m_fehler.Empty();
     // The document streams past; each account, balance and entry of a
-    // report is read as a tree of its own, within the bound of one.
-    XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{});
-    CString root;
+    // report is read as a tree of its own, within the bound of one. Its
+    // elements are read by their namespace, whatever prefix they carry.
+    XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, XmlReader::Names::ByNamespace);
+    reader.SetStopFlag(stop);
+    CString ns, root;
     bool message = false, bericht = false, imBericht = false;
     while (reader.NextElement()) {
         const int depth = reader.Depth();
-        const CString name = ElementName(reader.Tag());
         if (depth == 0) {
-            root = reader.Tag();
+            ns = reader.NamespaceUri();
+            root = reader.Name();
             continue;
         }
         if (!message) {   // the root's first child
-            m_fehler = RefusalOf(GetMessageId(root, reader.Tag()));
+            m_fehler = RefusalOf(GetMessageId(ns, root, reader.Name()));
             if (!m_fehler.IsEmpty())
                 return false;
             message = true;
-            bericht = name.CompareNoCase("BkToCstmrAcctRpt") == 0;
+            bericht = reader.IsNamed("BkToCstmrAcctRpt");
             continue;
         }
         if (depth == 2) {
-            imBericht = bericht && name == "Rpt";
+            imBericht = bericht && reader.IsNamed("Rpt");
             if (imBericht) {
                 m_konten.emplace_back();
                 m_iban.Empty();
             }
             continue;
         }
-        if (!imBericht || depth != 3 || !(name == "Acct" || name == "Bal" || name == "Ntry"))
+        if (!imBericht || depth != 3)
+            continue;
+        const bool acct = reader.IsNamed("Acct"), bal = !acct && reader.IsNamed("Bal");
+        if (!acct && !bal && !reader.IsNamed("Ntry"))
             continue;
         XJsonValue element;
         reader.CountAnew();
         if (!reader.ReadElement(element))
             break;
-        if (name == "Acct") {
+        if (acct) {
             // An account without IBAN is named by its other id.
             m_iban = Text(element, "Id/IBAN");
             m_konten.back() = m_iban.IsEmpty() ? Text(element, "Id/Othr/Id") : m_iban;
             continue;
         }
         XJsonValue record;
-        const bool made = name == "Bal" ? ParseBalance(element, record) : ParseEntry(element, record);
+        const bool made = bal ? ParseBalance(element, record) : ParseEntry(element, record);
         if (!m_fehler.IsEmpty())
             return false;
         if (made && !sink(record))
             return false;
     }
     if (reader.IsFailed()) {
-        // A bound says so; anything else does not read as XML.
-        if (reader.IsBeyond() || reader.IsTooDeep())
-            m_fehler = LoadStringId(kMsgCamtGrenze);
+        m_fehler = RefusalOf(reader);
         return false;
     }
     if (!message) {
@@ -293,14 +333,113 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
     int32_t betrag = 0;
     if (!ReadCamtBetrag(amt, betrag, m_fehler))
         return false;
+    const CString waehrung = GetXmlAttribute(amt, "Ccy");
     if (CDatum gelesen; !gelesen.ParseIso(datum)) {
-        FormatStringId(m_fehler, kMsgCamtOhneDatum,
-                       FormatBetragGrouped(credit ? betrag : -betrag, GetXmlAttribute(amt, "Ccy")).GetString(),
+        FormatStringId(m_fehler, kMsgCamtOhneDatum, FormatBetragGrouped(credit ? betrag : -betrag, waehrung).GetString(),
                        QuoteForMessage(datum, 40).GetString());
         return false;
     }
-    const XJsonValue& tx = Path(ntry, "NtryDtls/TxDtls");
+    record.SetMemberString("type", "umsatz");
+    record.SetMemberString("indikator", Text(ntry, "CdtDbtInd"));
+    record.SetMemberInt("betrag", credit ? betrag : -betrag);
+    record.SetMemberString("waehrung", waehrung);
+    record.SetMemberBool("haben", credit);
+    record.SetMemberString("datum", datum);
+    record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
+    XJsonValue frueher = record;
 
+    // The transactions of the entry: one, or the several of a batch.
+    std::vector<const XJsonValue*> txs;
+    for (int i = 0; i < ntry.GetCount(); ++i) {
+        const XJsonValue& details = ntry.GetAt(i);
+        if (details.GetName() != "NtryDtls")
+            continue;
+        for (int k = 0; k < details.GetCount(); ++k)
+            if (details.GetAt(k).GetName() == "TxDtls")
+                txs.push_back(&details.GetAt(k));
+    }
+    if (txs.size() <= 1)
+        return ReadTransaction(txs.empty() ? ntry.GetMember("NtryDtls") : *txs.front(), credit, record);
+
+    // A batch is one turnover of the entry's amount, as the account shows
+    // it; its texts name every transaction, and what not all of them share
+    // (a counterparty's account, a reference) is left empty, so that no
+    // text claims the sum for one party.
+    std::vector<XJsonValue> parts(txs.size());
+    for (size_t i = 0; i < txs.size(); ++i)
+        if (!ReadTransaction(*txs[i], credit, parts[i]))
+            return false;
+    const auto common = [&](const char* member) {
+        const CString first = parts.front()[member].ToString();
+        for (const XJsonValue& part : parts)
+            if (part[member].ToString() != first)
+                return CString();
+        return first;
+    };
+    CString namen, verwendung;
+    int weitere = 0;
+    int64_t gebuehren = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const XJsonValue& part = parts[i];
+        gebuehren += part["gebuehren"].GetInt();
+        const CString name = part["auftraggeber"].ToString();
+        if (!name.IsEmpty() && namen.GetLength() < kSammelName)
+            namen += (namen.IsEmpty() ? "" : "; ") + name;
+        // The line of a transaction: its amount, its counterparty, its purpose.
+        CString zeile;
+        int32_t teil = 0;
+        CString ohne;
+        if (const XJsonValue* amount = TransactionAmount(*txs[i]); amount && ReadCamtBetrag(*amount, teil, ohne))
+            zeile = FormatBetragGrouped(teil, GetXmlAttribute(*amount, "Ccy"));
+        if (!name.IsEmpty())
+            zeile += (zeile.IsEmpty() ? "" : " ") + name;
+        CString zweck = part["verwendung"].ToString();
+        zweck.Replace('\n', ' ');
+        if (!zweck.IsEmpty())
+            zeile += (zeile.IsEmpty() ? "" : ": ") + zweck;
+        if (zeile.IsEmpty())
+            continue;
+        if (verwendung.GetLength() + zeile.GetLength() > kSammelVerwendung) {
+            ++weitere;
+            continue;
+        }
+        verwendung += (verwendung.IsEmpty() ? "" : "\n") + zeile;
+    }
+    if (namen.GetLength() > kSammelName)
+        namen = namen.Left(kSammelName) + " ...";
+    if (weitere > 0) {
+        CString mehr;
+        FormatStringId(mehr, kMsgCamtWeitere, weitere);
+        verwendung += (verwendung.IsEmpty() ? "" : "\n") + mehr;
+    }
+    const CString code = Text(ntry, "BkTxCd/Prtry/Cd");
+    const int plus = code.Find('+');
+    record.SetMemberString("zahlerkto", common("zahlerkto"));
+    record.SetMemberString("auftraggeber", namen);
+    record.SetMemberString("gid", common("gid"));
+    record.SetMemberString("zahlerblz", common("zahlerblz"));
+    record.SetMemberString("verwendung", verwendung);
+    record.SetMemberInt("buchungcode",
+                        code.IsEmpty() ? std::atoi(common("buchungcode")) : plus < 0 ? 0 : std::atoi(code.Mid(plus + 1)));
+    record.SetMemberString("txid", common("txid"));
+    record.SetMemberString("mandatid", common("mandatid"));
+    if (gebuehren > INT32_MAX) {
+        FormatStringId(m_fehler, kMsgBetragBereich,
+                       (std::to_string(gebuehren / 100) + "." + std::to_string(100 + gebuehren % 100).substr(1)).c_str());
+        return false;
+    }
+    if (gebuehren != 0)
+        record.SetMemberInt("gebuehren", int32_t(gebuehren));
+    // As the program read a batch before it read every transaction: by its
+    // last one. A turnover stored so is known again by it.
+    for (int i = 0; i < parts.back().GetCount(); ++i)
+        frueher.SetMember(parts.back().GetAt(i).GetName().GetString(), parts.back().GetAt(i));
+    record.SetMember("frueher", frueher);
+    return true;
+}
+
+bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& record)
+{
     // The counterparty: the debtor of a credit, the creditor of a debit;
     // the other side when that one is the reported account itself.
     CString party = credit ? "Dbtr" : "Cdtr";
@@ -342,13 +481,6 @@ bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
         gebuehren += gebuehr;
     }
 
-    record.SetMemberString("type", "umsatz");
-    record.SetMemberString("indikator", Text(ntry, "CdtDbtInd"));
-    record.SetMemberInt("betrag", credit ? betrag : -betrag);
-    record.SetMemberString("waehrung", GetXmlAttribute(amt, "Ccy"));
-    record.SetMemberBool("haben", credit);
-    record.SetMemberString("datum", datum);
-    record.SetMemberString("buchungtext", CollapseWhitespace(Text(ntry, "AddtlNtryInf")));
     record.SetMemberString("zahlerkto", Text(parties, party + "Acct/Id/IBAN"));
     record.SetMemberString("auftraggeber", CollapseWhitespace(TextEither(who, "Pty/Nm", "Nm")));
     record.SetMemberString("gid", TextEither(who, "Pty/Id/PrvtId/Othr/Id", "Id/PrvtId/Othr/Id"));

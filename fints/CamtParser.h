@@ -5,12 +5,14 @@
 // turns into turnovers. Every report (Rpt) of the document is read, in
 // order, each under its own account. The document streams past: only one
 // balance, entry or account element is held as a tree at a time, so that
-// a page of tens of megabytes is read whole. Only the fields the program
+// a page of tens of megabytes is read whole. Elements are read by their
+// namespace and local name, whatever prefix they carry. Only the fields the program
 // uses are read; a missing part reads as an empty text or 0. Any other
 // message (camt.053 statements, camt.054 notifications, camt.052.001.01),
 // an amount that cannot be held and a booked entry without a readable date
 // are refused with the reason in m_fehler, never read as a report without
 // records.
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -34,19 +36,19 @@ public:
     /// truncated document is refused rather than read in part), when it is
     /// no camt.052 report this parser reads, holds an amount it cannot read
     /// or a booked entry without a readable date, or when an element goes
-    /// past what the reader builds of one; m_fehler then says why (empty:
-    /// the XML does not read).
+    /// past what the reader builds of one; m_fehler then says why, for XML
+    /// that does not read with the line and the reader's words.
     bool ParseCamt052(const char* xml);
     /// The same, each record handed to \p sink as it is read instead of kept
     /// in m_records. On false the records handed on belong to a document
-    /// that was not read whole; m_fehler is also empty when \p sink stopped
-    /// the read.
-    bool ParseCamt052(std::string_view xml, const RecordSink& sink);
-    /// The message of a document whose root element has the tag text
-    /// \p root and its first child \p message: "camt.052.001.08", or the
-    /// message element's kind ("camt.053") when the document names no
+    /// that was not read whole; m_fehler is empty when \p sink stopped the
+    /// read, and when \p stop was set, which ends the read soon.
+    bool ParseCamt052(std::string_view xml, const RecordSink& sink, const std::atomic<bool>* stop = nullptr);
+    /// The message of a document in the namespace \p ns whose root element
+    /// is named \p root and its first child \p message: "camt.052.001.08",
+    /// or the message element's kind ("camt.053") when the document names no
     /// namespace; empty when it is no camt message at all.
-    static CString GetMessageId(const CString& root, const CString& message);
+    static CString GetMessageId(const CString& ns, const CString& root, const CString& message);
 
     /// A balance record; false for an opening balance (OPBD), which is
     /// skipped, and (m_fehler set) for an amount that cannot be read.
@@ -55,8 +57,18 @@ public:
     /// or no status) without one by its value date. False for an entry
     /// without booking date that is not booked (pending, information): it
     /// is no turnover yet and is passed over. False with m_fehler set when
-    /// its amount or, for a booked entry, its date cannot be read.
+    /// its amount or, for a booked entry, its date cannot be read. A batch
+    /// (several transactions) is one record of the entry's amount whose
+    /// name and purpose hold every transaction's, and whose counterparty's
+    /// account, references and codes are those all transactions share;
+    /// its member "frueher" holds the record as the program read a batch
+    /// before, by its last transaction, to know a turnover stored so again.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
+
+    /// The members of \p record one transaction of an entry gives (its
+    /// counterparty, purpose, references and charges); false (m_fehler set)
+    /// for a charge that cannot be read.
+    bool ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& record);
 
     CString m_iban;           // the account of the report read last (Acct/Id/IBAN)
     std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id (Acct/Id/Othr/Id)

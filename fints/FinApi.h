@@ -97,7 +97,11 @@ public:
     /// other job goes out, so the job fails at once. A dialog the bank still
     /// answers hears its end; one whose exchange was cut off is left to the
     /// bank's own time-out.
-    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    void SetStopFlag(const std::atomic<bool>* stop)
+    {
+        m_stop = stop;
+        m_parser.stop = stop;   // a page being read stops too
+    }
     bool IsStopped() const { return m_stop && m_stop->load(); }
 
     /// The most turnovers, and the most balances, one statement fetch may

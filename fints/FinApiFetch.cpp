@@ -143,9 +143,19 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         t.Find("nachrichtnr").AddInt(1);
+        // Cancelled while the page came: it is not read.
+        if (IsStopped()) {
+            EndDialog(http, t);
+            return false;
+        }
         bool ok = m_parser.ParseUmsaetze(reply, t);
         if (!ok && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
             ok = m_parser.ParseUmsaetze(reply, t);
+        // Cancelled while the page was read: nothing of it is taken.
+        if (IsStopped()) {
+            EndDialog(http, t);
+            return false;
+        }
         if (!ok) {
             s.m_meldungen.Add(kFinErrReply);
             CloseAll(http);
@@ -260,6 +270,42 @@ bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp
     return false;
 }
 
+namespace {
+
+/// The turnover or balance of a record of the camt parser.
+void FromCamtRecord(const XJsonValue& e, FinUmsatz& u)
+{
+    u.payerName = e["auftraggeber"].ToString();
+    u.amount = e["betrag"].GetInt();
+    u.bookingCode = e["buchungcode"].GetInt();
+    u.date = e["datum"].ToString();
+    u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
+    u.balance = e["saldo"].GetInt();
+    u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;
+    u.bookingText = e["buchungtext"].ToString();
+    u.currency = e["waehrung"].ToString();
+    u.payerBankCode = e["zahlerblz"].ToString();
+    u.payerAccount = e["zahlerkto"].ToString();
+    u.endToEndId = e["txid"].ToString();
+    u.creditorId = e["gid"].ToString();
+    u.mandateId = e["mandatid"].ToString();
+    u.fees = e["gebuehren"].GetInt();
+    u.extended = 1;
+
+    CString purpose = "SVWZ+" + e["verwendung"].ToString();
+    if (!u.creditorId.IsEmpty())
+        purpose += "\nCRED+" + u.creditorId;
+    if (!u.endToEndId.IsEmpty())
+        purpose += "\nEREF+" + u.endToEndId;
+    if (!u.mandateId.IsEmpty())
+        purpose += "\nMREF+" + u.mandateId;
+    if (u.fees != 0)
+        purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
+    u.purpose = purpose;
+}
+
+}  // namespace
+
 bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
 {
     const auto failed = [&] {
@@ -284,6 +330,10 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
     int i = 0;
     int32_t latest = 0;
     for (size_t from = 0; from <= body.size();) {
+        if (IsStopped()) {
+            umsaetze.Free();
+            return false;
+        }
         size_t to = body.find("\n,", from);
         if (to == std::string_view::npos)
             to = body.size();
@@ -298,33 +348,12 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
-            u.payerName = e["auftraggeber"].ToString();
-            u.amount = e["betrag"].GetInt();
-            u.bookingCode = e["buchungcode"].GetInt();
-            u.date = e["datum"].ToString();
-            u.credit = e["haben"].GetInt() != 0 ? 1 : 0;
-            u.balance = e["saldo"].GetInt();
-            u.kind = e["type"].ToString() == "umsatz" ? 2 : 1;
-            u.bookingText = e["buchungtext"].ToString();
-            u.currency = e["waehrung"].ToString();
-            u.payerBankCode = e["zahlerblz"].ToString();
-            u.payerAccount = e["zahlerkto"].ToString();
-            u.endToEndId = e["txid"].ToString();
-            u.creditorId = e["gid"].ToString();
-            u.mandateId = e["mandatid"].ToString();
-            u.fees = e["gebuehren"].GetInt();
-            u.extended = 1;
-
-            CString purpose = "SVWZ+" + e["verwendung"].ToString();
-            if (!u.creditorId.IsEmpty())
-                purpose += "\nCRED+" + u.creditorId;
-            if (!u.endToEndId.IsEmpty())
-                purpose += "\nEREF+" + u.endToEndId;
-            if (!u.mandateId.IsEmpty())
-                purpose += "\nMREF+" + u.mandateId;
-            if (u.fees != 0)
-                purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
-            u.purpose = purpose;
+            FromCamtRecord(e, u);
+            if (const XJsonValue& frueher = e["frueher"]; frueher.GetType() == JSON_OBJECT) {
+                auto old = std::make_shared<FinUmsatz>();
+                FromCamtRecord(frueher, *old);
+                u.frueher = std::move(old);
+            }
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
                 CDatum date;

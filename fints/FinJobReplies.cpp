@@ -259,7 +259,7 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             ++bericht;
             std::vector<CString> konten;
             CString fehler;
-            const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), record, konten, fehler);
+            const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), record, konten, fehler, stop);
             if (zuViele)
                 break;
             for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)

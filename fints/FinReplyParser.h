@@ -2,6 +2,7 @@
 // FinReplyParser: evaluates the bank's replies into the job's variable
 // table. Every operation unwraps the reply (ParseAntwort), evaluates the
 // return codes (ParseRueckmeldungen) and then reads its answer segments.
+#include <atomic>
 #include <cstdint>
 
 #include "platform/CString.h"
@@ -47,6 +48,7 @@ public:
 
     bool logReplies = true;                 ///< replies go to the banking log
     FinStatementParsers* parsers = nullptr; ///< camt reader for HICAZ
+    const std::atomic<bool>* stop = nullptr; ///< ends the reading of a page (borrowed)
 
 private:
     void ReadAufsetzpunkt(const FinMessage& message, const char* jobVariable, FinVariableTable& t);

@@ -141,7 +141,7 @@ namespace {
 class ProgramParsers : public FinStatementParsers {
 public:
     bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
-                           CString& fehler) override
+                           CString& fehler, const std::atomic<bool>* stop) override
     {
         CamtParser parser;
         konten.clear();
@@ -151,8 +151,8 @@ public:
             gestoppt = !record(r);
             return !gestoppt;
         };
-        if (!parser.ParseCamt052(xml.view(), weiter)) {
-            if (!gestoppt)
+        if (!parser.ParseCamt052(xml.view(), weiter, stop)) {
+            if (!gestoppt && !(stop && stop->load()))
                 fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
             return false;
         }

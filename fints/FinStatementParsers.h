@@ -2,6 +2,7 @@
 // FinStatementParsers: the statement readers the FinTS client hands its
 // raw statement data to: by default the camt.052 and MT940 parsers beside
 // it; tests and other callers may put their own in between.
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -45,9 +46,9 @@ public:
     /// IBAN, else its other id), in order. False when the document cannot
     /// be read whole: the records handed on belong to no document then, and
     /// \p fehler says why (empty: \p record stopped the read, or a reader
-    /// that does not say why).
+    /// that does not say why, or \p stop was set: the read ends soon after).
     virtual bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
-                                   CString& fehler) = 0;
+                                   CString& fehler, const std::atomic<bool>* stop) = 0;
     /// The records of an MT940 statement of \p konto in file order: kind,
     /// credit, date (in the user's date format), amount, balance, statement
     /// number, booking code, payer account and bank code, currency, purpose,

@@ -3,6 +3,7 @@
 // statement fetch, which the bank-accounts pages turn into their own
 // transactions. Amounts are signed hundredths.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/CString.h"
@@ -26,6 +27,10 @@ struct FinUmsatz {
     CString mandateId;
     int32_t fees = 0;             ///< charges (camt)
     int32_t extended = 0;         ///< 1 for records made from camt entries
+    /// A camt batch as the program read it before it read every
+    /// transaction (by its last one); null for any other record. A
+    /// turnover stored so is this one.
+    std::shared_ptr<const FinUmsatz> frueher;
 };
 
 class FinUmsatzArray {

@@ -1,5 +1,7 @@
 #include "foundation/XmlReader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,54 +9,359 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
 #include "platform/Cp1252.h"
 
 namespace {
 
-QString XmlPieceText(std::string_view bytes, XmlReader::Encoding encoding)
+bool IsXmlWhite(char c)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+/// The white space and byte-order marks before a document's first markup.
+size_t LeadingSkip(std::string_view text, bool* bom = nullptr)
+{
+    size_t i = 0;
+    for (;;) {
+        if (i < text.size() && IsXmlWhite(text[i])) {
+            ++i;
+        } else if (text.substr(i, 3) == kBom) {
+            if (bom)
+                *bom = true;
+            i += 3;
+        } else {
+            return i;
+        }
+    }
+}
+
+/// UTF-8 \p text in the program's code page, appended to \p out.
+void AppendCodePage(std::string& out, std::string_view text)
+{
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    out.append(text.data(), ascii);
+    if (ascii < text.size())
+        out += Utf8ToCp1252(text.substr(ascii));
+}
+
+std::string_view View(const xmlChar* text)
+{
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+std::string_view View(const xmlChar* begin, const xmlChar* end)
+{
+    return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
+}
+
+/// \p bytes as UTF-8 for the parser: Windows-1252 converted, and in UTF-8
+/// text a byte that is no part of a UTF-8 character read as Windows-1252.
+/// False when they are UTF-8 as they stand.
+bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::string& out)
+{
+    if (encoding == XmlReader::Encoding::Utf8 && IsValidUtf8(bytes))
+        return false;
+    out.reserve(out.size() + bytes.size() + bytes.size() / 8);
     for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out += char(c);
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         const size_t len = encoding == XmlReader::Encoding::Utf8 ? DecodeUtf8(bytes, i, cp) : 0;
         if (len == 0)
-            cp = Cp1252ToUnicode(static_cast<unsigned char>(bytes[i]));
-        AppendUtf16(text, cp);
+            cp = Cp1252ToUnicode(c);
+        AppendUtf8(out, cp);
         i += len == 0 ? 1 : len;
     }
-    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+    return true;
 }
 
-std::string XmlCodePage(QStringView text)
-{
-    return Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-}
+/// The entities of HTML (&auml;, &nbsp; ...), which some systems write into
+/// their XML, for one document: made as they are named, as entities the
+/// document might have declared itself.
+class HtmlEntities {
+public:
+    HtmlEntities() = default;
+    HtmlEntities(const HtmlEntities&) = delete;
+    HtmlEntities& operator=(const HtmlEntities&) = delete;
+    ~HtmlEntities()
+    {
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+    }
+    /// The entity named \p name; null for a name HTML does not know.
+    xmlEntityPtr Get(const xmlChar* name)
+    {
+        const htmlEntityDesc* html = htmlEntityLookup(name);
+        if (!html)
+            return nullptr;
+        if (!m_doc) {
+            m_doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+            if (!m_doc || !xmlCreateIntSubset(m_doc, reinterpret_cast<const xmlChar*>("html"), nullptr, nullptr))
+                return nullptr;
+        }
+        if (xmlEntityPtr known = xmlGetDocEntity(m_doc, name))
+            return known;
+        std::string text;
+        AppendUtf8(text, char32_t(html->value));
+        return xmlAddDocEntity(m_doc, name, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr,
+                               reinterpret_cast<const xmlChar*>(text.c_str()));
+    }
 
-bool IsXmlWhite(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-} // namespace
-
-struct XmlReader::Stream {
-    QXmlStreamReader xml;
+private:
+    xmlDocPtr m_doc = nullptr;
 };
 
-XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit)
-    : m_stream(std::make_unique<Stream>()), m_text(text), m_encoding(encoding), m_limit(limit), m_built(limit)
+}  // namespace
+
+/// What the parser reported, queued until the reader takes it.
+struct XmlReader::Event {
+    Token token = Token::Other;
+    std::string name;         // Start: the element's name, in the code page
+    std::string attributes;   // Start: ' name="value"' for each attribute, in the code page
+    std::string text;         // Text: UTF-8
+    const xmlChar* uri = nullptr;   // Start: its namespace (the parser's own copy)
+};
+
+struct XmlReader::Stream {
+    xmlParserCtxtPtr parser = nullptr;
+    std::vector<Event> events;
+    size_t queued = 0;   // events in use
+    size_t next = 0;     // the next one to take
+    const xmlChar* rootUri = nullptr;
+    int depth = 0;       // open elements as the parser saw them
+    bool dtd = false;
+    // The first error, taken once the events before it are.
+    Failure failure = Failure::None;
+    CString cause;
+    int line = 0;
+    bool atEnd = false;   // the parser is told that the text ended
+    XmlReader::Names names = XmlReader::Names::AsWritten;
+    HtmlEntities entities;
+    std::vector<std::string> open;   // the open elements' names (UTF-8)
+
+    ~Stream()
+    {
+        if (!parser)
+            return;
+        // What the parser keeps of a DTD for itself, even when it only
+        // reports, is the caller's to free.
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+    }
+    Event& Push(Token token)
+    {
+        if (queued == events.size())
+            events.emplace_back();
+        Event& e = events[queued++];
+        e.token = token;
+        return e;
+    }
+};
+
+
+// The parser's reports, as events of the reader's stream.
+struct XmlSax {
+    using Stream = XmlReader::Stream;
+    using Event = XmlReader::Event;
+    using Token = XmlReader::Token;
+
+    static void Fail(Stream& s, XmlReader::Failure failure, const CString& cause, int line)
+    {
+        if (s.failure != XmlReader::Failure::None)
+            return;
+        s.failure = failure;
+        s.cause = cause;
+        s.line = line;
+        xmlStopParser(s.parser);
+    }
+
+    static void Start(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                      const xmlChar** declared, int attributes, int /*defaulted*/, const xmlChar** values)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (s.depth++ == 0)
+            s.rootUri = uri;
+        s.open.emplace_back(View(local));
+        Event& e = s.Push(Token::Start);
+        e.name.clear();
+        e.attributes.clear();
+        e.uri = uri;
+        if (s.names == XmlReader::Names::AsWritten) {
+            if (prefix) {
+                AppendCodePage(e.name, View(prefix));
+                e.name += ':';
+            }
+        } else if (View(uri) != View(s.rootUri)) {
+            e.name += '{';
+            AppendCodePage(e.name, View(uri));
+            e.name += '}';
+        }
+        AppendCodePage(e.name, View(local));
+        // As written, namespace declarations are attributes like any other.
+        for (int i = 0; s.names == XmlReader::Names::AsWritten && i < namespaces; ++i) {
+            e.attributes += declared[2 * i] ? " xmlns:" : " xmlns";
+            AppendCodePage(e.attributes, View(declared[2 * i]));
+            e.attributes += "=\"";
+            AppendCodePage(e.attributes, View(declared[2 * i + 1]));
+            e.attributes += '"';
+        }
+        // Each attribute: local name, prefix, namespace, value and its end.
+        for (int i = 0; i < attributes; ++i) {
+            const xmlChar* const* a = values + 5 * i;
+            e.attributes += ' ';
+            if (a[1]) {
+                AppendCodePage(e.attributes, View(a[1]));
+                e.attributes += ':';
+            }
+            AppendCodePage(e.attributes, View(a[0]));
+            e.attributes += "=\"";
+            AppendCodePage(e.attributes, View(a[3], a[4]));
+            e.attributes += '"';
+        }
+    }
+
+    static void End(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        --s.depth;
+        if (!s.open.empty())
+            s.open.pop_back();
+        s.Push(Token::End);
+    }
+
+    static void Text(void* user, const xmlChar* text, int length)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        // The pieces of one text are one event.
+        if (s.queued > 0 && s.events[s.queued - 1].token == Token::Text) {
+            s.events[s.queued - 1].text.append(reinterpret_cast<const char*>(text), size_t(length));
+            return;
+        }
+        Event& e = s.Push(Token::Text);
+        e.text.assign(reinterpret_cast<const char*>(text), size_t(length));
+    }
+
+    /// A name no entity of XML is: one of HTML; in a document with a DTD
+    /// one of that DTD, which is not read.
+    static xmlEntityPtr Entity(void* user, const xmlChar* name)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (xmlEntityPtr html = s.entities.Get(name))
+            return html;
+        if (s.dtd)
+            Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+        return nullptr;
+    }
+
+    static void Reference(void* user, const xmlChar* name)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+    }
+
+    static void Subset(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        static_cast<Stream*>(user)->dtd = true;
+    }
+
+    // Entities of the document's own declarations would make of a small
+    // text a large one, or name a file: not read.
+    static void EntityDecl(void* user, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+    }
+
+    static void Error(void* user, xmlErrorPtr error)
+    {
+        Stream& s = *static_cast<Stream*>(user);
+        if (!error || error->level < XML_ERR_ERROR)
+            return;
+        // A prefix without its namespace is a name as written.
+        if (error->domain == XML_FROM_NAMESPACE && s.names == XmlReader::Names::AsWritten)
+            return;
+        // An element the end of the text leaves open, the parser standing
+        // at that end, is a document cut short; the cause is that element.
+        const xmlParserInputPtr input = s.parser->input;
+        if (s.atEnd && !s.open.empty() && input && input->cur >= input->end) {
+            // A start tag the end cuts is no element yet: the one around it is left open.
+            const bool tag = error->code == XML_ERR_GT_REQUIRED && s.open.size() > 1;
+            Fail(s, XmlReader::Failure::Truncated, CString(Utf8ToCp1252(s.open[s.open.size() - (tag ? 2 : 1)])),
+                 error->line);
+            return;
+        }
+        std::string cause = error->message ? error->message : "";
+        while (!cause.empty() && IsXmlWhite(cause.back()))
+            cause.pop_back();
+        Fail(s, XmlReader::Failure::Malformed, CString(Utf8ToCp1252(cause)), error->line);
+    }
+};
+
+XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
+    : m_stream(std::make_unique<Stream>()), m_encoding(encoding), m_names(names), m_limit(limit), m_built(limit)
 {
-    // Prefixes stay part of the names, and namespace declarations are
-    // attributes like any other.
-    m_stream->xml.setNamespaceProcessing(false);
+    // Passed over: what comes before the declaration, and padding behind
+    // the root.
+    const size_t skip = LeadingSkip(text);
+    m_prefixLines = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(skip), '\n'));
+    text.remove_prefix(skip);
+    while (!text.empty() && (IsXmlWhite(text.back()) || text.back() == '\0'))
+        text.remove_suffix(1);
+    m_text = text;
+
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &XmlSax::Start;
+    sax.endElementNs = &XmlSax::End;
+    sax.characters = &XmlSax::Text;
+    sax.cdataBlock = &XmlSax::Text;
+    sax.getEntity = &XmlSax::Entity;
+    sax.reference = &XmlSax::Reference;
+    sax.internalSubset = &XmlSax::Subset;
+    sax.entityDecl = &XmlSax::EntityDecl;
+    sax.serror = &XmlSax::Error;
+    Stream& s = *m_stream;
+    s.names = names;
+    // libxml2 sets itself up once, before any thread parses.
+    static const bool initialised = (xmlInitParser(), true);
+    (void)initialised;
+    s.parser = xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr);
+    // The text comes as UTF-8, as this reader made it, whatever the
+    // declaration names; no file or network is reached. Entities are read
+    // as their text: a document that declares its own is refused at its
+    // first declaration, so that only those of HTML remain. The reader's
+    // own bounds (depth, a tree's bytes, attributes, the pieces) stand in
+    // for the parser's fixed ones, which refuse a page of many elements
+    // without text between them.
+    if (s.parser)
+        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT |
+                                        XML_PARSE_HUGE);
+    else
+        m_failure = Failure::Malformed;
 }
 
 XmlReader::~XmlReader() = default;
 
 XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
 {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    bool bom = false;
+    text.remove_prefix(LeadingSkip(text, &bom));
+    if (bom)
         return Encoding::Utf8;
     // Qt's reader reads the declaration; the declaration alone, so that
     // it does not decode the rest by the name it finds.
@@ -79,101 +386,279 @@ void XmlReader::CountAnew()
         m_built = XJsonBuilt(m_limit);
 }
 
+int XmlReader::LineAt(size_t at) const
+{
+    at = std::min(at, m_text.size());
+    return m_prefixLines + 1 + int(std::count(m_text.begin(), m_text.begin() + std::ptrdiff_t(at), '\n'));
+}
+
+size_t XmlReader::NextCut(size_t from, std::string& close)
+{
+    const std::string_view t = m_text;
+    const size_t end = t.size();
+    const auto continuation = [&](size_t at) {
+        return m_encoding == Encoding::Utf8 && at < end && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80;
+    };
+    // The first place in [at, limit) where a section may be cut: neither
+    // byte beside it is \p mark (no end mark is made or broken), nor is it
+    // inside a character.
+    const auto sectionCut = [&](size_t at, size_t limit, char mark) {
+        for (at = std::max(at, size_t(1)); at < limit; ++at)
+            if (t[at - 1] != mark && t[at] != mark && !continuation(at))
+                return at;
+        return std::string_view::npos;
+    };
+    size_t p = m_scanned;
+    for (;;) {
+        switch (m_scan) {
+        case Scan::Content: {
+            if (m_until == std::string_view::npos)
+                m_until = std::min(t.find('<', p), end);
+            const size_t lt = m_until;
+            // Text goes on across pieces, and a piece may end before the next
+            // markup; a "]" or a CR before the cut is left with the text
+            // behind it.
+            for (size_t at = std::max(p, from); at <= lt && at < end; ++at)
+                if (t[at - 1] != ']' && t[at - 1] != '\r' && !continuation(at)) {
+                    m_scanned = at;
+                    return at;
+                }
+            if (lt >= end) {
+                m_scanned = end;
+                return end;
+            }
+            m_until = std::string_view::npos;
+            const std::string_view rest = t.substr(lt);
+            const char second = rest.size() > 1 ? rest[1] : 0;
+            if (second != '!' && second != '?') {
+                m_scan = Scan::Tag;
+                m_quote = 0;
+                m_attributes = 0;
+                p = lt + 1;
+            } else if (rest.substr(0, 4) == "<!--") {
+                m_scan = Scan::Comment;
+                p = lt + 4;
+            } else if (rest.substr(0, 9) == "<![CDATA[") {
+                m_scan = Scan::CData;
+                p = lt + 9;
+            } else if (second == '?') {
+                // The instruction's target, to begin the next piece with it
+                // (one of a length no name has: the instruction is not cut).
+                size_t name = lt + 2;
+                while (name < end && !IsXmlWhite(t[name]) && t[name] != '?')
+                    ++name;
+                m_piTarget.assign(name - lt < 256 ? t.substr(lt + 2, name - lt - 2) : std::string_view());
+                m_scan = Scan::Pi;
+                p = name;
+            } else {
+                m_scan = Scan::Declaration;
+                m_quote = 0;
+                m_brackets = 0;
+                p = lt + 2;
+            }
+            break;
+        }
+        case Scan::Tag:
+        case Scan::Declaration: {
+            // A tag without quotes ends at its '>', its attributes counted by
+            // their '=' at once.
+            if (m_scan == Scan::Tag && m_quote == 0) {
+                size_t q = p;
+                int equals = 0;
+                while (q < end && t[q] != '>' && t[q] != '"' && t[q] != '\'')
+                    equals += t[q++] == '=';
+                if (q >= end || t[q] == '>') {
+                    m_attributes += equals;
+                    if (m_attributes > kMaxAttributes) {
+                        m_scanned = p;
+                        return std::string_view::npos;
+                    }
+                    p = q;
+                }
+            }
+            // Else to the '>' outside quotes (and, in a DTD, outside
+            // brackets).
+            for (; p < end; ++p) {
+                const char c = t[p];
+                if (m_quote) {
+                    if (c == m_quote)
+                        m_quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    m_quote = c;
+                } else if (c == '=' && m_scan == Scan::Tag) {
+                    if (++m_attributes > kMaxAttributes) {
+                        m_scanned = p;
+                        return std::string_view::npos;
+                    }
+                } else if (c == '[' && m_scan == Scan::Declaration) {
+                    ++m_brackets;
+                } else if (c == ']' && m_scan == Scan::Declaration) {
+                    --m_brackets;
+                } else if (c == '>' && m_brackets <= 0) {
+                    break;
+                }
+            }
+            if (p >= end) {
+                m_scanned = end;
+                return end;
+            }
+            m_scan = Scan::Content;
+            ++p;
+            break;
+        }
+        case Scan::Comment:
+        case Scan::CData:
+        case Scan::Pi: {
+            const char* endMark = m_scan == Scan::Comment ? "-->" : m_scan == Scan::CData ? "]]>" : "?>";
+            if (m_until == std::string_view::npos)
+                m_until = std::min(t.find(endMark, p), end);
+            const size_t last = m_until;
+            // A section going on past the piece is cut into sections of its
+            // kind; the declaration is not.
+            const bool declaration = m_piTarget.size() == 3 && (m_piTarget[0] | 0x20) == 'x' &&
+                                     (m_piTarget[1] | 0x20) == 'm' && (m_piTarget[2] | 0x20) == 'l';
+            if (last > from && !(m_scan == Scan::Pi && (m_piTarget.empty() || declaration))) {
+                // In an instruction behind the blank after its target.
+                const size_t begin = m_scan == Scan::Pi ? std::max(from, p + 1) : std::max(from, p);
+                const size_t at = sectionCut(begin, last, endMark[0]);
+                if (at != std::string_view::npos) {
+                    close = endMark;
+                    m_reopen = m_scan == Scan::Comment ? "<!--"
+                               : m_scan == Scan::CData ? "<![CDATA["
+                                                       : "<?" + m_piTarget + " ";
+                    m_scanned = at;
+                    return at;
+                }
+            }
+            if (last >= end) {
+                m_scanned = end;
+                return end;
+            }
+            m_until = std::string_view::npos;
+            m_scan = Scan::Content;
+            p = last + std::strlen(endMark);
+            break;
+        }
+        }
+    }
+}
+
 bool XmlReader::Feed()
 {
-    if (m_fed >= m_text.size())
+    Stream& s = *m_stream;
+    if (m_fed >= m_text.size()) {
+        if (s.atEnd)
+            return false;
+        // The end of the text: what is still open is cut short.
+        s.atEnd = true;
+        xmlParseChunk(s.parser, nullptr, 0, 1);
+        return true;
+    }
+    if (m_stop && m_stop->load()) {
+        Fail(Failure::Stopped, m_fed);
         return false;
-    size_t end = m_text.size() - m_fed > kPieceBytes ? m_fed + kPieceBytes : m_text.size();
-    // A piece does not end inside a UTF-8 character.
-    for (int back = 0; m_encoding == Encoding::Utf8 && back < 3 && end < m_text.size() && end > m_fed + 1
-                       && (static_cast<unsigned char>(m_text[end]) & 0xC0) == 0x80;
-         ++back)
-        --end;
-    m_stream->xml.addData(XmlPieceText(m_text.substr(m_fed, end - m_fed), m_encoding));
-    m_fed = end;
+    }
+    // A section cut at the piece before goes on as one of its kind.
+    const std::string reopen = std::move(m_reopen);
+    m_reopen.clear();
+    std::string close;
+    const size_t cut = NextCut(std::min(m_fed + kPieceBytes, m_text.size()), close);
+    if (cut == std::string_view::npos) {
+        Fail(Failure::Attributes, m_scanned);
+        return false;
+    }
+    const std::string_view bytes = m_text.substr(m_fed, cut - m_fed);
+    m_fed = cut;
+    std::string piece = reopen;
+    if (!ToXmlBytes(bytes, m_encoding, piece)) {
+        if (piece.empty() && close.empty()) {
+            xmlParseChunk(s.parser, bytes.data(), int(bytes.size()), 0);
+            return true;
+        }
+        piece.append(bytes);
+    }
+    piece += close;
+    xmlParseChunk(s.parser, piece.data(), int(piece.size()), 0);
     return true;
 }
 
-bool XmlReader::Fail()
+XmlReader::Token XmlReader::Fail(Failure failure, size_t at)
 {
-    m_failed = true;
-    return false;
+    if (m_failure == Failure::None) {
+        m_failure = failure;
+        m_line = at == std::string_view::npos ? m_prefixLines + xmlSAX2GetLineNumber(m_stream->parser) : LineAt(at);
+    }
+    return Token::Failed;
 }
 
 XmlReader::Token XmlReader::Step()
 {
-    if (m_failed)
-        return Token::Failed;
-    if (m_done)
-        return Token::Done;
-    QXmlStreamReader& xml = m_stream->xml;
+    Stream& s = *m_stream;
     for (;;) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && Feed())
-                continue;
-            Fail();
+        if (m_failure != Failure::None)
+            return Token::Failed;
+        if (s.next < s.queued) {
+            Event& e = s.events[s.next++];
+            m_event = &e;
+            switch (e.token) {
+            case Token::Start:
+                if (++m_open > kMaxDepth)
+                    return Fail(Failure::TooDeep);
+                return Token::Start;
+            case Token::End:
+                --m_open;
+                return Token::End;
+            default:
+                return e.token;
+            }
+        }
+        s.next = s.queued = 0;
+        m_event = nullptr;
+        // The events before an error are taken; then the error.
+        if (s.failure != Failure::None) {
+            m_failure = s.failure;
+            m_cause = s.cause;
+            m_line = m_prefixLines + s.line;
             return Token::Failed;
         }
-        if (token == QXmlStreamReader::EndDocument) {
-            if (m_fed < m_text.size()) {
-                // The root element ended where a piece did: what follows it
-                // is read behind a stand-in root, which lets pass only what
-                // may follow a document's root.
-                xml.clear();
-                xml.setNamespaceProcessing(false);
-                xml.addData(QStringLiteral("<end/>"));
-                m_tail = true;
-                Feed();
-                continue;
-            }
-            m_done = true;
+        if (m_done || (s.atEnd && m_fed >= m_text.size()))
             return Token::Done;
-        }
-        if (m_tail)
-            continue;   // the stand-in root, comments and processing instructions
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            if (++m_open > kMaxDepth) {
-                m_tooDeep = true;
-                Fail();
-                return Token::Failed;
-            }
-            return Token::Start;
-        case QXmlStreamReader::EndElement:
-            --m_open;
-            return Token::End;
-        case QXmlStreamReader::Characters:
-            return Token::Text;
-        case QXmlStreamReader::DTD:
-            // Entities of the document's own declarations would make of a
-            // small text a large one, or name a file: not read.
-            if (!xml.entityDeclarations().isEmpty()) {
-                Fail();
-                return Token::Failed;
-            }
-            return Token::Other;
-        case QXmlStreamReader::EntityReference:
-            Fail();   // an entity the reader cannot resolve: its text would be lost
-            return Token::Failed;
-        default:
-            return Token::Other;   // the declaration, comments, processing instructions
-        }
+        if (!Feed())
+            return m_failure != Failure::None ? Token::Failed : Token::Done;
     }
+}
+
+const CString& XmlReader::Tag() const
+{
+    if (!m_tagMade) {
+        m_tag = CurrentTag();
+        m_tagMade = true;
+    }
+    return m_tag;
 }
 
 CString XmlReader::CurrentTag() const
 {
-    const QXmlStreamReader& xml = m_stream->xml;
-    QString tag = xml.qualifiedName().toString();
-    for (const QXmlStreamAttribute& a : xml.attributes()) {
-        tag += u' ';
-        tag += a.qualifiedName();
-        tag += u"=\"";
-        tag += a.value();
-        tag += u'"';
-    }
-    return CString(XmlCodePage(tag));
+    if (!m_event)
+        return CString();
+    return CString(m_event->name + m_event->attributes);
+}
+
+CString XmlReader::Name() const
+{
+    return m_event ? CString(m_event->name) : CString();
+}
+
+bool XmlReader::IsNamed(std::string_view name) const
+{
+    return m_event && m_event->name == name;
+}
+
+CString XmlReader::NamespaceUri() const
+{
+    if (m_names == Names::AsWritten || !m_event)
+        return CString();
+    return CString(Utf8ToCp1252(View(m_event->uri)));
 }
 
 bool XmlReader::NextElement()
@@ -182,7 +667,7 @@ bool XmlReader::NextElement()
         switch (Step()) {
         case Token::Start:
             m_depth = m_open - 1;
-            m_tag = CurrentTag();
+            m_tagMade = false;
             return true;
         case Token::Done:
         case Token::Failed:
@@ -195,20 +680,29 @@ bool XmlReader::NextElement()
 
 bool XmlReader::ReadElement(XJsonValue& member)
 {
-    if (m_failed || m_depth < 0)
-        return Fail();
+    if (m_failure != Failure::None)
+        return false;
+    if (m_depth < 0) {
+        Fail(Failure::Malformed);
+        return false;
+    }
+    const auto beyond = [this] {
+        Fail(Failure::Beyond);
+        return false;
+    };
     member.Clear();
-    member.m_name = m_tag;
+    member.m_name = Tag();
     if (!m_built.TakeValue() || !m_built.TakeText(size_t(m_tag.GetLength())))
-        return Fail();
-    // The open elements from \p member down, each with its text so far.
+        return beyond();
+    // The open elements from \p member down, each with its text so far (in
+    // the code page, without the white space before it).
     struct Open {
         XJsonValue* value;
-        QString text;
+        std::string text;
         bool children = false;
     };
     std::vector<Open> open;
-    open.push_back({&member, QString()});
+    open.push_back({&member, std::string()});
     m_depth = -1;   // read to its end, the element is no longer where the reader stands
     while (!open.empty()) {
         switch (Step()) {
@@ -218,37 +712,43 @@ bool XmlReader::ReadElement(XJsonValue& member)
                 parent.children = true;
                 parent.text.clear();
                 if (!m_built.TakeList() || !parent.value->MakeContainer(JSON_OBJECT))
-                    return Fail();
+                    return beyond();
             }
-            const CString tag = CurrentTag();
+            CString tag = CurrentTag();
             if (!m_built.TakeValue() || !m_built.TakeText(size_t(tag.GetLength())))
-                return Fail();
+                return beyond();
             auto child = std::make_unique<XJsonValue>();
-            child->m_name = tag;
+            child->m_name = std::move(tag);
             XJsonValue* raw = child.release();
             if (parent.value->m_children->Add(raw) < 0)
-                return Fail();
-            open.push_back({raw, QString()});
+                return beyond();
+            open.push_back({raw, std::string()});
             break;
         }
-        case Token::Text:
-            if (!open.back().children)
-                open.back().text += m_stream->xml.text();
+        case Token::Text: {
+            Open& at = open.back();
+            if (at.children)
+                break;
+            std::string_view text = m_event->text;
+            if (at.text.empty()) {
+                size_t from = 0;
+                while (from < text.size() && IsXmlWhite(text[from]))
+                    ++from;
+                text.remove_prefix(from);
+            }
+            AppendCodePage(at.text, text);
+            // A text beyond the bound is refused as it grows, not when whole.
+            if (at.text.size() > m_limit.maxBytes)
+                return beyond();
             break;
+        }
         case Token::End: {
             Open& done = open.back();
-            if (!done.children) {
-                qsizetype from = 0;
-                while (from < done.text.size() && IsXmlWhite(done.text[from]))
-                    ++from;
-                if (from < done.text.size()) {
-                    std::string text = XmlCodePage(QStringView(done.text).mid(from));
-                    done.text.clear();
-                    if (!m_built.TakeText(text.size()))
-                        return Fail();
-                    done.value->m_type = JSON_STRING;
-                    done.value->m_text = CString(std::move(text));
-                }
+            if (!done.children && !done.text.empty()) {
+                if (!m_built.TakeText(done.text.size()))
+                    return beyond();
+                done.value->m_type = JSON_STRING;
+                done.value->m_text = CString(std::move(done.text));
             }
             open.pop_back();
             break;
@@ -256,8 +756,10 @@ bool XmlReader::ReadElement(XJsonValue& member)
         case Token::Other:
             break;
         case Token::Done:
+            Fail(Failure::Truncated);
+            return false;
         case Token::Failed:
-            return Fail();
+            return false;
         }
     }
     return true;
@@ -268,12 +770,18 @@ bool XmlReader::ReadDocument(XJsonValue& value)
     value.Clear();
     if (!NextElement())
         return false;
-    if (!m_built.TakeList() || !value.MakeContainer(JSON_OBJECT))
-        return Fail();
+    if (!m_built.TakeList() || !value.MakeContainer(JSON_OBJECT)) {
+        Fail(Failure::Beyond);
+        return false;
+    }
     auto root = std::make_unique<XJsonValue>();
     const bool read = ReadElement(*root);
-    if (value.m_children->Add(root.release()) < 0 || !read)
-        return Fail();
+    if (value.m_children->Add(root.release()) < 0) {
+        Fail(Failure::Beyond);
+        return false;
+    }
+    if (!read)
+        return false;
     // After the root only what XML lets follow it.
     for (;;) {
         switch (Step()) {

@@ -1,7 +1,7 @@
 #pragma once
-// XmlReader: reads an XML 1.0 document (with Qt's stream reader, which
+// XmlReader: reads an XML 1.0 document (with libxml2's push parser, which
 // knows comments, processing instructions, CDATA sections, character
-// references and the document's own entities) and builds XJsonValue trees
+// references and namespaces) and builds XJsonValue trees
 // of its elements. An element becomes a member named by its tag text (its
 // name, then each attribute as name="value", one blank between them); its
 // value is its text (white space before the first other character left
@@ -12,9 +12,25 @@
 // its elements as they stream past (NextElement) and builds a tree of each
 // one it wants (ReadElement), so that a large document never stands whole
 // in memory. What is no well-formed document is refused, never read as
-// another tree than the document's.
+// another tree than the document's; the reader then says why and where.
+//
+// Documents as other systems write them are read: white space and
+// byte-order marks before the declaration and white space or NUL bytes
+// after the root are passed over, and the entities of HTML (&auml;, &nbsp;
+// ...) read as their characters. A document that declares entities of its
+// own (a DTD) is refused: they would make of a small text a large one, or
+// name a file.
+//
+// The text goes to the parser in pieces of about kPieceBytes, each ending
+// where the parser goes on without reading the piece again: a comment,
+// CDATA section or processing instruction longer than a piece is handed on
+// as several of its kind. Together with the bound of an element's
+// attributes a document is read, or refused, in time that grows with its
+// size.
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "foundation/JsonText.h"
@@ -26,24 +42,47 @@ public:
     /// How the bytes of the text are read: Windows-1252, or UTF-8 where a
     /// byte that is no part of a UTF-8 character counts as Windows-1252.
     enum class Encoding { Ansi, Utf8 };
+    /// How elements are named: as written (a prefix is part of the name,
+    /// namespace declarations are attributes like any other), or by their
+    /// namespace: an element of the root's namespace by its local name, any
+    /// other by its namespace in braces and its local name ("{urn:x}Nm").
+    enum class Names { AsWritten, ByNamespace };
+    /// Why a read stopped.
+    enum class Failure {
+        None,
+        Malformed,    ///< no well-formed XML (Cause and Line say why and where)
+        Truncated,    ///< the text ends before the document does (Cause: the element left open)
+        Dtd,          ///< the document declares, or uses, entities of a DTD
+        Attributes,   ///< an element has more than kMaxAttributes attributes
+        TooDeep,      ///< elements nested deeper than kMaxDepth
+        Beyond,       ///< the bound of a tree's bytes or values
+        Stopped,      ///< the stop flag was set
+    };
     /// Elements nested deeper than this refuse the document.
     static constexpr int kMaxDepth = XJsonParser::kMaxDepth;
-    /// The text goes to Qt's reader in pieces of this many bytes, so that
-    /// a large document never stands whole again in another form.
+    /// An element with more attributes refuses the document at once: the
+    /// parser compares each attribute with all before it.
+    static constexpr int kMaxAttributes = 32;
+    /// The text goes to the parser in pieces of about this many bytes, so
+    /// that a large document never stands whole again in another form.
     static constexpr size_t kPieceBytes = size_t(64) << 10;
 
     /// How a document's bytes are to be read: as its declaration names it
     /// (UTF-8; any other name as Windows-1252), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
-    /// Windows-1252 otherwise.
+    /// Windows-1252 otherwise. White space and byte-order marks before the
+    /// declaration are passed over.
     static Encoding EncodingOf(std::string_view text);
 
     /// A reader of \p text (borrowed: it must outlive the reader) whose
     /// trees are bounded by \p limit.
-    XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit);
+    XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names = Names::AsWritten);
     ~XmlReader();
     XmlReader(const XmlReader&) = delete;
     XmlReader& operator=(const XmlReader&) = delete;
+
+    /// The read stops (Failure::Stopped) soon after \p stop is set (borrowed).
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     /// The whole document as one member (its root element) of \p value.
     /// False when it cannot be read whole or goes past the bound; \p value
@@ -56,7 +95,16 @@ public:
     bool NextElement();
     /// The element the reader stands on: its depth (0: the root) and tag text.
     int Depth() const { return m_depth; }
-    const CString& Tag() const { return m_tag; }
+    const CString& Tag() const;
+    /// The name of the element the reader stands on (its tag text without
+    /// the attributes).
+    CString Name() const;
+    /// True when the element the reader stands on is named \p name (an
+    /// ASCII name).
+    bool IsNamed(std::string_view name) const;
+    /// The namespace of the element the reader stands on (Names::ByNamespace;
+    /// empty otherwise and for none).
+    CString NamespaceUri() const;
     /// The element the reader stands on, read to its end tag into
     /// \p member (its name and value); the reader then stands behind it.
     /// False when it cannot be read whole (IsFailed).
@@ -65,38 +113,73 @@ public:
     /// tree of its own.
     void CountAnew();
 
-    /// The text is no well-formed document, or a bound stopped the read.
-    bool IsFailed() const { return m_failed; }
+    /// The text is no well-formed document, or a bound or the stop flag
+    /// stopped the read.
+    bool IsFailed() const { return m_failure != Failure::None; }
+    Failure GetFailure() const { return m_failure; }
+    /// The line of the text where the read stopped (1: the first), 0 when
+    /// it did not.
+    int GetLine() const { return m_line; }
+    /// The parser's words for a malformed or truncated document, the name of
+    /// a DTD's entity; in the program's code page.
+    const CString& GetCause() const { return m_cause; }
     /// The bound of a tree's bytes or values stopped the read.
     bool IsBeyond() const { return m_built.IsBeyond(); }
     /// Elements nested deeper than kMaxDepth stopped the read.
-    bool IsTooDeep() const { return m_tooDeep; }
+    bool IsTooDeep() const { return m_failure == Failure::TooDeep; }
     const XJsonBuilt& Built() const { return m_built; }
 
 private:
+    friend struct XmlSax;
+    struct Event;
     struct Stream;
     enum class Token { Start, End, Text, Other, Done, Failed };
+    /// Where the scan of the text for the pieces' ends stands.
+    enum class Scan { Content, Tag, Comment, CData, Pi, Declaration };
 
     /// The next token of the document, the text fed as the reader needs it.
     Token Step();
-    /// Hands the reader the next piece of the text; false at its end.
+    /// Hands the reader the next piece of the text; false at its end and
+    /// when the read stops.
     bool Feed();
+    /// Where the next piece ends: the first place at or behind \p from
+    /// where the parser goes on without reading the piece again; \p close is what
+    /// ends a comment, CDATA section or instruction cut there, and the
+    /// next piece begins with m_reopen. npos when an element has too many
+    /// attributes.
+    size_t NextCut(size_t from, std::string& close);
     CString CurrentTag() const;
-    bool Fail();
+    Token Fail(Failure failure, size_t at = std::string_view::npos);
+    /// The line of byte \p at of the text.
+    int LineAt(size_t at) const;
 
     std::unique_ptr<Stream> m_stream;
-    std::string_view m_text;
+    std::string_view m_text;   // from the declaration to the root's end
+    int m_prefixLines = 0;     // line ends passed over before it
     Encoding m_encoding;
+    Names m_names;
+    const std::atomic<bool>* m_stop = nullptr;
     size_t m_fed = 0;
-    /// Past the root element: only comments, processing instructions and
-    /// white space may follow.
-    bool m_tail = false;
-    bool m_failed = false;
-    bool m_tooDeep = false;
+    // The scan for the pieces' ends, ahead of what the parser has read.
+    size_t m_scanned = 0;
+    Scan m_scan = Scan::Content;
+    char m_quote = 0;
+    int m_attributes = 0;
+    int m_brackets = 0;
+    std::string m_piTarget;
+    /// Where the text or section the scan stands in ends (the next '<', the
+    /// section's end mark), found once for all the pieces it spans.
+    size_t m_until = std::string_view::npos;
+    std::string m_reopen;
+    const Event* m_event = nullptr;   // the event the reader stands on
+    Failure m_failure = Failure::None;
+    int m_line = 0;
+    CString m_cause;
     bool m_done = false;
     int m_open = 0;
     int m_depth = -1;
-    CString m_tag;
+    mutable CString m_tag;
+    mutable bool m_tagMade = false;
     XJsonLimit m_limit;
     XJsonBuilt m_built;
 };

@@ -1,5 +1,8 @@
 #include "platform/Cp1252.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // 0x80..0x9F; the rest of the code page equals Latin-1.
@@ -147,6 +150,18 @@ std::string Utf16ToCp1252(std::u16string_view utf16, char replacement)
 bool IsValidUtf8(std::string_view text)
 {
     for (size_t i = 0; i < text.size();) {
+        // Plain ASCII eight bytes at a time.
+        if (uint64_t word = 0; i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         const size_t len = DecodeUtf8(text, i, cp);
         if (len == 0)

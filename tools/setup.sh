@@ -11,7 +11,7 @@ packages=(
     libpoppler-qt6-dev libsane-dev libqrcodegencpp-dev libqpdf-dev libharfbuzz-dev
     fonts-liberation fonts-dejavu-core breeze-icon-theme tzdata
     zip unzip
-    libxml2-utils
+    libxml2-utils libxml2-dev
     qtkeychain-qt6-dev libgmime-3.0-dev python3-aiosmtpd openssl
     qpdf poppler-utils zbar-tools icc-profiles-free libsane1 sane-utils
     dovecot-imapd qt6-websockets-dev

@@ -1,6 +1,7 @@
 // The camt.052 parser on reports written from the format: balances of
 // several kinds, debits and credits with their counterparties, purposes,
 // references, charges, encodings and a truncated document.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -450,4 +451,166 @@ TEST(CamtParser, ElementsNestedBeyondTheBoundAreRefused)
             EXPECT_EQ(p.m_fehler, within ? CString() : LoadStringId(29384)) << n << where;
         }
     }
+}
+
+// Reports as other systems write them read as the report: white space or a
+// byte-order mark before the declaration, white space and NUL bytes behind
+// the root, HTML entities in names, every element with a namespace prefix
+// (as Java exporters write it), whatever the prefix.
+TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
+{
+    CamtParser plain;
+    ASSERT_TRUE(plain.ParseCamt052(kBericht));
+    const std::string full = kBericht;
+    // Every element of the report with the prefix \p ns.
+    const auto prefixed = [&](const std::string& ns) {
+        std::string text;
+        for (size_t at = 0; at < full.size();) {
+            const size_t lt = full.find('<', at);
+            if (lt == std::string::npos) {
+                text += full.substr(at);
+                break;
+            }
+            text += full.substr(at, lt + 1 - at);
+            at = lt + 1;
+            if (full[at] == '/') {
+                text += '/';
+                ++at;
+            }
+            if (full[at] != '?')
+                text += ns + ":";
+        }
+        return Replaced(text, "xmlns=", ("xmlns:" + ns + "=").c_str());
+    };
+    const std::string kDocuments[] = {
+        "\r\n   " + full,
+        "\xEF\xBB\xBF" + full,
+        "\n\xEF\xBB\xBF\n" + full,
+        full + std::string("\0\0\0\0", 4),
+        full + std::string("\r\n\0\0 \r\n", 7),
+        Replaced(full, "M\xC3\xBCns", "M&uuml;ns"),
+        prefixed("ns2"),
+        prefixed("camt"),
+    };
+    for (const std::string& xml : kDocuments) {
+        CamtParser p;
+        EXPECT_TRUE(p.ParseCamt052(std::string_view(xml), [&](XJsonValue& r) { return p.m_records.Append(r), true; }))
+            << xml << "\n" << p.m_fehler.GetString();
+        EXPECT_EQ(p.m_records.ToJson(), plain.m_records.ToJson()) << xml;
+        EXPECT_EQ(p.m_konten, plain.m_konten) << xml;
+    }
+    // A prefixed statement is a statement, not a report.
+    CamtParser statement;
+    EXPECT_FALSE(statement.ParseCamt052(Replaced(prefixed("ns2"), "camt.052.001.08", "camt.053.001.02").c_str()));
+    CString art;
+    FormatStringId(art, 29963, "Kontoauszug", "camt.053.001.02");
+    EXPECT_EQ(statement.m_fehler, art);
+}
+
+// What does not read says why and in which line: a report cut short, XML
+// that is not well-formed, the entities of a DTD, an element of more
+// attributes than a camt element has.
+TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
+{
+    const std::string full = kBericht;
+    const auto text = [](UINT id, int zeile, const char* was) {
+        CString out;
+        FormatStringId(out, id, zeile, was);
+        return out;
+    };
+    CString attribute;
+    FormatStringId(attribute, 29385, 7, XmlReader::kMaxAttributes);
+    std::string viele = "<Acct";
+    for (int i = 0; i <= XmlReader::kMaxAttributes; ++i)
+        viele += " a" + std::to_string(i) + "=\"1\"";
+    const struct {
+        const char* what;
+        std::string xml;
+        CString fehler;
+    } kCases[] = {
+        {"cut short", full.substr(0, full.find("<RmtInf>")), text(29387, 27, "TxDtls")},
+        {"an end tag of another element", Replaced(full, "</Ustrd><Ustrd>Kunde", "</Nm><Ustrd>Kunde"),
+         text(29388, 28, "Opening and ending tag mismatch: Ustrd line 28 and Nm")},
+        {"text behind the root", full + "Ende", text(29388, 51, "Extra content at the end of the document")},
+        {"an entity of the document's DTD",
+         Replaced(full, "<Document", "<!DOCTYPE Document [<!ENTITY uuml \"&#252;\">]>\n<Document"), text(29386, 2, "uuml")},
+        {"an entity of an outer DTD",
+         Replaced(Replaced(full, "<Document", "<!DOCTYPE Document SYSTEM \"camt.dtd\">\n<Document"), "Kunde 4711",
+                  "Kunde &nr;"),
+         text(29386, 29, "nr")},
+        {"many attributes", Replaced(full, "<Acct", viele.c_str()), attribute},
+    };
+    for (const auto& c : kCases) {
+        CamtParser p;
+        EXPECT_FALSE(p.ParseCamt052(c.xml.c_str())) << c.what;
+        EXPECT_EQ(p.m_records.GetCount(), 0) << c.what;
+        EXPECT_EQ(p.m_fehler, c.fehler) << c.what;
+    }
+}
+
+// A batch (one entry of several transactions) is one turnover of the
+// entry's amount, as the account shows it: its name and purpose name every
+// transaction with its amount, and what not all of them share is left
+// empty, so that no text claims the sum for one party. Its older reading
+// (by the last transaction) stands beside it. Versions 02 and 08 alike.
+TEST(CamtParser, ABatchIsOneTurnoverNamingEveryTransaction)
+{
+    const auto tx = [](const char* betrag, int n, const char* iban, bool v02) {
+        const std::string amt = std::string("<Amt Ccy=\"EUR\">") + betrag + "</Amt>";
+        return "<TxDtls><Refs><EndToEndId>E2E-" + std::to_string(n) + "</EndToEndId></Refs>" +
+               (v02 ? "<AmtDtls><TxAmt>" + amt + "</TxAmt></AmtDtls>" : amt) +
+               "<RltdPties><Cdtr><Nm>Empfaenger " + std::to_string(n) + "</Nm></Cdtr><CdtrAcct><Id><IBAN>" + iban +
+               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf><Ustrd>Rechnung " + std::to_string(n) +
+               "</Ustrd></RmtInf></TxDtls>";
+    };
+    for (const bool v02 : {false, true}) {
+        SCOPED_TRACE(v02 ? "02" : "08");
+        const auto entry = [&](const char* ibans[3]) {
+            return "<Ntry><Amt Ccy=\"EUR\">60.00</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2023-11-30</Dt>"
+                   "</BookgDt><BkTxCd><Prtry><Cd>NMSC+191+00931</Cd></Prtry></BkTxCd><NtryDtls><Btch><NbOfTxs>3"
+                   "</NbOfTxs></Btch>" +
+                   tx("10.00", 1, ibans[0], v02) + tx("20.00", 2, ibans[1], v02) + tx("30.00", 3, ibans[2], v02) +
+                   "</NtryDtls></Ntry>";
+        };
+        const char* drei[3] = {"DE44500105175407324931", "DE89370400440532013000", "DE02120300000000202051"};
+        const char* eine[3] = {"DE44500105175407324931", "DE44500105175407324931", "DE44500105175407324931"};
+        CamtParser p;
+        ASSERT_TRUE(p.ParseCamt052(Report(v02 ? "02" : "08", entry(drei) + entry(eine), "DE91100000000123456789").c_str()))
+            << p.m_fehler.GetString();
+        ASSERT_EQ(p.m_records.GetCount(), 2);
+        const XJsonValue& batch = p.m_records.GetAt(0);
+        EXPECT_EQ(batch["betrag"].GetInt(), -6000);
+        EXPECT_EQ(batch["auftraggeber"].ToString(), "Empfaenger 1; Empfaenger 2; Empfaenger 3");
+        EXPECT_EQ(batch["verwendung"].ToString(),
+                  "10,00 EUR Empfaenger 1: Rechnung 1\n20,00 EUR Empfaenger 2: Rechnung 2\n30,00 EUR Empfaenger 3: Rechnung 3");
+        EXPECT_EQ(batch["zahlerkto"].ToString(), "");
+        EXPECT_EQ(batch["txid"].ToString(), "");
+        EXPECT_EQ(batch["buchungcode"].GetInt(), 191);
+        const XJsonValue& frueher = batch["frueher"];
+        EXPECT_EQ(frueher["betrag"].GetInt(), -6000);
+        EXPECT_EQ(frueher["auftraggeber"].ToString(), "Empfaenger 3");
+        EXPECT_EQ(frueher["verwendung"].ToString(), "Rechnung 3");
+        EXPECT_EQ(frueher["zahlerkto"].ToString(), "DE02120300000000202051");
+        EXPECT_EQ(frueher["txid"].ToString(), "E2E-3");
+        // Three payments to one account keep that account.
+        EXPECT_EQ(p.m_records.GetAt(1)["zahlerkto"].ToString(), "DE44500105175407324931");
+        EXPECT_EQ(p.m_records.GetAt(1)["txid"].ToString(), "");
+    }
+    // A batch of more transactions than its purpose holds says how many it leaves out.
+    std::string viele = "<Ntry><Amt Ccy=\"EUR\">500.00</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>2023-11-30</Dt>"
+                        "</BookgDt><NtryDtls>";
+    for (int i = 0; i < 500; ++i)
+        viele += "<TxDtls><Amt Ccy=\"EUR\">1.00</Amt><RltdPties><Dbtr><Nm>Mitglied " + std::to_string(i) +
+                 "</Nm></Dbtr></RltdPties><RmtInf><Ustrd>Beitrag 2023</Ustrd></RmtInf></TxDtls>";
+    viele += "</NtryDtls></Ntry>";
+    CamtParser p;
+    ASSERT_TRUE(p.ParseCamt052(Report("08", viele).c_str()));
+    const CString verwendung = p.m_records.GetAt(0)["verwendung"].ToString();
+    EXPECT_LE(verwendung.GetLength(), 2100);
+    EXPECT_EQ(verwendung.Left(33), "1,00 EUR Mitglied 0: Beitrag 2023");
+    CString weitere;
+    const int gezeigt = int(std::count(verwendung.view().begin(), verwendung.view().end(), '\n'));
+    FormatStringId(weitere, 29389, 500 - gezeigt);
+    EXPECT_EQ(verwendung.Right(weitere.GetLength()), weitere);
+    EXPECT_LE(p.m_records.GetAt(0)["auftraggeber"].ToString().GetLength(), 220);
 }

@@ -262,7 +262,8 @@ namespace {
 // follows it.
 class CountingCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&,
+                           const std::atomic<bool>*) override
     {
         if (xml.Find("<Document") < 0)
             return false;
@@ -426,7 +427,8 @@ namespace {
 // and counts those it was let hand on.
 class ManyCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&,
+                           const std::atomic<bool>*) override
     {
         XJsonValue r;
         r.SetMemberString("type", "umsatz");

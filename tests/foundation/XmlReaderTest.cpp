@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/Cp1252.h"
 #include "tests/foundation/JsonBound.h"
 
 namespace {
@@ -204,5 +206,155 @@ TEST(XmlReader, EncodingOfADocument)
         XJsonValue tree;
         ASSERT_TRUE(reader.ReadDocument(tree)) << c.xml;
         EXPECT_EQ(tree["t"].GetText(), c.text) << c.xml;
+    }
+}
+
+namespace {
+
+/// What a read of \p xml ended with: the tree as JSON text, or why and
+/// where it was refused ("Malformed 3").
+std::string ReadOf(const std::string& xml, XmlReader::Names names = XmlReader::Names::AsWritten)
+{
+    XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, names);
+    XJsonValue tree;
+    if (reader.ReadDocument(tree))
+        return tree.ToJson().str();
+    static const char* const kFailures[] = {"None",       "Malformed", "Truncated", "Dtd",
+                                            "Attributes", "TooDeep",   "Beyond",    "Stopped"};
+    return std::string(kFailures[int(reader.GetFailure())]) + " " + std::to_string(reader.GetLine());
+}
+
+std::string Attributes(int n)
+{
+    std::string tag = "<Amt";
+    for (int i = 0; i < n; ++i)
+        tag += " a" + std::to_string(i) + "=\"x\"";
+    return tag + ">1</Amt>";
+}
+
+}  // namespace
+
+// Documents as other systems write them read as the document: white space
+// and byte-order marks before the declaration, white space and NUL bytes
+// behind the root, the entities of HTML in texts and attributes.
+TEST(XmlReader, DocumentsAsOtherSystemsWriteThemAreRead)
+{
+    const std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Rpt><Nm>M\xC3\xBCller</Nm></Rpt>";
+    const std::string plain = "{\"Rpt\":{\"Nm\":\"M\xFCller\"}}";
+    const std::string kDocuments[] = {
+        "\r\n  " + body,
+        "\xEF\xBB\xBF" + body,
+        "\xEF\xBB\xBF\r\n" + body,
+        "\n\xEF\xBB\xBF" + body,
+        body + "\r\n",
+        body + std::string("\0\0\0", 3),
+        body + std::string("\r\n\0 \0", 5),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rpt><Nm>M&uuml;ller</Nm></Rpt>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Rpt><Nm>M\xFCller</Nm></Rpt>\n\n",
+    };
+    for (const std::string& xml : kDocuments)
+        EXPECT_EQ(ReadOf(xml), plain) << xml;
+    const std::string html = "<t a=\"&Auml;&nbsp;\">&euro; 5&nbsp;&szlig;&amp;&#228;</t>";
+    XmlReader reader(html, XmlReader::Encoding::Utf8, XJsonLimit{});
+    XJsonValue tree;
+    ASSERT_TRUE(reader.ReadDocument(tree));
+    EXPECT_EQ(tree.GetAt(0).GetName(), "t a=\"\xC4\xA0\"");
+    EXPECT_EQ(tree.GetAt(0).GetText(), "\x80 5\xA0\xDF&\xE4");
+}
+
+// What is still refused says why and in which line: text behind the root,
+// a NUL inside it, an entity neither XML nor HTML knows, the entities of a
+// DTD (declared or only used), a document cut short, an element of more
+// attributes than the bound.
+TEST(XmlReader, WhatIsRefusedSaysWhyAndWhere)
+{
+    const struct {
+        std::string xml;
+        const char* read;
+    } kCases[] = {
+        {"\n\n<Rpt>\n</Rpt>\nText", "Malformed 5"},
+        {"<Rpt>\n" + std::string("\0", 1) + "</Rpt>", "Malformed 2"},
+        {"<Rpt>\n<Nm>&Auml</Nm></Rpt>", "Malformed 2"},
+        {"<Rpt>\n<Nm>&AUML;</Nm></Rpt>", "Malformed 2"},
+        {"<!DOCTYPE Rpt [<!ENTITY auml \"x\">]>\n<Rpt>&auml;</Rpt>", "Dtd 1"},
+        {"<!DOCTYPE Rpt SYSTEM \"camt.dtd\">\n<Rpt>\n&eigen;</Rpt>", "Dtd 3"},
+        {"<Rpt>\n<Nm>1</Nm>\n", "Truncated 2"},
+        {"<Rpt>\n" + Attributes(XmlReader::kMaxAttributes) + "\n" + Attributes(XmlReader::kMaxAttributes + 1) + "</Rpt>",
+         "Attributes 3"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ReadOf(c.xml), c.read) << c.xml;
+    XmlReader reader("<Rpt><Nm>1</Rpt>", XmlReader::Encoding::Utf8, XJsonLimit{});
+    XJsonValue tree;
+    EXPECT_FALSE(reader.ReadDocument(tree));
+    EXPECT_EQ(reader.GetCause(), "Opening and ending tag mismatch: Nm line 1 and Rpt");
+    // An element of as many attributes as a page holds is refused without
+    // Qt's reader seeing it.
+    std::string many = "<Rpt>";
+    while (many.size() < 16 * XmlReader::kPieceBytes)
+        many += Attributes(XmlReader::kMaxAttributes + 1);
+    EXPECT_EQ(ReadOf(many + "</Rpt>"), "Attributes 1");
+}
+
+// A comment, CDATA section or processing instruction longer than a piece
+// reads as one, wherever a piece ends in it: beside a "-", "]" or "?" of
+// its text or its end, inside a character of several bytes. One that is
+// no well-formed XML is still refused.
+TEST(XmlReader, SectionsLongerThanAPieceReadWhole)
+{
+    const std::string lang = std::string(XmlReader::kPieceBytes - 40, 'x') + "a-b]c?d\xC3\xA4" "e]]f" +
+                             std::string(3 * XmlReader::kPieceBytes, 'y');
+    for (size_t shift = 0; shift < 40; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string vorn(shift, 'v');
+        const std::string cdata = lang + "]";
+        EXPECT_EQ(ReadOf("<Doc><Ustrd>" + vorn + "<![CDATA[" + cdata + "]]>z</Ustrd></Doc>"),
+                  "{\"Doc\":{\"Ustrd\":\"" + vorn + Utf8ToCp1252(cdata) + "z\"}}");
+        EXPECT_EQ(ReadOf("<Doc>" + vorn + "<!--" + lang + "-->" + "<?bank " + lang + "?><Bal/></Doc>"),
+                  "{\"Doc\":{\"Bal\":{}}}");
+        EXPECT_EQ(ReadOf("<Doc>" + vorn + "<!--" + lang + "-- x--><Bal/></Doc>").substr(0, 9), "Malformed");
+        EXPECT_EQ(ReadOf("<Doc>" + vorn + "<![CDATA[" + lang + "]]>]]></Doc>").substr(0, 9), "Malformed");
+    }
+}
+
+// By namespace, an element is named by its local name whatever prefix it
+// carries; one of another namespace by that namespace. A prefix the
+// document does not declare is refused.
+TEST(XmlReader, ElementsAreNamedByTheirNamespace)
+{
+    const std::string tree = "{\"Document\":{\"Rpt\":{\"Amt Ccy=\\\"EUR\\\"\":\"1.00\",\"{urn:bank}Info\":\"x\"}}}";
+    const std::string kDocuments[] = {
+        "<Document xmlns=\"urn:camt\"><Rpt><Amt Ccy=\"EUR\">1.00</Amt><Info xmlns=\"urn:bank\">x</Info></Rpt></Document>",
+        "<ns2:Document xmlns:ns2=\"urn:camt\" xmlns:b=\"urn:bank\"><ns2:Rpt><ns2:Amt Ccy=\"EUR\">1.00</ns2:Amt>"
+        "<b:Info>x</b:Info></ns2:Rpt></ns2:Document>",
+        "<a:Document xmlns:a=\"urn:camt\"><Rpt xmlns=\"urn:camt\"><a:Amt Ccy=\"EUR\">1.00</a:Amt>"
+        "<a:Info xmlns:a=\"urn:bank\">x</a:Info></Rpt></a:Document>",
+    };
+    for (const std::string& xml : kDocuments)
+        EXPECT_EQ(ReadOf(xml, XmlReader::Names::ByNamespace), tree) << xml;
+    EXPECT_EQ(ReadOf("<ns2:Document><ns2:Rpt/></ns2:Document>", XmlReader::Names::ByNamespace), "Malformed 1");
+    EXPECT_EQ(ReadOf("<ns2:Document><ns2:Rpt/></ns2:Document>"), "{\"ns2:Document\":{\"ns2:Rpt\":{}}}");
+}
+
+// The read stops soon after its stop flag is set, on a page of many pieces,
+// with texts between its tags or none.
+TEST(XmlReader, AReadStopsAtItsFlag)
+{
+    for (const std::string one : {"<Ntry><Amt>1</Amt></Ntry>", "<a/>"}) {
+        SCOPED_TRACE(one);
+        std::string xml = "<Doc>";
+        while (xml.size() < 20 * XmlReader::kPieceBytes)
+            xml += one;
+        xml += "</Doc>";
+        std::atomic<bool> stop{false};
+        XmlReader reader(xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+        reader.SetStopFlag(&stop);
+        int elements = 0;
+        while (reader.NextElement()) {
+            if (++elements == 10)
+                stop = true;
+        }
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Stopped);
+        EXPECT_LT(elements, 2 * int(XmlReader::kPieceBytes / 4));
     }
 }

@@ -1,6 +1,8 @@
 // XML reader: any text reads or fails cleanly; the result writes as JSON
-// that reads back; and the elements streamed past are those of the tree,
-// in its order and at its depths, whenever the document reads.
+// that reads back; the elements streamed past are those of the tree, in
+// its order and at its depths, whenever the document reads; and the text
+// reads the same wherever the pieces handed to Qt's reader end in it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -64,5 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (read && (seen != want || again != want))
         std::abort();
+
+    // Behind a comment that moves where the pieces end over the text, the
+    // document reads as it does alone (a declaration may stand only first).
+    const size_t first = std::min(whole.find_first_not_of(" \t\r\n\xEF\xBB\xBF"), whole.size());
+    if (whole.substr(first, 5) != "<?xml") {
+        const size_t shift = size % 97;
+        const std::string padded =
+            "<!--" + std::string(XmlReader::kPieceBytes - 7 - shift, '-' + 1) + "-->" + std::string(whole);
+        XmlReader moved(padded, XmlReader::Encoding::Ansi, XJsonLimit{});
+        XJsonValue same;
+        if (moved.ReadDocument(same) != read || (read && same.ToJson() != doc.ToJson()))
+            std::abort();
+    }
+    // Read by namespace, any text reads or fails cleanly.
+    XmlReader named(whole, XmlReader::Encoding::Utf8, XJsonLimit{}, XmlReader::Names::ByNamespace);
+    XJsonValue byNamespace;
+    (void)named.ReadDocument(byNamespace);
     return 0;
 }

@@ -7,6 +7,7 @@
 // new synchronisation reports the bank's answer.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -29,9 +30,12 @@
 #include "fints/FinMessageReader.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinUmsatz.h"
 #include "fints/FlickerCode.h"
 #include "foundation/Money.h"
 #include "foundation/Today.h"
+#include "foundation/XmlReader.h"
 #include "shell/UniBankingRunDlg.h"
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
@@ -162,6 +166,45 @@ std::string Verschachtelt(int depth)
     for (int i = 0; i < depth; ++i)
         text += "</Zusatz>";
     return text;
+}
+
+/// \p bericht with every element in the namespace prefix \p ns, as Java
+/// exporters write it.
+std::string Praefixiert(const std::string& bericht, const std::string& ns)
+{
+    std::string text;
+    for (size_t at = 0; at < bericht.size();) {
+        const size_t lt = bericht.find('<', at);
+        if (lt == std::string::npos) {
+            text += bericht.substr(at);
+            break;
+        }
+        text += bericht.substr(at, lt + 1 - at);
+        at = lt + 1;
+        if (bericht[at] == '/')
+            text += bericht[at++];
+        if (bericht[at] != '?')
+            text += ns + ":";
+    }
+    const size_t xmlns = text.find("xmlns=");
+    return text.replace(xmlns, 5, "xmlns:" + ns);
+}
+
+/// One entry of 60,00 paid to three creditors in one batch, booked on
+/// page \p seite; the last creditor's account, reference and purpose are
+/// those an older reading stored it by.
+std::string CamtSammler(int seite)
+{
+    std::string tx;
+    for (int n = 1; n <= 3; ++n)
+        tx += "<TxDtls><Refs><EndToEndId>SAMMEL-" + std::to_string(n) + "</EndToEndId></Refs><Amt Ccy=\"EUR\">" +
+              std::to_string(10 * n) + ".00</Amt><RltdPties><Cdtr><Pty><Nm>Empfaenger " + std::to_string(n) +
+              "</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE4450010517540732493" + std::to_string(n) +
+              "</IBAN></Id></CdtrAcct></RltdPties><RmtInf><Ustrd>Rechnung " + std::to_string(n) +
+              "</Ustrd></RmtInf></TxDtls>";
+    return "<Ntry><Amt Ccy=\"EUR\">60.00</Amt><CdtDbtInd>DBIT</CdtDbtInd><BookgDt><Dt>2025-03-" +
+           std::to_string(10 + seite) + "</Dt></BookgDt><AddtlNtryInf>SAMMEL-UEBERWEISUNG</AddtlNtryInf>"
+           "<NtryDtls><Btch><NbOfTxs>3</NbOfTxs></Btch>" + tx + "</NtryDtls></Ntry>\n";
 }
 
 /// The line of the statement's pages, joined as sent, that is \p line.
@@ -705,7 +748,31 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const auto zeile = ZeilenGrund;
     const auto text = MitWert;
     const auto bericht = BerichtGrund;
-    const CString unlesbar = LoadStringId(29382);
+    // A page that ends before its document does, in its last line, inside
+    // the element \p offen.
+    const auto unvollstaendig = [](std::string page, const char* offen) {
+        while (!page.empty() && std::isspace(static_cast<unsigned char>(page.back())))
+            page.pop_back();
+        CString out;
+        FormatStringId(out, 29387, int(std::count(page.begin(), page.end(), '\n')) + 1, offen);
+        return out;
+    };
+    const auto zeileMit = [](UINT id, int line, const char* was) {
+        CString out;
+        FormatStringId(out, id, line, was);
+        return out;
+    };
+    const auto attributeIn = [](int line) {
+        CString out;
+        FormatStringId(out, 29385, line, XmlReader::kMaxAttributes);
+        return out;
+    };
+    std::string attribute = "<Acct";
+    for (int i = 0; i < 40; ++i)
+        attribute += " a" + std::to_string(i) + "=\"1\"";
+    const std::vector<std::string> dtd = {
+        CamtBericht(1, 1, 5),
+        Eingefuegt(CamtBericht(2, 6, 10), "<Document", "<!DOCTYPE Document [<!ENTITY kunde \"Kunde\">]>\n")};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -783,19 +850,27 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         {"camt without damage", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<Othr><Id>0001234567</Id></Othr>"), CamtBericht(3, 11, 15)}, "",
          3},
-        {"camt document over two pages, between entries", "camt", geteilt("</Ntry>\n"), bericht(1, 1, unlesbar), 1},
+        {"camt document over two pages, between entries", "camt", geteilt("</Ntry>\n"),
+         bericht(1, 1, unvollstaendig(geteilt("</Ntry>\n")[0], "Rpt")), 1},
         {"camt document over two pages, inside a tag", "camt", geteilt(CamtEntry(3, 1) + "<Ntry><Am"),
-         bericht(1, 1, unlesbar), 1},
+         bericht(1, 1, unvollstaendig(geteilt(CamtEntry(3, 1) + "<Ntry><Am")[0], "Ntry")), 1},
         {"camt document over two pages, inside its declaration", "camt", geteilt("<?xml versi"),
-         bericht(1, 1, unlesbar), 1},
+         bericht(1, 1, zeileMit(29388, 1, "Malformed declaration expecting version")), 1},
         {"camt pages broken off inside their last entry", "camt",
          {CamtBericht(1, 1, 5), CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"),
           CutAfter(CamtBericht(3, 11, 15), ">15.0")},
-         bericht(2, 1, unlesbar), 2},
+         bericht(2, 1, unvollstaendig(CutAfter(CamtBericht(2, 6, 10), "<Ustrd>Rechnung 1"), "Ustrd")), 2},
         {"camt page whose second document is cut inside a tag", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 8) + "\f" + CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"),
           CamtBericht(3, 11, 15)},
-         bericht(2, 2, unlesbar), 2},
+         bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"), "Bal")), 2},
+        {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, zeileMit(29386, 2, "kunde")), 2},
+        {"camt document with text behind its root", "camt",
+         {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10) + "Ende der Datei"},
+         bericht(2, 1, zeileMit(29388, 10, "Extra content at the end of the document")), 2},
+        {"camt element of more attributes than camt has", "camt",
+         {CamtBericht(1, 1, 5), Eingefuegt(CamtBericht(2, 6, 10), "<Acct>", attribute + "/>")},
+         bericht(2, 1, attributeIn(2)), 2},
         {"camt entry without booking date", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10, "<IBAN>DE02100999010001234567</IBAN>", 8), CamtBericht(3, 11, 15)},
          bericht(2, 1, ohneDatum), 2},
@@ -1279,6 +1354,15 @@ TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
         {"a booked entry with its value date only", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", valuta)}, 6, 2101},
         {"two reports in one document", {ZweiBerichte(CamtBericht(1, 1, 5), 3)}, 5, 1500},
         {"two HICAZ segments in one reply", {CamtBericht(1, 1, 2) + "\f" + CamtBericht(1, 3, 5)}, 5, 1500, true},
+        {"white space and a byte-order mark before the declaration", {"\r\n \xEF\xBB\xBF" + CamtBericht(1, 1, 5)}, 5,
+         1500},
+        {"NUL bytes and white space behind the root", {CamtBericht(1, 1, 5) + std::string("\0\0\r\n\0", 5)}, 5, 1500},
+        {"an HTML entity in a purpose", {Eingefuegt(CamtBericht(1, 1, 5), "Rechnung 2</Ustrd>", "M&auml;rz: ")}, 5,
+         1500, false, "M\xE4rz: Rechnung 2"},
+        {"every element with a namespace prefix",
+         {Praefixiert(CamtBericht(1, 1, 5), "ns2"), Praefixiert(CamtBericht(2, 6, 10), "camt")}, 10, 5500},
+        {"a batch of three payments", {Eingefuegt(CamtBericht(1, 1, 5), "</Rpt>", CamtSammler(1))}, 6, -4500, false,
+         "20,00 EUR Empfaenger 2: Rechnung 2"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -1311,6 +1395,114 @@ TEST_F(FinTsRefreshTest, CamtStatementsAsBanksWriteThemLandWhole)
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
     }
     m_bank.hook = nullptr;
+}
+
+// A batch that an older reading stored by its last payment (its amount the
+// batch's, its name, account, reference and purpose the last creditor's)
+// is known again when the fetch brings it once more: it is not stored a
+// second time, and the rest of the page is.
+TEST_F(FinTsRefreshTest, ABatchStoredByAnOlderReadingIsKnownAgain)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    m_bank.pages = {Eingefuegt(CamtBericht(1, 1, 3), "</Rpt>", CamtSammler(1))};
+    for (const bool mitReferenz : {true, false}) {
+        SCOPED_TRACE(mitReferenz);
+        const DWORD id = AddFinTsKonto(942, "camt");
+        // As the program stored the batch before, with or without its end-to-end id.
+        FinUmsatz alt;
+        alt.kind = 2;
+        alt.credit = 0;
+        alt.date = "2025-03-11";
+        alt.amount = -6000;
+        alt.currency = "EUR";
+        alt.payerName = "Empfaenger 3";
+        alt.payerAccount = "DE44500105175407324933";
+        alt.bookingText = "SAMMEL-UEBERWEISUNG";
+        alt.endToEndId = mitReferenz ? "SAMMEL-3" : "";
+        alt.purpose = mitReferenz ? "SVWZ+Rechnung 3\nEREF+SAMMEL-3" : "SVWZ+Rechnung 3";
+        alt.extended = 1;
+        if (!mitReferenz) {
+            std::string page = m_bank.pages[0];
+            page.replace(page.find("<EndToEndId>SAMMEL-3</EndToEndId>"), 33, "");
+            m_bank.pages = {page};
+        }
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        ASSERT_EQ(items.size(), 4u);   // the batch once, and the three others
+        int32_t summe = 0;
+        for (const CBankingItem& t : items)
+            summe += t.m_betrag;
+        EXPECT_EQ(summe, 600 - 6000);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+}
+
+// "Abbrechen" while a page is being read: the reader stops within the page,
+// the run ends as cancelled without an error, nothing is stored and the
+// fetch point stays.
+TEST_F(FinTsRefreshTest, CancelWhileAPageIsReadStoresNothing)
+{
+    // The program's reader, the moment it hands on its first record held
+    // until the user has pressed "Abbrechen".
+    class Gehalten : public FinStatementParsers {
+    public:
+        FinStatementParsers* own = GetDefaultFinStatementParsers();
+        std::atomic<bool> lesend{false}, abgebrochen{false};
+        std::atomic<int> records{0};
+        bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                               CString& fehler, const std::atomic<bool>* stop) override
+        {
+            return own->ParseCamtDocument(
+                xml,
+                [&](const XJsonValue& r) {
+                    if (++records == 1) {
+                        lesend = true;
+                        for (int i = 0; i < 2000 && !abgebrochen; ++i)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    return record(r);
+                },
+                konten, fehler, stop);
+        }
+        bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                        CString& refusal) override
+        {
+            return own->ParseMt940(statement, konto, records, refusal);
+        }
+    } gehalten;
+    constexpr int kEntries = 3000;   // some 30 pieces of the reader
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    m_bank.pages = {CamtBericht(1, 1, kEntries)};
+    const DWORD id = AddFinTsKonto(942, "camt");
+    SetDefaultFinStatementParsers(&gehalten);
+    QueuePin(kPin, true);
+    ExpectRunDialog([&](CDialog& d) {
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gehalten.lesend.load(); }));
+        Press(d, IDCANCEL);
+        gehalten.abgebrochen = true;
+        auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+        EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+    });
+    RowCommand(id, kRefresh);
+    SetDefaultFinStatementParsers(nullptr);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+    // The page's 3 001 records were not all read.
+    EXPECT_LT(gehalten.records.load(), kEntries / 2);
+    EXPECT_TRUE(Umsaetze(id).empty());
+    const CBankingKonto konto = LoadKonto(id);
+    EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+    EXPECT_EQ(konto.m_salden.GetCount(), 0);
 }
 
 // A statement of just kMaxAuszugUmsaetze turnovers over four pages lands

@@ -212,7 +212,8 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
 // a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& sink, std::vector<CString>&, CString&) override
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& sink, std::vector<CString>&, CString&,
+                           const std::atomic<bool>*) override
     {
         const bool salden = xml[0] == 'S';
         XJsonValue record;
