@@ -42,9 +42,12 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "banking/StripeApi.h"
+#include "cloud/CloudDataHooks.h"
+#include "cloud/CloudService.h"
 #include "cloud/DriveClient.h"
 #include "cloud/SqlClient.h"
 #include "cloud/XLiveSocket.h"
+#include "cloud/XTable.h"
 #include "evaluations/VarWebApi.h"
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
@@ -77,6 +80,24 @@ std::string Filled(const std::string& head, const std::string& one, const std::s
         text += one;
     }
     return text + tail;
+}
+
+/// A page of a drive table's items: \p one again and again in 20 MB,
+/// announcing \p found items (< 0: as many as the page holds).
+std::string ItemsPage(const std::string& one, int64_t found)
+{
+    // The count the page holds goes where ten places are kept for it.
+    const std::string digits = found < 0 ? std::string(10, ' ') : std::to_string(found);
+    const std::string head =
+        "{\"found\":" + digits + ",\"rows\":\"" + digits + "\",\"now\":\"2026-12-01 10:00:00\",\"items\":[";
+    std::string page = Filled(head, one, "]}", 20 * kMiB);
+    if (found >= 0)
+        return page;
+    std::string count = std::to_string((page.size() - head.size() - 2 + 1) / (one.size() + 1));
+    count.resize(digits.size(), ' ');
+    page.replace(head.find(digits), digits.size(), count);
+    page.replace(head.rfind(digits), digits.size(), count);
+    return page;
 }
 
 /// The element of each JSON shape, and the container it stands in.
@@ -206,6 +227,25 @@ int RunClient(const std::string& what, const std::string& url, const std::string
         XJsonValue query;
         const bool ok = client.QueryItems("buchungen", query, 1000, "");
         std::fprintf(stderr, "    cloud-query: %s\n", ok ? "read" : "refused");
+        return ok ? kTaken : kRefused;
+    }
+    if (what == "cloud-refresh") {
+        // An empty table brought up to date as the table module does it,
+        // through the service's client; its status on the drive gives more
+        // than 100 000 000 bytes, so it is read in pages.
+        SetCloudEndpoints({url.c_str(), "", ca.c_str(), ""});
+        InstallCloudDataHooks();
+        CDriveClient& client = GetCloudService().GetClient();
+        if (!client.LoginWith("anna", "geheim"))
+            return kRefused;
+        client.m_quiet = true;
+        XTable table;
+        table.name = "buchungen";
+        table.pageSize = 1000;
+        table.LoadCache();
+        table.status.size = 200000000;
+        const bool ok = table.Refresh(true);
+        std::fprintf(stderr, "    cloud-refresh: %s, %d items\n", ok ? "read" : "refused", table.GetItemCount());
         return ok ? kTaken : kRefused;
     }
     if (what == "oldcloud") {
@@ -424,22 +464,28 @@ void Register()
     });
     // A table query whose every page is 20 MB of items: the server announces
     // two billion items and sends the same page whatever is asked, or
-    // announces as many as a query may hold.
+    // announces as many as a query may hold, or (the refresh only) as many
+    // as the page holds. The query is the drive client's alone; the refresh
+    // is an empty table's whose status gives more than 100 000 000 bytes.
     const std::pair<const char*, std::string> items[] = {
         {"bookings", "{\"id\":123456,\"stamp\":\"2026-12-01 10:00:00\",\"_uuid\":\"65a1f3c2e4b0a1b2c3d4e5f6\","
                      "\"datum\":\"2024-03-12\",\"betrag\":\"-45,00\",\"konto\":8400,"
                      "\"text\":\"M\xC3\xBCller GmbH Ware 1234\",\"beleg\":\"R-2024-0815\"}"},
         {"ids", "{\"id\":123456}"}};
     for (const auto& [shape, one] : items) {
-        for (const int64_t found : {int64_t(2000000000), ReplyLimit::kCloudQueryItems}) {
-            const std::string head = "{\"found\":" + std::to_string(found) + ",\"rows\":\"" + std::to_string(found) +
-                                     "\",\"now\":\"2026-12-01 10:00:00\",\"items\":[";
-            const std::string page = Filled(head, one, "]}", 20 * kMiB);
-            Add("cloud/query/20MB/" + std::string(shape) + "/found:" + std::to_string(found),
-                [page](benchmark::State& st) {
-                    Serve(st, "cloud-query", "0", "/drive/items/", [&](int) { return Reply(200, page); },
+        for (const int64_t found : {int64_t(2000000000), ReplyLimit::kCloudQueryItems, int64_t(-1)}) {
+            const std::string page = ItemsPage(one, found);
+            const std::string suffix =
+                "/20MB/" + std::string(shape) + "/found:" + (found < 0 ? std::string("page") : std::to_string(found));
+            const auto serve = [page](const char* what) {
+                return [page, what](benchmark::State& st) {
+                    Serve(st, what, "0", "/drive/items/", [&](int) { return Reply(200, page); },
                           [](int port) { return Reply(200, "{" + LoginMembers(port) + "}"); });
-                });
+                };
+            };
+            if (found >= 0)
+                Add("cloud/query" + suffix, serve("cloud-query"));
+            Add("cloud/refresh" + suffix, serve("cloud-refresh"));
         }
     }
     // The older cloud's text lines: empty lines, or rows of ids.

@@ -70,10 +70,6 @@ public:
     {
         return Client().QueryItems(table, query, pageSize, fields ? fields : "");
     }
-    int QueryItemsPage(const char* table, XJsonValue& query, int offset, int count, const char* fields) override
-    {
-        return Client().QueryItemsPage(table, query, offset, count, fields ? fields : "");
-    }
     bool GetItem(const char* table, uint32_t id, XJsonValue& result) override { return Client().GetItem(table, id, result); }
     bool InsertItems(const char* table, XJsonValue& items) override { return Client().InsertItems(table, items); }
     bool UpdateItems(const char* table, XJsonValue& items) override { return Client().UpdateItems(table, items); }

@@ -660,8 +660,10 @@ bool CDriveClient::QueryItems(const CString& table, XJsonValue& query, int pageS
         // A page without its count is no answer of the drive (one cut off
         // right after its head): taken as empty it would empty the table.
         if (Request(QueryUrl(m_driveAddress, table, q, have, pageSize, fields), "GET", reply, true, true) != 200 ||
-            !reply.HasMember("found"))
+            !reply.HasMember("found")) {
+            query.Clear();   // the pages before are no whole answer either
             return false;
+        }
         ++pages;
         const int64_t found = FoundItems(reply);
         // Counted before the page is kept: nothing beyond is held.

@@ -104,11 +104,12 @@ public:
     bool CreateTables(XJsonValue& definition);
     bool GetItem(const CString& table, unsigned long id, XJsonValue& reply);
     /// Reads a table page by page; \p query becomes {"now","rows","items"}.
-    /// False when a page failed or came without its count "found", and when
-    /// the query goes past m_queryItems items (also as announced), past
-    /// m_queryBytes of items in memory or past the pages those items need:
-    /// then the user is told that the server's answer is too large (unless
-    /// quiet), status 0, and \p query holds nothing.
+    /// False, \p query holding nothing, when a page failed or came without
+    /// its count "found", and when the query goes past m_queryItems items
+    /// (also as announced), past m_queryBytes of items in memory or past the
+    /// pages those items need: then the user is told that the server's
+    /// answer is too large (unless quiet) and the status is 0. The tables
+    /// page through the drive by this alone.
     bool QueryItems(const CString& table, XJsonValue& query, int pageSize, const CString& fields);
     /// One page; the reply's "found", -1 on failure or without it.
     int QueryItemsPage(const CString& table, XJsonValue& query, int offset, int count, const CString& fields);

@@ -119,7 +119,7 @@ void XTable::UpdateItem(const XJsonValue& item)
     mutex.unlock();
 }
 
-void XTable::PutItems(const XJsonValue& list, bool appendOnly)
+void XTable::PutItems(XJsonValue list, bool appendOnly)
 {
     if (list.GetCount() == 0)
         return;
@@ -136,21 +136,24 @@ void XTable::PutItems(const XJsonValue& list, bool appendOnly)
         for (int i = 0; i < items.GetCount(); ++i)
             stored.push_back(IdNumber(items.GetAt(i)));
         for (int i = 0; i < list.GetCount(); ++i) {
-            const XJsonValue& element = list.GetAt(i);
+            XJsonValue& element = list.GetAt(i);
             const CString id = IdText(element);
             const uint32_t number = static_cast<uint32_t>(atol(id));
             const auto found = std::find(stored.begin(), stored.end(), number);
             if (found != stored.end()) {
                 XJsonValue& target = items.GetAt(static_cast<int>(found - stored.begin()));
-                target = element;
+                target = std::move(element);
                 target.SetName(id);
             } else {
-                items.SetMember(id, element);
+                items.SetMember(id, std::move(element));
             }
         }
     } else {
-        for (int i = 0; i < list.GetCount(); ++i)
-            items.SetMember(IdText(list.GetAt(i)), list.GetAt(i));
+        for (int i = 0; i < list.GetCount(); ++i) {
+            XJsonValue& element = list.GetAt(i);
+            const CString id = IdText(element);
+            items.SetMember(id, std::move(element));
+        }
     }
     dirty = true;
     mutex.unlock();
@@ -230,7 +233,7 @@ bool XTable::Refresh(bool force)
         return false;
     serverTime.Clear();
     serverTime.Parse(result.GetMember("now").ToString());
-    PutItems(result.GetMember("items"), false);
+    PutItems(std::move(result.GetMember("items")), false);
     if (GetItemCount() != result.GetMember("rows").GetInt())
         SyncIds();
     nextRefresh = CloudTickCount() + static_cast<uint32_t>(refreshInterval);
@@ -243,27 +246,23 @@ bool XTable::RefreshPaged()
         return false;
     if (IsOffline())
         return true;
-    const XJsonValue query = ChangedSinceQuery();
-    const bool appendOnly = items.GetCount() == 0;
-    int fetched = 0;
-    for (;;) {
-        XJsonValue page = query;
-        const int found = g_drive->QueryItemsPage(name, page, fetched, pageSize, nullptr);
-        if (found < 0)
-            return false;
-        serverTime.Clear();
-        serverTime.Parse(page.GetMember("now").ToString());
-        const int count = page.GetMember("items").GetCount();
-        PutItems(page.GetMember("items"), appendOnly);
-        fetched += count;
-        // A page without items before the end was reached ends the loop too.
-        if (fetched >= found || found <= 0 || count == 0) {
-            if (fetched != GetItemCount())
-                SyncIds();
-            nextRefresh = CloudTickCount() + static_cast<uint32_t>(refreshInterval);
-            return true;
-        }
-    }
+    // The pages are read as one query, within its bounds, and put only
+    // when the last has come: a query refused for its size, or one whose
+    // later page failed, leaves the copy as it was.
+    XJsonValue result = ChangedSinceQuery();
+    if (!g_drive->QueryItems(name, result, pageSize, nullptr))
+        return false;
+    serverTime.Clear();
+    serverTime.Parse(result.GetMember("now").ToString());
+    XJsonValue& fetched = result.GetMember("items");
+    const int count = fetched.GetCount();
+    // Merged: live changes may have come in meanwhile. An empty table
+    // takes the items as they come.
+    PutItems(std::move(fetched), false);
+    if (count != GetItemCount())
+        SyncIds();
+    nextRefresh = CloudTickCount() + static_cast<uint32_t>(refreshInterval);
+    return true;
 }
 
 bool XTable::SyncIds()
@@ -299,7 +298,7 @@ bool XTable::ReloadAll()
     serverTime.Clear();
     serverTime.Parse(result.GetMember("now").ToString());
     ClearItems();
-    PutItems(result.GetMember("items"), false);
+    PutItems(std::move(result.GetMember("items")), false);
     return true;
 }
 

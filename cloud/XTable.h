@@ -27,12 +27,12 @@ public:
     virtual ~XDriveRequests() = default;
     /// True while the user chose to work without the drive.
     virtual bool IsOffline() const = 0;
-    /// Turns \p query into the result {"now", "rows", "items"}; \p pageSize 0
-    /// = no limit; \p fields a comma list or null for all members.
+    /// Turns \p query into the result {"now", "rows", "items"}, read in
+    /// pages of \p pageSize items (0 = no limit); \p fields a comma list or
+    /// null for all members. False, with nothing in \p query, when a page
+    /// failed or the query went past the bounds of one query (the user is
+    /// told then).
     virtual bool QueryItems(const char* table, XJsonValue& query, int pageSize, const char* fields) = 0;
-    /// One page from \p offset with at most \p count items, as QueryItems;
-    /// returns the number of items found in all, -1 on failure.
-    virtual int QueryItemsPage(const char* table, XJsonValue& query, int offset, int count, const char* fields) = 0;
     virtual bool GetItem(const char* table, uint32_t id, XJsonValue& result) = 0;
     /// Writes the server's "id" and "stamp" back into \p items.
     virtual bool InsertItems(const char* table, XJsonValue& items) = 0;
@@ -78,8 +78,9 @@ public:
     /// Puts one item under its id text, replacing an item of that id.
     void UpdateItem(const XJsonValue& item);
     /// Puts an array of items: merged by id unless \p appendOnly or the
-    /// table is empty (then appended as they come).
-    void PutItems(const XJsonValue& list, bool appendOnly);
+    /// table is empty (then appended as they come). A list handed over
+    /// (moved) gives its items to the table without a copy of them.
+    void PutItems(XJsonValue list, bool appendOnly);
     /// Removes the items whose ids are in the JSON array \p ids.
     void RemoveItems(const XJsonValue& ids);
     /// Removes every item whose id is not in \p ids (which gets sorted).
@@ -90,6 +91,9 @@ public:
     /// Brings new and changed items; not forced, at most once per interval.
     /// False when not loaded or the request failed; true offline.
     bool Refresh(bool force);
+    /// Refresh of a table larger than 100 000 000 bytes on the drive: read
+    /// in pages of pageSize items as one query, within its bounds; the copy
+    /// changes only when the last page has come.
     bool RefreshPaged();
     /// Removes items deleted on the server.
     bool SyncIds();

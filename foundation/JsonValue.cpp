@@ -248,6 +248,15 @@ XJsonValue& XJsonValue::AppendOwned(std::unique_ptr<XJsonValue> value)
 
 XJsonValue& XJsonValue::SetMember(const char* name, const XJsonValue& value)
 {
+    try {
+        return SetMember(name, XJsonValue(value));
+    } catch (const std::bad_alloc&) {
+        return Invalid();
+    }
+}
+
+XJsonValue& XJsonValue::SetMember(const char* name, XJsonValue&& value)
+{
     if (m_type != JSON_OBJECT) {
         Clear();
         m_type = JSON_OBJECT;
@@ -255,9 +264,9 @@ XJsonValue& XJsonValue::SetMember(const char* name, const XJsonValue& value)
     if (!m_children && !MakeContainer(JSON_OBJECT))
         return Invalid();
     try {
-        auto copy = std::make_unique<XJsonValue>(value);
-        copy->m_name = name ? name : "";
-        return AppendOwned(std::move(copy));
+        auto member = std::make_unique<XJsonValue>(std::move(value));
+        member->m_name = name ? name : "";
+        return AppendOwned(std::move(member));
     } catch (const std::bad_alloc&) {
         return Invalid();
     }
@@ -268,14 +277,14 @@ XJsonValue& XJsonValue::SetMemberInt(const char* name, int32_t number, XJsonType
     XJsonValue v;
     v.m_type = type;
     v.m_int = number;
-    return SetMember(name, v);
+    return SetMember(name, std::move(v));
 }
 
 XJsonValue& XJsonValue::SetMemberString(const char* name, const char* text)
 {
     XJsonValue v;
     v.SetString(text);
-    return SetMember(name, v);
+    return SetMember(name, std::move(v));
 }
 
 XJsonValue& XJsonValue::SetMemberBool(const char* name, bool value)

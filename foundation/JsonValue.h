@@ -149,6 +149,8 @@ public:
     /// Appends a copy of \p value named \p name (turning this value into an
     /// object first); returns the new member, or the invalid value.
     XJsonValue& SetMember(const char* name, const XJsonValue& value);
+    /// The same, taking \p value over instead of copying it.
+    XJsonValue& SetMember(const char* name, XJsonValue&& value);
     XJsonValue& SetMemberInt(const char* name, int32_t number, XJsonType type = JSON_INT);
     XJsonValue& SetMemberString(const char* name, const char* text);
     XJsonValue& SetMemberBool(const char* name, bool value);

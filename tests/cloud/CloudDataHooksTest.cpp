@@ -106,7 +106,7 @@ protected:
     static XTable& ProgramTable() { return GetVarData3Context()->GetTables().Find("kasse"); }
     /// Two bookings in the data file, on the drive after a first copy of
     /// everything from the main window; false when that failed.
-    [[nodiscard]] bool SyncTwoBookings()
+    [[nodiscard]] bool SyncTwoBookings(int32_t pageSize = 0)
     {
         for (const char* text : {"Miete", "Porto"}) {
             KasseRecord r(m_store.get());
@@ -115,18 +115,22 @@ protected:
             if (!r.Insert())
                 return false;
         }
-        if (!ConnectKasse())
+        if (!ConnectKasse(pageSize))
             return false;
         TestDriver::PushDialogAnswer([](CDialog&) {});
         return GetCloudService().SyncAll(m_mainFrame) && Stored().size() == 2;
     }
-    /// The main window, the bookings' record type registered and the drive
-    /// connected with the account; false when the connection failed.
-    [[nodiscard]] bool ConnectKasse()
+    /// The main window, the bookings' record type registered (its table read
+    /// in pages of \p pageSize items; 0: as the record type reads it) and
+    /// the drive connected with the account; false when the connection failed.
+    [[nodiscard]] bool ConnectKasse(int32_t pageSize = 0)
     {
         OpenMainFrame();
         CCloudService& service = GetCloudService();
-        service.AddRecordType(MakeCloudRecordType(std::make_unique<KasseRecord>(m_store.get())));
+        auto record = std::make_unique<KasseRecord>(m_store.get());
+        if (pageSize > 0)
+            record->pageSize = pageSize;
+        service.AddRecordType(MakeCloudRecordType(std::move(record)));
         service.m_enabled = true;
         service.m_user = "anna";
         service.m_password = "geheim";
@@ -270,6 +274,101 @@ TEST_F(CloudDataHooksTest, AnAnswerBeyondTheBoundChangesNothing)
     EXPECT_TRUE(service.SyncAll(m_mainFrame));
     EXPECT_EQ(Stored().size(), 3u);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// A table the drive's status gives as larger than 100 000 000 bytes is read
+// in pages, within the bounds of every query of the drive: a drive that
+// announces two billion items, one that sends its first page again and
+// again, one that pages an item at a time, and one whose items take more
+// than a query holds are asked no further, and the user reads that the
+// server's answer is too large. The copy of everything then stops; nothing
+// of the pages read reaches the program's table, its cache file or the data
+// file, nor when a later page fails. Within the bounds every item is read.
+TEST_F(CloudDataHooksTest, ALargeTableIsReadInPagesWithinTheBounds)
+{
+    m_server->TableSizeAs(200000000);
+    ASSERT_TRUE(SyncTwoBookings(5));
+    CCloudService& service = GetCloudService();
+    CDriveClient& client = service.GetClient();
+    const std::vector<std::string> stored = Stored();
+    ASSERT_EQ(InTable(ProgramTable()), stored);
+    constexpr int kItems = 12;
+    const QString notiz(2000, 'x');   // some 2 KB in memory each, beside what the record reads
+    for (int i = 2; i < kItems; ++i)
+        m_server->AddItem("kasse", QJsonObject{{"text", QString("Beleg %1").arg(i)}, {"betrag", i}, {"notiz", notiz}});
+    struct Case {
+        const char* what;
+        qint64 found;     // announced; -1 the table's count
+        bool fromStart;   // every page from the first item on
+        int cap;          // items a page at most; 0 as asked
+        int64_t maxKiB;
+        int requests;
+    };
+    const Case kCases[] = {
+        {"two billion announced", 2000000000, false, 0, 64, 1},
+        {"the first page again and again", kItems, true, 0, 64, 3},
+        {"an item a page", -1, false, 1, 64, 3},
+        {"items beyond the bytes", -1, false, 0, 16, 2},
+    };
+    const CString tooLarge = "<h1>Die Antwort des Servers ist zu gro\xDF</h1>";
+    client.m_queryItems = kItems;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_server->PageAs(c.found, c.fromStart, c.cap);
+        client.m_queryBytes = c.maxKiB * 1024;
+        m_boxes.clear();
+        const int before = m_server->Requests();
+        TestDriver::PushDialogAnswer([](CDialog&) {});
+        EXPECT_FALSE(service.SyncAll(m_mainFrame));
+        EXPECT_EQ(m_server->Requests() - before, c.requests);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].Find(tooLarge), 0) << m_boxes[0].GetString();
+        EXPECT_GE(m_boxes[0].Find("127.0.0.1"), 0) << m_boxes[0].GetString();
+        EXPECT_EQ(InTable(ProgramTable()), stored);
+        EXPECT_EQ(Stored(), stored);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    m_server->PageAs(-1);
+    client.m_queryBytes = 64 * 1024;
+
+    // The second page fails: the first is not kept either.
+    m_server->FailNext(500, 1, 1);
+    m_boxes.clear();
+    m_boxAnswers = {IDCANCEL};
+    int before = m_server->Requests();
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_FALSE(service.SyncAll(m_mainFrame));
+    EXPECT_EQ(m_server->Requests() - before, 2);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_GE(m_boxes[0].Find("Clouddrive Fehler 500"), 0) << m_boxes[0].GetString();
+    EXPECT_EQ(InTable(ProgramTable()), stored);
+    EXPECT_EQ(Stored(), stored);
+
+    // Within the bounds, page by page.
+    m_boxes.clear();
+    before = m_server->Requests();
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    ASSERT_TRUE(service.SyncAll(m_mainFrame));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_GE(m_server->Requests() - before, 3);
+    const std::vector<std::string> all = OnServer();
+    ASSERT_EQ(all.size(), size_t(kItems));
+    EXPECT_EQ(InTable(ProgramTable()), all);
+    EXPECT_EQ(Stored(), all);
+
+    // Refused once more, then the program ends: its cache holds the items
+    // read before.
+    m_server->AddItem("kasse", QJsonObject{{"text", "Strom"}, {"betrag", 4200}});
+    m_server->PageAs(2000000000);
+    TestDriver::PushDialogAnswer([](CDialog&) {});
+    EXPECT_FALSE(service.SyncAll(m_mainFrame));
+    EXPECT_EQ(Stored(), all);
+    CloseFrame();
+    XTable cache;
+    cache.name = "kasse";
+    ASSERT_TRUE(cache.LoadCache());
+    EXPECT_EQ(InTable(cache), all);
+    EXPECT_NE(ReadAll(ToFsPath(GetDriveLogPath())).find("-- query refused"), std::string::npos);
 }
 
 // Without synchronised records the settings dialog checks the account with

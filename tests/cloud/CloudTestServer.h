@@ -78,12 +78,14 @@ public:
         std::lock_guard lock(m_mutex);
         m_files.emplace_back(name, bytes);
     }
-    /// The next \p count requests of the drive answer \p status.
-    void FailNext(int status, int count = 1)
+    /// The next \p count requests of the drive, after \p after more that are
+    /// answered as ever, answer \p status.
+    void FailNext(int status, int count = 1, int after = 0)
     {
         std::lock_guard lock(m_mutex);
         m_failStatus = status;
         m_failCount = count;
+        m_failAfter = after;
     }
     /// The next request is read and the connection closed without reply.
     void DropNext() { m_drop = true; }
@@ -117,6 +119,8 @@ public:
         m_fromStart = fromStart;
         m_pageCap = cap;
     }
+    /// The size in bytes the tables' status gives from now on.
+    void TableSizeAs(qint64 size) { m_tableSize = size; }
 
     // ---- servers --------------------------------------------------------
     void Stop()
@@ -398,7 +402,9 @@ private:
             s->disconnectFromHost();
             return;
         }
-        if (m_failCount > 0) {
+        if (m_failCount > 0 && m_failAfter > 0) {
+            --m_failAfter;
+        } else if (m_failCount > 0) {
             --m_failCount;
             Reply(s, m_failStatus, QJsonObject{{"error", "injected failure"}});
             return;
@@ -441,7 +447,7 @@ private:
             QJsonObject out;
             for (const QString& table : json.object().keys()) {
                 const auto& items = m_tables[table.toStdString()];
-                out[table] = QJsonObject{{"status", QJsonObject{{"rows", int(items.size())}, {"size", 100}, {"time", Stamp()}}}};
+                out[table] = QJsonObject{{"status", QJsonObject{{"rows", int(items.size())}, {"size", m_tableSize.load()}, {"time", Stamp()}}}};
             }
             Reply(s, 200, out);
         } else if (rest.startsWith("items/")) {
@@ -527,6 +533,7 @@ private:
     std::atomic<NonAnswer> m_instead{NonAnswer::None};
     std::atomic<bool> m_huge{false};
     std::atomic<int> m_pad{0};
+    std::atomic<qint64> m_tableSize{100};
     std::mutex m_mutex;
     std::map<std::string, std::vector<QJsonObject>> m_tables;
     std::vector<std::pair<std::string, QByteArray>> m_files;
@@ -537,4 +544,5 @@ private:
     int m_pageCap = 0;
     int m_failStatus = 0;
     int m_failCount = 0;
+    int m_failAfter = 0;
 };

@@ -219,7 +219,8 @@ TEST_F(DriveClientTest, AnAnswerTooLargeIsToldAndNotTaken)
 // take more than a query holds are asked no further; the user reads that
 // the server's answer is too large, and nothing of the query is kept.
 // Within the bounds every item is read once, in order, however it is paged,
-// and a page without items ends the reading as before.
+// and a page without items ends the reading as before. A query whose later
+// page fails holds nothing either.
 TEST_F(DriveClientTest, AQueryEndsAtItsBounds)
 {
     constexpr int kItems = 12;
@@ -281,6 +282,15 @@ TEST_F(DriveClientTest, AQueryEndsAtItsBounds)
     EXPECT_FALSE(client.QueryItems("t", result, 5, ""));
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_NE(RequestLog().find("-- query refused"), std::string::npos);
+
+    // A later page that fails leaves nothing of the pages before it.
+    client.m_queryItems = kItems;
+    client.m_queryBytes = 64 * 1024;
+    m_server->FailNext(500, 1, 1);
+    EXPECT_FALSE(client.QueryItems("t", result, 5, ""));
+    EXPECT_EQ(result.GetType(), JSON_EMPTY);
+    EXPECT_TRUE(client.QueryItems("t", result, 5, ""));
+    EXPECT_EQ(result["items"].GetCount(), kItems);
 }
 
 // A login that gets no whole answer - the status line "200" alone, the

@@ -17,16 +17,27 @@ public:
 
     bool IsOffline() const override { return offline; }
 
+    /// Every page of the query in one result, as the drive client reads them.
     bool QueryItems(const char* table, XJsonValue& query, int pageSize, const char* fields) override
     {
         ++requests;
-        return Answer(table, query, 0, pageSize, fields) >= 0;
-    }
-    int QueryItemsPage(const char* table, XJsonValue& query, int offset, int count, const char* fields) override
-    {
-        ++requests;
-        ++pages;
-        return Answer(table, query, offset, count, fields);
+        XJsonValue result;
+        for (;;) {
+            XJsonValue page = query;
+            const int have = result.GetMember("items").GetCount();
+            const int found = Answer(table, page, have, pageSize, fields);
+            ++pages;
+            const int count = page.GetMember("items").GetCount();
+            if (result.GetCount() == 0)
+                result = page;
+            else
+                for (int i = 0; i < count; ++i)
+                    result.GetMember("items").Append(page.GetMember("items").GetAt(i));
+            if (pageSize <= 0 || count == 0 || have + count >= found)
+                break;
+        }
+        query = result;
+        return true;
     }
     bool GetItem(const char* table, uint32_t id, XJsonValue& result) override
     {
