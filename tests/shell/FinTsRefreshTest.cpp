@@ -269,14 +269,16 @@ protected:
         konto.m_bezeichnung = Cp("Geschäftskonto");
         konto.m_buchungskonto = 1200;
         konto.m_abrufDatum = CDatum(1, 3, 2025);
-        EXPECT_TRUE(BankDaten(verfahren, format).SaveToList(konto.m_finTsDaten));
+        EXPECT_TRUE(BankDaten(verfahren, format, einrichten).SaveToList(konto.m_finTsDaten));
         EXPECT_TRUE(GetMainStore().InsertRecord(konto, true));
         Page()->FillList();
         return konto.GetId();
     }
     /// The FinTS settings of an account of this bank, synchronised before,
-    /// with the TAN procedure \p verfahren and the statement \p format.
-    FinKontoDaten BankDaten(int verfahren, const char* format = "940")
+    /// with the TAN procedure \p verfahren and the statement \p format;
+    /// \p einrichten may set up its bank code, number and IBAN otherwise.
+    FinKontoDaten BankDaten(int verfahren, const char* format = "940",
+                            const std::function<void(FinKontoDaten&)>& einrichten = {})
     {
         FinKontoDaten s = TestKonto(m_bank.Url().c_str());
         if (einrichten)
