@@ -11,6 +11,7 @@
 #include "foundation/ByteArray.h"
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
+#include "foundation/ReplacingFile.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
@@ -28,47 +29,13 @@ private:
     int m_errno;
 };
 
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 /// Writes through a temporary file beside \p target and renames it over.
-/// \p fill writes the content into the open descriptor.
+/// \p fill writes the content into it.
 template <typename Fill>
 bool ReplaceFile(const CString& target, mode_t mode, Fill fill)
 {
-    const std::string path = ToFsPath(target).string();
-    std::string tmp = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-        // Make the rename itself durable.
-        const std::string folder = fs::path(path).parent_path().string();
-        const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
-        return true;
-    }
-    SavedErrno keep;
-    ::unlink(tmp.c_str());
-    return false;
+    CReplacingFile file;
+    return file.Begin(target) && fill(file) && file.Commit(mode);
 }
 
 /// Splits a search pattern into its folder (with separator) and wildcard.
@@ -245,8 +212,10 @@ bool CreateFolder(const CString& path)
     return false;
 }
 
-bool CopyFileOver(const CString& from, const CString& to)
+bool CopyFileOver(const CString& from, const CString& to, bool* fromFailed)
 {
+    if (fromFailed)
+        *fromFailed = true;
     const int in = ::open(ToFsPath(from).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
@@ -258,7 +227,8 @@ bool CopyFileOver(const CString& from, const CString& to)
             errno = EISDIR;
         return false;
     }
-    const bool ok = ReplaceFile(to, st.st_mode & 0777, [in](int out) {
+    bool readFailed = false;
+    const bool ok = ReplaceFile(to, st.st_mode & 0777, [in, &readFailed](CReplacingFile& out) {
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(in, buffer, sizeof buffer);
@@ -267,14 +237,17 @@ bool CopyFileOver(const CString& from, const CString& to)
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
+                readFailed = true;
                 return false;
             }
-            if (!WriteAll(out, buffer, static_cast<size_t>(n)))
+            if (!out.Write(buffer, static_cast<size_t>(n)))
                 return false;
         }
     });
     SavedErrno keep;
     ::close(in);
+    if (fromFailed)
+        *fromFailed = readFailed;
     return ok;
 }
 
@@ -333,7 +306,8 @@ bool WriteFileAtomic(const CString& path, std::string_view content)
     struct stat st {};
     if (::stat(ToFsPath(path).c_str(), &st) == 0)
         mode = st.st_mode & 0777;
-    return ReplaceFile(path, mode, [content](int fd) { return WriteAll(fd, content.data(), content.size()); });
+    return ReplaceFile(path, mode,
+                       [content](CReplacingFile& file) { return file.Write(content.data(), content.size()); });
 }
 
 CString ReadFileBase64(const CString& path)

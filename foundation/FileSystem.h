@@ -55,8 +55,10 @@ bool DeleteFileQuiet(const CString& path);
 /// Creates one folder level; true when it exists afterwards.
 bool CreateFolder(const CString& path);
 /// Copies \p from to \p to, replacing \p to; the copy is written beside the
-/// target first and renamed, so a failure never leaves half a file.
-bool CopyFileOver(const CString& from, const CString& to);
+/// target first and renamed, so a failure never leaves half a file. On
+/// failure \p fromFailed (when given) tells whether \p from could not be
+/// read (else \p to could not be written).
+bool CopyFileOver(const CString& from, const CString& to, bool* fromFailed = nullptr);
 /// Renames (moves) a file; false when the target exists or the move fails.
 bool RenameFile(const CString& from, const CString& to);
 /// True when both paths name the same existing file.

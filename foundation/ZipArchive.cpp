@@ -9,6 +9,7 @@
 
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
+#include "foundation/ReplacingFile.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -57,6 +58,15 @@ struct DiskFileSource {
     std::string path;
     int fd = -1;
     zip_error_t error{};
+    CZipArchive::Failure* failure = nullptr;   // the archive's: the first file that failed
+
+    zip_int64_t Fail(int zipError)
+    {
+        zip_error_set(&error, zipError, errno);
+        if (failure->error == 0)
+            *failure = {FromFsPath(path), errno};
+        return -1;
+    }
 };
 
 zip_int64_t ReadDiskFile(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command)
@@ -65,20 +75,14 @@ zip_int64_t ReadDiskFile(void* user, void* data, zip_uint64_t length, zip_source
     switch (command) {
     case ZIP_SOURCE_OPEN:
         file->fd = OpenRegularFile(file->path);
-        if (file->fd < 0) {
-            zip_error_set(&file->error, ZIP_ER_OPEN, errno);
-            return -1;
-        }
-        return 0;
+        return file->fd < 0 ? file->Fail(ZIP_ER_OPEN) : 0;
     case ZIP_SOURCE_READ:
         for (;;) {
             const ssize_t n = ::read(file->fd, data, length);
             if (n >= 0)
                 return n;
-            if (errno != EINTR) {
-                zip_error_set(&file->error, ZIP_ER_READ, errno);
-                return -1;
-            }
+            if (errno != EINTR)
+                return file->Fail(ZIP_ER_READ);
         }
     case ZIP_SOURCE_CLOSE:
         ::close(file->fd);
@@ -118,6 +122,78 @@ zip_int64_t ReadDiskFile(void* user, void* data, zip_uint64_t length, zip_source
     }
 }
 
+/// The archive being written: a replacing file beside its path, made by
+/// Create and put in the path's place when libzip commits what it wrote.
+struct ArchiveOutput {
+    CString path;
+    CReplacingFile file;
+    mode_t mode = 0600;
+    zip_error_t error{};
+    CZipArchive::Failure* failure = nullptr;
+
+    zip_int64_t Fail(int zipError)
+    {
+        zip_error_set(&error, zipError, errno);
+        if (failure->error == 0)
+            *failure = {path, errno};
+        return -1;
+    }
+};
+
+zip_int64_t WriteArchive(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* out = static_cast<ArchiveOutput*>(user);
+    switch (command) {
+    case ZIP_SOURCE_STAT:
+        // A new archive: nothing of it is there to be read.
+        zip_error_set(&out->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_BEGIN_WRITE:
+        if (out->file.GetFd() < 0 && !out->file.Begin(out->path))
+            return out->Fail(ZIP_ER_TMPOPEN);
+        return 0;
+    case ZIP_SOURCE_WRITE:
+        return out->file.Write(data, length) ? zip_int64_t(length) : out->Fail(ZIP_ER_WRITE);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &out->error);
+        if (!args)
+            return -1;
+        return ::lseek(out->file.GetFd(), args->offset, args->whence) < 0 ? out->Fail(ZIP_ER_SEEK) : 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(out->file.GetFd(), 0, SEEK_CUR);
+        return at < 0 ? out->Fail(ZIP_ER_TELL) : zip_int64_t(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return out->file.Commit(out->mode) ? 0 : out->Fail(ZIP_ER_WRITE);
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        out->file.Abort();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        // An archive closed without entries: none is left at the path.
+        out->file.Abort();
+        if (::unlink(ToFsPath(out->path).c_str()) != 0 && errno != ENOENT)
+            return out->Fail(ZIP_ER_REMOVE);
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&out->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&out->error);
+        delete out;   // an archive not committed goes with its file
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+            ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
+            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_REMOVE, -1);
+    default:
+        // Reading: a new archive has nothing to read.
+        zip_error_set(&out->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 }  // namespace
 
 CZipArchive::~CZipArchive()
@@ -143,15 +219,34 @@ void CZipArchive::NoteError()
 bool CZipArchive::Create(const CString& path)
 {
     Discard();
-    int error = 0;
-    m_zip = zip_open(ToFsPath(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!m_zip) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        m_lastError = CString(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
+    m_failure = {};
+    auto out = std::make_unique<ArchiveOutput>();
+    out->path = path;
+    out->failure = &m_failure;
+    // An archive written anew keeps the mode of the one it replaces.
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) == 0)
+        out->mode = st.st_mode & 0777;
+    if (!out->file.Begin(path)) {
+        out->Fail(ZIP_ER_TMPOPEN);
+        m_lastError = GetFileErrorText(m_failure.error);
         return false;
     }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(WriteArchive, out.get(), &error);
+    if (source) {
+        out.release();   // the source frees it
+        m_zip = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
+    if (!m_zip) {
+        m_lastError = CString(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return false;
+    }
+    zip_error_fini(&error);
     m_writing = true;
     return true;
 }
@@ -179,6 +274,7 @@ bool CZipArchive::AddFile(const CString& filePath, const CString& entryName)
     // come from disk as Close writes them, never the whole file in memory.
     auto file = std::make_unique<DiskFileSource>();
     file->path = ToFsPath(filePath).string();
+    file->failure = &m_failure;
     const int fd = OpenRegularFile(file->path);
     if (fd < 0)
         return false;

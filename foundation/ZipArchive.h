@@ -17,7 +17,9 @@
 // A file added to a new archive is read from disk while Close writes the
 // archive, a block at a time: packing takes no more memory for a file of
 // gigabytes than for a small one. Until Close the file must stay where it
-// is, and as it should be packed.
+// is, and as it should be packed. A new archive is written beside its path
+// as a replacing file (foundation/ReplacingFile.h) from Create on, and put
+// in its place whole by Close.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -41,7 +43,8 @@ public:
     CZipArchive& operator=(const CZipArchive&) = delete;
 
     /// Starts a new archive that Close writes to \p path (replacing a file
-    /// there only when Close succeeds).
+    /// there only when Close succeeds). False when its file cannot be made
+    /// beside the path.
     bool Create(const CString& path);
     /// Opens an existing archive for reading.
     bool Open(const CString& path);
@@ -93,6 +96,15 @@ public:
     /// Text of the last libzip error.
     CString GetLastError() const { return m_lastError; }
 
+    /// A file that made Create or Close fail: an added file that could not
+    /// be read by then, or the archive's own path that could not be written,
+    /// with the system's error number. Empty when no file did.
+    struct Failure {
+        CString file;
+        int error = 0;
+    };
+    const Failure& GetFailure() const { return m_failure; }
+
 private:
     /// The entry's name; false in \p exact when Windows-1252 cannot hold it.
     CString GetEntryName(int index, bool* exact) const;
@@ -104,5 +116,6 @@ private:
     zip* m_zip = nullptr;
     bool m_writing = false;
     std::deque<std::string> m_buffers;  // data of AddData, alive until Close
+    Failure m_failure;                  // filled by the files' sources
     mutable CString m_lastError;
 };

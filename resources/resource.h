@@ -1067,6 +1067,17 @@
 #define IDS_REPARATUR_ENDE              29327
 #define IDS_REPARATUR_KOPF              29328
 #define IDS_REPARATUR_DATENSATZ         29329
+// The automatic backup: what failed and where, and a start that waits for it.
+#define IDS_SICHERUNG_FEHLER            29360
+#define IDS_SICHERUNG_BELEG             29361
+#define IDS_SICHERUNG_DATEI             29362
+#define IDS_SICHERUNG_GESPERRT          29363
+#define IDS_SICHERUNG_SCHREIBEN         29364
+#define IDS_SICHERUNG_ABGEBROCHEN       29365
+#define IDS_SICHERUNG_EIGENER_ORDNER    29366
+#define IDS_SICHERUNG_WARTEN            29367
+#define IDS_SICHERUNG_WARTEN_TEXT       29368
+#define IDS_PAKET_BELEGE_FEHLEN         29369
 #define ID_OPT_CLOUDDRIVE               33151
 
 // Mail sign-in with OAuth 2.0 (account dialog).

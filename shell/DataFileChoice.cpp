@@ -1,5 +1,10 @@
 #include "shell/DataFileChoice.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "dialogs/ProgressDlg.h"
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/HtmlMessage.h"
@@ -7,6 +12,7 @@
 #include "foundation/Translate.h"
 #include "platform/App.h"
 #include "platform/FileDialog.h"
+#include "resources/resource.h"
 #include "shell/KennwortAbfrageDlg.h"
 #include "shell/OpenDlgs.h"
 #include "store/DataFileCreate.h"
@@ -67,6 +73,26 @@ void CDataFileDialogs::ReportReadOnly(const CString&)
     // main window shows the notice when its turn comes.
     if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
         main->PostMessage(WM_COMMAND, ID_READONLY_NOTICE, 0);
+}
+
+bool CDataFileDialogs::WaitWhileBackedUp(const CString& fileName, const std::function<bool()>& busy)
+{
+    struct Wait {
+        CString head;
+        CString text;
+        const std::function<bool()>* busy;
+    } wait{LoadStringId(IDS_SICHERUNG_WARTEN), CString(), &busy};
+    FormatStringResource(wait.text, IDS_SICHERUNG_WARTEN_TEXT, fileName);
+    const auto job = [](void* data, const std::atomic<bool>* stop, ProgressDlg* dlg) {
+        const Wait& w = *static_cast<const Wait*>(data);
+        dlg->SetHead(w.head);
+        dlg->SetText(w.text);
+        dlg->SetRange(0);   // no measure of what is left: a moving bar
+        while (!*stop && (*w.busy)())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return *stop ? IDCANCEL : IDOK;
+    };
+    return RunWithProgress(job, &wait, AfxGetMainWnd()) == IDOK;
 }
 
 void InstallDataFileDialogs()

@@ -11,14 +11,17 @@ class CWnd;
 /// saved; the window then shows the notice once.
 constexpr UINT ID_READONLY_NOTICE = 33190;
 
-/// The store's questions answered by the user: the password dialog and a
-/// file dialog for the target of an unpacked package.
+/// The store's questions answered by the user: the password dialog, a file
+/// dialog for the target of an unpacked package and the wait for a backup.
 class CDataFileDialogs : public CDataFilePrompts
 {
 public:
     bool AskPassword(const CString& fileName, CString& entry) override;
     CString AskUnpackTarget(const CString& packagePath, const CString& proposed) override;
     void ReportReadOnly(const CString& fileName) override;
+    /// The progress window "Die Datei wird noch gesichert ..." with a moving
+    /// bar until the backup is written; Cancel gives up.
+    bool WaitWhileBackedUp(const CString& fileName, const std::function<bool()>& busy) override;
 };
 
 /// Installs the dialogs as the store's prompts (start-up).

@@ -49,6 +49,7 @@
 #include "shell/OnlineUpdate.h"
 #include "store/Konto.h"
 #include "store/OldInstallations.h"
+#include "store/AutoBackup.h"
 #include "store/Package.h"
 #include "store/ProgramServices.h"
 #include "store/VarBase.h"
@@ -345,6 +346,8 @@ BOOL Ctarvel2App::InitInstance()
         first = kPageHome;
     frame->ShowView(first, false);
     frame->ShowCurrentFile();
+    // A backup at an earlier end that failed or was cut off is told now.
+    ShowFailedAutoBackups();
     // Asks for a newer version in the background when the user wants that.
     StartUpdateCheckAtStartup(frame);
     if (HasProgramSwitch(m_arguments, "/firstframe", true))
@@ -382,6 +385,7 @@ bool Ctarvel2App::OpenStartFile(CString path)
 int Ctarvel2App::ExitInstance()
 {
     StopUpdateCheckAtStartup();
+    // The window is gone: a failure is told at the next start.
     AutoBackupDataFile();
     const int status = CUniApp::ExitInstance();
     return m_exitCode != 0 ? m_exitCode : status;

@@ -3,7 +3,8 @@
 // shared services, creates the main window, finds or creates the data file
 // and opens it, and shows the page of the last run; during the run it gives
 // key-downs to the main window's accelerators; at exit it makes the
-// automatic backup of the data file.
+// automatic backup of the data file, and the next start tells when that
+// failed.
 #include <string>
 #include <vector>
 

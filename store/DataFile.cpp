@@ -1,8 +1,10 @@
 #include "store/DataFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "foundation/Registry.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
+#include "store/AutoBackup.h"
 #include "store/EuLand.h"
 #include "store/FilePassword.h"
 #include "store/KontenVerzeichnis.h"
@@ -107,6 +110,13 @@ void LoadFromDataFile()
 
 }  // namespace
 
+bool CDataFilePrompts::WaitWhileBackedUp(const CString&, const std::function<bool()>& busy)
+{
+    while (busy())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+}
+
 void SetDataFilePrompts(CDataFilePrompts* prompts)
 {
     State().prompts = prompts;
@@ -149,6 +159,15 @@ bool IsDataFileChanged()
 void SetDataFileChanged(bool changed)
 {
     State().changed = changed;
+}
+
+void ForgetOpenDataFile()
+{
+    OpenFileState& state = State();
+    state.current.Empty();
+    state.documents.Empty();
+    state.changed = false;
+    GetMainStore().SetFileName("");
 }
 
 bool IsDataFileReadOnly()
@@ -219,7 +238,9 @@ void AddRecentFile(const CString& path)
 
 int ActivateDataFile(const CString& path, bool readOnly)
 {
-    AutoBackupDataFile();
+    // The user is here to be told at once when the backup failed.
+    if (!AutoBackupDataFile())
+        ShowFailedAutoBackups();
     WatchMainStore();
     OpenFileState& state = State();
     state.current = path;
@@ -250,6 +271,9 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
             return false;
         }
     }
+    // A program that is ending may still be writing this file's backup.
+    if (!WaitForAutoBackup(path))
+        return false;
     // Only a data file is opened, and opening writes nothing to it.
     using FileState = CVarBase::FileCheck::State;
     const CVarBase::FileCheck check = CVarBase::CheckFile(path);

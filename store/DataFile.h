@@ -27,6 +27,10 @@ public:
     /// on the writing thread inside a store operation, once until
     /// ShowReadOnlyNotice ran: the user interface shows that notice later.
     virtual void ReportReadOnly(const CString& fileName) { (void)fileName; }
+    /// A program writes the automatic backup of the data file \p fileName,
+    /// which is about to be opened: waits while \p busy() is true, telling
+    /// the user. False when the user gave up. By default it waits silently.
+    virtual bool WaitWhileBackedUp(const CString& fileName, const std::function<bool()>& busy);
 };
 
 /// Installs the prompts (borrowed; null: every question is cancelled).
@@ -50,6 +54,11 @@ CString GetDocumentsPath(const char* name);
 /// automatic backup.
 bool IsDataFileChanged();
 void SetDataFileChanged(bool changed = true);
+
+/// Tests only: forgets the open data file as the end of the process does,
+/// without a backup, so that a test can start the program once more as a
+/// new process starts it.
+void ForgetOpenDataFile();
 
 /// Print settings of the open file (options 23 and 24; option 44 is
 /// GetPrintHeaderText, set when the file is made the open one).

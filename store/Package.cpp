@@ -1,6 +1,8 @@
 #include "store/Package.h"
 
+#include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/ZipArchive.h"
+#include "resources/resource.h"
 #include "store/DataFile.h"
 #include "store/StoreFile.h"
 #include "store/VarBase.h"
@@ -27,9 +30,18 @@ bool WithDataFileSteady(const CString& path, const std::function<bool()>& job)
     return job();
 }
 
-bool CopyDataFile(const CString& source, const CString& target)
+/// Notes in \p report why a job on \p dataFile did not run: the file could
+/// not be opened, else not locked (another program kept writing it).
+void NoteNotSteady(const CString& dataFile, CPackReport& report)
 {
-    return WithDataFileSteady(source, [&] { return CopyFileOver(source, target); });
+    const int fd = ::open(ToFsPath(dataFile).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        report.locked = false;
+        return;
+    }
+    report.failedFile = dataFile;
+    report.error = errno;
 }
 
 constexpr UINT kMsgEntryTooLarge = 419;  // "%s": an entry over 1 GiB
@@ -66,23 +78,90 @@ bool UnpackSizesAccepted(const CZipArchive& zip)
 
 }  // namespace
 
+bool PackTvlx(const CString& dataFile, const CString& package, bool whole, CPackReport& report)
+{
+    report = CPackReport();
+    CStringArray documents;
+    FindFiles(dataFile + ".files/*.pdf", documents, &report.unusable);
+    bool ran = false;
+    // The files are read as the package is written: the data file stays
+    // steady until it is closed. What failed is taken inside: the unlocking
+    // afterwards may change errno.
+    const bool written = WithDataFileSteady(dataFile, [&] {
+        ran = true;
+        CZipArchive zip;
+        const auto failed = [&] {
+            const CZipArchive::Failure& failure = zip.GetFailure();
+            // A document that vanished or became unreadable meanwhile.
+            if (!failure.file.IsEmpty() && failure.file != package && failure.file != dataFile)
+                report.unreadable.emplace_back(GetFileNamePart(failure.file), failure.error);
+            else
+                report.failedFile = failure.file;
+            report.error = failure.error;
+            report.why = zip.GetLastError();
+            return false;
+        };
+        if (!zip.Create(package))
+            return failed();
+        // Without its data file a package is no copy: nothing is written then.
+        if (!zip.AddFile(dataFile, GetFileNamePart(dataFile))) {
+            report.failedFile = dataFile;
+            report.error = errno;
+            return false;
+        }
+        const CString folder = AddBackslash(dataFile + ".files");
+        for (const CString& name : documents)
+            if (!zip.AddFile(folder + name, name))
+                report.unreadable.emplace_back(name, errno);
+        if (whole && !report.unreadable.empty())
+            return false;
+        return zip.Close() || failed();
+    });
+    if (!ran)
+        NoteNotSteady(dataFile, report);
+    return written;
+}
+
 bool PackTvlx(const CString& dataFile, const CString& package)
 {
-    CStringArray unusable;
-    // The files are read as the package is written: the data file stays
-    // steady until it is closed.
-    const bool written = WithDataFileSteady(dataFile, [&] {
-        CZipArchive zip;
-        // Without its data file a package is no copy: nothing is written then.
-        if (!zip.Create(package) || !zip.AddFile(dataFile, GetFileNamePart(dataFile)))
-            return false;
-        zip.AddFilesMatching(dataFile + ".files/*.pdf", &unusable);
-        return zip.Close();
-    });
-    if (!written)
+    CPackReport report;
+    if (!PackTvlx(dataFile, package, false, report))
         return false;
-    ShowUnusableFilesBox(unusable);
+    ShowUnusableFilesBox(report.unusable);
+    if (!report.unreadable.empty()) {
+        CString list;
+        for (const auto& [name, error] : report.unreadable)
+            list += "<br>" + DescribeUnreadableDocument(name, error);
+        CString text;
+        FormatStringResource(text, IDS_PAKET_BELEGE_FEHLEN, GetFileNamePart(package), list);
+        ShowHtmlMessage(text, MB_ICONWARNING);
+    }
     return true;
+}
+
+bool CopyDataFileAlone(const CString& dataFile, const CString& target, CPackReport& report)
+{
+    report = CPackReport();
+    bool ran = false;
+    bool readFailed = false;
+    const bool copied = WithDataFileSteady(dataFile, [&] {
+        ran = true;
+        if (CopyFileOver(dataFile, target, &readFailed))
+            return true;
+        report.failedFile = readFailed ? dataFile : target;
+        report.error = errno;
+        return false;
+    });
+    if (!ran)
+        NoteNotSteady(dataFile, report);
+    return copied;
+}
+
+CString DescribeUnreadableDocument(const CString& name, int error)
+{
+    CString line;
+    FormatStringResource(line, IDS_SICHERUNG_BELEG, name, GetFileErrorText(error));
+    return line;
 }
 
 CString UnpackTvlx(const CString& package)
@@ -149,7 +228,8 @@ bool SaveDataFileCopy(const CString& source, const CString& target)
             if (!CopyFileOver(AddBackslash(sourceDocs) + name, targetDocs + name))
                 return false;
     }
-    if (!CopyDataFile(source, target))
+    CPackReport report;
+    if (!CopyDataFileAlone(source, target, report))
         return false;
     ShowUnusableFilesBox(unusable);
     return true;
@@ -177,28 +257,4 @@ CString SaveSafetyCopy(const CString& dataFile, const char* reason)
             return target;
     }
     return CString();
-}
-
-bool AutoBackupDataFile()
-{
-    if (!IsDataFileChanged())
-        return true;
-    if (!CStammdaten().GetAutoBackup())
-        return true;  // the flag stays for a later backup
-    SetDataFileChanged(false);
-    const CString current = GetCurrentDataFile();
-    if (current.IsEmpty())
-        return true;
-
-    CStringArray pdfs, unusable;
-    FindFiles(GetDocumentsPath("*.pdf"), pdfs, &unusable);
-    pdfs.Append(unusable);   // a package, which names what it cannot take
-    CString target = CStammdaten().GetBackupFolder() + GetFileNamePart(current);
-    if (pdfs.IsEmpty()) {
-        if (target.CompareNoCase(current) == 0 || IsSameFile(target, current))
-            return false;  // the backup folder is the data file's own
-        return CopyDataFile(current, target);
-    }
-    // Only the file's extension changes; a folder named "x.tvl" stays.
-    return PackTvlx(current, ChangeExtToTvlx(target));
 }

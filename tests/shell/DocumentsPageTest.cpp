@@ -10,6 +10,7 @@
 #include "AppFixture.h"
 #include "LocalHttpsServer.h"
 #include "RenderedPicture.h"
+#include "ShellFixture.h"
 
 #include "cashbook/Buchung.h"
 #include "cashbook/JournalDlg.h"
@@ -31,8 +32,6 @@
 namespace {
 
 using TestMails::Attachment;
-
-CString Cp(const char* utf8) { return CString(Utf8ToCp1252(utf8).c_str()); }
 
 std::vector<ImapMail> StoredMails()
 {

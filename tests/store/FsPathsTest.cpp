@@ -8,6 +8,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/ZipArchive.h"
+#include "store/AutoBackup.h"
 #include "store/DataFileCreate.h"
 #include "store/Package.h"
 

@@ -1,17 +1,22 @@
 #include "store/Package.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
 #include <zip.h>
 
+#include "BackupFaults.h"
 #include "LifecycleFixture.h"
 #include "foundation/ProgramFolders.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/ZipArchive.h"
+#include "resources/resource.h"
+#include "store/AutoBackup.h"
 #include "store/DataFileCreate.h"
 #include "store/KontenVerzeichnis.h"
 
@@ -244,6 +249,27 @@ TEST_F(Package, CopiesOfADataFile)
     EXPECT_FALSE(FileExists(m_folders.Path("ohne-kopie.tvl.files")));
 }
 
+// A document the program may not read is left out of a package the user
+// makes, and named to the user.
+TEST_F(Package, ADocumentThatCannotBeReadIsNamed)
+{
+    const CString book = MakeBook("buch.tvl");
+    const CString unreadable = book + ".files/rechnung.PDF";
+    ASSERT_EQ(::chmod(ToFsPath(unreadable).c_str(), 0), 0);
+    {
+        FileModesHold modes;
+        EXPECT_TRUE(SaveDataFileCopy(book, m_folders.Path("Kopie.tvlx")));
+    }
+    ASSERT_EQ(::chmod(ToFsPath(unreadable).c_str(), 0644), 0);
+    const CStringArray names = EntryNames(m_folders.Path("Kopie.tvlx"));
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[1], "Beleg 1.pdf");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(Shown(IDS_PAKET_BELEGE_FEHLEN));
+    EXPECT_GE(m_messages[0].Find("'Kopie.tvlx'"), 0) << m_messages[0];
+    EXPECT_GE(m_messages[0].Find(DescribeUnreadableDocument("rechnung.PDF", EACCES)), 0) << m_messages[0];
+}
+
 TEST_F(Package, AutomaticBackup)
 {
     const CString plain = Book("plain.tvl");
@@ -275,11 +301,16 @@ TEST_F(Package, AutomaticBackup)
     EXPECT_TRUE(AutoBackupDataFile());
     EXPECT_EQ(EntryNames(GetBackupFolder() + "buch.tvlx").GetSize(), 3);
 
-    // The backup folder is the file's own and there are no documents.
+    // The backup folder is the file's own and there are no documents: the
+    // next start says so.
     settings.WriteLocal("backup", m_folders.Path("books"));
     ActivateDataFile(plain);
     SetDataFileChanged(true);
     EXPECT_FALSE(AutoBackupDataFile());
+    m_messages.clear();
+    ShowFailedAutoBackups();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_GE(m_messages[0].Find(LoadStringId(IDS_SICHERUNG_EIGENER_ORDNER)), 0) << m_messages[0];
 
     // A backup folder with ".tvl" in its name keeps the package inside it.
     ASSERT_TRUE(CreateFolder(m_folders.Path("sich.tvl.d")));

@@ -1,0 +1,420 @@
+// The automatic backup meeting the faults of a user's computer, each made
+// for real in a process of its own: a receipt it may not read or that goes
+// while the package is written, a data file it may not read or cannot lock,
+// a backup folder it may not write, a full disk, and a kill at each of its
+// writes. The older backup stays whole, nothing is left beside it, the next
+// start tells what failed and where, and the next close writes the backup.
+#include "store/AutoBackup.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../foundation/FsNames.h"
+#include "BackupFaults.h"
+#include "LifecycleFixture.h"
+#include "foundation/FilePath.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramFolders.h"
+#include "foundation/ReplacingFile.h"
+#include "foundation/Stammdaten.h"
+#include "foundation/ZipArchive.h"
+#include "resources/resource.h"
+#include "store/DataFileCreate.h"
+#include "store/Package.h"
+
+namespace {
+
+void SetMode(const CString& path, mode_t mode)
+{
+    ::chmod(ToFsPath(path).c_str(), mode);
+}
+
+/// What happens at a write of a backup (a replacing file in the backup
+/// folder): the write \p g_writesBefore counts down to.
+std::string g_backupFolder;
+int g_writesBefore = 0;
+std::function<void()> g_atWrite;
+
+/// \p what happens before the backup's write \p write (from 0).
+void AtBackupWriteNumber(int write, std::function<void()> what)
+{
+    g_writesBefore = write;
+    g_atWrite = std::move(what);
+}
+
+void AtBackupWrite(const char* target, int64_t, size_t)
+{
+    if (std::string(target).rfind(g_backupFolder, 0) != 0)
+        return;
+    if (g_writesBefore-- == 0 && g_atWrite)
+        g_atWrite();
+}
+
+/// A lock another program holds on a part of \p path while it lives.
+class ForeignLock {
+public:
+    explicit ForeignLock(const CString& path) : m_fd(::open(ToFsPath(path).c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 256;
+        fl.l_len = 256;
+        EXPECT_EQ(::fcntl(m_fd, F_OFD_SETLK, &fl), 0);
+    }
+    ~ForeignLock() { ::close(m_fd); }
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+class AutoBackupTest : public LifecycleTest {
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        m_backupFolder = CStammdaten().GetBackupFolder();
+        g_backupFolder = ToFsPath(m_backupFolder).string();
+        CReplacingFile::SetWriteHook(&AtBackupWrite);
+    }
+    void TearDown() override
+    {
+        CReplacingFile::SetWriteHook(nullptr);
+        g_atWrite = nullptr;
+        SetMode(m_backupFolder, 0700);
+        LifecycleTest::TearDown();
+    }
+
+    /// Makes \p name the open book, with two receipts when \p receipts (its
+    /// backup is then a package), and writes its first backup: the older
+    /// backup each fault must leave as it is.
+    void OpenBook(const char* name, bool receipts)
+    {
+        m_book = Book(name);
+        ASSERT_EQ(CreateDataFile(m_book, KP_SKR03, 1, "", 1900), 1);
+        m_receipts = receipts;
+        if (receipts) {
+            ASSERT_TRUE(WriteFileAtomic(m_book + ".files/Beleg 1.pdf", "%PDF-1 Beleg"));
+            // As scans are: nothing to compress, so that the package is large.
+            std::string scan(200000, '\0');
+            uint32_t x = 4711;
+            for (char& c : scan)
+                c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+            ASSERT_TRUE(WriteFileAtomic(m_book + ".files/Rechnung 2.pdf", scan));
+        } else {
+            // Large enough to be copied in several writes.
+            std::vector<CKonto> konten(2000);
+            std::vector<CVarData*> records;
+            for (CKonto& konto : konten) {
+                konto.m_nummer = m_nextKonto++;
+                records.push_back(&konto);
+            }
+            ASSERT_TRUE(GetMainStore().AppendRecords(records));
+        }
+        Change();
+        ASSERT_TRUE(AutoBackupDataFile());
+        ASSERT_TRUE(FileExists(Target()));
+    }
+    /// A change of the open book, as a booking makes one: the file is
+    /// written and the changed flag set.
+    void Change()
+    {
+        CKonto konto;
+        konto.m_nummer = m_nextKonto++;
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+        ASSERT_TRUE(IsDataFileChanged());
+    }
+    CString Target() const
+    {
+        const CString target = m_backupFolder + GetFileNamePart(m_book);
+        return m_receipts ? ChangeExtToTvlx(target) : target;
+    }
+    /// The backup's data file: the package's entry or the copy.
+    std::string BackedUpData() const { return m_receipts ? PackageEntry(Target(), "*.tvl") : FileContent(Target()); }
+    /// The files beside the backup that began with its name.
+    std::set<std::string> LeftBeside() const
+    {
+        std::set<std::string> left;
+        const std::string name = ToFsPath(GetFileNamePart(Target())).string();
+        for (const std::string& found : FsNames(m_backupFolder))
+            if (found != name && found.rfind(name, 0) == 0)
+                left.insert(found);
+        return left;
+    }
+    /// What the next start tells: the messages of ShowFailedAutoBackups.
+    std::vector<CString> Told()
+    {
+        m_messages.clear();
+        ShowFailedAutoBackups();
+        return m_messages;
+    }
+    /// Keys of data.ini that note an owed backup.
+    static int OwedKeys()
+    {
+        CStammdaten settings;
+        int keys = 0;
+        for (const CString& key : ReadIniKeys(settings.GetLocalSection(), settings.GetIniPath()))
+            keys += key.Left(10) == "AutoBackup" && key != "AutoBackup" ? 1 : 0;
+        return keys;
+    }
+    /// The message of a failed backup names the book, what failed and where.
+    void ExpectToldOnce(const CString& failed, const char* what)
+    {
+        const std::vector<CString> told = Told();
+        ASSERT_EQ(told.size(), 1u) << what;
+        EXPECT_EQ(told[0].Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40)) << what;
+        EXPECT_GE(told[0].Find("'" + GetFileNamePart(m_book) + "'"), 0) << what << ": " << told[0];
+        EXPECT_GE(told[0].Find(failed), 0) << what << ": " << told[0];
+        EXPECT_GE(told[0].Find("'" + Target() + "'"), 0) << what << ": " << told[0];
+        EXPECT_TRUE(Told().empty()) << what << ": told once";
+    }
+    /// The next close of the book, when nothing changed since: the owed
+    /// backup is written whole, and nothing is owed or told any more.
+    void ExpectWrittenAtTheNextClose(const char* what)
+    {
+        SetDataFileChanged(false);
+        EXPECT_TRUE(AutoBackupDataFile()) << what;
+        EXPECT_EQ(BackedUpData(), FileContent(m_book)) << what;
+        if (m_receipts) {
+            EXPECT_EQ(PackageEntry(Target(), "Rechnung 2.pdf"), FileContent(m_book + ".files/Rechnung 2.pdf")) << what;
+        }
+        EXPECT_TRUE(LeftBeside().empty()) << what;
+        EXPECT_EQ(OwedKeys(), 0) << what;
+        EXPECT_TRUE(Told().empty()) << what;
+    }
+
+    CString m_backupFolder;
+    CString m_book;
+    bool m_receipts = false;
+    int32_t m_nextKonto = 9000;
+};
+
+TEST_F(AutoBackupTest, AFailedBackupKeepsTheOlderIsToldAtTheNextStartAndWrittenAtTheNextClose)
+{
+    const auto receipt = [this] { return m_book + ".files/Rechnung 2.pdf"; };
+    const auto words = [](UINT id, int error) {
+        CString text;
+        FormatStringResource(text, id, GetFileErrorText(error));
+        return text;
+    };
+    struct Fault {
+        const char* what;
+        bool receipts;                  // the backup is a package
+        bool held;                      // another program keeps the data file locked
+        std::function<void()> make;     // in the backup's process, before it
+        std::function<void()> mend;     // afterwards
+        std::function<CString()> told;  // the words that say what failed
+    };
+    const Fault kFaults[] = {
+        {"a receipt it may not read", true, false, [&] { SetMode(receipt(), 0); },
+         [&] { SetMode(receipt(), 0644); }, [] { return DescribeUnreadableDocument("Rechnung 2.pdf", EACCES); }},
+        {"a receipt that goes while the package is written", true, false,
+         [&] {
+             AtBackupWriteNumber(0, [&] {
+                 ::rename(ToFsPath(receipt()).c_str(), ToFsPath(receipt() + ".weg").c_str());
+             });
+         },
+         [&] { ::rename(ToFsPath(receipt() + ".weg").c_str(), ToFsPath(receipt()).c_str()); },
+         [] { return DescribeUnreadableDocument("Rechnung 2.pdf", ENOENT); }},
+        {"a receipt that becomes unreadable while the package is written", true, false,
+         [&] { AtBackupWriteNumber(0, [&] { SetMode(receipt(), 0); }); }, [&] { SetMode(receipt(), 0644); },
+         [] { return DescribeUnreadableDocument("Rechnung 2.pdf", EACCES); }},
+        {"a data file it may not read, packed", true, false, [&] { SetMode(m_book, 0); },
+         [&] { SetMode(m_book, 0600); }, [&] { return words(IDS_SICHERUNG_DATEI, EACCES); }},
+        {"a data file it may not read, copied", false, false, [&] { SetMode(m_book, 0); },
+         [&] { SetMode(m_book, 0600); }, [&] { return words(IDS_SICHERUNG_DATEI, EACCES); }},
+        {"a backup folder it may not write, packed", true, false, [&] { SetMode(m_backupFolder, 0500); },
+         [&] { SetMode(m_backupFolder, 0700); }, [&] { return words(IDS_SICHERUNG_SCHREIBEN, EACCES); }},
+        {"a backup folder it may not write, copied", false, false, [&] { SetMode(m_backupFolder, 0500); },
+         [&] { SetMode(m_backupFolder, 0700); }, [&] { return words(IDS_SICHERUNG_SCHREIBEN, EACCES); }},
+        {"a full disk, packed", true, false,
+         [&] {
+             const rlimit limit{rlim_t(FileContent(Target()).size() / 2), rlim_t(FileContent(Target()).size() / 2)};
+             std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {}, [&] { return words(IDS_SICHERUNG_SCHREIBEN, EFBIG); }},
+        {"a full disk, copied", false, false,
+         [&] {
+             const rlimit limit{rlim_t(FileContent(m_book).size() / 2), rlim_t(FileContent(m_book).size() / 2)};
+             std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [] {}, [&] { return words(IDS_SICHERUNG_SCHREIBEN, EFBIG); }},
+        {"a data file another program keeps locked, packed", true, true, [] {}, [] {},
+         [] { return LoadStringId(IDS_SICHERUNG_GESPERRT); }},
+        {"a data file another program keeps locked, copied", false, true, [] {}, [] {},
+         [] { return LoadStringId(IDS_SICHERUNG_GESPERRT); }},
+    };
+    int row = 0;
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.what);
+        CString name;
+        name.Format("buch%d.tvl", row++);
+        OpenBook(name.GetString(), f.receipts);
+        const std::string older = FileContent(Target());
+        Change();
+        int status = -1;
+        {
+            std::unique_ptr<ForeignLock> lock(f.held ? new ForeignLock(m_book) : nullptr);
+            status = RunInChild([&] {
+                FileModesHold modes;
+                f.make();
+                return AutoBackupDataFile();
+            });
+        }
+        f.mend();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(FileContent(Target()), older);
+        EXPECT_TRUE(LeftBeside().empty());
+        ExpectToldOnce(f.told(), f.what);
+        ExpectWrittenAtTheNextClose(f.what);
+    }
+}
+
+// While the user is there (another file is opened), a failed backup is told
+// at once; the changed flag stays set until a backup is written.
+TEST_F(AutoBackupTest, AFailureWhileTheUserIsThereIsToldAtOnce)
+{
+    const CString other = Book("andere.tvl");
+    ASSERT_EQ(CreateDataFile(other, KP_LEER, 1, "", 1900), 1);
+    OpenBook("buch.tvl", true);
+    Change();
+    {
+        ForeignLock lock(m_book);
+        EXPECT_FALSE(AutoBackupDataFile());
+        EXPECT_TRUE(IsDataFileChanged());
+        ExpectToldOnce(LoadStringId(IDS_SICHERUNG_GESPERRT), "closed");
+
+        m_messages.clear();
+        ActivateDataFile(other);   // buch.tvl is closed
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40));
+        EXPECT_TRUE(Told().empty());
+    }
+    // Opened again and closed unchanged, the book gets its backup.
+    ActivateDataFile(m_book);
+    EXPECT_FALSE(IsDataFileChanged());
+    ActivateDataFile(other);
+    EXPECT_EQ(PackageEntry(Target(), "*.tvl"), FileContent(m_book));
+    EXPECT_EQ(OwedKeys(), 0);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// A backup killed at each of its writes, as the end of a session kills a
+// program writing it: the older backup stays whole beside what the killed
+// one left; the next start tells it did not end; the next close, though
+// nothing changed, removes what was left and writes the backup.
+TEST_F(AutoBackupTest, AKilledBackupIsToldClearedAndWrittenAtTheNextClose)
+{
+    for (const bool receipts : {true, false}) {
+        SCOPED_TRACE(receipts ? "package" : "copy");
+        OpenBook(receipts ? "paket.tvl" : "kopie.tvl", receipts);
+        int kills = 0;
+        bool ended = false;
+        for (int write = 0; write < 1000 && !ended && !HasFailure(); ++write) {
+            Change();
+            const std::string older = FileContent(Target());
+            AtBackupWriteNumber(write, [] { ::kill(::getpid(), SIGKILL); });
+            const int status = RunInChild([] {
+                AutoBackupDataFile();
+                ::_exit(2);   // it ended before this write
+                return false;
+            });
+            g_atWrite = nullptr;
+            if (status == 2) {
+                ended = true;
+                break;
+            }
+            ASSERT_EQ(status, 128 + SIGKILL) << write;
+            ++kills;
+            EXPECT_EQ(FileContent(Target()), older) << write;
+            EXPECT_EQ(LeftBeside().size(), 1u) << write;
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+            ExpectWrittenAtTheNextClose("killed");
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_GE(kills, receipts ? 4 : 2);
+        std::printf("[ backup ] %s killed at %d writes\n", receipts ? "package" : "copy", kills);
+    }
+}
+
+// Another program writing its backup into the same folder at the same time
+// keeps its file: only what a killed backup left goes, and only names a
+// backup writes; nor is the other backup told as one that did not end.
+TEST_F(AutoBackupTest, ABackupAnotherProgramWritesMeanwhileStays)
+{
+    OpenBook("andere.tvl", true);
+    const CString otherBook = m_book;
+    const CString otherTarget = Target();
+    const std::string otherOlder = FileContent(otherTarget);
+    OpenBook("buch.tvl", true);
+
+    int ready[2], hold[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(hold), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        ActivateDataFile(otherBook);
+        SetDataFileChanged(true);
+        AtBackupWriteNumber(0, [&] {
+            (void)!::write(ready[1], "r", 1);
+            char go = 0;
+            (void)!::read(hold[0], &go, 1);
+        });
+        ::_exit(AutoBackupDataFile() ? 0 : 1);
+    }
+    // Only the child writes and reads these: its end is seen as theirs.
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_TRUE(IsAutoBackupRunning(otherBook));
+
+    // Left by killed backups, and the user's own files of like names.
+    const char* kLeft[] = {"alt.tvlx.tmpAbCdEf", "alt.tvl.tmp012345"};
+    const char* kMine[] = {"andere.tvlx.backup", "andere.tvlx.tmp", "notiz.txt.tmpAbCdEf"};
+    for (const char* name : kLeft)
+        ASSERT_TRUE(WriteFileAtomic(m_backupFolder + name, "left"));
+    for (const char* name : kMine)
+        ASSERT_TRUE(WriteFileAtomic(m_backupFolder + name, "mine"));
+    EXPECT_TRUE(Told().empty());
+    Change();
+    EXPECT_TRUE(AutoBackupDataFile());
+    EXPECT_EQ(PackageEntry(Target(), "*.tvl"), FileContent(m_book));
+
+    const std::set<std::string> names = FsNames(m_backupFolder);
+    for (const char* name : kLeft)
+        EXPECT_EQ(names.count(name), 0u) << name;
+    for (const char* name : kMine)
+        EXPECT_EQ(names.count(name), 1u) << name;
+    EXPECT_TRUE(IsAutoBackupRunning(otherBook));
+    EXPECT_EQ(FileContent(otherTarget), otherOlder);
+    EXPECT_TRUE(Told().empty());
+
+    ASSERT_EQ(::write(hold[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(PackageEntry(otherTarget, "*.tvl"), FileContent(otherBook));
+    EXPECT_FALSE(IsAutoBackupRunning(otherBook));
+    EXPECT_EQ(OwedKeys(), 0);
+    EXPECT_TRUE(Told().empty());
+    ::close(ready[0]);
+    ::close(hold[1]);
+}
