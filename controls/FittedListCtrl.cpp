@@ -151,9 +151,46 @@ std::vector<int> CFittedListCtrl::CountsForColumns(const CUIntArray& counts) con
     return all;
 }
 
+int CFittedListCtrl::LeastColumnWidth(int, int) const { return 0; }
+
 std::vector<int> CFittedListCtrl::FittedWidths(int available)
 {
-    return FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+    std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+    if (widths.empty())
+        return widths;
+    // A title is measured as the header draws it, in its font and with its
+    // padding: a longer word of another language or a wider font widens
+    // its column instead of being cut.
+    constexpr int kTitleRoom = 2 * 6 + 1;
+    CHeaderCtrl* header = GetHeaderCtrl();
+    CClientDC dc(header && header->GetSafeHwnd() ? static_cast<CWnd*>(header) : this);
+    CFont* font = header && header->GetSafeHwnd() ? header->GetFont() : GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    std::vector<int> least(widths.size(), 0);
+    int total = 0, widened = 0;
+    for (int c = 0; c < int(widths.size()); ++c) {
+        // A column given no width is hidden on purpose.
+        if (m_preferredWidths[size_t(c)] > 0) {
+            const CString title = GetColumnTitle(c);
+            const int titleWidth = title.IsEmpty() ? 0 : int(dc.GetTextExtent(title).cx) + kTitleRoom;
+            const int w = std::max({titleWidth, ColumnBarTextWidth(m_pColumnWnd, c), LeastColumnWidth(c, titleWidth)});
+            least[size_t(c)] = w;
+            if (c != m_stretchColumn)
+                widened += std::max(0, w - widths[size_t(c)]);
+            widths[size_t(c)] = std::max(widths[size_t(c)], w);
+        }
+        total += widths[size_t(c)];
+    }
+    if (old)
+        dc.SelectObject(old);
+    // What the other columns took beyond their share comes out of the
+    // stretch column's spare room; beyond that only where it gives way.
+    if (m_stretchColumn >= 0 && m_stretchColumn < int(widths.size()) && total > available) {
+        int& stretch = widths[size_t(m_stretchColumn)];
+        const int over = m_stretchGivesWay ? total - available : std::min(total - available, widened);
+        stretch = std::max(least[size_t(m_stretchColumn)], stretch - over);
+    }
+    return widths;
 }
 
 void CFittedListCtrl::FitColumns(int width, int height)

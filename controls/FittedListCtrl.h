@@ -33,9 +33,13 @@ public:
     /// Fits the preferred widths to \p width (negative: the client width);
     /// nothing once the user resized a column.
     void FitColumns(int width, int height);
-    /// The widths FitColumns gives the columns in \p available pixels; here
-    /// FitColumnWidths of the preferred widths.
-    virtual std::vector<int> FittedWidths(int available);
+    /// The widths FitColumns gives the columns in \p available pixels: the
+    /// preferred widths (FitColumnWidths), none below its least width (its
+    /// title measured in the header's font, the totals bar text under it,
+    /// LeastColumnWidth). What that takes beyond the room comes out of the
+    /// stretch column, down to its own least width (m_stretchGivesWay);
+    /// when they need more than there is, the list scrolls.
+    std::vector<int> FittedWidths(int available);
     /// The user's resize percentage of each column into \p out (column
     /// count entries); false when nothing was resized by the user.
     BOOL GetColumnPercents(int* out);
@@ -66,6 +70,10 @@ protected:
     std::vector<int> CountsForColumns(const CUIntArray& counts) const;
     /// Title and format of a column; the bar takes the alignment.
     BOOL SetColumnFormat(int column, LPCTSTR title, int format);
+    /// The narrowest \p column may become beyond what its title (\p title
+    /// pixels with the header's padding, 0 without a title) and its totals
+    /// text need; the base asks for nothing more.
+    virtual int LeastColumnWidth(int column, int title) const;
 
     /// Next selected row after *position (from the top when null) of
     /// \p rowCount rows; the result is also written to *position.
@@ -87,6 +95,10 @@ protected:
     std::vector<int> m_sortKinds;          ///< one kind per column once the columns are set
     std::vector<int> m_preferredWidths;    ///< pixels per column
     int m_stretchColumn = -1;
+    /// Where the columns need more than there is, the stretch column gives
+    /// way down to its least width; else only by what the titles took and
+    /// the list scrolls.
+    bool m_stretchGivesWay = false;
     BOOL m_userResized = FALSE;
     CRect m_lastWindowRect;
 
