@@ -101,6 +101,7 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
     shown.CopyFrom(*this);
     shown.SetId(GetId());
     shown.m_regelLernen = m_regelLernen;
+    shown.m_umsatzId = m_umsatzId;   // the dialog names a transaction's currency
     shown.m_splitRest = m_splitRest;
     shown.m_splitVerbergen = m_splitVerbergen;
     if (m_gegenkonto > 0 && m_gegenkonto == konto) {
