@@ -5,6 +5,7 @@
 #include "platform/Dc.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 BEGIN_MESSAGE_MAP(CFittedListCtrl, CListCtrl)
     ON_WM_HSCROLL()
@@ -114,6 +115,63 @@ BOOL CFittedListCtrl::EraseBelowHeader(CDC* pDC, COLORREF color)
     }
     pDC->FillSolidRect(&client, color);
     return TRUE;
+}
+
+// ---- what the user made of the rows -------------------------------------------
+
+ListAnsicht CFittedListCtrl::GetAnsicht() const
+{
+    ListAnsicht a;
+    if (!GetHeaderSort(a.sortColumn, a.descending))
+        a.sortColumn = -1;
+    const auto zeile = [this](int row) { return ListAnsicht::Zeile{GetRowKey(row), row}; };
+    for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+        a.selected.push_back(zeile(r));
+    if (const int focused = GetNextItem(-1, LVNI_FOCUSED); focused >= 0)
+        a.focused = zeile(focused);
+    if (GetItemCount() > 0)
+        a.top = zeile(GetTopIndex());
+    return a;
+}
+
+void CFittedListCtrl::SetAnsicht(const ListAnsicht& a)
+{
+    if (!GetSafeHwnd())
+        return;
+    if (a.sortColumn >= 0 && a.sortColumn < m_columnCount)
+        SetHeaderSort(a.sortColumn, a.descending);
+    const int rows = GetItemCount();
+    // A row is found by its record; one without it where it stood.
+    const auto find = [&](const ListAnsicht::Zeile& z) {
+        if (z.data != 0)
+            return FindRowKey(z.data);
+        return z.row >= 0 && z.row < rows && GetRowKey(z.row) == 0 ? z.row : -1;
+    };
+    SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    // The marked rows in one pass over the list: all of a long list may be marked.
+    std::unordered_set<DWORD_PTR> records;
+    std::vector<int> marked;
+    for (const ListAnsicht::Zeile& z : a.selected)
+        if (z.data != 0)
+            records.insert(z.data);
+        else if (const int r = find(z); r >= 0)
+            marked.push_back(r);
+    for (int r = 0; r < rows && !records.empty(); ++r)
+        if (records.count(GetRowKey(r)))
+            marked.push_back(r);
+    int first = -1;
+    for (const int r : marked) {
+        SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        first = first < 0 ? r : std::min(first, r);
+    }
+    if (const int r = find(a.focused); r >= 0)
+        SetItemState(r, LVIS_FOCUSED, LVIS_FOCUSED);
+    CRect row;
+    if (const int top = find(a.top); top >= 0 && GetItemRect(0, &row, LVIR_BOUNDS) && row.Height() > 0)
+        Scroll(CSize(0, (top - GetTopIndex()) * row.Height()));
+    if (first >= 0)
+        CListCtrl::EnsureVisible(first, FALSE);
+    Invalidate(FALSE);
 }
 
 // ---- widths ----------------------------------------------------------------------

@@ -16,6 +16,23 @@
 class CColumnWnd;
 class CDC;
 
+/// What the user made of a list's rows: the order of a header click and the
+/// rows marked. A page that goes away for a while (for the print preview)
+/// keeps it, and the list its return fills anew takes it back.
+struct ListAnsicht {
+    /// A row: its item data (the record id), and where it stood for a row
+    /// without one (the books' opening row).
+    struct Zeile {
+        DWORD_PTR data = 0;
+        int row = -1;
+    };
+    int sortColumn = -1;        ///< the header click's column; -1: the order the rows were filled in
+    bool descending = false;
+    std::vector<Zeile> selected;
+    Zeile focused;
+    Zeile top;                  ///< the first row in view
+};
+
 class CFittedListCtrl : public CListCtrl
 {
 public:
@@ -48,6 +65,13 @@ public:
     BOOL GetColumnWidths(CUIntArray& counts);
     BOOL IsUserResized() const { return m_userResized; }
 
+    /// The header sort, the selected and focused rows and the first row in view.
+    ListAnsicht GetAnsicht() const;
+    /// Sorts the rows as \p ansicht was sorted by a header click, then marks
+    /// and focuses its rows that are still there (by item data) and shows
+    /// them where they stood. Rows it does not name lose their marks.
+    void SetAnsicht(const ListAnsicht& ansicht);
+
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
@@ -70,6 +94,16 @@ protected:
     std::vector<int> CountsForColumns(const CUIntArray& counts) const;
     /// Title and format of a column; the bar takes the alignment.
     BOOL SetColumnFormat(int column, LPCTSTR title, int format);
+    /// The item data of display row \p row; 0 outside the rows.
+    virtual DWORD_PTR GetRowKey(int row) const = 0;
+    /// The first display row with item data \p key; -1 when none.
+    virtual int FindRowKey(DWORD_PTR key) const = 0;
+    /// The column and direction of the last header click that still orders
+    /// the rows; false when the rows stand in the order they were filled in.
+    virtual bool GetHeaderSort(int& column, bool& descending) const = 0;
+    /// Sorts the rows as a header click on \p column (\p descending: the
+    /// second click) does.
+    virtual void SetHeaderSort(int column, bool descending) = 0;
     /// The narrowest \p column may become beyond what its title (\p title
     /// pixels with the header's padding, 0 without a title) and its totals
     /// text need; the base asks for nothing more.

@@ -633,9 +633,27 @@ void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     // Only a click right after this column's own header sort turns it
     // around; a refill or another order starts over ascending.
     const bool again = column == m_sortColumn && m_store.GetOrderVersion() == m_sortedVersion;
+    SetHeaderSort(column, m_reverseOnSecondClick && again && !m_descending);
+}
+
+DWORD_PTR CNewListCtrl6::GetRowKey(int row) const { return DWORD_PTR(m_store.GetItemData(row)); }
+
+int CNewListCtrl6::FindRowKey(DWORD_PTR key) const { return m_store.FindItemData(DWORD(key)); }
+
+bool CNewListCtrl6::GetHeaderSort(int& column, bool& descending) const
+{
+    column = m_sortColumn;
+    descending = m_descending;
+    return m_headerSorted && m_sortColumn >= 0;
+}
+
+void CNewListCtrl6::SetHeaderSort(int column, bool descending)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
     const int kind = GetSortKind(column);
-    m_descending = m_reverseOnSecondClick && again && !m_descending && DescendingKind(kind) != kind;
     m_sortColumn = column;
+    m_descending = descending && DescendingKind(kind) != kind;
     SortRows();
     m_sortedVersion = m_store.GetOrderVersion();
     m_headerSorted = true;

@@ -206,6 +206,10 @@ protected:
     /// Beyond the title: the sort arrow's room in the sort column, what the
     /// owner set (SetColumnMinWidth), a readable stretch column.
     int LeastColumnWidth(int column, int title) const override;
+    DWORD_PTR GetRowKey(int row) const override;
+    int FindRowKey(DWORD_PTR key) const override;
+    bool GetHeaderSort(int& column, bool& descending) const override;
+    void SetHeaderSort(int column, bool descending) override;
 
 private:
     void SortRows();

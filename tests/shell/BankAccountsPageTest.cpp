@@ -1403,4 +1403,45 @@ TEST_F(BankAccountsPageTest, BalancesAreSummedByCurrency)
     }
 }
 
+// Back from the print preview the list of accounts is sorted by the column
+// the user clicked, not in the order the page filled it in.
+TEST_F(BankAccountsPageTest, BackFromThePrintPreviewKeepsTheSort)
+{
+    const std::pair<const char*, int32_t> kKonten[] = {{"Girokonto", 50000}, {"Tagesgeld", -100}, {"PayPal", 900}};
+    int32_t buchungskonto = 1000;
+    for (const auto& [name, saldo] : kKonten) {
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_CSV;
+        konto.m_bezeichnung = name;
+        konto.m_buchungskonto = buchungskonto;
+        buchungskonto += 200;
+        konto.m_salden.Set("EUR", saldo);
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    }
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 3; }));
+    const auto names = [&] {
+        std::vector<CString> out;
+        for (int r = 0; r < List()->GetItemCount(); ++r)
+            out.push_back(SplitMultiListText(List()->GetItemText(r, 0)).front());
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<CString>{"Girokonto", "Tagesgeld", "PayPal"}));
+    CRect rect;
+    ASSERT_TRUE(List()->GetHeaderCtrl()->GetItemRect(2, &rect));   // "Saldo"
+    TestDriver::ClickAt(List()->GetHeaderCtrl(), rect.CenterPoint());
+    const std::vector<CString> sortiert = {"Tagesgeld", "PayPal", "Girokonto"};
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return names() == sortiert; }));
+    List()->SelectOnly(1);
+    m_mainFrame->PostMessage(WM_COMMAND, 32777, 0);   // "Drucken"
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);   // "Zurueck"
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitForPostedMessages());
+    EXPECT_EQ(names(), sortiert);
+    EXPECT_EQ(List()->GetNextSelected(nullptr), 1);
+    EXPECT_EQ(List()->GetSelectedCount(), 1u);
+}
+
 }  // namespace
