@@ -7,18 +7,26 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/CsvImportDef.h"
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
+#include "banking/WaehrungsSummen.h"
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
 #include "foundation/InternModus.h"
+#include "foundation/Money.h"
 #include "foundation/Today.h"
+#include "foundation/Translate.h"
 #include "store/DataFile.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/OptionTable.h"
 #include "store/VarBase.h"
 
 namespace {
+
+// The note of a transaction in another currency, and its fee beside its amount.
+constexpr UINT kStrFremdwaehrung = 29360;
+constexpr UINT kStrMitGebuehr = 29361;
 
 /// The line of \p text that begins at \p start, without its CRs; \p start
 /// moves past its LF (beyond the text after the last line).
@@ -61,12 +69,31 @@ CString GetUmsatzZweckZelle(const CString& name, const CString& zweck)
 
 int32_t GetManuellerVorschlag(const CBankingItem& t)
 {
+    if (!IstBuchWaehrung(t.m_waehrung))
+        return 0;
     int32_t v = t.m_betrag - t.m_gebuchterBetrag;
     if (v < 0 && t.m_gebuchterBetrag == 0 && t.m_coam != 0 && std::abs(t.m_betrag) == t.m_coam + t.m_oamt)
         v = -std::abs(t.m_oamt);
     if (v == 0 && t.m_gebuehr != 0)
         v = t.m_gebuehr;
     return v;
+}
+
+CString GetFremdwaehrungsHinweis(const CBankingItem& t)
+{
+    if (IstBuchWaehrung(t.m_waehrung))
+        return CString();
+    const CString code = WaehrungsCode(t.m_waehrung);
+    const UmsatzTeile teile = GetUmsatzTeile(t);
+    CString betrag = FormatBetragGrouped(teile.betrag, code);
+    if (teile.gebuehr != 0) {
+        CString mitGebuehr;
+        FormatStringId(mitGebuehr, kStrMitGebuehr, betrag.GetString(), FormatBetragGrouped(teile.gebuehr, code).GetString());
+        betrag = mitGebuehr;
+    }
+    CString text;
+    FormatStringId(text, kStrFremdwaehrung, code.GetString(), betrag.GetString(), GetWaehrung().GetString());
+    return text;
 }
 
 CString GetManuellerText(const CBankingItem& t)
@@ -90,12 +117,14 @@ void NoteManuelleBuchung(CBankingItem& t, int32_t betrag, int32_t gegenkonto)
 {
     t.m_gebuchterBetrag += betrag;
     AppendGebuchtAuf(t, gegenkonto);
-    if (t.m_gebuchterBetrag == t.m_betrag + t.m_gebuehr)
+    if (!IstBuchWaehrung(t.m_waehrung) || t.m_gebuchterBetrag == t.m_betrag + t.m_gebuehr)
         t.SetGebucht(true);
 }
 
 bool IstZuHoch(const CBankingItem& t, int32_t betrag)
 {
+    if (!IstBuchWaehrung(t.m_waehrung))
+        return false;
     return std::llabs(int64_t(t.m_gebuchterBetrag) + betrag) > std::llabs(int64_t(t.m_betrag));
 }
 

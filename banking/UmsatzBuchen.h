@@ -35,16 +35,25 @@ CString GetUmsatzZweckZelle(const CString& name, const CString& zweck);
 
 /// The amount the next manual booking of \p t proposes: what is left, the
 /// payment without the charge first, the fee once the amount is booked.
+/// Nothing (0) for a transaction in another currency than the book's: its
+/// figure is no amount of the book, the user converts it.
 int32_t GetManuellerVorschlag(const CBankingItem& t);
+/// For a transaction in another currency than the book's, what the entry
+/// dialog says of it: its currency and figure (the fee apart) and that the
+/// amount is entered in the book's currency; "" for one in the book's.
+CString GetFremdwaehrungsHinweis(const CBankingItem& t);
 /// The booking text of a manual booking: name, CR LF, purpose.
 CString GetManuellerText(const CBankingItem& t);
 /// Appends the formatted account \p konto (> 0) to GebuchtAuf.
 void AppendGebuchtAuf(CBankingItem& t, int32_t konto);
 /// Books \p betrag on account \p gegenkonto against \p t: the booked amount
 /// grows, the note gets the account, and \p t counts as booked once the
-/// booked amount reaches Betrag + Gebuehr. The caller saves \p t.
+/// booked amount reaches Betrag + Gebuehr; a transaction in another
+/// currency than the book's with its one booking, whose converted amount
+/// is no figure of the bank's to compare. The caller saves \p t.
 void NoteManuelleBuchung(CBankingItem& t, int32_t betrag, int32_t gegenkonto);
-/// True when \p betrag on top of what is booked exceeds the transaction.
+/// True when \p betrag on top of what is booked exceeds the transaction;
+/// never for one in another currency than the book's.
 bool IstZuHoch(const CBankingItem& t, int32_t betrag);
 
 /// A new rule prefilled from \p t (payer, amount, purpose, creditor and

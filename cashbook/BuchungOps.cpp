@@ -101,6 +101,7 @@ bool CBuchung::EditDialog(CWnd* parent, int32_t konto)
     shown.CopyFrom(*this);
     shown.SetId(GetId());
     shown.m_regelLernen = m_regelLernen;
+    shown.m_umsatzId = m_umsatzId;   // the dialog names a transaction's currency
     shown.m_splitRest = m_splitRest;
     shown.m_splitVerbergen = m_splitVerbergen;
     if (m_gegenkonto > 0 && m_gegenkonto == konto) {
@@ -241,7 +242,11 @@ ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int
 {
     constexpr UINT kMsgLoeschen = 164;
     constexpr size_t kEinzeln = 10;
-    if (!list || rows.empty() || AnyBuchungFestgeschrieben(ids))
+    // Rows without a booking (the books' opening row) delete nothing: where
+    // only such rows are marked, nothing is asked.
+    const bool buchungen =
+        list && std::any_of(rows.begin(), rows.end(), [list](int r) { return r >= 0 && list->GetRowData(r) != 0; });
+    if (!buchungen || AnyBuchungFestgeschrieben(ids))
         return ListLoeschung::Nichts;
     if (ShowHtmlMessageId(kMsgLoeschen, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return ListLoeschung::Nichts;

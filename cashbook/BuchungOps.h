@@ -74,7 +74,7 @@ bool DeleteDokumentIfUnused(const CString& name);
 bool DeleteBuchungen(const CDWordArray& ids);
 /// What DeleteSelectedBuchungen did to the list.
 enum class ListLoeschung {
-    Nichts,       ///< no selection, a locked booking or the user said no
+    Nichts,       ///< no booking selected, a locked booking or the user said no
     Zeilen,       ///< the rows of the deleted bookings were taken out
     NeuFuellen,   ///< many bookings went in one pass: the list is filled anew
 };
@@ -85,7 +85,8 @@ enum class ListLoeschung {
 /// the file (the file refused the write) keeps its row and the file error
 /// is shown. More go through one pass over the store and the caller fills
 /// the list anew (a failed removal is shown there too). Nothing is deleted
-/// when one of them is locked.
+/// when one of them is locked; nothing is asked when no selected row holds
+/// a booking (the opening row alone).
 ListLoeschung DeleteSelectedBuchungen(CNewListCtrl6* list, const std::vector<int>& rows, const CDWordArray& ids);
 /// The series dialog over the stored bookings \p ids; every booking it
 /// changes is saved. False for an empty list, a locked booking (the

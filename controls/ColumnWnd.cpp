@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #include <strings.h>
 
 BEGIN_MESSAGE_MAP(CColumnWnd, CButton)
@@ -23,6 +25,31 @@ bool TakePrefix(CString& text, const char* prefix)
         return false;
     text = text.Mid(n);
     return true;
+}
+
+/// The lines of a cell's text (split at "\n"); one line for a text without.
+std::vector<CString> Lines(const CString& text)
+{
+    std::vector<CString> lines;
+    int start = 0;
+    for (int end = text.Find('\n'); end >= 0; end = text.Find('\n', start)) {
+        lines.push_back(text.Mid(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.Mid(start));
+    return lines;
+}
+
+/// Takes the colour prefixes off the front of \p line; the colour they set,
+/// \p normal without one.
+COLORREF TakeColour(CString& line, COLORREF normal)
+{
+    COLORREF colour = normal;
+    if (TakePrefix(line, "<red>"))
+        colour = RGB(192, 0, 0);
+    if (TakePrefix(line, "<green>"))
+        colour = RGB(0, 120, 0);
+    return colour;
 }
 
 }  // namespace
@@ -56,14 +83,38 @@ int CColumnWnd::GetTextWidth(int index) const
     } else {
         CreateUiPointFont(font, size, nullptr, &dc);
     }
-    TakePrefix(text, "<red>");
-    TakePrefix(text, "<green>");
-    if (text.IsEmpty())
-        return 0;
     CFont* old = dc.SelectObject(&font);
-    const int width = int(dc.GetTextExtent(text).cx);
+    int width = 0;
+    for (CString& line : Lines(text)) {
+        TakeColour(line, 0);
+        if (!line.IsEmpty())
+            width = std::max(width, int(dc.GetTextExtent(line).cx));
+    }
     dc.SelectObject(old);
-    return width + 2 * margin + 1;
+    return width > 0 ? width + 2 * margin + 1 : 0;
+}
+
+int CColumnWnd::GetLineCount() const
+{
+    int lines = 1;
+    for (int i = 0; i < m_columnCount && i < kMaxColumns; ++i) {
+        const std::string_view text = m_texts[i].view();
+        lines = std::max(lines, 1 + int(std::count(text.begin(), text.end(), '\n')));
+    }
+    return lines;
+}
+
+int CColumnWnd::GetHeightForLines(int lines) const
+{
+    CClientDC dc(GetSafeHwnd() ? const_cast<CColumnWnd*>(this) : nullptr);
+    CFont font;
+    CreateUiPointFont(font, m_fontSize, nullptr, &dc);
+    CFont* old = dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    dc.GetTextMetrics(&tm);
+    dc.SelectObject(old);
+    const int line = int(tm.tmHeight + tm.tmExternalLeading);
+    return std::max(1, lines) * line + line;
 }
 
 void CColumnWnd::SetColumnCount(int count)
@@ -135,12 +186,19 @@ void CColumnWnd::DrawItem(LPDRAWITEMSTRUCT dis)
             } else {
                 dc->SelectObject(isBig ? &big : &normal);
             }
-            if (TakePrefix(text, "<red>"))
-                dc->SetTextColor(RGB(192, 0, 0));
-            if (TakePrefix(text, "<green>"))
-                dc->SetTextColor(RGB(0, 120, 0));
-            if (!text.IsEmpty())
-                dc->DrawText(text, &cell, m_formats[i] | DT_VCENTER | DT_SINGLELINE);
+            // Line under line, the block in the middle of the bar.
+            const std::vector<CString> lines = Lines(text);
+            TEXTMETRIC tm;
+            dc->GetTextMetrics(&tm);
+            const int height = int(tm.tmHeight + tm.tmExternalLeading);
+            int y = cell.top + (cell.Height() - height * int(lines.size())) / 2;
+            for (CString line : lines) {
+                dc->SetTextColor(TakeColour(line, m_textColor));
+                CRect row = lines.size() == 1 ? cell : CRect(cell.left, y, cell.right, y + height);
+                if (!line.IsEmpty())
+                    dc->DrawText(line, &row, m_formats[i] | DT_VCENTER | DT_SINGLELINE);
+                y += height;
+            }
             dc->SetTextColor(m_textColor);
         }
         dc->RestoreDC(saved);

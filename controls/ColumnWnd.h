@@ -4,8 +4,10 @@
 // totals, balances and captions ("Summe") into the cells. A cell text may
 // begin with a few prefixes, looked for in this order: "<big>" (the big
 // size), then "<h1>" anywhere (the heading size, every "<h1>" removed) or a
-// leading "<b>" (bold), then "<red>", then "<green>". A separating line runs
-// along the top (or the bottom) of the bar.
+// leading "<b>" (bold), then "<red>", then "<green>". A cell of several
+// lines ("\n" between them: one sum per currency) is drawn line under line,
+// each line with a colour prefix of its own. A separating line runs along
+// the top (or the bottom) of the bar.
 #include "platform/Controls.h"
 
 class CColumnWnd : public CButton
@@ -21,8 +23,13 @@ public:
     /// cell text: the list calls it whenever its columns change.
     void SetColumnCount(int count);
     /// The width cell \p index needs to show its whole text in its font,
-    /// the inner margins included; 0 for an empty cell.
+    /// the inner margins included (its widest line); 0 for an empty cell.
     int GetTextWidth(int index) const;
+    /// The lines of the cell with the most of them; 1 for a bar without text.
+    int GetLineCount() const;
+    /// The height the bar needs to show \p lines lines of its font, with
+    /// half a line above and below them.
+    int GetHeightForLines(int lines) const;
     /// Cell 0 becomes "Summe" in the interface language; repaints at once.
     void SetCaptionFromString();
     /// Moves the bar directly below \p list (its left edge, as wide as it,

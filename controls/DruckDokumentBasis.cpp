@@ -149,6 +149,7 @@ void CDruckDokumentBasis::Clear()
     m_layer = 0;
     m_eInvoicePath.Empty();
     m_eInvoiceKind = 0;
+    m_titel.Empty();
 }
 
 CDruckItem* CDruckDokumentBasis::NewItem()

@@ -301,6 +301,16 @@ public:
     CStringArray m_bookmarks;   ///< outline texts
     CDWordArray m_bookmarkPages;
     CString m_lastPdfFolder;
+    /// What the document is, as the page that printed it titled it: the
+    /// name its PDF file is proposed under. Set by the first table or
+    /// report laid out into it (NameAfter).
+    CString m_titel;
+    /// \p title becomes the document's title unless it has one.
+    void NameAfter(const CString& title)
+    {
+        if (m_titel.IsEmpty())
+            m_titel = title;
+    }
 
 protected:
     /// Lets go of the PDF files the page just drawn was read from.

@@ -5,6 +5,7 @@
 #include "platform/Dc.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 BEGIN_MESSAGE_MAP(CFittedListCtrl, CListCtrl)
     ON_WM_HSCROLL()
@@ -116,6 +117,63 @@ BOOL CFittedListCtrl::EraseBelowHeader(CDC* pDC, COLORREF color)
     return TRUE;
 }
 
+// ---- what the user made of the rows -------------------------------------------
+
+ListAnsicht CFittedListCtrl::GetAnsicht() const
+{
+    ListAnsicht a;
+    if (!GetHeaderSort(a.sortColumn, a.descending))
+        a.sortColumn = -1;
+    const auto zeile = [this](int row) { return ListAnsicht::Zeile{GetRowKey(row), row}; };
+    for (int r = GetNextItem(-1, LVNI_SELECTED); r >= 0; r = GetNextItem(r, LVNI_SELECTED))
+        a.selected.push_back(zeile(r));
+    if (const int focused = GetNextItem(-1, LVNI_FOCUSED); focused >= 0)
+        a.focused = zeile(focused);
+    if (GetItemCount() > 0)
+        a.top = zeile(GetTopIndex());
+    return a;
+}
+
+void CFittedListCtrl::SetAnsicht(const ListAnsicht& a)
+{
+    if (!GetSafeHwnd())
+        return;
+    if (a.sortColumn >= 0 && a.sortColumn < m_columnCount)
+        SetHeaderSort(a.sortColumn, a.descending);
+    const int rows = GetItemCount();
+    // A row is found by its record; one without it where it stood.
+    const auto find = [&](const ListAnsicht::Zeile& z) {
+        if (z.data != 0)
+            return FindRowKey(z.data);
+        return z.row >= 0 && z.row < rows && GetRowKey(z.row) == 0 ? z.row : -1;
+    };
+    SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    // The marked rows in one pass over the list: all of a long list may be marked.
+    std::unordered_set<DWORD_PTR> records;
+    std::vector<int> marked;
+    for (const ListAnsicht::Zeile& z : a.selected)
+        if (z.data != 0)
+            records.insert(z.data);
+        else if (const int r = find(z); r >= 0)
+            marked.push_back(r);
+    for (int r = 0; r < rows && !records.empty(); ++r)
+        if (records.count(GetRowKey(r)))
+            marked.push_back(r);
+    int first = -1;
+    for (const int r : marked) {
+        SetItemState(r, LVIS_SELECTED, LVIS_SELECTED);
+        first = first < 0 ? r : std::min(first, r);
+    }
+    if (const int r = find(a.focused); r >= 0)
+        SetItemState(r, LVIS_FOCUSED, LVIS_FOCUSED);
+    CRect row;
+    if (const int top = find(a.top); top >= 0 && GetItemRect(0, &row, LVIR_BOUNDS) && row.Height() > 0)
+        Scroll(CSize(0, (top - GetTopIndex()) * row.Height()));
+    if (first >= 0)
+        CListCtrl::EnsureVisible(first, FALSE);
+    Invalidate(FALSE);
+}
+
 // ---- widths ----------------------------------------------------------------------
 
 int CFittedListCtrl::FitWidth(int clientWidth) const
@@ -151,9 +209,46 @@ std::vector<int> CFittedListCtrl::CountsForColumns(const CUIntArray& counts) con
     return all;
 }
 
+int CFittedListCtrl::LeastColumnWidth(int, int) const { return 0; }
+
 std::vector<int> CFittedListCtrl::FittedWidths(int available)
 {
-    return FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+    std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
+    if (widths.empty())
+        return widths;
+    // A title is measured as the header draws it, in its font and with its
+    // padding: a longer word of another language or a wider font widens
+    // its column instead of being cut.
+    constexpr int kTitleRoom = 2 * 6 + 1;
+    CHeaderCtrl* header = GetHeaderCtrl();
+    CClientDC dc(header && header->GetSafeHwnd() ? static_cast<CWnd*>(header) : this);
+    CFont* font = header && header->GetSafeHwnd() ? header->GetFont() : GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    std::vector<int> least(widths.size(), 0);
+    int total = 0, widened = 0;
+    for (int c = 0; c < int(widths.size()); ++c) {
+        // A column given no width is hidden on purpose.
+        if (m_preferredWidths[size_t(c)] > 0) {
+            const CString title = GetColumnTitle(c);
+            const int titleWidth = title.IsEmpty() ? 0 : int(dc.GetTextExtent(title).cx) + kTitleRoom;
+            const int w = std::max({titleWidth, ColumnBarTextWidth(m_pColumnWnd, c), LeastColumnWidth(c, titleWidth)});
+            least[size_t(c)] = w;
+            if (c != m_stretchColumn)
+                widened += std::max(0, w - widths[size_t(c)]);
+            widths[size_t(c)] = std::max(widths[size_t(c)], w);
+        }
+        total += widths[size_t(c)];
+    }
+    if (old)
+        dc.SelectObject(old);
+    // What the other columns took beyond their share comes out of the
+    // stretch column's spare room; beyond that only where it gives way.
+    if (m_stretchColumn >= 0 && m_stretchColumn < int(widths.size()) && total > available) {
+        int& stretch = widths[size_t(m_stretchColumn)];
+        const int over = m_stretchGivesWay ? total - available : std::min(total - available, widened);
+        stretch = std::max(least[size_t(m_stretchColumn)], stretch - over);
+    }
+    return widths;
 }
 
 void CFittedListCtrl::FitColumns(int width, int height)

@@ -228,6 +228,7 @@ public:
                       CDruckDokumentBasis& doc, const CString& title)
         : m_list(list), m_cell(cell), m_doc(doc), m_title(title), m_columns(columns), m_rowCount(rows)
     {
+        m_doc.NameAfter(title);
     }
 
     void Print(bool landscape, int left, int top, int right, int bottom)

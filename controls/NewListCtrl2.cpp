@@ -380,8 +380,30 @@ void CNewListCtrl2::SortByColumn(int column)
 
 void CNewListCtrl2::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 {
-    SortByColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+    SetHeaderSort(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem, false);
     *pResult = 0;
+}
+
+DWORD_PTR CNewListCtrl2::GetRowKey(int row) const
+{
+    return row >= 0 && row < GetItemCount() ? CListCtrl::GetItemData(row) : 0;
+}
+
+int CNewListCtrl2::FindRowKey(DWORD_PTR key) const { return FindItemData(key); }
+
+bool CNewListCtrl2::GetHeaderSort(int& column, bool& descending) const
+{
+    column = m_sortColumn;
+    descending = false;
+    return m_headerSorted;
+}
+
+void CNewListCtrl2::SetHeaderSort(int column, bool)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
+    SortByColumn(column);
+    m_headerSorted = true;
 }
 
 void CNewListCtrl2::OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult)

@@ -118,9 +118,14 @@ protected:
     /// Sets the preferred widths (column 0 wider with m_wideFirstColumn),
     /// then fits them.
     void ApplyPreferredWidths(std::vector<int> widths, int stretchColumn) override;
+    DWORD_PTR GetRowKey(int row) const override;
+    int FindRowKey(DWORD_PTR key) const override;
+    bool GetHeaderSort(int& column, bool& descending) const override;
+    void SetHeaderSort(int column, bool descending) override;
 
     CImageList m_imageList;
     int m_sortColumn = 0;
+    bool m_headerSorted = false;   ///< the user chose the sort column with a click
     /// While SortByColumn runs: the sort column's text of every row, by the
     /// row's index before the sort.
     const std::vector<CString>* m_sortTexts = nullptr;

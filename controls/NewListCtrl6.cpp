@@ -131,6 +131,7 @@ int CNewListCtrl6::ComputeRowMetrics()
 CNewListCtrl6::CNewListCtrl6()
     : CFittedListCtrl(ScrollBarRoom::Always), m_rowImageStrip(UINT(GetDesignId(3))), m_preferredRowImageStrip(UINT(GetDesignId(8)))
 {
+    m_stretchGivesWay = true;   // the booking texts give way, down to a readable width
     m_store.SetRowsCleared([this] {
         m_headerSorted = false;
         DropMarks();
@@ -440,45 +441,16 @@ void CNewListCtrl6::SetColumnMinWidth(int column, int width)
     m_minWidths[size_t(column)] = std::max(0, width);
 }
 
-std::vector<int> CNewListCtrl6::FittedWidths(int available)
+int CNewListCtrl6::LeastColumnWidth(int column, int title) const
 {
-    std::vector<int> widths = FitColumnWidths(m_preferredWidths, m_stretchColumn, available);
-    if (widths.empty())
-        return widths;
-    // The title measured in the header's font, with its padding (and the sort arrow's room in the sort column).
-    constexpr int kTitleRoom = 2 * 6 + 1;
-    constexpr int kSortArrowRoom = 12;
+    constexpr int kSortArrowRoom = 12;   // beside the title of the sort column
     constexpr int kReadableChars = 24;   // the stretch column (the booking texts) never gets narrower
-    CHeaderCtrl* header = GetHeaderCtrl();
-    CClientDC dc(header && header->GetSafeHwnd() ? static_cast<CWnd*>(header) : this);
-    CFont* font = header && header->GetSafeHwnd() ? header->GetFont() : GetFont();
-    CFont* old = font ? dc.SelectObject(font) : nullptr;
-    std::vector<int> least(widths.size(), 0);
-    int total = 0;
-    for (int c = 0; c < int(widths.size()); ++c) {
-        // A column given no width is hidden on purpose.
-        if (m_preferredWidths[size_t(c)] > 0) {
-            const CString title = GetColumnTitle(c);
-            int w = title.IsEmpty() ? 0
-                                    : int(dc.GetTextExtent(title).cx) + kTitleRoom + (c == m_sortColumn ? kSortArrowRoom : 0);
-            w = std::max(w, ColumnBarTextWidth(m_pColumnWnd, c));
-            if (size_t(c) < m_minWidths.size())
-                w = std::max(w, m_minWidths[size_t(c)]);
-            if (c == m_stretchColumn)
-                w = std::max(w, kReadableChars * GetAverageCharWidth());
-            least[size_t(c)] = w;
-            widths[size_t(c)] = std::max(widths[size_t(c)], w);
-        }
-        total += widths[size_t(c)];
-    }
-    if (old)
-        dc.SelectObject(old);
-    // What the other columns took beyond their share comes out of the stretch column's spare room.
-    if (m_stretchColumn >= 0 && m_stretchColumn < int(widths.size()) && total > available) {
-        int& stretch = widths[size_t(m_stretchColumn)];
-        stretch = std::max(least[size_t(m_stretchColumn)], stretch - (total - available));
-    }
-    return widths;
+    int w = title > 0 && column == m_sortColumn ? title + kSortArrowRoom : 0;
+    if (size_t(column) < m_minWidths.size())
+        w = std::max(w, m_minWidths[size_t(column)]);
+    if (column == m_stretchColumn)
+        w = std::max(w, kReadableChars * GetAverageCharWidth());
+    return w;
 }
 
 // ---- remembered layout -----------------------------------------------------------------
@@ -661,9 +633,27 @@ void CNewListCtrl6::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
     // Only a click right after this column's own header sort turns it
     // around; a refill or another order starts over ascending.
     const bool again = column == m_sortColumn && m_store.GetOrderVersion() == m_sortedVersion;
+    SetHeaderSort(column, m_reverseOnSecondClick && again && !m_descending);
+}
+
+DWORD_PTR CNewListCtrl6::GetRowKey(int row) const { return DWORD_PTR(m_store.GetItemData(row)); }
+
+int CNewListCtrl6::FindRowKey(DWORD_PTR key) const { return m_store.FindItemData(DWORD(key)); }
+
+bool CNewListCtrl6::GetHeaderSort(int& column, bool& descending) const
+{
+    column = m_sortColumn;
+    descending = m_descending;
+    return m_headerSorted && m_sortColumn >= 0;
+}
+
+void CNewListCtrl6::SetHeaderSort(int column, bool descending)
+{
+    if (column < 0 || column >= m_columnCount)
+        return;
     const int kind = GetSortKind(column);
-    m_descending = m_reverseOnSecondClick && again && !m_descending && DescendingKind(kind) != kind;
     m_sortColumn = column;
+    m_descending = descending && DescendingKind(kind) != kind;
     SortRows();
     m_sortedVersion = m_store.GetOrderVersion();
     m_headerSorted = true;

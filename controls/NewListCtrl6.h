@@ -140,11 +140,6 @@ public:
     /// The narrowest column \p column may become when the list fits its
     /// columns (a money column: its widest value); 0 for none.
     void SetColumnMinWidth(int column, int width);
-    /// The widths FitColumns gives the columns in \p available pixels: the
-    /// preferred widths, none below its minimum (its title, the totals bar
-    /// text under it, what the owner set; the stretch column a readable
-    /// width). When they need more than there is, the list scrolls.
-    std::vector<int> FittedWidths(int available) override;
 
     // ---- remembered layout (data.ini of this computer) ----
     /// Widths from "ListWidth<n>" over \p defaultCounts and the sort column
@@ -208,6 +203,13 @@ protected:
     LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
     void OnLButtonDown(UINT nFlags, CPoint point);
     void PostNcDestroy() override;
+    /// Beyond the title: the sort arrow's room in the sort column, what the
+    /// owner set (SetColumnMinWidth), a readable stretch column.
+    int LeastColumnWidth(int column, int title) const override;
+    DWORD_PTR GetRowKey(int row) const override;
+    int FindRowKey(DWORD_PTR key) const override;
+    bool GetHeaderSort(int& column, bool& descending) const override;
+    void SetHeaderSort(int column, bool descending) override;
 
 private:
     void SortRows();

@@ -691,6 +691,7 @@ public:
     CListPrinter(std::shared_ptr<const CListTexts> texts, CDruckDokumentBasis& doc, const CString& title)
         : m_texts(std::move(texts)), m_doc(doc), m_title(title)
     {
+        m_doc.NameAfter(title);
     }
 
     /// Hands the layout to the document; afterwards the document's page box

@@ -195,6 +195,36 @@ void CMainChildDlg::IdleUpdate()
 
 void CMainChildDlg::OnLeave() {}
 
+namespace {
+
+/// The page's own lists: its children that are the program's report lists.
+std::vector<CFittedListCtrl*> ListsOf(const CWnd& page)
+{
+    std::vector<CFittedListCtrl*> lists;
+    for (HWND h = ::GetWindow(page.GetSafeHwnd(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (auto* list = dynamic_cast<CFittedListCtrl*>(CWnd::FromHandle(h)))
+            lists.push_back(list);
+    return lists;
+}
+
+}  // namespace
+
+PageAnsicht CMainChildDlg::GetAnsicht() const
+{
+    PageAnsicht ansicht;
+    for (CFittedListCtrl* list : ListsOf(*this))
+        ansicht.emplace_back(UINT(list->GetDlgCtrlID()), list->GetAnsicht());
+    return ansicht;
+}
+
+void CMainChildDlg::SetAnsicht(const PageAnsicht& ansicht)
+{
+    for (CFittedListCtrl* list : ListsOf(*this))
+        for (const auto& [id, a] : ansicht)
+            if (id == UINT(list->GetDlgCtrlID()))
+                list->SetAnsicht(a);
+}
+
 bool CMainChildDlg::DrawBarButtonImage(CDC*, const RECT&, COLORREF, const MetroBarButton&) { return false; }
 
 void CMainChildDlg::ShowDropDownMenu(int, int, CWnd*, const MetroBarButton&) {}

@@ -16,14 +16,20 @@
 //   - the year menu of the statistics page.
 // Enter and Escape never close a page.
 #include "controls/CommandBarPage.h"
+#include "controls/FittedListCtrl.h"
 #include "dialogs/NewDialog.h"
 #include "foundation/MyArrays.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 class CHtmlTextCtrl;
 class CMyTabCtrl;
 struct MetroBarButton;
+
+/// What the user made of a page's lists, by the list's control id.
+using PageAnsicht = std::vector<std::pair<UINT, ListAnsicht>>;
 
 class CMainChildDlg : public CNewDialog, public CCommandBarPage
 {
@@ -72,6 +78,11 @@ public:
                           bool netto);
     /// Called just before another page replaces this one.
     virtual void OnLeave();
+    /// The sort and the marked rows of every list of the page, kept by the
+    /// frame while another page is shown in its place (the print preview).
+    virtual PageAnsicht GetAnsicht() const;
+    /// Gives each list of the page filled anew what \p ansicht kept of it.
+    virtual void SetAnsicht(const PageAnsicht& ansicht);
     /// The command bar paints a button whose image the page may draw (flag
     /// 0x200); true when the page drew it. The base draws nothing.
     bool DrawBarButtonImage(CDC* dc, const RECT& imageRect, COLORREF background, const MetroBarButton& button) override;

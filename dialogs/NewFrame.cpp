@@ -210,7 +210,7 @@ bool CNewFrame::ShowPage(UINT id, bool noHistory)
 {
     // The page being left is recorded first; a failed switch keeps the entry.
     if (id != m_currentPage && !noHistory)
-        m_history.Add(m_currentPage);
+        RecordCurrentPage();
     if (!m_childFrame)
         return false;
     CMainChildDlg* page = CreatePage(id);
@@ -228,7 +228,7 @@ bool CNewFrame::ShowPage(UINT id, bool noHistory)
 bool CNewFrame::ShowPrintPage()
 {
     if (m_currentPage != kPrintPreviewPage)
-        m_history.Add(m_currentPage);
+        RecordCurrentPage();
     if (!m_childFrame)
         return false;
     CMainChildDlg* page = CreatePrintPage();
@@ -313,6 +313,20 @@ void CNewFrame::ApplyMetroColor()
 
 // ---- frame commands -----------------------------------------------------------------------
 
+void CNewFrame::RecordCurrentPage()
+{
+    CMainChildDlg* page = GetShownPage();
+    m_historyAnsicht.resize(size_t(m_history.GetSize()));
+    m_historyAnsicht.push_back(page && page->GetSafeHwnd() ? page->GetAnsicht() : PageAnsicht());
+    m_history.Add(m_currentPage);
+}
+
+void CNewFrame::ClearHistory()
+{
+    m_history.RemoveAll();
+    m_historyAnsicht.clear();
+}
+
 void CNewFrame::OnBack()
 {
     const int count = m_history.GetSize();
@@ -320,7 +334,14 @@ void CNewFrame::OnBack()
         return;
     const UINT id = UINT(m_history[count - 1]);
     m_history.RemoveAt(count - 1);
-    ShowPage(id, true);
+    m_historyAnsicht.resize(size_t(count));
+    const PageAnsicht ansicht = std::move(m_historyAnsicht.back());
+    m_historyAnsicht.pop_back();
+    // The page is filled anew; the sort and the marks the user left it
+    // with come back.
+    if (ShowPage(id, true) && m_currentPage == id)
+        if (CMainChildDlg* page = GetShownPage(); page && page->GetSafeHwnd())
+            page->SetAnsicht(ansicht);
 }
 
 void CNewFrame::OnCommandBarKeys()

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "controls/MetroBar.h"
+#include "dialogs/MainChildDlg.h"
 #include "dialogs/MainChildFrame.h"
 #include "dialogs/PageHost.h"
 #include "foundation/MyArrays.h"
@@ -99,7 +100,7 @@ public:
 
     UINT GetCurrentPageId() const { return m_currentPage; }
     const CDWordArray& GetHistory() const { return m_history; }
-    void ClearHistory() { m_history.RemoveAll(); }
+    void ClearHistory();
     CMainChildFrame* GetChildFrame() const { return m_childFrame.get(); }
 
     /// Sets the command bar's colours again from design colour 35.
@@ -154,12 +155,16 @@ protected:
     void OnUpdateViewStatusBar(CCmdUI* pCmdUI);
     void OnUpdateOnline(CCmdUI* pCmdUI);
     LRESULT OnGetHotKey(WPARAM wParam, LPARAM lParam);
+    /// Records the shown page in the history, with what the user made of
+    /// its lists: "Back" shows it again sorted and marked as it was left.
+    void RecordCurrentPage();
     DECLARE_MESSAGE_MAP()
 
 protected:
     std::unique_ptr<CMainChildFrame> m_childFrame;
     UINT m_currentPage = 0;
     CDWordArray m_history;
+    std::vector<PageAnsicht> m_historyAnsicht;   ///< by history entry
     CMetroBar m_commandBar;
     std::unique_ptr<CDialogBar> m_cloudBar;
     std::unique_ptr<CNewDialogBar> m_leftBar;

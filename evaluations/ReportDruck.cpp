@@ -200,6 +200,7 @@ int PrintReport(CReportModel& model, CDruckDokument& doc, bool landscape, const 
     const int pageWidth = landscape ? 2970 : 2100;
     const int pageHeight = landscape ? 2100 : 2970;
     doc.m_pageBox = CRect(0, 0, pageWidth, pageHeight);
+    doc.NameAfter(title);
     const CRect content(left * 10, top * 10, pageWidth - right * 10, pageHeight - bottom * 10);
 
     // Header and title go above the rows for the print only.

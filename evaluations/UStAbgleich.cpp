@@ -56,6 +56,7 @@ int CUStAbgleich::PrintReport(CDruckDokument& doc, const CString& title, const C
                               int left, int top, int right, int bottom) const
 {
     doc.Clear();
+    doc.NameAfter(title);
     doc.m_textFit = 1;   // PDF text boxes keep to their lines
     const int w = landscape ? 2970 : 2100;
     const int h = landscape ? 2100 : 2970;

@@ -6,6 +6,9 @@
 #include "platform/Arrays.h"
 #include "foundation/Translate.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 /// Index of the separator that splits \p path, or -1: the later of the last
@@ -130,6 +133,29 @@ CString MakeSafeName(const CString& text)
             result += static_cast<char>(c);
     }
     return result;
+}
+
+CString MakeFileNameOfTitle(const CString& title)
+{
+    constexpr int kLaengste = 100;
+    std::string name;
+    for (const char c : title.view()) {
+        const bool leer = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        const bool verboten = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c);
+        if (leer) {
+            if (!name.empty() && name.back() != ' ')
+                name += ' ';
+        } else {
+            name += verboten ? '-' : c;
+        }
+    }
+    if (name.size() > size_t(kLaengste))
+        name.resize(size_t(kLaengste));
+    const size_t von = name.find_first_not_of(" .");
+    if (von == std::string::npos)
+        return CString();
+    name = name.substr(von, name.find_last_not_of(" .") - von + 1);
+    return CString(name);
 }
 
 CString MakeAsciiText(const CString& text)

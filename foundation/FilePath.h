@@ -39,6 +39,12 @@ CString MakeSafeName(const CString& text);
 /// The text with umlauts spelled out ("Ae", "ss", ...) and every character
 /// that is not allowed in file names (and the blank) replaced by "_".
 CString MakeAsciiText(const CString& text);
+/// A file name (without extension) made of a title as the user reads it:
+/// its lines joined by blanks, every character a file name cannot hold on
+/// the systems the file may go to (/ \ : * ? " < > | and control
+/// characters) a "-", blanks run together, blanks and dots trimmed at both
+/// ends, at most 100 characters. "" for a title without anything left.
+CString MakeFileNameOfTitle(const CString& title);
 
 /// True when every character is a digit (also for the empty text).
 bool IsAllDigits(const CString& text);

@@ -196,6 +196,11 @@ bool FolderExists(const CString& path)
     return !path.IsEmpty() && ::stat(ToFsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsFolderWritable(const CString& path)
+{
+    return FolderExists(path) && ::access(ToFsPath(path).c_str(), W_OK | X_OK) == 0;
+}
+
 bool DeleteFileQuiet(const CString& path)
 {
     return !path.IsEmpty() && ::unlink(ToFsPath(path).c_str()) == 0;

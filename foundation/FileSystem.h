@@ -50,6 +50,8 @@ bool MatchesWildcard(const CString& name, const CString& pattern);
 /// True when a file or folder of that name exists.
 bool FileExists(const CString& path);
 bool FolderExists(const CString& path);
+/// True when this user may create files in the existing folder \p path.
+bool IsFolderWritable(const CString& path);
 /// True when the file was deleted.
 bool DeleteFileQuiet(const CString& path);
 /// Creates one folder level; true when it exists afterwards.

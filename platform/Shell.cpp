@@ -4,8 +4,10 @@
 #include "platform/TestDriver.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
@@ -30,6 +32,15 @@ QUrl ParseUrl(const CString& url)
 }  // namespace
 
 bool IsOpenableUrl(const CString& url) { return ParseUrl(url).isValid(); }
+
+std::string GetUserDocumentsFolder()
+{
+    for (const QString& folder :
+         {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')).toStdString();
+    return std::string();
+}
 
 bool OpenUrlOnDesktop(const CString& url)
 {

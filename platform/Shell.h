@@ -4,6 +4,8 @@
 // handed on, so a text can never make the program start a file or another
 // program. A headless run (tests) starts nothing and records the address
 // instead (TestDriver::OpenedUrls).
+#include <string>
+
 #include "platform/CString.h"
 
 /// True when \p url is an http or https address with a host, or a mailto
@@ -21,6 +23,10 @@ bool OpenLocalFileOnDesktop(const CString& path);
 /// False when there is no such folder or the desktop refuses it. A headless
 /// run records "file://" + path instead.
 bool OpenLocalFolderOnDesktop(const CString& path);
+/// The user's documents folder as the desktop names it (XDG_DOCUMENTS_DIR,
+/// else ~/Documents), UTF-8 with a trailing "/"; the home folder when that
+/// folder does not exist; "" without either.
+std::string GetUserDocumentsFolder();
 /// Starts the program \p path detached, without arguments, in \p folder
 /// (the program's own executable, for a restart). A headless run starts
 /// nothing and records the path (TestDriver::StartedPrograms).

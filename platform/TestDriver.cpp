@@ -47,8 +47,14 @@ struct MenuAnswer {
     std::function<void(CWnd&)> action;
 };
 
+/// A dialog answer, and whether the program ends that dialog by itself.
+struct DialogAnswer {
+    std::function<void(CDialog&)> action;
+    bool endsItself = false;
+};
+
 struct Queues {
-    std::deque<std::function<void(CDialog&)>> dialogs;
+    std::deque<DialogAnswer> dialogs;
     std::deque<BoxAnswer> boxes;
     std::vector<BoxDialog> boxDialogs;
     std::deque<MenuAnswer> menus;
@@ -152,7 +158,8 @@ void SendMouse(QWidget* top, QPoint local, QEvent::Type type, Qt::MouseButton bu
 
 void NoteUnanswered(const char* what, const CString& text) { Unanswered(what, text); }
 
-void PushDialogAnswer(std::function<void(CDialog&)> answer) { Q().dialogs.push_back(std::move(answer)); }
+void PushDialogAnswer(std::function<void(CDialog&)> answer) { Q().dialogs.push_back({std::move(answer), false}); }
+void PushDialogWatch(std::function<void(CDialog&)> look) { Q().dialogs.push_back({std::move(look), true}); }
 
 void PushDialogResult(int result)
 {
@@ -261,18 +268,19 @@ void OnDialogLoopStarted(CDialog& dlg)
     const HWND h = dlg.m_hWnd;
     CDialog* target = &dlg;
     if (!Q().dialogs.empty()) {
-        auto answer = std::move(Q().dialogs.front());
+        DialogAnswer answer = std::move(Q().dialogs.front());
         Q().dialogs.pop_front();
         const CString caption = e.caption;
         QTimer::singleShot(0, [answer, h, target, caption]() {
             if (!IsWindow(h))
                 return;
-            answer(*target);
+            answer.action(*target);
             // An answer that leaves its dialog open would hold the test in the
             // dialog's loop for good: after a minute it counts as unanswered
             // and the dialog is cancelled. (Handles are never reused, so a
-            // live handle still means this dialog.)
-            if (IsWindow(h))
+            // live handle still means this dialog.) A dialog the program ends
+            // itself stays as long as its work runs.
+            if (IsWindow(h) && !answer.endsItself)
                 QTimer::singleShot(g_leftOpenMs, [h, target, caption]() {
                     if (!IsWindow(h))
                         return;

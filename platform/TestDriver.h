@@ -38,7 +38,15 @@ struct ModalEvent {
     bool confirmOverwrite = false;  ///< Save: the dialog itself asks before replacing
 };
 
+/// Runs \p answer inside the loop of the next dialog once it is up. An
+/// answer that leaves its dialog open counts as unanswered after the
+/// left-open deadline (SetLeftOpenDeadline), and the dialog is cancelled.
 void PushDialogAnswer(std::function<void(CDialog&)> answer);
+/// For the next dialog, one the program ends by itself when its work is
+/// done (the banking run): \p look runs once it is up, and the dialog is
+/// left to the program however long that work takes on a loaded machine,
+/// without the left-open deadline; the test's own time limit bounds it.
+void PushDialogWatch(std::function<void(CDialog&)> look);
 /// Ends the next dialog by sending it WM_COMMAND \p result (IDOK runs OnOK).
 void PushDialogResult(int result);
 void PushMessageBoxAnswer(int button);

@@ -499,6 +499,7 @@
 #define IDC_BE_WECHSEL                  1051
 #define IDC_BE_MARKIERUNG               1054
 #define IDC_BE_LERNEN                   1138
+#define IDC_BE_FREMDWAEHRUNG            1139
 #define IDC_BE_TYP_RAHMEN               1256
 #define IDC_BE_EULAND                   1310
 #define ID_BE_KALENDER                  32855

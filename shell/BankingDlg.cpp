@@ -9,6 +9,7 @@
 #include "banking/Regel.h"
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
+#include "banking/WaehrungsSummen.h"
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungOps.h"
@@ -163,7 +164,10 @@ void CBankingDlg::ApplyLayout()
     const int tabTop = area.top + 17 * lu / 8;
     place(IDC_BANKING_TABS, area.left, tabTop, 260 * du / 4, 14 * lu / 8);
     const int listTop = tabTop + 15 * lu / 8;
-    const int summenHeight = 14 * lu / 8;
+    // The totals take a line per currency.
+    int summenHeight = 14 * lu / 8;
+    if (auto* summen = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BANKING_SUMMEN)); summen && m_summenZeilen > 1)
+        summenHeight = std::max(summenHeight, summen->GetHeightForLines(m_summenZeilen));
     place(IDC_BANKING_LIST, area.left, listTop, area.Width(), area.bottom - summenHeight - listTop);
     place(IDC_BANKING_SUMMEN, area.left, area.bottom - summenHeight, area.Width(), summenHeight);
     if (m_list.GetSafeHwnd())
@@ -345,14 +349,14 @@ void CBankingDlg::UpdateSummen()
         s.Empty();
     const int n = m_zeilen.GetRowCount();
     int erkannt = 0;
-    int32_t betrag = 0, gebuehr = 0;
+    CWaehrungsSummen betraege, gebuehren;
     for (int r = 0; r < n; ++r) {
         const Zeile* z = m_zeilen.At(r);
         if (!z)
             continue;
         erkannt += z->erkannt ? 1 : 0;
-        betrag += z->betrag;
-        gebuehr += z->gebuehr;
+        betraege.Add(z->betrag, z->waehrung);
+        gebuehren.Add(z->gebuehr, z->waehrung);
     }
     if (n == 1)
         summen->m_texts[0] = LoadStringId(192);
@@ -363,9 +367,16 @@ void CBankingDlg::UpdateSummen()
         FormatStringId(text, 249, erkannt);
         summen->m_texts[3] = "<green>" + text;
     }
-    summen->m_texts[4] = FormatBetrag(betrag, GetWaehrung());
-    summen->m_texts[5] = FormatBetrag(gebuehr, GetWaehrung());
+    // The book's currency first; every other one on a line of its own.
+    const std::vector<CString> waehrungen = betraege.GetWaehrungen();
+    summen->m_texts[4] = FormatWaehrungsSummen(betraege, waehrungen);
+    summen->m_texts[5] = FormatWaehrungsSummen(gebuehren, waehrungen, true);
+    const int lines = summen->GetLineCount();
     summen->Invalidate();
+    if (lines != m_summenZeilen) {
+        m_summenZeilen = lines;
+        ApplyLayout();
+    }
 }
 
 void CBankingDlg::UpdateTitel()

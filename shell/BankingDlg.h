@@ -102,6 +102,7 @@ private:
     int32_t m_art = 0;
     CString m_bezeichnung;
     bool m_neuesKontoWaehlen = false;
+    int m_summenZeilen = 1;   ///< lines of the totals bar: one per currency
     CNameValueList m_regelNamen;
     CDWordMap m_regelSymbole;
     CChoiceList m_konten;

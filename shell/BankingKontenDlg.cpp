@@ -5,6 +5,7 @@
 
 #include "banking/BankingKonto.h"
 #include "banking/BankingLog.h"
+#include "banking/WaehrungsSummen.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ListSupport.h"
 #include "controls/NewListCtrl3.h"
@@ -170,15 +171,21 @@ void BankingKontenDlg::ApplyLayout()
     if (CWnd* head = GetDlgItem(IDC_BK_HEAD))
         head->SetWindowPos(nullptr, area.left, area.top, area.Width(), 18 * lu / 8, SWP_NOZORDER | SWP_NOACTIVATE);
     const int top = area.top + 22 * lu / 8;
-    const int barHeight = 12 * lu / 8;
+    // The totals take a line per currency.
+    int barHeight = 12 * lu / 8;
+    if (auto* summen = dynamic_cast<CColumnWnd*>(GetDlgItem(IDC_BK_SUMMEN)); summen && m_summenZeilen > 1)
+        barHeight = std::max(barHeight, summen->GetHeightForLines(m_summenZeilen));
     CMultiListCtrl* list = GetList();
     if (!list)
         return;
     list->SetWindowPos(nullptr, area.left, top, area.Width(), std::max(0, int(area.bottom) - barHeight - top),
                        SWP_NOZORDER | SWP_NOACTIVATE);
     list->FitColumns(-1, -1);
-    if (list->m_pColumnWnd && list->m_pColumnWnd->GetSafeHwnd())
+    if (list->m_pColumnWnd && list->m_pColumnWnd->GetSafeHwnd()) {
+        list->m_pColumnWnd->SetWindowPos(nullptr, 0, 0, area.Width(), barHeight,
+                                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         list->m_pColumnWnd->PlaceUnder(list);
+    }
 }
 
 void BankingKontenDlg::CountOpen(int32_t kontoId) { CountOpenUmsaetze(m_open, kontoId); }
@@ -243,9 +250,23 @@ void BankingKontenDlg::UpdateSummen()
         FormatStringId(text, kKonten, rows);
         bar->m_texts[0] = text;
     }
-    bar->m_texts[kSaldoColumn] = FormatBetragGroupedWaehrung(list->SumColumn(kSaldoColumn));
+    // The balances the rows show (an account's first two), each currency
+    // apart: the book's first, every other one on a line of its own.
+    CWaehrungsSummen salden;
+    for (int r = 0; r < rows; ++r) {
+        CBankingKonto konto;
+        if (!GetMainStore().LoadRecord(konto, DWORD(list->GetItemData(r))))
+            continue;
+        for (int i = 0; i < konto.m_salden.GetCount() && i < 2; ++i)
+            salden.Add(konto.m_salden.GetValueAt(i), konto.m_salden.GetNameAt(i));
+    }
+    bar->m_texts[kSaldoColumn] = FormatWaehrungsSummen(salden, salden.GetWaehrungen());
     bar->m_texts[kNeueColumn] = FormatInt(list->SumColumn(kNeueColumn));
     bar->Invalidate();
+    if (const int lines = bar->GetLineCount(); lines != m_summenZeilen) {
+        m_summenZeilen = lines;
+        ApplyLayout();
+    }
 }
 
 bool BankingKontenDlg::LoadSelected(CBankingKonto& konto, int& row)

@@ -60,4 +60,5 @@ private:
 
     CMultiListCtrl m_list;   ///< two lines a row: name and kind, source and state
     CDWordMap m_open;        ///< account id -> open transactions
+    int m_summenZeilen = 1;  ///< lines of the totals bar: one per currency
 };

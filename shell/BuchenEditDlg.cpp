@@ -1,5 +1,7 @@
 #include "shell/BuchenEditDlg.h"
 
+#include "banking/BankingItem.h"
+#include "banking/UmsatzBuchen.h"
 #include "cashbook/Belegnummern.h"
 #include "cashbook/Buchung.h"
 #include "cashbook/BuchungFragen.h"
@@ -125,6 +127,7 @@ void CBuchenEditDlg::LoadBuchung(const CBuchung& b)
     m_splitRest = b.m_splitRest;
     m_splitVerbergen = b.m_splitVerbergen;
     m_dokument = b.m_pendingDokument;
+    m_umsatzId = b.m_umsatzId;
     if (b.m_betrag != 0)
         AusgabeGewaehlt = b.m_betrag < 0;
     m_betrag = std::abs(b.m_betrag);
@@ -194,8 +197,19 @@ BOOL CBuchenEditDlg::OnInitDialog()
         SetDlgItemText(IDCANCEL, Str(159));
         SetDlgItemText(IDOK, Str(160));
     }
-    if (m_umsatzBuchen)
-        GrowForUmsatz();
+    if (m_umsatzBuchen) {
+        // A transaction in another currency: its figure is named, the
+        // amount is the user's in the book's currency, on the side of the
+        // transaction.
+        CBankingItem umsatz;
+        CString hinweis;
+        if (m_umsatzId != 0 && GetMainStore().LoadRecord(umsatz, DWORD(m_umsatzId))) {
+            hinweis = GetFremdwaehrungsHinweis(umsatz);
+            if (!hinweis.IsEmpty() && m_betrag == 0 && umsatz.m_betrag != 0)
+                AusgabeGewaehlt = umsatz.m_betrag < 0;
+        }
+        GrowForUmsatz(hinweis);
+    }
     CString ok = GetDlgItem(IDOK)->GetWindowTextString();
     SetDlgItemText(IDOK, "<b>" + ok);
 
@@ -295,22 +309,33 @@ BOOL CBuchenEditDlg::PreTranslateMessage(MSG* pMsg)
     return CNewDialog::PreTranslateMessage(pMsg);
 }
 
-void CBuchenEditDlg::GrowForUmsatz()
+void CBuchenEditDlg::GrowForUmsatz(const CString& hinweis)
 {
-    // Room for the check box above the buttons.
-    constexpr int kMehr = 20;
-    for (int id : {IDOK, IDCANCEL, IDC_BE_QUITTUNG, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BE_SPLITTEN, IDC_BOTTOM_BAR}) {
+    // Room for the check box above the buttons, and for the note above it.
+    constexpr int kZeile = 20;
+    const int mehr = hinweis.IsEmpty() ? kZeile : 2 * kZeile;
+    const auto move = [this](int id, int dy) {
         CWnd* w = GetDlgItem(id);
         if (!w)
-            continue;
+            return;
         CRect r;
         w->GetWindowRect(&r);
         ScreenToClient(&r);
-        w->SetWindowPos(nullptr, r.left, r.top + kMehr, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+        w->SetWindowPos(nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (int id : {IDOK, IDCANCEL, IDC_BE_QUITTUNG, IDC_BE_MARKIERUNG, IDC_BE_WECHSEL, IDC_BE_SPLITTEN, IDC_BOTTOM_BAR})
+        move(id, mehr);
     CRect dlg;
     GetWindowRect(&dlg);
-    SetWindowPos(nullptr, 0, 0, dlg.Width(), dlg.Height() + kMehr, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, dlg.Width(), dlg.Height() + mehr, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame line above the buttons goes down with them.
+    if (!m_bottomBar.IsRectEmpty())
+        m_bottomBar.OffsetRect(0, mehr);
+    if (!hinweis.IsEmpty()) {
+        move(IDC_BE_LERNEN, kZeile);
+        SetDlgItemText(IDC_BE_FREMDWAEHRUNG, hinweis);
+        GetDlgItem(IDC_BE_FREMDWAEHRUNG)->ShowWindow(SW_SHOW);
+    }
     GetDlgItem(IDC_BE_LERNEN)->ShowWindow(SW_SHOW);
 }
 

@@ -47,6 +47,7 @@ public:
     BOOL m_ustAn = 1;                    ///< option 5
     BOOL m_ziffernblock = 0;             ///< data.ini "Ziffernblock"
     BOOL m_umsatzBuchen = 0;             ///< a bank transaction is booked
+    int32_t m_umsatzId = 0;              ///< the record id of that transaction
     BOOL m_nachfolgendeErhoehen = 0;     ///< output: "Nachfolgende erhöhen" was chosen
     int32_t m_splitRest = 0;
     BOOL m_splitVerbergen = 0;
@@ -107,8 +108,10 @@ protected:
 
 private:
     void SetTyp(BOOL typ);
-    /// While a bank transaction is booked: 20 pixels taller, with check box 1138.
-    void GrowForUmsatz();
+    /// While a bank transaction is booked: 20 pixels taller, with check box
+    /// 1138; 20 more above it with the note of a transaction in another
+    /// currency (\p hinweis, "" for none).
+    void GrowForUmsatz(const CString& hinweis);
     /// The type switch of a chosen or typed account \p konto (new bookings only).
     void SwitchTypForKonto(int32_t konto);
     void UpdateKontoControls();

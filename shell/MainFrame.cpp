@@ -159,7 +159,7 @@ bool CMainFrame::ShowView(UINT page, bool doNotRecord)
 {
     // The page being left is recorded before the new one exists.
     if (page != m_currentPage && !doNotRecord)
-        m_history.Add(m_currentPage);
+        RecordCurrentPage();
 
     bool leftBarWanted = GetFullscreenFlag() == 0;
     if (page == kPageManual || page == kPageHome)
@@ -222,7 +222,7 @@ void CMainFrame::ShowCurrentPageAgain()
 
 void CMainFrame::OnHome()
 {
-    m_history.RemoveAll();
+    ClearHistory();
     ShowView(kPageHome, false);
 }
 

@@ -12,9 +12,12 @@
 #include "foundation/HtmlMessage.h"
 #include "foundation/MailKonto.h"
 #include "foundation/ProgramFolders.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
+#include "platform/Shell.h"
+#include "store/DataFile.h"
 
 namespace {
 
@@ -26,6 +29,30 @@ constexpr UINT kStrDokument = 29125;  // "dokument"
 constexpr UINT kStrPdfFehler = 29126; // the PDF file could not be written
 /// The frame the documents show on.
 constexpr COLORREF kFrameColor = RGB(160, 160, 160);
+/// data.ini, the computer's section: the folder the last PDF file went to.
+constexpr const char* kPdfOrdner = "PdfSavePath";
+
+/// True when \p path lies in \p folder (both with a trailing separator).
+bool LiegtIn(const CString& path, const CString& folder)
+{
+    return !folder.IsEmpty() && path.GetLength() >= folder.GetLength() && path.Left(folder.GetLength()) == folder;
+}
+
+/// The folder the save dialog of a PDF file opens in: the one the last PDF
+/// went to; else the data file's, unless it lies among the program's own
+/// folders (no place for the user's files, and an installed program's
+/// cannot be written); else the user's documents folder.
+CString PdfStartOrdner()
+{
+    const CString zuletzt = AddBackslash(CStammdaten().ReadLocal(kPdfOrdner, ""));
+    if (FolderExists(zuletzt))
+        return zuletzt;
+    const CString daten = GetFolderPart(GetCurrentDataFile());
+    if (IsFolderWritable(daten) && !LiegtIn(daten, GetProgramFolder()) && !LiegtIn(daten, GetInstallFolder()))
+        return daten;
+    std::string unusable;
+    return AddBackslash(FromSystemPath(GetUserDocumentsFolder().c_str(), unusable));
+}
 
 }  // namespace
 
@@ -234,18 +261,24 @@ void CUniDruckenDlg::OnDrucken()
 void CUniDruckenDlg::OnPdfDatei()
 {
     CDruckDokument& doc = GetShownDocument();
-    CString name = LoadStringId(kStrDokument);
+    // Named after what was printed ("dokument" when it has no title).
+    CString name = MakeFileNameOfTitle(doc.m_titel);
+    if (name.IsEmpty())
+        name = LoadStringId(kStrDokument);
     if (name.Right(4).CompareNoCase(".pdf") != 0)
         name += ".pdf";
     // The save dialog always opens, in the folder of the last PDF. A file
     // that could not be written is said so; a cancelled dialog says nothing.
     CString filter;
     filter.Format("%s (*.pdf)|*.pdf||", LoadStringId(kStrPdfDatei).GetString());
-    const CString target = ChoosePdfSavePath(filter, "pdf", doc.m_lastPdfFolder + name);
+    const CString target = ChoosePdfSavePath(filter, "pdf", PdfStartOrdner() + name);
     if (target.IsEmpty())
         return;
-    if (!doc.ExportPdf(GetDruckVorschauState().querformat != 0, target, false))
+    if (!doc.ExportPdf(GetDruckVorschauState().querformat != 0, target, false)) {
         ShowHtmlMessageId(kStrPdfFehler, MB_ICONINFORMATION);
+        return;
+    }
+    CStammdaten().WriteLocal(kPdfOrdner, GetFolderPart(target));
 }
 
 void CUniDruckenDlg::OnPdfMail()

@@ -108,7 +108,10 @@ BOOL CUniBankingErrorDlg::OnInitDialog()
     CString text;
     FormatStringId(text, kFehlerKopf, (const char*)KontoName, long(FehlerCode));
     SetDlgItemText(IDC_BANKERR_TEXT, text + PrepareBankingFehlerText(FehlerText));
-    return TRUE;
+    // Return closes the box: the keys start on OK, not on the log button
+    // before it.
+    GotoDlgCtrl(GetDlgItem(IDOK));
+    return FALSE;
 }
 
 void CUniBankingErrorDlg::OnShowLog()

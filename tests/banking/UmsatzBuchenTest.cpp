@@ -7,6 +7,7 @@
 #include <fstream>
 #include "banking/RegelBuchung.h"
 #include "banking/UmsatzBuchen.h"
+#include "banking/WaehrungsSummen.h"
 #include "cashbook/Buchung.h"
 #include "foundation/InternModus.h"
 #include "store/OptionTable.h"
@@ -50,6 +51,65 @@ TEST(UmsatzBuchen, ManualProposalsTakeFeesApart)
         EXPECT_TRUE(t.IsGebucht()) << c.what;
         EXPECT_EQ(t.m_gebuchtAuf, c.note) << c.what;
     }
+}
+
+// The book's currency goes by its code however the file or the bank writes
+// it; sums keep every other currency apart, the book's first.
+TEST(UmsatzBuchen, CurrenciesCompareByTheirCodes)
+{
+    struct Case {
+        const char* buch;
+        const char* umsatz;
+        bool gleich;
+    };
+    const Case kCases[] = {
+        {"EUR", "EUR", true},   {"EUR", "eur", true},  {"EUR", " Euro ", true}, {"EUR", "\x80", true},
+        {"\x80", "EUR", true},  {"Euro", "EUR", true}, {"EUR", "", true},        // no currency: the book's
+        {"EUR", "USD", false},  {"CHF", "EUR", false}, {"", "EUR", false},       // a book without currency
+    };
+    for (const Case& c : kCases) {
+        GetWaehrung(c.buch);
+        EXPECT_EQ(IstBuchWaehrung(c.umsatz), c.gleich) << c.buch << " " << c.umsatz;
+    }
+    GetWaehrung("\x80");
+    CWaehrungsSummen summen;
+    for (const auto& [betrag, waehrung] : std::vector<std::pair<int32_t, const char*>>{
+             {10000, "EUR"}, {-1250, "usd"}, {250, ""}, {-4000, "USD"}, {-2000, "CHF"}, {INT32_MAX, "GBP"}, {1, "GBP"}})
+        summen.Add(betrag, waehrung);
+    const std::vector<CString> codes = summen.GetWaehrungen();
+    EXPECT_EQ(codes, (std::vector<CString>{"EUR", "CHF", "GBP", "USD"}));
+    EXPECT_EQ(summen.GetSumme("EUR"), 10250);
+    EXPECT_EQ(summen.GetSumme("USD"), -5250);
+    EXPECT_EQ(summen.GetSumme("GBP"), INT32_MAX);   // held to the range of an amount, not wrapped
+    EXPECT_EQ(FormatWaehrungsSummen(summen, {"EUR", "USD"}), "102,50 \x80\n<red>-52,50 USD");
+    CWaehrungsSummen leer;
+    EXPECT_EQ(FormatWaehrungsSummen(leer, {"EUR", "USD"}, true), "0,00 \x80\n");
+    GetWaehrung("EUR");
+}
+
+// A transaction in another currency proposes no amount, names its figure
+// and counts as booked with its one booking in the book's currency, which
+// is never "too high" against a figure of another currency.
+TEST(UmsatzBuchen, AnotherCurrencyIsBookedOnceInTheBooksCurrency)
+{
+    GetWaehrung("EUR");
+    CBankingItem t = Umsatz(-1250, -100, 0, 0);
+    t.m_waehrung = "USD";
+    EXPECT_EQ(GetManuellerVorschlag(t), 0);
+    EXPECT_FALSE(IstZuHoch(t, -99999));
+    EXPECT_EQ(GetFremdwaehrungsHinweis(t),
+              "<b>Umsatz in USD:</b> -12,50 USD, Geb\xFChr -1,00 USD. Bitte geben Sie den Betrag in EUR ein.");
+    NoteManuelleBuchung(t, -1153, 4930);
+    EXPECT_TRUE(t.IsGebucht());
+    EXPECT_EQ(t.m_gebuchterBetrag, -1153);
+    EXPECT_EQ(t.m_gebuchtAuf, "4930");
+    // Written "eur", the book's own: proposed and booked as before, no note.
+    CBankingItem e = Umsatz(-1250, 0, 0, 0);
+    e.m_waehrung = "eur";
+    EXPECT_EQ(GetManuellerVorschlag(e), -1250);
+    EXPECT_TRUE(GetFremdwaehrungsHinweis(e).IsEmpty());
+    NoteManuelleBuchung(e, -1000, 4930);
+    EXPECT_FALSE(e.IsGebucht());
 }
 
 TEST(UmsatzBuchen, ShownAmountsAndTooHigh)

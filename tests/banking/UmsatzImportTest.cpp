@@ -1699,7 +1699,7 @@ TEST_F(UmsatzImportTest, StatementFilesBeyondTheLimitsAreRefusedWhole)
     }
     // The texts name the limits the program holds to.
     const auto tausend = [](int n) { return CString(std::to_string(n / 1000).c_str()) + ".000 "; };
-    EXPECT_NE(Text(29319).Find(tausend(kMaxAuszugZeilen) + "Zeilen"), -1);
+    EXPECT_NE(Text(29319).Find(tausend(kMaxAuszugZeilen) + "Datens\xE4tze"), -1);   // records, not lines
     EXPECT_NE(Text(29330).Find(tausend(kMaxAuszugUmsaetze) + "Ums"), -1);
     EXPECT_NE(Text(29318).Find(CString(std::to_string(kMaxAuszugBytes >> 20).c_str()) + " MB"), -1);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/FileSystem.h"
 #include "foundation/Money.h"
 #include "TestFolders.h"
@@ -64,6 +66,24 @@ TEST(FilePath, SafeAndAsciiNames)
     EXPECT_EQ(MakeSafeName("\xC4\xD6\xDC\xDF\xE9\xE8!"), "AOUsee");
     EXPECT_EQ(MakeAsciiText("M\xFCller & S\xF6hne: 50%"), "Mueller_&_Soehne__50%");
     EXPECT_EQ(MakeAsciiText("a/b\\c*?\"<>|\x7F\x80"), "a_b_c______\x7F_");
+}
+
+TEST(FilePath, FileNameOfATitle)
+{
+    struct Case { const char* title; const char* want; };
+    const Case kCases[] = {
+        {"Einnahmen der G\xE4rtnerei\nJanuar 2025", "Einnahmen der G\xE4rtnerei Januar 2025"},   // lines joined
+        {"1000 Kasse Mai 2024   (Meine Buchhaltung)", "1000 Kasse Mai 2024 (Meine Buchhaltung)"},  // blanks run together
+        {"Konten 01/2025: A*B?", "Konten 01-2025- A-B-"},          // marks no file system takes
+        {"a\\b\"c<d>e|f\x01g", "a-b-c-d-e-f-g"},
+        {"  ..Bericht.  ", "Bericht"},                               // no hidden file, no dot at the end
+        {" \r\n\t. ", ""},                                            // nothing left
+        {"", ""},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(MakeFileNameOfTitle(c.title), c.want) << c.title;
+    // A long title is cut to 100 characters.
+    EXPECT_EQ(MakeFileNameOfTitle(CString(std::string(150, 'x'))), CString(std::string(100, 'x')));
 }
 
 TEST(FilePath, SmallTextTests)

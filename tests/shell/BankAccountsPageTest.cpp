@@ -1417,6 +1417,96 @@ TEST_F(BankAccountsPageTest, AStatementOfUnreadableLinesSaysHowMany)
     EXPECT_EQ(Konto(csv.GetId()).m_csvImport.m_importDatei, "");
 }
 
+// The balances of accounts in several currencies: the totals add the
+// book's currency and name every other one on a line of its own, the bar
+// growing for the lines; an account's third balance, which its row does
+// not show, is not added either.
+TEST_F(BankAccountsPageTest, BalancesAreSummedByCurrency)
+{
+    struct Konto {
+        const char* name;
+        int32_t buchungskonto;
+        std::vector<std::pair<const char*, int32_t>> salden;
+    };
+    const Konto kKonten[] = {
+        {"Girokonto", 1200, {{"EUR", 123456}}},
+        {"PayPal", 1210, {{"EUR", 10000}, {"USD", 5000}, {"GBP", 700}}},
+        {"Kasse Schweiz", 1000, {{"CHF", -2000}, {"eur", -20000}}},
+    };
+    for (const Konto& k : kKonten) {
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_CSV;
+        konto.m_bezeichnung = k.name;
+        konto.m_buchungskonto = k.buchungskonto;
+        for (const auto& [waehrung, betrag] : k.salden)
+            konto.m_salden.Set(waehrung, betrag);
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    }
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 3; }));
+    CColumnWnd* bar = List()->m_pColumnWnd;
+    ASSERT_NE(bar, nullptr);
+    // 1.234,56 + 100,00 - 200,00 euros; the francs and dollars by code.
+    EXPECT_EQ(bar->GetColumnText(2), "1.134,56 EUR\n<red>-20,00 CHF\n50,00 USD");
+    EXPECT_EQ(bar->GetColumnText(0), "3 Konten");
+    EXPECT_GE(ClientRectOf(Page(), bar).Height(), bar->GetHeightForLines(3));
+    const QImage picture = RenderedPng(m_mainFrame, "png/bankkonten_waehrungen.png");
+    ASSERT_FALSE(picture.isNull());
+    // The three lines are drawn one under the other in the balance column.
+    CRect spalte;
+    ASSERT_TRUE(List()->GetHeaderCtrl()->GetItemRect(2, &spalte));
+    CRect summen = ClientRectOf(m_mainFrame, bar);
+    summen.left += spalte.left;
+    summen.right = summen.left + spalte.Width();
+    const int zeile = summen.Height() / 3;
+    for (int n = 0; n < 3; ++n) {
+        const CRect r(summen.left, summen.top + n * zeile + 1, summen.right, summen.top + (n + 1) * zeile);
+        EXPECT_GT(InkIn(picture, r, bar->m_background), 20) << n;
+    }
+}
+
+// Back from the print preview the list of accounts is sorted by the column
+// the user clicked, not in the order the page filled it in.
+TEST_F(BankAccountsPageTest, BackFromThePrintPreviewKeepsTheSort)
+{
+    const std::pair<const char*, int32_t> kKonten[] = {{"Girokonto", 50000}, {"Tagesgeld", -100}, {"PayPal", 900}};
+    int32_t buchungskonto = 1000;
+    for (const auto& [name, saldo] : kKonten) {
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_CSV;
+        konto.m_bezeichnung = name;
+        konto.m_buchungskonto = buchungskonto;
+        buchungskonto += 200;
+        konto.m_salden.Set("EUR", saldo);
+        ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    }
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 3; }));
+    const auto names = [&] {
+        std::vector<CString> out;
+        for (int r = 0; r < List()->GetItemCount(); ++r)
+            out.push_back(SplitMultiListText(List()->GetItemText(r, 0)).front());
+        return out;
+    };
+    ASSERT_EQ(names(), (std::vector<CString>{"Girokonto", "Tagesgeld", "PayPal"}));
+    CRect rect;
+    ASSERT_TRUE(List()->GetHeaderCtrl()->GetItemRect(2, &rect));   // "Saldo"
+    TestDriver::ClickAt(List()->GetHeaderCtrl(), rect.CenterPoint());
+    const std::vector<CString> sortiert = {"Tagesgeld", "PayPal", "Girokonto"};
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return names() == sortiert; }));
+    List()->SelectOnly(1);
+    m_mainFrame->PostMessage(WM_COMMAND, 32777, 0);   // "Drucken"
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);   // "Zurueck"
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return List() && List()->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitForPostedMessages());
+    EXPECT_EQ(names(), sortiert);
+    EXPECT_EQ(List()->GetNextSelected(nullptr), 1);
+    EXPECT_EQ(List()->GetSelectedCount(), 1u);
+}
+
 }  // namespace
 
 namespace {

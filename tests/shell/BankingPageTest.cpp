@@ -49,6 +49,7 @@
 #include "store/EuLand.h"
 #include "store/KontenVerzeichnis.h"
 #include "store/Konto.h"
+#include "tests/dialogs/DialogChecks.h"
 #include "tests/foundation/TestClock.h"
 #include "MainFrameFixture.h"
 
@@ -1413,4 +1414,128 @@ TEST_F(BankingPageTest, AStatementFileBeyondTheLimitChangesNothing)
     EXPECT_EQ(m_messages, std::vector<CString>{want});
     EXPECT_EQ(Rows(), 7);
     EXPECT_TRUE(datenBytes() == vorher);
+}
+
+// A statement in several currencies, as a PayPal or a currency account
+// sends it: the totals add up the book's currency alone, each other
+// currency on a line of its own; booking a transaction in dollars names
+// its figure and proposes no euros, a typed "USD" is refused, and the
+// euros typed book the transaction whole.
+TEST_F(BankingPageTest, OtherCurrenciesAreSummedApartAndBookedInEuros)
+{
+    AddKonto(1210, CKonto::ART_FINANZ, "Devisen", 0);
+    ASSERT_TRUE(GetKontenVerzeichnis().Reload());
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_CSV;
+    konto.SetBezeichnung("Devisenkonto");
+    konto.m_buchungskonto = 1210;
+    CsvImportDef& def = konto.m_csvImport;
+    def.m_feldtrenner = ";";
+    def.m_kopfzeilen = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+    def.m_format.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+    def.m_format.m_spalten[CsvFormat::SLOT_WAEHRUNG] = 2;
+    def.m_format.m_spalten[CsvFormat::SLOT_GEBUEHR] = 3;
+    def.m_format.m_spalten[CsvFormat::SLOT_NAME] = 4;
+    def.m_format.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 5;
+    ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    // Euros written three ways and once not at all; dollars twice, one
+    // with a fee; francs once.
+    const std::string csv = "Datum;Betrag;W\xE4hrung;Geb\xFChr;Name;Zweck\r\n"
+                            "02.05.2024;-100,00;EUR;;Lieferant S\xFC" "d;Rechnung 17\r\n"
+                            "03.05.2024;-12,50;USD;-1,00;Software Inc;Lizenz Mai\r\n"
+                            "04.05.2024;250,00;eur;;Kunde Berg;RE 2024-07\r\n"
+                            "05.05.2024;-40,00;USD;;Hosting LLC;Server Mai\r\n"
+                            "06.05.2024;-20,00;CHF;;Kiosk Basel;Zeitung\r\n"
+                            "07.05.2024;-5,00;;;B\xE4" "ckerei;Br\xF6tchen\r\n"
+                            "08.05.2024;-3,20;\x80;;Post;Porto\r\n";
+    const CString path = m_folders.Path("devisen.csv");
+    QFile f(QString::fromUtf8(path.GetString()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(csv.data(), qint64(csv.size()));
+    f.close();
+    CUmsatzImport import(konto);
+    import.SetPath(path);
+    ASSERT_TRUE(import.Import());
+    ASSERT_EQ(import.GetNeue(), 7);
+    ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    CBankingDlg::s_KontoId = int32_t(konto.GetId());
+    ASSERT_TRUE(OpenPage());
+    ASSERT_EQ(Rows(), 7);
+
+    // 250,00 - 100,00 - 5,00 - 3,20 euros; the francs and the dollars by code.
+    EXPECT_EQ(Total(4), "141,80 EUR\n<red>-20,00 CHF\n<red>-52,50 USD");
+    EXPECT_EQ(Total(5), "0,00 EUR\n\n<red>-1,00 USD");
+    auto* bar = dynamic_cast<CColumnWnd*>(Page()->GetDlgItem(IDC_BANKING_SUMMEN));
+    ASSERT_NE(bar, nullptr);
+    const CRect summen = ClientRectOf(Page(), bar);
+    EXPECT_GE(summen.Height(), bar->GetHeightForLines(3));   // the bar grew for the lines
+    const QImage page = RenderedPng(Page(), "png/banking_waehrungen.png");
+    ASSERT_FALSE(page.isNull());
+    // Every line is drawn: the euros in the text colour on the first, the
+    // negative francs and dollars in red on the lines below, each in the
+    // amount column.
+    CRect spalte;
+    ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(4, &spalte));
+    const int zeile = summen.Height() / 3;
+    const CRect oben(summen.left + spalte.left, summen.top + 2, summen.left + spalte.right, summen.top + zeile);
+    const CRect unten(oben.left, summen.top + zeile, oben.right, summen.bottom - 1);
+    EXPECT_GT(InkIn(page, oben, bar->m_background), 20);
+    EXPECT_FALSE(HasColourNear(page, oben, RGB(192, 0, 0)));
+    EXPECT_TRUE(HasColourNear(page, unten, RGB(192, 0, 0)));
+    EXPECT_GT(InkIn(page, unten, bar->m_background), 40);
+
+    // The dollars by hand.
+    const CBankingItem software = ItemOf("Software Inc");
+    ASSERT_EQ(software.m_waehrung, "USD");
+    Select({RowOf("Software Inc")});
+    CString betrag, hinweis;
+    bool hinweisGezeigt = false, ausgabe = false, abgelehnt = false;
+    m_messages.clear();
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        betrag = d.GetDlgItem(IDC_BE_BETRAG)->GetWindowTextString();
+        CWnd* note = d.GetDlgItem(IDC_BE_FREMDWAEHRUNG);
+        hinweis = note->GetWindowTextString();
+        hinweisGezeigt = note->IsWindowVisible();
+        ausgabe = dynamic_cast<CMyTabCtrl*>(d.GetDlgItem(IDC_BE_TYP))->m_selected == 1;
+        const QImage shot = RenderedPng(&d, "png/banking_buchen_usd.png");
+        ExpectDialogPicture(shot, d);
+        const CRect r = ClientRectOf(&d, note);
+        EXPECT_GT(InkIn(shot, r, DialogBackground(dynamic_cast<CNewDialog&>(d))), 40);
+        // The note lies between the form and the buttons, clear of both.
+        EXPECT_GE(r.top, ClientRectOf(&d, d.GetDlgItem(IDC_BE_TEXT)).bottom);
+        EXPECT_LE(r.bottom, ClientRectOf(&d, d.GetDlgItem(IDC_BE_LERNEN)).top);
+        // The frame line above the buttons runs below the check box.
+        const int linie = dynamic_cast<CNewDialog&>(d).m_bottomBar.top;
+        EXPECT_LE(ClientRectOf(&d, d.GetDlgItem(IDC_BE_LERNEN)).bottom, linie);
+        EXPECT_LT(linie, ClientRectOf(&d, d.GetDlgItem(IDOK)).top);
+        d.SetDlgItemText(IDC_BE_KONTO, "4930");
+        d.SetDlgItemText(IDC_BE_BETRAG, "12,50 USD");   // dollars are no euros
+        Click(d, IDOK);
+        abgelehnt = d.IsWindowVisible() && m_messages.size() == 1;
+        d.SetDlgItemText(IDC_BE_BETRAG, "11,53");
+        Click(d, IDOK);
+    });
+    ASSERT_TRUE(Command(ID_BANKING_BUCHEN));
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return ItemOf("Software Inc").IsGebucht(); }));
+    EXPECT_EQ(betrag, "0,00 EUR");
+    EXPECT_TRUE(hinweisGezeigt);
+    EXPECT_EQ(hinweis, Cp("<b>Umsatz in USD:</b> -12,50 USD, Geb\xC3\xBChr -1,00 USD. Bitte geben Sie den Betrag in EUR ein."));
+    EXPECT_TRUE(ausgabe);
+    EXPECT_TRUE(abgelehnt);
+    ASSERT_EQ(m_messages.size(), 1u) << (m_messages.empty() ? "" : m_messages.back().GetString());   // the refused dollars; no "Buchungsbetrag zu hoch"
+    EXPECT_NE(m_messages[0].Find("12,50 USD"), -1) << m_messages[0].GetString();
+    std::vector<CBuchung> buchungen;
+    for (const CBuchung& b : All<CBuchung>())
+        if (b.m_umsatzId == int32_t(software.GetId()))
+            buchungen.push_back(b);
+    ASSERT_EQ(buchungen.size(), 1u);
+    EXPECT_EQ(buchungen[0].m_betrag, -1153);
+    EXPECT_EQ(buchungen[0].m_gegenkonto, 4930);
+    const CBankingItem gebucht = ItemOf("Software Inc");
+    EXPECT_EQ(gebucht.m_gebuchterBetrag, -1153);
+    EXPECT_EQ(gebucht.m_gebuchtAuf, "4930");
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Rows() == 6; }));
+    EXPECT_EQ(Total(4), "141,80 EUR\n<red>-20,00 CHF\n<red>-40,00 USD");
+    EXPECT_EQ(Total(5), "0,00 EUR\n\n");
 }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include "BuchungEingabe.h"
+#include "PostedMessages.h"
 #include "RenderedPicture.h"
 #include "ShellFixture.h"
 
@@ -1596,4 +1597,34 @@ TEST_F(BookOpsTest, AReceiptOnABookingWithValuesIsOnlyAttached)
     }
     EXPECT_EQ(Buchungen().size(), 1u);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Delete where nothing can be deleted: the opening row alone asks nothing
+// and leaves the book as it is; marked with a booking, the question comes
+// once and only the booking goes.
+TEST_F(BookOpsTest, DeleteOnTheOpeningRowAsksNothing)
+{
+    AddBuchung(CDatum(2, 5, 2024), 8400, 11900, 1, "Verkauf");
+    AddBuchung(CDatum(6, 5, 2024), 4400, -2380, 2, "Papier");
+    ASSERT_TRUE(OpenCashBook());
+    ASSERT_TRUE(WaitForRows(3));
+    ASSERT_EQ(List().GetRowData(0), 0u);   // the opening row
+    m_messages.clear();
+    Select(0);
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForPostedMessages());
+    ASSERT_TRUE(WaitForPostedMessages());
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(List().m_store.GetRowCount(), 3);
+    EXPECT_EQ(Buchungen().size(), 2u);
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+
+    List().SetItemState(RowOf("Papier"), LVIS_SELECTED, LVIS_SELECTED);   // with the opening row
+    Key(VK_DELETE);
+    ASSERT_TRUE(WaitForRows(2));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].Find(Cp("markierten Buchungen l\xC3\xB6schen")), -1);
+    ASSERT_EQ(Buchungen().size(), 1u);
+    EXPECT_EQ(Buchungen()[0].m_text, "Verkauf");
+    EXPECT_EQ(List().GetRowData(0), 0u);   // the opening row stays
 }

@@ -647,3 +647,63 @@ TEST_F(BookViewTest, DarkSchemePicture)
 }
 
 }  // namespace
+
+// Back from the print preview the list stands as the user left it: the
+// order of the header clicks (here the second, descending one) and the
+// marked row, the page filled anew; a further click turns that order round.
+TEST_F(BookViewTest, BackFromThePrintPreviewKeepsTheSortAndTheMarkedRow)
+{
+    Book(CDatum(16, 5, 2024), 1000, 8400, 2000, 0, 0, "Zwanzig");
+    Book(CDatum(17, 5, 2024), 1000, 8400, 10000, 0, 0, "Hundert");
+    m_mainFrame->PostMessage(WM_COMMAND, 32782, 0);
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    using D = CBuchenDlg;
+    const int spalte = Page()->FindSpalte(D::kEinnahmen);
+    const auto click = [&] {
+        CRect rect;
+        ASSERT_TRUE(List().GetHeaderCtrl()->GetItemRect(spalte, &rect));
+        TestDriver::ClickAt(List().GetHeaderCtrl(), rect.CenterPoint());
+    };
+    const auto ids = [&] {
+        std::vector<DWORD> out;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            out.push_back(List().GetRowData(r));
+        return out;
+    };
+    const auto marked = [&] {
+        std::vector<DWORD> out;
+        for (int r = List().GetNextSelected(nullptr), pos = r; r >= 0; r = List().GetNextSelected(&pos))
+            out.push_back(List().GetRowData(r));
+        return out;
+    };
+    const std::vector<CString> fallend = {"119,00", "100,00", "50,00", "20,00"};
+    const std::vector<CString> steigend(fallend.rbegin(), fallend.rend());
+    const auto einnahmen = [&] {
+        std::vector<CString> out;
+        for (int r = 0; r < List().m_store.GetRowCount(); ++r)
+            if (!Plain(r, D::kEinnahmen).IsEmpty())
+                out.push_back(Plain(r, D::kEinnahmen));
+        return out;
+    };
+    click();
+    click();
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return einnahmen() == fallend; }));
+    const int row = List().m_store.FindItemData(m_marked);
+    ASSERT_GE(row, 0);
+    List().SelectOnly(row);
+    const std::vector<DWORD> vorher = ids();
+    ASSERT_EQ(marked(), std::vector<DWORD>{m_marked});
+
+    m_mainFrame->SendMessage(WM_COMMAND, ID_BUCHEN_DRUCKEN, 0);   // "Drucken", Ctrl+P's command
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return m_mainFrame->GetCurrentPageId() == UINT(kPrintPreviewPage); }));
+    ASSERT_EQ(Page(), nullptr);   // the book's page is gone
+    m_mainFrame->PostMessage(WM_COMMAND, 53262, 0);   // "Zurück"
+    ASSERT_TRUE(WaitForBook(kPageCash, 1000));
+    EXPECT_EQ(ids(), vorher);
+    EXPECT_EQ(einnahmen(), fallend);
+    EXPECT_EQ(marked(), std::vector<DWORD>{m_marked});
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), List().m_store.FindItemData(m_marked));
+    click();
+    EXPECT_TRUE(TestDriver::WaitUntil([&] { return einnahmen() == steigend; }));
+    EXPECT_EQ(marked(), std::vector<DWORD>{m_marked});
+}

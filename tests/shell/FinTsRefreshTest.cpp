@@ -330,9 +330,11 @@ protected:
         Command(command);
     }
     /// The run dialog: it names the account; \p look runs once it is up.
+    /// The run ends it, after as many pages as the bank sends: on a loaded
+    /// machine under the sanitizers thousands of them take minutes.
     void ExpectRunDialog(std::function<void(CDialog&)> look = {})
     {
-        TestDriver::PushDialogAnswer([look](CDialog& d) {
+        TestDriver::PushDialogWatch([look](CDialog& d) {
             EXPECT_EQ(d.GetWindowTextString(), "Onlinebanking...");
             EXPECT_EQ(Text(d, IDC_RUN_NAME), Cp("Geschäftskonto"));
             if (look)

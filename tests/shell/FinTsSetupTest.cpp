@@ -392,6 +392,29 @@ TEST_F(FinTsSetupTest, WrongPinShowsTheBanksMessage)
     EXPECT_TRUE(StoredSettings().m_kundensystemId.IsEmpty());
 }
 
+// Return in the banking error box closes it: the keys start on its OK, the
+// default button, not on "Protokoll anzeigen" before it.
+TEST_F(FinTsSetupTest, ReturnClosesTheBankingErrorBox)
+{
+    bool geschlossen = false;
+    QueueSetUp("falsch99", [&](CUniHbciKontoDlg& s) {
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            m_bankAsked = true;
+            EXPECT_EQ(d.GetWindowTextString(), "Fehler beim Banking");
+            EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDOK));
+            TestDriver::PressKey(VK_RETURN);
+            geschlossen = !d.IsWindowVisible();
+            if (!geschlossen)
+                Press(d, IDOK);
+        });
+        Synchronise(s);
+    });
+    NewFinTsAccount();
+    EXPECT_TRUE(geschlossen);
+    EXPECT_TRUE(TestDriver::OpenedUrls().empty());   // the log was not opened
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
 // The error dialog's "per Mail senden": the banking log goes to the
 // support through the sending account, attached as sent, without the PIN.
 TEST_F(FinTsSetupTest, WrongPinLogGoesToTheSupportByMail)

@@ -2,8 +2,9 @@
 // template's "<help>" text) shows in English, every one of them, and so do
 // those a dialog adds to, the ledger-account step of the CSV set-up and the
 // collective booking. Each word of a panel stands whole, the heading first:
-// none is cut at the edge or hidden under the collapse symbol. The pictures
-// land in png/ to be looked at.
+// none is cut at the edge or hidden under the collapse symbol. So does each
+// column heading of the bank accounts page. The pictures land in png/ to be
+// looked at.
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
@@ -13,12 +14,14 @@
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "controls/MultiListCtrl.h"
 #include "dialogs/NewHelpCtrl.h"
 #include "foundation/SprachTabelle.h"
 #include "foundation/Today.h"
 #include "platform/Cp1252.h"
 #include "platform/ResourceData.h"
 #include "shell/BankKontoDlgs.h"
+#include "shell/BankingKontenDlg.h"
 #include "shell/MultiEditDlg.h"
 
 namespace {
@@ -198,6 +201,53 @@ TEST_F(HelpPanelEnglishTest, TheCsvSetUpAndTheCollectiveBookingSpeakEnglish)
     EXPECT_EQ(collective.Find("<h1>Collective booking</h1>"), 0) << collective.GetString();
     EXPECT_EQ(collective.Find("Sammelbuchen"), -1) << collective.GetString();
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The bank accounts page in English: every column heading stands whole in
+// the header's font as the header draws it ("New transactions" is longer
+// than "Neue Umsätze"), in the window as it opens and in the smallest one,
+// where the list scrolls rather than cut a heading.
+TEST_F(HelpPanelEnglishTest, EveryHeadingOfTheBankAccountsPageStandsWhole)
+{
+    CBankingKonto konto;
+    konto.m_art = CBankingKonto::ART_CSV;
+    konto.SetBezeichnung("Business account");
+    konto.m_buchungskonto = 1200;
+    ASSERT_TRUE(GetMainStore().InsertRecord(konto, true));
+    Command(33047);
+    ASSERT_TRUE(TestDriver::WaitUntil([&] { return Page() == UINT(kPageBankAccounts); }));
+    auto* page = dynamic_cast<BankingKontenDlg*>(Frame()->GetShownPage());
+    ASSERT_NE(page, nullptr);
+    CMultiListCtrl* list = page->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetColumnTitle(4), "New transactions");
+    struct Fenster {
+        const char* png;
+        bool klein;
+    };
+    for (const Fenster f : {Fenster{"png/english_bank_accounts.png", false},
+                            Fenster{"png/english_bank_accounts_small.png", true}}) {
+        const char* png = f.png;
+        if (f.klein)
+            Frame()->SetWindowPos(nullptr, 0, 0, kMinFrameWidth, kMinFrameHeight, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_FALSE(RenderedPng(Frame(), png).isNull());
+        CHeaderCtrl* header = list->GetHeaderCtrl();
+        ASSERT_NE(header, nullptr);
+        CClientDC dc(header);
+        CFont* old = dc.SelectObject(header->GetFont());
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            CString title = list->GetColumnTitle(c);
+            if (title.Trim().IsEmpty())
+                continue;
+            // The header draws a title 6 pixels inside either edge of its column.
+            EXPECT_GE(list->GetColumnWidth(c), int(dc.GetTextExtent(title).cx) + 2 * 6) << png << " " << title.GetString();
+        }
+        dc.SelectObject(old);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 // zoomed, turned to landscape and written as PDF.
 #include "RenderedPicture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ShellFixture.h"
 
 #include "../documents/PdfTestUtil.h"
 #include "dialogs/HtmlTextCtrl.h"
+#include "foundation/Stammdaten.h"
 #include "evaluations/DruckDokument.h"
 #include "platform/Printer.h"
 #include "evaluations/ReportDruck.h"
@@ -26,6 +34,32 @@ std::pair<bool, bool> CommandState(CWnd* frame, UINT id)
     ui.DoUpdate(frame, TRUE);
     return {ui.m_bEnabled != FALSE, ui.m_nCheck != 0};
 }
+
+/// Environment values set for one test; the old ones come back at its end.
+class Umgebung
+{
+public:
+    Umgebung() = default;
+    Umgebung(const Umgebung&) = delete;
+    Umgebung& operator=(const Umgebung&) = delete;
+    ~Umgebung()
+    {
+        for (auto it = m_alt.rbegin(); it != m_alt.rend(); ++it)
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+    }
+    void Set(const char* name, const CString& value)
+    {
+        const char* alt = std::getenv(name);
+        m_alt.emplace_back(name, alt ? std::optional<std::string>(alt) : std::nullopt);
+        setenv(name, value.GetString(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_alt;
+};
 
 class PrintPreviewTest : public ShellTest
 {
@@ -163,11 +197,13 @@ TEST_F(PrintPreviewTest, PdfAndPrintGoToFiles)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(Contains(pages[0], "Einnahmen der Gärtnerei")) << pages[0];
     EXPECT_TRUE(Contains(pages[1], "Zeile 80")) << pages[1];
-    // The save dialog proposed "dokument.pdf".
+    // The save dialog proposed the report's title as the name, in the
+    // data file's folder.
     const auto& shown = TestDriver::Shown();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().kind, TestDriver::ModalKind::FileDialog);
-    EXPECT_EQ(shown.back().caption, CString("dokument.pdf"));
+    EXPECT_EQ(shown.back().caption, Cp("Einnahmen der Gärtnerei Januar 2025.pdf"));
+    EXPECT_EQ(shown.back().folder, m_folders.Path("books/"));
 
     // A file that cannot be written is said so; a cancelled dialog says nothing.
     TestDriver::PushFileDialogAnswer(m_folders.Path("fehlt/Bericht.pdf"));
@@ -220,3 +256,54 @@ TEST_F(PrintPreviewTest, Rendered)
 }
 
 }  // namespace
+
+// "Pdf erstellen" opens where a user keeps files, never among the
+// program's own folders: where the last PDF went (also after the program
+// started again), else the data file's folder, else the documents folder
+// the desktop names. A document without a title is "dokument.pdf".
+TEST_F(PrintPreviewTest, PdfGoesWhereTheLastOneWent)
+{
+    // A home of its own, whose desktop names its documents folder in German.
+    const CString home = m_folders.Path("home/");
+    ASSERT_TRUE(CreateFolder(home) && CreateFolder(home + ".config") && CreateFolder(home + "Dokumente"));
+    ASSERT_TRUE(WriteFileAtomic(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+    Umgebung umgebung;
+    umgebung.Set("HOME", home.Left(home.GetLength() - 1));
+    umgebung.Set("XDG_CONFIG_HOME", home + ".config");
+    const auto proposed = [&] {
+        CUniDruckenDlg* page = ShowPreview();
+        EXPECT_NE(page, nullptr);
+        TestDriver::PushFileDialogAnswer("");   // cancelled: nothing written, nothing kept
+        Command(ID_PREVIEW_PDF);
+        const auto& shown = TestDriver::Shown();
+        return shown.empty() ? std::pair<CString, CString>() : std::pair(shown.back().folder, shown.back().caption);
+    };
+    const CString name = Cp("Einnahmen der Gärtnerei Januar 2025.pdf");
+    EXPECT_EQ(proposed(), std::pair(m_folders.Path("books/"), name));
+
+    // Written elsewhere: that folder is proposed from now on, kept for the
+    // computer in data.ini.
+    ASSERT_TRUE(CreateFolder(m_folders.Path("berichte")));
+    const CString pdf = m_folders.Path("berichte/Januar.pdf");
+    TestDriver::PushFileDialogAnswer(pdf);
+    Command(ID_PREVIEW_PDF);
+    ASSERT_TRUE(FileExists(pdf));
+    EXPECT_EQ(CStammdaten().ReadLocal("PdfSavePath", ""), m_folders.Path("berichte/"));
+    EXPECT_EQ(proposed(), std::pair(m_folders.Path("berichte/"), name));
+    // A failed or cancelled export keeps the folder before.
+    TestDriver::PushFileDialogAnswer(m_folders.Path("fehlt/Bericht.pdf"));
+    Command(ID_PREVIEW_PDF);
+    EXPECT_EQ(CStammdaten().ReadLocal("PdfSavePath", ""), m_folders.Path("berichte/"));
+
+    // The folder gone: the data file's again. A data file in the program's
+    // own data folder: the documents folder, never the program's.
+    ASSERT_TRUE(std::filesystem::remove_all(m_folders.Path("berichte").GetString()) > 0);
+    EXPECT_EQ(proposed(), std::pair(m_folders.Path("books/"), name));
+    ActivateDataFile(GetDataFile("meinbuch.tvl"));
+    EXPECT_EQ(proposed(), std::pair(home + "Dokumente/", name));
+
+    // A document without a title: "dokument.pdf".
+    g_DruckHoch.Clear();
+    g_DruckHoch.AddText("Ohne Titel", CRect(100, 100, 2000, 200), 0, 12, FALSE);
+    EXPECT_EQ(proposed(), std::pair(home + "Dokumente/", CString("dokument.pdf")));
+}
