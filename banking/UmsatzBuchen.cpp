@@ -25,8 +25,8 @@
 namespace {
 
 // The note of a transaction in another currency, and its fee beside its amount.
-constexpr UINT kStrFremdwaehrung = 29360;
-constexpr UINT kStrMitGebuehr = 29361;
+constexpr UINT kStrFremdwaehrung = 29370;
+constexpr UINT kStrMitGebuehr = 29371;
 
 /// The line of \p text that begins at \p start, without its CRs; \p start
 /// moves past its LF (beyond the text after the last line).
