@@ -1249,8 +1249,14 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
         EXPECT_TRUE(ReadWholeFile((daten / name).string().c_str(), text)) << name;
         return text;
     };
-    const std::string ganz = lies("ganz-a.sta") + lies("zeit-ganz.sta");
-    const std::vector<std::string> abrufe = {ganz, ganz + lies("folge.sta")};
+    // The statement as the bank sent it to those versions, its purposes
+    // wrapped before a time's colon; then with the next day's behind it.
+    const std::string gesendet = lies("ganz-a.sta") + lies("zeit.sta");
+    const std::vector<std::string> abrufe = {gesendet, gesendet + lies("folge.sta")};
+    // The card payments of zeit.sta, read whole.
+    const char* const kGanz[] = {
+        "|Kiosk am Bahnhof|SVWZ+Kiosk am Bahnhof 2025-12-04T16:26:37 Folgenr. 007|KARTENZAHLUNG||",
+        "|Tankstelle Nord|SVWZ+2025-12-05T09:21:00 KFN 1|KARTENZAHLUNG|BYLADEM1001|DE02120300000000202051"};
     const auto umsaetze = [this](DWORD id) {
         std::vector<CBankingItem> liste = Umsaetze(id);
         std::sort(liste.begin(), liste.end(),
@@ -1295,6 +1301,11 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
             m_bank.pages = {abrufe[abruf]};
             abrufen(frisch);
             const std::vector<CBankingItem> soll = umsaetze(frisch);
+            for (const char* text : kGanz)
+                EXPECT_EQ(std::count_if(soll.begin(), soll.end(),
+                                        [&](const CBankingItem& t) { return texte(t).find(text) != std::string::npos; }),
+                          1)
+                    << version << ", fetch " << abruf + 1 << ": " << text;
             for (const auto& [id, name] : alte) {
                 SCOPED_TRACE(std::string(version) + ", " + name.str() + ", fetch " + std::to_string(abruf + 1));
                 const std::vector<CBankingItem> vorher = umsaetze(id);
