@@ -10,9 +10,10 @@
 //   ReplyMemoryBench [--benchmark_filter=cloud] [--limit-mb=N]
 //
 // "cloud/query" reads a table of the drive page by page, every page 20 MB:
-// the figure is the query's, all its pages together. "camt/fetch" fetches
-// 250 000 turnovers in ten pages; cancelled, "cancelMs" is the time from
-// the cancel to the fetch's end.
+// the figure is the query's, all its pages together. "camt/fetch" and
+// "mt940/fetch" fetch 250 000 turnovers in ten pages; cancelled,
+// "cancelMs" is the time from the cancel to the fetch's end (MT940: a
+// cancel while the statement is read, which begins after its last page).
 //
 // --limit-mb caps each client's address space (for a program that would
 // take more than the machine has); such a client then ends early and its
@@ -52,6 +53,7 @@
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
+#include "fints/FinStatementParsers.h"
 #include "fints/FinUmsatz.h"
 #include "foundation/Datum.h"
 #include "foundation/ProgramFolders.h"
@@ -205,6 +207,28 @@ public:
     }
 };
 
+/// The program's statement readers, telling when the MT940 reader begins.
+class MeldendeLeser : public FinStatementParsers {
+public:
+    FinStatementParsers* own = GetDefaultFinStatementParsers();
+    std::atomic<bool> mt940{false};
+    double mt940Ms = 0;   // the MT940 reader's time
+    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                           CString& fehler, const std::atomic<bool>* stop) override
+    {
+        return own->ParseCamtDocument(xml, record, konten, fehler, stop);
+    }
+    bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                    CString& refusal, const std::atomic<bool>* stop) override
+    {
+        mt940 = true;
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = own->ParseMt940(statement, konto, records, refusal, stop);
+        mt940Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return ok;
+    }
+};
+
 int RunClient(const std::string& what, const std::string& url, const std::string& ca, const std::string& shape)
 {
     if (what == "cloud-login" || what == "cloud-file") {
@@ -302,7 +326,7 @@ int RunClient(const std::string& what, const std::string& url, const std::string
         XJsonValue json;
         return !reply.IsEmpty() && json.Parse(std::string(reply.GetString())) ? kTaken : kRefused;
     }
-    if (what == "camt") {
+    if (what == "camt" || what == "mt940") {
         FinApiConfig config;
         config.produktId = "0123456789ABCDEF012345678";
         config.pinSecret = "00112233445566778899AABBCCDDEEFF";
@@ -321,14 +345,23 @@ int RunClient(const std::string& what, const std::string& url, const std::string
         s.m_updVersion = 3;
         s.m_ohneSaldo = 1;
         BenchFinApi api;
+        MeldendeLeser leser;
+        api.SetStatementParsers(&leser);
         FinUmsatzArray u;
         if (shape == "0") {
+            const auto start = std::chrono::steady_clock::now();
             const bool ok = api.FetchUmsaetze(s, u);
-            std::fprintf(stderr, "    camt: %s, %d records\n", ok ? "ok" : "failed", u.count);
+            std::fprintf(stderr, "    %s: %s, %d records, %.0f ms, %.0f ms of them reading MT940\n", what.c_str(),
+                         ok ? "ok" : "failed", u.count,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                         leser.mt940Ms);
             return ok && u.count > 0 ? kTaken : kRefused;
         }
         // Cancelled \p shape milliseconds into the fetch, as the run's
-        // dialog does it: the time from the cancel to the fetch's end.
+        // dialog does it, or ("read:N") N milliseconds after the MT940
+        // reader began: the time from the cancel to the fetch's end.
+        const bool lesend = shape.compare(0, 5, "read:") == 0;
+        const std::chrono::milliseconds nach(std::stol(lesend ? shape.substr(5) : shape));
         std::atomic<bool> stop{false};
         api.SetStopFlag(&stop);
         std::atomic<bool> ended{false};
@@ -337,15 +370,18 @@ int RunClient(const std::string& what, const std::string& url, const std::string
             ok = api.FetchUmsaetze(s, u);
             ended = true;
         });
+        while (lesend && !ended && !leser.mt940)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto start = std::chrono::steady_clock::now();
-        while (!ended && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(std::stol(shape)))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!ended && std::chrono::steady_clock::now() - start < nach)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto cancel = std::chrono::steady_clock::now();
+        const bool vorher = ended;
         stop = true;
         fetch.join();
         g_cancelMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cancel).count();
-        std::fprintf(stderr, "    camt: %s, %d records, %.0f ms after the cancel\n", ok ? "ok" : "failed", u.count,
-                     g_cancelMs);
+        std::fprintf(stderr, "    %s: %s, %d records, %.0f ms after the cancel%s\n", what.c_str(), ok ? "ok" : "failed",
+                     u.count, g_cancelMs, vorher ? " (ended before it)" : "");
         return ok ? kTaken : kRefused;
     }
     return 1;
@@ -410,6 +446,35 @@ HttpsTestReply Reply(int status, std::string body)
 std::string LoginMembers(int port)
 {
     return "\"token\":\"tok-1\",\"drive\":{\"id\":7,\"url\":\"https://127.0.0.1:" + std::to_string(port) + "/drive/\"}";
+}
+
+/// MT940 statements of ten direct debits each as banks write them (details
+/// in lines of 65 bytes), turnovers \p first to \p first + \p count - 1.
+std::string Mt940Seite(int first, int count)
+{
+    std::string page;
+    page.reserve(size_t(count) * 330);
+    for (int i = first; i < first + count;) {
+        page += ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:" + std::to_string(1 + i / 10) +
+                "/001\r\n:60F:C250312EUR0,00\r\n";
+        int64_t summe = 0;
+        for (int k = 0; k < 10 && i < first + count; ++k, ++i) {
+            const std::string nr = std::to_string(100000 + i);
+            const int cents = (i % 9000 + 10) * 100 + 10 + i % 90;
+            summe += cents;
+            const std::string betrag = std::to_string(cents / 100) + "," + std::to_string(100 + cents % 100).substr(1);
+            page += ":61:2503120312DR" + betrag + "NDDTRE-2025-" + nr + "\r\n";
+            const std::string details = ":86:105?00FOLGELASTSCHRIFT?20EREF+RE-2025-" + nr + "?21MREF+MNDT-" + nr +
+                                        "?22CRED+DE98ZZZ09999999999?23SVWZ+Abschlag Strom Maerz 20?2425 Vertrag " +
+                                        nr + " Kundennummer?25 4711?30INGDDEFFXXX?31DE44500105175407324931"
+                                        "?32Stadtwerke Muenster " + nr;
+            for (size_t at = 0; at < details.size(); at += 65)
+                page += details.substr(at, 65) + "\r\n";
+        }
+        page += ":62F:D250312EUR" + std::to_string(summe / 100) + "," + std::to_string(100 + summe % 100).substr(1) +
+                "\r\n-\r\n";
+    }
+    return page;
 }
 
 /// One run of \p fn: each is a whole reply.
@@ -555,6 +620,21 @@ void Register()
             for (size_t page = 0; page < 10; ++page)
                 bank.pages.push_back(CamtPages::OfEntries(CamtPages::RealEntry, 0, 25000, 1 + page * 25000));
             RunMeasured(st, "camt", bank.Url(), "", cancel, g_limitMb);
+        });
+    }
+    // The same as MT940, the statement in ten pages of 2 500 statements
+    // of ten turnovers each; cancelled a second into the fetch, while the
+    // pages come, and while the statement is read (50 ms after its reader
+    // began).
+    for (const char* cancel : {"0", "1000", "read:50"}) {
+        const std::string name = cancel[0] == '0' ? "" : cancel[0] == 'r' ? "/cancel:read" : "/cancel:1s";
+        Add("mt940/fetch/250000" + name, [cancel](benchmark::State& st) {
+            FakeFinBank bank;
+            bank.tanJobs = {};
+            bank.keepParsed = false;
+            for (int page = 0; page < 10; ++page)
+                bank.pages.push_back(Mt940Seite(page * 25000, 25000));
+            RunMeasured(st, "mt940", bank.Url(), "", cancel, g_limitMb);
         });
     }
 }

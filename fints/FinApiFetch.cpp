@@ -377,7 +377,11 @@ bool CFinApi::ConvertMt940(FinKontoDaten& s, const FinAuszugKonto& konto, FinStr
         return true;
     std::vector<FinUmsatz> records;
     CString refusal;
-    if (!m_parser.parsers->ParseMt940(statement, konto, records, refusal)) {
+    const bool ok = m_parser.parsers->ParseMt940(statement, konto, records, refusal, m_stop);
+    // Cancelled while the statement was read: nothing of it is taken.
+    if (IsStopped())
+        return false;
+    if (!ok) {
         if (refusal.IsEmpty())
             return true;
         RefuseStatement(s, refusal);

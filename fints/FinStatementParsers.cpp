@@ -161,14 +161,17 @@ public:
     }
 
     bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& out,
-                    CString& refusal) override
+                    CString& refusal, const std::atomic<bool>* stop) override
     {
         std::vector<Mt940Satz> records;
         CMt940Parser parser;
         parser.SetKontoPruefung([&konto](const CString& feld) { return IsAnderesKonto(feld, konto); });
+        parser.SetStopFlag(stop);
         parser.Parse(statement.Bytes(), records);
         out.clear();
         refusal.Empty();
+        if (parser.GetFehler() == CMt940Parser::FEHLER_GESTOPPT)
+            return false;
         // The bank's statement meets the rules of a statement file: what
         // cannot be read refuses it whole, and so does another account.
         if (parser.GetFehler() != CMt940Parser::FEHLER_KEINER) {

@@ -57,9 +57,10 @@ public:
     /// statement file is: whatever the reader cannot read in it (a
     /// statement without any balance too), and a field 25 that names
     /// another account, and bytes that hold no statement (interim reports
-    /// alone). Empty otherwise: the bytes held blanks and line ends alone.
+    /// alone). Empty otherwise: the bytes held blanks and line ends alone,
+    /// or \p stop was set, which ends the read soon (no records then).
     virtual bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
-                            CString& refusal) = 0;
+                            CString& refusal, const std::atomic<bool>* stop) = 0;
 };
 
 /// The readers the client uses unless it is given others: the program's

@@ -649,12 +649,33 @@ std::string WithCrLf(const char* data, size_t size)
 
 }  // namespace
 
+bool CMt940Parser::Gestoppt(std::vector<Mt940Satz>& records)
+{
+    if (!m_stop || !m_stop->load(std::memory_order_relaxed))
+        return false;
+    records.clear();
+    m_fehler = FEHLER_GESTOPPT;
+    m_fehlerText.Empty();
+    m_fehlerZeile = 0;
+    m_zwischenberichte = 0;
+    m_data = nullptr;
+    m_size = 0;
+    m_buffer.clear();
+    return true;
+}
+
 int CMt940Parser::Parse(const char* data, size_t size, std::vector<Mt940Satz>& records)
 {
-    // A line beyond the cap is found before the stream is copied or read.
+    // A line beyond the cap is found before the stream is copied or read;
+    // with a stop flag the stream is watched in pieces, the flag looked at
+    // before each.
     CMt940Zeilenpruefung pruefung;
-    if (data)
-        pruefung.Add(data, size);
+    const size_t stueck = m_stop ? kStopBytes : size;
+    for (size_t at = 0; data && at < size; at += stueck) {
+        if (Gestoppt(records))
+            return 0;
+        pruefung.Add(data + at, std::min(stueck, size - at));
+    }
     return Parse(data, size, pruefung, records);
 }
 
@@ -681,6 +702,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         m_size = 0;
         return 0;
     }
+    if (Gestoppt(records))
+        return 0;
     // Room for the records the lines promise, so that they are not moved
     // as the list grows (the limit bounds it).
     records.reserve(size_t(std::min(pruefung.GetUmsatzfelder(), kMaxUmsaetze + 1)) +
@@ -688,6 +711,8 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     m_buffer = WithCrLf(m_data, m_size);
     m_data = m_buffer.data();
     m_size = m_buffer.size();
+    if (Gestoppt(records))
+        return 0;
 
     CString account, bankCode;
     int statementNumber = 0;
@@ -794,7 +819,14 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
             SetFehler(FEHLER_UNVOLLSTAENDIG, CString(), letztesFeld);
         felder = mitSaldo = false;
     };
+    // Without a stop flag the count never ends: a decrement a field, no more.
+    size_t bisStop = m_stop ? kStopFelder : SIZE_MAX;
     while (!genug && ReadTag(tag, tagText, value)) {
+        if (--bisStop == 0) {
+            if (Gestoppt(records))
+                return 0;
+            bisStop = kStopFelder;
+        }
         bool outOfRange = false;
         const bool nachDetails = details;
         details = false;
@@ -1018,7 +1050,7 @@ bool ParseMt940Betrag(const char* text, int32_t& out, char decimal, bool* outOfR
 
 CString CMt940Parser::GetFehlerMeldung() const
 {
-    if (m_fehler == FEHLER_KEINER)
+    if (m_fehler == FEHLER_KEINER || m_fehler == FEHLER_GESTOPPT)
         return CString();
     CString grund;
     const CString zitat = QuoteForMessage(m_fehlerText, 60);

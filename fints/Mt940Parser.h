@@ -28,6 +28,7 @@
 // balance is incomplete, unless it is an interim report (MT942: fields 34F,
 // 13D, 90D/90C), which holds turnovers not yet booked: those are kept apart
 // and counted, never read as statement records.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,7 @@ public:
         FEHLER_ZU_VIELE_UMSAETZE = 10,  // a turnover beyond kMaxUmsaetze (its value): the parse stops
         FEHLER_ZU_VIELE_SALDEN = 11,    // a balance beyond kMaxUmsaetze (its value): the parse stops
         FEHLER_ANDERES_KONTO = 12,      // field 25 names another account (its value), see SetKontoPruefung
+        FEHLER_GESTOPPT = 13,           // the stop flag was set (SetStopFlag): no records, no message
     };
 
     /// The longest line or field read, in bytes: the CSV reader's line cap.
@@ -120,6 +122,16 @@ public:
         m_anderesKonto = std::move(anderesKonto);
     }
 
+    /// The next Parse ends soon after \p stop is set (borrowed; null, the
+    /// default: it reads to the end), with no records and FEHLER_GESTOPPT
+    /// whatever it met before. The flag is looked at every kStopBytes while
+    /// the lines are watched, before the stream is copied and every
+    /// kStopFelder fields, so that a statement of kMaxUmsaetze turnovers
+    /// stops within a small part of its read.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    static constexpr size_t kStopBytes = size_t(1) << 20;
+    static constexpr unsigned kStopFelder = 4096;
+
     /// The first problem of the last Parse, or the one that ended it before
     /// the stream's end (a cut tag, a record beyond kMaxUmsaetze);
     /// FEHLER_KEINER when the stream was read to its end and every
@@ -129,7 +141,8 @@ public:
     /// the first 60 bytes of a line or field that is too long).
     const CString& GetFehlerText() const { return m_fehlerText; }
     /// The first problem as the user reads it: "Zeile %d: " and the reason,
-    /// the value quoted without mark-up. Empty without a problem.
+    /// the value quoted without mark-up. Empty without a problem, and
+    /// after a stop.
     CString GetFehlerMeldung() const;
     /// The line (from 1) where the field that caused it begins; for a
     /// statement that ends without its closing balance where its last field
@@ -221,6 +234,8 @@ private:
     /// and at the end of the stream.
     size_t BlankLineEnd(size_t from) const;
     void SetFehler(int fehler, const CString& text, size_t offset);
+    /// True when the stop flag is set: the parse ends with no records.
+    bool Gestoppt(std::vector<Mt940Satz>& records);
     /// Lines before \p offset of the stream (from 1).
     int LineAt(size_t offset) const;
 
@@ -242,6 +257,7 @@ private:
     int m_zwischenberichte = 0;
     std::string m_buffer;
     std::function<bool(const CString&)> m_anderesKonto;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 /// Watches the lines of a statement given in pieces, so that a reader can

@@ -290,23 +290,25 @@ TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
 TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
 {
     const std::string daten = TV_TEST_DATA_DIR "/frueher/";
-    // The files imported one after the other; an account that only knew
-    // this version's reading gets the second of a pair, read as the first
-    // is read after this version.
+    // The files imported one after the other, into the old account and into
+    // one that only ever knew this version's reading.
     struct Konto {
         const char* name;
-        std::vector<std::pair<const char*, const char*>> dateien;
+        std::vector<const char*> dateien;
+        std::vector<const char*> ganz = {};   // turnovers (as texte gives them) read whole
     };
     const Konto kKonten[] = {
-        {"CSV-Konto", {{"bank1.csv", "bank1.csv"}, {"bank2.csv", "bank2.csv"}}},
-        {"PayPal-Datei", {{"paypal1.csv", "paypal1.csv"}, {"paypal2.csv", "paypal2.csv"}}},
-        {"tagsA.sta", {{"tagsA.sta", "tagsA.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
-        {"tagsB.sta", {{"tagsB.sta", "tagsB.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
-        {"tagsC.sta", {{"tagsC.sta", "tagsC.sta"}, {"ganz-folge.sta", "ganz-folge.sta"}}},
-        // A purpose wrapped before a time's colon is read whole from the
-        // next version on.
+        {"CSV-Konto", {"bank1.csv", "bank2.csv"}},
+        {"PayPal-Datei", {"paypal1.csv", "paypal2.csv"}},
+        {"tagsA.sta", {"tagsA.sta", "ganz-folge.sta"}},
+        {"tagsB.sta", {"tagsB.sta", "ganz-folge.sta"}},
+        {"tagsC.sta", {"tagsC.sta", "ganz-folge.sta"}},
+        // A purpose wrapped before a time's colon, read whole now; the same
+        // statement wrapped elsewhere; both followed by the next day's.
         {"zeit.sta",
-         {{"zeit.sta", "zeit-ganz.sta"}, {"zeit-ganz.sta", "zeit-ganz.sta"}, {"zeit-folge.sta", "zeit-folge.sta"}}},
+         {"zeit.sta", "zeit-ganz.sta", "zeit-folge.sta", "zeit-ganz-folge.sta"},
+         {"|Kiosk am Bahnhof|SVWZ+Kiosk am Bahnhof 2025-12-04T16:26:37 Folgenr. 007|KARTENZAHLUNG||",
+          "|Tankstelle Nord|SVWZ+2025-12-05T09:21:00 KFN 1|KARTENZAHLUNG|BYLADEM1001|DE02120300000000202051"}},
     };
     const auto umsaetze = [this](DWORD kontoId) {
         std::vector<CBankingItem> out;
@@ -344,13 +346,18 @@ TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
             frisch.m_csvImport = alt.m_csvImport;
             frisch.m_paypalDatei = alt.m_paypalDatei;
             frisch.m_gebuehrenIgnorieren = alt.m_gebuehrenIgnorieren;
-            for (const auto& [datei, gelesen] : k.dateien) {
+            for (const char* datei : k.dateien) {
                 SCOPED_TRACE(std::string(version) + ", " + k.name + ", " + datei);
-                ASSERT_TRUE(Run(frisch, (daten + gelesen).c_str()));
+                ASSERT_TRUE(Run(frisch, (daten + datei).c_str()));
                 const std::vector<CBankingItem> vorher = umsaetze(alt.GetId());
                 ASSERT_TRUE(Run(alt, (daten + datei).c_str()));
                 const std::vector<CBankingItem> nachher = umsaetze(alt.GetId());
                 const std::vector<CBankingItem> soll = umsaetze(frisch.GetId());
+                for (const char* text : k.ganz)
+                    EXPECT_EQ(std::count_if(soll.begin(), soll.end(),
+                                            [&](const CBankingItem& t) { return texte(t).find(text) != std::string::npos; }),
+                              1)
+                        << text;
                 EXPECT_EQ(tage(nachher), tage(soll));
                 ASSERT_GE(nachher.size(), vorher.size());
                 EXPECT_EQ(m_neue, int(nachher.size() - vorher.size()));

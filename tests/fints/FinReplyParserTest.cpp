@@ -276,7 +276,7 @@ public:
         }
         return true;
     }
-    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&, const std::atomic<bool>*) override
     {
         return false;
     }
@@ -439,7 +439,7 @@ public:
         }
         return true;
     }
-    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&, const std::atomic<bool>*) override
     {
         return false;
     }

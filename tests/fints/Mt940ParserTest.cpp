@@ -2,6 +2,7 @@
 // statements, structured field 86 details over several lines, debit,
 // credit and reversal marks, balances, and damaged or truncated streams.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -888,6 +889,57 @@ Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
 }
 
 }  // namespace
+
+// A stop flag set while a statement is read ends the parse within a few
+// thousand fields: no records, no message, whatever the parse met before
+// (a damaged balance). Set before, nothing is read; never set, the parse
+// reads as one without it.
+TEST(Mt940Parser, AStopEndsTheParseSoon)
+{
+    // Statements of seven fields, the account of each asked for; the second
+    // with a balance that cannot be read.
+    constexpr int kAuszuege = 5000;
+    const std::string auszug = Crlf({":20:STARTUMSE", ":25:10020030/0001234567", ":28C:00001/001",
+                                     ":60F:C231129EUR1000,00", ":61:2311301130DR150,25NDDTNONREF",
+                                     ":86:105?00FOLGELASTSCHRIFT?20Strom", ":62F:C231130EUR849,75", "-"});
+    std::string text = auszug + Crlf({":20:STARTUMSE", ":25:10020030/0001234567", ":28C:00001/001",
+                                      ":60F:C231129EUR1000,00", ":61:2311301130DR150,25NDDTNONREF",
+                                      ":86:105?00FOLGELASTSCHRIFT?20Strom", ":62F:C231130EUR849,7X", "-"});
+    for (int i = 2; i < kAuszuege; ++i)
+        text += auszug;
+    std::atomic<bool> stop{false};
+    int gefragt = 0, stopBei = 10;
+    CMt940Parser parser;
+    parser.SetStopFlag(&stop);
+    parser.SetKontoPruefung([&](const CString&) {
+        if (++gefragt == stopBei)
+            stop = true;
+        return false;
+    });
+    std::vector<Mt940Satz> r;
+    EXPECT_EQ(parser.Parse(text, r), 0);
+    EXPECT_TRUE(r.empty());
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_GESTOPPT);
+    EXPECT_TRUE(parser.GetFehlerMeldung().IsEmpty());
+    EXPECT_LE(gefragt, stopBei + int(CMt940Parser::kStopFelder) / 7 + 1);
+
+    gefragt = 0;
+    EXPECT_EQ(parser.Parse(text, r), 0);
+    EXPECT_EQ(gefragt, 0);
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_GESTOPPT);
+
+    stop = false;
+    stopBei = 0;
+    parser.Parse(text, r);
+    EXPECT_EQ(gefragt, kAuszuege);
+    EXPECT_EQ(r.size(), size_t(kAuszuege) * 3 - 1);   // not the damaged balance
+    CMt940Parser ohne;
+    std::vector<Mt940Satz> ohneStop;
+    ohne.Parse(text, ohneStop);
+    EXPECT_EQ(Beschreibe(r), Beschreibe(ohneStop));
+    EXPECT_EQ(parser.GetFehler(), CMt940Parser::FEHLER_SALDO);
+    EXPECT_EQ(parser.GetFehlerMeldung(), ohne.GetFehlerMeldung());
+}
 
 // A bank may cut a statement between two pages at any byte, inside a line,
 // a tag or a line end: joined as the fetch joins them, the two pages read

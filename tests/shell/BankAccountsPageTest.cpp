@@ -942,10 +942,11 @@ TEST_F(BankAccountsPageTest, ManagerAndBookingNoteDialogs)
 }
 
 // A book of an earlier version, which read quotes, cells of several lines
-// and cut MT940 tags otherwise: its accounts' statements, imported again
-// through the refresh, bring nothing twice ("Keine neuen Umsätze
-// vorhanden"), only the turnover that version lost; statements that
-// overlap them bring only what is new.
+// and MT940 texts (a cut tag, a purpose wrapped before a time's colon)
+// otherwise: its accounts' statements, imported again through the
+// refresh, bring nothing twice ("Keine neuen Umsätze vorhanden"), only the
+// turnover that version lost; statements that overlap them bring only what
+// is new.
 TEST_F(BankAccountsPageTest, ImportsIntoABookOfAnEarlierVersionBringNothingTwice)
 {
     const std::filesystem::path daten =
@@ -970,6 +971,8 @@ TEST_F(BankAccountsPageTest, ImportsIntoABookOfAnEarlierVersionBringNothingTwice
         {"PayPal-Datei", "paypal2.csv", 6, 2},
         {"tagsB.sta", "tagsB.sta", 4, 1},   // the turnover the earlier version took for text
         {"tagsB.sta", "ganz-folge.sta", 5, 2},
+        {"zeit.sta", "zeit.sta", 3, 0},   // purposes the earlier version cut before a time's colon
+        {"zeit.sta", "zeit-folge.sta", 3, 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.konto) + " " + c.datei);

@@ -1251,8 +1251,14 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
         EXPECT_TRUE(ReadWholeFile((daten / name).string().c_str(), text)) << name;
         return text;
     };
-    const std::string ganz = lies("ganz-a.sta") + lies("zeit-ganz.sta");
-    const std::vector<std::string> abrufe = {ganz, ganz + lies("folge.sta")};
+    // The statement as the bank sent it to those versions, its purposes
+    // wrapped before a time's colon; then with the next day's behind it.
+    const std::string gesendet = lies("ganz-a.sta") + lies("zeit.sta");
+    const std::vector<std::string> abrufe = {gesendet, gesendet + lies("folge.sta")};
+    // The card payments of zeit.sta, read whole.
+    const char* const kGanz[] = {
+        "|Kiosk am Bahnhof|SVWZ+Kiosk am Bahnhof 2025-12-04T16:26:37 Folgenr. 007|KARTENZAHLUNG||",
+        "|Tankstelle Nord|SVWZ+2025-12-05T09:21:00 KFN 1|KARTENZAHLUNG|BYLADEM1001|DE02120300000000202051"};
     const auto umsaetze = [this](DWORD id) {
         std::vector<CBankingItem> liste = Umsaetze(id);
         std::sort(liste.begin(), liste.end(),
@@ -1297,6 +1303,11 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
             m_bank.pages = {abrufe[abruf]};
             abrufen(frisch);
             const std::vector<CBankingItem> soll = umsaetze(frisch);
+            for (const char* text : kGanz)
+                EXPECT_EQ(std::count_if(soll.begin(), soll.end(),
+                                        [&](const CBankingItem& t) { return texte(t).find(text) != std::string::npos; }),
+                          1)
+                    << version << ", fetch " << abruf + 1 << ": " << text;
             for (const auto& [id, name] : alte) {
                 SCOPED_TRACE(std::string(version) + ", " + name.str() + ", fetch " + std::to_string(abruf + 1));
                 const std::vector<CBankingItem> vorher = umsaetze(id);
@@ -1450,63 +1461,75 @@ TEST_F(FinTsRefreshTest, ABatchStoredByAnOlderReadingIsKnownAgain)
     }
 }
 
-// "Abbrechen" while a page is being read: the reader stops within the page,
-// the run ends as cancelled without an error, nothing is stored and the
-// fetch point stays.
+// "Abbrechen" while a page is being read, camt or MT940: the reader stops
+// within the page, the run ends as cancelled without an error, nothing is
+// stored and the fetch point stays.
 TEST_F(FinTsRefreshTest, CancelWhileAPageIsReadStoresNothing)
 {
-    // The program's reader, the moment it hands on its first record held
-    // until the user has pressed "Abbrechen".
+    // The program's reader, held until the user has pressed "Abbrechen":
+    // camt the moment it hands on its first record, MT940 as it begins (it
+    // hands on its records at its end). The records it handed on are counted.
     class Gehalten : public FinStatementParsers {
     public:
         FinStatementParsers* own = GetDefaultFinStatementParsers();
         std::atomic<bool> lesend{false}, abgebrochen{false};
         std::atomic<int> records{0};
+        void Halten()
+        {
+            lesend = true;
+            for (int i = 0; i < 2000 && !abgebrochen; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
                                CString& fehler, const std::atomic<bool>* stop) override
         {
             return own->ParseCamtDocument(
                 xml,
                 [&](const XJsonValue& r) {
-                    if (++records == 1) {
-                        lesend = true;
-                        for (int i = 0; i < 2000 && !abgebrochen; ++i)
-                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    }
+                    if (++records == 1)
+                        Halten();
                     return record(r);
                 },
                 konten, fehler, stop);
         }
-        bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
-                        CString& refusal) override
+        bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& out,
+                        CString& refusal, const std::atomic<bool>* stop) override
         {
-            return own->ParseMt940(statement, konto, records, refusal);
+            Halten();
+            const bool ok = own->ParseMt940(statement, konto, out, refusal, stop);
+            records = int(out.size());
+            return ok;
         }
-    } gehalten;
-    constexpr int kEntries = 3000;   // some 30 pieces of the reader
+    };
+    constexpr int kEntries = 3000;   // camt: some 30 pieces of the reader
     m_bank.tanJobs = {};
-    m_bank.statementFormat = "camt";
-    m_bank.pages = {CamtBericht(1, 1, kEntries)};
-    const DWORD id = AddFinTsKonto(942, "camt");
-    SetDefaultFinStatementParsers(&gehalten);
-    QueuePin(kPin, true);
-    ExpectRunDialog([&](CDialog& d) {
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gehalten.lesend.load(); }));
-        Press(d, IDCANCEL);
-        gehalten.abgebrochen = true;
-        auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
-        EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
-    });
-    RowCommand(id, kRefresh);
-    SetDefaultFinStatementParsers(nullptr);
-    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-    EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-    // The page's 3 001 records were not all read.
-    EXPECT_LT(gehalten.records.load(), kEntries / 2);
-    EXPECT_TRUE(Umsaetze(id).empty());
-    const CBankingKonto konto = LoadKonto(id);
-    EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
-    EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    for (const char* format : {"camt", "940"}) {
+        SCOPED_TRACE(format);
+        Gehalten gehalten;
+        const bool camt = std::string(format) == "camt";
+        m_bank.statementFormat = format;
+        m_bank.pages = {camt ? CamtBericht(1, 1, kEntries) : LimitMt940Page(1, kEntries)};
+        const DWORD id = AddFinTsKonto(942, format);
+        SetDefaultFinStatementParsers(&gehalten);
+        QueuePin(kPin, true);
+        ExpectRunDialog([&](CDialog& d) {
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return gehalten.lesend.load(); }));
+            Press(d, IDCANCEL);
+            gehalten.abgebrochen = true;
+            auto& run = dynamic_cast<CUniBankingRunDlg&>(d);
+            EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
+        });
+        RowCommand(id, kRefresh);
+        SetDefaultFinStatementParsers(nullptr);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        // The page's 3 000 turnovers were not all read.
+        EXPECT_LT(gehalten.records.load(), kEntries / 2);
+        EXPECT_TRUE(Umsaetze(id).empty());
+        const CBankingKonto konto = LoadKonto(id);
+        EXPECT_EQ(konto.m_abrufDatum, CDatum(1, 3, 2025));
+        EXPECT_EQ(konto.m_salden.GetCount(), 0);
+    }
 }
 
 // A statement of just kMaxAuszugUmsaetze turnovers over four pages lands

@@ -225,7 +225,7 @@ public:
                 return false;
         return true;
     }
-    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&) override
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&, const std::atomic<bool>*) override
     {
         return false;
     }
