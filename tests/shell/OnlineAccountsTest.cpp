@@ -1243,8 +1243,10 @@ TEST_F(OnlineAccountsTest, CancelEndsAStalledStripeRun)
             ASSERT_TRUE(TestDriver::WaitUntil([&] {
                 return endless ? fake.Count("/v1/balance_transactions") >= lists + 3 : fake.Count(c.stallAt) > stalled;
             }));
-            atCancel = fake.Count("/v1/");
+            // Counted once the run is told to stop: a run that is a page
+            // further by the time the click comes is no fault of its own.
             Press(d, IDCANCEL);
+            atCancel = fake.Count("/v1/");
             EXPECT_TRUE(TestDriver::WaitUntil([&run] { return !run.Laeuft; }, kCancelDeadlineMs));
             endless = false;   // so that a run that did not stop still ends
             fake.Unstall();
