@@ -888,6 +888,19 @@ Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
     return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder(), parser.GetFehlerZeile()};
 }
 
+/// \p whole cut into two pieces at every byte reads as \p want: the same
+/// records and outcome, and the watch counts its turnovers.
+void ExpectEveryCutReadsAs(const std::string& whole, const Gelesen& want)
+{
+    const std::string_view s(whole);
+    for (size_t k = 1; k < whole.size(); ++k) {
+        const Gelesen cut = LiesTeile({s.substr(0, k), s.substr(k)});
+        ASSERT_EQ(cut.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
+        ASSERT_EQ(cut.fehler, want.fehler) << k;
+        ASSERT_EQ(cut.gezaehlt, want.umsaetze) << k;
+    }
+}
+
 }  // namespace
 
 // A stop flag set while a statement is read ends the parse within a few
@@ -960,13 +973,7 @@ TEST(Mt940Parser, AStatementCutAtEveryByteReadsAsOne)
         ASSERT_NE(want.records.find("[SVWZ+Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten\nzahlung]"),
                   std::string::npos);
         ASSERT_EQ(want.gezaehlt, 10);
-        for (size_t k = 1; k < whole.size(); ++k) {
-            const std::string_view s(whole);
-            const Gelesen got = LiesTeile({s.substr(0, k), s.substr(k)});
-            ASSERT_EQ(got.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
-            ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << k;
-            ASSERT_EQ(got.gezaehlt, 10) << k;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryCutReadsAs(whole, want));
     }
 }
 
@@ -1052,13 +1059,7 @@ TEST(Mt940Parser, TimesInPurposesStayText)
         EXPECT_EQ(got.records, want.records);
         EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER);
         EXPECT_EQ(got.gezaehlt, 10);
-        for (size_t k = 1; k < whole.size(); ++k) {
-            const std::string_view s(whole);
-            const Gelesen cut = LiesTeile({s.substr(0, k), s.substr(k)});
-            ASSERT_EQ(cut.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
-            ASSERT_EQ(cut.fehler, CMt940Parser::FEHLER_KEINER) << k;
-            ASSERT_EQ(cut.gezaehlt, 10) << k;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryCutReadsAs(whole, want));
     }
 }
 

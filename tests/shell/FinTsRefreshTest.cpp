@@ -383,6 +383,20 @@ protected:
                 out.push_back(t);
         return out;
     }
+    /// The account's turnovers, one line each with every field a fetch
+    /// fills, in the order they are stored.
+    std::vector<std::string> UmsatzZeilen(DWORD id)
+    {
+        std::vector<std::string> out;
+        for (const CBankingItem& t : Umsaetze(id)) {
+            CString line;
+            line.Format("%s %d %d %s|%s|%s|%s/%s", t.m_datum.FormatIso().GetString(), t.m_betrag,
+                        t.m_buchungsschluessel, t.m_name.GetString(), t.m_verwendung.GetString(),
+                        t.m_buchungstext.GetString(), t.m_bank.GetString(), t.m_kontonummer.GetString());
+            out.push_back(line.str());
+        }
+        return out;
+    }
     CBankingKonto LoadKonto(DWORD id)
     {
         CBankingKonto k;
@@ -1132,14 +1146,7 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
         RowCommand(id, kRefresh);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-        std::vector<std::string> stored;
-        for (const CBankingItem& t : Umsaetze(id)) {
-            CString line;
-            line.Format("%s %d %d %s|%s|%s|%s/%s", t.m_datum.FormatIso().GetString(), t.m_betrag,
-                        t.m_buchungsschluessel, t.m_name.GetString(), t.m_verwendung.GetString(),
-                        t.m_buchungstext.GetString(), t.m_bank.GetString(), t.m_kontonummer.GetString());
-            stored.push_back(line.str());
-        }
+        const std::vector<std::string> stored = UmsatzZeilen(id);
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
         if (want.empty()) {
             want = stored;
@@ -1207,14 +1214,7 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
         RowCommand(id, kRefresh);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-        std::vector<std::string> stored;
-        for (const CBankingItem& t : Umsaetze(id)) {
-            CString line;
-            line.Format("%s %d %d %s|%s|%s|%s/%s", t.m_datum.FormatIso().GetString(), t.m_betrag,
-                        t.m_buchungsschluessel, t.m_name.GetString(), t.m_verwendung.GetString(),
-                        t.m_buchungstext.GetString(), t.m_bank.GetString(), t.m_kontonummer.GetString());
-            stored.push_back(line.str());
-        }
+        const std::vector<std::string> stored = UmsatzZeilen(id);
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
         if (want.empty()) {
             want = stored;
