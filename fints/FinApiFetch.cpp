@@ -111,6 +111,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     // The MT940 turnovers are counted as their pages come, so that a bank
     // that sends without end is refused at the limit, not when memory ends.
     CMt940Zeilenpruefung zeilen;
+    std::vector<size_t> seitenAnfaenge;   // of the pages after the first
     std::set<std::string> points;
     // A page without turnovers counts as a full one: a bank that names a
     // next page each time is ended at the pages the limit needs.
@@ -186,6 +187,8 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             // The page goes on where the one before stopped, as the bank
             // sent it: in a line or a tag too.
             const size_t before = statement.Bytes().size();
+            if (before > 0 && umsatz.length > 0)
+                seitenAnfaenge.push_back(before);
             umsatz.AppendBinaryTo(statement);
             zeilen.Add(statement.Bytes().data() + before, statement.Bytes().size() - before);
         }
@@ -221,6 +224,10 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     if (t.GetText("umsatzformat") == "camt" ? !ConvertCamt(s, t, umsaetze)
                                            : !ConvertMt940(s, GetAuszugKonto(t), statement, umsaetze))
         return false;
+    if (umsaetze.count > 0 && t.GetText("umsatzformat") != "camt") {
+        umsaetze.mt940 = statement.Take();
+        umsaetze.mt940Seiten = std::move(seitenAnfaenge);
+    }
     s.m_umsatzFormat = t.GetText("umsatzformat");
     return true;
 }

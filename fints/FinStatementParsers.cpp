@@ -193,13 +193,9 @@ public:
             u.amount = r.m_amount;
             u.balance = r.m_balance;
             u.statementNumber = r.m_statementNumber;
-            u.bookingCode = r.m_bookingCode;
-            u.payerAccount = std::move(r.m_payerAccount);
-            u.payerBankCode = std::move(r.m_payerBankCode);
             u.currency = std::move(r.m_currency);
-            u.purpose = std::move(r.m_purpose);
-            u.bookingText = std::move(r.m_bookingText);
-            u.payerName = std::move(r.m_payerName);
+            TakeMt940Details(r, u);
+            u.mt940At = r.m_at;
         }
         return !out.empty();
     }
@@ -208,6 +204,16 @@ public:
 std::atomic<FinStatementParsers*> g_parsers{nullptr};
 
 } // namespace
+
+void TakeMt940Details(Mt940Satz& satz, FinUmsatz& u)
+{
+    u.bookingCode = satz.m_bookingCode;
+    u.payerAccount = std::move(satz.m_payerAccount);
+    u.payerBankCode = std::move(satz.m_payerBankCode);
+    u.purpose = std::move(satz.m_purpose);
+    u.bookingText = std::move(satz.m_bookingText);
+    u.payerName = std::move(satz.m_payerName);
+}
 
 FinStatementParsers* GetDefaultFinStatementParsers()
 {

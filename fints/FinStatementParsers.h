@@ -11,6 +11,7 @@
 
 class FinStream;
 class XJsonValue;
+struct Mt940Satz;
 
 /// The account a statement is fetched for, as it is set up.
 struct FinAuszugKonto {
@@ -33,6 +34,11 @@ struct FinAuszugKonto {
 /// currency or digits. A form without a number, or an account whose number
 /// is not known, names no other account.
 bool IsAnderesKonto(const CString& genannt, const FinAuszugKonto& konto);
+
+/// The texts of an MT940 turnover's details, moved from \p satz into \p u as
+/// a fetch takes them: booking code, the other party's account, bank code
+/// and name, purpose and booking text.
+void TakeMt940Details(Mt940Satz& satz, FinUmsatz& u);
 
 /// Takes one record of a camt.052 document; false stops the read.
 using CamtRecordSink = std::function<bool(const XJsonValue& record)>;

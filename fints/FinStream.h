@@ -41,6 +41,12 @@ public:
     void Assign(std::string bytes) { m_bytes = std::move(bytes); m_pos = 0; }
 
     const std::string& Bytes() const { return m_bytes; }
+    /// The bytes, taken out: the stream is left empty.
+    std::string Take()
+    {
+        m_pos = 0;
+        return std::move(m_bytes);
+    }
     /// All bytes as a text, zero bytes included.
     CString ToText() const { return CString(m_bytes); }
 

@@ -8,6 +8,8 @@ void FinUmsatzArray::Init()
     balance = 0;
     count = 0;
     records = std::vector<FinUmsatz>();
+    mt940 = std::string();
+    mt940Seiten.clear();
 }
 
 bool FinUmsatzArray::Resize(int n)

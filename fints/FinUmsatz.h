@@ -2,8 +2,10 @@
 // FinUmsatz and FinUmsatzArray: the flat balance and turnover records of a
 // statement fetch, which the bank-accounts pages turn into their own
 // transactions. Amounts are signed hundredths.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/CString.h"
@@ -31,6 +33,9 @@ struct FinUmsatz {
     /// transaction (by its last one); null for any other record. A
     /// turnover stored so is this one.
     std::shared_ptr<const FinUmsatz> frueher;
+    /// An MT940 turnover: where its ":61:" begins in its statement, as
+    /// Mt940Satz::m_at tells.
+    size_t mt940At = 0;
 };
 
 class FinUmsatzArray {
@@ -54,4 +59,9 @@ public:
     int32_t balance = 0;   ///< the balance of the balance query, 0 when none
     int32_t count = 0;
     std::vector<FinUmsatz> records;
+    /// An MT940 statement's bytes as fetched and the places where its pages
+    /// after the first begin: the turnovers can be read again as earlier
+    /// versions read them. Empty for camt.
+    std::string mt940;
+    std::vector<size_t> mt940Seiten;
 };

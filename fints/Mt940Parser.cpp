@@ -34,7 +34,8 @@ bool IsMt940Ziffer(char c)
     return c >= '0' && c <= '9';
 }
 
-/// The fields of a statement (MT940) and of an interim report (MT942).
+}  // namespace
+
 bool IsMt940AuszugTag(int tag)
 {
     switch (tag) {
@@ -45,6 +46,8 @@ bool IsMt940AuszugTag(int tag)
         return false;
     }
 }
+
+namespace {
 
 /// The fields of a statement's head, from its ":20:" to its opening
 /// balance (an interim report's to its first turnover). Their numbers are
@@ -59,8 +62,8 @@ bool IsMt940KopfTag(int tag)
     }
 }
 
-/// A line that holds nothing but the beginning of a tag: ':', up to two
-/// digits and, after two, a capital letter (":", ":6", ":61", ":60F").
+}  // namespace
+
 bool IsMt940TagAnfang(std::string_view zeile)
 {
     if (zeile.empty() || zeile.size() > 4 || zeile[0] != ':')
@@ -70,6 +73,8 @@ bool IsMt940TagAnfang(std::string_view zeile)
             return false;
     return true;
 }
+
+namespace {
 
 /// The length of a balance's value at the front of \p text (mark, date,
 /// currency, amount: "C250329EUR2767,23"); 0 when it holds none.
@@ -108,6 +113,7 @@ void Mt940Satz::Clear()
     m_purpose.Empty();
     m_payerName.Empty();
     m_bookingText.Empty();
+    m_at = 0;
 }
 
 CMt940Parser::CMt940Parser() = default;
@@ -597,14 +603,18 @@ bool CMt940Parser::ParseDetails(const CString& value, Mt940Satz& satz)
 
 namespace {
 
-/// \p data with every line ending in CR LF: a LF alone gets its CR, "@@"
-/// becomes CR LF (with a LF behind it: "@@" CR LF is one line end), and the
-/// last line gets its line end. A CR that ends no line goes, so that the
-/// lines end at each LF and "@@" and nowhere else, as CMt940Zeilenpruefung
-/// counts them. Control bytes (a NUL, a tab) become blanks, so that no text
-/// is cut at them.
-std::string WithCrLf(const char* data, size_t size)
+}  // namespace
+
+std::string GetMt940MitCrLf(const char* data, size_t size, std::vector<size_t>* stellen)
 {
+    size_t k = 0;   // the next of the places to be told
+    // The places up to \p bis, where the bytes from \p von go in as they
+    // stand from where the result stands now; one inside bytes that went
+    // another way is where what they made ends.
+    const auto sagen = [&](std::string& out, size_t von, size_t bis) {
+        for (; stellen && k < stellen->size() && (*stellen)[k] < bis; ++k)
+            (*stellen)[k] = out.size() + ((*stellen)[k] >= von ? (*stellen)[k] - von : 0);
+    };
     // The bytes that go in as they stand: no control byte, no '@'.
     static constexpr auto kPlain = [] {
         std::array<bool, 256> plain{};
@@ -619,6 +629,7 @@ std::string WithCrLf(const char* data, size_t size)
         size_t plain = i;
         while (plain < size && kPlain[static_cast<unsigned char>(data[plain])])
             ++plain;
+        sagen(out, i, plain + 1);
         out.append(data + i, plain - i);
         if ((i = plain) == size)
             break;
@@ -642,12 +653,11 @@ std::string WithCrLf(const char* data, size_t size)
         const bool control = c != '\r' && c != '\n';
         out += control ? ' ' : c;
     }
+    sagen(out, size, std::numeric_limits<size_t>::max());
     if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0)
         out += "\r\n";
     return out;
 }
-
-}  // namespace
 
 bool CMt940Parser::Gestoppt(std::vector<Mt940Satz>& records)
 {
@@ -708,7 +718,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
     // as the list grows (the limit bounds it).
     records.reserve(size_t(std::min(pruefung.GetUmsatzfelder(), kMaxUmsaetze + 1)) +
                     size_t(std::min(pruefung.GetSaldofelder(), kMaxUmsaetze + 1)));
-    m_buffer = WithCrLf(m_data, m_size);
+    m_buffer = GetMt940MitCrLf(m_data, m_size);
     m_data = m_buffer.data();
     m_size = m_buffer.size();
     if (Gestoppt(records))
@@ -762,6 +772,7 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         current.m_bankCode = bankCode;
         current.m_statementNumber = statementNumber;
         current.m_kind = kind;
+        current.m_at = umsatz ? umsatzAt : m_fieldStart;
         bool keep = true;
         if (kind == Mt940Satz::KIND_UMSATZ) {
             running += current.m_amount;

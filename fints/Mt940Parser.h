@@ -64,6 +64,7 @@ struct Mt940Satz {
     CString m_purpose;          // ?20 to ?29 and ?60 to ?63, joined by "\n"
     CString m_payerName;        // ?32 and ?33, joined by " "
     CString m_bookingText;      // ?00
+    size_t m_at;                // where its field begins (a turnover's ":61:"), in GetMt940MitCrLf's form
 };
 
 class CMt940Parser {
@@ -330,6 +331,20 @@ int GetMt940Tag(std::string_view tag);
 /// below is needed. \p buchstabe, when given, tells whether the tag made
 /// has its letter (":62" and "F:...").
 int GetMt940TagSchnitt(std::string_view zeile, std::string_view darunter, bool ganz, bool* buchstabe = nullptr);
+/// The fields of a statement (MT940) and of an interim report (MT942) by
+/// their numbers: 13, 20, 21, 25, 28, 34, 60, 61, 62, 64, 65, 86 and 90.
+bool IsMt940AuszugTag(int tag);
+/// A line that holds nothing but the beginning of a tag: ':', up to two
+/// digits and, after two, a capital letter (":", ":6", ":61", ":60F").
+bool IsMt940TagAnfang(std::string_view zeile);
+/// \p data with every line ending in CR LF, as the parser reads it: a LF
+/// alone gets its CR, "@@" becomes CR LF (with a LF behind it: "@@" CR LF
+/// is one line end), and the last line gets its line end. A CR that ends no
+/// line goes, so that the lines end at each LF and "@@" and nowhere else, as
+/// CMt940Zeilenpruefung counts them. Control bytes (a NUL, a tab) become
+/// blanks, so that no text is cut at them. \p stellen, when given, holds
+/// places in \p data (ascending) and gets their places in the result.
+std::string GetMt940MitCrLf(const char* data, size_t size, std::vector<size_t>* stellen = nullptr);
 /// True when the line \p text begins a field as the parser takes it: ':',
 /// two digits and a colon as the fourth or fifth byte (":20:", ":60F:"),
 /// none of them \p zeilenende.
