@@ -34,7 +34,7 @@ void CBankingItem::Init()
     for (int& f : m_flags)
         f = 0;
     m_regelId = 0;
-    m_reserviert = 0;
+    m_lesart = 0;
     m_gebuchtAuf.Empty();
     m_gebuchterBetrag = 0;
     ClearSepa();
@@ -68,7 +68,7 @@ void CBankingItem::Serialize(CVarArchiv& ar)
     ar.ExchangeString(m_zusatztext);
     ar.ExchangeFlags16(m_flags);
     ar.ExchangeInt(m_regelId);
-    ar.ExchangeInt(m_reserviert);
+    ar.ExchangeInt(m_lesart);
     ar.ExchangeString(m_gebuchtAuf);
     ar.ExchangeInt(m_gebuchterBetrag);
     if (!IsSepaGeparst()) {

@@ -30,6 +30,12 @@ public:
         FLAG_KONTOFEHLER = 10,  // returned direct debit: account closed or wrong
     };
 
+    /// The readings of statements and files of this version: a transaction
+    /// stored by them is compared exactly, one an earlier version stored
+    /// (Lesart 0: the field was reserved and kept as read then, as earlier
+    /// versions still keep it) also as that version read its line.
+    static constexpr int32_t kLesart = 1;
+
     CBankingItem();
 
     void Init() override;
@@ -46,6 +52,8 @@ public:
     bool IsSepaGeparst() const { return GetFlag(FLAG_SEPAGEPARST); }
     bool IsWiderspruch() const { return GetFlag(FLAG_WIDERSPRUCH); }
     bool IsKontoFehler() const { return GetFlag(FLAG_KONTOFEHLER); }
+    /// Stored by an earlier version, whose reading of its line may differ.
+    bool IsFruehereLesart() const { return m_lesart < kLesart; }
 
     // --- accessors --------------------------------------------------------------
     CDatum GetDatum() const { return m_datum; }
@@ -92,7 +100,7 @@ public:
     CString m_zusatztext;           // only converted older files fill it
     int m_flags[16] = {};           // flags without meaning are kept as read
     int32_t m_regelId = 0;          // the rule that recognised it; 0 none
-    int32_t m_reserviert = 0;       // kept as read
+    int32_t m_lesart = 0;           // the reading that stored it: kLesart, 0 for an earlier version's
     CString m_gebuchtAuf;           // the booked accounts, "1200,4400"
     int32_t m_gebuchterBetrag = 0;  // booked so far by hand or collectively
     CString m_sepaVerwendung;       // the SEPA block: only while SepaGeparst

@@ -653,20 +653,3 @@ CString StripBlanks(const CString& text)
     return out;
 }
 
-bool IsSameFinUmsatz(const FinUmsatz& u, const CBankingItem& t)
-{
-    if (u.frueher && IsSameFinUmsatz(*u.frueher, t))
-        return true;
-    CDatum d;
-    if (u.kind != 2 || u.date.IsEmpty() || u.amount != t.m_betrag || !d.Parse(u.date.GetString()) ||
-        d.GetClamped() != t.m_datum || u.payerAccount != t.m_kontonummer)
-        return false;
-    if (!t.m_endToEndId.IsEmpty() && !u.endToEndId.IsEmpty())
-        return t.m_endToEndId == u.endToEndId;
-    if (t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH))
-        return u.purpose == t.m_verwendung && u.payerName == t.m_name;
-    CBankingItem converted;
-    FinUmsatzToBankingItem(u, converted);
-    return converted.m_name == t.m_name &&
-           StripBlanks(converted.m_verwendung).CompareNoCase(StripBlanks(t.m_verwendung)) == 0;
-}

@@ -92,7 +92,3 @@ void FinUmsatzToBankingItem(const FinUmsatz& umsatz, CBankingItem& item);
 /// Only the characters 0x21..0x7F: blanks, control characters and
 /// everything above 0x7F dropped.
 CString StripBlanks(const CString& text);
-/// True when the fetched turnover is the stored \p item (same day, amount
-/// and payer account; then the end-to-end ids, or the raw texts, or the
-/// normalised texts decide), or when its earlier reading is.
-bool IsSameFinUmsatz(const FinUmsatz& umsatz, const CBankingItem& item);

@@ -2,6 +2,9 @@
 
 // The FinTS worker, apart from the clients' workers: it reaches the FinTS
 // access operations of the bank account, which the user interface brings.
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -11,7 +14,9 @@
 #include "banking/UmsatzAbgleich.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
+#include "fints/FinStatementParsers.h"
 #include "fints/FinUmsatz.h"
+#include "fints/Mt940Frueher.h"
 #include "foundation/Today.h"
 #include "foundation/Translate.h"
 #include "store/VarBase.h"
@@ -32,6 +37,52 @@ void RedateTo2021(CBankingItem& t)
     CDatum d;
     d.SetRaw(t.m_datum.GetStoredDay(), 1, 2021);
     t.m_datum = d.GetClamped();
+}
+
+// The turnovers an earlier version stored that none fetched is may be one
+// that version read otherwise: a camt batch as it took it, or MT940 details
+// read from the same bytes as it read them.
+void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsatz*>& geholt,
+                 const CString& waehrung, CFinAbgleich& abgleich)
+{
+    const std::vector<size_t> offen = abgleich.GetOffene();
+    if (offen.empty())
+        return;
+    const auto add = [&](size_t i, FinUmsatz u, int lesart) {
+        CBankingItem t;
+        FinUmsatzToBankingItem(u, t);
+        if (t.m_waehrung.IsEmpty())
+            t.m_waehrung = waehrung;
+        abgleich.AddGelesen(i, std::move(u), std::move(t), lesart);
+    };
+    for (const size_t i : offen)
+        if (geholt[i]->frueher)
+            add(i, *geholt[i]->frueher, 0);
+    if (!umsaetze.mt940.empty()) {
+        // The turnovers by where their ":61:" begins, and the record after
+        // each (the records are in the statement's order).
+        std::vector<std::pair<size_t, size_t>> nachStelle;
+        for (const size_t i : offen)
+            nachStelle.emplace_back(geholt[i]->mt940At, i);
+        std::sort(nachStelle.begin(), nachStelle.end());
+        std::vector<Mt940Stelle> gesucht;
+        for (const auto& [at, i] : nachStelle) {
+            const size_t nach = size_t(geholt[i] - umsaetze.records.data()) + 1;
+            gesucht.push_back({at, nach < umsaetze.records.size() ? umsaetze.records[nach].mt940At : std::string::npos});
+        }
+        const std::vector<Mt940Lesart> lesarten = GetMt940Lesarten(!umsaetze.mt940Seiten.empty());
+        for (size_t lesart = 0; lesart < lesarten.size(); ++lesart) {
+            const auto gelesen = [&](size_t k, const Mt940Satz& satz) {
+                const size_t i = nachStelle[k].second;
+                FinUmsatz u = *geholt[i];
+                Mt940Satz details = satz;
+                TakeMt940Details(details, u);
+                add(i, std::move(u), int(lesart));
+            };
+            LiesMt940Frueher(umsaetze.mt940, umsaetze.mt940Seiten, lesarten[lesart], gesucht, gelesen);
+        }
+    }
+    abgleich.AbgleichenGelesen();
 }
 
 }  // namespace
@@ -79,9 +130,23 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     CZeitraum zeitraum;
     zeitraum.InitLast30Days();
     GetUmsatzZeitraum(umsaetze, zeitraum);
+    // The fetched turnovers as they are stored.
+    std::vector<const FinUmsatz*> geholt;
+    std::vector<CBankingItem> neue;
+    geholt.reserve(size_t(umsaetze.count));
+    neue.reserve(size_t(umsaetze.count));
+    for (int i = 0; i < umsaetze.count; ++i) {
+        const FinUmsatz& u = umsaetze[i];
+        if (u.kind != 2 || u.date.IsEmpty())
+            continue;
+        geholt.push_back(&u);
+        CBankingItem& n = neue.emplace_back();   // made empty
+        FinUmsatzToBankingItem(u, n);
+        if (n.m_waehrung.IsEmpty())
+            n.m_waehrung = daten.m_waehrung;
+    }
     CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS, &RedateTo2021);
-    // The stored ones no fetched turnover is may be one read another way.
-    CUmsatzAbgleich abgleich(true);
+    CFinAbgleich abgleich(geholt, neue);
     CBankingItem t;
     while (t.ReadNext()) {
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
@@ -94,30 +159,13 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         } else {
             marken.Note(t);
         }
-        if (umsaetze.count == 0 || !zeitraum.Contains(t.m_datum))
-            continue;
-        bool gleich = false;
-        for (int i = 0; i < umsaetze.count && !gleich; ++i)
-            if (IsSameFinUmsatz(umsaetze[i], t)) {
-                umsaetze[i].date.Empty();   // known: neither stored nor matched again
-                gleich = true;
-            }
-        if (!gleich)
-            abgleich.AddOffen(t);
+        if (umsaetze.count > 0 && zeitraum.Contains(t.m_datum))
+            abgleich.Gespeichert(t);
     }
-    std::vector<CBankingItem> neue;
-    neue.reserve(size_t(umsaetze.count));
-    for (int i = 0; i < umsaetze.count; ++i) {
-        const FinUmsatz& u = umsaetze[i];
-        if (u.kind != 2 || u.date.IsEmpty())
-            continue;
-        CBankingItem& n = neue.emplace_back();   // made empty
-        FinUmsatzToBankingItem(u, n);
-        if (n.m_waehrung.IsEmpty())
-            n.m_waehrung = daten.m_waehrung;
-    }
-    std::vector<bool> bekannt(neue.size(), false);
-    abgleich.Abgleichen(neue.size(), [&neue](size_t i) -> const CBankingItem& { return neue[i]; }, bekannt);
+    if (abgleich.HasFruehere())
+        LiesFrueher(umsaetze, geholt, daten.m_waehrung, abgleich);
+    umsaetze.mt940 = std::string();
+    const std::vector<bool>& bekannt = abgleich.GetBekannt();
     size_t ziel = 0;
     for (size_t i = 0; i < neue.size(); ++i) {
         if (bekannt[i])

@@ -60,6 +60,7 @@ bool CNeuMarken::Store(const std::vector<CBankingItem*>& neue)
     for (CBankingItem* c : neue) {
         c->m_kontoId = static_cast<int32_t>(m_kontoId);
         c->m_quelle = m_quelle;
+        c->m_lesart = CBankingItem::kLesart;
         c->SetNeu(true);
         c->SetFlag(CBankingItem::FLAG_UNGEMELDET, true);
         c->SetFlag(CBankingItem::FLAG_NEU_VORHER, false);

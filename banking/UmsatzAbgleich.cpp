@@ -1,133 +1,470 @@
 #include "banking/UmsatzAbgleich.h"
 
 #include <algorithm>
-#include <numeric>
+#include <unordered_set>
 
+#include "banking/BankingRun.h"
 #include "banking/CsvImportDef.h"
-#include "fints/Mt940Parser.h"
 
-std::string VergleichsText(const CString& text)
+// --- the index ------------------------------------------------------------------
+
+CUmsatzHash& CUmsatzHash::operator<<(std::string_view text)
 {
-    std::string out;
-    out.reserve(size_t(text.GetLength()));
-    for (const char c : text.view())
-        if (static_cast<unsigned char>(c) > 0x20 && c != '"' && c != '\'')
-            out += c;
-    return out;
+    for (const char c : text) {
+        m_h ^= static_cast<unsigned char>(c);
+        m_h *= 1099511628211ull;
+    }
+    // The end of a text, so that "ab" "c" and "a" "bc" differ.
+    m_h ^= 0x100;
+    m_h *= 1099511628211ull;
+    return *this;
 }
 
-CUmsatzAbgleich::Vergleich CUmsatzAbgleich::Lies(const CBankingItem& t)
+CUmsatzHash& CUmsatzHash::operator<<(uint64_t zahl)
 {
-    Vergleich v;
-    v.schluessel = UmsatzSchluessel(t);
-    v.waehrung = WaehrungsCode(t.m_waehrung);
-    const CString* texte[] = {&t.m_name, &t.m_verwendung, &t.m_buchungstext, &t.m_bank, &t.m_kontonummer};
-    for (size_t k = 0; k < std::size(texte); ++k) {
-        v.texte[k] = VergleichsText(*texte[k]);
-        v.laenge += v.texte[k].size();
+    for (int i = 0; i < 8; ++i, zahl >>= 8) {
+        m_h ^= zahl & 0xFF;
+        m_h *= 1099511628211ull;
     }
-    v.endToEnd = VergleichsText(t.m_endToEndId);
+    return *this;
+}
+
+void CUmsatzIndex::Add(uint64_t schluessel, size_t i)
+{
+    const auto e = uint32_t(m_neu.size());
+    m_neu.push_back(uint32_t(i));
+    m_weiter.push_back(kEnde);
+    const auto [kette, neu] = m_ketten.try_emplace(schluessel, Kette{e, e});
+    if (!neu) {
+        if (kette->second.kopf == kEnde)
+            kette->second.kopf = e;
+        else
+            m_weiter[kette->second.ende] = e;
+        kette->second.ende = e;
+    }
+}
+
+size_t CUmsatzIndex::Erster(uint64_t schluessel, const std::vector<bool>& bekannt,
+                            const std::function<bool(size_t)>& passt)
+{
+    const auto gefunden = m_ketten.find(schluessel);
+    if (gefunden == m_ketten.end())
+        return npos;
+    Kette& kette = gefunden->second;
+    // Those known in front go once for all; one that only shares the hash
+    // stays for the others.
+    while (kette.kopf != kEnde && bekannt[m_neu[kette.kopf]])
+        kette.kopf = m_weiter[kette.kopf];
+    for (uint32_t e = kette.kopf; e != kEnde; e = m_weiter[e])
+        if (!bekannt[m_neu[e]] && passt(m_neu[e]))
+            return m_neu[e];
+    return npos;
+}
+
+std::vector<size_t> CUmsatzIndex::Alle(uint64_t schluessel, const std::vector<bool>& bekannt,
+                                       const std::function<bool(size_t)>& passt)
+{
+    std::vector<size_t> alle;
+    const auto gefunden = m_ketten.find(schluessel);
+    if (gefunden == m_ketten.end())
+        return alle;
+    for (uint32_t e = gefunden->second.kopf; e != kEnde; e = m_weiter[e])
+        if (!bekannt[m_neu[e]] && passt(m_neu[e]))
+            alle.push_back(m_neu[e]);
+    return alle;
+}
+
+namespace {
+
+// The day and amount of the earlier version's stored transactions still
+// without their new ones.
+std::unordered_set<uint64_t> Tage(const std::vector<CBankingItem>& fruehere)
+{
+    std::unordered_set<uint64_t> tage;
+    for (const CBankingItem& t : fruehere)
+        tage.insert(UmsatzSchluessel(t));
+    return tage;
+}
+
+// One reading's step: \p fruehere, an earlier version's stored transactions
+// still without their new ones, take those \p kandidaten gives (the new
+// ones not known yet whose lines the reading gives equal to a stored one,
+// ascending), in groups of stored ones alike (\p schluessel, \p gleich):
+// as many as there are in the group, unless more are read so that differ
+// as today reads them (\p gleicheNeue), of which none is taken.
+template <typename Schluessel, typename Gleich, typename Kandidaten, typename GleicheNeue>
+void Zuordnen(std::vector<CBankingItem>& fruehere, std::vector<bool>& bekannt, Schluessel schluessel, Gleich gleich,
+              Kandidaten kandidaten, GleicheNeue gleicheNeue)
+{
+    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
+    for (size_t s = 0; s < fruehere.size(); ++s)
+        nachSchluessel[schluessel(fruehere[s])].push_back(s);
+    std::vector<bool> weg(fruehere.size(), false);
+    std::vector<bool> gesehen(fruehere.size(), false);
+    for (size_t s = 0; s < fruehere.size(); ++s) {
+        if (gesehen[s])
+            continue;
+        std::vector<size_t> gruppe;
+        for (const size_t g : nachSchluessel[schluessel(fruehere[s])])
+            if (!gesehen[g] && gleich(fruehere[g], fruehere[s])) {
+                gesehen[g] = true;
+                gruppe.push_back(g);
+            }
+        std::vector<size_t> neue = kandidaten(fruehere[s]);
+        neue.erase(std::unique(neue.begin(), neue.end()), neue.end());
+        if (neue.empty())
+            continue;
+        const bool alike = std::all_of(neue.begin(), neue.end(), [&](size_t i) { return gleicheNeue(neue[0], i); });
+        if (neue.size() > gruppe.size() && !alike)
+            continue;
+        for (size_t k = 0; k < neue.size() && k < gruppe.size(); ++k) {
+            bekannt[neue[k]] = true;
+            weg[gruppe[k]] = true;
+        }
+    }
+    size_t ziel = 0;
+    for (size_t s = 0; s < fruehere.size(); ++s) {
+        if (weg[s])
+            continue;
+        if (ziel != s)
+            fruehere[ziel] = std::move(fruehere[s]);
+        ++ziel;
+    }
+    fruehere.resize(ziel);
+}
+
+}  // namespace
+
+// --- file imports ---------------------------------------------------------------
+
+bool CImportAbgleich::IsGleich(const CBankingItem& c, const CBankingItem& t)
+{
+    // A currency stored as a file wrote it ("Euro", "eur") is the one the
+    // file's line names now.
+    return c.m_betrag == t.m_betrag && c.m_datum.IsEqual(t.m_datum) && c.m_verwendung == t.m_verwendung &&
+           c.m_name == t.m_name && c.m_buchungstext == t.m_buchungstext && c.m_bank == t.m_bank &&
+           c.m_kontonummer == t.m_kontonummer &&
+           (c.m_waehrung == t.m_waehrung || WaehrungsCode(c.m_waehrung) == WaehrungsCode(t.m_waehrung));
+}
+
+uint64_t CImportAbgleich::Schluessel(const CBankingItem& t)
+{
+    CUmsatzHash h;
+    h << UmsatzSchluessel(t) << WaehrungsCode(t.m_waehrung) << t.m_verwendung << t.m_name << t.m_buchungstext
+      << t.m_bank << t.m_kontonummer;
+    return h.Get();
+}
+
+CImportAbgleich::CImportAbgleich(const std::deque<CBankingItem>& neue) : m_neue(neue), m_bekannt(neue.size(), false)
+{
+    for (size_t i = 0; i < neue.size(); ++i)
+        m_index.Add(Schluessel(neue[i]), i);
+}
+
+bool CImportAbgleich::Gespeichert(const CBankingItem& t)
+{
+    const size_t i = m_index.Erster(Schluessel(t), m_bekannt, [&](size_t k) { return IsGleich(m_neue[k], t); });
+    if (i != CUmsatzIndex::npos) {
+        m_bekannt[i] = true;
+        return true;
+    }
+    if (t.IsFruehereLesart())
+        m_fruehere.push_back(t);
+    return false;
+}
+
+std::vector<size_t> CImportAbgleich::GetOffene() const
+{
+    const std::unordered_set<uint64_t> tage = Tage(m_fruehere);
+    std::vector<size_t> offen;
+    for (size_t i = 0; i < m_neue.size(); ++i)
+        if (!m_bekannt[i] && tage.count(UmsatzSchluessel(m_neue[i])))
+            offen.push_back(i);
+    return offen;
+}
+
+void CImportAbgleich::AddGelesen(size_t i, const CBankingItem& gelesen, int lesart)
+{
+    // A reading that gives the line as today's does was compared already.
+    if (!IsGleich(gelesen, m_neue[i]))
+        m_gelesen.push_back({lesart, i, gelesen});
+}
+
+void CImportAbgleich::AbgleichenGelesen()
+{
+    std::stable_sort(m_gelesen.begin(), m_gelesen.end(),
+                     [](const Gelesen& a, const Gelesen& b) { return a.lesart < b.lesart; });
+    // One reading after another: a stored transaction that an earlier one
+    // gives is not taken by a later one's line.
+    for (size_t von = 0; von < m_gelesen.size() && !m_fruehere.empty();) {
+        size_t bis = von;
+        CUmsatzIndex index;
+        for (; bis < m_gelesen.size() && m_gelesen[bis].lesart == m_gelesen[von].lesart; ++bis)
+            index.Add(Schluessel(m_gelesen[bis].t), bis);
+        // The index runs over the readings: one is passed with its line.
+        std::vector<bool> vergeben(m_gelesen.size(), true);
+        for (size_t k = von; k < bis; ++k)
+            vergeben[k] = m_bekannt[m_gelesen[k].neu];
+        const auto kandidaten = [&](const CBankingItem& t) {
+            std::vector<size_t> neue;
+            const auto passt = [&](size_t r) { return !m_bekannt[m_gelesen[r].neu] && IsGleich(m_gelesen[r].t, t); };
+            for (const size_t k : index.Alle(Schluessel(t), vergeben, passt))
+                neue.push_back(m_gelesen[k].neu);
+            std::sort(neue.begin(), neue.end());
+            return neue;
+        };
+        Zuordnen(m_fruehere, m_bekannt, &Schluessel, &IsGleich, kandidaten,
+                 [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
+        von = bis;
+    }
+    m_gelesen.clear();
+}
+
+// --- FinTS fetches --------------------------------------------------------------
+
+namespace {
+
+// What the comparison looks at of a fetched turnover.
+struct FinVergleich {
+    uint64_t konto = 0;                // day, amount and the other party's account
+    std::string_view endToEnd;         // empty for none
+    std::string_view purpose, payerName;   // as delivered
+    std::string_view name, verwendung;     // as stored
+};
+
+std::string_view EndToEnd(const CString& id)
+{
+    // SEPA's word for "none given": two payments of one payer, day and
+    // amount that both carry it are still two.
+    return id.CompareNoCase("NOTPROVIDED") == 0 ? std::string_view() : id.view();
+}
+
+uint64_t KontoSchluessel(const CDatum& datum, int32_t betrag, const CString& konto)
+{
+    CBankingItem t;
+    t.m_datum = datum;
+    t.m_betrag = betrag;
+    CUmsatzHash h;
+    h << UmsatzSchluessel(t) << konto;
+    return h.Get();
+}
+
+FinVergleich LiesFin(const FinUmsatz& u, const CBankingItem& neu)
+{
+    FinVergleich v;
+    v.konto = KontoSchluessel(neu.m_datum, u.amount, u.payerAccount);
+    v.endToEnd = EndToEnd(u.endToEndId);
+    v.purpose = u.purpose.view();
+    v.payerName = u.payerName.view();
+    v.name = neu.m_name.view();
+    v.verwendung = neu.m_verwendung.view();
     return v;
 }
 
-bool CUmsatzAbgleich::Passt(Regel regel, const Vergleich& gespeichert, const Vergleich& neu)
+uint64_t IdSchluessel(uint64_t konto, std::string_view id)
 {
-    if (gespeichert.schluessel != neu.schluessel || gespeichert.waehrung != neu.waehrung)
-        return false;
-    const auto passt = [regel](const std::string& alt, const std::string& jetzt) {
-        if (alt == jetzt)
-            return true;
-        if (regel != Regel::Abgeschnitten)
-            return false;
-        // Cut short: a page end, or a line an older reading took for a field.
-        if (alt.size() < jetzt.size())
-            return jetzt.compare(0, alt.size(), alt) == 0;
-        // Run on into the next field, whose tag a line or page end cut.
-        return alt.compare(0, jetzt.size(), jetzt) == 0 &&
-               IsMt940Feldanfang(std::string_view(alt).substr(jetzt.size()));
-    };
-    // Where both have an end-to-end id, it tells which payment it is.
-    if (!gespeichert.endToEnd.empty() && !neu.endToEnd.empty() && !passt(gespeichert.endToEnd, neu.endToEnd))
-        return false;
-    for (size_t k = 0; k < std::size(gespeichert.texte); ++k)
-        if (!passt(gespeichert.texte[k], neu.texte[k]))
-            return false;
-    return true;
+    CUmsatzHash h;
+    h << konto << id;
+    return h.Get();
 }
 
-void CUmsatzAbgleich::AddOffen(const CBankingItem& gespeichert)
+uint64_t TextSchluessel(uint64_t konto, std::string_view a, std::string_view b)
 {
-    m_offen.push_back(Lies(gespeichert));
-    m_vergeben.push_back(false);
-    ++m_frei;
-    ++m_gesucht[m_offen.back().schluessel];
+    CUmsatzHash h;
+    h << konto << a << b;
+    return h.Get();
 }
 
-bool CUmsatzAbgleich::Sucht(const CBankingItem& neu) const
-{
-    const auto gefunden = m_gesucht.find(UmsatzSchluessel(neu));
-    return gefunden != m_gesucht.end() && gefunden->second > 0;
-}
+}  // namespace
 
-void CUmsatzAbgleich::Zuordnen(Regel regel, const Kandidaten& kandidaten, std::vector<bool>& bekannt)
-{
-    std::vector<size_t> reihe(m_offen.size());
-    std::iota(reihe.begin(), reihe.end(), size_t(0));
-    // A text cut short fits every longer one it begins: the stored ones
-    // that hold more choose first.
-    if (regel == Regel::Abgeschnitten)
-        std::stable_sort(reihe.begin(), reihe.end(),
-                         [this](size_t a, size_t b) { return m_offen[a].laenge > m_offen[b].laenge; });
-    for (const size_t s : reihe) {
-        if (m_vergeben[s])
-            continue;
-        const auto gefunden = kandidaten.find(m_offen[s].schluessel);
-        if (gefunden == kandidaten.end())
-            continue;
-        for (const auto& [i, v] : gefunden->second) {
-            if (bekannt[i] || !Passt(regel, m_offen[s], *v))
+// The fetched turnovers (or what earlier readings made of them) by the ways
+// a stored transaction may be one of them. The indices are made at the
+// first search, those by the texts as delivered only for a stored
+// transaction marked so, those that leave out the turnovers with an
+// end-to-end id only where some have one.
+struct CFinAbgleich::Indizes {
+    std::vector<FinVergleich> vergleich;   // the entries, by the number Add gives
+    std::vector<size_t> neu;               // the fetched turnover each is
+    CUmsatzIndex nachId;                   // those with an end-to-end id, by it
+    CUmsatzIndex nachText, nachTextOhneId; // by purpose and name as stored
+    CUmsatzIndex roh, rohOhneId;           // by purpose and name as delivered
+    bool gebaut = false, rohGebaut = false, mitId = false;
+
+    void Add(size_t i, const FinVergleich& v)
+    {
+        vergleich.push_back(v);
+        neu.push_back(i);
+        mitId = mitId || !v.endToEnd.empty();
+    }
+
+    void Bauen(bool alsGeliefert)
+    {
+        bool& fertig = alsGeliefert ? rohGebaut : gebaut;
+        if (fertig)
+            return;
+        fertig = true;
+        CUmsatzIndex& alle = alsGeliefert ? roh : nachText;
+        CUmsatzIndex& ohneId = alsGeliefert ? rohOhneId : nachTextOhneId;
+        for (size_t k = 0; k < vergleich.size(); ++k) {
+            const FinVergleich& v = vergleich[k];
+            const uint64_t text = alsGeliefert ? TextSchluessel(v.konto, v.purpose, v.payerName)
+                                               : TextSchluessel(v.konto, v.verwendung, v.name);
+            alle.Add(text, k);
+            if (!mitId)
                 continue;
-            bekannt[i] = true;
-            m_vergeben[s] = true;
-            --m_frei;
-            --m_gesucht[m_offen[s].schluessel];
-            break;
+            if (v.endToEnd.empty())
+                ohneId.Add(text, k);
+            else if (!alsGeliefert)
+                nachId.Add(IdSchluessel(v.konto, v.endToEnd), k);
         }
     }
+
+    static bool Passt(const FinVergleich& v, const CBankingItem& t, uint64_t konto)
+    {
+        if (v.konto != konto)
+            return false;
+        const std::string_view id = EndToEnd(t.m_endToEndId);
+        if (!id.empty() && !v.endToEnd.empty())
+            return id == v.endToEnd;
+        if (t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH))
+            return v.purpose == t.m_verwendung.view() && v.payerName == t.m_name.view();
+        return v.name == t.m_name.view() && v.verwendung == t.m_verwendung.view();
+    }
+
+    /// All entries not \p vergeben that \p t is and \p offen lets through,
+    /// as Suche finds them, ascending.
+    std::vector<size_t> Alle(const CBankingItem& t, const std::vector<bool>& vergeben,
+                             const std::function<bool(size_t)>& offen)
+    {
+        const bool alsGeliefert = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+        Bauen(false);
+        Bauen(alsGeliefert);
+        const uint64_t konto = KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer);
+        const auto passt = [&](size_t k) { return offen(k) && Passt(vergleich[k], t, konto); };
+        const uint64_t text = TextSchluessel(konto, t.m_verwendung.view(), t.m_name.view());
+        const std::string_view id = EndToEnd(t.m_endToEndId);
+        if (id.empty() || !mitId)
+            return (alsGeliefert ? roh : nachText).Alle(text, vergeben, passt);
+        std::vector<size_t> alle = nachId.Alle(IdSchluessel(konto, id), vergeben, passt);
+        const std::vector<size_t> ohneId = (alsGeliefert ? rohOhneId : nachTextOhneId).Alle(text, vergeben, passt);
+        alle.insert(alle.end(), ohneId.begin(), ohneId.end());
+        std::sort(alle.begin(), alle.end());
+        return alle;
+    }
+
+    static bool Gleich(const FinVergleich& a, const FinVergleich& b)
+    {
+        return a.konto == b.konto && a.endToEnd == b.endToEnd && a.purpose == b.purpose &&
+               a.payerName == b.payerName && a.name == b.name && a.verwendung == b.verwendung;
+    }
+
+    /// The first entry not \p vergeben that \p t is: by its id where it
+    /// has one, else (or, with one, among those without) by its texts.
+    size_t Suche(const CBankingItem& t, const std::vector<bool>& vergeben)
+    {
+        // Compared as delivered or as stored: the stored texts are the key
+        // either way.
+        const bool alsGeliefert = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+        Bauen(false);
+        Bauen(alsGeliefert);
+        const uint64_t konto = KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer);
+        const auto passt = [&](size_t k) { return Passt(vergleich[k], t, konto); };
+        const uint64_t text = TextSchluessel(konto, t.m_verwendung.view(), t.m_name.view());
+        const std::string_view id = EndToEnd(t.m_endToEndId);
+        if (id.empty() || !mitId)
+            return (alsGeliefert ? roh : nachText).Erster(text, vergeben, passt);
+        // The first in the order fetched, by either way.
+        const size_t a = nachId.Erster(IdSchluessel(konto, id), vergeben, passt);
+        const size_t b = (alsGeliefert ? rohOhneId : nachTextOhneId).Erster(text, vergeben, passt);
+        return std::min(a, b);
+    }
+};
+
+bool CFinAbgleich::IsGleich(const FinUmsatz& u, const CBankingItem& neu, const CBankingItem& t)
+{
+    return u.kind == 2 && !u.date.IsEmpty() &&
+           Indizes::Passt(LiesFin(u, neu), t, KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer));
 }
 
-void CUmsatzAbgleich::Abgleichen(size_t anzahl, const std::function<const CBankingItem&(size_t)>& neu,
-                                 std::vector<bool>& bekannt)
+CFinAbgleich::CFinAbgleich(const std::vector<const FinUmsatz*>& umsaetze, const std::vector<CBankingItem>& neue)
+    : m_neue(neue), m_bekannt(neue.size(), false), m_index(std::make_unique<Indizes>())
 {
-    if (m_frei == 0)
-        return;
-    // Only the new ones of the keys still open are read for the comparison.
-    std::vector<Vergleich> gelesen;
-    std::vector<size_t> index;
-    for (size_t i = 0; i < anzahl; ++i)
-        if (!bekannt[i] && Sucht(neu(i))) {
-            gelesen.push_back(Lies(neu(i)));
-            index.push_back(i);
-        }
-    Kandidaten kandidaten;
-    for (size_t k = 0; k < gelesen.size(); ++k)
-        kandidaten[gelesen[k].schluessel].emplace_back(index[k], &gelesen[k]);
-    Zuordnen(Regel::Gleich, kandidaten, bekannt);
-    if (m_mt940Texte && m_frei > 0)
-        Zuordnen(Regel::Abgeschnitten, kandidaten, bekannt);
+    m_index->vergleich.reserve(neue.size());
+    for (size_t i = 0; i < neue.size(); ++i)
+        m_index->Add(i, LiesFin(*umsaetze[i], neue[i]));
 }
 
-void CUmsatzAbgleich::AddGelesen(size_t i, const CBankingItem& gelesen)
+CFinAbgleich::~CFinAbgleich() = default;
+
+bool CFinAbgleich::Gespeichert(const CBankingItem& t)
 {
-    m_gelesen.emplace_back(i, Lies(gelesen));
+    // The index's entries are the fetched turnovers, in order.
+    const size_t i = m_index->Suche(t, m_bekannt);
+    if (i != CUmsatzIndex::npos) {
+        m_bekannt[i] = true;
+        return true;
+    }
+    if (t.IsFruehereLesart())
+        m_fruehere.push_back(t);
+    return false;
 }
 
-void CUmsatzAbgleich::AbgleichenGelesen(std::vector<bool>& bekannt)
+std::vector<size_t> CFinAbgleich::GetOffene() const
 {
-    Kandidaten kandidaten;
-    for (const auto& [i, v] : m_gelesen)
-        kandidaten[v.schluessel].emplace_back(i, &v);
-    if (m_frei > 0)
-        Zuordnen(Regel::Gleich, kandidaten, bekannt);
+    const std::unordered_set<uint64_t> tage = Tage(m_fruehere);
+    std::vector<size_t> offen;
+    for (size_t i = 0; i < m_neue.size(); ++i)
+        if (!m_bekannt[i] && tage.count(UmsatzSchluessel(m_neue[i])))
+            offen.push_back(i);
+    return offen;
+}
+
+void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart)
+{
+    // A reading that gives the turnover as today's does was compared already.
+    if (!Indizes::Gleich(LiesFin(u, neu), m_index->vergleich[i]))
+        m_gelesen.push_back({lesart, i, std::move(u), std::move(neu)});
+}
+
+void CFinAbgleich::AbgleichenGelesen()
+{
+    std::vector<const Gelesen*> reihe;
+    for (const Gelesen& g : m_gelesen)
+        reihe.push_back(&g);
+    std::stable_sort(reihe.begin(), reihe.end(), [](const Gelesen* a, const Gelesen* b) { return a->lesart < b->lesart; });
+    // Stored transactions alike: what the comparison looks at of them.
+    const auto schluessel = [](const CBankingItem& t) {
+        CUmsatzHash h;
+        h << KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer) << EndToEnd(t.m_endToEndId) << t.m_verwendung
+          << t.m_name << uint64_t(t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH));
+        return h.Get();
+    };
+    const auto gleich = [](const CBankingItem& a, const CBankingItem& b) {
+        return a.m_datum.IsEqual(b.m_datum) && a.m_betrag == b.m_betrag && a.m_kontonummer == b.m_kontonummer &&
+               EndToEnd(a.m_endToEndId) == EndToEnd(b.m_endToEndId) && a.m_verwendung == b.m_verwendung &&
+               a.m_name == b.m_name &&
+               a.GetFlag(CBankingItem::FLAG_ROHVERGLEICH) == b.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+    };
+    // As CImportAbgleich::AbgleichenGelesen.
+    for (size_t von = 0; von < reihe.size() && !m_fruehere.empty();) {
+        size_t bis = von;
+        Indizes index;
+        for (; bis < reihe.size() && reihe[bis]->lesart == reihe[von]->lesart; ++bis)
+            index.Add(reihe[bis]->neu, LiesFin(reihe[bis]->u, reihe[bis]->t));
+        std::vector<bool> vergeben(index.neu.size());
+        for (size_t k = 0; k < index.neu.size(); ++k)
+            vergeben[k] = m_bekannt[index.neu[k]];
+        const auto kandidaten = [&](const CBankingItem& t) {
+            std::vector<size_t> neue;
+            for (const size_t k : index.Alle(t, vergeben, [&](size_t k) { return !m_bekannt[index.neu[k]]; }))
+                neue.push_back(index.neu[k]);
+            std::sort(neue.begin(), neue.end());
+            return neue;
+        };
+        Zuordnen(m_fruehere, m_bekannt, schluessel, gleich, kandidaten, [this](size_t a, size_t b) {
+            return Indizes::Gleich(m_index->vergleich[a], m_index->vergleich[b]);
+        });
+        von = bis;
+    }
     m_gelesen.clear();
 }

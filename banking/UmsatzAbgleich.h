@@ -1,32 +1,35 @@
 #pragma once
-// Which of the transactions a fetch or an import brings are stored already,
-// beyond what the exact comparison of its source finds: a transaction that
-// an earlier version of the program stored from the same statement line,
-// read another way, is known again, so that a program update never brings
-// a stored transaction in a second time marked new.
+// Which of the transactions a fetch or an import brings are stored already.
 //
-// The readings changed the texts only: how a CSV cell's quotes are read, a
-// cell of several lines, a page or line end inside an MT940 text, a line of
-// details read as a field of its own. Day, amount and currency stayed. So a
-// stored transaction that the exact comparison left without its new one is
-// compared once more, in this order, with the new ones still unknown:
-//  1. its texts with blanks, line ends, quotes and apostrophes left out;
-//  2. the texts an older reading gives for the new one's line (a CSV file
-//     or PayPal export: AbgleichenGelesen), compared so;
-//  3. for texts of MT940 details: as an older reading cut them short (each
-//     stored text the beginning of the new one's), or ran them on into the
-//     next field (the new one's text followed by a field tag).
-// A stored transaction marks at most one new one, so that two equal
-// transactions of a day stay two. The stored ones are never changed.
+// A stored transaction is a new one when the comparison of their source
+// finds them equal: a file's every field exactly (CImportAbgleich), a FinTS
+// fetch's by the bank's fields (CFinAbgleich). Each stored one is taken for
+// at most one new one, the first of those equal to it in the order they
+// came, so that two equal transactions of a day stay two. The comparisons
+// go through an index of the new ones by what they compare, so that they
+// take time that grows with the transactions, not with their product,
+// however many of them share a day and an amount.
+//
+// A transaction that an earlier version of the program stored
+// (CBankingItem::IsFruehereLesart) may have been read otherwise from the
+// same line: a CSV cell's quotes, a cell of several lines, MT940 details cut
+// at a line that began like a field or run on past a cut tag, a camt batch
+// stored as its last transaction. When no new one equals it, the lines of
+// the new ones of its day and amount are read again as earlier versions
+// read them, and one whose line an earlier reading gives equal to it, by
+// the same comparison, is known. No looser comparison is made: two real
+// transactions whose texts differ in any way stay two.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "fints/FinUmsatz.h"
 #include "platform/CString.h"
 
 /// The key by which the comparisons find a transaction's candidates: its
@@ -38,57 +41,130 @@ inline uint64_t UmsatzSchluessel(const CBankingItem& t)
            (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
 }
 
-class CUmsatzAbgleich {
+/// A hash of several values, for the indices of the comparisons: equal
+/// values give equal hashes; a candidate found by it is still compared.
+class CUmsatzHash {
 public:
-    /// \p mt940Texte: the texts come from MT940 details (a FinTS fetch, an
-    /// MT940 file), which older readings cut short or ran on.
-    explicit CUmsatzAbgleich(bool mt940Texte) : m_mt940Texte(mt940Texte) {}
-
-    /// A stored transaction that the exact comparison left without a new one.
-    void AddOffen(const CBankingItem& gespeichert);
-    /// Whether a stored transaction is still without its new one.
-    bool HasOffene() const { return m_frei > 0; }
-    /// Whether a stored transaction still without its new one has the day
-    /// and amount of \p neu: only then can it be \p neu read another way.
-    bool Sucht(const CBankingItem& neu) const;
-
-    /// Marks in \p bekannt the new transactions (\p anzahl of them, the i-th
-    /// given by \p neu) that a stored one is, compared as in 1 and 3 above;
-    /// those marked already are left alone.
-    void Abgleichen(size_t anzahl, const std::function<const CBankingItem&(size_t)>& neu, std::vector<bool>& bekannt);
-    /// What an older reading of the line of the new transaction \p i gives.
-    void AddGelesen(size_t i, const CBankingItem& gelesen);
-    /// Marks in \p bekannt the new transactions that a stored one is as an
-    /// older reading of their lines gives them (AddGelesen), compared as in
-    /// 1 above.
-    void AbgleichenGelesen(std::vector<bool>& bekannt);
+    CUmsatzHash& operator<<(std::string_view text);
+    CUmsatzHash& operator<<(const CString& text) { return *this << text.view(); }
+    CUmsatzHash& operator<<(uint64_t zahl);
+    uint64_t Get() const { return m_h; }
 
 private:
-    // What the comparisons look at of a transaction.
-    struct Vergleich {
-        uint64_t schluessel = 0;   // day and amount
-        CString waehrung;          // as currencies compare
-        std::string texte[5];      // name, purpose, booking text, bank, account: VergleichsText
-        std::string endToEnd;
-        size_t laenge = 0;         // of the texts together
-    };
-    enum class Regel { Gleich, Abgeschnitten };
-    // The new ones by key: their index and what is compared of them.
-    using Kandidaten = std::unordered_map<uint64_t, std::vector<std::pair<size_t, const Vergleich*>>>;
-    static Vergleich Lies(const CBankingItem& t);
-    static bool Passt(Regel regel, const Vergleich& gespeichert, const Vergleich& neu);
-    /// One stored transaction after another marks the first new one of its
-    /// key in \p kandidaten that \p regel finds it in.
-    void Zuordnen(Regel regel, const Kandidaten& kandidaten, std::vector<bool>& bekannt);
-
-    bool m_mt940Texte;
-    std::vector<Vergleich> m_offen;
-    std::vector<bool> m_vergeben;   // the stored one found its new one
-    size_t m_frei = 0;
-    std::unordered_map<uint64_t, int> m_gesucht;   // the keys of the stored ones still open, how many
-    std::vector<std::pair<size_t, Vergleich>> m_gelesen;
+    uint64_t m_h = 14695981039346656037ull;
 };
 
-/// \p text as no reading of the program changed it: without blanks, tabs,
-/// line ends and other control characters, quotes and apostrophes.
-std::string VergleichsText(const CString& text);
+/// The new transactions of a fetch or an import by a key, each taken once.
+class CUmsatzIndex {
+public:
+    static constexpr size_t npos = size_t(-1);
+
+    /// New transaction \p i, after those added before under \p schluessel.
+    void Add(uint64_t schluessel, size_t i);
+    /// The first new transaction under \p schluessel that is not \p bekannt
+    /// yet and \p passt; npos when none is.
+    size_t Erster(uint64_t schluessel, const std::vector<bool>& bekannt, const std::function<bool(size_t)>& passt);
+    /// All of them, in the order added.
+    std::vector<size_t> Alle(uint64_t schluessel, const std::vector<bool>& bekannt,
+                             const std::function<bool(size_t)>& passt);
+
+private:
+    // The transactions under a key are a chain through the entries, in the
+    // order they were added: its first not known, and its last.
+    struct Kette {
+        uint32_t kopf, ende;
+    };
+    std::unordered_map<uint64_t, Kette> m_ketten;
+    std::vector<uint32_t> m_neu;     // per entry: the transaction
+    std::vector<uint32_t> m_weiter;  // per entry: the next of its chain, kEnde for none
+    static constexpr uint32_t kEnde = uint32_t(-1);
+};
+
+/// The duplicate check of a statement file import (CSV, PayPal CSV, MT940).
+class CImportAbgleich {
+public:
+    /// The comparison of a file's line with a stored transaction: day,
+    /// amount, currency (as its code), purpose, name, booking text, bank
+    /// and account, exactly.
+    static bool IsGleich(const CBankingItem& neu, const CBankingItem& gespeichert);
+
+    /// For the candidates \p neue of the import (borrowed), none known yet.
+    explicit CImportAbgleich(const std::deque<CBankingItem>& neue);
+
+    /// The stored transaction \p t of the account and source: the first
+    /// candidate equal to it is known. False when none is.
+    bool Gespeichert(const CBankingItem& t);
+    /// Whether an earlier version's stored transaction is still without its
+    /// new one: only then are lines read again.
+    bool HasFruehere() const { return !m_fruehere.empty(); }
+    /// The candidates not known yet that have the day and amount of an
+    /// earlier version's stored transaction still without its new one.
+    std::vector<size_t> GetOffene() const;
+    /// What an earlier reading (numbered \p lesart from 0, the ones of lower
+    /// numbers tried first) made of the line of candidate \p i.
+    void AddGelesen(size_t i, const CBankingItem& gelesen, int lesart);
+    /// Marks as known the candidates whose lines an earlier reading gave
+    /// equal to an earlier version's stored transaction still without its
+    /// new one: one reading after another, the stored transactions alike
+    /// taking as many such candidates, in their order. Where more candidates
+    /// than stored ones are read so and they differ as today reads them,
+    /// none is taken: which of them the stored one is cannot be told.
+    void AbgleichenGelesen();
+
+    const std::vector<bool>& GetBekannt() const { return m_bekannt; }
+
+private:
+    static uint64_t Schluessel(const CBankingItem& t);
+
+    const std::deque<CBankingItem>& m_neue;
+    std::vector<bool> m_bekannt;
+    CUmsatzIndex m_index;
+    std::vector<CBankingItem> m_fruehere;   // stored by an earlier version, no new one equal
+    struct Gelesen {
+        int lesart;
+        size_t neu;
+        CBankingItem t;
+    };
+    std::vector<Gelesen> m_gelesen;
+};
+
+/// The duplicate check of a FinTS fetch: a stored transaction is a fetched
+/// turnover of the same day, amount and other party's account whose
+/// end-to-end id it has, where both have one ("NOTPROVIDED" is none);
+/// without, whose purpose and name, as stored, it has exactly (those
+/// "Rohvergleich" marks: as the bank delivered them).
+class CFinAbgleich {
+public:
+    /// Whether the fetched turnover \p u, stored as \p neu, is \p t.
+    static bool IsGleich(const FinUmsatz& u, const CBankingItem& neu, const CBankingItem& t);
+
+    /// For the fetched turnovers \p umsaetze, stored as \p neue (both
+    /// borrowed, in the same order).
+    CFinAbgleich(const std::vector<const FinUmsatz*>& umsaetze, const std::vector<CBankingItem>& neue);
+    ~CFinAbgleich();
+
+    /// As CImportAbgleich::Gespeichert.
+    bool Gespeichert(const CBankingItem& t);
+    bool HasFruehere() const { return !m_fruehere.empty(); }
+    std::vector<size_t> GetOffene() const;
+    /// What an earlier reading (\p lesart, as CImportAbgleich::AddGelesen)
+    /// made of fetched turnover \p i: \p u, stored as \p neu.
+    void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart);
+    void AbgleichenGelesen();
+
+    const std::vector<bool>& GetBekannt() const { return m_bekannt; }
+
+private:
+    struct Indizes;
+    const std::vector<CBankingItem>& m_neue;
+    std::vector<bool> m_bekannt;
+    std::unique_ptr<Indizes> m_index;
+    std::vector<CBankingItem> m_fruehere;
+    struct Gelesen {
+        int lesart;
+        size_t neu;
+        FinUmsatz u;
+        CBankingItem t;
+    };
+    std::deque<Gelesen> m_gelesen;   // in place: the indices point into them
+};

@@ -8,7 +8,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "banking/UmsatzAbgleich.h"
+#include "fints/Mt940Frueher.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/ByteArray.h"
 #include "foundation/CodePage.h"
@@ -206,11 +208,11 @@ struct Herkunft {
 // could span lines: whole, and a record of several lines also its first
 // line alone. Each text of which \p lesen (reading its cells as they were
 // read before, CTokenList::SplitQuoted) makes a transaction goes to
-// \p gelesen with the candidate's index. False when the file is not the
-// one read before.
+// \p gelesen with the candidate's index, as reading 0 (whole) or 1 (the
+// first line). False when the file is not the one read before.
 bool LiesAeltere(CTextZeilenLeser& leser, const std::vector<Herkunft>& herkunft, const std::vector<size_t>& offen,
                  const std::function<bool(const CString&, CBankingItem&)>& lesen,
-                 const std::function<void(size_t, CBankingItem&)>& gelesen)
+                 const std::function<void(size_t, CBankingItem&, int)>& gelesen)
 {
     std::vector<std::pair<int, size_t>> nachZeile;   // first line, candidate
     nachZeile.reserve(offen.size());
@@ -218,9 +220,9 @@ bool LiesAeltere(CTextZeilenLeser& leser, const std::vector<Herkunft>& herkunft,
         nachZeile.emplace_back(herkunft[i].zeile, i);
     std::sort(nachZeile.begin(), nachZeile.end());
     CBankingItem t;
-    const auto lies = [&](const CString& text, size_t i) {
+    const auto lies = [&](const CString& text, size_t i, int lesart) {
         if (lesen(text, t))
-            gelesen(i, t);
+            gelesen(i, t, lesart);
     };
     leser.Rewind();
     CString line, erste, satz;
@@ -240,9 +242,9 @@ bool LiesAeltere(CTextZeilenLeser& leser, const std::vector<Herkunft>& herkunft,
         if (--rest > 0)
             continue;
         const size_t i = nachZeile[naechster++].second;
-        lies(satz, i);
+        lies(satz, i, 0);
         if (herkunft[i].zeilen > 1)
-            lies(erste, i);
+            lies(erste, i, 1);
     }
     return !leser.HasError() && leser.IsUnveraendert();
 }
@@ -371,6 +373,18 @@ bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz)
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
+}
+
+// The length of the byte-order mark at the front of an MT940 file's first
+// \p n bytes \p block (UTF-16 LE or UTF-8), which is no part of its text.
+size_t Mt940Marke(const char* block, size_t n)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(block);
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return 2;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return 3;
+    return 0;
 }
 
 // Reads \p datei once more from its start: another program may have cut,
@@ -934,14 +948,7 @@ bool CUmsatzImport::ImportMt940()
     char block[30000];
     size_t n;
     while ((n = datei.Read(block, sizeof block)) > 0) {
-        size_t mark = 0;
-        if (datei.GetGelesen() == n) {
-            const auto* b = reinterpret_cast<const unsigned char*>(block);
-            if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
-                mark = 2;
-            else if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-                mark = 3;
-        }
+        const size_t mark = datei.GetGelesen() == n ? Mt940Marke(block, n) : 0;
         inhalt.append(block + mark, n - mark);
         if (!pruefung.Add(block + mark, n - mark) || pruefung.GetUmsatzfelder() > kMaxAuszugUmsaetze ||
             pruefung.GetSaldofelder() > kMaxAuszugUmsaetze || datei.GetGelesen() > kMaxAuszugBytes)
@@ -962,7 +969,6 @@ bool CUmsatzImport::ImportMt940()
     // refused below whatever the rest holds.)
     if (!pruefung.IsZuLang() && !ReadAgainUnchanged(datei, m_path, MB_ICONWARNING))
         return false;
-    datei.Close();
     std::vector<Mt940Satz> saetze;
     {
         CMt940Parser parser;   // its copy of the file goes with it
@@ -978,7 +984,6 @@ bool CUmsatzImport::ImportMt940()
         }
         m_zwischenberichte = parser.GetZwischenberichte();
     }
-    inhalt = std::string();   // the file's bytes are not needed any more
     // Interim reports hold turnovers not booked yet: never imported.
     if (saetze.empty() && m_zwischenberichte > 0) {
         ShowHtmlMessageId(kMsgNurMt942, MB_ICONWARNING);
@@ -994,13 +999,24 @@ bool CUmsatzImport::ImportMt940()
 
     const bool utf8 = m_konto.m_csvImport.m_zeichensatz == CsvImportDef::ZEICHENSATZ_UTF8;
     const auto text = [utf8](const CString& t) { return utf8 ? Utf8ToAnsi(t) : t; };
+    // The texts of a turnover's details.
+    const auto texte = [&text](const Mt940Satz& s, CBankingItem& item) {
+        item.m_name = NormalizePurposeText(text(s.m_payerName));
+        item.m_buchungsschluessel = s.m_bookingCode;
+        item.m_buchungstext = text(s.m_bookingText);
+        item.m_verwendung = NormalizePurposeText(text(s.m_purpose));
+        item.m_bank = s.m_payerBankCode;
+        item.m_kontonummer = s.m_payerAccount;
+    };
     CNameValueList salden;
     std::deque<CBankingItem> kandidaten;
+    std::vector<Mt940Stelle> stellen;   // of each candidate's ":61:" (ascending)
     // Turnovers carry no currency of their own: they are in the currency of
     // their statement's balances.
     CString waehrung = GetWaehrung();
     CBankingItem item;
-    for (const Mt940Satz& s : saetze) {
+    for (size_t j = 0; j < saetze.size(); ++j) {
+        const Mt940Satz& s = saetze[j];
         if (s.m_kind == Mt940Satz::KIND_SALDO) {
             waehrung = s.m_currency.IsEmpty() ? GetWaehrung() : s.m_currency;
             salden.Set(waehrung, s.m_balance);
@@ -1010,19 +1026,40 @@ bool CUmsatzImport::ImportMt940()
             continue;
         item.Init();
         item.m_kontoId = static_cast<int32_t>(m_konto.GetId());
-        item.m_name = NormalizePurposeText(text(s.m_payerName));
         item.m_betrag = s.m_amount;
-        item.m_buchungsschluessel = s.m_bookingCode;
         item.m_datum = s.m_date.GetClamped();
-        item.m_buchungstext = text(s.m_bookingText);
-        item.m_verwendung = NormalizePurposeText(text(s.m_purpose));
         item.m_waehrung = waehrung;
-        item.m_bank = s.m_payerBankCode;
-        item.m_kontonummer = s.m_payerAccount;
+        texte(s, item);
         kandidaten.push_back(item);
+        stellen.push_back({s.m_at, j + 1 < saetze.size() ? saetze[j + 1].m_at : std::string::npos});
     }
     saetze = std::vector<Mt940Satz>();
-    return Finish(kandidaten, salden, true);
+    const uint64_t groesse = inhalt.size();
+    const size_t pruefsumme = std::hash<std::string_view>()(inhalt);
+    inhalt = std::string();   // the file's bytes are not needed any more
+    const auto aeltere = [&](const std::vector<size_t>& offen, const Gelesen& gelesen) {
+        // The same bytes again, as the file still holds them.
+        datei.Rewind();
+        while ((n = datei.Read(block, sizeof block)) > 0) {
+            const size_t mark = datei.GetGelesen() == n ? Mt940Marke(block, n) : 0;
+            inhalt.append(block + mark, n - mark);
+        }
+        if (datei.HasError() || !datei.IsUnveraendert() || inhalt.size() != groesse ||
+            std::hash<std::string_view>()(inhalt) != pruefsumme)
+            return RefuseDatei(kMsgVeraendert, m_path);
+        std::vector<Mt940Stelle> gesucht;
+        for (const size_t i : offen)
+            gesucht.push_back(stellen[i]);
+        const std::vector<Mt940Lesart> lesarten = GetMt940Lesarten(false);
+        for (size_t lesart = 0; lesart < lesarten.size(); ++lesart)
+            LiesMt940Frueher(inhalt, {}, lesarten[lesart], gesucht, [&](size_t k, const Mt940Satz& s) {
+                CBankingItem alt = kandidaten[offen[k]];
+                texte(s, alt);
+                gelesen(offen[k], alt, int(lesart));
+            });
+        return true;
+    };
+    return Finish(kandidaten, salden, true, aeltere);
 }
 
 // --- common tail ------------------------------------------------------------------
@@ -1047,61 +1084,29 @@ bool CUmsatzImport::Finish(std::deque<CBankingItem>& kandidaten, const CNameValu
         FitToRecordCapacity(c);
 
     // Read only: which candidates are stored already, which stored ones are
-    // still marked new. The candidates are found by amount and date, so the
-    // check grows with the file and the import, not with their product.
-    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
-    nachSchluessel.reserve(kandidaten.size());
-    size_t n = 0;
-    for (const CBankingItem& c : kandidaten)
-        nachSchluessel[UmsatzSchluessel(c)].push_back(n++);
-    std::vector<bool> bekannt(kandidaten.size(), false);
+    // still marked new.
     CNeuMarken marken(m_konto.GetId(), quelle);
-    // The stored ones no candidate equals may be one read another way.
-    CUmsatzAbgleich abgleich(quelle == CBankingItem::QUELLE_MT940);
+    CImportAbgleich abgleich(kandidaten);
     CBankingItem t;
     while (t.ReadNext()) {
         if (static_cast<DWORD>(t.m_kontoId) != m_konto.GetId() || t.m_quelle != quelle)
             continue;
         marken.Note(t);
-        if (!bis.IsSet() || t.m_datum.IsBefore(von) || t.m_datum.IsAfter(bis))
-            continue;
-        // No reading changed a day or an amount: a stored one whose day and
-        // amount no candidate has is none of them.
-        const auto found = nachSchluessel.find(UmsatzSchluessel(t));
-        if (found == nachSchluessel.end())
-            continue;
-        bool gleich = false;
-        for (const size_t i : found->second) {
-            const CBankingItem& c = kandidaten[i];
-            // A currency stored as a file wrote it ("Euro", "eur") is the
-            // one the file's line names now.
-            if (bekannt[i] || c.m_betrag != t.m_betrag || !c.m_datum.IsEqual(t.m_datum) ||
-                c.m_verwendung != t.m_verwendung || c.m_name != t.m_name ||
-                c.m_buchungstext != t.m_buchungstext || c.m_bank != t.m_bank || c.m_kontonummer != t.m_kontonummer ||
-                (c.m_waehrung != t.m_waehrung && WaehrungsCode(c.m_waehrung) != WaehrungsCode(t.m_waehrung)))
-                continue;
-            bekannt[i] = gleich = true;
-            break;
-        }
-        if (!gleich)
-            abgleich.AddOffen(t);
+        if (bis.IsSet() && !t.m_datum.IsBefore(von) && !t.m_datum.IsAfter(bis))
+            abgleich.Gespeichert(t);
     }
-    abgleich.Abgleichen(kandidaten.size(), [&kandidaten](size_t i) -> const CBankingItem& { return kandidaten[i]; },
-                        bekannt);
-    if (abgleich.HasOffene() && aeltere) {
-        std::vector<size_t> offen;
-        for (size_t i = 0; i < kandidaten.size(); ++i)
-            if (!bekannt[i] && abgleich.Sucht(kandidaten[i]))
-                offen.push_back(i);
+    if (abgleich.HasFruehere() && aeltere) {
+        const std::vector<size_t> offen = abgleich.GetOffene();
         // A text longer than a record holds was stored cut.
-        const auto gelesen = [&abgleich](size_t i, CBankingItem& alt) {
+        const auto gelesen = [&abgleich](size_t i, CBankingItem& alt, int lesart) {
             FitToRecordCapacity(alt);
-            abgleich.AddGelesen(i, alt);
+            abgleich.AddGelesen(i, alt, lesart);
         };
         if (!offen.empty() && !aeltere(offen, gelesen))
             return false;
-        abgleich.AbgleichenGelesen(bekannt);
+        abgleich.AbgleichenGelesen();
     }
+    const std::vector<bool>& bekannt = abgleich.GetBekannt();
 
     // The new transactions go to the end of the file in one batch, not
     // record by record: one header lock, one write stream.

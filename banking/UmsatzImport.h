@@ -70,17 +70,18 @@ public:
 
 private:
     /// Gives \p gelesen, for each candidate at the indices \p offen, what
-    /// the older readings of the file made of its line. False, after a
-    /// message, when the file is no longer the one read.
-    using Gelesen = std::function<void(size_t kandidat, CBankingItem& gelesen)>;
+    /// the earlier readings of the file made of its line (numbered from 0,
+    /// those of lower numbers tried first). False, after a message, when
+    /// the file is no longer the one read.
+    using Gelesen = std::function<void(size_t kandidat, CBankingItem& gelesen, int lesart)>;
     using AeltereLesung = std::function<bool(const std::vector<size_t>& offen, const Gelesen& gelesen)>;
 
     /// The common tail: duplicate check, insertion, the account's balances
     /// (\p salden replaces them, or with \p ersetzen false is merged in),
     /// currencies and fetch date, and the result message. A candidate is
-    /// stored already when a transaction of the account equals it, or is it
-    /// as an earlier version of the program read it (CUmsatzAbgleich, with
-    /// \p aeltere where the file's lines can be read so).
+    /// stored already when a transaction of the account equals it, or, for
+    /// one an earlier version of the program stored, when \p aeltere reads
+    /// its line equal to it as that version did (CImportAbgleich).
     bool Finish(std::deque<CBankingItem>& kandidaten, const CNameValueList& salden, bool ersetzen,
                 const AeltereLesung& aeltere = {});
     /// The copy of a PayPal export with bytes 255 blanked, and its lines;

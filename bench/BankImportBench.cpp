@@ -18,6 +18,12 @@
 // BM_ImportFrueher: a CSV statement into an account that holds its lines
 // as an earlier version of the program stored them, n = 100 000 and a
 // file's limit: every line must be known again.
+// BM_ImportEinTag: a statement of n card payments of 2,50 on one day, each
+// with a time of its own, imported again into the account that holds them
+// (art 0 CSV, 1 MT940); n = 10 000 / 30 000 / 100 000. The duplicate check
+// must grow with n, not with its square; "neue" must stay 0.
+// BM_FetchEinTag: the same as a FinTS fetch from a bank on this computer
+// into the account that fetched it before (format 0 MT940, 1 camt.052).
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -45,7 +51,11 @@
 #include "BenchWorld.h"
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
+#include "banking/BankingRun.h"
 #include "banking/UmsatzImport.h"
+#include "fints/FinApi.h"
+#include "fints/FinApiConfig.h"
+#include "fints/FinLog.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
@@ -56,6 +66,8 @@
 #include "store/DataFile.h"
 #include "store/StoreFile.h"
 #include "store/VarBase.h"
+#include "tests/banking/ZweiUmsaetze.h"
+#include "tests/fints/FakeFinBank.h"
 
 namespace {
 
@@ -350,6 +362,132 @@ BENCHMARK(BM_ImportLarge)->ArgNames({"art", "n"})
     ->Args({2, kAuszugGrenze - 1})->Args({3, kAuszugGrenze})->Args({4, kAuszugGrenze})->Args({5, kAuszugGrenze})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+/// Card payment \p i of 2,50 on 1 December 2025, its time of its own.
+ZweiUmsaetzeText Kartenzahlung(int i)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Kiosk 2025-12-01T%02d:%02d:%02d Folgenr. %06d", i / 3600 % 24, i / 60 % 60,
+                  i % 60, i);
+    ZweiUmsaetzeText u(ZweiUmsaetze::Verwendung, text);
+    u.name = "Kiosk am Bahnhof";
+    return u;
+}
+
+/// The statement of \p n such payments as a CSV file (art 0), MT940 (1) or
+/// a camt.052 document (2).
+std::string EinTag(int art, int n)
+{
+    std::vector<ZweiUmsaetzeText> umsaetze;
+    umsaetze.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        umsaetze.push_back(Kartenzahlung(i));
+    if (art == 0) {
+        std::string csv = "Datum;Betrag;Name;Zweck\r\n";
+        for (const ZweiUmsaetzeText& u : umsaetze)
+            csv += "01.12.2025;-2,50;" + u.name + ";" + u.verwendung + "\r\n";
+        return csv;
+    }
+    return art == 1 ? ZweiUmsaetzeMt940(umsaetze, 250)
+                    : ZweiUmsaetzeCamt(umsaetze, [](const std::string& t) { return t; }, 250);
+}
+
+void BM_ImportEinTag(benchmark::State& state)
+{
+    const int art = int(state.range(0));
+    const int n = int(state.range(1));
+    const CString path = BenchWorld::TempPath("eintag.tvl");
+    const CString datei = BenchWorld::TempPath(art == 0 ? "eintag.csv" : "eintag.sta");
+    int neue = -1;
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        std::ofstream(datei.GetString(), std::ios::binary) << EinTag(art, n);
+        ok = WriteEmptyBankFile(path, art == 0 ? CBankingKonto::ART_CSV : CBankingKonto::ART_MT940, konto);
+        CUmsatzImport erste(konto);
+        erste.SetPath(datei);
+        ok = ok && erste.Import() && erste.GetNeue() == n;
+        if (!ok) {
+            state.SkipWithError("cannot write the account or import the statement");
+            break;
+        }
+        CUmsatzImport import(konto);
+        import.SetPath(datei);
+        state.ResumeTiming();
+        ok = import.Import();
+        neue = import.GetNeue();
+    }
+    state.counters["neue"] = neue;
+    state.counters["refused"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_ImportEinTag)->ArgNames({"art", "n"})->ArgsProduct({{0, 1}, {10000, 30000, 100000}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FetchEinTag(benchmark::State& state)
+{
+    const bool camt = state.range(0) == 1;
+    const int n = int(state.range(1));
+    FinApiConfig config;
+    config.produktId = "0123456789ABCDEF012345678";
+    config.pinSecret = "00112233445566778899AABBCCDDEEFF";
+    SetFinApiConfig(config);
+    SetFinLogPath(BenchWorld::TempPath("protokoll.txt"));
+    FakeFinBank bank;
+    bank.allowed = {999};
+    bank.oneStepAllowed = true;
+    bank.tanJobs = {};
+    bank.statementFormat = camt ? "camt" : "940";
+    bank.pages = {EinTag(camt ? 2 : 1, n)};
+    int neue = -1;
+    bool ok = false;
+    const CString path = BenchWorld::TempPath("abruf.tvl");
+    for (auto _ : state) {
+        state.PauseTiming();
+        ok = BenchData::WriteBookkeeping(path, 1000);
+        FinKontoDaten s = TestKonto(bank.Url().c_str());
+        s.m_tanVerfahren = 999;
+        s.m_umsatzFormat = camt ? "camt" : "940";
+        s.m_bpdVersion = 7;
+        s.m_updVersion = 3;
+        CBankingKonto konto;
+        konto.m_art = CBankingKonto::ART_FINTS;
+        konto.m_bezeichnung = "Girokonto";
+        konto.m_abrufDatum = CDatum(1, 11, 2025);
+        ok = ok && s.SaveToList(konto.m_finTsDaten) && GetMainStore().InsertRecord(konto, true);
+        const auto abruf = [&konto] {
+            konto.SetSessionPin("pin+9:x");
+            CBankingRun run;
+            run.Konto = &konto;
+            CFinApi api;
+            api.SetPlainHttpForLoopback(true);
+            FinTsWorker(run, api);
+            return !run.Fehler;
+        };
+        const auto gespeichert = [&konto] {
+            int anzahl = 0;
+            CBankingItem t;
+            while (t.ReadNext())
+                anzahl += DWORD(t.m_kontoId) == konto.GetId();
+            return anzahl;
+        };
+        ok = ok && abruf() && gespeichert() == n;
+        if (!ok) {
+            state.SkipWithError("cannot write the account or fetch the statement");
+            break;
+        }
+        state.ResumeTiming();
+        ok = abruf();
+        state.PauseTiming();
+        neue = gespeichert() - n;
+        state.ResumeTiming();
+    }
+    SetFinLogPath(nullptr);
+    state.counters["neue"] = neue;
+    state.counters["failed"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_FetchEinTag)->ArgNames({"camt", "n"})->ArgsProduct({{0, 1}, {10000, 100000}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 /// Line \p i of a statement for BM_ImportFrueher, with its transaction as
 /// an earlier version stored it into \p t: art 0 a purpose in quotes that
 /// holds doubled ones ("Kauf ""7""", stored as Kauf ""7), art 1 a name
@@ -380,9 +518,8 @@ std::string FrueherZeile(DWORD kontoId, int art, int i, CBankingItem& t)
 
 /// BM_ImportFrueher: a CSV statement of n lines into an account that holds
 /// each of them as an earlier version of the program stored it from the
-/// same line (FrueherZeile): art 0 known by the texts without their quotes,
-/// art 1 by reading the lines again as that version read their cells.
-/// "neue" must stay 0.
+/// same line (FrueherZeile), each known by reading its line again as that
+/// version read its cells. "neue" must stay 0.
 void BM_ImportFrueher(benchmark::State& state)
 {
     const int art = int(state.range(0));

@@ -142,7 +142,7 @@ CBankingItem FullItem(bool sepa)
         t.SetFlag(bit, true);
     t.SetFlag(CBankingItem::FLAG_SEPAGEPARST, sepa);
     t.m_regelId = 9;
-    t.m_reserviert = 4242;
+    t.m_lesart = 4242;
     t.m_gebuchtAuf = "1200,4400";
     t.m_gebuchterBetrag = -10000;
     t.m_sepaVerwendung = "Strom";
@@ -173,7 +173,7 @@ void ExpectSameItem(const CBankingItem& a, const CBankingItem& b)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(a.GetFlag(i), b.GetFlag(i)) << i;
     EXPECT_EQ(a.m_regelId, b.m_regelId);
-    EXPECT_EQ(a.m_reserviert, b.m_reserviert);
+    EXPECT_EQ(a.m_lesart, b.m_lesart);
     EXPECT_EQ(a.m_gebuchtAuf, b.m_gebuchtAuf);
     EXPECT_EQ(a.m_gebuchterBetrag, b.m_gebuchterBetrag);
     EXPECT_EQ(a.m_sepaVerwendung, b.m_sepaVerwendung);

@@ -11,6 +11,7 @@
 #include "banking/OnlineEndpoints.h"
 #include "banking/PaypalApi.h"
 #include "banking/StripeApi.h"
+#include "banking/UmsatzAbgleich.h"
 #include "fints/FinUmsatz.h"
 #include "foundation/Today.h"
 #include "foundation/Zeitraum.h"
@@ -223,16 +224,30 @@ CBankingItem Stored()
     t.m_betrag = -8450;
     t.m_kontonummer = "DE02120300000000202051";
     t.m_name = "Stadtwerke Musterstadt";
-    t.m_verwendung = "ABSCHLAG STROM KUNDE 4711";
+    t.m_verwendung = "Abschlag Strom\r\nKunde 4711";
     return t;
+}
+
+// Whether the stored \p t is the fetched \p u.
+bool IsSame(const FinUmsatz& u, const CBankingItem& t)
+{
+    CBankingItem neu;
+    FinUmsatzToBankingItem(u, neu);
+    return CFinAbgleich::IsGleich(u, neu, t);
 }
 
 TEST(BankingRun, FinTsDuplicateCheck)
 {
     struct Case { const char* what; std::function<void(FinUmsatz&, CBankingItem&)> change; bool same; };
     const Case kCases[] = {
-        {"blanks, line breaks and case differ", [](FinUmsatz&, CBankingItem&) {}, true},
-        {"umlauts are ignored", [](FinUmsatz& u, CBankingItem& t) { u.purpose = "Abschlag Str\xF6m"; t.m_verwendung = "Abschlag Strm"; }, true},
+        {"the texts as they are stored", [](FinUmsatz&, CBankingItem&) {}, true},
+        // Two payments of one payer, day and amount whose texts differ in
+        // any way are two.
+        {"a blank more", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag Strom\nKunde 47 11"; }, false},
+        {"a blank less", [](FinUmsatz& u, CBankingItem&) { u.purpose = "AbschlagStrom\nKunde 4711"; }, false},
+        {"letter case", [](FinUmsatz& u, CBankingItem&) { u.purpose = "ABSCHLAG STROM\nKunde 4711"; }, false},
+        {"a line break for a blank", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\nStrom\nKunde 4711"; }, false},
+        {"an umlaut", [](FinUmsatz& u, CBankingItem& t) { u.purpose = "Abschlag Str\xF6m"; t.m_verwendung = "Abschlag Strm"; }, false},
         {"other day", [](FinUmsatz& u, CBankingItem&) { u.date = "06.03.2025"; }, false},
         {"other amount", [](FinUmsatz& u, CBankingItem&) { u.amount = -8451; }, false},
         {"other payer account", [](FinUmsatz& u, CBankingItem&) { u.payerAccount = "DE0"; }, false},
@@ -241,6 +256,10 @@ TEST(BankingRun, FinTsDuplicateCheck)
          [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E2"; }, false},
         {"equal end-to-end ids win over other texts",
          [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E1"; u.purpose = "x"; }, true},
+        {"NOTPROVIDED is no id: the texts decide",
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "NOTPROVIDED"; t.m_endToEndId = "NOTPROVIDED"; u.purpose = "x"; }, false},
+        {"NOTPROVIDED and equal texts",
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "NOTPROVIDED"; }, true},
         {"raw comparison wants the texts as delivered",
          [](FinUmsatz&, CBankingItem& t) { t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, true); }, false},
         {"raw comparison with the delivered texts",
@@ -255,7 +274,7 @@ TEST(BankingRun, FinTsDuplicateCheck)
         FinUmsatz u = Fetched();
         CBankingItem t = Stored();
         c.change(u, t);
-        EXPECT_EQ(IsSameFinUmsatz(u, t), c.same) << c.what;
+        EXPECT_EQ(IsSame(u, t), c.same) << c.what;
     }
     EXPECT_EQ(StripBlanks("a b\r\n\xE4\x7F!"), "ab\x7F!");
 }

@@ -1,8 +1,10 @@
-// A transaction stored by an earlier reading of its statement is known
-// again when the exact comparison left it without its new one; one that
-// surely is another transaction stays new.
+// Which new transactions are stored already: each stored one is one new
+// one, compared exactly; one an earlier version stored is also the new one
+// whose line an earlier reading gives equal to it, and only where that
+// tells which new one it is.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,133 +13,107 @@
 
 namespace {
 
-struct Texte {
-    const char* name;
-    const char* verwendung;
-    const char* buchungstext = "";
-    const char* bank = "";
-    const char* kontonummer = "";
-    const char* endToEnd = "";
-};
-
-CBankingItem Umsatz(const Texte& texte, int32_t betrag = -4500, CDatum datum = {4, 12, 2025},
-                    const char* waehrung = "EUR")
+CBankingItem Umsatz(const char* name, const char* verwendung, int32_t lesart = CBankingItem::kLesart,
+                    int32_t betrag = -250)
 {
     CBankingItem t;
-    t.m_datum = datum;
+    t.m_datum = CDatum(4, 12, 2025);
     t.m_betrag = betrag;
-    t.m_waehrung = waehrung;
-    t.m_name = texte.name;
-    t.m_verwendung = texte.verwendung;
-    t.m_buchungstext = texte.buchungstext;
-    t.m_bank = texte.bank;
-    t.m_kontonummer = texte.kontonummer;
-    t.m_endToEndId = texte.endToEnd;
+    t.m_waehrung = "EUR";
+    t.m_name = name;
+    t.m_verwendung = verwendung;
+    t.m_lesart = lesart;
     return t;
 }
 
-/// Whether the one stored transaction \p alt makes \p neu known.
-bool Bekannt(const CBankingItem& alt, const CBankingItem& neu, bool mt940)
+/// Which of \p neue the stored \p gespeicherte are, \p gelesen giving for a
+/// new one's index what an earlier reading made of its line.
+std::vector<bool> Bekannt(const std::vector<CBankingItem>& gespeicherte, const std::deque<CBankingItem>& neue,
+                          const std::vector<std::pair<size_t, CBankingItem>>& gelesen = {})
 {
-    CUmsatzAbgleich abgleich(mt940);
-    abgleich.AddOffen(alt);
-    std::vector<bool> bekannt(1, false);
-    abgleich.Abgleichen(1, [&neu](size_t) -> const CBankingItem& { return neu; }, bekannt);
-    EXPECT_EQ(abgleich.HasOffene(), !bekannt[0]);
-    return bekannt[0];
+    CImportAbgleich abgleich(neue);
+    for (const CBankingItem& t : gespeicherte)
+        abgleich.Gespeichert(t);
+    for (const auto& [i, t] : gelesen)
+        abgleich.AddGelesen(i, t, 0);
+    abgleich.AbgleichenGelesen();
+    return abgleich.GetBekannt();
 }
 
 }  // namespace
 
-TEST(UmsatzAbgleich, WhatAnEarlierReadingStoredIsKnownAgain)
-{
-    struct Case {
-        const char* what;
-        bool mt940;
-        Texte alt, neu;
-    };
-    const Case kCases[] = {
-        // CSV cells: "" in a quoted cell was kept doubled and the closing
-        // quote lost; an unquoted cell lost its last quote; apostrophes
-        // were taken off a cell's ends.
-        {"doubled quotes", false, {"M\xFCller GmbH", "Honorar \"\"Nov"}, {"M\xFCller GmbH", "Honorar \"Nov\""}},
-        {"a name ending in a doubled quote", false, {"Versand \"\"Blitz", "Paket"}, {"Versand \"Blitz\"", "Paket"}},
-        {"an unquoted cell's last quote", false, {"Kiosk \"Zur Ecke", "Zeitung"}, {"Kiosk \"Zur Ecke\"", "Zeitung"}},
-        {"apostrophes", false, {"s Gaertle", "Essen"}, {"'s Gaertle", "Essen"}},
-        // A note of several lines, its line ends as another reading joined them.
-        {"line ends", false, {"Hausverwaltung", "Nebenkosten\r\nAbrechnung 2024"},
-         {"Hausverwaltung", "Nebenkosten\nAbrechnung\r\n2024"}},
-        {"blanks", false, {"Hausverwaltung", "Neben kosten  2024"}, {"Hausverwaltung", "Nebenkosten 2024"}},
-        // MT940 details: a line end at a page join, a text cut at a page
-        // end or at a line read as a field, a turnover whose details an
-        // older reading lost, a field tag run on into the text above it.
-        {"a page join's line end", true, {"Stadtwerke", "SVWZ+Strom Dez\r\nember"},
-         {"Stadtwerke", "SVWZ+Strom Dezember"}},
-        {"a purpose cut before a time", true, {"", "SVWZ+Kiosk 2025-12-04T16", "KARTENZAHLUNG"},
-         {"Kiosk am Bahnhof", "SVWZ+Kiosk 2025-12-04T16:26:37 Folgenr. 007", "KARTENZAHLUNG"}},
-        {"name, bank and account lost", true, {"", "SVWZ+2025-12-05T09", "KARTENZAHLUNG"},
-         {"Tankstelle Nord", "SVWZ+2025-12-05T09:21:00 KFN 1", "KARTENZAHLUNG", "BYLADEM1001", "DE0212030000000020"}},
-        {"details lost", true, {"", ""}, {"Kunde Nord OHG", "SVWZ+RE 2025-114", "GUTSCHRIFT"}},
-        {"the next turnover run on into the name", true,
-         {"Kunde Nord OHG:6\r\n1:2512021202DR11,37NMSCNONREF", "SVWZ+RE 2025-114"},
-         {"Kunde Nord OHG", "SVWZ+RE 2025-114"}},
-        {"an end-to-end id cut short", true, {"Stadtwerke", "SVWZ+Strom EREF+2025", "", "", "", "2025"},
-         {"Stadtwerke", "SVWZ+Strom EREF+2025120100417", "", "", "", "2025120100417"}},
-    };
-    for (const Case& c : kCases)
-        EXPECT_TRUE(Bekannt(Umsatz(c.alt), Umsatz(c.neu), c.mt940)) << c.what;
-}
-
-TEST(UmsatzAbgleich, AnotherTransactionStaysNew)
-{
-    const Texte honorar{"M\xFCller GmbH", "Honorar \"\"Nov"};
-    const CBankingItem alt = Umsatz(honorar);
-    const CBankingItem kiosk = Umsatz({"", "SVWZ+Kiosk 2025-12-04T16", "KARTENZAHLUNG"});
-    struct Case {
-        const char* what;
-        bool mt940;
-        CBankingItem alt, neu;
-    };
-    const Case kCases[] = {
-        {"another amount", false, alt, Umsatz({"M\xFCller GmbH", "Honorar \"Nov\""}, -4501)},
-        {"another day", false, alt, Umsatz({"M\xFCller GmbH", "Honorar \"Nov\""}, -4500, {5, 12, 2025})},
-        {"another currency", false, alt, Umsatz({"M\xFCller GmbH", "Honorar \"Nov\""}, -4500, {4, 12, 2025}, "USD")},
-        {"another party", false, alt, Umsatz({"Meier GmbH", "Honorar \"Nov\""})},
-        {"another month in the text", false, alt, Umsatz({"M\xFCller GmbH", "Honorar \"Dez\""})},
-        {"letter case", false, Umsatz({"Baecker", "brot"}), Umsatz({"Baecker", "Brot"})},
-        // A CSV text is never taken for cut short.
-        {"a file's shorter text", false, Umsatz({"Markt", ""}), Umsatz({"Markt", "Einkauf"})},
-        {"a file's empty texts", false, Umsatz({"", ""}), Umsatz({"Markt", "Einkauf"})},
-        // MT940: a stored text that is not the beginning of the new one, a
-        // longer one without a field tag where the new one ends, another
-        // end-to-end id.
-        {"another time", true, kiosk, Umsatz({"Kiosk", "SVWZ+Kiosk 2025-12-04T18:05:11", "KARTENZAHLUNG"})},
-        {"another booking text", true, kiosk, Umsatz({"Kiosk", "SVWZ+Kiosk 2025-12-04T16:26:37", "GUTSCHRIFT"})},
-        {"a longer stored text", true, Umsatz({"Kunde Nord OHG GmbH", "RE 1"}), Umsatz({"Kunde Nord OHG", "RE 1"})},
-        {"another end-to-end id", true, Umsatz({"Stadtwerke", "SVWZ+Strom", "", "", "", "A-1"}),
-         Umsatz({"Stadtwerke", "SVWZ+Strom", "", "", "", "A-2"})},
-    };
-    for (const Case& c : kCases)
-        EXPECT_FALSE(Bekannt(c.alt, c.neu, c.mt940)) << c.what;
-}
-
-// Each stored transaction is one new one: two equal turnovers of a day
-// stay two, and a text cut short goes to the new one it begins when a
-// longer stored one fits the other.
+// Two equal lines of a day are two, and one stored takes one of them. A
+// stored line that lost its texts, or holds the beginning of a new one's,
+// is none of them: only an earlier reading of the new line may give it.
 TEST(UmsatzAbgleich, EachStoredTransactionIsOneNewOne)
 {
-    CUmsatzAbgleich abgleich(true);
-    abgleich.AddOffen(Umsatz({"", ""}));                                   // details lost
-    abgleich.AddOffen(Umsatz({"Kiosk", "SVWZ+Karte T16"}));                // cut before a time
-    abgleich.AddOffen(Umsatz({"Kiosk", "SVWZ+Karte T16"}));
-    const std::vector<CBankingItem> neu = {
-        Umsatz({"Kiosk", "SVWZ+Karte T16:26:37"}), Umsatz({"Kiosk", "SVWZ+Karte T18:05:11"}),
-        Umsatz({"Kiosk", "SVWZ+Karte T16:45:02"}), Umsatz({"Kiosk", "SVWZ+Karte T19:00:00"}),
-        Umsatz({"Kiosk", "SVWZ+Karte T16:26:37"}, -4500, {5, 12, 2025})};
-    std::vector<bool> bekannt(neu.size(), false);
-    abgleich.Abgleichen(neu.size(), [&neu](size_t i) -> const CBankingItem& { return neu[i]; }, bekannt);
-    // The two cut at "T16" are the two of 16 o'clock; the one that lost its
-    // details is one of the others of that day.
-    EXPECT_EQ(bekannt, (std::vector<bool>{true, true, true, false, false}));
-    EXPECT_FALSE(abgleich.HasOffene());
+    const std::deque<CBankingItem> neue = {Umsatz("Kiosk", "Karte T16:26:37"), Umsatz("Kiosk", "Karte T16:26:37"),
+                                           Umsatz("Kiosk", "Karte T16:41:02")};
+    EXPECT_EQ(Bekannt({Umsatz("Kiosk", "Karte T16:26:37")}, neue), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Bekannt({Umsatz("Kiosk", "Karte T16:26:37"), Umsatz("Kiosk", "Karte T16:26:37")}, neue),
+              (std::vector<bool>{true, true, false}));
+    for (const int32_t lesart : {0, CBankingItem::kLesart}) {
+        EXPECT_EQ(Bekannt({Umsatz("", "", lesart)}, neue), (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(Bekannt({Umsatz("", "Karte T16", lesart)}, neue), (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(Bekannt({Umsatz("Kiosk", "Karte T16:26:37 ", lesart)}, neue), (std::vector<bool>{false, false, false}));
+    }
+}
+
+// What an earlier reading made of a new line is compared with what an
+// earlier version stored, and with nothing this version stored. Where it
+// gives the stored line for two new ones that this version reads apart,
+// which of them it is cannot be told: both are new. Alike, or as many
+// stored as read so, they are taken in order.
+TEST(UmsatzAbgleich, AnEarlierReadingTakesOnlyWhatItTells)
+{
+    const CBankingItem alt = Umsatz("", "Karte T16", 0);
+    const CBankingItem heute = Umsatz("", "Karte T16");
+    const std::deque<CBankingItem> zwei = {Umsatz("Kiosk", "Karte T16:41:02"), Umsatz("Kiosk", "Karte T16:26:37")};
+    struct Case {
+        const char* what;
+        std::vector<CBankingItem> gespeichert;
+        std::deque<CBankingItem> neue;
+        std::vector<std::pair<size_t, CBankingItem>> gelesen;
+        std::vector<bool> bekannt;
+    };
+    const Case kCases[] = {
+        {"read so", {alt}, zwei, {{1, alt}}, {false, true}},
+        {"read otherwise", {alt}, zwei, {{1, Umsatz("", "Karte T1", 0)}}, {false, false}},
+        {"stored by this version", {heute}, zwei, {{1, alt}}, {false, false}},
+        {"two new ones read so", {alt}, zwei, {{0, alt}, {1, alt}}, {false, false}},
+        {"two stored, two read so", {alt, alt}, zwei, {{0, alt}, {1, alt}}, {true, true}},
+        {"two new ones alike", {alt}, {zwei[1], zwei[1]}, {{0, alt}, {1, alt}}, {true, false}},
+        {"another day", {Umsatz("", "Karte T16", 0, -251)}, zwei, {{1, alt}}, {false, false}},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Bekannt(c.gespeichert, c.neue, c.gelesen), c.bekannt) << c.what;
+}
+
+// The exact comparison of a file import: every field; a currency by its code.
+TEST(UmsatzAbgleich, AFilesLineIsStoredWhenEveryFieldIsEqual)
+{
+    const CBankingItem t = Umsatz("Markt", "Einkauf");
+    struct Case {
+        const char* what;
+        void (*change)(CBankingItem&);
+        bool gleich;
+    };
+    const Case kCases[] = {
+        {"equal", [](CBankingItem&) {}, true},
+        {"the currency as a word", [](CBankingItem& n) { n.m_waehrung = "Euro"; }, true},
+        {"another currency", [](CBankingItem& n) { n.m_waehrung = "USD"; }, false},
+        {"another day", [](CBankingItem& n) { n.m_datum = CDatum(5, 12, 2025); }, false},
+        {"another amount", [](CBankingItem& n) { n.m_betrag = -251; }, false},
+        {"a blank more", [](CBankingItem& n) { n.m_verwendung = "Ein kauf"; }, false},
+        {"letter case", [](CBankingItem& n) { n.m_name = "markt"; }, false},
+        {"another booking text", [](CBankingItem& n) { n.m_buchungstext = "Karte"; }, false},
+        {"another bank", [](CBankingItem& n) { n.m_bank = "BYLADEM1001"; }, false},
+        {"another account", [](CBankingItem& n) { n.m_kontonummer = "DE02"; }, false},
+    };
+    for (const Case& c : kCases) {
+        CBankingItem n = t;
+        c.change(n);
+        EXPECT_EQ(CImportAbgleich::IsGleich(n, t), c.gleich) << c.what;
+        EXPECT_EQ(Bekannt({t}, {n})[0], c.gleich) << c.what;
+    }
 }

@@ -23,6 +23,7 @@
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "tests/fints/Mt940Beispiel.h"
+#include "ZweiUmsaetze.h"
 
 using namespace std::string_literals;   // "..."s holds NUL bytes
 
@@ -278,7 +279,94 @@ TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
     EXPECT_EQ(m_messages[0], Formatted(29124, 4));
 }
 
-// Statements that earlier versions of the program imported into the data
+// Two real transactions of one day and amount whose texts differ in any
+// one way a bank delivers are two, whichever comes first, whether the
+// second comes in a file of its own or in one that holds the first again,
+// and where an earlier version stored the first one: through a CSV file, a
+// PayPal export and an MT940 file.
+TEST_F(UmsatzImportTest, TwoTransactionsOfADayAndAmountStayTwo)
+{
+    enum Art { Csv, Paypal, Mt940 };
+    const auto csvZelle = [](const std::string& text) {
+        std::string zelle = "\"";
+        for (const char c : text)
+            zelle += c == '"' ? std::string("\"\"") : c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return zelle + "\"";
+    };
+    const auto datei = [&](Art art, const std::vector<ZweiUmsaetzeText>& umsaetze) {
+        std::string text;
+        if (art == Mt940)
+            return ZweiUmsaetzeMt940(umsaetze);
+        if (art == Csv) {
+            text = "Datum;Betrag;Name;Verwendungszweck;Konto\r\n";
+            for (const ZweiUmsaetzeText& u : umsaetze)
+                text += "01.12.2025;-77,00;" + csvZelle(u.name) + ";" + csvZelle(u.verwendung) + ";" + csvZelle(u.konto) +
+                        "\r\n";
+            return text;
+        }
+        text = "\"Datum\",\"Name\",\"Typ\",\"W\xC3\xA4hrung\",\"Brutto\",\"Geb\xC3\xBChr\",\"Transaktionscode\","
+               "\"Verwendungszweck\",\"Auswirkung auf Guthaben\",\"Guthaben\"\r\n";
+        for (const ZweiUmsaetzeText& u : umsaetze)
+            text += "\"01.12.2025\"," + Cp1252ToUtf8(csvZelle(u.name)) +
+                    ",\"Zahlung\",\"EUR\",\"-77,00\",\"0,00\",\"1AB23456CD7890123\"," +
+                    Cp1252ToUtf8(csvZelle(u.verwendung)) + ",\"Soll\",\"\"\r\n";
+        return text;
+    };
+    const auto feld = [](const CBankingItem& t, ZweiUmsaetze::Feld f) {
+        return (f == ZweiUmsaetze::Verwendung ? t.m_verwendung : f == ZweiUmsaetze::Name ? t.m_name : t.m_kontonummer).str();
+    };
+    for (const Art art : {Csv, Paypal, Mt940}) {
+        for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
+            if (art == Paypal && paar.feld == ZweiUmsaetze::Konto)
+                continue;   // an export names addresses, no accounts
+            for (int fall = 0; fall < 8; ++fall) {
+                const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
+                SCOPED_TRACE(std::string(paar.what) + (art == Csv ? ", CSV" : art == Paypal ? ", PayPal" : ", MT940") +
+                             (umgekehrt ? ", the second first" : "") + (mitErstem ? ", with the first again" : "") +
+                             (frueher ? ", the first stored by an earlier version" : ""));
+                CBankingKonto konto = AddBankKonto(art == Mt940 ? CBankingKonto::ART_MT940
+                                                   : art == Paypal ? CBankingKonto::ART_PAYPAL
+                                                                   : CBankingKonto::ART_CSV,
+                                                   "Paar");
+                if (art == Paypal)
+                    konto.m_paypalDatei = 1;
+                if (art == Csv) {
+                    CsvImportDef& def = konto.m_csvImport;
+                    def.m_feldtrenner = ";";
+                    def.m_kopfzeilen = 1;
+                    CsvFormat& f = def.m_format;
+                    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
+                    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
+                    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
+                    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
+                    f.m_spalten[CsvFormat::SLOT_KONTONUMMER] = 4;
+                }
+                const ZweiUmsaetzeText x(paar.feld, umgekehrt ? paar.b : paar.a);
+                const ZweiUmsaetzeText y(paar.feld, umgekehrt ? paar.a : paar.b);
+                const char* name = art == Paypal ? "Download.csv" : art == Mt940 ? "paar.sta" : "paar.csv";
+                EXPECT_TRUE(Run(konto, WriteFile(name, datei(art, {x}))));
+                EXPECT_EQ(m_neue, 1);
+                if (frueher)
+                    for (CBankingItem t : All<CBankingItem>())
+                        if (static_cast<DWORD>(t.m_kontoId) == konto.GetId()) {
+                            t.m_lesart = 0;
+                            EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                        }
+                EXPECT_TRUE(Run(konto, WriteFile(name, datei(art, mitErstem ? std::vector{x, y} : std::vector{y}))));
+                EXPECT_EQ(m_neue, 1);
+                std::vector<CBankingItem> stored;
+                for (const CBankingItem& t : All<CBankingItem>())
+                    if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
+                        stored.push_back(t);
+                EXPECT_EQ(stored.size(), 2u);
+                if (stored.size() == 2)
+                    EXPECT_NE(feld(stored[0], paar.feld), feld(stored[1], paar.feld));
+            }
+        }
+    }
+}
+
+// Lines that earlier versions of the program imported into the data
 // files of data/frueher (see its README): those versions read a CSV cell's
 // quotes, a cell of several lines, a currency word and MT940 texts (tags a
 // line end cut, a line that begins with a time's colon) otherwise and
@@ -286,29 +374,50 @@ TEST_F(UmsatzImportTest, DuplicatesCompareEveryFieldExactly)
 // and statements that overlap them, bring nothing twice and lose nothing:
 // the account then holds the lines an account that only ever knew this
 // version's reading holds, its stored lines as they were, and the new ones
-// as this version reads them.
+// as this version reads them. Only where an earlier reading lost or cut a
+// line's texts and another statement holds that line otherwise (its tags or
+// its purpose wrapped elsewhere) does it come again, whole: the bytes no
+// longer tell that it is the stored one. A real new line of a stored line's
+// day and amount whose text begins with the stored one's, or differs from
+// it by a blank or a quote, is stored in every book.
 TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
 {
     const std::string daten = TV_TEST_DATA_DIR "/frueher/";
+    // A line that comes again, whole, with a file of the same statement
+    // wrapped otherwise: for the versions \p versionen (none: all).
+    struct Wieder {
+        const char* datei;
+        const char* tag;   // as tage gives it
+        std::vector<std::string> versionen = {};
+    };
     // The files imported one after the other, into the old account and into
-    // one that only ever knew this version's reading.
+    // one that only ever knew this version's reading, then \p neu, whose
+    // \p neue lines are all new.
     struct Konto {
         const char* name;
         std::vector<const char*> dateien;
+        const char* neu;
+        int neue;
         std::vector<const char*> ganz = {};   // turnovers (as texte gives them) read whole
+        std::vector<Wieder> wieder = {};
     };
+    const std::vector<std::string> kLiesZeilen = {"db649a3", "dfb8d8c"};   // cut tags read as text
+    const Wieder kDetailsVerloren{"ganz-folge.sta", "2025-12-01 125000 EUR", kLiesZeilen};
     const Konto kKonten[] = {
-        {"CSV-Konto", {"bank1.csv", "bank2.csv"}},
-        {"PayPal-Datei", {"paypal1.csv", "paypal2.csv"}},
-        {"tagsA.sta", {"tagsA.sta", "ganz-folge.sta"}},
-        {"tagsB.sta", {"tagsB.sta", "ganz-folge.sta"}},
-        {"tagsC.sta", {"tagsC.sta", "ganz-folge.sta"}},
+        {"CSV-Konto", {"bank1.csv", "bank2.csv"}, "neu.csv", 5},
+        {"PayPal-Datei", {"paypal1.csv", "paypal2.csv"}, "paypal-neu.csv", 3},
+        {"tagsA.sta", {"tagsA.sta", "ganz-folge.sta"}, "neu.sta", 5, {}, {kDetailsVerloren}},
+        {"tagsB.sta", {"tagsB.sta", "ganz-folge.sta"}, "neu.sta", 5},
+        {"tagsC.sta", {"tagsC.sta", "ganz-folge.sta"}, "neu.sta", 5},
         // A purpose wrapped before a time's colon, read whole now; the same
         // statement wrapped elsewhere; both followed by the next day's.
         {"zeit.sta",
          {"zeit.sta", "zeit-ganz.sta", "zeit-folge.sta", "zeit-ganz-folge.sta"},
+         "neu.sta",
+         5,
          {"|Kiosk am Bahnhof|SVWZ+Kiosk am Bahnhof 2025-12-04T16:26:37 Folgenr. 007|KARTENZAHLUNG||",
-          "|Tankstelle Nord|SVWZ+2025-12-05T09:21:00 KFN 1|KARTENZAHLUNG|BYLADEM1001|DE02120300000000202051"}},
+          "|Tankstelle Nord|SVWZ+2025-12-05T09:21:00 KFN 1|KARTENZAHLUNG|BYLADEM1001|DE02120300000000202051"},
+         {{"zeit-ganz.sta", "2025-12-04 -1137 EUR"}, {"zeit-ganz.sta", "2025-12-05 -2340 EUR"}}},
     };
     const auto umsaetze = [this](DWORD kontoId) {
         std::vector<CBankingItem> out;
@@ -346,6 +455,7 @@ TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
             frisch.m_csvImport = alt.m_csvImport;
             frisch.m_paypalDatei = alt.m_paypalDatei;
             frisch.m_gebuehrenIgnorieren = alt.m_gebuehrenIgnorieren;
+            std::multiset<std::string> wieder;   // what came again so far
             for (const char* datei : k.dateien) {
                 SCOPED_TRACE(std::string(version) + ", " + k.name + ", " + datei);
                 ASSERT_TRUE(Run(frisch, (daten + datei).c_str()));
@@ -358,7 +468,13 @@ TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
                                             [&](const CBankingItem& t) { return texte(t).find(text) != std::string::npos; }),
                               1)
                         << text;
-                EXPECT_EQ(tage(nachher), tage(soll));
+                for (const Wieder& w : k.wieder)
+                    if (std::string(w.datei) == datei &&
+                        (w.versionen.empty() || std::count(w.versionen.begin(), w.versionen.end(), version)))
+                        wieder.insert(w.tag);
+                std::multiset<std::string> erwartet = tage(soll);
+                erwartet.insert(wieder.begin(), wieder.end());
+                EXPECT_EQ(tage(nachher), erwartet);
                 ASSERT_GE(nachher.size(), vorher.size());
                 EXPECT_EQ(m_neue, int(nachher.size() - vorher.size()));
                 EXPECT_EQ(m_messages.front(),
@@ -374,6 +490,19 @@ TEST_F(UmsatzImportTest, LinesAnEarlierVersionStoredAreKnownAgain)
                     EXPECT_TRUE(wieFrisch) << texte(nachher[i]);
                 }
             }
+            // Real new lines beside the old ones: stored in both accounts.
+            SCOPED_TRACE(std::string(version) + ", " + k.name + ", " + k.neu);
+            const size_t frischVorher = umsaetze(frisch.GetId()).size();
+            ASSERT_TRUE(Run(frisch, (daten + k.neu).c_str()));
+            EXPECT_EQ(m_neue, k.neue);
+            EXPECT_EQ(umsaetze(frisch.GetId()).size(), frischVorher + size_t(k.neue));
+            const std::vector<CBankingItem> vorher = umsaetze(alt.GetId());
+            ASSERT_TRUE(Run(alt, (daten + k.neu).c_str()));
+            EXPECT_EQ(m_neue, k.neue);
+            const std::vector<CBankingItem> nachher = umsaetze(alt.GetId());
+            ASSERT_EQ(nachher.size(), vorher.size() + size_t(k.neue));
+            for (size_t i = 0; i < vorher.size(); ++i)
+                EXPECT_EQ(texte(nachher[i]), texte(vorher[i]));
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <functional>
 #include <set>
 #include <string>
@@ -1255,6 +1256,18 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
     // wrapped before a time's colon; then with the next day's behind it.
     const std::string gesendet = lies("ganz-a.sta") + lies("zeit.sta");
     const std::vector<std::string> abrufe = {gesendet, gesendet + lies("folge.sta")};
+    // Then real new turnovers of the stored ones' days and amounts: a text
+    // that begins with a stored one's (cut, too), one a blank apart.
+    const std::string neu = lies("neu.sta");
+    constexpr int kNeue = 5;
+    // Where an earlier version lost a turnover's details to a cut tag, the
+    // statement with that tag whole brings it again, whole: the bytes no
+    // longer tell that it is the stored one.
+    const std::map<std::pair<std::string, std::string>, const char*> kWieder = {
+        {{"db649a3", "Tags A"}, "2025-12-01 125000 EUR"},
+        {{"dfb8d8c", "Tags A"}, "2025-12-01 125000 EUR"},
+        {{"dfb8d8c", "nach : von :86:"}, "2025-12-01 125000 EUR"},
+    };
     // The card payments of zeit.sta, read whole.
     const char* const kGanz[] = {
         "|Kiosk am Bahnhof|SVWZ+Kiosk am Bahnhof 2025-12-04T16:26:37 Folgenr. 007|KARTENZAHLUNG||",
@@ -1313,7 +1326,10 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
                 const std::vector<CBankingItem> vorher = umsaetze(id);
                 abrufen(id);
                 const std::vector<CBankingItem> nachher = umsaetze(id);
-                EXPECT_EQ(tage(nachher), tage(soll));
+                std::multiset<std::string> erwartet = tage(soll);
+                if (const auto w = kWieder.find({version, name.str()}); w != kWieder.end())
+                    erwartet.insert(w->second);
+                EXPECT_EQ(tage(nachher), erwartet);
                 ASSERT_GE(nachher.size(), vorher.size());
                 for (size_t i = 0; i < nachher.size(); ++i) {
                     EXPECT_EQ(nachher[i].IsNeu(), i >= vorher.size()) << texte(nachher[i]);
@@ -1326,6 +1342,22 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
                     EXPECT_TRUE(wieFrisch) << texte(nachher[i]);
                 }
             }
+        }
+        // The real new turnovers land in every account, and nothing else.
+        m_bank.pages = {abrufe.back() + neu};
+        for (const DWORD id : [&] {
+                 std::vector<DWORD> ids = {frisch};
+                 for (const auto& [id, name] : alte)
+                     ids.push_back(id);
+                 return ids;
+             }()) {
+            SCOPED_TRACE(std::string(version) + ", " + std::to_string(id) + ", new turnovers");
+            const std::vector<CBankingItem> vorher = umsaetze(id);
+            abrufen(id);
+            const std::vector<CBankingItem> nachher = umsaetze(id);
+            ASSERT_EQ(nachher.size(), vorher.size() + kNeue);
+            for (size_t i = 0; i < vorher.size(); ++i)
+                EXPECT_EQ(texte(nachher[i]), texte(vorher[i]));
         }
     }
 }

@@ -18,6 +18,8 @@
 #include "foundation/JsonValue.h"
 #include "foundation/Translate.h"
 #include "foundation/Today.h"
+#include "platform/Cp1252.h"
+#include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
 
 namespace {
@@ -138,6 +140,51 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 // balance the program cannot hold, or one with a tag that a line end cuts
 // and the line below makes no tag of, is refused whole: the run fails
 // naming the line and the reason, and nothing is stored.
+// Two real turnovers of one day and amount whose texts differ in any one
+// way a bank delivers are two, whichever the bank sends first, whether the
+// second comes alone or with the first again, in MT940 and camt.052 alike;
+// also where an earlier version stored the first one.
+TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
+{
+    const auto feld = [](const CBankingItem& t, ZweiUmsaetze::Feld f) {
+        return (f == ZweiUmsaetze::Verwendung ? t.m_verwendung : f == ZweiUmsaetze::Name ? t.m_name : t.m_kontonummer).str();
+    };
+    for (const char* format : {"940", "camt"}) {
+        bank.statementFormat = format;
+        const auto seite = [format](const std::vector<ZweiUmsaetzeText>& umsaetze) {
+            return std::string(format) == "camt" ? ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8)
+                                                 : ZweiUmsaetzeMt940(umsaetze);
+        };
+        for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
+            for (int fall = 0; fall < 8; ++fall) {
+                const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
+                SCOPED_TRACE(std::string(paar.what) + ", " + format + (umgekehrt ? ", the second first" : "") +
+                             (mitErstem ? ", with the first again" : "") +
+                             (frueher ? ", the first stored by an earlier version" : ""));
+                const ZweiUmsaetzeText x(paar.feld, umgekehrt ? paar.b : paar.a);
+                const ZweiUmsaetzeText y(paar.feld, umgekehrt ? paar.a : paar.b);
+                const DWORD id = AddKonto(format);
+                CBankingKonto konto;
+                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+                CString fehler;
+                bank.pages = {seite({x})};
+                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                if (frueher)
+                    for (CBankingItem t : Umsaetze(id)) {
+                        t.m_lesart = 0;
+                        EXPECT_TRUE(GetMainStore().SaveRecord(t));
+                    }
+                bank.pages = {seite(mitErstem ? std::vector{x, y} : std::vector{y})};
+                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                const std::vector<CBankingItem> stored = Umsaetze(id);
+                EXPECT_EQ(stored.size(), 2u);
+                if (stored.size() == 2)
+                    EXPECT_NE(feld(stored[0], paar.feld), feld(stored[1], paar.feld));
+            }
+        }
+    }
+}
+
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 {
     const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
