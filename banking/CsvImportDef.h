@@ -142,7 +142,7 @@ public:
     void Serialize(CVarArchiv& ar);
 
     CString m_importDatei;          // the file last imported
-    CString m_musterDatei;          // the stored copy of the sample file ("%s.def")
+    CString m_musterDatei;          // the account's copy of its sample in the data folder (CsvMuster.h)
     CString m_feldtrenner;          // only the first character counts: tab, ";" or ","
     int32_t m_kopfzeilen = 0;       // lines before the first data line
     int32_t m_spaltenzahl = 0;      // columns found in the sample file

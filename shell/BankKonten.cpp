@@ -6,6 +6,7 @@
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvMuster.h"
 #include "foundation/MyArrays.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
@@ -63,14 +64,21 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
 {
     bool ok = true;
     CVarBase& store = GetMainStore();
+    CStringArray muster;   // the sample copies of the accounts gone
     for (DWORD id : ids) {
         CBankingKonto konto;
         if (id == 0 || !store.LoadRecord(konto, id))
             continue;
         konto.SetStatus(0);
-        ok = store.SaveRecord(konto) && ok;
+        if (!store.SaveRecord(konto)) {
+            ok = false;
+            continue;
+        }
         konto.DeleteSecrets();
+        muster.Add(konto.m_csvImport.m_musterDatei);
     }
+    for (int i = 0; i < muster.GetSize(); ++i)
+        (void)RemoveMusterKopie(muster.GetAt(i));
     // Collected first: deleting while iterating would move the cursor.
     std::vector<DWORD> umsaetze;
     CBankingItem t;
@@ -84,6 +92,17 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
         t.SetStatus(0);
         ok = store.SaveRecord(t) && ok;
     }
+    return ok;
+}
+
+bool StoreBankKonto(CBankingKonto& konto)
+{
+    CVarBase& store = GetMainStore();
+    const bool ok = konto.GetId() == 0 ? store.InsertRecord(konto, true) : store.SaveRecord(konto);
+    if (ok)
+        konto.MusterGespeichert();
+    else
+        konto.MusterVerworfen();
     return ok;
 }
 
