@@ -7,14 +7,20 @@
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
 #include "banking/CsvMuster.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
 #include "foundation/MyArrays.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
+#include "store/DataFile.h"
 #include "store/VarBase.h"
 
 namespace {
 
 constexpr UINT kArtTexte = 4280;
+/// data.ini, the computer's section: the folder of the last statement file chosen.
+constexpr const char* kAuszugOrdner = "AuszugPath";
 
 bool ContainsKeyword(const CString& lowerField, std::initializer_list<const char*> words)
 {
@@ -104,6 +110,17 @@ bool StoreBankKonto(CBankingKonto& konto)
     else
         konto.MusterVerworfen();
     return ok;
+}
+
+CString GetAuszugOrdner(const CString& importDatei)
+{
+    return GetStartOrdner({importDatei.IsEmpty() ? CString() : GetFolderPart(importDatei),
+                           CStammdaten().ReadLocal(kAuszugOrdner, ""), GetFolderPart(GetCurrentDataFile())});
+}
+
+void SetAuszugOrdner(const CString& pfad)
+{
+    CStammdaten().WriteLocal(kAuszugOrdner, GetFolderPart(pfad));
 }
 
 CString GetBankKontoArtText(int art)

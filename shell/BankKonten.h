@@ -33,6 +33,16 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids);
 /// names the new one, and a new one whose record could not be stored goes.
 /// False when it could not be stored.
 bool StoreBankKonto(CBankingKonto& konto);
+/// The folder the file dialog of a bank's statement file opens in (a CSV
+/// account's sample, a file to import): where \p importDatei, the account's
+/// last statement file, came from; else where the last statement file
+/// chosen on this computer came from; else the data file's folder; never
+/// one of the program's own (GetStartOrdner).
+CString GetAuszugOrdner(const CString& importDatei);
+/// Remembers for the computer (data.ini) where the statement file \p pfad,
+/// just chosen, lies.
+void SetAuszugOrdner(const CString& pfad);
+
 /// "HBCI-Konto", "Paypal", "CSV-Import", "MT940-Import" or "Stripe".
 CString GetBankKontoArtText(int art);
 

@@ -116,6 +116,7 @@ bool CBankingKontoUi::EditCsv(CBankingKonto& konto)
     dlg.m_bezeichnung = konto.m_bezeichnung;
     dlg.m_symbol = konto.GetId() == 0 ? kSymbolCsvNeu : konto.m_symbol;
     dlg.m_musterDatei = def.m_musterDatei;
+    dlg.m_importDatei = def.m_importDatei;
     if (!def.m_feldtrenner.IsEmpty())
         dlg.m_feldtrenner = def.m_feldtrenner;
     dlg.m_kopfzeilen = def.m_kopfzeilen;

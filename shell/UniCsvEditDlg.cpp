@@ -181,7 +181,7 @@ void CUniCsvEditDlg::OnChooseFile()
     filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
                   LoadStringId(kFilterAlle).GetString());
     CString name, path;
-    if (!ChooseOpenFile(filter, "", name, path))
+    if (!ChooseOpenFile(filter, GetAuszugOrdner(m_importDatei), name, path))
         return;
     CString base = GetFileNamePart(path);
     const int dot = base.Find('.');
@@ -194,6 +194,7 @@ void CUniCsvEditDlg::OnChooseFile()
         ShowFileErrorBox(path);
         return;
     }
+    SetAuszugOrdner(path);
     DropWartendesMuster();
     m_musterWartend = wartend;
     m_musterPfad = path;

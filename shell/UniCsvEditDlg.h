@@ -44,6 +44,7 @@ public:
     int32_t m_zeichensatz = 0;
     CsvFormat m_format;
     CString m_musterPfad;        ///< the sample chosen while the dialog was open
+    CString m_importDatei;       ///< the account's last statement file: where the file dialog opens
 
 protected:
     BOOL OnInitDialog() override;

@@ -1892,3 +1892,67 @@ TEST_F(CsvMusterPageTest, ACopyGoesWithTheLastAccountThatNamesIt)
     EXPECT_TRUE(Konten().empty());
     EXPECT_TRUE(MusterKopien().empty());
 }
+
+// The file dialog of a sample or a statement opens where the statements
+// came from: the account's last statement file, else the last one chosen
+// on this computer, else the data file's folder; never the program's own.
+// The set-up shows the chosen sample by its name.
+TEST_F(CsvMusterPageTest, TheFileDialogOpensWhereTheStatementsCameFrom)
+{
+    ASSERT_TRUE(CreateFolder(m_folders.Path("sparkasse")) && CreateFolder(m_folders.Path("direktbank")));
+    const CString sparkasse = m_folders.Path("sparkasse/umsaetze.2025.csv");
+    const CString direkt = m_folders.Path("direktbank/umsaetze.csv");
+    ASSERT_TRUE(WriteFileAtomic(sparkasse, kSparkasseCsv));
+    ASSERT_TRUE(WriteFileAtomic(direkt, kDirektCsv));
+    const CString buecher = m_folders.Path("books/");
+
+    // Nothing chosen before: the data file's folder.
+    CString ordner;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        bool spalten = false;
+        TestDriver::PushDialogAnswer([&spalten](CDialog& c) {
+            spalten = true;
+            Press(c, IDOK);
+        });
+        TestDriver::PushFileDialogAnswer(sparkasse);
+        Press(d, IDC_CSVE_DATEI);
+        ordner = LetzterDateiOrdner();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_DATEIZEILE), "umsaetze.def");
+        const QImage shot = RenderedPng(&d, "csv_import_muster_gewaehlt.png");
+        ASSERT_FALSE(shot.isNull());
+        const CRect zeile = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_DATEIZEILE));
+        EXPECT_GT(InkIn(shot, zeile, PixelAt(shot, zeile.right - 2, zeile.bottom - 2)), 20);   // the name written
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(Konten().size(), 1u);
+    EXPECT_EQ(ordner, buecher);
+    EXPECT_EQ(CStammdaten().ReadLocal("AuszugPath", ""), m_folders.Path("sparkasse/"));
+    const DWORD eins = Konten()[0].GetId();
+
+    // Then where the last statement file came from.
+    NeuesKonto(direkt, true, &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+    EXPECT_EQ(CStammdaten().ReadLocal("AuszugPath", ""), m_folders.Path("direktbank/"));
+
+    // An account's set-up and import: where its own statements come from.
+    Bearbeiten(eins, "", false, false, &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+    Importieren(eins, "", &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+
+    // That folder gone: the last one chosen on this computer.
+    ASSERT_GT(std::filesystem::remove_all(m_folders.Path("sparkasse").GetString()), 0u);
+    Importieren(eins, "", &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("direktbank/"));
+
+    // Never among the program's own folders (a third account, on a ledger
+    // account of its own).
+    AddKonto(1220, CKonto::ART_FINANZ, "Tagesgeld");
+    GetKontenVerzeichnis().Reload();
+    ASSERT_TRUE(CStammdaten().WriteLocal("AuszugPath", GetDataFile("")));
+    NeuesKonto("", false, &ordner);
+    EXPECT_EQ(ordner, buecher);
+}
