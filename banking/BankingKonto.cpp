@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "banking/CsvMuster.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "foundation/FilePath.h"
@@ -60,6 +61,7 @@ void CBankingKonto::Init()
     m_apiPasswort.Empty();
     m_apiSignatur.Empty();
     m_sessionPin.Empty();
+    m_gespeichertMuster.Empty();
     m_secretRef.Empty();
     m_secretsGeladen = false;
     m_secretsGeschrieben = false;
@@ -88,6 +90,8 @@ void CBankingKonto::Serialize(CVarArchiv& ar)
                       &m_reserviertFlag);
     ar.ExchangeStringArray(m_finTsDaten);
     m_csvImport.Serialize(ar);
+    if (!ar.IsStoring())
+        m_gespeichertMuster = m_csvImport.m_musterDatei;
     ar.ExchangeString(m_apiBenutzer);
     if (ar.IsStoring()) {
         (void)StoreSecrets();
@@ -158,6 +162,30 @@ void CBankingKonto::DeleteSecrets()
     DeleteSecret(kSecretService, m_secretRef + "/passwort");
     DeleteSecret(kSecretService, m_secretRef + "/signatur");
     m_secretsGeschrieben = false;
+}
+
+void CBankingKonto::SetMusterDatei(const CString& name)
+{
+    const CString vorher = m_csvImport.m_musterDatei;
+    m_csvImport.m_musterDatei = name;
+    if (vorher != name && vorher != m_gespeichertMuster)
+        (void)RemoveMusterKopie(vorher);
+}
+
+void CBankingKonto::MusterGespeichert()
+{
+    const CString alt = m_gespeichertMuster;
+    m_gespeichertMuster = m_csvImport.m_musterDatei;
+    if (alt != m_gespeichertMuster)
+        (void)RemoveMusterKopie(alt);
+}
+
+void CBankingKonto::MusterVerworfen()
+{
+    if (m_csvImport.m_musterDatei == m_gespeichertMuster)
+        return;
+    (void)RemoveMusterKopie(m_csvImport.m_musterDatei);
+    m_csvImport.m_musterDatei = m_gespeichertMuster;
 }
 
 void CBankingKonto::AddWaehrung(const CString& waehrung)

@@ -119,6 +119,20 @@ public:
     /// the banking error dialog. Other kinds: true at once.
     bool SetupFinTsZugang(CBankingKontoDialoge& ui);
 
+    // --- the sample copy of a CSV account -----------------------------------------
+    /// Takes \p name, a copy its set-up has just written, as the account's
+    /// sample copy; one an earlier set-up wrote for it since it was stored,
+    /// which nothing stored names, goes.
+    void SetMusterDatei(const CString& name);
+    /// After this record was stored: removes the sample copy (CsvMuster.h)
+    /// the stored record named before its set-up gave it another, unless
+    /// another stored account names it.
+    void MusterGespeichert();
+    /// This record is not stored after all: removes the copy its set-up
+    /// wrote for it, which nothing stored names, and names the stored one
+    /// again.
+    void MusterVerworfen();
+
     // Stored fields, in the order of the stored form.
     int32_t m_art = ART_FINTS;
     int32_t m_symbol = -1;          // symbol image index; -1 none
@@ -146,6 +160,7 @@ private:
     bool StoreSecrets();
 
     CString m_sessionPin;           // the PIN of the current command; never stored
+    CString m_gespeichertMuster;    // the sample copy the stored record names
     CString m_secretRef;            // key of the secrets in the secret store
     bool m_secretsGeladen = false;  // m_apiPasswort/m_apiSignatur hold the stored secrets
     bool m_secretsGeschrieben = false;  // the store holds the two below

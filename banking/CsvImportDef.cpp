@@ -575,6 +575,32 @@ bool CsvFormat::HasDatumOderBetrag(const CTokenList& fields) const
     return false;
 }
 
+bool CsvFormat::MatchesLayout(const CTokenList& fields) const
+{
+    const auto hatBuchstaben = [](const CString& zelle) {
+        return std::any_of(zelle.view().begin(), zelle.view().end(),
+                           [](char c) { return CsvZeichenArt(c) == CsvZeichen::Buchstabe; });
+    };
+    if (IsAssigned(SLOT_WAEHRUNG)) {
+        // A cell of neither letters nor digits ("-") names no currency either.
+        CString zelle = fields.GetAt(GetSpalte(SLOT_WAEHRUNG));
+        zelle.Trim(' ');
+        if ((hatBuchstaben(zelle) || zelle.FindOneOf("0123456789") >= 0) && WaehrungDesWorts(zelle.str()).IsEmpty())
+            return false;
+    }
+    // Words that are no currency where the balance stands (an account
+    // number); a balance written wrong is the import's to refuse, naming it.
+    if (IsAssigned(SLOT_SALDO) && m_saldoPosition == SALDO_ERSTE_ZEILE &&
+        hatBuchstaben(fields.GetAt(GetSpalte(SLOT_SALDO)))) {
+        int32_t saldo = 0;
+        CString waehrung;
+        CsvFehler fehler;
+        if (!ParseSaldoLine(fields, saldo, waehrung, &fehler) && !fehler.zelle.IsEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool CsvFormat::ParseSaldoLine(const CTokenList& fields, int32_t& saldo, CString& waehrung, CsvFehler* fehler,
                                DateiDezimalzeichen datei) const
 {

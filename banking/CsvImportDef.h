@@ -102,6 +102,16 @@ public:
     /// holds a digit. A heading, a bank's note or its closing line holds
     /// neither.
     bool HasDatumOderBetrag(const CTokenList& fields) const;
+    /// Whether a line that gives a transaction holds, in the columns this
+    /// format reads beside the date and the amounts, what they feed: a
+    /// currency in the currency column (or nothing written there) and, when
+    /// the balance is read from the first data line, no words other than a
+    /// currency in the balance column. A line of another bank's layout that
+    /// happens to hold a date and an amount where this one reads them does
+    /// not (a bank code where the currency stood, an account number where
+    /// the balance). A balance written wrong is no other layout: the import
+    /// refuses it naming it.
+    bool MatchesLayout(const CTokenList& fields) const;
     /// The balance of one line and its currency (the fixed currency, the
     /// line's currency column, the one written with it or the file's
     /// currency). False, nothing set, when the balance column is unassigned
@@ -132,7 +142,7 @@ public:
     void Serialize(CVarArchiv& ar);
 
     CString m_importDatei;          // the file last imported
-    CString m_musterDatei;          // the stored copy of the sample file ("%s.def")
+    CString m_musterDatei;          // the account's copy of its sample in the data folder (CsvMuster.h)
     CString m_feldtrenner;          // only the first character counts: tab, ";" or ","
     int32_t m_kopfzeilen = 0;       // lines before the first data line
     int32_t m_spaltenzahl = 0;      // columns found in the sample file

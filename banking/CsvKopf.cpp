@@ -22,6 +22,26 @@ bool GleicheKopfZelle(CString a, CString b)
     return a.CompareNoCase(b) == 0;
 }
 
+// Whether a heading's cell holds the other's name or is held in it, as a
+// bank renames a heading: "Betrag (EUR)" for "Betrag", "Buchungsdatum" for
+// "Buchung" (blanks and letter case aside).
+bool AehnlicheKopfZelle(CString a, CString b)
+{
+    for (CString* t : {&a, &b}) {
+        t->Remove(' ');
+        t->Remove('\t');
+        t->MakeLower();
+    }
+    return !a.IsEmpty() && !b.IsEmpty() && (a.Find(b) >= 0 || b.Find(a) >= 0);
+}
+
+// Whether a heading's cell names a balance, which no amount column is.
+bool NenntSaldo(CString zelle)
+{
+    zelle.MakeLower();
+    return zelle.Find("saldo") >= 0 || zelle.Find("kontostand") >= 0;
+}
+
 // Whether a cell names a column in words, as a heading's cells do: no
 // value, no date, no period.
 bool IsBenannt(CString zelle)
@@ -43,7 +63,8 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     if (k < 1 || def.m_musterDatei.IsEmpty())
         return false;
     // The lines the set-up read: their columns are those it counted, or
-    // another sample of the same name has taken the copy's place.
+    // another sample has taken the copy's place (an account set up before
+    // each had a copy of its own shared one name with others).
     CStringArray lines;
     if (!ReadTextLines(lines, musterPfad, def.m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
         lines.GetSize() < k || CountCsvColumns(lines, def.m_feldtrenner) != def.m_spaltenzahl)
@@ -76,19 +97,51 @@ CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, int kopfzeilen, const CTok
 {
 }
 
-bool CCsvKopfSuche::IsKopf(const CTokenList& zellen) const
+bool CCsvKopfSuche::IsKandidat(const CTokenList& zellen) const
 {
     // Without the set-up's heading: no date, nor a date that cannot be read.
     if (!m_kopf) {
         const int datum = m_format.GetSpalte(CsvFormat::SLOT_DATUM);
         return datum < 0 || zellen.GetAt(datum).FindOneOf("0123456789") < 0;
     }
+    // A heading names the date and the amounts it stands over, as the
+    // set-up's did; a bank's preamble line (its balance, the period) does not.
+    for (int slot = CsvFormat::SLOT_DATUM; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+        if (m_format.IsAssigned(slot) && !IsBenannt(zellen.GetAt(m_format.GetSpalte(slot))))
+            return false;
+    return true;
+}
+
+int CCsvKopfSuche::GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, bool& gleich) const
+{
+    verschoben = false;
+    gleich = m_kopf != nullptr;
+    if (!m_kopf)
+        return 0;
+    int punkte = 0;
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
         const int spalte = m_format.GetSpalte(slot);
-        if (spalte >= 0 && !GleicheKopfZelle(zellen.GetAt(spalte), m_kopf->GetAt(spalte)))
-            return false;
+        if (spalte < 0)
+            continue;
+        const CString zelle = zellen.GetAt(spalte);
+        if (GleicheKopfZelle(zelle, m_kopf->GetAt(spalte))) {
+            punkte += 2;
+            continue;
+        }
+        gleich = false;
+        if (AehnlicheKopfZelle(zelle, m_kopf->GetAt(spalte)))
+            ++punkte;
+        // The set-up's name of another column over this one, or a balance
+        // over an amount: the bank moved its columns, or this is another
+        // bank's layout, and the column no longer holds what the account
+        // reads.
+        if (slot >= CsvFormat::SLOT_BETRAG && slot <= CsvFormat::SLOT_GEBUEHR && NenntSaldo(zelle) &&
+            !NenntSaldo(m_kopf->GetAt(spalte)))
+            verschoben = true;
+        for (int i = 0; i < m_kopf->GetCount() && IsBenannt(zelle) && !verschoben; ++i)
+            verschoben = i != spalte && GleicheKopfZelle(zelle, m_kopf->GetAt(i));
     }
-    return true;
+    return punkte;
 }
 
 bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool offen)
@@ -102,12 +155,24 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
     ++m_saetze;
     if (IsUmsatz(m_format, zellen, m_item)) {
         m_ersterUmsatz = zeile;
+        m_umsatzPasst = m_format.MatchesLayout(zellen);
+        if (anzahl == 1)
+            m_umsatzZellen = zellen.GetCount();
         m_fertig = true;
         return false;
     }
     if (zeile == m_kopfzeilen)
         m_gesehenZellen = zellen.GetCount();
-    if (IsKopf(zellen)) {
+    if (!IsKandidat(zellen))
+        return true;
+    bool verschoben = false, gleich = false;
+    const int aehnlichkeit = GetAehnlichkeit(zellen, verschoben, gleich);
+    // The most like the set-up's heading, the last of equals: the one
+    // right before the data.
+    if (aehnlichkeit >= m_aehnlichkeit) {
+        m_aehnlichkeit = aehnlichkeit;
+        m_verschoben = verschoben;
+        m_gleich = gleich;
         m_daten = zeile + anzahl;
         m_kopfZellen = zellen.GetCount();
     }
@@ -123,10 +188,20 @@ bool CCsvKopfSuche::IsWieEingerichtet() const
 
 int CCsvKopfSuche::GetDatenZeile() const
 {
-    return IsWieEingerichtet() ? m_kopfzeilen + 1 : m_daten;
+    if (IsWieEingerichtet())
+        return m_kopfzeilen + 1;
+    if (m_verschoben || IsAndereSpalten())
+        return 0;
+    // Without a transaction nothing tells that a heading named otherwise
+    // stands over the account's columns: only the set-up's own does.
+    if (m_ersterUmsatz == 0 && !m_gleich)
+        return 0;
+    return m_daten;
 }
 
-int CCsvKopfSuche::GetKopfZellen() const
+int CCsvKopfSuche::GetSatzZellen() const
 {
+    if (m_umsatzZellen >= 0)
+        return m_umsatzZellen;
     return IsWieEingerichtet() ? m_gesehenZellen : m_kopfZellen;
 }

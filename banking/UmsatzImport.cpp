@@ -44,6 +44,7 @@ namespace {
 
 constexpr UINT kMsgKopfFehlt = 29101;     // "%s": the set-up's heading, not found before the data
 constexpr UINT kMsgUmsaetzeOhneKopf = 29102;   // "%d": the line of the first transaction, no heading before it
+constexpr UINT kMsgAndereSpalten = 29106;  // "%d": the line of the first transaction, of another layout
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
 constexpr UINT kMsgNichtsNeues = 29122;
@@ -352,10 +353,11 @@ bool RefuseDatei(UINT grundId, const CString& path)
     return false;
 }
 
-// A file without the heading that its account's set-up saw before its
-// transactions: refused, naming that heading (\p kopf, its cells) or, when
-// it is not known, the line where the transactions begin. False.
-bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz)
+// A file without a heading before transactions in its account's columns:
+// refused, naming the heading its account's set-up saw (\p kopf, its cells)
+// or, when it is not known, the line where the transactions begin, which
+// are of another layout (\p andere) or have no heading before them. False.
+bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz, bool andere)
 {
     CString grund, html;
     if (kopf) {
@@ -368,7 +370,7 @@ bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz)
         zitat.Replace('\0', '?');
         FormatStringId(grund, kMsgKopfFehlt, zitat);
     } else {
-        FormatStringId(grund, kMsgUmsaetzeOhneKopf, ersterUmsatz);
+        FormatStringId(grund, andere ? kMsgAndereSpalten : kMsgUmsaetzeOhneKopf, ersterUmsatz);
     }
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
@@ -481,8 +483,8 @@ bool CUmsatzImport::ImportCsv()
         }
         const int daten = suche.GetDatenZeile();
         if (daten == 0)
-            return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche.GetErsterUmsatz());
-        kopfZellen = suche.GetKopfZellen();
+            return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche.GetErsterUmsatz(), suche.IsAndereSpalten());
+        kopfZellen = suche.GetSatzZellen();
         saetze.Zurueck(daten);
     }
 

@@ -7,9 +7,10 @@
 // balances, currencies and fetch date in memory; storing the account is the
 // caller's business. The user is told the outcome through messages.
 //
-// A CSV file's data begin after the heading the account's set-up saw,
-// wherever the bank's preamble puts it (CCsvKopfSuche); a file without it
-// is refused.
+// A CSV file's data begin after its heading, wherever the bank's preamble
+// puts it and however the bank names its cells, as long as the transactions
+// below it hold what the account's columns read (CCsvKopfSuche); a file
+// without a heading, or of another layout, is refused.
 //
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated

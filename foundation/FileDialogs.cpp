@@ -34,6 +34,12 @@ CString AllFilesEntry()
     return entry;
 }
 
+/// True when \p path lies in \p folder (both with a trailing separator).
+bool LiegtIn(const CString& path, const CString& folder)
+{
+    return !folder.IsEmpty() && path.GetLength() >= folder.GetLength() && path.Left(folder.GetLength()) == folder;
+}
+
 CString RunAndSplit(const FileDialogRequest& request, CString& name, CString& path)
 {
     const CString chosen = RunFileDialog(nullptr, request);
@@ -110,6 +116,20 @@ CString ChooseSaveFileLike(const CString& path)
         request.folder = GetFolderPart(path);
     request.confirmOverwrite = false;   // the caller means to replace it
     return RunFileDialog(nullptr, request);
+}
+
+CString GetStartOrdner(std::initializer_list<CString> ordner)
+{
+    for (const CString& o : ordner) {
+        if (o.IsEmpty())
+            continue;
+        const CString folder = AddBackslash(o);
+        if (FolderExists(folder) && !LiegtIn(folder, GetProgramFolder()) && !LiegtIn(folder, GetInstallFolder()))
+            return folder;
+    }
+    std::string unusable;
+    const CString dokumente = FromSystemPath(GetUserDocumentsFolder().c_str(), unusable);
+    return dokumente.IsEmpty() ? dokumente : AddBackslash(dokumente);
 }
 
 bool ChoosePdfFile(const char* startFolder, CString& name, CString& path)

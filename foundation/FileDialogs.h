@@ -9,7 +9,17 @@
 // back (the dialog names it and asks again, platform/FileDialog.h). The
 // process's current directory is never changed by a dialog. All of them run
 // on the user-interface thread, over the main window.
+#include <initializer_list>
+
 #include "platform/CString.h"
+
+/// The folder a file dialog of the user's own files opens in: the first of
+/// \p ordner (in the caller's order of preference; empty ones passed over)
+/// that exists and lies outside the program's own folders (its user folder,
+/// which holds the data folder, and its install folder: no place for the
+/// user's files); else the user's documents folder the desktop names. With
+/// a trailing separator; "" when there is none of them.
+CString GetStartOrdner(std::initializer_list<CString> ordner);
 
 /// Open dialog for an existing file, starting in \p startFolder (empty: where
 /// the dialog likes), proposing \p name. True when a file was chosen: \p name

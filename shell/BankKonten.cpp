@@ -6,14 +6,21 @@
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvMuster.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FilePath.h"
 #include "foundation/MyArrays.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/TokenList.h"
 #include "foundation/Translate.h"
+#include "store/DataFile.h"
 #include "store/VarBase.h"
 
 namespace {
 
 constexpr UINT kArtTexte = 4280;
+/// data.ini, the computer's section: the folder of the last statement file chosen.
+constexpr const char* kAuszugOrdner = "AuszugPath";
 
 bool ContainsKeyword(const CString& lowerField, std::initializer_list<const char*> words)
 {
@@ -63,14 +70,21 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
 {
     bool ok = true;
     CVarBase& store = GetMainStore();
+    CStringArray muster;   // the sample copies of the accounts gone
     for (DWORD id : ids) {
         CBankingKonto konto;
         if (id == 0 || !store.LoadRecord(konto, id))
             continue;
         konto.SetStatus(0);
-        ok = store.SaveRecord(konto) && ok;
+        if (!store.SaveRecord(konto)) {
+            ok = false;
+            continue;
+        }
         konto.DeleteSecrets();
+        muster.Add(konto.m_csvImport.m_musterDatei);
     }
+    for (int i = 0; i < muster.GetSize(); ++i)
+        (void)RemoveMusterKopie(muster.GetAt(i));
     // Collected first: deleting while iterating would move the cursor.
     std::vector<DWORD> umsaetze;
     CBankingItem t;
@@ -85,6 +99,28 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
         ok = store.SaveRecord(t) && ok;
     }
     return ok;
+}
+
+bool StoreBankKonto(CBankingKonto& konto)
+{
+    CVarBase& store = GetMainStore();
+    const bool ok = konto.GetId() == 0 ? store.InsertRecord(konto, true) : store.SaveRecord(konto);
+    if (ok)
+        konto.MusterGespeichert();
+    else
+        konto.MusterVerworfen();
+    return ok;
+}
+
+CString GetAuszugOrdner(const CString& importDatei)
+{
+    return GetStartOrdner({importDatei.IsEmpty() ? CString() : GetFolderPart(importDatei),
+                           CStammdaten().ReadLocal(kAuszugOrdner, ""), GetFolderPart(GetCurrentDataFile())});
+}
+
+void SetAuszugOrdner(const CString& pfad)
+{
+    CStammdaten().WriteLocal(kAuszugOrdner, GetFolderPart(pfad));
 }
 
 CString GetBankKontoArtText(int art)

@@ -11,6 +11,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class CBankingKonto;
 class CDWordMap;
 class CNameValueList;
 class CsvFormat;
@@ -23,8 +24,25 @@ void CountOpenUmsaetze(CDWordMap& open, int32_t kontoId = 0);
 /// Name and record id of every stored bank account, in storage order.
 void ListBankKonten(CNameValueList& names);
 /// Deletes the accounts \p ids and every transaction of them; their rules
-/// stay. False when a record could not be deleted (the others are gone).
+/// stay. The copy of a CSV account's sample goes once the account is gone,
+/// unless another account names it. False when a record could not be
+/// deleted (the others are gone).
 bool DeleteBankKonten(const std::vector<DWORD>& ids);
+/// Stores \p konto, a new one (record id 0) inserted, and settles the copy
+/// of its sample: the one its set-up replaced is removed once the record
+/// names the new one, and a new one whose record could not be stored goes.
+/// False when it could not be stored.
+bool StoreBankKonto(CBankingKonto& konto);
+/// The folder the file dialog of a bank's statement file opens in (a CSV
+/// account's sample, a file to import): where \p importDatei, the account's
+/// last statement file, came from; else where the last statement file
+/// chosen on this computer came from; else the data file's folder; never
+/// one of the program's own (GetStartOrdner).
+CString GetAuszugOrdner(const CString& importDatei);
+/// Remembers for the computer (data.ini) where the statement file \p pfad,
+/// just chosen, lies.
+void SetAuszugOrdner(const CString& pfad);
+
 /// "HBCI-Konto", "Paypal", "CSV-Import", "MT940-Import" or "Stripe".
 CString GetBankKontoArtText(int art);
 

@@ -116,6 +116,7 @@ bool CBankingKontoUi::EditCsv(CBankingKonto& konto)
     dlg.m_bezeichnung = konto.m_bezeichnung;
     dlg.m_symbol = konto.GetId() == 0 ? kSymbolCsvNeu : konto.m_symbol;
     dlg.m_musterDatei = def.m_musterDatei;
+    dlg.m_importDatei = def.m_importDatei;
     if (!def.m_feldtrenner.IsEmpty())
         dlg.m_feldtrenner = def.m_feldtrenner;
     dlg.m_kopfzeilen = def.m_kopfzeilen;
@@ -127,7 +128,7 @@ bool CBankingKontoUi::EditCsv(CBankingKonto& konto)
     konto.m_bezeichnung = dlg.m_bezeichnung;
     konto.m_symbol = dlg.m_symbol;
     CsvImportDef& out = konto.m_csvImport;
-    out.m_musterDatei = dlg.m_musterDatei;
+    konto.SetMusterDatei(dlg.m_musterDatei);
     out.m_feldtrenner = dlg.m_feldtrenner;
     out.m_kopfzeilen = dlg.m_kopfzeilen;
     out.m_spaltenzahl = dlg.m_spaltenzahl;
@@ -177,8 +178,10 @@ std::unique_ptr<CFinApi> CBankingKontoUi::CreateFinApi() { return CreateUniFinAp
 bool ChooseBankBuchungskonto(CBankingKonto& konto, CWnd* parent)
 {
     CBankBuchungskontoDlg dlg(konto, parent);
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK) {
+        konto.MusterVerworfen();   // its set-up confirmed in there, the account not
         return false;
+    }
     SetDataFileChanged(true);
     return true;
 }
@@ -457,7 +460,7 @@ void CBankKontenDlg::OnBearbeiten()
     int row = -1;
     if (!LoadSelected(konto, row) || !ChooseBankBuchungskonto(konto, this))
         return;
-    if (GetMainStore().SaveRecord(konto))
+    if (StoreBankKonto(konto))
         SetRow(row, konto);
     m_changed = TRUE;
 }
@@ -507,7 +510,7 @@ bool CreateBankKonto(int art, CBankingKonto& konto, CWnd* parent)
         konto.m_csvImport.m_zeichensatz = CsvImportDef::ZEICHENSATZ_UTF8;
     if (!ChooseBankBuchungskonto(konto, parent))
         return false;
-    if (!GetMainStore().InsertRecord(konto, true)) {
+    if (!StoreBankKonto(konto)) {
         ShowFileErrorBox(GetCurrentDataFile());
         return false;
     }

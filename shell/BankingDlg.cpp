@@ -31,6 +31,7 @@
 #include "foundation/Zeitraum.h"
 #include "controls/ListSupport.h"
 #include "dialogs/ZeitraumUi.h"
+#include "shell/BankKonten.h"
 #include "shell/BankKontoDlgs.h"
 #include "shell/BankingDetailsDlg.h"
 #include "shell/BuchungFragenDlg.h"
@@ -512,7 +513,7 @@ void CBankingDlg::OnRefresh()
         return;
     // The new transactions are stored already; a balance that could not be
     // stored must not pass unseen.
-    if (!GetMainStore().SaveRecord(konto))
+    if (!StoreBankKonto(konto))
         ShowFileErrorBox(GetCurrentDataFile());
     if (!neu)
         return;

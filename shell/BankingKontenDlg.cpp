@@ -281,7 +281,7 @@ bool BankingKontenDlg::LoadSelected(CBankingKonto& konto, int& row)
 
 bool BankingKontenDlg::Store(CBankingKonto& konto)
 {
-    if (GetMainStore().SaveRecord(konto))
+    if (StoreBankKonto(konto))
         return true;
     ShowFileErrorBox(GetCurrentDataFile());
     return false;

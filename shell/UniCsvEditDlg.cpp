@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "banking/CsvLayout.h"
+#include "banking/CsvMuster.h"
 #include "controls/ColumnWnd.h"
 #include "controls/ImagelistButton.h"
 #include "dialogs/UniSymbolWaehlenDlg.h"
@@ -74,6 +75,15 @@ END_MESSAGE_MAP()
 
 CUniCsvEditDlg::CUniCsvEditDlg(CWnd* parent) : CNewDialog(IDD_CSV_EDIT, parent) {}
 
+CUniCsvEditDlg::~CUniCsvEditDlg() { DropWartendesMuster(); }
+
+void CUniCsvEditDlg::DropWartendesMuster()
+{
+    if (!m_musterWartend.IsEmpty())
+        DeleteFileQuiet(m_musterWartend);
+    m_musterWartend.Empty();
+}
+
 BOOL CUniCsvEditDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
@@ -114,7 +124,7 @@ void CUniCsvEditDlg::EnableControls()
 {
     // The file line is no data field: the dialog base exchanges data before
     // it turns the template's controls into its own.
-    SetDlgItemText(IDC_CSVE_DATEIZEILE, m_musterDatei);
+    SetDlgItemText(IDC_CSVE_DATEIZEILE, GetMusterAnzeige(m_musterDatei));
     const bool muster = !m_musterDatei.IsEmpty();
     for (int id : {IDC_CSVE_NAME, IDC_CSVE_ZEICHENSATZ, IDC_CSVE_TRENNER, IDC_CSVE_ZUORDNEN, IDC_CSVE_SYMBOL_LINK})
         Enable(*this, id, muster);
@@ -128,10 +138,40 @@ void CUniCsvEditDlg::ShowStatus()
     SetDlgItemText(IDC_CSVE_STATUS, "<big>" + LoadStringId(id));
 }
 
+CString CUniCsvEditDlg::GetMusterLesePfad() const
+{
+    return !m_musterWartend.IsEmpty() ? m_musterWartend : GetDataFile(m_musterDatei);
+}
+
 bool CUniCsvEditDlg::ReadMuster(CStringArray& lines) const
 {
     return !m_musterDatei.IsEmpty() &&
-           ReadTextLines(lines, GetDataFile(m_musterDatei), m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes);
+           ReadTextLines(lines, GetMusterLesePfad(), m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes);
+}
+
+bool CUniCsvEditDlg::WriteMuster()
+{
+    if (!m_musterWartend.IsEmpty()) {
+        // Under a name no file has: another account's copy is never replaced.
+        if (FileExists(GetDataFile(m_musterDatei)))
+            m_musterDatei = MakeMusterName(m_musterDatei);
+        const CString ziel = GetDataFile(m_musterDatei);
+        if (!RenameFile(m_musterWartend, ziel) && !CopyFileOver(m_musterWartend, ziel)) {
+            ShowFileErrorBox(ziel);
+            return false;
+        }
+        DropWartendesMuster();
+        return true;
+    }
+    // A copy named after its sample alone, as set-ups before wrote them,
+    // may be another account's too: the account gets one of its own. When
+    // that cannot be written it keeps the one it has.
+    if (IsGeteilterMusterName(m_musterDatei) && FileExists(GetDataFile(m_musterDatei))) {
+        const CString eigene = MakeMusterName(m_musterDatei);
+        if (CopyFileOver(GetDataFile(m_musterDatei), GetDataFile(eigene)))
+            m_musterDatei = eigene;
+    }
+    return true;
 }
 
 void CUniCsvEditDlg::OnChooseFile()
@@ -141,17 +181,22 @@ void CUniCsvEditDlg::OnChooseFile()
     filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
                   LoadStringId(kFilterAlle).GetString());
     CString name, path;
-    if (!ChooseOpenFile(filter, "", name, path))
+    if (!ChooseOpenFile(filter, GetAuszugOrdner(m_importDatei), name, path))
         return;
     CString base = GetFileNamePart(path);
     const int dot = base.Find('.');
     if (dot >= 0)
         base = base.Left(dot);
-    const CString copy = base + ".def";
-    if (!CopyFileOver(path, GetDataFile(copy))) {
+    // The copy waits in the tmp folder: the account's copy is written on OK.
+    const CString copy = MakeMusterName(path);
+    const CString wartend = GetTempFile(copy);
+    if (!CopyFileOver(path, wartend)) {
         ShowFileErrorBox(path);
         return;
     }
+    SetAuszugOrdner(path);
+    DropWartendesMuster();
+    m_musterWartend = wartend;
     m_musterPfad = path;
     m_musterDatei = copy;
     if (m_bezeichnung.IsEmpty())
@@ -209,6 +254,7 @@ void CUniCsvEditDlg::OnDatenZuordnen()
     m_spaltenzahl = std::max(1, CountCsvColumns(lines, m_feldtrenner));
     CUniCsvColSelectDlg dlg(this);
     dlg.m_musterDatei = m_musterDatei;
+    dlg.m_musterPfad = GetMusterLesePfad();
     dlg.m_zeichensatz = m_zeichensatz;
     dlg.m_feldtrenner = m_feldtrenner;
     dlg.m_spaltenzahl = m_spaltenzahl;
@@ -243,6 +289,8 @@ void CUniCsvEditDlg::OnOK()
         ShowHtmlMessageId(kMsgZuordnenFehlt, MB_ICONINFORMATION);
         return;
     }
+    if (!WriteMuster())
+        return;
     CNewDialog::OnOK();
 }
 
@@ -291,10 +339,11 @@ BOOL CUniCsvColSelectDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
     CString head;
-    head.Format("<h1><blue><b>%s", m_musterDatei.GetString());
+    head.Format("<h1><blue><b>%s", GetMusterAnzeige(m_musterDatei).GetString());
     SetDlgItemText(IDC_CSVC_HEAD, head);
+    const CString pfad = m_musterPfad.IsEmpty() ? GetDataFile(m_musterDatei) : m_musterPfad;
     if (m_musterDatei.IsEmpty() ||
-        !ReadTextLines(m_lines, GetDataFile(m_musterDatei), m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
+        !ReadTextLines(m_lines, pfad, m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
         !m_list.SubclassDlgItem(IDC_CSVC_LIST, this)) {
         EndDialog(IDCANCEL);
         return TRUE;

@@ -1,10 +1,13 @@
 #pragma once
 // The set-up of a CSV file account. CUniCsvEditDlg names the account, picks
-// its symbol, keeps a copy of a sample of the bank's statement file in the
-// data folder ("%s.def"), guesses separator, header lines and columns, and
-// opens CUniCsvColSelectDlg, which lists the sample as a grid; a column is
-// assigned to a transaction field in CUniCsvFieldDlg (ChooseCsvField).
-// CBankingKonto::EditCsv copies the definition in and back on OK.
+// its symbol, chooses a sample of the bank's statement file, guesses
+// separator, header lines and columns, and opens CUniCsvColSelectDlg, which
+// lists the sample as a grid; a column is assigned to a transaction field
+// in CUniCsvFieldDlg (ChooseCsvField). The sample's copy in the data folder
+// belongs to the account (banking/CsvMuster.h) and is written on OK only:
+// until then the dialog reads a copy of its own in the program's tmp
+// folder, which Cancel removes. CBankingKonto::EditCsv copies the
+// definition in and back on OK.
 #include <cstdint>
 
 #include "banking/CsvImportDef.h"
@@ -23,6 +26,8 @@ class CUniCsvEditDlg : public CNewDialog
 {
 public:
     explicit CUniCsvEditDlg(CWnd* parent);
+    /// Removes the copy of a sample chosen and not taken.
+    ~CUniCsvEditDlg() override;
 
     void EnableControls();
     void ShowStatus();
@@ -32,13 +37,14 @@ public:
 
     CString m_bezeichnung;
     int32_t m_symbol = 57;
-    CString m_musterDatei;       ///< the copy's name in the data folder
+    CString m_musterDatei;       ///< the copy's name in the data folder (a new one written on OK)
     CString m_feldtrenner = "\t";
     int32_t m_kopfzeilen = 0;
     int32_t m_spaltenzahl = 0;
     int32_t m_zeichensatz = 0;
     CsvFormat m_format;
     CString m_musterPfad;        ///< the sample chosen while the dialog was open
+    CString m_importDatei;       ///< the account's last statement file: where the file dialog opens
 
 protected:
     BOOL OnInitDialog() override;
@@ -52,8 +58,20 @@ protected:
 
 private:
     void ShowSymbol();
+    /// The file the sample's lines are read from: the chosen sample's copy
+    /// waiting in the tmp folder, else the account's copy.
+    CString GetMusterLesePfad() const;
     /// The sample copy's lines; false when it cannot be read.
     bool ReadMuster(CStringArray& lines) const;
+    /// On OK: the chosen sample's copy into the data folder as
+    /// m_musterDatei; without one, an older set-up's copy that other
+    /// accounts may share copied to one of the account's own. False, after
+    /// the file error box, when the chosen sample's copy cannot be written.
+    bool WriteMuster();
+    /// Removes the copy of a sample chosen and not taken.
+    void DropWartendesMuster();
+
+    CString m_musterWartend;     // the chosen sample's copy in the tmp folder, until OK
 };
 
 class CUniCsvColSelectDlg : public CNewDialog
@@ -69,7 +87,8 @@ public:
     void ShowCaptions();
     CColumnListCtrl& GetList() { return m_list; }
 
-    CString m_musterDatei;
+    CString m_musterDatei;       ///< the copy's name, shown in the top line
+    CString m_musterPfad;        ///< the file its lines are read from; "" the copy in the data folder
     int32_t m_zeichensatz = 0;
     CString m_feldtrenner;
     int32_t m_spaltenzahl = 0;

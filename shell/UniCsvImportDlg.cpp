@@ -9,6 +9,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Translate.h"
+#include "shell/BankKonten.h"
 #include "resources/resource.h"
 
 namespace {
@@ -93,8 +94,9 @@ void CUniCsvImportDlg::OnChooseFile()
         filter.Format("%s|*.txt;*.csv|%s|*.*||", LoadStringId(kFilterCsv).GetString(),
                       LoadStringId(kFilterAlle).GetString());
     CString name = GetFileNamePart(m_import.GetPath()), path;
-    if (!ChooseOpenFile(filter, "", name, path))
+    if (!ChooseOpenFile(filter, GetAuszugOrdner(m_import.GetPath()), name, path))
         return;
+    SetAuszugOrdner(path);
     m_import.SetPath(path);
     ShowFileInfo();
 }

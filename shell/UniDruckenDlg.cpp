@@ -16,7 +16,6 @@
 #include "foundation/Translate.h"
 #include "foundation/UiUtil.h"
 #include "platform/App.h"
-#include "platform/Shell.h"
 #include "store/DataFile.h"
 
 namespace {
@@ -32,26 +31,13 @@ constexpr COLORREF kFrameColor = RGB(160, 160, 160);
 /// data.ini, the computer's section: the folder the last PDF file went to.
 constexpr const char* kPdfOrdner = "PdfSavePath";
 
-/// True when \p path lies in \p folder (both with a trailing separator).
-bool LiegtIn(const CString& path, const CString& folder)
-{
-    return !folder.IsEmpty() && path.GetLength() >= folder.GetLength() && path.Left(folder.GetLength()) == folder;
-}
-
 /// The folder the save dialog of a PDF file opens in: the one the last PDF
-/// went to; else the data file's, unless it lies among the program's own
-/// folders (no place for the user's files, and an installed program's
-/// cannot be written); else the user's documents folder.
+/// went to; else the data file's, where it can be written; never among the
+/// program's own folders (GetStartOrdner).
 CString PdfStartOrdner()
 {
-    const CString zuletzt = AddBackslash(CStammdaten().ReadLocal(kPdfOrdner, ""));
-    if (FolderExists(zuletzt))
-        return zuletzt;
     const CString daten = GetFolderPart(GetCurrentDataFile());
-    if (IsFolderWritable(daten) && !LiegtIn(daten, GetProgramFolder()) && !LiegtIn(daten, GetInstallFolder()))
-        return daten;
-    std::string unusable;
-    return AddBackslash(FromSystemPath(GetUserDocumentsFolder().c_str(), unusable));
+    return GetStartOrdner({CStammdaten().ReadLocal(kPdfOrdner, ""), IsFolderWritable(daten) ? daten : CString()});
 }
 
 }  // namespace

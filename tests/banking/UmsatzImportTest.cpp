@@ -2490,8 +2490,6 @@ TEST_F(CsvKopfTest, AFileWithoutTheHeadingIsRefused)
     m_konto.m_salden.Set("EUR", 4711);
     m_konto.m_abrufDatum = CDatum(1, 3, 2025);
     m_konto.m_csvImport.m_importDatei = "vorher.csv";
-    std::string umbenannt = kIngKopf;
-    umbenannt.replace(umbenannt.find("Betrag"), 6, "Umsatz");
     struct Case {
         const char* what;
         std::string file;
@@ -2501,7 +2499,6 @@ TEST_F(CsvKopfTest, AFileWithoutTheHeadingIsRefused)
         {"only transactions", kIngUmsaetze},
         {"another bank's export", kAndereBank},
         {"the heading after the first transaction", IngVorspann() + kIngUmsatz[0] + kIngKopf + kIngUmsatz[1]},
-        {"a column that is read named otherwise", IngVorspann() + umbenannt + kIngUmsaetze},
         {"a preamble and nothing more", IngVorspann()},
         // The heading is looked for near where the set-up saw it.
         {"the heading far below", IngVorspann() + std::string(120, '\n') + "Vorgemerkt\r\n" + kIngKopf + kIngUmsaetze},

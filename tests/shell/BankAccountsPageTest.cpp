@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvLayout.h"
+#include "banking/CsvMuster.h"
 #include "banking/Regel.h"
 #include "controls/ColumnWnd.h"
 #include "controls/MetroBar.h"
@@ -253,7 +255,8 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
         EXPECT_EQ(ColourAt(shot, &d, &d, CPoint(1, 1)), ToQColor(DialogBackground(*dynamic_cast<CNewDialog*>(&d))));
         Press(d, IDOK);   // "Weiter": the CSV editor
     });
-    const CString musterName = "umsaetze.def";
+    const CString musterName = "umsaetze.def";   // as the user reads it
+    CString muster;                              // the account's own copy
     bool spaltenGezeigt = false;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
         auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
@@ -266,7 +269,9 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
         // The detection runs and opens the column dialog by itself.
         ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
         EXPECT_NE(Text(d, IDC_CSVE_STATUS).Find("Alle notwendigen"), -1);
-        EXPECT_EQ(edit.m_musterDatei, musterName);
+        muster = edit.m_musterDatei;
+        EXPECT_EQ(GetMusterAnzeige(muster), musterName);
+        EXPECT_FALSE(FileExists(GetDataFile(muster)));   // written on OK only
         EXPECT_EQ(Text(d, IDC_CSVE_NAME), "umsaetze");
         EXPECT_EQ(edit.m_feldtrenner, ";");
         EXPECT_EQ(edit.m_kopfzeilen, 1);
@@ -337,14 +342,14 @@ TEST_F(BankAccountsPageTest, CsvAccountDetectedFromASampleImportsItsStatementOnc
     EXPECT_EQ(konto.m_buchungskonto, 1200);
     EXPECT_EQ(konto.m_symbol, 57);
     const CsvImportDef& def = konto.m_csvImport;
-    EXPECT_EQ(def.m_musterDatei, musterName);
+    EXPECT_EQ(def.m_musterDatei, muster);
     EXPECT_EQ(def.m_importDatei, csv);
     EXPECT_EQ(def.m_feldtrenner, ";");
     EXPECT_EQ(def.m_kopfzeilen, 1);
     const int want[CsvFormat::SLOT_COUNT] = {0, 4, -1, -1, -1, -1, 5, -1, 3, 2, -1, -1, -1, -1};
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
         EXPECT_EQ(def.m_format.GetSpalte(slot), want[slot]) << slot;
-    EXPECT_TRUE(FileExists(GetDataFile(musterName)));
+    EXPECT_TRUE(FileExists(GetDataFile(muster)));
     EXPECT_EQ(Cell(id, 0), "Girokonto CSV\nCSV-Import");
     EXPECT_EQ(Cell(id, 1), "umsaetze.2025.csv");   // the statement file, not the sample's copy
     EXPECT_EQ(Cell(id, 5), "1200");
@@ -1659,4 +1664,295 @@ TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
     EXPECT_EQ(Umsaetze(id).size(), 4u);
     EXPECT_EQ(Cell(id, 4), "4");   // the unbooked ones
     EXPECT_EQ(Cell(id, 1), "Umsatzanzeige_DE12_20250305.csv");
+}
+
+namespace {
+
+/// Two banks' exports that both download as "umsaetze.csv": a savings
+/// bank's of six columns, and a direct bank's with a preamble and five.
+const char kSparkasseCsv[] =
+    "Buchungstag;Valuta;Auftraggeber/Empf\xE4nger;Verwendungszweck;Betrag;W\xE4hrung\r\n"
+    "03.03.2025;03.03.2025;Stadtwerke;Abschlag M\xE4rz;-84,50;EUR\r\n"
+    "05.03.2025;05.03.2025;Kunde Meier;Rechnung 17;1.190,00;EUR\r\n";
+const char kDirektCsv[] =
+    "Kontoauszug Girokonto;DE12 5001 0517\r\n"
+    "\r\n"
+    "Buchungsdatum;Auftraggeber;Verwendungszweck;Betrag (EUR);Saldo (EUR)\r\n"
+    "04.03.2025;Kiosk;Zeitung;-2,80;997,20\r\n"
+    "06.03.2025;Kunde Schulz;Rechnung 18;500,00;1.497,20\r\n";
+
+/// The copies of samples in the data folder, by name.
+std::vector<CString> MusterKopien()
+{
+    CStringArray names;
+    FindFiles(GetDataFile("*.def"), names);
+    std::vector<CString> out;
+    for (int i = 0; i < names.GetSize(); ++i)
+        out.push_back(names.GetAt(i));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/// The starting folder of the last file dialog shown.
+CString LetzterDateiOrdner()
+{
+    const auto& shown = TestDriver::Shown();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if (it->kind == TestDriver::ModalKind::FileDialog)
+            return it->folder;
+    return CString();
+}
+
+}  // namespace
+
+class CsvMusterPageTest : public BankAccountsPageTest
+{
+protected:
+    /// The answer of the CSV set-up: \p muster chosen (none: "", the file
+    /// dialog cancelled), the detected columns taken, and OK or Cancel. The
+    /// folder the file dialog opened in goes to \p ordner.
+    std::function<void(CDialog&)> Einrichtung(const CString& muster, bool ok, CString* ordner = nullptr)
+    {
+        return [=](CDialog& d) {
+            bool spalten = false;
+            if (!muster.IsEmpty())
+                TestDriver::PushDialogAnswer([&spalten](CDialog& c) {
+                    spalten = true;
+                    Press(c, IDOK);
+                });
+            TestDriver::PushFileDialogAnswer(muster);
+            Press(d, IDC_CSVE_DATEI);
+            if (ordner)
+                *ordner = LetzterDateiOrdner();
+            if (!muster.IsEmpty()) {
+                EXPECT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+            }
+            Press(d, ok ? IDOK : IDCANCEL);
+        };
+    }
+    /// A new CSV account set up from \p muster, or its set-up cancelled.
+    void NeuesKonto(const CString& muster, bool ok, CString* ordner = nullptr)
+    {
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer(Einrichtung(muster, ok, ordner));
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    /// The set-up of account \p id opened from its ledger-account dialog
+    /// ("Bearbeiten"), that dialog ended with OK or Cancel (\p speichern).
+    void Bearbeiten(DWORD id, const CString& muster, bool ok, bool speichern, CString* ordner = nullptr)
+    {
+        TestDriver::PushDialogAnswer([=, this](CDialog& d) {
+            TestDriver::PushDialogAnswer(Einrichtung(muster, ok, ordner));
+            Press(d, IDC_BBK_BEARBEITEN);
+            Press(d, speichern ? IDOK : IDCANCEL);
+        });
+        RowCommand(id, 33050);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    /// The refresh of account \p id, \p path chosen in its import dialog.
+    void Importieren(DWORD id, const CString& path, CString* ordner = nullptr)
+    {
+        TestDriver::PushDialogAnswer([=](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            if (ordner)
+                *ordner = LetzterDateiOrdner();
+            if (!path.IsEmpty())
+                Press(d, IDOK);
+            if (d.GetSafeHwnd() && d.IsWindowVisible())
+                Press(d, IDCANCEL);
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    static CString Neue(int n)
+    {
+        CString s;
+        FormatStringId(s, 29124, n);
+        return s;
+    }
+    static std::string Bytes(const CString& path)
+    {
+        std::ifstream in(path.GetString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// Two accounts set up from exports of the same name each keep a copy of
+// their own sample and read their own exports. A set-up cancelled, in the
+// CSV dialog or in the ledger-account dialog around it, writes no copy and
+// leaves the account's as it was.
+TEST_F(CsvMusterPageTest, TwoAccountsOfSamplesOfOneNameKeepTheirOwnCopies)
+{
+    ASSERT_TRUE(CreateFolder(m_folders.Path("sparkasse")) && CreateFolder(m_folders.Path("direktbank")));
+    const CString sparkasse = m_folders.Path("sparkasse/umsaetze.csv");
+    const CString direkt = m_folders.Path("direktbank/umsaetze.csv");
+    ASSERT_TRUE(WriteFileAtomic(sparkasse, kSparkasseCsv));
+    ASSERT_TRUE(WriteFileAtomic(direkt, kDirektCsv));
+
+    NeuesKonto(sparkasse, true);
+    ASSERT_EQ(Konten().size(), 1u);
+    const CBankingKonto a = Konten()[0];
+    const CString kopieA = a.m_csvImport.m_musterDatei;
+    EXPECT_EQ(GetMusterAnzeige(kopieA), "umsaetze.def");
+    EXPECT_EQ(MusterKopien(), std::vector<CString>{kopieA});
+
+    // The other bank's sample of the same name, its set-up cancelled:
+    // nothing is written, the chosen sample's copy in waiting is gone.
+    NeuesKonto(direkt, false);
+    EXPECT_EQ(Konten().size(), 1u);
+    EXPECT_EQ(MusterKopien(), std::vector<CString>{kopieA});
+    EXPECT_EQ(Bytes(GetDataFile(kopieA)), kSparkasseCsv);
+    CStringArray wartend;
+    FindFiles(GetTempFile("*.def"), wartend);
+    EXPECT_EQ(wartend.GetSize(), 0);
+
+    NeuesKonto(direkt, true);
+    ASSERT_EQ(Konten().size(), 2u);
+    const CBankingKonto b = Konten()[1];
+    const CString kopieB = b.m_csvImport.m_musterDatei;
+    EXPECT_NE(kopieB, kopieA);
+    EXPECT_EQ(GetMusterAnzeige(kopieB), "umsaetze.def");
+    EXPECT_EQ(Bytes(GetDataFile(kopieA)), kSparkasseCsv);
+    EXPECT_EQ(Bytes(GetDataFile(kopieB)), kDirektCsv);
+    EXPECT_EQ(b.m_csvImport.m_kopfzeilen, 3);
+
+    // Each reads its own bank's next export, its heading renamed.
+    const CString april = m_folders.Path("sparkasse/umsaetze_april.csv");
+    std::string aprilCsv = kSparkasseCsv;
+    aprilCsv.replace(aprilCsv.find("Betrag"), 6, "Betrag (EUR)");
+    aprilCsv += "01.04.2025;01.04.2025;Stadtwerke;Abschlag April;-84,50;EUR\r\n";
+    ASSERT_TRUE(WriteFileAtomic(april, aprilCsv));
+    Importieren(a.GetId(), april);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(3)});
+    const CString aprilDirekt = m_folders.Path("direktbank/umsaetze_april.csv");
+    std::string direktApril = kDirektCsv;
+    direktApril.replace(direktApril.find("Buchungsdatum"), 13, "Buchungstag");
+    ASSERT_TRUE(WriteFileAtomic(aprilDirekt, direktApril));
+    Importieren(b.GetId(), aprilDirekt);
+    EXPECT_EQ(m_messages, std::vector<CString>{Neue(2)});
+    EXPECT_EQ(Umsaetze(a.GetId()).size(), 3u);
+    ASSERT_EQ(Umsaetze(b.GetId()).size(), 2u);
+    EXPECT_EQ(Umsaetze(b.GetId())[0].m_name, "Kiosk");
+
+    // The first account set up again from the other sample and confirmed,
+    // but its ledger-account dialog cancelled: it keeps its copy and its
+    // columns, and the new copy goes.
+    Bearbeiten(a.GetId(), direkt, true, false);
+    EXPECT_EQ(Konten()[0].m_csvImport.m_musterDatei, kopieA);
+    EXPECT_EQ(Konten()[0].m_csvImport.m_kopfzeilen, 1);
+    EXPECT_EQ(MusterKopien(), (std::vector<CString>{std::min(kopieA, kopieB), std::max(kopieA, kopieB)}));
+    EXPECT_EQ(Bytes(GetDataFile(kopieA)), kSparkasseCsv);
+}
+
+// Deleting an account removes its sample's copy once the account is gone,
+// never one another account names. Accounts set up before shared a copy
+// named after the sample alone: the next save of one's set-up gives it a
+// copy of its own, and the shared one goes with the last that names it.
+TEST_F(CsvMusterPageTest, ACopyGoesWithTheLastAccountThatNamesIt)
+{
+    ASSERT_TRUE(WriteFileAtomic(GetDataFile("umsaetze.def"), kSparkasseCsv));
+    const auto alt = [](const char* name) {
+        CBankingKonto k;
+        k.m_art = CBankingKonto::ART_CSV;
+        k.m_bezeichnung = name;
+        k.m_buchungskonto = 1200;
+        CsvImportDef& def = k.m_csvImport;
+        def.m_musterDatei = "umsaetze.def";
+        def.m_feldtrenner = ";";
+        def.m_kopfzeilen = 1;
+        def.m_spaltenzahl = 6;
+        const int spalten[][2] = {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 2},
+                                  {CsvFormat::SLOT_VERWENDUNG, 3}, {CsvFormat::SLOT_BETRAG, 4}};
+        for (const auto& [slot, spalte] : spalten)
+            def.m_format.m_spalten[slot] = spalte;
+        EXPECT_TRUE(GetMainStore().InsertRecord(k, true));
+        return k.GetId();
+    };
+    const DWORD eins = alt("Giro alt"), zwei = alt("Giro auch alt");
+    m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
+    m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
+    ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+
+    // Confirmed without another sample: a copy of its own, the same bytes.
+    Bearbeiten(zwei, "", true, true);
+    const CString eigene = Konten()[1].m_csvImport.m_musterDatei;
+    EXPECT_NE(eigene, "umsaetze.def");
+    EXPECT_EQ(GetMusterAnzeige(eigene), "umsaetze.def");
+    EXPECT_EQ(Bytes(GetDataFile(eigene)), kSparkasseCsv);
+    EXPECT_EQ(MusterKopien(), (std::vector<CString>{eigene, "umsaetze.def"}));
+
+    m_answer = IDOK;
+    RowCommand(zwei, 33052);
+    ASSERT_EQ(Konten().size(), 1u);
+    EXPECT_EQ(MusterKopien(), std::vector<CString>{"umsaetze.def"});   // the first one still names it
+    RowCommand(eins, 33052);
+    EXPECT_TRUE(Konten().empty());
+    EXPECT_TRUE(MusterKopien().empty());
+}
+
+// The file dialog of a sample or a statement opens where the statements
+// came from: the account's last statement file, else the last one chosen
+// on this computer, else the data file's folder; never the program's own.
+// The set-up shows the chosen sample by its name.
+TEST_F(CsvMusterPageTest, TheFileDialogOpensWhereTheStatementsCameFrom)
+{
+    ASSERT_TRUE(CreateFolder(m_folders.Path("sparkasse")) && CreateFolder(m_folders.Path("direktbank")));
+    const CString sparkasse = m_folders.Path("sparkasse/umsaetze.2025.csv");
+    const CString direkt = m_folders.Path("direktbank/umsaetze.csv");
+    ASSERT_TRUE(WriteFileAtomic(sparkasse, kSparkasseCsv));
+    ASSERT_TRUE(WriteFileAtomic(direkt, kDirektCsv));
+    const CString buecher = m_folders.Path("books/");
+
+    // Nothing chosen before: the data file's folder.
+    CString ordner;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        bool spalten = false;
+        TestDriver::PushDialogAnswer([&spalten](CDialog& c) {
+            spalten = true;
+            Press(c, IDOK);
+        });
+        TestDriver::PushFileDialogAnswer(sparkasse);
+        Press(d, IDC_CSVE_DATEI);
+        ordner = LetzterDateiOrdner();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spalten; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_DATEIZEILE), "umsaetze.def");
+        const QImage shot = RenderedPng(&d, "csv_import_muster_gewaehlt.png");
+        ASSERT_FALSE(shot.isNull());
+        const CRect zeile = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_DATEIZEILE));
+        EXPECT_GT(InkIn(shot, zeile, PixelAt(shot, zeile.right - 2, zeile.bottom - 2)), 20);   // the name written
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(Konten().size(), 1u);
+    EXPECT_EQ(ordner, buecher);
+    EXPECT_EQ(CStammdaten().ReadLocal("AuszugPath", ""), m_folders.Path("sparkasse/"));
+    const DWORD eins = Konten()[0].GetId();
+
+    // Then where the last statement file came from.
+    NeuesKonto(direkt, true, &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+    EXPECT_EQ(CStammdaten().ReadLocal("AuszugPath", ""), m_folders.Path("direktbank/"));
+
+    // An account's set-up and import: where its own statements come from.
+    Bearbeiten(eins, "", false, false, &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+    Importieren(eins, "", &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("sparkasse/"));
+
+    // That folder gone: the last one chosen on this computer.
+    ASSERT_GT(std::filesystem::remove_all(m_folders.Path("sparkasse").GetString()), 0u);
+    Importieren(eins, "", &ordner);
+    EXPECT_EQ(ordner, m_folders.Path("direktbank/"));
+
+    // Never among the program's own folders (a third account, on a ledger
+    // account of its own).
+    AddKonto(1220, CKonto::ART_FINANZ, "Tagesgeld");
+    GetKontenVerzeichnis().Reload();
+    ASSERT_TRUE(CStammdaten().WriteLocal("AuszugPath", GetDataFile("")));
+    NeuesKonto("", false, &ordner);
+    EXPECT_EQ(ordner, buecher);
 }
