@@ -39,6 +39,22 @@ inline std::string Mt940ZehnUmsaetze(const std::string& eol, const std::string& 
     return s;
 }
 
+// \p whole, its lines ended by \p eol, with an end mark before each
+// turnover, details and closing balance of its statements, as some banks
+// write it: directly before the tag ("-:61:"), or on a line of its own
+// above it when \p eigeneZeile.
+inline std::string Mt940MitStrichen(const std::string& whole, const std::string& eol, bool eigeneZeile)
+{
+    std::string out = whole;
+    const std::string strich = eigeneZeile ? "-" + eol : "-";
+    for (const std::string tag : {":61:", ":86:", ":62F:"})
+        for (size_t at = out.find(eol + tag); at != std::string::npos; at = out.find(eol + tag, at + 1)) {
+            out.insert(at + eol.size(), strich);
+            at += strich.size();
+        }
+    return out;
+}
+
 // Field 86 as banks wrap it, at 65 characters a line: \p teile are the
 // details between the line ends the bank put, each but the last filled up
 // to a whole line where it holds a '|' (with text of the purpose, so that

@@ -752,9 +752,11 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // date; elements nested deeper than the reader goes), an MT940 turnover,
 // details or balance that a page's end cuts, a cut tag, a statement without
 // its closing balance before the next one (its details holding times that
-// begin lines), a statement's head alone, an interim report alone, and a
-// statement of another account (camt and MT940; in camt also one report of
-// several) refuse the whole fetch: the error dialog names what could not
+// begin lines), a statement's head alone, an interim report alone, a
+// turnover behind the "-" that ended its statement (a page ends with that
+// "-", the next begins with the turnover), and a statement of another
+// account (camt and MT940; in camt also one report of several) refuse the
+// whole fetch: the error dialog names what could not
 // be read and where, nothing is stored, the fetch point and the balance
 // stay, and the bank's dialog is ended; camt is refused at the page that
 // brings it.
@@ -814,6 +816,10 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> mtKarten = {karten.substr(0, schluss) +
                                                karten.substr(karten.find(":20:STARTUMSE", schluss))};
     const std::vector<std::string> mtKopf = {mt[0], mt[1].substr(0, mt[1].find(":60F:"))};
+    // The first page ends with its "-" and no line end, and the second
+    // begins with a turnover, which then stands behind the end mark.
+    const std::vector<std::string> mtStrich = {
+        mt[0].substr(0, mt[0].size() - 2), ":61:2503110311CR9,00NMSCNONREF\r\n:86:166?20Nachtrag\r\n" + mt[1], mt[2]};
 
     // Pages that end with their "-" and no line end, with "\r\n" or "@@"
     // lines: the next page's statement begins behind the "-".
@@ -861,6 +867,8 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          zeile(mtKarten, ":86:106?00KARTENZAHLUNG?32Parkhaus?20SVWZ+Karten 2025-12-05T07:45", LoadStringId(29955)), 1},
         {"MT940 page of a statement's head alone", "940", mtKopf, zeile(mtKopf, ":28C:00002/001", LoadStringId(29955)),
          2},
+        {"MT940 turnover behind a statement's end mark at a page join", "940", mtStrich,
+         zeile(mtStrich, "-:61:2503110311CR9,00NMSCNONREF", text(29952, "-:61:2503110311CR9,00NMSCNONREF")), 3},
         {"MT940 page of an interim report alone", "940",
          {":20:STARTDISP\r\n:25:10099901/0001234567\r\n:28C:1\r\n:34F:EUR0,\r\n:13D:2503111200+0100\r\n"
           ":61:250311D9,00NMSC\r\n:86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n"},
