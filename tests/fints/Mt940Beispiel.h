@@ -144,3 +144,22 @@ inline std::string Mt940Kartenzahlungen(const std::string& eol, bool umbrochen =
     zeile("-");
     return s;
 }
+
+// A statement of the account \p konto25 whose purposes hold what looks
+// like a field inside their lines: "Rechnung :61: vom", "laut :86:" and
+// "laut :62F:C250331EUR1000,00" (free text), and a last purpose that ends
+// with "-" ("500,-") right before the closing balance. The first details
+// run over two lines. Lines end in CR LF.
+inline std::string Mt940FeldtexteImZweck(const std::string& konto25 = "10020030/0001234567")
+{
+    return ":20:STARTUMSE\r\n:25:" + konto25 + "\r\n:28C:00019/001\r\n:60F:C250401EUR1000,00\r\n"
+           ":61:2504010401CR119,00NMSCNONREF\r\n"
+           ":86:166?00GUTSCHRIFT?20SVWZ+Rechnung :61: vom 28.03.\r\n?21Kunde Nord?32Kunde Nord OHG\r\n"
+           ":61:2504010401DR4,90NCHGNONREF\r\n"
+           ":86:805?00ENTGELT?20Gebuehr laut :86: Ihres Vertrags?32Bank\r\n"
+           ":61:2504020402DR25,00NMSCNONREF\r\n"
+           ":86:Saldo vom 31.03. laut :62F:C250331EUR1000,00 bestaetigt\r\n"
+           ":61:2504020402DR500,00NDDTNONREF\r\n"
+           ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Miete April 500,-\r\n"
+           ":62F:C250402EUR589,10\r\n-\r\n";
+}

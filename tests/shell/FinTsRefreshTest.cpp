@@ -1166,6 +1166,71 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
     }
 }
 
+// "Aktualisieren" with a bank that cuts its pages right before text of a
+// purpose that looks like a field (":61:", ":86:", ":62F:" inside its
+// line, the "-" that ends it), and with a bank that writes an end mark "-"
+// inside its statement: the first page ending with "-" behind the opening
+// balance and the second beginning with ":61:", "-:61:" between turnovers
+// in one page, a line "-" before the closing balance. Each lands as the
+// statement in one page without the marks: its four turnovers once, every
+// text as in it, the fetch point moved, no error.
+TEST_F(FinTsRefreshTest, FieldTextsAndEndMarksAtPageJoinsLandAsInOnePage)
+{
+    m_bank.tanJobs = {};
+    const std::string whole = Mt940FeldtexteImZweck("10099901/0001234567");
+    const auto vor = [&whole](const std::string& mark) {
+        const size_t at = whole.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark;
+        return std::vector<std::string>{whole.substr(0, at), whole.substr(at)};
+    };
+    const auto mitStrich = [&whole](const std::string& mark, const std::string& strich) {
+        std::string text = whole;
+        return std::vector<std::string>{text.insert(text.find(mark), strich)};
+    };
+    const size_t umsatz = whole.find(":61:");
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+    };
+    const Case kCases[] = {
+        {"one page", {whole}},
+        {"cut before \":61:\" in a purpose", vor(":61: vom")},
+        {"cut before \":86:\" in a purpose", vor(":86: Ihres")},
+        {"cut before \":62F:\" in a purpose", vor(":62F:C250331")},
+        {"cut before the \"-\" that ends a purpose", vor("-\r\n:62F:")},
+        {"the first page ending with \"-\", the second beginning with \":61:\"",
+         {whole.substr(0, umsatz) + "-", whole.substr(umsatz)}},
+        {"\"-:61:\" between turnovers", mitStrich(":61:2504020402DR25", "-")},
+        {"a line \"-\" before the closing balance", mitStrich(":62F:C250402", "-\r\n")},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = c.pages;
+        const DWORD id = AddFinTsKonto(942);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<std::string> stored = UmsatzZeilen(id);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        if (want.empty()) {
+            want = stored;
+            ASSERT_EQ(want.size(), 4u);
+            for (const char* text :
+                 {"|SVWZ+Rechnung :61: vom 28.03.\r\nKunde Nord|", "|Gebuehr laut :86: Ihres Vertrags|",
+                  "|Saldo vom 31.03. laut :62F:C250331EUR1000,00 bestaetigt|", "|SVWZ+Miete April 500,-|"})
+                EXPECT_EQ(std::count_if(want.begin(), want.end(),
+                                        [text](const std::string& w) { return w.find(text) != std::string::npos; }),
+                          1)
+                    << text;
+            continue;
+        }
+        EXPECT_EQ(stored, want);
+    }
+}
+
 // "Aktualisieren" with a bank whose card payments' purposes hold their
 // times, wrapped right before a time's colon so that lines begin ":26:37",
 // ":13:13", ":34:48", ":20:05", ":25:59" ..., ":13" alone: the statement in
