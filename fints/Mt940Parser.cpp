@@ -62,6 +62,14 @@ bool IsMt940KopfTag(int tag)
     }
 }
 
+/// The fields before which some banks write a stray end mark inside a
+/// statement, "-:61:" or a line "-" above ":61:": a turnover, its details
+/// and the closing balance.
+bool IsMt940StrichFeld(int tag)
+{
+    return tag == 61 || tag == 62 || tag == 86;
+}
+
 }  // namespace
 
 bool IsMt940TagAnfang(std::string_view zeile)
@@ -201,7 +209,12 @@ bool CMt940Parser::IsStrich(size_t at) const
 {
     if (at >= m_size || m_data[at] != '-')
         return false;
-    return at + 1 == m_size || m_data[at + 1] == '\r' || IsStrichVorKopf(at);
+    return at + 1 == m_size || m_data[at + 1] == '\r' || IsStrichVorKopf(at) || IsStrichVorFeld(at);
+}
+
+bool CMt940Parser::IsStrichVorFeld(size_t at) const
+{
+    return at < m_size && m_data[at] == '-' && IsMt940StrichFeld(TagAt(at + 1));
 }
 
 bool CMt940Parser::IsStrichVorKopf(size_t at) const
@@ -259,7 +272,7 @@ bool CMt940Parser::IsKopf(size_t at) const
     return false;
 }
 
-bool CMt940Parser::IsText(size_t at) const
+bool CMt940Parser::IsText(size_t at, int feld) const
 {
     const char c = m_data[at];
     if (c != ':' && c != '-' && c != ' ' && c != '\t' && c != '\r')
@@ -267,14 +280,29 @@ bool CMt940Parser::IsText(size_t at) const
     if (BlankLineEnd(at) != std::string::npos)
         return false;   // an empty line ends every field
     if (c == '-') {
-        if (at + 1 < m_size && m_data[at + 1] == ':')
-            return IsText(at + 1);   // "-" before a field, as the field is
-        if (at + 1 < m_size && m_data[at + 1] != '\r')
-            return true;             // "-12-01..."
-        // "-" alone: the end mark where the statement may end below it, the
-        // text's last character where it goes on ("Miete 500,-").
+        // Marks before a field, as the field is: "-:61:" ends the text, and
+        // so does "--:61:", which is refused where it stands.
+        size_t hinter = at;
+        while (hinter < m_size && m_data[hinter] == '-')
+            ++hinter;
+        if (hinter < m_size && m_data[hinter] == ':')
+            return IsText(hinter, feld);
+        if (hinter > at + 1 || (at + 1 < m_size && m_data[at + 1] != '\r'))
+            return true;             // "-12-01...", "--"
+        // "-" alone: the end mark where the statement may end below it. In
+        // details it is their last character where anything else follows
+        // ("Miete 500,-" before "?21..." or ":62F:"); below a turnover
+        // field it is an end mark before a turnover, its details or a
+        // balance, as some banks write one there.
         const size_t below = LineEnd(at);
-        return below < m_size && BlankLineEnd(below) == std::string::npos && !IsKopf(below);
+        if (below >= m_size || BlankLineEnd(below) != std::string::npos || IsKopf(below))
+            return false;
+        if (feld == 86)
+            return true;
+        int tag = -1;
+        bool buchstabe = false;
+        size_t next = 0;
+        return !(FeldAn(below, tag, buchstabe, next) && IsMt940StrichFeld(tag));
     }
     int tag = TagAt(at);
     if (tag == -2)
@@ -307,8 +335,10 @@ bool CMt940Parser::ReadLine(CString& line)
         return true;
     }
     // The end mark with the next statement's ":20:" behind it, as a page
-    // ended without a line end and the next began.
-    if (IsStrichVorKopf(m_pos)) {
+    // ended without a line end and the next began, or with a turnover, its
+    // details or a balance behind it: a field of its own, which the
+    // statement passes over or refuses.
+    if (IsStrichVorKopf(m_pos) || IsStrichVorFeld(m_pos)) {
         line = "-";
         ++m_pos;
         return true;
@@ -378,7 +408,7 @@ bool CMt940Parser::ReadLine(CString& line)
         const size_t behind = m_pos;
         if (behind >= m_size)
             return any;
-        if (text ? !IsText(behind)
+        if (text ? !IsText(behind, feld)
                  : TagAt(behind) != -1 || TagSchnitt(behind).art != Schnitt::KEINER ||
                        IsStrich(behind) || BlankLineEnd(behind) != std::string::npos)
             return true;
@@ -394,6 +424,7 @@ bool CMt940Parser::ReadLine(CString& line)
 bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
 {
     CString line;
+    m_strich = std::string::npos;
     for (;;) {
         m_fieldStart = m_pos;
         if (!ReadLine(line)) {
@@ -408,6 +439,8 @@ bool CMt940Parser::ReadTag(int& tag, CString& tagText, CString& value)
             SetFehler(FEHLER_TAG_GETEILT, line, m_fieldStart);
             return false;
         }
+        if (line == "-")
+            m_strich = m_fieldStart;
         if (line.IsEmpty() || line == "-")
             continue;
         const int second = line[0] == ':' ? line.Find(':', 1) : -1;
@@ -845,6 +878,12 @@ int CMt940Parser::Parse(const char* data, size_t size, const CMt940Zeilenpruefun
         // have ended (its ":20:" may stand in its last text).
         if (tag != 20 && IsMt940KopfTag(tag) && statementOpen)
             ohneSchluss();
+        // An end mark inside a statement, before a turnover, its details or
+        // the closing balance, is passed over, as the banks that write it
+        // there mean it. Anywhere else it ended the statement, and such a
+        // field behind it stands in none.
+        if (m_strich != std::string::npos && IsMt940StrichFeld(tag) && !statementOpen && !interim)
+            SetFehler(FEHLER_ZEILE, (m_strich + 1 == m_fieldStart ? "-:" : ":") + tagText + ":" + value, m_fieldStart);
         switch (tag) {
         case 20:
             // A new statement or report: the one before must have ended.
@@ -1089,7 +1128,7 @@ bool CMt940Zeilenpruefung::Add(const char* data, size_t size)
     if (m_zuLang)
         return false;
     for (size_t i = 0; i < size; ++i, ++m_pos) {
-        if (m_laenge >= sizeof m_anfang && !m_atZuvor) {
+        if (m_laenge >= m_anfangLaenge && !m_atZuvor) {
             // Past the line's first bytes only its length counts: the bytes
             // up to the next that may end it go at once.
             size_t n = 0;
@@ -1137,28 +1176,37 @@ void CMt940Zeilenpruefung::EndLine()
 {
     // A line that holds nothing but a tag's beginning may be continued into
     // a tag by the next line.
-    Schnitt(std::min(m_laenge, sizeof m_anfang), true);
-    const std::string_view zeile(m_anfang, std::min(m_laenge, sizeof m_anfang));
+    Schnitt(std::min(m_laenge, kSchnittAnfang), true);
+    const std::string_view zeile(m_anfang, std::min(m_laenge, kSchnittAnfang));
     m_vorherLaenge = !m_schnittZeile && IsMt940TagAnfang(zeile) ? zeile.copy(m_vorher, sizeof m_vorher) : 0;
     m_schnittZeile = false;
     ++m_zeile;
     m_start = m_pos + 1;
     m_laenge = 0;
+    m_anfangLaenge = kSchnittAnfang;
 }
 
 bool CMt940Zeilenpruefung::AddByte(char c)
 {
-    // The line's first five bytes: a line whose tag stands in them (":61:",
+    // The line's first bytes: a line whose tag stands in them (":61:",
     // ":60F:") is a field; the parser reads it as a turnover when its tag
-    // is 61, as a balance when it is 60 or 62.
-    if (const size_t at = m_laenge; at < sizeof m_anfang) {
+    // is 61, as a balance when it is 60 or 62. An end mark directly before
+    // a turnover or a closing balance ("-:61:", "-:62F:") is passed over.
+    if (const size_t at = m_laenge; at < m_anfangLaenge) {
         m_anfang[at] = c;
-        if (at >= 1 && c == ':' && m_anfang[0] == ':' &&
-            std::string_view(m_anfang + 1, at - 1).find(':') == std::string_view::npos) {
-            const int tag = GetMt940Tag(std::string_view(m_anfang + 1, at - 1));
-            m_umsatzfelder += tag == 61;
-            m_saldofelder += tag == 60 || tag == 62;
+        if (at >= 1 && c == ':') {
+            const size_t strich = m_anfang[0] == '-' ? 1 : 0;
+            if (strich && at == 1) {
+                m_anfangLaenge = sizeof m_anfang;   // the tag behind may have its letter ("-:62F:")
+            } else if (at > strich && m_anfang[strich] == ':' &&
+                       std::string_view(m_anfang + strich + 1, at - strich - 1).find(':') == std::string_view::npos) {
+                const int tag = GetMt940Tag(std::string_view(m_anfang + strich + 1, at - strich - 1));
+                m_umsatzfelder += tag == 61;
+                m_saldofelder += (tag == 60 && !strich) || tag == 62;
+            }
         }
+        // A cut tag is told by the first five bytes at the latest: the
+        // sixth, behind "-:", changes nothing.
         Schnitt(at + 1, false);
     }
     if (++m_laenge > CMt940Parser::kMaxZeile) {

@@ -24,10 +24,14 @@
 // ":34F:"). A balance, turnover or details field stays a field wherever it
 // stands, so that a statement that lost a line is refused, not read into
 // the text above. "-" (or a closing balance) directly followed by ":20:"
-// ends one statement where the next begins. A statement without any
-// balance is incomplete, unless it is an interim report (MT942: fields 34F,
-// 13D, 90D/90C), which holds turnovers not yet booked: those are kept apart
-// and counted, never read as statement records.
+// ends one statement where the next begins. Some banks write "-" inside a
+// statement, before a turnover, its details or the closing balance, on a
+// line of its own or directly before the tag ("-:61:"): there it is passed
+// over, while such a field behind a "-" outside a statement (after its
+// closing balance, before its opening one) is refused. A statement without
+// any balance is incomplete, unless it is an interim report (MT942: fields
+// 34F, 13D, 90D/90C), which holds turnovers not yet booked: those are kept
+// apart and counted, never read as statement records.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -159,17 +163,20 @@ public:
     /// tag (":6" and "1:...", see GetMt940TagSchnitt); the two are joined
     /// without the separator. In a turnover or details field, a line that
     /// begins a field only where one may stand ends it (see the top of this
-    /// file); "-" there is text unless the statement may end below it. "-"
-    /// directly before ":20:" is a field of its own, and so is ":20:..."
-    /// directly behind a balance. False when nothing was left to read. A
-    /// field that grows beyond kMaxZeile ends the stream (FEHLER_ZU_LANG).
+    /// file); "-" there is text unless the statement may end below it or a
+    /// turnover, its details or a balance follows. "-" directly before
+    /// ":20:", ":61:", ":86:" or ":62F:" is a field of its own, and so is
+    /// ":20:..." directly behind a balance. False when nothing was left to
+    /// read. A field that grows beyond kMaxZeile ends the stream
+    /// (FEHLER_ZU_LANG).
     bool ReadLine(CString& line);
     /// The next field: its number (":60F:" gives 60), its tag text and its
     /// value. Empty lines (a line of blanks or tabs alone is one) and "-"
-    /// lines are skipped. False at the end of the stream or at a line that
-    /// is no field, one with a tag that GetMt940Tag refuses too, and one
-    /// that begins a tag the line below continues into none (":6" and
-    /// "X1:...", FEHLER_TAG_GETEILT).
+    /// lines are skipped; the last "-" before the field is noted for Parse,
+    /// which decides whether it ended a statement. False at the end of the
+    /// stream or at a line that is no field, one with a tag that
+    /// GetMt940Tag refuses too, and one that begins a tag the line below
+    /// continues into none (":6" and "X1:...", FEHLER_TAG_GETEILT).
     bool ReadTag(int& tag, CString& tagText, CString& value);
 
     /// Field 25 "bank code/account"; false, outputs unchanged, without '/'.
@@ -209,9 +216,9 @@ private:
     /// fields up to its opening balance, or up to a head field whose tag
     /// has its letter (":28C:", ":34F:", ":13D:"), which no text makes.
     bool IsKopf(size_t at) const;
-    /// True when the line from \p at, below a line of a turnover or
-    /// details field, goes on with its text.
-    bool IsText(size_t at) const;
+    /// True when the line from \p at, below a line of a turnover (\p feld
+    /// 61) or details (86) field, goes on with its text.
+    bool IsText(size_t at, int feld) const;
     /// The tag that begins the line from \p at, whole (":61:", ":60F:"), as
     /// GetMt940Tag gives it; \p buchstabe tells whether it has a letter. -1
     /// when the line begins no field, -2 when its tag is none (":061:").
@@ -220,9 +227,11 @@ private:
     size_t LineStop(size_t at) const;
     /// Where the line below the one from \p at begins.
     size_t LineEnd(size_t at) const;
-    /// "-" alone on its line, or directly before ":20:".
+    /// "-" alone on its line, or directly before ":20:", a turnover, its
+    /// details or a balance (":61:", ":86:", ":62F:").
     bool IsStrich(size_t at) const;
     bool IsStrichVorKopf(size_t at) const;
+    bool IsStrichVorFeld(size_t at) const;
     /// The first bytes of the line from \p at, at most five.
     std::string_view LineStart(size_t at) const;
     bool SeparatorAt(size_t at) const
@@ -247,6 +256,9 @@ private:
     bool m_zuLang = false;      // ReadLine met a field beyond kMaxZeile
     bool m_schnittKaputt = false;   // ReadLine gave a tag's beginning that the line below continues into none
     size_t m_fieldStart = 0;    // where the field ReadTag gave last begins
+    // Where the end mark that ReadTag passed over before that field begins,
+    // npos for none.
+    size_t m_strich = std::string::npos;
     // Of the field ReadLine gave last: where its text begins (after an empty
     // line it joined), and the length of that text's first line, -1 when
     // no further line was joined to it.
@@ -278,9 +290,9 @@ public:
     int GetZeile() const { return m_zeile; }
     /// Where in the stream that line begins.
     size_t GetZeilenStart() const { return m_start; }
-    /// The lines so far that begin a turnover field (":61:", GetMt940Tag),
-    /// those of interim reports included: as many as the parser reads as
-    /// turnovers from a stream it reads to its end.
+    /// The lines so far that begin a turnover field (":61:", GetMt940Tag,
+    /// or "-:61:"), those of interim reports included: as many as the
+    /// parser reads as turnovers from a stream it reads to its end.
     int GetUmsatzfelder() const { return m_umsatzfelder; }
     /// The same for the balance fields (":60F:", ":62M:" ...), which the
     /// parser reads as balance records.
@@ -289,6 +301,9 @@ public:
 private:
     /// Takes \p c into the current line; false when it makes it too long.
     bool AddByte(char c);
+    /// The first bytes of a line that tell a tag with its letter (":60F:"),
+    /// and a tag cut by a line end with the line above.
+    static constexpr size_t kSchnittAnfang = 5;
     void EndLine();
     /// Counts the field that the line before and the current line's first
     /// \p laenge bytes make, once that can be told; \p ganz: the line ends.
@@ -301,7 +316,10 @@ private:
     bool m_atZuvor = false; // the byte before was an '@' that ended no line
     bool m_nachAt = false;  // the line ended at "@@", and only CRs came since
     bool m_zuLang = false;
-    char m_anfang[5] = {};  // the current line's first bytes
+    char m_anfang[6] = {};  // the current line's first bytes, "-:62F:" at most
+    // How many of them tell its field: kSchnittAnfang, one more once the
+    // line begins "-:" ("-:62F:").
+    size_t m_anfangLaenge = kSchnittAnfang;
     // The line before, while it holds nothing but a tag's beginning that
     // the current line may complete; its length, 0 for none.
     char m_vorher[4] = {};

@@ -2294,6 +2294,43 @@ TEST_F(UmsatzImportTest, Mt940FilesOfWrappedTimesImportWhole)
     EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
 }
 
+// Statement files of a bank that writes an end mark "-" inside its
+// statements, before each turnover, its details and the closing balance,
+// directly before the tag ("-:61:") or on a line of its own, in CR LF or
+// LF lines: each imports whole, every turnover with every text as in the
+// file without the marks. A turnover behind the end mark after a
+// statement's closing balance refuses the file where it stands, nothing
+// imported.
+TEST_F(UmsatzImportTest, Mt940FilesOfEndMarksInsideTheStatementsImportWhole)
+{
+    CBankingKonto ganz = AddBankKonto(CBankingKonto::ART_MT940, "Ganz");
+    ASSERT_TRUE(Run(ganz, WriteFile("ganz.sta", Mt940ZehnUmsaetze("\r\n"))));
+    const std::vector<std::string> want = Stored(ganz.GetId());
+    ASSERT_EQ(want.size(), 10u);
+    for (const std::string eol : {"\r\n", "\n"})
+        for (const bool eigeneZeile : {false, true}) {
+            SCOPED_TRACE((eol == "\n" ? "LF" : "CR LF") + std::string(eigeneZeile ? ", lines of their own" : ""));
+            CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+            ASSERT_TRUE(Run(mt, WriteFile("auszug.sta", Mt940MitStrichen(Mt940ZehnUmsaetze(eol), eol, eigeneZeile))));
+            EXPECT_EQ(m_neue, 10);
+            EXPECT_EQ(Stored(mt.GetId()), want);
+        }
+
+    CBankingKonto mt = AddBankKonto(CBankingKonto::ART_MT940, "MT940");
+    const std::string daten = LimitFileBytes(GetMainStore().GetFileName());
+    std::string datei = Mt940ZehnUmsaetze("\r\n");
+    const size_t nachtrag = datei.find("-\r\n:20:") + 3;
+    datei.insert(nachtrag, ":61:2503290329CR1,00NMSCNONREF\r\n:86:166?20Nachtrag\r\n");
+    EXPECT_FALSE(Run(mt, WriteFile("auszug.sta", datei)));
+    CString grund, zeile, meldung;
+    FormatStringId(grund, 29952, ":61:2503290329CR1,00NMSCNONREF");
+    FormatStringId(zeile, 29957, int(std::count(datei.begin(), datei.begin() + long(nachtrag), '\n')) + 1, grund);
+    FormatStringId(meldung, 29951, zeile);
+    EXPECT_EQ(m_messages, std::vector<CString>{meldung});
+    EXPECT_TRUE(LimitFileBytes(GetMainStore().GetFileName()) == daten);
+    EXPECT_EQ(LimitCountStored(mt.GetId()), 0);
+}
+
 namespace {
 
 // An export of a direct bank, newest first: a preamble with the account's

@@ -524,6 +524,28 @@ TEST_F(FinApiAgainstBank, CardPaymentTimesCutAnywhereLandAsInOnePage)
     EXPECT_EQ(FetchMt940({at.substr(2)}), want) << "\"@@\" lines, not from the first byte on";
 }
 
+// A page that the bank cuts right before text of a purpose that looks like
+// a field (":61:", ":86:", ":62F:" inside its line, the "-" that ends it)
+// goes on in that text: joined as sent, the pages give what the statement
+// in one page gives, every text included. A line end at the join would
+// make that text a field of its own.
+TEST_F(FinApiAgainstBank, AFieldInAPurposeRightAfterAPageCutStaysText)
+{
+    bank.tanJobs = {};
+    const std::string whole = Mt940FeldtexteImZweck("10099901/0001234567");
+    const std::string want = FetchMt940({whole});
+    ASSERT_EQ(std::count(want.begin(), want.end(), '['), 3 * 6) << want;   // four turnovers, two balances
+    for (const char* text : {"[SVWZ+Rechnung :61: vom 28.03.\nKunde Nord]", "[Gebuehr laut :86: Ihres Vertrags]",
+                             "[Saldo vom 31.03. laut :62F:C250331EUR1000,00 bestaetigt]", "[SVWZ+Miete April 500,-]"})
+        ASSERT_NE(want.find(text), std::string::npos) << text << "\n" << want;
+    for (const char* mark : {":61: vom", ":86: Ihres", ":62F:C250331", "-\r\n:62F:"}) {
+        const size_t at = whole.find(mark);
+        ASSERT_NE(at, std::string::npos) << mark;
+        for (size_t k = at; k <= at + 3; ++k)
+            EXPECT_EQ(FetchMt940({whole.substr(0, k), whole.substr(k)}), want) << "cut at " << whole.substr(k, 12);
+    }
+}
+
 // Statement bytes from which no statement can be read refuse the fetch,
 // nothing taken: a statement's head alone, interim reports alone, a "-"
 // alone. A page of line ends alone brings no statement, as one without its

@@ -39,6 +39,30 @@ inline std::string Mt940ZehnUmsaetze(const std::string& eol, const std::string& 
     return s;
 }
 
+// \p whole, its lines ended by \p eol, with an end mark before each
+// turnover, details and closing balance of its statements, as some banks
+// write it: directly before the tag ("-:61:"), or on a line of its own
+// above it when \p eigeneZeile (there not below details, whose last
+// character it would be).
+inline std::string Mt940MitStrichen(const std::string& whole, const std::string& eol, bool eigeneZeile)
+{
+    std::string out;
+    bool details = false;   // the line before is a line of details
+    for (size_t at = 0; at < whole.size();) {
+        const size_t ende = std::min(whole.find(eol, at), whole.size());
+        const std::string zeile = whole.substr(at, ende - at);
+        const bool feld = zeile.size() > 3 && zeile[0] == ':';
+        for (const std::string tag : {":61:", ":86:", ":62F:"})
+            // A line "-" below details is their text's last character.
+            if (zeile.compare(0, tag.size(), tag) == 0 && at > 0 && !(eigeneZeile && details))
+                out += eigeneZeile ? "-" + eol : "-";
+        details = feld ? zeile.compare(0, 4, ":86:") == 0 : details;
+        out += whole.substr(at, std::min(ende + eol.size(), whole.size()) - at);
+        at = ende + eol.size();
+    }
+    return out;
+}
+
 // Field 86 as banks wrap it, at 65 characters a line: \p teile are the
 // details between the line ends the bank put, each but the last filled up
 // to a whole line where it holds a '|' (with text of the purpose, so that
@@ -127,4 +151,23 @@ inline std::string Mt940Kartenzahlungen(const std::string& eol, bool umbrochen =
     zeile(":62F:C251208EUR" + std::string(betrag));
     zeile("-");
     return s;
+}
+
+// A statement of the account \p konto25 whose purposes hold what looks
+// like a field inside their lines: "Rechnung :61: vom", "laut :86:" and
+// "laut :62F:C250331EUR1000,00" (free text), and a last purpose that ends
+// with "-" ("500,-") right before the closing balance. The first details
+// run over two lines. Lines end in CR LF.
+inline std::string Mt940FeldtexteImZweck(const std::string& konto25 = "10020030/0001234567")
+{
+    return ":20:STARTUMSE\r\n:25:" + konto25 + "\r\n:28C:00019/001\r\n:60F:C250401EUR1000,00\r\n"
+           ":61:2504010401CR119,00NMSCNONREF\r\n"
+           ":86:166?00GUTSCHRIFT?20SVWZ+Rechnung :61: vom 28.03.\r\n?21Kunde Nord?32Kunde Nord OHG\r\n"
+           ":61:2504010401DR4,90NCHGNONREF\r\n"
+           ":86:805?00ENTGELT?20Gebuehr laut :86: Ihres Vertrags?32Bank\r\n"
+           ":61:2504020402DR25,00NMSCNONREF\r\n"
+           ":86:Saldo vom 31.03. laut :62F:C250331EUR1000,00 bestaetigt\r\n"
+           ":61:2504020402DR500,00NDDTNONREF\r\n"
+           ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Miete April 500,-\r\n"
+           ":62F:C250402EUR589,10\r\n-\r\n";
 }

@@ -145,6 +145,12 @@ TEST(Mt940Parser, BalanceAccountAmountAndSubfields)
     EXPECT_EQ(s.m_currency, "EUR");
     EXPECT_EQ(s.m_date, CDatum(30, 11, 2023));
     EXPECT_FALSE(CMt940Parser::ParseSaldo("C2", s));
+    // A "-" at, in or behind the amount makes no balance, neither a
+    // negative one nor the amount before it; the record stays as it was.
+    for (const char* value : {"C140106EUR1,00-", "C140106EUR-1,00", "C140106EUR1,0-0", "D140106EUR1,00 -",
+                              "C140106EUR1,00-:61:1401060106CR5,00N062NONREF"})
+        EXPECT_FALSE(CMt940Parser::ParseSaldo(value, s)) << value;
+    EXPECT_EQ(s.m_balance, -123450);
 
     CString account = "alt", bank = "alt";
     EXPECT_TRUE(CMt940Parser::ParseKonto("10020030/0001234567", account, bank));
@@ -556,6 +562,10 @@ TEST(Mt940Parser, TheLineWatchCountsTurnoverFields)
         {"tags cut by a line end", Crlf({":6", "1:231130C1,00NMSC", ":86:166?20a", ":61", ":231130C2,00NMSC", ":",
                                          "61:231130C3,00NMSC"}),
          3},
+        {"end marks before the tags",
+         Crlf({":60F:C231129EUR1,00", "-:61:231130C1,00NMSC", "-", ":61:231130C2,00NMSC", "--:61:231130C3,00NMSC",
+               "-:61A:231130C4,00NMSC", "-:6", "-:62F:C231130EUR4,00"}),
+         2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -869,6 +879,8 @@ struct Gelesen {
     int umsaetze;
     int gezaehlt;
     int zeile;   // of the problem
+    int salden;
+    int saldenGezaehlt;
 };
 
 Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
@@ -885,7 +897,8 @@ Gelesen LiesTeile(const std::vector<std::string_view>& pieces)
     parser.Parse(stream.data(), stream.size(), pruefung, r);
     const auto umsaetze =
         std::count_if(r.begin(), r.end(), [](const Mt940Satz& s) { return s.m_kind == Mt940Satz::KIND_UMSATZ; });
-    return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder(), parser.GetFehlerZeile()};
+    return {Beschreibe(r), parser.GetFehler(), int(umsaetze), pruefung.GetUmsatzfelder(), parser.GetFehlerZeile(),
+            int(r.size()) - int(umsaetze), pruefung.GetSaldofelder()};
 }
 
 /// \p whole cut into two pieces at every byte reads as \p want: the same
@@ -898,6 +911,23 @@ void ExpectEveryCutReadsAs(const std::string& whole, const Gelesen& want)
         ASSERT_EQ(cut.records, want.records) << "cut at " << k << ": " << whole.substr(k, 20);
         ASSERT_EQ(cut.fehler, want.fehler) << k;
         ASSERT_EQ(cut.gezaehlt, want.umsaetze) << k;
+        ASSERT_EQ(cut.saldenGezaehlt, want.salden) << k;
+    }
+}
+
+/// \p whole in pages of a few bytes and of a bank's page sizes reads as
+/// \p want, every record and every text, and the watch counts its turnovers.
+void ExpectManyPagesReadAs(const std::string& whole, const Gelesen& want)
+{
+    const std::string_view s(whole);
+    for (const size_t step : {size_t(1), size_t(2), size_t(7), size_t(200), size_t(333)}) {
+        std::vector<std::string_view> pages;
+        for (size_t at = 0; at < s.size(); at += step)
+            pages.push_back(s.substr(at, step));
+        const Gelesen got = LiesTeile(pages);
+        EXPECT_EQ(got.records, want.records) << step;
+        EXPECT_EQ(got.fehler, want.fehler) << step;
+        EXPECT_EQ(got.gezaehlt, want.umsaetze) << step;
     }
 }
 
@@ -985,17 +1015,10 @@ TEST(Mt940Parser, AStatementInManyPagesReadsAsOne)
     for (const std::string eol : {"\r\n", "\n", "@@"}) {
         SCOPED_TRACE(eol);
         const std::string whole = Mt940ZehnUmsaetze(eol);
-        const std::string_view s(whole);
-        const Gelesen want = LiesTeile({s});
-        for (const size_t step : {size_t(1), size_t(2), size_t(7), size_t(200), size_t(333)}) {
-            std::vector<std::string_view> pages;
-            for (size_t at = 0; at < s.size(); at += step)
-                pages.push_back(s.substr(at, step));
-            const Gelesen got = LiesTeile(pages);
-            EXPECT_EQ(got.records, want.records) << step;
-            EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER) << step;
-            EXPECT_EQ(got.gezaehlt, 10) << step;
-        }
+        const Gelesen want = LiesTeile({whole});
+        ASSERT_EQ(want.fehler, CMt940Parser::FEHLER_KEINER);
+        ASSERT_EQ(want.umsaetze, 10);
+        ExpectManyPagesReadAs(whole, want);
         // Each statement a page without the line end after its "-" or
         // after its closing balance (then with no "-").
         const size_t zweite = whole.find(eol + "-" + eol) + 1 + 2 * eol.size();
@@ -1007,6 +1030,93 @@ TEST(Mt940Parser, AStatementInManyPagesReadsAsOne)
             const Gelesen got = LiesTeile({seite, std::string_view(rest).substr(0, rest.size() - eol.size())});
             EXPECT_EQ(got.records, want.records);
             EXPECT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER);
+        }
+    }
+}
+
+// Some banks write an end mark "-" inside a statement: before its first
+// turnover, between a turnover and its details, between turnovers and
+// before the closing balance, directly before the tag ("-:61:") or on a
+// line of its own (but below details, whose text's last character such a
+// line is, as it always was). Each is passed over: the statement reads as without
+// them, every text as without them, cut into two pages at every byte and
+// in many pages, and the watch counts its turnovers and balances; for
+// lines ended by CR LF, LF or "@@".
+TEST(Mt940Parser, EndMarksInsideAStatementArePassedOver)
+{
+    for (const std::string eol : {"\r\n", "\n", "@@"})
+        for (const bool eigeneZeile : {false, true}) {
+            SCOPED_TRACE(eol + (eigeneZeile ? " on a line of its own" : " before the tag"));
+            const std::string ohne = Mt940ZehnUmsaetze(eol);
+            const Gelesen want = LiesTeile({ohne});
+            const std::string whole = Mt940MitStrichen(ohne, eol, eigeneZeile);
+            // 22 tags, 10 of them below details.
+            ASSERT_EQ(whole.size() - ohne.size(), eigeneZeile ? 12 * (1 + eol.size()) : 22);
+            const Gelesen got = LiesTeile({whole});
+            ASSERT_EQ(got.records, want.records);
+            ASSERT_EQ(got.fehler, CMt940Parser::FEHLER_KEINER);
+            ASSERT_EQ(got.salden, 4);
+            ASSERT_NO_FATAL_FAILURE(ExpectEveryCutReadsAs(whole, want));
+            ExpectManyPagesReadAs(whole, want);
+        }
+}
+
+// An end mark outside a statement, after its closing balance or before its
+// opening one, ended it: a turnover, details or a balance behind it stand
+// in none. Two marks before a tag, or one on a balance's line, are no end
+// mark at all. Each is refused where it stands, whole and cut into two
+// pages at any byte.
+TEST(Mt940Parser, EndMarksOutsideAStatementAreRefused)
+{
+    const std::string kopf = Crlf({":20:X", ":25:10020030/1", ":28C:1"});   // lines 1-3
+    const std::string auszug = kopf + Crlf({":60F:C251130EUR10,00", ":61:251201D1,00NMSC", ":86:166?20Zahlung",
+                                            ":62F:C251201EUR9,00"});   // lines 4-7
+    const std::string rest = Crlf({":61:251201D1,00NMSC", ":86:166?20Zahlung", ":62F:C251201EUR9,00", "-"});
+    struct Case {
+        const char* what;
+        std::string text;
+        int fehler;
+        int zeile;
+        const char* zeilenText;
+    };
+    const Case kCases[] = {
+        {"a turnover behind \"-\" after the closing balance",
+         auszug + Crlf({"-", ":61:251202C1,00NMSC", ":86:166?20B"}), CMt940Parser::FEHLER_ZEILE, 9,
+         ":61:251202C1,00NMSC"},
+        {"\"-:61:\" after the closing balance", auszug + Crlf({"-:61:251202C1,00NMSC", ":86:166?20B"}),
+         CMt940Parser::FEHLER_ZEILE, 8, "-:61:251202C1,00NMSC"},
+        {"notes behind \"-\"", auszug + Crlf({"-", ":86:Neue Entgelte"}), CMt940Parser::FEHLER_ZEILE, 9,
+         ":86:Neue Entgelte"},
+        {"\"-:86:\" after the closing balance", auszug + Crlf({"-:86:Neue Entgelte", "-"}), CMt940Parser::FEHLER_ZEILE,
+         8, "-:86:Neue Entgelte"},
+        {"a closing balance behind \"-\" after the closing balance", auszug + Crlf({"-:62F:C251201EUR9,00"}),
+         CMt940Parser::FEHLER_ZEILE, 8, "-:62F:C251201EUR9,00"},
+        {"\"-:61:\" before the opening balance", kopf + "-" + rest, CMt940Parser::FEHLER_ZEILE, 4,
+         "-:61:251201D1,00NMSC"},
+        {"\"-\" and a turnover before the opening balance", kopf + "-\r\n" + rest, CMt940Parser::FEHLER_ZEILE, 5,
+         ":61:251201D1,00NMSC"},
+        {"\"--:61:\" between turnovers", auszug.substr(0, auszug.find(":62F:")) + "--" + rest,
+         CMt940Parser::FEHLER_ZEILE, 7, "--:61:251201D1,00NMSC"},
+        {"\"--:61:\" after the opening balance", kopf + ":60F:C251130EUR10,00\r\n--" + rest, CMt940Parser::FEHLER_SALDO,
+         4, "C251130EUR10,00--:61:251201D1,00NMSC"},
+        {"\"-\" ending the opening balance's line", kopf + ":60F:C251130EUR10,00-\r\n" + rest,
+         CMt940Parser::FEHLER_SALDO, 4, "C251130EUR10,00-"},
+        {"\"-:61:\" on the opening balance's line", kopf + ":60F:C251130EUR10,00-" + rest, CMt940Parser::FEHLER_SALDO,
+         4, "C251130EUR10,00-:61:251201D1,00NMSC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CMt940Parser parser;
+        std::vector<Mt940Satz> r;
+        parser.Parse(c.text, r);
+        EXPECT_EQ(parser.GetFehler(), c.fehler);
+        EXPECT_EQ(parser.GetFehlerZeile(), c.zeile);
+        EXPECT_EQ(parser.GetFehlerText(), c.zeilenText);
+        const std::string_view s(c.text);
+        for (size_t k = 1; k < c.text.size(); ++k) {
+            const Gelesen cut = LiesTeile({s.substr(0, k), s.substr(k)});
+            ASSERT_EQ(cut.fehler, c.fehler) << k;
+            ASSERT_EQ(cut.zeile, c.zeile) << k;
         }
     }
 }
@@ -1178,7 +1288,10 @@ TEST(Mt940Parser, AFieldBeginsOnlyWhereTheStatementMayHaveOne)
          "Zahlung 12:30:00\nAbholung"},
         {"a line of a colon and two digits", kopf + erster + Crlf({":12", "?21Abholung"}) + schluss, 0, 0, 1,
          "Zahlung 12:12\nAbholung"},
-        {"the text's \"-\"", kopf + erster + Crlf({" Miete 500,", "-"}) + schluss, 0, 0, 1, "Zahlung 12 Miete 500,-"},
+        {"the text's \"-\"", kopf + erster + Crlf({" Miete 500,", "-", "?21Juni"}) + schluss, 0, 0, 1,
+         "Zahlung 12 Miete 500,-\nJuni"},
+        {"the text's \"-\" before the closing balance", kopf + erster + Crlf({" Miete 500,", "-"}) + schluss, 0, 0,
+         1, "Zahlung 12 Miete 500,-"},
         {"\"-\" directly before the next statement", kopf + erster + ":62F:C251201EUR9,00\r\n-" + naechster, 0, 0, 2,
          "Zahlung 12"},
         {"a closing balance directly before the next statement", kopf + erster + ":62F:C251201EUR9,00" + naechster, 0,
@@ -1211,7 +1324,7 @@ TEST(Mt940Parser, AFieldBeginsOnlyWhereTheStatementMayHaveOne)
         {"details whose turnover was lost", kopf + erster + Crlf({":86:166?20Verloren"}) + schluss,
          CMt940Parser::FEHLER_ZEILE, 7, 1, nullptr},
         {"a turnover behind the end mark", kopf + erster + ":62F:C251201EUR9,00\r\n-:61:251202C1,00NMSC\r\n",
-         CMt940Parser::FEHLER_SALDO, 7, 1, nullptr},   // the closing balance goes on in the line below
+         CMt940Parser::FEHLER_ZEILE, 8, 1, nullptr},
         {"a statement of its head alone", Crlf({":20:X", ":25:10020030/1", ":28C:1", "-"}) + naechster,
          CMt940Parser::FEHLER_UNVOLLSTAENDIG, 3, 0, nullptr},
         {"a head alone at the stream's end", kopf.substr(0, kopf.find(":60F:")), CMt940Parser::FEHLER_UNVOLLSTAENDIG, 3,

@@ -753,9 +753,11 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // date; elements nested deeper than the reader goes), an MT940 turnover,
 // details or balance that a page's end cuts, a cut tag, a statement without
 // its closing balance before the next one (its details holding times that
-// begin lines), a statement's head alone, an interim report alone, and a
-// statement of another account (camt and MT940; in camt also one report of
-// several) refuse the whole fetch: the error dialog names what could not
+// begin lines), a statement's head alone, an interim report alone, a
+// turnover behind the "-" that ended its statement (a page ends with that
+// "-", the next begins with the turnover), and a statement of another
+// account (camt and MT940; in camt also one report of several) refuse the
+// whole fetch: the error dialog names what could not
 // be read and where, nothing is stored, the fetch point and the balance
 // stay, and the bank's dialog is ended; camt is refused at the page that
 // brings it.
@@ -815,6 +817,10 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> mtKarten = {karten.substr(0, schluss) +
                                                karten.substr(karten.find(":20:STARTUMSE", schluss))};
     const std::vector<std::string> mtKopf = {mt[0], mt[1].substr(0, mt[1].find(":60F:"))};
+    // The first page ends with its "-" and no line end, and the second
+    // begins with a turnover, which then stands behind the end mark.
+    const std::vector<std::string> mtStrich = {
+        mt[0].substr(0, mt[0].size() - 2), ":61:2503110311CR9,00NMSCNONREF\r\n:86:166?20Nachtrag\r\n" + mt[1], mt[2]};
 
     // Pages that end with their "-" and no line end, with "\r\n" or "@@"
     // lines: the next page's statement begins behind the "-".
@@ -862,6 +868,8 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          zeile(mtKarten, ":86:106?00KARTENZAHLUNG?32Parkhaus?20SVWZ+Karten 2025-12-05T07:45", LoadStringId(29955)), 1},
         {"MT940 page of a statement's head alone", "940", mtKopf, zeile(mtKopf, ":28C:00002/001", LoadStringId(29955)),
          2},
+        {"MT940 turnover behind a statement's end mark at a page join", "940", mtStrich,
+         zeile(mtStrich, "-:61:2503110311CR9,00NMSCNONREF", text(29952, "-:61:2503110311CR9,00NMSCNONREF")), 3},
         {"MT940 page of an interim report alone", "940",
          {":20:STARTDISP\r\n:25:10099901/0001234567\r\n:28C:1\r\n:34F:EUR0,\r\n:13D:2503111200+0100\r\n"
           ":61:250311D9,00NMSC\r\n:86:105?20vorgemerkt\r\n:90D:1EUR9,00\r\n:90C:0EUR0,\r\n-\r\n"},
@@ -1153,6 +1161,71 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
             want = stored;
             ASSERT_EQ(want.size(), 10u);
             EXPECT_NE(want[2].find("Karte 4 Kiosk am Bahnhof 28.03.2025 12:08 Karten"), std::string::npos) << want[2];
+            continue;
+        }
+        EXPECT_EQ(stored, want);
+    }
+}
+
+// "Aktualisieren" with a bank that cuts its pages right before text of a
+// purpose that looks like a field (":61:", ":86:", ":62F:" inside its
+// line, the "-" that ends it), and with a bank that writes an end mark "-"
+// inside its statement: the first page ending with "-" behind the opening
+// balance and the second beginning with ":61:", "-:61:" between turnovers
+// in one page, a line "-" before the closing balance. Each lands as the
+// statement in one page without the marks: its four turnovers once, every
+// text as in it, the fetch point moved, no error.
+TEST_F(FinTsRefreshTest, FieldTextsAndEndMarksAtPageJoinsLandAsInOnePage)
+{
+    m_bank.tanJobs = {};
+    const std::string whole = Mt940FeldtexteImZweck("10099901/0001234567");
+    const auto vor = [&whole](const std::string& mark) {
+        const size_t at = whole.find(mark);
+        EXPECT_NE(at, std::string::npos) << mark;
+        return std::vector<std::string>{whole.substr(0, at), whole.substr(at)};
+    };
+    const auto mitStrich = [&whole](const std::string& mark, const std::string& strich) {
+        std::string text = whole;
+        return std::vector<std::string>{text.insert(text.find(mark), strich)};
+    };
+    const size_t umsatz = whole.find(":61:");
+    struct Case {
+        const char* what;
+        std::vector<std::string> pages;
+    };
+    const Case kCases[] = {
+        {"one page", {whole}},
+        {"cut before \":61:\" in a purpose", vor(":61: vom")},
+        {"cut before \":86:\" in a purpose", vor(":86: Ihres")},
+        {"cut before \":62F:\" in a purpose", vor(":62F:C250331")},
+        {"cut before the \"-\" that ends a purpose", vor("-\r\n:62F:")},
+        {"the first page ending with \"-\", the second beginning with \":61:\"",
+         {whole.substr(0, umsatz) + "-", whole.substr(umsatz)}},
+        {"\"-:61:\" between turnovers", mitStrich(":61:2504020402DR25", "-")},
+        {"a line \"-\" before the closing balance", mitStrich(":62F:C250402", "-\r\n")},
+    };
+    std::vector<std::string> want;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = c.pages;
+        const DWORD id = AddFinTsKonto(942);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<std::string> stored = UmsatzZeilen(id);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        if (want.empty()) {
+            want = stored;
+            ASSERT_EQ(want.size(), 4u);
+            for (const char* text :
+                 {"|SVWZ+Rechnung :61: vom 28.03.\r\nKunde Nord|", "|Gebuehr laut :86: Ihres Vertrags|",
+                  "|Saldo vom 31.03. laut :62F:C250331EUR1000,00 bestaetigt|", "|SVWZ+Miete April 500,-|"})
+                EXPECT_EQ(std::count_if(want.begin(), want.end(),
+                                        [text](const std::string& w) { return w.find(text) != std::string::npos; }),
+                          1)
+                    << text;
             continue;
         }
         EXPECT_EQ(stored, want);
