@@ -359,8 +359,9 @@ TEST_F(UmsatzImportTest, TwoTransactionsOfADayAndAmountStayTwo)
                     if (static_cast<DWORD>(t.m_kontoId) == konto.GetId())
                         stored.push_back(t);
                 EXPECT_EQ(stored.size(), 2u);
-                if (stored.size() == 2)
+                if (stored.size() == 2) {
                     EXPECT_NE(feld(stored[0], paar.feld), feld(stored[1], paar.feld));
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Statements as banks write them, for the tests of their reading, their
 // pages and their import.
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ inline std::string Mt940MitStrichen(const std::string& whole, const std::string&
     for (size_t at = 0; at < whole.size();) {
         const size_t ende = std::min(whole.find(eol, at), whole.size());
         const std::string zeile = whole.substr(at, ende - at);
-        const bool feld = zeile.size() > 3 && zeile[0] == ':';
+        const bool feld = zeile.size() > 4 && zeile[0] == ':' && std::isdigit(static_cast<unsigned char>(zeile[1])) &&
+                          std::isdigit(static_cast<unsigned char>(zeile[2])) && (zeile[3] == ':' || zeile[4] == ':');
         for (const std::string tag : {":61:", ":86:", ":62F:"})
             // A line "-" below details is their text's last character.
             if (zeile.compare(0, tag.size(), tag) == 0 && at > 0 && !(eigeneZeile && details))

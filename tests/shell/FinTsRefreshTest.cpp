@@ -1172,7 +1172,7 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
 // line, the "-" that ends it), and with a bank that writes an end mark "-"
 // inside its statement: the first page ending with "-" behind the opening
 // balance and the second beginning with ":61:", "-:61:" between turnovers
-// in one page, a line "-" before the closing balance. Each lands as the
+// in one page, a line "-" between a turnover and its details. Each lands as the
 // statement in one page without the marks: its four turnovers once, every
 // text as in it, the fetch point moved, no error.
 TEST_F(FinTsRefreshTest, FieldTextsAndEndMarksAtPageJoinsLandAsInOnePage)
@@ -1202,7 +1202,7 @@ TEST_F(FinTsRefreshTest, FieldTextsAndEndMarksAtPageJoinsLandAsInOnePage)
         {"the first page ending with \"-\", the second beginning with \":61:\"",
          {whole.substr(0, umsatz) + "-", whole.substr(umsatz)}},
         {"\"-:61:\" between turnovers", mitStrich(":61:2504020402DR25", "-")},
-        {"a line \"-\" before the closing balance", mitStrich(":62F:C250402", "-\r\n")},
+        {"a line \"-\" between a turnover and its details", mitStrich(":86:805", "-\r\n")},
     };
     std::vector<std::string> want;
     for (const Case& c : kCases) {

@@ -178,8 +178,9 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
                 EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
                 const std::vector<CBankingItem> stored = Umsaetze(id);
                 EXPECT_EQ(stored.size(), 2u);
-                if (stored.size() == 2)
+                if (stored.size() == 2) {
                     EXPECT_NE(feld(stored[0], paar.feld), feld(stored[1], paar.feld));
+                }
             }
         }
     }
