@@ -1882,7 +1882,8 @@ TEST_F(CsvMusterPageTest, ACopyGoesWithTheLastAccountThatNamesIt)
     EXPECT_NE(eigene, "umsaetze.def");
     EXPECT_EQ(GetMusterAnzeige(eigene), "umsaetze.def");
     EXPECT_EQ(Bytes(GetDataFile(eigene)), kSparkasseCsv);
-    EXPECT_EQ(MusterKopien(), (std::vector<CString>{eigene, "umsaetze.def"}));
+    EXPECT_EQ(MusterKopien(), (std::vector<CString>{std::min(eigene, CString("umsaetze.def")),
+                                                    std::max(eigene, CString("umsaetze.def"))}));
 
     m_answer = IDOK;
     RowCommand(zwei, 33052);
