@@ -12,6 +12,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/SavedErrno.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
@@ -19,15 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Keeps errno of a failed call across clean-up calls that may change it.
-class SavedErrno {
-public:
-    SavedErrno() : m_errno(errno) {}
-    ~SavedErrno() { errno = m_errno; }
-private:
-    int m_errno;
-};
 
 /// Writes through a temporary file beside \p target and renames it over.
 /// \p fill writes the content into it.

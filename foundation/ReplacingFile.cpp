@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/FileSystem.h"
+#include "foundation/SavedErrno.h"
 
 namespace fs = std::filesystem;
 
@@ -18,15 +19,6 @@ std::atomic<CReplacingFile::WriteHook> g_replacingWriteHook{nullptr};
 
 constexpr const char kTempMark[] = ".tmp";        // then six letters or digits
 constexpr size_t kTempEnding = sizeof kTempMark - 1 + 6;
-
-/// Keeps errno of a failed call across clean-up calls that may change it.
-class KeptErrno {
-public:
-    KeptErrno() : m_errno(errno) {}
-    ~KeptErrno() { errno = m_errno; }
-private:
-    int m_errno;
-};
 
 /// Takes (\p take) or looks for a lock over the whole file: 1 when taken or
 /// held by nobody, 0 when another holds it, -1 when the file system has no
@@ -97,7 +89,7 @@ CString NameOf(const CString& path)
 
 CReplacingFile::~CReplacingFile()
 {
-    KeptErrno keep;
+    SavedErrno keep;
     Abort();
 }
 
@@ -153,7 +145,7 @@ bool CReplacingFile::Commit(mode_t mode)
         return false;
     }
     if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        KeptErrno keep;
+        SavedErrno keep;
         Abort();
         return false;
     }
