@@ -17,7 +17,12 @@ namespace {
 
 std::atomic<CReplacingFile::WriteHook> g_replacingWriteHook{nullptr};
 
-constexpr const char kTempMark[] = ".tmp";        // then six letters or digits
+// Then six letters or digits. Earlier versions of the program wrote
+// "<target>.tmp" and six (without a lock), and their zip library
+// "<target>." and six: a file of theirs may be being written by such a
+// version (on another computer, in a shared folder), so those names are
+// never taken for ours.
+constexpr const char kTempMark[] = ".tvpart-";
 constexpr size_t kTempEnding = sizeof kTempMark - 1 + 6;
 
 /// Takes (\p take) or looks for a lock over the whole file: 1 when taken or
@@ -45,8 +50,8 @@ bool StillNamed(const std::string& path, int fd)
            named.st_ino == open.st_ino;
 }
 
-/// The target's name when \p name is that of a replacing file ("<target>.tmp"
-/// and six letters or digits), else "".
+/// The target's name when \p name is that of a replacing file
+/// ("<target>.tvpart-" and six letters or digits), else "".
 std::string ReplacedName(const std::string& name)
 {
     if (name.size() <= kTempEnding || name.compare(name.size() - kTempEnding, sizeof kTempMark - 1, kTempMark) != 0)

@@ -66,7 +66,7 @@ TEST(FileSystem, AtomicWritesAndCopies)
     EXPECT_FALSE(WriteFileAtomic(folders.Path("no/such/folder.txt"), "x"));
 
     CStringArray leftovers;
-    FindFiles(folders.Root() + "*tmp*", leftovers);
+    FindFiles(folders.Root() + "*.bin.*", leftovers);
     EXPECT_TRUE(leftovers.IsEmpty());  // no temporary file stays behind
 
     EXPECT_EQ(ReadFileBase64(file), "bmV3");

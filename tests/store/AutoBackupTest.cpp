@@ -386,9 +386,12 @@ TEST_F(AutoBackupTest, ABackupAnotherProgramWritesMeanwhileStays)
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_TRUE(IsAutoBackupRunning(otherBook));
 
-    // Left by killed backups, and the user's own files of like names.
-    const char* kLeft[] = {"alt.tvlx.tmpAbCdEf", "alt.tvl.tmp012345"};
-    const char* kMine[] = {"andere.tvlx.backup", "andere.tvlx.tmp", "notiz.txt.tmpAbCdEf"};
+    // Left by killed backups, and the user's own files of like names, and
+    // what an earlier version of the program writes there now, from another
+    // computer, say.
+    const char* kLeft[] = {"alt.tvlx.tvpart-AbCdEf", "alt.tvl.tvpart-012345"};
+    const char* kMine[] = {"andere.tvlx.backup", "andere.tvlx.tmp", "notiz.txt.tvpart-AbCdEf",
+                           "alt.tvlx.tmpAbCdEf", "alt.tvl.tmp012345", "alt.tvlx.AbCdEf"};
     for (const char* name : kLeft)
         ASSERT_TRUE(WriteFileAtomic(m_backupFolder + name, "left"));
     for (const char* name : kMine)
