@@ -1,14 +1,17 @@
 // The automatic backup at the program's end, as a user meets it: a start
 // while the ending program still writes the backup says so and waits, then
-// opens the book; a backup that failed at the end is told at the next start
-// and written at the next end.
+// opens the book; a receipt that cannot be read at the end leaves the
+// bookings backed up without it, which the next start tells, and the next
+// end writes the backup whole.
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../foundation/FsNames.h"
 #include "../store/BackupFaults.h"
 #include "dialogs/ProgressDlg.h"
 #include "dialogs/UniBoxDlg.h"
@@ -18,6 +21,7 @@
 #include "foundation/ZipArchive.h"
 #include "resources/resource.h"
 #include "store/AutoBackup.h"
+#include "store/Package.h"
 #include "tests/dialogs/DialogChecks.h"
 
 namespace {
@@ -53,6 +57,7 @@ protected:
         CStammdaten().WriteGlobalInt("Fullscreen", 0);
     }
     CString Package() const { return GetBackupFolder() + "Verein.tvlx"; }
+    CString Partial() const { return GetBackupFolder() + "unvollst\xE4ndig/Verein.tvlx"; }
     /// Ends the program as its process ends: the next start is a new one.
     void End()
     {
@@ -129,11 +134,12 @@ TEST_F(BackupAtTheEndTest, AStartWhileTheEndingProgramBacksUpSaysSoAndWaits)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
-// A receipt the program may not read at the end: the backup is not written
-// and the older one, which holds the receipt, stays. The next start names
-// the receipt and the backup; the next end, with the receipt readable again
-// and nothing changed, writes the backup; the start after that says nothing.
-TEST_F(BackupAtTheEndTest, AFailedBackupIsToldAtTheNextStartAndWrittenAtTheNextEnd)
+// A receipt the program may not read at the end: the bookings are backed up
+// without it beside the older package, which holds it and stays. The next
+// start names the receipt with its folder and both packages; the next end,
+// with the receipt readable again and nothing changed, writes the package
+// whole and removes the one without; the start after that says nothing.
+TEST_F(BackupAtTheEndTest, AReceiptLeftOutIsToldAtTheNextStartAndPackedAtTheNextEnd)
 {
     MakeBook();
     const CString receipt = m_book + ".files/Rechnung 7.pdf";
@@ -152,28 +158,34 @@ TEST_F(BackupAtTheEndTest, AFailedBackupIsToldAtTheNextStartAndWrittenAtTheNextE
     }
     ASSERT_EQ(::chmod(ToFsPath(receipt).c_str(), 0644), 0);
     EXPECT_EQ(FileContent(Package()), older);
-    CStringArray beside;
-    FindFiles(GetBackupFolder() + "*", beside);
-    EXPECT_EQ(beside.GetSize(), 1);
+    EXPECT_EQ(PackageEntryNames(Partial()), std::set<CString>{"Verein.tvl"});
+    EXPECT_EQ(PackageEntry(Partial(), "*.tvl"), FileContent(m_book));
+    EXPECT_EQ(FsNames(GetBackupFolder()),
+              (std::set<std::string>{"Verein.tvlx", "unvollst\xC3\xA4ndig/", "unvollst\xC3\xA4ndig/Verein.tvlx"}));
+    EXPECT_GT(OwedBackupKeys(), 0);
 
     CString told;
     TestDriver::PushMessageBoxAction([&](CDialog& box) {
         told = dynamic_cast<CUniBoxDlg&>(box).m_text;
-        const QImage picture = RenderedPng(&box, "png/backup_failed_told.png");
+        const QImage picture = RenderedPng(&box, "png/backup_without_receipt_told.png");
         const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
         EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
         EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));   // the red heading
         box.EndDialog(IDOK);
     });
     ASSERT_TRUE(Start());
-    EXPECT_EQ(told.Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40));
+    EXPECT_EQ(told.Left(40), LoadStringId(IDS_SICHERUNG_OHNE_BELEGE).Left(40));
     EXPECT_GE(told.Find("'Verein.tvl'"), 0) << told;
-    EXPECT_GE(told.Find("'Rechnung 7.pdf'"), 0) << told;
+    EXPECT_GE(told.Find(DescribeUnreadableDocument(receipt, EACCES)), 0) << told;
+    EXPECT_GE(told.Find("'" + m_book + ".files'"), 0) << told;
+    EXPECT_GE(told.Find("'" + Partial() + "'"), 0) << told;
     EXPECT_GE(told.Find("'" + Package() + "'"), 0) << told;
     EXPECT_FALSE(IsDataFileChanged());
     End();
     EXPECT_EQ(PackageEntry(Package(), "*.tvl"), FileContent(m_book));
     EXPECT_EQ(PackageEntry(Package(), "Rechnung 7.pdf"), FileContent(receipt));
+    EXPECT_EQ(FsNames(GetBackupFolder()), std::set<std::string>{"Verein.tvlx"});
+    EXPECT_EQ(OwedBackupKeys(), 0);
 
     TestDriver::Reset();
     ASSERT_TRUE(Start());
