@@ -72,10 +72,14 @@ public:
     }
     void Write(const OwedBackup& owed)
     {
+        // A file's name may break a line, which no key holds.
+        CString failure = owed.failure;
+        failure.Replace("\r", " ");
+        failure.Replace("\n", " ");
         Set("File", owed.slot, owed.file);
         Set("Target", owed.slot, owed.target);
         Set("Begun", owed.slot, owed.begun);
-        Set("Failure", owed.slot, owed.failure);
+        Set("Failure", owed.slot, failure);
         Set("Partial", owed.slot, owed.partial);
         Set("Incomplete", owed.slot, owed.incomplete ? "1" : "");
         Set("Told", owed.slot, owed.told ? "1" : "");

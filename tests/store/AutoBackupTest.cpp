@@ -299,39 +299,51 @@ TEST_F(AutoBackupTest, AReceiptThatCannotBeTakenIsLeftOutAndTheOlderPackageStays
         std::function<void()> make;    // in the backup's process, before it
         std::function<void()> mend;    // afterwards
         std::function<CString()> told; // the words that name what was left out
-        bool otherPacked;              // "Beleg 1.pdf" is in the package without
+        std::set<CString> packed;      // the receipts in the package without
     };
     const Fault kFaults[] = {
         {"a receipt it may not read", [&] { SetMode(receipt(), 0); }, [&] { SetMode(receipt(), 0644); },
-         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, true},
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {"Beleg 1.pdf"}},
         {"a receipt that goes while the package is written",
          [&] { AtBackupWriteNumber(0, [&] { aside(receipt()); }); }, [&] { back(receipt()); },
-         [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, true},
+         [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, {"Beleg 1.pdf"}},
         {"a receipt that becomes unreadable while the package is written",
          [&] { AtBackupWriteNumber(0, [&] { SetMode(receipt(), 0); }); }, [&] { SetMode(receipt(), 0644); },
-         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, true},
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {"Beleg 1.pdf"}},
         {"a receipt whose link leads to a share not mounted",
          [&] {
              aside(receipt());
              ::symlink("/nicht/verbunden/Rechnung 2.pdf", ToFsPath(receipt()).c_str());
          },
-         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, true},
+         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, {"Beleg 1.pdf"}},
         {"a receipt that is a pipe",
          [&] {
              aside(receipt());
              ::mkfifo(ToFsPath(receipt()).c_str(), 0600);
          },
-         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), kErrorNotAFile); }, true},
+         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), kErrorNotAFile); }, {"Beleg 1.pdf"}},
+        {"a receipt it may not read, its name broken over two lines",
+         [&] {
+             ASSERT_TRUE(WriteFileAtomic(receipts() + "/Rechnung\n3.pdf", "%PDF-3"));
+             SetMode(receipts() + "/Rechnung\n3.pdf", 0);
+         },
+         [&] { ::unlink(ToFsPath(receipts() + "/Rechnung\n3.pdf").c_str()); },
+         [&] {
+             CString line = DescribeUnreadableDocument(receipts() + "/Rechnung\n3.pdf", EACCES);
+             line.Replace("\n", " ");
+             return line;
+         },
+         {"Beleg 1.pdf", "Rechnung 2.pdf"}},
         {"receipts it may not look at", [&] { SetMode(receipts(), 0400); }, [&] { SetMode(receipts(), 0700); },
-         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, false},
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {}},
         {"a receipts folder it may not list", [&] { SetMode(receipts(), 0); }, [&] { SetMode(receipts(), 0700); },
-         [&] { return folderWords(EACCES); }, false},
+         [&] { return folderWords(EACCES); }, {}},
         {"a receipts folder whose link leads to a share not mounted",
          [&] {
              aside(receipts());
              ::symlink("/nicht/verbunden", ToFsPath(receipts()).c_str());
          },
-         [&] { back(receipts()); }, [&] { return folderWords(ENOENT); }, false},
+         [&] { back(receipts()); }, [&] { return folderWords(ENOENT); }, {}},
     };
     int row = 0;
     for (const Fault& f : kFaults) {
@@ -351,9 +363,8 @@ TEST_F(AutoBackupTest, AReceiptThatCannotBeTakenIsLeftOutAndTheOlderPackageStays
         // The bookings are backed up; the older package stays whole.
         EXPECT_EQ(FileContent(Target()), older);
         EXPECT_EQ(PackageEntry(Partial(), "*.tvl"), FileContent(m_book));
-        std::set<CString> want{GetFileNamePart(m_book)};
-        if (f.otherPacked)
-            want.insert("Beleg 1.pdf");
+        std::set<CString> want = f.packed;
+        want.insert(GetFileNamePart(m_book));
         EXPECT_EQ(PackageEntryNames(Partial()), want);
         EXPECT_TRUE(LeftBeside().empty());
         EXPECT_EQ(FsNames(GetFolderPart(Partial())), std::set<std::string>{ToFsPath(GetFileNamePart(Partial())).string()});
