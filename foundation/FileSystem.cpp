@@ -12,6 +12,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/ReplacingFile.h"
+#include "foundation/SavedErrno.h"
 #include "foundation/Translate.h"
 #include "platform/Cp1252.h"
 #include "platform/FileDialog.h"
@@ -19,15 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Keeps errno of a failed call across clean-up calls that may change it.
-class SavedErrno {
-public:
-    SavedErrno() : m_errno(errno) {}
-    ~SavedErrno() { errno = m_errno; }
-private:
-    int m_errno;
-};
 
 /// Writes through a temporary file beside \p target and renames it over.
 /// \p fill writes the content into it.
@@ -164,6 +156,47 @@ bool FindFiles(const CString& pattern, CStringArray& names, CStringArray* unusab
 {
     ForEachMatchingFile(pattern, [&](const CString& name, uintmax_t) { names.Add(name); }, unusable);
     return true;
+}
+
+int FindFilesToRead(const CString& pattern, CStringArray& names, CStringArray* unusable,
+                    std::vector<std::pair<CString, int>>& unreadable)
+{
+    CString folder, wildcard;
+    SplitPattern(pattern, folder, wildcard);
+    std::string dir = folder.IsEmpty() ? std::string(".") : ToFsPath(folder).string();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();   // else the folder's link, not the link itself, is looked at
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 && errno == ENOENT)
+        return 0;   // no such folder: no files
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        bool exact = true;
+        const CString name = FromFsPath(it->path().filename(), &exact);
+        if (!MatchesWildcard(name, wildcard))
+            continue;
+        std::error_code statEc;
+        const fs::file_status status = it->status(statEc);
+        if (statEc) {
+            unreadable.emplace_back(folder + name, statEc.value());
+            continue;
+        }
+        if (fs::is_directory(status))
+            continue;
+        if (!fs::is_regular_file(status)) {
+            unreadable.emplace_back(folder + name, kErrorNotAFile);
+            continue;
+        }
+        if (!exact) {
+            // A name this program could not address again: never mangled.
+            if (unusable)
+                unusable->Add(name);
+            continue;
+        }
+        names.Add(name);
+    }
+    return ec ? ec.value() : 0;
 }
 
 bool ListFilesSorted(const CString& pattern, CStringArray& names)
@@ -377,6 +410,8 @@ CString GetFileErrorText(int error)
     case ETIMEDOUT:
     case EHOSTDOWN: return TranslateText("Das Netzlaufwerk ist nicht erreichbar.");
     case EINVAL: return TranslateText("Der Name der Datei ist ung\xFCltig.");
+    case EILSEQ: return TranslateText("Der Name enth\xE4lt Zeichen, die Tarvelio nicht verarbeiten kann.");
+    case kErrorNotAFile: return TranslateText("Der Eintrag ist keine Datei, sondern eine Pipe, ein Socket oder ein Ger\xE4t.");
     default: break;
     }
     CString text;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Arrays.h"
 #include "platform/CString.h"
@@ -39,6 +41,20 @@ void ShowUnusableFilesBox(const CStringArray& names);
 /// name it again): it goes to \p unusable, with '?' for those characters.
 /// Always true.
 bool FindFiles(const CString& pattern, CStringArray& names, CStringArray* unusable = nullptr);
+/// The error number of an entry that is no file (a pipe, a socket or a
+/// device) for GetFileErrorText; no errno value.
+constexpr int kErrorNotAFile = -1;
+/// FindFiles for files that are all to be read (the receipts of a package):
+/// a matching entry that is no regular file or cannot be looked at (a link
+/// whose target is gone, a pipe, a socket, a device) is not passed over but
+/// goes to \p unreadable with its path and the error number (kErrorNotAFile
+/// for a pipe, socket or device). A folder, also one a link leads to, is no
+/// file and is skipped. Whether a listed file can be opened is the reader's
+/// to find. The error number when the folder exists but cannot be listed
+/// (a folder whose target is gone counts as existing), else 0 (also when
+/// there is no such folder).
+int FindFilesToRead(const CString& pattern, CStringArray& names, CStringArray* unusable,
+                    std::vector<std::pair<CString, int>>& unreadable);
 /// FindFiles, then the whole array sorted ascending (case-sensitive).
 bool ListFilesSorted(const CString& pattern, CStringArray& names);
 /// Empties both arrays, then the matching names and the low 32 bits of
@@ -86,7 +102,7 @@ CString FindProgramFolder();
 /// What the failing file call's errno (the last one) means, in the interface
 /// language; "" when there is none.
 CString GetLastErrorText();
-/// What the errno value \p error means for a file, in the interface
-/// language (the system's own text is English whatever the program's
-/// language); "" for 0.
+/// What the errno value \p error (or kErrorNotAFile) means for a file, in
+/// the interface language (the system's own text is English whatever the
+/// program's language); "" for 0.
 CString GetFileErrorText(int error);

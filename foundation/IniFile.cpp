@@ -176,28 +176,112 @@ bool HasLineBreak(const char* text)
     return false;
 }
 
+/// The value of \p key in \p section of \p lines, or \p def (trimmed at its
+/// end).
+CString FindValue(const std::vector<IniLine>& lines, const char* section, const char* key, const char* def)
+{
+    CString result(def ? def : "");
+    result.TrimRight(" \t");
+    const int header = FindSection(lines, section);
+    if (header < 0)
+        return result;
+    const int end = SectionEnd(lines, header);
+    for (int i = header + 1; i < end; ++i) {
+        if (lines[i].kind != LineKind::Key || !SameName(lines[i].name, key))
+            continue;
+        result = lines[i].value;
+        const int len = result.GetLength();
+        if (len >= 2 && (result[0] == '"' || result[0] == '\'') && result[len - 1] == result[0])
+            result = result.Mid(1, len - 2);
+        break;
+    }
+    return result;
+}
+
+/// False for a write that would break the file apart or read back as
+/// something else.
+bool WriteAccepted(const char* section, const char* key, const char* value)
+{
+    if (!section || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return false;
+    if (key) {
+        CString name(key);
+        name.Trim(" \t");
+        if (name.IsEmpty() || name.Find('=') >= 0 || name[0] == '[' || name[0] == ';')
+            return false;
+    }
+    return CString(section).Find(']') < 0;
+}
+
+/// Writes \p value to \p key of \p section in \p lines (null deletes the
+/// key, a null key the section; WriteAccepted took them). True when the
+/// lines changed.
+bool ApplyWrite(std::vector<IniLine>& lines, const char* section, const char* key, const char* value)
+{
+    int header = FindSection(lines, section);
+    if (header < 0) {
+        if (!key || !value)
+            return false;  // nothing to delete
+        if (!lines.empty() && !lines.back().raw.empty())
+            lines.push_back(Classify(""));
+        lines.push_back(Classify("[" + std::string(section) + "]"));
+        header = static_cast<int>(lines.size()) - 1;
+    }
+    const int end = SectionEnd(lines, header);
+    if (!key) {
+        lines.erase(lines.begin() + header, lines.begin() + end);
+        return true;
+    }
+    const std::string newLine = std::string(key) + "=" + (value ? value : "");
+    for (int i = header + 1; i < end; ++i) {
+        if (lines[i].kind != LineKind::Key || !SameName(lines[i].name, key))
+            continue;
+        if (!value)
+            lines.erase(lines.begin() + i);
+        else if (lines[i].raw == newLine)
+            return false;
+        else
+            lines[i] = Classify(newLine);
+        return true;
+    }
+    if (!value)
+        return false;
+    // New keys go after the section's last non-blank line.
+    int at = end;
+    while (at > header + 1 && lines[at - 1].kind == LineKind::Other &&
+           CString(lines[at - 1].raw).Trim().IsEmpty())
+        --at;
+    lines.insert(lines.begin() + at, Classify(newLine));
+    return true;
+}
+
+/// The text EditIniFile hands to its caller.
+class IniText final : public CIniEdit {
+public:
+    CString Read(const char* section, const char* key, const char* def) const override
+    {
+        return section && key ? FindValue(lines, section, key, def) : FindValue({}, "", "", def);
+    }
+    bool Write(const char* section, const char* key, const char* value) override
+    {
+        if (!WriteAccepted(section, key, value))
+            return false;
+        changed = ApplyWrite(lines, section, key, value) || changed;
+        return true;
+    }
+
+    std::vector<IniLine> lines;
+    bool changed = false;
+};
+
 }  // namespace
 
 CString ReadIniString(const char* section, const char* key, const char* def, const char* file, int bufferSize)
 {
-    CString result(def ? def : "");
-    result.TrimRight(" \t");
     std::vector<IniLine> lines;
     if (!section || !key || !file || !LoadLines(file, lines))
-        return result;
-    const int header = FindSection(lines, section);
-    if (header >= 0) {
-        const int end = SectionEnd(lines, header);
-        for (int i = header + 1; i < end; ++i) {
-            if (lines[i].kind != LineKind::Key || !SameName(lines[i].name, key))
-                continue;
-            result = lines[i].value;
-            const int len = result.GetLength();
-            if (len >= 2 && (result[0] == '"' || result[0] == '\'') && result[len - 1] == result[0])
-                result = result.Mid(1, len - 2);
-            break;
-        }
-    }
+        return FindValue({}, "", "", def);
+    CString result = FindValue(lines, section, key, def);
     if (bufferSize > 0 && result.GetLength() >= bufferSize)
         result.Truncate(bufferSize - 1);
     return result;
@@ -214,60 +298,28 @@ int ReadIniInt(const char* section, const char* key, int def, const char* file)
 
 bool WriteIniString(const char* section, const char* key, const char* value, const char* file)
 {
-    if (!section || !file || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    if (!file || !WriteAccepted(section, key, value))
         return false;
-    if (key) {
-        // A key that would read back as something else is refused.
-        CString name(key);
-        name.Trim(" \t");
-        if (name.IsEmpty() || name.Find('=') >= 0 || name[0] == '[' || name[0] == ';')
-            return false;
-    }
-    if (CString(section).Find(']') >= 0)
-        return false;
-
     std::lock_guard<std::mutex> lock(WriteMutex());
     FolderWriteLock folderLock(file);
     std::vector<IniLine> lines;
     if (!LoadLines(file, lines))
         return false;
-
-    int header = FindSection(lines, section);
-    if (header < 0) {
-        if (!key || !value)
-            return true;  // nothing to delete
-        if (!lines.empty() && !lines.back().raw.empty())
-            lines.push_back(Classify(""));
-        lines.push_back(Classify("[" + std::string(section) + "]"));
-        header = static_cast<int>(lines.size()) - 1;
-    }
-    const int end = SectionEnd(lines, header);
-    if (!key) {
-        lines.erase(lines.begin() + header, lines.begin() + end);
-        return SaveLines(file, lines);
-    }
-
-    const std::string newLine = std::string(key) + "=" + (value ? value : "");
-    for (int i = header + 1; i < end; ++i) {
-        if (lines[i].kind != LineKind::Key || !SameName(lines[i].name, key))
-            continue;
-        if (!value)
-            lines.erase(lines.begin() + i);
-        else if (lines[i].raw == newLine)
-            return true;  // unchanged: spare the disk
-        else
-            lines[i] = Classify(newLine);
-        return SaveLines(file, lines);
-    }
-    if (!value)
-        return true;
-    // New keys go after the section's last non-blank line.
-    int at = end;
-    while (at > header + 1 && lines[at - 1].kind == LineKind::Other &&
-           CString(lines[at - 1].raw).Trim().IsEmpty())
-        --at;
-    lines.insert(lines.begin() + at, Classify(newLine));
+    if (!ApplyWrite(lines, section, key, value))
+        return true;   // unchanged: spare the disk
     return SaveLines(file, lines);
+}
+
+bool EditIniFile(const char* file, const std::function<bool(CIniEdit&)>& edit)
+{
+    if (!file)
+        return false;
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    FolderWriteLock folderLock(file);
+    IniText text;
+    if (!LoadLines(file, text.lines) || !edit(text))
+        return false;
+    return !text.changed || SaveLines(file, text.lines);
 }
 
 CStringArray ReadIniSections(const char* file)

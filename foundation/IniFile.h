@@ -10,6 +10,8 @@
 //   a null key deletes the whole section.
 // Every write replaces the file through a temporary file and a rename, so a
 // crash leaves the old or the new file, never half of one. Nothing is cached.
+#include <functional>
+
 #include "platform/Arrays.h"
 #include "platform/CString.h"
 
@@ -32,3 +34,24 @@ bool WriteIniString(const char* section, const char* key, const char* value, con
 CStringArray ReadIniSections(const char* file);
 /// The key names of \p section in file order.
 CStringArray ReadIniKeys(const char* section, const char* file);
+
+/// An ini file's text while EditIniFile holds its lock: read and changed as
+/// ReadIniString and WriteIniString read and change the file.
+class CIniEdit {
+public:
+    virtual CString Read(const char* section, const char* key, const char* def) const = 0;
+    /// Null \p value deletes the key. False, nothing changed, for what
+    /// WriteIniString refuses.
+    virtual bool Write(const char* section, const char* key, const char* value) = 0;
+
+protected:
+    ~CIniEdit() = default;
+};
+
+/// Reads \p file, lets \p edit read and change its text and writes it back
+/// whole, in one step under the lock of WriteIniString: no write of another
+/// program or thread comes between what \p edit read and what it wrote.
+/// Nothing is written when \p edit returns false or changed nothing. False
+/// when the file cannot be read or written, or \p edit returned false.
+/// \p edit must write no ini file itself.
+bool EditIniFile(const char* file, const std::function<bool(CIniEdit&)>& edit);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/FileSystem.h"
+#include "foundation/SavedErrno.h"
 
 namespace fs = std::filesystem;
 
@@ -16,17 +17,13 @@ namespace {
 
 std::atomic<CReplacingFile::WriteHook> g_replacingWriteHook{nullptr};
 
-constexpr const char kTempMark[] = ".tmp";        // then six letters or digits
+// Then six letters or digits. Earlier versions of the program wrote
+// "<target>.tmp" and six (without a lock), and their zip library
+// "<target>." and six: a file of theirs may be being written by such a
+// version (on another computer, in a shared folder), so those names are
+// never taken for ours.
+constexpr const char kTempMark[] = ".tvpart-";
 constexpr size_t kTempEnding = sizeof kTempMark - 1 + 6;
-
-/// Keeps errno of a failed call across clean-up calls that may change it.
-class KeptErrno {
-public:
-    KeptErrno() : m_errno(errno) {}
-    ~KeptErrno() { errno = m_errno; }
-private:
-    int m_errno;
-};
 
 /// Takes (\p take) or looks for a lock over the whole file: 1 when taken or
 /// held by nobody, 0 when another holds it, -1 when the file system has no
@@ -53,8 +50,8 @@ bool StillNamed(const std::string& path, int fd)
            named.st_ino == open.st_ino;
 }
 
-/// The target's name when \p name is that of a replacing file ("<target>.tmp"
-/// and six letters or digits), else "".
+/// The target's name when \p name is that of a replacing file
+/// ("<target>.tvpart-" and six letters or digits), else "".
 std::string ReplacedName(const std::string& name)
 {
     if (name.size() <= kTempEnding || name.compare(name.size() - kTempEnding, sizeof kTempMark - 1, kTempMark) != 0)
@@ -97,7 +94,7 @@ CString NameOf(const CString& path)
 
 CReplacingFile::~CReplacingFile()
 {
-    KeptErrno keep;
+    SavedErrno keep;
     Abort();
 }
 
@@ -153,7 +150,7 @@ bool CReplacingFile::Commit(mode_t mode)
         return false;
     }
     if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        KeptErrno keep;
+        SavedErrno keep;
         Abort();
         return false;
     }

@@ -1,12 +1,14 @@
 #pragma once
-// A file written beside its target under a name of its own, "<target>.tmp"
-// and six letters or digits, and put in the target's place whole: a crash
-// or a kill leaves the old target or the new one, never a mix. While the
-// file is written its writer holds a lock on it (the lock goes with the
-// writer, however it ends), so that whoever finds such a file can tell one
-// being written from one that a killed writer left behind, and removes only
-// the latter. Without locks (a file system that has none) nothing found is
-// ever removed.
+// A file written beside its target under a name of its own,
+// "<target>.tvpart-" and six letters or digits, and put in the target's
+// place whole: a crash or a kill leaves the old target or the new one,
+// never a mix. While the file is written its writer holds a lock on it (the
+// lock goes with the writer, however it ends), so that whoever finds such a
+// file can tell one being written from one that a killed writer left behind,
+// and removes only the latter. Without locks (a file system that has none)
+// nothing found is ever removed, nor are the temporary files of earlier
+// versions of the program, which wrote them under other names and without
+// a lock.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1079,6 +1079,10 @@
 #define IDS_SICHERUNG_WARTEN            29367
 #define IDS_SICHERUNG_WARTEN_TEXT       29368
 #define IDS_PAKET_BELEGE_FEHLEN         29369
+#define IDS_SICHERUNG_BELEGORDNER       29372
+#define IDS_SICHERUNG_OHNE_BELEGE       29373
+#define IDS_SICHERUNG_VOLLSTAENDIG_BLEIBT 29374
+#define IDS_SICHERUNG_LAEUFT            29375
 #define ID_OPT_CLOUDDRIVE               33151
 
 // Mail sign-in with OAuth 2.0 (account dialog).

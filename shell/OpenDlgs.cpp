@@ -243,9 +243,10 @@ CErrorOpenDlg::CErrorOpenDlg(CWnd* parent, UINT templateId) : CNewDialog(templat
 BOOL CErrorOpenDlg::OnInitDialog()
 {
     CNewDialog::OnInitDialog();
-    if (m_nIDTemplate == IDD_ERROR_OPEN) {
-        CString text;
+    CString text = m_text;
+    if (text.IsEmpty() && m_nIDTemplate == IDD_ERROR_OPEN)
         FormatStringResource(text, 131, m_pfad);
+    if (!text.IsEmpty()) {
         if (CWnd* view = GetDlgItem(IDC_WAHL_TEXT)) {
             view->SetWindowText(text);
             view->Invalidate();

@@ -51,6 +51,9 @@ public:
     explicit CErrorOpenDlg(CWnd* parent) : CErrorOpenDlg(parent, 135) {}
 
     CString m_pfad;
+    /// Why the file was not opened, shown instead of the dialog's own text
+    /// when not empty.
+    CString m_text;
 
 protected:
     CErrorOpenDlg(CWnd* parent, UINT templateId);
@@ -60,7 +63,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-/// The same choice after the password was not given.
+/// The same choice after the password was not given (or m_text).
 class CNeuOderOeffnenDlg : public CErrorOpenDlg
 {
 public:

@@ -369,11 +369,15 @@ bool Ctarvel2App::OpenStartFile(CString path)
         path = dlg.m_pfad;
     }
     // Opening asks the password; after a failure (also a file that is no
-    // data file, message 136) the user decides again.
+    // data file, message 136, or one whose backup the user did not wait
+    // for) the user decides again.
     CString opened = path;
-    while (!OpenDataFile(opened, true)) {
+    bool backupRunning = false;
+    while (!OpenDataFile(opened, true, true, &backupRunning)) {
         CNeuOderOeffnenDlg dlg(frame);
         dlg.m_pfad = path;
+        if (backupRunning)
+            FormatStringResource(dlg.m_text, IDS_SICHERUNG_LAEUFT, path);
         if (dlg.DoModal() != IDOK)
             return false;
         path = dlg.m_pfad;

@@ -4,27 +4,36 @@
 // package when the file has PDF documents, each written under a name of its
 // own beside its target and put in its place whole (ReplacingFile.h).
 //
-// A backup is owed from the moment it begins until it is written: data.ini
-// (the computer's section) keeps the data file, the target, when it began
-// and, once it failed, what failed. An owed backup is tried again whenever
-// its file is closed, changed or not, and one that failed or did not end
-// (the program was killed while writing it) is told to the user at the next
-// start. Its files left by a backup that did not end go when the next backup
-// begins.
+// A receipt that cannot be read (nor listed, nor named) does not keep the
+// bookings from their backup: the package is written without it into the
+// subfolder "unvollständig" of the backup folder, and the older package
+// in the backup folder, which may hold it, stays beside it. The next backup
+// with every receipt takes the older one's place and removes the one
+// without.
+//
+// A backup is owed from the moment it begins until it is written whole:
+// data.ini (the computer's section) keeps the data file, the target, when
+// it began and, once it failed or left receipts out, what failed; the
+// program writing it holds a lock on its slot meanwhile, so that a slot
+// whose backup did not end (the program was killed) can be told from one
+// being written. An owed backup is tried again whenever its file is
+// closed, changed or not, and one that failed, left receipts out or did not
+// end is told to the user at the next start. Its files left by a backup
+// that did not end go when the next backup begins.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and
-/// "AutoBackup" is not 0. True when written or when there was nothing to do;
-/// false when it failed: the older backup stays, the failure is noted for
-/// the next start and the changed flag stays set.
+/// "AutoBackup" is not 0. True when written whole or when there was nothing
+/// to do. False when receipts were left out (noted for the next start), or
+/// when it failed: the older backup stays, the failure is noted for the
+/// next start and the changed flag stays set.
 bool AutoBackupDataFile();
 
-/// Tells the user of each owed backup that failed or did not end and was
-/// not told yet: what failed and where (a message each).
+/// Tells the user of each owed backup that failed, left receipts out or did
+/// not end and was not told yet: what failed and where (a message each).
 void ShowFailedAutoBackups();
 
-/// True while a program writes the automatic backup of \p dataFile, the file
-/// locked for it.
+/// True while a program writes the automatic backup of \p dataFile.
 bool IsAutoBackupRunning(const CString& dataFile);
 
 /// Before \p dataFile is opened: while a program (one that is ending, say)

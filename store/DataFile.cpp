@@ -259,8 +259,10 @@ int ActivateDataFile(const CString& path, bool readOnly)
     return 1;
 }
 
-bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
+bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal, bool* backupRunning)
 {
+    if (backupRunning)
+        *backupRunning = false;
     if (EndsWithNoCase(path, ".wmr")) {
         const CString previous = GetCurrentDataFile();
         const bool previousReadOnly = IsDataFileReadOnly();
@@ -272,8 +274,11 @@ bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal)
         }
     }
     // A program that is ending may still be writing this file's backup.
-    if (!WaitForAutoBackup(path))
+    if (!WaitForAutoBackup(path)) {
+        if (backupRunning)
+            *backupRunning = true;
         return false;
+    }
     // Only a data file is opened, and opening writes nothing to it.
     using FileState = CVarBase::FileCheck::State;
     const CVarBase::FileCheck check = CVarBase::CheckFile(path);

@@ -101,8 +101,11 @@ int ActivateDataFile(const CString& path, bool readOnly = false);
 /// \p path then holds the open file's path. A file that is no data file is
 /// refused (message 136 when \p reportRefusal; false, nothing written, not in
 /// the recent list). A damaged file is repaired when the user agrees and its
-/// safety copy was written, else it is opened read-only.
-bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal = true);
+/// safety copy was written, else it is opened read-only. While a program
+/// writes the file's automatic backup the open waits (WaitForAutoBackup);
+/// when the user stops waiting, false, and \p backupRunning (when given)
+/// becomes true.
+bool OpenDataFile(CString& path, bool askPassword, bool reportRefusal = true, bool* backupRunning = nullptr);
 /// Asks whether the damaged data file \p path is to be repaired, naming what
 /// \p check found and what the repair does with it; on yes writes a safety
 /// copy, repairs the file and tells what was done. True when the file was

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
@@ -44,6 +45,16 @@ void NoteNotSteady(const CString& dataFile, CPackReport& report)
     report.error = errno;
 }
 
+/// The folder of \p path as a message names it: without the separator at
+/// its end.
+CString FolderForMessage(const CString& path)
+{
+    CString folder = GetFolderPart(path);
+    if (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
+        folder.Truncate(folder.GetLength() - 1);
+    return folder;
+}
+
 constexpr UINT kMsgEntryTooLarge = 419;  // "%s": an entry over 1 GiB
 constexpr UINT kMsgPackageTooLarge = 420;  // all entries together over 2 GiB
 
@@ -78,44 +89,63 @@ bool UnpackSizesAccepted(const CZipArchive& zip)
 
 }  // namespace
 
-bool PackTvlx(const CString& dataFile, const CString& package, bool whole, CPackReport& report)
+bool PackTvlx(const CString& dataFile, const CString& package, const CString& partial, CPackReport& report)
 {
     report = CPackReport();
+    report.documentsFolder = dataFile + ".files";
+    const CString folder = AddBackslash(report.documentsFolder);
     CStringArray documents;
-    FindFiles(dataFile + ".files/*.pdf", documents, &report.unusable);
+    report.folderError = FindFilesToRead(folder + "*.pdf", documents, &report.unusable, report.unreadable);
+    std::vector<bool> leftOut(size_t(documents.GetSize()), false);
     bool ran = false;
     // The files are read as the package is written: the data file stays
     // steady until it is closed. What failed is taken inside: the unlocking
     // afterwards may change errno.
     const bool written = WithDataFileSteady(dataFile, [&] {
         ran = true;
-        CZipArchive zip;
-        const auto failed = [&] {
+        // A document that cannot be read, by the time the package is
+        // written too, is left out, and the package is begun again without
+        // it (where a package without some documents goes).
+        for (;;) {
+            const CString target = report.Complete() ? package : partial;
+            CZipArchive zip;
+            if (!zip.Create(target)) {
+                report.failedFile = zip.GetFailure().file;
+                report.error = zip.GetFailure().error;
+                report.why = zip.GetLastError();
+                return false;
+            }
+            // Without its data file a package is no copy: nothing is written then.
+            if (!zip.AddFile(dataFile, GetFileNamePart(dataFile))) {
+                report.failedFile = dataFile;
+                report.error = errno;
+                return false;
+            }
+            for (int i = 0; i < documents.GetSize(); ++i) {
+                if (leftOut[size_t(i)] || zip.AddFile(folder + documents[i], documents[i]))
+                    continue;
+                leftOut[size_t(i)] = true;
+                report.unreadable.emplace_back(folder + documents[i], errno);
+            }
+            if (target != (report.Complete() ? package : partial))
+                continue;
+            if (zip.Close()) {
+                report.written = target;
+                return true;
+            }
             const CZipArchive::Failure& failure = zip.GetFailure();
-            // A document that vanished or became unreadable meanwhile.
-            if (!failure.file.IsEmpty() && failure.file != package && failure.file != dataFile)
-                report.unreadable.emplace_back(GetFileNamePart(failure.file), failure.error);
-            else
+            int gone = -1;
+            for (int i = 0; i < documents.GetSize() && gone < 0; ++i)
+                gone = !leftOut[size_t(i)] && failure.file == folder + documents[i] ? i : -1;
+            if (gone < 0) {
                 report.failedFile = failure.file;
-            report.error = failure.error;
-            report.why = zip.GetLastError();
-            return false;
-        };
-        if (!zip.Create(package))
-            return failed();
-        // Without its data file a package is no copy: nothing is written then.
-        if (!zip.AddFile(dataFile, GetFileNamePart(dataFile))) {
-            report.failedFile = dataFile;
-            report.error = errno;
-            return false;
+                report.error = failure.error;
+                report.why = zip.GetLastError();
+                return false;
+            }
+            leftOut[size_t(gone)] = true;
+            report.unreadable.emplace_back(failure.file, failure.error);
         }
-        const CString folder = AddBackslash(dataFile + ".files");
-        for (const CString& name : documents)
-            if (!zip.AddFile(folder + name, name))
-                report.unreadable.emplace_back(name, errno);
-        if (whole && !report.unreadable.empty())
-            return false;
-        return zip.Close() || failed();
     });
     if (!ran)
         NoteNotSteady(dataFile, report);
@@ -125,15 +155,13 @@ bool PackTvlx(const CString& dataFile, const CString& package, bool whole, CPack
 bool PackTvlx(const CString& dataFile, const CString& package)
 {
     CPackReport report;
-    if (!PackTvlx(dataFile, package, false, report))
+    if (!PackTvlx(dataFile, package, package, report))
         return false;
     ShowUnusableFilesBox(report.unusable);
-    if (!report.unreadable.empty()) {
-        CString list;
-        for (const auto& [name, error] : report.unreadable)
-            list += "<br>" + DescribeUnreadableDocument(name, error);
+    const CString leftOut = DescribeLeftOut(report, false);
+    if (!leftOut.IsEmpty()) {
         CString text;
-        FormatStringResource(text, IDS_PAKET_BELEGE_FEHLEN, GetFileNamePart(package), list);
+        FormatStringResource(text, IDS_PAKET_BELEGE_FEHLEN, GetFileNamePart(package), "<br>" + leftOut);
         ShowHtmlMessage(text, MB_ICONWARNING);
     }
     return true;
@@ -157,11 +185,30 @@ bool CopyDataFileAlone(const CString& dataFile, const CString& target, CPackRepo
     return copied;
 }
 
-CString DescribeUnreadableDocument(const CString& name, int error)
+CString DescribeUnreadableDocument(const CString& path, int error)
 {
     CString line;
-    FormatStringResource(line, IDS_SICHERUNG_BELEG, name, GetFileErrorText(error));
+    FormatStringResource(line, IDS_SICHERUNG_BELEG, GetFileNamePart(path), FolderForMessage(path),
+                         GetFileErrorText(error));
     return line;
+}
+
+CString DescribeLeftOut(const CPackReport& report, bool unusableToo)
+{
+    CString text;
+    const auto add = [&text](const CString& line) { text += (text.IsEmpty() ? "" : "<br>") + line; };
+    if (report.folderError != 0) {
+        CString line;
+        FormatStringResource(line, IDS_SICHERUNG_BELEGORDNER, report.documentsFolder,
+                             GetFileErrorText(report.folderError));
+        add(line);
+    }
+    for (const auto& [path, error] : report.unreadable)
+        add(DescribeUnreadableDocument(path, error));
+    if (unusableToo)
+        for (const CString& name : report.unusable)
+            add(DescribeUnreadableDocument(AddBackslash(report.documentsFolder) + name, EILSEQ));
+    return text;
 }
 
 CString UnpackTvlx(const CString& package)

@@ -168,19 +168,6 @@ bool CStoreFile::Unlock(int64_t offset, int64_t length)
     return SetLock(m_fd, F_UNLCK, offset, length, m_error);
 }
 
-bool CStoreFile::IsLockedElsewhere(const CString& path)
-{
-    const int fd = ::open(ToFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;   // meets a lock of either kind
-    fl.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
-}
-
 int64_t CStoreFile::GetFileLength(const CString& path)
 {
     struct stat st {};

@@ -51,10 +51,6 @@ public:
 
     /// Length of a file by name without opening it; -1 when it does not exist.
     static int64_t GetFileLength(const CString& path);
-    /// True when a descriptor of the file \p path, of this process or
-    /// another, holds a lock on a part of it (a store is writing it, or a
-    /// copy or backup is read from it).
-    static bool IsLockedElsewhere(const CString& path);
 
     /// Tests only: \p hook runs before every write of every store file of
     /// the process and returns how many of its bytes reach the file. Fewer

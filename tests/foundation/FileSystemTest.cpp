@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestFolders.h"
 
@@ -41,6 +45,48 @@ TEST(FileSystem, ListingMatchesWildcardsIgnoringCase)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
 }
 
+// Files that are all to be read (the receipts of a package) are listed with
+// every entry that cannot be read as a file named, not passed over; folders
+// are no files.
+TEST(FileSystem, FilesToReadNameWhatCannotBeRead)
+{
+    TestFolders folders;
+    const CString dir = folders.Path("belege/");
+    ASSERT_TRUE(CreateFolder(dir));
+    ASSERT_TRUE(WriteFileAtomic(dir + "a.pdf", "1"));
+    ASSERT_TRUE(WriteFileAtomic(dir + "notiz.txt", "2"));
+    ASSERT_TRUE(CreateFolder(dir + "ordner.pdf"));
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, ToFsPath(dir + name).c_str()), 0) << name;
+    };
+    link("a.pdf", "verweis.pdf");                    // a link to a file: a file
+    link("ordner.pdf", "zum ordner.pdf");            // a link to a folder: a folder
+    link("/nicht/verbunden/b.pdf", "weg.pdf");       // a link whose target is gone
+    ASSERT_EQ(::mkfifo(ToFsPath(dir + "rohr.pdf").c_str(), 0600), 0);
+
+    CStringArray names;
+    std::vector<std::pair<CString, int>> unreadable;
+    EXPECT_EQ(FindFilesToRead(dir + "*.pdf", names, nullptr, unreadable), 0);
+    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    ASSERT_EQ(names.GetSize(), 2);
+    EXPECT_EQ(names[0], "a.pdf");
+    EXPECT_EQ(names[1], "verweis.pdf");
+    std::sort(unreadable.begin(), unreadable.end());
+    EXPECT_EQ(unreadable, (std::vector<std::pair<CString, int>>{{dir + "rohr.pdf", kErrorNotAFile},
+                                                               {dir + "weg.pdf", ENOENT}}));
+
+    // A folder that is not there has no files; one that is there but cannot
+    // be listed (its link's target is gone) says why.
+    names.RemoveAll();
+    unreadable.clear();
+    EXPECT_EQ(FindFilesToRead(folders.Path("fehlt/*.pdf"), names, nullptr, unreadable), 0);
+    ASSERT_EQ(::symlink("/nicht/verbunden", ToFsPath(folders.Path("geteilt")).c_str()), 0);
+    EXPECT_EQ(FindFilesToRead(folders.Path("geteilt/*.pdf"), names, nullptr, unreadable), ENOENT);
+    EXPECT_TRUE(names.IsEmpty());
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_NE(GetFileErrorText(kErrorNotAFile).Find("Pipe"), -1);
+}
+
 TEST(FileSystem, AtomicWritesAndCopies)
 {
     TestFolders folders;
@@ -66,7 +112,7 @@ TEST(FileSystem, AtomicWritesAndCopies)
     EXPECT_FALSE(WriteFileAtomic(folders.Path("no/such/folder.txt"), "x"));
 
     CStringArray leftovers;
-    FindFiles(folders.Root() + "*tmp*", leftovers);
+    FindFiles(folders.Root() + "*.bin.*", leftovers);
     EXPECT_TRUE(leftovers.IsEmpty());  // no temporary file stays behind
 
     EXPECT_EQ(ReadFileBase64(file), "bmV3");

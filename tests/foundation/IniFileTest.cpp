@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,4 +135,41 @@ TEST(IniFile, TwoProcessesWritingLoseNothing)
     EXPECT_TRUE(ok);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadIniKeys("S", ini).GetSize(), 120);
+}
+
+// What an edit reads is what it writes over: two processes counting up in
+// one key, each read and write one edit, lose no count. An edit that
+// changes nothing, or gives up, leaves the file as it was.
+TEST(IniFile, AnEditReadsAndWritesInOneStep)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("shared.ini");
+    ASSERT_TRUE(WriteIniString("S", "other", "kept", ini));
+    const auto countUp = [&ini] {
+        return EditIniFile(ini, [](CIniEdit& edit) {
+            CString next;
+            next.Format("%d", atoi(edit.Read("S", "count", "0")) + 1);
+            return edit.Write("S", "count", next);
+        });
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    bool ok = true;
+    for (int i = 0; i < 60; ++i)
+        ok = countUp() && ok;
+    if (child == 0)
+        ::_exit(ok ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadIniString("S", "count", "", ini), "120");
+
+    const std::string before = Raw(ini);
+    EXPECT_FALSE(EditIniFile(ini, [](CIniEdit& edit) { return edit.Write("S", "count", "0") && false; }));
+    EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& edit) { return edit.Write("S", "count", "120"); }));
+    EXPECT_FALSE(EditIniFile(ini, [](CIniEdit& edit) { return edit.Write("S", "a\nb", "x"); }));   // refused
+    EXPECT_EQ(Raw(ini), before);
+    EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& edit) { return edit.Write("S", "other", nullptr); }));
+    EXPECT_EQ(Raw(ini), "[S]\r\ncount=120\r\n");
 }

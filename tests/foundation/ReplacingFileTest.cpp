@@ -27,8 +27,9 @@ CString MakeFolder(const TestFolders& folders)
 }  // namespace
 
 // What a writer killed before its end left goes, and nothing else: not a
-// name of the user's that only looks alike, not another program's file, not
-// a file being written now.
+// name of the user's that only looks alike, not the temporary file of an
+// earlier version of the program (which may be writing it now, from another
+// computer, without a lock), not a file being written now.
 TEST(ReplacingFile, OnlyFilesLeftByAWriterThatDidNotEndGo)
 {
     TestFolders folders;
@@ -38,28 +39,35 @@ TEST(ReplacingFile, OnlyFilesLeftByAWriterThatDidNotEndGo)
         bool removed;
     };
     const Case kCases[] = {
-        {"buch.tvlx.tmpAb3dE9", true},          // a package whose writer was killed
-        {"buch.tvl.tmp0a1B2c", true},           // a copy whose writer was killed
-        {"Kopie Verein.TVLX.tmpZZZZZZ", true},  // the extension in any case
-        {"buch.tvlx.backup", false},            // six letters, but no writer's name
-        {"buch.tvlx.tmp", false},
-        {"buch.tvlx.tmpAb3dE", false},          // five characters
-        {"buch.tvlx.tmpAb3dE9x", false},        // seven
-        {"buch.tvlx.tmpAb-dE9", false},         // not letters and digits
-        {"buch.tvlx.TMPAb3dE9", false},         // the writer's mark is lower case
-        {"notiz.txt.tmpAb3dE9", false},         // a target of another kind
-        {"buch.tvlx", false},                   // the backup itself
+        {"buch.tvlx.tvpart-Ab3dE9", true},          // a package whose writer was killed
+        {"buch.tvl.tvpart-0a1B2c", true},           // a copy whose writer was killed
+        {"Kopie Verein.TVLX.tvpart-ZZZZZZ", true},  // the extension in any case
+        {"buch.tvlx.tmpAb3dE9", false},             // earlier versions' copies and packages
+        {"buch.tvl.tmp0a1B2c", false},
+        {"buch.tvlx.Ab3dE9", false},                // earlier versions' zip library
+        {"buch.tvlx.backup", false},                // six letters, but no writer's name
+        {"buch.tvlx.tvpart-", false},
+        {"buch.tvlx.tvpart-Ab3dE", false},          // five characters
+        {"buch.tvlx.tvpart-Ab3dE9x", false},        // seven
+        {"buch.tvlx.tvpart-Ab-dE9", false},         // not letters and digits
+        {"buch.tvlx.TVPART-Ab3dE9", false},         // the writer's mark is lower case
+        {"notiz.txt.tvpart-Ab3dE9", false},         // a target of another kind
+        {"buch.tvlx", false},                       // the backup itself
     };
     for (const Case& c : kCases)
         ASSERT_TRUE(WriteFileAtomic(dir + c.name, "x")) << c.name;
     // A folder and a link of such a name are no files left by a writer.
-    ASSERT_TRUE(CreateFolder(dir + "ordner.tvl.tmpAb3dE9"));
+    ASSERT_TRUE(CreateFolder(dir + "ordner.tvl.tvpart-Ab3dE9"));
     ASSERT_TRUE(WriteFileAtomic(dir + "anderswo.txt", "mine"));
-    std::filesystem::create_symlink(ToFsPath(dir + "anderswo.txt"), ToFsPath(dir + "link.tvl.tmpAb3dE9"));
-    // And one being written now.
+    std::filesystem::create_symlink(ToFsPath(dir + "anderswo.txt"), ToFsPath(dir + "link.tvl.tvpart-Ab3dE9"));
+    // And one being written now, under a name of that shape.
     CReplacingFile open;
     ASSERT_TRUE(open.Begin(dir + "offen.tvlx"));
     ASSERT_TRUE(open.Write("PK", 2));
+    int written = 0;
+    for (const std::string& name : FsNames(dir))
+        written += name.size() == 24 && name.rfind("offen.tvlx.tvpart-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(written, 1);
 
     EXPECT_TRUE(IsReplacementBeingWritten(dir + "offen.tvlx"));
     EXPECT_FALSE(IsReplacementBeingWritten(dir + "buch.tvlx"));   // only left ones
@@ -68,7 +76,7 @@ TEST(ReplacingFile, OnlyFilesLeftByAWriterThatDidNotEndGo)
     const std::set<std::string> names = FsNames(dir);
     for (const Case& c : kCases)
         EXPECT_EQ(names.count(c.name), c.removed ? 0u : 1u) << c.name;
-    for (const char* kept : {"ordner.tvl.tmpAb3dE9/", "link.tvl.tmpAb3dE9", "anderswo.txt"})
+    for (const char* kept : {"ordner.tvl.tvpart-Ab3dE9/", "link.tvl.tvpart-Ab3dE9", "anderswo.txt"})
         EXPECT_EQ(names.count(kept), 1u) << kept;
     EXPECT_TRUE(IsReplacementBeingWritten(dir + "offen.tvlx"));
 

@@ -1,14 +1,18 @@
 // The automatic backup at the program's end, as a user meets it: a start
 // while the ending program still writes the backup says so and waits, then
-// opens the book; a backup that failed at the end is told at the next start
-// and written at the next end.
+// opens the book; one who does not wait chooses the file again; a receipt
+// that cannot be read at the end leaves the bookings backed up without it,
+// which the next start tells, and the next end writes the backup whole.
 #include "AppFixture.h"
 #include "RenderedPicture.h"
 
+#include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../foundation/FsNames.h"
 #include "../store/BackupFaults.h"
 #include "dialogs/ProgressDlg.h"
 #include "dialogs/UniBoxDlg.h"
@@ -18,6 +22,7 @@
 #include "foundation/ZipArchive.h"
 #include "resources/resource.h"
 #include "store/AutoBackup.h"
+#include "store/Package.h"
 #include "tests/dialogs/DialogChecks.h"
 
 namespace {
@@ -53,6 +58,49 @@ protected:
         CStammdaten().WriteGlobalInt("Fullscreen", 0);
     }
     CString Package() const { return GetBackupFolder() + "Verein.tvlx"; }
+    CString Partial() const { return GetBackupFolder() + "unvollst\xE4ndig/Verein.tvlx"; }
+    /// A program that ends with the book open and changed, its window gone:
+    /// it writes the book's backup and holds at its first write until Go.
+    void StartEndingProgram()
+    {
+        ASSERT_EQ(::pipe(m_ready), 0);
+        ASSERT_EQ(::pipe(m_hold), 0);
+        std::fflush(nullptr);
+        m_ending = ::fork();
+        if (m_ending == 0) {
+            ::close(m_ready[0]);
+            ::close(m_hold[1]);
+            ActivateDataFile(m_book);
+            g_ready = m_ready[1];
+            g_hold = m_hold[0];
+            CReplacingFile::SetWriteHook(&HoldTheBackup);
+            SetDataFileChanged(true);
+            ::_exit(AutoBackupDataFile() ? 0 : 1);
+        }
+        // Only the ending program writes and reads these: its end is seen as theirs.
+        ::close(m_ready[1]);
+        ::close(m_hold[0]);
+        char byte = 0;
+        ASSERT_EQ(::read(m_ready[0], &byte, 1), 1);
+        ASSERT_TRUE(IsAutoBackupRunning(m_book));
+    }
+    /// Lets the ending program write its backup to the end (once).
+    void Go()
+    {
+        if (m_hold[1] < 0)
+            return;
+        ::close(m_hold[1]);
+        m_hold[1] = -1;
+    }
+    /// The ending program's exit status, once it has ended.
+    int EndingProgramEnded()
+    {
+        Go();
+        int status = -1;
+        EXPECT_EQ(::waitpid(m_ending, &status, 0), m_ending);
+        ::close(m_ready[0]);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     /// Ends the program as its process ends: the next start is a new one.
     void End()
     {
@@ -61,6 +109,9 @@ protected:
     }
 
     CString m_book;
+    int m_ready[2] = {-1, -1};
+    int m_hold[2] = {-1, -1};
+    pid_t m_ending = -1;
 };
 
 // The program that ends writes the book's backup; meanwhile the user starts
@@ -70,28 +121,7 @@ protected:
 TEST_F(BackupAtTheEndTest, AStartWhileTheEndingProgramBacksUpSaysSoAndWaits)
 {
     MakeBook();
-    int ready[2], hold[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(hold), 0);
-    std::fflush(nullptr);
-    const pid_t ending = ::fork();
-    if (ending == 0) {
-        ::close(ready[0]);
-        ::close(hold[1]);
-        // The ending program: its book open and changed, its window gone.
-        ActivateDataFile(m_book);
-        g_ready = ready[1];
-        g_hold = hold[0];
-        CReplacingFile::SetWriteHook(&HoldTheBackup);
-        SetDataFileChanged(true);
-        ::_exit(AutoBackupDataFile() ? 0 : 1);
-    }
-    // Only the ending program writes and reads these: its end is seen as theirs.
-    ::close(ready[1]);
-    ::close(hold[0]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ASSERT_TRUE(IsAutoBackupRunning(m_book));
+    StartEndingProgram();
 
     bool waited = false;
     TestDriver::PushDialogAnswer([&](CDialog& d) {
@@ -112,14 +142,10 @@ TEST_F(BackupAtTheEndTest, AStartWhileTheEndingProgramBacksUpSaysSoAndWaits)
         EXPECT_TRUE(IsAutoBackupRunning(m_book));
         waited = true;
         // The ending program writes its backup to the end; the window goes by itself.
-        ASSERT_EQ(::write(hold[1], "g", 1), 1);
+        Go();
     });
     const bool started = Start("/open:" + m_book);
-    ::close(hold[1]);   // lets the ending program go on, also when the start never waited
-    int status = -1;
-    ASSERT_EQ(::waitpid(ending, &status, 0), ending);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ::close(ready[0]);
+    EXPECT_EQ(EndingProgramEnded(), 0);   // also when the start never waited
     ASSERT_TRUE(started);
     EXPECT_TRUE(waited);
     EXPECT_EQ(GetCurrentDataFile(), m_book);
@@ -129,11 +155,77 @@ TEST_F(BackupAtTheEndTest, AStartWhileTheEndingProgramBacksUpSaysSoAndWaits)
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
 }
 
-// A receipt the program may not read at the end: the backup is not written
-// and the older one, which holds the receipt, stays. The next start names
-// the receipt and the backup; the next end, with the receipt readable again
-// and nothing changed, writes the backup; the start after that says nothing.
-TEST_F(BackupAtTheEndTest, AFailedBackupIsToldAtTheNextStartAndWrittenAtTheNextEnd)
+// The user does not wait for the ending program's backup: Cancel or Escape
+// in "Die Datei wird noch gesichert …" leads back to the choice of the file,
+// which says that the file is still being backed up and can be opened once
+// that ends, and asks for no password. Once the backup is written,
+// "Wiederholen" opens the book; another book can be chosen meanwhile.
+TEST_F(BackupAtTheEndTest, WhoDoesNotWaitForTheBackupChoosesTheFileAgain)
+{
+    MakeBook();
+    const CString other = m_folders.Path("Andere.tvl");
+    ASSERT_TRUE(CreateDefaultDataFile(other));
+    ForgetOpenDataFile();
+    struct Case {
+        const char* what;
+        std::function<void(CDialog&)> stop;   // in the wait window
+        bool another;                         // chooses the other book, else waits and retries
+        const char* png;
+    };
+    const Case kCases[] = {
+        {"Abbrechen", [](CDialog& d) { TestDriver::Click(d.GetDlgItem(IDCANCEL)); }, false,
+         "png/backup_still_running.png"},
+        {"Escape", [](CDialog& d) { TestDriver::PressKey(VK_ESCAPE, false, false, false, &d); }, true, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TestDriver::Reset();
+        StartEndingProgram();
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            ASSERT_EQ(d.m_nIDTemplate, UINT(IDD_PROGRESS));
+            c.stop(d);
+        });
+        CString told;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            ASSERT_EQ(d.m_nIDTemplate, UINT(IDD_NEU_ODER_OEFFNEN));
+            CWnd* view = d.GetDlgItem(IDC_WAHL_TEXT);
+            told = view->GetWindowTextString();
+            if (c.png) {
+                const QImage picture = RenderedPng(&d, c.png);
+                ExpectDialogPicture(picture, d);
+                const COLORREF background = DialogBackground(dynamic_cast<CNewDialog&>(d));
+                EXPECT_GT(InkIn(picture, ClientRectOf(&d, view), background), 400);
+            }
+            if (c.another) {
+                ChooseInOpenDlg(other);
+                TestDriver::Click(d.GetDlgItem(IDC_WAHL_ANDERE));
+                return;
+            }
+            Go();
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return !IsAutoBackupRunning(m_book); }));
+            TestDriver::Click(d.GetDlgItem(IDOK));   // "Wiederholen"
+        });
+        const bool started = Start("/open:" + m_book);
+        EXPECT_EQ(EndingProgramEnded(), 0);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(told.Find(LoadStringId(IDS_SICHERUNG_LAEUFT).Left(40)), 0) << told;
+        EXPECT_GE(told.Find("'" + m_book + "'"), 0) << told;
+        EXPECT_EQ(told.Find("Kennwort"), -1) << told;
+        EXPECT_EQ(GetCurrentDataFile(), c.another ? other : m_book);
+        EXPECT_EQ(PackageEntry(Package(), "*.tvl"), FileContent(m_book));
+        EXPECT_EQ(OwedBackupKeys(), 0);
+        EXPECT_EQ(Count(TestDriver::ModalKind::MessageBox), 0);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        End();
+    }
+}
+
+// A receipt the program may not read at the end: the bookings are backed up
+// without it beside the older package, which holds it and stays. The next
+// start names the receipt with its folder and both packages; the next end,
+// with the receipt readable again and nothing changed, writes the package
+// whole and removes the one without; the start after that says nothing.
+TEST_F(BackupAtTheEndTest, AReceiptLeftOutIsToldAtTheNextStartAndPackedAtTheNextEnd)
 {
     MakeBook();
     const CString receipt = m_book + ".files/Rechnung 7.pdf";
@@ -152,28 +244,34 @@ TEST_F(BackupAtTheEndTest, AFailedBackupIsToldAtTheNextStartAndWrittenAtTheNextE
     }
     ASSERT_EQ(::chmod(ToFsPath(receipt).c_str(), 0644), 0);
     EXPECT_EQ(FileContent(Package()), older);
-    CStringArray beside;
-    FindFiles(GetBackupFolder() + "*", beside);
-    EXPECT_EQ(beside.GetSize(), 1);
+    EXPECT_EQ(PackageEntryNames(Partial()), std::set<CString>{"Verein.tvl"});
+    EXPECT_EQ(PackageEntry(Partial(), "*.tvl"), FileContent(m_book));
+    EXPECT_EQ(FsNames(GetBackupFolder()),
+              (std::set<std::string>{"Verein.tvlx", "unvollst\xC3\xA4ndig/", "unvollst\xC3\xA4ndig/Verein.tvlx"}));
+    EXPECT_GT(OwedBackupKeys(), 0);
 
     CString told;
     TestDriver::PushMessageBoxAction([&](CDialog& box) {
         told = dynamic_cast<CUniBoxDlg&>(box).m_text;
-        const QImage picture = RenderedPng(&box, "png/backup_failed_told.png");
+        const QImage picture = RenderedPng(&box, "png/backup_without_receipt_told.png");
         const CRect view = ClientRectOf(&box, box.GetDlgItem(IDC_UNIBOX_TEXT));
         EXPECT_GT(InkIn(picture, view, PixelAt(picture, view.right - 2, view.bottom - 2)), 100);
         EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));   // the red heading
         box.EndDialog(IDOK);
     });
     ASSERT_TRUE(Start());
-    EXPECT_EQ(told.Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40));
+    EXPECT_EQ(told.Left(40), LoadStringId(IDS_SICHERUNG_OHNE_BELEGE).Left(40));
     EXPECT_GE(told.Find("'Verein.tvl'"), 0) << told;
-    EXPECT_GE(told.Find("'Rechnung 7.pdf'"), 0) << told;
+    EXPECT_GE(told.Find(DescribeUnreadableDocument(receipt, EACCES)), 0) << told;
+    EXPECT_GE(told.Find("'" + m_book + ".files'"), 0) << told;
+    EXPECT_GE(told.Find("'" + Partial() + "'"), 0) << told;
     EXPECT_GE(told.Find("'" + Package() + "'"), 0) << told;
     EXPECT_FALSE(IsDataFileChanged());
     End();
     EXPECT_EQ(PackageEntry(Package(), "*.tvl"), FileContent(m_book));
     EXPECT_EQ(PackageEntry(Package(), "Rechnung 7.pdf"), FileContent(receipt));
+    EXPECT_EQ(FsNames(GetBackupFolder()), std::set<std::string>{"Verein.tvlx"});
+    EXPECT_EQ(OwedBackupKeys(), 0);
 
     TestDriver::Reset();
     ASSERT_TRUE(Start());

@@ -1,18 +1,26 @@
 // The automatic backup meeting the faults of a user's computer, each made
-// for real in a process of its own: a receipt it may not read or that goes
-// while the package is written, a data file it may not read or cannot lock,
-// a backup folder it may not write, a full disk, and a kill at each of its
-// writes. The older backup stays whole, nothing is left beside it, the next
-// start tells what failed and where, and the next close writes the backup.
+// for real in a process of its own: a receipt it may not read, look at or
+// list, that goes while the package is written or is no file at all, a
+// data file it may not read or cannot lock, a backup folder it may not
+// write, a full disk, a kill at each of its writes, and two programs that
+// end at once. A receipt left out leaves the bookings backed up beside the
+// older package, which stays; a failure keeps the older backup whole and
+// nothing beside it; the next start tells what failed and where, and the
+// next close writes the backup whole.
 #include "store/AutoBackup.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +149,8 @@ protected:
         const CString target = m_backupFolder + GetFileNamePart(m_book);
         return m_receipts ? ChangeExtToTvlx(target) : target;
     }
+    /// Where a package without some receipts goes.
+    CString Partial() const { return m_backupFolder + "unvollst\xE4ndig/" + GetFileNamePart(ChangeExtToTvlx(m_book)); }
     /// The backup's data file: the package's entry or the copy.
     std::string BackedUpData() const { return m_receipts ? PackageEntry(Target(), "*.tvl") : FileContent(Target()); }
     /// The files beside the backup that began with its name.
@@ -159,15 +169,6 @@ protected:
         m_messages.clear();
         ShowFailedAutoBackups();
         return m_messages;
-    }
-    /// Keys of data.ini that note an owed backup.
-    static int OwedKeys()
-    {
-        CStammdaten settings;
-        int keys = 0;
-        for (const CString& key : ReadIniKeys(settings.GetLocalSection(), settings.GetIniPath()))
-            keys += key.Left(10) == "AutoBackup" && key != "AutoBackup" ? 1 : 0;
-        return keys;
     }
     /// The message of a failed backup names the book, what failed and where.
     void ExpectToldOnce(const CString& failed, const char* what)
@@ -191,7 +192,9 @@ protected:
             EXPECT_EQ(PackageEntry(Target(), "Rechnung 2.pdf"), FileContent(m_book + ".files/Rechnung 2.pdf")) << what;
         }
         EXPECT_TRUE(LeftBeside().empty()) << what;
-        EXPECT_EQ(OwedKeys(), 0) << what;
+        EXPECT_FALSE(FileExists(Partial())) << what;
+        EXPECT_FALSE(FolderExists(GetFolderPart(Partial()))) << what;
+        EXPECT_EQ(OwedBackupKeys(), 0) << what;
         EXPECT_TRUE(Told().empty()) << what;
     }
 
@@ -203,7 +206,6 @@ protected:
 
 TEST_F(AutoBackupTest, AFailedBackupKeepsTheOlderIsToldAtTheNextStartAndWrittenAtTheNextClose)
 {
-    const auto receipt = [this] { return m_book + ".files/Rechnung 2.pdf"; };
     const auto words = [](UINT id, int error) {
         CString text;
         FormatStringResource(text, id, GetFileErrorText(error));
@@ -218,19 +220,6 @@ TEST_F(AutoBackupTest, AFailedBackupKeepsTheOlderIsToldAtTheNextStartAndWrittenA
         std::function<CString()> told;  // the words that say what failed
     };
     const Fault kFaults[] = {
-        {"a receipt it may not read", true, false, [&] { SetMode(receipt(), 0); },
-         [&] { SetMode(receipt(), 0644); }, [] { return DescribeUnreadableDocument("Rechnung 2.pdf", EACCES); }},
-        {"a receipt that goes while the package is written", true, false,
-         [&] {
-             AtBackupWriteNumber(0, [&] {
-                 ::rename(ToFsPath(receipt()).c_str(), ToFsPath(receipt() + ".weg").c_str());
-             });
-         },
-         [&] { ::rename(ToFsPath(receipt() + ".weg").c_str(), ToFsPath(receipt()).c_str()); },
-         [] { return DescribeUnreadableDocument("Rechnung 2.pdf", ENOENT); }},
-        {"a receipt that becomes unreadable while the package is written", true, false,
-         [&] { AtBackupWriteNumber(0, [&] { SetMode(receipt(), 0); }); }, [&] { SetMode(receipt(), 0644); },
-         [] { return DescribeUnreadableDocument("Rechnung 2.pdf", EACCES); }},
         {"a data file it may not read, packed", true, false, [&] { SetMode(m_book, 0); },
          [&] { SetMode(m_book, 0600); }, [&] { return words(IDS_SICHERUNG_DATEI, EACCES); }},
         {"a data file it may not read, copied", false, false, [&] { SetMode(m_book, 0); },
@@ -284,6 +273,118 @@ TEST_F(AutoBackupTest, AFailedBackupKeepsTheOlderIsToldAtTheNextStartAndWrittenA
     }
 }
 
+// A receipt the backup cannot take, whatever the reason, never withholds the
+// bookings' backup: the package is written without it beside the older one,
+// which may hold it and stays as it was. The next start names the receipt
+// with its folder and both packages; the next close, the receipt mended and
+// nothing changed, writes the package whole and removes the one without.
+TEST_F(AutoBackupTest, AReceiptThatCannotBeTakenIsLeftOutAndTheOlderPackageStays)
+{
+    const auto receipt = [this] { return m_book + ".files/Rechnung 2.pdf"; };
+    const auto receipts = [this] { return m_book + ".files"; };
+    const auto aside = [](const CString& path) {
+        ASSERT_EQ(::rename(ToFsPath(path).c_str(), ToFsPath(path + ".weg").c_str()), 0);
+    };
+    const auto back = [](const CString& path) {
+        ::unlink(ToFsPath(path).c_str());
+        ASSERT_EQ(::rename(ToFsPath(path + ".weg").c_str(), ToFsPath(path).c_str()), 0);
+    };
+    const auto folderWords = [&](int error) {
+        CString text;
+        FormatStringResource(text, IDS_SICHERUNG_BELEGORDNER, receipts(), GetFileErrorText(error));
+        return text;
+    };
+    struct Fault {
+        const char* what;
+        std::function<void()> make;    // in the backup's process, before it
+        std::function<void()> mend;    // afterwards
+        std::function<CString()> told; // the words that name what was left out
+        std::set<CString> packed;      // the receipts in the package without
+    };
+    const Fault kFaults[] = {
+        {"a receipt it may not read", [&] { SetMode(receipt(), 0); }, [&] { SetMode(receipt(), 0644); },
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {"Beleg 1.pdf"}},
+        {"a receipt that goes while the package is written",
+         [&] { AtBackupWriteNumber(0, [&] { aside(receipt()); }); }, [&] { back(receipt()); },
+         [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, {"Beleg 1.pdf"}},
+        {"a receipt that becomes unreadable while the package is written",
+         [&] { AtBackupWriteNumber(0, [&] { SetMode(receipt(), 0); }); }, [&] { SetMode(receipt(), 0644); },
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {"Beleg 1.pdf"}},
+        {"a receipt whose link leads to a share not mounted",
+         [&] {
+             aside(receipt());
+             ::symlink("/nicht/verbunden/Rechnung 2.pdf", ToFsPath(receipt()).c_str());
+         },
+         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), ENOENT); }, {"Beleg 1.pdf"}},
+        {"a receipt that is a pipe",
+         [&] {
+             aside(receipt());
+             ::mkfifo(ToFsPath(receipt()).c_str(), 0600);
+         },
+         [&] { back(receipt()); }, [&] { return DescribeUnreadableDocument(receipt(), kErrorNotAFile); }, {"Beleg 1.pdf"}},
+        {"a receipt it may not read, its name broken over two lines",
+         [&] {
+             ASSERT_TRUE(WriteFileAtomic(receipts() + "/Rechnung\n3.pdf", "%PDF-3"));
+             SetMode(receipts() + "/Rechnung\n3.pdf", 0);
+         },
+         [&] { ::unlink(ToFsPath(receipts() + "/Rechnung\n3.pdf").c_str()); },
+         [&] {
+             CString line = DescribeUnreadableDocument(receipts() + "/Rechnung\n3.pdf", EACCES);
+             line.Replace("\n", " ");
+             return line;
+         },
+         {"Beleg 1.pdf", "Rechnung 2.pdf"}},
+        {"receipts it may not look at", [&] { SetMode(receipts(), 0400); }, [&] { SetMode(receipts(), 0700); },
+         [&] { return DescribeUnreadableDocument(receipt(), EACCES); }, {}},
+        {"a receipts folder it may not list", [&] { SetMode(receipts(), 0); }, [&] { SetMode(receipts(), 0700); },
+         [&] { return folderWords(EACCES); }, {}},
+        {"a receipts folder whose link leads to a share not mounted",
+         [&] {
+             aside(receipts());
+             ::symlink("/nicht/verbunden", ToFsPath(receipts()).c_str());
+         },
+         [&] { back(receipts()); }, [&] { return folderWords(ENOENT); }, {}},
+    };
+    int row = 0;
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.what);
+        CString name;
+        name.Format("belege%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        Change();
+        const int status = RunInChild([&] {
+            FileModesHold modes;
+            f.make();
+            return AutoBackupDataFile();
+        });
+        f.mend();
+        EXPECT_EQ(status, 1);
+        // The bookings are backed up; the older package stays whole.
+        EXPECT_EQ(FileContent(Target()), older);
+        EXPECT_EQ(PackageEntry(Partial(), "*.tvl"), FileContent(m_book));
+        std::set<CString> want = f.packed;
+        want.insert(GetFileNamePart(m_book));
+        EXPECT_EQ(PackageEntryNames(Partial()), want);
+        EXPECT_TRUE(LeftBeside().empty());
+        EXPECT_EQ(FsNames(GetFolderPart(Partial())), std::set<std::string>{ToFsPath(GetFileNamePart(Partial())).string()});
+
+        const std::vector<CString> told = Told();
+        EXPECT_EQ(told.size(), 1u);
+        CString kept;
+        FormatStringResource(kept, IDS_SICHERUNG_VOLLSTAENDIG_BLEIBT, Target());
+        for (const CString& text : told) {
+            EXPECT_EQ(text.Left(40), LoadStringId(IDS_SICHERUNG_OHNE_BELEGE).Left(40));
+            EXPECT_GE(text.Find("'" + GetFileNamePart(m_book) + "'"), 0) << text;
+            EXPECT_GE(text.Find(f.told()), 0) << text;
+            EXPECT_GE(text.Find("'" + Partial() + "'"), 0) << text;
+            EXPECT_GE(text.Find(kept), 0) << text;
+        }
+        EXPECT_TRUE(Told().empty());
+        ExpectWrittenAtTheNextClose(f.what);
+    }
+}
+
 // While the user is there (another file is opened), a failed backup is told
 // at once; the changed flag stays set until a backup is written.
 TEST_F(AutoBackupTest, AFailureWhileTheUserIsThereIsToldAtOnce)
@@ -309,7 +410,7 @@ TEST_F(AutoBackupTest, AFailureWhileTheUserIsThereIsToldAtOnce)
     EXPECT_FALSE(IsDataFileChanged());
     ActivateDataFile(other);
     EXPECT_EQ(PackageEntry(Target(), "*.tvl"), FileContent(m_book));
-    EXPECT_EQ(OwedKeys(), 0);
+    EXPECT_EQ(OwedBackupKeys(), 0);
     EXPECT_TRUE(m_messages.empty());
 }
 
@@ -386,9 +487,13 @@ TEST_F(AutoBackupTest, ABackupAnotherProgramWritesMeanwhileStays)
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     ASSERT_TRUE(IsAutoBackupRunning(otherBook));
 
-    // Left by killed backups, and the user's own files of like names.
-    const char* kLeft[] = {"alt.tvlx.tmpAbCdEf", "alt.tvl.tmp012345"};
-    const char* kMine[] = {"andere.tvlx.backup", "andere.tvlx.tmp", "notiz.txt.tmpAbCdEf"};
+    // Left by killed backups (also one without some receipts), and the
+    // user's own files of like names, and what an earlier version of the
+    // program writes there now, from another computer, say.
+    const char* kLeft[] = {"alt.tvlx.tvpart-AbCdEf", "alt.tvl.tvpart-012345", "unvollst\xE4ndig/alt.tvlx.tvpart-AbCdEf"};
+    const char* kMine[] = {"andere.tvlx.backup", "andere.tvlx.tmp", "notiz.txt.tvpart-AbCdEf",
+                           "alt.tvlx.tmpAbCdEf", "alt.tvl.tmp012345", "alt.tvlx.AbCdEf"};
+    ASSERT_TRUE(CreateFolder(m_backupFolder + "unvollst\xE4ndig"));
     for (const char* name : kLeft)
         ASSERT_TRUE(WriteFileAtomic(m_backupFolder + name, "left"));
     for (const char* name : kMine)
@@ -400,7 +505,7 @@ TEST_F(AutoBackupTest, ABackupAnotherProgramWritesMeanwhileStays)
 
     const std::set<std::string> names = FsNames(m_backupFolder);
     for (const char* name : kLeft)
-        EXPECT_EQ(names.count(name), 0u) << name;
+        EXPECT_EQ(names.count(ToFsPath(name).string()), 0u) << name;
     for (const char* name : kMine)
         EXPECT_EQ(names.count(name), 1u) << name;
     EXPECT_TRUE(IsAutoBackupRunning(otherBook));
@@ -413,8 +518,152 @@ TEST_F(AutoBackupTest, ABackupAnotherProgramWritesMeanwhileStays)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(PackageEntry(otherTarget, "*.tvl"), FileContent(otherBook));
     EXPECT_FALSE(IsAutoBackupRunning(otherBook));
-    EXPECT_EQ(OwedKeys(), 0);
+    EXPECT_EQ(OwedBackupKeys(), 0);
     EXPECT_TRUE(Told().empty());
     ::close(ready[0]);
     ::close(hold[1]);
+}
+
+namespace {
+
+/// True when process \p pid waits for a lock on a whole file or folder
+/// (flock), as /proc/locks lists the waiters.
+bool WaitsForAFolderLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream words(line);
+        std::string number, arrow, kind, mode, type;
+        pid_t holder = 0;
+        if (words >> number >> arrow >> kind >> mode >> type >> holder && arrow == "->" && kind == "FLOCK" &&
+            holder == pid)
+            return true;
+    }
+    return false;
+}
+
+/// Writes one byte to \p fd; reads one from \p fd.
+void Signal(int fd) { (void)!::write(fd, "x", 1); }
+char Await(int fd)
+{
+    char byte = 0;
+    return ::read(fd, &byte, 1) == 1 ? byte : 0;
+}
+
+}  // namespace
+
+// Two programs on two data files end at once, as a logout ends them, and
+// note their owed backups in data.ini at the same moment: the second waits
+// for the first to take its slot, and takes another, so that the one whose
+// backup is written does not drop the failure of the other. That failure is
+// told at the next start, and the next close of its book, unchanged, writes
+// the backup.
+TEST_F(AutoBackupTest, TwoProgramsEndingAtOnceKeepEachOthersFailure)
+{
+    OpenBook("gelingt.tvl", false);
+    const CString succeeding = m_book;
+    const CString succeedingTarget = Target();
+    OpenBook("scheitert.tvl", false);
+    const std::string older = FileContent(Target());
+    const std::string iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+
+    struct Program {
+        int ready[2];
+        int hold[2];
+        pid_t pid = -1;
+    } failing, writing;
+    for (Program* p : {&failing, &writing})
+        ASSERT_TRUE(::pipe(p->ready) == 0 && ::pipe(p->hold) == 0);
+    // Each gets ready and waits to begin its backup, then holds at its first
+    // write of \p prefix until told to go on.
+    const auto start = [&](Program& p, const CString& book, const std::string& prefix, bool unreadable) {
+        std::fflush(nullptr);
+        p.pid = ::fork();
+        if (p.pid != 0) {
+            EXPECT_EQ(Await(p.ready[0]), 'x');
+            return;
+        }
+        ForgetOpenDataFile();   // a program of its own, on its own book
+        ActivateDataFile(book);
+        SetDataFileChanged(true);
+        FileModesHold modes;
+        if (unreadable)
+            SetMode(book, 0);
+        g_backupFolder = prefix;
+        AtBackupWriteNumber(0, [&] {
+            Signal(p.ready[1]);
+            Await(p.hold[0]);
+        });
+        Signal(p.ready[1]);
+        Await(p.hold[0]);
+        ::_exit(AutoBackupDataFile() ? 0 : 1);
+    };
+    const auto end = [](Program& p) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(p.pid, &status, 0), p.pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    start(writing, succeeding, g_backupFolder, false);
+    start(failing, m_book, iniPath, true);
+
+    // The first notes its backup, and holds there.
+    Signal(failing.hold[1]);
+    ASSERT_EQ(Await(failing.ready[0]), 'x');
+    // The second is about to note its own: it waits for data.ini.
+    Signal(writing.hold[1]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!WaitsForAFolderLock(writing.pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitsForAFolderLock(writing.pid));
+    // The first fails and ends; then the second writes its backup.
+    Signal(failing.hold[1]);
+    EXPECT_EQ(end(failing), 1);
+    ASSERT_EQ(Await(writing.ready[0]), 'x');
+    Signal(writing.hold[1]);
+    EXPECT_EQ(end(writing), 0);
+    SetMode(m_book, 0600);
+    for (Program* p : {&failing, &writing})
+        for (int fd : {p->ready[0], p->ready[1], p->hold[0], p->hold[1]})
+            ::close(fd);
+
+    EXPECT_EQ(FileContent(succeedingTarget), FileContent(succeeding));
+    EXPECT_EQ(FileContent(Target()), older);
+    CString failure;
+    FormatStringResource(failure, IDS_SICHERUNG_DATEI, GetFileErrorText(EACCES));
+    ExpectToldOnce(failure, "the failing program");
+    ExpectWrittenAtTheNextClose("the failing program");
+}
+
+// The backup is owed in data.ini before it does anything that can take
+// time (clears the backup folder, lists or reads the receipts, writes the
+// package): a program killed from then on leaves it owed.
+TEST_F(AutoBackupTest, TheBackupIsOwedBeforeItTouchesTheReceiptsOrTheBackupFolder)
+{
+    OpenBook("buch.tvl", true);
+    Change();
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    const CString iniFolder = GetFolderPart(CStammdaten().GetIniPath());
+    const int ini = ::inotify_add_watch(events, ToFsPath(iniFolder).c_str(), IN_MOVED_TO);
+    ASSERT_GE(::inotify_add_watch(events, ToFsPath(m_book + ".files").c_str(), IN_OPEN), 0);
+    ASSERT_GE(::inotify_add_watch(events, ToFsPath(m_backupFolder).c_str(), IN_OPEN), 0);
+    ASSERT_TRUE(AutoBackupDataFile());
+
+    // The events in the order they happened: "owed" once data.ini was
+    // replaced, "touched" at the first open of either folder or a file there.
+    std::vector<std::string> order;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(events, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            const bool owed = e->wd == ini && e->len > 0 && std::string(e->name) == "data.ini";
+            if (owed || e->wd != ini)
+                order.push_back(owed ? "owed" : "touched");
+            at += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(events);
+    ASSERT_GT(order.size(), 1u);
+    EXPECT_EQ(order.front(), "owed");
 }

@@ -3,7 +3,7 @@
 // file this program may not read (also when the tests run as root), and a
 // job run in a process of its own, so that it can meet a full disk, be
 // killed or be held while another process looks at what it writes. And what
-// a backup wrote, read back.
+// a backup wrote, read back, and what data.ini owes.
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -11,9 +11,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "foundation/FileSystem.h"
+#include "foundation/IniFile.h"
+#include "foundation/Stammdaten.h"
 #include "foundation/ZipArchive.h"
 
 /// The whole file; "" when it cannot be read.
@@ -32,6 +35,27 @@ inline std::string PackageEntry(const CString& package, const char* pattern)
     if (zip.Open(package))
         zip.ReadEntry(zip.FindFirstEntry(pattern), data);
     return data;
+}
+
+/// Keys of data.ini that note an owed backup.
+inline int OwedBackupKeys()
+{
+    CStammdaten settings;
+    int keys = 0;
+    for (const CString& key : ReadIniKeys(settings.GetLocalSection(), settings.GetIniPath()))
+        keys += key.Left(10) == "AutoBackup" && key != "AutoBackup" ? 1 : 0;
+    return keys;
+}
+
+/// The names of the entries of \p package; none when it cannot be opened.
+inline std::set<CString> PackageEntryNames(const CString& package)
+{
+    CZipArchive zip;
+    std::set<CString> names;
+    if (zip.Open(package))
+        for (int i = 0; i < zip.GetEntryCount(); ++i)
+            names.insert(zip.GetEntryName(i));
+    return names;
 }
 
 /// While it lives, this thread reads and writes files by their modes even

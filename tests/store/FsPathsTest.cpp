@@ -8,6 +8,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/Stammdaten.h"
 #include "foundation/ZipArchive.h"
+#include "resources/resource.h"
 #include "store/AutoBackup.h"
 #include "store/DataFileCreate.h"
 #include "store/Package.h"
@@ -128,18 +129,26 @@ TEST_F(FsPaths, DocumentsTheProgramCannotNameAreReportedNotLost)
     ASSERT_TRUE(WriteFileAtomic(path + ".files/gut.pdf", "%PDF-1"));
     std::ofstream(ToFsPath(path + ".files") / "Rechnung ł.pdf") << "%PDF-2";
 
-    struct Case { const char* what; std::function<bool()> run; };
+    // The backup is told at the next start: it is written without the file.
+    struct Case { const char* what; std::function<bool()> run; UINT told; };
     const Case kCases[] = {
-        {"copy", [&] { return SaveDataFileCopy(path, Book("kopie.tvl")); }},
-        {"package", [&] { return SaveDataFileCopy(path, Book("paket.tvlx")); }},
-        {"backup", [&] { SetDataFileChanged(true); return AutoBackupDataFile(); }},
+        {"copy", [&] { return SaveDataFileCopy(path, Book("kopie.tvl")); }, 29024},
+        {"package", [&] { return SaveDataFileCopy(path, Book("paket.tvlx")); }, 29024},
+        {"backup",
+         [&] {
+             SetDataFileChanged(true);
+             const bool whole = AutoBackupDataFile();
+             ShowFailedAutoBackups();
+             return !whole;
+         },
+         IDS_SICHERUNG_OHNE_BELEGE},
     };
     for (const Case& c : kCases) {
         m_messages.clear();
         EXPECT_TRUE(c.run()) << c.what;
         ASSERT_EQ(m_messages.size(), 1u) << c.what;
-        EXPECT_TRUE(Shown(29024)) << c.what;
-        EXPECT_GE(m_messages[0].Find("'Rechnung ?.pdf'"), 0) << c.what;
+        EXPECT_TRUE(Shown(c.told)) << c.what;
+        EXPECT_GE(m_messages[0].Find("'Rechnung ?.pdf'"), 0) << c.what << ": " << m_messages[0];
     }
     EXPECT_EQ(FsNames(Book("kopie.tvl.files")), (std::set<std::string>{"gut.pdf"}));
     CZipArchive zip;

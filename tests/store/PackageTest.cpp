@@ -249,12 +249,15 @@ TEST_F(Package, CopiesOfADataFile)
     EXPECT_FALSE(FileExists(m_folders.Path("ohne-kopie.tvl.files")));
 }
 
-// A document the program may not read is left out of a package the user
-// makes, and named to the user.
+// A document the program may not read, or that is not there where its link
+// leads, is left out of a package the user makes, and named to the user
+// with its folder.
 TEST_F(Package, ADocumentThatCannotBeReadIsNamed)
 {
     const CString book = MakeBook("buch.tvl");
     const CString unreadable = book + ".files/rechnung.PDF";
+    const CString gone = book + ".files/quittung.pdf";
+    ASSERT_EQ(::symlink("/nicht/verbunden/quittung.pdf", ToFsPath(gone).c_str()), 0);
     ASSERT_EQ(::chmod(ToFsPath(unreadable).c_str(), 0), 0);
     {
         FileModesHold modes;
@@ -267,7 +270,9 @@ TEST_F(Package, ADocumentThatCannotBeReadIsNamed)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(Shown(IDS_PAKET_BELEGE_FEHLEN));
     EXPECT_GE(m_messages[0].Find("'Kopie.tvlx'"), 0) << m_messages[0];
-    EXPECT_GE(m_messages[0].Find(DescribeUnreadableDocument("rechnung.PDF", EACCES)), 0) << m_messages[0];
+    for (const CString& line : {DescribeUnreadableDocument(unreadable, EACCES), DescribeUnreadableDocument(gone, ENOENT)})
+        EXPECT_GE(m_messages[0].Find(line), 0) << line << "\n" << m_messages[0];
+    EXPECT_GE(m_messages[0].Find("'" + book + ".files'"), 0) << m_messages[0];
 }
 
 TEST_F(Package, AutomaticBackup)
