@@ -91,6 +91,55 @@ bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::strin
     return true;
 }
 
+/// UTF-16 \p text (little-endian when \p le) as UTF-8 in \p out. False
+/// at the first byte that is no part of a UTF-16 character (a surrogate
+/// without its other half, a byte alone at the end); \p at is then its place.
+bool Utf16ToUtf8(std::string_view text, bool le, std::string& out, size_t& at)
+{
+    const auto unit = [&](size_t i) {
+        const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]);
+        return char16_t(le ? b0 | b1 << 8 : b0 << 8 | b1);
+    };
+    out.clear();
+    out.reserve(text.size() / 2 + text.size() / 8);
+    for (at = 0; at + 1 < text.size(); at += 2) {
+        const char16_t u = unit(at);
+        if (u < 0x80) {
+            out += char(u);
+            continue;
+        }
+        char32_t cp = u;
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (u >= 0xDC00 || at + 3 >= text.size())
+                return false;
+            const char16_t low = unit(at + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        AppendUtf8(out, cp);
+    }
+    return at == text.size();
+}
+
+/// The UTF-16 of \p text: little-endian after the mark FF FE or without a
+/// mark where it begins "<?" in that order; big-endian likewise.
+/// Utf8 when it is neither.
+XmlReader::Encoding Utf16Of(std::string_view text)
+{
+    using E = XmlReader::Encoding;
+    if (text.substr(0, 2) == "\xFF\xFE")
+        return E::Utf16Le;
+    if (text.substr(0, 2) == "\xFE\xFF")
+        return E::Utf16Be;
+    if (text.substr(0, 4) == std::string_view("<\0?\0", 4))
+        return E::Utf16Le;
+    if (text.substr(0, 4) == std::string_view("\0<\0?", 4))
+        return E::Utf16Be;
+    return E::Utf8;
+}
+
 /// The value of an attribute (or a namespace) as the parser hands it when
 /// it substitutes no entities, in the code page, appended to \p out: each
 /// '&' in it begins "&#38;", an ampersand of the document, or the reference
@@ -390,6 +439,20 @@ struct XmlSax {
 XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
     : m_stream(std::make_unique<Stream>()), m_encoding(encoding), m_names(names), m_limit(limit), m_built(limit)
 {
+    // UTF-16 is read as the same text in UTF-8, its mark left out.
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        m_encoding = Encoding::Utf8;
+        const bool le = encoding == Encoding::Utf16Le;
+        if (text.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF"))
+            text.remove_prefix(2);
+        size_t at = 0;
+        if (!Utf16ToUtf8(text, le, m_utf8, at)) {   // refused in the line it stops in
+            m_failure = Failure::Malformed;
+            m_line = 1 + int(std::count(m_utf8.begin(), m_utf8.end(), '\n'));
+            m_cause = le ? "Input is not proper UTF-16LE" : "Input is not proper UTF-16BE";
+        }
+        text = m_utf8;
+    }
     // Passed over: what comes before the declaration, and padding behind
     // the root.
     const size_t skip = LeadingSkip(text);
@@ -436,7 +499,7 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
         for (const char* own : {"xml", "xmlns", reinterpret_cast<const char*>(XML_XML_NAMESPACE)})
             xmlDictLookup(s.parser->dict, reinterpret_cast<const xmlChar*>(own), -1);
         s.namesBefore = xmlDictSize(s.parser->dict);
-    } else {
+    } else if (m_failure == Failure::None) {
         m_failure = Failure::Malformed;
     }
 }
@@ -445,6 +508,19 @@ XmlReader::~XmlReader() = default;
 
 XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
 {
+    // UTF-16 by its mark; without one by its declaration, read in UTF-8.
+    if (const Encoding utf16 = Utf16Of(text); utf16 != Encoding::Utf8) {
+        if (text[0] != '<' && text[0] != '\0')
+            return utf16;
+        std::string declaration;
+        size_t at = 0;
+        Utf16ToUtf8(text.substr(0, 2048), utf16 == Encoding::Utf16Le, declaration, at);
+        declaration.resize(std::min(declaration.size(), declaration.find("?>")));
+        QXmlStreamReader probe(QString::fromLatin1(declaration.data(), qsizetype(declaration.size())) + "?>");
+        if (probe.readNext() == QXmlStreamReader::StartDocument &&
+            probe.documentEncoding().startsWith(u"UTF-16", Qt::CaseInsensitive))
+            return utf16;
+    }
     bool bom = false;
     text.remove_prefix(LeadingSkip(text, &bom));
     if (bom)

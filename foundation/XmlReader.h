@@ -16,14 +16,15 @@
 //
 // Documents as other systems write them are read: white space and
 // byte-order marks before the declaration and white space or NUL bytes
-// after the root are passed over, and the entities of HTML (&auml;,
-// &nbsp; ...) read as their characters. A document whose DOCTYPE declares
-// anything (an internal subset: entities, elements, attributes with their
-// defaults, notations) is refused before the parser reads a byte of it:
-// entities would make of a small text a large one, or name a file, and
-// defaults would add to every element attributes the document did not
-// write. A DOCTYPE without an internal subset is read; the DTD it names is
-// never loaded, and an entity only that DTD could declare is refused.
+// after the root are passed over, the entities of HTML (&auml;, &nbsp;
+// ...) read as their characters, and a document in UTF-16 is read as the
+// same text in UTF-8. A document whose DOCTYPE declares anything (an
+// internal subset: entities, elements, attributes with their defaults,
+// notations) is refused before the parser reads a byte of it: entities
+// would make of a small text a large one, or name a file, and defaults
+// would add to every element attributes the document did not write. A
+// DOCTYPE without an internal subset is read; the DTD it names is never
+// loaded, and an entity only that DTD could declare is refused.
 //
 // The text goes to the parser in pieces of about kPieceBytes, each ending
 // where the parser goes on without reading the piece again: a comment,
@@ -46,7 +47,9 @@ class XmlReader {
 public:
     /// How the bytes of the text are read: Windows-1252, or UTF-8 where a
     /// byte that is no part of a UTF-8 character counts as Windows-1252.
-    enum class Encoding { Ansi, Utf8 };
+    /// Utf16Le and Utf16Be: UTF-16, converted to UTF-8 once when the
+    /// reader is made (its copy at most half again the text's bytes).
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
     /// How elements are named: as written (a prefix is part of the name,
     /// namespace declarations are attributes like any other), or by their
     /// namespace: an element of the root's namespace by its local name, any
@@ -90,7 +93,8 @@ public:
     /// (UTF-8; any other name as Windows-1252), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
     /// Windows-1252 otherwise. White space and byte-order marks before the
-    /// declaration are passed over.
+    /// declaration are passed over. UTF-16 after its byte-order mark, or
+    /// without one when the declaration in it names UTF-16.
     static Encoding EncodingOf(std::string_view text);
 
     /// A reader of \p text (borrowed: it must outlive the reader) whose
@@ -173,6 +177,7 @@ private:
     int LineAt(size_t at) const;
 
     std::unique_ptr<Stream> m_stream;
+    std::string m_utf8;        // a UTF-16 text converted
     std::string_view m_text;   // from the declaration to the root's end
     int m_prefixLines = 0;     // line ends passed over before it
     Encoding m_encoding;

@@ -13,6 +13,7 @@
 #include "foundation/Translate.h"
 #include "foundation/XmlReader.h"
 #include "tests/foundation/JsonBound.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST(CamtParser, ElementsNestedBeyondTheBoundAreRefused)
 // Reports as other systems write them read as the report: white space or a
 // byte-order mark before the declaration, white space and NUL bytes behind
 // the root, HTML entities in names, every element with a namespace prefix
-// (as Java exporters write it), whatever the prefix.
+// (as Java exporters write it), whatever the prefix, UTF-16.
 TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
 {
     CamtParser plain;
@@ -491,6 +492,11 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
         Replaced(full, "M\xC3\xBCns", "M&uuml;ns"),
         prefixed("ns2"),
         prefixed("camt"),
+        // In UTF-16, after its byte-order mark or as its declaration names it.
+        Utf16Bytes(full, true, true),
+        Utf16Bytes(Replaced(prefixed("ns2"), "UTF-8", "UTF-16"), false, true),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, false),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), false, false),
     };
     for (const std::string& xml : kDocuments) {
         CamtParser p;

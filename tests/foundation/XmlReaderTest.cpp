@@ -21,6 +21,7 @@
 
 #include "platform/Cp1252.h"
 #include "tests/foundation/JsonBound.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -478,6 +479,47 @@ TEST(XmlReader, EntitiesOfHtmlReadAsTheirCharacters)
     EXPECT_EQ(text.view().find('&'), std::string_view::npos);
 }
 
+// A document in UTF-16 reads as its text: little- and big-endian, after its
+// byte-order mark or, without one, as its declaration names it. One that
+// is no UTF-16 is refused in the line where it stops being one, naming it.
+TEST(XmlReader, Utf16IsReadAsItsText)
+{
+    using E = XmlReader::Encoding;
+    const std::string body = "\n<Rpt><Nm a=\"\xE2\x82\xAC\">M\xC3\xBCller &auml; \xF0\x9F\x98\x80</Nm></Rpt>\n";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body;
+    const std::string tree = "{\"Rpt\":{\"Nm a=\\\"\\u20AC\\\"\":\"M\xFCller \xE4 ?\"}}";
+    const struct {
+        const char* what;
+        std::string xml;
+        E encoding;
+        std::string read;
+    } kCases[] = {
+        {"little-endian", Utf16Bytes(declared, true, true), E::Utf16Le, tree},
+        {"big-endian", Utf16Bytes(declared, false, true), E::Utf16Be, tree},
+        {"little-endian without a mark", Utf16Bytes(declared, true, false), E::Utf16Le, tree},
+        {"big-endian without a mark", Utf16Bytes(declared, false, false), E::Utf16Be, tree},
+        {"without a declaration", Utf16Bytes("<Rpt/>", true, true), E::Utf16Le, "{\"Rpt\":{}}"},
+        {"padded with zeros", Utf16Bytes(declared, false, true) + std::string(6, '\0'), E::Utf16Be, tree},
+        {"declared as UTF-16LE", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><Rpt/>", true, false),
+         E::Utf16Le, "{\"Rpt\":{}}"},
+        {"a surrogate alone",
+         Utf16Bytes(declared.substr(0, 60), true, true) + "\x3D\xD8" + Utf16Bytes(declared.substr(60), true, false),
+         E::Utf16Le, "Malformed 2"},
+        {"a byte alone at its end", Utf16Bytes(declared, false, true) + "\x3C", E::Utf16Be, "Malformed 3"},
+        {"declared as UTF-8", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rpt/>", true, false), E::Utf8,
+         "Malformed 1"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(XmlReader::EncodingOf(c.xml), c.encoding) << c.what;
+        EXPECT_EQ(ReadOf(c.xml), c.read) << c.what;
+    }
+    const std::string alone = Utf16Bytes("<Rpt>\n", true, true) + "\x3D\xD8";
+    XmlReader reader(alone, E::Utf16Le, XJsonLimit{});
+    XJsonValue read;
+    EXPECT_FALSE(reader.ReadDocument(read));
+    EXPECT_EQ(reader.GetCause(), "Input is not proper UTF-16LE");
+}
+
 // More distinct names than kMaxNames (of elements, attributes, prefixes,
 // instructions and namespaces, all counted together) refuse the document in
 // the line that brings the one too many; as many read, and so does a page
@@ -597,6 +639,7 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
     for (int i = 0; i < XmlReader::kMaxAttributes - 1; ++i)
         praefixe += " q:a" + std::to_string(i) + "=\"\"";
     praefixe += "/>";
+    const auto ntry = [](size_t i) { return "<Ntry><Nm>M\xC3\xBCller " + std::to_string(i) + "</Nm></Ntry>"; };
     using F = XmlReader::Failure;
     const struct {
         const char* what;
@@ -623,6 +666,8 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
          Page(umgeben, [&](size_t) { return praefixe; }, kBytes, zu), XmlReader::Encoding::Utf8, F::None},
         {"entities of HTML", Page("<r>", [](size_t) { return std::string("&auml;&nbsp;"); }, kBytes, "</r>"),
          XmlReader::Encoding::Utf8, F::None},
+        {"UTF-16", Utf16Bytes(Page("<r>", ntry, kBytes / 2, "</r>"), true, true), XmlReader::Encoding::Utf16Le,
+         F::None},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -40,6 +40,7 @@
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
 #include "tests/fints/Mt940Beispiel.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -761,7 +762,8 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // stay, and the bank's dialog is ended; camt is refused at the page that
 // brings it.
 // The same bank without damage, naming the account in each form a bank may
-// write it, or ending its pages without a line end, lands whole, 15 of 15.
+// write it, ending its pages without a line end, or writing camt in UTF-16,
+// lands whole, 15 of 15.
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
 {
     m_bank.tanJobs = {};
@@ -804,6 +806,13 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     std::string namen;
     for (int i = 0; i < XmlReader::kMaxNames; ++i)
         namen += "<Zusatz" + std::to_string(i) + "/>";
+    // UTF-16 after the byte-order mark of either order, and without one
+    // as the declaration names it.
+    std::string zweite = CamtBericht(2, 6, 10);
+    zweite.replace(zweite.find("UTF-8"), 5, "UTF-16");
+    const std::vector<std::string> utf16 = {Utf16Bytes(CamtBericht(1, 1, 5), true, true),
+                                            Utf16Bytes(zweite, false, false),
+                                            Utf16Bytes(CamtBericht(3, 11, 15), false, true)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -896,6 +905,7 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 8) + "\f" + CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"),
           CamtBericht(3, 11, 15)},
          bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"), "Bal")), 2},
+        {"camt in UTF-16", "camt", utf16, "", 3},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
