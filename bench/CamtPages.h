@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/XmlReader.h"
+
 namespace CamtPages {
 
 constexpr size_t kMiB = 1024 * 1024;
@@ -98,10 +100,69 @@ inline std::string Padded(const std::string& open, const std::string& fill, cons
     return text + rest;
 }
 
+/// A report of one entry whose padding before it fills \p total bytes:
+/// \p open, then what \p fill makes of 0, 1, 2 ..., then \p close.
+inline std::string Numbered(const std::string& open, const std::function<std::string(size_t)>& fill,
+                            const std::string& close, size_t total)
+{
+    std::string text;
+    text.reserve(total);
+    text = Head() + "\n" + open;
+    const std::string rest = close + TinyEntry(0) + Tail();
+    for (size_t i = 0;; ++i) {
+        const std::string one = fill(i);
+        if (text.size() + one.size() + rest.size() > total)
+            break;
+        text += one;
+    }
+    return text + rest;
+}
+
+/// \p page with a DOCTYPE before its root that declares \p subset.
+inline std::string WithDoctype(std::string page, const std::string& subset)
+{
+    return page.insert(page.find("<Document"), "<!DOCTYPE Document [" + subset + "]>\n");
+}
+
+/// \p utf8 as UTF-16LE after its byte-order mark (ASCII and two-byte
+/// characters, as the pages hold).
+inline std::string Utf16Le(const std::string& utf8)
+{
+    std::string bytes = "\xFF\xFE";
+    bytes.reserve(2 * utf8.size() + 2);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned u = static_cast<unsigned char>(utf8[i]);
+        if (u >= 0xC0 && i + 1 < utf8.size())
+            u = (u & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        bytes += char(u & 0xFF);
+        bytes += char(u >> 8);
+    }
+    return bytes;
+}
+
+/// \p count namespaces declared around the padding, one on each element,
+/// the prefix "q" the outermost: what opens and what closes them.
+inline std::pair<std::string, std::string> Namespaces(int count)
+{
+    std::string open = "<Pad xmlns:q=\"urn:q\">", close = "</Pad>";
+    for (int i = 1; i < count; ++i) {
+        open += "<Pad xmlns:p" + std::to_string(i) + "=\"urn:p\">";
+        close += "</Pad>";
+    }
+    return {open, close};
+}
+
 /// The pages at the cap that cost a reader fed in pieces the most: one
 /// element of as many attributes as fit, elements of as many as an element
 /// may have, one CDATA section (beside the entries, and as an entry's
-/// purpose), one comment, one processing instruction, one text.
+/// purpose), one comment, one processing instruction, one text; a DTD
+/// whose defaults give every element an attribute of 1 MB, every entry one
+/// of 1 KB, or one element 64 000 attributes; distinct names of elements
+/// and attributes and distinct namespaces, as many names as a document
+/// may use again and again; the namespaces a document may declare around
+/// elements of prefixed attributes and around a text of entities; the
+/// entities of HTML; one attribute value as long as the page; entries in
+/// UTF-16.
 inline std::vector<std::pair<std::string, std::function<std::string()>>> Shapes()
 {
     return {
@@ -138,6 +199,55 @@ inline std::vector<std::pair<std::string, std::function<std::string()>>> Shapes(
                  kCap);
          }},
         {"tinyentries", [] { return OfEntries(TinyEntry, kCap); }},
+        {"dtddefault",
+         [] {
+             const std::string subset = "<!ATTLIST Pad b CDATA \"" + std::string(kMiB, 'x') + "\">";
+             return WithDoctype(Padded("", "<Pad/>", "", kCap), subset);
+         }},
+        {"dtdentries",
+         [] {
+             const std::string subset = "<!ATTLIST Ntry b CDATA \"" + std::string(1024, 'x') + "\">";
+             return WithDoctype(OfEntries(RealEntry, kCap), subset);
+         }},
+        {"dtdmany",
+         [] {
+             std::string subset = "<!ATTLIST Pad";
+             for (int i = 0; i < 64000; ++i)
+                 subset += " a" + std::to_string(i) + " CDATA \"\"";
+             return WithDoctype(Padded("", "<Pad/>", "", kCap), subset + ">");
+         }},
+        {"names", [] { return Numbered("", [](size_t i) { return "<P" + std::to_string(i) + "/>"; }, "", kCap); }},
+        {"attributenames",
+         [] { return Numbered("", [](size_t i) { return "<Pad a" + std::to_string(i) + "=\"\"/>"; }, "", kCap); }},
+        {"namespaces",
+         [] {
+             return Numbered("", [](size_t i) { return "<Pad xmlns=\"urn:" + std::to_string(i) + "\"/>"; }, "", kCap);
+         }},
+        {"namesagain",
+         [] { return Numbered("", [](size_t i) { return "<P" + std::to_string(i % 9900) + "/>"; }, "", kCap); }},
+        {"namespacesaround",
+         [] {
+             // As many as the reader takes, the report's own among them.
+             const auto [open, close] = Namespaces(XmlReader::kMaxNamespaces - 1);
+             std::string one = "<q:Pad";
+             for (int i = 0; i < 31; ++i)
+                 one += " q:a" + std::to_string(i) + "=\"\"";
+             return Padded(open, one + "/>", close, kCap);
+         }},
+        {"entities", [] { return Padded("<Pad>", "&auml;&nbsp;", "</Pad>", kCap); }},
+        {"entitiesaround",
+         [] {
+             const auto [open, close] = Namespaces(XmlReader::kMaxNamespaces - 1);
+             return Padded(open + "<Pad>", "&auml;&nbsp;", "</Pad>" + close, kCap);
+         }},
+        {"attributevalue", [] { return Padded("<Pad a=\"", "Zweck 1234 ", "\"/>", kCap); }},
+        {"utf16",
+         [] {
+             // As many entries as the page holds in UTF-8, twice its bytes.
+             std::string page = OfEntries(RealEntry, kCap / 2);
+             page.replace(page.find("UTF-8"), 5, "UTF-16");
+             return Utf16Le(page);
+         }},
     };
 }
 

@@ -1,9 +1,11 @@
 // The camt reader of the statement fetch, in its process alone.
 // BM_CamtShape: a page at the reply cap (46 MiB) in each shape that costs a
 // reader fed in pieces the most (CamtPages::Shapes: one element of as many
-// attributes as fit, one CDATA section, comment, processing instruction or
-// text as long as the page) and pages of entries: the time it is read or
-// refused in; "records" the records read, "refused" 1 when it was refused.
+// attributes as fit, one CDATA section, comment, processing instruction,
+// text or attribute value as long as the page, a DTD's defaults, distinct
+// names and namespaces, namespaces declared around elements, entities of
+// HTML, UTF-16) and pages of entries: the time it is read or refused in;
+// "records" the records read, "refused" 1 when it was refused.
 // BM_CamtPage: one page of 25 000 entries as German banks write them, as
 // the fetch reads it (for instruction counts: valgrind --tool=callgrind
 // --collect-atstart=no --toggle-collect='*ParseCamtDocument*').

@@ -13,7 +13,8 @@
 // the figure is the query's, all its pages together. "camt/fetch" and
 // "mt940/fetch" fetch 250 000 turnovers in ten pages; cancelled,
 // "cancelMs" is the time from the cancel to the fetch's end (MT940: a
-// cancel while the statement is read, which begins after its last page).
+// cancel while the statement is read, which begins after its last page;
+// "camt/46MB/.../cancel:read" 50 ms after the camt reader began).
 //
 // --limit-mb caps each client's address space (for a program that would
 // take more than the machine has); such a client then ends early and its
@@ -211,11 +212,13 @@ public:
 class MeldendeLeser : public FinStatementParsers {
 public:
     FinStatementParsers* own = GetDefaultFinStatementParsers();
+    std::atomic<bool> camt{false};
     std::atomic<bool> mt940{false};
     double mt940Ms = 0;   // the MT940 reader's time
     bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
                            CString& fehler, const std::atomic<bool>* stop) override
     {
+        camt = true;
         return own->ParseCamtDocument(xml, record, konten, fehler, stop);
     }
     bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
@@ -358,7 +361,7 @@ int RunClient(const std::string& what, const std::string& url, const std::string
             return ok && u.count > 0 ? kTaken : kRefused;
         }
         // Cancelled \p shape milliseconds into the fetch, as the run's
-        // dialog does it, or ("read:N") N milliseconds after the MT940
+        // dialog does it, or ("read:N") N milliseconds after the statement's
         // reader began: the time from the cancel to the fetch's end.
         const bool lesend = shape.compare(0, 5, "read:") == 0;
         const std::chrono::milliseconds nach(std::stol(lesend ? shape.substr(5) : shape));
@@ -370,7 +373,7 @@ int RunClient(const std::string& what, const std::string& url, const std::string
             ok = api.FetchUmsaetze(s, u);
             ended = true;
         });
-        while (lesend && !ended && !leser.mt940)
+        while (lesend && !ended && !(what == "camt" ? leser.camt : leser.mt940))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const auto start = std::chrono::steady_clock::now();
         while (!ended && std::chrono::steady_clock::now() - start < nach)
@@ -597,16 +600,21 @@ void Register()
     }
     // The pages that cost a reader fed in pieces the most, and pages of
     // entries as banks write them and of the smallest entries that still
-    // are turnovers (more than a statement holds).
+    // are turnovers (more than a statement holds); each also cancelled
+    // 50 ms after the camt reader began ("cancelMs": from the cancel to
+    // the fetch's end).
     for (const auto& [name, make] : CamtPages::Shapes()) {
-        Add("camt/46MB/" + name, [make = make](benchmark::State& st) {
-            FakeFinBank bank;
-            bank.statementFormat = "camt";
-            bank.tanJobs = {};
-            bank.keepParsed = false;
-            bank.pages = {make()};
-            RunMeasured(st, "camt", bank.Url(), "", "0", g_limitMb);
-        });
+        for (const char* cancel : {"0", "read:50"}) {
+            const std::string suffix = cancel[0] == '0' ? "" : "/cancel:read";
+            Add("camt/46MB/" + name + suffix, [make = make, cancel](benchmark::State& st) {
+                FakeFinBank bank;
+                bank.statementFormat = "camt";
+                bank.tanJobs = {};
+                bank.keepParsed = false;
+                bank.pages = {make()};
+                RunMeasured(st, "camt", bank.Url(), "", cancel, g_limitMb);
+            });
+        }
     }
     // A fetch of 250 000 entries as banks write them in ten pages; and the
     // same fetch cancelled ten seconds into it ("cancelMs": from the cancel

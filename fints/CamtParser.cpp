@@ -60,6 +60,10 @@ constexpr UINT kMsgCamtDtd = 29386;        // "%d" "%s": the line and the DTD's 
 constexpr UINT kMsgCamtUnvollstaendig = 29387;   // "%d" "%s": the line and the element left open
 constexpr UINT kMsgCamtKeinXml = 29388;    // "%d" "%s": the line and the parser's words
 constexpr UINT kMsgCamtWeitere = 29389;    // "%d": the transactions of a batch its purpose leaves out
+constexpr UINT kMsgCamtDeklariert = 29376;   // "%d": the line of a DTD's declarations
+constexpr UINT kMsgCamtNamen = 29377;        // "%d": the line where the names went past XmlReader::kMaxNames
+constexpr UINT kMsgCamtNamensraeume = 29378; // "%d" "%d": the line, and the most namespaces around an element
+static_assert(XmlReader::kMaxNames == 10000, "the text of kMsgCamtNamen names the bound");
 // How much of a batch's names and transactions the turnover's texts hold.
 constexpr int kSammelName = 200;
 constexpr int kSammelVerwendung = 2000;
@@ -172,6 +176,15 @@ CString RefusalOf(const XmlReader& reader)
         return text;
     case XmlReader::Failure::Dtd:
         FormatStringId(text, kMsgCamtDtd, reader.GetLine(), QuoteForMessage(reader.GetCause(), 40).GetString());
+        return text;
+    case XmlReader::Failure::Declarations:
+        FormatStringId(text, kMsgCamtDeklariert, reader.GetLine());
+        return text;
+    case XmlReader::Failure::Names:
+        FormatStringId(text, kMsgCamtNamen, reader.GetLine());
+        return text;
+    case XmlReader::Failure::Namespaces:
+        FormatStringId(text, kMsgCamtNamensraeume, reader.GetLine(), XmlReader::kMaxNamespaces);
         return text;
     case XmlReader::Failure::Truncated:
         FormatStringId(text, kMsgCamtUnvollstaendig, reader.GetLine(), reader.GetCause().GetString());

@@ -15,6 +15,7 @@
 #include "fints/Mt940Parser.h"
 #include "foundation/JsonValue.h"
 #include "foundation/Translate.h"
+#include "foundation/XmlReader.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ constexpr int kCamtSaetzeJeZeile = 100;
 bool Refused(FinVariableTable& t)
 {
     return t.GetInt("hirmg") >= 9000;
+}
+
+/// A camt document as the bank sent it: one in UTF-16 whole, any other up
+/// to its first zero byte.
+CString CamtDokument(const FinElement& element)
+{
+    if (element.IsBinary()) {
+        // Its beginning tells, its mark or its declaration.
+        const XmlReader::Encoding encoding = XmlReader::EncodingOf(std::string_view(element.data).substr(0, 4096));
+        if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be)
+            return CString(element.data);
+    }
+    return element.GetString();
 }
 
 } // namespace
@@ -259,7 +273,8 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             ++bericht;
             std::vector<CString> konten;
             CString fehler;
-            const bool gelesen = parsers->ParseCamtDocument(s.GetElement(4, m).GetString(), record, konten, fehler, stop);
+            const bool gelesen =
+                parsers->ParseCamtDocument(CamtDokument(s.GetElement(4, m)), record, konten, fehler, stop);
             if (zuViele)
                 break;
             for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)

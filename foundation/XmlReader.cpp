@@ -12,7 +12,9 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/dict.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
 #include "platform/Cp1252.h"
@@ -89,6 +91,81 @@ bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::strin
     return true;
 }
 
+/// UTF-16 \p text (little-endian when \p le) as UTF-8 in \p out. False
+/// at the first byte that is no part of a UTF-16 character (a surrogate
+/// without its other half, a byte alone at the end); \p at is then its place.
+bool Utf16ToUtf8(std::string_view text, bool le, std::string& out, size_t& at)
+{
+    const auto unit = [&](size_t i) {
+        const auto b0 = static_cast<unsigned char>(text[i]), b1 = static_cast<unsigned char>(text[i + 1]);
+        return char16_t(le ? b0 | b1 << 8 : b0 << 8 | b1);
+    };
+    out.clear();
+    out.reserve(text.size() / 2 + text.size() / 8);
+    for (at = 0; at + 1 < text.size(); at += 2) {
+        const char16_t u = unit(at);
+        if (u < 0x80) {
+            out += char(u);
+            continue;
+        }
+        char32_t cp = u;
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (u >= 0xDC00 || at + 3 >= text.size())
+                return false;
+            const char16_t low = unit(at + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            cp = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        AppendUtf8(out, cp);
+    }
+    return at == text.size();
+}
+
+/// The UTF-16 of \p text: little-endian after the mark FF FE or without a
+/// mark where it begins "<?" in that order; big-endian likewise.
+/// Utf8 when it is neither.
+XmlReader::Encoding Utf16Of(std::string_view text)
+{
+    using E = XmlReader::Encoding;
+    if (text.substr(0, 2) == "\xFF\xFE")
+        return E::Utf16Le;
+    if (text.substr(0, 2) == "\xFE\xFF")
+        return E::Utf16Be;
+    if (text.substr(0, 4) == std::string_view("<\0?\0", 4))
+        return E::Utf16Le;
+    if (text.substr(0, 4) == std::string_view("\0<\0?", 4))
+        return E::Utf16Be;
+    return E::Utf8;
+}
+
+/// The value of an attribute (or a namespace) as the parser hands it when
+/// it substitutes no entities, in the code page, appended to \p out: each
+/// '&' in it begins "&#38;", an ampersand of the document, or the reference
+/// of an entity of HTML, which reads as its character.
+void AppendAttributeValue(std::string& out, std::string_view value)
+{
+    for (size_t amp = value.find('&'); amp != std::string_view::npos; amp = value.find('&')) {
+        AppendCodePage(out, value.substr(0, amp));
+        value.remove_prefix(amp + 1);
+        const size_t semicolon = std::min(value.find(';'), value.size());
+        const std::string name(value.substr(0, semicolon));
+        value.remove_prefix(std::min(semicolon + 1, value.size()));
+        const htmlEntityDesc* html = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()));
+        if (name == "#38") {
+            out += '&';
+        } else if (html) {
+            std::string character;
+            AppendUtf8(character, char32_t(html->value));
+            AppendCodePage(out, character);
+        } else {   // none the parser lets through: kept as written
+            out += "&" + name + ";";
+        }
+    }
+    AppendCodePage(out, value);
+}
+
 /// The entities of HTML (&auml;, &nbsp; ...), which some systems write into
 /// their XML, for one document: made as they are named, as entities the
 /// document might have declared itself.
@@ -144,6 +221,7 @@ struct XmlReader::Stream {
     const xmlChar* rootUri = nullptr;
     int depth = 0;       // open elements as the parser saw them
     bool dtd = false;
+    size_t namesBefore = 0;   // what the parser's table of names holds before the document
     // The first error, taken once the events before it are.
     Failure failure = Failure::None;
     CString cause;
@@ -190,10 +268,31 @@ struct XmlSax {
         xmlStopParser(s.parser);
     }
 
+    /// The distinct names and namespaces so far, and the namespaces
+    /// declared around the element the parser stands in, within their
+    /// bounds; false (the read failed) when not.
+    static bool WithinBounds(Stream& s)
+    {
+        const xmlParserCtxtPtr p = s.parser;
+        if (xmlDictSize(p->dict) - s.namesBefore > size_t(XmlReader::kMaxNames))
+            Fail(s, XmlReader::Failure::Names, CString(), xmlSAX2GetLineNumber(p));
+        else if (p->nsNr / 2 > XmlReader::kMaxNamespaces)
+            Fail(s, XmlReader::Failure::Namespaces, CString(), xmlSAX2GetLineNumber(p));
+        return s.failure == XmlReader::Failure::None;
+    }
+
     static void Start(void* user, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int namespaces,
-                      const xmlChar** declared, int attributes, int /*defaulted*/, const xmlChar** values)
+                      const xmlChar** declared, int attributes, int defaulted, const xmlChar** values)
     {
         Stream& s = *static_cast<Stream*>(user);
+        if (!WithinBounds(s))
+            return;
+        // Only what the document wrote: an attribute a DTD would add is
+        // none of its.
+        if (defaulted > 0) {
+            Fail(s, XmlReader::Failure::Declarations, CString(), xmlSAX2GetLineNumber(s.parser));
+            return;
+        }
         if (s.depth++ == 0)
             s.rootUri = uri;
         s.open.emplace_back(View(local));
@@ -208,7 +307,7 @@ struct XmlSax {
             }
         } else if (View(uri) != View(s.rootUri)) {
             e.name += '{';
-            AppendCodePage(e.name, View(uri));
+            AppendAttributeValue(e.name, View(uri));
             e.name += '}';
         }
         AppendCodePage(e.name, View(local));
@@ -217,7 +316,7 @@ struct XmlSax {
             e.attributes += declared[2 * i] ? " xmlns:" : " xmlns";
             AppendCodePage(e.attributes, View(declared[2 * i]));
             e.attributes += "=\"";
-            AppendCodePage(e.attributes, View(declared[2 * i + 1]));
+            AppendAttributeValue(e.attributes, View(declared[2 * i + 1]));
             e.attributes += '"';
         }
         // Each attribute: local name, prefix, namespace, value and its end.
@@ -230,7 +329,7 @@ struct XmlSax {
             }
             AppendCodePage(e.attributes, View(a[0]));
             e.attributes += "=\"";
-            AppendCodePage(e.attributes, View(a[3], a[4]));
+            AppendAttributeValue(e.attributes, View(a[3], a[4]));
             e.attributes += '"';
         }
     }
@@ -268,10 +367,13 @@ struct XmlSax {
         return nullptr;
     }
 
+    /// Told after the characters of an entity of HTML (which are read), and
+    /// of an entity no declaration the reader sees names.
     static void Reference(void* user, const xmlChar* name)
     {
         Stream& s = *static_cast<Stream*>(user);
-        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+        if (!htmlEntityLookup(name))
+            Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
     }
 
     static void Subset(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
@@ -279,12 +381,34 @@ struct XmlSax {
         static_cast<Stream*>(user)->dtd = true;
     }
 
-    // Entities of the document's own declarations would make of a small
-    // text a large one, or name a file: not read.
-    static void EntityDecl(void* user, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
+    // An internal subset is refused before the parser sees it; should one
+    // reach it, its first declaration ends the read.
+    static void Declared(void* user)
     {
         Stream& s = *static_cast<Stream*>(user);
-        Fail(s, XmlReader::Failure::Dtd, CString(Utf8ToCp1252(View(name))), xmlSAX2GetLineNumber(s.parser));
+        Fail(s, XmlReader::Failure::Declarations, CString(), xmlSAX2GetLineNumber(s.parser));
+    }
+    static void EntityDecl(void* user, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+    {
+        Declared(user);
+    }
+    static void ElementDecl(void* user, const xmlChar*, int, xmlElementContentPtr) { Declared(user); }
+    static void AttributeDecl(void* user, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                              xmlEnumerationPtr tree)
+    {
+        xmlFreeEnumeration(tree);   // the handler's to free
+        Declared(user);
+    }
+    static void NotationDecl(void* user, const xmlChar*, const xmlChar*, const xmlChar*) { Declared(user); }
+    static void UnparsedEntityDecl(void* user, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        Declared(user);
+    }
+
+    // The target of an instruction is a name of the parser's table too.
+    static void Instruction(void* user, const xmlChar*, const xmlChar*)
+    {
+        WithinBounds(*static_cast<Stream*>(user));
     }
 
     static void Error(void* user, xmlErrorPtr error)
@@ -315,6 +439,20 @@ struct XmlSax {
 XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
     : m_stream(std::make_unique<Stream>()), m_encoding(encoding), m_names(names), m_limit(limit), m_built(limit)
 {
+    // UTF-16 is read as the same text in UTF-8, its mark left out.
+    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+        m_encoding = Encoding::Utf8;
+        const bool le = encoding == Encoding::Utf16Le;
+        if (text.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF"))
+            text.remove_prefix(2);
+        size_t at = 0;
+        if (!Utf16ToUtf8(text, le, m_utf8, at)) {   // refused in the line it stops in
+            m_failure = Failure::Malformed;
+            m_line = 1 + int(std::count(m_utf8.begin(), m_utf8.end(), '\n'));
+            m_cause = le ? "Input is not proper UTF-16LE" : "Input is not proper UTF-16BE";
+        }
+        text = m_utf8;
+    }
     // Passed over: what comes before the declaration, and padding behind
     // the root.
     const size_t skip = LeadingSkip(text);
@@ -334,6 +472,11 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     sax.reference = &XmlSax::Reference;
     sax.internalSubset = &XmlSax::Subset;
     sax.entityDecl = &XmlSax::EntityDecl;
+    sax.elementDecl = &XmlSax::ElementDecl;
+    sax.attributeDecl = &XmlSax::AttributeDecl;
+    sax.notationDecl = &XmlSax::NotationDecl;
+    sax.unparsedEntityDecl = &XmlSax::UnparsedEntityDecl;
+    sax.processingInstruction = &XmlSax::Instruction;
     sax.serror = &XmlSax::Error;
     Stream& s = *m_stream;
     s.names = names;
@@ -342,23 +485,42 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
     (void)initialised;
     s.parser = xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr);
     // The text comes as UTF-8, as this reader made it, whatever the
-    // declaration names; no file or network is reached. Entities are read
-    // as their text: a document that declares its own is refused at its
-    // first declaration, so that only those of HTML remain. The reader's
-    // own bounds (depth, a tree's bytes, attributes, the pieces) stand in
-    // for the parser's fixed ones, which refuse a page of many elements
-    // without text between them.
-    if (s.parser)
-        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT |
-                                        XML_PARSE_HUGE);
-    else
+    // declaration names; no file or network is reached, and no DTD is
+    // loaded (no handler of an outer subset, no option that asks for one
+    // or for the attributes it declares). Entities are not substituted:
+    // the parser hands the characters of those of HTML on and leaves their
+    // references in attribute values, which are read here. The reader's
+    // own bounds (depth, a tree's bytes, attributes, names, the pieces)
+    // stand in for the parser's fixed ones, which refuse a page of many
+    // elements without text between them.
+    if (s.parser) {
+        xmlCtxtUseOptions(s.parser, XML_PARSE_IGNORE_ENC | XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_HUGE);
+        // The names the parser itself brings, taken before the document's.
+        for (const char* own : {"xml", "xmlns", reinterpret_cast<const char*>(XML_XML_NAMESPACE)})
+            xmlDictLookup(s.parser->dict, reinterpret_cast<const xmlChar*>(own), -1);
+        s.namesBefore = xmlDictSize(s.parser->dict);
+    } else if (m_failure == Failure::None) {
         m_failure = Failure::Malformed;
+    }
 }
 
 XmlReader::~XmlReader() = default;
 
 XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
 {
+    // UTF-16 by its mark; without one by its declaration, read in UTF-8.
+    if (const Encoding utf16 = Utf16Of(text); utf16 != Encoding::Utf8) {
+        if (text[0] != '<' && text[0] != '\0')
+            return utf16;
+        std::string declaration;
+        size_t at = 0;
+        Utf16ToUtf8(text.substr(0, 2048), utf16 == Encoding::Utf16Le, declaration, at);
+        declaration.resize(std::min(declaration.size(), declaration.find("?>")));
+        QXmlStreamReader probe(QString::fromLatin1(declaration.data(), qsizetype(declaration.size())) + "?>");
+        if (probe.readNext() == QXmlStreamReader::StartDocument &&
+            probe.documentEncoding().startsWith(u"UTF-16", Qt::CaseInsensitive))
+            return utf16;
+    }
     bool bom = false;
     text.remove_prefix(LeadingSkip(text, &bom));
     if (bom)
@@ -454,6 +616,7 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 m_scan = Scan::Declaration;
                 m_quote = 0;
                 m_brackets = 0;
+                m_doctype = rest.substr(0, 9) == "<!DOCTYPE";
                 p = lt + 2;
             }
             break;
@@ -471,6 +634,7 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                     m_attributes += equals;
                     if (m_attributes > kMaxAttributes) {
                         m_scanned = p;
+                        m_refusal = Failure::Attributes;
                         return std::string_view::npos;
                     }
                     p = q;
@@ -488,9 +652,17 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
                 } else if (c == '=' && m_scan == Scan::Tag) {
                     if (++m_attributes > kMaxAttributes) {
                         m_scanned = p;
+                        m_refusal = Failure::Attributes;
                         return std::string_view::npos;
                     }
                 } else if (c == '[' && m_scan == Scan::Declaration) {
+                    // What a DOCTYPE declares is refused before the
+                    // parser reads any of it.
+                    if (m_doctype) {
+                        m_scanned = p;
+                        m_refusal = Failure::Declarations;
+                        return std::string_view::npos;
+                    }
                     ++m_brackets;
                 } else if (c == ']' && m_scan == Scan::Declaration) {
                     --m_brackets;
@@ -564,7 +736,7 @@ bool XmlReader::Feed()
     std::string close;
     const size_t cut = NextCut(std::min(m_fed + kPieceBytes, m_text.size()), close);
     if (cut == std::string_view::npos) {
-        Fail(Failure::Attributes, m_scanned);
+        Fail(m_refusal, m_scanned);
         return false;
     }
     const std::string_view bytes = m_text.substr(m_fed, cut - m_fed);
@@ -658,7 +830,9 @@ CString XmlReader::NamespaceUri() const
 {
     if (m_names == Names::AsWritten || !m_event)
         return CString();
-    return CString(Utf8ToCp1252(View(m_event->uri)));
+    std::string uri;
+    AppendAttributeValue(uri, View(m_event->uri));
+    return CString(std::move(uri));
 }
 
 bool XmlReader::NextElement()

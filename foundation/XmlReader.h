@@ -16,17 +16,23 @@
 //
 // Documents as other systems write them are read: white space and
 // byte-order marks before the declaration and white space or NUL bytes
-// after the root are passed over, and the entities of HTML (&auml;, &nbsp;
-// ...) read as their characters. A document that declares entities of its
-// own (a DTD) is refused: they would make of a small text a large one, or
-// name a file.
+// after the root are passed over, the entities of HTML (&auml;, &nbsp;
+// ...) read as their characters, and a document in UTF-16 is read as the
+// same text in UTF-8. A document whose DOCTYPE declares anything (an
+// internal subset: entities, elements, attributes with their defaults,
+// notations) is refused before the parser reads a byte of it: entities
+// would make of a small text a large one, or name a file, and defaults
+// would add to every element attributes the document did not write. A
+// DOCTYPE without an internal subset is read; the DTD it names is never
+// loaded, and an entity only that DTD could declare is refused.
 //
 // The text goes to the parser in pieces of about kPieceBytes, each ending
 // where the parser goes on without reading the piece again: a comment,
 // CDATA section or processing instruction longer than a piece is handed on
-// as several of its kind. Together with the bound of an element's
-// attributes a document is read, or refused, in time that grows with its
-// size.
+// as several of its kind. Together with the bounds of an element's
+// attributes, of the distinct names and of the namespaces declared around
+// an element a document is read, or refused, in time that grows with its
+// size, and the stop flag ends a read within a piece.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -41,7 +47,9 @@ class XmlReader {
 public:
     /// How the bytes of the text are read: Windows-1252, or UTF-8 where a
     /// byte that is no part of a UTF-8 character counts as Windows-1252.
-    enum class Encoding { Ansi, Utf8 };
+    /// Utf16Le and Utf16Be: UTF-16, converted to UTF-8 once when the
+    /// reader is made (its copy at most half again the text's bytes).
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
     /// How elements are named: as written (a prefix is part of the name,
     /// namespace declarations are attributes like any other), or by their
     /// namespace: an element of the root's namespace by its local name, any
@@ -52,17 +60,31 @@ public:
         None,
         Malformed,    ///< no well-formed XML (Cause and Line say why and where)
         Truncated,    ///< the text ends before the document does (Cause: the element left open)
-        Dtd,          ///< the document declares, or uses, entities of a DTD
+        Dtd,          ///< the document uses an entity only the DTD it names could declare
         Attributes,   ///< an element has more than kMaxAttributes attributes
         TooDeep,      ///< elements nested deeper than kMaxDepth
         Beyond,       ///< the bound of a tree's bytes or values
         Stopped,      ///< the stop flag was set
+        Declarations, ///< the DOCTYPE declares something (an internal subset)
+        Names,        ///< more than kMaxNames distinct names and namespaces
+        Namespaces,   ///< more than kMaxNamespaces namespaces declared around an element
     };
     /// Elements nested deeper than this refuse the document.
     static constexpr int kMaxDepth = XJsonParser::kMaxDepth;
     /// An element with more attributes refuses the document at once: the
     /// parser compares each attribute with all before it.
     static constexpr int kMaxAttributes = 32;
+    /// More distinct names (of elements, attributes, prefixes and
+    /// processing instructions) and namespaces, all counted together,
+    /// refuse the document at the element that brings them: the parser
+    /// keeps them in a table whose lookups slow down as it grows past some
+    /// thousands. A camt report of any version uses a few hundred.
+    static constexpr int kMaxNames = 10000;
+    /// More namespaces declared on an element and the elements around it
+    /// (each declaration counted, one that declares a namespace again too)
+    /// refuse the document: the parser looks a prefix up among all of them,
+    /// for the element and each of its attributes.
+    static constexpr int kMaxNamespaces = 128;
     /// The text goes to the parser in pieces of about this many bytes, so
     /// that a large document never stands whole again in another form.
     static constexpr size_t kPieceBytes = size_t(64) << 10;
@@ -71,7 +93,8 @@ public:
     /// (UTF-8; any other name as Windows-1252), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
     /// Windows-1252 otherwise. White space and byte-order marks before the
-    /// declaration are passed over.
+    /// declaration are passed over. UTF-16 after its byte-order mark, or
+    /// without one when the declaration in it names UTF-16.
     static Encoding EncodingOf(std::string_view text);
 
     /// A reader of \p text (borrowed: it must outlive the reader) whose
@@ -146,7 +169,7 @@ private:
     /// where the parser goes on without reading the piece again; \p close is what
     /// ends a comment, CDATA section or instruction cut there, and the
     /// next piece begins with m_reopen. npos when an element has too many
-    /// attributes.
+    /// attributes or the DOCTYPE an internal subset (m_refusal says which).
     size_t NextCut(size_t from, std::string& close);
     CString CurrentTag() const;
     Token Fail(Failure failure, size_t at = std::string_view::npos);
@@ -154,6 +177,7 @@ private:
     int LineAt(size_t at) const;
 
     std::unique_ptr<Stream> m_stream;
+    std::string m_utf8;        // a UTF-16 text converted
     std::string_view m_text;   // from the declaration to the root's end
     int m_prefixLines = 0;     // line ends passed over before it
     Encoding m_encoding;
@@ -166,6 +190,8 @@ private:
     char m_quote = 0;
     int m_attributes = 0;
     int m_brackets = 0;
+    bool m_doctype = false;    // the declaration the scan stands in is the DOCTYPE
+    Failure m_refusal = Failure::None;   // why NextCut gave npos
     std::string m_piTarget;
     /// Where the text or section the scan stands in ends (the next '<', the
     /// section's end mark), found once for all the pieces it spans.

@@ -13,6 +13,7 @@
 #include "foundation/Translate.h"
 #include "foundation/XmlReader.h"
 #include "tests/foundation/JsonBound.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST(CamtParser, ElementsNestedBeyondTheBoundAreRefused)
 // Reports as other systems write them read as the report: white space or a
 // byte-order mark before the declaration, white space and NUL bytes behind
 // the root, HTML entities in names, every element with a namespace prefix
-// (as Java exporters write it), whatever the prefix.
+// (as Java exporters write it), whatever the prefix, UTF-16.
 TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
 {
     CamtParser plain;
@@ -491,6 +492,11 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
         Replaced(full, "M\xC3\xBCns", "M&uuml;ns"),
         prefixed("ns2"),
         prefixed("camt"),
+        // In UTF-16, after its byte-order mark or as its declaration names it.
+        Utf16Bytes(full, true, true),
+        Utf16Bytes(Replaced(prefixed("ns2"), "UTF-8", "UTF-16"), false, true),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, false),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), false, false),
     };
     for (const std::string& xml : kDocuments) {
         CamtParser p;
@@ -508,8 +514,10 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
 }
 
 // What does not read says why and in which line: a report cut short, XML
-// that is not well-formed, the entities of a DTD, an element of more
-// attributes than a camt element has.
+// that is not well-formed, a DTD of declarations (entities, defaults of
+// attributes), an entity of an outer DTD, an element of more attributes
+// than a camt element has, more distinct names than a report uses, more
+// namespaces around an element than a report declares.
 TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
 {
     const std::string full = kBericht;
@@ -518,8 +526,18 @@ TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
         FormatStringId(out, id, zeile, was);
         return out;
     };
+    const auto zeile = [](UINT id, int zeile) {
+        CString out;
+        FormatStringId(out, id, zeile, XmlReader::kMaxNamespaces);
+        return out;
+    };
     CString attribute;
     FormatStringId(attribute, 29385, 7, XmlReader::kMaxAttributes);
+    std::string namen, namensraeume;
+    for (int i = 0; i < XmlReader::kMaxNames; ++i)
+        namen += "<Zusatz" + std::to_string(i) + "/>";
+    for (int i = 0; i <= XmlReader::kMaxNamespaces; ++i)
+        namensraeume += "<Zusatz xmlns:z" + std::to_string(i) + "=\"urn:z\">";
     std::string viele = "<Acct";
     for (int i = 0; i <= XmlReader::kMaxAttributes; ++i)
         viele += " a" + std::to_string(i) + "=\"1\"";
@@ -533,12 +551,18 @@ TEST(CamtParser, WhatDoesNotReadSaysWhyAndWhere)
          text(29388, 28, "Opening and ending tag mismatch: Ustrd line 28 and Nm")},
         {"text behind the root", full + "Ende", text(29388, 51, "Extra content at the end of the document")},
         {"an entity of the document's DTD",
-         Replaced(full, "<Document", "<!DOCTYPE Document [<!ENTITY uuml \"&#252;\">]>\n<Document"), text(29386, 2, "uuml")},
+         Replaced(full, "<Document", "<!DOCTYPE Document [<!ENTITY uuml \"&#252;\">]>\n<Document"), zeile(29376, 2)},
+        {"a default of the document's DTD for every entry",
+         Replaced(full, "<Document", "<!DOCTYPE Document\n[<!ATTLIST Ntry Sts CDATA \"BOOK\">]>\n<Document"),
+         zeile(29376, 3)},
         {"an entity of an outer DTD",
          Replaced(Replaced(full, "<Document", "<!DOCTYPE Document SYSTEM \"camt.dtd\">\n<Document"), "Kunde 4711",
                   "Kunde &nr;"),
          text(29386, 29, "nr")},
         {"many attributes", Replaced(full, "<Acct", viele.c_str()), attribute},
+        {"more names than a report uses", Replaced(full, "<Ntry>", (namen + "<Ntry>").c_str()), zeile(29377, 11)},
+        {"more namespaces around an element than a report declares",
+         Replaced(full, "<Ntry>", (namensraeume + "<Ntry>").c_str()), zeile(29378, 11)},
     };
     for (const auto& c : kCases) {
         CamtParser p;

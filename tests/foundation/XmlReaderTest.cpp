@@ -6,12 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "platform/Cp1252.h"
 #include "tests/foundation/JsonBound.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -219,8 +229,9 @@ std::string ReadOf(const std::string& xml, XmlReader::Names names = XmlReader::N
     XJsonValue tree;
     if (reader.ReadDocument(tree))
         return tree.ToJson().str();
-    static const char* const kFailures[] = {"None",       "Malformed", "Truncated", "Dtd",
-                                            "Attributes", "TooDeep",   "Beyond",    "Stopped"};
+    static const char* const kFailures[] = {"None",    "Malformed",    "Truncated", "Dtd",       "Attributes",
+                                            "TooDeep", "Beyond",       "Stopped",   "Declarations", "Names",
+                                            "Namespaces"};
     return std::string(kFailures[int(reader.GetFailure())]) + " " + std::to_string(reader.GetLine());
 }
 
@@ -263,9 +274,9 @@ TEST(XmlReader, DocumentsAsOtherSystemsWriteThemAreRead)
 }
 
 // What is still refused says why and in which line: text behind the root,
-// a NUL inside it, an entity neither XML nor HTML knows, the entities of a
-// DTD (declared or only used), a document cut short, an element of more
-// attributes than the bound.
+// a NUL inside it, an entity neither XML nor HTML knows, a DTD that
+// declares entities, an entity only an outer DTD could declare, a document
+// cut short, an element of more attributes than the bound.
 TEST(XmlReader, WhatIsRefusedSaysWhyAndWhere)
 {
     const struct {
@@ -276,7 +287,7 @@ TEST(XmlReader, WhatIsRefusedSaysWhyAndWhere)
         {"<Rpt>\n" + std::string("\0", 1) + "</Rpt>", "Malformed 2"},
         {"<Rpt>\n<Nm>&Auml</Nm></Rpt>", "Malformed 2"},
         {"<Rpt>\n<Nm>&AUML;</Nm></Rpt>", "Malformed 2"},
-        {"<!DOCTYPE Rpt [<!ENTITY auml \"x\">]>\n<Rpt>&auml;</Rpt>", "Dtd 1"},
+        {"<!DOCTYPE Rpt [<!ENTITY auml \"x\">]>\n<Rpt>&auml;</Rpt>", "Declarations 1"},
         {"<!DOCTYPE Rpt SYSTEM \"camt.dtd\">\n<Rpt>\n&eigen;</Rpt>", "Dtd 3"},
         {"<Rpt>\n<Nm>1</Nm>\n", "Truncated 2"},
         {"<Rpt>\n" + Attributes(XmlReader::kMaxAttributes) + "\n" + Attributes(XmlReader::kMaxAttributes + 1) + "</Rpt>",
@@ -356,5 +367,339 @@ TEST(XmlReader, AReadStopsAtItsFlag)
         }
         EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Stopped);
         EXPECT_LT(elements, 2 * int(XmlReader::kPieceBytes / 4));
+    }
+}
+
+namespace {
+
+const char* const kCamt = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.08\"><Rpt><Ntry>"
+                          "<Amt Ccy=\"EUR\">1.00</Amt></Ntry></Rpt></Document>";
+
+}  // namespace
+
+// A DOCTYPE that declares anything (entities, parameter entities,
+// elements, attributes with their defaults, notations) refuses the
+// document before the parser reads a byte of it: not even its root comes,
+// and no entry gets an attribute the document did not write. The line of
+// the declarations is named.
+TEST(XmlReader, ADoctypeThatDeclaresAnythingIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        std::string doctype;
+        int line;
+    } kCases[] = {
+        {"an attribute's default on every entry", "<!DOCTYPE Document [<!ATTLIST Ntry Sts CDATA \"BOOK\">]>", 1},
+        {"a default namespace", "<!DOCTYPE Document [<!ATTLIST Amt xmlns CDATA #FIXED \"urn:x\">]>", 1},
+        {"an element", "<!DOCTYPE Document [<!ELEMENT Document ANY>]>", 1},
+        {"an entity", "<!DOCTYPE Document [<!ENTITY kunde \"Kunde\">]>", 1},
+        {"an entity of a file", "<!DOCTYPE Document [<!ENTITY k SYSTEM \"/etc/passwd\">]>", 1},
+        {"a parameter entity", "<!DOCTYPE Document [<!ENTITY % p \"<!ATTLIST Ntry a CDATA 'x'>\"> %p;]>", 1},
+        {"a notation", "<!DOCTYPE Document [<!NOTATION pdf SYSTEM \"application/pdf\">]>", 1},
+        {"an unparsed entity",
+         "<!DOCTYPE Document [<!NOTATION p SYSTEM \"p\"><!ENTITY b SYSTEM \"b.pdf\" NDATA p>]>", 1},
+        {"beside an outer DTD", "<!DOCTYPE Document SYSTEM \"camt[1].dtd\" [<!ATTLIST Ntry Sts CDATA \"BOOK\">]>", 1},
+        {"beside a public one", "<!DOCTYPE Document PUBLIC \"-//Bank//camt//DE\" 'c.dtd' [<!ELEMENT Rpt ANY>]>", 1},
+        {"nothing", "<!DOCTYPE Document []>", 1},
+        {"a comment", "<!DOCTYPE Document [<!-- keine -->]>", 1},
+        {"over lines behind the declaration",
+         "<?xml version=\"1.0\"?>\n<!-- Bericht -->\n<!DOCTYPE Document\n  [\n<!ATTLIST Ntry Sts CDATA \"BOOK\">\n]>",
+         4},
+    };
+    for (const auto& c : kCases) {
+        const std::string xml = c.doctype + "\n" + kCamt;
+        XmlReader reader(xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+        EXPECT_FALSE(reader.NextElement()) << c.what;
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Declarations) << c.what;
+        EXPECT_EQ(reader.GetLine(), c.line) << c.what;
+    }
+}
+
+// A DOCTYPE without declarations is read, and the DTD it names is never
+// loaded, even where it is a file: its defaults add no attribute, and an
+// entity only it declares is refused.
+TEST(XmlReader, ADoctypeWithoutDeclarationsIsReadWithoutItsDtd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string dtd = dir.filePath("camt.dtd").toStdString();
+    QFile file(dir.filePath("camt.dtd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<!ATTLIST Ntry Sts CDATA \"BOOK\">\n<!ENTITY kunde \"Kunde\">\n");
+    file.close();
+    const std::string plain = "{\"Rpt\":{\"Ntry\":\"1\"}}";
+    const std::string kDoctypes[] = {
+        "<!DOCTYPE Rpt>",
+        "<!DOCTYPE Rpt SYSTEM \"" + dtd + "\">",
+        "<!DOCTYPE Rpt SYSTEM \"file://" + dtd + "\">",
+        "<!DOCTYPE Rpt PUBLIC \"-//Bank//camt//DE\" \"" + dtd + "\">",
+        "<!DOCTYPE Rpt SYSTEM 'camt[1].dtd'>",   // a bracket in a literal opens no subset
+    };
+    for (const std::string& doctype : kDoctypes) {
+        EXPECT_EQ(ReadOf(doctype + "\n<Rpt><Ntry>1</Ntry></Rpt>"), plain) << doctype;
+        EXPECT_EQ(ReadOf(doctype + "\n<Rpt>\n<Ntry>&kunde;</Ntry></Rpt>"), "Dtd 3") << doctype;
+    }
+}
+
+// The entities of HTML read as their characters in texts and attribute
+// values, however often they stand there and wherever a piece ends; an
+// ampersand the document wrote as one stays one, in namespaces too, and in
+// comments and CDATA sections an entity's name is text.
+TEST(XmlReader, EntitiesOfHtmlReadAsTheirCharacters)
+{
+    const struct {
+        std::string xml;
+        std::string tree;
+    } kCases[] = {
+        {"<t>&auml;&auml;&nbsp;&auml;</t>", "{\"t\":\"\xE4\xE4\\u00A0\xE4\"}"},
+        {"<t a=\"&auml;&auml;&#228;\"/>", "{\"t a=\\\"\xE4\xE4\xE4\\\"\":{}}"},
+        {"<t a=\"&amp;auml; &#38;nbsp;&#x26;\"/>", "{\"t a=\\\"&auml; &nbsp;&\\\"\":{}}"},
+        {"<t a=\"&lt;&gt;&apos;&euro;\"/>", "{\"t a=\\\"<>'\\u20AC\\\"\":{}}"},
+        {"<t>&amp;auml;<![CDATA[&auml;]]><!-- &auml; --></t>", "{\"t\":\"&auml;&auml;\"}"},
+        {"<t xmlns:b=\"urn:b&amp;&auml;\" b:a=\"&Uuml;\"/>", "{\"t xmlns:b=\\\"urn:b&\xE4\\\" b:a=\\\"\xDC\\\"\":{}}"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ReadOf(c.xml), c.tree) << c.xml;
+    // A namespace too.
+    const std::string ns = "<t xmlns=\"urn:t\"><b:u xmlns:b=\"urn:b&amp;&auml;\"/></t>";
+    EXPECT_EQ(ReadOf(ns, XmlReader::Names::ByNamespace), "{\"t\":{\"{urn:b&\xE4}u\":{}}}");
+    XmlReader named(ns, XmlReader::Encoding::Utf8, XJsonLimit{}, XmlReader::Names::ByNamespace);
+    ASSERT_TRUE(named.NextElement() && named.NextElement());
+    EXPECT_EQ(named.NamespaceUri(), "urn:b&\xE4");
+    std::string many;
+    for (size_t i = 0; many.size() < 2 * XmlReader::kPieceBytes; ++i)
+        many += i % 2 ? "&auml;" : "x&nbsp;";
+    const std::string xml = "<t>" + many + "</t>";
+    XmlReader reader(xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+    XJsonValue tree;
+    ASSERT_TRUE(reader.ReadDocument(tree));
+    const CString text = tree["t"].GetText();
+    EXPECT_EQ(std::count(text.view().begin(), text.view().end(), '\xE4'), std::count(many.begin(), many.end(), 'u'));
+    EXPECT_EQ(std::count(text.view().begin(), text.view().end(), '\xA0'), std::count(many.begin(), many.end(), 'n'));
+    EXPECT_EQ(text.view().find('&'), std::string_view::npos);
+}
+
+// A document in UTF-16 reads as its text: little- and big-endian, after its
+// byte-order mark or, without one, as its declaration names it. One that
+// is no UTF-16 is refused in the line where it stops being one, naming it.
+TEST(XmlReader, Utf16IsReadAsItsText)
+{
+    using E = XmlReader::Encoding;
+    const std::string body = "\n<Rpt><Nm a=\"\xE2\x82\xAC\">M\xC3\xBCller &auml; \xF0\x9F\x98\x80</Nm></Rpt>\n";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body;
+    const std::string tree = "{\"Rpt\":{\"Nm a=\\\"\\u20AC\\\"\":\"M\xFCller \xE4 ?\"}}";
+    const struct {
+        const char* what;
+        std::string xml;
+        E encoding;
+        std::string read;
+    } kCases[] = {
+        {"little-endian", Utf16Bytes(declared, true, true), E::Utf16Le, tree},
+        {"big-endian", Utf16Bytes(declared, false, true), E::Utf16Be, tree},
+        {"little-endian without a mark", Utf16Bytes(declared, true, false), E::Utf16Le, tree},
+        {"big-endian without a mark", Utf16Bytes(declared, false, false), E::Utf16Be, tree},
+        {"without a declaration", Utf16Bytes("<Rpt/>", true, true), E::Utf16Le, "{\"Rpt\":{}}"},
+        {"padded with zeros", Utf16Bytes(declared, false, true) + std::string(6, '\0'), E::Utf16Be, tree},
+        {"declared as UTF-16LE", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><Rpt/>", true, false),
+         E::Utf16Le, "{\"Rpt\":{}}"},
+        {"a surrogate alone",
+         Utf16Bytes(declared.substr(0, 60), true, true) + "\x3D\xD8" + Utf16Bytes(declared.substr(60), true, false),
+         E::Utf16Le, "Malformed 2"},
+        {"a byte alone at its end", Utf16Bytes(declared, false, true) + "\x3C", E::Utf16Be, "Malformed 3"},
+        {"declared as UTF-8", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rpt/>", true, false), E::Utf8,
+         "Malformed 1"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(XmlReader::EncodingOf(c.xml), c.encoding) << c.what;
+        EXPECT_EQ(ReadOf(c.xml), c.read) << c.what;
+    }
+    const std::string alone = Utf16Bytes("<Rpt>\n", true, true) + "\x3D\xD8";
+    XmlReader reader(alone, E::Utf16Le, XJsonLimit{});
+    XJsonValue read;
+    EXPECT_FALSE(reader.ReadDocument(read));
+    EXPECT_EQ(reader.GetCause(), "Input is not proper UTF-16LE");
+}
+
+// More distinct names than kMaxNames (of elements, attributes, prefixes,
+// instructions and namespaces, all counted together) refuse the document in
+// the line that brings the one too many; as many read, and so does a page
+// that uses them again and again.
+TEST(XmlReader, DistinctNamesAreBounded)
+{
+    const struct {
+        const char* what;
+        std::function<std::string(int)> one;
+        int fixed;   // the names beside the numbered ones, the root's among them
+    } kCases[] = {
+        {"elements", [](int i) { return "<e" + std::to_string(i) + "/>"; }, 1},
+        {"attributes", [](int i) { return "<e a" + std::to_string(i) + "=\"\"/>"; }, 2},
+        {"namespaces", [](int i) { return "<e xmlns=\"urn:" + std::to_string(i) + "\"/>"; }, 2},
+        {"prefixes",
+         [](int i) {
+             const std::string p = "p" + std::to_string(i);
+             return "<" + p + ":e xmlns:" + p + "=\"urn:x\"/>";
+         },
+         3},
+        {"instructions", [](int i) { return "<?t" + std::to_string(i) + "?>"; }, 1},
+    };
+    for (const auto& c : kCases) {
+        for (const int more : {0, 1}) {
+            const int n = XmlReader::kMaxNames - c.fixed + more;
+            std::string xml = "<r>";
+            for (int i = 0; i < n; ++i)
+                xml += "\n" + c.one(i);
+            if (!more)   // the same names again
+                for (int i = 0; i < n; ++i)
+                    xml += c.one(i);
+            xml += "</r>";
+            EXPECT_EQ(ReadOf(xml).substr(0, more ? 100 : 1), more ? "Names " + std::to_string(n + 1) : "{")
+                << c.what;
+        }
+    }
+}
+
+// Namespaces declared around an element are bounded: kMaxNamespaces of
+// them, one on each element around it, read; one more refuses the document
+// at that element, whether each declares a namespace of its own, binds a
+// prefix anew or declares the same again. Those of closed elements count
+// no longer.
+TEST(XmlReader, NamespacesDeclaredAroundAnElementAreBounded)
+{
+    // \p n elements, each in the one before and declaring \p ns(i).
+    const auto nested = [](int n, const std::function<std::string(int)>& ns) {
+        std::string open, close;
+        for (int i = 0; i < n; ++i) {
+            open += "<e " + ns(i) + ">\n";
+            close += "</e>";
+        }
+        return open + close;
+    };
+    const auto own = [](int i) { return "xmlns:p" + std::to_string(i) + "=\"urn:x\""; };
+    const auto rebound = [](int i) { return "xmlns:p=\"urn:" + std::to_string(i % 2) + "\""; };
+    const auto same = [](int) { return std::string("xmlns=\"urn:camt\""); };
+    const int most = XmlReader::kMaxNamespaces;
+    const struct {
+        const char* what;
+        std::string xml;
+        const char* read;   // the start of what ReadOf gives
+    } kCases[] = {
+        {"as many as the bound", nested(most, own), "{"},
+        {"one more", nested(most + 1, own), "Namespaces 129"},
+        {"a prefix bound anew on each element", nested(most + 1, rebound), "Namespaces 129"},
+        {"the same namespace on each element", nested(most, same), "{"},
+        {"the same namespace on one more", nested(most + 1, same), "Namespaces 129"},
+        {"each element the last of as many", "<r>" + nested(most, own) + nested(most, own) + "</r>", "{"},
+    };
+    static_assert(XmlReader::kMaxNamespaces == 128 && XmlReader::kMaxNamespaces < XmlReader::kMaxDepth);
+    for (const auto& c : kCases)
+        EXPECT_EQ(ReadOf(c.xml).substr(0, std::strlen(c.read)), c.read) << c.what;
+}
+
+namespace {
+
+/// The processor time of the thread whose clock is \p clock, in seconds;
+/// -1 when the thread is gone.
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    return clock_gettime(clock, &t) == 0 ? double(t.tv_sec) + double(t.tv_nsec) / 1e9 : -1;
+}
+
+/// What \p one makes of 0, 1, 2 ... until the text holds \p bytes, within
+/// \p open and \p close.
+std::string Page(const std::string& open, const std::function<std::string(size_t)>& one, size_t bytes,
+                 const std::string& close)
+{
+    std::string text = open;
+    for (size_t i = 0; text.size() < bytes; ++i)
+        text += one(i);
+    return text + close;
+}
+
+}  // namespace
+
+// In every shape that costs the parser the most, the read ends within a
+// second of the processor's time after its stop flag is set, the flag set
+// while the read is well under way; or it ends by itself before, read or
+// refused at once.
+TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
+{
+    const size_t kBytes = 4 << 20;
+    std::string viele = "<!DOCTYPE r [<!ATTLIST a", elemente;
+    for (int i = 0; i < 16000; ++i)
+        viele += " a" + std::to_string(i) + " CDATA \"\"";
+    for (int i = 0; i < 30; ++i)
+        elemente += "<a/>";
+    std::string umgeben = "<r xmlns:q=\"urn:q\">", zu = "</r>";
+    for (int i = 1; i < XmlReader::kMaxNamespaces; ++i) {
+        umgeben += "<e xmlns:p" + std::to_string(i) + "=\"urn:x\">";
+        zu = "</e>" + zu;
+    }
+    std::string praefixe = "<q:e";
+    for (int i = 0; i < XmlReader::kMaxAttributes - 1; ++i)
+        praefixe += " q:a" + std::to_string(i) + "=\"\"";
+    praefixe += "/>";
+    const auto ntry = [](size_t i) { return "<Ntry><Nm>M\xC3\xBCller " + std::to_string(i) + "</Nm></Ntry>"; };
+    using F = XmlReader::Failure;
+    const struct {
+        const char* what;
+        std::string xml;
+        XmlReader::Encoding encoding;
+        F ended;   // how the read ends when it ends before the stop
+    } kCases[] = {
+        {"a default of 4 KB on every element",
+         Page("<!DOCTYPE r [<!ATTLIST a b CDATA \"" + std::string(4 << 10, 'x') + "\">]><r>",
+              [](size_t) { return std::string("<a/>"); }, kBytes, "</r>"),
+         XmlReader::Encoding::Utf8, F::Declarations},
+        {"16 000 defaults on one element", viele + ">]><r>" + elemente + "</r>", XmlReader::Encoding::Utf8,
+         F::Declarations},
+        {"distinct names", Page("<r>", [](size_t i) { return "<e" + std::to_string(i) + "/>"; }, kBytes, "</r>"),
+         XmlReader::Encoding::Utf8, F::Names},
+        {"distinct namespaces",
+         Page("<r>", [](size_t i) { return "<e xmlns=\"urn:" + std::to_string(i) + "\"/>"; }, kBytes, "</r>"),
+         XmlReader::Encoding::Utf8, F::Names},
+        {"as many names as the bound, again and again",
+         Page("<r>", [](size_t i) { return "<e" + std::to_string(i % (XmlReader::kMaxNames - 1)) + "/>"; }, kBytes,
+              "</r>"),
+         XmlReader::Encoding::Utf8, F::None},
+        {"as many namespaces around prefixed attributes as the bound",
+         Page(umgeben, [&](size_t) { return praefixe; }, kBytes, zu), XmlReader::Encoding::Utf8, F::None},
+        {"entities of HTML", Page("<r>", [](size_t) { return std::string("&auml;&nbsp;"); }, kBytes, "</r>"),
+         XmlReader::Encoding::Utf8, F::None},
+        {"UTF-16", Utf16Bytes(Page("<r>", ntry, kBytes / 2, "</r>"), true, true), XmlReader::Encoding::Utf16Le,
+         F::None},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> stop{false}, ended{false};
+        F failure = F::None;
+        double end = 0;
+        std::thread reading([&] {
+            XmlReader reader(c.xml, c.encoding, XJsonLimit{});
+            reader.SetStopFlag(&stop);
+            while (reader.NextElement()) {
+            }
+            failure = reader.GetFailure();
+            end = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            ended = true;
+        });
+        clockid_t clock{};
+        ASSERT_EQ(pthread_getcpuclockid(reading.native_handle(), &clock), 0);
+        // The stop once the read has taken 50 ms of the processor.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        double at = CpuSeconds(clock);
+        while (!ended && at >= 0 && at < 0.05 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            at = CpuSeconds(clock);
+        }
+        const bool before = ended;
+        stop = true;
+        reading.join();
+        if (before) {
+            EXPECT_EQ(int(failure), int(c.ended));
+            continue;
+        }
+        EXPECT_EQ(int(failure), int(F::Stopped));
+        EXPECT_LT(end - at, 1.0);
     }
 }

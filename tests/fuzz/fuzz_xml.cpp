@@ -1,7 +1,8 @@
 // XML reader: any text reads or fails cleanly; the result writes as JSON
 // that reads back; the elements streamed past are those of the tree, in
-// its order and at its depths, whenever the document reads; and the text
-// reads the same wherever the pieces handed to Qt's reader end in it.
+// its order and at its depths, whenever the document reads; the text
+// reads the same wherever the pieces handed to Qt's reader end in it, and
+// in UTF-16 as in UTF-8.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "foundation/JsonValue.h"
 #include "foundation/XmlReader.h"
+#include "platform/Cp1252.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -83,5 +86,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XmlReader named(whole, XmlReader::Encoding::Utf8, XJsonLimit{}, XmlReader::Names::ByNamespace);
     XJsonValue byNamespace;
     (void)named.ReadDocument(byNamespace);
+
+    // Any bytes read as UTF-16 read or fail cleanly; a UTF-8 text in UTF-16
+    // of either byte order reads as it does in UTF-8, or both are refused
+    // for the same reason in the same line.
+    const XmlReader::Encoding utf16 = size % 2 ? XmlReader::Encoding::Utf16Le : XmlReader::Encoding::Utf16Be;
+    XmlReader raw(text, utf16, XJsonLimit{});
+    XJsonValue rawTree;
+    (void)raw.ReadDocument(rawTree);
+    if (IsValidUtf8(whole)) {
+        XmlReader utf8(whole, XmlReader::Encoding::Utf8, XJsonLimit{});
+        XJsonValue want8;
+        const bool read8 = utf8.ReadDocument(want8);
+        const std::string bytes = Utf16Bytes(whole, utf16 == XmlReader::Encoding::Utf16Le, size % 3 == 0);
+        XmlReader converted(bytes, utf16, XJsonLimit{});
+        XJsonValue got;
+        const bool read16 = converted.ReadDocument(got);
+        if (read16 != read8 || (read8 && got.ToJson() != want8.ToJson()) ||
+            (!read8 && (converted.GetFailure() != utf8.GetFailure() || converted.GetLine() != utf8.GetLine())))
+            std::abort();
+    }
     return 0;
 }

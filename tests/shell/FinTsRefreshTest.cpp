@@ -41,6 +41,7 @@
 #include "shell/UniTanDlg.h"
 #include "store/DataFile.h"
 #include "tests/fints/Mt940Beispiel.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 namespace {
 
@@ -750,7 +751,9 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // document that does not read whole (one document spread over two pages,
 // wherever the bank broke it; documents broken off inside their last entry;
 // a page's second document cut inside a tag; a booked entry without a
-// date; elements nested deeper than the reader goes), an MT940 turnover,
+// date; elements nested deeper than the reader goes; a DTD that declares
+// entities or defaults of attributes; more distinct names than a report
+// uses), an MT940 turnover,
 // details or balance that a page's end cuts, a cut tag, a statement without
 // its closing balance before the next one (its details holding times that
 // begin lines), a statement's head alone, an interim report alone, a
@@ -762,7 +765,8 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // stay, and the bank's dialog is ended; camt is refused at the page that
 // brings it.
 // The same bank without damage, naming the account in each form a bank may
-// write it, or ending its pages without a line end, lands whole, 15 of 15.
+// write it, ending its pages without a line end, or writing camt in UTF-16,
+// lands whole, 15 of 15.
 TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
 {
     m_bank.tanJobs = {};
@@ -794,6 +798,24 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     const std::vector<std::string> dtd = {
         CamtBericht(1, 1, 5),
         Eingefuegt(CamtBericht(2, 6, 10), "<Document", "<!DOCTYPE Document [<!ENTITY kunde \"Kunde\">]>\n")};
+    const std::vector<std::string> vorgabe = {
+        CamtBericht(1, 1, 5),
+        Eingefuegt(CamtBericht(2, 6, 10), "<Document", "<!DOCTYPE Document [<!ATTLIST Ntry Sts CDATA \"BOOK\">]>\n")};
+    const auto deklariert = [](UINT id, int line) {
+        CString out;
+        FormatStringId(out, id, line, XmlReader::kMaxNamespaces);
+        return out;
+    };
+    std::string namen;
+    for (int i = 0; i < XmlReader::kMaxNames; ++i)
+        namen += "<Zusatz" + std::to_string(i) + "/>";
+    // UTF-16 after the byte-order mark of either order, and without one
+    // as the declaration names it.
+    std::string zweite = CamtBericht(2, 6, 10);
+    zweite.replace(zweite.find("UTF-8"), 5, "UTF-16");
+    const std::vector<std::string> utf16 = {Utf16Bytes(CamtBericht(1, 1, 5), true, true),
+                                            Utf16Bytes(zweite, false, false),
+                                            Utf16Bytes(CamtBericht(3, 11, 15), false, true)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -845,6 +867,7 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         std::vector<std::string> pages;
         CString reason;   // empty: the statement lands whole
         int requests;     // statement requests
+        const char* png = nullptr;   // the error dialog's picture, when not the one of its kind
     };
     const Case kCases[] = {
         {"MT940 without damage, its account in three forms", "940",
@@ -891,7 +914,13 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 8) + "\f" + CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"),
           CamtBericht(3, 11, 15)},
          bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"), "Bal")), 2},
-        {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, zeileMit(29386, 2, "kunde")), 2},
+        {"camt in UTF-16", "camt", utf16, "", 3},
+        {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
+        {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
+         bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
+        {"camt page of more names than a report uses", "camt",
+         {CamtBericht(1, 1, 5), Eingefuegt(CamtBericht(2, 6, 10), "<Ntry>", namen)},
+         bericht(2, 1, deklariert(29377, 4)), 2},
         {"camt document with text behind its root", "camt",
          {CamtBericht(1, 1, 5), CamtBericht(2, 6, 10) + "Ende der Datei"},
          bericht(2, 1, zeileMit(29388, 10, "Extra content at the end of the document")), 2},
@@ -920,9 +949,11 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         QueuePin(kPin, true);
         ExpectRunDialog();
         CString shown;
+        const char* png = c.png ? c.png
+                          : c.requests == 1 && std::string(c.format) == "camt" ? "png/fints_camt_unlesbar.png"
+                                                                               : "fints_lauf_fehler_dunkel.png";
         if (!c.reason.IsEmpty())
-            ExpectErrorDialog(shown, c.requests == 1 && std::string(c.format) == "camt" ? "png/fints_camt_unlesbar.png"
-                                                                                    : "fints_lauf_fehler_dunkel.png");
+            ExpectErrorDialog(shown, png);
         RowCommand(id, kRefresh);
         EXPECT_EQ(TestDriver::UnansweredCount(), 0);
         EXPECT_TRUE(m_messages.empty());
