@@ -1466,6 +1466,49 @@ TEST_F(FinTsRefreshTest, TurnoversAnEarlierVersionFetchedAreKnownAgain)
     }
 }
 
+// A turnover whose details an earlier version lost to a line end it put
+// between two pages (after the ":" of its ":86:") is known again when the
+// bank sends the statement in the same pages: read as that version joined
+// them, it is the stored one. Sent in one page, it comes again, whole.
+TEST_F(FinTsRefreshTest, ATurnoverAPageJoinCutIsKnownInTheSamePages)
+{
+    m_bank.tanJobs = {};
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    std::string a, z;
+    ASSERT_TRUE(ReadWholeFile((daten / "ganz-a.sta").string().c_str(), a));
+    ASSERT_TRUE(ReadWholeFile((daten / "zeit.sta").string().c_str(), z));
+    const std::string gesendet = a + z;
+    const size_t schnitt = gesendet.find(":86:166") + 1;
+    const CString buch = m_folders.Path("books/abruf-dfb8d8c.tvl");
+    std::filesystem::copy_file(daten / "abruf-dfb8d8c.tvl", buch.GetString(),
+                               std::filesystem::copy_options::overwrite_existing);
+    ActivateDataFile(buch);
+    DWORD id = 0;
+    for (CBankingKonto konto : fintstest::Konten())
+        if (konto.m_bezeichnung == "nach : von :86:") {
+            id = konto.GetId();
+            konto.m_bezeichnung = Cp("Geschäftskonto");
+            ASSERT_TRUE(BankDaten(942).SaveToList(konto.m_finTsDaten));
+            ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+        }
+    ASSERT_NE(id, 0u);
+    Page()->FillList();
+    const size_t vorher = Umsaetze(id).size();
+    for (const auto& [seiten, neue] :
+         {std::pair{std::vector<std::string>{gesendet.substr(0, schnitt), gesendet.substr(schnitt)}, 0},
+          std::pair{std::vector<std::string>{gesendet}, 1}}) {
+        SCOPED_TRACE(seiten.size());
+        m_bank.pages = seiten;
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(Umsaetze(id).size(), vorher + size_t(neue));
+    }
+}
+
 // camt.052 statements as banks write them land whole, each turnover once,
 // and the fetch point moves: comments, processing instructions and CDATA
 // sections wherever they stand, on one page or on each; several reports in
