@@ -76,14 +76,21 @@ std::vector<size_t> CUmsatzIndex::Alle(uint64_t schluessel, const std::vector<bo
 
 namespace {
 
-// The day and amount of the earlier version's stored transactions still
-// without their new ones.
-std::unordered_set<uint64_t> Tage(const std::vector<CBankingItem>& fruehere)
+// The new transactions (\p neue, \p bekannt those known) not known yet
+// that have the day and amount of one of \p fruehere, an earlier version's
+// stored transactions still without their new ones.
+template <typename Neue>
+std::vector<size_t> Offene(const std::vector<CBankingItem>& fruehere, const std::vector<bool>& bekannt,
+                           const Neue& neue)
 {
     std::unordered_set<uint64_t> tage;
     for (const CBankingItem& t : fruehere)
         tage.insert(UmsatzSchluessel(t));
-    return tage;
+    std::vector<size_t> offen;
+    for (size_t i = 0; i < neue.size(); ++i)
+        if (!bekannt[i] && tage.count(UmsatzSchluessel(neue[i])))
+            offen.push_back(i);
+    return offen;
 }
 
 // One reading's step: \p fruehere, an earlier version's stored transactions
@@ -175,12 +182,7 @@ bool CImportAbgleich::Gespeichert(const CBankingItem& t)
 
 std::vector<size_t> CImportAbgleich::GetOffene() const
 {
-    const std::unordered_set<uint64_t> tage = Tage(m_fruehere);
-    std::vector<size_t> offen;
-    for (size_t i = 0; i < m_neue.size(); ++i)
-        if (!m_bekannt[i] && tage.count(UmsatzSchluessel(m_neue[i])))
-            offen.push_back(i);
-    return offen;
+    return Offene(m_fruehere, m_bekannt, m_neue);
 }
 
 void CImportAbgleich::AddGelesen(size_t i, const CBankingItem& gelesen, int lesart)
@@ -411,12 +413,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
 
 std::vector<size_t> CFinAbgleich::GetOffene() const
 {
-    const std::unordered_set<uint64_t> tage = Tage(m_fruehere);
-    std::vector<size_t> offen;
-    for (size_t i = 0; i < m_neue.size(); ++i)
-        if (!m_bekannt[i] && tage.count(UmsatzSchluessel(m_neue[i])))
-            offen.push_back(i);
-    return offen;
+    return Offene(m_fruehere, m_bekannt, m_neue);
 }
 
 void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart)
