@@ -331,15 +331,11 @@ TEST_F(UmsatzImportTest, TwoTransactionsOfADayAndAmountStayTwo)
                 if (art == Paypal)
                     konto.m_paypalDatei = 1;
                 if (art == Csv) {
-                    CsvImportDef& def = konto.m_csvImport;
-                    def.m_feldtrenner = ";";
-                    def.m_kopfzeilen = 1;
-                    CsvFormat& f = def.m_format;
-                    f.m_spalten[CsvFormat::SLOT_DATUM] = 0;
-                    f.m_spalten[CsvFormat::SLOT_BETRAG] = 1;
-                    f.m_spalten[CsvFormat::SLOT_NAME] = 2;
-                    f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = 3;
-                    f.m_spalten[CsvFormat::SLOT_KONTONUMMER] = 4;
+                    // The fixture's layout with the other party's account
+                    // where its balance stands.
+                    konto.m_csvImport = m_konto.m_csvImport;
+                    konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_SALDO] = -1;
+                    konto.m_csvImport.m_format.m_spalten[CsvFormat::SLOT_KONTONUMMER] = 4;
                 }
                 const ZweiUmsaetzeText x(paar.feld, umgekehrt ? paar.b : paar.a);
                 const ZweiUmsaetzeText y(paar.feld, umgekehrt ? paar.a : paar.b);
