@@ -1,6 +1,7 @@
 #include "foundation/ByteArray.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -8,23 +9,20 @@
 #include "platform/Cp1252.h"
 
 namespace {
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char kHex[] = "0123456789ABCDEF";
 
-int Base64Value(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+' || c == '-')
-        return 62;  // '-' and '_' are the base64url forms
-    if (c == '/' || c == '_')
-        return 63;
-    return -1;
-}
+// The value of each character in either alphabet; kBase64Skip for the rest.
+constexpr uint8_t kBase64Skip = 0x80;
+constexpr std::array<uint8_t, 256> kBase64Values = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(kBase64Skip);
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(kBase64[i])] = static_cast<uint8_t>(i);
+    values['-'] = 62;   // '-' and '_' are the base64url forms
+    values['_'] = 63;
+    return values;
+}();
 
 } // namespace
 
@@ -99,37 +97,75 @@ bool ByteArray::FromBase64(const char* text)
     try {
         // Written in place, into room for the most the text can hold.
         const char* p = text ? text : "";
+        const size_t length = std::strlen(p);
         std::vector<BYTE>& bytes = vec();
-        bytes.resize(std::strlen(p) / 4 * 3 + 2);
-        BYTE* o = bytes.data();
-        uint32_t group = 0;
-        int have = 0;
-        for (; *p; ++p) {
-            const int v = Base64Value(static_cast<unsigned char>(*p));
-            if (v < 0)
-                continue;  // padding, blanks, line breaks and strays
-            group = (group << 6) | static_cast<uint32_t>(v);
-            if (++have == 4) {
-                o[0] = static_cast<BYTE>(group >> 16);
-                o[1] = static_cast<BYTE>(group >> 8);
-                o[2] = static_cast<BYTE>(group);
-                o += 3;
-                group = 0;
-                have = 0;
-            }
-        }
-        if (have == 2) {
-            *o++ = static_cast<BYTE>(group >> 4);
-        } else if (have == 3) {
-            *o++ = static_cast<BYTE>(group >> 10);
-            *o++ = static_cast<BYTE>(group >> 2);
-        }
-        bytes.resize(size_t(o - bytes.data()));
+        bytes.resize(Base64Decoder::MaxDecoded(length));
+        Base64Decoder decoder;
+        size_t n = decoder.Decode(p, length, bytes.data());
+        n += decoder.Finish(bytes.data() + n);
+        bytes.resize(n);
     } catch (const std::bad_alloc&) {
         RemoveAll();
         return false;
     }
     return true;
+}
+
+size_t Base64Decoder::Decode(const char* text, size_t n, BYTE* out)
+{
+    BYTE* o = out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = p + (m_ended ? 0 : n);
+    while (p < end) {
+        // Whole groups of four alphabet characters at a time, the bulk of
+        // a text between its line breaks.
+        while (m_have == 0 && end - p >= 4) {
+            const uint32_t a = kBase64Values[p[0]], b = kBase64Values[p[1]], c = kBase64Values[p[2]],
+                           d = kBase64Values[p[3]];
+            if ((a | b | c | d) & kBase64Skip)
+                break;
+            const uint32_t group = a << 18 | b << 12 | c << 6 | d;
+            o[0] = static_cast<BYTE>(group >> 16);
+            o[1] = static_cast<BYTE>(group >> 8);
+            o[2] = static_cast<BYTE>(group);
+            o += 3;
+            p += 4;
+        }
+        if (p == end)
+            break;
+        const unsigned char ch = *p++;
+        const uint32_t v = kBase64Values[ch];
+        if (v & kBase64Skip) {
+            if (ch == 0) {
+                m_ended = true;
+                break;
+            }
+            continue;   // padding, blanks, line breaks and strays
+        }
+        m_group = m_group << 6 | v;
+        if (++m_have == 4) {
+            o[0] = static_cast<BYTE>(m_group >> 16);
+            o[1] = static_cast<BYTE>(m_group >> 8);
+            o[2] = static_cast<BYTE>(m_group);
+            o += 3;
+            m_group = 0;
+            m_have = 0;
+        }
+    }
+    return size_t(o - out);
+}
+
+size_t Base64Decoder::Finish(BYTE* out)
+{
+    size_t n = 0;
+    if (m_have == 2) {
+        out[n++] = static_cast<BYTE>(m_group >> 4);
+    } else if (m_have == 3) {
+        out[n++] = static_cast<BYTE>(m_group >> 10);
+        out[n++] = static_cast<BYTE>(m_group >> 2);
+    }
+    *this = Base64Decoder();
+    return n;
 }
 
 CString ByteArray::ToHex() const

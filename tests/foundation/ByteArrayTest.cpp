@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <string>
+
 TEST(ByteArray, Base64)
 {
     struct Case { const char* text; const char* base64; };
@@ -25,6 +27,34 @@ TEST(ByteArray, Base64)
     std.FromBase64("+/+/");
     EXPECT_EQ(url, std);  // base64url reads like the standard alphabet
     EXPECT_EQ(url.GetSize(), 3);
+}
+
+// A text decoded piece by piece, cut anywhere in three, gives what the whole
+// text gives: a group of four cut between pieces, line breaks, strays,
+// padding, a lone last character and a zero byte that ends the text.
+TEST(ByteArray, Base64InPiecesAsWhole)
+{
+    const std::string texts[] = {"SE5IQks6MTozKw==", "SE5I\r\nQks6\nMTozKw==\r\n", "YW J*\r\nj",
+                                 "YWJjZA",           "YWJjZGV",                     "-_-_+/Q",
+                                 std::string("YWJj\0ZGVm", 9)};
+    for (const std::string& text : texts) {
+        ByteArray whole;
+        ASSERT_TRUE(whole.FromBase64(text.c_str()));
+        const std::string want(reinterpret_cast<const char*>(whole.GetData()), size_t(whole.GetSize()));
+        for (size_t a = 0; a <= text.size(); ++a) {
+            for (size_t b = a; b <= text.size(); ++b) {
+                std::string out(Base64Decoder::MaxDecoded(text.size()) + 3, '\0');
+                auto* o = reinterpret_cast<BYTE*>(out.data());
+                Base64Decoder decoder;
+                size_t n = decoder.Decode(text.data(), a, o);
+                n += decoder.Decode(text.data() + a, b - a, o + n);
+                n += decoder.Decode(text.data() + b, text.size() - b, o + n);
+                n += decoder.Finish(o + n);
+                out.resize(n);
+                EXPECT_EQ(out, want) << text << " cut at " << a << ", " << b;
+            }
+        }
+    }
 }
 
 TEST(ByteArray, HexReversedAndZeros)
