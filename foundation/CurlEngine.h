@@ -24,7 +24,7 @@ class ICurlEngine {
 public:
     /// The module and the program must be of one build: the module's entry
     /// takes this number and answers null for another.
-    static constexpr int kInterfaceVersion = 1;
+    static constexpr int kInterfaceVersion = 2;
 
     /// curl_global_init; the loader calls it once, before any other call.
     virtual CURLcode GlobalInit(long flags) const = 0;
@@ -33,6 +33,23 @@ public:
     /// Forgets the options; the connection cache stays.
     virtual void EasyReset(CURL* curl) const = 0;
     virtual CURLcode EasyPerform(CURL* curl) const = 0;
+
+    // A transfer run step by step in a multi handle, so that the program
+    // can look at its own stop flag while the server keeps silent. The
+    // connections of the transfers a multi handle ran stay with it for the
+    // next.
+    virtual CURLM* MultiInit() const = 0;
+    virtual void MultiCleanup(CURLM* multi) const = 0;
+    virtual CURLMcode MultiAddHandle(CURLM* multi, CURL* curl) const = 0;
+    virtual CURLMcode MultiRemoveHandle(CURLM* multi, CURL* curl) const = 0;
+    /// Moves the transfers on as far as they go without waiting;
+    /// \p running gets how many have not ended.
+    virtual CURLMcode MultiPerform(CURLM* multi, int* running) const = 0;
+    /// Waits for something to do, at most \p timeoutMs.
+    virtual CURLMcode MultiPoll(CURLM* multi, int timeoutMs) const = 0;
+    /// The next note of an ended transfer (its result), null when there is
+    /// none; valid until the next call.
+    virtual CURLMsg* MultiInfoRead(CURLM* multi) const = 0;
 
     // One setter per kind of option; an option of another kind is refused
     // with CURLE_BAD_FUNCTION_ARGUMENT instead of being read as the wrong

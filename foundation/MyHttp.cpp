@@ -50,14 +50,117 @@ struct TransferWatch {
     const std::atomic<bool>* stop;
 };
 
-// Called by the transfer about once a second and with every block, also
-// while the server keeps silent: a set stop flag ends the transfer there.
+// Called by the transfer as it goes: a set stop flag ends the transfer there
+// (the write function and PerformWatched look at it as well).
 int WatchTransfer(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow)
 {
     const auto* watch = static_cast<const TransferWatch*>(user);
     if (watch->stop && watch->stop->load())
         return 1;
     return CheckAnnouncedReplySize(watch->budget, dltotal, dlnow, ultotal, ulnow);
+}
+
+// While a transfer waits for the server, the stop flag is looked at this
+// often.
+constexpr int kStopWatchMs = 100;
+
+/// Runs the transfer of \p curl in \p multi to its end; a set \p stop
+/// (null: none) ends it with CURLE_ABORTED_BY_CALLBACK, also while the
+/// server keeps silent, within kStopWatchMs.
+CURLcode PerformWatched(const ICurlEngine& engine, CURLM* multi, CURL* curl, const std::atomic<bool>* stop)
+{
+    if (engine.MultiAddHandle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode rc = CURLE_FAILED_INIT;
+    for (bool ended = false; !ended;) {
+        int running = 0;
+        CURLMcode step = engine.MultiPerform(multi, &running);
+        while (const CURLMsg* note = engine.MultiInfoRead(multi)) {
+            if (note->msg == CURLMSG_DONE && note->easy_handle == curl) {
+                rc = note->data.result;
+                ended = true;
+            }
+        }
+        if (ended)
+            break;
+        if (step == CURLM_OK && stop && stop->load()) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (step == CURLM_OK)
+            step = running > 0 ? engine.MultiPoll(multi, kStopWatchMs) : CURLM_INTERNAL_ERROR;
+        if (step != CURLM_OK) {
+            rc = step == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    engine.MultiRemoveHandle(multi, curl);
+    return rc;
+}
+
+/// The body of a reply kept whole as a text, its room taken at once when
+/// the server announced its size.
+class TextReply final : public IHttpReplySink {
+public:
+    void Announce(int64_t bytes) override
+    {
+        try {
+            text.reserve(static_cast<size_t>(bytes));
+        } catch (const std::bad_alloc&) {
+            // It grows as it comes instead, as far as memory allows.
+        }
+    }
+    bool Take(const char* data, size_t n) override
+    {
+        try {
+            text.append(data, n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    std::string text;
+};
+
+/// What the write function of a transfer hands the caller's sink, and why
+/// it ended the transfer.
+struct SinkFeed {
+    IHttpReplySink* sink;
+    ReplyBudget* budget;
+    const std::atomic<bool>* stop;
+    const ICurlEngine* engine;
+    CURL* curl;
+    bool announced = false;
+    bool stopped = false;
+    bool outOfMemory = false;
+};
+
+// The write function: a set stop flag ends the transfer before the block is
+// taken, a block past the budget ends it too, and the sink gets the rest.
+size_t FeedSink(char* data, size_t size, size_t count, void* user)
+{
+    auto* feed = static_cast<SinkFeed*>(user);
+    const size_t n = size * count;
+    if (feed->stop && feed->stop->load(std::memory_order_relaxed)) {
+        feed->stopped = true;
+        return 0;
+    }
+    if (!feed->budget->Take(n))
+        return 0;
+    if (!feed->announced) {
+        // The size of this reply's body, which libcurl held to the budget.
+        feed->announced = true;
+        curl_off_t length = -1;
+        if (feed->engine->GetOffset(feed->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK
+            && length > 0 && length <= feed->budget->GetLimit())
+            feed->sink->Announce(static_cast<int64_t>(length));
+    }
+    if (!feed->sink->Take(data, n)) {
+        feed->outOfMemory = true;
+        return 0;
+    }
+    return n;
 }
 
 } // namespace
@@ -90,7 +193,9 @@ bool MyHttp::Open(bool secure)
         return false;
     }
     m_session = m_engine->EasyInit();
-    if (!m_session) {
+    m_transfers = m_session ? m_engine->MultiInit() : nullptr;
+    if (!m_transfers) {
+        Close();
         m_error = CURLE_FAILED_INIT;
         m_errorText = "no session";
     }
@@ -101,6 +206,10 @@ bool MyHttp::Open(bool secure)
 void MyHttp::Close()
 {
     Disconnect();
+    if (m_transfers) {
+        m_engine->MultiCleanup(m_transfers);
+        m_transfers = nullptr;
+    }
     if (m_session) {
         m_engine->EasyCleanup(m_session);
         m_session = nullptr;
@@ -144,6 +253,23 @@ bool MyHttp::Connect(const char* url)
 
 bool MyHttp::Send(const CString& body, CString& reply)
 {
+    reply.Empty();
+    TextReply sink;
+    bool dropped = false;
+    const bool ok = Transfer(body, sink, dropped);
+    if (!dropped)
+        reply = CString(std::move(sink.text));
+    return ok;
+}
+
+bool MyHttp::Send(const CString& body, IHttpReplySink& sink)
+{
+    bool dropped = false;
+    return Transfer(body, sink, dropped);
+}
+
+bool MyHttp::Transfer(const CString& body, IHttpReplySink& sink, bool& dropped)
+{
     const auto start = std::chrono::steady_clock::now();
     m_status = 0;
     m_error = 0;
@@ -151,7 +277,7 @@ bool MyHttp::Send(const CString& body, CString& reply)
     m_elapsed = 0;
     m_errorStage = STAGE_NONE;
     m_answerIncomplete = false;
-    reply.Empty();
+    dropped = false;
     if (!m_session || !m_connected) {
         m_errorStage = STAGE_NOT_CONNECTED;
         return false;
@@ -184,9 +310,8 @@ bool MyHttp::Send(const CString& body, CString& reply)
             headersOk = headers.Add(line.str());
     }
 
-    std::string received;
     ReplyBudget budget(m_replyLimit);
-    BudgetedText sink{&received, &budget};   // binary bodies keep their NUL bytes
+    SinkFeed feed{&sink, &budget, m_stop, &engine, curl};   // binary bodies keep their NUL bytes
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CurlOptions set(engine, curl, headersOk);
     set(CURLOPT_URL, url.GetString());
@@ -205,8 +330,8 @@ bool MyHttp::Send(const CString& body, CString& reply)
     set(CURLOPT_TIMEOUT_MS, m_totalTimeoutMs);
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_ERRORBUFFER, errorBuffer);
-    set(CURLOPT_WRITEFUNCTION, &WriteBudgetedText);
-    set(CURLOPT_WRITEDATA, &sink);
+    set(CURLOPT_WRITEFUNCTION, &FeedSink);
+    set(CURLOPT_WRITEDATA, &feed);
     RefuseAnnouncedPastBudget(set, budget);
     TransferWatch watch{&budget, m_stop};
     set(CURLOPT_XFERINFOFUNCTION, &WatchTransfer);   // in place of the budget's own
@@ -235,15 +360,14 @@ bool MyHttp::Send(const CString& body, CString& reply)
         return false;
     }
 
-    const CURLcode rc = engine.EasyPerform(curl);
+    const CURLcode rc = PerformWatched(engine, m_transfers, curl, m_stop);
     m_freshConnection = false;
     long status = 0;
     engine.GetLong(curl, CURLINFO_RESPONSE_CODE, &status);
-    reply = CString(std::move(received));
 
     if (budget.EndedTransfer(rc)) {
         // A part of a reply is no reply: nothing of it is handed on.
-        reply.Empty();
+        dropped = true;
         m_error = static_cast<DWORD>(rc);
         m_errorText.Format("reply larger than %lld bytes", static_cast<long long>(m_replyLimit));
         m_status = status > 0 ? static_cast<DWORD>(status) : 0;
@@ -251,9 +375,10 @@ bool MyHttp::Send(const CString& body, CString& reply)
         m_freshConnection = true;
         return false;
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK && m_stop && m_stop->load()) {
+    const bool stopped = rc == CURLE_ABORTED_BY_CALLBACK || (rc == CURLE_WRITE_ERROR && feed.stopped);
+    if (stopped && m_stop && m_stop->load()) {
         // Stopped on the way: nothing of it is a reply.
-        reply.Empty();
+        dropped = true;
         m_error = static_cast<DWORD>(rc);
         m_errorText = "stopped";
         m_status = 0;
@@ -264,14 +389,14 @@ bool MyHttp::Send(const CString& body, CString& reply)
     if (rc != CURLE_OK) {
         // A transfer that failed is no reply, whatever status line came
         // first: neither the status nor a part of the body is handed on.
-        reply.Empty();
+        dropped = true;
         m_error = static_cast<DWORD>(rc);
         m_errorText = errorBuffer[0] ? errorBuffer : engine.StrError(rc);
         m_status = 0;
         curl_off_t pretransfer = 0, uploaded = 0;
         engine.GetOffset(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
         engine.GetOffset(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-        if (sink.outOfMemory || rc == CURLE_OUT_OF_MEMORY)
+        if (feed.outOfMemory || rc == CURLE_OUT_OF_MEMORY)
             m_errorStage = STAGE_NO_MEMORY;
         else if (rc == CURLE_URL_MALFORMAT || rc == CURLE_BAD_FUNCTION_ARGUMENT
                  || rc == CURLE_FAILED_INIT || (rc == CURLE_UNSUPPORTED_PROTOCOL && pretransfer == 0))

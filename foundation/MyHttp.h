@@ -9,9 +9,11 @@
 // total time-outs, proxies taken from the environment (http_proxy,
 // https_proxy, no_proxy). A reply is kept up to the limit of its service
 // (ReplyLimit.h); a longer one ends the transfer and is dropped. A stop
-// flag of the caller (the user cancelled) ends a transfer on the way within
-// about a second and refuses the next ones.
+// flag of the caller (the user cancelled) ends a transfer on the way before
+// its next block, within a tenth of a second while the server keeps silent,
+// and refuses the next ones.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/ReplyLimit.h"
@@ -19,7 +21,24 @@
 #include "platform/WinTypes.h"
 
 typedef void CURL;
+typedef void CURLM;
 class ICurlEngine;
+
+/// Takes the body of a reply block by block as it comes (MyHttp::Send with
+/// a sink), for a caller that reads it on the way instead of holding it
+/// whole.
+class IHttpReplySink {
+public:
+    /// The size the server announced for the body, before its first block
+    /// (within the reply limit); not called when it announced none.
+    virtual void Announce(int64_t bytes) = 0;
+    /// The next \p n bytes of the body. False ends the transfer: no memory
+    /// for them (STAGE_NO_MEMORY).
+    virtual bool Take(const char* data, size_t n) = 0;
+
+protected:
+    ~IHttpReplySink() = default;
+};
 
 class MyHttp {
 public:
@@ -58,6 +77,11 @@ public:
     /// transfer that failed on the way (cut off, timed out) leaves no reply:
     /// \p reply stays empty and the status is 0, whatever status line came.
     bool Send(const CString& body, CString& reply);
+    /// As Send above, the body handed to \p sink as it comes (counted
+    /// against the reply limit first, the stop flag looked at before each
+    /// block) instead of kept. What the sink took of a request that failed
+    /// is no reply.
+    bool Send(const CString& body, IHttpReplySink& sink);
     /// Sets method, extra headers (lines ending in CR LF) and content type,
     /// connects to \p url and sends \p body; the reply is kept in GetReply.
     /// Null texts count as empty.
@@ -80,9 +104,10 @@ public:
     /// system's (a private server); empty for the system's.
     void SetCaFile(const char* path) { m_caFile = path ? path : ""; }
     /// A flag of the caller (borrowed; null: none): once it is set, the
-    /// request on the way ends within about a second, also while the server
-    /// keeps silent, and no further request goes out; such a request fails
-    /// with STAGE_STOPPED and no reply.
+    /// request on the way ends before the next block of its reply is taken,
+    /// within a tenth of a second while the server keeps silent, and no
+    /// further request goes out; such a request fails with STAGE_STOPPED
+    /// and no reply.
     void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // --- results of the last request -------------------------------------
@@ -125,8 +150,13 @@ public:
     bool IsOpen() const { return m_session != nullptr; }
 
 private:
+    /// Send into \p sink; \p dropped tells that the transfer failed on the
+    /// way, so that nothing of what the sink took is a reply.
+    bool Transfer(const CString& body, IHttpReplySink& sink, bool& dropped);
+
     const ICurlEngine* m_engine = nullptr;   // the one m_session comes from
     CURL* m_session = nullptr;
+    CURLM* m_transfers = nullptr;            // runs m_session's transfers, keeps their connections
     bool m_noEngine = false;                 // the network module could not be loaded
     bool m_connected = false;
     bool m_freshConnection = true;   // next request must not reuse a connection

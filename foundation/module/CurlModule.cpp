@@ -26,6 +26,24 @@ public:
     void EasyReset(CURL* curl) const override { curl_easy_reset(curl); }
     CURLcode EasyPerform(CURL* curl) const override { return curl_easy_perform(curl); }
 
+    CURLM* MultiInit() const override { return curl_multi_init(); }
+    void MultiCleanup(CURLM* multi) const override { curl_multi_cleanup(multi); }
+    CURLMcode MultiAddHandle(CURLM* multi, CURL* curl) const override { return curl_multi_add_handle(multi, curl); }
+    CURLMcode MultiRemoveHandle(CURLM* multi, CURL* curl) const override
+    {
+        return curl_multi_remove_handle(multi, curl);
+    }
+    CURLMcode MultiPerform(CURLM* multi, int* running) const override { return curl_multi_perform(multi, running); }
+    CURLMcode MultiPoll(CURLM* multi, int timeoutMs) const override
+    {
+        return curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr);
+    }
+    CURLMsg* MultiInfoRead(CURLM* multi) const override
+    {
+        int left = 0;
+        return curl_multi_info_read(multi, &left);
+    }
+
     CURLcode SetLong(CURL* curl, CURLoption option, long value) const override
     {
         if (!OptionOfType(option, CURLOPTTYPE_LONG))

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "LocalHttpServer.h"
 #include "foundation/ProgramLog.h"
@@ -409,5 +411,77 @@ TEST(MyHttp, RepliesUpToTheLimitComeThrough)
         EXPECT_EQ(http.Request(server.Url(c.path).c_str(), "", "GET", "", ""), c.ok) << c.path;
         EXPECT_EQ(http.IsReplyTooLarge(), !c.ok) << c.path;
         EXPECT_EQ(http.GetReply().GetLength(), c.ok ? kLimit : 0) << c.path;
+    }
+}
+
+// A sink takes the body block by block as it comes, after the size the
+// server announced (none for chunks). A block it cannot take ends the
+// transfer there, and so does the stop flag, looked at before every block:
+// once the user has cancelled, not one more block is taken.
+TEST(MyHttp, ASinkTakesTheBodyAsItComes)
+{
+    std::string body(300000, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7 + i / 251);
+    LocalHttpServer server([&body](const HttpTestRequest& req) {
+        HttpTestResponse res;
+        if (req.path == "/chunked")
+            res.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n493e0\r\n" + body + "\r\n0\r\n\r\n";
+        else
+            res.body = body;
+        return res;
+    });
+    struct Sink final : IHttpReplySink {
+        std::vector<int64_t> announced;
+        std::string taken;
+        int blocks = 0;
+        int refuseAt = 0;                     // this block is not taken
+        std::atomic<bool>* stopAt = nullptr;  // set while the first block is taken
+        void Announce(int64_t bytes) override { announced.push_back(bytes); }
+        bool Take(const char* data, size_t n) override
+        {
+            if (++blocks == refuseAt)
+                return false;
+            if (stopAt)
+                *stopAt = true;
+            taken.append(data, n);
+            return true;
+        }
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        int refuseAt;
+        bool stop;
+        int32_t stage;
+    };
+    const Case kCases[] = {
+        {"announced", "/full", 0, false, MyHttp::STAGE_NONE},
+        {"in chunks", "/chunked", 0, false, MyHttp::STAGE_NONE},
+        {"a block the sink cannot take", "/full", 2, false, MyHttp::STAGE_NO_MEMORY},
+        {"cancelled", "/full", 0, true, MyHttp::STAGE_STOPPED},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> stop{false};
+        Sink sink;
+        sink.refuseAt = c.refuseAt;
+        sink.stopAt = c.stop ? &stop : nullptr;
+        MyHttp http;
+        http.SetMethod("GET");
+        http.SetStopFlag(&stop);
+        ASSERT_TRUE(http.Open(false));
+        ASSERT_TRUE(http.Connect(server.Url(c.path).c_str()));
+        EXPECT_EQ(http.Send(CString(), sink), c.stage == MyHttp::STAGE_NONE);
+        EXPECT_EQ(http.GetErrorStage(), c.stage);
+        if (c.stage == MyHttp::STAGE_NONE) {
+            EXPECT_EQ(sink.taken, body);
+            EXPECT_GT(sink.blocks, 1);
+        } else {
+            EXPECT_EQ(sink.blocks, c.stop ? 1 : c.refuseAt);
+        }
+        const std::vector<int64_t> announced = std::string(c.path) == "/chunked" ? std::vector<int64_t>{}
+                                                                                  : std::vector<int64_t>{300000};
+        EXPECT_EQ(sink.announced, announced);
     }
 }
