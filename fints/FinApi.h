@@ -93,8 +93,8 @@ public:
     /// The statement readers; the program's default ones until set.
     void SetStatementParsers(FinStatementParsers* parsers) { m_parser.parsers = parsers; }
     /// The caller's stop flag (borrowed; null: none), set when the user
-    /// cancels: the exchange on the way ends within about a second and no
-    /// other job goes out, so the job fails at once. A dialog the bank still
+    /// cancels: the exchange on the way ends at once (within a tenth of a
+    /// second while the bank keeps silent) and no other job goes out, so the job fails at once. A dialog the bank still
     /// answers hears its end; one whose exchange was cut off is left to the
     /// bank's own time-out.
     void SetStopFlag(const std::atomic<bool>* stop)

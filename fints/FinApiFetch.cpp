@@ -121,6 +121,9 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         EndDialog(http, t);
         return false;
     };
+    // The reply is kept from page to page: its room, taken for the first
+    // page, serves the next, instead of fresh memory for every page.
+    FinStream reply;
     for (;;) {
         const CDatum von = s.m_umsatzVon.GetClamped();
         if (von.GetDay() > 0 && von.IsSet()) {
@@ -132,7 +135,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         // before it to be taken again (camt keeps the pages so far there).
         if (t.GetText("umsatzformat").CompareNoCase("camt") != 0)
             t.SetText("umsatz", "");
-        FinStream message, reply;
+        FinStream message;
         if (!m_builder.BuildUmsatzRequest(message, t)) {
             s.m_meldungen.Add(kFinErrUmsatz);
             CloseAll(http);
@@ -215,6 +218,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         if (seiten >= GetMaxSeiten())
             return refuse(LoadStringId(kMsgZuVieleSeiten));
     }
+    reply.Free();   // its room is not needed for the conversion
     if (!EndDialog(http, t))
         return false;
 

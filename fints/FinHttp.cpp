@@ -1,5 +1,6 @@
 #include "fints/FinHttp.h"
 
+#include <algorithm>
 #include <new>
 
 #include "fints/FinLog.h"
@@ -19,6 +20,62 @@ CString Base64Of(const std::string& bytes, size_t from, size_t count)
     b.Append(bytes.data() + from, static_cast<int>(count));
     return b.ToBase64Text();
 }
+
+/// The Base64 body of a reply decoded into the reply stream as it comes,
+/// so that a reply is held once, in the stream the caller keeps from one
+/// message to the next; the stream takes room for it when the server
+/// announces its size.
+class DecodingReply final : public IHttpReplySink {
+public:
+    explicit DecodingReply(FinStream& reply) : m_reply(reply) {}
+
+    void Announce(int64_t bytes) override
+    {
+        // An eighth more, so that the next pages of a statement, which may
+        // be a little longer, find their room taken.
+        const size_t decoded = Base64Decoder::MaxDecoded(static_cast<size_t>(bytes));
+        try {
+            if (decoded > m_reply.Bytes().capacity())
+                m_reply.Reserve(decoded + decoded / 8);
+        } catch (const std::bad_alloc&) {
+            // It grows as it comes instead, as far as memory allows.
+        }
+    }
+    bool Take(const char* data, size_t n) override
+    {
+        m_received += static_cast<int64_t>(n);
+        BYTE piece[Base64Decoder::MaxDecoded(kPiece)];
+        try {
+            for (size_t at = 0; at < n; at += kPiece) {
+                const size_t decoded = m_decoder.Decode(data + at, std::min(kPiece, n - at), piece);
+                m_reply.Write(piece, static_cast<int>(decoded));
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    /// Decodes the last characters; false when there is no memory for them.
+    bool Finish()
+    {
+        BYTE tail[2];
+        try {
+            m_reply.Write(tail, static_cast<int>(m_decoder.Finish(tail)));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_reply.SeekToBegin();
+        return true;
+    }
+    /// The bytes of the body as they came.
+    int64_t GetReceived() const { return m_received; }
+
+private:
+    static constexpr size_t kPiece = 16384;
+    FinStream& m_reply;
+    Base64Decoder m_decoder;
+    int64_t m_received = 0;
+};
 
 } // namespace
 
@@ -81,6 +138,7 @@ bool FinHttp::Connect(const char* url)
 
 bool FinHttp::Send(FinStream& request, FinStream& reply)
 {
+    reply.Truncate();
     if (!m_http.IsConnected()) {
         errorStage = FINHTTP_NOT_CONNECTED;
         return false;
@@ -92,12 +150,12 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
         errorStage = FINHTTP_ENCODE;
         return false;
     }
-    CString raw;
-    reply.Truncate();
-    const bool ok = m_http.Send(body, raw);
+    DecodingReply decoded(reply);
+    const bool ok = m_http.Send(body, decoded);
     httpStatus = static_cast<int32_t>(m_http.GetStatus());
     CString note;
     if (!ok && (m_http.GetError() != 0 || httpStatus == 0)) {
+        reply.Truncate();
         errorStage = m_http.GetErrorStage();   // past the limit: FINHTTP_TOO_LARGE
         lastError = m_http.GetError();
         if (m_http.IsStopped())
@@ -110,23 +168,23 @@ bool FinHttp::Send(FinStream& request, FinStream& reply)
         }
         return false;
     }
+    const auto received = static_cast<long long>(decoded.GetReceived());
     if (httpStatus < 200 || httpStatus > 299) {
+        reply.Truncate();
         errorStage = FINHTTP_STATUS;
-        note.Format("\nThe bank server answered with HTTP status %d; the reply (%d bytes) is not read.", httpStatus,
-                    raw.GetLength());
+        note.Format("\nThe bank server answered with HTTP status %d; the reply (%lld bytes) is not read.", httpStatus,
+                    received);
         LogFinText(note);
         return false;
     }
-    FinStream rawStream(raw.str());
-    FinStream decoded;
-    if (!DecodeReply(rawStream, decoded) || decoded.Bytes().rfind("HNHBK:", 0) != 0) {
+    if (!decoded.Finish() || reply.Bytes().rfind("HNHBK:", 0) != 0) {
+        reply.Truncate();
         errorStage = FINHTTP_NOT_FINTS;
-        note.Format("\nThe bank server's reply (HTTP status %d, %d bytes) is no FinTS message and is not read.",
-                    httpStatus, raw.GetLength());
+        note.Format("\nThe bank server's reply (HTTP status %d, %lld bytes) is no FinTS message and is not read.",
+                    httpStatus, received);
         LogFinText(note);
         return false;
     }
-    reply.Assign(decoded.Bytes());
     return true;
 }
 
@@ -142,11 +200,18 @@ void FinHttp::Close()
 
 bool FinHttp::DecodeReply(FinStream& raw, FinStream& reply)
 {
-    ByteArray decoded;
-    if (!decoded.FromBase64(raw.ToText().GetString())) {
-        reply.Assign(raw.Bytes());
+    const std::string& text = raw.Bytes();
+    try {
+        std::string bytes(Base64Decoder::MaxDecoded(text.size()), '\0');
+        auto* out = reinterpret_cast<BYTE*>(bytes.data());
+        Base64Decoder decoder;
+        size_t n = decoder.Decode(text.data(), text.size(), out);
+        n += decoder.Finish(out + n);
+        bytes.resize(n);
+        reply.Assign(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        reply.Assign(text);
         return false;
     }
-    reply.Assign(std::string(reinterpret_cast<const char*>(decoded.GetData()), decoded.GetSize()));
     return true;
 }

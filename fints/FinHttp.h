@@ -1,7 +1,8 @@
 #pragma once
 // FinHttp: the transport of FinTS PIN/TAN messages. One exchange per
 // message: the message is posted Base64-encoded to the bank's server
-// address and the Base64 reply is decoded into the reply stream. It runs on
+// address and the Base64 reply is decoded into the reply stream as it comes,
+// so that a reply of many megabytes is held once. It runs on
 // the program's HTTP client (TLS 1.2 or newer with peer and host checks).
 // Only a 2xx reply whose body decodes to a FinTS message (it begins with the
 // message header HNHBK) is handed on; anything else (an error page, a
@@ -46,9 +47,11 @@ public:
     /// host, on 443 with HTTPS and 80 otherwise unless the host names a
     /// port. False without a session.
     bool Connect(const char* url);
-    /// One POST of \p request; the decoded reply goes to \p reply. False
-    /// (\p reply empty, the reason in the banking log) for a status other
-    /// than 2xx, a body that is no FinTS message or one past the limit.
+    /// One POST of \p request; the reply is decoded into \p reply as it
+    /// comes, in the room \p reply has (it takes room for the size the
+    /// server announces), and rewound. False (\p reply empty, the reason in
+    /// the banking log) for a status other than 2xx, a body that is no FinTS
+    /// message or one past the limit.
     bool Send(FinStream& request, FinStream& reply);
     void CloseConnection();
     void Close();
@@ -62,8 +65,9 @@ public:
     /// Time-outs of the exchange in milliseconds.
     void SetTimeouts(long connectMs, long totalMs) { m_http.SetTimeouts(connectMs, totalMs); }
     /// The caller's stop flag (borrowed; null: none): once set, the exchange
-    /// on the way ends within about a second and no other goes out
-    /// (FINHTTP_STOPPED).
+    /// on the way ends before the next block of the reply is decoded (within
+    /// a tenth of a second while the bank keeps silent) and no other goes
+    /// out (FINHTTP_STOPPED).
     void SetStopFlag(const std::atomic<bool>* stop) { m_http.SetStopFlag(stop); }
 
     /// Decodes the Base64 reply \p raw into \p reply. Non-alphabet bytes are

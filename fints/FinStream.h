@@ -2,6 +2,7 @@
 // FinStream: the in-memory byte stream of the FinTS layer. Messages are
 // written into one, replies are read from one; the bytes are taken as they
 // are (zero bytes included) and no character set is converted.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,8 +36,14 @@ public:
     void Write(const void* bytes, int count);
     void Write(const CString& text) { Write(text.GetString(), text.GetLength()); }
     void Write(const std::string& bytes) { Write(bytes.data(), static_cast<int>(bytes.size())); }
-    /// Length 0 and position 0.
+    /// Length 0 and position 0; the room stays for the next content.
     void Truncate() { m_bytes.clear(); m_pos = 0; }
+    /// Room for \p bytes in all (just that much when there is less), so
+    /// that writing up to them does not move the content. Throws
+    /// std::bad_alloc when memory runs out.
+    void Reserve(size_t bytes);
+    /// Length 0 and position 0, and the room given back.
+    void Free();
     /// Replaces the whole content; the position goes to the start.
     void Assign(std::string bytes) { m_bytes = std::move(bytes); m_pos = 0; }
 

@@ -5,6 +5,7 @@
 // hostile server does.
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -32,6 +33,10 @@ struct HttpTestResponse {
     // connection ends. Each block framed as a chunk when streamChunked.
     long long streamUpTo = 0;
     bool streamChunked = false;
+    // The reply goes out in two parts: its first holdAfter bytes, then,
+    // once *holdUntil is set (or the server ends), the rest.
+    size_t holdAfter = 0;
+    const std::atomic<bool>* holdUntil = nullptr;
 };
 
 class LocalHttpServer {
@@ -63,6 +68,8 @@ public:
     int Requests() const { return m_requests; }
     /// The filler bytes that went out so far (the rest the client refused).
     long long Streamed() const { return m_streamed; }
+    /// The replies that went out as far as their hold.
+    int Held() const { return m_held; }
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -141,6 +148,14 @@ private:
                       + std::to_string(res.claimedLength >= 0 ? static_cast<unsigned long long>(res.claimedLength)
                                                               : res.body.size())
                       + "\r\nContent-Type: text/plain\r\n\r\n" + res.body;
+            if (res.holdUntil && res.holdAfter < out.size()) {
+                if (!SendAll(fd, out.substr(0, res.holdAfter)))
+                    return;
+                ++m_held;
+                while (!*res.holdUntil && !m_stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                out.erase(0, res.holdAfter);
+            }
             if (!SendAll(fd, out))
                 return;
             if (res.streamUpTo > 0) {
@@ -184,6 +199,7 @@ private:
     std::atomic<int> m_connections{0};
     std::atomic<int> m_requests{0};
     std::atomic<long long> m_streamed{0};
+    std::atomic<int> m_held{0};
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_workers;

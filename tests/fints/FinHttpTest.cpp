@@ -1,0 +1,217 @@
+// The transport of FinTS messages against a server on 127.0.0.1: a Base64
+// reply of any shape decodes on its way to what the whole text decoded to,
+// into the room of the stream the caller keeps, and the stop flag ends a
+// large reply while it comes.
+#include "fints/FinHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "fints/FinLog.h"
+#include "fints/FinStream.h"
+#include "foundation/ByteArray.h"
+#include "tests/foundation/LocalHttpServer.h"
+#include "tests/foundation/TestFolders.h"
+
+namespace {
+
+// The decode of a whole reply text as it was before replies were decoded
+// on their way: up to the first zero byte, characters outside either
+// alphabet skipped, a last lone character dropped.
+std::string DecodedWhole(const std::string& raw)
+{
+    const auto value = [](unsigned char c) {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+' || c == '-')
+            return 62;
+        if (c == '/' || c == '_')
+            return 63;
+        return -1;
+    };
+    std::string out;
+    uint32_t group = 0;
+    int have = 0;
+    for (const char* p = raw.c_str(); *p; ++p) {
+        const int v = value(static_cast<unsigned char>(*p));
+        if (v < 0)
+            continue;
+        group = (group << 6) | static_cast<uint32_t>(v);
+        if (++have == 4) {
+            out += static_cast<char>(group >> 16);
+            out += static_cast<char>(group >> 8);
+            out += static_cast<char>(group);
+            group = 0;
+            have = 0;
+        }
+    }
+    if (have == 2)
+        out += static_cast<char>(group >> 4);
+    else if (have == 3) {
+        out += static_cast<char>(group >> 10);
+        out += static_cast<char>(group >> 2);
+    }
+    return out;
+}
+
+/// A FinTS message of \p size bytes: its head, then bytes of every value.
+std::string MessageOfSize(size_t size)
+{
+    std::string bytes(4099, '\0');
+    uint32_t x = 4711;
+    for (char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 24);
+    }
+    std::string m = "HNHBK:1:3+000000000123+300+0+1'";
+    while (m.size() < size)
+        m.append(bytes, 0, std::min(bytes.size(), size - m.size()));
+    return m;
+}
+
+std::string Base64Of(const std::string& bytes)
+{
+    ByteArray b;
+    b.Append(bytes.data(), static_cast<int>(bytes.size()));
+    return b.ToBase64Text().str();
+}
+
+/// \p text with \p gap after every \p every characters.
+std::string WithGaps(const std::string& text, size_t every, const std::string& gap)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += every)
+        out += text.substr(at, every) + gap;
+    return out;
+}
+
+/// \p body as an HTTP reply in chunks of 1000 bytes.
+std::string Chunked(const std::string& body)
+{
+    std::string out = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (size_t at = 0; at < body.size(); at += 1000) {
+        const std::string piece = body.substr(at, 1000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        out += size + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+class FinHttpAgainstServer : public ::testing::Test {
+protected:
+    void SetUp() override { SetFinLogPath(m_folders.Path("protokoll.txt")); }
+    void TearDown() override { SetFinLogPath(nullptr); }
+
+    /// A transport connected to the server.
+    void Connect(FinHttp& http)
+    {
+        ASSERT_TRUE(http.Open(false));
+        ASSERT_TRUE(http.Connect(m_server.Url("/fints/pintan").c_str()));
+    }
+
+    TestFolders m_folders;
+    HttpTestResponse m_answer;
+    LocalHttpServer m_server{[this](const HttpTestRequest&) { return m_answer; }};
+    FinStream m_request{std::string("HNHBK:1:3+000000000012+300+0+1'")};
+};
+
+}  // namespace
+
+// Whatever shape the bank gives its Base64 text, the reply decoded as it
+// comes is what the whole text decoded to.
+TEST_F(FinHttpAgainstServer, ARepliesShapeDecodesAsTheWholeText)
+{
+    const std::string message = MessageOfSize(200000);
+    const std::string text = Base64Of(message);
+    std::string url = text;
+    for (char& c : url)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    const struct {
+        const char* name;
+        std::string body;
+        bool chunked;
+    } cases[] = {
+        {"lines of 76, CR LF", WithGaps(text, 76, "\r\n"), false},
+        {"one line", text, false},
+        {"lines of 64, LF", WithGaps(text, 64, "\n"), false},
+        {"strays between the characters", WithGaps(text, 7, " *\t\xE4"), false},
+        {"padding inside", Base64Of("HNHBK:1:3+00'") + text, false},
+        {"a zero byte ends it", text.substr(0, text.size() / 3) + std::string(1, '\0') + text, false},
+        {"base64url", url, false},
+        {"a last lone character", text + "Q", false},
+        {"in chunks, CR LF", WithGaps(text, 76, "\r\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_answer = HttpTestResponse();
+        if (c.chunked)
+            m_answer.raw = Chunked(c.body);
+        else
+            m_answer.body = c.body;
+        FinHttp http;
+        Connect(http);
+        FinStream reply;
+        ASSERT_TRUE(http.Send(m_request, reply)) << http.errorStage;
+        EXPECT_EQ(reply.Bytes(), DecodedWhole(c.body));
+        EXPECT_EQ(reply.GetPosition(), 0);
+    }
+}
+
+// A reply is decoded straight into the stream the caller keeps, which takes
+// its room once: the next reply of its size needs no new memory.
+TEST_F(FinHttpAgainstServer, AReplyIsDecodedIntoTheRoomOfTheCallersStream)
+{
+    const std::string message = MessageOfSize(300000);
+    m_answer.body = WithGaps(Base64Of(message), 76, "\r\n");
+    FinHttp http;
+    Connect(http);
+    FinStream reply;
+    ASSERT_TRUE(http.Send(m_request, reply));
+    const char* room = reply.Bytes().data();
+    ASSERT_TRUE(http.Send(m_request, reply));
+    EXPECT_EQ(reply.Bytes(), message);
+    EXPECT_EQ(reply.Bytes().data(), room);
+}
+
+// The user cancels while a large reply comes: the exchange ends with what
+// came so far unread and nothing of it handed on, long before the rest
+// would have been read.
+TEST_F(FinHttpAgainstServer, StopFlagEndsALargeReplyOnItsWay)
+{
+    using namespace std::chrono;
+    std::atomic<bool> stop{false};
+    m_answer.body = Base64Of(MessageOfSize(4 << 20));
+    // Half of it, then the rest once the user has cancelled.
+    m_answer.holdAfter = m_answer.body.size() / 2;
+    m_answer.holdUntil = &stop;
+    FinHttp http;
+    Connect(http);
+    http.SetStopFlag(&stop);
+    std::thread user([&] {
+        const auto deadline = steady_clock::now() + seconds(20);
+        while (m_server.Held() == 0 && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(2));
+        stop = true;
+    });
+    FinStream reply;
+    const auto start = steady_clock::now();
+    const bool ok = http.Send(m_request, reply);
+    const auto took = steady_clock::now() - start;
+    user.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(http.errorStage, FINHTTP_STOPPED);
+    EXPECT_TRUE(reply.Bytes().empty());
+    EXPECT_LT(took, seconds(15));
+}
