@@ -153,7 +153,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
             return false;
         }
         bool ok = m_parser.ParseUmsaetze(reply, t);
-        if (!ok && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
+        if (!ok && !IsStopped() && t.GetInt("tanerforderlich") != 0 && RunTanProzess(http, reply, t))
             ok = m_parser.ParseUmsaetze(reply, t);
         // Cancelled while the page was read: nothing of it is taken.
         if (IsStopped()) {

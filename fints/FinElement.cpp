@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
@@ -118,6 +119,34 @@ void FinElement::CopyBinaryTo(ByteArray& out) const
     out.RemoveAll();
     if (type == FIN_BINARY && length > 0)
         out.Append(data.data(), length);
+}
+
+void FinElement::MoveBinaryTo(FinStream& stream)
+{
+    if (type == FIN_BINARY && length > 0) {
+        data.resize(static_cast<size_t>(length));
+        stream.Assign(std::move(data));
+    } else {
+        stream.Truncate();
+    }
+    data.clear();
+    length = 0;
+}
+
+CString FinElement::TakeString()
+{
+    if (type != FIN_BINARY) {
+        CString taken(std::move(text));
+        text.Empty();
+        return taken;
+    }
+    const size_t zero = data.find('\0');
+    if (zero != std::string::npos)
+        data.resize(zero);
+    CString taken(std::move(data));
+    data.clear();
+    length = 0;
+    return taken;
 }
 
 void FinElement::Clear()

@@ -31,17 +31,21 @@ bool Refused(FinVariableTable& t)
     return t.GetInt("hirmg") >= 9000;
 }
 
-/// A camt document as the bank sent it: one in UTF-16 whole, any other up
-/// to its first zero byte.
-CString CamtDokument(const FinElement& element)
+/// A camt document as the bank sent it, taken out of \p element: one in
+/// UTF-16 whole, any other up to its first zero byte.
+CString TakeCamtDokument(FinElement& element)
 {
     if (element.IsBinary()) {
         // Its beginning tells, its mark or its declaration.
         const XmlReader::Encoding encoding = XmlReader::EncodingOf(std::string_view(element.data).substr(0, 4096));
-        if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be)
-            return CString(element.data);
+        if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be) {
+            CString whole(std::move(element.data));
+            element.data.clear();
+            element.length = 0;
+            return whole;
+        }
     }
-    return element.GetString();
+    return element.TakeString();
 }
 
 } // namespace
@@ -190,7 +194,7 @@ bool FinReplyParser::NoAnswerIsFine(const FinMessage& message, FinVariableTable&
 bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
 {
     auto message = std::make_unique<FinMessage>();
-    if (!ParseRueckmeldungen(reply, *message, t))
+    if (!ParseRueckmeldungen(reply, *message, t, stop))
         return false;
     if (Refused(t))
         return true;
@@ -222,7 +226,7 @@ bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
 bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
 {
     auto message = std::make_unique<FinMessage>();
-    if (!ParseRueckmeldungen(reply, *message, t))
+    if (!ParseRueckmeldungen(reply, *message, t, stop))
         return false;
     if (Refused(t))
         return true;
@@ -266,15 +270,17 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     };
     int bericht = 0;
     for (int i = 0; parsers && !zuViele && i < message->GetCount(); ++i) {
-        const FinSegment& s = message->GetSegment(i);
+        FinSegment& s = message->GetSegmentForWrite(i);
         if (s.name.CompareNoCase("HICAZ") != 0 || s.reference != reference)
             continue;
         for (int m = 1; !zuViele && s.HasElement(4, m); ++m) {
             ++bericht;
             std::vector<CString> konten;
             CString fehler;
-            const bool gelesen =
-                parsers->ParseCamtDocument(CamtDokument(s.GetElement(4, m)), record, konten, fehler, stop);
+            // The document is handed to its reader, not copied: the
+            // message is not read again.
+            const CString xml = TakeCamtDokument(s.GetElementForWrite(4, m));
+            const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
             if (zuViele)
                 break;
             for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)

@@ -118,8 +118,13 @@ bool FinMessageReader::ReadSegment(FinSegment& segment)
             if (n <= 0 || n > m_stream.GetRemaining())
                 return false;
             FinElement& e = segment.elements[i];
-            if (!e.ReadBinary(m_stream, n))
+            if (m_counting) {
+                // Only counted: the bytes are passed over, not copied.
+                e.type = FIN_BINARY;
+                m_stream.Seek(m_stream.GetPosition() + n);
+            } else if (!e.ReadBinary(m_stream, n)) {
                 return false;
+            }
             e.position = position;
             segment.used = ++i;
             pending.clear();
@@ -147,8 +152,10 @@ int FinMessageReader::CountSegments()
     m_stream.SeekToBegin();
     auto scratch = std::make_unique<FinSegment>();
     int n = 0;
+    m_counting = true;
     while (n <= kMaxSegmente && ReadSegment(*scratch))
         ++n;
+    m_counting = false;
     m_stream.SeekToBegin();
     return n;
 }

@@ -34,4 +34,5 @@ public:
 
 private:
     FinStream& m_stream;
+    bool m_counting = false;   // CountSegments: binary data is passed over
 };

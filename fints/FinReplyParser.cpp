@@ -14,6 +14,12 @@ constexpr int kFirstReturnValue = 2;
 constexpr int kLastReturnValue = 19;
 constexpr int kMaxListed = 99;
 
+// Whether the stop flag \p halt (null: none) is set.
+bool IsHalted(const std::atomic<bool>* halt)
+{
+    return halt && halt->load(std::memory_order_relaxed);
+}
+
 bool Contains(const CString& text, const char* part)
 {
     return text.Find(part) >= 0;
@@ -109,7 +115,8 @@ CString Base64OfElement(const FinElement& e)
 
 } // namespace
 
-bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t)
+bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t,
+                                  const std::atomic<bool>* halt)
 {
     if (logReplies) {
         LogFinText("\n\nANTWORT VON BANK\n--------------------\n");
@@ -118,7 +125,7 @@ bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableT
     auto owned = std::make_unique<FinMessage>();
     FinMessage& message = *owned;
     FinMessageReader reader(reply);
-    if (!reader.ReadMessage(message))
+    if (IsHalted(halt) || !reader.ReadMessage(message) || IsHalted(halt))
         return false;
     const FinSegment& head = message.GetSegment(0);
     if (head.name.CompareNoCase("HNHBK") != 0)
@@ -134,18 +141,20 @@ bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableT
     if (message.GetSegment(1).name.CompareNoCase("HNVSK") != 0
         || message.GetSegment(2).name.CompareNoCase("HNVSD") != 0)
         return false;
-    message.GetSegment(2).GetElement(2, 1).WriteBinaryTo(out);
+    // The message is read: its inner segments are handed on, not copied.
+    message.GetSegmentForWrite(2).GetElementForWrite(2, 1).MoveBinaryTo(out);
     out.SeekToBegin();
     return true;
 }
 
-bool FinReplyParser::ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t)
+bool FinReplyParser::ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t,
+                                         const std::atomic<bool>* halt)
 {
     FinStream inner;
-    if (!ParseAntwort(reply, inner, t))
+    if (!ParseAntwort(reply, inner, t, halt))
         return false;
     FinMessageReader reader(inner);
-    if (!reader.ReadMessage(message))
+    if (!reader.ReadMessage(message) || IsHalted(halt))
         return false;
     const FinSegment& hirmg = message.Find("HIRMG");
     // An HIRMG without a return value is no verdict at all.

@@ -20,11 +20,15 @@ public:
     /// Checks the frame of \p reply, stores the dialog id and writes the
     /// inner segments to \p out. False for no FinTS message, no HNHBK head,
     /// or neither an HNVSK/HNVSD frame nor an HIRMG.
-    bool ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t);
+    /// A set \p halt (a stop flag; null: none) ends the reading between its
+    /// steps with false.
+    bool ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t,
+                      const std::atomic<bool>* halt = nullptr);
     /// Unwraps and parses the reply into \p message and evaluates its
     /// return values and TAN answer. False when that fails or there is no
-    /// HIRMG.
-    bool ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t);
+    /// HIRMG, or when \p halt is set on the way.
+    bool ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t,
+                             const std::atomic<bool>* halt = nullptr);
     /// The reply to the dialog end.
     bool ParseDialogEnd(FinStream& reply, FinVariableTable& t);
     /// The reply to a decoupled status request: true when evaluated and the

@@ -27,6 +27,12 @@ const FinElement& FinSegment::GetElement(int position, int member) const
     return i >= 0 ? elements[i] : spare;
 }
 
+FinElement& FinSegment::GetElementForWrite(int position, int member)
+{
+    const int i = FindIndex(position, member);
+    return i >= 0 ? elements[i] : spare;
+}
+
 bool FinSegment::HasElement(int position, int member) const
 {
     return FindIndex(position, member) >= 0;

@@ -16,6 +16,8 @@ public:
     /// Member \p member (from 1) of the data element at \p position; the
     /// spare when the group has no such member.
     const FinElement& GetElement(int position, int member = 1) const;
+    /// GetElement to change; the spare when the group has no such member.
+    FinElement& GetElementForWrite(int position, int member = 1);
     bool HasElement(int position, int member = 1) const;
     /// Shorthands for the text and the decimal value of a member.
     CString GetText(int position, int member = 1) const { return GetElement(position, member).GetString(); }
