@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -264,4 +265,26 @@ TEST(FinBankingLog, Masking)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskFinMessage(c.message, c.pin, c.tan), c.want) << c.want;
+}
+
+// A reply of megabytes goes into the log in pieces, as the same copy a small
+// message gets: segment ends and other bytes at every place of a piece, and
+// a message with the PIN and TAN masked too.
+TEST_F(FinBuilder, AMessageOfMegabytesIsLoggedAsItsCopy)
+{
+    std::string bytes(2500000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = i % 997 == 0 ? '\'' : static_cast<char>(i * 31 + i / 4099);
+    bytes.replace(1048570, 12, "ab?+cd:98765");
+    const struct {
+        const char *pin, *tan;
+    } cases[] = {{"", ""}, {"ab+cd", "98765"}};
+    for (const auto& c : cases) {
+        std::remove(GetFinLogPath().GetString());
+        FinStream message(bytes);
+        message.SeekToEnd();
+        LogFinMessage(message, c.pin, c.tan);
+        EXPECT_EQ(message.GetPosition(), 0);
+        EXPECT_TRUE(Log() == MaskFinMessage(bytes, c.pin, c.tan).str()) << c.pin;
+    }
 }
