@@ -108,23 +108,20 @@ std::string Umsatzfeld(std::string_view text, size_t at)
 }
 
 void LiesWeiter(std::string_view text, const std::vector<Mt940Stelle>& gesucht,
-                   const std::function<void(size_t, const Mt940Satz&)>& gelesen)
+                const std::function<void(size_t, const Mt940Satz&)>& gelesen)
 {
-    const auto lies = [&](size_t k, std::string_view wert) {
+    for (size_t k = 0; k < gesucht.size(); ++k) {
+        if (gesucht[k].ende >= text.size())
+            continue;
+        const std::string details = Details(text, gesucht[k]);
+        const std::string unten = Umsatzfeld(text, gesucht[k].ende);
+        if (details.empty() || unten.empty())
+            continue;
         Mt940Satz satz;
-        CMt940Parser::ParseDetails(CString(wert.data(), int(wert.size())), satz);
+        CMt940Parser::ParseDetails(CString(details + unten), satz);
         satz.m_kind = Mt940Satz::KIND_UMSATZ;
         satz.m_at = gesucht[k].at;
         gelesen(k, satz);
-    };
-    for (size_t k = 0; k < gesucht.size(); ++k) {
-        const std::string details = Details(text, gesucht[k]);
-        if (details.empty())
-            continue;
-        // The turnover below, its tag cut by a line end, run on.
-        if (gesucht[k].ende < text.size())
-            if (const std::string unten = Umsatzfeld(text, gesucht[k].ende); !unten.empty())
-                lies(k, details + unten);
     }
 }
 
