@@ -230,6 +230,8 @@ struct XmlReader::Stream {
     XmlReader::Names names = XmlReader::Names::AsWritten;
     HtmlEntities entities;
     std::vector<std::string> open;   // the open elements' names (UTF-8)
+    const std::atomic<bool>* stop = nullptr;   // the reader's stop flag
+    unsigned reports = 0;                      // of elements and entities, to look at it
 
     ~Stream()
     {
@@ -268,6 +270,16 @@ struct XmlSax {
         xmlStopParser(s.parser);
     }
 
+    /// True once the stop flag is set, looked at every so many elements
+    /// and entities: a piece of many costly ones ends soon after it.
+    static bool Stopped(Stream& s)
+    {
+        if (!s.stop || (++s.reports & 0xFF) != 0 || !s.stop->load(std::memory_order_relaxed))
+            return false;
+        Fail(s, XmlReader::Failure::Stopped, CString(), xmlSAX2GetLineNumber(s.parser));
+        return true;
+    }
+
     /// The distinct names and namespaces so far, and the namespaces
     /// declared around the element the parser stands in, within their
     /// bounds; false (the read failed) when not.
@@ -285,7 +297,7 @@ struct XmlSax {
                       const xmlChar** declared, int attributes, int defaulted, const xmlChar** values)
     {
         Stream& s = *static_cast<Stream*>(user);
-        if (!WithinBounds(s))
+        if (!WithinBounds(s) || Stopped(s))
             return;
         // Only what the document wrote: an attribute a DTD would add is
         // none of its.
@@ -360,6 +372,8 @@ struct XmlSax {
     static xmlEntityPtr Entity(void* user, const xmlChar* name)
     {
         Stream& s = *static_cast<Stream*>(user);
+        if (Stopped(s))
+            return nullptr;
         if (xmlEntityPtr html = s.entities.Get(name))
             return html;
         if (s.dtd)
@@ -752,6 +766,12 @@ bool XmlReader::Feed()
     piece += close;
     xmlParseChunk(s.parser, piece.data(), int(piece.size()), 0);
     return true;
+}
+
+void XmlReader::SetStopFlag(const std::atomic<bool>* stop)
+{
+    m_stop = stop;
+    m_stream->stop = stop;
 }
 
 XmlReader::Token XmlReader::Fail(Failure failure, size_t at)

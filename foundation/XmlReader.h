@@ -105,7 +105,7 @@ public:
     XmlReader& operator=(const XmlReader&) = delete;
 
     /// The read stops (Failure::Stopped) soon after \p stop is set (borrowed).
-    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    void SetStopFlag(const std::atomic<bool>* stop);
 
     /// The whole document as one member (its root element) of \p value.
     /// False when it cannot be read whole or goes past the bound; \p value
