@@ -399,6 +399,20 @@ protected:
         }
         return out;
     }
+    /// What a new account stores of a fetch of \p pages, as UmsatzZeilen
+    /// gives it; the fetch ends without a message and moves the fetch point.
+    std::vector<std::string> FetchIntoANewAccount(const std::vector<std::string>& pages)
+    {
+        m_bank.pages = pages;
+        const DWORD id = AddFinTsKonto(942);
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        return UmsatzZeilen(id);
+    }
     CBankingKonto LoadKonto(DWORD id)
     {
         CBankingKonto k;
@@ -1179,15 +1193,7 @@ TEST_F(FinTsRefreshTest, StatementsAsBanksSendThemLandWhole)
     std::vector<std::string> want;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        m_bank.pages = c.pages;
-        const DWORD id = AddFinTsKonto(942);
-        QueuePin(kPin, true);
-        ExpectRunDialog();
-        RowCommand(id, kRefresh);
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-        const std::vector<std::string> stored = UmsatzZeilen(id);
-        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        const std::vector<std::string> stored = FetchIntoANewAccount(c.pages);
         if (want.empty()) {
             want = stored;
             ASSERT_EQ(want.size(), 10u);
@@ -1238,15 +1244,7 @@ TEST_F(FinTsRefreshTest, FieldTextsAndEndMarksAtPageJoinsLandAsInOnePage)
     std::vector<std::string> want;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        m_bank.pages = c.pages;
-        const DWORD id = AddFinTsKonto(942);
-        QueuePin(kPin, true);
-        ExpectRunDialog();
-        RowCommand(id, kRefresh);
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-        const std::vector<std::string> stored = UmsatzZeilen(id);
-        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        const std::vector<std::string> stored = FetchIntoANewAccount(c.pages);
         if (want.empty()) {
             want = stored;
             ASSERT_EQ(want.size(), 4u);
@@ -1312,15 +1310,7 @@ TEST_F(FinTsRefreshTest, CardPaymentsWithTimesLandWhole)
     std::vector<std::string> want;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        m_bank.pages = c.pages;
-        const DWORD id = AddFinTsKonto(942);
-        QueuePin(kPin, true);
-        ExpectRunDialog();
-        RowCommand(id, kRefresh);
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
-        const std::vector<std::string> stored = UmsatzZeilen(id);
-        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+        const std::vector<std::string> stored = FetchIntoANewAccount(c.pages);
         if (want.empty()) {
             want = stored;
             ASSERT_EQ(want.size(), 10u);
