@@ -164,6 +164,8 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     }
     if (abgleich.HasFruehere())
         LiesFrueher(umsaetze, geholt, daten.m_waehrung, abgleich);
+    // What is still without its turnover came again in another shape.
+    abgleich.AbgleichenAehnlich();
     umsaetze.mt940 = std::string();
     const std::vector<bool>& bekannt = abgleich.GetBekannt();
     size_t ziel = 0;

@@ -406,8 +406,15 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_bekannt[i] = true;
         return true;
     }
-    if (t.IsFruehereLesart())
+    if (t.IsFruehereLesart()) {
         m_fruehere.push_back(t);
+        return false;
+    }
+    if (m_tage.empty())
+        for (const CBankingItem& n : m_neue)
+            m_tage.insert(UmsatzSchluessel(n));
+    if (m_tage.count(UmsatzSchluessel(t)))
+        m_ohne.push_back(t);
     return false;
 }
 
@@ -464,4 +471,170 @@ void CFinAbgleich::AbgleichenGelesen()
         von = bis;
     }
     m_gelesen.clear();
+}
+
+// --- the second pass of a FinTS fetch -------------------------------------------
+
+namespace {
+
+// The SEPA fields a bank writes into a purpose, as StripBlanks and the
+// upper case leave them.
+constexpr std::string_view kSepaFelder[] = {"EREF+", "KREF+", "MREF+", "CRED+", "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
+                                            "ABWS+", "IBAN+", "BIC+",  "PURP+", "COAM+", "OAMT+", "CAMT+", "SQTP+"};
+constexpr std::string_view kKeine = "NOTPROVIDED";
+
+// A text as StripBlanks leaves it, in capitals.
+std::string Kompakt(std::string_view text)
+{
+    std::string out = StripBlanks(CString(text)).str();
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
+// The SEPA fields of a purpose, sorted, each once, the EREF one apart;
+// text before the first field belongs to "SVWZ+". The fields are found in
+// the purpose without its blanks and line ends, so that a field the bank
+// broke anywhere, even inside its key, is the field.
+void SepaFelder(std::string_view verwendung, std::vector<std::string>& felder, std::string& eref)
+{
+    const std::string text = Kompakt(verwendung);
+    std::string_view feld = "SVWZ+";
+    size_t von = 0;
+    const auto ende = [&](size_t bis) {
+        const std::string_view wert = std::string_view(text).substr(von, bis - von);
+        if (wert.empty() || wert == kKeine)
+            return;
+        if (feld == "EREF+")
+            eref += (eref.empty() ? "" : "\n") + std::string(wert);
+        else
+            felder.push_back(std::string(feld) + std::string(wert));
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (const std::string_view f : kSepaFelder) {
+            if (std::string_view(text).substr(i, f.size()) != f)
+                continue;
+            ende(i);
+            feld = f;
+            von = i + f.size();
+            i = von - 1;
+            break;
+        }
+    }
+    ende(text.size());
+    std::sort(felder.begin(), felder.end());
+    felder.erase(std::unique(felder.begin(), felder.end()), felder.end());
+}
+
+// What the second pass compares of a transaction, stored or fetched.
+struct Aehnlich {
+    uint64_t tag = 0;      // day and amount (UmsatzSchluessel)
+    std::string konto;     // the other party's account
+    std::string id;        // the end-to-end id; empty for none
+    std::string texte;     // the purpose's fields, then the name
+    uint64_t schluessel = 0;
+
+    bool operator==(const Aehnlich& b) const
+    {
+        if (tag != b.tag || konto != b.konto)
+            return false;
+        if (!id.empty() && !b.id.empty())
+            return id == b.id;
+        return id.empty() && b.id.empty() && texte == b.texte;
+    }
+};
+
+// A transaction of day and amount \p tag (UmsatzSchluessel) with the other
+// party's account \p konto; \p id its end-to-end id as delivered or
+// stored, before the one its purpose names.
+Aehnlich LiesAehnlich(uint64_t tag, std::string_view konto, std::string_view id, std::string_view verwendung,
+                      std::string_view name)
+{
+    Aehnlich a;
+    a.tag = tag;
+    a.konto = Kompakt(konto);
+    std::vector<std::string> felder;
+    std::string eref;
+    SepaFelder(verwendung, felder, eref);
+    a.id = Kompakt(id);
+    if (a.id == kKeine || a.id.empty())
+        a.id = eref;
+    for (const std::string& f : felder)
+        a.texte += f + '\n';
+    a.texte += '\n' + Kompakt(name);
+    // With a real id on both sides only the id counts; one on one side
+    // only is a field the other's purpose lacks.
+    CUmsatzHash h;
+    h << a.tag << a.konto << uint64_t(a.id.empty()) << (a.id.empty() ? a.texte : a.id);
+    a.schluessel = h.Get();
+    return a;
+}
+
+Aehnlich LiesAehnlich(const CBankingItem& t)
+{
+    return LiesAehnlich(UmsatzSchluessel(t), t.m_kontonummer.view(), EndToEnd(t.m_endToEndId), t.m_verwendung.view(),
+                        t.m_name.view());
+}
+
+}  // namespace
+
+void CFinAbgleich::AbgleichenAehnlich()
+{
+    // Those of this version and those of earlier versions that no earlier
+    // reading gave.
+    std::vector<const CBankingItem*> ohne;
+    for (const CBankingItem& t : m_ohne)
+        ohne.push_back(&t);
+    for (const CBankingItem& t : m_fruehere)
+        ohne.push_back(&t);
+    if (ohne.empty())
+        return;
+    std::vector<Aehnlich> gespeichert;
+    std::unordered_set<uint64_t> tage;
+    for (const CBankingItem* t : ohne) {
+        gespeichert.push_back(LiesAehnlich(*t));
+        tage.insert(gespeichert.back().tag);
+    }
+    // The fetched turnovers still unknown of those days and amounts.
+    std::vector<Aehnlich> geholt(m_neue.size());
+    CUmsatzIndex index;
+    for (size_t i = 0; i < m_neue.size(); ++i) {
+        if (m_bekannt[i] || !tage.count(UmsatzSchluessel(m_neue[i])))
+            continue;
+        // The id as the bank delivered it: MT940 names it in the purpose only.
+        const FinVergleich& v = m_index->vergleich[i];
+        geholt[i] = LiesAehnlich(UmsatzSchluessel(m_neue[i]), m_neue[i].m_kontonummer.view(), v.endToEnd,
+                                 v.verwendung, v.name);
+        index.Add(geholt[i].schluessel, i);
+    }
+    // The stored ones alike, in the order they came, take their candidates
+    // together.
+    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
+    for (size_t s = 0; s < gespeichert.size(); ++s)
+        nachSchluessel[gespeichert[s].schluessel].push_back(s);
+    std::vector<bool> gesehen(gespeichert.size(), false);
+    for (size_t s = 0; s < gespeichert.size(); ++s) {
+        if (gesehen[s])
+            continue;
+        size_t gruppe = 0;
+        for (const size_t g : nachSchluessel[gespeichert[s].schluessel])
+            if (!gesehen[g] && gespeichert[g] == gespeichert[s]) {
+                gesehen[g] = true;
+                ++gruppe;
+            }
+        const std::vector<size_t> neue =
+            index.Alle(gespeichert[s].schluessel, m_bekannt, [&](size_t i) { return geholt[i] == gespeichert[s]; });
+        if (neue.empty())
+            continue;
+        const bool gleich = std::all_of(neue.begin(), neue.end(), [&](size_t i) {
+            return Indizes::Gleich(m_index->vergleich[neue[0]], m_index->vergleich[i]);
+        });
+        if (neue.size() > gruppe && !gleich)
+            continue;
+        for (size_t k = 0; k < neue.size() && k < gruppe; ++k)
+            m_bekannt[neue[k]] = true;
+    }
+    m_ohne.clear();
+    m_fruehere.clear();
 }

@@ -17,8 +17,10 @@
 // stored as its last transaction. When no new one equals it, the lines of
 // the new ones of its day and amount are read again as earlier versions
 // read them, and one whose line an earlier reading gives equal to it, by
-// the same comparison, is known. No looser comparison is made: two real
-// transactions whose texts differ in any way stay two.
+// the same comparison, is known. A file is compared no looser: two real
+// transactions whose texts differ in any way stay two. A FinTS fetch,
+// which brings the days it covers whole again, compares what is still
+// left over once more, by the fields alone (CFinAbgleich).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,6 +28,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "banking/BankingItem.h"
@@ -133,6 +136,16 @@ private:
 /// end-to-end id it has, where both have one ("NOTPROVIDED" is none);
 /// without, whose purpose and name, as stored, it has exactly (those
 /// "Rohvergleich" marks: as the bank delivered them).
+///
+/// A bank sends a booked turnover again in another shape: MT940 after camt
+/// or back, its subfields broken elsewhere, in capitals. Every fetch brings
+/// the days it covers whole, so a stored transaction of a fetched day that
+/// no fetched turnover equals is one of them in another shape. After the
+/// exact comparison (and the earlier readings), those still without their
+/// turnover take the ones still unknown that are alike (AbgleichenAehnlich), the
+/// stored ones alike as many of them as they are; where more answer and
+/// they differ as the exact comparison reads them, none is taken. Two real
+/// payments of one day stay two: the stored one takes its equal one first.
 class CFinAbgleich {
 public:
     /// Whether the fetched turnover \p u, stored as \p neu, is \p t.
@@ -151,6 +164,21 @@ public:
     /// made of fetched turnover \p i: \p u, stored as \p neu.
     void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart);
     void AbgleichenGelesen();
+    /// The second pass, after the exact one and the earlier readings: the
+    /// stored transactions of the fetched days still without their
+    /// turnover take those still unknown that are alike: of the same day,
+    /// amount and other party's account, and of the same end-to-end id
+    /// where both have a real one ("NOTPROVIDED" is none); otherwise of the
+    /// same purpose and name, each compared as StripBlanks leaves it and in
+    /// any letter case, the purpose by its SEPA fields ("SVWZ+", "EREF+"
+    /// ...) in any order, however broken into lines (text before the first
+    /// field is the "SVWZ+" one; a field without a value or with
+    /// "NOTPROVIDED" is none, and a real id on one side only makes the
+    /// purposes differ). The stored ones alike take as many of them as
+    /// they are, in order (all, where fewer answer); where more answer and
+    /// they differ as the exact comparison reads them, none is taken:
+    /// which is the stored one cannot be told.
+    void AbgleichenAehnlich();
 
     const std::vector<bool>& GetBekannt() const { return m_bekannt; }
 
@@ -160,6 +188,10 @@ private:
     std::vector<bool> m_bekannt;
     std::unique_ptr<Indizes> m_index;
     std::vector<CBankingItem> m_fruehere;
+    // Stored by this version without their turnover, of a fetched day and
+    // amount (m_tage, made at the first of them): the second pass's.
+    std::vector<CBankingItem> m_ohne;
+    std::unordered_set<uint64_t> m_tage;
     struct Gelesen {
         int lesart;
         size_t neu;

@@ -228,7 +228,7 @@ CBankingItem Stored()
     return t;
 }
 
-// Whether the stored \p t is the fetched \p u.
+// Whether the stored \p t is the fetched \p u by the exact comparison.
 bool IsSame(const FinUmsatz& u, const CBankingItem& t)
 {
     CBankingItem neu;
@@ -236,45 +236,71 @@ bool IsSame(const FinUmsatz& u, const CBankingItem& t)
     return CFinAbgleich::IsGleich(u, neu, t);
 }
 
+// Whether a fetch that brings \p u alone takes it for the stored \p t, by
+// the whole check: the exact pass, then the second, which compares the
+// texts as StripBlanks leaves them. A fetch compares turnovers only.
+bool IsKnown(const FinUmsatz& u, const CBankingItem& t)
+{
+    if (u.kind != 2)
+        return false;
+    std::vector<CBankingItem> neue(1);
+    FinUmsatzToBankingItem(u, neue[0]);
+    CFinAbgleich abgleich({&u}, neue);
+    abgleich.Gespeichert(t);
+    abgleich.AbgleichenAehnlich();
+    return abgleich.GetBekannt()[0];
+}
+
+// Exactly, two payments of one payer, day and amount whose texts differ in
+// any way are two; the fetch's second pass, for a stored transaction that
+// no fetched one equals, leaves out blanks, line breaks, bytes above 0x7F
+// and letter case, as a bank sending the same turnover again changes them.
 TEST(BankingRun, FinTsDuplicateCheck)
 {
-    struct Case { const char* what; std::function<void(FinUmsatz&, CBankingItem&)> change; bool same; };
+    struct Case { const char* what; std::function<void(FinUmsatz&, CBankingItem&)> change; bool same, known; };
     const Case kCases[] = {
-        {"the texts as they are stored", [](FinUmsatz&, CBankingItem&) {}, true},
-        // Two payments of one payer, day and amount whose texts differ in
-        // any way are two.
-        {"a blank more", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag Strom\nKunde 47 11"; }, false},
-        {"a blank less", [](FinUmsatz& u, CBankingItem&) { u.purpose = "AbschlagStrom\nKunde 4711"; }, false},
-        {"letter case", [](FinUmsatz& u, CBankingItem&) { u.purpose = "ABSCHLAG STROM\nKunde 4711"; }, false},
-        {"a line break for a blank", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\nStrom\nKunde 4711"; }, false},
-        {"an umlaut", [](FinUmsatz& u, CBankingItem& t) { u.purpose = "Abschlag Str\xF6m"; t.m_verwendung = "Abschlag Strm"; }, false},
-        {"other day", [](FinUmsatz& u, CBankingItem&) { u.date = "06.03.2025"; }, false},
-        {"other amount", [](FinUmsatz& u, CBankingItem&) { u.amount = -8451; }, false},
-        {"other payer account", [](FinUmsatz& u, CBankingItem&) { u.payerAccount = "DE0"; }, false},
-        {"other name", [](FinUmsatz& u, CBankingItem&) { u.payerName = "Stadtwerke Anderswo"; }, false},
+        {"the texts as they are stored", [](FinUmsatz&, CBankingItem&) {}, true, true},
+        {"a blank more", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag Strom\nKunde 47 11"; }, false, true},
+        {"a blank less", [](FinUmsatz& u, CBankingItem&) { u.purpose = "AbschlagStrom\nKunde 4711"; }, false, true},
+        {"letter case", [](FinUmsatz& u, CBankingItem&) { u.purpose = "ABSCHLAG STROM\nKunde 4711"; }, false, true},
+        {"a line break for a blank", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\nStrom\nKunde 4711"; },
+         false, true},
+        {"an umlaut", [](FinUmsatz& u, CBankingItem& t) { u.purpose = "Abschlag Str\xF6m"; t.m_verwendung = "Abschlag Strm"; },
+         false, true},
+        {"a tab", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\tStrom\nKunde 4711"; }, false, true},
+        {"another character", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag Strom\nKunde 4712"; }, false, false},
+        {"the name in capitals", [](FinUmsatz& u, CBankingItem&) { u.payerName = "STADTWERKE MUSTERSTADT"; }, false, true},
+        {"the name broken elsewhere", [](FinUmsatz& u, CBankingItem&) { u.payerName = "Stadtwer ke Musterstadt"; },
+         false, true},
+        {"other day", [](FinUmsatz& u, CBankingItem&) { u.date = "06.03.2025"; }, false, false},
+        {"other amount", [](FinUmsatz& u, CBankingItem&) { u.amount = -8451; }, false, false},
+        {"other payer account", [](FinUmsatz& u, CBankingItem&) { u.payerAccount = "DE0"; }, false, false},
+        {"other name", [](FinUmsatz& u, CBankingItem&) { u.payerName = "Stadtwerke Anderswo"; }, false, false},
         {"different end-to-end ids win over equal texts",
-         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E2"; }, false},
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E2"; }, false, false},
         {"equal end-to-end ids win over other texts",
-         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E1"; u.purpose = "x"; }, true},
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "E1"; u.purpose = "x"; }, true, true},
         {"NOTPROVIDED is no id: the texts decide",
-         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "NOTPROVIDED"; t.m_endToEndId = "NOTPROVIDED"; u.purpose = "x"; }, false},
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "NOTPROVIDED"; t.m_endToEndId = "NOTPROVIDED"; u.purpose = "x"; },
+         false, false},
         {"NOTPROVIDED and equal texts",
-         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "NOTPROVIDED"; }, true},
+         [](FinUmsatz& u, CBankingItem& t) { u.endToEndId = "E1"; t.m_endToEndId = "NOTPROVIDED"; }, true, true},
         {"raw comparison wants the texts as delivered",
-         [](FinUmsatz&, CBankingItem& t) { t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, true); }, false},
+         [](FinUmsatz&, CBankingItem& t) { t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, true); }, false, true},
         {"raw comparison with the delivered texts",
          [](FinUmsatz& u, CBankingItem& t) {
              t.SetFlag(CBankingItem::FLAG_ROHVERGLEICH, true);
              t.m_verwendung = u.purpose;
              t.m_name = u.payerName;
-         }, true},
-        {"a balance is never a turnover", [](FinUmsatz& u, CBankingItem&) { u.kind = 1; }, false},
+         }, true, true},
+        {"a balance is never a turnover", [](FinUmsatz& u, CBankingItem&) { u.kind = 1; }, false, false},
     };
     for (const Case& c : kCases) {
         FinUmsatz u = Fetched();
         CBankingItem t = Stored();
         c.change(u, t);
         EXPECT_EQ(IsSame(u, t), c.same) << c.what;
+        EXPECT_EQ(IsKnown(u, t), c.known) << c.what;
     }
     EXPECT_EQ(StripBlanks("a b\r\n\xE4\x7F!"), "ab\x7F!");
 }

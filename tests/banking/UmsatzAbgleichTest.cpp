@@ -1,15 +1,22 @@
 // Which new transactions are stored already: each stored one is one new
 // one, compared exactly; one an earlier version stored is also the new one
 // whose line an earlier reading gives equal to it, and only where that
-// tells which new one it is.
+// tells which new one it is. A FinTS fetch's stored transaction that no
+// fetched turnover equals is the one alike in another shape, where that
+// tells which one it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "banking/BankingRun.h"
 #include "banking/UmsatzAbgleich.h"
+#include "fints/FinStatementParsers.h"
+#include "fints/FinStream.h"
+#include "tests/banking/AchtUmsaetze.h"
 
 namespace {
 
@@ -116,4 +123,160 @@ TEST(UmsatzAbgleich, AFilesLineIsStoredWhenEveryFieldIsEqual)
         EXPECT_EQ(CImportAbgleich::IsGleich(n, t), c.gleich) << c.what;
         EXPECT_EQ(Bekannt({t}, {n})[0], c.gleich) << c.what;
     }
+}
+
+// ---- a FinTS fetch's second pass -------------------------------------------------------------
+
+namespace {
+
+/// Which of the fetched \p umsaetze the stored \p gespeicherte are, by the
+/// whole check of a fetch: the exact pass, then the second.
+std::vector<bool> FinBekannt(const std::vector<CBankingItem>& gespeicherte, const std::vector<FinUmsatz>& umsaetze)
+{
+    std::vector<const FinUmsatz*> geholt;
+    std::vector<CBankingItem> neue(umsaetze.size());
+    for (size_t i = 0; i < umsaetze.size(); ++i) {
+        geholt.push_back(&umsaetze[i]);
+        FinUmsatzToBankingItem(umsaetze[i], neue[i]);
+    }
+    CFinAbgleich abgleich(geholt, neue);
+    for (const CBankingItem& t : gespeicherte)
+        abgleich.Gespeichert(t);
+    abgleich.AbgleichenAehnlich();
+    return abgleich.GetBekannt();
+}
+
+/// The turnovers of an MT940 statement as a fetch reads them.
+std::vector<FinUmsatz> LiesMt940(const std::string& text)
+{
+    FinStream stream(text);
+    std::vector<FinUmsatz> records, umsaetze;
+    CString refusal;
+    EXPECT_TRUE(GetDefaultFinStatementParsers()->ParseMt940(stream, FinAuszugKonto(), records, refusal, nullptr))
+        << refusal.GetString();
+    for (FinUmsatz& u : records)
+        if (u.kind == 2)
+            umsaetze.push_back(std::move(u));
+    return umsaetze;
+}
+
+/// Each piece's first subfield \p p characters long (at most 27), the rest
+/// of it in 27; with \p strom the pieces run on in one text, a blank
+/// between them, so that a break may fall inside a key.
+AchtZerlegung Bei(size_t p, bool strom)
+{
+    return [=](const std::vector<std::string>& stuecke) {
+        std::vector<std::string> teile = stuecke;
+        if (strom && !teile.empty()) {
+            std::string eins = teile[0];
+            for (size_t i = 1; i < teile.size(); ++i)
+                eins += " " + teile[i];
+            teile = {eins};
+        }
+        std::vector<std::string> felder;
+        for (const std::string& s : teile) {
+            const size_t erst = std::min({p, size_t(27), s.size()});
+            felder.push_back(s.substr(0, erst));
+            for (size_t at = erst; at < s.size(); at += 27)
+                felder.push_back(s.substr(at, 27));
+        }
+        return felder;
+    };
+}
+
+/// A name broken into its two subfields after \p p characters, as far as
+/// both hold at most 27.
+std::vector<std::string> NameBei(size_t p, const std::string& name)
+{
+    const size_t unten = name.size() > 27 ? name.size() - 27 : 1;
+    const size_t erst = std::clamp(p, unten, std::min<size_t>(27, name.size()));
+    if (erst >= name.size())
+        return {name};
+    return {name.substr(0, erst), name.substr(erst)};
+}
+
+}  // namespace
+
+// The eight turnovers stored as the bank broke their subfields first, then
+// fetched again broken anywhere else: at blanks, or first after every
+// number of characters, each piece in its own subfields or all running on
+// (a key broken too), the name broken anywhere between its two subfields.
+// Each is known once, and nothing is left to be stored again.
+TEST(UmsatzAbgleich, AFinTsTurnoverBrokenAnywhereElseIsKnown)
+{
+    const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
+    std::vector<CBankingItem> gespeichert;
+    for (const FinUmsatz& u : LiesMt940(AchtMt940(acht)))
+        FinUmsatzToBankingItem(u, gespeichert.emplace_back());
+    ASSERT_EQ(gespeichert.size(), acht.size());
+    const std::vector<bool> alle(acht.size(), true);
+    EXPECT_EQ(FinBekannt(gespeichert, LiesMt940(AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen))), alle)
+        << "broken at blanks";
+    for (const bool strom : {false, true})
+        for (size_t p = 1; p <= 27; ++p) {
+            const auto name = [p](const std::vector<std::string>& n) { return NameBei(p, n[0]); };
+            const std::vector<FinUmsatz> geholt = LiesMt940(AchtMt940(acht, Bei(p, strom), name));
+            ASSERT_EQ(geholt.size(), acht.size());
+            EXPECT_EQ(FinBekannt(gespeichert, geholt), alle) << "first break after " << p << (strom ? ", running on" : "");
+        }
+}
+
+namespace {
+
+FinUmsatz Geholt(const char* purpose, const char* name = "Markt", const char* id = "")
+{
+    FinUmsatz u;
+    u.kind = 2;
+    u.date = "04.12.2025";
+    u.amount = -250;
+    u.currency = "EUR";
+    u.payerAccount = "DE44500105175407324931";
+    u.payerName = name;
+    u.purpose = purpose;
+    u.endToEndId = id;
+    return u;
+}
+
+CBankingItem Gespeichert(const char* purpose, const char* name = "Markt")
+{
+    CBankingItem t;
+    FinUmsatzToBankingItem(Geholt(purpose, name), t);
+    return t;
+}
+
+}  // namespace
+
+// The second pass takes a fetched turnover only where it tells which one a
+// stored transaction is: the stored ones alike take as many of those alike
+// as they are; more that differ as the exact pass reads them are all new;
+// a stored one its equal took takes no other.
+TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
+{
+    const CBankingItem alt = Gespeichert("EREF+NOTPROVIDED\nSVWZ+Einkauf Nr 1");
+    struct Case {
+        const char* what;
+        std::vector<CBankingItem> gespeichert;
+        std::vector<FinUmsatz> geholt;
+        std::vector<bool> bekannt;
+    };
+    const Case kCases[] = {
+        {"one of another shape", {alt}, {Geholt("SVWZ+Einkauf Nr 1\nEREF+NOTPROVIDED")}, {true}},
+        {"two that differ as the exact pass reads them", {alt},
+         {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+EINKAUF NR 1")}, {false, false}},
+        {"two stored alike, two fetched", {alt, Gespeichert("SVWZ+Einkauf\nNr 1")},
+         {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+EINKAUF NR 1")}, {true, true}},
+        {"two fetched alike", {alt}, {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+Einkauf Nr 1")}, {true, false}},
+        {"the stored one's equal first, its like is a second payment", {alt},
+         {Geholt("SVWZ+EINKAUF NR 1"), Geholt("EREF+NOTPROVIDED\nSVWZ+Einkauf Nr 1")}, {false, true}},
+        {"another text", {alt}, {Geholt("SVWZ+Einkauf Nr 10")}, {false}},
+        {"another name", {alt}, {Geholt("SVWZ+Einkauf Nr 1", "Markt 2")}, {false}},
+        {"a real id on one side only", {alt}, {Geholt("SVWZ+Einkauf Nr 1\nEREF+E-1", "Markt", "E-1")}, {false}},
+        {"the same real id, the texts otherwise",
+         {Gespeichert("EREF+E-1\nSVWZ+Einkauf Nr 1")}, {Geholt("SVWZ+Kauf\nEREF+e-1", "Markt", "e-1")}, {true}},
+        {"another real id, the texts alike",
+         {Gespeichert("EREF+E-1\nSVWZ+Einkauf Nr 1")}, {Geholt("SVWZ+Einkauf Nr 1\nEREF+E-2", "Markt", "E-2")}, {false}},
+        {"no texts as \"SVWZ+\" alone", {Gespeichert("", "")}, {Geholt("SVWZ+", "")}, {true}},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
 }

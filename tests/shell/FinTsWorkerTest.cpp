@@ -2,6 +2,7 @@
 // needed): an account that is not synchronised yet is synchronised first,
 // its statement pages land as new transactions with balance, currency and
 // fetch point, and the next run recognises every one of them.
+#include <algorithm>
 #include <fstream>
 
 #include "ShellFixture.h"
@@ -19,6 +20,7 @@
 #include "foundation/Translate.h"
 #include "foundation/Today.h"
 #include "platform/Cp1252.h"
+#include "tests/banking/AchtUmsaetze.h"
 #include "tests/banking/ZweiUmsaetze.h"
 #include "tests/fints/FakeFinBank.h"
 
@@ -32,6 +34,28 @@ std::string WorkerMt940Page(int n)
            ":61:2503" + day + "03" + day + "DR10,00NDDTNONREF\r\n"
            ":86:105?00FOLGELASTSCHRIFT?20SVWZ+Seite " + std::to_string(n) + " M\xE4rz?32Stadtwerke\r\n"
            ":62F:C2503" + day + "EUR990,00\r\n-\r\n";
+}
+
+std::string Feld(const CBankingItem& t, ZweiUmsaetze::Feld f)
+{
+    return (f == ZweiUmsaetze::Verwendung ? t.m_verwendung : f == ZweiUmsaetze::Name ? t.m_name : t.m_kontonummer).str();
+}
+
+/// A text as a fetch compares it a second time: without blanks, line
+/// breaks and bytes above 0x7F, in capitals.
+std::string Kompakt(const std::string& text)
+{
+    std::string out;
+    for (const unsigned char c : text)
+        if (c > 0x20 && c < 0x80)
+            out += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+/// Whether the texts \p a and \p b of a pair's field are alike so.
+bool Aehnlich(ZweiUmsaetze::Feld feld, const std::string& a, const std::string& b)
+{
+    return feld != ZweiUmsaetze::Konto && Kompakt(a) == Kompakt(b);
 }
 
 class FinTsWorkerTest : public ShellTest
@@ -141,14 +165,15 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 // and the line below makes no tag of, is refused whole: the run fails
 // naming the line and the reason, and nothing is stored.
 // Two real turnovers of one day and amount whose texts differ in any one
-// way a bank delivers are two, whichever the bank sends first, whether the
-// second comes alone or with the first again, in MT940 and camt.052 alike;
-// also where an earlier version stored the first one.
+// way a bank delivers are two, whichever the bank sends first, when the
+// second comes with the first again, as every fetch brings the days it
+// covers again, in MT940 and camt.052 alike; also where an earlier version
+// stored the first one. Where the second came alone, a fetch that left out
+// a stored turnover of its day, it is two unless its texts are the first's
+// but for blanks, line breaks and letter case: then it is taken for the
+// first sent again in another shape.
 TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 {
-    const auto feld = [](const CBankingItem& t, ZweiUmsaetze::Feld f) {
-        return (f == ZweiUmsaetze::Verwendung ? t.m_verwendung : f == ZweiUmsaetze::Name ? t.m_name : t.m_kontonummer).str();
-    };
     for (const char* format : {"940", "camt"}) {
         bank.statementFormat = format;
         const auto seite = [format](const std::vector<ZweiUmsaetzeText>& umsaetze) {
@@ -177,12 +202,110 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
                 bank.pages = {seite(mitErstem ? std::vector{x, y} : std::vector{y})};
                 EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
                 const std::vector<CBankingItem> stored = Umsaetze(id);
-                EXPECT_EQ(stored.size(), 2u);
+                EXPECT_EQ(stored.size(), !mitErstem && Aehnlich(paar.feld, paar.a, paar.b) ? 1u : 2u);
                 if (stored.size() == 2) {
-                    EXPECT_NE(feld(stored[0], paar.feld), feld(stored[1], paar.feld));
+                    EXPECT_NE(Feld(stored[0], paar.feld), Feld(stored[1], paar.feld));
                 }
             }
         }
+    }
+}
+
+// The same where the bank changed the format between the fetches, so that
+// the first comes again in another shape beside the second: both are
+// stored. Where the second is alike the first but for blanks, line breaks
+// and letter case, which of the two the stored one is cannot be told: both
+// are stored as new, the first a second time, visible.
+TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwoWhenTheFormatChanges)
+{
+    const auto seite = [](const std::string& format, const std::vector<ZweiUmsaetzeText>& umsaetze) {
+        return format == "camt" ? ZweiUmsaetzeCamt(umsaetze, &Cp1252ToUtf8) : ZweiUmsaetzeMt940(umsaetze);
+    };
+    for (const std::string erstes : {"940", "camt"}) {
+        const std::string zweites = erstes == "camt" ? "940" : "camt";
+        for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
+            for (const bool umgekehrt : {false, true}) {
+                SCOPED_TRACE(std::string(paar.what) + ", " + erstes + " then " + zweites +
+                             (umgekehrt ? ", the second first" : ""));
+                const std::string a = umgekehrt ? paar.b : paar.a, b = umgekehrt ? paar.a : paar.b;
+                const ZweiUmsaetzeText x(paar.feld, a), y(paar.feld, b);
+                bank.statementFormat = erstes;
+                bank.pages = {seite(erstes, {x})};
+                const DWORD id = AddKonto(erstes.c_str());
+                CBankingKonto konto;
+                ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+                CString fehler;
+                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                bank.statementFormat = zweites;
+                bank.pages = {seite(zweites, {x, y})};
+                EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+                const std::vector<CBankingItem> stored = Umsaetze(id);
+                const bool aehnlich = Aehnlich(paar.feld, a, b);
+                EXPECT_EQ(stored.size(), aehnlich ? 3u : 2u);
+                // New: the second (camt writes a purpose after "SVWZ+"), and
+                // the first again where it cannot be told from it.
+                std::vector<std::string> neu;
+                for (const CBankingItem& t : stored)
+                    if (t.IsNeu()) {
+                        std::string text = Kompakt(Feld(t, paar.feld));
+                        if (paar.feld == ZweiUmsaetze::Verwendung && text.starts_with("SVWZ+"))
+                            text.erase(0, 5);
+                        neu.push_back(text);
+                    }
+                std::vector<std::string> want = {Kompakt(b)};
+                if (aehnlich)
+                    want.insert(want.begin(), Kompakt(a));
+                EXPECT_EQ(neu, want);
+            }
+        }
+    }
+}
+
+// Eight turnovers of five days fetched once, then sent again by the bank in
+// another shape: MT940 with its subfields broken at blanks, camt.052 after
+// MT940 (the bank dropped MT940 from its parameters), MT940 after camt,
+// camt and MT940 in capitals. Each is stored once and is not new again.
+TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
+{
+    const std::vector<AchtUmsatz>& acht = GetAchtUmsaetze();
+    struct Shape {
+        const char* what;
+        const char* erstesFormat;
+        std::string erste;
+        const char* format;
+        std::string zweite;
+    };
+    const Shape kShapes[] = {
+        {"MT940 broken at blanks", "940", AchtMt940(acht), "940", AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen)},
+        {"camt after MT940", "940", AchtMt940(acht), "camt", AchtCamt(acht)},
+        {"MT940 after camt", "camt", AchtCamt(acht), "940", AchtMt940(acht)},
+        {"camt in capitals", "camt", AchtCamt(acht), "camt", AchtCamt(acht, true)},
+        {"MT940 in capitals", "940", AchtMt940(acht), "940", AchtMt940(acht, AchtZu27, AchtZu27, true)},
+        {"MT940 in capitals broken at blanks after camt", "camt", AchtCamt(acht), "940",
+         AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+    };
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.what);
+        bank.statementFormat = s.erstesFormat;
+        bank.pages = {s.erste};
+        const DWORD id = AddKonto(s.erstesFormat);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        ASSERT_EQ(Umsaetze(id).size(), acht.size());
+        bank.statementFormat = s.format;
+        bank.pages = {s.zweite};
+        const size_t vorher = bank.Requests().size();
+        ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        const std::vector<FakeFinRequest> requests = bank.Requests();
+        const bool camt = std::string(s.format) == "camt";
+        EXPECT_TRUE(std::any_of(requests.begin() + long(vorher), requests.end(),
+                                [camt](const FakeFinRequest& r) { return r.Has(camt ? "HKCAZ" : "HKKAZ"); }));
+        const std::vector<CBankingItem> stored = Umsaetze(id);
+        EXPECT_EQ(stored.size(), acht.size());
+        for (const CBankingItem& t : stored)
+            EXPECT_FALSE(t.IsNeu()) << t.m_verwendung.GetString();
     }
 }
 
