@@ -1581,6 +1581,66 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
     }
 }
 
+// A card payment whose details' tag a line end cut (":" and "86:...") and
+// whose purpose it wrapped before a time's colon, as a build that read a cut
+// tag as the tag the two lines make but still ended the details at a line
+// that begins like a field stored it ("...T16", no name, no account:
+// abruf-schnitte-035e6d4.tvl), fetched by it in one page and in two pages
+// whose first ends without a line end before the cut tag: the same
+// statement fetched again stores nothing twice, and a real second payment
+// of that terminal, day and amount lands.
+TEST_F(FinTsRefreshTest, ACutTagAndATimeAnEarlierBuildReadAreKnownAgain)
+{
+    m_bank.tanJobs = {};
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    std::string auszug;
+    ASSERT_TRUE(ReadWholeFile((daten / "schnitt-zeit.sta").string().c_str(), auszug));
+    const size_t schnitt = auszug.find(":\r\n86:");
+    ASSERT_NE(schnitt, std::string::npos);
+    const std::map<CString, std::vector<std::string>> kSeiten = {
+        {"eine Seite", {auszug}},
+        {"Seite ohne Zeilenende vor dem Schnitt", {auszug.substr(0, schnitt - 2), auszug.substr(schnitt)}},
+    };
+    // Another payment at that terminal, its purpose wrapped at the same place.
+    std::string zweite = auszug.substr(auszug.find(":61:"), auszug.find(":61:", schnitt) - auszug.find(":61:"));
+    zweite.replace(zweite.find("T16"), 3, "T17");
+    zweite.replace(zweite.find("007"), 3, "008");
+    const CString buch = m_folders.Path("books/abruf-schnitte-035e6d4.tvl");
+    std::filesystem::copy_file(daten / "abruf-schnitte-035e6d4.tvl", buch.GetString(),
+                               std::filesystem::copy_options::overwrite_existing);
+    ActivateDataFile(buch);
+    std::map<CString, DWORD> konten;
+    for (CBankingKonto konto : fintstest::Konten()) {
+        konten[konto.m_bezeichnung] = konto.GetId();
+        konto.m_bezeichnung = Cp("Geschäftskonto");
+        ASSERT_TRUE(BankDaten(942).SaveToList(konto.m_finTsDaten));
+        ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    }
+    Page()->FillList();
+    ASSERT_EQ(konten.size(), kSeiten.size());
+    for (const auto& [name, seiten] : kSeiten) {
+        SCOPED_TRACE(name.str());
+        const DWORD id = konten[name];
+        const auto abrufen = [&](const std::vector<std::string>& pages) {
+            m_bank.pages = pages;
+            const size_t vorher = Umsaetze(id).size();
+            QueuePin(kPin, true);
+            ExpectRunDialog();
+            RowCommand(id, kRefresh);
+            EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            return int(Umsaetze(id).size() - vorher);
+        };
+        EXPECT_EQ(abrufen(seiten), 0);
+        std::vector<std::string> mitZweiter = seiten;
+        mitZweiter.back().insert(mitZweiter.back().find(":61:2512041204DR5,00"), zweite);
+        EXPECT_EQ(abrufen(mitZweiter), 1);
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        EXPECT_EQ(items.back().m_verwendung, "SVWZ+Kiosk am Bahnhof 2025-12-04T17:26:37 Folgenr. 008");
+    }
+}
+
 // camt.052 statements as banks write them land whole, each turnover once,
 // and the fetch point moves: comments, processing instructions and CDATA
 // sections wherever they stand, on one page or on each; several reports in
