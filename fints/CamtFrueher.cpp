@@ -1,6 +1,7 @@
 #include "fints/CamtFrueher.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <cstdlib>
@@ -28,9 +29,8 @@ bool IsWhite(char c)
 /// took the document for UTF-8.
 bool HasUtf8(std::string_view text)
 {
-    for (size_t at = 0; at + 5 <= text.size(); ++at)
-        if ((text[at] == 'u' || text[at] == 'U') && (text[at + 1] == 't' || text[at + 1] == 'T') &&
-            (text[at + 2] == 'f' || text[at + 2] == 'F') && text[at + 3] == '-' && text[at + 4] == '8')
+    for (size_t at = text.find("-8", 3); at != std::string_view::npos; at = text.find("-8", at + 1))
+        if (CString(text.substr(at - 3, 3)).CompareNoCase("utf") == 0)
             return true;
     return false;
 }
@@ -50,6 +50,18 @@ bool KodierungAnders(std::string_view text)
     return HasUtf8(text) != (jetzt == XmlReader::Encoding::Utf8);
 }
 
+/// Whether \p name is one of the entities of XML, in any letter case.
+bool IsXmlEntity(std::string_view name)
+{
+    if (name.size() < 2 || name.size() > 4)
+        return false;
+    char lower[4];
+    for (size_t i = 0; i < name.size(); ++i)
+        lower[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+    const std::string_view n(lower, name.size());
+    return n == "quot" || n == "apos" || n == "lt" || n == "gt" || n == "amp";
+}
+
 /// Whether \p text holds what the reading read otherwise, wherever it
 /// stands: a byte above 0x7F when \p kodierung, an entity it read as a
 /// blank, a CDATA section, comment or instruction.
@@ -59,18 +71,14 @@ bool SpanAnders(std::string_view text, bool kodierung)
         for (const char c : text)
             if (static_cast<unsigned char>(c) >= 0x80)
                 return true;
-    for (size_t at = text.find_first_of("<&"); at < text.size(); at = text.find_first_of("<&", at + 1)) {
-        const char c = text[at];
-        if (c == '<' && at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '?'))
-            return true;
-        if (c != '&')
-            continue;
+    // Each mark looked for on its own: a report holds a '<' for every tag.
+    for (const char mark : {'!', '?'})
+        for (size_t at = text.find(mark, 1); at != std::string_view::npos; at = text.find(mark, at + 1))
+            if (text[at - 1] == '<')
+                return true;
+    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
         const size_t semicolon = text.find(';', at);
-        if (semicolon == std::string_view::npos)
-            return true;
-        CString name(text.substr(at + 1, semicolon - at - 1));
-        name.MakeLower();
-        if (name != "quot" && name != "apos" && name != "lt" && name != "gt" && name != "amp")
+        if (semicolon == std::string_view::npos || !IsXmlEntity(text.substr(at + 1, semicolon - at - 1)))
             return true;
     }
     return false;
@@ -440,7 +448,7 @@ bool CamtFrueher::LiestAnders(std::string_view xml)
     return SpanAnders(text.substr(root), KodierungAnders(text));
 }
 
-void CamtFrueher::Lies(std::string_view xml)
+void CamtFrueher::Lies(std::string_view xml, const std::atomic<bool>* stop)
 {
     m_report = -1;
     m_eintraege.clear();
@@ -457,6 +465,8 @@ void CamtFrueher::Lies(std::string_view xml)
     int report = -1, entry = 0;
     bool refused = false;
     AlterLeser leser(text, [&](const Knoten& ntry, const CString& iban, int imReport, size_t von, size_t bis) {
+        if (stop && stop->load())
+            return false;
         // The entries of the last report alone were read.
         if (imReport != report) {
             report = imReport;

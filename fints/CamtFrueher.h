@@ -11,6 +11,7 @@
 // Only a document that may read otherwise is read again (LiestAnders), and
 // of it only the entries whose own bytes read otherwise keep a record, so
 // that an ordinary document costs one look at its bytes and nothing more.
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +26,9 @@ public:
     static bool LiestAnders(std::string_view xml);
 
     /// Reads \p xml as before. Nothing is kept when the earlier reading
-    /// refused it (a turnover of it was never stored).
-    void Lies(std::string_view xml);
+    /// refused it (a turnover of it was never stored), nor when \p stop is
+    /// set while it reads.
+    void Lies(std::string_view xml, const std::atomic<bool>* stop = nullptr);
 
     /// The record (as CamtParser::ParseEntry makes one) the earlier reading
     /// made of entry \p entry of report \p report (both counted from 0 in

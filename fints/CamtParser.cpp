@@ -259,7 +259,7 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     // Entries that the program read otherwise before are read so once more.
     CamtFrueher frueher;
     if (CamtFrueher::LiestAnders(xml))
-        frueher.Lies(xml);
+        frueher.Lies(xml, stop);
     int report = -1, entry = 0;
     CString ns, root;
     bool message = false, bericht = false, imBericht = false;
