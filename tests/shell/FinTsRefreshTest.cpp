@@ -1502,7 +1502,8 @@ TEST_F(FinTsRefreshTest, ATurnoverAPageJoinCutIsKnownInTheSamePages)
 // camt reports that builds before the XML reader read otherwise - a UTF-8
 // report with its byte-order mark or without a declaration read in the code
 // page, entities and character references read as blanks, a name in a
-// CDATA section taken for an element - fetched into the data files of
+// CDATA section taken for an element, a batch read by its last transfer -
+// fetched into the data files of
 // tests/banking/data/frueher by those builds: the same report fetched again
 // stores nothing twice, the turnovers those builds did not read at all land
 // (behind a CDATA section), and a real second turnover of a stored one's
@@ -1524,15 +1525,19 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
         {"camt-entitaeten.xml", 0, {"Br&ouml;tchen", "Miete f&#xFC;r Dezember", "Rechnung 77"}},
         {"camt-cdata.xml", 0, {"Beitrag Dezember"}},
         {"camt-cdata-mitte.xml", 1, {"Beitrag Dezember"}},
+        {"camt-sammler.xml", 0, {"Rechnung 12"}},   // a batch, read by its last transfer
     };
     // The report with a second turnover beside the one of \p zweck: its
-    // day, amount, name and account, another purpose.
+    // day, amount, name and account, another purpose and end-to-end id.
     const auto mitZweitem = [](std::string bericht, const std::string& zweck) {
         const size_t at = bericht.find(zweck);
         EXPECT_NE(at, std::string::npos) << zweck;
         const size_t von = bericht.rfind("<Ntry>", at), bis = bericht.find("</Ntry>\n", at) + 8;
         std::string zweiter = bericht.substr(von, bis - von);
         zweiter.insert(zweiter.find(zweck) + zweck.size(), " (2)");
+        for (size_t id = zweiter.find("<EndToEndId>"); id != std::string::npos; id = zweiter.find("<EndToEndId>", id + 1))
+            if (zweiter.compare(id + 12, 11, "NOTPROVIDED") != 0)
+                zweiter.insert(id + 12, "2-");
         return bericht.insert(bis, zweiter);
     };
     for (const char* version : {"db649a3", "dfb8d8c"}) {
