@@ -40,7 +40,8 @@ void RedateTo2021(CBankingItem& t)
 }
 
 // The turnovers an earlier version stored that none fetched is may be one
-// that version read otherwise: a camt batch as it took it, or MT940 details
+// that version read otherwise: a camt entry as it took it (a batch by its
+// last transaction, texts before XML was read as XML), or MT940 details
 // read from the same bytes as it read them.
 void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsatz*>& geholt,
                  const CString& waehrung, CFinAbgleich& abgleich)
@@ -55,9 +56,11 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
             t.m_waehrung = waehrung;
         abgleich.AddGelesen(i, std::move(u), std::move(t), lesart);
     };
-    for (const size_t i : offen)
-        if (geholt[i]->frueher)
-            add(i, *geholt[i]->frueher, 0);
+    for (const size_t i : offen) {
+        int lesart = 0;
+        for (const FinUmsatz* f = geholt[i]->frueher.get(); f; f = f->frueher.get())
+            add(i, *f, lesart++);
+    }
     if (!umsaetze.mt940.empty()) {
         // The turnovers by where their ":61:" begins, and the record after
         // each (the records are in the statement's order).

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "fints/CamtFrueher.h"
 #include "fints/Mt940Parser.h"
 #include "foundation/Datum.h"
 #include "foundation/Money.h"
@@ -255,6 +256,11 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     // elements are read by their namespace, whatever prefix they carry.
     XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, XmlReader::Names::ByNamespace);
     reader.SetStopFlag(stop);
+    // Entries that the program read otherwise before are read so once more.
+    CamtFrueher frueher;
+    if (CamtFrueher::LiestAnders(xml))
+        frueher.Lies(xml, stop);
+    int report = -1, entry = 0;
     CString ns, root;
     bool message = false, bericht = false, imBericht = false;
     while (reader.NextElement()) {
@@ -275,6 +281,8 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         if (depth == 2) {
             imBericht = bericht && reader.IsNamed("Rpt");
             if (imBericht) {
+                ++report;
+                entry = 0;
                 m_konten.emplace_back();
                 m_iban.Empty();
             }
@@ -299,6 +307,10 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         const bool made = bal ? ParseBalance(element, record) : ParseEntry(element, record);
         if (!m_fehler.IsEmpty())
             return false;
+        if (!bal && made)
+            AddFrueher(record, frueher.GetEntry(report, entry));
+        if (!bal)
+            ++entry;
         if (made && !sink(record))
             return false;
     }
@@ -311,6 +323,24 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         return false;
     }
     return true;
+}
+
+void CamtParser::AddFrueher(XJsonValue& record, const XJsonValue* frueher)
+{
+    if (!frueher)
+        return;
+    bool anders = false;
+    for (int i = 0; i < frueher->GetCount() && !anders; ++i) {
+        const XJsonValue& m = frueher->GetAt(i);
+        anders = record[m.GetName().GetString()].ToString() != m.ToString();
+    }
+    if (!anders)
+        return;
+    // Behind the reading of a batch by its last transaction, where there is one.
+    if (record.FindMember("frueher") >= 0)
+        record.GetMember("frueher").SetMember("frueher", *frueher);
+    else
+        record.SetMember("frueher", *frueher);
 }
 
 bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)

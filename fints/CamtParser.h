@@ -37,7 +37,9 @@ public:
     /// no camt.052 report this parser reads, holds an amount it cannot read
     /// or a booked entry without a readable date, or when an element goes
     /// past what the reader builds of one; m_fehler then says why, for XML
-    /// that does not read with the line and the reader's words.
+    /// that does not read with the line and the reader's words. An entry
+    /// that the program read otherwise before it read XML as XML gets that
+    /// reading as well (CamtFrueher, AddFrueher).
     bool ParseCamt052(const char* xml);
     /// The same, each record handed to \p sink as it is read instead of kept
     /// in m_records. On false the records handed on belong to a document
@@ -64,6 +66,12 @@ public:
     /// its member "frueher" holds the record as the program read a batch
     /// before, by its last transaction, to know a turnover stored so again.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
+
+    /// Adds to the entry record \p record the record \p frueher that the
+    /// program made of the same entry before (CamtFrueher) as its member
+    /// "frueher", behind the one of a batch; nothing when that is null or
+    /// reads as \p record does.
+    static void AddFrueher(XJsonValue& record, const XJsonValue* frueher);
 
     /// The members of \p record one transaction of an entry gives (its
     /// counterparty, purpose, references and charges); false (m_fehler set)

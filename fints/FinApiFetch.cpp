@@ -360,10 +360,14 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
             FromCamtRecord(e, u);
-            if (const XJsonValue& frueher = e["frueher"]; frueher.GetType() == JSON_OBJECT) {
+            // The earlier readings, each behind the one before.
+            std::shared_ptr<const FinUmsatz>* ende = &u.frueher;
+            for (const XJsonValue* frueher = &e["frueher"]; frueher->GetType() == JSON_OBJECT;
+                 frueher = &(*frueher)["frueher"]) {
                 auto old = std::make_shared<FinUmsatz>();
-                FromCamtRecord(frueher, *old);
-                u.frueher = std::move(old);
+                FromCamtRecord(*frueher, *old);
+                *ende = old;
+                ende = &old->frueher;
             }
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {

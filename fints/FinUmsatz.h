@@ -29,9 +29,11 @@ struct FinUmsatz {
     CString mandateId;
     int32_t fees = 0;             ///< charges (camt)
     int32_t extended = 0;         ///< 1 for records made from camt entries
-    /// A camt batch as the program read it before it read every
-    /// transaction (by its last one); null for any other record. A
-    /// turnover stored so is this one.
+    /// A camt entry as the program read it before: a batch by its last
+    /// transaction, an entry whose texts it read otherwise before it read
+    /// XML as XML; null for any other record. Its own member holds the
+    /// reading before that, where there is one. A turnover stored so is
+    /// this one.
     std::shared_ptr<const FinUmsatz> frueher;
     /// An MT940 turnover: where its ":61:" begins in its statement, as
     /// Mt940Satz::m_at tells.

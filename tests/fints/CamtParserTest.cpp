@@ -77,6 +77,18 @@ std::string Replaced(std::string text, const char* from, const char* to)
     return text;
 }
 
+/// \p records as today's reading gives them, without the earlier reading
+/// an entry may carry (see EntriesAnEarlierReadingReadOtherwiseCarryIt).
+CString Heute(const XJsonValue& records)
+{
+    XJsonValue heute = records;
+    CStringArray frueher;
+    frueher.Add("frueher");
+    for (int i = 0; i < heute.GetCount(); ++i)
+        heute.GetAt(i).RemoveMembers(frueher);
+    return heute.ToJson();
+}
+
 }  // namespace
 
 TEST(CamtParser, BalancesSkipTheOpeningOne)
@@ -405,7 +417,7 @@ TEST(CamtParser, EveryReportOfADocumentIsRead)
 }
 
 // Comments, processing instructions and CDATA sections, wherever they
-// stand, lose no entry and change no record.
+// stand, lose no entry and change no record as it reads today.
 TEST(CamtParser, CommentsInstructionsAndCdataLoseNoEntry)
 {
     CamtParser plain;
@@ -425,7 +437,7 @@ TEST(CamtParser, CommentsInstructionsAndCdataLoseNoEntry)
     for (const std::string& xml : kDocuments) {
         CamtParser p;
         EXPECT_TRUE(p.ParseCamt052(xml.c_str())) << xml;
-        EXPECT_EQ(p.m_records.ToJson(), plain.m_records.ToJson()) << xml;
+        EXPECT_EQ(Heute(p.m_records), plain.m_records.ToJson()) << xml;
     }
 }
 
@@ -502,7 +514,7 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
         CamtParser p;
         EXPECT_TRUE(p.ParseCamt052(std::string_view(xml), [&](XJsonValue& r) { return p.m_records.Append(r), true; }))
             << xml << "\n" << p.m_fehler.GetString();
-        EXPECT_EQ(p.m_records.ToJson(), plain.m_records.ToJson()) << xml;
+        EXPECT_EQ(Heute(p.m_records), plain.m_records.ToJson()) << xml;
         EXPECT_EQ(p.m_konten, plain.m_konten) << xml;
     }
     // A prefixed statement is a statement, not a report.
@@ -637,4 +649,47 @@ TEST(CamtParser, ABatchIsOneTurnoverNamingEveryTransaction)
     FormatStringId(weitere, 29389, 500 - gezeigt);
     EXPECT_EQ(verwendung.Right(weitere.GetLength()), weitere);
     EXPECT_LE(p.m_records.GetAt(0)["auftraggeber"].ToString().GetLength(), 220);
+}
+
+// An entry whose bytes the program read otherwise before it read XML as
+// XML carries that reading as its "frueher" record: a UTF-8 report in which
+// "UTF-8" stands nowhere read in the code page, an entity or character
+// reference read as a blank, a CDATA section taken for an element (and the
+// entries behind it not read at all). An entry read as before carries none.
+TEST(CamtParser, EntriesAnEarlierReadingReadOtherwiseCarryIt)
+{
+    const std::string ohneDeklaration = Replaced(kBericht, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", "");
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* name;         // the first entry's name as read before; null: no earlier reading
+        bool zweiter;             // the second entry has one too
+    };
+    const Case kCases[] = {
+        {"as before", kBericht, nullptr, false},
+        {"only references of XML", Replaced(kBericht, "Kunde AG", "Kunde &amp; &lt;AG&gt;"), nullptr, false},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + ohneDeklaration, "Stadtwerke M\xC3\xBCns ter", true},
+        {"UTF-8 without a declaration", ohneDeklaration, "Stadtwerke M\xC3\xBCns ter", true},
+        {"an entity of HTML", Replaced(kBericht, "M\xC3\xBCns\tter", "M&uuml;nster"), "Stadtwerke M nster", false},
+        {"character references", Replaced(kBericht, "M\xC3\xBCns\tter", "M&#252;ns&#x74;er"), "Stadtwerke M ns er",
+         false},
+        {"a name in CDATA", Replaced(kBericht, "Stadtwerke   M\xC3\xBCns\tter", "<![CDATA[Stadtwerke]]>"),
+         "{\"![CDATA[Stadtwerke]]\":{},\"Id\":", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser parser;
+        ASSERT_TRUE(parser.ParseCamt052(c.xml.c_str())) << parser.m_fehler.GetString();
+        ASSERT_EQ(parser.m_records.GetCount(), 4);   // two balances, two entries
+        const XJsonValue& erster = parser.m_records.GetAt(2);
+        EXPECT_EQ(erster["auftraggeber"].ToString().Left(10), "Stadtwerke");
+        EXPECT_EQ(erster.HasMember("frueher"), c.name != nullptr);
+        if (c.name) {
+            const XJsonValue& frueher = erster["frueher"];
+            EXPECT_EQ(frueher["auftraggeber"].ToString().Left(int(std::strlen(c.name))), c.name);
+            EXPECT_EQ(frueher["betrag"].GetInt(), -1234);
+            EXPECT_EQ(frueher["datum"].ToString(), "2023-11-30");
+        }
+        EXPECT_EQ(parser.m_records.GetAt(3).HasMember("frueher"), c.zweiter);
+    }
 }

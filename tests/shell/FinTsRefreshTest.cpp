@@ -1499,6 +1499,153 @@ TEST_F(FinTsRefreshTest, ATurnoverAPageJoinCutIsKnownInTheSamePages)
     }
 }
 
+// camt reports that builds before the XML reader read otherwise - a UTF-8
+// report with its byte-order mark or without a declaration read in the code
+// page, entities and character references read as blanks, a name in a
+// CDATA section taken for an element, a batch read by its last transfer -
+// fetched into the data files of
+// tests/banking/data/frueher by those builds: the same report fetched again
+// stores nothing twice, the turnovers those builds did not read at all land
+// (behind a CDATA section), and a real second turnover of a stored one's
+// day, amount and account lands beside it.
+TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    struct Case {
+        const char* datei;   // the report, and the account that fetched it
+        int neu;             // turnovers the earlier reading did not read
+        std::vector<const char*> zwecke;   // purposes of turnovers it read otherwise
+    };
+    const Case kCases[] = {
+        {"camt-marke.xml", 0, {"Br\xC3\xB6tchen f\xC3\xBCr M\xC3\xA4rz", "Miete Dezember", "Kaffee und Kuchen"}},
+        {"camt-ohne-marke.xml", 0, {"Br\xC3\xB6tchen f\xC3\xBCr M\xC3\xA4rz", "Miete Dezember", "Kaffee und Kuchen"}},
+        {"camt-entitaeten.xml", 0, {"Br&ouml;tchen", "Miete f&#xFC;r Dezember", "Rechnung 77"}},
+        {"camt-cdata.xml", 0, {"Beitrag Dezember"}},
+        {"camt-cdata-mitte.xml", 1, {"Beitrag Dezember"}},
+        {"camt-sammler.xml", 0, {"Rechnung 12"}},   // a batch, read by its last transfer
+    };
+    // The report with a second turnover beside the one of \p zweck: its
+    // day, amount, name and account, another purpose and end-to-end id.
+    const auto mitZweitem = [](std::string bericht, const std::string& zweck) {
+        const size_t at = bericht.find(zweck);
+        EXPECT_NE(at, std::string::npos) << zweck;
+        const size_t von = bericht.rfind("<Ntry>", at), bis = bericht.find("</Ntry>\n", at) + 8;
+        std::string zweiter = bericht.substr(von, bis - von);
+        zweiter.insert(zweiter.find(zweck) + zweck.size(), " (2)");
+        for (size_t id = zweiter.find("<EndToEndId>"); id != std::string::npos; id = zweiter.find("<EndToEndId>", id + 1))
+            if (zweiter.compare(id + 12, 11, "NOTPROVIDED") != 0)
+                zweiter.insert(id + 12, "2-");
+        return bericht.insert(bis, zweiter);
+    };
+    for (const char* version : {"db649a3", "dfb8d8c"}) {
+        const CString buch = m_folders.Path((std::string("books/abruf-camt-") + version + ".tvl").c_str());
+        std::filesystem::copy_file(daten / (std::string("abruf-camt-") + version + ".tvl"), buch.GetString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ActivateDataFile(buch);
+        // Each account of the book fetches from this bank, under the name
+        // the run dialog shows.
+        std::map<CString, DWORD> konten;
+        for (CBankingKonto konto : fintstest::Konten()) {
+            konten[konto.m_bezeichnung] = konto.GetId();
+            konto.m_bezeichnung = Cp("Geschäftskonto");
+            ASSERT_TRUE(BankDaten(942, "camt").SaveToList(konto.m_finTsDaten));
+            ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+        }
+        Page()->FillList();
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(version) + ", " + c.datei);
+            ASSERT_EQ(konten.count(c.datei), 1u);
+            const DWORD id = konten[c.datei];
+            std::string bericht;
+            ASSERT_TRUE(ReadWholeFile((daten / c.datei).string().c_str(), bericht));
+            const auto abrufen = [&](const std::string& page) {
+                m_bank.pages = {page};
+                const std::vector<CBankingItem> vorher = Umsaetze(id);
+                QueuePin(kPin, true);
+                ExpectRunDialog();
+                RowCommand(id, kRefresh);
+                EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+                EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+                const std::vector<CBankingItem> nachher = Umsaetze(id);
+                EXPECT_GE(nachher.size(), vorher.size());
+                for (size_t i = 0; i < std::min(vorher.size(), nachher.size()); ++i)
+                    EXPECT_EQ(nachher[i].m_verwendung, vorher[i].m_verwendung);   // stored ones stay as they were
+                return int(nachher.size()) - int(vorher.size());
+            };
+            EXPECT_EQ(abrufen(bericht), c.neu);
+            EXPECT_EQ(abrufen(bericht), 0);
+            for (const char* zweck : c.zwecke) {
+                SCOPED_TRACE(zweck);
+                bericht = mitZweitem(bericht, zweck);
+                EXPECT_EQ(abrufen(bericht), 1);
+            }
+        }
+    }
+}
+
+// A card payment whose details' tag a line end cut (":" and "86:...") and
+// whose purpose it wrapped before a time's colon, as a build that read a cut
+// tag as the tag the two lines make but still ended the details at a line
+// that begins like a field stored it ("...T16", no name, no account:
+// abruf-schnitte-035e6d4.tvl), fetched by it in one page and in two pages
+// whose first ends without a line end before the cut tag: the same
+// statement fetched again stores nothing twice, and a real second payment
+// of that terminal, day and amount lands.
+TEST_F(FinTsRefreshTest, ACutTagAndATimeAnEarlierBuildReadAreKnownAgain)
+{
+    m_bank.tanJobs = {};
+    const std::filesystem::path daten =
+        std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+    std::string auszug;
+    ASSERT_TRUE(ReadWholeFile((daten / "schnitt-zeit.sta").string().c_str(), auszug));
+    const size_t schnitt = auszug.find(":\r\n86:");
+    ASSERT_NE(schnitt, std::string::npos);
+    const std::map<CString, std::vector<std::string>> kSeiten = {
+        {"eine Seite", {auszug}},
+        {"Seite ohne Zeilenende vor dem Schnitt", {auszug.substr(0, schnitt - 2), auszug.substr(schnitt)}},
+    };
+    // Another payment at that terminal, its purpose wrapped at the same place.
+    std::string zweite = auszug.substr(auszug.find(":61:"), auszug.find(":61:", schnitt) - auszug.find(":61:"));
+    zweite.replace(zweite.find("T16"), 3, "T17");
+    zweite.replace(zweite.find("007"), 3, "008");
+    const CString buch = m_folders.Path("books/abruf-schnitte-035e6d4.tvl");
+    std::filesystem::copy_file(daten / "abruf-schnitte-035e6d4.tvl", buch.GetString(),
+                               std::filesystem::copy_options::overwrite_existing);
+    ActivateDataFile(buch);
+    std::map<CString, DWORD> konten;
+    for (CBankingKonto konto : fintstest::Konten()) {
+        konten[konto.m_bezeichnung] = konto.GetId();
+        konto.m_bezeichnung = Cp("Geschäftskonto");
+        ASSERT_TRUE(BankDaten(942).SaveToList(konto.m_finTsDaten));
+        ASSERT_TRUE(GetMainStore().SaveRecord(konto));
+    }
+    Page()->FillList();
+    ASSERT_EQ(konten.size(), kSeiten.size());
+    for (const auto& [name, seiten] : kSeiten) {
+        SCOPED_TRACE(name.str());
+        const DWORD id = konten[name];
+        const auto abrufen = [&](const std::vector<std::string>& pages) {
+            m_bank.pages = pages;
+            const size_t vorher = Umsaetze(id).size();
+            QueuePin(kPin, true);
+            ExpectRunDialog();
+            RowCommand(id, kRefresh);
+            EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+            EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+            return int(Umsaetze(id).size() - vorher);
+        };
+        EXPECT_EQ(abrufen(seiten), 0);
+        std::vector<std::string> mitZweiter = seiten;
+        mitZweiter.back().insert(mitZweiter.back().find(":61:2512041204DR5,00"), zweite);
+        EXPECT_EQ(abrufen(mitZweiter), 1);
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        EXPECT_EQ(items.back().m_verwendung, "SVWZ+Kiosk am Bahnhof 2025-12-04T17:26:37 Folgenr. 008");
+    }
+}
+
 // camt.052 statements as banks write them land whole, each turnover once,
 // and the fetch point moves: comments, processing instructions and CDATA
 // sections wherever they stand, on one page or on each; several reports in

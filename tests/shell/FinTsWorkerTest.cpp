@@ -309,6 +309,33 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
     }
 }
 
+// A turnover stored by this version is compared as this version reads it,
+// never as an earlier version read its line: a card payment whose purpose
+// the bank ended before its time's colon ("...T16"), stored, and then
+// another payment of that terminal, day and amount whose purpose the bank
+// wrapped before ":41:02" - which an earlier version cut there, giving the
+// first one's texts - is a second payment, when it comes alone too.
+TEST_F(FinTsWorkerTest, ATurnoverOfThisVersionIsNotTakenForAnEarlierReading)
+{
+    const auto auszug = [](const std::string& details) {
+        return ":20:STARTUMSE\r\n:25:10099901/0001234567\r\n:28C:00102/001\r\n:60F:C251203EUR1000,00\r\n"
+               ":61:2512041204DR11,37NMSCNONREF\r\n:86:106?00KARTENZAHLUNG?32Kiosk am Bahnhof?20SVWZ+Kiosk am "
+               "Bahnhof 2025-12-04T16" + details + "\r\n:62F:C251204EUR988,63\r\n-\r\n";
+    };
+    const DWORD id = AddKonto();
+    CBankingKonto konto;
+    ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+    CString fehler;
+    bank.pages = {auszug("")};
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    ASSERT_EQ(Umsaetze(id).size(), 1u);
+    bank.pages = {auszug("\r\n:41:02 Folgenr. 008")};
+    ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
+    const std::vector<CBankingItem> stored = Umsaetze(id);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].m_verwendung, "SVWZ+Kiosk am Bahnhof 2025-12-04T16:41:02 Folgenr. 008");
+}
+
 TEST_F(FinTsWorkerTest, StatementRefusedWholeStoresNothing)
 {
     const std::string lang = ":86:105?20" + std::string(CMt940Parser::kMaxZeile, 'x');
