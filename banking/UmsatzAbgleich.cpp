@@ -630,7 +630,10 @@ void CFinAbgleich::AbgleichenAehnlich()
         const bool gleich = std::all_of(neue.begin(), neue.end(), [&](size_t i) {
             return Indizes::Gleich(m_index->vergleich[neue[0]], m_index->vergleich[i]);
         });
-        if (neue.size() > gruppe && !gleich)
+        // Fewer than the stored ones alike: which of them came again cannot
+        // be told. More, and they differ: which of them are the stored ones
+        // cannot be told. Both stay, visible.
+        if (neue.size() < gruppe || (neue.size() > gruppe && !gleich))
             continue;
         for (size_t k = 0; k < neue.size() && k < gruppe; ++k)
             m_bekannt[neue[k]] = true;

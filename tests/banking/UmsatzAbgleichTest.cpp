@@ -265,6 +265,8 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
          {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+EINKAUF NR 1")}, {false, false}},
         {"two stored alike, two fetched", {alt, Gespeichert("SVWZ+Einkauf\nNr 1")},
          {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+EINKAUF NR 1")}, {true, true}},
+        {"two stored alike, one fetched", {alt, Gespeichert("SVWZ+Einkauf\nNr 1")}, {Geholt("SVWZ+EINKAUF NR 1")},
+         {false}},
         {"two fetched alike", {alt}, {Geholt("SVWZ+Einkauf Nr 1"), Geholt("SVWZ+Einkauf Nr 1")}, {true, false}},
         {"the stored one's equal first, its like is a second payment", {alt},
          {Geholt("SVWZ+EINKAUF NR 1"), Geholt("EREF+NOTPROVIDED\nSVWZ+Einkauf Nr 1")}, {false, true}},
