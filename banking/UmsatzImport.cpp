@@ -45,6 +45,7 @@ namespace {
 constexpr UINT kMsgKopfFehlt = 29101;     // "%s": the set-up's heading, not found before the data
 constexpr UINT kMsgUmsaetzeOhneKopf = 29102;   // "%d": the line of the first transaction, no heading before it
 constexpr UINT kMsgAndereSpalten = 29106;  // "%d": the line of the first transaction, of another layout
+constexpr UINT kMsgSpalteVerschoben = 29107;  // "%d", "%s", "%s", "%d", "%s": a read column, its and the file's heading, the column named
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
 constexpr UINT kMsgNichtsNeues = 29122;
@@ -353,24 +354,54 @@ bool RefuseDatei(UINT grundId, const CString& path)
     return false;
 }
 
+// \p text quoted in a message: whole when it has no more than \p length
+// characters, else cut before and marked "\x85"; a damaged file's NUL byte
+// shown.
+CString Zitat(CString text, int length)
+{
+    if (text.GetLength() > length)
+        text = text.Left(length - 1) + "\x85";
+    CString zitat = QuoteForMessage(text, text.GetLength());
+    zitat.Replace('\0', '?');
+    return zitat;
+}
+
+// The cells of heading \p kopf as a message quotes them, "; " between
+// them: whole when they have no more than \p length characters, else the
+// first cells that fit and "\x85" after them (or the first cell cut).
+CString KopfZitat(const CTokenList& kopf, int length)
+{
+    CString zellen;
+    for (int i = 0; i < kopf.GetCount(); ++i) {
+        CString zelle = kopf.GetAt(i);
+        zellen += (i > 0 ? "; " : "") + zelle.Trim();
+    }
+    if (zellen.GetLength() > length) {
+        const int fuge = zellen.Left(length - 2).ReverseFind(';');
+        zellen = fuge > 0 ? zellen.Left(fuge + 2) + "\x85" : zellen.Left(length - 1) + "\x85";
+    }
+    return Zitat(zellen, length);
+}
+
 // A file without a heading before transactions in its account's columns:
 // refused, naming the heading its account's set-up saw (\p kopf, its cells)
-// or, when it is not known, the line where the transactions begin, which
-// are of another layout (\p andere) or have no heading before them. False.
-bool RefuseKopf(const CTokenList* kopf, int ersterUmsatz, bool andere)
+// or the column whose heading names another column of it, or, when the
+// heading is not known, the line where the transactions begin, which are
+// of another layout or have no heading before them (\p suche). False.
+bool RefuseKopf(const CTokenList* kopf, const CCsvKopfSuche& suche)
 {
+    constexpr int kZelle = 60;
     CString grund, html;
-    if (kopf) {
-        CString zellen;
-        for (int i = 0; i < kopf->GetCount(); ++i) {
-            CString zelle = kopf->GetAt(i);
-            zellen += (i > 0 ? "; " : "") + zelle.Trim();
-        }
-        CString zitat = QuoteForMessage(zellen, 160);
-        zitat.Replace('\0', '?');
-        FormatStringId(grund, kMsgKopfFehlt, zitat);
+    const CCsvKopfSuche::Verschoben& verschoben = suche.GetVerschoben();
+    if (kopf && verschoben.spalte >= 0 && !suche.IsAndereSpalten()) {
+        CString eigene = kopf->GetAt(verschoben.spalte), zelle = verschoben.zelle, andere = kopf->GetAt(verschoben.andere);
+        FormatStringId(grund, kMsgSpalteVerschoben, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
+                       Zitat(zelle.Trim(), kZelle), verschoben.andere + 1, Zitat(andere.Trim(), kZelle));
+    } else if (kopf) {
+        FormatStringId(grund, kMsgKopfFehlt, KopfZitat(*kopf, 160));
     } else {
-        FormatStringId(grund, andere ? kMsgAndereSpalten : kMsgUmsaetzeOhneKopf, ersterUmsatz);
+        FormatStringId(grund, suche.IsAndereSpalten() ? kMsgAndereSpalten : kMsgUmsaetzeOhneKopf,
+                       suche.GetErsterUmsatz());
     }
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
@@ -468,7 +499,7 @@ bool CUmsatzImport::ImportCsv()
     if (first > 0) {
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
-        CCsvKopfSuche suche(format, first, kopfBekannt ? &kopf : nullptr);
+        CCsvKopfSuche suche(format, CsvTrenner(trenner), first, kopfBekannt ? &kopf : nullptr);
         saetze.Merken();
         while (saetze.ReadSatz(satz)) {
             if (const UINT grund = Gewachsen(leser, saetze))
@@ -483,7 +514,7 @@ bool CUmsatzImport::ImportCsv()
         }
         const int daten = suche.GetDatenZeile();
         if (daten == 0)
-            return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche.GetErsterUmsatz(), suche.IsAndereSpalten());
+            return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();
         saetze.Zurueck(daten);
     }

@@ -10,7 +10,8 @@
 // A CSV file's data begin after its heading, wherever the bank's preamble
 // puts it and however the bank names its cells, as long as the transactions
 // below it hold what the account's columns read (CCsvKopfSuche); a file
-// without a heading, or of another layout, is refused.
+// without a heading, of another layout, or whose heading names over a
+// column the account reads another column of the sample, is refused.
 //
 // A failed import changes nothing: neither the stored transactions nor the
 // account. A file that cannot be read completely (a damaged or truncated

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -319,6 +320,41 @@ Zellen AlleAnders(const Bank& bank)   // "Feld A", "Feld B", ...
     return k;
 }
 
+/// \p zelle without the unit a bank writes after an amount's name.
+std::string Grundname(std::string zelle)
+{
+    for (const char* einheit : {" (EUR)", " (\x80)", " in EUR"})
+        if (const size_t pos = zelle.find(einheit); pos != std::string::npos)
+            zelle.erase(pos);
+    return zelle;
+}
+
+Zellen AlsUmsatzInEur(const Bank& bank)   // "Umsatz in EUR" for "Betrag", "Betrag (EUR)" for "Umsatz in EUR"
+{
+    Zellen k = bank.kopf;
+    std::string& zelle = k[size_t(BetragSpalte(bank))];
+    zelle = zelle.find("Umsatz") == std::string::npos ? "Umsatz in EUR" : "Betrag (EUR)";
+    return k;
+}
+
+Zellen MitEuroZeichen(const Bank& bank)   // "Betrag (\x80)", "Soll (\x80)"
+{
+    Zellen k = bank.kopf;
+    for (const int spalte : {BetragSpalte(bank), Spalte(bank, CsvFormat::SLOT_HABEN)})
+        if (spalte >= 0)
+            k[size_t(spalte)] = Grundname(k[size_t(spalte)]) + " (\x80)";
+    return k;
+}
+
+Zellen MitGenderzeichen(const Bank& bank)   // "Empf\xE4nger*in", "Zahlungsbeteiligte*r"
+{
+    Zellen k = bank.kopf;
+    const int name = Spalte(bank, CsvFormat::SLOT_NAME);
+    if (name >= 0)
+        k[size_t(name)] += k[size_t(name)].back() == 'r' ? "*in" : "*r";
+    return k;
+}
+
 const Umbenennung kUmbenennungen[] = {
     {"the sample's own heading", [](const Bank& bank) { return bank.kopf; }},
     {"the amount's unit added or dropped", MitEinheit},
@@ -329,6 +365,9 @@ const Umbenennung kUmbenennungen[] = {
     {"in small letters", Klein},
     {"a trailing empty cell added or dropped", LeereZelleAmEnde},
     {"every cell named otherwise", AlleAnders},
+    {"the amount named Umsatz in EUR", AlsUmsatzInEur},
+    {"the amounts with the euro sign", MitEuroZeichen},
+    {"the name with a gender mark", MitGenderzeichen},
 };
 
 /// The preamble of the next export: as in the sample, a line shorter, or
@@ -402,18 +441,61 @@ protected:
         return out;
     }
 
-    /// The message of a file refused for the heading of \p bank's sample.
+    /// The message of a file refused for the heading of \p bank's sample:
+    /// its cells whole, or as many as fit into 160 characters with "; \x85"
+    /// after them.
     static CString KopfFehlt(const Bank& bank)
     {
-        CString zellen;
-        for (size_t i = 0; i < bank.kopf.size(); ++i) {
-            CString zelle(bank.kopf[i].c_str());
-            zellen += (i > 0 ? "; " : "") + zelle.Trim();
+        std::string zellen;
+        for (size_t i = 0; i < bank.kopf.size(); ++i)
+            zellen += (i > 0 ? "; " : "") + Trimmed(bank.kopf[i]);
+        if (zellen.size() > 160) {
+            std::string gekuerzt;
+            for (size_t i = 0; i < bank.kopf.size(); ++i) {
+                const std::string mehr = gekuerzt + Trimmed(bank.kopf[i]) + "; ";
+                if (mehr.size() + 1 > 160)
+                    break;
+                gekuerzt = mehr;
+            }
+            zellen = gekuerzt + "\x85";
         }
         CString grund, want;
-        FormatStringId(grund, 29101, zellen.Left(160).GetString());
+        FormatStringId(grund, 29101, zellen.c_str());
         FormatStringId(want, 29962, grund);
         return want;
+    }
+
+    static std::string Trimmed(const std::string& zelle)
+    {
+        const size_t a = zelle.find_first_not_of(' ');
+        return a == std::string::npos ? std::string() : zelle.substr(a, zelle.find_last_not_of(' ') - a + 1);
+    }
+
+    /// The message of a file refused for a heading \p kopf that names
+    /// over column \p spalte of \p bank's sample its column \p andere.
+    static CString Verschoben(const Bank& bank, const Zellen& kopf, int spalte, int andere)
+    {
+        CString grund, want;
+        FormatStringId(grund, 29107, spalte + 1, Trimmed(bank.kopf[size_t(spalte)]).c_str(),
+                       Trimmed(kopf[size_t(spalte)]).c_str(), andere + 1, Trimmed(bank.kopf[size_t(andere)]).c_str());
+        FormatStringId(want, 29962, grund);
+        return want;
+    }
+
+    /// Whether \p messages refuse a file of heading \p kopf for the heading
+    /// of \p bank's sample: not found, or naming over a column the account
+    /// reads another column of the sample.
+    static bool KopfAbgelehnt(const Bank& bank, const Zellen& kopf, const std::vector<CString>& messages)
+    {
+        if (messages.size() != 1)
+            return false;
+        if (messages[0] == KopfFehlt(bank))
+            return true;
+        for (const auto& [slot, spalte] : bank.spalten)
+            for (size_t andere = 0; andere < bank.kopf.size() && size_t(spalte) < kopf.size(); ++andere)
+                if (messages[0] == Verschoben(bank, kopf, spalte, int(andere)))
+                    return true;
+        return false;
     }
 
     std::vector<int> m_zeilen;
@@ -446,7 +528,8 @@ TEST_F(CsvBankLayoutTest, ARenamedHeadingRefusesNothingThatStillReads)
 }
 
 // What does not read in the account's columns is still refused, naming
-// the sample's heading, and nothing is stored: a column inserted before
+// the sample's heading or a column whose heading names another of the
+// sample's, and nothing is stored: a column inserted before
 // the others, the amount's column exchanged with the purpose's or with
 // another amount's (a balance, a fee, debit and credit), another bank's
 // export, an export without its heading. Without the sample, another
@@ -458,14 +541,14 @@ TEST_F(CsvBankLayoutTest, WhatNoLongerReadsInTheAccountsColumnsIsRefused)
     for (size_t b = 0; b < banken; ++b) {
         const Bank& bank = kBanken[b];
         SCOPED_TRACE(bank.name);
-        std::vector<std::pair<const char*, std::string>> faelle;
+        std::vector<std::tuple<const char*, std::string, Zellen>> faelle;
         // A column put in front: each read column holds its neighbour's.
         std::vector<Zellen> verschoben = bank.umsaetze;
         for (Zellen& z : verschoben)
             z.insert(z.begin(), "Sonstiges");
         Zellen kopf = bank.kopf;
         kopf.insert(kopf.begin(), "Kategorie");
-        faelle.emplace_back("a column inserted in front", Export(bank, bank.vorspann, kopf, verschoben));
+        faelle.emplace_back("a column inserted in front", Export(bank, bank.vorspann, kopf, verschoben), kopf);
         // The amount and the purpose exchanged.
         const int betrag = BetragSpalte(bank);
         const int text = ErsteSpalte(bank, {CsvFormat::SLOT_VERWENDUNG, CsvFormat::SLOT_BUCHUNGSTEXT});
@@ -473,7 +556,8 @@ TEST_F(CsvBankLayoutTest, WhatNoLongerReadsInTheAccountsColumnsIsRefused)
         for (const Zellen& z : bank.umsaetze)
             getauscht.push_back(Getauscht(z, betrag, text));
         faelle.emplace_back("the amount and the purpose exchanged",
-                            Export(bank, bank.vorspann, Getauscht(bank.kopf, betrag, text), getauscht));
+                            Export(bank, bank.vorspann, Getauscht(bank.kopf, betrag, text), getauscht),
+                            Getauscht(bank.kopf, betrag, text));
         // Two amounts exchanged, whose lines still read: only the heading
         // tells.
         const int andere = ErsteSpalte(bank, {CsvFormat::SLOT_HABEN, CsvFormat::SLOT_GEBUEHR, CsvFormat::SLOT_SALDO});
@@ -482,14 +566,15 @@ TEST_F(CsvBankLayoutTest, WhatNoLongerReadsInTheAccountsColumnsIsRefused)
             for (const Zellen& z : bank.umsaetze)
                 getauscht.push_back(Getauscht(z, betrag, andere));
             faelle.emplace_back("two amount columns exchanged",
-                                Export(bank, bank.vorspann, Getauscht(bank.kopf, betrag, andere), getauscht));
+                                Export(bank, bank.vorspann, Getauscht(bank.kopf, betrag, andere), getauscht),
+                                Getauscht(bank.kopf, betrag, andere));
         }
-        faelle.emplace_back("no heading", Export(bank, bank.vorspann, {}, bank.umsaetze));
-        for (const auto& [what, datei] : faelle) {
+        faelle.emplace_back("no heading", Export(bank, bank.vorspann, {}, bank.umsaetze), bank.kopf);
+        for (const auto& [what, datei, kopf] : faelle) {
             SCOPED_TRACE(what);
             CBankingKonto konto = Einrichten(bank, "muster.def");
             EXPECT_FALSE(Run(konto, datei));
-            EXPECT_EQ(m_messages, std::vector<CString>{KopfFehlt(bank)});
+            EXPECT_TRUE(KopfAbgelehnt(bank, kopf, m_messages)) << (m_messages.empty() ? "" : m_messages[0].str());
             EXPECT_TRUE(Stored(konto).empty());
         }
         // Every other bank's export is refused, or read as what it is where
@@ -503,7 +588,8 @@ TEST_F(CsvBankLayoutTest, WhatNoLongerReadsInTheAccountsColumnsIsRefused)
                 EXPECT_EQ(Stored(konto), andere.gespeichert);
                 ++gelesen;
             } else {
-                EXPECT_EQ(m_messages, std::vector<CString>{KopfFehlt(bank)});
+                EXPECT_TRUE(KopfAbgelehnt(bank, andere.kopf, m_messages))
+                    << (m_messages.empty() ? "" : m_messages[0].str());
                 EXPECT_TRUE(Stored(konto).empty());
             }
         }
@@ -520,6 +606,302 @@ TEST_F(CsvBankLayoutTest, WhatNoLongerReadsInTheAccountsColumnsIsRefused)
     CString grund, want;
     FormatStringId(grund, 29106, int(andere.vorspann.size() + 2));
     FormatStringId(want, 29962, grund);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_TRUE(Stored(konto).empty());
+}
+
+namespace csvkopftest {
+
+bool IsBetragSlot(int slot)
+{
+    return (slot >= CsvFormat::SLOT_BETRAG && slot <= CsvFormat::SLOT_GEBUEHR) || slot == CsvFormat::SLOT_SALDO;
+}
+
+/// The slot \p bank reads from column \p spalte; -1 when none.
+int SlotVon(const Bank& bank, int spalte)
+{
+    for (const auto& [slot, s] : bank.spalten)
+        if (s == spalte)
+            return slot;
+    return -1;
+}
+
+/// Whether a column the account does not read is named as an amount.
+bool NenntBetrag(const std::string& zelle)
+{
+    for (const char* wort : {"Betrag", "Umsatz", "Soll", "Haben", "Brutto", "Netto", "Geb\xFChr", "Saldo", "Kontostand"})
+        if (zelle.find(wort) != std::string::npos && zelle.find("Umsatzart") == std::string::npos)
+            return true;
+    return false;
+}
+
+/// A renaming of one heading cell as banks make them: \p zelle of a
+/// column read by \p slot (-1: not read), \p betrag when it names an amount.
+struct Zellumbenennung {
+    const char* what;
+    std::string (*zelle)(const std::string& zelle, int slot, bool betrag);
+};
+
+const Zellumbenennung kZellumbenennungen[] = {
+    {"as it was", [](const std::string& z, int, bool) { return z; }},
+    {"an amount with (EUR)", [](const std::string& z, int, bool b) { return b ? Grundname(z) + " (EUR)" : z; }},
+    {"an amount in EUR", [](const std::string& z, int, bool b) { return b ? Grundname(z) + " in EUR" : z; }},
+    {"an amount with the euro sign", [](const std::string& z, int, bool b) { return b ? Grundname(z) + " (\x80)" : z; }},
+    {"in capitals",
+     [](const std::string& z, int, bool) {
+         std::string g = z;
+         std::transform(g.begin(), g.end(), g.begin(), [](char c) { return char(std::toupper(c)); });
+         return g;
+     }},
+    {"a name with its gender mark",
+     [](const std::string& z, int slot, bool) { return slot == CsvFormat::SLOT_NAME ? z + "*in" : z; }},
+    {"another word for what it holds",
+     [](const std::string& z, int slot, bool) -> std::string {
+         switch (slot) {
+         case CsvFormat::SLOT_BETRAG:
+         case CsvFormat::SLOT_BETRAG_KZ:
+             return z.find("Umsatz") == std::string::npos ? "Umsatz in EUR" : "Betrag";
+         case CsvFormat::SLOT_SOLL:
+             return "Soll (EUR)";
+         case CsvFormat::SLOT_HABEN:
+             return "Haben (EUR)";
+         case CsvFormat::SLOT_GEBUEHR:
+             return "Geb\xFChren";
+         case CsvFormat::SLOT_SALDO:
+             return "Kontostand";
+         case CsvFormat::SLOT_NAME:
+             return "Zahlungsbeteiligter";
+         case CsvFormat::SLOT_VERWENDUNG:
+             return "Verwendung";
+         case CsvFormat::SLOT_BUCHUNGSTEXT:
+             return "Buchungstext";
+         default:
+             return z;
+         }
+     }},
+};
+
+}  // namespace csvkopftest
+
+class CsvSpaltenTauschTest : public CsvBankLayoutTest {
+protected:
+    /// The account's stored transactions with every field the import fills.
+    std::vector<std::string> Gelesen(const CBankingKonto& konto)
+    {
+        std::vector<std::string> out;
+        for (const CBankingItem& t : All<CBankingItem>()) {
+            if (DWORD(t.m_kontoId) != konto.GetId())
+                continue;
+            CString s;
+            s.Format("%s %d %d %s|%s|%s|%s|%s|%s", t.m_datum.FormatIso().GetString(), t.m_betrag, t.m_gebuehr,
+                     t.m_waehrung.GetString(), t.m_name.GetString(), t.m_verwendung.GetString(),
+                     t.m_kontonummer.GetString(), t.m_bank.GetString(), t.m_buchungstext.GetString());
+            out.push_back(s.str());
+        }
+        return out;
+    }
+};
+
+// Two columns of a bank's export that changed places, whatever the bank
+// renamed them to: in every layout, every two columns the account reads
+// exchanged, and each one it reads exchanged with a column of amounts it
+// does not read ("Netto" beside "Brutto"), each renamed as banks rename
+// their headings. The file is refused, naming the heading or the column
+// whose heading names another, or read as the bank's own export reads:
+// nothing is ever stored under another column.
+TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
+{
+    int n = 0, abgelehnt = 0, genannt = 0;
+    for (const Bank& bank : kBanken) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("tausch") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        ASSERT_EQ(want.size(), bank.umsaetze.size());
+
+        std::vector<std::pair<int, int>> paare;
+        for (size_t i = 0; i < bank.spalten.size(); ++i) {
+            const int a = bank.spalten[i].second;
+            for (size_t j = i + 1; j < bank.spalten.size(); ++j)
+                paare.emplace_back(a, bank.spalten[j].second);
+            for (size_t b = 0; b < bank.kopf.size(); ++b)
+                if (SlotVon(bank, int(b)) < 0 && IsBetragSlot(bank.spalten[i].first) && NenntBetrag(bank.kopf[b]))
+                    paare.emplace_back(a, int(b));
+        }
+        for (const auto& [a, b] : paare) {
+            SCOPED_TRACE(bank.kopf[size_t(a)] + " <> " + bank.kopf[size_t(b)]);
+            std::vector<Zellen> umsaetze;
+            for (const Zellen& z : bank.umsaetze)
+                umsaetze.push_back(Getauscht(z, a, b));
+            for (const Zellumbenennung& u : kZellumbenennungen) {
+                SCOPED_TRACE(u.what);
+                Zellen kopf = Getauscht(bank.kopf, a, b);
+                // Each cell renamed as what its column holds.
+                for (const int spalte : {a, b}) {
+                    const int von = spalte == a ? b : a;
+                    const int slot = SlotVon(bank, von);
+                    const bool betrag = IsBetragSlot(slot) || (slot < 0 && NenntBetrag(bank.kopf[size_t(von)]));
+                    kopf[size_t(spalte)] = u.zelle(kopf[size_t(spalte)], slot, betrag);
+                }
+                CBankingKonto konto = Einrichten(bank, muster);
+                if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
+                    EXPECT_EQ(Gelesen(konto), want);
+                    continue;
+                }
+                ++abgelehnt;
+                EXPECT_TRUE(Gelesen(konto).empty());
+                EXPECT_TRUE(KopfAbgelehnt(bank, kopf, m_messages)) << (m_messages.empty() ? "" : m_messages[0].str());
+                if (m_messages == std::vector<CString>{Verschoben(bank, kopf, a, b)} ||
+                    m_messages == std::vector<CString>{Verschoben(bank, kopf, b, a)})
+                    ++genannt;
+            }
+        }
+    }
+    // Nearly every exchange holds what the lines of the other column hold;
+    // where only the heading tells, it names the two columns.
+    EXPECT_GT(abgelehnt, 1000);
+    EXPECT_GT(genannt, abgelehnt / 2);
+}
+
+// The exchanges of columns that were read silently once a bank renamed
+// them, each refused naming the column the account reads and the one whose
+// name now stands over it: debit and credit, gross and net, and name and
+// purpose in every layout that reads both.
+TEST_F(CsvSpaltenTauschTest, TheRefusalNamesBothColumns)
+{
+    struct Fall {
+        size_t bank;
+        int a, b;                 // exchanged
+        const char* ueberA;       // the cell over a
+        const char* ueberB;
+    };
+    std::vector<Fall> faelle = {
+        {5, 15, 16, "Haben (EUR)", "Soll (EUR)"},   // the debit of 84,50 would be stored as +84,50
+        {9, 7, 9, "Netto (EUR)", "Brutto (EUR)"},   // the net would be stored as the amount
+    };
+    for (size_t b = 0; b < std::size(kBanken); ++b) {
+        const int verwendung = Spalte(kBanken[b], CsvFormat::SLOT_VERWENDUNG);
+        const int name = Spalte(kBanken[b], CsvFormat::SLOT_NAME);
+        if (verwendung >= 0 && name >= 0)
+            faelle.push_back({b, verwendung, name, "Zahlungsbeteiligter", "Verwendung"});
+    }
+    ASSERT_EQ(faelle.size(), 2u + 8u);
+    for (const Fall& f : faelle) {
+        const Bank& bank = kBanken[f.bank];
+        SCOPED_TRACE(bank.name);
+        Zellen kopf = Getauscht(bank.kopf, f.a, f.b);
+        kopf[size_t(f.a)] = f.ueberA;
+        kopf[size_t(f.b)] = f.ueberB;
+        std::vector<Zellen> umsaetze;
+        for (const Zellen& z : bank.umsaetze)
+            umsaetze.push_back(Getauscht(z, f.a, f.b));
+        CBankingKonto konto = Einrichten(bank, "muster.def");
+        EXPECT_FALSE(Run(konto, Export(bank, bank.vorspann, kopf, umsaetze)));
+        EXPECT_EQ(m_messages, std::vector<CString>{Verschoben(bank, kopf, f.a, f.b)});
+        EXPECT_TRUE(Gelesen(konto).empty());
+    }
+}
+
+// The heading a refusal quotes is the sample's whole, or as many of its
+// cells as fit and "\x85" after them, or its first cell cut and marked:
+// never cut without a mark.
+TEST_F(CsvSpaltenTauschTest, TheRefusalQuotesTheSamplesHeadingWholeOrMarkedAsCut)
+{
+    const std::string lang(170, 'x');
+    struct Fall {
+        Zellen kopf;
+        const char* zitat;
+    };
+    const Fall faelle[] = {
+        {{"Datum", "Betrag", "Name", "Verwendungszweck"}, "Datum; Betrag; Name; Verwendungszweck"},
+        // 160 characters: whole.
+        {{"Datum", "Betrag", "Name", std::string(160 - 21, 'v')}, nullptr},
+        // The direct bank's heading with the cell that once was cut ("; K").
+        {{"Buchungstag", "Wertstellung", "Buchungstext", "Auftraggeber / Beg\xFCnstigter", "Verwendungszweck",
+          "Kontonummer", "BLZ", "Betrag (EUR)", "Gl\xE4ubiger-ID", "Mandatsreferenz", "Kundenreferenz", "Info"},
+         "Buchungstag; Wertstellung; Buchungstext; Auftraggeber / Beg\xFCnstigter; Verwendungszweck; Kontonummer; "
+         "BLZ; Betrag (EUR); Gl\xE4ubiger-ID; Mandatsreferenz; \x85"},
+        {{"Datum " + lang, "Betrag", "Name", "Zweck"}, nullptr},
+    };
+    for (const Fall& f : faelle) {
+        Bank bank = kBanken[4];   // the commercial bank, no preamble
+        bank.kopf = f.kopf;
+        bank.spalten = {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BETRAG, 1}, {CsvFormat::SLOT_NAME, 2},
+                        {CsvFormat::SLOT_VERWENDUNG, 3}};
+        for (std::vector<std::string>& z : bank.umsaetze) {
+            z[1] = z[4];
+            z[2] = "Stadtwerke";
+        }
+        std::string zellen;
+        for (size_t i = 0; i < bank.kopf.size(); ++i)
+            zellen += (i > 0 ? "; " : "") + bank.kopf[i];
+        const std::string want = f.zitat ? f.zitat
+                                 : zellen.size() <= 160 ? zellen
+                                                        : zellen.substr(0, 159) + "\x85";
+        SCOPED_TRACE(want);
+        CBankingKonto konto = Einrichten(bank, "muster.def");
+        EXPECT_FALSE(Run(konto, Export(bank, {}, {}, bank.umsaetze)));
+        CString grund, text;
+        FormatStringId(grund, 29101, want.c_str());
+        FormatStringId(text, 29962, grund);
+        EXPECT_EQ(m_messages, std::vector<CString>{text});
+        EXPECT_LE(want.size(), 160u);
+    }
+}
+
+// Without the copy of its sample an account still reads its bank's
+// exports, and refuses another bank's, whose transactions are not where it
+// reads them, naming the line where they begin: never as a file without
+// transactions, never storing them.
+TEST_F(CsvSpaltenTauschTest, WithoutItsSampleAnAccountRefusesAnotherBanksExportNamingItsFirstTransaction)
+{
+    const size_t banken = std::size(kBanken);
+    int abgelehnt = 0;
+    for (size_t b = 0; b < banken; ++b) {
+        const Bank& bank = kBanken[b];
+        SCOPED_TRACE(bank.name);
+        for (size_t a = 0; a < banken; ++a) {
+            const Bank& andere = kBanken[a];
+            SCOPED_TRACE(andere.name);
+            CBankingKonto konto = Einrichten(bank, "weg.def");
+            ASSERT_EQ(std::remove(GetDataFile("weg.def").GetString()), 0);
+            // Two banks of one layout but for the names of their columns
+            // cannot be told apart without the sample's heading.
+            if (Run(konto, Sample(andere))) {
+                if (a == b) {
+                    EXPECT_EQ(Stored(konto), andere.gespeichert);
+                }
+                continue;
+            }
+            EXPECT_NE(a, b);
+            ++abgelehnt;
+            CString grund, want;
+            FormatStringId(grund, 29106, int(andere.vorspann.size() + 2));
+            FormatStringId(want, 29962, grund);
+            EXPECT_EQ(m_messages, std::vector<CString>{want});
+            EXPECT_TRUE(Stored(konto).empty());
+        }
+    }
+    EXPECT_GT(abgelehnt, int(banken * (banken - 1) / 2));
+}
+
+// Without the copy of its sample, an export of the account's own layout
+// whose preamble grew shorter and whose amounts cannot be read is told as
+// such, naming its lines: they are not passed over as lines before the
+// heading, which would leave a file without transactions.
+TEST_F(CsvSpaltenTauschTest, WithoutItsSampleUnreadableLinesOfItsOwnLayoutAreNamed)
+{
+    Bank bank = kBanken[1];   // the cooperative bank: its heading in line 12
+    CBankingKonto konto = Einrichten(bank, "weg.def");
+    ASSERT_EQ(std::remove(GetDataFile("weg.def").GetString()), 0);
+    for (Zellen& z : bank.umsaetze)
+        z[11] += " X";   // a word beside the amount that is no currency
+    const Lines vorspann(bank.vorspann.begin() + 4, bank.vorspann.end());
+    EXPECT_FALSE(Run(konto, Export(bank, vorspann, bank.kopf, bank.umsaetze)));
+    const int erste = int(vorspann.size()) + 2;
+    CString want;
+    FormatStringId(want, 29946, 2, (std::to_string(erste) + ", " + std::to_string(erste + 1)).c_str());
     EXPECT_EQ(m_messages, std::vector<CString>{want});
     EXPECT_TRUE(Stored(konto).empty());
 }

@@ -1666,6 +1666,101 @@ TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
     EXPECT_EQ(Cell(id, 1), "Umsatzanzeige_DE12_20250305.csv");
 }
 
+// An account set up from a bank's export, as a user does, is given the
+// bank's next export with the name and the purpose exchanged and renamed
+// ("Verwendung" over the names, "Zahlungsbeteiligter" over the purposes):
+// the import dialog refuses it, naming the column the account reads and
+// the one whose name stands over it now, stays open and stores nothing.
+// The same export with only its cells renamed as banks do ("Umsatz in
+// EUR", "Empfänger*in") comes in whole.
+TEST_F(BankAccountsPageTest, AnExportWithColumnsThatChangedPlacesIsRefusedInTheImportDialog)
+{
+    const CString muster = m_folders.Path("Umsatzanzeige_DE12_20250303.csv");
+    ASSERT_TRUE(WriteFileAtomic(muster, KopfTestExport(true, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
+    bool gezeigt = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(muster);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
+        TypeInto(d, IDC_CSVE_NAME, "Direktbank");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        gezeigt = true;
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    ASSERT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 2);
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_VERWENDUNG), 4);
+
+    // The refresh with \p path chosen in the import dialog; whether the
+    // dialog stayed open, as it does for a refused file.
+    const auto importieren = [&](const CString& path) {
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        return offen;
+    };
+    // The bank's next export, its heading \p kopf, the name and the purpose
+    // of each transaction exchanged when \p tauschen.
+    const auto naechster = [](const char* kopf, bool tauschen) {
+        const char* name[] = {"Stadtwerke", "Kunde Meier"};
+        const char* zweck[] = {"Abschlag März", "Rechnung 17"};
+        const char* rest[] = {"03.03.2025;03.03.2025;%s;Lastschrift;%s;1.059,60;EUR;-84,50;EUR\r\n",
+                              "28.02.2025;28.02.2025;%s;Gutschrift;%s;1.144,10;EUR;1.190,00;EUR\r\n"};
+        std::string umsaetze;
+        for (int i = 0; i < 2; ++i) {
+            CString zeile;
+            zeile.Format(rest[i], tauschen ? zweck[i] : name[i], tauschen ? name[i] : zweck[i]);
+            umsaetze += zeile.str();
+        }
+        std::string s = KopfTestExport(true, "01.02.2025 - 03.03.2025", umsaetze);
+        const std::string alt =
+            Cp("Buchung;Valuta;Auftraggeber/Empfänger;Buchungstext;Verwendungszweck;Saldo;Währung;Betrag;Währung").str();
+        return s.replace(s.find(alt), alt.size(), Cp(kopf).str());
+    };
+
+    const CString getauscht = m_folders.Path("Umsatzanzeige_DE12_20250304.csv");
+    ASSERT_TRUE(WriteFileAtomic(
+        getauscht, naechster("Buchung;Valuta;Verwendung;Buchungstext;Zahlungsbeteiligter;Saldo;Währung;Betrag;Währung", true)));
+    const std::string daten = KopfTestBytes(GetMainStore().GetFileName());
+    EXPECT_TRUE(importieren(getauscht));
+    CString grund, want;
+    FormatStringId(grund, 29107, 5, "Verwendungszweck", "Zahlungsbeteiligter", 3, Cp("Auftraggeber/Empfänger").GetString());
+    FormatStringId(want, 29962, grund);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_TRUE(KopfTestBytes(GetMainStore().GetFileName()) == daten);
+
+    const CString umbenannt = m_folders.Path("Umsatzanzeige_DE12_20250305.csv");
+    ASSERT_TRUE(WriteFileAtomic(
+        umbenannt, naechster("Buchung;Valuta;Empfänger*in;Buchungstext;Verwendungszweck;Saldo;Währung;Umsatz in EUR;Währung", false)));
+    EXPECT_FALSE(importieren(umbenannt));
+    CString text;
+    FormatStringId(text, 29124, 2);
+    EXPECT_EQ(m_messages, std::vector<CString>{text});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(id);
+    ASSERT_EQ(umsaetze.size(), 2u);
+    EXPECT_EQ(umsaetze[0].m_name, "Stadtwerke");
+    EXPECT_EQ(umsaetze[0].m_verwendung, Cp("Abschlag März"));
+    EXPECT_EQ(umsaetze[0].m_betrag, -8450);
+    EXPECT_EQ(umsaetze[1].m_name, "Kunde Meier");
+    EXPECT_EQ(umsaetze[1].m_betrag, 119000);
+}
+
 namespace {
 
 /// Two banks' exports that both download as "umsaetze.csv": a savings
