@@ -493,7 +493,7 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
         prefixed("ns2"),
         prefixed("camt"),
         // In UTF-16, after its byte-order mark or as its declaration names it.
-        Utf16Bytes(full, true, true),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, true),
         Utf16Bytes(Replaced(prefixed("ns2"), "UTF-8", "UTF-16"), false, true),
         Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, false),
         Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), false, false),
