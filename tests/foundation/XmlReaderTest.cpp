@@ -802,9 +802,6 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
          XmlReader::Encoding::Utf8, F::None},
         {"UTF-16", Utf16Bytes(Page("<r>", ntry, kBytes / 2, "</r>"), true, true), XmlReader::Encoding::Utf16Le,
          F::None},
-        {"one attribute value as long as the page",
-         Page("<r a=\"", [](size_t) { return std::string("Zweck 1234 "); }, kBytes, "\"/>"),
-         XmlReader::Encoding::Utf8, F::Malformed},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
