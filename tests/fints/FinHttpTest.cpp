@@ -231,21 +231,23 @@ TEST_F(FinHttpAgainstServer, StopFlagEndsALargeReplyOnItsWay)
     FinHttp http;
     Connect(http);
     http.SetStopFlag(&stop);
-    std::thread user([&] {
-        const auto deadline = steady_clock::now() + seconds(20);
-        while (m_server.Held() == 0 && steady_clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(2));
-        stop = true;
-    });
     FinStream reply;
     bool ok = true;
     size_t kept = 0;
     {
+        // The user cancels once the half has come and the transport has
+        // begun to take it (and taken memory for it).
         AllocationWatch watch;
+        std::thread user([&] {
+            const auto deadline = steady_clock::now() + seconds(20);
+            while ((m_server.Held() == 0 || watch.Bytes() < message.size() / 2) && steady_clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(2));
+            stop = true;
+        });
         ok = http.Send(m_request, reply);
+        user.join();
         kept = watch.Bytes() - RoomTaken(reply, 0);
     }
-    user.join();
     EXPECT_FALSE(ok);
     EXPECT_EQ(http.errorStage, FINHTTP_STOPPED);
     EXPECT_TRUE(reply.Bytes().empty());

@@ -16,9 +16,9 @@ public:
     AllocationWatch(const AllocationWatch&) = delete;
     AllocationWatch& operator=(const AllocationWatch&) = delete;
 
-    /// The bytes of all blocks, and of the largest, this thread took so far.
-    size_t Bytes() const { return m_bytes; }
-    size_t Largest() const { return m_largest; }
+    /// The bytes of all blocks the thread took so far (another thread may
+    /// look at them as they grow).
+    size_t Bytes() const { return m_bytes.load(std::memory_order_relaxed); }
     /// A block of exactly \p bytes sets \p flag.
     void SetFlagAt(size_t bytes, std::atomic<bool>* flag)
     {
@@ -31,8 +31,7 @@ public:
         AllocationWatch* w = t_watch;
         if (!w)
             return;
-        w->m_bytes += bytes;
-        w->m_largest = bytes > w->m_largest ? bytes : w->m_largest;
+        w->m_bytes.fetch_add(bytes, std::memory_order_relaxed);
         if (w->m_flag && bytes == w->m_flagAt)
             *w->m_flag = true;
     }
@@ -40,8 +39,7 @@ public:
 private:
     static inline thread_local AllocationWatch* t_watch = nullptr;
     AllocationWatch* m_before;
-    size_t m_bytes = 0;
-    size_t m_largest = 0;
+    std::atomic<size_t> m_bytes{0};
     size_t m_flagAt = 0;
     std::atomic<bool>* m_flag = nullptr;
 };
