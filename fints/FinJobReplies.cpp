@@ -32,13 +32,14 @@ bool Refused(FinVariableTable& t)
 }
 
 /// A camt document as the bank sent it, taken out of \p element: one in
-/// UTF-16 whole, any other up to its first zero byte.
+/// UTF-16 or UTF-32 whole (the reader refuses UTF-32 by its name), any other
+/// up to its first zero byte.
 CString TakeCamtDokument(FinElement& element)
 {
     if (element.IsBinary()) {
-        // Its beginning tells, its mark or its declaration.
+        // Its beginning tells, its mark or its first character.
         const XmlReader::Encoding encoding = XmlReader::EncodingOf(std::string_view(element.data).substr(0, 4096));
-        if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be) {
+        if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8) {
             CString whole(std::move(element.data));
             element.data.clear();
             element.length = 0;

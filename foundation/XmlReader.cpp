@@ -123,21 +123,127 @@ bool Utf16ToUtf8(std::string_view text, bool le, std::string& out, size_t& at)
     return at == text.size();
 }
 
-/// The UTF-16 of \p text: little-endian after the mark FF FE or without a
-/// mark where it begins "<?" in that order; big-endian likewise.
-/// Utf8 when it is neither.
-XmlReader::Encoding Utf16Of(std::string_view text)
+/// What the bytes of a document say of their encoding: the encoding its
+/// byte-order mark names, and the one the zero bytes of its first
+/// character (ASCII in every XML document) show.
+struct ByteForm {
+    std::string_view mark;      // "UTF-8", "UTF-16LE", ..., "UTF-32" (an odd byte order); empty: none
+    size_t markBytes = 0;
+    std::string_view content;   // "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE", "UTF-32"; empty: bytes of 8 bits
+};
+
+bool IsUtf32(std::string_view name)
+{
+    return name.substr(0, 6) == "UTF-32";
+}
+
+ByteForm FormOf(std::string_view text)
+{
+    using namespace std::string_view_literals;
+    static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+        {"\0\0\xFE\xFF"sv, "UTF-32BE"}, {"\xFF\xFE\0\0"sv, "UTF-32LE"}, {"\0\0\xFF\xFE"sv, "UTF-32"},
+        {"\xFE\xFF\0\0"sv, "UTF-32"},   {"\xEF\xBB\xBF"sv, "UTF-8"},     {"\xFE\xFF"sv, "UTF-16BE"},
+        {"\xFF\xFE"sv, "UTF-16LE"},
+    };
+    ByteForm form;
+    for (const auto& [bytes, name] : kMarks)
+        if (text.substr(0, bytes.size()) == bytes) {
+            // A mark again is a character of no account (as white space is).
+            form.mark = name;
+            while (text.substr(form.markBytes, bytes.size()) == bytes)
+                form.markBytes += bytes.size();
+            break;
+        }
+    const std::string_view first = text.substr(form.markBytes, 4);
+    const auto zero = [&](size_t i) { return i < first.size() && first[i] == '\0'; };
+    const auto other = [&](size_t i) { return i < first.size() && first[i] != '\0'; };
+    if (zero(0) && zero(1) && zero(2) && other(3))
+        form.content = "UTF-32BE";
+    else if (other(0) && zero(1) && zero(2) && zero(3))
+        form.content = "UTF-32LE";
+    else if ((zero(0) && zero(1) && other(2) && zero(3)) || (zero(0) && other(1) && zero(2) && zero(3)))
+        form.content = "UTF-32";
+    else if (zero(0) && other(1))
+        form.content = "UTF-16BE";
+    else if (other(0) && zero(1))
+        form.content = "UTF-16LE";
+    return form;
+}
+
+/// The encoding the XML declaration at the start of \p text names (its
+/// ASCII read; white space and UTF-8 marks before it passed over); empty
+/// when there is none or it names none.
+std::string DeclaredEncoding(std::string_view text)
+{
+    text.remove_prefix(LeadingSkip(text));
+    if (text.substr(0, 5) != "<?xml")
+        return std::string();
+    const size_t end = text.substr(0, 1024).find("?>");
+    if (end == std::string_view::npos)
+        return std::string();
+    // Qt's reader reads the declaration alone, so that it does not decode
+    // the rest by the name it finds.
+    const std::string_view declaration = text.substr(0, end + 2);
+    QXmlStreamReader probe(QString::fromLatin1(declaration.data(), qsizetype(declaration.size())));
+    if (probe.readNext() != QXmlStreamReader::StartDocument)
+        return std::string();
+    return probe.documentEncoding().toString().toStdString();
+}
+
+/// \p name is \p as (upper case), letter case left out.
+bool SameName(std::string_view name, std::string_view as)
+{
+    return name.size() == as.size() && std::equal(name.begin(), name.end(), as.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? a - 32 : a) == b;
+           });
+}
+
+/// A name of UTF-16 or UTF-32, which single bytes cannot be in.
+bool NamesWide(std::string_view name)
+{
+    for (const std::string_view wide : {"UTF-16", "UTF16", "UTF-32", "UTF32", "UCS-2", "UCS2", "UCS-4", "UCS4",
+                                        "ISO-10646-UCS"})
+        if (name.size() >= wide.size() && SameName(name.substr(0, wide.size()), wide))
+            return true;
+    return false;
+}
+
+/// What a UTF-16 document of \p order ("UTF-16LE" or "UTF-16BE") may
+/// declare.
+bool FitsUtf16(std::string_view declared, std::string_view order)
+{
+    return SameName(declared, "UTF-16") || SameName(declared, "UTF16") || SameName(declared, order) ||
+           SameName(declared, "UCS-2") || SameName(declared, "ISO-10646-UCS-2");
+}
+
+std::string Mismatch(std::string_view labelled, std::string_view content)
+{
+    return "Document labelled " + std::string(labelled) + " but has " + std::string(content) + " content";
+}
+
+/// Why the bytes of \p text do not fit the encoding its mark names or the
+/// caller reads them in (\p encoding); empty when they fit. UTF-32 is
+/// named as unsupported.
+std::string MarkRefusal(const ByteForm& form, XmlReader::Encoding encoding)
 {
     using E = XmlReader::Encoding;
-    if (text.substr(0, 2) == "\xFF\xFE")
-        return E::Utf16Le;
-    if (text.substr(0, 2) == "\xFE\xFF")
-        return E::Utf16Be;
-    if (text.substr(0, 4) == std::string_view("<\0?\0", 4))
-        return E::Utf16Le;
-    if (text.substr(0, 4) == std::string_view("\0<\0?", 4))
-        return E::Utf16Be;
-    return E::Utf8;
+    if (IsUtf32(form.mark))
+        return "Unsupported encoding " + std::string(form.mark);
+    if (IsUtf32(form.content))
+        return "Unsupported encoding " + std::string(form.content);
+    if (encoding == E::Utf32)
+        return "Unsupported encoding UTF-32";
+    const std::string_view content = form.content.empty() ? "UTF-8" : form.content;
+    if (!form.mark.empty() && form.mark != content)
+        return Mismatch(form.mark, content);
+    const std::string_view read = encoding == E::Utf16Le ? "UTF-16LE"
+                                  : encoding == E::Utf16Be ? "UTF-16BE"
+                                  : encoding == E::Utf8    ? "UTF-8"
+                                                           : "windows-1252";
+    const bool wide = !form.content.empty(), readWide = encoding == E::Utf16Le || encoding == E::Utf16Be;
+    if (wide != readWide || (wide && read != form.content))
+        return Mismatch(read, content);
+    return std::string();
 }
 
 /// The value of an attribute (or a namespace) as the parser hands it when
@@ -453,12 +559,20 @@ struct XmlSax {
 XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
     : m_stream(std::make_unique<Stream>()), m_encoding(encoding), m_names(names), m_limit(limit), m_built(limit)
 {
+    // Bytes of another encoding than their mark names, or than they are
+    // read in, and UTF-32 are refused before anything is read.
+    const ByteForm form = FormOf(text);
+    if (std::string refusal = MarkRefusal(form, encoding); !refusal.empty()) {
+        m_failure = Failure::Malformed;
+        m_line = 1;
+        m_cause = CString(std::move(refusal));
+        text = std::string_view();
+    }
     // UTF-16 is read as the same text in UTF-8, its mark left out.
-    if (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be) {
+    if (m_failure == Failure::None && (encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be)) {
         m_encoding = Encoding::Utf8;
         const bool le = encoding == Encoding::Utf16Le;
-        if (text.substr(0, 2) == (le ? "\xFF\xFE" : "\xFE\xFF"))
-            text.remove_prefix(2);
+        text.remove_prefix(form.markBytes);
         size_t at = 0;
         if (!Utf16ToUtf8(text, le, m_utf8, at)) {   // refused in the line it stops in
             m_failure = Failure::Malformed;
@@ -466,6 +580,18 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
             m_cause = le ? "Input is not proper UTF-16LE" : "Input is not proper UTF-16BE";
         }
         text = m_utf8;
+    }
+    // So is a declaration that names another encoding than the bytes are
+    // in: UTF-16 that declares UTF-8, single bytes that declare UTF-16.
+    if (m_failure == Failure::None) {
+        const std::string declared = DeclaredEncoding(text);
+        const bool wide = !form.content.empty();
+        if (!declared.empty() && (wide ? !FitsUtf16(declared, form.content) : NamesWide(declared))) {
+            m_failure = Failure::Malformed;
+            m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
+            m_cause = CString(Mismatch(declared, wide ? form.content : std::string_view("UTF-8")));
+            text = std::string_view();
+        }
     }
     // Passed over: what comes before the declaration, and padding behind
     // the root.
@@ -522,37 +648,22 @@ XmlReader::~XmlReader() = default;
 
 XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
 {
-    // UTF-16 by its mark; without one by its declaration, read in UTF-8.
-    if (const Encoding utf16 = Utf16Of(text); utf16 != Encoding::Utf8) {
-        if (text[0] != '<' && text[0] != '\0')
-            return utf16;
-        std::string declaration;
-        size_t at = 0;
-        Utf16ToUtf8(text.substr(0, 2048), utf16 == Encoding::Utf16Le, declaration, at);
-        declaration.resize(std::min(declaration.size(), declaration.find("?>")));
-        QXmlStreamReader probe(QString::fromLatin1(declaration.data(), qsizetype(declaration.size())) + "?>");
-        if (probe.readNext() == QXmlStreamReader::StartDocument &&
-            probe.documentEncoding().startsWith(u"UTF-16", Qt::CaseInsensitive))
-            return utf16;
-    }
+    // Wide by the zero bytes of the first character, else by the mark.
+    const ByteForm form = FormOf(text);
+    if (IsUtf32(form.mark) || IsUtf32(form.content))
+        return Encoding::Utf32;
+    const std::string_view wide = form.content.empty() ? form.mark : form.content;
+    if (wide == "UTF-16LE")
+        return Encoding::Utf16Le;
+    if (wide == "UTF-16BE")
+        return Encoding::Utf16Be;
     bool bom = false;
     text.remove_prefix(LeadingSkip(text, &bom));
     if (bom)
         return Encoding::Utf8;
-    // Qt's reader reads the declaration; the declaration alone, so that
-    // it does not decode the rest by the name it finds.
-    if (text.substr(0, 5) == "<?xml") {
-        const size_t end = text.substr(0, 1024).find("?>");
-        if (end != std::string_view::npos) {
-            const std::string_view declaration = text.substr(0, end + 2);
-            QXmlStreamReader probe(QString::fromLatin1(declaration.data(), qsizetype(declaration.size())));
-            if (probe.readNext() == QXmlStreamReader::StartDocument && !probe.documentEncoding().isEmpty())
-                return probe.documentEncoding().compare(u"UTF-8", Qt::CaseInsensitive) == 0
-                               || probe.documentEncoding().compare(u"UTF8", Qt::CaseInsensitive) == 0
-                           ? Encoding::Utf8
-                           : Encoding::Ansi;
-        }
-    }
+    const std::string declared = DeclaredEncoding(text);
+    if (!declared.empty())
+        return SameName(declared, "UTF-8") || SameName(declared, "UTF8") ? Encoding::Utf8 : Encoding::Ansi;
     return IsValidUtf8(text) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
@@ -659,10 +770,23 @@ size_t XmlReader::NextCut(size_t from, std::string& close)
             for (; p < end; ++p) {
                 const char c = t[p];
                 if (m_quote) {
-                    if (c == m_quote)
-                        m_quote = 0;
+                    // To the value's end, which comes within the bound.
+                    const size_t limit = std::min(end, m_quoteAt + kMaxValueBytes + 1);
+                    const size_t close = std::min(t.substr(0, limit).find(m_quote, p), limit);
+                    if (close - m_quoteAt > kMaxValueBytes) {
+                        m_scanned = m_quoteAt;
+                        m_refusal = Failure::Malformed;
+                        m_cause.Format("%s longer than %zu bytes",
+                                       m_scan == Scan::Tag ? "Attribute value" : "Literal", kMaxValueBytes);
+                        return std::string_view::npos;
+                    }
+                    p = close;
+                    if (p >= end)
+                        break;
+                    m_quote = 0;
                 } else if (c == '"' || c == '\'') {
                     m_quote = c;
+                    m_quoteAt = p + 1;
                 } else if (c == '=' && m_scan == Scan::Tag) {
                     if (++m_attributes > kMaxAttributes) {
                         m_scanned = p;

@@ -18,7 +18,11 @@
 // byte-order marks before the declaration and white space or NUL bytes
 // after the root are passed over, the entities of HTML (&auml;, &nbsp;
 // ...) read as their characters, and a document in UTF-16 is read as the
-// same text in UTF-8. A document whose DOCTYPE declares anything (an
+// same text in UTF-8. A document whose bytes are not of the encoding its
+// byte-order mark or declaration names (UTF-16 that declares UTF-8, a
+// UTF-8 mark before UTF-16, single bytes that declare UTF-16), and one in
+// UTF-32, is refused before the parser reads a byte of it, the cause
+// naming the encodings. A document whose DOCTYPE declares anything (an
 // internal subset: entities, elements, attributes with their defaults,
 // notations) is refused before the parser reads a byte of it: entities
 // would make of a small text a large one, or name a file, and defaults
@@ -30,9 +34,9 @@
 // where the parser goes on without reading the piece again: a comment,
 // CDATA section or processing instruction longer than a piece is handed on
 // as several of its kind. Together with the bounds of an element's
-// attributes, of the distinct names and of the namespaces declared around
-// an element a document is read, or refused, in time that grows with its
-// size, and the stop flag ends a read within a piece.
+// attributes and their values, of the distinct names and of the namespaces
+// declared around an element a document is read, or refused, in time that
+// grows with its size, and the stop flag ends a read within a piece.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -49,7 +53,8 @@ public:
     /// byte that is no part of a UTF-8 character counts as Windows-1252.
     /// Utf16Le and Utf16Be: UTF-16, converted to UTF-8 once when the
     /// reader is made (its copy at most half again the text's bytes).
-    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be };
+    /// Utf32: UTF-32 of any byte order, which the reader refuses, naming it.
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be, Utf32 };
     /// How elements are named: as written (a prefix is part of the name,
     /// namespace declarations are attributes like any other), or by their
     /// namespace: an element of the root's namespace by its local name, any
@@ -58,7 +63,8 @@ public:
     /// Why a read stopped.
     enum class Failure {
         None,
-        Malformed,    ///< no well-formed XML (Cause and Line say why and where)
+        Malformed,    ///< no well-formed XML, bytes of another encoding than the one named, UTF-32, an
+                      ///< attribute value past kMaxValueBytes (Cause and Line say why and where)
         Truncated,    ///< the text ends before the document does (Cause: the element left open)
         Dtd,          ///< the document uses an entity only the DTD it names could declare
         Attributes,   ///< an element has more than kMaxAttributes attributes
@@ -74,6 +80,11 @@ public:
     /// An element with more attributes refuses the document at once: the
     /// parser compares each attribute with all before it.
     static constexpr int kMaxAttributes = 32;
+    /// A longer attribute value (or literal of a declaration) refuses the
+    /// document where it begins (Malformed, the cause naming the bound): the
+    /// parser reads a start tag in one step, whatever the stop flag says.
+    /// A camt report's longest are some hundred bytes.
+    static constexpr size_t kMaxValueBytes = size_t(16) << 10;
     /// More distinct names (of elements, attributes, prefixes and
     /// processing instructions) and namespaces, all counted together,
     /// refuse the document at the element that brings them: the parser
@@ -93,8 +104,10 @@ public:
     /// (UTF-8; any other name as Windows-1252), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
     /// Windows-1252 otherwise. White space and byte-order marks before the
-    /// declaration are passed over. UTF-16 after its byte-order mark, or
-    /// without one when the declaration in it names UTF-16.
+    /// declaration are passed over. UTF-16 where its first character has
+    /// the zero byte of UTF-16 (or after a UTF-16 mark), whatever its
+    /// declaration; UTF-32 likewise. The reader refuses a document whose
+    /// mark or declaration names another encoding than its bytes are in.
     static Encoding EncodingOf(std::string_view text);
 
     /// A reader of \p text (borrowed: it must outlive the reader) whose
@@ -169,7 +182,8 @@ private:
     /// where the parser goes on without reading the piece again; \p close is what
     /// ends a comment, CDATA section or instruction cut there, and the
     /// next piece begins with m_reopen. npos when an element has too many
-    /// attributes or the DOCTYPE an internal subset (m_refusal says which).
+    /// attributes or one too long, or the DOCTYPE an internal subset
+    /// (m_refusal says which).
     size_t NextCut(size_t from, std::string& close);
     CString CurrentTag() const;
     Token Fail(Failure failure, size_t at = std::string_view::npos);
@@ -188,6 +202,7 @@ private:
     size_t m_scanned = 0;
     Scan m_scan = Scan::Content;
     char m_quote = 0;
+    size_t m_quoteAt = 0;      // where the value in m_quote begins
     int m_attributes = 0;
     int m_brackets = 0;
     bool m_doctype = false;    // the declaration the scan stands in is the DOCTYPE

@@ -505,7 +505,7 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
         prefixed("ns2"),
         prefixed("camt"),
         // In UTF-16, after its byte-order mark or as its declaration names it.
-        Utf16Bytes(full, true, true),
+        Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, true),
         Utf16Bytes(Replaced(prefixed("ns2"), "UTF-8", "UTF-16"), false, true),
         Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), true, false),
         Utf16Bytes(Replaced(full, "UTF-8", "UTF-16"), false, false),
@@ -523,6 +523,55 @@ TEST(CamtParser, ReportsAsOtherSystemsWriteThemAreRead)
     CString art;
     FormatStringId(art, 29963, "Kontoauszug", "camt.053.001.02");
     EXPECT_EQ(statement.m_fehler, art);
+}
+
+// A report in every form of the encodings it may come in hands on the same
+// records; in UTF-32 (either byte order, with or without its mark), or in
+// bytes of another encoding than its mark or declaration names, it hands
+// on none and is refused with the parser's words naming the encodings.
+TEST(CamtParser, EveryEncodingGivesTheSameRecordsOrIsRefusedByName)
+{
+    const std::string full = Replaced(kBericht, "M\xC3\xBCns", "M\xC3\xBCns \xE2\x82\xAC \xE4\xB8\xAD \xF0\x9F\x98\x80");
+    CamtParser plain;
+    ASSERT_TRUE(plain.ParseCamt052(full.c_str()));
+    ASSERT_GT(plain.m_records.GetCount(), 0);
+    const std::string utf16 = Replaced(full, "UTF-8", "UTF-16");
+    const struct {
+        const char* what;
+        std::string xml;
+        const char* cause;   // empty: read
+    } kCases[] = {
+        {"UTF-8 after its mark", "\xEF\xBB\xBF" + full, ""},
+        {"UTF-16LE", Utf16Bytes(utf16, true, true), ""},
+        {"UTF-16BE without a mark", Utf16Bytes(utf16, false, false), ""},
+        {"UTF-32LE", Utf32Bytes(Replaced(full, "UTF-8", "UTF-32"), true, true), "Unsupported encoding UTF-32LE"},
+        {"UTF-32BE", Utf32Bytes(full, false, true), "Unsupported encoding UTF-32BE"},
+        {"UTF-32LE without a mark", Utf32Bytes(full, true, false), "Unsupported encoding UTF-32LE"},
+        {"UTF-32BE without a mark", Utf32Bytes(utf16, false, false), "Unsupported encoding UTF-32BE"},
+        {"UTF-16 that declares UTF-8", Utf16Bytes(full, true, true), "Document labelled UTF-8 but has UTF-16LE content"},
+        {"UTF-16 behind the mark of UTF-8", "\xEF\xBB\xBF" + Utf16Bytes(utf16, false, false),
+         "Document labelled UTF-8 but has UTF-16BE content"},
+        {"UTF-8 that declares UTF-16", utf16, "Document labelled UTF-16 but has UTF-8 content"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser p;
+        int handed = 0;
+        const bool read = p.ParseCamt052(std::string_view(c.xml), [&](XJsonValue& r) {
+            ++handed;
+            return p.m_records.Append(r), true;
+        });
+        if (!*c.cause) {
+            EXPECT_TRUE(read) << p.m_fehler.GetString();
+            EXPECT_EQ(p.m_records.ToJson(), plain.m_records.ToJson());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(handed, 0);
+        CString want;
+        FormatStringId(want, 29388, 1, c.cause);
+        EXPECT_EQ(p.m_fehler, want);
+    }
 }
 
 // What does not read says why and in which line: a report cut short, XML

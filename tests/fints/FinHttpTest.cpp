@@ -1,7 +1,7 @@
 // The transport of FinTS messages against a server on 127.0.0.1: a Base64
 // reply of any shape decodes on its way to what the whole text decoded to,
-// into the room of the stream the caller keeps, and the stop flag ends a
-// large reply while it comes.
+// into the room of the stream the caller keeps, without a copy of the text
+// or the message, and the stop flag ends a large reply while it comes.
 #include "fints/FinHttp.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "fints/FinLog.h"
 #include "fints/FinStream.h"
 #include "foundation/ByteArray.h"
+#include "tests/foundation/AllocationWatch.h"
 #include "tests/foundation/LocalHttpServer.h"
 #include "tests/foundation/TestFolders.h"
 
@@ -169,49 +170,92 @@ TEST_F(FinHttpAgainstServer, ARepliesShapeDecodesAsTheWholeText)
     }
 }
 
-// A reply is decoded straight into the stream the caller keeps, which takes
-// its room once: the next reply of its size needs no new memory.
+namespace {
+
+/// The bytes the stream \p reply took for its room when it grew past
+/// \p room (the block of its content); 0 when it did not.
+size_t RoomTaken(const FinStream& reply, size_t room)
+{
+    return reply.Bytes().capacity() > room ? reply.Bytes().capacity() + 1 : 0;
+}
+
+}  // namespace
+
+// A reply is decoded straight into the stream the caller keeps, in pieces:
+// no copy of its Base64 text, none of the message. The stream takes its
+// room once (at the size announced), so the next replies of its size take
+// no memory of their size at all.
 TEST_F(FinHttpAgainstServer, AReplyIsDecodedIntoTheRoomOfTheCallersStream)
 {
     const std::string message = MessageOfSize(300000);
-    m_answer.body = WithGaps(Base64Of(message), 76, "\r\n");
-    FinHttp http;
-    Connect(http);
-    FinStream reply;
-    ASSERT_TRUE(http.Send(m_request, reply));
-    const char* room = reply.Bytes().data();
-    ASSERT_TRUE(http.Send(m_request, reply));
-    EXPECT_EQ(reply.Bytes(), message);
-    EXPECT_EQ(reply.Bytes().data(), room);
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked);
+        const std::string body = WithGaps(Base64Of(message), 76, "\r\n");
+        m_answer = HttpTestResponse();
+        if (chunked)
+            m_answer.raw = Chunked(body);
+        else
+            m_answer.body = body;
+        FinHttp http;
+        Connect(http);
+        FinStream reply;
+        for (int page = 0; page < 3; ++page) {
+            const size_t room = reply.Bytes().capacity();
+            AllocationWatch watch;
+            ASSERT_TRUE(http.Send(m_request, reply));
+            EXPECT_EQ(reply.Bytes(), message);
+            // Beside the stream's room, less than a tenth of the message;
+            // in chunks its size is not announced, and the first reply's
+            // room grows as it comes.
+            if (page > 0 || !chunked) {
+                EXPECT_LT(watch.Bytes() - RoomTaken(reply, room), message.size() / 10) << page;
+            }
+        }
+    }
 }
 
 // The user cancels while a large reply comes: the exchange ends with what
-// came so far unread and nothing of it handed on, long before the rest
-// would have been read.
+// came so far unread and nothing of it handed on. What came before was
+// decoded on its way into the caller's stream, never kept as text beside
+// it. The next exchange, the flag cleared, reads its whole reply and
+// nothing of the one cancelled.
 TEST_F(FinHttpAgainstServer, StopFlagEndsALargeReplyOnItsWay)
 {
     using namespace std::chrono;
     std::atomic<bool> stop{false};
-    m_answer.body = Base64Of(MessageOfSize(4 << 20));
+    const std::string message = MessageOfSize(4 << 20);
+    m_answer.body = Base64Of(message);
     // Half of it, then the rest once the user has cancelled.
     m_answer.holdAfter = m_answer.body.size() / 2;
     m_answer.holdUntil = &stop;
     FinHttp http;
     Connect(http);
     http.SetStopFlag(&stop);
-    std::thread user([&] {
-        const auto deadline = steady_clock::now() + seconds(20);
-        while (m_server.Held() == 0 && steady_clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(2));
-        stop = true;
-    });
     FinStream reply;
-    const auto start = steady_clock::now();
-    const bool ok = http.Send(m_request, reply);
-    const auto took = steady_clock::now() - start;
-    user.join();
+    bool ok = true;
+    size_t kept = 0;
+    {
+        // The user cancels once the half has come and the transport has
+        // begun to take it (and taken memory for it).
+        AllocationWatch watch;
+        std::thread user([&] {
+            const auto deadline = steady_clock::now() + seconds(20);
+            while ((m_server.Held() == 0 || watch.Bytes() < message.size() / 2) && steady_clock::now() < deadline)
+                std::this_thread::sleep_for(milliseconds(2));
+            stop = true;
+        });
+        ok = http.Send(m_request, reply);
+        user.join();
+        kept = watch.Bytes() - RoomTaken(reply, 0);
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(http.errorStage, FINHTTP_STOPPED);
     EXPECT_TRUE(reply.Bytes().empty());
-    EXPECT_LT(took, seconds(15));
+    EXPECT_GE(reply.Bytes().capacity(), message.size());   // the room it took at once for the whole
+    EXPECT_LT(kept, message.size() / 10);
+
+    stop = false;
+    m_answer.holdUntil = nullptr;
+    ASSERT_TRUE(http.Send(m_request, reply)) << http.errorStage;
+    EXPECT_EQ(reply.Bytes(), message);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A UTF-8 text as the bytes of UTF-16, as some systems write XML documents.
+// A UTF-8 text as the bytes of UTF-16 or UTF-32, as some systems write XML
+// documents.
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,26 @@ inline std::string Utf16Bytes(std::string_view utf8, bool le, bool bom)
     for (const char16_t u : units) {
         bytes += char(le ? u & 0xFF : u >> 8);
         bytes += char(le ? u >> 8 : u & 0xFF);
+    }
+    return bytes;
+}
+
+/// \p utf8 in UTF-32, little-endian when \p le, with its byte-order mark
+/// when \p bom.
+inline std::string Utf32Bytes(std::string_view utf8, bool le, bool bom)
+{
+    std::string bytes;
+    const auto append = [&](char32_t cp) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char(cp >> 8 * (le ? i : 3 - i) & 0xFF);
+    };
+    if (bom)
+        append(0xFEFF);
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeUtf8(utf8, i, cp);
+        append(len ? cp : U'?');
+        i += len ? len : 1;
     }
     return bytes;
 }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Cp1252.h"
+#include "tests/foundation/AllocationWatch.h"
 #include "tests/foundation/JsonBound.h"
 #include "tests/foundation/Utf16Bytes.h"
 
@@ -307,6 +308,42 @@ TEST(XmlReader, WhatIsRefusedSaysWhyAndWhere)
     EXPECT_EQ(ReadOf(many + "</Rpt>"), "Attributes 1");
 }
 
+// An attribute value, or a literal of a DOCTYPE, as long as the bound reads
+// (with the character references and entities it holds); one byte more is
+// refused in the line where it begins, naming the bound, wherever a piece
+// ends, before the parser reads the tag.
+TEST(XmlReader, AttributeValuesAreBounded)
+{
+    const size_t most = XmlReader::kMaxValueBytes;
+    const std::string bound = std::to_string(most) + " bytes";
+    for (const size_t before : {size_t(0), XmlReader::kPieceBytes - 9, 3 * XmlReader::kPieceBytes}) {
+        SCOPED_TRACE(before);
+        const std::string vorn = "<Rpt>\n<Pad>" + std::string(before, 'x') + "</Pad>\n";
+        const std::string value = std::string(most - 12, 'v') + "&auml;&#252;";
+        const struct {
+            std::string xml;
+            std::string read;   // the start of what ReadOf gives
+            const char* cause;
+        } kCases[] = {
+            {vorn + "<Amt Ccy=\"" + value + "\"/></Rpt>", "{", ""},
+            {vorn + "<Amt a='1'\nCcy='" + value + "v'/></Rpt>", "Malformed 4", "Attribute value longer than "},
+            {vorn + "<Amt Ccy=\"" + std::string(20 * most, '\'') + "\"/></Rpt>", "Malformed 3",
+             "Attribute value longer than "},
+            {vorn + "<Amt Ccy=\"" + std::string(20 * most, 'v'), "Malformed 3", "Attribute value longer than "},
+            {"<!DOCTYPE Rpt SYSTEM \"" + std::string(most, 'd') + "\">\n" + vorn + "</Rpt>", "{", ""},
+            {"<!DOCTYPE Rpt SYSTEM\n'" + std::string(most + 1, 'd') + "'>\n" + vorn + "</Rpt>", "Malformed 2",
+             "Literal longer than "},
+        };
+        for (const auto& c : kCases) {
+            EXPECT_EQ(ReadOf(c.xml).substr(0, c.read.size()), c.read) << c.read;
+            XmlReader reader(c.xml, XmlReader::Encoding::Utf8, XJsonLimit{});
+            XJsonValue tree;
+            reader.ReadDocument(tree);
+            EXPECT_EQ(reader.GetCause().str(), *c.cause ? c.cause + bound : "") << c.read;
+        }
+    }
+}
+
 // A comment, CDATA section or processing instruction longer than a piece
 // reads as one, wherever a piece ends in it: beside a "-", "]" or "?" of
 // its text or its end, inside a character of several bytes. One that is
@@ -506,7 +543,7 @@ TEST(XmlReader, Utf16IsReadAsItsText)
          Utf16Bytes(declared.substr(0, 60), true, true) + "\x3D\xD8" + Utf16Bytes(declared.substr(60), true, false),
          E::Utf16Le, "Malformed 2"},
         {"a byte alone at its end", Utf16Bytes(declared, false, true) + "\x3C", E::Utf16Be, "Malformed 3"},
-        {"declared as UTF-8", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rpt/>", true, false), E::Utf8,
+        {"declared as UTF-8", Utf16Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Rpt/>", true, false), E::Utf16Le,
          "Malformed 1"},
     };
     for (const auto& c : kCases) {
@@ -518,6 +555,103 @@ TEST(XmlReader, Utf16IsReadAsItsText)
     XJsonValue read;
     EXPECT_FALSE(reader.ReadDocument(read));
     EXPECT_EQ(reader.GetCause(), "Input is not proper UTF-16LE");
+}
+
+namespace {
+
+/// The texts of the entries \p xml holds, read as a camt reader reads
+/// them, one entry at a time; "refused: " and the cause when the read
+/// stopped, behind the entries read before.
+std::vector<std::string> EntriesOf(const std::string& xml)
+{
+    XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{});
+    std::vector<std::string> entries;
+    while (reader.NextElement())
+        if (reader.IsNamed("Ntry")) {
+            XJsonValue entry;
+            if (reader.ReadElement(entry))
+                entries.push_back(entry.GetText().str());
+        }
+    if (reader.IsFailed())
+        entries.push_back("refused: " + reader.GetCause().str());
+    return entries;
+}
+
+}  // namespace
+
+// One document in every form of the encodings it may come in reads to the
+// same entries: UTF-8 with and without its mark and declaration, UTF-16 of
+// either byte order with or without its mark, Windows-1252 and ISO-8859-1
+// (the characters they lack as references). UTF-32 of any byte order is
+// refused naming it, and so are bytes of another encoding than their mark
+// or declaration names, naming both; nothing is read before the refusal.
+TEST(XmlReader, EveryEncodingReadsTheSameOrIsRefusedByName)
+{
+    const auto document = [](const std::string& declared, const std::string& euro, const std::string& ue,
+                             const std::string& zhong, const std::string& lachen) {
+        const std::string declaration =
+            declared.empty() ? "" : "<?xml version=\"1.0\" encoding=\"" + declared + "\"?>\r\n";
+        return declaration + "<Rpt>\n<Ntry>M" + euro + "ller</Ntry>\n<Ntry>M" + ue + "ller</Ntry>\n<Ntry>M" + zhong +
+               "ller</Ntry>\n<Ntry a=\"" + ue + "\">" + lachen + " M" + euro + "</Ntry>\n</Rpt>\n";
+    };
+    const auto utf8 = [&](const std::string& declared) {
+        return document(declared, "\xE2\x82\xAC", "\xC3\xBC", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80");
+    };
+    const auto ansi = [&](const std::string& declared) {
+        return document(declared, "\x80", "\xFC", "&#x4E2D;", "&#128512;");
+    };
+    const std::vector<std::string> read = {"M\x80ller", "M\xFCller", "M?ller", "? M\x80"};
+    const std::string bom8 = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::string> names;   // empty: read; else named in the refusal
+    };
+    const Case kCases[] = {
+        {"UTF-8", utf8("UTF-8"), {}},
+        {"UTF-8 after its mark", bom8 + utf8("UTF-8"), {}},
+        {"UTF-8 without a declaration", utf8(""), {}},
+        {"UTF-8 after its mark without a declaration", bom8 + utf8(""), {}},
+        {"UTF-16LE", Utf16Bytes(utf8("UTF-16"), true, true), {}},
+        {"UTF-16BE", Utf16Bytes(utf8("UTF-16"), false, true), {}},
+        {"UTF-16LE without a mark", Utf16Bytes(utf8("UTF-16"), true, false), {}},
+        {"UTF-16BE without a mark", Utf16Bytes(utf8("UTF-16"), false, false), {}},
+        {"UTF-16LE without a declaration", Utf16Bytes(utf8(""), true, true), {}},
+        {"UTF-16BE declared with its order", Utf16Bytes(utf8("UTF-16BE"), false, true), {}},
+        {"Windows-1252", ansi("windows-1252"), {}},
+        {"ISO-8859-1", ansi("ISO-8859-1"), {}},
+        {"UTF-32LE", Utf32Bytes(utf8("UTF-32"), true, true), {"UTF-32LE"}},
+        {"UTF-32BE", Utf32Bytes(utf8("UTF-32"), false, true), {"UTF-32BE"}},
+        {"UTF-32LE without a mark", Utf32Bytes(utf8("UTF-32"), true, false), {"UTF-32LE"}},
+        {"UTF-32BE without a mark", Utf32Bytes(utf8("UTF-32"), false, false), {"UTF-32BE"}},
+        {"UTF-32LE without a declaration", Utf32Bytes(utf8(""), true, true), {"UTF-32LE"}},
+        {"UTF-32LE declared as UTF-16", Utf32Bytes(utf8("UTF-16"), true, true), {"UTF-32LE"}},
+        {"UTF-32BE declared as UTF-8, without a mark", Utf32Bytes(utf8("UTF-8"), false, false), {"UTF-32BE"}},
+        {"UTF-32 of an odd byte order", std::string("\0\0\xFF\xFE", 4) + Utf16Bytes(utf8(""), true, false), {"UTF-32"}},
+        {"UTF-16LE declared as UTF-8", Utf16Bytes(utf8("UTF-8"), true, false), {"UTF-8", "UTF-16LE"}},
+        {"UTF-16BE declared as UTF-8 after its mark", Utf16Bytes(utf8("UTF-8"), false, true), {"UTF-8", "UTF-16BE"}},
+        {"UTF-16LE declared as ISO-8859-1", Utf16Bytes(utf8("ISO-8859-1"), true, true), {"ISO-8859-1", "UTF-16LE"}},
+        {"UTF-16BE declared as UTF-16LE", Utf16Bytes(utf8("UTF-16LE"), false, true), {"UTF-16LE", "UTF-16BE"}},
+        {"a UTF-8 mark before UTF-16LE", bom8 + Utf16Bytes(utf8("UTF-16"), true, false), {"UTF-8", "UTF-16LE"}},
+        {"a UTF-16LE mark before UTF-8", "\xFF\xFE" + utf8("UTF-8"), {"UTF-16LE", "UTF-8"}},
+        {"a UTF-16BE mark before UTF-16LE", "\xFE\xFF" + Utf16Bytes(utf8("UTF-16"), true, false),
+         {"UTF-16BE", "UTF-16LE"}},
+        {"UTF-8 declared as UTF-16", utf8("UTF-16"), {"UTF-16", "UTF-8"}},
+        {"UTF-8 declared as UTF-32", utf8("UTF-32"), {"UTF-32"}},
+        {"Windows-1252 declared as UTF-16", ansi("UTF-16"), {"UTF-16"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> entries = EntriesOf(c.xml);
+        if (c.names.empty()) {
+            EXPECT_EQ(entries, read);
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);   // the refusal alone
+        for (const std::string& name : c.names)
+            EXPECT_NE(entries[0].find(name), std::string::npos) << entries[0];
+        EXPECT_EQ(entries[0].rfind("refused: ", 0), 0u) << entries[0];
+    }
 }
 
 // More distinct names than kMaxNames (of elements, attributes, prefixes,
@@ -701,5 +835,39 @@ TEST(XmlReader, AStopEndsTheReadWithinASecondInEveryShape)
         }
         EXPECT_EQ(int(failure), int(F::Stopped));
         EXPECT_LT(end - at, 1.0);
+    }
+}
+
+// The parser looks at the stop flag itself every 256 elements and entities
+// it reports, so that a piece of many costly ones ends soon after the stop,
+// not only between pieces. The flag set while the parser reads the first
+// piece (at the element of a long name, whose copy is a block of a size
+// nothing else takes), at most 256 of the elements behind that one are
+// read, of the thousands the piece holds, and the read ends stopped.
+TEST(XmlReader, AStopEndsTheReadInsideThePieceTheParserReads)
+{
+    const std::string lang(4999, 'N');
+    std::string xml = "<r><" + lang + "/>";
+    while (xml.size() < 4 * XmlReader::kPieceBytes)
+        xml += "<e/>";
+    xml += "</r>";
+    const size_t inFirstPiece = (XmlReader::kPieceBytes - 3 - lang.size() - 3) / 4;
+    for (const XmlReader::Encoding encoding : {XmlReader::Encoding::Utf8, XmlReader::Encoding::Utf16Le}) {
+        const std::string text = encoding == XmlReader::Encoding::Utf8 ? xml : Utf16Bytes(xml, true, true);
+        std::atomic<bool> stop{false};
+        XmlReader reader(text, encoding, XJsonLimit{});
+        reader.SetStopFlag(&stop);
+        int behind = -1;
+        {
+            AllocationWatch watch;
+            watch.SetFlagAt(lang.size() + 1, &stop);
+            while (reader.NextElement())
+                if (behind >= 0 || reader.IsNamed(lang))
+                    ++behind;
+        }
+        EXPECT_TRUE(stop);
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Stopped);
+        EXPECT_GE(behind, 0);
+        EXPECT_LE(behind, 256) << "of " << inFirstPiece;
     }
 }

@@ -87,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     XJsonValue byNamespace;
     (void)named.ReadDocument(byNamespace);
 
-    // Any bytes read as UTF-16 read or fail cleanly; a UTF-8 text in UTF-16
-    // of either byte order reads as it does in UTF-8, or both are refused
-    // for the same reason in the same line.
+    // Any bytes read as UTF-16 read or fail cleanly; a UTF-8 text that
+    // declares no encoding, in UTF-16 of either byte order, reads as it does
+    // in UTF-8, or both are refused for the same reason in the same line.
     const XmlReader::Encoding utf16 = size % 2 ? XmlReader::Encoding::Utf16Le : XmlReader::Encoding::Utf16Be;
     XmlReader raw(text, utf16, XJsonLimit{});
     XJsonValue rawTree;
     (void)raw.ReadDocument(rawTree);
-    if (IsValidUtf8(whole)) {
+    if (IsValidUtf8(whole) && whole.substr(0, 1024).find("encoding") == std::string::npos) {
         XmlReader utf8(whole, XmlReader::Encoding::Utf8, XJsonLimit{});
         XJsonValue want8;
         const bool read8 = utf8.ReadDocument(want8);

@@ -767,7 +767,8 @@ TEST_F(FinTsRefreshTest, APageWithoutAStatementRepeatsNoneOfTheOneBefore)
 // a page's second document cut inside a tag; a booked entry without a
 // date; elements nested deeper than the reader goes; a DTD that declares
 // entities or defaults of attributes; more distinct names than a report
-// uses), an MT940 turnover,
+// uses; UTF-32, with or without its mark; UTF-16 that declares UTF-8 or
+// stands behind the mark of UTF-8), an MT940 turnover,
 // details or balance that a page's end cuts, a cut tag, a statement without
 // its closing balance before the next one (its details holding times that
 // begin lines), a statement's head alone, an interim report alone, a
@@ -823,13 +824,24 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
     std::string namen;
     for (int i = 0; i < XmlReader::kMaxNames; ++i)
         namen += "<Zusatz" + std::to_string(i) + "/>";
-    // UTF-16 after the byte-order mark of either order, and without one
+    // UTF-16 after the byte-order mark of either order, and without one,
     // as the declaration names it.
-    std::string zweite = CamtBericht(2, 6, 10);
-    zweite.replace(zweite.find("UTF-8"), 5, "UTF-16");
-    const std::vector<std::string> utf16 = {Utf16Bytes(CamtBericht(1, 1, 5), true, true),
+    const auto alsUtf16 = [](std::string bericht) { return bericht.replace(bericht.find("UTF-8"), 5, "UTF-16"); };
+    const std::string zweite = alsUtf16(CamtBericht(2, 6, 10));
+    const std::vector<std::string> utf16 = {Utf16Bytes(alsUtf16(CamtBericht(1, 1, 5)), true, true),
                                             Utf16Bytes(zweite, false, false),
-                                            Utf16Bytes(CamtBericht(3, 11, 15), false, true)};
+                                            Utf16Bytes(alsUtf16(CamtBericht(3, 11, 15)), false, true)};
+    // UTF-32, and UTF-16 whose declaration or mark names another encoding:
+    // refused by name at the page that brings it.
+    const std::string utf16Erklaert = Utf16Bytes(zweite, false, false);
+    const std::vector<std::string> utf32 = {CamtBericht(1, 1, 5), Utf32Bytes(CamtBericht(2, 6, 10), true, true),
+                                            CamtBericht(3, 11, 15)};
+    const std::vector<std::string> utf32Ohne = {Utf32Bytes(CamtBericht(1, 1, 5), false, false),
+                                                CamtBericht(2, 6, 10), CamtBericht(3, 11, 15)};
+    const std::vector<std::string> utf16AlsUtf8 = {CamtBericht(1, 1, 5), Utf16Bytes(CamtBericht(2, 6, 10), true, false),
+                                                   CamtBericht(3, 11, 15)};
+    const std::vector<std::string> utf16HinterUtf8 = {CamtBericht(1, 1, 5), "\xEF\xBB\xBF" + utf16Erklaert,
+                                                      CamtBericht(3, 11, 15)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -929,6 +941,13 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
           CamtBericht(3, 11, 15)},
          bericht(2, 2, unvollstaendig(CutAfter(CamtBericht(2, 9, 10), "</Amt><CdtDb"), "Bal")), 2},
         {"camt in UTF-16", "camt", utf16, "", 3},
+        {"camt in UTF-16 that declares UTF-8", "camt", utf16AlsUtf8,
+         bericht(2, 1, zeileMit(29388, 1, "Document labelled UTF-8 but has UTF-16LE content")), 2},
+        {"camt in UTF-16 behind the mark of UTF-8", "camt", utf16HinterUtf8,
+         bericht(2, 1, zeileMit(29388, 1, "Document labelled UTF-8 but has UTF-16BE content")), 2},
+        {"camt in UTF-32", "camt", utf32, bericht(2, 1, zeileMit(29388, 1, "Unsupported encoding UTF-32LE")), 2},
+        {"camt in UTF-32 without a mark", "camt", utf32Ohne,
+         bericht(1, 1, zeileMit(29388, 1, "Unsupported encoding UTF-32BE")), 1},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
