@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -61,23 +60,27 @@ std::atomic<void (*)(int)> g_slotFoundHook{nullptr};
 /// is no such process (or it has ended and waits to be collected).
 CString ProcessStamp(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!in || !std::getline(in, line)) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         if (errno != ENOENT && errno != ESRCH)
             errno = EACCES;
         return CString();
     }
-    // After the name in brackets: the state, then the fields up to the
-    // start time, the 22nd field of the line.
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    const std::string line(buffer, n > 0 ? size_t(n) : 0);
+    // After the name in brackets: the state (the 3rd field), then the
+    // fields up to the start time, the 22nd.
     const size_t close = line.rfind(')');
     std::istringstream fields(close == std::string::npos ? std::string() : line.substr(close + 1));
     std::string state, field;
     fields >> state;
-    for (int i = 4; i < 22 && fields >> field; ++i) {
+    for (int i = 4; i <= 22 && fields >> field; ++i) {
     }
     if (!fields || state.empty()) {
-        errno = EACCES;
+        errno = n < 0 && errno == ESRCH ? ENOENT : EACCES;
         return CString();
     }
     if (state == "Z" || state == "X") {
