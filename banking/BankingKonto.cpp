@@ -174,10 +174,8 @@ void CBankingKonto::SetMusterDatei(const CString& name)
 
 void CBankingKonto::MusterGespeichert()
 {
-    const CString alt = m_gespeichertMuster;
+    // The copy stored before stays: another data file may name it.
     m_gespeichertMuster = m_csvImport.m_musterDatei;
-    if (alt != m_gespeichertMuster)
-        (void)RemoveMusterKopie(alt);
 }
 
 void CBankingKonto::MusterVerworfen()

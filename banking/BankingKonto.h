@@ -124,9 +124,9 @@ public:
     /// sample copy; one an earlier set-up wrote for it since it was stored,
     /// which nothing stored names, goes.
     void SetMusterDatei(const CString& name);
-    /// After this record was stored: removes the sample copy (CsvMuster.h)
-    /// the stored record named before its set-up gave it another, unless
-    /// another stored account names it.
+    /// After this record was stored: the copy it names now is its stored
+    /// one. The copy it named before stays (CsvMuster.h): another data file
+    /// may name it.
     void MusterGespeichert();
     /// This record is not stored after all: removes the copy its set-up
     /// wrote for it, which nothing stored names, and names the stored one

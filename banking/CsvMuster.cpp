@@ -55,7 +55,7 @@ bool RemoveMusterKopie(const CString& name)
 {
     if (name.IsEmpty())
         return true;
-    if (!EndetAufDef(name) || name[0] == '.' || name.FindOneOf("/\\") >= 0)
+    if (!EndetAufDef(name) || IsGeteilterMusterName(name) || name[0] == '.' || name.FindOneOf("/\\") >= 0)
         return false;
     CBankingKonto konto;
     while (konto.ReadNext()) {

@@ -6,7 +6,10 @@
 // accounts set up from exports of the same name never share one, nor do the
 // accounts of two data files. Accounts set up before named their copy
 // "<base>.def"; the next save of their set-up gives them one of their own.
-// A copy is removed only once no stored account names it any more.
+// A copy an account stored stays when the account takes another or goes:
+// another data file may name it too (one copied at year end names the same
+// copies, and an older copy may be shared by the accounts of several data
+// files). Only a copy a set-up made and no account stored goes again.
 #include "platform/CString.h"
 
 /// A new name for the copy of the sample \p datei (a file name or path): its
@@ -19,8 +22,10 @@ CString GetMusterAnzeige(const CString& name);
 /// Whether \p name is a copy's name as accounts set up before had them,
 /// "<base>.def", which other accounts may share.
 bool IsGeteilterMusterName(const CString& name);
-/// Removes the copy \p name from the data folder unless a stored bank
-/// account names it. Only a plain file name ending in ".def" is removed,
-/// whatever a damaged data file names. True when it is gone or was never
-/// there; false when it stays (named, or it cannot be removed).
+/// Removes the copy \p name that a set-up made for an account and the
+/// account did not store (the set-up was cancelled, or another sample was
+/// chosen), unless a stored bank account of the open file names it. Only a
+/// plain file name ending in ".<8 hex digits>.def" is removed, never a copy
+/// named after its sample alone, whatever a damaged data file names. True
+/// when it is gone or was never there; false when it stays.
 bool RemoveMusterKopie(const CString& name);

@@ -8,6 +8,7 @@
 #include "controls/MetroMenu.h"
 #include "controls/NewTextCtrl.h"
 #include "controls/UiFonts.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 #include "resources/resource.h"
@@ -207,6 +208,7 @@ int CHtmlTextCtrl::RenderMarkup(CDC* dc, int mode, const char* textArg, RECT are
     while (NextToken(token, rest, kind)) {
         switch (kind) {
         case kTagWord: {
+            token = ShownMarkupWord(token);   // a name written as text shows its "<", ">" and "&"
             const int width = dc->GetTextExtent(token).cx;
             if (width > pen.line.right - pen.x && width < area.Width()) {
                 widest = std::max(widest, pen.x - area.left);
@@ -840,5 +842,5 @@ CString GetPlainWindowText(CWnd* window)
             continue;
         out.push_back(*p);
     }
-    return CString(out.c_str());
+    return ShownMarkupWord(CString(out.c_str()));
 }

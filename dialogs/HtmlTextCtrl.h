@@ -5,7 +5,9 @@
 // weight, underline, strike-out, size and colour, draw icon boxes, inline
 // icons, rules, marks and badges, break lines, set the pen to a tab offset
 // and delimit links. Tags do not nest: a closing tag restores the default.
-// A tag that is not in the table is drawn as text (without its ">").
+// A tag that is not in the table is drawn as text (without its ">"). A
+// word shows "&lt;", "&gt;" and "&amp;" as "<", ">" and "&" (MarkupText
+// writes a name so).
 //
 // The control wraps the words into its client area (aligned to the top, the
 // bottom or the vertical centre), may show a side symbol from a symbol strip

@@ -1,11 +1,14 @@
 #include "dialogs/NewHtmlCtrl.h"
 
+#include "foundation/HtmlMessage.h"
+
 #include "controls/BitmapX.h"
 #include "controls/DesignTable.h"
 #include "controls/ImageLists.h"
 #include "controls/ScrollSteps.h"
 #include "controls/UiFonts.h"
 #include "foundation/Clipboard.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/UiUtil.h"
 #include "platform/Dc.h"
 #include "platform/Menu.h"
@@ -428,6 +431,7 @@ int CNewHtmlCtrl::Layout(CDC* dc, const char* textArg, BOOL measuring, int, int 
                 shown = token.Mid(7);
             }
         }
+        shown = ShownMarkupWord(shown);   // a name written as text shows its "<", ">" and "&"
         CFont* wordFont = current;
         const COLORREF wordColor = color;
         if (linkKind != kNoRegion) {

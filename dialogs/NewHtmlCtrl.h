@@ -12,7 +12,8 @@
 // of the view's image list), "<bmpN>" (bitmap resource N), "<hbmp>" (the
 // owner's picture) and "<button>"..."</button>" (a clickable region whose
 // index the parent reads from m_pressedRegion after BN_CLICKED). Any other
-// token is a word; "\n" counts as a blank. A word wider than a line is
+// token is a word; "\n" counts as a blank. A word shows "&lt;", "&gt;" and
+// "&amp;" as "<", ">" and "&" (MarkupText writes a name so). A word wider than a line is
 // broken, after a slash where one fits (a long path), else where it must.
 //
 // Words beginning with "http://", "https://" or "www." become web links,

@@ -1,6 +1,8 @@
 #include "foundation/HtmlMessage.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <mutex>
 
 #include "foundation/FileSystem.h"
@@ -37,7 +39,7 @@ CString PlainText(const CString& html)
         else if (!inTag)
             plain += c;
     }
-    return plain;
+    return ShownMarkupWord(plain);
 }
 
 int DefaultHandler(const CString& html, const CString&, UINT style, int)
@@ -111,4 +113,39 @@ int ShowHtmlMessageFromJson(const XJsonValue& request)
     if (!buttons.IsEmpty())
         return ShowHtmlQuestion(html, buttons, style, seconds);
     return ShowHtmlMessage(html, style, seconds);
+}
+
+CString MarkupText(const CString& text)
+{
+    CString marked(text);
+    marked.Replace("&", "&amp;");
+    marked.Replace("<", "&lt;");
+    marked.Replace(">", "&gt;");
+    return marked;
+}
+
+CString ShownMarkupWord(const CString& word)
+{
+    if (word.Find('&') < 0)
+        return word;
+    std::string out;
+    const std::string& s = word.str();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            const struct { const char* entity; char c; } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
+            bool read = false;
+            for (const auto& e : kEntities) {
+                if (s.compare(i, std::strlen(e.entity), e.entity) == 0) {
+                    out += e.c;
+                    i += std::strlen(e.entity) - 1;
+                    read = true;
+                    break;
+                }
+            }
+            if (read)
+                continue;
+        }
+        out += s[i];
+    }
+    return CString(std::string_view(out));
 }

@@ -28,6 +28,14 @@ using HtmlMessageHandler =
 HtmlMessageHandler SetHtmlMessageHandler(HtmlMessageHandler handler);
 
 int ShowHtmlMessage(const CString& html, UINT style, int autoCloseSeconds = 0);
+
+/// \p text (a file name, a path, what another program said) as it stands in
+/// a mark-up text to be shown as it is: "&", "<" and ">" as "&amp;", "&lt;"
+/// and "&gt;", so that none of it is taken for a tag.
+CString MarkupText(const CString& text);
+/// A word of a mark-up text as the user reads it: "&amp;", "&lt;" and
+/// "&gt;" read back; any other "&" stays as it is.
+CString ShownMarkupWord(const CString& word);
 /// ShowHtmlMessage of string \p id.
 int ShowHtmlMessageId(UINT id, UINT style, int autoCloseSeconds = 0);
 int ShowHtmlQuestion(const CString& html, const CString& buttons, UINT style, int autoCloseSeconds = 0);

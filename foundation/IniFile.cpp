@@ -11,6 +11,7 @@
 #include "foundation/FilePath.h"
 #include "foundation/FileSystem.h"
 #include "foundation/LeadingInt.h"
+#include "foundation/ReplacingFile.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -133,6 +134,9 @@ bool LoadLines(const char* file, std::vector<IniLine>& lines)
 
 bool SaveLines(const char* file, const std::vector<IniLine>& lines)
 {
+    // What a writer killed while it replaced the file left beside it goes;
+    // a file another writer holds stays.
+    RemoveLeftReplacementsOf(file);
     std::string text;
     for (const IniLine& line : lines) {
         text += line.raw;

@@ -9,7 +9,9 @@
 // - a write creates the file and the section, a null value deletes the key,
 //   a null key deletes the whole section.
 // Every write replaces the file through a temporary file and a rename, so a
-// crash leaves the old or the new file, never half of one. Nothing is cached.
+// crash leaves the old or the new file, never half of one; the temporary
+// file a killed writer left beside it goes at the next write of the file.
+// Nothing is cached.
 #include <functional>
 
 #include "platform/Arrays.h"

@@ -128,8 +128,12 @@ bool CReplacingFile::Begin(const CString& target)
 bool CReplacingFile::Write(const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
-    if (const WriteHook hook = g_replacingWriteHook.load(std::memory_order_relaxed))
-        hook(m_target.c_str(), ::lseek(m_fd, 0, SEEK_CUR), size);
+    if (const WriteHook hook = g_replacingWriteHook.load(std::memory_order_relaxed)) {
+        if (const int error = hook(m_target.c_str(), ::lseek(m_fd, 0, SEEK_CUR), size)) {
+            errno = error;
+            return false;
+        }
+    }
     while (size > 0) {
         const ssize_t n = ::write(m_fd, bytes, size);
         if (n < 0) {
@@ -178,12 +182,15 @@ void CReplacingFile::Abort()
     m_temp.clear();
 }
 
-int RemoveLeftReplacements(const CString& targetPattern)
+namespace {
+
+/// Removes the files ForEachReplacement finds for \p target and \p wanted
+/// that no writer holds.
+template <typename Wanted>
+int RemoveUnheld(const CString& target, Wanted wanted)
 {
-    const CString wildcard = NameOf(targetPattern);
-    const auto wanted = [&wildcard](const CString& name) { return MatchesWildcard(name, wildcard); };
     int removed = 0;
-    ForEachReplacement(targetPattern, wanted, [&removed](const std::string& path) {
+    ForEachReplacement(target, wanted, [&removed](const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             return;
@@ -195,6 +202,20 @@ int RemoveLeftReplacements(const CString& targetPattern)
         ::close(fd);
     });
     return removed;
+}
+
+}  // namespace
+
+int RemoveLeftReplacements(const CString& targetPattern)
+{
+    const CString wildcard = NameOf(targetPattern);
+    return RemoveUnheld(targetPattern, [&wildcard](const CString& name) { return MatchesWildcard(name, wildcard); });
+}
+
+int RemoveLeftReplacementsOf(const CString& target)
+{
+    const CString name = NameOf(target);
+    return RemoveUnheld(target, [&name](const CString& found) { return found == name; });
 }
 
 bool IsReplacementBeingWritten(const CString& target)

@@ -40,8 +40,10 @@ public:
 
     /// Tests only: runs before every write of every replacing file of the
     /// process with the target's file-system path and the offset and size
-    /// of the write; it may end the process there, or wait. Null removes it.
-    using WriteHook = void (*)(const char* target, int64_t offset, size_t count);
+    /// of the write; it may end the process there, or wait. It returns 0,
+    /// or an error number the write then fails with, as a full disk makes
+    /// it fail. Null removes it.
+    using WriteHook = int (*)(const char* target, int64_t offset, size_t count);
     static void SetWriteHook(WriteHook hook);
 
 private:
@@ -55,6 +57,11 @@ private:
 /// matching the pattern left behind: named as such a file, and held by no
 /// writer. Nothing else is touched. The number of files removed.
 int RemoveLeftReplacements(const CString& targetPattern);
+
+/// Removes every file that a CReplacingFile of exactly \p target left
+/// behind: named as such a file of that target, and held by no writer.
+/// The number of files removed.
+int RemoveLeftReplacementsOf(const CString& target);
 
 /// True when a CReplacingFile of \p target is being written now, by this
 /// or another process.

@@ -1083,6 +1083,7 @@
 #define IDS_SICHERUNG_OHNE_BELEGE       29373
 #define IDS_SICHERUNG_VOLLSTAENDIG_BLEIBT 29374
 #define IDS_SICHERUNG_LAEUFT            29375
+#define IDS_SICHERUNG_WEITERE_BELEGE    29379
 #define ID_OPT_CLOUDDRIVE               33151
 
 // Mail sign-in with OAuth 2.0 (account dialog).

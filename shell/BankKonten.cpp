@@ -6,7 +6,6 @@
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
-#include "banking/CsvMuster.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
 #include "foundation/MyArrays.h"
@@ -70,7 +69,6 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
 {
     bool ok = true;
     CVarBase& store = GetMainStore();
-    CStringArray muster;   // the sample copies of the accounts gone
     for (DWORD id : ids) {
         CBankingKonto konto;
         if (id == 0 || !store.LoadRecord(konto, id))
@@ -81,10 +79,8 @@ bool DeleteBankKonten(const std::vector<DWORD>& ids)
             continue;
         }
         konto.DeleteSecrets();
-        muster.Add(konto.m_csvImport.m_musterDatei);
+        // Its sample's copy stays: another data file may name it.
     }
-    for (int i = 0; i < muster.GetSize(); ++i)
-        (void)RemoveMusterKopie(muster.GetAt(i));
     // Collected first: deleting while iterating would move the cursor.
     std::vector<DWORD> umsaetze;
     CBankingItem t;

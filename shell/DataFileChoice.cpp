@@ -82,7 +82,7 @@ bool CDataFileDialogs::WaitWhileBackedUp(const CString& fileName, const std::fun
         CString text;
         const std::function<bool()>* busy;
     } wait{LoadStringId(IDS_SICHERUNG_WARTEN), CString(), &busy};
-    FormatStringResource(wait.text, IDS_SICHERUNG_WARTEN_TEXT, fileName);
+    FormatStringResource(wait.text, IDS_SICHERUNG_WARTEN_TEXT, MarkupText(fileName));
     const auto job = [](void* data, const std::atomic<bool>* stop, ProgressDlg* dlg) {
         const Wait& w = *static_cast<const Wait*>(data);
         dlg->SetHead(w.head);

@@ -377,7 +377,7 @@ bool Ctarvel2App::OpenStartFile(CString path)
         CNeuOderOeffnenDlg dlg(frame);
         dlg.m_pfad = path;
         if (backupRunning)
-            FormatStringResource(dlg.m_text, IDS_SICHERUNG_LAEUFT, path);
+            FormatStringResource(dlg.m_text, IDS_SICHERUNG_LAEUFT, MarkupText(path));
         if (dlg.DoModal() != IDOK)
             return false;
         path = dlg.m_pfad;

@@ -1,8 +1,13 @@
 #include "store/AutoBackup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <fcntl.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -18,6 +23,8 @@
 #include "foundation/Translate.h"
 #include "resources/resource.h"
 #include "store/DataFile.h"
+#include "store/OptionItem.h"
+#include "store/OptionTable.h"
 #include "store/Package.h"
 
 namespace {
@@ -38,9 +45,63 @@ struct OwedBackup {
     CString begun;     // "yyyy-mm-dd hh:mm:ss"
     CString failure;   // what failed or was left out; "" while it is being written
     CString partial;   // a package without some receipts, kept until one with all is written
+    CString writer;    // the program writing it: ProcessStamp
+    CString lockFile;  // the lock file its writer holds the slot's lock in: LockFileId; "" for none
     bool incomplete = false;   // the last backup wrote that package
     bool told = false;
 };
+
+/// Tests only: runs between finding a slot and writing its record.
+std::atomic<void (*)(int)> g_slotFoundHook{nullptr};
+
+/// Process \p pid as a record names its writer: its id and the time it
+/// started ("4711:123456"), so that a later process given the same id is
+/// not taken for it. "" when it cannot be read; errno is ENOENT when there
+/// is no such process (or it has ended and waits to be collected).
+CString ProcessStamp(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ESRCH)
+            errno = EACCES;
+        return CString();
+    }
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    const std::string line(buffer, n > 0 ? size_t(n) : 0);
+    // After the name in brackets: the state (the 3rd field), then the
+    // fields up to the start time, the 22nd.
+    const size_t close = line.rfind(')');
+    std::istringstream fields(close == std::string::npos ? std::string() : line.substr(close + 1));
+    std::string state, field;
+    fields >> state;
+    for (int i = 4; i <= 22 && fields >> field; ++i) {
+    }
+    if (!fields || state.empty()) {
+        errno = n < 0 && errno == ESRCH ? ENOENT : EACCES;
+        return CString();
+    }
+    if (state == "Z" || state == "X") {
+        errno = ENOENT;
+        return CString();
+    }
+    CString stamp;
+    stamp.Format("%d:%s", int(pid), field.c_str());
+    return stamp;
+}
+
+/// The identity of the file open as \p fd ("device:inode"); "" when none.
+CString LockFileId(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return CString();
+    CString id;
+    id.Format("%llu:%llu", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    return id;
+}
 
 CString OwedKey(const char* key, int slot)
 {
@@ -66,6 +127,8 @@ public:
         owed.begun = Value("Begun", slot);
         owed.failure = Value("Failure", slot);
         owed.partial = Value("Partial", slot);
+        owed.writer = Value("Writer", slot);
+        owed.lockFile = Value("Lock", slot);
         owed.incomplete = Value("Incomplete", slot) == "1";
         owed.told = Value("Told", slot) == "1";
         return owed;
@@ -81,12 +144,14 @@ public:
         Set("Begun", owed.slot, owed.begun);
         Set("Failure", owed.slot, failure);
         Set("Partial", owed.slot, owed.partial);
+        Set("Writer", owed.slot, owed.writer);
+        Set("Lock", owed.slot, owed.lockFile);
         Set("Incomplete", owed.slot, owed.incomplete ? "1" : "");
         Set("Told", owed.slot, owed.told ? "1" : "");
     }
     void Drop(int slot)
     {
-        for (const char* key : {"File", "Target", "Begun", "Failure", "Partial", "Incomplete", "Told"})
+        for (const char* key : {"File", "Target", "Begun", "Failure", "Partial", "Writer", "Lock", "Incomplete", "Told"})
             Set(key, slot, "");
     }
     /// The slot of the backup owed for \p dataFile; 0 when there is none.
@@ -139,15 +204,19 @@ int FindOwedSlot(CStammdaten& settings, const CString& dataFile)
 /// moment its record is written until the record is dropped or tells what
 /// failed: a byte of "AutoBackup.lock" beside data.ini. The lock goes with
 /// the program however it ends, so a record whose slot nobody holds belongs
-/// to a backup that is not being written any more.
+/// to a backup that is not being written any more, as long as its writer
+/// held the lock in the file that is there now (the record names it).
 class SlotLock {
 public:
-    /// With \p create the file is made when missing (by a writer of a
-    /// backup; without it nobody holds a lock).
+    /// With \p create (by a writer of a backup) the file is made when
+    /// missing; without it (by one who only looks) it is opened for reading
+    /// when it may not be written.
     SlotLock(CStammdaten& settings, bool create)
-        : m_fd(::open(ToFsPath(GetFolderPart(settings.GetIniPath()) + "AutoBackup.lock").c_str(),
-                      O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600))
     {
+        const std::string path = ToFsPath(GetFolderPart(settings.GetIniPath()) + "AutoBackup.lock").string();
+        m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+        if (m_fd < 0 && !create)
+            m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     }
     ~SlotLock()
     {
@@ -177,6 +246,11 @@ public:
             return errno == EAGAIN || errno == EACCES ? 0 : -1;
         }
     }
+    /// The lock file a record names while this program holds the lock of
+    /// \p slot in it; "" when it holds none.
+    CString HeldIn(int slot) const { return m_slot == slot ? LockFileId(m_fd) : CString(); }
+    /// The lock file that is there now; "" when it cannot be opened.
+    CString Id() const { return LockFileId(m_fd); }
     /// True when another program (or another lock of this one) holds the
     /// lock of \p slot.
     bool HeldElsewhere(int slot) const
@@ -201,9 +275,34 @@ private:
         return ::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0;
     }
 
-    int m_fd;
+    int m_fd = -1;
     int m_slot = 0;
 };
+
+enum class Writing { Yes, No, Unknown };
+
+/// Whether the backup of \p owed, which noted no failure, is being written
+/// now. Its slot's lock tells, when the lock file there now is the one its
+/// writer held it in; else (a lock file another user's, read-only, or
+/// removed and made again meanwhile) whether its writer still runs.
+/// Unknown when neither can be told: such a backup is neither waited for
+/// nor told as cut off.
+Writing BeingWritten(const OwedBackup& owed, const SlotLock& lock)
+{
+    const CString lockFile = lock.Id();
+    const bool older = owed.writer.IsEmpty() && owed.lockFile.IsEmpty();   // noted by an earlier version
+    if (!lockFile.IsEmpty() && (owed.lockFile == lockFile || older))
+        return lock.HeldElsewhere(owed.slot) ? Writing::Yes : Writing::No;
+    const int colon = owed.writer.Find(':');
+    const int pid = colon > 0 ? atoi(owed.writer.Left(colon)) : 0;
+    if (pid > 0) {
+        const CString now = ProcessStamp(pid);
+        if (!now.IsEmpty() || errno == ENOENT)
+            return now == owed.writer ? Writing::Yes : Writing::No;
+    }
+    // The package or copy being written beside its place tells it too.
+    return IsReplacementBeingWritten(owed.target) ? Writing::Yes : Writing::Unknown;
+}
 
 /// A slot for a backup of another data file, its lock taken: the first free
 /// one, else the one owed longest (its record is lost then). 0 when every
@@ -227,7 +326,8 @@ int TakeFreeSlot(const OwedRecords& records, SlotLock& lock)
 /// Notes in data.ini that the backup of \p dataFile into \p folder begins,
 /// in one step with taking its slot and the slot's lock. Another program
 /// writing a backup of the same file is waited for. Slot 0 when nothing
-/// could be noted.
+/// could be noted (data.ini cannot be written, or every slot is being
+/// written); the backup is described all the same.
 OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataFile, const CString& folder)
 {
     CDatumZeit now;
@@ -245,29 +345,43 @@ OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataF
                 owed = records.Read(slot);   // with the package an earlier backup kept
             else if ((slot = TakeFreeSlot(records, lock)) == 0)
                 return false;
+            if (const auto hook = g_slotFoundHook.load())
+                hook(slot);
             owed.slot = slot;
             owed.file = dataFile;
             owed.target = folder;
             owed.begun = now.Format();
             owed.failure.Empty();
+            owed.writer = ProcessStamp(::getpid());
+            owed.lockFile = lock.HeldIn(slot);
             owed.incomplete = false;
             owed.told = false;
             records.Write(owed);
             return true;
         });
-        if (busy == 0)
-            return noted ? owed : OwedBackup();
-        lock.Take(busy, true);
+        if (busy != 0) {
+            lock.Take(busy, true);
+            continue;
+        }
+        if (!noted) {
+            owed = OwedBackup();
+            owed.file = dataFile;
+            owed.target = folder;
+            owed.begun = now.Format();
+        }
+        return owed;
     }
 }
 
 /// Writes \p owed back over its record (or drops it with \p drop), unless
-/// the slot was taken for another file meanwhile.
-void UpdateOwed(CStammdaten& settings, const OwedBackup& owed, bool drop = false)
+/// the slot was taken for another file meanwhile. False when it could not
+/// be written (no slot, data.ini cannot be written, or the slot is
+/// another's now).
+bool UpdateOwed(CStammdaten& settings, const OwedBackup& owed, bool drop = false)
 {
     if (owed.slot == 0)
-        return;
-    WithOwed(settings, [&](OwedRecords& records) {
+        return false;
+    return WithOwed(settings, [&](OwedRecords& records) {
         if (records.Read(owed.slot).file != owed.file)
             return false;
         if (drop)
@@ -286,31 +400,32 @@ CString DescribeFailure(const CPackReport& report, const CString& dataFile)
     if (!report.locked) {
         text = LoadStringId(IDS_SICHERUNG_GESPERRT);
     } else if (report.failedFile == dataFile) {
-        FormatStringResource(text, IDS_SICHERUNG_DATEI, GetFileErrorText(report.error));
+        FormatStringResource(text, IDS_SICHERUNG_DATEI, MarkupText(GetFileErrorText(report.error)));
     } else {
         FormatStringResource(text, IDS_SICHERUNG_SCHREIBEN,
-                             report.error != 0 ? GetFileErrorText(report.error) : report.why);
+                             MarkupText(report.error != 0 ? GetFileErrorText(report.error) : report.why));
     }
     const CString leftOut = DescribeLeftOut(report, true);
     return leftOut.IsEmpty() ? text : text + "<br>" + leftOut;
 }
 
-/// The message that tells the user of \p owed.
+/// The message that tells the user of \p owed. Its failure is mark-up
+/// already; the names and paths go in as text.
 CString DescribeOwed(const OwedBackup& owed)
 {
     CDatumZeit begun;
     begun.ParseFixed(owed.begun);
     CString text;
     if (!owed.incomplete) {
-        FormatStringResource(text, IDS_SICHERUNG_FEHLER, GetFileNamePart(owed.file), begun.FormatUser(),
-                             owed.failure, owed.target);
+        FormatStringResource(text, IDS_SICHERUNG_FEHLER, MarkupText(GetFileNamePart(owed.file)),
+                             begun.FormatUser(), owed.failure, MarkupText(owed.target));
         return text;
     }
     CString kept;
     if (FileExists(owed.target))
-        FormatStringResource(kept, IDS_SICHERUNG_VOLLSTAENDIG_BLEIBT, owed.target);
-    FormatStringResource(text, IDS_SICHERUNG_OHNE_BELEGE, GetFileNamePart(owed.file), begun.FormatUser(),
-                         owed.failure, owed.partial, kept);
+        FormatStringResource(kept, IDS_SICHERUNG_VOLLSTAENDIG_BLEIBT, MarkupText(owed.target));
+    FormatStringResource(text, IDS_SICHERUNG_OHNE_BELEGE, MarkupText(GetFileNamePart(owed.file)),
+                         begun.FormatUser(), owed.failure, MarkupText(owed.partial), kept);
     return text;
 }
 
@@ -333,7 +448,31 @@ void RemovePartials(const CString& kept, const CString& partialFolder, const CSt
     ::rmdir(ToFsPath(partialFolder).c_str());
 }
 
+/// Sets or clears the mark in the open data file that its backup is owed
+/// though data.ini does not say so: its next activation sets the changed
+/// flag from it, so that its next close backs it up.
+void MarkOwedInDataFile(bool owed)
+{
+    if (IsDataFileReadOnly() || (GetOptionTable().GetInt(OPT_SICHERUNG_OFFEN, 0) != 0) == owed)
+        return;
+    (void)GetOptionTable().SetInt(OPT_SICHERUNG_OFFEN, owed ? 1 : 0);
+}
+
+/// \p owed failed or left receipts out, and data.ini cannot keep it: the
+/// user hears of it now, and the data file keeps its backup owed.
+void TellUnrecorded(const OwedBackup& owed)
+{
+    SetDataFileChanged(true);
+    MarkOwedInDataFile(true);
+    ShowHtmlMessage(DescribeOwed(owed), MB_ICONWARNING);
+}
+
 }  // namespace
+
+void SetAutoBackupSlotHook(void (*hook)(int slot))
+{
+    g_slotFoundHook = hook;
+}
 
 bool AutoBackupDataFile()
 {
@@ -346,8 +485,10 @@ bool AutoBackupDataFile()
         return true;
     if (!settings.GetAutoBackup())
         return true;  // the flag stays for a later backup
-    // A change made while the backup is written sets the flag again.
+    // A change made while the backup is written sets the flag again. The
+    // mark goes before the backup copies the file: a failure sets it again.
     SetDataFileChanged(false);
+    MarkOwedInDataFile(false);
 
     // Owed from here on, before any work that can take time: a backup
     // killed from now on is told at the next start.
@@ -399,7 +540,8 @@ bool AutoBackupDataFile()
         if (changed)
             SetDataFileChanged(true);
     }
-    UpdateOwed(settings, owed);
+    if (!UpdateOwed(settings, owed))
+        TellUnrecorded(owed);
     return false;
 }
 
@@ -416,8 +558,9 @@ void ShowFailedAutoBackups()
             if (owed.file.IsEmpty() || owed.told)
                 continue;
             if (owed.failure.IsEmpty()) {
-                if (lock.HeldElsewhere(slot))
-                    continue;   // another program is writing it now
+                // Being written now, or it cannot be told: it stays owed.
+                if (BeingWritten(owed, lock) != Writing::No)
+                    continue;
                 owed.failure = LoadStringId(IDS_SICHERUNG_ABGEBROCHEN);
             }
             owed.told = true;
@@ -433,8 +576,15 @@ void ShowFailedAutoBackups()
 bool IsAutoBackupRunning(const CString& dataFile)
 {
     CStammdaten settings;
-    const int slot = FindOwedSlot(settings, dataFile);
-    return slot != 0 && SlotLock(settings, false).HeldElsewhere(slot);
+    OwedBackup owed;
+    WithOwed(settings, [&](OwedRecords& records) {
+        if (const int slot = records.Find(dataFile))
+            owed = records.Read(slot);
+        return true;
+    });
+    if (owed.file.IsEmpty() || !owed.failure.IsEmpty())
+        return false;
+    return BeingWritten(owed, SlotLock(settings, false)) == Writing::Yes;
 }
 
 bool WaitForAutoBackup(const CString& dataFile)

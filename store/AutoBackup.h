@@ -19,14 +19,24 @@
 // being written. An owed backup is tried again whenever its file is
 // closed, changed or not, and one that failed, left receipts out or did not
 // end is told to the user at the next start. Its files left by a backup
-// that did not end go when the next backup begins.
+// that did not end go when the next backup begins. A backup that fails or
+// leaves receipts out where data.ini cannot keep it (its disk full, every
+// slot taken) is told at once, and the data file keeps a mark that its
+// backup is owed (its next activation sets the changed flag).
+//
+// Whether a backup noted without a failure is still being written is told
+// by its slot's lock, or, where the lock file is not the one its writer
+// held the lock in (another user's, read-only, removed meanwhile), by
+// whether its writer still runs. A backup of which neither can be told is
+// not said to be cut off.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and
 /// "AutoBackup" is not 0. True when written whole or when there was nothing
 /// to do. False when receipts were left out (noted for the next start), or
 /// when it failed: the older backup stays, the failure is noted for the
-/// next start and the changed flag stays set.
+/// next start and the changed flag stays set. What data.ini cannot keep is
+/// told at once instead.
 bool AutoBackupDataFile();
 
 /// Tells the user of each owed backup that failed, left receipts out or did
@@ -35,6 +45,10 @@ void ShowFailedAutoBackups();
 
 /// True while a program writes the automatic backup of \p dataFile.
 bool IsAutoBackupRunning(const CString& dataFile);
+
+/// Tests only: \p hook runs in AutoBackupDataFile once a slot is found for
+/// the backup and before its record is written. Null removes it.
+void SetAutoBackupSlotHook(void (*hook)(int slot));
 
 /// Before \p dataFile is opened: while a program (one that is ending, say)
 /// writes its automatic backup, the user is told and the open waits

@@ -255,7 +255,8 @@ int ActivateDataFile(const CString& path, bool readOnly)
         CreateFolder(state.documents);  // a failure shows when a document is copied
 
     LoadFromDataFile();
-    state.changed = false;
+    // A backup owed that data.ini could not keep: the next close writes it.
+    state.changed = GetOptionTable().GetInt(OPT_SICHERUNG_OFFEN, 0) != 0;
     return 1;
 }
 

@@ -35,6 +35,7 @@ enum : int32_t {
     OPT_LOGO = 49,
     OPT_DATEV_FESTSCHREIBUNG = 50,
     OPT_IMAPKONTO = 52,
+    OPT_SICHERUNG_OFFEN = 53,   // 1: the automatic backup is owed and data.ini could not keep it
 };
 
 class COptionItem : public CVarData {

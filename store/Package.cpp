@@ -188,8 +188,8 @@ bool CopyDataFileAlone(const CString& dataFile, const CString& target, CPackRepo
 CString DescribeUnreadableDocument(const CString& path, int error)
 {
     CString line;
-    FormatStringResource(line, IDS_SICHERUNG_BELEG, GetFileNamePart(path), FolderForMessage(path),
-                         GetFileErrorText(error));
+    FormatStringResource(line, IDS_SICHERUNG_BELEG, MarkupText(GetFileNamePart(path)),
+                         MarkupText(FolderForMessage(path)), MarkupText(GetFileErrorText(error)));
     return line;
 }
 
@@ -199,15 +199,31 @@ CString DescribeLeftOut(const CPackReport& report, bool unusableToo)
     const auto add = [&text](const CString& line) { text += (text.IsEmpty() ? "" : "<br>") + line; };
     if (report.folderError != 0) {
         CString line;
-        FormatStringResource(line, IDS_SICHERUNG_BELEGORDNER, report.documentsFolder,
-                             GetFileErrorText(report.folderError));
+        FormatStringResource(line, IDS_SICHERUNG_BELEGORDNER, MarkupText(report.documentsFolder),
+                             MarkupText(GetFileErrorText(report.folderError)));
         add(line);
     }
+    // The first few by name, the rest counted: the message stays readable
+    // and data.ini, which keeps it, small however many there are.
+    int named = 0, more = 0;
+    const auto document = [&](const CString& path, int error) {
+        if (named < kNamedLeftOut) {
+            add(DescribeUnreadableDocument(path, error));
+            ++named;
+        } else {
+            ++more;
+        }
+    };
     for (const auto& [path, error] : report.unreadable)
-        add(DescribeUnreadableDocument(path, error));
+        document(path, error);
     if (unusableToo)
         for (const CString& name : report.unusable)
-            add(DescribeUnreadableDocument(AddBackslash(report.documentsFolder) + name, EILSEQ));
+            document(AddBackslash(report.documentsFolder) + name, EILSEQ);
+    if (more > 0) {
+        CString line;
+        FormatStringResource(line, IDS_SICHERUNG_WEITERE_BELEGE, more);
+        add(line);
+    }
     return text;
 }
 

@@ -51,14 +51,18 @@ bool PackTvlx(const CString& dataFile, const CString& package, const CString& pa
 /// (the open file locked against writers meanwhile); \p report tells what
 /// failed.
 bool CopyDataFileAlone(const CString& dataFile, const CString& target, CPackReport& report);
+/// Documents a message names one by one before it counts the rest.
+inline constexpr int kNamedLeftOut = 5;
 /// The line of a message that names the document \p path (its name and
 /// folder) that could not be read and why (the system's error number
 /// \p error, or kErrorNotAFile).
 CString DescribeUnreadableDocument(const CString& path, int error);
 /// The lines of a message that name what \p report left out: the documents
 /// folder that could not be listed and each document that could not be read,
-/// and with \p unusableToo each one whose name the program cannot hold.
-/// Joined by "<br>"; "" when nothing was left out.
+/// and with \p unusableToo each one whose name the program cannot hold; past
+/// the first kNamedLeftOut documents, one line counts the rest. Joined by
+/// "<br>"; "" when nothing was left out. Names are written as text
+/// (MarkupText).
 CString DescribeLeftOut(const CPackReport& report, bool unusableToo);
 
 /// Asks for the target (data-file prompts) and unpacks the documents into

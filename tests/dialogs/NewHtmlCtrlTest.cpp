@@ -5,6 +5,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/NewDialog.h"
 #include "dialogs/NewHtmlCtrl.h"
+#include "foundation/HtmlMessage.h"
 #include "platform/Dc.h"
 #include "platform/Shell.h"
 #include "platform/TestDriver.h"
@@ -164,6 +165,35 @@ TEST_F(HtmlViewLayout, LinksButtonsAndThePrintDocument)
 // inside the width, each starts a line at the paragraph's indent, and
 // together they make the word again. At the width the layout reports as
 // unbroken no word is broken; a pixel less breaks the widest.
+// A text written with MarkupText (a file name, a path) is shown as it is,
+// letter for letter, whatever tags or entities it looks like, and changes
+// nothing of how the words around it are drawn.
+TEST_F(HtmlViewLayout, ATextWrittenAsTextIsShownAsItIs)
+{
+    const char* kTexts[] = {
+        "<b>a&b</b>.pdf",
+        "x<br>y",
+        "<red>rot</red>",
+        "&amp; &lt;b&gt; &",
+        "<tab45><img3><button>k",
+        "a>b<c",
+        "Rechnung & Co.pdf",
+    };
+    for (const char* text : kTexts) {
+        Lay("vor " + MarkupText(text) + " nach");
+        CString shown;
+        for (const auto& item : view.m_printDoc.m_items) {
+            CString word = item->text;
+            word.Trim();
+            shown += (shown.IsEmpty() ? "" : " ") + word;
+            EXPECT_FALSE(item->bold) << text;
+            EXPECT_EQ(item->color, RGB(0, 0, 0)) << text;
+        }
+        EXPECT_EQ(shown, "vor " + CString(text) + " nach");
+        EXPECT_EQ(view.m_regions[0].kind == CNewHtmlCtrl::kButtonRegion, false) << text;
+    }
+}
+
 TEST_F(HtmlViewLayout, LongWordsAreBrokenInsideTheWidth)
 {
     struct Case {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FsNames.h"
 #include "foundation/FileSystem.h"
+#include "foundation/ReplacingFile.h"
 #include "TestFolders.h"
 
 namespace {
@@ -172,4 +177,77 @@ TEST(IniFile, AnEditReadsAndWritesInOneStep)
     EXPECT_EQ(Raw(ini), before);
     EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& edit) { return edit.Write("S", "other", nullptr); }));
     EXPECT_EQ(Raw(ini), "[S]\r\ncount=120\r\n");
+}
+
+namespace {
+
+/// Ends the process at its first write of a replacing file.
+int KillAtWrite(const char*, int64_t, size_t)
+{
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
+}  // namespace
+
+// A program killed while it replaces an ini file leaves its temporary file
+// beside it; the next write of the file, a write or an edit, removes it.
+// Nothing else goes: not the file another writer is writing now, not a
+// temporary file of another ini file, nor any file of another name.
+TEST(IniFile, TheNextWriteRemovesWhatAKilledWriterLeft)
+{
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "an edit" : "a write");
+        TestFolders folders;
+        const CString ini = folders.Path("data.ini");
+        ASSERT_TRUE(WriteIniString("S", "alt", "1", ini));
+        // Two programs killed while they wrote it.
+        for (int kill = 0; kill < 2; ++kill) {
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                CReplacingFile::SetWriteHook(&KillAtWrite);
+                WriteIniString("S", "neu", "1", ini);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        std::set<std::string> left;
+        for (const std::string& name : FsNames(folders.Path("")))
+            if (name.rfind("data.ini.tvpart-", 0) == 0)
+                left.insert(name);
+        ASSERT_EQ(left.size(), 1u);   // the second killed write removed the first's
+
+        // Being written by another program now.
+        CReplacingFile writing;
+        ASSERT_TRUE(writing.Begin(ini));
+        const char* kOthers[] = {
+            "andere.ini.tvpart-AbCdEf",   // another ini file's
+            "data.ini.tvpart-AbCdE",      // five characters
+            "data.ini.tvpart-AbCdEf7",    // seven
+            "data.ini.tvpart-Ab-dEf",     // not letters and digits
+            "data.ini.tvpart-AbCdEf.bak", // the user's
+            "data.ini.tmpAbCdEf",         // an earlier version's
+            "data.ini.AbCdEf",
+            "data.ini.bak",
+        };
+        for (const char* name : kOthers)
+            ASSERT_TRUE(WriteFileAtomic(folders.Path(name), "mine"));
+        const std::set<std::string> before = FsNames(folders.Path(""));
+
+        if (edit)
+            EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& e) { return e.Write("S", "neu", "2"); }));
+        else
+            EXPECT_TRUE(WriteIniString("S", "neu", "2", ini));
+        EXPECT_EQ(ReadIniString("S", "neu", "", ini), "2");
+        EXPECT_EQ(ReadIniString("S", "alt", "", ini), "1");
+        std::set<std::string> want = before;
+        for (const std::string& name : left)
+            want.erase(name);
+        EXPECT_EQ(FsNames(folders.Path("")), want);
+        writing.Abort();
+    }
 }

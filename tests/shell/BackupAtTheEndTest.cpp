@@ -14,6 +14,8 @@
 
 #include "../foundation/FsNames.h"
 #include "../store/BackupFaults.h"
+#include "controls/DruckDokumentBasis.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "dialogs/ProgressDlg.h"
 #include "dialogs/UniBoxDlg.h"
 #include "foundation/FilePath.h"
@@ -31,14 +33,15 @@ namespace {
 int g_ready = -1;
 int g_hold = -1;
 
-void HoldTheBackup(const char* target, int64_t, size_t)
+int HoldTheBackup(const char* target, int64_t, size_t)
 {
     if (g_ready < 0 || std::string(target).rfind(ToFsPath(GetBackupFolder()).string(), 0) != 0)
-        return;
+        return 0;
     (void)!::write(g_ready, "r", 1);
     char go = 0;
     (void)!::read(g_hold, &go, 1);
     g_ready = -1;
+    return 0;
 }
 
 }  // namespace
@@ -277,4 +280,64 @@ TEST_F(BackupAtTheEndTest, AReceiptLeftOutIsToldAtTheNextStartAndPackedAtTheNext
     ASSERT_TRUE(Start());
     EXPECT_EQ(Count(TestDriver::ModalKind::MessageBox), 0);
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+}
+
+// Receipts whose names look like mark-up, left out at the end: the next
+// start's message shows each name as it is, letter for letter, and none of
+// it changes how the message is drawn.
+TEST_F(BackupAtTheEndTest, ReceiptNamesLikeMarkUpAreShownAsTheyAre)
+{
+    MakeBook();
+    // A file name holds no "/": no closing tags.
+    const char* kNames[] = {"<b>a&b.pdf", "x<br>y &amp; <h1>z.pdf", "<red>&lt;rot&gt;.pdf", "<big><img3>.pdf"};
+    for (const char* name : kNames)
+        ASSERT_TRUE(WriteFileAtomic(m_book + ".files/" + name, "%PDF-1 " + std::string(name)));
+    ASSERT_TRUE(Start("/open:" + m_book));
+    SetDataFileChanged(true);
+    for (const char* name : kNames)
+        ASSERT_EQ(::chmod(ToFsPath(m_book + ".files/" + name).c_str(), 0), 0);
+    {
+        FileModesHold modes;
+        End();
+    }
+    for (const char* name : kNames)
+        ASSERT_EQ(::chmod(ToFsPath(m_book + ".files/" + name).c_str(), 0644), 0);
+
+    CString shown;
+    int boldWords = 0, redWords = 0;
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(box.GetDlgItem(IDC_UNIBOX_TEXT));
+        ASSERT_NE(view, nullptr);
+        const QImage picture = RenderedPng(&box, "png/backup_receipt_names_as_text.png");
+        ASSERT_FALSE(picture.isNull());
+        // The words as the view laid them out, in order; past the red
+        // heading in bold none is bold or red.
+        CString heading = LoadStringId(IDS_SICHERUNG_OHNE_BELEGE);
+        heading = heading.Left(heading.Find("</h1>"));
+        int headingWords = 1;
+        for (int i = 0; i < heading.GetLength(); ++i)
+            headingWords += heading[i] == ' ' ? 1 : 0;
+        int words = 0;
+        for (const auto& item : view->m_printDoc.m_items) {
+            if (item->kind != CDruckItem::kText)
+                continue;
+            CString word = item->text;
+            word.Trim();
+            shown += (shown.IsEmpty() ? "" : " ") + word;
+            if (words++ < headingWords)
+                continue;
+            boldWords += item->bold ? 1 : 0;
+            redWords += item->color == view->m_red ? 1 : 0;
+        }
+        box.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(Start());
+    for (const char* name : kNames) {
+        EXPECT_GE(shown.Find("'" + CString(name) + "'"), 0) << name << "\n" << shown;
+    }
+    EXPECT_GE(shown.Find("'" + m_book + ".files'"), 0) << shown;
+    EXPECT_EQ(boldWords, 0) << shown;
+    EXPECT_EQ(redWords, 0) << shown;
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    End();
 }

@@ -1942,11 +1942,13 @@ TEST_F(CsvMusterPageTest, TwoAccountsOfSamplesOfOneNameKeepTheirOwnCopies)
     EXPECT_EQ(Bytes(GetDataFile(kopieA)), kSparkasseCsv);
 }
 
-// Deleting an account removes its sample's copy once the account is gone,
-// never one another account names. Accounts set up before shared a copy
-// named after the sample alone: the next save of one's set-up gives it a
-// copy of its own, and the shared one goes with the last that names it.
-TEST_F(CsvMusterPageTest, ACopyGoesWithTheLastAccountThatNamesIt)
+// A sample's copy an account stored stays when the account takes another
+// or goes: another data file may name it. Accounts set up before shared a
+// copy named after the sample alone, the accounts of other data files too;
+// a data file copied at year end names the same copies as its original.
+// The next save of an older account's set-up gives it a copy of its own and
+// leaves the shared one; only a copy a set-up made and did not store goes.
+TEST_F(CsvMusterPageTest, ACopyAnotherDataFileMayNameStays)
 {
     ASSERT_TRUE(WriteFileAtomic(GetDataFile("umsaetze.def"), kSparkasseCsv));
     const auto alt = [](const char* name) {
@@ -1970,23 +1972,47 @@ TEST_F(CsvMusterPageTest, ACopyGoesWithTheLastAccountThatNamesIt)
     m_mainFrame->PostMessage(WM_COMMAND, 33020, 0);
     m_mainFrame->PostMessage(WM_COMMAND, 33047, 0);
     ASSERT_TRUE(TestDriver::WaitUntil([this] { return List() && List()->GetItemCount() == 2; }));
+    const auto kopien = [](std::vector<CString> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
 
     // Confirmed without another sample: a copy of its own, the same bytes.
     Bearbeiten(zwei, "", true, true);
-    const CString eigene = Konten()[1].m_csvImport.m_musterDatei;
-    EXPECT_NE(eigene, "umsaetze.def");
-    EXPECT_EQ(GetMusterAnzeige(eigene), "umsaetze.def");
-    EXPECT_EQ(Bytes(GetDataFile(eigene)), kSparkasseCsv);
-    EXPECT_EQ(MusterKopien(), (std::vector<CString>{std::min(eigene, CString("umsaetze.def")),
-                                                    std::max(eigene, CString("umsaetze.def"))}));
+    const CString eigeneZwei = Konten()[1].m_csvImport.m_musterDatei;
+    EXPECT_NE(eigeneZwei, "umsaetze.def");
+    EXPECT_EQ(GetMusterAnzeige(eigeneZwei), "umsaetze.def");
+    EXPECT_EQ(Bytes(GetDataFile(eigeneZwei)), kSparkasseCsv);
+    EXPECT_EQ(MusterKopien(), kopien({eigeneZwei, "umsaetze.def"}));
 
+    // Gone from this data file: its copy stays for the other data files.
     m_answer = IDOK;
     RowCommand(zwei, 33052);
     ASSERT_EQ(Konten().size(), 1u);
-    EXPECT_EQ(MusterKopien(), std::vector<CString>{"umsaetze.def"});   // the first one still names it
+    EXPECT_EQ(MusterKopien(), kopien({eigeneZwei, "umsaetze.def"}));
+
+    // The last account of this file naming the shared copy saves its
+    // set-up: the shared copy stays, as an account of another data file
+    // may name it.
+    Bearbeiten(eins, "", true, true);
+    const CString eigeneEins = Konten()[0].m_csvImport.m_musterDatei;
+    EXPECT_NE(eigeneEins, "umsaetze.def");
+    EXPECT_EQ(MusterKopien(), kopien({eigeneEins, eigeneZwei, "umsaetze.def"}));
+    EXPECT_EQ(Bytes(GetDataFile("umsaetze.def")), kSparkasseCsv);
+
+    // Its own copy, which a copy of this data file names too, stays when
+    // it takes another bank's sample, and when it goes.
+    ASSERT_TRUE(CreateFolder(m_folders.Path("direktbank")));
+    const CString direkt = m_folders.Path("direktbank/umsaetze.csv");
+    ASSERT_TRUE(WriteFileAtomic(direkt, kDirektCsv));
+    Bearbeiten(eins, direkt, true, true);
+    const CString neueEins = Konten()[0].m_csvImport.m_musterDatei;
+    EXPECT_NE(neueEins, eigeneEins);
+    EXPECT_EQ(Bytes(GetDataFile(neueEins)), kDirektCsv);
+    EXPECT_EQ(Bytes(GetDataFile(eigeneEins)), kSparkasseCsv);
     RowCommand(eins, 33052);
     EXPECT_TRUE(Konten().empty());
-    EXPECT_TRUE(MusterKopien().empty());
+    EXPECT_EQ(MusterKopien(), kopien({neueEins, eigeneEins, eigeneZwei, "umsaetze.def"}));
 }
 
 // The file dialog of a sample or a statement opens where the statements

@@ -49,6 +49,9 @@ void SetMode(const CString& path, mode_t mode)
 /// folder): the write \p g_writesBefore counts down to.
 std::string g_backupFolder;
 int g_writesBefore = 0;
+/// While set, data.ini (\p g_iniPath) cannot be written: its disk is full.
+bool g_iniFull = false;
+std::string g_iniPath;
 std::function<void()> g_atWrite;
 
 /// \p what happens before the backup's write \p write (from 0).
@@ -58,12 +61,15 @@ void AtBackupWriteNumber(int write, std::function<void()> what)
     g_atWrite = std::move(what);
 }
 
-void AtBackupWrite(const char* target, int64_t, size_t)
+int AtBackupWrite(const char* target, int64_t, size_t)
 {
+    if (g_iniFull && std::string(target) == g_iniPath)
+        return ENOSPC;
     if (std::string(target).rfind(g_backupFolder, 0) != 0)
-        return;
+        return 0;
     if (g_writesBefore-- == 0 && g_atWrite)
         g_atWrite();
+    return 0;
 }
 
 /// A lock another program holds on a part of \p path while it lives.
@@ -666,4 +672,342 @@ TEST_F(AutoBackupTest, TheBackupIsOwedBeforeItTouchesTheReceiptsOrTheBackupFolde
     ::close(events);
     ASSERT_GT(order.size(), 1u);
     EXPECT_EQ(order.front(), "owed");
+}
+
+namespace {
+
+/// The lock file of the automatic backups, beside data.ini.
+CString BackupLockFile()
+{
+    return GetFolderPart(CStammdaten().GetIniPath()) + "AutoBackup.lock";
+}
+
+/// Locks another program holds on slots \p first to \p last of the
+/// automatic backups' lock file, as programs writing their backups do.
+class HeldSlots {
+public:
+    HeldSlots(int first, int last) : m_fd(::open(ToFsPath(BackupLockFile()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = first;
+        fl.l_len = last - first + 1;
+        EXPECT_EQ(::fcntl(m_fd, F_OFD_SETLK, &fl), 0);
+    }
+    ~HeldSlots() { ::close(m_fd); }
+    HeldSlots(const HeldSlots&) = delete;
+    HeldSlots& operator=(const HeldSlots&) = delete;
+
+private:
+    int m_fd;
+};
+
+/// The messages a child process showed, handed to its parent in a file.
+void SaveMessages(const std::vector<CString>& messages, const CString& path)
+{
+    std::string all;
+    for (const CString& m : messages)
+        all += std::string(m.GetString()) + '\x01';
+    (void)WriteFileAtomic(path, all);
+}
+std::vector<CString> LoadMessages(const CString& path)
+{
+    std::vector<CString> messages;
+    const std::string all = FileContent(path);
+    for (size_t at = 0, end; (end = all.find('\x01', at)) != std::string::npos; at = end + 1)
+        messages.emplace_back(all.substr(at, end - at));
+    return messages;
+}
+
+}  // namespace
+
+// A backup that fails or leaves receipts out where data.ini cannot keep
+// that (its disk is full; every slot is being written by another program,
+// as when twenty programs end at once) is told before the program ends,
+// and the data file keeps its backup owed: its next close, in the next
+// program that opens it, writes the backup though nothing changed.
+TEST_F(AutoBackupTest, AFailureDataIniCannotKeepIsToldAtOnceAndBackedUpAtTheNextClose)
+{
+    const CString messages = m_folders.Path("messages.txt");
+    struct Fault {
+        const char* what;
+        bool iniFull;        // data.ini's disk is full
+        bool slotsHeld;      // the ten slots are being written by others
+        bool receiptOnly;    // a receipt cannot be read, else the data file
+    };
+    const Fault kFaults[] = {
+        {"data.ini on a full disk, the backup failing", true, false, false},
+        {"data.ini on a full disk, a receipt left out", true, false, true},
+        {"every slot being written, the backup failing", false, true, false},
+        {"every slot being written, a receipt left out", false, true, true},
+    };
+    int row = 0;
+    for (const Fault& f : kFaults) {
+        SCOPED_TRACE(f.what);
+        CString name;
+        name.Format("voll%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        // The backup fails on a backup folder it may not write.
+        const CString unreadable = f.receiptOnly ? m_book + ".files/Rechnung 2.pdf" : m_backupFolder;
+        Change();
+        const std::string iniBefore = FileContent(CStammdaten().GetIniPath());
+        int status = -1;
+        {
+            std::unique_ptr<HeldSlots> held(f.slotsHeld ? new HeldSlots(1, 10) : nullptr);
+            status = RunInChild([&] {
+                FileModesHold modes;
+                SetMode(unreadable, f.receiptOnly ? 0 : 0500);
+                g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+                g_iniFull = f.iniFull;
+                const bool failed = !AutoBackupDataFile();
+                g_iniFull = false;
+                SaveMessages(m_messages, messages);
+                return failed && IsDataFileChanged();
+            });
+        }
+        SetMode(unreadable, 0700);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(FileContent(Target()), older);
+        EXPECT_EQ(OwedBackupKeys(), 0);
+        if (f.iniFull) {
+            EXPECT_EQ(FileContent(CStammdaten().GetIniPath()), iniBefore);
+        }
+
+        // Told at once, as the next start would have told it.
+        const std::vector<CString> told = LoadMessages(messages);
+        ASSERT_EQ(told.size(), 1u);
+        const UINT head = f.receiptOnly ? IDS_SICHERUNG_OHNE_BELEGE : IDS_SICHERUNG_FEHLER;
+        EXPECT_EQ(told[0].Left(40), LoadStringId(head).Left(40)) << told[0];
+        EXPECT_GE(told[0].Find("'" + GetFileNamePart(m_book) + "'"), 0) << told[0];
+        if (f.receiptOnly) {
+            EXPECT_GE(told[0].Find(DescribeUnreadableDocument(unreadable, EACCES)), 0) << told[0];
+            EXPECT_GE(told[0].Find("'" + Partial() + "'"), 0) << told[0];
+        } else {
+            CString failure;
+            FormatStringResource(failure, IDS_SICHERUNG_SCHREIBEN, GetFileErrorText(EACCES));
+            EXPECT_GE(told[0].Find(failure), 0) << told[0];
+        }
+        EXPECT_TRUE(Told().empty());
+
+        // The next program opens the book: it counts as changed, and its
+        // close writes the backup whole and takes the mark away.
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_TRUE(IsDataFileChanged());
+        EXPECT_TRUE(AutoBackupDataFile());
+        EXPECT_TRUE(BackedUpData() == FileContent(m_book));
+        EXPECT_EQ(PackageEntry(Target(), "Rechnung 2.pdf"), FileContent(m_book + ".files/Rechnung 2.pdf"));
+        EXPECT_FALSE(FileExists(Partial()));
+        EXPECT_TRUE(Told().empty());
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_FALSE(IsDataFileChanged());
+    }
+}
+
+// A start that cannot see by the lock whether a backup is being written (a
+// lock file of another user, or one it may only read, or one removed while
+// the backup's program held it, or made anew meanwhile) asks whether that
+// program still runs: while it writes, the start waits for it and tells
+// nothing; once it is killed, the start tells that it was cut off.
+TEST_F(AutoBackupTest, AStartThatCannotSeeTheLockNeverTellsABackupBeingWrittenAsCutOff)
+{
+    const CString lockFile = BackupLockFile();
+    struct Shape {
+        const char* what;
+        std::function<void()> before;   // before the backup begins
+        std::function<void()> held;     // while its program writes it
+    };
+    const Shape kShapes[] = {
+        {"another user's lock file", [&] { SetMode(lockFile, 0); }, [] {}},
+        {"a lock file it may only read", [&] { SetMode(lockFile, 0400); }, [] {}},
+        {"a lock file removed while held", [] {}, [&] { ::unlink(ToFsPath(lockFile).c_str()); }},
+        {"a lock file removed while held and made anew", [] {},
+         [&] {
+             ::unlink(ToFsPath(lockFile).c_str());
+             ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+         }},
+    };
+    int row = 0;
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.what);
+        CString name;
+        name.Format("sperre%d.tvl", row++);
+        OpenBook(name.GetString(), false);
+        FileModesHold modes;
+
+        // A program writes the backup and holds at its first write.
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(killed ? "killed" : "written");
+            Change();
+            s.before();
+            int ready[2], hold[2];
+            ASSERT_EQ(::pipe(ready), 0);
+            ASSERT_EQ(::pipe(hold), 0);
+            std::fflush(nullptr);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                FileModesHold childModes;
+                AtBackupWriteNumber(0, [&] {
+                    Signal(ready[1]);
+                    if (Await(hold[0]) == 'k')
+                        ::kill(::getpid(), SIGKILL);
+                });
+                ::_exit(AutoBackupDataFile() ? 0 : 1);
+            }
+            ASSERT_EQ(Await(ready[0]), 'x');
+            s.held();
+            SetDataFileChanged(false);   // this program is another one
+            EXPECT_TRUE(Told().empty());
+            EXPECT_TRUE(IsAutoBackupRunning(m_book));
+            if (killed)
+                (void)!::write(hold[1], "k", 1);
+            else
+                Signal(hold[1]);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            for (int fd : {ready[0], ready[1], hold[0], hold[1]})
+                ::close(fd);
+            if (killed) {
+                EXPECT_TRUE(WIFSIGNALED(status));
+                EXPECT_FALSE(IsAutoBackupRunning(m_book));
+                ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                EXPECT_FALSE(IsAutoBackupRunning(m_book));
+                EXPECT_TRUE(Told().empty());
+                EXPECT_EQ(OwedBackupKeys(), 0);
+                EXPECT_TRUE(BackedUpData() == FileContent(m_book));
+            }
+        }
+        SetMode(lockFile, 0600);
+        ExpectWrittenAtTheNextClose(s.what);
+    }
+}
+
+// However many receipts cannot be read, the message names the first few
+// and counts the rest, and data.ini, which keeps it, stays small.
+TEST_F(AutoBackupTest, ManyUnreadableReceiptsAreNamedAFewAndCounted)
+{
+    OpenBook("viele.tvl", true);
+    const int kUnreadable = 40;
+    for (int i = 0; i < kUnreadable; ++i) {
+        CString receipt;
+        receipt.Format("%s.files/Quittung %03d.pdf", m_book.GetString(), i);
+        ASSERT_TRUE(WriteFileAtomic(receipt, "%PDF-1 Quittung"));
+        SetMode(receipt, 0);
+    }
+    Change();
+    const int status = RunInChild([] {
+        FileModesHold modes;
+        return AutoBackupDataFile();
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_LT(FileContent(CStammdaten().GetIniPath()).size(), 4000u);
+
+    const std::vector<CString> told = Told();
+    ASSERT_EQ(told.size(), 1u);
+    int named = 0;
+    for (int i = 0; i < kUnreadable; ++i) {
+        CString receipt;
+        receipt.Format("%s.files/Quittung %03d.pdf", m_book.GetString(), i);
+        named += told[0].Find(DescribeUnreadableDocument(receipt, EACCES)) >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(named, kNamedLeftOut);
+    CString more;
+    FormatStringResource(more, IDS_SICHERUNG_WEITERE_BELEGE, kUnreadable - kNamedLeftOut);
+    EXPECT_GE(told[0].Find(more), 0) << told[0];
+    for (int i = 0; i < kUnreadable; ++i) {
+        CString receipt;
+        receipt.Format("%s.files/Quittung %03d.pdf", m_book.GetString(), i);
+        SetMode(receipt, 0644);
+    }
+    ExpectWrittenAtTheNextClose("many");
+}
+
+namespace {
+
+/// The slot hook of the program that holds between finding its slot and
+/// writing its record.
+int g_slotReady = -1;
+int g_slotHold = -1;
+void HoldAtTheSlot(int)
+{
+    Signal(g_slotReady);
+    Await(g_slotHold);
+}
+
+/// True once \p pid has ended (and is collected, its status in \p status).
+bool Ended(pid_t pid, int& status)
+{
+    return ::waitpid(pid, &status, WNOHANG) == pid;
+}
+
+}  // namespace
+
+// Two programs ending at once on two data files race for a slot: the one
+// whose backup will be written has found its slot and not yet written its
+// record while the other, whose backup fails, begins, fails and notes its
+// failure. The failure is not written over: the second program waits for
+// the first to note its backup (finding and writing are one step), takes
+// another slot, and the failure is told at the next start.
+TEST_F(AutoBackupTest, TwoProgramsTakingASlotAtOnceKeepEachOthersFailure)
+{
+    OpenBook("gelingt.tvl", false);
+    const CString succeeding = m_book;
+    const CString succeedingTarget = Target();
+    OpenBook("scheitert.tvl", false);
+    const std::string older = FileContent(Target());
+
+    int ready[2], hold[2];
+    ASSERT_TRUE(::pipe(ready) == 0 && ::pipe(hold) == 0);
+    std::fflush(nullptr);
+    const pid_t writing = ::fork();
+    if (writing == 0) {
+        ForgetOpenDataFile();
+        ActivateDataFile(succeeding);
+        SetDataFileChanged(true);
+        g_slotReady = ready[1];
+        g_slotHold = hold[0];
+        SetAutoBackupSlotHook(&HoldAtTheSlot);
+        ::_exit(AutoBackupDataFile() ? 0 : 1);
+    }
+    ASSERT_EQ(Await(ready[0]), 'x');
+
+    std::fflush(nullptr);
+    const pid_t failing = ::fork();
+    if (failing == 0) {
+        FileModesHold modes;
+        SetMode(m_book, 0);
+        SetDataFileChanged(true);
+        ::_exit(AutoBackupDataFile() ? 0 : 1);
+    }
+    // The failing program runs as far as it can: to its end, or until it
+    // waits for data.ini.
+    int failingStatus = 0;
+    bool failingEnded = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(failingEnded = Ended(failing, failingStatus)) && !WaitsForAFolderLock(failing) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Signal(hold[1]);
+    int writingStatus = 0;
+    ASSERT_EQ(::waitpid(writing, &writingStatus, 0), writing);
+    if (!failingEnded) {
+        ASSERT_EQ(::waitpid(failing, &failingStatus, 0), failing);
+    }
+    SetMode(m_book, 0600);
+    for (int fd : {ready[0], ready[1], hold[0], hold[1]})
+        ::close(fd);
+    EXPECT_TRUE(WIFEXITED(writingStatus) && WEXITSTATUS(writingStatus) == 0);
+    EXPECT_TRUE(WIFEXITED(failingStatus) && WEXITSTATUS(failingStatus) == 1);
+
+    EXPECT_EQ(FileContent(succeedingTarget), FileContent(succeeding));
+    EXPECT_EQ(FileContent(Target()), older);
+    CString failure;
+    FormatStringResource(failure, IDS_SICHERUNG_DATEI, GetFileErrorText(EACCES));
+    ExpectToldOnce(failure, "the failing program");
+    ExpectWrittenAtTheNextClose("the failing program");
 }
