@@ -199,6 +199,13 @@ uint64_t CImportAbgleich::Schluessel(const CBankingItem& t)
 
 CImportAbgleich::CImportAbgleich(const std::deque<CBankingItem>& neue) : m_neue(neue), m_bekannt(neue.size(), false)
 {
+}
+
+void CImportAbgleich::Bauen()
+{
+    // Made at the first stored transaction of the file's days: an import
+    // into an account that holds none needs neither.
+    const std::deque<CBankingItem>& neue = m_neue;
     size_t platz = 16;
     while (platz < 2 * neue.size())
         platz *= 2;
@@ -233,6 +240,8 @@ bool CImportAbgleich::HatTag(uint64_t tag) const
 
 bool CImportAbgleich::Gespeichert(const CBankingItem& t)
 {
+    if (m_tage.empty())
+        Bauen();
     // No candidate of its day and amount: none is equal to it, and no
     // earlier reading of a line gives it.
     if (!HatTag(UmsatzSchluessel(t)))

@@ -138,6 +138,8 @@ private:
     std::string_view Text(const Vergleich& v, int k) const;
     /// IsGleich of the two transactions \p a and \p b are.
     bool IsGleich(const Vergleich& a, const Vergleich& b) const;
+    /// The index of the candidates and the table of their days.
+    void Bauen();
     /// Whether a candidate has the day and amount of key \p tag.
     bool HatTag(uint64_t tag) const;
 
