@@ -1,6 +1,7 @@
 #include "banking/UmsatzAbgleich.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "banking/BankingRun.h"
@@ -10,23 +11,32 @@
 
 CUmsatzHash& CUmsatzHash::operator<<(std::string_view text)
 {
-    for (const char c : text) {
-        m_h ^= static_cast<unsigned char>(c);
-        m_h *= 1099511628211ull;
+    // Eight bytes at a time, then the length, so that "ab" "c" and "a" "bc"
+    // differ.
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t wort;
+        std::memcpy(&wort, text.data() + at, 8);
+        Mischen(wort);
     }
-    // The end of a text, so that "ab" "c" and "a" "bc" differ.
-    m_h ^= 0x100;
-    m_h *= 1099511628211ull;
+    uint64_t rest = 0;
+    if (at < text.size())
+        std::memcpy(&rest, text.data() + at, text.size() - at);
+    Mischen(rest);
+    Mischen(text.size());
     return *this;
 }
 
 CUmsatzHash& CUmsatzHash::operator<<(uint64_t zahl)
 {
-    for (int i = 0; i < 8; ++i, zahl >>= 8) {
-        m_h ^= zahl & 0xFF;
-        m_h *= 1099511628211ull;
-    }
+    Mischen(zahl);
     return *this;
+}
+
+void CUmsatzHash::Mischen(uint64_t wort)
+{
+    m_h = (m_h ^ wort) * 0x9E3779B97F4A7C15ull;
+    m_h ^= m_h >> 29;
 }
 
 void CUmsatzIndex::Add(uint64_t schluessel, size_t i)
@@ -78,14 +88,14 @@ namespace {
 
 // The new transactions (\p neue, \p bekannt those known) not known yet
 // that have the day and amount of one of \p fruehere, an earlier version's
-// stored transactions still without their new ones.
-template <typename Neue>
-std::vector<size_t> Offene(const std::vector<CBankingItem>& fruehere, const std::vector<bool>& bekannt,
-                           const Neue& neue)
+// stored transactions still without their new ones (\p tag gives one's).
+template <typename Gespeichert, typename Neue, typename Tag = uint64_t (*)(const CBankingItem&)>
+std::vector<size_t> Offene(const std::vector<Gespeichert>& fruehere, const std::vector<bool>& bekannt,
+                           const Neue& neue, Tag tag = &UmsatzSchluessel)
 {
     std::unordered_set<uint64_t> tage;
-    for (const CBankingItem& t : fruehere)
-        tage.insert(UmsatzSchluessel(t));
+    for (const Gespeichert& t : fruehere)
+        tage.insert(tag(t));
     std::vector<size_t> offen;
     for (size_t i = 0; i < neue.size(); ++i)
         if (!bekannt[i] && tage.count(UmsatzSchluessel(neue[i])))
@@ -99,8 +109,8 @@ std::vector<size_t> Offene(const std::vector<CBankingItem>& fruehere, const std:
 // ascending), in groups of stored ones alike (\p schluessel, \p gleich):
 // as many as there are in the group, unless more are read so that differ
 // as today reads them (\p gleicheNeue), of which none is taken.
-template <typename Schluessel, typename Gleich, typename Kandidaten, typename GleicheNeue>
-void Zuordnen(std::vector<CBankingItem>& fruehere, std::vector<bool>& bekannt, Schluessel schluessel, Gleich gleich,
+template <typename Gespeichert, typename Schluessel, typename Gleich, typename Kandidaten, typename GleicheNeue>
+void Zuordnen(std::vector<Gespeichert>& fruehere, std::vector<bool>& bekannt, Schluessel schluessel, Gleich gleich,
               Kandidaten kandidaten, GleicheNeue gleicheNeue)
 {
     std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
@@ -154,42 +164,145 @@ bool CImportAbgleich::IsGleich(const CBankingItem& c, const CBankingItem& t)
            (c.m_waehrung == t.m_waehrung || WaehrungsCode(c.m_waehrung) == WaehrungsCode(t.m_waehrung));
 }
 
+namespace {
+
+// A free slot of the table of days and amounts, and where a key's search
+// begins in a table of \p platz slots (a power of two).
+constexpr uint64_t kFrei = ~uint64_t(0);
+
+size_t Platz(uint64_t tag, size_t platz)
+{
+    uint64_t h = tag * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return size_t(h) & (platz - 1);
+}
+
+// Whether WaehrungsCode gives \p text as it is ("EUR", not "eur" or "Euro").
+bool IstCode(std::string_view text)
+{
+    return text != "EURO" && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
 uint64_t CImportAbgleich::Schluessel(const CBankingItem& t)
 {
     CUmsatzHash h;
-    h << UmsatzSchluessel(t) << WaehrungsCode(t.m_waehrung) << t.m_verwendung << t.m_name << t.m_buchungstext
-      << t.m_bank << t.m_kontonummer;
+    h << UmsatzSchluessel(t);
+    if (IstCode(t.m_waehrung.view()))
+        h << t.m_waehrung;
+    else
+        h << WaehrungsCode(t.m_waehrung);
+    h << t.m_verwendung << t.m_name << t.m_buchungstext << t.m_bank << t.m_kontonummer;
     return h.Get();
 }
 
 CImportAbgleich::CImportAbgleich(const std::deque<CBankingItem>& neue) : m_neue(neue), m_bekannt(neue.size(), false)
 {
-    for (size_t i = 0; i < neue.size(); ++i)
+}
+
+void CImportAbgleich::Bauen()
+{
+    // Made at the first stored transaction of the file's days: an import
+    // into an account that holds none needs neither.
+    const std::deque<CBankingItem>& neue = m_neue;
+    size_t platz = 16;
+    while (platz < 2 * neue.size())
+        platz *= 2;
+    m_tage.assign(platz, kFrei);
+    for (size_t i = 0; i < neue.size(); ++i) {
         m_index.Add(Schluessel(neue[i]), i);
+        const uint64_t tag = UmsatzSchluessel(neue[i]);
+        if (tag == kFrei) {
+            m_tagLeer = true;
+            continue;
+        }
+        for (size_t k = Platz(tag, platz);; k = (k + 1) & (platz - 1))
+            if (m_tage[k] == kFrei || m_tage[k] == tag) {
+                m_tage[k] = tag;
+                break;
+            }
+    }
+}
+
+bool CImportAbgleich::HatTag(uint64_t tag) const
+{
+    if (tag == kFrei)
+        return m_tagLeer;
+    const size_t platz = m_tage.size();
+    for (size_t k = Platz(tag, platz);; k = (k + 1) & (platz - 1)) {
+        if (m_tage[k] == tag)
+            return true;
+        if (m_tage[k] == kFrei)
+            return false;
+    }
 }
 
 bool CImportAbgleich::Gespeichert(const CBankingItem& t)
 {
-    const size_t i = m_index.Erster(Schluessel(t), m_bekannt, [&](size_t k) { return IsGleich(m_neue[k], t); });
+    if (m_tage.empty())
+        Bauen();
+    // No candidate of its day and amount: none is equal to it, and no
+    // earlier reading of a line gives it.
+    if (!HatTag(UmsatzSchluessel(t)))
+        return false;
+    const uint64_t schluessel = Schluessel(t);
+    const size_t i = m_index.Erster(schluessel, m_bekannt, [&](size_t k) { return IsGleich(m_neue[k], t); });
     if (i != CUmsatzIndex::npos) {
         m_bekannt[i] = true;
         return true;
     }
     if (t.IsFruehereLesart())
-        m_fruehere.push_back(t);
+        m_fruehere.push_back(Lies(t, schluessel));
     return false;
+}
+
+CImportAbgleich::Vergleich CImportAbgleich::Lies(const CBankingItem& t, uint64_t schluessel)
+{
+    Vergleich v;
+    v.schluessel = schluessel;
+    v.datum = t.m_datum;
+    v.betrag = t.m_betrag;
+    v.von = m_texte.size();
+    const CString code = IstCode(t.m_waehrung.view()) ? t.m_waehrung : WaehrungsCode(t.m_waehrung);
+    const CString* const texte[kTexte] = {&t.m_verwendung, &t.m_name, &t.m_buchungstext, &t.m_bank, &t.m_kontonummer,
+                                          &code};
+    for (int k = 0; k < kTexte; ++k) {
+        v.laenge[k] = uint32_t(texte[k]->GetLength());
+        m_texte.append(texte[k]->view());
+    }
+    return v;
+}
+
+std::string_view CImportAbgleich::Text(const Vergleich& v, int k) const
+{
+    size_t von = v.von;
+    for (int j = 0; j < k; ++j)
+        von += v.laenge[j];
+    return std::string_view(m_texte).substr(von, v.laenge[k]);
+}
+
+bool CImportAbgleich::IsGleich(const Vergleich& a, const Vergleich& b) const
+{
+    if (a.schluessel != b.schluessel || a.betrag != b.betrag || !a.datum.IsEqual(b.datum))
+        return false;
+    for (int k = 0; k < kTexte; ++k)
+        if (a.laenge[k] != b.laenge[k] || Text(a, k) != Text(b, k))
+            return false;
+    return true;
 }
 
 std::vector<size_t> CImportAbgleich::GetOffene() const
 {
-    return Offene(m_fruehere, m_bekannt, m_neue);
+    return Offene(m_fruehere, m_bekannt, m_neue,
+                  [](const Vergleich& v) { return UmsatzSchluessel(v.datum, v.betrag); });
 }
 
 void CImportAbgleich::AddGelesen(size_t i, const CBankingItem& gelesen, int lesart)
 {
     // A reading that gives the line as today's does was compared already.
     if (!IsGleich(gelesen, m_neue[i]))
-        m_gelesen.push_back({lesart, i, gelesen});
+        m_gelesen.push_back({lesart, i, Lies(gelesen, Schluessel(gelesen))});
 }
 
 void CImportAbgleich::AbgleichenGelesen()
@@ -202,24 +315,28 @@ void CImportAbgleich::AbgleichenGelesen()
         size_t bis = von;
         CUmsatzIndex index;
         for (; bis < m_gelesen.size() && m_gelesen[bis].lesart == m_gelesen[von].lesart; ++bis)
-            index.Add(Schluessel(m_gelesen[bis].t), bis);
+            index.Add(m_gelesen[bis].t.schluessel, bis);
         // The index runs over the readings: one is passed with its line.
         std::vector<bool> vergeben(m_gelesen.size(), true);
         for (size_t k = von; k < bis; ++k)
             vergeben[k] = m_bekannt[m_gelesen[k].neu];
-        const auto kandidaten = [&](const CBankingItem& t) {
+        const auto kandidaten = [&](const Vergleich& t) {
             std::vector<size_t> neue;
             const auto passt = [&](size_t r) { return !m_bekannt[m_gelesen[r].neu] && IsGleich(m_gelesen[r].t, t); };
-            for (const size_t k : index.Alle(Schluessel(t), vergeben, passt))
+            for (const size_t k : index.Alle(t.schluessel, vergeben, passt))
                 neue.push_back(m_gelesen[k].neu);
             std::sort(neue.begin(), neue.end());
             return neue;
         };
-        Zuordnen(m_fruehere, m_bekannt, &Schluessel, &IsGleich, kandidaten,
-                 [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
+        Zuordnen(
+            m_fruehere, m_bekannt, [](const Vergleich& v) { return v.schluessel; },
+            [this](const Vergleich& a, const Vergleich& b) { return IsGleich(a, b); }, kandidaten,
+            [this](size_t a, size_t b) { return IsGleich(m_neue[a], m_neue[b]); });
         von = bis;
     }
     m_gelesen.clear();
+    if (m_fruehere.empty())
+        m_texte = std::string();
 }
 
 // --- FinTS fetches --------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,11 +38,14 @@
 
 /// The key by which the comparisons find a transaction's candidates: its
 /// amount and its day as CDatum::IsEqual compares them.
+inline uint64_t UmsatzSchluessel(const CDatum& d, int32_t betrag)
+{
+    return (uint64_t(uint32_t(betrag)) << 32) | (uint32_t(d.GetYear() & 0xFFFF) << 16) |
+           (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
+}
 inline uint64_t UmsatzSchluessel(const CBankingItem& t)
 {
-    const CDatum& d = t.m_datum;
-    return (uint64_t(uint32_t(t.m_betrag)) << 32) | (uint32_t(d.GetYear() & 0xFFFF) << 16) |
-           (uint32_t(d.GetMonth() & 0xFF) << 8) | uint32_t(d.GetDay() & 0xFF);
+    return UmsatzSchluessel(t.m_datum, t.m_betrag);
 }
 
 /// A hash of several values, for the indices of the comparisons: equal
@@ -54,6 +58,7 @@ public:
     uint64_t Get() const { return m_h; }
 
 private:
+    void Mischen(uint64_t wort);
     uint64_t m_h = 14695981039346656037ull;
 };
 
@@ -119,16 +124,43 @@ public:
 private:
     static uint64_t Schluessel(const CBankingItem& t);
 
+    // What IsGleich looks at of a stored transaction or of what an earlier
+    // reading made of a line, kept instead of a copy of it: day, amount,
+    // and its texts (purpose, name, booking text, bank, account and the
+    // currency's code), which lie one after another in m_texte.
+    static constexpr int kTexte = 6;
+    struct Vergleich {
+        uint64_t schluessel = 0;   // Schluessel
+        CDatum datum;
+        int32_t betrag = 0;
+        uint32_t laenge[kTexte] = {};
+        size_t von = 0;            // where its texts begin in m_texte
+    };
+    /// What is compared of \p t, whose Schluessel is \p schluessel.
+    Vergleich Lies(const CBankingItem& t, uint64_t schluessel);
+    std::string_view Text(const Vergleich& v, int k) const;
+    /// IsGleich of the two transactions \p a and \p b are.
+    bool IsGleich(const Vergleich& a, const Vergleich& b) const;
+    /// The index of the candidates and the table of their days.
+    void Bauen();
+    /// Whether a candidate has the day and amount of key \p tag.
+    bool HatTag(uint64_t tag) const;
+
     const std::deque<CBankingItem>& m_neue;
     std::vector<bool> m_bekannt;
     CUmsatzIndex m_index;
-    std::vector<CBankingItem> m_fruehere;   // stored by an earlier version, no new one equal
+    // The days and amounts of the candidates (UmsatzSchluessel), an open
+    // table: a stored transaction of none of them is none of them.
+    std::vector<uint64_t> m_tage;
+    bool m_tagLeer = false;   // whether a candidate has the key that marks a free slot
+    std::vector<Vergleich> m_fruehere;   // stored by an earlier version, no new one equal, a candidate of its day
     struct Gelesen {
         int lesart;
         size_t neu;
-        CBankingItem t;
+        Vergleich t;
     };
     std::vector<Gelesen> m_gelesen;
+    std::string m_texte;
 };
 
 /// The duplicate check of a FinTS fetch: a stored transaction is a fetched

@@ -23,7 +23,9 @@
 // (art 0 CSV, 1 MT940); n = 10 000 / 30 000 / 100 000. The duplicate check
 // must grow with n, not with its square; "neue" must stay 0.
 // BM_FetchEinTag: the same as a FinTS fetch from a bank on this computer
-// into the account that fetched it before (format 0 MT940, 1 camt.052).
+// into the account that fetched it before (format 0 MT940, 1 camt.052);
+// "faults" counts the page faults of the fetch: memory the system hands
+// the program anew (with glibc a buffer beyond 32 MB each time it is made).
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -46,6 +48,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "BenchData.h"
 #include "BenchWorld.h"
@@ -423,6 +427,14 @@ void BM_ImportEinTag(benchmark::State& state)
 BENCHMARK(BM_ImportEinTag)->ArgNames({"art", "n"})->ArgsProduct({{0, 1}, {10000, 30000, 100000}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+/// The page faults of the calling thread so far.
+long ThreadFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 void BM_FetchEinTag(benchmark::State& state)
 {
     const bool camt = state.range(0) == 1;
@@ -439,6 +451,7 @@ void BM_FetchEinTag(benchmark::State& state)
     bank.statementFormat = camt ? "camt" : "940";
     bank.pages = {EinTag(camt ? 2 : 1, n)};
     int neue = -1;
+    long faults = 0;
     bool ok = false;
     const CString path = BenchWorld::TempPath("abruf.tvl");
     for (auto _ : state) {
@@ -475,15 +488,18 @@ void BM_FetchEinTag(benchmark::State& state)
             state.SkipWithError("cannot write the account or fetch the statement");
             break;
         }
+        const long faultsBefore = ThreadFaults();
         state.ResumeTiming();
         ok = abruf();
         state.PauseTiming();
+        faults = ThreadFaults() - faultsBefore;
         neue = gespeichert() - n;
         state.ResumeTiming();
     }
     SetFinLogPath(nullptr);
     state.counters["neue"] = neue;
     state.counters["failed"] = ok ? 0 : 1;
+    state.counters["faults"] = double(faults);
 }
 BENCHMARK(BM_FetchEinTag)->ArgNames({"camt", "n"})->ArgsProduct({{0, 1}, {10000, 100000}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

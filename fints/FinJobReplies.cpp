@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fints/FinSegment.h"
@@ -281,6 +282,9 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             // The document is handed to its reader, not copied: the
             // message is not read again.
             const CString xml = TakeCamtDokument(s.GetElementForWrite(4, m));
+            // Its records take about the room of its text: room made once,
+            // not by copies of a page of many megabytes as it grows.
+            page.reserve(page.size() + size_t(xml.GetLength()));
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
             if (zuViele)
                 break;
@@ -299,7 +303,9 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     if (!zuViele) {
         page += ']';
         if (!fortsetzung) {
-            umsatz.SetString(page.c_str());
+            // Handed on, not copied: a page holds megabytes.
+            umsatz.type = FIN_TEXT;
+            umsatz.text = CString(std::move(page));
         } else if (page.size() > 2) {
             all.Truncate(length - 1);
             if (length > 2)

@@ -116,12 +116,47 @@ TEST(UmsatzAbgleich, AFilesLineIsStoredWhenEveryFieldIsEqual)
         {"another booking text", [](CBankingItem& n) { n.m_buchungstext = "Karte"; }, false},
         {"another bank", [](CBankingItem& n) { n.m_bank = "BYLADEM1001"; }, false},
         {"another account", [](CBankingItem& n) { n.m_kontonummer = "DE02"; }, false},
+        {"a letter in the next text", [](CBankingItem& n) { n.m_name = "Mark", n.m_verwendung = "tEinkauf"; }, false},
     };
+    // An earlier version's stored line, and a new line that an earlier
+    // reading gives as n: compared the same way.
+    CBankingItem alt = t;
+    alt.m_lesart = 0;
+    const CBankingItem zeile = Umsatz("Markt", "Einkauf 2");
     for (const Case& c : kCases) {
         CBankingItem n = t;
         c.change(n);
         EXPECT_EQ(CImportAbgleich::IsGleich(n, t), c.gleich) << c.what;
         EXPECT_EQ(Bekannt({t}, {n})[0], c.gleich) << c.what;
+        EXPECT_EQ(Bekannt({alt}, {zeile}, {{0, n}})[0], c.gleich) << c.what;
+    }
+}
+
+// Only an earlier version's stored line of a day and amount that a new line
+// has waits for an earlier reading of the lines; one that a new line equals,
+// or that this version stored, does not either.
+TEST(UmsatzAbgleich, AnEarlierVersionsLineWaitsOnlyForLinesOfItsDayAndAmount)
+{
+    const std::deque<CBankingItem> neue = {Umsatz("Kiosk", "Karte T16:26:37")};
+    CBankingItem andererTag = Umsatz("Kiosk", "Karte T16", 0);
+    andererTag.m_datum = CDatum(5, 12, 2025);
+    struct Case {
+        const char* what;
+        CBankingItem gespeichert;
+        bool wartet;
+    };
+    const Case kCases[] = {
+        {"its day and amount", Umsatz("Kiosk", "Karte T16", 0), true},
+        {"another amount", Umsatz("Kiosk", "Karte T16", 0, -251), false},
+        {"another day", andererTag, false},
+        {"equal to the new line", Umsatz("Kiosk", "Karte T16:26:37", 0), false},
+        {"stored by this version", Umsatz("Kiosk", "Karte T16"), false},
+    };
+    for (const Case& c : kCases) {
+        CImportAbgleich abgleich(neue);
+        abgleich.Gespeichert(c.gespeichert);
+        EXPECT_EQ(abgleich.HasFruehere(), c.wartet) << c.what;
+        EXPECT_EQ(abgleich.GetOffene().size(), c.wartet ? 1u : 0u) << c.what;
     }
 }
 
