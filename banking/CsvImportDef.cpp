@@ -216,6 +216,11 @@ CString WaehrungsCode(const CString& text)
     return code.MakeUpper();
 }
 
+bool IstWaehrungsCode(std::string_view text)
+{
+    return text != "EURO" && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 CString WaehrungDerZelle(const CString& zelle)
 {
     CString text = zelle;

@@ -5,6 +5,7 @@
 // definition lives inside a bank account record; an MT940 account uses
 // only its code page.
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/Datum.h"
 #include "foundation/Money.h"
@@ -172,6 +173,9 @@ bool ParseCsvBetrag(const CString& text, int32_t& betrag, CString& waehrung, boo
 /// A currency as currencies compare: "EUR" for the euro sign and for
 /// "Euro", any other text trimmed and in capitals ("eur" is "EUR").
 CString WaehrungsCode(const CString& text);
+/// Whether WaehrungsCode gives \p text as it is ("EUR"; not "eur", "Euro"
+/// or the euro sign), so that it need not be asked.
+bool IstWaehrungsCode(std::string_view text);
 
 /// The currency a currency cell names, read as a word beside an amount is
 /// (ParseCsvBetrag): "EUR" for the euro sign and for "Euro" in any case, a

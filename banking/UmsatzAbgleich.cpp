@@ -164,32 +164,11 @@ bool CImportAbgleich::IsGleich(const CBankingItem& c, const CBankingItem& t)
            (c.m_waehrung == t.m_waehrung || WaehrungsCode(c.m_waehrung) == WaehrungsCode(t.m_waehrung));
 }
 
-namespace {
-
-// A free slot of the table of days and amounts, and where a key's search
-// begins in a table of \p platz slots (a power of two).
-constexpr uint64_t kFrei = ~uint64_t(0);
-
-size_t Platz(uint64_t tag, size_t platz)
-{
-    uint64_t h = tag * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return size_t(h) & (platz - 1);
-}
-
-// Whether WaehrungsCode gives \p text as it is ("EUR", not "eur" or "Euro").
-bool IstCode(std::string_view text)
-{
-    return text != "EURO" && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-}  // namespace
-
 uint64_t CImportAbgleich::Schluessel(const CBankingItem& t)
 {
     CUmsatzHash h;
     h << UmsatzSchluessel(t);
-    if (IstCode(t.m_waehrung.view()))
+    if (IstWaehrungsCode(t.m_waehrung.view()))
         h << t.m_waehrung;
     else
         h << WaehrungsCode(t.m_waehrung);
@@ -205,36 +184,10 @@ void CImportAbgleich::Bauen()
 {
     // Made at the first stored transaction of the file's days: an import
     // into an account that holds none needs neither.
-    const std::deque<CBankingItem>& neue = m_neue;
-    size_t platz = 16;
-    while (platz < 2 * neue.size())
-        platz *= 2;
-    m_tage.assign(platz, kFrei);
-    for (size_t i = 0; i < neue.size(); ++i) {
-        m_index.Add(Schluessel(neue[i]), i);
-        const uint64_t tag = UmsatzSchluessel(neue[i]);
-        if (tag == kFrei) {
-            m_tagLeer = true;
-            continue;
-        }
-        for (size_t k = Platz(tag, platz);; k = (k + 1) & (platz - 1))
-            if (m_tage[k] == kFrei || m_tage[k] == tag) {
-                m_tage[k] = tag;
-                break;
-            }
-    }
-}
-
-bool CImportAbgleich::HatTag(uint64_t tag) const
-{
-    if (tag == kFrei)
-        return m_tagLeer;
-    const size_t platz = m_tage.size();
-    for (size_t k = Platz(tag, platz);; k = (k + 1) & (platz - 1)) {
-        if (m_tage[k] == tag)
-            return true;
-        if (m_tage[k] == kFrei)
-            return false;
+    m_tage.reserve(m_neue.size());
+    for (size_t i = 0; i < m_neue.size(); ++i) {
+        m_index.Add(Schluessel(m_neue[i]), i);
+        m_tage.insert(UmsatzSchluessel(m_neue[i]));
     }
 }
 
@@ -244,7 +197,7 @@ bool CImportAbgleich::Gespeichert(const CBankingItem& t)
         Bauen();
     // No candidate of its day and amount: none is equal to it, and no
     // earlier reading of a line gives it.
-    if (!HatTag(UmsatzSchluessel(t)))
+    if (!m_tage.count(UmsatzSchluessel(t)))
         return false;
     const uint64_t schluessel = Schluessel(t);
     const size_t i = m_index.Erster(schluessel, m_bekannt, [&](size_t k) { return IsGleich(m_neue[k], t); });
@@ -264,7 +217,7 @@ CImportAbgleich::Vergleich CImportAbgleich::Lies(const CBankingItem& t, uint64_t
     v.datum = t.m_datum;
     v.betrag = t.m_betrag;
     v.von = m_texte.size();
-    const CString code = IstCode(t.m_waehrung.view()) ? t.m_waehrung : WaehrungsCode(t.m_waehrung);
+    const CString code = IstWaehrungsCode(t.m_waehrung.view()) ? t.m_waehrung : WaehrungsCode(t.m_waehrung);
     const CString* const texte[kTexte] = {&t.m_verwendung, &t.m_name, &t.m_buchungstext, &t.m_bank, &t.m_kontonummer,
                                           &code};
     for (int k = 0; k < kTexte; ++k) {

@@ -143,16 +143,13 @@ private:
     bool IsGleich(const Vergleich& a, const Vergleich& b) const;
     /// The index of the candidates and the table of their days.
     void Bauen();
-    /// Whether a candidate has the day and amount of key \p tag.
-    bool HatTag(uint64_t tag) const;
 
     const std::deque<CBankingItem>& m_neue;
     std::vector<bool> m_bekannt;
     CUmsatzIndex m_index;
-    // The days and amounts of the candidates (UmsatzSchluessel), an open
-    // table: a stored transaction of none of them is none of them.
-    std::vector<uint64_t> m_tage;
-    bool m_tagLeer = false;   // whether a candidate has the key that marks a free slot
+    // The days and amounts of the candidates (UmsatzSchluessel): a stored
+    // transaction of none of them is none of them.
+    std::unordered_set<uint64_t> m_tage;
     std::vector<Vergleich> m_fruehere;   // stored by an earlier version, no new one equal, a candidate of its day
     struct Gelesen {
         int lesart;
