@@ -46,6 +46,12 @@ void FinElement::SetString(const char* s)
     text = s;
 }
 
+void FinElement::SetString(CString&& s)
+{
+    type = FIN_TEXT;
+    text = std::move(s);
+}
+
 void FinElement::AddInt(int32_t n)
 {
     // Only the leading digits count; the kind is left as it is.

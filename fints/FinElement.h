@@ -26,6 +26,8 @@ public:
     void SetInt(int32_t n);
     /// Kind Text with \p s.
     void SetString(const char* s);
+    /// Kind Text with \p s, taken over, not copied.
+    void SetString(CString&& s);
     /// Adds \p n to the text's number (0 without digits); the kind stays.
     void AddInt(int32_t n);
 

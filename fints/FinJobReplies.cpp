@@ -304,8 +304,7 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
         page += ']';
         if (!fortsetzung) {
             // Handed on, not copied: a page holds megabytes.
-            umsatz.type = FIN_TEXT;
-            umsatz.text = CString(std::move(page));
+            umsatz.SetString(CString(std::move(page)));
         } else if (page.size() > 2) {
             all.Truncate(length - 1);
             if (length > 2)
