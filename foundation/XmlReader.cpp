@@ -209,11 +209,16 @@ bool NamesWide(std::string_view name)
 }
 
 /// What a UTF-16 document of \p order ("UTF-16LE" or "UTF-16BE") may
-/// declare.
+/// declare: a name of UTF-16 that names no byte order or its own, with or
+/// without the hyphen.
 bool FitsUtf16(std::string_view declared, std::string_view order)
 {
-    return SameName(declared, "UTF-16") || SameName(declared, "UTF16") || SameName(declared, order) ||
-           SameName(declared, "UCS-2") || SameName(declared, "ISO-10646-UCS-2");
+    using namespace std::string_view_literals;
+    const std::string_view bare = order == "UTF-16LE" ? "UTF16LE"sv : "UTF16BE"sv;
+    for (const std::string_view name : {"UTF-16"sv, "UTF16"sv, order, bare, "UCS-2"sv, "UCS2"sv, "ISO-10646-UCS-2"sv})
+        if (SameName(declared, name))
+            return true;
+    return false;
 }
 
 std::string Mismatch(std::string_view labelled, std::string_view content)

@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -600,6 +601,11 @@ TEST(XmlReader, EveryEncodingReadsTheSameOrIsRefusedByName)
     const auto ansi = [&](const std::string& declared) {
         return document(declared, "\x80", "\xFC", "&#x4E2D;", "&#128512;");
     };
+    // The declaration as some systems write it: in single quotes.
+    const auto single = [](std::string xml) {
+        std::replace(xml.begin(), xml.begin() + std::ptrdiff_t(xml.find("?>")), '"', '\'');
+        return xml;
+    };
     const std::vector<std::string> read = {"M\x80ller", "M\xFCller", "M?ller", "? M\x80"};
     const std::string bom8 = "\xEF\xBB\xBF";
     struct Case {
@@ -618,8 +624,17 @@ TEST(XmlReader, EveryEncodingReadsTheSameOrIsRefusedByName)
         {"UTF-16BE without a mark", Utf16Bytes(utf8("UTF-16"), false, false), {}},
         {"UTF-16LE without a declaration", Utf16Bytes(utf8(""), true, true), {}},
         {"UTF-16BE declared with its order", Utf16Bytes(utf8("UTF-16BE"), false, true), {}},
+        {"UTF-8 declared in lower case, in single quotes", single(utf8("utf-8")), {}},
+        {"UTF-8 after its mark and white space", bom8 + "\r\n " + utf8("UTF-8"), {}},
+        {"UTF-8 after white space", "\r\n\t" + utf8("UTF-8"), {}},
+        {"UTF-16LE after its mark and white space", Utf16Bytes("\r\n " + utf8("UTF-16"), true, true), {}},
+        {"UTF-16LE declared in lower case with its order", Utf16Bytes(utf8("utf-16le"), true, true), {}},
+        {"UTF-16LE declared as UTF16LE", Utf16Bytes(single(utf8("UTF16LE")), true, false), {}},
+        {"UTF-16BE declared as UCS2", Utf16Bytes(utf8("UCS2"), false, true), {}},
+        {"UTF-16BE declared as UCS-2", Utf16Bytes(utf8("ucs-2"), false, true), {}},
         {"Windows-1252", ansi("windows-1252"), {}},
         {"ISO-8859-1", ansi("ISO-8859-1"), {}},
+        {"ISO-8859-1 in lower case, in single quotes", single(ansi("iso-8859-1")), {}},
         {"UTF-32LE", Utf32Bytes(utf8("UTF-32"), true, true), {"UTF-32LE"}},
         {"UTF-32BE", Utf32Bytes(utf8("UTF-32"), false, true), {"UTF-32BE"}},
         {"UTF-32LE without a mark", Utf32Bytes(utf8("UTF-32"), true, false), {"UTF-32LE"}},
@@ -632,6 +647,8 @@ TEST(XmlReader, EveryEncodingReadsTheSameOrIsRefusedByName)
         {"UTF-16BE declared as UTF-8 after its mark", Utf16Bytes(utf8("UTF-8"), false, true), {"UTF-8", "UTF-16BE"}},
         {"UTF-16LE declared as ISO-8859-1", Utf16Bytes(utf8("ISO-8859-1"), true, true), {"ISO-8859-1", "UTF-16LE"}},
         {"UTF-16BE declared as UTF-16LE", Utf16Bytes(utf8("UTF-16LE"), false, true), {"UTF-16LE", "UTF-16BE"}},
+        {"UTF-16LE declared as UTF16BE", Utf16Bytes(utf8("UTF16BE"), true, true), {"UTF16BE", "UTF-16LE"}},
+        {"UTF-8 declared as UCS2", utf8("UCS2"), {"UCS2", "UTF-8"}},
         {"a UTF-8 mark before UTF-16LE", bom8 + Utf16Bytes(utf8("UTF-16"), true, false), {"UTF-8", "UTF-16LE"}},
         {"a UTF-16LE mark before UTF-8", "\xFF\xFE" + utf8("UTF-8"), {"UTF-16LE", "UTF-8"}},
         {"a UTF-16BE mark before UTF-16LE", "\xFE\xFF" + Utf16Bytes(utf8("UTF-16"), true, false),
