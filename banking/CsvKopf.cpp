@@ -154,6 +154,17 @@ bool AehnlicherName(const CString& a, const CString& b)
     return kurz.GetLength() >= 3 && lang.Find(kurz) >= 0;
 }
 
+// Whether a cell named \p name, as KopfName leaves both, names what a
+// column named \p andere holds: alike, though not a longer name that only
+// begins with the other ("Buchungsart" and "Buchungsdetails" name no date
+// "Buchung", "Umsatzart" no amount "Umsatz"; "Empf\xE4nger-IBAN" does name
+// an "IBAN").
+bool NenntAuch(const CString& name, const CString& andere)
+{
+    return AehnlicherName(name, andere) &&
+           (name.GetLength() <= andere.GetLength() || name.Right(andere.GetLength()) == andere);
+}
+
 // Whether cells hold a transaction as some layout writes one: a date in
 // one cell and an amount written with its decimal mark in another
 // ("-84,50"; not an account number, not a bank code).
@@ -374,14 +385,15 @@ int CCsvKopfSuche::GetAndereSpalte(const CString& zelle, int spalte) const
     const unsigned arten = KopfArten(name);
     if ((arten & m_arten[size_t(spalte)]) != 0)
         return -1;
-    // Like the name of a column the account reads or one of amounts or
-    // names ("Haben (EUR)" for "Haben"), or named as what such a column
-    // holds ("Verwendung" over the name, "Zahlungsbeteiligter" over the
-    // purpose); the columns the account reads first.
+    // Named as a column the account reads or one of amounts or names
+    // ("Haben (EUR)" for "Haben", "Empf\xE4nger-IBAN" for "IBAN"), or as
+    // what such a column holds ("Verwendung" over the name,
+    // "Zahlungsbeteiligter" over the purpose); the columns the account
+    // reads first.
     for (const bool gelesen : {true, false}) {
         for (int i = 0; i < n; ++i)
             if (i != spalte && m_gelesen[size_t(i)] == gelesen && m_beachtet[size_t(i)] &&
-                AehnlicherName(name, m_namen[size_t(i)]))
+                NenntAuch(name, m_namen[size_t(i)]))
                 return i;
         for (int i = 0; i < n && arten != 0; ++i)
             if (i != spalte && m_gelesen[size_t(i)] == gelesen && (arten & m_arten[size_t(i)]) != 0)
