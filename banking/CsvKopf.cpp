@@ -9,6 +9,7 @@
 
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/TokenList.h"
 #include "platform/Arrays.h"
 #include "platform/Cp1252.h"
@@ -259,14 +260,15 @@ CString KopfName(const CString& zelle)
     std::string wort;
     bool vorn = true;       // of the word being read
     bool nachBlank = true;  // a word beginning now stands after a blank
-    for (const char c : zelle.view()) {
-        const auto b = Cp1252ToLower(static_cast<unsigned char>(c));
-        const char* umschrieben = b == 0xE4 ? "ae" : b == 0xF6 ? "oe" : b == 0xFC ? "ue" : b == 0xDF ? "ss" : nullptr;
-        const bool buchstabe = umschrieben || (b < 0x80 ? std::isalnum(b) != 0 : Cp1252IsAlpha(b));
-        if (buchstabe) {
+    CString klein(zelle);
+    klein.MakeLower();
+    TransliterateUmlauts(klein);
+    for (const char c : klein.view()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 ? std::isalnum(b) != 0 : Cp1252IsAlpha(b)) {
             if (wort.empty())
                 vorn = nachBlank;
-            wort += umschrieben ? umschrieben : std::string(1, char(b));
+            wort += c;
             continue;
         }
         if (!wort.empty())
