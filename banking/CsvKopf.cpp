@@ -9,6 +9,7 @@
 
 #include "banking/CsvImportDef.h"
 #include "banking/CsvLayout.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/TokenList.h"
 #include "platform/Arrays.h"
 #include "platform/Cp1252.h"
@@ -154,6 +155,17 @@ bool AehnlicherName(const CString& a, const CString& b)
     return kurz.GetLength() >= 3 && lang.Find(kurz) >= 0;
 }
 
+// Whether a cell named \p name, as KopfName leaves both, names what a
+// column named \p andere holds: alike, though not a longer name that only
+// begins with the other ("Buchungsart" and "Buchungsdetails" name no date
+// "Buchung", "Umsatzart" no amount "Umsatz"; "Empf\xE4nger-IBAN" does name
+// an "IBAN").
+bool NenntAuch(const CString& name, const CString& andere)
+{
+    return AehnlicherName(name, andere) &&
+           (name.GetLength() <= andere.GetLength() || name.Right(andere.GetLength()) == andere);
+}
+
 // Whether cells hold a transaction as some layout writes one: a date in
 // one cell and an amount written with its decimal mark in another
 // ("-84,50"; not an account number, not a bank code).
@@ -248,14 +260,15 @@ CString KopfName(const CString& zelle)
     std::string wort;
     bool vorn = true;       // of the word being read
     bool nachBlank = true;  // a word beginning now stands after a blank
-    for (const char c : zelle.view()) {
-        const auto b = Cp1252ToLower(static_cast<unsigned char>(c));
-        const char* umschrieben = b == 0xE4 ? "ae" : b == 0xF6 ? "oe" : b == 0xFC ? "ue" : b == 0xDF ? "ss" : nullptr;
-        const bool buchstabe = umschrieben || (b < 0x80 ? std::isalnum(b) != 0 : Cp1252IsAlpha(b));
-        if (buchstabe) {
+    CString klein(zelle);
+    klein.MakeLower();
+    TransliterateUmlauts(klein);
+    for (const char c : klein.view()) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 ? std::isalnum(b) != 0 : Cp1252IsAlpha(b)) {
             if (wort.empty())
                 vorn = nachBlank;
-            wort += umschrieben ? umschrieben : std::string(1, char(b));
+            wort += c;
             continue;
         }
         if (!wort.empty())
@@ -374,14 +387,15 @@ int CCsvKopfSuche::GetAndereSpalte(const CString& zelle, int spalte) const
     const unsigned arten = KopfArten(name);
     if ((arten & m_arten[size_t(spalte)]) != 0)
         return -1;
-    // Like the name of a column the account reads or one of amounts or
-    // names ("Haben (EUR)" for "Haben"), or named as what such a column
-    // holds ("Verwendung" over the name, "Zahlungsbeteiligter" over the
-    // purpose); the columns the account reads first.
+    // Named as a column the account reads or one of amounts or names
+    // ("Haben (EUR)" for "Haben", "Empf\xE4nger-IBAN" for "IBAN"), or as
+    // what such a column holds ("Verwendung" over the name,
+    // "Zahlungsbeteiligter" over the purpose); the columns the account
+    // reads first.
     for (const bool gelesen : {true, false}) {
         for (int i = 0; i < n; ++i)
             if (i != spalte && m_gelesen[size_t(i)] == gelesen && m_beachtet[size_t(i)] &&
-                AehnlicherName(name, m_namen[size_t(i)]))
+                NenntAuch(name, m_namen[size_t(i)]))
                 return i;
         for (int i = 0; i < n && arten != 0; ++i)
             if (i != spalte && m_gelesen[size_t(i)] == gelesen && (arten & m_arten[size_t(i)]) != 0)

@@ -56,8 +56,11 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
 /// a purpose, or names what such a column holds ("Haben" over the debit,
 /// "Verwendung" over the name). Cells are alike when one holds the other,
 /// letter case, blanks, the currency ("Betrag (EUR)", "Umsatz in EUR",
-/// "Saldo (\x80)") and the gender marks ("Empf\xE4nger*in") aside (KopfName).
-/// Renamed so that it is like no other column, a cell is still taken.
+/// "Saldo (\x80)") and the gender marks ("Empf\xE4nger*in") aside (KopfName);
+/// a longer cell is like another column's name only when it ends in it
+/// ("Empf\xE4nger-IBAN" for "IBAN", not "Umsatzart" for "Umsatz" or
+/// "Buchungsdetails" for "Buchung"). Renamed so that it is like no other
+/// column, a cell is still taken.
 class CCsvKopfSuche {
 public:
     /// Looks for the heading of a file read by \p format at separator

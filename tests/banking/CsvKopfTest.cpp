@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BankingFixture.h"
+#include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "banking/UmsatzImport.h"
 #include "foundation/FileSystem.h"
@@ -904,4 +905,54 @@ TEST_F(CsvSpaltenTauschTest, WithoutItsSampleUnreadableLinesOfItsOwnLayoutAreNam
     FormatStringId(want, 29946, 2, (std::to_string(erste) + ", " + std::to_string(erste + 1)).c_str());
     EXPECT_EQ(m_messages, std::vector<CString>{want});
     EXPECT_TRUE(Stored(konto).empty());
+}
+
+// A column the account reads renamed as banks name such columns, in its
+// place: read as the sample reads, though the new name holds the sample's
+// name of another column ("Buchungsdetails" beside the date "Buchung",
+// "Umsatzart" beside the amount "Umsatz in EUR"). A name that is another
+// column's of the sample is not tried.
+TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
+{
+    const std::pair<int, std::vector<std::string>> namen[] = {
+        {CsvFormat::SLOT_DATUM, {"Buchungsdatum", "Buchungstag", "Datum", "Buchung"}},
+        {CsvFormat::SLOT_BETRAG,
+         {"Betrag (EUR)", "Betrag in EUR", "Betrag in \x80", "Umsatz", "Umsatz (EUR)", "Buchungsbetrag"}},
+        {CsvFormat::SLOT_NAME,
+         {"Auftraggeber / Beg\xFCnstigter", "Beguenstigter/Zahlungspflichtiger", "Name Zahlungsbeteiligter",
+          "Zahlungsempf\xE4nger", "Empf\xE4nger", "Auftraggeber", "Name"}},
+        {CsvFormat::SLOT_VERWENDUNG,
+         {"Verwendungszweck", "Vorgang/Verwendungszweck", "Verwendungszweck/Buchungsinfo", "Buchungsdetails",
+          "Buchungsinformation"}},
+        {CsvFormat::SLOT_BUCHUNGSTEXT, {"Buchungstext", "Umsatzart", "Umsatztyp", "Buchungsart", "Vorgang"}},
+    };
+    int n = 0, versucht = 0;
+    for (const Bank& bank : kBanken) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("name") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        for (const auto& [slot, liste] : namen) {
+            const int spalte = Spalte(bank, slot);
+            if (spalte < 0)
+                continue;
+            for (const std::string& name : liste) {
+                bool andere = false;
+                for (size_t i = 0; i < bank.kopf.size(); ++i)
+                    andere |= int(i) != spalte && KopfName(CString(bank.kopf[i].c_str())) == KopfName(CString(name.c_str()));
+                if (andere)
+                    continue;
+                SCOPED_TRACE(bank.kopf[size_t(spalte)] + " -> " + name);
+                ++versucht;
+                Zellen kopf = bank.kopf;
+                kopf[size_t(spalte)] = name;
+                CBankingKonto konto = Einrichten(bank, muster);
+                EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
+                    << (m_messages.empty() ? "" : m_messages[0].str());
+                EXPECT_EQ(Gelesen(konto), want);
+            }
+        }
+    }
+    EXPECT_GT(versucht, 150);
 }

@@ -201,6 +201,47 @@ protected:
         m_mainFrame->PostMessage(WM_COMMAND, command, 0);
         ASSERT_TRUE(WaitForPostedMessages());
     }
+    /// A CSV account "Direktbank" set up from the direct bank's export
+    /// \p muster as a user does: its heading found at line 12, the proposed
+    /// ledger account taken.
+    void AddDirektbankKonto(const CString& muster)
+    {
+        bool gezeigt = false;
+        TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
+            TestDriver::PushFileDialogAnswer(muster);
+            Press(d, IDC_CSVE_DATEI);
+            ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
+            EXPECT_EQ(edit.m_kopfzeilen, 12);   // the heading: line 12 of the sample
+            TypeInto(d, IDC_CSVE_NAME, "Direktbank");
+            Press(d, IDOK);
+        });
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            gezeigt = true;
+            Press(d, IDOK);
+        });
+        BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    }
+    /// The refresh of bank account \p id with \p path chosen in its import
+    /// dialog; whether the dialog stayed open, as it does for a refused file.
+    bool ImportierenImDialog(DWORD id, const CString& path)
+    {
+        bool offen = false;
+        TestDriver::PushDialogAnswer([&](CDialog& d) {
+            TestDriver::PushFileDialogAnswer(path);
+            Press(d, IDC_CSVI_DATEI);
+            Press(d, IDOK);
+            offen = d.GetSafeHwnd() && d.IsWindowVisible();
+            if (offen)
+                Press(d, IDCANCEL);
+        });
+        m_messages.clear();
+        RowCommand(id, 32879);
+        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+        return offen;
+    }
     CString Cell(DWORD id, int column)
     {
         CNewListCtrl3* list = List();
@@ -1566,49 +1607,16 @@ TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
 {
     const CString muster = m_folders.Path("Umsatzanzeige_DE12_20250303.csv");
     ASSERT_TRUE(WriteFileAtomic(muster, KopfTestExport(true, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
-    bool gezeigt = false;
-    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        auto& edit = dynamic_cast<CUniCsvEditDlg&>(d);
-        TestDriver::PushFileDialogAnswer(muster);
-        Press(d, IDC_CSVE_DATEI);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
-        EXPECT_EQ(edit.m_kopfzeilen, 12);   // the heading: line 12 of the sample
-        TypeInto(d, IDC_CSVE_NAME, "Direktbank");
-        Press(d, IDOK);
-    });
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        gezeigt = true;
-        Press(d, IDOK);
-    });
-    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
-    ASSERT_EQ(TestDriver::UnansweredCount(), 0);
+    AddDirektbankKonto(muster);
     ASSERT_EQ(Konten().size(), 1u);
     const DWORD id = Konten()[0].GetId();
     const int spalten[CsvFormat::SLOT_COUNT] = {0, 7, -1, -1, -1, -1, 6, -1, 4, 2, -1, -1, -1, -1};
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
         EXPECT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(slot), spalten[slot]) << slot;
 
-    // The refresh with \p path chosen in the import dialog; whether the
-    // dialog stayed open, as it does for a refused file.
-    const auto importieren = [&](const CString& path) {
-        bool offen = false;
-        TestDriver::PushDialogAnswer([&](CDialog& d) {
-            TestDriver::PushFileDialogAnswer(path);
-            Press(d, IDC_CSVI_DATEI);
-            Press(d, IDOK);
-            offen = d.GetSafeHwnd() && d.IsWindowVisible();
-            if (offen)
-                Press(d, IDCANCEL);
-        });
-        m_messages.clear();
-        RowCommand(id, 32879);
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        return offen;
-    };
     const CString ohneSaldo = m_folders.Path("Umsatzanzeige_DE12_20250304.csv");
     ASSERT_TRUE(WriteFileAtomic(ohneSaldo, KopfTestExport(false, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
-    EXPECT_FALSE(importieren(ohneSaldo));
+    EXPECT_FALSE(ImportierenImDialog(id, ohneSaldo));
     CString text;
     FormatStringId(text, 29124, 3);
     EXPECT_EQ(m_messages, std::vector<CString>{text});
@@ -1625,7 +1633,7 @@ TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
         zweiZeilen, KopfTestExport(true, "01.02.2025 -\r\nZeitraum;05.03.2025",
                                    std::string("05.03.2025;05.03.2025;Kiosk;Kartenzahlung;Zeitung;1.056,80;EUR;-2,80;EUR\r\n") +
                                        kKopfTestUmsaetze)));
-    EXPECT_FALSE(importieren(zweiZeilen));
+    EXPECT_FALSE(ImportierenImDialog(id, zweiZeilen));
     EXPECT_EQ(m_messages, std::vector<CString>{Message(29123)});
     umsaetze = Umsaetze(id);
     ASSERT_EQ(umsaetze.size(), 4u);
@@ -1652,7 +1660,7 @@ TEST_F(BankAccountsPageTest, TheHeadingOfACsvExportIsFoundWhereverItStands)
         EXPECT_TRUE(HasColourNear(picture, view, RGB(255, 0, 0), 90));   // the heading in red
         box.EndDialog(IDOK);
     });
-    EXPECT_TRUE(importieren(andere));
+    EXPECT_TRUE(ImportierenImDialog(id, andere));
     SetHtmlMessageHandler(recording);
     CString grund, want;
     FormatStringId(grund, 29101,
@@ -1677,43 +1685,12 @@ TEST_F(BankAccountsPageTest, AnExportWithColumnsThatChangedPlacesIsRefusedInTheI
 {
     const CString muster = m_folders.Path("Umsatzanzeige_DE12_20250303.csv");
     ASSERT_TRUE(WriteFileAtomic(muster, KopfTestExport(true, "01.02.2025 - 03.03.2025", kKopfTestUmsaetze)));
-    bool gezeigt = false;
-    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        TestDriver::PushFileDialogAnswer(muster);
-        Press(d, IDC_CSVE_DATEI);
-        ASSERT_TRUE(TestDriver::WaitUntil([&] { return gezeigt; }));
-        TypeInto(d, IDC_CSVE_NAME, "Direktbank");
-        Press(d, IDOK);
-    });
-    TestDriver::PushDialogAnswer([&](CDialog& d) {
-        gezeigt = true;
-        Press(d, IDOK);
-    });
-    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
-    ASSERT_EQ(TestDriver::UnansweredCount(), 0);
+    AddDirektbankKonto(muster);
     ASSERT_EQ(Konten().size(), 1u);
     const DWORD id = Konten()[0].GetId();
     ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_NAME), 2);
     ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_VERWENDUNG), 4);
 
-    // The refresh with \p path chosen in the import dialog; whether the
-    // dialog stayed open, as it does for a refused file.
-    const auto importieren = [&](const CString& path) {
-        bool offen = false;
-        TestDriver::PushDialogAnswer([&](CDialog& d) {
-            TestDriver::PushFileDialogAnswer(path);
-            Press(d, IDC_CSVI_DATEI);
-            Press(d, IDOK);
-            offen = d.GetSafeHwnd() && d.IsWindowVisible();
-            if (offen)
-                Press(d, IDCANCEL);
-        });
-        m_messages.clear();
-        RowCommand(id, 32879);
-        EXPECT_EQ(TestDriver::UnansweredCount(), 0);
-        return offen;
-    };
     // The bank's next export, its heading \p kopf, the name and the purpose
     // of each transaction exchanged when \p tauschen.
     const auto naechster = [](const char* kopf, bool tauschen) {
@@ -1737,7 +1714,7 @@ TEST_F(BankAccountsPageTest, AnExportWithColumnsThatChangedPlacesIsRefusedInTheI
     ASSERT_TRUE(WriteFileAtomic(
         getauscht, naechster("Buchung;Valuta;Verwendung;Buchungstext;Zahlungsbeteiligter;Saldo;Währung;Betrag;Währung", true)));
     const std::string daten = KopfTestBytes(GetMainStore().GetFileName());
-    EXPECT_TRUE(importieren(getauscht));
+    EXPECT_TRUE(ImportierenImDialog(id, getauscht));
     CString grund, want;
     FormatStringId(grund, 29107, 5, "Verwendungszweck", "Zahlungsbeteiligter", 3, Cp("Auftraggeber/Empfänger").GetString());
     FormatStringId(want, 29962, grund);
@@ -1748,7 +1725,7 @@ TEST_F(BankAccountsPageTest, AnExportWithColumnsThatChangedPlacesIsRefusedInTheI
     const CString umbenannt = m_folders.Path("Umsatzanzeige_DE12_20250305.csv");
     ASSERT_TRUE(WriteFileAtomic(
         umbenannt, naechster("Buchung;Valuta;Empfänger*in;Buchungstext;Verwendungszweck;Saldo;Währung;Umsatz in EUR;Währung", false)));
-    EXPECT_FALSE(importieren(umbenannt));
+    EXPECT_FALSE(ImportierenImDialog(id, umbenannt));
     CString text;
     FormatStringId(text, 29124, 2);
     EXPECT_EQ(m_messages, std::vector<CString>{text});
