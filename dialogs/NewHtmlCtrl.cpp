@@ -1,7 +1,5 @@
 #include "dialogs/NewHtmlCtrl.h"
 
-#include "foundation/HtmlMessage.h"
-
 #include "controls/BitmapX.h"
 #include "controls/DesignTable.h"
 #include "controls/ImageLists.h"

@@ -319,9 +319,7 @@ CString RecordForUser(const CVarBase::DamagedRecord& record)
     CString text = GetRecordKindName(record.type);
     if (!record.description.IsEmpty())
         text += " " + record.description;
-    text.Replace("&", "&amp;");
-    text.Replace("<", "&lt;");
-    return text;
+    return MarkupText(text);
 }
 
 /// One line of a list in a message: string \p id formatted with \p args.

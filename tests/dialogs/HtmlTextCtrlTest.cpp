@@ -8,6 +8,7 @@
 #include "dialogs/ControlFactory.h"
 #include "dialogs/HtmlTextCtrl.h"
 #include "dialogs/NewDialog.h"
+#include "foundation/HtmlMessage.h"
 #include "platform/Dc.h"
 #include "platform/TestDriver.h"
 #include "tests/dialogs/DialogChecks.h"
@@ -128,6 +129,36 @@ TEST_F(MarkupLayout, TagsSetWeightLinesAndColours)
     ctrl->m_underlineLinks = FALSE;
     Lay("<link>ver</link>");
     EXPECT_FALSE(Run("ver").underline);
+}
+
+// A text written with MarkupText (a file name, a path) is drawn as it is,
+// letter for letter, whatever tags or entities it looks like, and changes
+// nothing of how the words around it are drawn; its plain text is the text.
+TEST_F(MarkupLayout, ATextWrittenAsTextIsDrawnAsItIs)
+{
+    CDialog host;
+    ASSERT_TRUE(host.Create(IDD_DLG_PLAIN, nullptr));
+    CWnd* w = host.GetDlgItem(IDC_BEZEICHNUNG);
+    const char* kTexts[] = {
+        "<b>a&b</b>.pdf", "x<br>y", "<red>rot</red>", "&amp; &lt;b&gt; &", "<tab45><hr><link>k", "a>b<c",
+        "Rechnung & Co.pdf",
+    };
+    for (const char* text : kTexts) {
+        const CString marked = "vor " + MarkupText(text) + " nach";
+        Lay(marked);
+        CString drawn;
+        for (const MarkupRun& r : ctrl->m_runs) {
+            EXPECT_EQ(r.kind, MarkupRun::Word) << text;
+            EXPECT_EQ(r.weight, 400) << text;
+            EXPECT_EQ(r.color, ctrl->m_textColor) << text;
+            EXPECT_EQ(r.link, -1) << text;
+            drawn += r.text;
+        }
+        EXPECT_EQ(drawn, "vor " + CString(text) + " nach");
+        w->SetWindowText(marked);
+        EXPECT_EQ(GetPlainWindowText(w), "vor " + CString(text) + " nach");
+    }
+    host.DestroyWindow();
 }
 
 TEST_F(MarkupLayout, LinesBreaksAndSizes)

@@ -160,11 +160,6 @@ TEST_F(HtmlViewLayout, LinksButtonsAndThePrintDocument)
     EXPECT_EQ(view.m_printDoc.m_items[2]->color, RGB(0, 0, 0));
 }
 
-// A word wider than a line is broken: after the last slash (or backslash)
-// that fits where there is one, else where the line ends. The pieces stay
-// inside the width, each starts a line at the paragraph's indent, and
-// together they make the word again. At the width the layout reports as
-// unbroken no word is broken; a pixel less breaks the widest.
 // A text written with MarkupText (a file name, a path) is shown as it is,
 // letter for letter, whatever tags or entities it looks like, and changes
 // nothing of how the words around it are drawn.
@@ -194,6 +189,11 @@ TEST_F(HtmlViewLayout, ATextWrittenAsTextIsShownAsItIs)
     }
 }
 
+// A word wider than a line is broken: after the last slash (or backslash)
+// that fits where there is one, else where the line ends. The pieces stay
+// inside the width, each starts a line at the paragraph's indent, and
+// together they make the word again. At the width the layout reports as
+// unbroken no word is broken; a pixel less breaks the widest.
 TEST_F(HtmlViewLayout, LongWordsAreBrokenInsideTheWidth)
 {
     struct Case {

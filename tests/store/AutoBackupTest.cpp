@@ -204,6 +204,37 @@ protected:
         EXPECT_TRUE(Told().empty()) << what;
     }
 
+    /// Two books of two programs ending at once: "gelingt.tvl", whose
+    /// backup will be written, and "scheitert.tvl", the open book, whose
+    /// backup will fail (its older backup stays as it is).
+    struct TwoBooks {
+        CString succeeding;
+        CString succeedingTarget;
+        std::string older;
+    };
+    TwoBooks OpenTwoBooks()
+    {
+        TwoBooks books;
+        OpenBook("gelingt.tvl", false);
+        books.succeeding = m_book;
+        books.succeedingTarget = Target();
+        OpenBook("scheitert.tvl", false);
+        books.older = FileContent(Target());
+        return books;
+    }
+    /// After both programs ended: the one backup written, the other's older
+    /// backup as it was, and its failure (its book could not be read) told
+    /// at the next start and written at the next close.
+    void ExpectTheFailureOfTheOtherKept(const TwoBooks& books)
+    {
+        EXPECT_EQ(FileContent(books.succeedingTarget), FileContent(books.succeeding));
+        EXPECT_EQ(FileContent(Target()), books.older);
+        CString failure;
+        FormatStringResource(failure, IDS_SICHERUNG_DATEI, GetFileErrorText(EACCES));
+        ExpectToldOnce(failure, "the failing program");
+        ExpectWrittenAtTheNextClose("the failing program");
+    }
+
     CString m_backupFolder;
     CString m_book;
     bool m_receipts = false;
@@ -567,11 +598,7 @@ char Await(int fd)
 // the backup.
 TEST_F(AutoBackupTest, TwoProgramsEndingAtOnceKeepEachOthersFailure)
 {
-    OpenBook("gelingt.tvl", false);
-    const CString succeeding = m_book;
-    const CString succeedingTarget = Target();
-    OpenBook("scheitert.tvl", false);
-    const std::string older = FileContent(Target());
+    const TwoBooks books = OpenTwoBooks();
     const std::string iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
 
     struct Program {
@@ -610,7 +637,7 @@ TEST_F(AutoBackupTest, TwoProgramsEndingAtOnceKeepEachOthersFailure)
         EXPECT_EQ(::waitpid(p.pid, &status, 0), p.pid);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    start(writing, succeeding, g_backupFolder, false);
+    start(writing, books.succeeding, g_backupFolder, false);
     start(failing, m_book, iniPath, true);
 
     // The first notes its backup, and holds there.
@@ -633,12 +660,7 @@ TEST_F(AutoBackupTest, TwoProgramsEndingAtOnceKeepEachOthersFailure)
         for (int fd : {p->ready[0], p->ready[1], p->hold[0], p->hold[1]})
             ::close(fd);
 
-    EXPECT_EQ(FileContent(succeedingTarget), FileContent(succeeding));
-    EXPECT_EQ(FileContent(Target()), older);
-    CString failure;
-    FormatStringResource(failure, IDS_SICHERUNG_DATEI, GetFileErrorText(EACCES));
-    ExpectToldOnce(failure, "the failing program");
-    ExpectWrittenAtTheNextClose("the failing program");
+    ExpectTheFailureOfTheOtherKept(books);
 }
 
 // The backup is owed in data.ini before it does anything that can take
@@ -955,11 +977,7 @@ bool Ended(pid_t pid, int& status)
 // another slot, and the failure is told at the next start.
 TEST_F(AutoBackupTest, TwoProgramsTakingASlotAtOnceKeepEachOthersFailure)
 {
-    OpenBook("gelingt.tvl", false);
-    const CString succeeding = m_book;
-    const CString succeedingTarget = Target();
-    OpenBook("scheitert.tvl", false);
-    const std::string older = FileContent(Target());
+    const TwoBooks books = OpenTwoBooks();
 
     int ready[2], hold[2];
     ASSERT_TRUE(::pipe(ready) == 0 && ::pipe(hold) == 0);
@@ -967,7 +985,7 @@ TEST_F(AutoBackupTest, TwoProgramsTakingASlotAtOnceKeepEachOthersFailure)
     const pid_t writing = ::fork();
     if (writing == 0) {
         ForgetOpenDataFile();
-        ActivateDataFile(succeeding);
+        ActivateDataFile(books.succeeding);
         SetDataFileChanged(true);
         g_slotReady = ready[1];
         g_slotHold = hold[0];
@@ -1004,10 +1022,5 @@ TEST_F(AutoBackupTest, TwoProgramsTakingASlotAtOnceKeepEachOthersFailure)
     EXPECT_TRUE(WIFEXITED(writingStatus) && WEXITSTATUS(writingStatus) == 0);
     EXPECT_TRUE(WIFEXITED(failingStatus) && WEXITSTATUS(failingStatus) == 1);
 
-    EXPECT_EQ(FileContent(succeedingTarget), FileContent(succeeding));
-    EXPECT_EQ(FileContent(Target()), older);
-    CString failure;
-    FormatStringResource(failure, IDS_SICHERUNG_DATEI, GetFileErrorText(EACCES));
-    ExpectToldOnce(failure, "the failing program");
-    ExpectWrittenAtTheNextClose("the failing program");
+    ExpectTheFailureOfTheOtherKept(books);
 }
