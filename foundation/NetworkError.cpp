@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/HtmlMessage.h"
 #include "foundation/ProgramLog.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
@@ -37,10 +38,7 @@ UINT MessageFor(long code)
 /// \p host as it may stand in a mark-up text.
 CString MarkupHost(const CString& host)
 {
-    CString name = host.IsEmpty() ? CString("?") : host;
-    name.Replace("&", "&amp;");
-    name.Replace("<", "&lt;");
-    return name;
+    return MarkupText(host.IsEmpty() ? CString("?") : host);
 }
 
 }  // namespace

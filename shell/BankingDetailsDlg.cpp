@@ -7,6 +7,7 @@
 #include "banking/BankingItem.h"
 #include "controls/UiFonts.h"
 #include "dialogs/NewHtmlCtrl.h"
+#include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "resources/resource.h"
@@ -36,12 +37,13 @@ public:
     {
         m_s.AppendFormat("<bmp%d><tab%d><blue>%s</blue><br><newline5>", bmp, kLabel, LoadStringId(label).GetString());
     }
-    /// One line: \p fmt holds the label and value places.
+    /// One line: \p fmt holds the label and value places. The value is
+    /// shown as text, whatever the bank wrote into it.
     void Zeile(const char* fmt, UINT label, const CString& wert)
     {
-        m_s.AppendFormat(fmt, kLabel, LoadStringId(label).GetString(), kWert, wert.GetString());
+        m_s.AppendFormat(fmt, kLabel, LoadStringId(label).GetString(), kWert, MarkupText(wert).GetString());
     }
-    void Weiter(const CString& wert) { m_s.AppendFormat("<tab%d>%s<br>", kWert, wert.GetString()); }
+    void Weiter(const CString& wert) { m_s.AppendFormat("<tab%d>%s<br>", kWert, MarkupText(wert).GetString()); }
     void Roh(const char* s) { m_s += s; }
     CString m_s;
 };
@@ -53,6 +55,7 @@ constexpr const char* F4 = "<tab%d>%s<tab%d><b>%s</b><br>";
 constexpr const char* F5 = "<tab%d>%s<tab%d><red><b>%s</b></red><br>";
 constexpr const char* F6 = "<tab%d>%s<tab%d><red>%s</red><br>";
 constexpr const char* F9 = "<tab%d>%s:<tab%d>%s<br>";
+constexpr const char* F10 = "<tab%d>%s<tab%d><green>%s<br>";
 
 }  // namespace
 
@@ -79,7 +82,7 @@ CString BuildDetailsText(const CBankingItem& t)
     }
     if (t.m_buchungsschluessel >= 1)
         x.m_s.AppendFormat("<tab%d>%s<tab%d>%s (%04d)<br>", kLabel, LoadStringId(211).GetString(), kWert,
-                           t.m_buchungstext.GetString(), t.m_buchungsschluessel);
+                           MarkupText(t.m_buchungstext).GetString(), t.m_buchungsschluessel);
     else if (!t.m_buchungstext.IsEmpty())
         x.Zeile(F1, 211, t.m_buchungstext);
     if (sepa && (!t.m_kundenId.IsEmpty() || !t.m_endToEndId.IsEmpty())) {
@@ -108,7 +111,7 @@ CString BuildDetailsText(const CBankingItem& t)
     if (t.IsGebucht() && !t.m_gebuchtAuf.IsEmpty()) {
         x.Roh("<newline15>");
         x.Kopf(168, 190);
-        x.Zeile(F1, 216, "<green>" + t.m_gebuchtAuf);
+        x.Zeile(F10, 216, t.m_gebuchtAuf);
     }
     return x.m_s;
 }

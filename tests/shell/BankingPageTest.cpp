@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "dialogs/NewHtmlCtrl.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvLayout.h"
 #include "banking/Regel.h"
@@ -519,6 +520,35 @@ TEST_F(BankingPageTest, StatementIsBookedByHandCollectivelyAndByRule)
 // the manager without the pick; an account deleted there leaves the page.
 // The account link at the page's top right shows the whole name of the
 // account on one line, however long: measured with the link's own layout.
+// What the bank wrote and what the user noted is shown in the details as
+// it was written, never read as mark-up.
+TEST(BankingDetailsText, TheTransactionsTextsAreShownAsTheyAre)
+{
+    CBankingItem t;
+    t.m_datum = CDatum(3, 3, 2025);
+    t.m_betrag = -8450;
+    t.m_waehrung = "EUR";
+    t.m_name = "AT&amp;T <b>Nord</b>";
+    t.m_verwendung = "Rechnung <red>17</red>\nzweite <br>Zeile";
+    t.m_buchungstext = "<tab45>Lastschrift";
+    t.m_bank = "Bank & Co";
+    t.m_kontonummer = "DE02<img3>";
+    t.SetGebucht(true);
+    t.m_gebuchtAuf = "1200 <b>&lt;x&gt;</b>";
+    CNewHtmlCtrl view;
+    view.MeasureText(BuildDetailsText(t), CRect(0, 0, 2000, 2000));
+    CString shown;
+    for (const auto& item : view.m_printDoc.m_items) {
+        CString word = item->text;
+        word.Trim();
+        shown += " " + word;
+    }
+    shown += " ";
+    for (const char* text : {"AT&amp;T <b>Nord</b>", "Rechnung <red>17</red>", "zweite <br>Zeile",
+                             "<tab45>Lastschrift", "Bank & Co", "DE02<img3>", "1200 <b>&lt;x&gt;</b>"})
+        EXPECT_NE(shown.Find(" " + CString(text) + " "), -1) << text << " in" << shown.GetString();
+}
+
 TEST_F(BankingPageTest, TheAccountLinkShowsTheWholeName)
 {
     CBankingKonto konto;
