@@ -172,9 +172,9 @@ constexpr uint64_t kFrei = ~uint64_t(0);
 
 size_t Platz(uint64_t tag, size_t platz)
 {
-    uint64_t h = tag * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return size_t(h) & (platz - 1);
+    CUmsatzHash h;
+    h << tag;
+    return size_t(h.Get()) & (platz - 1);
 }
 
 // Whether WaehrungsCode gives \p text as it is ("EUR", not "eur" or "Euro").
