@@ -666,17 +666,18 @@ void CFinAbgleich::AbgleichenAehnlich()
         gespeichert.push_back(LiesAehnlich(*t));
         tage.insert(gespeichert.back().tag);
     }
-    // The fetched turnovers still unknown of those days and amounts.
-    std::vector<Aehnlich> geholt(m_neue.size());
+    // The fetched turnovers still unknown of those days and amounts, read
+    // only for those.
+    std::unordered_map<size_t, Aehnlich> geholt;
     CUmsatzIndex index;
     for (size_t i = 0; i < m_neue.size(); ++i) {
         if (m_bekannt[i] || !tage.count(UmsatzSchluessel(m_neue[i])))
             continue;
         // The id as the bank delivered it: MT940 names it in the purpose only.
         const FinVergleich& v = m_index->vergleich[i];
-        geholt[i] = LiesAehnlich(UmsatzSchluessel(m_neue[i]), m_neue[i].m_kontonummer.view(), v.endToEnd,
-                                 v.verwendung, v.name);
-        index.Add(geholt[i].schluessel, i);
+        const Aehnlich& a = geholt[i] = LiesAehnlich(UmsatzSchluessel(m_neue[i]), m_neue[i].m_kontonummer.view(),
+                                                     v.endToEnd, v.verwendung, v.name);
+        index.Add(a.schluessel, i);
     }
     // The stored ones alike, in the order they came, take their candidates
     // together.
@@ -694,7 +695,7 @@ void CFinAbgleich::AbgleichenAehnlich()
                 ++gruppe;
             }
         const std::vector<size_t> neue =
-            index.Alle(gespeichert[s].schluessel, m_bekannt, [&](size_t i) { return geholt[i] == gespeichert[s]; });
+            index.Alle(gespeichert[s].schluessel, m_bekannt, [&](size_t i) { return geholt.at(i) == gespeichert[s]; });
         if (neue.empty())
             continue;
         const bool gleich = std::all_of(neue.begin(), neue.end(), [&](size_t i) {

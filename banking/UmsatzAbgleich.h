@@ -204,9 +204,10 @@ public:
     /// field is the "SVWZ+" one; a field without a value or with
     /// "NOTPROVIDED" is none, and a real id on one side only makes the
     /// purposes differ). The stored ones alike take as many of them as
-    /// they are, in order (all, where fewer answer); where more answer and
-    /// they differ as the exact comparison reads them, none is taken:
-    /// which is the stored one cannot be told.
+    /// they are, in order; where fewer answer, none is taken: which of the
+    /// stored ones came again cannot be told; where more answer and they
+    /// differ as the exact comparison reads them, none either: which is
+    /// the stored one cannot be told.
     void AbgleichenAehnlich();
 
     const std::vector<bool>& GetBekannt() const { return m_bekannt; }

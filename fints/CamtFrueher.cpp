@@ -154,20 +154,6 @@ const Knoten* ChildByPrefix(const Knoten* element, const char* prefix)
     return element;
 }
 
-CString Attribute(const CString& tag, const char* name)
-{
-    const int at = tag.Find(CString(name) + "=");
-    if (at < 0)
-        return CString();
-    int from = at + static_cast<int>(std::strlen(name)) + 1;
-    if (tag.GetLength() - from < 2)
-        return CString();
-    if (tag[from] == '"')
-        ++from;
-    const int quote = tag.Find('"', from);
-    return quote < 0 ? tag.Mid(from) : tag.Mid(from, quote - from);
-}
-
 bool Betrag(const Knoten* amt, int32_t& out)
 {
     CString text = amt->ToString();
@@ -415,7 +401,7 @@ bool AlterEintrag(const Knoten& ntry, const CString& iban, XJsonValue& record)
     record.SetMemberString("type", "umsatz");
     record.SetMemberString("indikator", Text(&ntry, "CdtDbtInd"));
     record.SetMemberInt("betrag", credit ? betrag : -betrag);
-    record.SetMemberString("waehrung", Attribute(amt->name, "Ccy"));
+    record.SetMemberString("waehrung", TagAttribute(amt->name, "Ccy"));
     record.SetMemberBool("haben", credit);
     record.SetMemberString("datum", TextEither(&ntry, "BookgDt/Dt", "BookgDt/DtTm").Left(10));
     record.SetMemberString("buchungtext", CollapseWhitespace(Text(&ntry, "AddtlNtryInf")));

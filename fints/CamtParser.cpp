@@ -69,21 +69,6 @@ static_assert(XmlReader::kMaxNames == 10000, "the text of kMsgCamtNamen names th
 constexpr int kSammelName = 200;
 constexpr int kSammelVerwendung = 2000;
 
-/// The value of attribute \p name in the tag text \p tag.
-CString TagAttribute(const CString& tag, const char* name)
-{
-    const int at = tag.Find(CString(name) + "=");
-    if (at < 0)
-        return CString();
-    int from = at + static_cast<int>(std::strlen(name)) + 1;
-    if (tag.GetLength() - from < 2)
-        return CString();
-    if (tag[from] == '"')
-        ++from;
-    const int quote = tag.Find('"', from);
-    return quote < 0 ? tag.Mid(from) : tag.Mid(from, quote - from);
-}
-
 /// The date of a date element (Dt, or DtTm cut to its date).
 CString CamtDatum(const XJsonValue& element)
 {
@@ -204,6 +189,20 @@ CString RefusalOf(const XmlReader& reader)
 
 CamtParser::CamtParser() = default;
 CamtParser::~CamtParser() = default;
+
+CString TagAttribute(const CString& tag, const char* name)
+{
+    const int at = tag.Find(CString(name) + "=");
+    if (at < 0)
+        return CString();
+    int from = at + static_cast<int>(std::strlen(name)) + 1;
+    if (tag.GetLength() - from < 2)
+        return CString();
+    if (tag[from] == '"')
+        ++from;
+    const int quote = tag.Find('"', from);
+    return quote < 0 ? tag.Mid(from) : tag.Mid(from, quote - from);
+}
 
 CString GetXmlAttribute(const XJsonValue& element, const char* name)
 {

@@ -87,6 +87,8 @@ public:
 /// The value of attribute \p name in an element's start-tag text
 /// ('Amt Ccy="EUR"' gives EUR for Ccy); empty when absent.
 CString GetXmlAttribute(const XJsonValue& element, const char* name);
+/// The same for the start-tag text \p tag itself.
+CString TagAttribute(const CString& tag, const char* name);
 /// The first child whose name begins with \p prefix, ignoring case; the
 /// element itself when none does.
 const XJsonValue& FindChildByPrefix(const XJsonValue& element, const char* prefix);

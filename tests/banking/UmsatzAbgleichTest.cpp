@@ -288,6 +288,10 @@ CBankingItem Gespeichert(const char* purpose, const char* name = "Markt")
 TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
 {
     const CBankingItem alt = Gespeichert("EREF+NOTPROVIDED\nSVWZ+Einkauf Nr 1");
+    const auto mitKonto = [](FinUmsatz u, const char* konto) {
+        u.payerAccount = konto;
+        return u;
+    };
     struct Case {
         const char* what;
         std::vector<CBankingItem> gespeichert;
@@ -313,6 +317,15 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         {"another real id, the texts alike",
          {Gespeichert("EREF+E-1\nSVWZ+Einkauf Nr 1")}, {Geholt("SVWZ+Einkauf Nr 1\nEREF+E-2", "Markt", "E-2")}, {false}},
         {"no texts as \"SVWZ+\" alone", {Gespeichert("", "")}, {Geholt("SVWZ+", "")}, {true}},
+        {"its fields in another order", {Gespeichert("EREF+NOTPROVIDED\nMREF+M-7\nCRED+DE98ZZZ0999\nSVWZ+Beitrag")},
+         {Geholt("SVWZ+Beitrag\nCRED+DE98ZZZ0999\nMREF+M-7\nEREF+NOTPROVIDED")}, {true}},
+        {"the values of two fields exchanged", {Gespeichert("SVWZ+Einkauf Nr 1\nABWA+Markt Nord")},
+         {Geholt("SVWZ+Markt Nord\nABWA+Einkauf Nr 1")}, {false}},
+        {"a key in the text, the text after it another", {Gespeichert("SVWZ+Kauf BIC+ABC Nr 1")},
+         {Geholt("SVWZ+Kauf BIC+ABC Nr 2")}, {false}},
+        {"its account with blanks and in small letters", {alt},
+         {mitKonto(Geholt("SVWZ+Einkauf Nr 1"), "de44 5001 0517 5407 3249 31")}, {true}},
+        {"another account", {alt}, {mitKonto(Geholt("SVWZ+Einkauf Nr 1"), "DE02120300000000202051")}, {false}},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;

@@ -303,6 +303,26 @@ protected:
         s.m_umsatzFormat = format;
         return s;
     }
+    /// Opens a copy of the book \p datei of tests/banking/data/frueher, each
+    /// of its accounts fetching from this bank in \p format under the name
+    /// the run dialog shows: their ids by the names the book gave them.
+    std::map<CString, DWORD> AltesBuch(const std::string& datei, const char* format = "940")
+    {
+        const std::filesystem::path daten =
+            std::filesystem::path(TV_TEST_DATA_DIR).parent_path().parent_path() / "banking/data/frueher";
+        const CString buch = m_folders.Path(("books/" + datei).c_str());
+        std::filesystem::copy_file(daten / datei, buch.GetString(), std::filesystem::copy_options::overwrite_existing);
+        ActivateDataFile(buch);
+        std::map<CString, DWORD> konten;
+        for (CBankingKonto konto : fintstest::Konten()) {
+            konten[konto.m_bezeichnung] = konto.GetId();
+            konto.m_bezeichnung = Cp("Geschäftskonto");
+            EXPECT_TRUE(BankDaten(942, format).SaveToList(konto.m_finTsDaten));
+            EXPECT_TRUE(GetMainStore().SaveRecord(konto));
+        }
+        Page()->FillList();
+        return konten;
+    }
     /// Clicks the command bar's button \p command, which must be enabled.
     void ClickBar(UINT command)
     {
@@ -1560,20 +1580,7 @@ TEST_F(FinTsRefreshTest, CamtTurnoversAnEarlierReadingStoredAreKnownAgain)
         return bericht.insert(bis, zweiter);
     };
     for (const char* version : {"db649a3", "dfb8d8c"}) {
-        const CString buch = m_folders.Path((std::string("books/abruf-camt-") + version + ".tvl").c_str());
-        std::filesystem::copy_file(daten / (std::string("abruf-camt-") + version + ".tvl"), buch.GetString(),
-                                   std::filesystem::copy_options::overwrite_existing);
-        ActivateDataFile(buch);
-        // Each account of the book fetches from this bank, under the name
-        // the run dialog shows.
-        std::map<CString, DWORD> konten;
-        for (CBankingKonto konto : fintstest::Konten()) {
-            konten[konto.m_bezeichnung] = konto.GetId();
-            konto.m_bezeichnung = Cp("Geschäftskonto");
-            ASSERT_TRUE(BankDaten(942, "camt").SaveToList(konto.m_finTsDaten));
-            ASSERT_TRUE(GetMainStore().SaveRecord(konto));
-        }
-        Page()->FillList();
+        std::map<CString, DWORD> konten = AltesBuch(std::string("abruf-camt-") + version + ".tvl", "camt");
         for (const Case& c : kCases) {
             SCOPED_TRACE(std::string(version) + ", " + c.datei);
             ASSERT_EQ(konten.count(c.datei), 1u);
@@ -1630,18 +1637,7 @@ TEST_F(FinTsRefreshTest, ACutTagAndATimeAnEarlierBuildReadAreKnownAgain)
     std::string zweite = auszug.substr(auszug.find(":61:"), auszug.find(":61:", schnitt) - auszug.find(":61:"));
     zweite.replace(zweite.find("T16"), 3, "T17");
     zweite.replace(zweite.find("007"), 3, "008");
-    const CString buch = m_folders.Path("books/abruf-schnitte-035e6d4.tvl");
-    std::filesystem::copy_file(daten / "abruf-schnitte-035e6d4.tvl", buch.GetString(),
-                               std::filesystem::copy_options::overwrite_existing);
-    ActivateDataFile(buch);
-    std::map<CString, DWORD> konten;
-    for (CBankingKonto konto : fintstest::Konten()) {
-        konten[konto.m_bezeichnung] = konto.GetId();
-        konto.m_bezeichnung = Cp("Geschäftskonto");
-        ASSERT_TRUE(BankDaten(942).SaveToList(konto.m_finTsDaten));
-        ASSERT_TRUE(GetMainStore().SaveRecord(konto));
-    }
-    Page()->FillList();
+    std::map<CString, DWORD> konten = AltesBuch("abruf-schnitte-035e6d4.tvl");
     ASSERT_EQ(konten.size(), kSeiten.size());
     for (const auto& [name, seiten] : kSeiten) {
         SCOPED_TRACE(name.str());
