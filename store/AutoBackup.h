@@ -27,8 +27,12 @@
 // Whether a backup noted without a failure is still being written is told
 // by its slot's lock, or, where the lock file is not the one its writer
 // held the lock in (another user's, read-only, removed meanwhile), by
-// whether its writer still runs. A backup of which neither can be told is
-// not said to be cut off.
+// whether its writer still runs. Each tells only on the running system
+// that noted it (not on another computer that sees the same folder), and
+// the writer's process id only in its own process-id namespace (not in
+// another container). A backup of which neither can be told is not said to
+// be cut off, nor is one whose copy or package was put in its place after
+// it began, though data.ini could not take its end.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and
