@@ -671,10 +671,8 @@ bool AutoBackupDataFile()
         return true;
     if (!settings.GetAutoBackup())
         return true;  // the flag stays for a later backup
-    // A change made while the backup is written sets the flag again. The
-    // mark goes before the backup copies the file: a failure sets it again.
+    // A change made while the backup is written sets the flag again.
     SetDataFileChanged(false);
-    MarkOwedInDataFile(false);
 
     // Owed from here on, before any work that can take time: a backup
     // killed from now on is told at the next start.
@@ -682,6 +680,11 @@ bool AutoBackupDataFile()
     SlotLock lock(settings, true);
     OwedBackup owed = BeginOwed(settings, lock, current, folder);
     NoteOwnRecord(owed);
+    // Where data.ini cannot keep it, the data file keeps it owed until it is
+    // written whole, so that its next close backs it up also after a kill;
+    // where data.ini keeps it, the mark goes (a failure sets it again). Both
+    // before the backup copies the file.
+    MarkOwedInDataFile(owed.slot == 0);
 
     // What a backup that did not end left behind goes first: it may be what
     // fills the disk. Files being written by another program stay.
@@ -713,6 +716,7 @@ bool AutoBackupDataFile()
     if (written && report.Complete()) {
         // The record goes before the package it names.
         UpdateOwed(settings, owed, true);
+        MarkOwedInDataFile(false);
         RemovePartials(owed.partial, partialFolder, owed.target);
         return true;
     }

@@ -21,8 +21,10 @@
 // end is told to the user at the next start. Its files left by a backup
 // that did not end go when the next backup begins. A backup that fails or
 // leaves receipts out where data.ini cannot keep it (its disk full, every
-// slot taken) is told at once, and the data file keeps a mark that its
-// backup is owed (its next activation sets the changed flag).
+// slot taken) is told at once. Where data.ini cannot keep a backup owed,
+// the data file keeps a mark that it is owed (its next activation sets the
+// changed flag) until it is written whole, also when the program is killed
+// meanwhile; the mark goes once data.ini keeps it.
 //
 // Whether a backup noted without a failure is still being written is told
 // by its slot's lock, or, where the lock file is not the one its writer

@@ -1499,3 +1499,77 @@ TEST_F(AutoBackupTest, ABackupWrittenWholeIsNeverToldAsCutOffThoughItsRecordStay
         ExpectWrittenAtTheNextClose(c.what);
     }
 }
+
+// A backup owed where data.ini cannot keep it stays owed in the data file
+// until it is written whole: the program killed while it writes it, the
+// next program that opens the book counts it as changed, and its close
+// writes the backup; so also when the backup was owed from an earlier
+// close. Where data.ini keeps it, data.ini does: the mark goes.
+TEST_F(AutoBackupTest, ABackupDataIniCannotKeepStaysOwedWhenTheProgramIsKilled)
+{
+    struct Case {
+        const char* what;
+        bool owedBefore;   // an earlier close's backup failed where data.ini could not keep it
+        bool iniFull;
+        bool markAfter;    // the data file is marked after the kill
+    };
+    const Case kCases[] = {
+        {"owed from an earlier close, data.ini full", true, true, true},
+        {"changed, data.ini full", false, true, true},
+        {"owed from an earlier close, data.ini keeps it", true, false, false},
+        {"changed, data.ini keeps it", false, false, false},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("offen%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        if (c.owedBefore) {
+            // A backup folder it may not write, data.ini full: told at once,
+            // owed in the data file.
+            Change();
+            const int status = RunInChild([&] {
+                FileModesHold modes;
+                SetMode(m_backupFolder, 0500);
+                g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+                g_iniFull = true;
+                return !AutoBackupDataFile();
+            });
+            SetMode(m_backupFolder, 0700);
+            ASSERT_EQ(status, 0);
+            ForgetOpenDataFile();
+            ASSERT_EQ(ActivateDataFile(m_book), 1);
+            ASSERT_TRUE(IsDataFileChanged());
+        } else {
+            Change();
+        }
+        const int status = RunInChild([&] {
+            g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+            g_iniFull = c.iniFull;
+            AtBackupWriteNumber(0, [] { ::kill(::getpid(), SIGKILL); });
+            AutoBackupDataFile();
+            return false;
+        });
+        ASSERT_EQ(status, 128 + SIGKILL);
+        EXPECT_EQ(FileContent(Target()), older);
+        EXPECT_EQ(OwedBackupKeys() > 0, !c.iniFull);
+
+        // The next program opens the book.
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_EQ(IsDataFileChanged(), c.markAfter);
+        if (!c.iniFull) {
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+        } else {
+            EXPECT_TRUE(Told().empty());
+        }
+        EXPECT_TRUE(AutoBackupDataFile());
+        EXPECT_TRUE(PackageEntry(Target(), "*.tvl") == FileContent(m_book));
+        EXPECT_EQ(OwedBackupKeys(), 0);
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_FALSE(IsDataFileChanged());
+    }
+}
