@@ -111,15 +111,47 @@ std::string SystemFile(const char* path)
     return text;
 }
 
+/// The first line of \p path; "-" when it cannot be read.
+CString FirstLine(const char* path)
+{
+    std::string line = SystemFile(path);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? CString("-") : CString(line);
+}
+
 /// The running system as a record names it: the kernel's boot id, which
 /// another computer (one that sees the same folder over the network), or
-/// this one started again, does not have. "-" when it cannot be read.
+/// this one started again, does not have, "@" and the computer's machine id,
+/// which stays when it is started again ("-" for what cannot be read).
 CString SystemId()
 {
-    std::string id = SystemFile("/proc/sys/kernel/random/boot_id");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id.empty() ? CString("-") : CString(id);
+    CString machine = FirstLine("/etc/machine-id");
+    if (machine == "-")
+        machine = FirstLine("/var/lib/dbus/machine-id");
+    return FirstLine("/proc/sys/kernel/random/boot_id") + "@" + machine;
+}
+
+/// Where the writer of a record ran, as this program sees it.
+enum class NotedOn {
+    ThisSystem,     // this running system: its lock and process ids tell
+    EarlierStart,   // this computer before it was started again: it has ended
+    Elsewhere,      // another computer, or it cannot be told
+};
+
+NotedOn WhereNoted(const CString& system)
+{
+    const int at = system.Find('@');
+    const CString now = SystemId();
+    const int nowAt = now.Find('@');
+    if (at <= 0 || nowAt <= 0)
+        return NotedOn::Elsewhere;
+    if (system.Left(at) != "-" && system.Left(at) == now.Left(nowAt))
+        return NotedOn::ThisSystem;
+    if (system.Mid(at + 1) != "-" && system.Mid(at + 1) == now.Mid(nowAt + 1))
+        return NotedOn::EarlierStart;
+    return NotedOn::Elsewhere;
 }
 
 /// The process-id namespace of this program ("device:inode" of its
@@ -403,17 +435,20 @@ enum class Ended {
     Partial,    // the package without some receipts: told when it ended
 };
 
-Ended EndedSince(const OwedBackup& owed)
+/// A device's number may change when the computer is started again, a
+/// file's inode does not: \p sameStart compares both.
+Ended EndedSince(const OwedBackup& owed, bool sameStart)
 {
     std::istringstream noted(owed.before.GetString());
     const std::vector<CString> places = BackupPlaces(GetFolderPart(owed.target), owed.file);
+    const auto inode = [sameStart](const CString& id) { return sameStart ? id : id.Mid(id.Find(':') + 1); };
     Ended ended = Ended::Nothing;
     for (size_t i = 0; i < places.size(); ++i) {
         std::string id;
         if (!(noted >> id))
             return Ended::Nothing;
         const CString now = FileId(places[i]);
-        if (now == "-" || now == CString(id))
+        if (now == "-" || inode(now) == inode(CString(id)))
             continue;
         if (i < 2)
             return Ended::Whole;
@@ -426,18 +461,22 @@ enum class Writing { Yes, No, Unknown };
 
 /// Whether the backup of \p owed, which noted no failure, is being written
 /// now. A lock file's identity and a process id name something only on the
-/// system that noted them, a process id only in its namespace. So its
-/// slot's lock tells, when the lock file there now is the one its writer
-/// held it in on this system; else (a lock file another user's, read-only,
-/// or removed and made again meanwhile) whether its writer still runs, when
-/// it ran on this system in this program's process-id namespace. Unknown
-/// when neither can be told (a writer in another container, or on another
-/// computer that sees the same folder): such a backup is neither waited for
-/// nor told as cut off.
+/// running system that noted them, a process id only in its namespace. So
+/// its slot's lock tells, when the lock file there now is the one its
+/// writer held it in on this system; else (a lock file another user's,
+/// read-only, or removed and made again meanwhile) whether its writer still
+/// runs, when it ran on this system in this program's process-id namespace.
+/// A writer of this computer before it was started again has ended. Unknown
+/// when none of this can be told (a writer in another container, or on
+/// another computer that sees the same folder): such a backup is neither
+/// waited for nor told as cut off.
 Writing BeingWritten(const OwedBackup& owed, const SlotLock& lock)
 {
     const CString lockFile = lock.Id();
-    const bool here = owed.system != "-" && owed.system == SystemId();
+    const NotedOn noted = WhereNoted(owed.system);
+    if (noted == NotedOn::EarlierStart)
+        return Writing::No;
+    const bool here = noted == NotedOn::ThisSystem;
     // Noted by an earlier version, which named neither.
     const bool older = owed.writer.IsEmpty() && owed.lockFile.IsEmpty() && owed.system.IsEmpty();
     if (!lockFile.IsEmpty() && ((here && owed.lockFile == lockFile) || older))
@@ -759,7 +798,7 @@ void ShowFailedAutoBackups()
                 // this program wrote it: data.ini could not take its end.
                 // The whole one is owed no more; one that failed or left
                 // receipts out was told when it ended, and stays owed.
-                const Ended ended = EndedSince(owed);
+                const Ended ended = EndedSince(owed, WhereNoted(owed.system) == NotedOn::ThisSystem);
                 changed = true;
                 if (ended == Ended::Whole) {
                     records.Drop(slot);

@@ -32,9 +32,10 @@
 // whether its writer still runs. Each tells only on the running system
 // that noted it (not on another computer that sees the same folder), and
 // the writer's process id only in its own process-id namespace (not in
-// another container). A backup of which neither can be told is not said to
-// be cut off, nor is one whose copy or package was put in its place after
-// it began, though data.ini could not take its end.
+// another container); a backup noted before this computer was started
+// again has ended. A backup of which none of this can be told is not said
+// to be cut off, nor is one whose copy or package was put in its place
+// after it began, though data.ini could not take its end.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and

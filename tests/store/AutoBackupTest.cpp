@@ -1573,3 +1573,67 @@ TEST_F(AutoBackupTest, ABackupDataIniCannotKeepStaysOwedWhenTheProgramIsKilled)
         EXPECT_FALSE(IsDataFileChanged());
     }
 }
+
+// A backup noted before the computer was started again has ended: its
+// program cannot run any more, whatever its ids and its lock file say now
+// (a device's number may change with the start). Killed, it is told as cut
+// off; put in place whole though its record stayed, it is not. The same
+// record of another computer cannot be told.
+TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
+{
+    struct Case {
+        const char* what;
+        bool whole;          // written whole, its record stayed
+        bool sameComputer;
+        bool told;
+    };
+    const Case kCases[] = {
+        {"killed, this computer started again", false, true, true},
+        {"written whole, this computer started again", true, true, false},
+        {"killed, another computer", false, false, false},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("neustart%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        Change();
+        const int status = RunInChild([&] {
+            g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+            AtBackupWriteNumber(0, [&] {
+                if (c.whole)
+                    g_iniFull = true;
+                else
+                    ::kill(::getpid(), SIGKILL);
+            });
+            return AutoBackupDataFile();
+        });
+        ASSERT_EQ(status, c.whole ? 0 : 128 + SIGKILL);
+        ASSERT_GT(OwedBackupKeys(), 0);
+        // The record as this computer sees it after its start, or another one.
+        const CString system = RecordValue(m_book, "System");
+        const CString machine = c.sameComputer ? system.Mid(system.Find('@')) : CString("@0f9e8d7c6b5a49382716f5e4d3c2b1a0");
+        CString before;
+        std::istringstream ids(RecordValue(m_book, "Before").GetString());
+        for (std::string id; ids >> id;) {
+            const size_t colon = id.find(':');
+            before += (before.IsEmpty() ? "" : " ") + CString(colon == std::string::npos ? id : "4242" + id.substr(colon));
+        }
+        const CString lock = RecordValue(m_book, "Lock");
+        ASSERT_TRUE(EditRecord(m_book, {{"System", "9c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f" + machine},
+                                        {"Writer", "2:4711@" + AnotherPidSpace()},
+                                        {"Lock", "4242" + lock.Mid(lock.Find(':'))},
+                                        {"Before", before}}));
+        EXPECT_FALSE(IsAutoBackupRunning(m_book));
+        if (c.told) {
+            EXPECT_EQ(FileContent(Target()), older);
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+        } else {
+            EXPECT_TRUE(Told().empty());
+            EXPECT_EQ(OwedBackupKeys() == 0, c.whole);
+        }
+        ExpectWrittenAtTheNextClose(c.what);
+    }
+}
