@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,11 +133,27 @@ bool LoadLines(const char* file, std::vector<IniLine>& lines)
     return true;
 }
 
+/// True at this program's first write of \p file: only then does it look
+/// beside the file for what a killed writer left, as that lists the whole
+/// folder, which may hold many other files. A child made by fork is another
+/// program. Called under WriteMutex.
+bool FirstWriteOf(const char* file)
+{
+    static pid_t program = 0;
+    static std::set<std::string> written;
+    if (program != ::getpid()) {
+        program = ::getpid();
+        written.clear();
+    }
+    return written.insert(file).second;
+}
+
 bool SaveLines(const char* file, const std::vector<IniLine>& lines)
 {
     // What a writer killed while it replaced the file left beside it goes;
     // a file another writer holds stays.
-    RemoveLeftReplacementsOf(file);
+    if (FirstWriteOf(file))
+        RemoveLeftReplacementsOf(file);
     std::string text;
     for (const IniLine& line : lines) {
         text += line.raw;

@@ -10,8 +10,8 @@
 //   a null key deletes the whole section.
 // Every write replaces the file through a temporary file and a rename, so a
 // crash leaves the old or the new file, never half of one; the temporary
-// file a killed writer left beside it goes at the next write of the file.
-// Nothing is cached.
+// file a killed writer left beside it goes at the next program's first
+// write of the file. Nothing is cached.
 #include <functional>
 
 #include "platform/Arrays.h"

@@ -82,7 +82,8 @@ bool CDataFileDialogs::WaitWhileBackedUp(const CString& fileName, const std::fun
         CString text;
         const std::function<bool()>* busy;
     } wait{LoadStringId(IDS_SICHERUNG_WARTEN), CString(), &busy};
-    FormatStringResource(wait.text, IDS_SICHERUNG_WARTEN_TEXT, MarkupText(fileName));
+    // The window's text line is plain text: the name goes in as it is.
+    FormatStringResource(wait.text, IDS_SICHERUNG_WARTEN_TEXT, fileName);
     const auto job = [](void* data, const std::atomic<bool>* stop, ProgressDlg* dlg) {
         const Wait& w = *static_cast<const Wait*>(data);
         dlg->SetHead(w.head);

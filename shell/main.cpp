@@ -1,6 +1,7 @@
 // The program's entry: the Qt application, the one application object, its
 // start-up and the event loop.
 #include <csignal>
+#include <vector>
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -18,6 +19,15 @@ int main(int argc, char** argv)
     // A peer closing a socket must not end the program: writes then fail
     // with EPIPE and are reported like any other error.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // "/modules" checks an installation and ends before any window: it
+    // needs no display, so that an installation can be checked over ssh.
+    // Qt draws off screen for it, unless a platform is named.
+    std::vector<CString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    if (HasProgramSwitch(arguments, "/modules", true) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication qtApp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);   // the main window ends the loop itself

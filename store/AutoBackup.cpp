@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -45,8 +47,10 @@ struct OwedBackup {
     CString begun;     // "yyyy-mm-dd hh:mm:ss"
     CString failure;   // what failed or was left out; "" while it is being written
     CString partial;   // a package without some receipts, kept until one with all is written
-    CString writer;    // the program writing it: ProcessStamp
+    CString writer;    // the program writing it: WriterStamp; "" where it cannot be named
+    CString system;    // the running system it was noted on: SystemId
     CString lockFile;  // the lock file its writer holds the slot's lock in: LockFileId; "" for none
+    CString before;    // what lay in the places it writes when it began: PlacesNow
     bool incomplete = false;   // the last backup wrote that package
     bool told = false;
 };
@@ -92,6 +96,101 @@ CString ProcessStamp(pid_t pid)
     return stamp;
 }
 
+/// The whole of a small file of the system's own (/proc); "" when it
+/// cannot be read.
+std::string SystemFile(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(fd);
+    return text;
+}
+
+/// The first line of \p path; "-" when it cannot be read.
+CString FirstLine(const char* path)
+{
+    std::string line = SystemFile(path);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? CString("-") : CString(line);
+}
+
+/// The running system as a record names it: the kernel's boot id, which
+/// another computer (one that sees the same folder over the network), or
+/// this one started again, does not have, "@" and the computer's machine id,
+/// which stays when it is started again ("-" for what cannot be read).
+CString SystemId()
+{
+    CString machine = FirstLine("/etc/machine-id");
+    if (machine == "-")
+        machine = FirstLine("/var/lib/dbus/machine-id");
+    return FirstLine("/proc/sys/kernel/random/boot_id") + "@" + machine;
+}
+
+/// Where the writer of a record ran, as this program sees it.
+enum class NotedOn {
+    ThisSystem,     // this running system: its lock and process ids tell
+    EarlierStart,   // this computer before it was started again: it has ended
+    Elsewhere,      // another computer, or it cannot be told
+};
+
+NotedOn WhereNoted(const CString& system)
+{
+    const int at = system.Find('@');
+    const CString now = SystemId();
+    const int nowAt = now.Find('@');
+    if (at <= 0 || nowAt <= 0)
+        return NotedOn::Elsewhere;
+    if (system.Left(at) != "-" && system.Left(at) == now.Left(nowAt))
+        return NotedOn::ThisSystem;
+    if (system.Mid(at + 1) != "-" && system.Mid(at + 1) == now.Mid(nowAt + 1))
+        return NotedOn::EarlierStart;
+    return NotedOn::Elsewhere;
+}
+
+/// The process-id namespace of this program ("device:inode" of its
+/// namespace), when /proc shows the ids of that namespace: only then is a
+/// process id read there the one it names to the program. "" where /proc
+/// shows another namespace's ids (a sandbox that kept the outer /proc), or
+/// where it cannot be told.
+CString OwnPidSpace()
+{
+    // The program's id in each namespace from /proc's own down to the
+    // program's: one id when they are the same.
+    const std::string status = SystemFile("/proc/self/status");
+    const size_t line = status.find("\nNSpid:");
+    if (line == std::string::npos)
+        return CString();
+    const size_t end = status.find('\n', line + 1);
+    std::istringstream ids(status.substr(line + 7, end == std::string::npos ? std::string::npos : end - line - 7));
+    std::string id;
+    int count = 0;
+    while (ids >> id)
+        ++count;
+    struct stat st {};
+    if (count != 1 || ::stat("/proc/self/ns/pid", &st) != 0)
+        return CString();
+    CString space;
+    space.Format("%llu:%llu", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    return space;
+}
+
+/// This program as a record names its writer: ProcessStamp, "@" and its
+/// process-id namespace ("4711:123456@4:4026531836"). "" where /proc does
+/// not show the program's own ids: nothing read there names it.
+CString WriterStamp()
+{
+    const CString space = OwnPidSpace();
+    const CString stamp = space.IsEmpty() ? CString() : ProcessStamp(::getpid());
+    return stamp.IsEmpty() ? CString() : stamp + "@" + space;
+}
+
 /// The identity of the file open as \p fd ("device:inode"); "" when none.
 CString LockFileId(int fd)
 {
@@ -128,7 +227,9 @@ public:
         owed.failure = Value("Failure", slot);
         owed.partial = Value("Partial", slot);
         owed.writer = Value("Writer", slot);
+        owed.system = Value("System", slot);
         owed.lockFile = Value("Lock", slot);
+        owed.before = Value("Before", slot);
         owed.incomplete = Value("Incomplete", slot) == "1";
         owed.told = Value("Told", slot) == "1";
         return owed;
@@ -145,13 +246,16 @@ public:
         Set("Failure", owed.slot, failure);
         Set("Partial", owed.slot, owed.partial);
         Set("Writer", owed.slot, owed.writer);
+        Set("System", owed.slot, owed.system);
         Set("Lock", owed.slot, owed.lockFile);
+        Set("Before", owed.slot, owed.before);
         Set("Incomplete", owed.slot, owed.incomplete ? "1" : "");
         Set("Told", owed.slot, owed.told ? "1" : "");
     }
     void Drop(int slot)
     {
-        for (const char* key : {"File", "Target", "Begun", "Failure", "Partial", "Writer", "Lock", "Incomplete", "Told"})
+        for (const char* key : {"File", "Target", "Begun", "Failure", "Partial", "Writer", "System", "Lock", "Before",
+                                "Incomplete", "Told"})
             Set(key, slot, "");
     }
     /// The slot of the backup owed for \p dataFile; 0 when there is none.
@@ -279,26 +383,111 @@ private:
     int m_slot = 0;
 };
 
+/// The backup's place: the backup folder and the data file's name, for a
+/// package with the extension "tvlx".
+CString BackupTarget(const CString& folder, const CString& dataFile, bool package)
+{
+    const CString target = folder + GetFileNamePart(dataFile);
+    return package ? ChangeExtToTvlx(target) : target;
+}
+
+/// Where a package without some receipts of \p dataFile goes: the subfolder
+/// for them in the backup folder \p folder.
+CString PartialTarget(const CString& folder, const CString& dataFile)
+{
+    return AddBackslash(folder + kPartialFolder) + GetFileNamePart(BackupTarget(folder, dataFile, true));
+}
+
+/// The identity of the file at \p path ("device:inode"); "-" when there is
+/// none. A file put in its place whole (ReplacingFile.h) has another.
+CString FileId(const CString& path)
+{
+    struct stat st {};
+    if (::stat(ToFsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return CString("-");
+    CString id;
+    id.Format("%llu:%llu", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    return id;
+}
+
+/// The places a backup of \p dataFile into \p folder may write: the copy,
+/// the package and the package without some receipts.
+std::vector<CString> BackupPlaces(const CString& folder, const CString& dataFile)
+{
+    return {BackupTarget(folder, dataFile, false), BackupTarget(folder, dataFile, true),
+            PartialTarget(folder, dataFile)};
+}
+
+/// What lies in those places now, as a record keeps it: their FileIds.
+CString PlacesNow(const CString& folder, const CString& dataFile)
+{
+    CString ids;
+    for (const CString& place : BackupPlaces(folder, dataFile))
+        ids += (ids.IsEmpty() ? "" : " ") + FileId(place);
+    return ids;
+}
+
+/// What a backup that is not being written any more put in its places
+/// since its record began.
+enum class Ended {
+    Nothing,    // nothing: it was cut off (or noted by an earlier version)
+    Whole,      // the copy or the package: its record could not be dropped
+    Partial,    // the package without some receipts: told when it ended
+};
+
+/// A device's number may change when the computer is started again, a
+/// file's inode does not: \p sameStart compares both.
+Ended EndedSince(const OwedBackup& owed, bool sameStart)
+{
+    std::istringstream noted(owed.before.GetString());
+    const std::vector<CString> places = BackupPlaces(GetFolderPart(owed.target), owed.file);
+    const auto inode = [sameStart](const CString& id) { return sameStart ? id : id.Mid(id.Find(':') + 1); };
+    Ended ended = Ended::Nothing;
+    for (size_t i = 0; i < places.size(); ++i) {
+        std::string id;
+        if (!(noted >> id))
+            return Ended::Nothing;
+        const CString now = FileId(places[i]);
+        if (now == "-" || inode(now) == inode(CString(id)))
+            continue;
+        if (i < 2)
+            return Ended::Whole;
+        ended = Ended::Partial;
+    }
+    return ended;
+}
+
 enum class Writing { Yes, No, Unknown };
 
 /// Whether the backup of \p owed, which noted no failure, is being written
-/// now. Its slot's lock tells, when the lock file there now is the one its
-/// writer held it in; else (a lock file another user's, read-only, or
-/// removed and made again meanwhile) whether its writer still runs.
-/// Unknown when neither can be told: such a backup is neither waited for
-/// nor told as cut off.
+/// now. A lock file's identity and a process id name something only on the
+/// running system that noted them, a process id only in its namespace. So
+/// its slot's lock tells, when the lock file there now is the one its
+/// writer held it in on this system; else (a lock file another user's,
+/// read-only, or removed and made again meanwhile) whether its writer still
+/// runs, when it ran on this system in this program's process-id namespace.
+/// A writer of this computer before it was started again has ended. Unknown
+/// when none of this can be told (a writer in another container, or on
+/// another computer that sees the same folder): such a backup is neither
+/// waited for nor told as cut off.
 Writing BeingWritten(const OwedBackup& owed, const SlotLock& lock)
 {
     const CString lockFile = lock.Id();
-    const bool older = owed.writer.IsEmpty() && owed.lockFile.IsEmpty();   // noted by an earlier version
-    if (!lockFile.IsEmpty() && (owed.lockFile == lockFile || older))
+    const NotedOn noted = WhereNoted(owed.system);
+    if (noted == NotedOn::EarlierStart)
+        return Writing::No;
+    const bool here = noted == NotedOn::ThisSystem;
+    // Noted by an earlier version, which named neither.
+    const bool older = owed.writer.IsEmpty() && owed.lockFile.IsEmpty() && owed.system.IsEmpty();
+    if (!lockFile.IsEmpty() && ((here && owed.lockFile == lockFile) || older))
         return lock.HeldElsewhere(owed.slot) ? Writing::Yes : Writing::No;
-    const int colon = owed.writer.Find(':');
-    const int pid = colon > 0 ? atoi(owed.writer.Left(colon)) : 0;
-    if (pid > 0) {
+    const int at = owed.writer.Find('@');
+    const CString space = at > 0 ? owed.writer.Mid(at + 1) : CString();
+    const int pid = at > 0 ? atoi(owed.writer.Left(at)) : 0;
+    if (here && pid > 0 && !space.IsEmpty() && space == OwnPidSpace()) {
         const CString now = ProcessStamp(pid);
         if (!now.IsEmpty() || errno == ENOENT)
-            return now == owed.writer ? Writing::Yes : Writing::No;
+            return now == owed.writer.Left(at) ? Writing::Yes : Writing::No;
     }
     // The package or copy being written beside its place tells it too.
     return IsReplacementBeingWritten(owed.target) ? Writing::Yes : Writing::Unknown;
@@ -321,6 +510,48 @@ int TakeFreeSlot(const OwedRecords& records, SlotLock& lock)
         if (lock.Take(slot, false) != 0)
             return slot;
     return 0;
+}
+
+/// The records of the backups this program noted: one that still says it is
+/// being written, while this program asks, ended while data.ini could not
+/// take its end. A child made by fork is another program.
+struct OwnRecords {
+    std::mutex mutex;
+    pid_t pid = 0;
+    std::set<std::pair<int, std::string>> records;   // slot, and what else names the record: OwnKey
+};
+
+OwnRecords& GetOwnRecords()
+{
+    static OwnRecords own;
+    return own;
+}
+
+std::pair<int, std::string> OwnKey(const OwedBackup& owed)
+{
+    // When it began is told in seconds: the writer names the program.
+    const CString names = owed.begun + '|' + owed.writer + '|' + owed.system + '|' + owed.file;
+    return {owed.slot, std::string(names.GetString())};
+}
+
+void NoteOwnRecord(const OwedBackup& owed)
+{
+    if (owed.slot == 0)
+        return;
+    OwnRecords& own = GetOwnRecords();
+    std::lock_guard<std::mutex> hold(own.mutex);
+    if (own.pid != ::getpid()) {
+        own.pid = ::getpid();
+        own.records.clear();
+    }
+    own.records.insert(OwnKey(owed));
+}
+
+bool IsOwnRecord(const OwedBackup& owed)
+{
+    OwnRecords& own = GetOwnRecords();
+    std::lock_guard<std::mutex> hold(own.mutex);
+    return own.pid == ::getpid() && own.records.count(OwnKey(owed)) != 0;
 }
 
 /// Notes in data.ini that the backup of \p dataFile into \p folder begins,
@@ -352,8 +583,10 @@ OwedBackup BeginOwed(CStammdaten& settings, SlotLock& lock, const CString& dataF
             owed.target = folder;
             owed.begun = now.Format();
             owed.failure.Empty();
-            owed.writer = ProcessStamp(::getpid());
+            owed.writer = WriterStamp();
+            owed.system = SystemId();
             owed.lockFile = lock.HeldIn(slot);
+            owed.before = PlacesNow(folder, dataFile);
             owed.incomplete = false;
             owed.told = false;
             records.Write(owed);
@@ -429,14 +662,6 @@ CString DescribeOwed(const OwedBackup& owed)
     return text;
 }
 
-/// The backup's place: the backup folder and the data file's name, for a
-/// package with the extension "tvlx".
-CString BackupTarget(const CString& folder, const CString& dataFile, bool package)
-{
-    const CString target = folder + GetFileNamePart(dataFile);
-    return package ? ChangeExtToTvlx(target) : target;
-}
-
 /// Removes the packages without some receipts that a backup with all of
 /// them makes needless: \p kept (a record named it) and the one in
 /// \p partialFolder for \p target, then that folder when it is empty.
@@ -485,16 +710,20 @@ bool AutoBackupDataFile()
         return true;
     if (!settings.GetAutoBackup())
         return true;  // the flag stays for a later backup
-    // A change made while the backup is written sets the flag again. The
-    // mark goes before the backup copies the file: a failure sets it again.
+    // A change made while the backup is written sets the flag again.
     SetDataFileChanged(false);
-    MarkOwedInDataFile(false);
 
     // Owed from here on, before any work that can take time: a backup
     // killed from now on is told at the next start.
     const CString folder = settings.GetBackupFolder();
     SlotLock lock(settings, true);
     OwedBackup owed = BeginOwed(settings, lock, current, folder);
+    NoteOwnRecord(owed);
+    // Where data.ini cannot keep it, the data file keeps it owed until it is
+    // written whole, so that its next close backs it up also after a kill;
+    // where data.ini keeps it, the mark goes (a failure sets it again). Both
+    // before the backup copies the file.
+    MarkOwedInDataFile(owed.slot == 0);
 
     // What a backup that did not end left behind goes first: it may be what
     // fills the disk. Files being written by another program stay.
@@ -526,6 +755,7 @@ bool AutoBackupDataFile()
     if (written && report.Complete()) {
         // The record goes before the package it names.
         UpdateOwed(settings, owed, true);
+        MarkOwedInDataFile(false);
         RemovePartials(owed.partial, partialFolder, owed.target);
         return true;
     }
@@ -549,26 +779,50 @@ void ShowFailedAutoBackups()
 {
     CStammdaten settings;
     const SlotLock lock(settings, false);
-    std::vector<OwedBackup> untold;
+    std::vector<OwedBackup> untold, whole;
     // Marked as told in the same step: another start tells each once too.
     WithOwed(settings, [&](OwedRecords& records) {
         untold.clear();
+        whole.clear();
+        bool changed = false;
         for (int slot = 1; slot <= kOwedSlots; ++slot) {
             OwedBackup owed = records.Read(slot);
             if (owed.file.IsEmpty() || owed.told)
                 continue;
             if (owed.failure.IsEmpty()) {
                 // Being written now, or it cannot be told: it stays owed.
-                if (BeingWritten(owed, lock) != Writing::No)
+                const bool own = IsOwnRecord(owed);
+                if (!own && BeingWritten(owed, lock) != Writing::No)
                     continue;
+                // Not cut off where it put its backup in place, or where
+                // this program wrote it: data.ini could not take its end.
+                // The whole one is owed no more; one that failed or left
+                // receipts out was told when it ended, and stays owed.
+                const Ended ended = EndedSince(owed, WhereNoted(owed.system) == NotedOn::ThisSystem);
+                changed = true;
+                if (ended == Ended::Whole) {
+                    records.Drop(slot);
+                    whole.push_back(owed);
+                    continue;
+                }
+                if (ended == Ended::Partial || own) {
+                    owed.told = true;
+                    records.Write(owed);
+                    continue;
+                }
                 owed.failure = LoadStringId(IDS_SICHERUNG_ABGEBROCHEN);
             }
             owed.told = true;
             records.Write(owed);
             untold.push_back(owed);
         }
-        return !untold.empty();
+        return changed || !untold.empty();
     });
+    // What its writer would have removed next.
+    for (const OwedBackup& owed : whole) {
+        const CString folder = GetFolderPart(owed.target);
+        RemovePartials(owed.partial, AddBackslash(folder + kPartialFolder), BackupTarget(folder, owed.file, true));
+    }
     for (const OwedBackup& owed : untold)
         ShowHtmlMessage(DescribeOwed(owed), MB_ICONWARNING);
 }
@@ -582,7 +836,7 @@ bool IsAutoBackupRunning(const CString& dataFile)
             owed = records.Read(slot);
         return true;
     });
-    if (owed.file.IsEmpty() || !owed.failure.IsEmpty())
+    if (owed.file.IsEmpty() || !owed.failure.IsEmpty() || IsOwnRecord(owed))
         return false;
     return BeingWritten(owed, SlotLock(settings, false)) == Writing::Yes;
 }

@@ -21,14 +21,21 @@
 // end is told to the user at the next start. Its files left by a backup
 // that did not end go when the next backup begins. A backup that fails or
 // leaves receipts out where data.ini cannot keep it (its disk full, every
-// slot taken) is told at once, and the data file keeps a mark that its
-// backup is owed (its next activation sets the changed flag).
+// slot taken) is told at once. Where data.ini cannot keep a backup owed,
+// the data file keeps a mark that it is owed (its next activation sets the
+// changed flag) until it is written whole, also when the program is killed
+// meanwhile; the mark goes once data.ini keeps it.
 //
 // Whether a backup noted without a failure is still being written is told
 // by its slot's lock, or, where the lock file is not the one its writer
 // held the lock in (another user's, read-only, removed meanwhile), by
-// whether its writer still runs. A backup of which neither can be told is
-// not said to be cut off.
+// whether its writer still runs. Each tells only on the running system
+// that noted it (not on another computer that sees the same folder), and
+// the writer's process id only in its own process-id namespace (not in
+// another container); a backup noted before this computer was started
+// again has ended. A backup of which none of this can be told is not said
+// to be cut off, nor is one whose copy or package was put in its place
+// after it began, though data.ini could not take its end.
 #include "platform/CString.h"
 
 /// Backs the open data file up when it changed or its backup is owed, and

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -188,12 +189,50 @@ int KillAtWrite(const char*, int64_t, size_t)
     return 0;
 }
 
+/// A program that writes \p ini and is killed while it replaces the file.
+void KilledWhileWriting(const CString& ini)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CReplacingFile::SetWriteHook(&KillAtWrite);
+        WriteIniString("S", "neu", "1", ini);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+/// Runs \p write in a program of its own: true when it returned true.
+bool InAnotherProgram(const std::function<bool()>& write)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(write() ? 0 : 1);
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// The temporary files beside \p ini in \p folders.
+std::set<std::string> LeftBeside(const TestFolders& folders, const char* ini)
+{
+    std::set<std::string> left;
+    for (const std::string& name : FsNames(folders.Path("")))
+        if (name.rfind(std::string(ini) + ".tvpart-", 0) == 0)
+            left.insert(name);
+    return left;
+}
+
 }  // namespace
 
 // A program killed while it replaces an ini file leaves its temporary file
-// beside it; the next write of the file, a write or an edit, removes it.
-// Nothing else goes: not the file another writer is writing now, not a
-// temporary file of another ini file, nor any file of another name.
+// beside it; the next program's first write of the file, a write or an
+// edit, removes it. Nothing else goes: not the file another writer is
+// writing now, not a temporary file of another ini file, nor any file of
+// another name.
 TEST(IniFile, TheNextWriteRemovesWhatAKilledWriterLeft)
 {
     for (const bool edit : {false, true}) {
@@ -202,23 +241,9 @@ TEST(IniFile, TheNextWriteRemovesWhatAKilledWriterLeft)
         const CString ini = folders.Path("data.ini");
         ASSERT_TRUE(WriteIniString("S", "alt", "1", ini));
         // Two programs killed while they wrote it.
-        for (int kill = 0; kill < 2; ++kill) {
-            std::fflush(nullptr);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                CReplacingFile::SetWriteHook(&KillAtWrite);
-                WriteIniString("S", "neu", "1", ini);
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        }
-        std::set<std::string> left;
-        for (const std::string& name : FsNames(folders.Path("")))
-            if (name.rfind("data.ini.tvpart-", 0) == 0)
-                left.insert(name);
+        for (int kill = 0; kill < 2; ++kill)
+            KilledWhileWriting(ini);
+        const std::set<std::string> left = LeftBeside(folders, "data.ini");
         ASSERT_EQ(left.size(), 1u);   // the second killed write removed the first's
 
         // Being written by another program now.
@@ -238,10 +263,11 @@ TEST(IniFile, TheNextWriteRemovesWhatAKilledWriterLeft)
             ASSERT_TRUE(WriteFileAtomic(folders.Path(name), "mine"));
         const std::set<std::string> before = FsNames(folders.Path(""));
 
-        if (edit)
-            EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& e) { return e.Write("S", "neu", "2"); }));
-        else
-            EXPECT_TRUE(WriteIniString("S", "neu", "2", ini));
+        EXPECT_TRUE(InAnotherProgram([&] {
+            if (edit)
+                return EditIniFile(ini, [](CIniEdit& e) { return e.Write("S", "neu", "2"); });
+            return WriteIniString("S", "neu", "2", ini);
+        }));
         EXPECT_EQ(ReadIniString("S", "neu", "", ini), "2");
         EXPECT_EQ(ReadIniString("S", "alt", "", ini), "1");
         std::set<std::string> want = before;
@@ -250,4 +276,33 @@ TEST(IniFile, TheNextWriteRemovesWhatAKilledWriterLeft)
         EXPECT_EQ(FsNames(folders.Path("")), want);
         writing.Abort();
     }
+}
+
+// A program looks beside an ini file for what a killed writer left at its
+// first write of the file only, not at every write: a folder may hold many
+// other files. What a writer killed later leaves stays until the next
+// program writes the file; another ini file's first write looks beside it.
+TEST(IniFile, AProgramLooksForWhatAKilledWriterLeftAtItsFirstWriteOfTheFile)
+{
+    TestFolders folders;
+    const CString ini = folders.Path("data.ini");
+    const CString other = folders.Path("local.ini");
+    ASSERT_TRUE(WriteIniString("S", "alt", "1", ini));
+    KilledWhileWriting(ini);
+    KilledWhileWriting(other);
+    const std::set<std::string> left = LeftBeside(folders, "data.ini");
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(LeftBeside(folders, "local.ini").size(), 1u);
+
+    // Written again by this program: it stays.
+    EXPECT_TRUE(WriteIniString("S", "neu", "2", ini));
+    EXPECT_TRUE(EditIniFile(ini, [](CIniEdit& e) { return e.Write("S", "neu", "3"); }));
+    EXPECT_EQ(LeftBeside(folders, "data.ini"), left);
+    // This program's first write of the other file removes what was left beside it.
+    EXPECT_TRUE(WriteIniString("S", "neu", "2", other));
+    EXPECT_TRUE(LeftBeside(folders, "local.ini").empty());
+    // The next program's first write removes it.
+    EXPECT_TRUE(InAnotherProgram([&] { return WriteIniString("S", "neu", "4", ini); }));
+    EXPECT_TRUE(LeftBeside(folders, "data.ini").empty());
+    EXPECT_EQ(ReadIniString("S", "neu", "", ini), "4");
 }

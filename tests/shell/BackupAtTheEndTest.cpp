@@ -26,6 +26,7 @@
 #include "store/AutoBackup.h"
 #include "store/Package.h"
 #include "tests/dialogs/DialogChecks.h"
+#include "tests/dialogs/WholeTextChecks.h"
 
 namespace {
 
@@ -50,9 +51,9 @@ class BackupAtTheEndTest : public AppTest
 {
 protected:
     /// A book with a receipt, written by an earlier run; nothing open.
-    void MakeBook()
+    void MakeBook(const char* name = "Verein.tvl")
     {
-        m_book = m_folders.Path("Verein.tvl");
+        m_book = m_folders.Path(name);
         ASSERT_TRUE(CreateDefaultDataFile(m_book));
         ASSERT_TRUE(WriteFileAtomic(m_book + ".files/Rechnung 7.pdf", std::string(50000, 'R')));
         ForgetOpenDataFile();
@@ -60,8 +61,11 @@ protected:
         CStammdaten().SetLastFiles(CStringArray());
         CStammdaten().WriteGlobalInt("Fullscreen", 0);
     }
-    CString Package() const { return GetBackupFolder() + "Verein.tvlx"; }
-    CString Partial() const { return GetBackupFolder() + "unvollst\xE4ndig/Verein.tvlx"; }
+    CString Package() const { return GetBackupFolder() + GetFileNamePart(ChangeExtToTvlx(m_book)); }
+    CString Partial() const
+    {
+        return GetBackupFolder() + "unvollst\xE4ndig/" + GetFileNamePart(ChangeExtToTvlx(m_book));
+    }
     /// A program that ends with the book open and changed, its window gone:
     /// it writes the book's backup and holds at its first write until Go.
     void StartEndingProgram()
@@ -338,6 +342,149 @@ TEST_F(BackupAtTheEndTest, ReceiptNamesLikeMarkUpAreShownAsTheyAre)
     EXPECT_GE(shown.Find("'" + m_book + ".files'"), 0) << shown;
     EXPECT_EQ(boldWords, 0) << shown;
     EXPECT_EQ(redWords, 0) << shown;
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    End();
+}
+
+namespace {
+
+/// The words \p view shows after the heading of \p heading (a string
+/// with "<h1>...</h1>"), run together without blanks; and how many of them
+/// are bold or red.
+struct ShownWords {
+    CString joined;
+    int marked = 0;
+};
+ShownWords WordsAfterHeading(CNewHtmlCtrl& view, UINT heading)
+{
+    CString head = LoadStringId(heading);
+    head = head.Left(head.Find("</h1>"));
+    int headingWords = 1;
+    for (int i = 0; i < head.GetLength(); ++i)
+        headingWords += head[i] == ' ' ? 1 : 0;
+    ShownWords shown;
+    int words = 0;
+    for (const auto& item : view.m_printDoc.m_items) {
+        if (item->kind != CDruckItem::kText)
+            continue;
+        CString word = item->text;
+        word.Remove(' ');
+        shown.joined += word;
+        if (words++ < headingWords)
+            continue;
+        shown.marked += item->bold || item->color == view.m_red ? 1 : 0;
+    }
+    return shown;
+}
+
+/// \p text without blanks.
+CString Unblanked(CString text)
+{
+    text.Remove(' ');
+    return text;
+}
+
+}  // namespace
+
+// A book whose name looks like mark-up: the wait window, the choice of the
+// file while its backup is written, and the message at the next start of a
+// backup that left a receipt out show the name and the paths of the
+// packages as they are, letter for letter, and none of it is drawn as a
+// tag (no bold, no red word, no line broken there); so does the message of
+// a backup that failed. The wait window's sentence, two lines long with
+// this name, is drawn whole.
+TEST_F(BackupAtTheEndTest, ABookNamedLikeMarkUpIsShownAsItIsInTheBackupWindows)
+{
+    MakeBook("<b>Verein &amp; <red>Co &lt;2<br> Kasse.tvl");
+    const CString name = GetFileNamePart(m_book);
+    StartEndingProgram();
+
+    CString waitText;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        ASSERT_EQ(d.m_nIDTemplate, UINT(IDD_PROGRESS));
+        CWnd* text = d.GetDlgItem(IDC_PROGRESS_TEXT);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !text->GetWindowTextString().IsEmpty(); }));
+        // A plain text: drawn as it is.
+        waitText = text->GetWindowTextString();
+        const QImage picture = RenderedPng(&d, "png/backup_markup_name_waits.png");
+        const COLORREF background = DialogBackground(dynamic_cast<CNewDialog&>(d));
+        EXPECT_GT(InkIn(picture, ClientRectOf(&d, text), background), 50);
+        // The second line, below the first.
+        CRect line(0, 0, 0, 10);
+        d.MapDialogRect(&line);
+        CRect second = ClientRectOf(&d, text);
+        second.top += line.Height();
+        EXPECT_GT(InkIn(picture, second, background), 20);
+        TestDriver::Click(d.GetDlgItem(IDCANCEL));
+    });
+    ShownWords running;
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        ASSERT_EQ(d.m_nIDTemplate, UINT(IDD_NEU_ODER_OEFFNEN));
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(d.GetDlgItem(IDC_WAHL_TEXT));
+        ASSERT_NE(view, nullptr);
+        const QImage picture = RenderedPng(&d, "png/backup_markup_name_running.png");
+        ASSERT_FALSE(picture.isNull());
+        running = WordsAfterHeading(*view, IDS_SICHERUNG_LAEUFT);
+        Go();
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return !IsAutoBackupRunning(m_book); }));
+        TestDriver::Click(d.GetDlgItem(IDOK));   // "Wiederholen"
+    });
+    const bool started = Start("/open:\"" + m_book + "\"");
+    EXPECT_EQ(EndingProgramEnded(), 0);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(GetCurrentDataFile(), m_book);
+    CString wanted;
+    FormatStringResource(wanted, IDS_SICHERUNG_WARTEN_TEXT, name);
+    EXPECT_EQ(waitText, wanted);
+    EXPECT_GE(running.joined.Find(Unblanked("'" + m_book + "'")), 0) << running.joined;
+    EXPECT_EQ(running.marked, 0) << running.joined;
+
+    // The end leaves the receipt out: the next start tells it.
+    const CString receipt = m_book + ".files/Rechnung 7.pdf";
+    SetDataFileChanged(true);
+    ASSERT_EQ(::chmod(ToFsPath(receipt).c_str(), 0), 0);
+    {
+        FileModesHold modes;
+        End();
+    }
+    ASSERT_EQ(::chmod(ToFsPath(receipt).c_str(), 0644), 0);
+    ASSERT_TRUE(FileExists(Partial()));
+    ShownWords told;
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(box.GetDlgItem(IDC_UNIBOX_TEXT));
+        ASSERT_NE(view, nullptr);
+        const QImage picture = RenderedPng(&box, "png/backup_markup_name_told.png");
+        ASSERT_FALSE(picture.isNull());
+        told = WordsAfterHeading(*view, IDS_SICHERUNG_OHNE_BELEGE);
+        box.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(Start());
+    for (const CString& shown : {"'" + name + "'", "'" + Partial() + "'", "'" + Package() + "'"})
+        EXPECT_GE(told.joined.Find(Unblanked(shown)), 0) << shown << "\n" << told.joined;
+    EXPECT_EQ(told.marked, 0) << told.joined;
+
+    // The end may not write the backup folder: the next start tells it.
+    SetDataFileChanged(true);
+    const std::string folder = ToFsPath(GetBackupFolder()).string();
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        FileModesHold modes;
+        End();
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    ShownWords failed;
+    TestDriver::PushMessageBoxAction([&](CDialog& box) {
+        auto* view = dynamic_cast<CNewHtmlCtrl*>(box.GetDlgItem(IDC_UNIBOX_TEXT));
+        ASSERT_NE(view, nullptr);
+        const QImage picture = RenderedPng(&box, "png/backup_markup_name_failed.png");
+        ASSERT_FALSE(picture.isNull());
+        failed = WordsAfterHeading(*view, IDS_SICHERUNG_FEHLER);
+        box.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(Start());
+    for (const CString& shown : {"'" + name + "'", "'" + Package() + "'"})
+        EXPECT_GE(failed.joined.Find(Unblanked(shown)), 0) << shown << "\n" << failed.joined;
+    EXPECT_EQ(failed.marked, 0) << failed.joined;
     EXPECT_EQ(TestDriver::UnansweredCount(), 0);
     End();
 }

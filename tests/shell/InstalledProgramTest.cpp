@@ -1,7 +1,8 @@
 // The installed program: this build is installed with "cmake --install"
 // into a prefix of its own below the build folder, and the program there is
 // started with "/modules" (every module loaded as its first use would) and
-// the loader's own log (LD_DEBUG=libs).
+// the loader's own log (LD_DEBUG=libs), without a display, as an
+// installation is checked over ssh.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,16 @@
 #include <QTemporaryDir>
 
 namespace {
+
+/// The environment of a program started over ssh: no display, and no Qt
+/// platform named.
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
 
 struct InstalledRun {
     std::map<std::string, std::string> reported;   ///< "/modules": file each part came from (cleaned)
@@ -61,7 +72,7 @@ protected:
     {
         QTemporaryDir work;   // the current folder, as a user's would be
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = WithoutDisplay();
         env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
         env.remove(QStringLiteral("TARVELIO_INSTALL_DIR"));
         program.setProcessEnvironment(env);
@@ -125,6 +136,27 @@ TEST_F(InstalledProgram, HoldsTheWholeProgramAndUsesOnlyIt)
     EXPECT_EQ(run.reported["share"], Path("share/tarvelio"));
     EXPECT_EQ(BuildTreeNamed(run), "");
     EXPECT_EQ(run.status, 0) << "a whole installation";
+}
+
+// The program of this build checks its modules without a display too: it
+// names each part and ends with status 0 before any window.
+TEST(BuiltProgram, ChecksItsModulesWithoutADisplay)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    QProcess program;
+    program.setProcessEnvironment(WithoutDisplay());
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(TV_PROGRAM_PATH), {QStringLiteral("/modules")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    const QString named = QString::fromUtf8(program.readAllStandardOutput());
+    for (const InstalledModule& module : kInstalledModules)
+        EXPECT_TRUE(named.contains(QString::fromLatin1(module.file) + ": /")) << module.file << "\n"
+                                                                               << named.toStdString();
+    EXPECT_TRUE(named.contains(QStringLiteral("tarvelio-scan: /"))) << named.toStdString();
 }
 
 // A part missing from the prefix is named to the user, and nothing is taken

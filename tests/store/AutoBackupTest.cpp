@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sched.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -21,7 +22,9 @@
 #include <thread>
 #include <vector>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1023,4 +1026,614 @@ TEST_F(AutoBackupTest, TwoProgramsTakingASlotAtOnceKeepEachOthersFailure)
     EXPECT_TRUE(WIFEXITED(failingStatus) && WEXITSTATUS(failingStatus) == 1);
 
     ExpectTheFailureOfTheOtherKept(books);
+}
+
+namespace {
+
+/// The status a process ended with, as RunInChild gives it: its exit
+/// status, or 128 + the signal that killed it.
+int EndedWith(int status)
+{
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Waits for \p child and ends as it ended.
+[[noreturn]] void EndAs(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::_exit(EndedWith(status));
+}
+
+/// A program in a process-id namespace of its own on the same folders, as
+/// in a container or a sandbox: \p job runs there as its second process,
+/// with a /proc of that namespace, or with the outer /proc with
+/// \p outerProc (a sandbox that kept it). The process returned ends as the
+/// job did; -1 when the kernel refuses the namespace.
+pid_t StartInOwnPidNamespace(bool outerProc, const std::function<int()>& job)
+{
+    int made[2];
+    if (::pipe(made) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        ::close(made[0]);
+        const auto refused = [&] {
+            (void)!::write(made[1], "n", 1);
+            ::_exit(1);
+        };
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0)
+            refused();
+        const pid_t init = ::fork();   // the namespace's first process
+        if (init < 0)
+            refused();
+        if (init > 0)
+            EndAs(init);
+        // Its own /proc, mounted in its own mount namespace only.
+        if (!outerProc && (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                           ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0))
+            refused();
+        const pid_t program = ::fork();
+        if (program < 0)
+            refused();
+        if (program > 0)
+            EndAs(program);
+        (void)!::write(made[1], "y", 1);
+        ::close(made[1]);
+        ::_exit(job());
+    }
+    ::close(made[1]);
+    char answer = 0;
+    const bool made_ = outer > 0 && ::read(made[0], &answer, 1) == 1 && answer == 'y';
+    ::close(made[0]);
+    if (!made_ && outer > 0)
+        ::waitpid(outer, nullptr, 0);
+    return made_ ? outer : -1;
+}
+
+/// The value of \p key ("Writer", "Lock", ...) of the record of \p book in
+/// data.ini; "" when there is none.
+CString RecordValue(const CString& book, const char* key)
+{
+    CStammdaten settings;
+    for (int slot = 1; slot <= 10; ++slot) {
+        CString name;
+        name.Format("AutoBackupFile%d", slot);
+        if (ReadIniString(settings.GetLocalSection(), name, "", settings.GetIniPath()) != book)
+            continue;
+        name.Format("AutoBackup%s%d", key, slot);
+        return ReadIniString(settings.GetLocalSection(), name, "", settings.GetIniPath());
+    }
+    return CString();
+}
+
+/// Changes the record of \p book in data.ini as \p change says: key (as
+/// above) and value.
+bool EditRecord(const CString& book, const std::vector<std::pair<const char*, CString>>& change)
+{
+    CStammdaten settings;
+    const CString section = settings.GetLocalSection();
+    return EditIniFile(settings.GetIniPath(), [&](CIniEdit& ini) {
+        for (int slot = 1; slot <= 10; ++slot) {
+            CString name;
+            name.Format("AutoBackupFile%d", slot);
+            if (ini.Read(section, name, "") != book)
+                continue;
+            for (const auto& [key, value] : change) {
+                name.Format("AutoBackup%s%d", key, slot);
+                ini.Write(section, name, value);
+            }
+            return true;
+        }
+        return false;
+    });
+}
+
+/// The process-id namespace of this test ("device:inode"), and one of the
+/// same device that is not this one.
+CString ThisPidSpace()
+{
+    struct stat st {};
+    if (::stat("/proc/self/ns/pid", &st) != 0)
+        return CString();
+    CString space;
+    space.Format("%llu:%llu", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    return space;
+}
+CString AnotherPidSpace()
+{
+    struct stat st {};
+    ::stat("/proc/self/ns/pid", &st);
+    CString space;
+    space.Format("%llu:%llu", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino + 1);
+    return space;
+}
+
+}  // namespace
+
+// A start on the same data folder in another process-id namespace (a
+// container or a sandbox), or on another computer that sees the folder
+// over the network, never reads the writer's process id as one of its own:
+// where the slot's lock cannot tell (the lock file another user's,
+// read-only, removed), a backup being written is not told as cut off, nor
+// taken as being written once it is killed; it cannot be told, and the
+// next close writes it. Where the lock can tell (the lock file as it is,
+// or one the start may only read), it does: a killed backup is told.
+// The writer runs in a namespace of its own where the kernel allows it, and
+// with a record that names another namespace or computer always.
+TEST_F(AutoBackupTest, AStartThatCannotTellTheWriterByItsIdNeverTellsABackupBeingWrittenAsCutOff)
+{
+    const CString lockFile = BackupLockFile();
+    struct Shape {
+        const char* what;
+        std::function<void()> before;   // before the backup begins
+        std::function<void()> held;     // while its program writes it
+        bool lockTells;                 // on the writer's system
+    };
+    const Shape kShapes[] = {
+        {"the lock file as it is", [] {}, [] {}, true},
+        // The writer holds its lock; the start opens the file for reading.
+        {"a lock file the start may only read", [] {}, [&] { SetMode(lockFile, 0400); }, true},
+        {"another user's lock file", [&] { SetMode(lockFile, 0); }, [] {}, false},
+        {"a lock file both may only read", [&] { SetMode(lockFile, 0400); }, [] {}, false},
+        {"a lock file removed while held", [] {}, [&] { ::unlink(ToFsPath(lockFile).c_str()); }, false},
+        {"a lock file removed while held and made anew", [] {},
+         [&] {
+             ::unlink(ToFsPath(lockFile).c_str());
+             ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+         },
+         false},
+    };
+    enum class Writer { OwnNamespace, OuterProc, NamedNamespace, NamedComputer };
+    struct Place {
+        const char* what;
+        Writer writer;
+    };
+    const Place kPlaces[] = {
+        {"a writer in a namespace of its own", Writer::OwnNamespace},
+        {"a writer in a namespace of its own that kept the outer /proc", Writer::OuterProc},
+        {"a record naming another namespace", Writer::NamedNamespace},
+        {"a record naming another computer", Writer::NamedComputer},
+    };
+    int row = 0, refused = 0;
+    for (const Place& p : kPlaces) {
+        for (const Shape& s : kShapes) {
+            SCOPED_TRACE(std::string(p.what) + ", " + s.what);
+            CString name;
+            name.Format("ort%d.tvl", row++);
+            OpenBook(name.GetString(), false);
+            FileModesHold modes;
+            // Another computer's lock and ids tell nothing here.
+            const bool lockTells = s.lockTells && p.writer != Writer::NamedComputer;
+            bool notMade = false;
+            for (const bool killed : {false, true}) {
+                SCOPED_TRACE(killed ? "killed" : "written");
+                Change();
+                SetMode(lockFile, 0600);
+                if (!FileExists(lockFile))
+                    ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+                s.before();
+                int ready[2], hold[2];
+                ASSERT_EQ(::pipe(ready), 0);
+                ASSERT_EQ(::pipe(hold), 0);
+                const auto job = [&] {
+                    FileModesHold childModes;
+                    AtBackupWriteNumber(0, [&] {
+                        Signal(ready[1]);
+                        if (Await(hold[0]) == 'k')
+                            ::kill(::getpid(), SIGKILL);
+                    });
+                    return AutoBackupDataFile() ? 0 : 1;
+                };
+                pid_t child = -1;
+                if (p.writer == Writer::OwnNamespace || p.writer == Writer::OuterProc) {
+                    child = StartInOwnPidNamespace(p.writer == Writer::OuterProc, job);
+                    if (child < 0) {
+                        ++refused;
+                        for (int fd : {ready[0], ready[1], hold[0], hold[1]})
+                            ::close(fd);
+                        notMade = true;
+                        break;
+                    }
+                } else {
+                    std::fflush(nullptr);
+                    child = ::fork();
+                    if (child == 0)
+                        ::_exit(job());
+                }
+                ASSERT_EQ(Await(ready[0]), 'x');
+                if (p.writer == Writer::OwnNamespace) {
+                    // Its own process id there, and its namespace.
+                    const CString writer = RecordValue(m_book, "Writer");
+                    EXPECT_EQ(writer.Left(2), "2:") << writer;
+                    EXPECT_GT(writer.Find('@'), 0) << writer;
+                    EXPECT_EQ(writer.Find(ThisPidSpace()), -1) << writer;
+                } else if (p.writer == Writer::OuterProc) {
+                    EXPECT_EQ(RecordValue(m_book, "Writer"), "");
+                } else if (p.writer == Writer::NamedNamespace) {
+                    // Process 2 there, another one or none here.
+                    ASSERT_TRUE(EditRecord(m_book, {{"Writer", "2:4711@" + AnotherPidSpace()}}));
+                } else {
+                    // Its lock file is this one, seen through another file system.
+                    const CString lock = RecordValue(m_book, "Lock");
+                    ASSERT_TRUE(EditRecord(m_book, {{"System", "5f0c6a2e-1d7b-4c93-9a41-0e8f7d2b6c15"},
+                                                    {"Writer", "1:4711@" + ThisPidSpace()},
+                                                    {"Lock", lock.IsEmpty() ? lock : "4242" + lock.Mid(lock.Find(':'))}}));
+                }
+                s.held();
+                SetDataFileChanged(false);   // this program is another one
+                EXPECT_TRUE(Told().empty());
+                EXPECT_TRUE(IsAutoBackupRunning(m_book));
+                if (killed)
+                    (void)!::write(hold[1], "k", 1);
+                else
+                    Signal(hold[1]);
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                for (int fd : {ready[0], ready[1], hold[0], hold[1]})
+                    ::close(fd);
+                EXPECT_FALSE(IsAutoBackupRunning(m_book));
+                if (!killed) {
+                    EXPECT_EQ(EndedWith(status), 0);
+                    EXPECT_TRUE(Told().empty());
+                    EXPECT_EQ(OwedBackupKeys(), 0);
+                    EXPECT_TRUE(BackedUpData() == FileContent(m_book));
+                } else if (lockTells) {
+                    EXPECT_EQ(EndedWith(status), 128 + SIGKILL);
+                    ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+                } else {
+                    // Cannot be told: it stays owed, untold.
+                    EXPECT_EQ(EndedWith(status), 128 + SIGKILL);
+                    EXPECT_TRUE(Told().empty());
+                    EXPECT_GT(OwedBackupKeys(), 0);
+                }
+            }
+            SetMode(lockFile, 0600);
+            if (!FileExists(lockFile))
+                ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+            if (notMade)
+                SetDataFileChanged(false);   // the next row begins from a backup of its own
+            else
+                ExpectWrittenAtTheNextClose(s.what);
+        }
+    }
+    if (refused > 0)
+        std::printf("[ backup ] the kernel refused a process-id namespace: %d rows checked by the record alone\n",
+                    refused);
+}
+
+// A writer is named by its process id and the time it started: a program
+// that later has the same id is not the writer, and a backup whose writer
+// was killed is told as cut off though another program runs under its id.
+// The program under the killed writer's id is made with that very id where
+// the kernel allows it; else the record names a running program's id with
+// the killed writer's start time.
+TEST_F(AutoBackupTest, AProgramGivenTheKilledWritersIdIsNotTakenForTheWriter)
+{
+    OpenBook("nachfolger.tvl", false);
+    Change();
+    int ready[2], hold[2], gone[2];
+    ASSERT_TRUE(::pipe(ready) == 0 && ::pipe(hold) == 0 && ::pipe(gone) == 0);
+    std::fflush(nullptr);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        AtBackupWriteNumber(0, [&] {
+            Signal(ready[1]);
+            Await(hold[0]);
+            ::kill(::getpid(), SIGKILL);
+        });
+        ::_exit(AutoBackupDataFile() ? 0 : 1);
+    }
+    ASSERT_EQ(Await(ready[0]), 'x');
+    // The lock cannot tell: its file was removed while held.
+    ::unlink(ToFsPath(BackupLockFile()).c_str());
+    const CString stamp = RecordValue(m_book, "Writer");
+    ASSERT_EQ(stamp.Left(stamp.Find(':')), std::to_string(writer).c_str());
+    EXPECT_TRUE(IsAutoBackupRunning(m_book));
+    Signal(hold[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // A program under the writer's id, waiting until told to end: made as
+    // fork makes one, with the id asked for (clone3's arguments).
+    struct {
+        uint64_t flags, pidfd, childTid, parentTid, exitSignal, stack, stackSize, tls, setTid, setTidSize, cgroup;
+    } args {};
+    args.exitSignal = SIGCHLD;
+    const pid_t wanted = writer;
+    args.setTid = reinterpret_cast<uint64_t>(&wanted);
+    args.setTidSize = 1;
+    std::fflush(nullptr);
+    pid_t later = pid_t(::syscall(SYS_clone3, &args, sizeof args));
+    if (later == 0) {
+        char byte = 0;
+        (void)!::read(gone[0], &byte, 1);
+        ::_exit(0);
+    }
+    if (later < 0) {
+        std::printf("[ backup ] no process could be made with the writer's id: the record names a running one\n");
+        std::fflush(nullptr);
+        later = ::fork();
+        if (later == 0) {
+            char byte = 0;
+            (void)!::read(gone[0], &byte, 1);
+            ::_exit(0);
+        }
+        CString named;
+        named.Format("%d%s", int(later), stamp.Mid(stamp.Find(':')).GetString());
+        ASSERT_TRUE(EditRecord(m_book, {{"Writer", named}}));
+    }
+    ASSERT_GT(later, 0);
+    EXPECT_FALSE(IsAutoBackupRunning(m_book));
+    ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+    Signal(gone[1]);
+    ASSERT_EQ(::waitpid(later, &status, 0), later);
+    for (int fd : {ready[0], ready[1], hold[0], hold[1], gone[0], gone[1]})
+        ::close(fd);
+    ASSERT_TRUE(WriteFileAtomic(BackupLockFile(), ""));
+    ExpectWrittenAtTheNextClose("killed");
+}
+
+namespace {
+
+/// Kills the program at the first write of data.ini after a write of its
+/// backup: its backup is in place then, its record not yet gone.
+/// With g_backupFull set, the backup's writes fail as on a full disk.
+bool g_killAfterBackup = false;
+bool g_backupWritten = false;
+bool g_backupFull = false;
+
+int KillAfterBackup(const char* target, int64_t offset, size_t count)
+{
+    const bool backup = std::string(target).rfind(g_backupFolder, 0) == 0;
+    if (backup)
+        g_backupWritten = true;
+    else if (g_killAfterBackup && g_backupWritten && std::string(target) == g_iniPath)
+        ::kill(::getpid(), SIGKILL);
+    const int error = AtBackupWrite(target, offset, count);
+    return backup && g_backupFull ? ENOSPC : error;
+}
+
+}  // namespace
+
+// A backup put in its place whole after its record began is never told as
+// cut off, though its record could not be dropped: data.ini's disk filled
+// while it was written, or the program was killed just after. The next
+// start drops the record, and the close after that has nothing owed. One
+// that left receipts out, or failed on the full disk, is told once, when it
+// ended; the same program asked at once tells nothing more. A backup
+// killed while it is written is told as cut off, whatever data.ini's disk.
+TEST_F(AutoBackupTest, ABackupWrittenWholeIsNeverToldAsCutOffThoughItsRecordStays)
+{
+    const CString messages = m_folders.Path("messages.txt");
+    enum class End { Whole, LeftOut, Failed, Killed };
+    struct Case {
+        const char* what;
+        bool receipts;
+        bool killAfter;     // killed once its backup is in place
+        bool killDuring;    // killed while its backup is written
+        bool receiptOut;    // a receipt cannot be read
+        bool backupFull;    // the backup's disk fills too
+        End end;
+    };
+    const Case kCases[] = {
+        {"data.ini's disk fills while a package is written", true, false, false, false, false, End::Whole},
+        {"data.ini's disk fills while a copy is written", false, false, false, false, false, End::Whole},
+        {"killed once the package is in place", true, true, false, false, false, End::Whole},
+        {"killed once the copy is in place", false, true, false, false, false, End::Whole},
+        {"data.ini's disk fills while a package without a receipt is written", true, false, false, true, false,
+         End::LeftOut},
+        {"the disk of data.ini and the package fills while it is written", true, false, false, false, true,
+         End::Failed},
+        {"data.ini's disk fills and the program is killed while the package is written", true, false, true, false,
+         false, End::Killed},
+        {"data.ini's disk fills and the program is killed while the copy is written", false, false, true, false,
+         false, End::Killed},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("ganz%d.tvl", row++);
+        OpenBook(name.GetString(), c.receipts);
+        const std::string older = FileContent(Target());
+        const CString receipt = m_book + ".files/Rechnung 2.pdf";
+        Change();
+        const int status = RunInChild([&] {
+            FileModesHold modes;
+            if (c.receiptOut)
+                SetMode(receipt, 0);
+            g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+            g_killAfterBackup = c.killAfter;
+            CReplacingFile::SetWriteHook(&KillAfterBackup);
+            AtBackupWriteNumber(0, [&] {
+                g_iniFull = !c.killAfter;
+                g_backupFull = c.backupFull;
+                if (c.killDuring)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            const bool written = AutoBackupDataFile();
+            // The same program, asked at once, tells nothing more.
+            ShowFailedAutoBackups();
+            SaveMessages(m_messages, messages);
+            return written;
+        });
+        SetMode(receipt, 0644);
+        const std::vector<CString> toldAtOnce = LoadMessages(messages);
+        ::unlink(ToFsPath(messages).c_str());
+        EXPECT_GT(OwedBackupKeys(), 0) << "the record stays";
+        if (c.end == End::Whole) {
+            EXPECT_EQ(status, c.killAfter ? 128 + SIGKILL : 0);
+            EXPECT_TRUE(toldAtOnce.empty());
+            EXPECT_TRUE(BackedUpData() == FileContent(m_book));
+            EXPECT_FALSE(IsAutoBackupRunning(m_book));
+            EXPECT_TRUE(Told().empty());
+            EXPECT_EQ(OwedBackupKeys(), 0);
+            // Nothing owed: the next close, nothing changed, leaves the backup.
+            struct stat before {}, after {};
+            ::stat(ToFsPath(Target()).c_str(), &before);
+            SetDataFileChanged(false);
+            EXPECT_TRUE(AutoBackupDataFile());
+            ::stat(ToFsPath(Target()).c_str(), &after);
+            EXPECT_EQ(before.st_ino, after.st_ino);
+        } else if (c.end == End::LeftOut) {
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(toldAtOnce.size(), 1u);
+            EXPECT_EQ(toldAtOnce[0].Left(40), LoadStringId(IDS_SICHERUNG_OHNE_BELEGE).Left(40));
+            EXPECT_EQ(FileContent(Target()), older);
+            EXPECT_TRUE(Told().empty());
+        } else if (c.end == End::Failed) {
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(toldAtOnce.size(), 1u);
+            EXPECT_EQ(toldAtOnce[0].Left(40), LoadStringId(IDS_SICHERUNG_FEHLER).Left(40));
+            EXPECT_EQ(FileContent(Target()), older);
+            // What data.ini keeps cannot tell the next start how it ended.
+            (void)Told();
+        } else {
+            EXPECT_EQ(status, 128 + SIGKILL);
+            EXPECT_EQ(FileContent(Target()), older);
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+        }
+        ExpectWrittenAtTheNextClose(c.what);
+    }
+}
+
+// A backup owed where data.ini cannot keep it stays owed in the data file
+// until it is written whole: the program killed while it writes it, the
+// next program that opens the book counts it as changed, and its close
+// writes the backup; so also when the backup was owed from an earlier
+// close. Where data.ini keeps it, data.ini does: the mark goes.
+TEST_F(AutoBackupTest, ABackupDataIniCannotKeepStaysOwedWhenTheProgramIsKilled)
+{
+    struct Case {
+        const char* what;
+        bool owedBefore;   // an earlier close's backup failed where data.ini could not keep it
+        bool iniFull;
+        bool markAfter;    // the data file is marked after the kill
+    };
+    const Case kCases[] = {
+        {"owed from an earlier close, data.ini full", true, true, true},
+        {"changed, data.ini full", false, true, true},
+        {"owed from an earlier close, data.ini keeps it", true, false, false},
+        {"changed, data.ini keeps it", false, false, false},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("offen%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        if (c.owedBefore) {
+            // A backup folder it may not write, data.ini full: told at once,
+            // owed in the data file.
+            Change();
+            const int status = RunInChild([&] {
+                FileModesHold modes;
+                SetMode(m_backupFolder, 0500);
+                g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+                g_iniFull = true;
+                return !AutoBackupDataFile();
+            });
+            SetMode(m_backupFolder, 0700);
+            ASSERT_EQ(status, 0);
+            ForgetOpenDataFile();
+            ASSERT_EQ(ActivateDataFile(m_book), 1);
+            ASSERT_TRUE(IsDataFileChanged());
+        } else {
+            Change();
+        }
+        const int status = RunInChild([&] {
+            g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+            g_iniFull = c.iniFull;
+            AtBackupWriteNumber(0, [] { ::kill(::getpid(), SIGKILL); });
+            AutoBackupDataFile();
+            return false;
+        });
+        ASSERT_EQ(status, 128 + SIGKILL);
+        EXPECT_EQ(FileContent(Target()), older);
+        EXPECT_EQ(OwedBackupKeys() > 0, !c.iniFull);
+
+        // The next program opens the book.
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_EQ(IsDataFileChanged(), c.markAfter);
+        if (!c.iniFull) {
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+        } else {
+            EXPECT_TRUE(Told().empty());
+        }
+        EXPECT_TRUE(AutoBackupDataFile());
+        EXPECT_TRUE(PackageEntry(Target(), "*.tvl") == FileContent(m_book));
+        EXPECT_EQ(OwedBackupKeys(), 0);
+        ForgetOpenDataFile();
+        ASSERT_EQ(ActivateDataFile(m_book), 1);
+        EXPECT_FALSE(IsDataFileChanged());
+    }
+}
+
+// A backup noted before the computer was started again has ended: its
+// program cannot run any more, whatever its ids and its lock file say now
+// (a device's number may change with the start). Killed, it is told as cut
+// off; put in place whole though its record stayed, it is not. The same
+// record of another computer cannot be told.
+TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
+{
+    struct Case {
+        const char* what;
+        bool whole;          // written whole, its record stayed
+        bool sameComputer;
+        bool told;
+    };
+    const Case kCases[] = {
+        {"killed, this computer started again", false, true, true},
+        {"written whole, this computer started again", true, true, false},
+        {"killed, another computer", false, false, false},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CString name;
+        name.Format("neustart%d.tvl", row++);
+        OpenBook(name.GetString(), true);
+        const std::string older = FileContent(Target());
+        Change();
+        const int status = RunInChild([&] {
+            g_iniPath = ToFsPath(CStammdaten().GetIniPath()).string();
+            AtBackupWriteNumber(0, [&] {
+                if (c.whole)
+                    g_iniFull = true;
+                else
+                    ::kill(::getpid(), SIGKILL);
+            });
+            return AutoBackupDataFile();
+        });
+        ASSERT_EQ(status, c.whole ? 0 : 128 + SIGKILL);
+        ASSERT_GT(OwedBackupKeys(), 0);
+        // The record as this computer sees it after its start, or another one.
+        const CString system = RecordValue(m_book, "System");
+        const CString machine = c.sameComputer ? system.Mid(system.Find('@')) : CString("@0f9e8d7c6b5a49382716f5e4d3c2b1a0");
+        CString before;
+        std::istringstream ids(RecordValue(m_book, "Before").GetString());
+        for (std::string id; ids >> id;) {
+            const size_t colon = id.find(':');
+            before += (before.IsEmpty() ? "" : " ") + CString(colon == std::string::npos ? id : "4242" + id.substr(colon));
+        }
+        const CString lock = RecordValue(m_book, "Lock");
+        ASSERT_TRUE(EditRecord(m_book, {{"System", "9c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f" + machine},
+                                        {"Writer", "2:4711@" + AnotherPidSpace()},
+                                        {"Lock", "4242" + lock.Mid(lock.Find(':'))},
+                                        {"Before", before}}));
+        EXPECT_FALSE(IsAutoBackupRunning(m_book));
+        if (c.told) {
+            EXPECT_EQ(FileContent(Target()), older);
+            ExpectToldOnce(LoadStringId(IDS_SICHERUNG_ABGEBROCHEN), "killed");
+        } else {
+            EXPECT_TRUE(Told().empty());
+            EXPECT_EQ(OwedBackupKeys() == 0, c.whole);
+        }
+        ExpectWrittenAtTheNextClose(c.what);
+    }
 }
