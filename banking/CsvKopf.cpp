@@ -33,6 +33,17 @@ bool GleicheKopfZelle(CString a, CString b)
     return a.CompareNoCase(b) == 0;
 }
 
+// Whether a record is the heading \p kopf, cell by cell (GleicheKopfZelle).
+bool IsGleicherKopf(const CTokenList& zellen, const CTokenList& kopf)
+{
+    if (zellen.GetCount() != kopf.GetCount())
+        return false;
+    for (int i = 0; i < kopf.GetCount(); ++i)
+        if (!GleicheKopfZelle(zellen.GetAt(i), kopf.GetAt(i)))
+            return false;
+    return true;
+}
+
 // Whether a heading's cell holds the other's name or is held in it, as a
 // bank renames a heading: "Betrag (EUR)" for "Betrag", "Buchungsdatum" for
 // "Buchung" (blanks and letter case aside).
@@ -575,7 +586,12 @@ bool IsKopfWort(const CString& zelle)
     return woerter.size() == 1 && std::strlen(woerter[0]->wort) == k.name.size();
 }
 
-bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+namespace {
+
+// The sample's lines and the cells of its heading, when the copy is the
+// sample the set-up of \p def saw and its heading names the date and the
+// amounts in words.
+bool ReadMusterZeilen(const CsvImportDef& def, const CString& musterPfad, CStringArray& lines, CTokenList& kopf)
 {
     const int k = def.m_kopfzeilen;
     if (k < 1 || def.m_musterDatei.IsEmpty())
@@ -583,21 +599,48 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     // The lines the set-up read: their columns are those it counted, or
     // another sample has taken the copy's place (an account set up before
     // each had a copy of its own shared one name with others).
-    CStringArray lines;
     if (!ReadTextLines(lines, musterPfad, def.m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
         lines.GetSize() < k || CountCsvColumns(lines, def.m_feldtrenner) != def.m_spaltenzahl)
         return false;
     const CsvFormat& format = def.m_format;
-    const char trenner = CsvTrenner(def.m_feldtrenner);
-    SplitCsvZellen(lines.GetAt(k - 1), trenner, kopf);
+    SplitCsvZellen(lines.GetAt(k - 1), CsvTrenner(def.m_feldtrenner), kopf);
     // A heading names the date and the amounts it stands over; a bank's
     // last preamble line before data without a heading (the period) does
     // not, and changes with every export.
     for (int slot = CsvFormat::SLOT_DATUM; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
         if (format.IsAssigned(slot) && !IsBenannt(kopf.GetAt(format.GetSpalte(slot))))
             return false;
+    return true;
+}
+
+// Whether a record holds a date where \p format reads it.
+bool HatDatum(const CsvFormat& format, const CTokenList& zellen)
+{
+    CDatum datum;
+    CString zelle = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
+    return format.IsAssigned(CsvFormat::SLOT_DATUM) && format.ParseDatum(zelle.Trim(), datum);
+}
+
+// Whether a record holds a digit in a column \p format reads an amount from.
+bool HatBetrag(const CsvFormat& format, const CTokenList& zellen)
+{
+    for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+        if (format.IsAssigned(slot) && zellen.GetAt(format.GetSpalte(slot)).FindOneOf("0123456789") >= 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+{
+    CStringArray lines;
+    if (!ReadMusterZeilen(def, musterPfad, lines, kopf))
+        return false;
     // And its data read as transactions.
-    CCsvSatzLeser saetze(lines, trenner, k);
+    const CsvFormat& format = def.m_format;
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
     CTokenList zellen;
     CString satz;
     CBankingItem item;
@@ -608,6 +651,38 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
         return !saetze.IsOffen() && IsUmsatz(format, zellen, item);
     }
     return false;
+}
+
+int GetLeereBetragSpalte(const CsvImportDef& def, const CStringArray& lines)
+{
+    const CsvFormat& format = def.m_format;
+    int spalte = -1;
+    for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ && spalte < 0; ++slot)
+        spalte = format.GetSpalte(slot);
+    if (spalte < 0 || def.m_kopfzeilen < 0)
+        return -1;
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
+    CTokenList zellen;
+    CString satz;
+    bool datum = false;
+    while (saetze.ReadSatz(satz)) {
+        SplitCsvZellen(satz, trenner, zellen);
+        if (saetze.IsOffen() || !HatDatum(format, zellen))
+            continue;
+        if (HatBetrag(format, zellen))
+            return -1;
+        datum = true;
+    }
+    return datum ? spalte : -1;
+}
+
+int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+{
+    CStringArray lines;
+    if (!ReadMusterZeilen(def, musterPfad, lines, kopf))
+        return -1;
+    return GetLeereBetragSpalte(def, lines);
 }
 
 CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeilen, const CTokenList* kopf)
@@ -781,6 +856,16 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
     if (offen || IsLeererSatz(zellen))
         return true;
     ++m_saetze;
+    // Below the sample's heading whose amount column is empty: the dated
+    // records with and without an amount where the account reads it.
+    if (m_kopfOhneBetrag && !m_ohneBetragKopf) {
+        m_ohneBetragKopf = IsGleicherKopf(zellen, *m_kopfOhneBetrag);
+    } else if (m_ohneBetragKopf && HatDatum(m_format, zellen)) {
+        if (HatBetrag(m_format, zellen))
+            m_mitBetrag = true;
+        else
+            ++m_ohneBetrag;
+    }
     if (IsUmsatz(m_format, zellen, m_item)) {
         m_ersterUmsatz = zeile;
         m_umsatzPasst = m_format.MatchesLayout(zellen);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "platform/Arrays.h"
 #include "platform/CString.h"
 
 class CsvFormat;
@@ -22,6 +23,18 @@ class CTokenList;
 /// transaction), or the line is no heading: it does not name the date and
 /// amount columns in words (the period before data without a heading).
 bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
+
+/// The column where \p def reads the amount (the first of its amount,
+/// debit, credit and marked amount columns) when its sample's records,
+/// \p lines after the header lines, show no amount there: some hold a date
+/// where the format reads it, and none of those a digit in a column the
+/// format reads an amount from (an empty "Lastschrift Ursprungsbetrag" taken
+/// for the amount). -1 when one does, or none holds a date there.
+int GetLeereBetragSpalte(const CsvImportDef& def, const CStringArray& lines);
+/// The same for the copy \p musterPfad of the sample the set-up of \p def
+/// saw, whose heading names the date and the amounts in words (its cells
+/// into \p kopf); -1 also when there is no such copy (ReadMusterKopf).
+int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
 
 /// Finds the heading among the first records of a statement file, given in
 /// order: the record before the data, the transactions that read in the
@@ -124,6 +137,14 @@ public:
         CString ersteZelle;
         CString zweiteZelle;
     };
+    /// Looks for the set-up's heading \p kopf, too, whose sample shows no
+    /// amount where the account reads it (ReadMusterOhneBetrag); \p kopf
+    /// must outlive the search.
+    void SetKopfOhneBetrag(const CTokenList* kopf) { m_kopfOhneBetrag = kopf; }
+    /// Whether the file holds that heading, and below it records with a
+    /// date and no amount where the account reads them, and none with one:
+    /// a file of the account's own layout whose amount column is empty.
+    bool IsOhneBetrag() const { return m_ohneBetragKopf && m_ohneBetrag > 0 && !m_mitBetrag; }
     const Umbenannt& GetUmbenannt() const
     {
         static const Umbenannt keine;
@@ -180,6 +201,10 @@ private:
     std::vector<unsigned> m_arten;
     std::vector<unsigned> m_auch;
     std::vector<bool> m_gelesen;
+    const CTokenList* m_kopfOhneBetrag = nullptr;
+    bool m_ohneBetragKopf = false;   // a record was that heading
+    int m_ohneBetrag = 0;            // dated records below it without an amount
+    bool m_mitBetrag = false;        // and with one
     int m_fremdeZeile = 0;   // the first record of another layout's transaction
     int m_eigeneZeile = 0;   // the first record of a date and an amount where the format reads them
 };

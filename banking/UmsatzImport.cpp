@@ -46,6 +46,7 @@ constexpr UINT kMsgKopfFehlt = 29101;     // "%s": the set-up's heading, not fou
 constexpr UINT kMsgUmsaetzeOhneKopf = 29102;   // "%d": the line of the first transaction, no heading before it
 constexpr UINT kMsgAndereSpalten = 29106;  // "%d": the line of the first transaction, of another layout
 constexpr UINT kMsgSpalteVerschoben = 29107;  // "%d", "%s", "%s", "%d", "%s": a read column, its and the file's heading, the column named
+constexpr UINT kMsgBetragLeer = 29135;     // "%d", "%s": the column of the amount, empty in the file as in the sample, and its heading
 constexpr UINT kMsgZweiUmbenannt = 29088;  // "%d", "%s", "%d", "%s", "%s", "%s": two columns and their headings in the sample, then in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
@@ -416,6 +417,18 @@ bool RefuseKopf(const CTokenList* kopf, const CCsvKopfSuche& suche)
     return false;
 }
 
+// A file of the account's layout whose column \p spalte, headed \p zelle,
+// where the account reads the amount is empty, as in the sample the account
+// was set up with: refused naming the column. False.
+bool RefuseBetragLeer(int spalte, CString zelle)
+{
+    CString grund, html;
+    FormatStringId(grund, kMsgBetragLeer, spalte + 1, Zitat(zelle.Trim(), 60));
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
 // The length of the byte-order mark at the front of an MT940 file's first
 // \p n bytes \p block (UTF-16 LE or UTF-8), which is no part of its text.
 size_t Mt940Marke(const char* block, size_t n)
@@ -508,6 +521,13 @@ bool CUmsatzImport::ImportCsv()
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
         CCsvKopfSuche suche(format, CsvTrenner(trenner), first, kopfBekannt ? &kopf : nullptr);
+        // A sample whose column taken for the amount is empty: a file of its
+        // layout is told by that, not as one of another.
+        CTokenList kopfOhneBetrag;
+        const int betragLeer =
+            kopfBekannt ? -1 : ReadMusterOhneBetrag(def, GetDataFile(def.m_musterDatei), kopfOhneBetrag);
+        if (betragLeer >= 0)
+            suche.SetKopfOhneBetrag(&kopfOhneBetrag);
         saetze.Merken();
         while (saetze.ReadSatz(satz)) {
             if (const UINT grund = Gewachsen(leser, saetze))
@@ -521,6 +541,8 @@ bool CUmsatzImport::ImportCsv()
             return false;
         }
         const int daten = suche.GetDatenZeile();
+        if (daten == 0 && betragLeer >= 0 && suche.IsOhneBetrag())
+            return RefuseBetragLeer(betragLeer, kopfOhneBetrag.GetAt(betragLeer));
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();

@@ -1591,3 +1591,73 @@ TEST_F(CsvBankLayoutTest, AHeadingRenamedThroughoutIsRefusedAsRenamedOrExchanged
         EXPECT_TRUE(Stored(konto).empty());
     }
 }
+
+// The column an account reads its amount from is empty in the records of
+// its sample (the original amount of a returned debit taken for the
+// amount): that column, and never one that holds an amount in any record
+// (debit and credit each filled in some), nor one of a sample without a
+// dated record.
+TEST_F(CsvBankLayoutTest, AnAmountColumnEmptyInTheSampleIsFound)
+{
+    const Bank& camt = kWeitereBanken[0];   // the savings bank's CSV-CAMT export
+    Bank ohneRueck = camt;                  // without its returned debit: no original amount
+    ohneRueck.umsaetze.resize(2);
+    const Bank& soll = kBanken[5];          // the big bank: debit, credit, and an empty "Betrag"
+    struct Fall {
+        const Bank* bank;
+        std::vector<std::pair<int, int>> spalten;
+        int want;
+    };
+    const Fall faelle[] = {
+        {&camt, camt.spalten, -1},
+        {&ohneRueck, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, 9},
+        {&camt, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&camt, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 10}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&camt, {{CsvFormat::SLOT_DATUM, 3}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&soll, soll.spalten, -1},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BETRAG, 11}, {CsvFormat::SLOT_NAME, 3}}, 11},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_SOLL, 15}, {CsvFormat::SLOT_NAME, 3}}, -1},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_SOLL, 11}, {CsvFormat::SLOT_HABEN, 16}}, -1},
+    };
+    for (const Fall& f : faelle) {
+        Bank bank = *f.bank;
+        bank.spalten = f.spalten;
+        SCOPED_TRACE(std::string(bank.name) + " " + std::to_string(f.want));
+        CBankingKonto konto = Einrichten(bank, "leer.def");
+        CStringArray lines;
+        ASSERT_TRUE(ReadTextLines(lines, GetDataFile("leer.def"), konto.m_csvImport.m_zeichensatz));
+        EXPECT_EQ(GetLeereBetragSpalte(konto.m_csvImport, lines), f.want);
+        CTokenList kopf;
+        EXPECT_EQ(ReadMusterOhneBetrag(konto.m_csvImport, GetDataFile("leer.def"), kopf), f.want);
+    }
+}
+
+// An account that reads its amount from a column empty in its sample is
+// given that very file, and the bank's next export of it: the refusal
+// names the empty column and never says the file has another format.
+// Nothing is stored. Another bank's export is still told as such.
+TEST_F(CsvBankLayoutTest, TheImportOfASampleWithoutAmountsNamesTheEmptyColumn)
+{
+    Bank bank = kWeitereBanken[0];   // the savings bank's CSV-CAMT export, without a returned debit
+    bank.umsaetze.resize(2);
+    bank.spalten = {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_BETRAG, 9}};
+    CString grund, want;
+    FormatStringId(grund, 29135, 10, "Lastschrift Ursprungsbetrag");
+    FormatStringId(want, 29962, grund);
+    std::vector<Zellen> naechste = bank.umsaetze;
+    naechste.insert(naechste.begin(), {"DE12500105170000123456", "05.03.25", "05.03.25", "KARTENZAHLUNG", "Kiosk",
+                                       "", "", "", "", "", "", "Kiosk am Markt", "", "", "-2,80", "EUR",
+                                       "Umsatz vorgemerkt"});
+    for (const std::string& datei : {Sample(bank), Export(bank, {}, bank.kopf, naechste)}) {
+        CBankingKonto konto = Einrichten(bank, "leer.def");
+        EXPECT_FALSE(Run(konto, datei));
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_TRUE(Stored(konto).empty());
+    }
+    // The cooperative bank's export: not the heading of the account.
+    CBankingKonto konto = Einrichten(bank, "leer.def");
+    EXPECT_FALSE(Run(konto, Sample(kBanken[1])));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].Find("Lastschrift Ursprungsbetrag"), -1) << m_messages[0].str();
+    EXPECT_TRUE(Stored(konto).empty());
+}
