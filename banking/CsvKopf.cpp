@@ -1,7 +1,9 @@
 #include "banking/CsvKopf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,17 @@ bool GleicheKopfZelle(CString a, CString b)
     return a.CompareNoCase(b) == 0;
 }
 
+// Whether a record is the heading \p kopf, cell by cell (GleicheKopfZelle).
+bool IsGleicherKopf(const CTokenList& zellen, const CTokenList& kopf)
+{
+    if (zellen.GetCount() != kopf.GetCount())
+        return false;
+    for (int i = 0; i < kopf.GetCount(); ++i)
+        if (!GleicheKopfZelle(zellen.GetAt(i), kopf.GetAt(i)))
+            return false;
+    return true;
+}
+
 // Whether a heading's cell holds the other's name or is held in it, as a
 // bank renames a heading: "Betrag (EUR)" for "Betrag", "Buchungsdatum" for
 // "Buchung" (blanks and letter case aside).
@@ -44,101 +57,328 @@ bool AehnlicheKopfZelle(CString a, CString b)
     return !a.IsEmpty() && !b.IsEmpty() && (a.Find(b) >= 0 || b.Find(a) >= 0);
 }
 
-// What a heading's cell names, as banks name their columns: one of the
-// amounts, or the other party or the purpose.
-enum KopfArt : unsigned {
-    ART_BETRAG = 1u << 0,     // the amount, whichever way it goes
-    ART_SOLL = 1u << 1,
-    ART_HABEN = 1u << 2,
-    ART_BRUTTO = 1u << 3,
-    ART_NETTO = 1u << 4,
-    ART_GEBUEHR = 1u << 5,
-    ART_SALDO = 1u << 6,
-    ART_NAME = 1u << 7,
-    ART_VERWENDUNG = 1u << 8,
-    ART_BUCHUNGSTEXT = 1u << 9,
+// How a word of a heading weighs beside the others of its cell: a date's
+// word makes the cell a date ("Buchungsdatum"), a word of a field the
+// import does not read makes it that field ("Mandatsreferenz"), an
+// account's or bank's word makes it the party's account or bank ("IBAN
+// Empf\xE4nger"), an amount's word wins over a currency ("Betrag
+// (Fremdw\xE4hrung)"), and the names and texts weigh least.
+enum KopfRang : int {
+    RANG_SCHWACH = 0,   // "Buchung": the booking date when nothing else is said
+    RANG_TEXT = 1,
+    RANG_WAEHRUNG = 2,
+    RANG_BETRAG = 3,
+    RANG_KONTO = 4,
+    RANG_ANDERES = 5,
+    RANG_DATUM = 6,
 };
 
-// The words of such names, as KopfName leaves them; a longer one first, so
-// that "guthaben" is a balance, not a credit.
+// A word's flags: it counts only as a word of its own ("Tag", not the
+// "tag" of "Tags"; "Name", not that of "Bankname"), and it makes an amount
+// one in another currency ("Fremdw\xE4hrung", "Ursprungs-", "Original").
+constexpr unsigned WORT_GANZ = 1u << 0;
+constexpr unsigned WORT_FREMD = 1u << 1;
+
+// A date's word that names neither date on its own ("Datum", "Date"): the
+// booking date, unless another word says which.
+constexpr unsigned KOPF_DATUM_OFFEN = KOPF_BUCHUNGSTAG | KOPF_VALUTA;
+
+// The words of the names banks give their columns, as KopfName leaves them
+// (small letters, umlauts spelt out), German and English; a longer word is
+// looked for first, so that "buchungstext" is no "buchung" and "guthaben"
+// no "haben".
 struct KopfWort {
     const char* wort;
-    unsigned art;
+    unsigned arten;
+    int rang;
+    unsigned flags;
 };
 constexpr KopfWort kKopfWoerter[] = {
-    {"zahlungsbeteiligt", ART_NAME},
-    {"zahlungspflichtig", ART_NAME},
-    {"auftraggeber", ART_NAME},
-    {"buchungstext", ART_BUCHUNGSTEXT},
-    {"beguenstigt", ART_NAME},
-    {"empfaenger", ART_NAME},
-    {"verwendung", ART_VERWENDUNG},
-    {"kontostand", ART_SALDO},
-    {"guthaben", ART_SALDO},
-    {"gebuehr", ART_GEBUEHR},
-    {"entgelt", ART_GEBUEHR},
-    {"brutto", ART_BRUTTO},
-    {"betrag", ART_BETRAG},
-    {"umsatz", ART_BETRAG},
-    {"netto", ART_NETTO},
-    {"saldo", ART_SALDO},
-    {"haben", ART_HABEN},
-    {"name", ART_NAME},
-    {"soll", ART_SOLL},
+    // Dates.
+    {"datum", KOPF_DATUM_OFFEN, RANG_DATUM, 0},
+    {"date", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
+    {"tag", KOPF_DATUM_OFFEN, RANG_DATUM, WORT_GANZ},
+    {"buchungstag", KOPF_BUCHUNGSTAG, RANG_DATUM, 0},
+    {"booking", KOPF_BUCHUNGSTAG, RANG_SCHWACH, WORT_GANZ},
+    {"buchung", KOPF_BUCHUNGSTAG, RANG_SCHWACH, 0},
+    {"valuta", KOPF_VALUTA, RANG_DATUM, 0},
+    {"wertstellung", KOPF_VALUTA, RANG_DATUM, 0},
+    {"wert", KOPF_VALUTA, RANG_DATUM, WORT_GANZ},
+    {"valuedate", KOPF_VALUTA, RANG_DATUM, 0},
+    // Amounts.
+    {"betrag", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"umsatz", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"amount", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"brutto", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"gross", KOPF_BETRAG, RANG_BETRAG, WORT_GANZ},
+    {"summe", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"bedrag", KOPF_BETRAG, RANG_BETRAG, 0},
+    {"soll", KOPF_SOLL, RANG_BETRAG, 0},
+    {"debit", KOPF_SOLL, RANG_BETRAG, 0},
+    {"ausgang", KOPF_SOLL, RANG_BETRAG, 0},
+    {"ausgaben", KOPF_SOLL, RANG_BETRAG, 0},
+    {"abgang", KOPF_SOLL, RANG_BETRAG, 0},
+    {"belastung", KOPF_SOLL, RANG_BETRAG, 0},
+    {"auszahlung", KOPF_SOLL, RANG_BETRAG, 0},
+    {"paidout", KOPF_SOLL, RANG_BETRAG, 0},
+    {"moneyout", KOPF_SOLL, RANG_BETRAG, 0},
+    {"withdrawal", KOPF_SOLL, RANG_BETRAG, 0},
+    {"haben", KOPF_HABEN, RANG_BETRAG, 0},
+    {"credit", KOPF_HABEN, RANG_BETRAG, 0},
+    {"eingang", KOPF_HABEN, RANG_BETRAG, 0},
+    {"einnahmen", KOPF_HABEN, RANG_BETRAG, 0},
+    {"zugang", KOPF_HABEN, RANG_BETRAG, 0},
+    {"gutschrift", KOPF_HABEN, RANG_BETRAG, 0},
+    {"einzahlung", KOPF_HABEN, RANG_BETRAG, 0},
+    {"paidin", KOPF_HABEN, RANG_BETRAG, 0},
+    {"moneyin", KOPF_HABEN, RANG_BETRAG, 0},
+    {"deposit", KOPF_HABEN, RANG_BETRAG, 0},
+    {"netto", KOPF_NETTO, RANG_BETRAG, 0},
+    {"net", KOPF_NETTO, RANG_BETRAG, WORT_GANZ},
+    {"gebuehr", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"entgelt", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"kosten", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"spesen", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"auslagenersatz", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"fee", KOPF_GEBUEHR, RANG_BETRAG, WORT_GANZ},
+    {"fees", KOPF_GEBUEHR, RANG_BETRAG, WORT_GANZ},
+    {"charges", KOPF_GEBUEHR, RANG_BETRAG, 0},
+    {"saldo", KOPF_SALDO, RANG_BETRAG, 0},
+    {"kontostand", KOPF_SALDO, RANG_BETRAG, 0},
+    {"guthaben", KOPF_SALDO, RANG_BETRAG, 0},
+    {"balance", KOPF_SALDO, RANG_BETRAG, 0},
+    // What makes an amount one in another currency.
+    {"fremd", 0, RANG_SCHWACH, WORT_FREMD},
+    {"ursprung", 0, RANG_SCHWACH, WORT_FREMD},
+    {"urspruenglich", 0, RANG_SCHWACH, WORT_FREMD},
+    {"original", 0, RANG_SCHWACH, WORT_FREMD},
+    {"orig", 0, RANG_SCHWACH, WORT_FREMD | WORT_GANZ},
+    {"foreign", 0, RANG_SCHWACH, WORT_FREMD},
+    // Currencies.
+    {"waehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
+    {"fremdwaehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, WORT_FREMD},
+    {"kontowaehrung", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
+    {"currency", KOPF_WAEHRUNG, RANG_WAEHRUNG, 0},
+    // Debit or credit in words or marks.
+    {"kennzeichen", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    {"sollhaben", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    {"sh", KOPF_KENNZEICHEN, RANG_KONTO, WORT_GANZ},
+    {"debitcredit", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    {"afbij", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    {"auswirkung", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    {"balanceimpact", KOPF_KENNZEICHEN, RANG_KONTO, 0},
+    // The other party's account and bank.
+    {"iban", KOPF_KONTO, RANG_KONTO, 0},
+    {"konto", KOPF_KONTO, RANG_KONTO, 0},
+    {"kontonr", KOPF_KONTO, RANG_KONTO, 0},
+    {"kontonummer", KOPF_KONTO, RANG_KONTO, 0},
+    {"account", KOPF_KONTO, RANG_KONTO, WORT_GANZ},
+    {"accountnumber", KOPF_KONTO, RANG_KONTO, 0},
+    {"rekening", KOPF_KONTO, RANG_KONTO, 0},
+    {"bic", KOPF_BANK, RANG_KONTO, 0},
+    {"blz", KOPF_BANK, RANG_KONTO, 0},
+    {"bankleitzahl", KOPF_BANK, RANG_KONTO, 0},
+    {"bank", KOPF_BANK, RANG_KONTO, 0},
+    {"swift", KOPF_BANK, RANG_KONTO, 0},
+    {"sortcode", KOPF_BANK, RANG_KONTO, 0},
+    {"kreditinstitut", KOPF_BANK, RANG_KONTO, 0},
+    // The other party.
+    {"name", KOPF_NAME, RANG_TEXT, WORT_GANZ},
+    {"naam", KOPF_NAME, RANG_TEXT, WORT_GANZ},
+    {"empfaenger", KOPF_NAME, RANG_TEXT, 0},
+    {"auftraggeber", KOPF_NAME, RANG_TEXT, 0},
+    {"zahlungsbeteiligt", KOPF_NAME, RANG_TEXT, 0},
+    {"zahlungspflichtig", KOPF_NAME, RANG_TEXT, 0},
+    {"beguenstigt", KOPF_NAME, RANG_TEXT, 0},
+    {"absender", KOPF_NAME, RANG_TEXT, 0},
+    {"sender", KOPF_NAME, RANG_TEXT, 0},
+    {"zahler", KOPF_NAME, RANG_TEXT, 0},
+    {"gegenseite", KOPF_NAME, RANG_TEXT, 0},
+    {"gegenpartei", KOPF_NAME, RANG_TEXT, 0},
+    {"partner", KOPF_NAME, RANG_TEXT, 0},
+    {"inhaber", KOPF_NAME, RANG_TEXT, 0},
+    {"kontoinhaber", KOPF_NAME, RANG_TEXT, 0},
+    {"haendler", KOPF_NAME, RANG_TEXT, 0},
+    {"counterparty", KOPF_NAME, RANG_TEXT, 0},
+    {"payee", KOPF_NAME, RANG_TEXT, 0},
+    {"payer", KOPF_NAME, RANG_TEXT, 0},
+    {"beneficiary", KOPF_NAME, RANG_TEXT, 0},
+    {"merchant", KOPF_NAME, RANG_TEXT, 0},
+    // The purpose.
+    {"verwendungszweck", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"verwendung", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"zweck", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"betreff", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"mitteilung", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"nachricht", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"buchungsdetails", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"buchungsinformation", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"buchungsinfo", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"buchungshinweis", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"details", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"referenz", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"reference", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"memo", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"subject", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"purpose", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"remittance", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"artikelbezeichnung", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    {"mededelingen", KOPF_VERWENDUNG, RANG_TEXT, 0},
+    // The purpose at some banks, the kind of booking at others.
+    {"buchungstext", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"text", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"beschreibung", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"description", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"omschrijving", KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    // The kind of booking.
+    {"umsatzart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"umsatztyp", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"buchungsart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"transaktionsart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"transaktionstyp", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"zahlungsart", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"vorgang", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"geschaeftsvorfall", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"mutatiesoort", KOPF_BUCHUNGSTEXT, RANG_TEXT, 0},
+    {"art", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    {"typ", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    {"type", KOPF_BUCHUNGSTEXT, RANG_TEXT, WORT_GANZ},
+    // Fields the import does not read.
+    {"kategorie", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"category", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"status", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"state", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"uhrzeit", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"zeitzone", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"time", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"timezone", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"info", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"bemerkung", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"notiz", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"note", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"notes", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"hinweis", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"tags", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"stichwort", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"stichwoerter", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"bezeichnung", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"kontoname", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"auftragskonto", KOPF_ANDERES, RANG_ANDERES, 0},   // the account's own
+    {"accountname", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"kundenreferenz", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"mandat", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"sammler", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"endtoend", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"glaeubigerid", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"creditor", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"wechselkurs", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"exchange", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"anzahl", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"transaktionscode", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"id", KOPF_ANDERES, RANG_ANDERES, WORT_GANZ},
+    {"email", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"adresse", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"address", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"steuer", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"geteilt", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"gekennzeichnet", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"versicherung", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"wallet", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"produkt", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"product", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"karte", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"nummer", KOPF_ANDERES, RANG_ANDERES, 0},
+    {"schluessel", KOPF_ANDERES, RANG_ANDERES, 0},
 };
 
-// Words that make a name one of another field: "Umsatzart" names no
-// amount, "Auftraggeberkonto" no name.
-constexpr const char* kAndereFelder[] = {"art", "typ", "konto", "iban", "bic", "blz", "bank", "nummer",
-                                         "datum", "tag", "waehrung", "referenz", "kennzeichen", "anzahl",
-                                         "valuta"};
+// The words of a heading's cell as KopfName reads them, with where each
+// begins in their concatenation.
+struct KopfWoerter {
+    std::string name;           // KopfName
+    std::vector<size_t> grenzen;   // the words' beginnings and the end
+};
 
-// What a heading's cell, as KopfName leaves it, names; 0 when none of
-// these or another field too.
-unsigned KopfArten(const CString& name)
+KopfWoerter LiesKopfWoerter(const CString& zelle);
+
+// The table's words, longest first.
+const std::vector<const KopfWort*>& KopfWoerterNachLaenge()
 {
-    std::string rest = name.str();
-    unsigned arten = 0;
-    for (const KopfWort& w : kKopfWoerter) {
-        const std::string_view wort(w.wort);
-        for (size_t pos = rest.find(wort); pos != std::string::npos; pos = rest.find(wort, pos)) {
-            rest.replace(pos, wort.size(), "|");
-            arten |= w.art;
-        }
-    }
-    for (const char* feld : kAndereFelder)
-        if (rest.find(feld) != std::string::npos)
-            return 0;
-    // "Soll-Betrag" names the debit, not any amount.
-    if ((arten & (ART_SOLL | ART_HABEN | ART_BRUTTO | ART_NETTO | ART_GEBUEHR | ART_SALDO)) != 0)
-        arten &= ~unsigned(ART_BETRAG);
-    return arten;
+    static const std::vector<const KopfWort*> woerter = [] {
+        std::vector<const KopfWort*> v;
+        for (const KopfWort& w : kKopfWoerter)
+            v.push_back(&w);
+        std::stable_sort(v.begin(), v.end(), [](const KopfWort* a, const KopfWort* b) {
+            return std::strlen(a->wort) > std::strlen(b->wort);
+        });
+        return v;
+    }();
+    return woerter;
 }
 
-// What the account reads from a column of \p slot.
+// The table's words in a cell's name, longest first, each letter in one
+// word at most.
+std::vector<const KopfWort*> FindKopfWoerter(const KopfWoerter& k)
+{
+    std::string rest = k.name;
+    std::vector<const KopfWort*> gefunden;
+    const auto grenze = [&k](size_t pos) { return std::find(k.grenzen.begin(), k.grenzen.end(), pos) != k.grenzen.end(); };
+    for (const KopfWort* w : KopfWoerterNachLaenge()) {
+        const std::string_view wort(w->wort);
+        for (size_t pos = rest.find(wort); pos != std::string::npos; pos = rest.find(wort, pos + 1)) {
+            if ((w->flags & WORT_GANZ) != 0 && !(grenze(pos) && grenze(pos + wort.size())))
+                continue;
+            rest.replace(pos, wort.size(), wort.size(), '|');
+            gefunden.push_back(w);
+        }
+    }
+    return gefunden;
+}
+
+// What a read column of \p slot holds, as KopfArten names it.
 unsigned SlotArten(int slot)
 {
     switch (slot) {
+    case CsvFormat::SLOT_DATUM:
+        return KOPF_DATEN;
     case CsvFormat::SLOT_BETRAG:
     case CsvFormat::SLOT_BETRAG_KZ:
-        return ART_BETRAG;
+        return KOPF_BETRAG;
     case CsvFormat::SLOT_SOLL:
-        return ART_SOLL | ART_BETRAG;
+        return KOPF_SOLL;
     case CsvFormat::SLOT_HABEN:
-        return ART_HABEN | ART_BETRAG;
+        return KOPF_HABEN;
     case CsvFormat::SLOT_GEBUEHR:
-        return ART_GEBUEHR;
-    case CsvFormat::SLOT_SALDO:
-        return ART_SALDO;
-    case CsvFormat::SLOT_NAME:
-        return ART_NAME;
+        return KOPF_GEBUEHR;
+    case CsvFormat::SLOT_WAEHRUNG:
+        return KOPF_WAEHRUNG;
+    case CsvFormat::SLOT_KENNZEICHEN:
+        return KOPF_KENNZEICHEN;
     case CsvFormat::SLOT_VERWENDUNG:
-        return ART_VERWENDUNG;
+        return KOPF_VERWENDUNG;
+    case CsvFormat::SLOT_NAME:
+        return KOPF_NAME;
+    case CsvFormat::SLOT_KONTONUMMER:
+        return KOPF_KONTO;
+    case CsvFormat::SLOT_BANK:
+        return KOPF_BANK;
     case CsvFormat::SLOT_BUCHUNGSTEXT:
-        return ART_BUCHUNGSTEXT;
+        return KOPF_BUCHUNGSTEXT;
+    case CsvFormat::SLOT_SALDO:
+        return KOPF_SALDO;
     default:
         return 0;
     }
+}
+
+// The kinds of columns (dates, amounts, texts, the currency, the marker)
+// of what a column holds.
+unsigned Sorten(unsigned arten)
+{
+    unsigned sorten = 0;
+    for (const unsigned sorte : {KOPF_DATEN, KOPF_BETRAEGE, KOPF_TEXTE, unsigned(KOPF_WAEHRUNG), unsigned(KOPF_KENNZEICHEN)})
+        if ((arten & sorte) != 0)
+            sorten |= sorte;
+    return sorten;
 }
 
 // Whether two cells, as KopfName leaves them, name one column: equal, or
@@ -249,9 +489,7 @@ bool IsUmsatz(const CsvFormat& format, const CTokenList& zellen, CBankingItem& i
     return zellen.GetCount() >= 3 && format.ParseLine(zellen, item);
 }
 
-}  // namespace
-
-CString KopfName(const CString& zelle)
+KopfWoerter LiesKopfWoerter(const CString& zelle)
 {
     // The words of the cell, each with whether a blank or the cell's
     // beginning stands before it ("in" of "Umsatz in EUR" does, that of
@@ -275,27 +513,85 @@ CString KopfName(const CString& zelle)
             woerter.emplace_back(std::move(wort), vorn);
         wort.clear();
         if (b == 0x80)   // the euro sign
-            woerter.emplace_back("eur", false);
+            woerter.emplace_back("eur", nachBlank);
         nachBlank = b == ' ' || b == '\t';
     }
     if (!wort.empty())
         woerter.emplace_back(std::move(wort), vorn);
     const auto waehrung = [](const std::string& w) { return w == "eur" || w == "euro" || w == "chf" || w == "usd"; };
-    std::string name;
+    KopfWoerter k;
     for (size_t i = 0; i < woerter.size(); ++i) {
         const auto& [w, frei] = woerter[i];
         if (waehrung(w))
             continue;
-        if (w == "in" && i + 1 < woerter.size() && waehrung(woerter[i + 1].first))
-            continue;   // "Umsatz in EUR"
+        if (w == "in" && i + 1 < woerter.size() && waehrung(woerter[i + 1].first) && woerter[i + 1].second)
+            continue;   // "Umsatz in EUR", not "Paid In (EUR)"
         if (!frei && i > 0 && (w == "r" || w == "in" || w == "innen" || w == "n"))
             continue;   // "Empf\xE4nger*in", "Beg\xFCnstigte*r"
-        name += w;
+        k.grenzen.push_back(k.name.size());
+        k.name += w;
     }
-    return CString(name);
+    k.grenzen.push_back(k.name.size());
+    return k;
 }
 
-bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+}  // namespace
+
+CString KopfName(const CString& zelle)
+{
+    return CString(LiesKopfWoerter(zelle).name);
+}
+
+unsigned KopfArten(const CString& zelle)
+{
+    int rang = -1;
+    unsigned arten = 0;    // of the words of the highest rank
+    unsigned genau = 0;    // which date the words of dates say
+    bool fremd = false;
+    for (const KopfWort* w : FindKopfWoerter(LiesKopfWoerter(zelle))) {
+        fremd |= (w->flags & WORT_FREMD) != 0;
+        if (w->arten == 0)
+            continue;
+        if ((w->rang == RANG_DATUM && w->arten != KOPF_DATUM_OFFEN) || w->rang == RANG_SCHWACH)
+            genau |= w->arten & KOPF_DATEN;
+        if (w->rang > rang) {
+            rang = w->rang;
+            arten = 0;
+        }
+        if (w->rang == rang)
+            arten |= w->arten;
+    }
+    switch (rang) {
+    case RANG_DATUM:
+        // "Datum" alone is the booking date; "Valutadatum" the value date.
+        return genau != 0 ? genau : unsigned(KOPF_BUCHUNGSTAG);
+    case RANG_BETRAG:
+        // "Soll-Betrag" is the debit; "Betrag (Fremdw\xE4hrung)" no amount
+        // of the account's currency.
+        if ((arten & ~unsigned(KOPF_BETRAG)) != 0)
+            return arten & ~unsigned(KOPF_BETRAG);
+        return fremd ? unsigned(KOPF_FREMDBETRAG) : arten;
+    case RANG_KONTO:
+        // "Bankleitzahl Auftraggeberkonto" is the bank.
+        return (arten & KOPF_BANK) != 0 ? arten & ~unsigned(KOPF_KONTO) : arten;
+    default:
+        return arten;
+    }
+}
+
+bool IsKopfWort(const CString& zelle)
+{
+    const KopfWoerter k = LiesKopfWoerter(zelle);
+    const std::vector<const KopfWort*> woerter = FindKopfWoerter(k);
+    return woerter.size() == 1 && std::strlen(woerter[0]->wort) == k.name.size();
+}
+
+namespace {
+
+// The sample's lines and the cells of its heading, when the copy is the
+// sample the set-up of \p def saw and its heading names the date and the
+// amounts in words.
+bool ReadMusterZeilen(const CsvImportDef& def, const CString& musterPfad, CStringArray& lines, CTokenList& kopf)
 {
     const int k = def.m_kopfzeilen;
     if (k < 1 || def.m_musterDatei.IsEmpty())
@@ -303,21 +599,48 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     // The lines the set-up read: their columns are those it counted, or
     // another sample has taken the copy's place (an account set up before
     // each had a copy of its own shared one name with others).
-    CStringArray lines;
     if (!ReadTextLines(lines, musterPfad, def.m_zeichensatz, kCsvMusterZeilen, kCsvMusterBytes) ||
         lines.GetSize() < k || CountCsvColumns(lines, def.m_feldtrenner) != def.m_spaltenzahl)
         return false;
     const CsvFormat& format = def.m_format;
-    const char trenner = CsvTrenner(def.m_feldtrenner);
-    SplitCsvZellen(lines.GetAt(k - 1), trenner, kopf);
+    SplitCsvZellen(lines.GetAt(k - 1), CsvTrenner(def.m_feldtrenner), kopf);
     // A heading names the date and the amounts it stands over; a bank's
     // last preamble line before data without a heading (the period) does
     // not, and changes with every export.
     for (int slot = CsvFormat::SLOT_DATUM; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
         if (format.IsAssigned(slot) && !IsBenannt(kopf.GetAt(format.GetSpalte(slot))))
             return false;
+    return true;
+}
+
+// Whether a record holds a date where \p format reads it.
+bool HatDatum(const CsvFormat& format, const CTokenList& zellen)
+{
+    CDatum datum;
+    CString zelle = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
+    return format.IsAssigned(CsvFormat::SLOT_DATUM) && format.ParseDatum(zelle.Trim(), datum);
+}
+
+// Whether a record holds a digit in a column \p format reads an amount from.
+bool HatBetrag(const CsvFormat& format, const CTokenList& zellen)
+{
+    for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ; ++slot)
+        if (format.IsAssigned(slot) && zellen.GetAt(format.GetSpalte(slot)).FindOneOf("0123456789") >= 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+{
+    CStringArray lines;
+    if (!ReadMusterZeilen(def, musterPfad, lines, kopf))
+        return false;
     // And its data read as transactions.
-    CCsvSatzLeser saetze(lines, trenner, k);
+    const CsvFormat& format = def.m_format;
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
     CTokenList zellen;
     CString satz;
     CBankingItem item;
@@ -330,6 +653,38 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
     return false;
 }
 
+int GetLeereBetragSpalte(const CsvImportDef& def, const CStringArray& lines)
+{
+    const CsvFormat& format = def.m_format;
+    int spalte = -1;
+    for (int slot = CsvFormat::SLOT_BETRAG; slot <= CsvFormat::SLOT_BETRAG_KZ && spalte < 0; ++slot)
+        spalte = format.GetSpalte(slot);
+    if (spalte < 0 || def.m_kopfzeilen < 0)
+        return -1;
+    const char trenner = CsvTrenner(def.m_feldtrenner);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
+    CTokenList zellen;
+    CString satz;
+    bool datum = false;
+    while (saetze.ReadSatz(satz)) {
+        SplitCsvZellen(satz, trenner, zellen);
+        if (saetze.IsOffen() || !HatDatum(format, zellen))
+            continue;
+        if (HatBetrag(format, zellen))
+            return -1;
+        datum = true;
+    }
+    return datum ? spalte : -1;
+}
+
+int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf)
+{
+    CStringArray lines;
+    if (!ReadMusterZeilen(def, musterPfad, lines, kopf))
+        return -1;
+    return GetLeereBetragSpalte(def, lines);
+}
+
 CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeilen, const CTokenList* kopf)
     : m_format(format), m_trenner(trenner), m_kopfzeilen(kopfzeilen), m_kopf(kopf)
 {
@@ -338,20 +693,28 @@ CCsvKopfSuche::CCsvKopfSuche(const CsvFormat& format, char trenner, int kopfzeil
     const int n = kopf->GetCount();
     m_namen.resize(size_t(n));
     m_arten.assign(size_t(n), 0);
-    m_beachtet.assign(size_t(n), false);
+    m_auch.assign(size_t(n), 0);
     m_gelesen.assign(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         m_namen[size_t(i)] = KopfName(kopf->GetAt(i));
-        m_arten[size_t(i)] = KopfArten(m_namen[size_t(i)]);
-        m_beachtet[size_t(i)] = m_arten[size_t(i)] != 0;
+        m_arten[size_t(i)] = KopfArten(kopf->GetAt(i)) & ~unsigned(KOPF_ANDERES);
     }
+    // A column the format reads holds what the account reads from it,
+    // whatever its name says ("Buchungstext" read as the purpose); the
+    // date is the one its name says.
     for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot) {
         const int spalte = format.GetSpalte(slot);
         if (spalte < 0 || spalte >= n)
             continue;
-        m_arten[size_t(spalte)] |= SlotArten(slot);
-        m_beachtet[size_t(spalte)] = true;
+        unsigned arten = SlotArten(slot);
+        if (slot == CsvFormat::SLOT_DATUM)
+            arten = (m_arten[size_t(spalte)] & KOPF_DATEN) != 0 ? m_arten[size_t(spalte)] & KOPF_DATEN
+                                                                 : unsigned(KOPF_BUCHUNGSTAG);
+        m_arten[size_t(spalte)] = m_gelesen[size_t(spalte)] ? m_arten[size_t(spalte)] | arten : arten;
         m_gelesen[size_t(spalte)] = true;
+        // The debit and the credit are amounts too ("Umsatz" over "Soll").
+        if (slot == CsvFormat::SLOT_SOLL || slot == CsvFormat::SLOT_HABEN)
+            m_auch[size_t(spalte)] |= KOPF_BETRAG;
     }
 }
 
@@ -372,44 +735,80 @@ bool CCsvKopfSuche::IsKandidat(const CTokenList& zellen) const
 
 int CCsvKopfSuche::GetAndereSpalte(const CString& zelle, int spalte) const
 {
+    constexpr int kUmbenannt = -2;
     const int n = int(m_namen.size());
-    if (spalte >= n || !IsBenannt(zelle))
+    if (spalte >= n)
         return -1;
+    // Its own name, or none: a bank that leaves a cell empty moves nothing.
     const CString name = KopfName(zelle);
-    if (name.IsEmpty() || AehnlicherName(name, m_namen[size_t(spalte)]))
+    if (name == m_namen[size_t(spalte)] || name.IsEmpty())
         return -1;
     // The name of another column.
     for (int i = 0; i < n; ++i)
         if (i != spalte && name == m_namen[size_t(i)])
             return i;
-    // Named as what this column holds: "Umsatz" over "Betrag" is the same
-    // amount, though "Umsatzart" holds the cell.
-    const unsigned arten = KopfArten(name);
-    if ((arten & m_arten[size_t(spalte)]) != 0)
+    const unsigned alle = KopfArten(zelle);
+    const unsigned arten = alle & ~unsigned(KOPF_ANDERES);
+    const unsigned eigene = m_arten[size_t(spalte)];
+    if (arten != 0) {
+        // Named as what this column holds ("Umsatz" over "Betrag"), though
+        // a word that names what another column holds as well tells
+        // nothing ("Text" beside "Buchungstext", "Umsatz" over "Soll"
+        // beside "Betrag").
+        if ((arten & (eigene | m_auch[size_t(spalte)])) != 0) {
+            const unsigned mehr = arten & ~eigene;
+            for (int i = 0; i < n; ++i)
+                if (i != spalte && (m_arten[size_t(i)] & mehr) != 0)
+                    return kUmbenannt;
+            return -1;
+        }
+        // Named as what another column holds ("Haben" over the debit,
+        // "Zahlungsbeteiligter" over the purpose); the columns the account
+        // reads first.
+        for (const bool gelesen : {true, false})
+            for (int i = 0; i < n; ++i)
+                if (i != spalte && m_gelesen[size_t(i)] == gelesen && (m_arten[size_t(i)] & arten) != 0)
+                    return i;
+        return kUmbenannt;
+    }
+    if (alle != 0)
+        return kUmbenannt;   // a field the import does not read
+    // A word of no field: like its own name or another's ("Feld B (EUR)"
+    // for "Feld B"), a longer one only when it ends in the other's.
+    if (AehnlicherName(name, m_namen[size_t(spalte)]))
         return -1;
-    // Named as a column the account reads or one of amounts or names
-    // ("Haben (EUR)" for "Haben", "Empf\xE4nger-IBAN" for "IBAN"), or as
-    // what such a column holds ("Verwendung" over the name,
-    // "Zahlungsbeteiligter" over the purpose); the columns the account
-    // reads first.
-    for (const bool gelesen : {true, false}) {
+    for (const bool gelesen : {true, false})
         for (int i = 0; i < n; ++i)
-            if (i != spalte && m_gelesen[size_t(i)] == gelesen && m_beachtet[size_t(i)] &&
+            if (i != spalte && m_gelesen[size_t(i)] == gelesen && m_arten[size_t(i)] != 0 &&
                 NenntAuch(name, m_namen[size_t(i)]))
                 return i;
-        for (int i = 0; i < n && arten != 0; ++i)
-            if (i != spalte && m_gelesen[size_t(i)] == gelesen && (arten & m_arten[size_t(i)]) != 0)
-                return i;
+    return kUmbenannt;
+}
+
+CCsvKopfSuche::Umbenannt CCsvKopfSuche::GetZweiUmbenannt(const CTokenList& zellen) const
+{
+    std::vector<int> anders;   // columns of a kind whose cells name nothing of their own
+    for (int i = 0; i < int(m_namen.size()); ++i)
+        if (Sorten(m_arten[size_t(i)]) != 0 && GetAndereSpalte(zellen.GetAt(i), i) != -1)
+            anders.push_back(i);
+    for (size_t a = 0; a < anders.size(); ++a) {
+        for (size_t b = a + 1; b < anders.size(); ++b) {
+            const int erste = anders[a], zweite = anders[b];
+            if ((Sorten(m_arten[size_t(erste)]) & Sorten(m_arten[size_t(zweite)])) != 0 &&
+                (m_gelesen[size_t(erste)] || m_gelesen[size_t(zweite)]))
+                return {erste, zweite, zellen.GetAt(erste), zellen.GetAt(zweite)};
+        }
     }
-    return -1;
+    return {};
 }
 
 int CCsvKopfSuche::GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, bool& gleich,
-                                   Verschoben& spalteVerschoben) const
+                                   Verschoben& spalteVerschoben, Umbenannt& umbenannt) const
 {
     verschoben = false;
     gleich = m_kopf != nullptr;
     spalteVerschoben = Verschoben();
+    umbenannt = Umbenannt();
     if (!m_kopf)
         return 0;
     int punkte = 0;
@@ -440,6 +839,11 @@ int CCsvKopfSuche::GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, b
             verschoben = true;
         }
     }
+    // Two columns of one kind both renamed: exchanged, perhaps.
+    if (!verschoben && !gleich) {
+        umbenannt = GetZweiUmbenannt(zellen);
+        verschoben = umbenannt.erste >= 0;
+    }
     return punkte;
 }
 
@@ -452,6 +856,16 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
     if (offen || IsLeererSatz(zellen))
         return true;
     ++m_saetze;
+    // Below the sample's heading whose amount column is empty: the dated
+    // records with and without an amount where the account reads it.
+    if (m_kopfOhneBetrag && !m_ohneBetragKopf) {
+        m_ohneBetragKopf = IsGleicherKopf(zellen, *m_kopfOhneBetrag);
+    } else if (m_ohneBetragKopf && HatDatum(m_format, zellen)) {
+        if (HatBetrag(m_format, zellen))
+            m_mitBetrag = true;
+        else
+            ++m_ohneBetrag;
+    }
     if (IsUmsatz(m_format, zellen, m_item)) {
         m_ersterUmsatz = zeile;
         m_umsatzPasst = m_format.MatchesLayout(zellen);
@@ -476,13 +890,15 @@ bool CCsvKopfSuche::Add(const CTokenList& zellen, int zeile, int anzahl, bool of
         return true;
     bool verschoben = false, gleich = false;
     Verschoben spalte;
-    const int aehnlichkeit = GetAehnlichkeit(zellen, verschoben, gleich, spalte);
+    Umbenannt umbenannt;
+    const int aehnlichkeit = GetAehnlichkeit(zellen, verschoben, gleich, spalte, umbenannt);
     // The most like the set-up's heading, the last of equals: the one
     // right before the data.
     if (aehnlichkeit >= m_aehnlichkeit) {
         m_aehnlichkeit = aehnlichkeit;
         m_verschoben = verschoben;
         m_verschobenSpalte = spalte;
+        m_umbenannt = umbenannt;
         m_gleich = gleich;
         m_daten = zeile + anzahl;
         m_kopfZellen = zellen.GetCount();

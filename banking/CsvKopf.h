@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "banking/BankingItem.h"
+#include "platform/Arrays.h"
 #include "platform/CString.h"
 
 class CsvFormat;
@@ -22,6 +23,18 @@ class CTokenList;
 /// transaction), or the line is no heading: it does not name the date and
 /// amount columns in words (the period before data without a heading).
 bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
+
+/// The column where \p def reads the amount (the first of its amount,
+/// debit, credit and marked amount columns) when its sample's records,
+/// \p lines after the header lines, show no amount there: some hold a date
+/// where the format reads it, and none of those a digit in a column the
+/// format reads an amount from (an empty "Lastschrift Ursprungsbetrag" taken
+/// for the amount). -1 when one does, or none holds a date there.
+int GetLeereBetragSpalte(const CsvImportDef& def, const CStringArray& lines);
+/// The same for the copy \p musterPfad of the sample the set-up of \p def
+/// saw, whose heading names the date and the amounts in words (its cells
+/// into \p kopf); -1 also when there is no such copy (ReadMusterKopf).
+int ReadMusterOhneBetrag(const CsvImportDef& def, const CString& musterPfad, CTokenList& kopf);
 
 /// Finds the heading among the first records of a statement file, given in
 /// order: the record before the data, the transactions that read in the
@@ -39,7 +52,8 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
 /// has no candidate before it, or does not hold what the columns feed
 /// (another bank's layout), for one whose heading names over a column the
 /// format reads another column of the set-up's heading (GetVerschoben), or
-/// a balance over an amount (a moved column, another bank's layout), and
+/// a balance over an amount (a moved column, another bank's layout), or
+/// that renames two columns of one kind at once (GetUmbenannt), and
 /// for one in which no transaction is met and no record holds the set-up's
 /// heading's names over the columns the format reads. Without the set-up's
 /// heading, a file in which no transaction is met keeps the heading where
@@ -49,18 +63,22 @@ bool ReadMusterKopf(const CsvImportDef& def, const CString& musterPfad, CTokenLi
 /// layout: they hold a date and an amount, and none of them holds them
 /// where the format reads them (IsAndereSpalten).
 ///
-/// A heading's cell over a column the format reads names another column
-/// when it is not like the set-up's name of its own column and is equal to
-/// the set-up's name of another, or like the name of another column the
-/// format reads or of one named as an amount, a balance, a fee, a name or
-/// a purpose, or names what such a column holds ("Haben" over the debit,
-/// "Verwendung" over the name). Cells are alike when one holds the other,
-/// letter case, blanks, the currency ("Betrag (EUR)", "Umsatz in EUR",
-/// "Saldo (\x80)") and the gender marks ("Empf\xE4nger*in") aside (KopfName);
-/// a longer cell is like another column's name only when it ends in it
-/// ("Empf\xE4nger-IBAN" for "IBAN", not "Umsatzart" for "Umsatz" or
-/// "Buchungsdetails" for "Buchung"). Renamed so that it is like no other
-/// column, a cell is still taken.
+/// Each cell of a heading is read for what it names (KopfArten): a cell
+/// over a column the format reads names another column when it is not the
+/// set-up's name of its own column and is the set-up's name of another, or
+/// names what another column holds and not what its own does ("Haben" over
+/// the debit, "Verwendung" over the name, "Wertstellung" over the booking
+/// date); the columns the format reads are looked at first (GetVerschoben).
+/// Cells compare as KopfName leaves them, letter case, blanks, the
+/// currency ("Betrag (EUR)", "Umsatz in EUR", "Saldo (\x80)") and the gender
+/// marks ("Empf\xE4nger*in") aside. A cell that names its own field is
+/// taken. So is one renamed into a word that names nothing of the heading,
+/// or its own field and another column's alike ("Text" over the purpose
+/// beside "Buchungstext", which names the booking text at some banks and
+/// the purpose at others) - unless two columns of one kind (dates, amounts,
+/// texts, the currency), one of them read, are both renamed so at once:
+/// whether they were renamed or exchanged cannot be told then
+/// (GetUmbenannt).
 class CCsvKopfSuche {
 public:
     /// Looks for the heading of a file read by \p format at separator
@@ -107,6 +125,31 @@ public:
     /// when none does (also for a balance over an amount that names no
     /// column of the set-up's heading).
     const Verschoben& GetVerschoben() const { return m_verschobenSpalte; }
+    /// Two columns of one kind, one of them read, both renamed in the
+    /// heading taken into names unlike their own: the columns (\p erste
+    /// before \p zweite) and their cells. erste -1 when there are none,
+    /// when a column names another (GetVerschoben), and when no transaction
+    /// that reads in the account's columns follows (nothing tells then that
+    /// the record taken is the heading).
+    struct Umbenannt {
+        int erste = -1;
+        int zweite = -1;
+        CString ersteZelle;
+        CString zweiteZelle;
+    };
+    /// Looks for the set-up's heading \p kopf, too, whose sample shows no
+    /// amount where the account reads it (ReadMusterOhneBetrag); \p kopf
+    /// must outlive the search.
+    void SetKopfOhneBetrag(const CTokenList* kopf) { m_kopfOhneBetrag = kopf; }
+    /// Whether the file holds that heading, and below it records with a
+    /// date and no amount where the account reads them, and none with one:
+    /// a file of the account's own layout whose amount column is empty.
+    bool IsOhneBetrag() const { return m_ohneBetragKopf && m_ohneBetrag > 0 && !m_mitBetrag; }
+    const Umbenannt& GetUmbenannt() const
+    {
+        static const Umbenannt keine;
+        return m_ersterUmsatz > 0 && m_umsatzPasst ? m_umbenannt : keine;
+    }
 
 private:
     /// Whether a record may be the heading: it names the date and amount
@@ -116,10 +159,15 @@ private:
     /// How like the set-up's heading the record's cells are over the
     /// columns the format reads (0 without it); \p verschoben tells whether
     /// one of them names what the set-up's heading named another column.
-    int GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, bool& gleich, Verschoben& spalte) const;
-    /// The column of the set-up's heading that the cell \p zelle names
-    /// over column \p spalte, which the format reads; -1 when it names none.
+    int GetAehnlichkeit(const CTokenList& zellen, bool& verschoben, bool& gleich, Verschoben& spalte,
+                        Umbenannt& umbenannt) const;
+    /// What the cell \p zelle over column \p spalte of the set-up's heading
+    /// names: its own field (-1), another column of the set-up's heading
+    /// (its index), or, renamed, nothing of the heading (-2).
     int GetAndereSpalte(const CString& zelle, int spalte) const;
+    /// The first two columns of one kind, one of them read, that \p zellen
+    /// rename into names unlike their own.
+    Umbenannt GetZweiUmbenannt(const CTokenList& zellen) const;
     /// Without the set-up's heading and a transaction: whether a record
     /// of another layout's transaction was met and none that holds a date
     /// and an amount where the format reads them.
@@ -144,17 +192,64 @@ private:
     bool m_umsatzPasst = false;
     bool m_fertig = false;
     Verschoben m_verschobenSpalte;     // of the heading chosen so far
+    Umbenannt m_umbenannt;             // of the heading chosen so far
     // The set-up's heading, each column as headings compare (KopfName),
-    // what its name and the field the format reads from it say it holds,
-    // whether a moved cell is looked for in it by likeness, and whether
-    // the format reads it.
+    // what it holds (KopfArten: the field the format reads from it, else
+    // what its name says), what else a cell over it may name (the amount
+    // over the debit), and whether the format reads it.
     std::vector<CString> m_namen;
     std::vector<unsigned> m_arten;
-    std::vector<bool> m_beachtet;
+    std::vector<unsigned> m_auch;
     std::vector<bool> m_gelesen;
+    const CTokenList* m_kopfOhneBetrag = nullptr;
+    bool m_ohneBetragKopf = false;   // a record was that heading
+    int m_ohneBetrag = 0;            // dated records below it without an amount
+    bool m_mitBetrag = false;        // and with one
     int m_fremdeZeile = 0;   // the first record of another layout's transaction
     int m_eigeneZeile = 0;   // the first record of a date and an amount where the format reads them
 };
+
+/// What banks head their columns with: the fields of a transaction a cell
+/// names (KopfArten). A word may name several ("Buchungstext" is the purpose
+/// at some banks and the kind of booking at others).
+enum KopfArt : unsigned {
+    KOPF_BUCHUNGSTAG = 1u << 0,
+    KOPF_VALUTA = 1u << 1,
+    KOPF_BETRAG = 1u << 2,        // the amount, whichever way it goes
+    KOPF_SOLL = 1u << 3,
+    KOPF_HABEN = 1u << 4,
+    KOPF_FREMDBETRAG = 1u << 5,   // the amount in another currency, the original one
+    KOPF_NETTO = 1u << 6,
+    KOPF_GEBUEHR = 1u << 7,
+    KOPF_SALDO = 1u << 8,
+    KOPF_KENNZEICHEN = 1u << 9,   // debit or credit in words or marks
+    KOPF_NAME = 1u << 10,
+    KOPF_VERWENDUNG = 1u << 11,
+    KOPF_BUCHUNGSTEXT = 1u << 12,
+    KOPF_KONTO = 1u << 13,        // the other party's account number or IBAN
+    KOPF_BANK = 1u << 14,         // its bank code or BIC
+    KOPF_WAEHRUNG = 1u << 15,
+    KOPF_ANDERES = 1u << 16,      // a field the import does not read: a reference, a category, the time
+};
+/// The kinds of columns, by what their cells hold: two columns of one
+/// kind can change places and still read.
+constexpr unsigned KOPF_DATEN = KOPF_BUCHUNGSTAG | KOPF_VALUTA;
+constexpr unsigned KOPF_BETRAEGE =
+    KOPF_BETRAG | KOPF_SOLL | KOPF_HABEN | KOPF_FREMDBETRAG | KOPF_NETTO | KOPF_GEBUEHR | KOPF_SALDO;
+constexpr unsigned KOPF_TEXTE = KOPF_NAME | KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT | KOPF_KONTO | KOPF_BANK;
+
+/// What a heading's cell names (KopfArt), as German banks and their
+/// English exports head their columns; 0 for a word of none of these.
+/// Words of a field the import does not read make the cell name that only
+/// ("Mandatsreferenz", "Absender E-Mail-Adresse"); a date's word makes it a
+/// date ("Buchungsdatum", "Valutadatum"); an account's or bank's word makes
+/// it the party's account or bank ("IBAN Empf\xE4nger", "BIC / BLZ"); a more
+/// special amount wins over "Betrag" ("Soll-Betrag", "Betrag
+/// (Fremdw\xE4hrung)", "Ursprungsbetrag").
+unsigned KopfArten(const CString& zelle);
+/// Whether a heading's cell is one word of that table as it stands
+/// ("Betrag", "Betrag (EUR)"; not "Lastschrift Ursprungsbetrag").
+bool IsKopfWort(const CString& zelle);
 
 /// A cell of a heading as headings compare: in small letters, the umlauts
 /// spelt out ("ae"), without blanks, marks and the currency ("Betrag

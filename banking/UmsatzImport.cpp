@@ -46,6 +46,8 @@ constexpr UINT kMsgKopfFehlt = 29101;     // "%s": the set-up's heading, not fou
 constexpr UINT kMsgUmsaetzeOhneKopf = 29102;   // "%d": the line of the first transaction, no heading before it
 constexpr UINT kMsgAndereSpalten = 29106;  // "%d": the line of the first transaction, of another layout
 constexpr UINT kMsgSpalteVerschoben = 29107;  // "%d", "%s", "%s", "%d", "%s": a read column, its and the file's heading, the column named
+constexpr UINT kMsgBetragLeer = 29135;     // "%d", "%s": the column of the amount, empty in the file as in the sample, and its heading
+constexpr UINT kMsgZweiUmbenannt = 29088;  // "%d", "%s", "%d", "%s", "%s", "%s": two columns and their headings in the sample, then in the file
 constexpr UINT kMsgOeffnen = 29120;       // the file cannot be opened
 constexpr UINT kMsgKeineUmsaetze = 29121; // no transactions in the file
 constexpr UINT kMsgNichtsNeues = 29122;
@@ -384,25 +386,44 @@ CString KopfZitat(const CTokenList& kopf, int length)
 }
 
 // A file without a heading before transactions in its account's columns:
-// refused, naming the heading its account's set-up saw (\p kopf, its cells)
-// or the column whose heading names another column of it, or, when the
-// heading is not known, the line where the transactions begin, which are
-// of another layout or have no heading before them (\p suche). False.
+// refused, naming the heading its account's set-up saw (\p kopf, its cells),
+// the column whose heading names another column of it, or the two columns
+// of one kind renamed at once, or, when the heading is not known, the line
+// where the transactions begin, which are of another layout or have no
+// heading before them (\p suche). False.
 bool RefuseKopf(const CTokenList* kopf, const CCsvKopfSuche& suche)
 {
     constexpr int kZelle = 60;
     CString grund, html;
     const CCsvKopfSuche::Verschoben& verschoben = suche.GetVerschoben();
+    const CCsvKopfSuche::Umbenannt& umbenannt = suche.GetUmbenannt();
     if (kopf && verschoben.spalte >= 0 && !suche.IsAndereSpalten()) {
         CString eigene = kopf->GetAt(verschoben.spalte), zelle = verschoben.zelle, andere = kopf->GetAt(verschoben.andere);
         FormatStringId(grund, kMsgSpalteVerschoben, verschoben.spalte + 1, Zitat(eigene.Trim(), kZelle),
                        Zitat(zelle.Trim(), kZelle), verschoben.andere + 1, Zitat(andere.Trim(), kZelle));
+    } else if (kopf && umbenannt.erste >= 0 && !suche.IsAndereSpalten()) {
+        CString erste = kopf->GetAt(umbenannt.erste), zweite = kopf->GetAt(umbenannt.zweite);
+        CString ersteZelle = umbenannt.ersteZelle, zweiteZelle = umbenannt.zweiteZelle;
+        FormatStringId(grund, kMsgZweiUmbenannt, umbenannt.erste + 1, Zitat(erste.Trim(), kZelle), umbenannt.zweite + 1,
+                       Zitat(zweite.Trim(), kZelle), Zitat(ersteZelle.Trim(), kZelle), Zitat(zweiteZelle.Trim(), kZelle));
     } else if (kopf) {
         FormatStringId(grund, kMsgKopfFehlt, KopfZitat(*kopf, 160));
     } else {
         FormatStringId(grund, suche.IsAndereSpalten() ? kMsgAndereSpalten : kMsgUmsaetzeOhneKopf,
                        suche.GetErsterUmsatz());
     }
+    FormatStringId(html, kMsgNichtLesbar, grund);
+    ShowHtmlMessage(html, MB_ICONWARNING);
+    return false;
+}
+
+// A file of the account's layout whose column \p spalte, headed \p zelle,
+// where the account reads the amount is empty, as in the sample the account
+// was set up with: refused naming the column. False.
+bool RefuseBetragLeer(int spalte, CString zelle)
+{
+    CString grund, html;
+    FormatStringId(grund, kMsgBetragLeer, spalte + 1, Zitat(zelle.Trim(), 60));
     FormatStringId(html, kMsgNichtLesbar, grund);
     ShowHtmlMessage(html, MB_ICONWARNING);
     return false;
@@ -500,6 +521,13 @@ bool CUmsatzImport::ImportCsv()
         CTokenList kopf;
         const bool kopfBekannt = ReadMusterKopf(def, GetDataFile(def.m_musterDatei), kopf);
         CCsvKopfSuche suche(format, CsvTrenner(trenner), first, kopfBekannt ? &kopf : nullptr);
+        // A sample whose column taken for the amount is empty: a file of its
+        // layout is told by that, not as one of another.
+        CTokenList kopfOhneBetrag;
+        const int betragLeer =
+            kopfBekannt ? -1 : ReadMusterOhneBetrag(def, GetDataFile(def.m_musterDatei), kopfOhneBetrag);
+        if (betragLeer >= 0)
+            suche.SetKopfOhneBetrag(&kopfOhneBetrag);
         saetze.Merken();
         while (saetze.ReadSatz(satz)) {
             if (const UINT grund = Gewachsen(leser, saetze))
@@ -513,6 +541,8 @@ bool CUmsatzImport::ImportCsv()
             return false;
         }
         const int daten = suche.GetDatenZeile();
+        if (daten == 0 && betragLeer >= 0 && suche.IsOhneBetrag())
+            return RefuseBetragLeer(betragLeer, kopfOhneBetrag.GetAt(betragLeer));
         if (daten == 0)
             return RefuseKopf(kopfBekannt ? &kopf : nullptr, suche);
         kopfZellen = suche.GetSatzZellen();

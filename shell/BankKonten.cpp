@@ -1,10 +1,14 @@
 #include "shell/BankKonten.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
+#include <vector>
 
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/CsvImportDef.h"
+#include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FilePath.h"
@@ -174,20 +178,60 @@ bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines)
         --def.m_kopfzeilen;
         return true;
     }
+    // The columns whose sample records hold values: the texts, and the
+    // amounts with a digit.
+    const int n = std::max(heads.GetCount(), int(def.m_spaltenzahl));
+    std::vector<bool> belegt(size_t(n), false), ziffer(size_t(n), false);
+    CCsvSatzLeser saetze(lines, trenner, def.m_kopfzeilen);
+    while (saetze.ReadSatz(satz)) {
+        SplitCsvZellen(satz, trenner, fields);
+        for (int i = 0; i < n; ++i) {
+            CString zelle = fields.GetAt(i);
+            belegt[size_t(i)] = belegt[size_t(i)] || !zelle.Trim().IsEmpty();
+            ziffer[size_t(i)] = ziffer[size_t(i)] || zelle.FindOneOf("0123456789") >= 0;
+        }
+    }
+    // Purpose, name and amount by the words banks head them with, each
+    // column once. Of several cells the one whose column holds values in
+    // the sample, then the one that names nothing else, then the one that
+    // is the word alone ("Betrag", not "Lastschrift Ursprungsbetrag"); the
+    // first of equals.
+    std::vector<bool> vergeben(size_t(n), false);
+    const auto zuordnen = [&](int slot, const std::function<bool(const CString&, unsigned)>& nennt, unsigned genau,
+                              const std::vector<bool>& werte) {
+        int beste = -1, punkte = -1;
+        for (int i = 0; i < heads.GetCount(); ++i) {
+            const CString zelle = heads.GetAt(i);
+            const unsigned arten = KopfArten(zelle);
+            if (vergeben[size_t(i)] || !nennt(zelle, arten))
+                continue;
+            const int p = (werte[size_t(i)] ? 4 : 0) + (arten == genau ? 2 : 0) + (IsKopfWort(zelle) ? 1 : 0);
+            if (p > punkte) {
+                beste = i;
+                punkte = p;
+            }
+        }
+        if (beste < 0 || f.IsAssigned(slot))
+            return;
+        f.m_spalten[slot] = beste;
+        vergeben[size_t(beste)] = true;
+        changed = true;
+    };
+    zuordnen(CsvFormat::SLOT_VERWENDUNG,
+             [](const CString&, unsigned arten) { return (arten & KOPF_VERWENDUNG) != 0; }, KOPF_VERWENDUNG, belegt);
+    zuordnen(CsvFormat::SLOT_NAME, [](const CString&, unsigned arten) { return (arten & KOPF_NAME) != 0; },
+             KOPF_NAME, belegt);
+    zuordnen(CsvFormat::SLOT_BETRAG,
+             [](const CString& zelle, unsigned arten) {
+                 CString lower = zelle;
+                 lower.MakeLower();
+                 return arten == KOPF_BETRAG && ContainsKeyword(lower, {"betrag", "bedrag"});
+             },
+             KOPF_BETRAG, ziffer);
     for (int i = 0; i < heads.GetCount(); ++i) {
         CString lower = heads.GetAt(i);
         lower.MakeLower();
-        if (!f.IsAssigned(CsvFormat::SLOT_VERWENDUNG) &&
-            ContainsKeyword(lower, {"verwendung", "buchungshinweis", "mededelingen"})) {
-            f.m_spalten[CsvFormat::SLOT_VERWENDUNG] = i;
-            changed = true;
-        } else if (!f.IsAssigned(CsvFormat::SLOT_NAME) && ContainsKeyword(lower, {"auftraggeber", "naam"})) {
-            f.m_spalten[CsvFormat::SLOT_NAME] = i;
-            changed = true;
-        } else if (!f.IsAssigned(CsvFormat::SLOT_BETRAG) && ContainsKeyword(lower, {"betrag", "bedrag"})) {
-            f.m_spalten[CsvFormat::SLOT_BETRAG] = i;
-            changed = true;
-        } else if (!f.IsAssigned(CsvFormat::SLOT_KENNZEICHEN) && Squeezed(lower) == "afbij") {
+        if (!f.IsAssigned(CsvFormat::SLOT_KENNZEICHEN) && !vergeben[size_t(i)] && Squeezed(lower) == "afbij") {
             f.m_spalten[CsvFormat::SLOT_KENNZEICHEN] = i;
             f.m_sollKennzeichen = "Af";
             f.m_habenKennzeichen = "Bij";

@@ -52,7 +52,11 @@ bool HasRequiredCsvFields(const CsvFormat& format);
 /// The columns of a freshly reset format found in the sample \p lines:
 /// the first column that reads as a date and the first holding a currency
 /// code in the first data line, then purpose, name, amount and a debit or
-/// credit marker by the heading line's words. A heading line that turns
-/// out to be data lowers the header lines by one. True when anything was
-/// assigned or corrected.
+/// credit marker by the heading line's words (KopfArten; the amount a cell
+/// of "Betrag" or "Bedrag" that names no other amount). Of several cells
+/// for a field the one whose column holds values in the sample's records
+/// is taken, then one that names that field alone, then one that is the
+/// word alone ("Betrag" before "Lastschrift Ursprungsbetrag"). A heading
+/// line that turns out to be data lowers the header lines by one. True when
+/// anything was assigned or corrected.
 bool AutoDetectCsvColumns(CsvImportDef& def, const CStringArray& lines);

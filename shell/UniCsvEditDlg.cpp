@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "banking/CsvKopf.h"
 #include "banking/CsvLayout.h"
 #include "banking/CsvMuster.h"
 #include "controls/ColumnWnd.h"
@@ -30,6 +31,8 @@ constexpr UINT kMsgKennzeichenFehlt = 29110;
 constexpr UINT kStatusOk = 29111;
 constexpr UINT kStatusFelderFehlen = 29112;
 constexpr UINT kStatusKeinMuster = 29113;
+constexpr UINT kStatusBetragLeer = 29144;          // "%s": the heading of the amount's column, empty in the sample
+constexpr UINT kStatusBetragLeerOhneKopf = 29153;  // "%d": the same in a sample without heading
 constexpr UINT kMsgKeinMuster = 29114;
 constexpr UINT kMsgZuordnenFehlt = 29115;
 constexpr UINT kTrennerTexte = 29884;
@@ -39,6 +42,7 @@ constexpr UINT kDatumsformate = 29932;
 constexpr UINT kZeichensatzTexte = 29940;
 constexpr UINT kSaldoPositionen = 29948;
 constexpr int kMaxSpalten = 99;
+constexpr int kKopfZitat = 40;   // the characters of a heading cell the status quotes: two lines
 
 void FillCombo(CNewDialog& dlg, int id, UINT firstText, int count)
 {
@@ -132,10 +136,30 @@ void CUniCsvEditDlg::EnableControls()
 
 void CUniCsvEditDlg::ShowStatus()
 {
-    const UINT id = m_musterDatei.IsEmpty() ? kStatusKeinMuster
-                    : !HasRequiredCsvFields(m_format) ? kStatusFelderFehlen
-                                                      : kStatusOk;
-    SetDlgItemText(IDC_CSVE_STATUS, "<big>" + LoadStringId(id));
+    CString text = LoadStringId(m_musterDatei.IsEmpty()               ? kStatusKeinMuster
+                                : !HasRequiredCsvFields(m_format) ? kStatusFelderFehlen
+                                                                  : kStatusOk);
+    // All fields assigned, but the amount's column holds nothing in the
+    // sample: none of its lines would give a transaction.
+    CStringArray lines;
+    if (HasRequiredCsvFields(m_format) && ReadMuster(lines)) {
+        CsvImportDef def;
+        def.m_feldtrenner = m_feldtrenner;
+        def.m_kopfzeilen = m_kopfzeilen;
+        def.m_format = m_format;
+        const int spalte = GetLeereBetragSpalte(def, lines);
+        CTokenList kopf;
+        if (spalte >= 0 && m_kopfzeilen > 0 && m_kopfzeilen <= lines.GetSize())
+            SplitCsvZellen(lines.GetAt(m_kopfzeilen - 1), m_feldtrenner, kopf);
+        CString zelle = spalte >= 0 ? kopf.GetAt(spalte) : CString();
+        if (zelle.Trim().GetLength() > kKopfZitat)
+            zelle = zelle.Left(kKopfZitat - 1) + "\x85";
+        if (!zelle.IsEmpty())
+            FormatStringId(text, kStatusBetragLeer, MarkupText(zelle).GetString());
+        else if (spalte >= 0)
+            FormatStringId(text, kStatusBetragLeerOhneKopf, spalte + 1);
+    }
+    SetDlgItemText(IDC_CSVE_STATUS, "<big>" + text);
 }
 
 CString CUniCsvEditDlg::GetMusterLesePfad() const

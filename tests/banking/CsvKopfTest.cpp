@@ -1,9 +1,10 @@
 // The heading of a bank's CSV export as the import finds it: banks rename
 // its cells now and then, and write a line more or less before it. Exports
-// of ten banks' layouts, each read by an account set up from its sample,
-// come in whole with every heading a bank might write instead, before a
-// shorter or longer preamble; what is refused still is refused: columns
-// moved, another bank's layout, no heading.
+// of nineteen banks' layouts, each read by an account set up from its
+// sample, come in whole with every heading a bank might write instead,
+// before a shorter or longer preamble; what is refused still is refused:
+// columns moved or exchanged, however the bank heads them, another bank's
+// layout, no heading.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -39,6 +40,7 @@ struct Bank {
     int datumsFormat;
     bool utf8;
     Lines gespeichert;            // "date amount name|purpose|currency"
+    const char* felder;           // what each column holds, by FeldCode
 };
 
 const char kLastschrift[] = "2025-03-03 -8450 Stadtwerke|Abschlag M\xE4rz|EUR";
@@ -51,13 +53,13 @@ const Bank kBanken[] = {
       "Beguenstigter/Zahlungspflichtiger", "Kontonummer/IBAN", "BIC (SWIFT-Code)", "Betrag", "Waehrung", "Info"},
      {{"DE12500105170000123456", "03.03.25", "03.03.25", "FOLGELASTSCHRIFT", "Abschlag M\xE4rz", "Stadtwerke",
        "DE02100100100006820101", "PBNKDEFFXXX", "-84,50", "EUR", "Umsatz gebucht"},
-      {"DE12500105170000123456", "28.02.25", "28.02.25", "GUTSCHR. UEBERWEISUNG", "Rechnung 17", "Kunde Meier",
+      {"DE12500105170000123456", "28.02.25", "03.03.25", "GUTSCHR. UEBERWEISUNG", "Rechnung 17", "Kunde Meier",
        "DE44500105175407324931", "INGDDEFFXXX", "1190,00", "EUR", "Umsatz gebucht"}},
      {},
      {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BUCHUNGSTEXT, 3}, {CsvFormat::SLOT_VERWENDUNG, 4},
       {CsvFormat::SLOT_NAME, 5}, {CsvFormat::SLOT_KONTONUMMER, 6}, {CsvFormat::SLOT_BANK, 7},
       {CsvFormat::SLOT_BETRAG, 8}, {CsvFormat::SLOT_WAEHRUNG, 9}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "-bvTPNKBaW-"},
     {"cooperative bank: a long preamble, the debit or credit in an unnamed last column",
      ';', false,
      {"Volksbank Musterstadt eG", "", "Umsatzanzeige", "", "BLZ:;10090000;;Datum:;03.03.2025",
@@ -67,13 +69,13 @@ const Bank kBanken[] = {
       "IBAN", "BLZ", "BIC", "Vorgang/Verwendungszweck", "Kundenreferenz", "W\xE4hrung", "Umsatz", ""},
      {{"03.03.2025", "03.03.2025", "Erika Mustermann", "Stadtwerke", "", "DE02100100100006820101", "", "PBNKDEFFXXX",
        "Abschlag M\xE4rz", "", "EUR", "84,50", "S"},
-      {"28.02.2025", "28.02.2025", "Erika Mustermann", "Kunde Meier", "", "DE44500105175407324931", "", "INGDDEFFXXX",
+      {"28.02.2025", "03.03.2025", "Erika Mustermann", "Kunde Meier", "", "DE44500105175407324931", "", "INGDDEFFXXX",
        "Rechnung 17", "", "EUR", "1.190,00", "H"}},
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 3}, {CsvFormat::SLOT_KONTONUMMER, 5},
       {CsvFormat::SLOT_BANK, 7}, {CsvFormat::SLOT_VERWENDUNG, 8}, {CsvFormat::SLOT_WAEHRUNG, 10},
       {CsvFormat::SLOT_BETRAG, 11}, {CsvFormat::SLOT_KENNZEICHEN, 12}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvNNKKBBP-WaM"},
     {"direct bank: quoted cells, its balance before, a separator after the last cell",
      ';', true,
      {"\"Kontonummer:\";\"DE98 1203 0000 0012 3456 78 / Girokonto\";", "", "\"Von:\";\"01.02.2025\";",
@@ -82,13 +84,13 @@ const Bank kBanken[] = {
       "Kontonummer", "BLZ", "Betrag (EUR)", "Gl\xE4ubiger-ID", "Mandatsreferenz", "Kundenreferenz", ""},
      {{"03.03.2025", "03.03.2025", "Lastschrift", "Stadtwerke", "Abschlag M\xE4rz", "DE02100100100006820101",
        "PBNKDEFFXXX", "-84,50", "DE98ZZZ09999999999", "M-123", "", ""},
-      {"28.02.2025", "28.02.2025", "Gutschrift", "Kunde Meier", "Rechnung 17", "DE44500105175407324931",
+      {"28.02.2025", "03.03.2025", "Gutschrift", "Kunde Meier", "Rechnung 17", "DE44500105175407324931",
        "INGDDEFFXXX", "1.190,00", "", "", "", ""}},
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BUCHUNGSTEXT, 2}, {CsvFormat::SLOT_NAME, 3},
       {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_KONTONUMMER, 5}, {CsvFormat::SLOT_BANK, 6},
       {CsvFormat::SLOT_BETRAG, 7}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvTNPKBa----"},
     {"direct bank, newest first: balance and amount, each with its currency",
      ';', false,
      {"Umsatzanzeige;Datei erstellt am: 03.03.2025 10:15", ";Letztes Update: aktuell", "",
@@ -98,25 +100,25 @@ const Bank kBanken[] = {
      {"Buchung", "Valuta", "Auftraggeber/Empf\xE4nger", "Buchungstext", "Verwendungszweck", "Saldo", "W\xE4hrung",
       "Betrag", "W\xE4hrung"},
      {{"03.03.2025", "03.03.2025", "Stadtwerke", "Lastschrift", "Abschlag M\xE4rz", "1.059,60", "EUR", "-84,50", "EUR"},
-      {"28.02.2025", "28.02.2025", "Kunde Meier", "Gutschrift", "Rechnung 17", "1.144,10", "EUR", "1.190,00", "EUR"}},
+      {"28.02.2025", "03.03.2025", "Kunde Meier", "Gutschrift", "Rechnung 17", "1.144,10", "EUR", "1.190,00", "EUR"}},
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 2}, {CsvFormat::SLOT_BUCHUNGSTEXT, 3},
       {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_SALDO, 5}, {CsvFormat::SLOT_WAEHRUNG, 6},
       {CsvFormat::SLOT_BETRAG, 7}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvNTPSWaW"},
     {"commercial bank: no preamble, the purpose alone, amounts without grouping",
      ';', false, {},
      {"Buchungstag", "Wertstellung", "Umsatzart", "Buchungstext", "Betrag", "W\xE4hrung", "Auftraggeberkonto",
       "Bankleitzahl Auftraggeberkonto", "IBAN Auftraggeberkonto", "Kategorie"},
      {{"03.03.2025", "03.03.2025", "Lastschrift", "Stadtwerke Abschlag M\xE4rz", "-84,5", "EUR", "", "",
        "DE02100100100006820101", "Wohnen"},
-      {"28.02.2025", "28.02.2025", "Gutschrift", "Kunde Meier Rechnung 17", "1190", "EUR", "", "",
+      {"28.02.2025", "03.03.2025", "Gutschrift", "Kunde Meier Rechnung 17", "1190", "EUR", "", "",
        "DE44500105175407324931", "Einnahmen"}},
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BUCHUNGSTEXT, 2}, {CsvFormat::SLOT_VERWENDUNG, 3},
       {CsvFormat::SLOT_BETRAG, 4}, {CsvFormat::SLOT_WAEHRUNG, 5}, {CsvFormat::SLOT_KONTONUMMER, 8}},
      CsvFormat::DATUM_BENUTZER, false,
-     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"}},
+     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"}, "bvTPaWKBK-"},
     {"big bank: debit and credit columns, the period before, the balance after",
      ';', false,
      {"Ums\xE4tze Girokonto;;;;Kundennummer: 123 4567890 00", "01.02.2025 - 03.03.2025",
@@ -126,24 +128,24 @@ const Bank kBanken[] = {
       "Anzahl der Auftr\xE4ge", "Anzahl der Schecks", "Soll", "Haben", "W\xE4hrung"},
      {{"03.03.2025", "03.03.2025", "Lastschrift", "Stadtwerke", "Abschlag M\xE4rz", "DE02100100100006820101",
        "PBNKDEFFXXX", "", "M-123", "DE98ZZZ09999999999", "", "", "", "", "", "-84,50", "", "EUR"},
-      {"28.02.2025", "28.02.2025", "Gutschrift", "Kunde Meier", "Rechnung 17", "DE44500105175407324931",
+      {"28.02.2025", "03.03.2025", "Gutschrift", "Kunde Meier", "Rechnung 17", "DE44500105175407324931",
        "INGDDEFFXXX", "", "", "", "", "", "", "", "", "", "1.190,00", "EUR"}},
      {"Kontostand;03.03.2025;;;1.059,60;EUR"},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 3}, {CsvFormat::SLOT_VERWENDUNG, 4},
       {CsvFormat::SLOT_KONTONUMMER, 5}, {CsvFormat::SLOT_BANK, 6}, {CsvFormat::SLOT_SOLL, 15},
       {CsvFormat::SLOT_HABEN, 16}, {CsvFormat::SLOT_WAEHRUNG, 17}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvTNPKB---gaN--shW"},
     {"online broker's bank: quoted, the balances before and after, one amount column in euros",
      ';', true,
      {";", "\"Ums\xE4tze Girokonto\";\"Zeitraum: 30 Tage\";", "\"Neuer Kontostand\";\"1.059,60 EUR\";", ""},
      {"Buchungstag", "Wertstellung (Valuta)", "Vorgang", "Buchungstext", "Umsatz in EUR", ""},
      {{"03.03.2025", "03.03.2025", "Lastschrift / Belastung", "Stadtwerke Abschlag M\xE4rz", "-84,50", ""},
-      {"28.02.2025", "28.02.2025", "\xDC" "bertrag / \xDC" "berweisung", "Kunde Meier Rechnung 17", "1.190,00", ""}},
+      {"28.02.2025", "03.03.2025", "\xDC" "bertrag / \xDC" "berweisung", "Kunde Meier Rechnung 17", "1.190,00", ""}},
      {"", "\"Alter Kontostand\";\"1.144,10 EUR\";"},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BUCHUNGSTEXT, 2}, {CsvFormat::SLOT_VERWENDUNG, 3},
       {CsvFormat::SLOT_BETRAG, 4}},
      CsvFormat::DATUM_BENUTZER, false,
-     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"}},
+     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"}, "bvTPa-"},
     {"postal bank: amounts and balance with the euro sign",
      ';', false,
      {"Umsatzauskunft - gebuchte Ums\xE4tze", "Konto;Girokonto DE12 1001 0010 0123 4567 89",
@@ -152,13 +154,13 @@ const Bank kBanken[] = {
       "Saldo (\x80)"},
      {{"03.03.2025", "03.03.2025", "Lastschrift", "Abschlag M\xE4rz", "Erika Mustermann", "Stadtwerke",
        "-84,50 \x80", "1.059,60 \x80"},
-      {"28.02.2025", "28.02.2025", "Gutschrift", "Rechnung 17", "Kunde Meier", "Erika Mustermann", "1.190,00 \x80",
+      {"28.02.2025", "03.03.2025", "Gutschrift", "Rechnung 17", "Kunde Meier", "Erika Mustermann", "1.190,00 \x80",
        "1.144,10 \x80"}},
      {},
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BUCHUNGSTEXT, 2}, {CsvFormat::SLOT_VERWENDUNG, 3},
       {CsvFormat::SLOT_NAME, 5}, {CsvFormat::SLOT_BETRAG, 6}, {CsvFormat::SLOT_SALDO, 7}},
      CsvFormat::DATUM_BENUTZER, false,
-     {kLastschrift, "2025-02-28 119000 Erika Mustermann|Rechnung 17|EUR"}},
+     {kLastschrift, "2025-02-28 119000 Erika Mustermann|Rechnung 17|EUR"}, "bvTPNNaS"},
     {"smartphone bank: UTF-8, commas, ISO dates, points, a purpose of two lines",
      ',', true, {},
      {"Datum", "Empf\xE4nger", "Kontonummer", "Transaktionstyp", "Verwendungszweck", "Betrag (EUR)",
@@ -170,7 +172,7 @@ const Bank kBanken[] = {
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 1}, {CsvFormat::SLOT_KONTONUMMER, 2},
       {CsvFormat::SLOT_BUCHUNGSTEXT, 3}, {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_BETRAG, 5}},
      CsvFormat::DATUM_ISO, true,
-     {kLastschrift, "2025-02-28 119000 Kunde Meier|Rechnung 17\r\nKundennr. 4711|EUR"}},
+     {kLastschrift, "2025-02-28 119000 Kunde Meier|Rechnung 17\r\nKundennr. 4711|EUR"}, "bNKTPafW-"},
     {"payment service's activity export: commas, time of day, fee and currency columns",
      ',', true, {},
      {"Datum", "Uhrzeit", "Zeitzone", "Name", "Typ", "Status", "W\xE4hrung", "Brutto", "Geb\xFChr", "Netto",
@@ -183,8 +185,152 @@ const Bank kBanken[] = {
      {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 3}, {CsvFormat::SLOT_BUCHUNGSTEXT, 4},
       {CsvFormat::SLOT_WAEHRUNG, 6}, {CsvFormat::SLOT_BETRAG, 7}, {CsvFormat::SLOT_GEBUEHR, 8},
       {CsvFormat::SLOT_KONTONUMMER, 10}, {CsvFormat::SLOT_VERWENDUNG, 12}},
-     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "b--NT-Wagn--P"},
 };
+
+/// More banks' exports, as they head their columns today: a savings bank's
+/// whole CSV-CAMT export, direct banks, a cooperative bank's new layout, a
+/// smartphone bank's English and German exports with an amount in another
+/// currency, a payment service's English export, and two exports of a
+/// card bank with debit and credit or a fee.
+const Bank kWeitereBanken[] = {
+    {"savings bank, CSV-CAMT: all seventeen columns, an original amount and a fee of returned debits",
+     ';', true, {},
+     {"Auftragskonto", "Buchungstag", "Valutadatum", "Buchungstext", "Verwendungszweck", "Glaeubiger ID",
+      "Mandatsreferenz", "Kundenreferenz (End-to-End)", "Sammlerreferenz", "Lastschrift Ursprungsbetrag",
+      "Auslagenersatz Ruecklastschrift", "Beguenstigter/Zahlungspflichtiger", "Kontonummer/IBAN", "BIC (SWIFT-Code)",
+      "Betrag", "Waehrung", "Info"},
+     {{"DE12500105170000123456", "03.03.25", "03.03.25", "FOLGELASTSCHRIFT", "Abschlag M\xE4rz", "DE98ZZZ09999999999",
+       "M-123", "NOTPROVIDED", "", "", "", "Stadtwerke", "DE02100100100006820101", "PBNKDEFFXXX", "-84,50", "EUR",
+       "Umsatz gebucht"},
+      {"DE12500105170000123456", "28.02.25", "03.03.25", "GUTSCHR. UEBERWEISUNG", "Rechnung 17", "", "", "RE-17", "", "",
+       "", "Kunde Meier", "DE44500105175407324931", "INGDDEFFXXX", "1190,00", "EUR", "Umsatz gebucht"},
+      {"DE12500105170000123456", "27.02.25", "27.02.25", "RUECKLASTSCHRIFT", "Beitrag 2025", "", "", "", "", "12,00",
+       "3,00", "Sportverein", "DE89370400440532013000", "COBADEFFXXX", "-15,00", "EUR", "Umsatz gebucht"}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BUCHUNGSTEXT, 3}, {CsvFormat::SLOT_VERWENDUNG, 4},
+      {CsvFormat::SLOT_NAME, 11}, {CsvFormat::SLOT_KONTONUMMER, 12}, {CsvFormat::SLOT_BANK, 13},
+      {CsvFormat::SLOT_BETRAG, 14}, {CsvFormat::SLOT_WAEHRUNG, 15}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift, "2025-02-27 -1500 Sportverein|Beitrag 2025|EUR"},
+     "-bvTP----fgNKBaW-"},
+    {"direct bank, new layout: UTF-8, payer and payee, its balance before",
+     ';', true,
+     {"\"Girokonto\";\"DE12120300000012345678\"", "\"Zeitraum:\";\"01.02.2025 - 03.03.2025\"",
+      "\"Kontostand vom 03.03.2025:\";\"1.059,60 \x80\"", ""},
+     {"Buchungsdatum", "Wertstellung", "Status", "Zahlungspflichtige*r", "Zahlungsempf\xE4nger*in", "Verwendungszweck",
+      "Umsatztyp", "IBAN", "Betrag (\x80)", "Gl\xE4ubiger-ID", "Mandatsreferenz", "Kundenreferenz"},
+     {{"03.03.25", "03.03.25", "Gebucht", "Erika Mustermann", "Stadtwerke", "Abschlag M\xE4rz", "Ausgang",
+       "DE02100100100006820101", "-84,5", "DE98ZZZ09999999999", "M-123", ""},
+      {"28.02.25", "03.03.25", "Gebucht", "Kunde Meier", "Erika Mustermann", "Rechnung 17", "Eingang",
+       "DE44500105175407324931", "1.190", "", "", "RE-17"}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 4}, {CsvFormat::SLOT_VERWENDUNG, 5},
+      {CsvFormat::SLOT_BUCHUNGSTEXT, 6}, {CsvFormat::SLOT_KONTONUMMER, 7}, {CsvFormat::SLOT_BETRAG, 8}},
+     CsvFormat::DATUM_BENUTZER, true, {kLastschrift, "2025-02-28 119000 Erika Mustermann|Rechnung 17|EUR"},
+     "bv-NNPTKa---"},
+    {"direct bank with a broker: account and bank code as IBAN / Konto-Nr. and BIC / BLZ",
+     ';', false, {},
+     {"Buchung", "Valuta", "Sender / Empf\xE4nger", "IBAN / Konto-Nr.", "BIC / BLZ", "Buchungstext", "Verwendungszweck",
+      "Kategorie", "Stichw\xF6rter", "Umsatz geteilt", "Betrag in EUR"},
+     {{"03.03.2025", "03.03.2025", "Stadtwerke", "DE02100100100006820101", "PBNKDEFFXXX", "Lastschrift",
+       "Abschlag M\xE4rz", "Wohnen", "", "nein", "-84,50"},
+      {"28.02.2025", "03.03.2025", "Kunde Meier", "DE44500105175407324931", "INGDDEFFXXX", "Gutschrift", "Rechnung 17",
+       "Einnahmen", "", "nein", "1.190,00"}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 2}, {CsvFormat::SLOT_KONTONUMMER, 3}, {CsvFormat::SLOT_BANK, 4},
+      {CsvFormat::SLOT_BUCHUNGSTEXT, 5}, {CsvFormat::SLOT_VERWENDUNG, 6}, {CsvFormat::SLOT_BETRAG, 10}},
+     CsvFormat::DATUM_BENUTZER, false, {kLastschrift, kGutschrift}, "bvNKBTP---a"},
+    {"cooperative bank, new layout: the account's own columns first, the balance after each booking",
+     ';', false, {},
+     {"Bezeichnung Auftragskonto", "IBAN Auftragskonto", "BIC Auftragskonto", "Bankname Auftragskonto", "Buchungstag",
+      "Valutadatum", "Name Zahlungsbeteiligter", "IBAN Zahlungsbeteiligter", "BIC (SWIFT-Code) Zahlungsbeteiligter",
+      "Buchungstext", "Verwendungszweck", "Betrag", "Waehrung", "Saldo nach Buchung", "Bemerkung", "Kategorie",
+      "Steuerrelevant", "Glaeubiger ID", "Mandatsreferenz"},
+     {{"Girokonto", "DE12500105170000123456", "GENODEF1XXX", "Volksbank Musterstadt", "03.03.2025", "03.03.2025",
+       "Stadtwerke", "DE02100100100006820101", "PBNKDEFFXXX", "Lastschrift", "Abschlag M\xE4rz", "-84,50", "EUR",
+       "1.059,60", "", "", "", "DE98ZZZ09999999999", "M-123"},
+      {"Girokonto", "DE12500105170000123456", "GENODEF1XXX", "Volksbank Musterstadt", "28.02.2025", "03.03.2025",
+       "Kunde Meier", "DE44500105175407324931", "INGDDEFFXXX", "Gutschrift", "Rechnung 17", "1.190,00", "EUR",
+       "1.144,10", "", "", "", "", ""}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 4}, {CsvFormat::SLOT_NAME, 6}, {CsvFormat::SLOT_KONTONUMMER, 7}, {CsvFormat::SLOT_BANK, 8},
+      {CsvFormat::SLOT_BUCHUNGSTEXT, 9}, {CsvFormat::SLOT_VERWENDUNG, 10}, {CsvFormat::SLOT_BETRAG, 11},
+      {CsvFormat::SLOT_WAEHRUNG, 12}, {CsvFormat::SLOT_SALDO, 13}},
+     CsvFormat::DATUM_BENUTZER, true, {kLastschrift, kGutschrift}, "----bvNKBTPaWS-----"},
+    {"smartphone bank, English: a card payment in dollars, its amount in euros and as paid",
+     ',', true, {},
+     {"Booking Date", "Value Date", "Partner Name", "Partner Iban", "Type", "Payment Reference", "Account Name",
+      "Amount (EUR)", "Original Amount", "Original Currency", "Exchange Rate"},
+     {{"2025-03-03", "2025-03-04", "Coffee Shop NYC", "", "Presentment", "", "Hauptkonto", "-9.25", "-10.0", "USD",
+       "1.0811"},
+      {"2025-03-03", "2025-03-03", "Stadtwerke", "DE02100100100006820101", "Direct Debit", "Abschlag M\xE4rz",
+       "Hauptkonto", "-84.5", "", "", ""},
+      {"2025-02-28", "2025-03-03", "Kunde Meier", "DE44500105175407324931", "Credit Transfer", "Rechnung 17",
+       "Hauptkonto", "1190.0", "", "", ""}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 2}, {CsvFormat::SLOT_KONTONUMMER, 3},
+      {CsvFormat::SLOT_BUCHUNGSTEXT, 4}, {CsvFormat::SLOT_VERWENDUNG, 5}, {CsvFormat::SLOT_BETRAG, 7}},
+     CsvFormat::DATUM_ISO, true, {"2025-03-03 -925 Coffee Shop NYC||EUR", kLastschrift, kGutschrift}, "bvNKTP-afW-"},
+    {"smartphone bank, German: a card payment in dollars, a category",
+     ',', true, {},
+     {"Datum", "Empf\xE4nger", "Kontonummer", "Transaktionstyp", "Verwendungszweck", "Kategorie", "Betrag (EUR)",
+      "Betrag (Fremdw\xE4hrung)", "Fremdw\xE4hrung", "Wechselkurs"},
+     {{"2025-03-03", "Coffee Shop NYC", "", "MasterCard Zahlung", "", "Essen & Trinken", "-9.25", "-10.0", "USD",
+       "1.0811"},
+      {"2025-03-03", "Stadtwerke", "DE02100100100006820101", "Lastschrift", "Abschlag M\xE4rz", "Haushalt", "-84.5", "",
+       "", ""},
+      {"2025-02-28", "Kunde Meier", "DE44500105175407324931", "Gutschrift", "Rechnung 17", "Einkommen", "1190.0", "", "",
+       ""}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 1}, {CsvFormat::SLOT_KONTONUMMER, 2},
+      {CsvFormat::SLOT_BUCHUNGSTEXT, 3}, {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_BETRAG, 6}},
+     CsvFormat::DATUM_ISO, true, {"2025-03-03 -925 Coffee Shop NYC||EUR", kLastschrift, kGutschrift}, "bNKTP-afW-"},
+    {"payment service, English: gross, fee and net, the balance last",
+     ',', true, {},
+     {"Date", "Time", "TimeZone", "Name", "Type", "Status", "Currency", "Gross", "Fee", "Net", "From Email Address",
+      "To Email Address", "Transaction ID", "Subject", "Balance"},
+     {{"03/03/2025", "10:15:00", "CET", "Stadtwerke", "Direct Debit Payment", "Completed", "EUR", "-84.50", "0.00",
+       "-84.50", "info@stadtwerke.example", "erika@example.org", "5XY12345AB", "Abschlag M\xE4rz", "1,059.60"},
+      {"28/02/2025", "16:40:12", "CET", "Kunde Meier", "Payment Received", "Completed", "EUR", "1,190.00", "-34.86",
+       "1,155.14", "meier@kunde.example", "erika@example.org", "7AB98765CD", "Rechnung 17", "1,144.10"}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_NAME, 3}, {CsvFormat::SLOT_BUCHUNGSTEXT, 4},
+      {CsvFormat::SLOT_WAEHRUNG, 6}, {CsvFormat::SLOT_BETRAG, 7}, {CsvFormat::SLOT_GEBUEHR, 8},
+      {CsvFormat::SLOT_KONTONUMMER, 10}, {CsvFormat::SLOT_VERWENDUNG, 13}},
+     CsvFormat::DATUM_BENUTZER, true, {kLastschrift, kGutschrift}, "b--NT-Wagn---PS"},
+    {"card bank, English: paid out and paid in, the balance after each",
+     ';', false, {},
+     {"Completed Date", "Reference", "Paid Out (EUR)", "Paid In (EUR)", "Exchange Out", "Exchange In", "Balance (EUR)",
+      "Category"},
+     {{"03.03.2025", "Stadtwerke Abschlag M\xE4rz", "84.50", "", "", "", "1059.60", "utilities"},
+      {"28.02.2025", "Kunde Meier Rechnung 17", "", "1190.00", "", "", "1144.10", "transfers"}},
+     {},
+     {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_VERWENDUNG, 1}, {CsvFormat::SLOT_SOLL, 2}, {CsvFormat::SLOT_HABEN, 3}},
+     CsvFormat::DATUM_BENUTZER, false,
+     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"},
+     "bPsh--S-"},
+    {"card bank, English: started and completed (their dates without the time), amount, fee and currency",
+     ',', false, {},
+     {"Type", "Product", "Started Date", "Completed Date", "Description", "Amount", "Fee", "Currency", "State", "Balance"},
+     {{"CARD_PAYMENT", "Current", "2025-03-02", "2025-03-03", "Stadtwerke Abschlag M\xE4rz", "-84.50",
+       "-0.50", "EUR", "COMPLETED", "1059.60"},
+      {"TOPUP", "Current", "2025-02-27", "2025-02-28", "Kunde Meier Rechnung 17", "1190.00", "0.00",
+       "EUR", "COMPLETED", "1144.10"}},
+     {},
+     {{CsvFormat::SLOT_BUCHUNGSTEXT, 0}, {CsvFormat::SLOT_DATUM, 3}, {CsvFormat::SLOT_VERWENDUNG, 4},
+      {CsvFormat::SLOT_BETRAG, 5}, {CsvFormat::SLOT_GEBUEHR, 6}, {CsvFormat::SLOT_WAEHRUNG, 7}},
+     CsvFormat::DATUM_BENUTZER, false,
+     {"2025-03-03 -8450 |Stadtwerke Abschlag M\xE4rz|EUR", "2025-02-28 119000 |Kunde Meier Rechnung 17|EUR"},
+     "T-bbPagW-S"},
+};
+
+/// Every bank's layout of both lists.
+std::vector<Bank> AlleBanken()
+{
+    std::vector<Bank> banken(std::begin(kBanken), std::end(kBanken));
+    banken.insert(banken.end(), std::begin(kWeitereBanken), std::end(kWeitereBanken));
+    return banken;
+}
 
 /// The column of \p slot in \p bank; -1 when it reads none there.
 int Spalte(const Bank& bank, int slot)
@@ -365,7 +511,6 @@ const Umbenennung kUmbenennungen[] = {
     {"in capitals", Gross},
     {"in small letters", Klein},
     {"a trailing empty cell added or dropped", LeereZelleAmEnde},
-    {"every cell named otherwise", AlleAnders},
     {"the amount named Umsatz in EUR", AlsUmsatzInEur},
     {"the amounts with the euro sign", MitEuroZeichen},
     {"the name with a gender mark", MitGenderzeichen},
@@ -496,7 +641,23 @@ protected:
             for (size_t andere = 0; andere < bank.kopf.size() && size_t(spalte) < kopf.size(); ++andere)
                 if (messages[0] == Verschoben(bank, kopf, spalte, int(andere)))
                     return true;
+        for (size_t a = 0; a < bank.kopf.size() && a < kopf.size(); ++a)
+            for (size_t b = a + 1; b < bank.kopf.size() && b < kopf.size(); ++b)
+                if (messages[0] == Umbenannt(bank, kopf, int(a), int(b)))
+                    return true;
         return false;
+    }
+
+    /// The message of a file refused for a heading \p kopf that renames the
+    /// columns \p erste and \p zweite of \p bank's sample at once.
+    static CString Umbenannt(const Bank& bank, const Zellen& kopf, int erste, int zweite)
+    {
+        CString grund, want;
+        FormatStringId(grund, 29088, erste + 1, Trimmed(bank.kopf[size_t(erste)]).c_str(), zweite + 1,
+                       Trimmed(bank.kopf[size_t(zweite)]).c_str(), Trimmed(kopf[size_t(erste)]).c_str(),
+                       Trimmed(kopf[size_t(zweite)]).c_str());
+        FormatStringId(want, 29962, grund);
+        return want;
     }
 
     std::vector<int> m_zeilen;
@@ -509,7 +670,7 @@ protected:
 TEST_F(CsvBankLayoutTest, ARenamedHeadingRefusesNothingThatStillReads)
 {
     int n = 0;
-    for (const Bank& bank : kBanken) {
+    for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("muster") + CString(std::to_string(n++).c_str()) + ".def";
         for (const Umbenennung& u : kUmbenennungen) {
@@ -713,7 +874,7 @@ protected:
 TEST_F(CsvSpaltenTauschTest, ColumnsThatChangedPlacesAreRefusedHoweverRenamed)
 {
     int n = 0, abgelehnt = 0, genannt = 0;
-    for (const Bank& bank : kBanken) {
+    for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("tausch") + CString(std::to_string(n++).c_str()) + ".def";
         CBankingKonto original = Einrichten(bank, muster);
@@ -927,7 +1088,7 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
         {CsvFormat::SLOT_BUCHUNGSTEXT, {"Buchungstext", "Umsatzart", "Umsatztyp", "Buchungsart", "Vorgang"}},
     };
     int n = 0, versucht = 0;
-    for (const Bank& bank : kBanken) {
+    for (const Bank& bank : AlleBanken()) {
         SCOPED_TRACE(bank.name);
         const CString muster = CString("name") + CString(std::to_string(n++).c_str()) + ".def";
         CBankingKonto original = Einrichten(bank, muster);
@@ -955,4 +1116,548 @@ TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAsBanksNameItIsStillRead)
         }
     }
     EXPECT_GT(versucht, 150);
+}
+
+namespace csvkopftest {
+
+/// The field a column holds, by its code in Bank::felder.
+char Feld(const Bank& bank, int spalte)
+{
+    return bank.felder[spalte];
+}
+
+/// The kind of a field, by what its cells hold: dates, amounts, texts, the
+/// currency, the debit or credit marker; 0 for a field of none of these.
+char Sorte(char feld)
+{
+    switch (feld) {
+    case 'b': case 'v':
+        return 'D';
+    case 'a': case 's': case 'h': case 'f': case 'g': case 'n': case 'S':
+        return 'B';
+    case 'N': case 'P': case 'T': case 'K': case 'B':
+        return 'T';
+    case 'W':
+        return 'W';
+    case 'M':
+        return 'M';
+    default:
+        return 0;
+    }
+}
+
+/// What KopfArten says of a cell of field \p feld.
+unsigned FeldArt(char feld)
+{
+    switch (feld) {
+    case 'b': return KOPF_BUCHUNGSTAG;
+    case 'v': return KOPF_VALUTA;
+    case 'a': return KOPF_BETRAG;
+    case 's': return KOPF_SOLL;
+    case 'h': return KOPF_HABEN;
+    case 'f': return KOPF_FREMDBETRAG;
+    case 'g': return KOPF_GEBUEHR;
+    case 'n': return KOPF_NETTO;
+    case 'S': return KOPF_SALDO;
+    case 'N': return KOPF_NAME;
+    case 'P': return KOPF_VERWENDUNG;
+    case 'T': return KOPF_BUCHUNGSTEXT;
+    case 'K': return KOPF_KONTO;
+    case 'B': return KOPF_BANK;
+    case 'W': return KOPF_WAEHRUNG;
+    case 'M': return KOPF_KENNZEICHEN;
+    default: return 0;
+    }
+}
+
+/// What banks head a column of field \p feld with, German and English.
+const std::vector<std::string>& Woerter(char feld)
+{
+    static const std::vector<std::pair<char, std::vector<std::string>>> woerter = {
+        {'b', {"Buchungstag", "Buchungsdatum", "Datum", "Buchung", "Belegdatum", "Booking Date", "Date",
+               "Completed Date", "Transaction Date"}},
+        {'v', {"Wertstellung", "Valuta", "Valutadatum", "Wert", "Wertstellungsdatum", "Wertstellung (Valuta)",
+               "Value Date"}},
+        {'a', {"Betrag", "Umsatz", "Betrag (EUR)", "Umsatz in EUR", "Buchungsbetrag", "Amount", "Betrag (\x80)",
+               "Brutto", "Amount (EUR)", "Zahlungsbetrag"}},
+        {'s', {"Soll", "Ausgang", "Ausgaben", "Belastung", "Debit", "Paid Out (EUR)", "Soll (EUR)", "Abgang",
+               "Auszahlung", "Money out"}},
+        {'h', {"Haben", "Eingang", "Einnahmen", "Gutschrift", "Credit", "Paid In (EUR)", "Haben (EUR)", "Zugang",
+               "Einzahlung", "Money in"}},
+        {'f', {"Betrag (Fremdw\xE4hrung)", "Fremdw\xE4hrungsbetrag", "Ursprungsbetrag", "Original Amount",
+               "Originalbetrag", "Urspr\xFCnglicher Betrag", "Betrag in Fremdw\xE4hrung"}},
+        {'g', {"Geb\xFChr", "Geb\xFChren", "Entgelt", "Fee", "Fremde Geb\xFChren", "Total fees", "Kosten"}},
+        {'n', {"Netto", "Net", "Nettobetrag", "Net Amount"}},
+        {'S', {"Saldo", "Kontostand", "Balance", "Saldo nach Buchung", "Saldo (\x80)", "Guthaben", "Running Balance"}},
+        {'N', {"Name", "Empf\xE4nger", "Auftraggeber", "Zahlungsbeteiligter", "Beg\xFCnstigter/Zahlungspflichtiger",
+               "Beguenstigter/Zahlungspflichtiger", "Auftraggeber/Empf\xE4nger", "Gegenseite", "Partner",
+               "Partner Name", "Name Zahlungsbeteiligter", "Zahlungsempf\xE4nger*in", "Counterparty", "Payee",
+               "Sender / Empf\xE4nger"}},
+        {'P', {"Verwendungszweck", "Verwendung", "Mitteilung", "Buchungsdetails", "Betreff", "Payment Reference",
+               "Reference", "Zweck", "Buchungsinformation", "Description", "Beschreibung", "Text"}},
+        {'T', {"Umsatzart", "Buchungstext", "Vorgang", "Buchungsart", "Transaktionstyp", "Umsatztyp", "Type", "Typ",
+               "Art", "Transaction Type"}},
+        {'K', {"Kontonummer", "IBAN", "Konto-Nr.", "IBAN / Konto-Nr.", "Kontonummer/IBAN", "Empf\xE4nger-IBAN",
+               "IBAN Zahlungsbeteiligter", "Partner Iban", "Gegenkonto", "IBAN Empf\xE4nger",
+               "IBAN Auftraggeber / Beg\xFCnstigter", "Account Number"}},
+        {'B', {"BLZ", "BIC", "Bankleitzahl", "BIC / BLZ", "BIC (SWIFT-Code)", "Bank", "BIC Zahlungsbeteiligter",
+               "SWIFT"}},
+        {'W', {"W\xE4hrung", "Waehrung", "Currency", "Kontow\xE4hrung"}},
+        {'M', {"Soll/Haben", "Kennzeichen", "S/H", "Soll/Haben-Kennzeichen"}},
+    };
+    static const std::vector<std::string> keine;
+    for (const auto& [f, w] : woerter)
+        if (f == feld)
+            return w;
+    return keine;
+}
+
+/// Words that name the purpose at some banks and the kind of booking at
+/// others: two of them over two such columns cannot tell which is which.
+bool IsMehrdeutig(const std::string& wort)
+{
+    for (const char* w : {"Buchungstext", "Text", "Beschreibung", "Description"})
+        if (wort == w)
+            return true;
+    return false;
+}
+
+/// Whether \p wort is the name of a column of \p bank's sample other than \p spalte.
+bool NameEinerAnderen(const Bank& bank, int spalte, const std::string& wort)
+{
+    for (size_t i = 0; i < bank.kopf.size(); ++i)
+        if (int(i) != spalte && KopfName(CString(bank.kopf[i].c_str())) == KopfName(CString(wort.c_str())))
+            return true;
+    return false;
+}
+
+/// The field of column \p spalte: what the account reads from it, else
+/// what the bank holds in it.
+char FeldVon(const Bank& bank, int spalte)
+{
+    switch (SlotVon(bank, spalte)) {
+    case CsvFormat::SLOT_DATUM: return Feld(bank, spalte) == 'v' ? 'v' : 'b';
+    case CsvFormat::SLOT_BETRAG: return 'a';
+    case CsvFormat::SLOT_SOLL: return 's';
+    case CsvFormat::SLOT_HABEN: return 'h';
+    case CsvFormat::SLOT_GEBUEHR: return 'g';
+    case CsvFormat::SLOT_SALDO: return 'S';
+    case CsvFormat::SLOT_NAME: return 'N';
+    case CsvFormat::SLOT_VERWENDUNG: return 'P';
+    case CsvFormat::SLOT_BUCHUNGSTEXT: return 'T';
+    case CsvFormat::SLOT_KONTONUMMER: return 'K';
+    case CsvFormat::SLOT_BANK: return 'B';
+    case CsvFormat::SLOT_WAEHRUNG: return 'W';
+    case CsvFormat::SLOT_KENNZEICHEN: return 'M';
+    default: return Feld(bank, spalte);
+    }
+}
+
+}  // namespace csvkopftest
+
+// Every heading cell of every bank's layout, and every word banks head a
+// column with, is read for the field it names; a cell of a field the
+// import does not read names none ("Mandatsreferenz", "Auftragskonto").
+TEST(CsvKopfArten, EveryHeadingOfTheBanksIsReadForWhatItNames)
+{
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        ASSERT_EQ(std::string(bank.felder).size(), bank.kopf.size());
+        for (size_t i = 0; i < bank.kopf.size(); ++i) {
+            SCOPED_TRACE(bank.kopf[i]);
+            const unsigned arten = KopfArten(CString(bank.kopf[i].c_str())) & ~unsigned(KOPF_ANDERES);
+            const char feld = Feld(bank, int(i));
+            if (FeldArt(feld) == 0 || KopfName(CString(bank.kopf[i].c_str())).IsEmpty())
+                EXPECT_EQ(arten, 0u);   // "Info", "Mandatsreferenz", the unnamed marker
+            else
+                EXPECT_NE(arten & FeldArt(feld), 0u);
+            // A column the account reads holds the field of its slot (the
+            // payment service's sender is read as the account).
+            if (SlotVon(bank, int(i)) >= 0 && feld != '-') {
+                EXPECT_EQ(FeldVon(bank, int(i)), feld);
+            }
+        }
+    }
+    for (const char feld : std::string("bvashfgnSNPTKBWM")) {
+        for (const std::string& wort : Woerter(feld)) {
+            SCOPED_TRACE(wort);
+            const unsigned arten = KopfArten(CString(wort.c_str()));
+            EXPECT_NE(arten & FeldArt(feld), 0u);
+            // Only the words of the purpose and the kind of booking name two fields.
+            if (IsMehrdeutig(wort))
+                EXPECT_EQ(arten, unsigned(KOPF_VERWENDUNG | KOPF_BUCHUNGSTEXT));
+            else
+                EXPECT_EQ(arten, FeldArt(feld));
+        }
+    }
+    // The words are read, not their parts.
+    const std::pair<const char*, unsigned> teile[] = {
+        {"Tags", KOPF_ANDERES},                          // no "Tag"
+        {"Bankname Auftragskonto", KOPF_ANDERES},        // the account's own
+        {"Kontostand", KOPF_SALDO},                      // no account
+        {"Guthaben", KOPF_SALDO},                        // no credit
+        {"Auswirkung auf Guthaben", KOPF_KENNZEICHEN},   // no balance
+        {"Umsatzart", KOPF_BUCHUNGSTEXT},                // no amount
+        {"Umsatzsteuer", KOPF_ANDERES},
+        {"Statement", 0},                                // no state
+        {"Update", 0},                                   // no date
+        {"Kundenreferenz (End-to-End)", KOPF_ANDERES},   // no purpose
+        {"Absender E-Mail-Adresse", KOPF_ANDERES},       // no name
+        {"Bankleitzahl Auftraggeberkonto", KOPF_BANK},
+        {"IBAN Kontoinhaber", KOPF_KONTO},
+        {"Soll-Betrag", KOPF_SOLL},
+        {"Lastschrift Ursprungsbetrag", KOPF_FREMDBETRAG},
+        {"Fremdw\xE4hrung", KOPF_WAEHRUNG},
+        {"Buchungstag / Wertstellung", KOPF_BUCHUNGSTAG | KOPF_VALUTA},
+    };
+    for (const auto& [zelle, arten] : teile)
+        EXPECT_EQ(KopfArten(zelle), arten) << zelle;
+}
+
+// Each column the account reads exchanged with each other column of its
+// kind (a date with the other date, an amount with another amount, a text
+// with another text, read or not), in every layout, headed as the sample
+// heads them, with words banks use for what each now holds, with words of
+// no field, and each one way: the file is refused, naming the exchanged
+// columns, with nothing stored, or stores exactly what the bank's own
+// export stores.
+TEST_F(CsvSpaltenTauschTest, AColumnExchangedWithOneOfItsKindIsRefusedOrReadAsBefore)
+{
+    int n = 0, versucht = 0, abgelehnt = 0, genannt = 0, gleich = 0;
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("sorte") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        ASSERT_EQ(want.size(), bank.umsaetze.size());
+        for (const auto& [slot, a] : bank.spalten) {
+            for (int b = 0; b < int(bank.kopf.size()); ++b) {
+                const char fa = FeldVon(bank, a), fb = FeldVon(bank, b);
+                if (b == a || Sorte(fa) == 0 || Sorte(fa) != Sorte(fb) || (SlotVon(bank, b) >= 0 && b < a))
+                    continue;
+                SCOPED_TRACE(bank.kopf[size_t(a)] + " <> " + bank.kopf[size_t(b)]);
+                std::vector<Zellen> umsaetze;
+                bool verschieden = false;
+                for (const Zellen& z : bank.umsaetze) {
+                    umsaetze.push_back(Getauscht(z, a, b));
+                    verschieden |= z[size_t(a)] != z[size_t(b)];
+                }
+                // The cells over a and b: the words of what each holds now.
+                std::vector<std::pair<std::string, std::string>> kopfe = {
+                    {bank.kopf[size_t(b)], bank.kopf[size_t(a)]}, {"Spalte X", "Spalte Y"}, {"Feld 1", "Feld 2"}};
+                const std::vector<std::string>& wa = Woerter(fb);   // a holds b's field
+                const std::vector<std::string>& wb = Woerter(fa);
+                if (fa != fb) {
+                    for (size_t k = 0; k < std::max(wa.size(), wb.size()); ++k)
+                        kopfe.emplace_back(wa[k % wa.size()], wb[k % wb.size()]);
+                    kopfe.emplace_back(wa[0], "Spalte Y");
+                    kopfe.emplace_back("Spalte X", wb[0]);
+                }
+                for (const auto& [ueberA, ueberB] : kopfe) {
+                    // A cell that keeps its own name says it holds what it did.
+                    if (KopfName(CString(ueberA.c_str())) == KopfName(CString(bank.kopf[size_t(a)].c_str())) ||
+                        KopfName(CString(ueberB.c_str())) == KopfName(CString(bank.kopf[size_t(b)].c_str())))
+                        continue;
+                    SCOPED_TRACE(ueberA + " | " + ueberB);
+                    Zellen kopf = bank.kopf;
+                    kopf[size_t(a)] = ueberA;
+                    kopf[size_t(b)] = ueberB;
+                    ++versucht;
+                    CBankingKonto konto = Einrichten(bank, muster);
+                    if (Run(konto, Export(bank, bank.vorspann, kopf, umsaetze))) {
+                        EXPECT_EQ(Gelesen(konto), want) << (m_messages.empty() ? "" : m_messages[0].str());
+                        gleich += !verschieden;
+                        continue;
+                    }
+                    ++abgelehnt;
+                    EXPECT_TRUE(Gelesen(konto).empty());
+                    ASSERT_EQ(m_messages.size(), 1u);
+                    if (m_messages[0] == Verschoben(bank, kopf, a, b) || m_messages[0] == Verschoben(bank, kopf, b, a) ||
+                        m_messages[0] == Umbenannt(bank, kopf, std::min(a, b), std::max(a, b)))
+                        ++genannt;
+                    else
+                        EXPECT_TRUE(KopfAbgelehnt(bank, kopf, m_messages) || !verschieden) << m_messages[0].str();
+                }
+            }
+        }
+    }
+    printf("%d exchanges: %d refused, %d of them naming both columns; %d read, %d of them of equal cells\n", versucht,
+           abgelehnt, genannt, versucht - abgelehnt, gleich);
+    // The rest name the column of the same field the account reads beside
+    // the one exchanged ("Kontonummer" over the name: the IBAN column, not
+    // the "Konto-Nr." exchanged), or a heading that names the date or an
+    // amount with digits, which is no heading.
+    EXPECT_GT(versucht, 2500);
+    EXPECT_GT(genannt, abgelehnt * 4 / 5);
+}
+
+// Two columns of one kind, one of them read, each renamed at once with the
+// words banks use for its own field: read as the sample reads, unless both
+// words name the purpose and the kind of booking alike ("Text" and
+// "Buchungstext": which is which cannot be told). A word that is the
+// sample's name of another column is not tried.
+TEST_F(CsvSpaltenTauschTest, ColumnsOfAKindRenamedAtOnceForWhatTheyHoldAreRead)
+{
+    int n = 0, versucht = 0;
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("beide") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        for (const auto& [slot, a] : bank.spalten) {
+            for (int b = 0; b < int(bank.kopf.size()); ++b) {
+                const char fa = FeldVon(bank, a), fb = FeldVon(bank, b);
+                if (b == a || Sorte(fa) == 0 || Sorte(fa) != Sorte(fb) || (SlotVon(bank, b) >= 0 && b < a))
+                    continue;
+                const std::vector<std::string>& wa = Woerter(fa);
+                const std::vector<std::string>& wb = Woerter(fb);
+                for (size_t k = 0; k < std::max(wa.size(), wb.size()); ++k) {
+                    const std::string& ueberA = wa[k % wa.size()];
+                    const std::string& ueberB = wb[(k + 1) % wb.size()];
+                    if (NameEinerAnderen(bank, a, ueberA) || NameEinerAnderen(bank, b, ueberB) ||
+                        KopfName(CString(ueberA.c_str())) == KopfName(CString(ueberB.c_str())) ||
+                        (IsMehrdeutig(ueberA) && IsMehrdeutig(ueberB)))
+                        continue;
+                    SCOPED_TRACE(bank.kopf[size_t(a)] + " -> " + ueberA + ", " + bank.kopf[size_t(b)] + " -> " + ueberB);
+                    ++versucht;
+                    Zellen kopf = bank.kopf;
+                    kopf[size_t(a)] = ueberA;
+                    kopf[size_t(b)] = ueberB;
+                    CBankingKonto konto = Einrichten(bank, muster);
+                    EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
+                        << (m_messages.empty() ? "" : m_messages[0].str());
+                    EXPECT_EQ(Gelesen(konto), want);
+                }
+            }
+        }
+    }
+    EXPECT_GT(versucht, 1000);
+}
+
+// Each column the account reads renamed alone, with every word banks use
+// for its field and with words of no field: read as the sample reads.
+TEST_F(CsvSpaltenTauschTest, AReadColumnRenamedAloneIsRead)
+{
+    int n = 0, versucht = 0;
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const CString muster = CString("allein") + CString(std::to_string(n++).c_str()) + ".def";
+        CBankingKonto original = Einrichten(bank, muster);
+        ASSERT_TRUE(Run(original, Sample(bank)));
+        const std::vector<std::string> want = Gelesen(original);
+        for (const auto& [slot, spalte] : bank.spalten) {
+            // A heading names the date and the amounts in words, without digits.
+            std::vector<std::string> namen = Woerter(FeldVon(bank, spalte));
+            namen.insert(namen.end(), {"Spalte X", "Sonstiges"});
+            if (slot > CsvFormat::SLOT_BETRAG_KZ)
+                namen.push_back("Feld 7");
+            for (const std::string& name : namen) {
+                if (NameEinerAnderen(bank, spalte, name))
+                    continue;
+                SCOPED_TRACE(bank.kopf[size_t(spalte)] + " -> " + name);
+                ++versucht;
+                Zellen kopf = bank.kopf;
+                kopf[size_t(spalte)] = name;
+                CBankingKonto konto = Einrichten(bank, muster);
+                EXPECT_TRUE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)))
+                    << (m_messages.empty() ? "" : m_messages[0].str());
+                EXPECT_EQ(Gelesen(konto), want);
+            }
+        }
+    }
+    EXPECT_GT(versucht, 800);
+}
+
+// The exchanges that were read silently once the bank headed them with
+// other words for what they hold, each refused naming the column the
+// account reads and the one whose field its heading names; and the
+// renames that were refused, read.
+TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessRenamesRead)
+{
+    const std::vector<Bank> banken = AlleBanken();
+    const auto bank = [&banken](const char* anfang) -> const Bank& {
+        for (const Bank& b : banken)
+            if (std::string(b.name).rfind(anfang, 0) == 0)
+                return b;
+        ADD_FAILURE() << anfang;
+        return banken[0];
+    };
+    struct Fall {
+        const char* bank;
+        int a, b;                // exchanged
+        const char* ueberA;      // the cells over a and b
+        const char* ueberB;
+        int spalte, andere;      // the column the refusal names and the one named over it
+    };
+    const Fall faelle[] = {
+        // Debit and credit: every sign turned round.
+        {"big bank", 15, 16, "Eingang", "Ausgang", 15, 16},
+        {"big bank", 15, 16, "Gutschrift", "Belastung", 15, 16},
+        {"big bank", 15, 16, "Einnahmen", "Ausgaben", 15, 16},
+        {"big bank", 15, 16, "Credit", "Debit", 15, 16},
+        {"big bank", 15, 16, "Zugang", "Abgang", 15, 16},
+        {"card bank, English: paid out", 2, 3, "Paid In", "Paid Out", 2, 3},
+        {"card bank, English: paid out", 2, 3, "Money in", "Money out", 2, 3},
+        // The amount and the amount in another currency: dollars as euros.
+        {"smartphone bank, German", 6, 7, "Betrag in Fremdw\xE4hrung", "Betrag in EUR", 6, 7},
+        {"smartphone bank, English", 7, 8, "Original Amount", "Amount", 7, 8},
+        {"smartphone bank, English", 7, 8, "Ursprungsbetrag", "Betrag", 7, 8},
+        // The booking date and the value date: a line into another month.
+        {"direct bank: quoted cells", 0, 1, "Wertstellung", "Buchungsdatum", 0, 1},
+        {"commercial bank", 0, 1, "Valuta", "Datum", 0, 1},
+        {"smartphone bank, English", 0, 1, "Value Date", "Booking Date", 0, 1},
+        // The name and the purpose.
+        {"direct bank: quoted cells", 3, 4, "Beschreibung", "Gegenseite", 4, 3},
+        {"direct bank: quoted cells", 3, 4, "Mitteilung", "Partner", 4, 3},
+        {"savings bank, CSV-CAMT", 4, 11, "Gegenseite", "Beschreibung", 4, 11},
+        // The booking text and the purpose.
+        {"direct bank: quoted cells", 2, 4, "Buchungsdetails", "Umsatzart", 4, 2},
+        {"direct bank, newest first", 3, 4, "Buchungstext", "Vorgang", 4, 3},
+        {"commercial bank", 2, 3, "Buchungsdetails", "Umsatzart", 3, 2},
+        // The IBAN and the BIC.
+        {"direct bank with a broker", 3, 4, "BIC / BLZ", "IBAN / Konto-Nr.", 3, 4},
+        {"savings bank, CSV-CAMT", 12, 13, "BIC", "IBAN", 12, 13},
+        {"cooperative bank, new layout", 7, 8, "BIC Zahlungsbeteiligter", "IBAN Zahlungsbeteiligter", 7, 8},
+    };
+    for (const Fall& f : faelle) {
+        const Bank& b = bank(f.bank);
+        SCOPED_TRACE(std::string(b.name) + ": " + f.ueberA + " | " + f.ueberB);
+        Zellen kopf = b.kopf;
+        kopf[size_t(f.a)] = f.ueberA;
+        kopf[size_t(f.b)] = f.ueberB;
+        std::vector<Zellen> umsaetze;
+        for (const Zellen& z : b.umsaetze)
+            umsaetze.push_back(Getauscht(z, f.a, f.b));
+        CBankingKonto konto = Einrichten(b, "fall.def");
+        EXPECT_FALSE(Run(konto, Export(b, b.vorspann, kopf, umsaetze)));
+        EXPECT_EQ(m_messages, std::vector<CString>{Verschoben(b, kopf, f.spalte, f.andere)});
+        EXPECT_TRUE(Gelesen(konto).empty());
+    }
+
+    struct Umbenennung {
+        const char* bank;
+        int spalte;
+        const char* name;
+    };
+    const Umbenennung harmlos[] = {
+        {"smartphone bank: UTF-8", 2, "IBAN Empf\xE4nger"},                     // "Kontonummer" beside "Empf\xE4nger"
+        {"smartphone bank: UTF-8", 2, "IBAN Auftraggeber / Beg\xFCnstigter"},
+        {"direct bank: quoted cells", 5, "IBAN Empf\xE4nger"},                  // beside "Auftraggeber / Beg\xFCnstigter"
+        {"direct bank: quoted cells", 5, "IBAN Auftraggeber / Beg\xFCnstigter"},
+        {"direct bank: quoted cells", 4, "Text"},                                // "Verwendungszweck" beside "Buchungstext"
+        {"direct bank, newest first", 4, "Text"},
+        {"savings bank, camt layout", 4, "Text"},
+        {"cooperative bank, new layout", 10, "Text"},
+    };
+    for (const Umbenennung& u : harmlos) {
+        const Bank& b = bank(u.bank);
+        SCOPED_TRACE(std::string(b.name) + ": " + b.kopf[size_t(u.spalte)] + " -> " + u.name);
+        CBankingKonto original = Einrichten(b, "harmlos.def");
+        ASSERT_TRUE(Run(original, Sample(b)));
+        const std::vector<std::string> want = Gelesen(original);
+        Zellen kopf = b.kopf;
+        kopf[size_t(u.spalte)] = u.name;
+        CBankingKonto konto = Einrichten(b, "harmlos.def");
+        EXPECT_TRUE(Run(konto, Export(b, b.vorspann, kopf, b.umsaetze)))
+            << (m_messages.empty() ? "" : m_messages[0].str());
+        EXPECT_EQ(Gelesen(konto), want);
+    }
+}
+
+// A heading whose every cell is renamed into words of no field names
+// nothing the sample's heading does: whether its columns were renamed or
+// exchanged cannot be told. The file is refused, naming the first two
+// columns of one kind it renames, and saying to set the account up again.
+TEST_F(CsvBankLayoutTest, AHeadingRenamedThroughoutIsRefusedAsRenamedOrExchanged)
+{
+    for (const Bank& bank : AlleBanken()) {
+        SCOPED_TRACE(bank.name);
+        const Zellen kopf = AlleAnders(bank);
+        // The first column of a kind and the next of that kind, one read.
+        int erste = -1, zweite = -1;
+        for (int a = 0; a < int(bank.kopf.size()) && erste < 0; ++a)
+            for (int b = a + 1; b < int(bank.kopf.size()) && erste < 0; ++b)
+                if (Sorte(FeldVon(bank, a)) != 0 && Sorte(FeldVon(bank, a)) == Sorte(FeldVon(bank, b)) &&
+                    (SlotVon(bank, a) >= 0 || SlotVon(bank, b) >= 0)) {
+                    erste = a;
+                    zweite = b;
+                }
+        ASSERT_GE(erste, 0);
+        CBankingKonto konto = Einrichten(bank, "anders.def");
+        EXPECT_FALSE(Run(konto, Export(bank, bank.vorspann, kopf, bank.umsaetze)));
+        EXPECT_EQ(m_messages, std::vector<CString>{Umbenannt(bank, kopf, erste, zweite)});
+        EXPECT_TRUE(Stored(konto).empty());
+    }
+}
+
+// The column an account reads its amount from is empty in the records of
+// its sample (the original amount of a returned debit taken for the
+// amount): that column, and never one that holds an amount in any record
+// (debit and credit each filled in some), nor one of a sample without a
+// dated record.
+TEST_F(CsvBankLayoutTest, AnAmountColumnEmptyInTheSampleIsFound)
+{
+    const Bank& camt = kWeitereBanken[0];   // the savings bank's CSV-CAMT export
+    Bank ohneRueck = camt;                  // without its returned debit: no original amount
+    ohneRueck.umsaetze.resize(2);
+    const Bank& soll = kBanken[5];          // the big bank: debit, credit, and an empty "Betrag"
+    struct Fall {
+        const Bank* bank;
+        std::vector<std::pair<int, int>> spalten;
+        int want;
+    };
+    const Fall faelle[] = {
+        {&camt, camt.spalten, -1},
+        {&ohneRueck, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, 9},
+        {&camt, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&camt, {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_BETRAG, 10}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&camt, {{CsvFormat::SLOT_DATUM, 3}, {CsvFormat::SLOT_BETRAG, 9}, {CsvFormat::SLOT_VERWENDUNG, 4}}, -1},
+        {&soll, soll.spalten, -1},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_BETRAG, 11}, {CsvFormat::SLOT_NAME, 3}}, 11},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_SOLL, 15}, {CsvFormat::SLOT_NAME, 3}}, -1},
+        {&soll, {{CsvFormat::SLOT_DATUM, 0}, {CsvFormat::SLOT_SOLL, 11}, {CsvFormat::SLOT_HABEN, 16}}, -1},
+    };
+    for (const Fall& f : faelle) {
+        Bank bank = *f.bank;
+        bank.spalten = f.spalten;
+        SCOPED_TRACE(std::string(bank.name) + " " + std::to_string(f.want));
+        CBankingKonto konto = Einrichten(bank, "leer.def");
+        CStringArray lines;
+        ASSERT_TRUE(ReadTextLines(lines, GetDataFile("leer.def"), konto.m_csvImport.m_zeichensatz));
+        EXPECT_EQ(GetLeereBetragSpalte(konto.m_csvImport, lines), f.want);
+        CTokenList kopf;
+        EXPECT_EQ(ReadMusterOhneBetrag(konto.m_csvImport, GetDataFile("leer.def"), kopf), f.want);
+    }
+}
+
+// An account that reads its amount from a column empty in its sample is
+// given that very file, and the bank's next export of it: the refusal
+// names the empty column and never says the file has another format.
+// Nothing is stored. Another bank's export is still told as such.
+TEST_F(CsvBankLayoutTest, TheImportOfASampleWithoutAmountsNamesTheEmptyColumn)
+{
+    Bank bank = kWeitereBanken[0];   // the savings bank's CSV-CAMT export, without a returned debit
+    bank.umsaetze.resize(2);
+    bank.spalten = {{CsvFormat::SLOT_DATUM, 1}, {CsvFormat::SLOT_VERWENDUNG, 4}, {CsvFormat::SLOT_BETRAG, 9}};
+    CString grund, want;
+    FormatStringId(grund, 29135, 10, "Lastschrift Ursprungsbetrag");
+    FormatStringId(want, 29962, grund);
+    std::vector<Zellen> naechste = bank.umsaetze;
+    naechste.insert(naechste.begin(), {"DE12500105170000123456", "05.03.25", "05.03.25", "KARTENZAHLUNG", "Kiosk",
+                                       "", "", "", "", "", "", "Kiosk am Markt", "", "", "-2,80", "EUR",
+                                       "Umsatz vorgemerkt"});
+    for (const std::string& datei : {Sample(bank), Export(bank, {}, bank.kopf, naechste)}) {
+        CBankingKonto konto = Einrichten(bank, "leer.def");
+        EXPECT_FALSE(Run(konto, datei));
+        EXPECT_EQ(m_messages, std::vector<CString>{want});
+        EXPECT_TRUE(Stored(konto).empty());
+    }
+    // The cooperative bank's export: not the heading of the account.
+    CBankingKonto konto = Einrichten(bank, "leer.def");
+    EXPECT_FALSE(Run(konto, Sample(kBanken[1])));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].Find("Lastschrift Ursprungsbetrag"), -1) << m_messages[0].str();
+    EXPECT_TRUE(Stored(konto).empty());
 }

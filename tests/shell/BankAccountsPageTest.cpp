@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../foundation/Deadline.h"
@@ -2054,4 +2055,161 @@ TEST_F(CsvMusterPageTest, TheFileDialogOpensWhereTheStatementsCameFrom)
     ASSERT_TRUE(CStammdaten().WriteLocal("AuszugPath", GetDataFile("")));
     NeuesKonto("", false, &ordner);
     EXPECT_EQ(ordner, buecher);
+}
+
+namespace {
+
+/// A savings bank's CSV-CAMT export as it downloads, newest first: all
+/// seventeen columns quoted, two-digit years, Windows-1252, the original
+/// amount and the fee of a returned debit empty in every line but one.
+const char kSparkasseCamtCsv[] =
+    "\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+    "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+    "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";\"BIC (SWIFT-Code)\";"
+    "\"Betrag\";\"Waehrung\";\"Info\"\r\n"
+    "\"DE12500105170000123456\";\"05.03.25\";\"05.03.25\";\"GUTSCHR. UEBERWEISUNG\";\"Rechnung 2025-017\";\"\";\"\";"
+    "\"RE-2025-017\";\"\";\"\";\"\";\"Kunde Meier GmbH\";\"DE44500105175407324931\";\"INGDDEFFXXX\";\"1190,00\";\"EUR\";"
+    "\"Umsatz gebucht\"\r\n"
+    "\"DE12500105170000123456\";\"03.03.25\";\"03.03.25\";\"FOLGELASTSCHRIFT\";\"Abschlag Strom M\xE4rz\";"
+    "\"DE98ZZZ09999999999\";\"MREF-4711\";\"NOTPROVIDED\";\"\";\"\";\"\";\"Stadtwerke Musterstadt\";"
+    "\"DE02100100100006820101\";\"PBNKDEFFXXX\";\"-84,50\";\"EUR\";\"Umsatz gebucht\"\r\n"
+    "\"DE12500105170000123456\";\"28.02.25\";\"28.02.25\";\"KARTENZAHLUNG\";"
+    "\"B\xFCrobedarf Schulz//Musterstadt/DE 2025-02-27T16:40:12 Karte1 2027-12\";\"\";\"\";\"\";\"\";\"\";\"\";"
+    "\"B\xFCrobedarf Schulz\";\"DE89370400440532013000\";\"COBADEFFXXX\";\"-45,90\";\"EUR\";\"Umsatz gebucht\"\r\n"
+    "\"DE12500105170000123456\";\"27.02.25\";\"27.02.25\";\"ENTGELTABSCHLUSS\";\"Entgeltabrechnung siehe Anlage\";\"\";"
+    "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"-6,95\";\"EUR\";\"Umsatz gebucht\"\r\n";
+
+}  // namespace
+
+// A new user sets up a CSV account from the savings bank's CSV-CAMT export
+// and takes what the set-up proposes: the amount is the column "Betrag",
+// not the empty "Lastschrift Ursprungsbetrag" before it, the name the
+// "Beguenstigter/Zahlungspflichtiger", and the set-up says all fields are
+// assigned. The very file then imports: its four lines stored.
+TEST_F(BankAccountsPageTest, ASavingsBanksExportSetUpAsProposedImportsItsLines)
+{
+    const CString csv = m_folders.Path("20250305-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseCamtCsv));
+    bool spaltenGezeigt = false;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
+        EXPECT_EQ(Text(d, IDC_CSVE_STATUS), "<big>" + Message(29111));
+        const QImage shot = RenderedPng(&d, "csv_import_sparkasse_camt.png");
+        ASSERT_FALSE(shot.isNull());
+        const CRect status = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_STATUS));
+        EXPECT_GT(InkIn(shot, status, PixelAt(shot, status.right - 2, status.bottom - 2)), 100);   // the text written
+        EXPECT_FALSE(HasColourNear(shot, status, RGB(255, 0, 0), 90));                              // and none of it red
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spaltenGezeigt = true;
+        auto* captions = dynamic_cast<CColumnWnd*>(d.GetDlgItem(IDC_CSVC_CAPTIONS));
+        ASSERT_NE(captions, nullptr);
+        EXPECT_EQ(captions->GetColumnText(2), "<b>Datum");
+        EXPECT_EQ(captions->GetColumnText(5), "<b>Verwendung");
+        EXPECT_EQ(captions->GetColumnText(10), "");   // "Lastschrift Ursprungsbetrag"
+        EXPECT_EQ(captions->GetColumnText(12), "<b>Auftraggeber");
+        EXPECT_EQ(captions->GetColumnText(15), "<b>Betrag");
+        EXPECT_EQ(captions->GetColumnText(16), Cp("<b>Währung"));
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    ASSERT_EQ(Konten().size(), 1u);
+    const CBankingKonto konto = Konten()[0];
+    const int want[CsvFormat::SLOT_COUNT] = {1, 14, -1, -1, -1, -1, 15, -1, 4, 11, -1, -1, -1, -1};
+    for (int slot = 0; slot < CsvFormat::SLOT_COUNT; ++slot)
+        EXPECT_EQ(konto.m_csvImport.m_format.GetSpalte(slot), want[slot]) << slot;
+
+    // The very file the account was set up with.
+    EXPECT_FALSE(ImportierenImDialog(konto.GetId(), csv));
+    CString vier;
+    FormatStringId(vier, 29124, 4);
+    EXPECT_EQ(m_messages, std::vector<CString>{vier});
+    const std::vector<CBankingItem> umsaetze = Umsaetze(konto.GetId());
+    ASSERT_EQ(umsaetze.size(), 4u);
+    const std::tuple<CDatum, int32_t, const char*, const char*> gespeichert[] = {
+        {CDatum(5, 3, 2025), 119000, "Kunde Meier GmbH", "Rechnung 2025-017"},
+        {CDatum(3, 3, 2025), -8450, "Stadtwerke Musterstadt", "Abschlag Strom M\xE4rz"},
+        {CDatum(28, 2, 2025), -4590, "B\xFCrobedarf Schulz",
+         "B\xFCrobedarf Schulz//Musterstadt/DE 2025-02-27T16:40:12 Karte1 2027-12"},
+        {CDatum(27, 2, 2025), -695, "", "Entgeltabrechnung siehe Anlage"},
+    };
+    for (size_t i = 0; i < umsaetze.size(); ++i) {
+        const auto& [datum, betrag, name, zweck] = gespeichert[i];
+        EXPECT_EQ(umsaetze[i].m_datum, datum) << i;
+        EXPECT_EQ(umsaetze[i].m_betrag, betrag) << i;
+        EXPECT_EQ(umsaetze[i].m_name, name) << i;
+        EXPECT_EQ(umsaetze[i].m_verwendung, zweck) << i;
+        EXPECT_EQ(umsaetze[i].m_waehrung, "EUR") << i;
+    }
+}
+
+// The user takes the empty "Lastschrift Ursprungsbetrag" for the amount in
+// the column dialog: the set-up does not say that all fields are assigned
+// right, it names the empty column in red; and the import of the very file
+// names that column, stores nothing and keeps the import dialog open, never
+// saying the file has another format.
+TEST_F(BankAccountsPageTest, AnAmountColumnEmptyInTheSampleIsNamedInTheSetUpAndTheImport)
+{
+    const CString csv = m_folders.Path("20250305-12345678-umsatz.CSV");
+    ASSERT_TRUE(WriteFileAtomic(csv, kSparkasseCamtCsv));
+    bool spaltenGezeigt = false;
+    CString status;
+    TestDriver::PushDialogAnswer(TakeTheProposedLedger);
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        TestDriver::PushFileDialogAnswer(csv);
+        Press(d, IDC_CSVE_DATEI);
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return spaltenGezeigt; }));
+        status = Text(d, IDC_CSVE_STATUS);
+        const QImage shot = RenderedPng(&d, "csv_import_betrag_leer.png");
+        ASSERT_FALSE(shot.isNull());
+        const CRect rect = ClientRectOf(&d, d.GetDlgItem(IDC_CSVE_STATUS));
+        EXPECT_TRUE(HasColourNear(shot, rect, RGB(255, 0, 0), 90));   // the empty column in red
+        TypeInto(d, IDC_CSVE_NAME, "Sparkasse");
+        Press(d, IDOK);
+    });
+    TestDriver::PushDialogAnswer([&](CDialog& d) {
+        spaltenGezeigt = true;
+        auto& cols = dynamic_cast<CUniCsvColSelectDlg&>(d);
+        CColumnListCtrl& list = cols.GetList();
+        // A click on "Lastschrift Ursprungsbetrag", the tenth column, and
+        // "Betrag" chosen for it in its field dialog.
+        CRect cell;
+        list.GetSubItemRect(1, 10, LVIR_LABEL, cell);
+        TestDriver::ClickAt(&list, cell.CenterPoint());
+        ASSERT_TRUE(TestDriver::WaitUntil([&] { return d.GetDlgItem(IDC_CSVC_ZUORDNEN)->IsWindowEnabled(); }));
+        ASSERT_EQ(list.m_selectedColumn, 10);
+        TestDriver::PushDialogAnswer([](CDialog& f) {
+            auto* feld = static_cast<CComboBox*>(f.GetDlgItem(IDC_CSVF_FELD));
+            feld->SetCurSel(1 + CsvFormat::SLOT_BETRAG);
+            f.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CSVF_FELD, CBN_SELCHANGE), LPARAM(feld->GetSafeHwnd()));
+            Press(f, IDOK);
+        });
+        Press(d, IDC_CSVC_ZUORDNEN);
+        EXPECT_EQ(cols.m_format.GetSpalte(CsvFormat::SLOT_BETRAG), 9);
+        Press(d, IDOK);
+    });
+    BarMenu(33054, 32891);   // "Neu" > "CSV-Import"
+    EXPECT_EQ(TestDriver::UnansweredCount(), 0);
+    CString leer;
+    FormatStringId(leer, 29144, "Lastschrift Ursprungsbetrag");
+    EXPECT_EQ(status, "<big>" + leer);
+    EXPECT_EQ(status.Find(Message(29111)), -1);
+    ASSERT_EQ(Konten().size(), 1u);
+    const DWORD id = Konten()[0].GetId();
+    ASSERT_EQ(Konten()[0].m_csvImport.m_format.GetSpalte(CsvFormat::SLOT_BETRAG), 9);
+
+    const std::string daten = KopfTestBytes(GetMainStore().GetFileName());
+    EXPECT_TRUE(ImportierenImDialog(id, csv));
+    CString grund, want;
+    FormatStringId(grund, 29135, 10, "Lastschrift Ursprungsbetrag");
+    FormatStringId(want, 29962, grund);
+    EXPECT_EQ(m_messages, std::vector<CString>{want});
+    EXPECT_TRUE(Umsaetze(id).empty());
+    EXPECT_TRUE(KopfTestBytes(GetMainStore().GetFileName()) == daten);
 }

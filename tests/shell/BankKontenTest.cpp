@@ -32,6 +32,34 @@ const DetectCase kDetect[] = {
     {"Dutch bank: Naam, Mededelingen, Bedrag and the Af Bij marker column",
      {"Datum,Naam,Rekening,Af Bij,Bedrag (EUR),Mededelingen", "20240315,Energie BV,NL01,Af,84.50,Maart"},
      ",", 1, 6, 1, {0, 4, -1, -1, -1, -1, -1, 3, 5, 1, -1, -1, -1, -1}, "Af"},
+    {"savings bank's CSV-CAMT export: the amount is \"Betrag\", not the original amount of a returned debit "
+     "before it, the name the \"Beguenstigter/Zahlungspflichtiger\"",
+     {"\"Auftragskonto\";\"Buchungstag\";\"Valutadatum\";\"Buchungstext\";\"Verwendungszweck\";\"Glaeubiger ID\";"
+      "\"Mandatsreferenz\";\"Kundenreferenz (End-to-End)\";\"Sammlerreferenz\";\"Lastschrift Ursprungsbetrag\";"
+      "\"Auslagenersatz Ruecklastschrift\";\"Beguenstigter/Zahlungspflichtiger\";\"Kontonummer/IBAN\";"
+      "\"BIC (SWIFT-Code)\";\"Betrag\";\"Waehrung\";\"Info\"",
+      "\"DE12500105170000123456\";\"03.03.25\";\"03.03.25\";\"FOLGELASTSCHRIFT\";\"Abschlag\";\"DE98ZZZ09999999999\";"
+      "\"M-1\";\"NOTPROVIDED\";\"\";\"\";\"\";\"Stadtwerke\";\"DE02100100100006820101\";\"PBNKDEFFXXX\";\"-84,50\";"
+      "\"EUR\";\"Umsatz gebucht\"",
+      "\"DE12500105170000123456\";\"27.02.25\";\"27.02.25\";\"RUECKLASTSCHRIFT\";\"Beitrag\";\"\";\"\";\"\";\"\";"
+      "\"12,00\";\"3,00\";\"Sportverein\";\"DE89370400440532013000\";\"COBADEFFXXX\";\"-15,00\";\"EUR\";"
+      "\"Umsatz gebucht\""},
+     ";", 1, 17, 1, {1, 14, -1, -1, -1, -1, 15, -1, 4, 11, -1, -1, -1, -1}, "S"},
+    {"the name as Beg\xFCnstigter/Zahlungspflichtiger",
+     {"Buchungstag;Beg\xFCnstigter/Zahlungspflichtiger;Verwendungszweck;Betrag (EUR)",
+      "03.03.2025;Stadtwerke;Abschlag;-84,50"},
+     ";", 1, 4, 1, {0, 3, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1}, "S"},
+    {"of two amounts the one whose lines hold values, though the other is the word too",
+     {"Buchungstag;Empf\xE4nger;Verwendungszweck;Betrag;Betrag (EUR)", "03.03.2025;Stadtwerke;Abschlag;;-84,50",
+      "28.02.2025;Kunde Meier;Rechnung 17;;1.190,00"},
+     ";", 1, 5, 1, {0, 4, -1, -1, -1, -1, -1, -1, 2, 1, -1, -1, -1, -1}, "S"},
+    {"of two amounts with values the one that is the word alone",
+     {"Buchungstag;Buchungsbetrag;Betrag;Auftraggeber;Verwendungszweck", "03.03.2025;-84,50;-84,50;Stadtwerke;Abschlag"},
+     ";", 1, 5, 1, {0, 2, -1, -1, -1, -1, -1, -1, 4, 3, -1, -1, -1, -1}, "S"},
+    {"of two purposes the one that names the purpose alone, not the booking text too",
+     {"Buchung;Valuta;Auftraggeber/Empf\xE4nger;Buchungstext;Verwendungszweck;Betrag;W\xE4hrung",
+      "03.03.2025;03.03.2025;Stadtwerke;Lastschrift;Abschlag;-84,50;EUR"},
+     ";", 1, 7, 1, {0, 5, -1, -1, -1, -1, 6, -1, 4, 2, -1, -1, -1, -1}, "S"},
 };
 
 TEST(BankKonten, AutoDetectFindsTheColumnsOfASample)
