@@ -1829,7 +1829,7 @@ TEST_F(FinTsRefreshTest, CancelWhileAPageIsReadStoresNothing)
             for (int i = 0; i < 2000 && !abgebrochen; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+        bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
                                CString& fehler, const std::atomic<bool>* stop) override
         {
             return own->ParseCamtDocument(
