@@ -25,7 +25,12 @@
 // BM_FetchEinTag: the same as a FinTS fetch from a bank on this computer
 // into the account that fetched it before (format 0 MT940, 1 camt.052);
 // "faults" counts the page faults of the fetch: memory the system hands
-// the program anew (with glibc a buffer beyond 32 MB each time it is made).
+// the program anew (with glibc a buffer beyond 32 MB each time it is made);
+// "cpuMs" is the processor time of the thread that fetches (the bank
+// answers in a thread of its own), "peakMB" the peak resident memory of
+// the process during the fetch, the bank's building of its reply included;
+// "readPeakMB" the same from the moment the statement's reader begins (the
+// reply came whole) to the fetch's end.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -41,12 +46,15 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -60,6 +68,7 @@
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
+#include "fints/FinStatementParsers.h"
 #include "foundation/HtmlMessage.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
@@ -435,6 +444,41 @@ long ThreadFaults()
     return usage.ru_minflt + usage.ru_majflt;
 }
 
+/// The processor time of the calling thread so far, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec at{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+}
+
+/// The program's statement readers, the peak resident memory reset when
+/// the first of them begins.
+class LeserBeginn : public FinStatementParsers {
+public:
+    FinStatementParsers* own = GetDefaultFinStatementParsers();
+    bool begonnen = false;
+    bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
+                           CString& fehler, const std::atomic<bool>* stop) override
+    {
+        Beginn();
+        return own->ParseCamtDocument(xml, record, konten, fehler, stop);
+    }
+    bool ParseMt940(FinStream& statement, const FinAuszugKonto& konto, std::vector<FinUmsatz>& records,
+                    CString& refusal, const std::atomic<bool>* stop) override
+    {
+        Beginn();
+        return own->ParseMt940(statement, konto, records, refusal, stop);
+    }
+
+private:
+    void Beginn()
+    {
+        if (!std::exchange(begonnen, true))
+            BenchWorld::ResetPeak();
+    }
+};
+
 void BM_FetchEinTag(benchmark::State& state)
 {
     const bool camt = state.range(0) == 1;
@@ -452,6 +496,7 @@ void BM_FetchEinTag(benchmark::State& state)
     bank.pages = {EinTag(camt ? 2 : 1, n)};
     int neue = -1;
     long faults = 0;
+    double cpuMs = 0, peak = 0, readPeak = 0;
     bool ok = false;
     const CString path = BenchWorld::TempPath("abruf.tvl");
     for (auto _ : state) {
@@ -467,12 +512,14 @@ void BM_FetchEinTag(benchmark::State& state)
         konto.m_bezeichnung = "Girokonto";
         konto.m_abrufDatum = CDatum(1, 11, 2025);
         ok = ok && s.SaveToList(konto.m_finTsDaten) && GetMainStore().InsertRecord(konto, true);
-        const auto abruf = [&konto] {
+        const auto abruf = [&konto](FinStatementParsers* leser = nullptr) {
             konto.SetSessionPin("pin+9:x");
             CBankingRun run;
             run.Konto = &konto;
             CFinApi api;
             api.SetPlainHttpForLoopback(true);
+            if (leser)
+                api.SetStatementParsers(leser);
             FinTsWorker(run, api);
             return !run.Fehler;
         };
@@ -488,11 +535,19 @@ void BM_FetchEinTag(benchmark::State& state)
             state.SkipWithError("cannot write the account or fetch the statement");
             break;
         }
+        // The peak of the whole fetch, then of its reading.
         const long faultsBefore = ThreadFaults();
+        BenchWorld::ResetPeak();
+        const double cpuBefore = ThreadCpuMs();
         state.ResumeTiming();
         ok = abruf();
         state.PauseTiming();
+        cpuMs = ThreadCpuMs() - cpuBefore;
+        peak = BenchWorld::PeakMb();
         faults = ThreadFaults() - faultsBefore;
+        LeserBeginn leser;
+        ok = ok && abruf(&leser) && leser.begonnen;
+        readPeak = BenchWorld::PeakMb();
         neue = gespeichert() - n;
         state.ResumeTiming();
     }
@@ -500,6 +555,9 @@ void BM_FetchEinTag(benchmark::State& state)
     state.counters["neue"] = neue;
     state.counters["failed"] = ok ? 0 : 1;
     state.counters["faults"] = double(faults);
+    state.counters["cpuMs"] = cpuMs;
+    state.counters["peakMB"] = peak;
+    state.counters["readPeakMB"] = readPeak;
 }
 BENCHMARK(BM_FetchEinTag)->ArgNames({"camt", "n"})->ArgsProduct({{0, 1}, {10000, 100000}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

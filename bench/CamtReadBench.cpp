@@ -36,7 +36,7 @@ void ReadPage(benchmark::State& state, const std::string& page)
         XJsonValue kept;
         std::vector<CString> konten;
         read = GetDefaultFinStatementParsers()->ParseCamtDocument(
-            xml, [&](const XJsonValue& r) { return kept.Append(r), true; }, konten, fehler, nullptr);
+            xml.view(), [&](const XJsonValue& r) { return kept.Append(r), true; }, konten, fehler, nullptr);
         records = kept.GetCount();
     }
     state.counters["records"] = records;

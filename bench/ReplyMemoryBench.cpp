@@ -215,7 +215,7 @@ public:
     std::atomic<bool> camt{false};
     std::atomic<bool> mt940{false};
     double mt940Ms = 0;   // the MT940 reader's time
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+    bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
                            CString& fehler, const std::atomic<bool>* stop) override
     {
         camt = true;

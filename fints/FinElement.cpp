@@ -1,5 +1,6 @@
 #include "fints/FinElement.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <utility>
@@ -37,18 +38,21 @@ CString EscapeFinText(const char* text)
 void FinElement::SetInt(int32_t n)
 {
     type = FIN_TEXT;
+    borrowed = {};
     text.Format("%d", n);
 }
 
 void FinElement::SetString(const char* s)
 {
     type = FIN_TEXT;
+    borrowed = {};
     text = s;
 }
 
 void FinElement::SetString(CString&& s)
 {
     type = FIN_TEXT;
+    borrowed = {};
     text = std::move(s);
 }
 
@@ -65,10 +69,19 @@ void FinElement::AddInt(int32_t n)
 CString FinElement::GetString() const
 {
     if (type == FIN_BINARY) {
-        const size_t zero = data.find('\0');
-        return CString(data.substr(0, zero));
+        const std::string_view bytes = GetBinary();
+        return CString(bytes.substr(0, bytes.find('\0')));
     }
     return text;
+}
+
+std::string_view FinElement::GetBinary() const
+{
+    if (type != FIN_BINARY)
+        return std::string_view();
+    if (borrowed.data())
+        return borrowed;
+    return std::string_view(data).substr(0, size_t(std::max(length, 0)));
 }
 
 CString FinElement::GetEscaped() const
@@ -79,6 +92,7 @@ CString FinElement::GetEscaped() const
 bool FinElement::ReadBinary(FinStream& stream, int n)
 {
     data.clear();
+    borrowed = {};
     type = FIN_BINARY;
     length = 0;
     try {
@@ -91,9 +105,18 @@ bool FinElement::ReadBinary(FinStream& stream, int n)
     return true;
 }
 
+void FinElement::BorrowBinary(std::string_view bytes)
+{
+    data.clear();
+    type = FIN_BINARY;
+    borrowed = bytes;
+    length = static_cast<int32_t>(bytes.size());
+}
+
 void FinElement::SetBinary(const std::string& bytes)
 {
     type = FIN_BINARY;
+    borrowed = {};
     data = bytes;
     length = static_cast<int32_t>(data.size());
 }
@@ -102,7 +125,7 @@ CString FinElement::ToBase64() const
 {
     ByteArray bytes;
     if (type == FIN_BINARY)
-        bytes.Append(data.data(), length);
+        bytes.Append(GetBinary().data(), int(GetBinary().size()));
     else
         bytes.Append(text.GetString(), text.GetLength() + 1);  // with its zero byte
     return bytes.ToBase64Text();
@@ -116,26 +139,31 @@ void FinElement::WriteBinaryTo(FinStream& stream) const
 
 void FinElement::AppendBinaryTo(FinStream& stream) const
 {
-    if (type == FIN_BINARY && length > 0)
-        stream.Write(data.data(), length);
+    const std::string_view bytes = GetBinary();
+    if (!bytes.empty())
+        stream.Write(bytes.data(), int(bytes.size()));
 }
 
 void FinElement::CopyBinaryTo(ByteArray& out) const
 {
     out.RemoveAll();
-    if (type == FIN_BINARY && length > 0)
-        out.Append(data.data(), length);
+    const std::string_view bytes = GetBinary();
+    if (!bytes.empty())
+        out.Append(bytes.data(), int(bytes.size()));
 }
 
 void FinElement::MoveBinaryTo(FinStream& stream)
 {
-    if (type == FIN_BINARY && length > 0) {
+    if (type == FIN_BINARY && borrowed.data()) {
+        stream.Assign(std::string(borrowed));
+    } else if (type == FIN_BINARY && length > 0) {
         data.resize(static_cast<size_t>(length));
         stream.Assign(std::move(data));
     } else {
         stream.Truncate();
     }
     data.clear();
+    borrowed = {};
     length = 0;
 }
 
@@ -144,6 +172,12 @@ CString FinElement::TakeString()
     if (type != FIN_BINARY) {
         CString taken(std::move(text));
         text.Empty();
+        return taken;
+    }
+    if (borrowed.data()) {
+        CString taken(GetString());
+        borrowed = {};
+        length = 0;
         return taken;
     }
     const size_t zero = data.find('\0');
@@ -159,6 +193,7 @@ void FinElement::Clear()
 {
     data.clear();
     data.shrink_to_fit();
+    borrowed = {};
     position = 0;
     type = FIN_TEXT;
     length = 0;

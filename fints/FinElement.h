@@ -4,6 +4,7 @@
 // variable table (name set). Numbers are kept as decimal text.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/CString.h"
 
@@ -43,8 +44,15 @@ public:
     /// Kind Binary with the next \p n bytes of \p stream (fewer when the
     /// stream ends first). False only when memory runs out.
     bool ReadBinary(FinStream& stream, int n);
+    /// Kind Binary with \p bytes borrowed, not copied: they lie in the
+    /// bytes a message was read from, which must outlive every use of the
+    /// value and stay unchanged.
+    void BorrowBinary(std::string_view bytes);
     /// Kind Binary with the given bytes.
     void SetBinary(const std::string& bytes);
+    /// The bytes of a Binary value, its own or borrowed; empty for the
+    /// other kinds.
+    std::string_view GetBinary() const;
     /// Base64 of the value: the bytes of a Binary value ("" when empty), the
     /// text and one zero byte of a Text value.
     CString ToBase64() const;
@@ -54,11 +62,11 @@ public:
     void AppendBinaryTo(FinStream& stream) const;
     /// Replaces the contents of \p out with the binary bytes.
     void CopyBinaryTo(ByteArray& out) const;
-    /// As WriteBinaryTo, the bytes handed to \p stream without a copy: the
-    /// element is left empty.
+    /// As WriteBinaryTo, the bytes handed to \p stream without a copy (but
+    /// borrowed ones): the element is left empty.
     void MoveBinaryTo(FinStream& stream);
-    /// As GetString, the bytes handed over without a copy: the element is
-    /// left empty.
+    /// As GetString, the bytes handed over without a copy (but borrowed
+    /// ones): the element is left empty.
     CString TakeString();
     /// Position 0, kind Text, no bytes, empty text; the name stays.
     void Clear();
@@ -67,8 +75,9 @@ public:
     int32_t position = 0;         ///< data element place; 0 = unused
     FinElementType type = FIN_TEXT;
     CString text;                 ///< value of a Text element
-    std::string data;             ///< bytes of a Binary element
-    int32_t length = 0;           ///< number of bytes in data
+    std::string data;             ///< bytes of a Binary element (empty when borrowed)
+    int32_t length = 0;           ///< number of bytes of a Binary element
+    std::string_view borrowed;    ///< bytes of a borrowed Binary element, in the bytes read
 };
 
 /// "?" doubled, then "+", ":", "'" and "@" preceded by "?".

@@ -32,22 +32,19 @@ bool Refused(FinVariableTable& t)
     return t.GetInt("hirmg") >= 9000;
 }
 
-/// A camt document as the bank sent it, taken out of \p element: one in
-/// UTF-16 or UTF-32 whole (the reader refuses UTF-32 by its name), any other
-/// up to its first zero byte.
-CString TakeCamtDokument(FinElement& element)
+/// A camt document as the bank sent it, where it stands in \p element (in
+/// the reply, not copied): one in UTF-16 or UTF-32 whole (the reader refuses
+/// UTF-32 by its name), any other up to its first zero byte.
+std::string_view CamtDokument(const FinElement& element)
 {
-    if (element.IsBinary()) {
-        // Its beginning tells, its mark or its first character.
-        const XmlReader::Encoding encoding = XmlReader::EncodingOf(std::string_view(element.data).substr(0, 4096));
-        if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8) {
-            CString whole(std::move(element.data));
-            element.data.clear();
-            element.length = 0;
-            return whole;
-        }
-    }
-    return element.TakeString();
+    if (!element.IsBinary())
+        return element.text.view();
+    const std::string_view bytes = element.GetBinary();
+    // Its beginning tells, its mark or its first character.
+    const XmlReader::Encoding encoding = XmlReader::EncodingOf(bytes.substr(0, 4096));
+    if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8)
+        return bytes;
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 } // namespace
@@ -216,9 +213,7 @@ bool FinReplyParser::ParseHikaz(FinStream& reply, FinVariableTable& t)
         if (s.name.CompareNoCase("HIKAZ") != 0 || s.reference != reference)
             continue;
         const FinElement& e = s.GetElement(2);
-        const std::string_view teil =
-            e.IsBinary() ? std::string_view(e.data).substr(0, size_t(e.length)) : e.text.view();
-        booked += teil;
+        booked += e.IsBinary() ? e.GetBinary() : e.text.view();
     }
     umsatz.length = static_cast<int32_t>(booked.size());
     t.SetText("umsatzformat", "940");
@@ -272,19 +267,18 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     };
     int bericht = 0;
     for (int i = 0; parsers && !zuViele && i < message->GetCount(); ++i) {
-        FinSegment& s = message->GetSegmentForWrite(i);
+        const FinSegment& s = message->GetSegment(i);
         if (s.name.CompareNoCase("HICAZ") != 0 || s.reference != reference)
             continue;
         for (int m = 1; !zuViele && s.HasElement(4, m); ++m) {
             ++bericht;
             std::vector<CString> konten;
             CString fehler;
-            // The document is handed to its reader, not copied: the
-            // message is not read again.
-            const CString xml = TakeCamtDokument(s.GetElementForWrite(4, m));
+            // The document is read where it stands in the reply, not copied.
+            const std::string_view xml = CamtDokument(s.GetElement(4, m));
             // Its records take about the room of its text: room made once,
             // not by copies of a page of many megabytes as it grows.
-            page.reserve(page.size() + size_t(xml.GetLength()));
+            page.reserve(page.size() + xml.size());
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
             if (zuViele)
                 break;

@@ -21,12 +21,19 @@ int32_t LeadingDigits(const std::string& text)
     return static_cast<int32_t>(value);
 }
 
-// Reads up to one of the bytes in \p stops; the stop byte (consumed) or -1
-// at the end of the stream.
-int ReadUntil(FinStream& stream, const char* stops, std::string& out)
+} // namespace
+
+FinMessageReader::FinMessageReader(FinStream& stream) : m_stream(&stream), m_bytes(stream.Bytes())
+{
+    m_stream->SeekToBegin();
+}
+
+FinMessageReader::FinMessageReader(std::string_view bytes) : m_bytes(bytes) {}
+
+int FinMessageReader::ReadUntil(const char* stops, std::string& out)
 {
     out.clear();
-    for (int c = stream.ReadByte(); c >= 0; c = stream.ReadByte()) {
+    for (int c = ReadByte(); c >= 0; c = ReadByte()) {
         for (const char* s = stops; *s; ++s)
             if (c == static_cast<unsigned char>(*s))
                 return c;
@@ -35,33 +42,38 @@ int ReadUntil(FinStream& stream, const char* stops, std::string& out)
     return -1;
 }
 
-} // namespace
-
-FinMessageReader::FinMessageReader(FinStream& stream) : m_stream(stream)
+bool FinMessageReader::ReadSegment(FinSegment& segment)
 {
-    m_stream.SeekToBegin();
+    if (!m_stream)
+        return ReadNext(segment);
+    // Bound to a stream: from where it stands, leaving it behind the segment.
+    m_bytes = m_stream->Bytes();
+    m_pos = size_t(m_stream->GetPosition());
+    const bool read = ReadNext(segment);
+    m_stream->Seek(int(m_pos));
+    return read;
 }
 
-bool FinMessageReader::ReadSegment(FinSegment& segment)
+bool FinMessageReader::ReadNext(FinSegment& segment)
 {
     segment.Clear();
     std::string part;
     // Header: id, number, version and an optional reference.
-    if (ReadUntil(m_stream, ":", part) < 0)
+    if (ReadUntil(":", part) < 0)
         return false;
     segment.name = CString(part);
-    if (ReadUntil(m_stream, ":", part) < 0 || part.empty())
+    if (ReadUntil(":", part) < 0 || part.empty())
         return false;
     segment.number = LeadingDigits(part);
     // A segment without data elements ends right after its header.
-    const int versionEnd = ReadUntil(m_stream, "+:'", part);
+    const int versionEnd = ReadUntil("+:'", part);
     if (part.empty())
         return false;
     segment.version = LeadingDigits(part);
     if (versionEnd == '\'')
         return true;
     if (versionEnd == ':') {
-        const int referenceEnd = ReadUntil(m_stream, "+'", part);
+        const int referenceEnd = ReadUntil("+'", part);
         if (referenceEnd < 0)
             return false;
         segment.reference = LeadingDigits(part);
@@ -82,19 +94,19 @@ bool FinMessageReader::ReadSegment(FinSegment& segment)
         pending.clear();
     };
     for (;;) {
-        const int c = m_stream.ReadByte();
+        const int c = ReadByte();
         if (c < 0)
             return true;  // an unfinished element is dropped
         if (i >= FinSegment::kMaxElements) {
             // Members beyond the last slot are skipped up to the segment end.
-            for (int s = c; s >= 0; s = m_stream.ReadByte())
+            for (int s = c; s >= 0; s = ReadByte())
                 if (s == '\'')
                     return true;
             return false;
         }
         switch (c) {
         case '?': {
-            const int next = m_stream.ReadByte();
+            const int next = ReadByte();
             if (next < 0)
                 return false;
             pending += static_cast<char>(next);
@@ -111,24 +123,28 @@ bool FinMessageReader::ReadSegment(FinSegment& segment)
             return true;
         case '@': {
             std::string lengthText;
-            if (ReadUntil(m_stream, "@", lengthText) < 0)
+            if (ReadUntil("@", lengthText) < 0)
                 return false;
             const int32_t n = LeadingDigits(lengthText);
             // A length beyond the bytes left is a damaged message, not data.
-            if (n <= 0 || n > m_stream.GetRemaining())
+            if (n <= 0 || size_t(n) > m_bytes.size() - m_pos)
                 return false;
             FinElement& e = segment.elements[i];
             if (m_counting) {
                 // Only counted: the bytes are passed over, not copied.
                 e.type = FIN_BINARY;
-                m_stream.Seek(m_stream.GetPosition() + n);
-            } else if (!e.ReadBinary(m_stream, n)) {
-                return false;
+            } else if (!m_stream) {
+                e.BorrowBinary(m_bytes.substr(m_pos, size_t(n)));
+            } else {
+                m_stream->Seek(int(m_pos));
+                if (!e.ReadBinary(*m_stream, n))
+                    return false;
             }
+            m_pos += size_t(n);
             e.position = position;
             segment.used = ++i;
             pending.clear();
-            for (int s = m_stream.ReadByte();; s = m_stream.ReadByte()) {
+            for (int s = ReadByte();; s = ReadByte()) {
                 if (s < 0 || s == ':')
                     break;
                 if (s == '+') {
@@ -149,14 +165,18 @@ bool FinMessageReader::ReadSegment(FinSegment& segment)
 
 int FinMessageReader::CountSegments()
 {
-    m_stream.SeekToBegin();
+    m_pos = 0;
+    if (m_stream)
+        m_stream->SeekToBegin();
     auto scratch = std::make_unique<FinSegment>();
     int n = 0;
     m_counting = true;
     while (n <= kMaxSegmente && ReadSegment(*scratch))
         ++n;
     m_counting = false;
-    m_stream.SeekToBegin();
+    m_pos = 0;
+    if (m_stream)
+        m_stream->SeekToBegin();
     return n;
 }
 

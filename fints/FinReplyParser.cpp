@@ -118,13 +118,25 @@ CString Base64OfElement(const FinElement& e)
 bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableTable& t,
                                   const std::atomic<bool>* halt)
 {
+    std::string_view inner;
+    if (!Unwrap(reply, inner, t, halt))
+        return false;
+    out.Assign(std::string(inner));
+    return true;
+}
+
+bool FinReplyParser::Unwrap(FinStream& reply, std::string_view& inner, FinVariableTable& t,
+                            const std::atomic<bool>* halt)
+{
     if (logReplies) {
         LogFinText("\n\nANTWORT VON BANK\n--------------------\n");
         LogFinMessage(reply, "", "");
     }
+    // The frame's binary value is a view into the reply: the inner segments
+    // are read where they came, not copied.
     auto owned = std::make_unique<FinMessage>();
     FinMessage& message = *owned;
-    FinMessageReader reader(reply);
+    FinMessageReader reader(std::string_view(reply.Bytes()));
     if (IsHalted(halt) || !reader.ReadMessage(message) || IsHalted(halt))
         return false;
     const FinSegment& head = message.GetSegment(0);
@@ -133,26 +145,23 @@ bool FinReplyParser::ParseAntwort(FinStream& reply, FinStream& out, FinVariableT
     t.SetText("dialogid", head.GetText(4, 1));
     if (message.FindSegment("HNVSK") < 0 && message.FindSegment("HIRMG") >= 0) {
         // Banks send some errors without the encryption frame.
-        out.Truncate();
-        out.Write(reply.Bytes());
-        out.SeekToBegin();
+        inner = reply.Bytes();
         return true;
     }
     if (message.GetSegment(1).name.CompareNoCase("HNVSK") != 0
         || message.GetSegment(2).name.CompareNoCase("HNVSD") != 0)
         return false;
-    // The message is read: its inner segments are handed on, not copied.
-    message.GetSegmentForWrite(2).GetElementForWrite(2, 1).MoveBinaryTo(out);
-    out.SeekToBegin();
+    inner = message.GetSegment(2).GetElement(2, 1).GetBinary();
     return true;
 }
 
 bool FinReplyParser::ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t,
                                          const std::atomic<bool>* halt)
 {
-    FinStream inner;
-    if (!ParseAntwort(reply, inner, t, halt))
+    std::string_view inner;
+    if (!Unwrap(reply, inner, t, halt))
         return false;
+    // Its binary values too (a statement of many megabytes) stay in the reply.
     FinMessageReader reader(inner);
     if (!reader.ReadMessage(message) || IsHalted(halt))
         return false;

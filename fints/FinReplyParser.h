@@ -4,6 +4,7 @@
 // return codes (ParseRueckmeldungen) and then reads its answer segments.
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/CString.h"
 
@@ -26,7 +27,9 @@ public:
                       const std::atomic<bool>* halt = nullptr);
     /// Unwraps and parses the reply into \p message and evaluates its
     /// return values and TAN answer. False when that fails or there is no
-    /// HIRMG, or when \p halt is set on the way.
+    /// HIRMG, or when \p halt is set on the way. The binary values of
+    /// \p message are not copied: they lie in the bytes of \p reply, which
+    /// must outlive their use and stay unchanged.
     bool ParseRueckmeldungen(FinStream& reply, FinMessage& message, FinVariableTable& t,
                              const std::atomic<bool>* halt = nullptr);
     /// The reply to the dialog end.
@@ -55,6 +58,10 @@ public:
     const std::atomic<bool>* stop = nullptr; ///< ends the reading of a page (borrowed)
 
 private:
+    /// ParseAntwort, the inner segments given as \p inner, a view into
+    /// \p reply's bytes (the HNVSD value, or the whole of an unwrapped
+    /// reply).
+    bool Unwrap(FinStream& reply, std::string_view& inner, FinVariableTable& t, const std::atomic<bool>* halt);
     void ReadAufsetzpunkt(const FinMessage& message, const char* jobVariable, FinVariableTable& t);
     bool NoAnswerIsFine(const FinMessage& message, FinVariableTable& t);
 };

@@ -140,7 +140,7 @@ namespace {
 // The program's own readers: the camt.052 and MT940 parsers.
 class ProgramParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+    bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
                            CString& fehler, const std::atomic<bool>* stop) override
     {
         CamtParser parser;
@@ -151,7 +151,7 @@ public:
             gestoppt = !record(r);
             return !gestoppt;
         };
-        if (!parser.ParseCamt052(xml.view(), weiter, stop)) {
+        if (!parser.ParseCamt052(xml, weiter, stop)) {
             if (!gestoppt && !(stop && stop->load()))
                 fehler = parser.m_fehler.IsEmpty() ? LoadStringId(kMsgCamtUnlesbar) : parser.m_fehler;
             return false;

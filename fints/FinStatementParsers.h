@@ -4,6 +4,7 @@
 // it; tests and other callers may put their own in between.
 #include <atomic>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "fints/FinUmsatz.h"
@@ -46,14 +47,15 @@ using CamtRecordSink = std::function<bool(const XJsonValue& record)>;
 class FinStatementParsers {
 public:
     virtual ~FinStatementParsers() = default;
-    /// Hands each record of one camt.052 document (\p xml) to \p record as
-    /// it is read, a JSON object; false from \p record stops the read.
+    /// Hands each record of one camt.052 document (\p xml, where it stands
+    /// in the bank's reply: valid for the call) to \p record as it is read,
+    /// a JSON object; false from \p record stops the read.
     /// \p konten gets the account each report of the document names (its
     /// IBAN, else its other id), in order. False when the document cannot
     /// be read whole: the records handed on belong to no document then, and
     /// \p fehler says why (empty: \p record stopped the read, or a reader
     /// that does not say why, or \p stop was set: the read ends soon after).
-    virtual bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+    virtual bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
                                    CString& fehler, const std::atomic<bool>* stop) = 0;
     /// The records of an MT940 statement of \p konto in file order: kind,
     /// credit, date (in the user's date format), amount, balance, statement

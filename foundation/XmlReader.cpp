@@ -251,6 +251,40 @@ std::string MarkRefusal(const ByteForm& form, XmlReader::Encoding encoding)
     return std::string();
 }
 
+/// Why \p text cannot begin as it does: where its first markup should
+/// stand (behind white space and UTF-8 marks) it holds the first bytes of a
+/// byte-order mark without the rest (EF or EF BB, FF, FE: a file or
+/// transfer that lost bytes), which no document begins with; empty when
+/// not. A whole mark there is told by FormOf, or passed over.
+std::string CutMarkRefusal(std::string_view text)
+{
+    using namespace std::string_view_literals;
+    static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
+        {"\xEF\xBB\xBF"sv, "UTF-8"}, {"\xFF\xFE"sv, "UTF-16LE"}, {"\xFE\xFF"sv, "UTF-16BE"}};
+    const std::string_view start = text.substr(LeadingSkip(text));
+    for (const auto& [mark, name] : kMarks) {
+        size_t same = 0;
+        while (same < mark.size() && same < start.size() && start[same] == mark[same])
+            ++same;
+        if (same == 0 || same == mark.size())
+            continue;
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const auto hex = [](std::string_view bytes) {
+            std::string out;
+            for (const char c : bytes) {
+                if (!out.empty())
+                    out += ' ';
+                out += kHex[static_cast<unsigned char>(c) >> 4];
+                out += kHex[static_cast<unsigned char>(c) & 0xF];
+            }
+            return out;
+        };
+        return "Document begins with a cut byte-order mark: " + hex(mark.substr(0, same)) + " of the " +
+               std::string(name) + " mark " + hex(mark);
+    }
+    return std::string();
+}
+
 /// The value of an attribute (or a namespace) as the parser hands it when
 /// it substitutes no entities, in the code page, appended to \p out: each
 /// '&' in it begins "&#38;", an ampersand of the document, or the reference
@@ -564,10 +598,17 @@ struct XmlSax {
 XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit& limit, Names names)
     : m_stream(std::make_unique<Stream>()), m_encoding(encoding), m_names(names), m_limit(limit), m_built(limit)
 {
-    // Bytes of another encoding than their mark names, or than they are
-    // read in, and UTF-32 are refused before anything is read.
+    // A mark cut short (in the line it stands in; the bytes behind it may
+    // look like another encoding's), bytes of another encoding than their
+    // mark names or than they are read in, and UTF-32 are refused before
+    // anything is read.
     const ByteForm form = FormOf(text);
-    if (std::string refusal = MarkRefusal(form, encoding); !refusal.empty()) {
+    if (std::string refusal = CutMarkRefusal(text); !refusal.empty()) {
+        m_failure = Failure::Malformed;
+        m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
+        m_cause = CString(std::move(refusal));
+        text = std::string_view();
+    } else if (std::string refusal = MarkRefusal(form, encoding); !refusal.empty()) {
         m_failure = Failure::Malformed;
         m_line = 1;
         m_cause = CString(std::move(refusal));

@@ -22,7 +22,8 @@
 // byte-order mark or declaration names (UTF-16 that declares UTF-8, a
 // UTF-8 mark before UTF-16, single bytes that declare UTF-16), and one in
 // UTF-32, is refused before the parser reads a byte of it, the cause
-// naming the encodings. A document whose DOCTYPE declares anything (an
+// naming the encodings; so is one that begins with a byte-order mark cut
+// short (EF or EF BB, FF, FE), the cause naming its bytes. A document whose DOCTYPE declares anything (an
 // internal subset: entities, elements, attributes with their defaults,
 // notations) is refused before the parser reads a byte of it: entities
 // would make of a small text a large one, or name a file, and defaults
@@ -63,8 +64,9 @@ public:
     /// Why a read stopped.
     enum class Failure {
         None,
-        Malformed,    ///< no well-formed XML, bytes of another encoding than the one named, UTF-32, an
-                      ///< attribute value past kMaxValueBytes (Cause and Line say why and where)
+        Malformed,    ///< no well-formed XML, bytes of another encoding than the one named, UTF-32, a
+                      ///< byte-order mark cut short, an attribute value past kMaxValueBytes (Cause
+                      ///< and Line say why and where)
         Truncated,    ///< the text ends before the document does (Cause: the element left open)
         Dtd,          ///< the document uses an entity only the DTD it names could declare
         Attributes,   ///< an element has more than kMaxAttributes attributes

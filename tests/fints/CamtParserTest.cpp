@@ -552,6 +552,10 @@ TEST(CamtParser, EveryEncodingGivesTheSameRecordsOrIsRefusedByName)
         {"UTF-16 behind the mark of UTF-8", "\xEF\xBB\xBF" + Utf16Bytes(utf16, false, false),
          "Document labelled UTF-8 but has UTF-16BE content"},
         {"UTF-8 that declares UTF-16", utf16, "Document labelled UTF-16 but has UTF-8 content"},
+        {"UTF-8 behind a cut mark", "\xEF\xBB" + full,
+         "Document begins with a cut byte-order mark: EF BB of the UTF-8 mark EF BB BF"},
+        {"UTF-16LE behind one byte of its mark", "\xFF" + Utf16Bytes(utf16, true, false),
+         "Document begins with a cut byte-order mark: FF of the UTF-16LE mark FF FE"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -1,18 +1,22 @@
 // Reply evaluation: the envelope, return codes and TAN answer, the job
 // answers and the bank and user parameter data.
 #include "fints/FinApi.h"
+#include "fints/FinMessageReader.h"
 #include "fints/FinReplyParser.h"
 #include "fints/FinStatementParsers.h"
 #include "fints/FinVariableTable.h"
 #include "foundation/JsonValue.h"
 #include "foundation/Translate.h"
 #include "tests/fints/FinTestMessages.h"
+#include "tests/foundation/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -262,9 +266,10 @@ namespace {
 // follows it.
 class CountingCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&,
+    bool ParseCamtDocument(std::string_view text, const CamtRecordSink& record, std::vector<CString>&, CString&,
                            const std::atomic<bool>*) override
     {
+        const CString xml(text);
         if (xml.Find("<Document") < 0)
             return false;
         for (int at = xml.Find("<Ntry>"); at >= 0; at = xml.Find("<Ntry>", at + 1)) {
@@ -322,6 +327,78 @@ TEST_F(FinReplies, CamtDocumentThatDoesNotReadIsNamed)
     EXPECT_EQ(t.GetInt("umsatzbericht"), 2);
     EXPECT_EQ(t.GetText("umsatz"), "");
     EXPECT_EQ(t.GetText("umsatzformat"), "camt");
+}
+
+namespace {
+
+// A camt reader that keeps where each document it was handed lies.
+class WhereCamt : public FinStatementParsers {
+public:
+    bool ParseCamtDocument(std::string_view xml, const CamtRecordSink&, std::vector<CString>&, CString&,
+                           const std::atomic<bool>*) override
+    {
+        documents.push_back(xml);
+        return true;
+    }
+    bool ParseMt940(FinStream&, const FinAuszugKonto&, std::vector<FinUmsatz>&, CString&, const std::atomic<bool>*) override
+    {
+        return false;
+    }
+    std::vector<std::string_view> documents;
+};
+
+/// \p part lies inside the bytes of \p reply.
+bool Inside(std::string_view part, const FinStream& reply)
+{
+    const char* begin = reply.Bytes().data();
+    return part.data() >= begin && part.data() + part.size() <= begin + reply.Bytes().size();
+}
+
+} // namespace
+
+// A reply's binary values are read where they came, not copied: the camt
+// documents reach their reader as views into the reply (one in UTF-8 up to
+// its first zero byte, one in UTF-16 whole), in the frame's binary value
+// and in a reply sent without the frame; so does the TAN challenge of
+// HITAN. A reader bound to a stream copies them, as before.
+TEST_F(FinReplies, BinaryValuesAreReadWhereTheyStandInTheReply)
+{
+    const std::string utf8 = "<Document><Ntry>100</Ntry></Document>";
+    const std::string utf16 = Utf16Bytes("<Document><Ntry>200</Ntry></Document>", true, true);
+    const std::string inner = "HIRMG:2:2+0010::ok'HITAN:3:7:4+4++REF+Challenge+" + FinBinary("UC-12345") +
+                              "'HICAZ:4:1:3+DE02:BIC+urn+" + FinBinary(utf8 + std::string(3, '\0')) + ":" +
+                              FinBinary(utf16) + "'";
+    const std::string bare = "HNHBK:1:3+000000000000+300+D77+1'" + inner + "HNHBS:5:1+1'";
+    for (const std::string& bytes : {FinEnvelope(inner), bare}) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        WhereCamt camt;
+        parser.parsers = &camt;
+        t.SetInt("hkcaz", 3);
+        t.SetText("umsatzformat", "camt");
+        t.SetText("umsatz", "");
+        FinStream reply(bytes);
+        ASSERT_TRUE(parser.ParseUmsaetze(reply, t));
+        ASSERT_EQ(camt.documents.size(), 2u);
+        EXPECT_EQ(camt.documents[0], utf8);
+        EXPECT_EQ(camt.documents[1], utf16);
+        for (const std::string_view document : camt.documents)
+            EXPECT_TRUE(Inside(document, reply));
+
+        FinMessage message;
+        ASSERT_TRUE(parser.ParseRueckmeldungen(reply, message, t));
+        const FinElement& challenge = message.Find("HITAN").GetElement(6);
+        EXPECT_EQ(challenge.GetBinary(), "UC-12345");
+        EXPECT_TRUE(Inside(challenge.GetBinary(), reply));
+        EXPECT_EQ(t.GetText("challenge_uc"), "VUMtMTIzNDU=");
+    }
+    FinStream stream(std::string("X:1:1+@5@ab'cd'"));
+    auto copied = std::make_unique<FinSegment>(), borrowed = std::make_unique<FinSegment>();
+    ASSERT_TRUE(FinMessageReader(stream).ReadSegment(*copied));
+    ASSERT_TRUE(FinMessageReader(std::string_view(stream.Bytes())).ReadSegment(*borrowed));
+    EXPECT_EQ(copied->GetElement(2).data, "ab'cd");
+    EXPECT_FALSE(Inside(copied->GetElement(2).GetBinary(), stream));
+    EXPECT_EQ(borrowed->GetElement(2).GetBinary(), "ab'cd");
+    EXPECT_TRUE(Inside(borrowed->GetElement(2).GetBinary(), stream));
 }
 
 // Every HICAZ segment that answers the job is read, in order, each of its
@@ -427,9 +504,10 @@ namespace {
 // and counts those it was let hand on.
 class ManyCamt : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>&, CString&,
+    bool ParseCamtDocument(std::string_view text, const CamtRecordSink& record, std::vector<CString>&, CString&,
                            const std::atomic<bool>*) override
     {
+        const CString xml(text);
         XJsonValue r;
         r.SetMemberString("type", "umsatz");
         for (int i = std::atoi(xml.GetString()); i > 0; --i) {

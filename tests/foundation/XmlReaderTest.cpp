@@ -671,6 +671,72 @@ TEST(XmlReader, EveryEncodingReadsTheSameOrIsRefusedByName)
     }
 }
 
+// A document that begins with the first bytes of a byte-order mark and not
+// the rest (EF, EF BB, FF or FE: a file or transfer that lost bytes) is
+// refused naming those bytes and the mark they begin, in the line they
+// stand in, however the bytes behind them look: as UTF-8, Windows-1252 or
+// UTF-16 (which a lone byte turns into the other byte order). A whole mark
+// before the text it names, and the same bytes as characters of the text
+// (Windows-1252 "\xEF\xBB", "\xFF", "\xFE"), still read.
+TEST(XmlReader, AByteOrderMarkCutShortIsRefusedByName)
+{
+    const auto Replaced = [](std::string text, const std::string& from, const std::string& to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Rpt>\n<Ntry>M\xC3\xBCller</Ntry>\n</Rpt>\n";
+    const std::string ansi = Replaced(Replaced(utf8, "UTF-8", "windows-1252"), "\xC3\xBC", "\xFC");
+    const std::string utf16 = Replaced(utf8, "UTF-8", "UTF-16");
+    const std::string kUtf8 = "of the UTF-8 mark EF BB BF";
+    const std::string kLe = "FF of the UTF-16LE mark FF FE", kBe = "FE of the UTF-16BE mark FE FF";
+    const struct {
+        const char* what;
+        std::string xml;
+        std::string cause;   // behind "Document begins with a cut byte-order mark: "; empty: read
+        int line = 1;
+    } kCases[] = {
+        {"EF before UTF-8", "\xEF" + utf8, "EF " + kUtf8},
+        {"EF BB before UTF-8", "\xEF\xBB" + utf8, "EF BB " + kUtf8},
+        {"EF BB before Windows-1252", "\xEF\xBB" + ansi, "EF BB " + kUtf8},
+        {"EF BB before a document without a declaration", "\xEF\xBB<Rpt/>", "EF BB " + kUtf8},
+        {"EF BB alone", "\xEF\xBB", "EF BB " + kUtf8},
+        {"EF alone", "\xEF", "EF " + kUtf8},
+        {"FF before UTF-8", "\xFF" + utf8, kLe},
+        {"FE before UTF-8", "\xFE" + utf8, kBe},
+        {"FF alone", "\xFF", kLe},
+        {"FE alone", "\xFE", kBe},
+        {"FF before UTF-16LE", "\xFF" + Utf16Bytes(utf16, true, false), kLe},
+        {"FE before UTF-16BE", "\xFE" + Utf16Bytes(utf16, false, false), kBe},
+        {"FF before UTF-16BE", "\xFF" + Utf16Bytes(utf16, false, false), kLe},
+        {"FE before UTF-16LE", "\xFE" + Utf16Bytes(utf16, true, false), kBe},
+        {"EF BB after line ends", "\r\n\n\xEF\xBB" + utf8, "EF BB " + kUtf8, 3},
+        {"EF BB behind a whole mark", "\xEF\xBB\xBF\xEF\xBB" + utf8, "EF BB " + kUtf8},
+        // The other side: whole marks, and the bytes as the text's characters.
+        {"the UTF-8 mark before UTF-8", "\xEF\xBB\xBF" + utf8, ""},
+        {"the UTF-8 mark twice, white space between", "\xEF\xBB\xBF\n\xEF\xBB\xBF" + utf8, ""},
+        {"the UTF-8 mark before Windows-1252", "\xEF\xBB\xBF" + ansi, ""},
+        {"the UTF-16LE mark before UTF-16LE", Utf16Bytes(utf16, true, true), ""},
+        {"the UTF-16BE mark before UTF-16BE", Utf16Bytes(utf16, false, true), ""},
+        {"Windows-1252 text of those bytes", Replaced(ansi, "M\xFCller", "\xEF\xBB \xFF \xFE"), ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        XmlReader reader(c.xml, XmlReader::EncodingOf(c.xml), XJsonLimit{});
+        XJsonValue tree;
+        const bool read = reader.ReadDocument(tree);
+        if (c.cause.empty()) {
+            EXPECT_TRUE(read) << reader.GetCause().str();
+            const std::string entry = tree["Rpt"]["Ntry"].ToString().str();
+            EXPECT_TRUE(entry == "M\xFCller" || entry == "\xEF\xBB \xFF \xFE") << entry;
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(reader.GetFailure(), XmlReader::Failure::Malformed);
+        EXPECT_EQ(reader.GetCause().str(), "Document begins with a cut byte-order mark: " + c.cause);
+        EXPECT_EQ(reader.GetLine(), c.line);
+        EXPECT_EQ(EntriesOf(c.xml), std::vector<std::string>{"refused: " + reader.GetCause().str()});
+    }
+}
+
 // More distinct names than kMaxNames (of elements, attributes, prefixes,
 // instructions and namespaces, all counted together) refuse the document in
 // the line that brings the one too many; as many read, and so does a page

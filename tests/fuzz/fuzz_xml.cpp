@@ -71,12 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     // Behind a comment that moves where the pieces end over the text, the
-    // document reads as it does alone (a declaration may stand only first).
-    const size_t first = std::min(whole.find_first_not_of(" \t\r\n\xEF\xBB\xBF"), whole.size());
+    // document reads as it does alone. The comment stands behind the white
+    // space and whole UTF-8 marks the reader passes over before the first
+    // markup (a mark stands only there), and a text that begins with a
+    // declaration is left as it is (a declaration may stand only first).
+    size_t first = 0;
+    for (;;) {
+        if (first < whole.size() && std::string_view(" \t\r\n").find(whole[first]) != std::string_view::npos)
+            ++first;
+        else if (whole.substr(first, 3) == "\xEF\xBB\xBF")
+            first += 3;
+        else
+            break;
+    }
     if (whole.substr(first, 5) != "<?xml") {
         const size_t shift = size % 97;
-        const std::string padded =
-            "<!--" + std::string(XmlReader::kPieceBytes - 7 - shift, '-' + 1) + "-->" + std::string(whole);
+        const std::string padded = std::string(whole.substr(0, first)) + "<!--" +
+                                   std::string(XmlReader::kPieceBytes - 7 - shift, '-' + 1) + "-->" +
+                                   std::string(whole.substr(first));
         XmlReader moved(padded, XmlReader::Encoding::Ansi, XJsonLimit{});
         XJsonValue same;
         if (moved.ReadDocument(same) != read || (read && same.ToJson() != doc.ToJson()))

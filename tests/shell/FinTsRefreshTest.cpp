@@ -862,6 +862,16 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
                                                    CamtBericht(3, 11, 15)};
     const std::vector<std::string> utf16HinterUtf8 = {CamtBericht(1, 1, 5), "\xEF\xBB\xBF" + utf16Erklaert,
                                                       CamtBericht(3, 11, 15)};
+    // A byte-order mark cut short before a document, in UTF-8 and before
+    // UTF-16 (a lone byte of the other order's mark): refused by name at the
+    // page that brings it. Whole marks before the same documents read.
+    const std::vector<std::string> markGekuerzt = {CamtBericht(1, 1, 5), "\xEF\xBB" + CamtBericht(2, 6, 10),
+                                                   CamtBericht(3, 11, 15)};
+    const std::vector<std::string> markGekuerzt16 = {"\xFE" + Utf16Bytes(alsUtf16(CamtBericht(1, 1, 5)), true, false),
+                                                     CamtBericht(2, 6, 10), CamtBericht(3, 11, 15)};
+    const std::vector<std::string> markGanz = {"\xEF\xBB\xBF" + CamtBericht(1, 1, 5),
+                                               Utf16Bytes(alsUtf16(CamtBericht(2, 6, 10)), false, true),
+                                               "\xEF\xBB\xBF\r\n" + CamtBericht(3, 11, 15)};
     CString ohneDatum;
     FormatStringId(ohneDatum, 29383, FormatBetragGrouped(800, "EUR").GetString(), "");
 
@@ -968,6 +978,14 @@ TEST_F(FinTsRefreshTest, DamagedOrForeignStatementIsRefusedWhole)
         {"camt in UTF-32", "camt", utf32, bericht(2, 1, zeileMit(29388, 1, "Unsupported encoding UTF-32LE")), 2},
         {"camt in UTF-32 without a mark", "camt", utf32Ohne,
          bericht(1, 1, zeileMit(29388, 1, "Unsupported encoding UTF-32BE")), 1},
+        {"camt behind a cut UTF-8 mark", "camt", markGekuerzt,
+         bericht(2, 1,
+                 zeileMit(29388, 1, "Document begins with a cut byte-order mark: EF BB of the UTF-8 mark EF BB BF")),
+         2},
+        {"camt in UTF-16 behind one byte of a mark", "camt", markGekuerzt16,
+         bericht(1, 1, zeileMit(29388, 1, "Document begins with a cut byte-order mark: FE of the UTF-16BE mark FE FF")),
+         1},
+        {"camt behind whole marks", "camt", markGanz, "", 3},
         {"camt document declaring entities of its own", "camt", dtd, bericht(2, 1, deklariert(29376, 2)), 2},
         {"camt document whose DTD gives every entry an attribute", "camt", vorgabe,
          bericht(2, 1, deklariert(29376, 2)), 2, "png/fints_camt_dtd.png"},
@@ -1811,7 +1829,7 @@ TEST_F(FinTsRefreshTest, CancelWhileAPageIsReadStoresNothing)
             for (int i = 0; i < 2000 && !abgebrochen; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        bool ParseCamtDocument(const CString& xml, const CamtRecordSink& record, std::vector<CString>& konten,
+        bool ParseCamtDocument(std::string_view xml, const CamtRecordSink& record, std::vector<CString>& konten,
                                CString& fehler, const std::atomic<bool>* stop) override
         {
             return own->ParseCamtDocument(

@@ -410,9 +410,10 @@ TEST_F(FinTsWorkerTest, FetchPointMovesOnlyWithTheStoredStatement)
 // a statement beyond the limit stay quick to make and to read.
 class CountedCamtParsers : public FinStatementParsers {
 public:
-    bool ParseCamtDocument(const CString& xml, const CamtRecordSink& sink, std::vector<CString>&, CString&,
+    bool ParseCamtDocument(std::string_view text, const CamtRecordSink& sink, std::vector<CString>&, CString&,
                            const std::atomic<bool>*) override
     {
+        const CString xml(text);
         const bool salden = xml[0] == 'S';
         XJsonValue record;
         record.SetMemberString("type", salden ? "saldo" : "umsatz");
