@@ -13,9 +13,11 @@
 #include <csignal>
 #include <sched.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1335,6 +1337,28 @@ TEST_F(AutoBackupTest, AProgramGivenTheKilledWritersIdIsNotTakenForTheWriter)
     int status = 0;
     ASSERT_EQ(::waitpid(writer, &status, 0), writer);
     ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Start times are counted in clock ticks: the program under the
+    // writer's id starts a tick later than the writer at least, as any
+    // program that gets its id does.
+    const long long started = std::atoll(stamp.Mid(stamp.Find(':') + 1).GetString());
+    const auto tickNow = [] {
+        long long tick = -1;
+        std::thread([&tick] {
+            std::ifstream stat("/proc/thread-self/stat");
+            std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            std::istringstream fields(line.substr(line.rfind(')') + 1));
+            std::string field;
+            for (int i = 3; i <= 22 && fields >> field; ++i) {
+            }
+            tick = std::atoll(field.c_str());
+        }).join();
+        return tick;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tickNow() <= started && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(tickNow(), started);
 
     // A program under the writer's id, waiting until told to end: made as
     // fork makes one, with the id asked for (clone3's arguments).
