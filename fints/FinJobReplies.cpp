@@ -40,7 +40,8 @@ CString TakeCamtDokument(FinElement& element)
     if (element.IsBinary()) {
         // Its beginning tells, its mark or its first character.
         const XmlReader::Encoding encoding = XmlReader::EncodingOf(std::string_view(element.data).substr(0, 4096));
-        if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8) {
+        if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be ||
+            encoding == XmlReader::Encoding::Utf32) {
             CString whole(std::move(element.data));
             element.data.clear();
             element.length = 0;
