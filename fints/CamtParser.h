@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/JsonValue.h"
@@ -37,9 +38,11 @@ public:
     /// no camt.052 report this parser reads, holds an amount it cannot read
     /// or a booked entry without a readable date, or when an element goes
     /// past what the reader builds of one; m_fehler then says why, for XML
-    /// that does not read with the line and the reader's words. An entry
-    /// that the program read otherwise before it read XML as XML gets that
-    /// reading as well (CamtFrueher, AddFrueher).
+    /// that does not read with the line and the reader's words. Where an
+    /// earlier version may have read an entry of the document otherwise
+    /// (CamtFrueher::LiestAnders), each entry record names its entry
+    /// ("eintrag", as GetEntryPlaces counts it), so that it can be read so
+    /// again where a book needs it.
     bool ParseCamt052(const char* xml);
     /// The same, each record handed to \p sink as it is read instead of kept
     /// in m_records. On false the records handed on belong to a document
@@ -67,11 +70,16 @@ public:
     /// before, by its last transaction, to know a turnover stored so again.
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
-    /// Adds to the entry record \p record the record \p frueher that the
-    /// program made of the same entry before (CamtFrueher) as its member
-    /// "frueher", behind the one of a batch; nothing when that is null or
-    /// reads as \p record does.
-    static void AddFrueher(XJsonValue& record, const XJsonValue* frueher);
+    /// Where in \p xml each entry stands that ParseCamt052 reads (every
+    /// Ntry of every report, in order, whether it makes a record or not):
+    /// from its '<' to behind its end. One pass over the bytes, which looks
+    /// at \p stop now and then. False, nothing in \p places, when the
+    /// document is not in single bytes (UTF-16, UTF-32), when a namespace
+    /// it declares is written with a reference or a line break (whose
+    /// value the bytes alone do not tell), and when stopped. For a document
+    /// that ParseCamt052 read whole.
+    static bool GetEntryPlaces(std::string_view xml, std::vector<std::pair<size_t, size_t>>& places,
+                               const std::atomic<bool>* stop = nullptr);
 
     /// The members of \p record one transaction of an entry gives (its
     /// counterparty, purpose, references and charges); false (m_fehler set)

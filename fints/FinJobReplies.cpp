@@ -26,6 +26,9 @@ constexpr unsigned kMsgHicazAnderesKonto = 29380;
 constexpr unsigned kMsgHicazUnlesbar = 29382;
 // The camt records on one line of the statement's JSON text.
 constexpr int kCamtSaetzeJeZeile = 100;
+// The most bytes of camt documents a fetch keeps for the earlier readings
+// of their entries: a statement's (CFinApi::kMaxBytes).
+constexpr size_t kMaxCamtBehalten = size_t(128) << 20;
 
 bool Refused(FinVariableTable& t)
 {
@@ -263,11 +266,22 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     std::string page = "[";
     int geschrieben = 0;
     bool zuViele = false;
+    // A record whose entry an earlier version may have read otherwise
+    // names its document, which is kept for it (within a statement's
+    // bytes; beyond, in place of one, an empty one).
+    bool behalten = false;
     const CamtRecordSink record = [&](const XJsonValue& r) {
         ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
         if (page.size() > 1)
             page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
-        page += r.ToJsonUtf8();
+        if (r.HasMember("eintrag")) {
+            behalten = true;
+            XJsonValue mitDokument = r;
+            mitDokument.SetMemberInt("dokument", int32_t(camtDokumente.size()));
+            page += mitDokument.ToJsonUtf8();
+        } else {
+            page += r.ToJsonUtf8();
+        }
         zuViele = turnovers > CMt940Parser::kMaxUmsaetze || balances > CMt940Parser::kMaxUmsaetze;
         return !zuViele;
     };
@@ -282,11 +296,18 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             CString fehler;
             // The document is handed to its reader, not copied: the
             // message is not read again.
-            const CString xml = TakeCamtDokument(s.GetElementForWrite(4, m));
+            CString xml = TakeCamtDokument(s.GetElementForWrite(4, m));
             // Its records take about the room of its text: room made once,
             // not by copies of a page of many megabytes as it grows.
             page.reserve(page.size() + size_t(xml.GetLength()));
+            behalten = false;
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
+            if (gelesen && behalten) {
+                size_t bytes = size_t(xml.GetLength());
+                for (const CString& d : camtDokumente)
+                    bytes += size_t(d.GetLength());
+                camtDokumente.push_back(bytes <= kMaxCamtBehalten ? std::move(xml) : CString());
+            }
             if (zuViele)
                 break;
             for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)

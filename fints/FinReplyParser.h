@@ -4,6 +4,7 @@
 // return codes (ParseRueckmeldungen) and then reads its answer segments.
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -53,6 +54,10 @@ public:
     bool logReplies = true;                 ///< replies go to the banking log
     FinStatementParsers* parsers = nullptr; ///< camt reader for HICAZ
     const std::atomic<bool>* stop = nullptr; ///< ends the reading of a page (borrowed)
+    /// The camt documents of a fetch's pages so far whose records name
+    /// them ("dokument": their place here), as FinUmsatzArray::camt keeps
+    /// them; the fetch empties it when it begins.
+    std::vector<CString> camtDokumente;
 
 private:
     void ReadAufsetzpunkt(const FinMessage& message, const char* jobVariable, FinVariableTable& t);
