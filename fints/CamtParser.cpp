@@ -541,6 +541,27 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 
 bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
 {
+    m_strd = false;
+    const bool made = ReadEntry(ntry, record);
+    if (!made || !m_strd)
+        return made;
+    // The versions before this one read no structured remittance: the
+    // turnover they stored is known again by their reading.
+    XJsonValue vorige;
+    m_ohneStrd = true;
+    const bool gelesen = ReadEntry(ntry, vorige);
+    m_ohneStrd = false;
+    if (gelesen) {
+        CStringArray batch;
+        batch.Add("frueher");
+        record.RemoveMembers(batch);
+        record.SetMember("vorige", vorige);
+    }
+    return true;
+}
+
+bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
+{
     // A pending or information entry gets its booking date when it is
     // booked, and comes again then; a booked one without it takes its
     // value date.
@@ -673,16 +694,32 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
     const XJsonValue& agent = Path(tx, "RltdAgts/" + party + "Agt/FinInstnId");
 
     CString verwendung;
-    const XJsonValue& rmt = tx.GetMember("RmtInf");
-    for (int i = 0; i < rmt.GetCount(); ++i) {
-        if (rmt.GetAt(i).GetName() != "Ustrd")
-            continue;
-        const CString line = CollapseWhitespace(rmt.GetAt(i).ToString());
+    const auto zeile = [&verwendung](const XJsonValue& text) {
+        const CString line = CollapseWhitespace(text.ToString());
         if (line.IsEmpty())
-            continue;
+            return false;
         if (!verwendung.IsEmpty())
             verwendung += '\n';
         verwendung += line;
+        return true;
+    };
+    const XJsonValue& rmt = tx.GetMember("RmtInf");
+    for (int i = 0; i < rmt.GetCount(); ++i)
+        if (rmt.GetAt(i).GetName() == "Ustrd")
+            zeile(rmt.GetAt(i));
+    // Then each structured remittance: the creditor's reference and its
+    // lines of text, in the order the bank wrote them.
+    for (int i = 0; i < rmt.GetCount() && !m_ohneStrd; ++i) {
+        const XJsonValue& strd = rmt.GetAt(i);
+        if (strd.GetName() != "Strd")
+            continue;
+        for (int k = 0; k < strd.GetCount(); ++k) {
+            const XJsonValue& teil = strd.GetAt(k);
+            if (teil.GetName() == "CdtrRefInf")
+                m_strd = zeile(teil.GetMember("Ref")) || m_strd;
+            else if (teil.GetName() == "AddtlRmtInf")
+                m_strd = zeile(teil) || m_strd;
+        }
     }
     const CString code = Text(tx, "BkTxCd/Prtry/Cd");
     const int plus = code.Find('+');

@@ -68,6 +68,9 @@ public:
     /// account, references and codes are those all transactions share;
     /// its member "frueher" holds the record as the program read a batch
     /// before, by its last transaction, to know a turnover stored so again.
+    /// Where a structured remittance gives text to the purpose, which the
+    /// versions before this one left out, its member "vorige" holds the
+    /// record as they read it (the batch's "frueher" in it, not beside).
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
     /// Where in \p xml each entry stands that ParseCamt052 reads (every
@@ -83,13 +86,21 @@ public:
 
     /// The members of \p record one transaction of an entry gives (its
     /// counterparty, purpose, references and charges); false (m_fehler set)
-    /// for a charge that cannot be read.
+    /// for a charge that cannot be read. The purpose is the lines of its
+    /// unstructured remittance, then of each structured one its creditor's
+    /// reference and its lines of text, as the bank sent them.
     bool ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& record);
 
     CString m_iban;           // the account of the report read last (Acct/Id/IBAN)
     std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id (Acct/Id/Othr/Id)
     XJsonValue m_records;     // the records of the last document
     CString m_fehler;         // why the last document was refused (program text)
+
+private:
+    /// ParseEntry without the earlier reading of a structured remittance.
+    bool ReadEntry(const XJsonValue& ntry, XJsonValue& record);
+    bool m_ohneStrd = false;   // read as the versions before this one: no structured remittance
+    bool m_strd = false;       // the entry read last had text of a structured remittance
 };
 
 /// The value of attribute \p name in an element's start-tag text

@@ -992,3 +992,63 @@ TEST(CamtParser, AReportOfIso885915IsReadAsItAndAsBefore)
     EXPECT_TRUE(frueher[2].vorige.empty());
     EXPECT_TRUE(frueher[2].vorMarken.empty());
 }
+
+// A purpose given as structured remittance reads as the bank sent it: the
+// creditor's reference and the lines of text of each, behind the lines of
+// an unstructured one. The record keeps the purpose as the versions before
+// read it, without them ("vorige"), a batch's reading by its last
+// transaction in it; a structured remittance that gives no text adds
+// nothing and keeps no such reading.
+TEST(CamtParser, AStructuredRemittanceReadsAsTheBankSentIt)
+{
+    const std::string referenz = "<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
+                                 "<Ref>RF18 5390 0754 7034</Ref></CdtrRefInf>";
+    const std::string text = "<AddtlRmtInf>Rechnung 4711</AddtlRmtInf><AddtlRmtInf>  Kunde   12</AddtlRmtInf>";
+    const std::string dokument = "<RfrdDocInf><Nb>4711</Nb></RfrdDocInf>";
+    struct Case {
+        const char* what;
+        std::string rmtInf;
+        const char* verwendung;
+        const char* vorige;   // null: no such reading
+    };
+    const Case kCases[] = {
+        {"structured only", "<Strd>" + referenz + text + "</Strd>", "RF18 5390 0754 7034\nRechnung 4711\nKunde 12", ""},
+        {"both", "<Ustrd>Miete</Ustrd><Strd>" + referenz + "</Strd>", "Miete\nRF18 5390 0754 7034", "Miete"},
+        {"structured first", "<Strd>" + referenz + "</Strd><Ustrd>Miete</Ustrd>", "Miete\nRF18 5390 0754 7034", "Miete"},
+        {"its text alone", "<Strd>" + dokument + text + "</Strd>", "Rechnung 4711\nKunde 12", ""},
+        {"two of them", "<Strd>" + referenz + "</Strd><Strd><AddtlRmtInf>Zweite</AddtlRmtInf></Strd>",
+         "RF18 5390 0754 7034\nZweite", ""},
+        {"a document's number alone", "<Ustrd>Miete</Ustrd><Strd>" + dokument + "</Strd>", "Miete", nullptr},
+        {"nothing structured", "<Ustrd>Miete</Ustrd>", "Miete", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser parser;
+        ASSERT_TRUE(parser.ParseCamt052(Report("08", Buchung("4.20", "<RmtInf>" + c.rmtInf + "</RmtInf>")).c_str()))
+            << parser.m_fehler.GetString();
+        const XJsonValue& r = parser.m_records.GetAt(0);
+        EXPECT_EQ(r["verwendung"].ToString(), c.verwendung);
+        EXPECT_EQ(r.HasMember("vorige"), c.vorige != nullptr);
+        if (c.vorige) {
+            EXPECT_EQ(r["vorige"]["verwendung"].ToString(), c.vorige);
+            EXPECT_EQ(r["vorige"]["betrag"].GetInt(), -420);
+        }
+        FinUmsatz u;
+        CamtRecordToFinUmsatz(r, u);
+        EXPECT_EQ(u.purpose, CString("SVWZ+") + c.verwendung);
+    }
+    // A batch: its reading by the last transaction in the earlier one.
+    const std::string zwei = "<Ntry><Amt Ccy=\"EUR\">30.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                             "<BookgDt><Dt>2024-03-11</Dt></BookgDt><NtryDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">10.00</Amt><RmtInf><Ustrd>Eins</Ustrd></RmtInf></TxDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">20.00</Amt><RmtInf><Strd>" + referenz +
+                             "</Strd></RmtInf></TxDtls></NtryDtls></Ntry>";
+    CamtParser parser;
+    ASSERT_TRUE(parser.ParseCamt052(Report("08", zwei).c_str()));
+    const XJsonValue& batch = parser.m_records.GetAt(0);
+    EXPECT_EQ(batch["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR: RF18 5390 0754 7034");
+    EXPECT_FALSE(batch.HasMember("frueher"));
+    EXPECT_EQ(batch["vorige"]["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR");
+    EXPECT_EQ(batch["vorige"]["frueher"]["verwendung"].ToString(), "");
+    EXPECT_EQ(batch["vorige"]["frueher"]["betrag"].GetInt(), -3000);
+}

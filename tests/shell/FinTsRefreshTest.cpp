@@ -1836,6 +1836,10 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
         {"the euro as ISO-8859-1's sign, stored by the version before", -777, "Beitrag 10 \xA4", 1, rechnung, 7},
         {"the euro as ISO-8859-1's sign, stored before the marks", -777, "Beitrag 10 \xA4", 0, rechnung, 7},
         {"that sign stored by this version", -777, "Beitrag 10 \xA4", CBankingItem::kLesart, rechnung, 8},
+        {"no structured remittance, stored by the version before", -999, "", 1, rechnung, 7},
+        {"no structured remittance, stored before the marks", -999, "", 0, rechnung, 7},
+        {"no purpose stored by this version", -999, "", CBankingItem::kLesart, rechnung, 8},
+        {"two structured remittances read so: which one cannot be told", -999, "", 1, zweiteReferenz, 8},
         {"an entity as a blank, stored before the XML reader", -888, "Miete M rz", 0, rechnung, 7},
         {"an entity as a blank, stored by the version before", -888, "Miete M rz", 1, rechnung, 8},
     };
