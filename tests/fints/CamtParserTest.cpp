@@ -907,8 +907,10 @@ TEST(CamtParser, EveryEntryIsFoundWhereItStands)
 // again over its own bytes, however it is built: a purpose that empty child
 // elements cut again and again gave its last piece, a purpose behind as
 // many small children as an entry holds gave its text, an account whose
-// IBAN read otherwise named the other party of a transfer from the account.
-// The read looks at the stop flag: once set, nothing is read.
+// IBAN read otherwise named the other party of a transfer from the account;
+// an entry that reading passed over takes no reading of the next one. What
+// it builds of one entry is bounded by that entry's bytes, and it looks at
+// the stop flag: once set, nothing is read.
 TEST(CamtParser, AnEntryIsReadAgainOverItsOwnBytes)
 {
     std::string geschnitten, kinder;
@@ -948,6 +950,38 @@ TEST(CamtParser, AnEntryIsReadAgainOverItsOwnBytes)
         EXPECT_EQ(u.payerName, c.name);
         EXPECT_EQ(u.purpose, CString("SVWZ+") + c.verwendung);
         EXPECT_EQ(u.amount, -150);
+    }
+    // An entry the reading before passed over (its tag not "Ntry" to it)
+    // takes no reading of the next one: each is found where it stands.
+    {
+        const std::string xml = Report("08", Replaced(Buchung("1.01", "<RmtInf><Ustrd>Eins</Ustrd></RmtInf>"), "<Ntry>", "<Ntry >") +
+                                                 Buchung("2.02", "<RmtInf><Ustrd>M&auml;rz</Ustrd></RmtInf>"));
+        CamtParser parser;
+        const std::vector<FruehereLesart> frueher = FruehereLesarten(xml, parser);
+        ASSERT_EQ(frueher.size(), 2u);
+        EXPECT_TRUE(frueher[0].vorMarken.empty());
+        ASSERT_EQ(frueher[1].vorMarken.size(), 1u);
+        EXPECT_EQ(frueher[1].vorMarken[0].amount, -202);
+        EXPECT_EQ(frueher[1].vorMarken[0].purpose, "SVWZ+M rz");
+    }
+    // A CDATA section took the rest of the report into the entry: what the
+    // reading builds of it is bounded by some times the entry's own bytes.
+    {
+        const std::string eintrag = Buchung("3.03", "<RmtInf><Ustrd><![CDATA[Drei]]></Ustrd></RmtInf>");
+        std::string viele = "<AddtlRptInf>";
+        for (int i = 0; i < 20000; ++i)
+            viele += "<a/>";
+        viele += "</AddtlRptInf>";
+        for (const bool mitVielen : {false, true}) {
+            SCOPED_TRACE(mitVielen);
+            CamtParser parser;
+            const std::vector<FruehereLesart> frueher =
+                FruehereLesarten(Report("08", eintrag + (mitVielen ? viele : "")), parser);
+            ASSERT_EQ(frueher.size(), 1u) << parser.m_fehler.GetString();
+            ASSERT_EQ(frueher[0].vorMarken.size(), mitVielen ? 0u : 1u);
+            if (!mitVielen)
+                EXPECT_EQ(frueher[0].vorMarken[0].purpose, "SVWZ+{\"![CDATA[Drei]]\":{}}");
+        }
     }
     // Stopped: nothing.
     CamtParser parser;
