@@ -274,13 +274,10 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
         ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
         if (page.size() > 1)
             page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
+        page += r.ToJsonUtf8();
         if (r.HasMember("eintrag")) {
             behalten = true;
-            XJsonValue mitDokument = r;
-            mitDokument.SetMemberInt("dokument", int32_t(camtDokumente.size()));
-            page += mitDokument.ToJsonUtf8();
-        } else {
-            page += r.ToJsonUtf8();
+            page.insert(page.size() - 1, ",\"dokument\":" + std::to_string(camtDokumente.size()));
         }
         zuViele = turnovers > CMt940Parser::kMaxUmsaetze || balances > CMt940Parser::kMaxUmsaetze;
         return !zuViele;
