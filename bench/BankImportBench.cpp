@@ -29,7 +29,7 @@
 // BM_FetchFrueher: camt pages whose entries the program read otherwise
 // before it read XML as XML, of 1 MB and at the reply cap, fetched into an
 // account with and without lines of that earlier version; time and peak
-// memory. BM_FetchFrueherAbbruch: "Abbrechen" one second into such a
+// memory. BM_FetchFrueherAbbruch: "Abbrechen" some time into such a
 // fetch; how long the run goes on.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
@@ -637,7 +637,7 @@ void BM_FetchFrueher(benchmark::State& state)
 BENCHMARK(BM_FetchFrueher)->ArgNames({"form", "cap", "buch"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-/// BM_FetchFrueherAbbruch: "Abbrechen" one second into the fetch of
+/// BM_FetchFrueherAbbruch: "Abbrechen" \p ms milliseconds into the fetch of
 /// BM_FetchFrueher (form, at the cap or at \p mb MB, buch 1): "cancelMs"
 /// the time from the cancel until the run ended, "neue" what it stored
 /// (must be 0), "endedFirst" 1 when the fetch had ended before the cancel.
@@ -697,7 +697,7 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
             end = std::chrono::steady_clock::now();
             ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
         endedFirst = ended;
         const auto cancel = std::chrono::steady_clock::now();
         run.Abbruch = true;
@@ -713,8 +713,9 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
     state.counters["neue"] = neue;
     state.counters["endedFirst"] = endedFirst ? 1 : 0;
 }
-BENCHMARK(BM_FetchFrueherAbbruch)->ArgNames({"form", "mb"})->Args({0, 0})->Args({3, 0})->Args({3, 8})->Args({4, 0})
-    ->Args({4, 8})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchFrueherAbbruch)->ArgNames({"form", "mb", "ms"})->ArgsProduct({{0}, {0}, {1000, 2500, 3500}})
+    ->ArgsProduct({{3, 4}, {0}, {1000}})->ArgsProduct({{3, 4}, {8}, {300, 600, 1000}})->Args({3, 2, 1000})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Line \p i of a statement for BM_ImportFrueher, with its transaction as
 /// an earlier version stored it into \p t: art 0 a purpose in quotes that

@@ -158,9 +158,10 @@ inline std::pair<std::string, std::string> Namespaces(int count)
 /// nowhere: every entry with its umlauts read otherwise); 1 and 2 such
 /// entries under their UTF-8 declaration, one of them with a character
 /// reference ("&#252;") or its purpose in a CDATA section; 3 one entry
-/// whose purpose empty child elements cut again and again, with one HTML
-/// entity ("&auml;") in the page; 4 one entry of as many small children as
-/// fit, with that entity.
+/// whose purpose empty child elements cut again and again (named as an
+/// entry is, which the reading before did not take for a member: its text
+/// went on), with one HTML entity ("&auml;") in the page; 4 one entry of
+/// as many small children as fit, with that entity.
 inline std::string Frueher(int form, size_t total)
 {
     if (form <= 2) {
@@ -178,7 +179,7 @@ inline std::string Frueher(int form, size_t total)
                              "<BookgDt><Dt>2025-03-12</Dt></BookgDt><AddtlNtryInf>Gr&auml;fin</AddtlNtryInf>"
                              "<NtryDtls><TxDtls><RmtInf>";
     const std::string close = "</RmtInf></TxDtls></NtryDtls></Ntry>";
-    const std::string fill = form == 3 ? "Zweck<x/>" : "<a/>";
+    const std::string fill = form == 3 ? "Zweck<Ntry/>" : "<a/>";
     std::string text;
     text.reserve(total);
     text = Head() + open + (form == 3 ? "<Ustrd>" : "");
