@@ -30,11 +30,16 @@ public:
         FLAG_KONTOFEHLER = 10,  // returned direct debit: account closed or wrong
     };
 
-    /// The readings of statements and files of this version: a transaction
-    /// stored by them is compared exactly, one an earlier version stored
-    /// (Lesart 0: the field was reserved and kept as read then, as earlier
-    /// versions still keep it) also as that version read its line.
-    static constexpr int32_t kLesart = 1;
+    /// The reading marks (m_lesart): which readings of statements and
+    /// files stored a transaction. One stored by this version's (kLesart)
+    /// is compared exactly; one of an earlier mark also as the readings of
+    /// its version read its line. Mark 0: a version before the marks (the
+    /// field was reserved and kept as read then, as earlier versions still
+    /// keep it), any of whose readings may differ. kLesartCamtLatin1: a
+    /// version that read a camt report declared ISO-8859-15 as
+    /// Windows-1252, which differs in that alone.
+    static constexpr int32_t kLesartCamtLatin1 = 1;
+    static constexpr int32_t kLesart = 2;
 
     CBankingItem();
 
@@ -52,8 +57,9 @@ public:
     bool IsSepaGeparst() const { return GetFlag(FLAG_SEPAGEPARST); }
     bool IsWiderspruch() const { return GetFlag(FLAG_WIDERSPRUCH); }
     bool IsKontoFehler() const { return GetFlag(FLAG_KONTOFEHLER); }
-    /// Stored by an earlier version, whose reading of its line may differ.
-    bool IsFruehereLesart() const { return m_lesart < kLesart; }
+    /// Stored by a reading of a mark below \p lesart, whose reading of its
+    /// line may differ; by default by a version before the marks.
+    bool IsFruehereLesart(int32_t lesart = kLesartCamtLatin1) const { return m_lesart < lesart; }
 
     // --- accessors --------------------------------------------------------------
     CDatum GetDatum() const { return m_datum; }

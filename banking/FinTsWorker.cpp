@@ -3,7 +3,10 @@
 // The FinTS worker, apart from the clients' workers: it reaches the FinTS
 // access operations of the bank account, which the user interface brings.
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "banking/CsvLayout.h"
 #include "banking/NeuMarken.h"
 #include "banking/UmsatzAbgleich.h"
+#include "fints/CamtFrueher.h"
 #include "fints/FinApi.h"
 #include "fints/FinKontoDaten.h"
 #include "fints/FinStatementParsers.h"
@@ -41,25 +45,45 @@ void RedateTo2021(CBankingItem& t)
 
 // The turnovers an earlier version stored that none fetched is may be one
 // that version read otherwise: a camt entry as it took it (a batch by its
-// last transaction, texts before XML was read as XML), or MT940 details
-// read from the same bytes as it read them.
+// last transaction, texts before XML was read as XML, a report of
+// ISO-8859-15 read as Windows-1252), or MT940 details read from the same
+// bytes as it read them.
 void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsatz*>& geholt,
-                 const CString& waehrung, CFinAbgleich& abgleich)
+                 const CString& waehrung, CFinAbgleich& abgleich, const std::atomic<bool>& abbruch)
 {
     const std::vector<size_t> offen = abgleich.GetOffene();
     if (offen.empty())
         return;
-    const auto add = [&](size_t i, FinUmsatz u, int lesart) {
+    const auto add = [&](size_t i, FinUmsatz u, int lesart, int32_t bis = CBankingItem::kLesartCamtLatin1) {
         CBankingItem t;
         FinUmsatzToBankingItem(u, t);
         if (t.m_waehrung.IsEmpty())
             t.m_waehrung = waehrung;
-        abgleich.AddGelesen(i, std::move(u), std::move(t), lesart);
+        abgleich.AddGelesen(i, std::move(u), std::move(t), lesart, bis);
     };
+    // The readings of each, the next one behind the last.
+    std::unordered_map<size_t, int> lesarten;
     for (const size_t i : offen) {
-        int lesart = 0;
+        int& lesart = lesarten[i];
         for (const FinUmsatz* f = geholt[i]->frueher.get(); f; f = f->frueher.get())
-            add(i, *f, lesart++);
+            add(i, *f, lesart++, f->vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+    }
+    // camt: the entries of a kept document read again, each over its own
+    // bytes, as the versions that read it otherwise read it.
+    std::map<int32_t, std::vector<size_t>> nachDokument;
+    for (const size_t i : offen)
+        if (const int32_t d = geholt[i]->camtDokument; d >= 0 && size_t(d) < umsaetze.camt.size())
+            nachDokument[d].push_back(i);
+    for (const auto& [dokument, eintraege] : nachDokument) {
+        std::vector<const FinUmsatz*> gesucht;
+        for (const size_t i : eintraege)
+            gesucht.push_back(geholt[i]);
+        const auto gelesen = [&](size_t k, FinUmsatz u, CamtFrueher::Art art) {
+            const size_t i = eintraege[k];
+            add(i, std::move(u), lesarten[i]++,
+                art == CamtFrueher::Art::Vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
+        };
+        CamtFrueher::Lies(umsaetze.camt[size_t(dokument)].view(), gesucht, gelesen, &abbruch);
     }
     if (!umsaetze.mt940.empty()) {
         // The turnovers by where their ":61:" begins, and the record after
@@ -150,6 +174,17 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     }
     CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS, &RedateTo2021);
     CFinAbgleich abgleich(geholt, neue);
+    // Turnovers every version before this one read otherwise (a report of
+    // ISO-8859-15 read as Windows-1252, a purpose without its structured
+    // remittance): what they stored is compared as they read it too.
+    const bool vorige = std::any_of(geholt.begin(), geholt.end(), [](const FinUmsatz* u) {
+        for (const FinUmsatz* f = u->frueher.get(); f; f = f->frueher.get())
+            if (f->vorige)
+                return true;
+        return false;
+    });
+    if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt))
+        abgleich.SetFruehereBis(CBankingItem::kLesart);
     CBankingItem t;
     while (t.ReadNext()) {
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
@@ -166,7 +201,11 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
             abgleich.Gespeichert(t);
     }
     if (abgleich.HasFruehere())
-        LiesFrueher(umsaetze, geholt, daten.m_waehrung, abgleich);
+        LiesFrueher(umsaetze, geholt, daten.m_waehrung, abgleich, run.Abbruch);
+    umsaetze.camt = std::vector<CString>();
+    // Cancelled while they were read: nothing of the fetch is stored.
+    if (run.Abbruch)
+        return;
     // What is still without its turnover came again in another shape.
     abgleich.AbgleichenAehnlich();
     umsaetze.mt940 = std::string();

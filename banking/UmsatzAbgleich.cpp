@@ -476,7 +476,7 @@ bool CFinAbgleich::Gespeichert(const CBankingItem& t)
         m_bekannt[i] = true;
         return true;
     }
-    if (t.IsFruehereLesart()) {
+    if (t.IsFruehereLesart(m_fruehereBis)) {
         m_fruehere.push_back(t);
         return false;
     }
@@ -493,11 +493,11 @@ std::vector<size_t> CFinAbgleich::GetOffene() const
     return Offene(m_fruehere, m_bekannt, m_neue);
 }
 
-void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart)
+void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart, int32_t bis)
 {
     // A reading that gives the turnover as today's does was compared already.
     if (!Indizes::Gleich(LiesFin(u, neu), m_index->vergleich[i]))
-        m_gelesen.push_back({lesart, i, std::move(u), std::move(neu)});
+        m_gelesen.push_back({lesart, i, std::move(u), std::move(neu), bis});
 }
 
 void CFinAbgleich::AbgleichenGelesen()
@@ -528,9 +528,11 @@ void CFinAbgleich::AbgleichenGelesen()
         std::vector<bool> vergeben(index.neu.size());
         for (size_t k = 0; k < index.neu.size(); ++k)
             vergeben[k] = m_bekannt[index.neu[k]];
+        // Only of a reading of the version that stored it.
         const auto kandidaten = [&](const CBankingItem& t) {
             std::vector<size_t> neue;
-            for (const size_t k : index.Alle(t, vergeben, [&](size_t k) { return !m_bekannt[index.neu[k]]; }))
+            const auto passt = [&](size_t k) { return !m_bekannt[index.neu[k]] && t.m_lesart < reihe[von + k]->bis; };
+            for (const size_t k : index.Alle(t, vergeben, passt))
                 neue.push_back(index.neu[k]);
             std::sort(neue.begin(), neue.end());
             return neue;

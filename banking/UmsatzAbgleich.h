@@ -187,11 +187,19 @@ public:
 
     /// As CImportAbgleich::Gespeichert.
     bool Gespeichert(const CBankingItem& t);
+    /// Stored transactions of a reading mark below \p lesart are an earlier
+    /// version's (CBankingItem::IsFruehereLesart): a fetch that brings
+    /// turnovers a version of such a mark read otherwise says so before
+    /// the first Gespeichert.
+    void SetFruehereBis(int32_t lesart) { m_fruehereBis = lesart; }
     bool HasFruehere() const { return !m_fruehere.empty(); }
     std::vector<size_t> GetOffene() const;
     /// What an earlier reading (\p lesart, as CImportAbgleich::AddGelesen)
-    /// made of fetched turnover \p i: \p u, stored as \p neu.
-    void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart);
+    /// of the versions whose reading marks are below \p bis made of
+    /// fetched turnover \p i: \p u, stored as \p neu. Only stored
+    /// transactions of those marks take it.
+    void AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart,
+                    int32_t bis = CBankingItem::kLesartCamtLatin1);
     void AbgleichenGelesen();
     /// The second pass, after the exact one and the earlier readings: the
     /// stored transactions of the fetched days still without their
@@ -222,11 +230,13 @@ private:
     // amount (m_tage, made at the first of them): the second pass's.
     std::vector<CBankingItem> m_ohne;
     std::unordered_set<uint64_t> m_tage;
+    int32_t m_fruehereBis = CBankingItem::kLesartCamtLatin1;
     struct Gelesen {
         int lesart;
         size_t neu;
         FinUmsatz u;
         CBankingItem t;
+        int32_t bis;
     };
     std::deque<Gelesen> m_gelesen;   // in place: the indices point into them
 };

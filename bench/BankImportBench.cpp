@@ -31,6 +31,11 @@
 // the process during the fetch, the bank's building of its reply included;
 // "readPeakMB" the same from the moment the statement's reader begins (the
 // reply came whole) to the fetch's end.
+// BM_FetchFrueher: camt pages whose entries the program read otherwise
+// before it read XML as XML, of 1 MB and at the reply cap, fetched into an
+// account with and without lines of that earlier version; time and peak
+// memory. BM_FetchFrueherAbbruch: "Abbrechen" some time into such a
+// fetch; how long the run goes on.
 // BM_OpenBanking: page 9 on an account of 100 000 open transactions, from
 // the navigation command until the list is painted; goal under 100 ms.
 // "firstMs" is the first showing after the import, when the page still
@@ -54,17 +59,20 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 
 #include "BenchData.h"
+#include "CamtPages.h"
 #include "BenchWorld.h"
 #include "banking/BankingItem.h"
 #include "banking/BankingKonto.h"
 #include "banking/BankingRun.h"
 #include "banking/UmsatzImport.h"
+#include "fints/CamtParser.h"
 #include "fints/FinApi.h"
 #include "fints/FinApiConfig.h"
 #include "fints/FinLog.h"
@@ -560,6 +568,209 @@ void BM_FetchEinTag(benchmark::State& state)
     state.counters["readPeakMB"] = readPeak;
 }
 BENCHMARK(BM_FetchEinTag)->ArgNames({"camt", "n"})->ArgsProduct({{0, 1}, {10000, 100000}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The FinTS bank of the fetch benchmarks, its statements in \p format.
+void SetUpBank(FakeFinBank& bank, const char* format)
+{
+    FinApiConfig config;
+    config.produktId = "0123456789ABCDEF012345678";
+    config.pinSecret = "00112233445566778899AABBCCDDEEFF";
+    SetFinApiConfig(config);
+    SetFinLogPath(BenchWorld::TempPath("protokoll.txt"));
+    bank.allowed = {999};
+    bank.oneStepAllowed = true;
+    bank.tanJobs = {};
+    bank.statementFormat = format;
+}
+
+/// A new data file \p path, made the open one, with a FinTS account of the
+/// bank \p bank that fetches camt; false when it cannot be written.
+bool WriteFinTsFile(const CString& path, const FakeFinBank& bank, CBankingKonto& konto)
+{
+    if (!BenchData::WriteBookkeeping(path, 1000))
+        return false;
+    FinKontoDaten s = TestKonto(bank.Url().c_str());
+    s.m_tanVerfahren = 999;
+    s.m_umsatzFormat = "camt";
+    s.m_bpdVersion = 7;
+    s.m_updVersion = 3;
+    konto.Init();
+    konto.m_art = CBankingKonto::ART_FINTS;
+    konto.m_bezeichnung = "Girokonto";
+    konto.m_abrufDatum = CDatum(1, 11, 2024);
+    return s.SaveToList(konto.m_finTsDaten) && GetMainStore().InsertRecord(konto, true);
+}
+
+/// The page's shapes in BM_FetchFrueher.
+const char* const kFormen[] = {"ohneUtf8", "ue", "cdata", "leereKinder", "kleineKinder"};
+
+/// BM_FetchFrueher: a camt page whose entries the program read otherwise
+/// before it read XML as XML (CamtPages::Frueher: form 0 to 4) of 1 MB or
+/// at the reply cap (the page a FinTS reply of ReplyLimit::kFinTs carries,
+/// CamtPages::kCap), fetched into an account that holds no lines of an
+/// earlier version (buch 0) or a line of an earlier version (reading mark
+/// 0) for each entry's day and amount, with other texts, so that every
+/// entry is read again as that version read it (buch 1). The time of the
+/// whole fetch from the bank on this computer; "peakMB" its peak resident
+/// memory, "neue" the turnovers stored, "refused" 1 when the page was
+/// refused (by today's reader: an entry beyond the bound of one).
+void BM_FetchFrueher(benchmark::State& state)
+{
+    const int form = int(state.range(0));
+    const size_t bytes = state.range(1) == 0 ? CamtPages::kMiB : CamtPages::kCap;
+    const bool frueher = state.range(2) == 1;
+    state.SetLabel(kFormen[form]);
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    bank.pages = {CamtPages::Frueher(form, bytes)};
+    // The days and amounts of the page's entries.
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    {
+        CamtParser parser;
+        if (parser.ParseCamt052(std::string_view(bank.pages[0]), [&](XJsonValue& r) {
+                if (r["type"].ToString() == "umsatz")
+                    eintraege.emplace_back(r["datum"].ToString(), r["betrag"].GetInt());
+                return true;
+            }) == false)
+            eintraege.clear();
+    }
+    const CString path = BenchWorld::TempPath("frueher.tvl");
+    double peak = 0;
+    int neue = -1;
+    bool ok = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        if (frueher) {
+            std::vector<CBankingItem> alte(eintraege.size());
+            std::vector<CVarData*> pointers;
+            for (size_t i = 0; i < eintraege.size(); ++i) {
+                CBankingItem& t = alte[i];
+                t.m_kontoId = int32_t(konto.GetId());
+                t.m_quelle = CBankingItem::QUELLE_FINTS;
+                t.m_datum.ParseIso(eintraege[i].first);
+                t.m_betrag = eintraege[i].second;
+                t.m_waehrung = "EUR";
+                t.m_name = "Ein Anderer";
+                t.m_verwendung = "SVWZ+Etwas anderes";
+                t.m_lesart = 0;
+                pointers.push_back(&t);
+            }
+            if (!pointers.empty() && !GetMainStore().AppendRecords(pointers)) {
+                state.SkipWithError("cannot write the lines of an earlier version");
+                break;
+            }
+        }
+        BenchWorld::ResetPeak();
+        state.ResumeTiming();
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        {
+            CFinApi api;
+            api.SetPlainHttpForLoopback(true);
+            FinTsWorker(run, api);
+        }
+        ok = !run.Fehler;
+        state.PauseTiming();
+        peak = BenchWorld::PeakMb();
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+        state.ResumeTiming();
+    }
+    SetFinLogPath(nullptr);
+    state.counters["peakMB"] = peak;
+    state.counters["neue"] = neue;
+    state.counters["refused"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_FetchFrueher)->ArgNames({"form", "cap", "buch"})->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})
+    ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// BM_FetchFrueherAbbruch: "Abbrechen" \p ms milliseconds into the fetch of
+/// BM_FetchFrueher (form, at the cap or at \p mb MB, buch 1): "cancelMs"
+/// the time from the cancel until the run ended, "neue" what it stored
+/// (must be 0), "endedFirst" 1 when the fetch had ended before the cancel.
+void BM_FetchFrueherAbbruch(benchmark::State& state)
+{
+    const int form = int(state.range(0));
+    const size_t bytes = state.range(1) == 0 ? CamtPages::kCap : size_t(state.range(1)) * CamtPages::kMiB;
+    state.SetLabel(kFormen[form]);
+    FakeFinBank bank;
+    SetUpBank(bank, "camt");
+    bank.pages = {CamtPages::Frueher(form, bytes)};
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    {
+        CamtParser parser;
+        parser.ParseCamt052(std::string_view(bank.pages[0]), [&](XJsonValue& r) {
+            if (r["type"].ToString() == "umsatz")
+                eintraege.emplace_back(r["datum"].ToString(), r["betrag"].GetInt());
+            return true;
+        });
+    }
+    const CString path = BenchWorld::TempPath("abbruch.tvl");
+    double cancelMs = -1;
+    int neue = -1;
+    bool endedFirst = false;
+    for (auto _ : state) {
+        CBankingKonto konto;
+        if (!WriteFinTsFile(path, bank, konto)) {
+            state.SkipWithError("cannot write the account");
+            break;
+        }
+        std::vector<CBankingItem> alte(eintraege.size());
+        std::vector<CVarData*> pointers;
+        for (size_t i = 0; i < eintraege.size(); ++i) {
+            CBankingItem& t = alte[i];
+            t.m_kontoId = int32_t(konto.GetId());
+            t.m_quelle = CBankingItem::QUELLE_FINTS;
+            t.m_datum.ParseIso(eintraege[i].first);
+            t.m_betrag = eintraege[i].second;
+            t.m_waehrung = "EUR";
+            t.m_verwendung = "SVWZ+Etwas anderes";
+            t.m_lesart = 0;
+            pointers.push_back(&t);
+        }
+        if (!pointers.empty() && !GetMainStore().AppendRecords(pointers)) {
+            state.SkipWithError("cannot write the lines of an earlier version");
+            break;
+        }
+        konto.SetSessionPin("pin+9:x");
+        CBankingRun run;
+        run.Konto = &konto;
+        std::atomic<bool> ended{false};
+        std::chrono::steady_clock::time_point end;
+        std::thread worker([&] {
+            CFinApi api;
+            api.SetPlainHttpForLoopback(true);
+            FinTsWorker(run, api);
+            end = std::chrono::steady_clock::now();
+            ended = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(2)));
+        endedFirst = ended;
+        const auto cancel = std::chrono::steady_clock::now();
+        run.Abbruch = true;
+        worker.join();
+        cancelMs = std::chrono::duration<double, std::milli>(end - cancel).count();
+        neue = 0;
+        CBankingItem t;
+        while (t.ReadNext())
+            neue += DWORD(t.m_kontoId) == konto.GetId() && t.m_lesart != 0;
+    }
+    SetFinLogPath(nullptr);
+    state.counters["cancelMs"] = cancelMs;
+    state.counters["neue"] = neue;
+    state.counters["endedFirst"] = endedFirst ? 1 : 0;
+}
+BENCHMARK(BM_FetchFrueherAbbruch)->ArgNames({"form", "mb", "ms"})->ArgsProduct({{0}, {0}, {1000, 2500, 3500}})
+    ->ArgsProduct({{3, 4}, {0}, {1000}})->ArgsProduct({{3, 4}, {8}, {300, 600, 1000}})->Args({3, 2, 1000})
     ->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Line \p i of a statement for BM_ImportFrueher, with its transaction as

@@ -152,6 +152,43 @@ inline std::pair<std::string, std::string> Namespaces(int count)
     return {open, close};
 }
 
+/// The pages whose entries the program read otherwise before it read XML
+/// as XML, of \p total bytes: 0 entries as German banks write them under a
+/// declaration that names no encoding (as real banks write it, "UTF-8"
+/// nowhere: every entry with its umlauts read otherwise); 1 and 2 such
+/// entries under their UTF-8 declaration, one of them with a character
+/// reference ("&#252;") or its purpose in a CDATA section; 3 one entry
+/// whose purpose empty child elements cut again and again (named as an
+/// entry is, which the reading before did not take for a member: its text
+/// went on), with one HTML entity ("&auml;") in the page; 4 one entry of
+/// as many small children as fit, with that entity.
+inline std::string Frueher(int form, size_t total)
+{
+    if (form <= 2) {
+        std::string page = OfEntries(RealEntry, total);
+        const size_t mitte = page.find("Kundennummer 4711", page.size() / 2);
+        if (form == 0)
+            page.replace(page.find(" encoding=\"UTF-8\""), 17, "");
+        else if (form == 1)
+            page.insert(mitte + 17, " &#252;");
+        else
+            page.replace(page.rfind("<Ustrd>", mitte) + 7, 0, "<![CDATA[").insert(mitte + 9 + 17, "]]>");
+        return page;
+    }
+    const std::string open = "\n<Ntry><Amt Ccy=\"EUR\">12.50</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                             "<BookgDt><Dt>2025-03-12</Dt></BookgDt><AddtlNtryInf>Gr&auml;fin</AddtlNtryInf>"
+                             "<NtryDtls><TxDtls><RmtInf>";
+    const std::string close = "</RmtInf></TxDtls></NtryDtls></Ntry>";
+    const std::string fill = form == 3 ? "Zweck<Ntry/>" : "<a/>";
+    std::string text;
+    text.reserve(total);
+    text = Head() + open + (form == 3 ? "<Ustrd>" : "");
+    const std::string rest = (form == 3 ? "</Ustrd>" : "") + close + Tail();
+    while (text.size() + fill.size() + rest.size() <= total)
+        text += fill;
+    return text + rest;
+}
+
 /// The pages at the cap that cost a reader fed in pieces the most: one
 /// element of as many attributes as fit, elements of as many as an element
 /// may have, one CDATA section (beside the entries, and as an entry's

@@ -255,11 +255,10 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     // elements are read by their namespace, whatever prefix they carry.
     XmlReader reader(xml, XmlReader::EncodingOf(xml), XJsonLimit{}, XmlReader::Names::ByNamespace);
     reader.SetStopFlag(stop);
-    // Entries that the program read otherwise before are read so once more.
-    CamtFrueher frueher;
-    if (CamtFrueher::LiestAnders(xml))
-        frueher.Lies(xml, stop);
-    int report = -1, entry = 0;
+    // Entries that an earlier version may have read otherwise name their
+    // place, to be read so again where a book needs it.
+    const bool anders = CamtFrueher::LiestAnders(xml);
+    int eintrag = 0;
     CString ns, root;
     bool message = false, bericht = false, imBericht = false;
     while (reader.NextElement()) {
@@ -280,8 +279,6 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         if (depth == 2) {
             imBericht = bericht && reader.IsNamed("Rpt");
             if (imBericht) {
-                ++report;
-                entry = 0;
                 m_konten.emplace_back();
                 m_iban.Empty();
             }
@@ -306,10 +303,10 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
         const bool made = bal ? ParseBalance(element, record) : ParseEntry(element, record);
         if (!m_fehler.IsEmpty())
             return false;
-        if (!bal && made)
-            AddFrueher(record, frueher.GetEntry(report, entry));
+        if (!bal && made && anders)
+            record.SetMemberInt("eintrag", eintrag);
         if (!bal)
-            ++entry;
+            ++eintrag;
         if (made && !sink(record))
             return false;
     }
@@ -324,22 +321,205 @@ bool CamtParser::ParseCamt052(std::string_view xml, const RecordSink& sink, cons
     return true;
 }
 
-void CamtParser::AddFrueher(XJsonValue& record, const XJsonValue* frueher)
+namespace {
+
+bool IsXmlSpace(char c)
 {
-    if (!frueher)
-        return;
-    bool anders = false;
-    for (int i = 0; i < frueher->GetCount() && !anders; ++i) {
-        const XJsonValue& m = frueher->GetAt(i);
-        anders = record[m.GetName().GetString()].ToString() != m.ToString();
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// How often the walk over a document's bytes looks at the stop flag.
+constexpr size_t kPlacesStop = size_t(1) << 20;
+
+/// Where the tag whose attributes begin at \p from ends: its '>' outside
+/// quotes; npos when it does not.
+size_t TagEnd(std::string_view xml, size_t from)
+{
+    for (size_t at = from;;) {
+        const size_t next = xml.find_first_of(">\"'", at);
+        if (next == std::string_view::npos || xml[next] == '>')
+            return next;
+        const size_t close = xml.find(xml[next], next + 1);
+        if (close == std::string_view::npos)
+            return close;
+        at = close + 1;
     }
-    if (!anders)
-        return;
-    // Behind the reading of a batch by its last transaction, where there is one.
-    if (record.FindMember("frueher") >= 0)
-        record.GetMember("frueher").SetMember("frueher", *frueher);
-    else
-        record.SetMember("frueher", *frueher);
+}
+
+/// Adds the namespaces the attributes \p tag declare to \p namensraeume
+/// (as CamtParser::GetEntryPlaces keeps them); false for one whose value
+/// the bytes alone do not tell (a reference, a line break).
+template <typename Namensraeume>
+bool ReadNamespaces(std::string_view tag, Namensraeume& namensraeume)
+{
+    if (tag.find("xmlns") == std::string_view::npos)
+        return true;
+    for (size_t at = 0;;) {
+        while (at < tag.size() && (IsXmlSpace(tag[at]) || tag[at] == '/'))
+            ++at;
+        if (at >= tag.size())
+            return true;
+        const size_t from = at;
+        while (at < tag.size() && tag[at] != '=' && !IsXmlSpace(tag[at]))
+            ++at;
+        const std::string_view attribute = tag.substr(from, at - from);
+        while (at < tag.size() && (IsXmlSpace(tag[at]) || tag[at] == '='))
+            ++at;
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\''))
+            return false;
+        const size_t close = tag.find(tag[at], at + 1);
+        if (close == std::string_view::npos)
+            return false;
+        const std::string_view value = tag.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (attribute != "xmlns" && !attribute.starts_with("xmlns:"))
+            continue;
+        if (value.find_first_of("&\t\r\n") != std::string_view::npos)
+            return false;
+        namensraeume.push_back({attribute.size() > 5 ? attribute.substr(6) : std::string_view(), value});
+    }
+}
+
+}  // namespace
+
+bool CamtParser::GetEntryPlaces(std::string_view xml, std::vector<std::pair<size_t, size_t>>& places,
+                                const std::atomic<bool>* stop)
+{
+    places.clear();
+    const XmlReader::Encoding encoding = XmlReader::EncodingOf(xml);
+    if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8 &&
+        encoding != XmlReader::Encoding::Latin9)
+        return false;
+    const auto fail = [&places] {
+        places.clear();
+        return false;
+    };
+    constexpr size_t npos = std::string_view::npos;
+    // The namespaces declared on the open elements, the innermost last
+    // (the prefix, empty for the default one), and for each open element
+    // how many were declared around it.
+    struct Namensraum {
+        std::string_view prefix, uri;
+    };
+    std::vector<Namensraum> namensraeume;
+    std::vector<size_t> offen;
+    std::string_view rootUri;
+    bool message = false, bericht = false, imBericht = false;
+    size_t eintrag = npos;   // where the entry that is open begins
+    size_t blick = kPlacesStop;
+    for (size_t p = 0;;) {
+        if (p >= blick) {
+            if (stop && stop->load())
+                return fail();
+            blick = p + kPlacesStop;
+        }
+        const size_t lt = xml.find('<', p);
+        if (lt == npos)
+            return fail();   // the root does not end: not a document that was read
+        const std::string_view rest = xml.substr(lt);
+        // Comments, sections and instructions hold no element.
+        const auto skip = [&](size_t from, std::string_view end) {
+            const size_t at = xml.find(end, from);
+            p = at == npos ? npos : at + end.size();
+        };
+        if (rest.starts_with("<!--")) {
+            skip(lt + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skip(lt + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            skip(lt + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            // A declaration: to its '>' outside quotes and brackets.
+            char quote = 0;
+            int brackets = 0;
+            size_t at = lt + 2;
+            for (; at < xml.size(); ++at) {
+                const char c = xml[at];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++brackets;
+                } else if (c == ']') {
+                    --brackets;
+                } else if (c == '>' && brackets <= 0) {
+                    break;
+                }
+            }
+            p = at < xml.size() ? at + 1 : npos;
+        } else if (rest.starts_with("</")) {
+            const size_t gt = xml.find('>', lt);
+            if (gt == npos || offen.empty())
+                return fail();
+            if (eintrag != npos && offen.size() == 4) {   // the entry's own end tag
+                places.emplace_back(eintrag, gt + 1);
+                eintrag = npos;
+            }
+            namensraeume.resize(offen.back());
+            offen.pop_back();
+            if (offen.empty())
+                return true;   // the root's end
+            p = gt + 1;
+        } else {
+            // A start tag: its name, and to its '>' outside quotes. Only
+            // the elements down to the entries are named, and only their
+            // namespaces are read: those declared deeper name deeper
+            // elements alone.
+            size_t at = lt + 1;
+            while (at < xml.size() && !IsXmlSpace(xml[at]) && xml[at] != '/' && xml[at] != '>')
+                ++at;
+            const std::string_view name = xml.substr(lt + 1, at - lt - 1);
+            const size_t vorher = namensraeume.size();
+            const size_t depth = offen.size();
+            const size_t gt = TagEnd(xml, at);
+            if (gt == npos)
+                return fail();
+            const bool leer = xml[gt - 1] == '/';
+            if (depth <= 3 && !ReadNamespaces(xml.substr(at, gt - at), namensraeume))
+                return fail();
+            at = gt;
+            if (depth > 3) {
+                if (!leer)
+                    offen.push_back(vorher);
+                p = at + 1;
+                continue;
+            }
+            const size_t colon = name.find(':');
+            const std::string_view prefix = colon == npos ? std::string_view() : name.substr(0, colon);
+            const std::string_view local = colon == npos ? name : name.substr(colon + 1);
+            std::string_view uri;
+            for (auto n = namensraeume.rbegin(); n != namensraeume.rend(); ++n)
+                if (n->prefix == prefix) {
+                    uri = n->uri;
+                    break;
+                }
+            const auto named = [&](std::string_view as) { return local == as && uri == rootUri; };
+            // As ParseCamt052 walks the elements.
+            if (depth == 0) {
+                rootUri = uri;
+            } else if (!message) {
+                message = true;
+                bericht = named("BkToCstmrAcctRpt");
+            } else if (depth == 2) {
+                imBericht = bericht && named("Rpt");
+            } else if (depth == 3 && imBericht && named("Ntry")) {
+                if (leer)
+                    places.emplace_back(lt, at + 1);
+                else
+                    eintrag = lt;
+            }
+            if (leer)
+                namensraeume.resize(vorher);
+            else
+                offen.push_back(vorher);
+            p = at + 1;
+            if (depth == 0 && leer)
+                return true;
+        }
+        if (p == npos)
+            return fail();
+    }
 }
 
 bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
@@ -360,6 +540,27 @@ bool CamtParser::ParseBalance(const XJsonValue& bal, XJsonValue& record)
 }
 
 bool CamtParser::ParseEntry(const XJsonValue& ntry, XJsonValue& record)
+{
+    m_strd = false;
+    const bool made = ReadEntry(ntry, record);
+    if (!made || !m_strd)
+        return made;
+    // The versions before this one read no structured remittance: the
+    // turnover they stored is known again by their reading.
+    XJsonValue vorige;
+    m_ohneStrd = true;
+    const bool gelesen = ReadEntry(ntry, vorige);
+    m_ohneStrd = false;
+    if (gelesen) {
+        CStringArray batch;
+        batch.Add("frueher");
+        record.RemoveMembers(batch);
+        record.SetMember("vorige", vorige);
+    }
+    return true;
+}
+
+bool CamtParser::ReadEntry(const XJsonValue& ntry, XJsonValue& record)
 {
     // A pending or information entry gets its booking date when it is
     // booked, and comes again then; a booked one without it takes its
@@ -493,16 +694,32 @@ bool CamtParser::ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& 
     const XJsonValue& agent = Path(tx, "RltdAgts/" + party + "Agt/FinInstnId");
 
     CString verwendung;
-    const XJsonValue& rmt = tx.GetMember("RmtInf");
-    for (int i = 0; i < rmt.GetCount(); ++i) {
-        if (rmt.GetAt(i).GetName() != "Ustrd")
-            continue;
-        const CString line = CollapseWhitespace(rmt.GetAt(i).ToString());
+    const auto zeile = [&verwendung](const XJsonValue& text) {
+        const CString line = CollapseWhitespace(text.ToString());
         if (line.IsEmpty())
-            continue;
+            return false;
         if (!verwendung.IsEmpty())
             verwendung += '\n';
         verwendung += line;
+        return true;
+    };
+    const XJsonValue& rmt = tx.GetMember("RmtInf");
+    for (int i = 0; i < rmt.GetCount(); ++i)
+        if (rmt.GetAt(i).GetName() == "Ustrd")
+            zeile(rmt.GetAt(i));
+    // Then each structured remittance: the creditor's reference and its
+    // lines of text, in the order the bank wrote them.
+    for (int i = 0; i < rmt.GetCount() && !m_ohneStrd; ++i) {
+        const XJsonValue& strd = rmt.GetAt(i);
+        if (strd.GetName() != "Strd")
+            continue;
+        for (int k = 0; k < strd.GetCount(); ++k) {
+            const XJsonValue& teil = strd.GetAt(k);
+            if (teil.GetName() == "CdtrRefInf")
+                m_strd = zeile(teil.GetMember("Ref")) || m_strd;
+            else if (teil.GetName() == "AddtlRmtInf")
+                m_strd = zeile(teil) || m_strd;
+        }
     }
     const CString code = Text(tx, "BkTxCd/Prtry/Cd");
     const int plus = code.Find('+');

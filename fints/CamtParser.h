@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/JsonValue.h"
@@ -37,9 +38,11 @@ public:
     /// no camt.052 report this parser reads, holds an amount it cannot read
     /// or a booked entry without a readable date, or when an element goes
     /// past what the reader builds of one; m_fehler then says why, for XML
-    /// that does not read with the line and the reader's words. An entry
-    /// that the program read otherwise before it read XML as XML gets that
-    /// reading as well (CamtFrueher, AddFrueher).
+    /// that does not read with the line and the reader's words. Where an
+    /// earlier version may have read an entry of the document otherwise
+    /// (CamtFrueher::LiestAnders), each entry record names its entry
+    /// ("eintrag", as GetEntryPlaces counts it), so that it can be read so
+    /// again where a book needs it.
     bool ParseCamt052(const char* xml);
     /// The same, each record handed to \p sink as it is read instead of kept
     /// in m_records. On false the records handed on belong to a document
@@ -65,23 +68,39 @@ public:
     /// account, references and codes are those all transactions share;
     /// its member "frueher" holds the record as the program read a batch
     /// before, by its last transaction, to know a turnover stored so again.
+    /// Where a structured remittance gives text to the purpose, which the
+    /// versions before this one left out, its member "vorige" holds the
+    /// record as they read it (the batch's "frueher" in it, not beside).
     bool ParseEntry(const XJsonValue& ntry, XJsonValue& record);
 
-    /// Adds to the entry record \p record the record \p frueher that the
-    /// program made of the same entry before (CamtFrueher) as its member
-    /// "frueher", behind the one of a batch; nothing when that is null or
-    /// reads as \p record does.
-    static void AddFrueher(XJsonValue& record, const XJsonValue* frueher);
+    /// Where in \p xml each entry stands that ParseCamt052 reads (every
+    /// Ntry of every report, in order, whether it makes a record or not):
+    /// from its '<' to behind its end. One pass over the bytes, which looks
+    /// at \p stop now and then. False, nothing in \p places, when the
+    /// document is not in single bytes (UTF-16, UTF-32), when a namespace
+    /// it declares is written with a reference or a line break (whose
+    /// value the bytes alone do not tell), and when stopped. For a document
+    /// that ParseCamt052 read whole.
+    static bool GetEntryPlaces(std::string_view xml, std::vector<std::pair<size_t, size_t>>& places,
+                               const std::atomic<bool>* stop = nullptr);
 
     /// The members of \p record one transaction of an entry gives (its
     /// counterparty, purpose, references and charges); false (m_fehler set)
-    /// for a charge that cannot be read.
+    /// for a charge that cannot be read. The purpose is the lines of its
+    /// unstructured remittance, then of each structured one its creditor's
+    /// reference and its lines of text, as the bank sent them.
     bool ReadTransaction(const XJsonValue& tx, bool credit, XJsonValue& record);
 
     CString m_iban;           // the account of the report read last (Acct/Id/IBAN)
     std::vector<CString> m_konten;   // each report's account in order: its IBAN, else its other id (Acct/Id/Othr/Id)
     XJsonValue m_records;     // the records of the last document
     CString m_fehler;         // why the last document was refused (program text)
+
+private:
+    /// ParseEntry without the earlier reading of a structured remittance.
+    bool ReadEntry(const XJsonValue& ntry, XJsonValue& record);
+    bool m_ohneStrd = false;   // read as the versions before this one: no structured remittance
+    bool m_strd = false;       // the entry read last had text of a structured remittance
 };
 
 /// The value of attribute \p name in an element's start-tag text

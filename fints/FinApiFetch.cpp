@@ -124,6 +124,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     // The reply is kept from page to page: its room, taken for the first
     // page, serves the next, instead of fresh memory for every page.
     FinStream reply;
+    m_parser.camtDokumente.clear();
     for (;;) {
         const CDatum von = s.m_umsatzVon.GetClamped();
         if (von.GetDay() > 0 && von.IsSet()) {
@@ -232,6 +233,9 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
         umsaetze.mt940 = statement.Take();
         umsaetze.mt940Seiten = std::move(seitenAnfaenge);
     }
+    if (umsaetze.count > 0 && t.GetText("umsatzformat") == "camt")
+        umsaetze.camt = std::move(m_parser.camtDokumente);
+    m_parser.camtDokumente.clear();
     s.m_umsatzFormat = t.GetText("umsatzformat");
     return true;
 }
@@ -281,10 +285,7 @@ bool CFinApi::FetchSaldo(FinKontoDaten& s, FinUmsatzArray& /*umsaetze*/, FinHttp
     return false;
 }
 
-namespace {
-
-/// The turnover or balance of a record of the camt parser.
-void FromCamtRecord(const XJsonValue& e, FinUmsatz& u)
+void CamtRecordToFinUmsatz(const XJsonValue& e, FinUmsatz& u)
 {
     u.payerName = e["auftraggeber"].ToString();
     u.amount = e["betrag"].GetInt();
@@ -313,9 +314,11 @@ void FromCamtRecord(const XJsonValue& e, FinUmsatz& u)
     if (u.fees != 0)
         purpose += "\nCOAM+" + FormatBetragPlain(u.fees);
     u.purpose = purpose;
+    if (const XJsonValue& dokument = e["dokument"]; dokument.GetType() == JSON_INT) {
+        u.camtDokument = dokument.GetInt();
+        u.camtEintrag = e["eintrag"].GetInt();
+    }
 }
-
-}  // namespace
 
 bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray& umsaetze)
 {
@@ -359,16 +362,22 @@ bool CFinApi::ConvertCamt(FinKontoDaten& s, FinVariableTable& t, FinUmsatzArray&
         for (int k = 0; k < entries.GetCount(); ++k, ++i) {
             const XJsonValue& e = entries.GetAt(k);
             FinUmsatz& u = umsaetze[i];
-            FromCamtRecord(e, u);
-            // The earlier readings, each behind the one before.
+            CamtRecordToFinUmsatz(e, u);
+            // The earlier readings, each behind the one before: a batch's
+            // by its last transaction, then every earlier version's and
+            // its batch's so.
             std::shared_ptr<const FinUmsatz>* ende = &u.frueher;
-            for (const XJsonValue* frueher = &e["frueher"]; frueher->GetType() == JSON_OBJECT;
-                 frueher = &(*frueher)["frueher"]) {
-                auto old = std::make_shared<FinUmsatz>();
-                FromCamtRecord(*frueher, *old);
-                *ende = old;
-                ende = &old->frueher;
-            }
+            const auto kette = [&ende](const XJsonValue* frueher, bool vorige) {
+                for (; frueher->GetType() == JSON_OBJECT; frueher = &(*frueher)["frueher"], vorige = false) {
+                    auto old = std::make_shared<FinUmsatz>();
+                    CamtRecordToFinUmsatz(*frueher, *old);
+                    old->vorige = vorige;
+                    *ende = old;
+                    ende = &old->frueher;
+                }
+            };
+            kette(&e["frueher"], false);
+            kette(&e["vorige"], true);
 
             if (s.m_ohneSaldo == 1 && e["type"].ToString() == "saldo") {
                 CDatum date;

@@ -26,6 +26,9 @@ constexpr unsigned kMsgHicazAnderesKonto = 29380;
 constexpr unsigned kMsgHicazUnlesbar = 29382;
 // The camt records on one line of the statement's JSON text.
 constexpr int kCamtSaetzeJeZeile = 100;
+// The most bytes of camt documents a fetch keeps for the earlier readings
+// of their entries: a statement's (CFinApi::kMaxBytes).
+constexpr size_t kMaxCamtBehalten = size_t(128) << 20;
 
 bool Refused(FinVariableTable& t)
 {
@@ -42,7 +45,8 @@ std::string_view CamtDokument(const FinElement& element)
     const std::string_view bytes = element.GetBinary();
     // Its beginning tells, its mark or its first character.
     const XmlReader::Encoding encoding = XmlReader::EncodingOf(bytes.substr(0, 4096));
-    if (encoding != XmlReader::Encoding::Ansi && encoding != XmlReader::Encoding::Utf8)
+    if (encoding == XmlReader::Encoding::Utf16Le || encoding == XmlReader::Encoding::Utf16Be ||
+        encoding == XmlReader::Encoding::Utf32)
         return bytes;
     return bytes.substr(0, bytes.find('\0'));
 }
@@ -257,11 +261,19 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
     std::string page = "[";
     int geschrieben = 0;
     bool zuViele = false;
+    // A record whose entry an earlier version may have read otherwise
+    // names its document, which is kept for it (within a statement's
+    // bytes; beyond, in place of one, an empty one).
+    bool behalten = false;
     const CamtRecordSink record = [&](const XJsonValue& r) {
         ++(r["type"].ToString() == "umsatz" ? turnovers : balances);
         if (page.size() > 1)
             page += ++geschrieben % kCamtSaetzeJeZeile == 0 ? "\n," : ",";
         page += r.ToJsonUtf8();
+        if (r.HasMember("eintrag")) {
+            behalten = true;
+            page.insert(page.size() - 1, ",\"dokument\":" + std::to_string(camtDokumente.size()));
+        }
         zuViele = turnovers > CMt940Parser::kMaxUmsaetze || balances > CMt940Parser::kMaxUmsaetze;
         return !zuViele;
     };
@@ -279,7 +291,15 @@ bool FinReplyParser::ParseHicaz(FinStream& reply, FinVariableTable& t)
             // Its records take about the room of its text: room made once,
             // not by copies of a page of many megabytes as it grows.
             page.reserve(page.size() + xml.size());
+            behalten = false;
             const bool gelesen = parsers->ParseCamtDocument(xml, record, konten, fehler, stop);
+            if (gelesen && behalten) {
+                // Kept past the reply: this page alone is copied.
+                size_t bytes = xml.size();
+                for (const CString& d : camtDokumente)
+                    bytes += size_t(d.GetLength());
+                camtDokumente.push_back(bytes <= kMaxCamtBehalten ? CString(xml) : CString());
+            }
             if (zuViele)
                 break;
             for (size_t k = 0; gelesen && k < konten.size() && fehler.IsEmpty(); ++k)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/CString.h"
 
@@ -56,6 +57,10 @@ public:
     bool logReplies = true;                 ///< replies go to the banking log
     FinStatementParsers* parsers = nullptr; ///< camt reader for HICAZ
     const std::atomic<bool>* stop = nullptr; ///< ends the reading of a page (borrowed)
+    /// The camt documents of a fetch's pages so far whose records name
+    /// them ("dokument": their place here), as FinUmsatzArray::camt keeps
+    /// them; the fetch empties it when it begins.
+    std::vector<CString> camtDokumente;
 
 private:
     /// ParseAntwort, the inner segments given as \p inner, a view into

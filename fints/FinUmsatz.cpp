@@ -10,6 +10,7 @@ void FinUmsatzArray::Init()
     records = std::vector<FinUmsatz>();
     mt940 = std::string();
     mt940Seiten.clear();
+    camt.clear();
 }
 
 bool FinUmsatzArray::Resize(int n)

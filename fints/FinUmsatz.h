@@ -30,15 +30,29 @@ struct FinUmsatz {
     int32_t fees = 0;             ///< charges (camt)
     int32_t extended = 0;         ///< 1 for records made from camt entries
     /// A camt entry as the program read it before: a batch by its last
-    /// transaction, an entry whose texts it read otherwise before it read
-    /// XML as XML; null for any other record. Its own member holds the
-    /// reading before that, where there is one. A turnover stored so is
-    /// this one.
+    /// transaction, an entry without the text of its structured remittance;
+    /// null for any other record. Its own member holds the reading before
+    /// that, where there is one. A turnover stored so is this one.
     std::shared_ptr<const FinUmsatz> frueher;
+    /// This reading is the one of every version before this one; else of
+    /// the versions before the first that marked what it stored with its
+    /// reading (CBankingItem::m_lesart).
+    bool vorige = false;
     /// An MT940 turnover: where its ":61:" begins in its statement, as
     /// Mt940Satz::m_at tells.
     size_t mt940At = 0;
+    /// A camt turnover whose document an earlier version may have read
+    /// otherwise: the document in FinUmsatzArray::camt and its entry there,
+    /// counted from 0 as CamtParser::GetEntryPlaces counts them; -1 for
+    /// any other.
+    int32_t camtDokument = -1;
+    int32_t camtEintrag = -1;
 };
+
+class XJsonValue;
+/// The turnover or balance \p u of a record of the camt parser
+/// (CamtParser::ParseCamt052), its earlier readings left out.
+void CamtRecordToFinUmsatz(const XJsonValue& record, FinUmsatz& u);
 
 class FinUmsatzArray {
 public:
@@ -66,4 +80,9 @@ public:
     /// versions read them. Empty for camt.
     std::string mt940;
     std::vector<size_t> mt940Seiten;
+    /// The camt documents as fetched whose entries an earlier version may
+    /// have read otherwise (CamtFrueher::LiestAnders), so that the
+    /// turnovers that name them can be read again as it read them; one
+    /// that was not kept is empty.
+    std::vector<CString> camt;
 };

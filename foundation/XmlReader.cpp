@@ -66,7 +66,24 @@ std::string_view View(const xmlChar* begin, const xmlChar* end)
     return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
 }
 
-/// \p bytes as UTF-8 for the parser: Windows-1252 converted, and in UTF-8
+/// The character of byte \p c of ISO-8859-15: Windows-1252's but at the
+/// eight bytes where ISO-8859-15 has other letters than ISO-8859-1.
+char32_t Latin9ToUnicode(unsigned char c)
+{
+    switch (c) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return Cp1252ToUnicode(c);
+    }
+}
+
+/// \p bytes as UTF-8 for the parser: Windows-1252 (or ISO-8859-15) converted, and in UTF-8
 /// text a byte that is no part of a UTF-8 character read as Windows-1252.
 /// False when they are UTF-8 as they stand.
 bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::string& out)
@@ -84,7 +101,7 @@ bool ToXmlBytes(std::string_view bytes, XmlReader::Encoding encoding, std::strin
         char32_t cp = 0;
         const size_t len = encoding == XmlReader::Encoding::Utf8 ? DecodeUtf8(bytes, i, cp) : 0;
         if (len == 0)
-            cp = Cp1252ToUnicode(c);
+            cp = encoding == XmlReader::Encoding::Latin9 ? Latin9ToUnicode(c) : Cp1252ToUnicode(c);
         AppendUtf8(out, cp);
         i += len == 0 ? 1 : len;
     }
@@ -198,6 +215,44 @@ bool SameName(std::string_view name, std::string_view as)
            });
 }
 
+/// \p name without its hyphens, underscores and blanks, in capitals: how
+/// the names below are compared ("iso_8859-15" is ISO885915).
+std::string BareName(std::string_view name)
+{
+    std::string bare;
+    for (const char c : name)
+        if (c != '-' && c != '_' && c != ' ')
+            bare += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return bare;
+}
+
+/// A name of ISO-8859-15.
+bool NamesLatin9(std::string_view name)
+{
+    const std::string bare = BareName(name);
+    for (const std::string_view latin9 : {"ISO885915", "LATIN9", "L9", "CSISO885915", "CSISOLATIN9"})
+        if (bare == latin9)
+            return true;
+    return false;
+}
+
+/// A name of an encoding read as Windows-1252 that holds its bytes above
+/// 7F as it does: Windows-1252 itself, ISO-8859-1 (which has control
+/// characters where Windows-1252 has its letters from 80 to 9F) and
+/// US-ASCII (which has none above 7F: such a byte is taken as the code
+/// page's, as most writers of that name mean it).
+bool NamesCodePage(std::string_view name)
+{
+    const std::string bare = BareName(name);
+    for (const std::string_view known :
+         {"WINDOWS1252", "CP1252", "XCP1252", "ISO88591", "ISO885911987", "LATIN1", "L1", "CP819", "IBM819",
+          "CSISOLATIN1", "ISOIR100", "USASCII", "ASCII", "ANSIX3.41968", "ANSIX3.41986", "ISO646US",
+          "ISO646.IRV:1991", "CP367", "IBM367", "US", "CSASCII", "ISOIR6"})
+        if (bare == known)
+            return true;
+    return false;
+}
+
 /// A name of UTF-16 or UTF-32, which single bytes cannot be in.
 bool NamesWide(std::string_view name)
 {
@@ -241,10 +296,11 @@ std::string MarkRefusal(const ByteForm& form, XmlReader::Encoding encoding)
     const std::string_view content = form.content.empty() ? "UTF-8" : form.content;
     if (!form.mark.empty() && form.mark != content)
         return Mismatch(form.mark, content);
-    const std::string_view read = encoding == E::Utf16Le ? "UTF-16LE"
-                                  : encoding == E::Utf16Be ? "UTF-16BE"
-                                  : encoding == E::Utf8    ? "UTF-8"
-                                                           : "windows-1252";
+    const std::string_view read = encoding == E::Utf16Le  ? "UTF-16LE"
+                                  : encoding == E::Utf16Be  ? "UTF-16BE"
+                                  : encoding == E::Utf8     ? "UTF-8"
+                                  : encoding == E::Latin9   ? "ISO-8859-15"
+                                                            : "windows-1252";
     const bool wide = !form.content.empty(), readWide = encoding == E::Utf16Le || encoding == E::Utf16Be;
     if (wide != readWide || (wide && read != form.content))
         return Mismatch(read, content);
@@ -637,6 +693,15 @@ XmlReader::XmlReader(std::string_view text, Encoding encoding, const XJsonLimit&
             m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
             m_cause = CString(Mismatch(declared, wide ? form.content : std::string_view("UTF-8")));
             text = std::string_view();
+        } else if (!declared.empty() && !wide && !SameName(declared, "UTF-8") && !SameName(declared, "UTF8") &&
+                   !NamesLatin9(declared) && !NamesCodePage(declared) &&
+                   std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            // Bytes above 7F of an encoding the reader does not know would
+            // be read as other letters than the document means.
+            m_failure = Failure::Malformed;
+            m_line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(LeadingSkip(text)), '\n'));
+            m_cause = CString("Unsupported encoding " + declared);
+            text = std::string_view();
         }
     }
     // Passed over: what comes before the declaration, and padding behind
@@ -709,7 +774,9 @@ XmlReader::Encoding XmlReader::EncodingOf(std::string_view text)
         return Encoding::Utf8;
     const std::string declared = DeclaredEncoding(text);
     if (!declared.empty())
-        return SameName(declared, "UTF-8") || SameName(declared, "UTF8") ? Encoding::Utf8 : Encoding::Ansi;
+        return SameName(declared, "UTF-8") || SameName(declared, "UTF8") ? Encoding::Utf8
+               : NamesLatin9(declared)                                    ? Encoding::Latin9
+                                                                          : Encoding::Ansi;
     return IsValidUtf8(text) ? Encoding::Utf8 : Encoding::Ansi;
 }
 

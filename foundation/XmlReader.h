@@ -55,7 +55,11 @@ public:
     /// Utf16Le and Utf16Be: UTF-16, converted to UTF-8 once when the
     /// reader is made (its copy at most half again the text's bytes).
     /// Utf32: UTF-32 of any byte order, which the reader refuses, naming it.
-    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be, Utf32 };
+    /// Latin9: ISO-8859-15, which has other letters than Windows-1252 at
+    /// eight bytes (A4 A6 A8 B4 B8 BC BD BE: € Š š Ž ž Œ œ Ÿ, all of them
+    /// in the code page); its bytes 80 to 9F are read as Windows-1252's, as
+    /// those of ISO-8859-1 are.
+    enum class Encoding { Ansi, Utf8, Utf16Le, Utf16Be, Utf32, Latin9 };
     /// How elements are named: as written (a prefix is part of the name,
     /// namespace declarations are attributes like any other), or by their
     /// namespace: an element of the root's namespace by its local name, any
@@ -103,7 +107,9 @@ public:
     static constexpr size_t kPieceBytes = size_t(64) << 10;
 
     /// How a document's bytes are to be read: as its declaration names it
-    /// (UTF-8; any other name as Windows-1252), or after a UTF-8 byte-order
+    /// (UTF-8; ISO-8859-15; Windows-1252, ISO-8859-1 and US-ASCII as
+    /// Windows-1252, and so any other name, whose bytes above 7F the reader
+    /// refuses, naming the encoding), or after a UTF-8 byte-order
     /// mark as UTF-8; without either, as UTF-8 when they are UTF-8 and as
     /// Windows-1252 otherwise. White space and byte-order marks before the
     /// declaration are passed over. UTF-16 where its first character has

@@ -2,13 +2,17 @@
 // several kinds, debits and credits with their counterparties, purposes,
 // references, charges, encodings and a truncated document.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fints/CamtFrueher.h"
 #include "fints/CamtParser.h"
+#include "fints/FinUmsatz.h"
 #include "foundation/Money.h"
 #include "foundation/Translate.h"
 #include "foundation/XmlReader.h"
@@ -77,13 +81,60 @@ std::string Replaced(std::string text, const char* from, const char* to)
     return text;
 }
 
+/// What the fetch reads again of an entry an earlier version read
+/// otherwise (CamtFrueher::Lies): the readings of the versions before the
+/// reading marks, and of every version before this one.
+struct FruehereLesart {
+    std::vector<FinUmsatz> vorMarken, vorige;
+};
+
+/// The records of \p xml read whole into \p parser, and for each of them
+/// (by its place there) what the fetch reads again of it.
+std::vector<FruehereLesart> FruehereLesarten(const std::string& xml, CamtParser& parser)
+{
+    if (!parser.ParseCamt052(std::string_view(xml), [&](XJsonValue& r) { return parser.m_records.Append(r), true; }))
+        return {};
+    const XJsonValue& records = parser.m_records;
+    std::vector<FinUmsatz> umsaetze(size_t(records.GetCount()));
+    std::vector<const FinUmsatz*> gesucht;
+    std::vector<size_t> stelle;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const XJsonValue& r = records.GetAt(i);
+        FinUmsatz& u = umsaetze[size_t(i)];
+        CamtRecordToFinUmsatz(r, u);
+        if (r.HasMember("eintrag"))
+            u.camtEintrag = r["eintrag"].GetInt();
+        // A batch's reading by its last transaction, as the fetch takes it.
+        if (r["frueher"].GetType() == JSON_OBJECT) {
+            auto batch = std::make_shared<FinUmsatz>();
+            CamtRecordToFinUmsatz(r["frueher"], *batch);
+            u.frueher = batch;
+        }
+        if (u.kind == 2) {
+            gesucht.push_back(&u);
+            stelle.push_back(size_t(i));
+        }
+    }
+    std::vector<FruehereLesart> frueher(umsaetze.size());
+    CamtFrueher::Lies(
+        xml, gesucht,
+        [&](size_t k, FinUmsatz u, CamtFrueher::Art art) {
+            FruehereLesart& f = frueher[stelle[k]];
+            (art == CamtFrueher::Art::VorMarken ? f.vorMarken : f.vorige).push_back(std::move(u));
+        },
+        nullptr);
+    return frueher;
+}
+
 /// \p records as today's reading gives them, without the earlier reading
-/// an entry may carry (see EntriesAnEarlierReadingReadOtherwiseCarryIt).
+/// of a batch and the place an entry names where an earlier version may
+/// have read it otherwise (see EntriesAnEarlierReadingReadOtherwiseHaveIt).
 CString Heute(const XJsonValue& records)
 {
     XJsonValue heute = records;
     CStringArray frueher;
     frueher.Add("frueher");
+    frueher.Add("eintrag");
     for (int i = 0; i < heute.GetCount(); ++i)
         heute.GetAt(i).RemoveMembers(frueher);
     return heute.ToJson();
@@ -705,11 +756,12 @@ TEST(CamtParser, ABatchIsOneTurnoverNamingEveryTransaction)
 }
 
 // An entry whose bytes the program read otherwise before it read XML as
-// XML carries that reading as its "frueher" record: a UTF-8 report in which
-// "UTF-8" stands nowhere read in the code page, an entity or character
-// reference read as a blank, a CDATA section taken for an element (and the
-// entries behind it not read at all). An entry read as before carries none.
-TEST(CamtParser, EntriesAnEarlierReadingReadOtherwiseCarryIt)
+// XML names its place, and the fetch reads it so again: a UTF-8 report in
+// which "UTF-8" stands nowhere read in the code page, an entity or
+// character reference read as a blank, a CDATA section taken for an
+// element (and the entries behind it not read at all). A report read as
+// before names no place, and an entry read as before has no such reading.
+TEST(CamtParser, EntriesAnEarlierReadingReadOtherwiseAreReadSoAgain)
 {
     const std::string ohneDeklaration = Replaced(kBericht, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", "");
     struct Case {
@@ -732,17 +784,309 @@ TEST(CamtParser, EntriesAnEarlierReadingReadOtherwiseCarryIt)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         CamtParser parser;
-        ASSERT_TRUE(parser.ParseCamt052(c.xml.c_str())) << parser.m_fehler.GetString();
-        ASSERT_EQ(parser.m_records.GetCount(), 4);   // two balances, two entries
+        const std::vector<FruehereLesart> frueher = FruehereLesarten(c.xml, parser);
+        ASSERT_EQ(parser.m_records.GetCount(), 4) << parser.m_fehler.GetString();   // two balances, two entries
         const XJsonValue& erster = parser.m_records.GetAt(2);
         EXPECT_EQ(erster["auftraggeber"].ToString().Left(10), "Stadtwerke");
-        EXPECT_EQ(erster.HasMember("frueher"), c.name != nullptr);
+        EXPECT_EQ(erster.HasMember("eintrag"), c.name != nullptr || c.zweiter);
+        ASSERT_EQ(frueher[2].vorMarken.size(), c.name != nullptr ? 1u : 0u);
+        EXPECT_TRUE(frueher[2].vorige.empty());
         if (c.name) {
-            const XJsonValue& frueher = erster["frueher"];
-            EXPECT_EQ(frueher["auftraggeber"].ToString().Left(int(std::strlen(c.name))), c.name);
-            EXPECT_EQ(frueher["betrag"].GetInt(), -1234);
-            EXPECT_EQ(frueher["datum"].ToString(), "2023-11-30");
+            const FinUmsatz& u = frueher[2].vorMarken[0];
+            EXPECT_EQ(u.payerName.Left(int(std::strlen(c.name))), c.name);
+            EXPECT_EQ(u.amount, -1234);
+            EXPECT_EQ(u.date, "2023-11-30");
         }
-        EXPECT_EQ(parser.m_records.GetAt(3).HasMember("frueher"), c.zweiter);
+        EXPECT_EQ(frueher[3].vorMarken.size(), c.zweiter ? 1u : 0u);
     }
+}
+
+namespace {
+
+/// \p xml with every element without a prefix under the prefix "ns2" of
+/// the report's namespace; comments, sections and instructions as they
+/// stand.
+std::string Praefixe(const std::string& xml)
+{
+    std::string out;
+    for (size_t at = 0; at < xml.size();) {
+        const size_t lt = xml.find('<', at);
+        if (lt == std::string::npos) {
+            out += xml.substr(at);
+            break;
+        }
+        out += xml.substr(at, lt - at);
+        at = lt;
+        for (const auto& [open, close] : {std::pair{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}})
+            if (xml.compare(lt, std::strlen(open), open) == 0) {
+                at = xml.find(close, lt) + std::strlen(close);
+                out += xml.substr(lt, at - lt);
+                break;
+            }
+        if (at != lt)
+            continue;
+        const size_t name = lt + 1 + (xml[lt + 1] == '/' ? 1 : 0);
+        out += xml.substr(lt, name - lt);
+        const size_t end = xml.find_first_of(" />", name);
+        if (xml.substr(name, end - name).find(':') == std::string::npos)
+            out += "ns2:";
+        at = name;
+    }
+    return Replaced(out, "xmlns=", "xmlns:ns2=");
+}
+
+/// A booked entry of \p amount on 2024-03-11 whose transaction holds
+/// \p inner (parties, remittance ...).
+std::string Buchung(const char* amount, const std::string& inner, const std::string& vorher = "")
+{
+    return std::string("<Ntry><Amt Ccy=\"EUR\">") + amount + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>" + vorher +
+           "<BookgDt><Dt>2024-03-11</Dt></BookgDt><NtryDtls><TxDtls>" + inner + "</TxDtls></NtryDtls></Ntry>";
+}
+
+}  // namespace
+
+// Where each entry stands is found in the document's bytes as the reader
+// counts the entries, whatever surrounds them: prefixes, comments and CDATA
+// sections holding tags, a '>' in an attribute's value, a pending entry
+// (counted, though no turnover), an element of another
+// namespace named like an entry (not counted), several reports. Each
+// record's place holds that entry; a document of UTF-16 or whose namespace
+// the bytes alone do not tell has none.
+TEST(CamtParser, EveryEntryIsFoundWhereItStands)
+{
+    const std::string eins = Buchung("1.01", "<RmtInf><Ustrd>Eins &auml;</Ustrd></RmtInf>");
+    const std::string zwei = Buchung("2.02", "<RmtInf><Ustrd><![CDATA[<Ntry>]]> zwei</Ustrd></RmtInf>");
+    const std::string drei = "<Ntry Ref=\"a>b\"><Amt Ccy=\"EUR\">3.03</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                             "<BookgDt><Dt>2024-03-11</Dt></BookgDt></Ntry>";
+    const std::string offen = Entry("9.99", "<Sts>PDNG</Sts><ValDt><Dt>2024-03-11</Dt></ValDt>");
+    const std::string fremd = "<x:Ntry xmlns:x=\"urn:x\"><Amt>7.77</Amt></x:Ntry>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::vector<std::string> betraege;   // of the entries with records, in order
+        size_t eintraege;                     // every entry the reader counts
+    };
+    const Case kCases[] = {
+        {"plain", Report("08", eins + zwei + drei), {"1.01", "2.02", "3.03"}, 3},
+        {"comments between", Report("08", "<!-- <Ntry> -->" + eins + "<?x <Ntry>?>" + zwei + drei), {"1.01", "2.02", "3.03"},
+         3},
+        {"a pending entry counted", Report("08", eins + offen + drei), {"1.01", "3.03"}, 3},
+        {"another namespace's", Report("08", eins + fremd + drei), {"1.01", "3.03"}, 2},
+        {"two reports", Replaced(Report("08", eins + zwei), "</Rpt>", ("</Rpt><Rpt><Id>2</Id>" + drei + "</Rpt>").c_str()),
+         {"1.01", "2.02", "3.03"}, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& xml : {c.xml, Praefixe(c.xml)}) {
+            CamtParser parser;
+            ASSERT_TRUE(parser.ParseCamt052(std::string_view(xml), [&](XJsonValue& r) {
+                return parser.m_records.Append(r), true;
+            })) << parser.m_fehler.GetString();
+            std::vector<std::pair<size_t, size_t>> places;
+            ASSERT_TRUE(CamtParser::GetEntryPlaces(xml, places));
+            EXPECT_EQ(places.size(), c.eintraege);
+            std::vector<std::string> betraege;
+            for (int i = 0; i < parser.m_records.GetCount(); ++i) {
+                const XJsonValue& r = parser.m_records.GetAt(i);
+                if (!r.HasMember("eintrag"))
+                    continue;
+                const auto [von, bis] = places.at(size_t(r["eintrag"].GetInt()));
+                const std::string_view eintrag = std::string_view(xml).substr(von, bis - von);
+                const std::string betrag = FormatBetragPlain(-r["betrag"].GetInt()).str();
+                EXPECT_NE(eintrag.find(">" + Replaced(betrag, ",", ".") + "<"), std::string_view::npos) << eintrag;
+                EXPECT_TRUE(eintrag.ends_with("Ntry>")) << eintrag;
+                betraege.push_back(Replaced(betrag, ",", "."));
+            }
+            EXPECT_EQ(betraege, c.betraege);
+        }
+    }
+    std::vector<std::pair<size_t, size_t>> places;
+    EXPECT_FALSE(CamtParser::GetEntryPlaces(Utf16Bytes(Replaced(Report("08", eins), "UTF-8", "UTF-16"), true, true), places));
+    EXPECT_FALSE(CamtParser::GetEntryPlaces(
+        Replaced(Report("08", eins), "camt.052.001.08\"", "camt.052.001.08&#x20;\""), places));
+    EXPECT_TRUE(places.empty());
+}
+
+// An entry the program read otherwise before it read XML as XML is read so
+// again over its own bytes, however it is built: a purpose that empty child
+// elements cut again and again gave its last piece, a purpose behind as
+// many small children as an entry holds gave its text, an account whose
+// IBAN read otherwise named the other party of a transfer from the account;
+// an entry that reading passed over takes no reading of the next one. What
+// it builds of one entry is bounded by that entry's bytes, and it looks at
+// the stop flag: once set, nothing is read.
+TEST(CamtParser, AnEntryIsReadAgainOverItsOwnBytes)
+{
+    std::string geschnitten, kinder;
+    for (int i = 0; i < 20000; ++i) {
+        geschnitten += "Teil " + std::to_string(i) + "<x/>";
+        kinder += "<a/>";
+    }
+    // A debit whose creditor is the account itself: its debtor is the other party.
+    const std::string gegenseite = "<RltdPties><Dbtr><Pty><Nm>Gegenseite</Nm></Pty></Dbtr><Cdtr><Pty><Nm>Ich</Nm>"
+                                   "</Pty></Cdtr><CdtrAcct><Id><IBAN>DE02120300000000202051</IBAN></Id></CdtrAcct>"
+                                   "</RltdPties>";
+    const std::string graefin = "<AddtlNtryInf>Gr&auml;fin</AddtlNtryInf>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* name;         // as read before
+        const char* verwendung;
+    };
+    const Case kCases[] = {
+        {"a purpose cut again and again",
+         Report("08", Buchung("1.50", "<RmtInf><Ustrd>" + geschnitten + "Ende</Ustrd></RmtInf>", graefin)), "",
+         "Ende"},
+        {"a purpose behind small children",
+         Report("08", Buchung("1.50", "<RmtInf>" + kinder + "<Ustrd>Zweck</Ustrd></RmtInf>", graefin)), "", "Zweck"},
+        {"an account that read otherwise",
+         Report("08", Buchung("1.50", gegenseite + "<RmtInf><Ustrd>M&auml;rz</Ustrd></RmtInf>"),
+                "DE0212030000000020205&#x31;"),
+         "Ich", "M rz"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser parser;
+        const std::vector<FruehereLesart> frueher = FruehereLesarten(c.xml, parser);
+        ASSERT_EQ(frueher.size(), 1u) << parser.m_fehler.GetString();
+        ASSERT_EQ(frueher[0].vorMarken.size(), 1u);
+        const FinUmsatz& u = frueher[0].vorMarken[0];
+        EXPECT_EQ(u.payerName, c.name);
+        EXPECT_EQ(u.purpose, CString("SVWZ+") + c.verwendung);
+        EXPECT_EQ(u.amount, -150);
+    }
+    // An entry the reading before passed over (its tag not "Ntry" to it)
+    // takes no reading of the next one: each is found where it stands.
+    {
+        const std::string xml = Report("08", Replaced(Buchung("1.01", "<RmtInf><Ustrd>Eins</Ustrd></RmtInf>"), "<Ntry>", "<Ntry >") +
+                                                 Buchung("2.02", "<RmtInf><Ustrd>M&auml;rz</Ustrd></RmtInf>"));
+        CamtParser parser;
+        const std::vector<FruehereLesart> frueher = FruehereLesarten(xml, parser);
+        ASSERT_EQ(frueher.size(), 2u);
+        EXPECT_TRUE(frueher[0].vorMarken.empty());
+        ASSERT_EQ(frueher[1].vorMarken.size(), 1u);
+        EXPECT_EQ(frueher[1].vorMarken[0].amount, -202);
+        EXPECT_EQ(frueher[1].vorMarken[0].purpose, "SVWZ+M rz");
+    }
+    // A CDATA section took the rest of the report into the entry: what the
+    // reading builds of it is bounded by some times the entry's own bytes.
+    {
+        const std::string eintrag = Buchung("3.03", "<RmtInf><Ustrd><![CDATA[Drei]]></Ustrd></RmtInf>");
+        std::string viele = "<AddtlRptInf>";
+        for (int i = 0; i < 20000; ++i)
+            viele += "<a/>";
+        viele += "</AddtlRptInf>";
+        for (const bool mitVielen : {false, true}) {
+            SCOPED_TRACE(mitVielen);
+            CamtParser parser;
+            const std::vector<FruehereLesart> frueher =
+                FruehereLesarten(Report("08", eintrag + (mitVielen ? viele : "")), parser);
+            ASSERT_EQ(frueher.size(), 1u) << parser.m_fehler.GetString();
+            ASSERT_EQ(frueher[0].vorMarken.size(), mitVielen ? 0u : 1u);
+            if (!mitVielen)
+                EXPECT_EQ(frueher[0].vorMarken[0].purpose, "SVWZ+{\"![CDATA[Drei]]\":{}}");
+        }
+    }
+    // Stopped: nothing.
+    CamtParser parser;
+    ASSERT_TRUE(parser.ParseCamt052(kCases[0].xml.c_str()));
+    FinUmsatz u;
+    CamtRecordToFinUmsatz(parser.m_records.GetAt(0), u);
+    u.camtEintrag = parser.m_records.GetAt(0)["eintrag"].GetInt();
+    std::atomic<bool> stop{true};
+    int gelesen = 0;
+    CamtFrueher::Lies(kCases[0].xml, {&u}, [&](size_t, FinUmsatz, CamtFrueher::Art) { ++gelesen; }, &stop);
+    EXPECT_EQ(gelesen, 0);
+    std::vector<std::pair<size_t, size_t>> places;
+    ASSERT_TRUE(CamtParser::GetEntryPlaces(kCases[0].xml, places));
+    XJsonValue record;
+    EXPECT_FALSE(CamtFrueher(kCases[0].xml).GetEntry(places[0].first, places[0].second, record, &stop));
+    EXPECT_TRUE(CamtFrueher(kCases[0].xml).GetEntry(places[0].first, places[0].second, record));
+}
+
+// A report declared ISO-8859-15 reads its euro and the letters where it
+// differs from ISO-8859-1 as what they are; an entry that holds them is read
+// again as every version before this one read it, as ISO-8859-1 (and as
+// the versions before the XML reader read it), where that tells which
+// letter it read so: not where a reference gives one of those letters too.
+TEST(CamtParser, AReportOfIso885915IsReadAsItAndAsBefore)
+{
+    const std::string xml = Replaced(
+        Report("08", Buchung("1.01", "<RmtInf><Ustrd>Beitrag 10 \xA4 \xA6koda</Ustrd></RmtInf>") +
+                         Buchung("2.02", "<RmtInf><Ustrd>Beitrag 10 \xA4 &#8364;</Ustrd></RmtInf>") +
+                         Buchung("3.03", "<RmtInf><Ustrd>Miete M\xE4rz</Ustrd></RmtInf>")),
+        "UTF-8", "ISO-8859-15");
+    CamtParser parser;
+    const std::vector<FruehereLesart> frueher = FruehereLesarten(xml, parser);
+    ASSERT_EQ(frueher.size(), 3u) << parser.m_fehler.GetString();
+    EXPECT_EQ(parser.m_records.GetAt(0)["verwendung"].ToString(), "Beitrag 10 \x80 \x8Akoda");
+    EXPECT_EQ(parser.m_records.GetAt(1)["verwendung"].ToString(), "Beitrag 10 \x80 \x80");
+    EXPECT_EQ(parser.m_records.GetAt(2)["verwendung"].ToString(), "Miete M\xE4rz");
+    ASSERT_EQ(frueher[0].vorige.size(), 1u);
+    EXPECT_EQ(frueher[0].vorige[0].purpose, "SVWZ+Beitrag 10 \xA4 \xA6koda");
+    ASSERT_EQ(frueher[0].vorMarken.size(), 1u);
+    EXPECT_EQ(frueher[0].vorMarken[0].purpose, "SVWZ+Beitrag 10 \xA4 \xA6koda");
+    EXPECT_TRUE(frueher[1].vorige.empty());
+    EXPECT_TRUE(frueher[2].vorige.empty());
+    EXPECT_TRUE(frueher[2].vorMarken.empty());
+}
+
+// A purpose given as structured remittance reads as the bank sent it: the
+// creditor's reference and the lines of text of each, behind the lines of
+// an unstructured one. The record keeps the purpose as the versions before
+// read it, without them ("vorige"), a batch's reading by its last
+// transaction in it; a structured remittance that gives no text adds
+// nothing and keeps no such reading.
+TEST(CamtParser, AStructuredRemittanceReadsAsTheBankSentIt)
+{
+    const std::string referenz = "<CdtrRefInf><Tp><CdOrPrtry><Cd>SCOR</Cd></CdOrPrtry></Tp>"
+                                 "<Ref>RF18 5390 0754 7034</Ref></CdtrRefInf>";
+    const std::string text = "<AddtlRmtInf>Rechnung 4711</AddtlRmtInf><AddtlRmtInf>  Kunde   12</AddtlRmtInf>";
+    const std::string dokument = "<RfrdDocInf><Nb>4711</Nb></RfrdDocInf>";
+    struct Case {
+        const char* what;
+        std::string rmtInf;
+        const char* verwendung;
+        const char* vorige;   // null: no such reading
+    };
+    const Case kCases[] = {
+        {"structured only", "<Strd>" + referenz + text + "</Strd>", "RF18 5390 0754 7034\nRechnung 4711\nKunde 12", ""},
+        {"both", "<Ustrd>Miete</Ustrd><Strd>" + referenz + "</Strd>", "Miete\nRF18 5390 0754 7034", "Miete"},
+        {"structured first", "<Strd>" + referenz + "</Strd><Ustrd>Miete</Ustrd>", "Miete\nRF18 5390 0754 7034", "Miete"},
+        {"its text alone", "<Strd>" + dokument + text + "</Strd>", "Rechnung 4711\nKunde 12", ""},
+        {"two of them", "<Strd>" + referenz + "</Strd><Strd><AddtlRmtInf>Zweite</AddtlRmtInf></Strd>",
+         "RF18 5390 0754 7034\nZweite", ""},
+        {"a document's number alone", "<Ustrd>Miete</Ustrd><Strd>" + dokument + "</Strd>", "Miete", nullptr},
+        {"nothing structured", "<Ustrd>Miete</Ustrd>", "Miete", nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CamtParser parser;
+        ASSERT_TRUE(parser.ParseCamt052(Report("08", Buchung("4.20", "<RmtInf>" + c.rmtInf + "</RmtInf>")).c_str()))
+            << parser.m_fehler.GetString();
+        const XJsonValue& r = parser.m_records.GetAt(0);
+        EXPECT_EQ(r["verwendung"].ToString(), c.verwendung);
+        EXPECT_EQ(r.HasMember("vorige"), c.vorige != nullptr);
+        if (c.vorige) {
+            EXPECT_EQ(r["vorige"]["verwendung"].ToString(), c.vorige);
+            EXPECT_EQ(r["vorige"]["betrag"].GetInt(), -420);
+        }
+        FinUmsatz u;
+        CamtRecordToFinUmsatz(r, u);
+        EXPECT_EQ(u.purpose, CString("SVWZ+") + c.verwendung);
+    }
+    // A batch: its reading by the last transaction in the earlier one.
+    const std::string zwei = "<Ntry><Amt Ccy=\"EUR\">30.00</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                             "<BookgDt><Dt>2024-03-11</Dt></BookgDt><NtryDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">10.00</Amt><RmtInf><Ustrd>Eins</Ustrd></RmtInf></TxDtls>"
+                             "<TxDtls><Amt Ccy=\"EUR\">20.00</Amt><RmtInf><Strd>" + referenz +
+                             "</Strd></RmtInf></TxDtls></NtryDtls></Ntry>";
+    CamtParser parser;
+    ASSERT_TRUE(parser.ParseCamt052(Report("08", zwei).c_str()));
+    const XJsonValue& batch = parser.m_records.GetAt(0);
+    EXPECT_EQ(batch["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR: RF18 5390 0754 7034");
+    EXPECT_FALSE(batch.HasMember("frueher"));
+    EXPECT_EQ(batch["vorige"]["verwendung"].ToString(), "10,00 EUR: Eins\n20,00 EUR");
+    EXPECT_EQ(batch["vorige"]["frueher"]["verwendung"].ToString(), "");
+    EXPECT_EQ(batch["vorige"]["frueher"]["betrag"].GetInt(), -3000);
 }

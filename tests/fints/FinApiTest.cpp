@@ -634,6 +634,37 @@ TEST_F(FinApiAgainstBank, DecoupledApprovalAndCamtPages)
     EXPECT_EQ(s.m_umsatzFormat, "camt");
 }
 
+// Only a camt page that a version before the XML reader may have read
+// otherwise (here: an entity of HTML in it) is kept beside the turnovers,
+// and its turnovers name it and their entry there; a page read as it was
+// read before costs nothing beyond its turnovers. A statement of no such
+// page keeps none.
+TEST_F(FinApiAgainstBank, OnlyAPageAnEarlierVersionMayHaveReadOtherwiseIsKept)
+{
+    bank.statementFormat = "camt";
+    bank.tanJobs = {};
+    const std::string plain = CamtPage("CLBD", 98766, "2025-03-11");
+    std::string anders = CamtPage("CLBD", 98766, "2025-03-12");
+    anders.replace(anders.find("Strom M\xC3\xA4rz"), 11, "Strom M&auml;rz");
+    for (const bool mitAnderem : {false, true}) {
+        SCOPED_TRACE(mitAnderem);
+        bank.pages = mitAnderem ? std::vector<std::string>{plain, anders} : std::vector<std::string>{plain, plain};
+        FinKontoDaten s = SetUpKonto(942);
+        s.m_ohneSaldo = 1;
+        FinUmsatzArray u;
+        ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString();
+        ASSERT_EQ(u.count, 4);   // a balance and an entry of each page
+        EXPECT_EQ(u.camt.size(), mitAnderem ? 1u : 0u);
+        if (mitAnderem)
+            EXPECT_EQ(u.camt[0].str(), anders);
+        for (int i = 0; i < u.count; ++i) {
+            const bool zweite = u[i].date == "2025-03-12" && u[i].kind == 2;
+            EXPECT_EQ(u[i].camtDokument, mitAnderem && zweite ? 0 : -1) << i;
+            EXPECT_EQ(u[i].camtEintrag, mitAnderem && zweite ? 0 : -1) << i;
+        }
+    }
+}
+
 // A camt page streams past its reader: a page of many entries, or padded
 // between its entries, building together far more than the reader builds
 // of one tree, brings all its turnovers, read back a line of records at a

@@ -737,6 +737,66 @@ TEST(XmlReader, AByteOrderMarkCutShortIsRefusedByName)
     }
 }
 
+// A document of single bytes reads them as the encoding its declaration
+// names, by any of that encoding's names: ISO-8859-15 its euro and the
+// seven letters where it differs from ISO-8859-1 (all of them in the code
+// page, at other bytes); ISO-8859-1 and US-ASCII as the code page, as
+// before. A name the reader does not know is refused, naming it, where the
+// document holds a byte above 7F (it would be read as other letters than
+// meant), and read where it holds none.
+TEST(XmlReader, SingleBytesReadAsTheirDeclarationNamesThem)
+{
+    const std::string latin9 = "10 \xA4 \xA6\xA8\xB4\xB8\xBC\xBD\xBE \xE4\xFC\xDF \x80";
+    const std::string alsLatin9 = "10 \x80 \x8A\x9A\x8E\x9E\x8C\x9C\x9F \xE4\xFC\xDF \x80";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string read;   // the entry's text, or the refusal
+    };
+    const Case kCases[] = {
+        {"ISO-8859-15", latin9, alsLatin9},
+        {"iso-8859-15", latin9, alsLatin9},
+        {"ISO_8859-15", latin9, alsLatin9},
+        {"ISO8859-15", latin9, alsLatin9},
+        {"ISO8859_15", latin9, alsLatin9},
+        {"Latin-9", latin9, alsLatin9},
+        {"latin9", latin9, alsLatin9},
+        {"l9", latin9, alsLatin9},
+        {"csISOLatin9", latin9, alsLatin9},
+        {"csISO885915", latin9, alsLatin9},
+        // The code page's letters at 80 to 9F, where ISO-8859-1 has none.
+        {"ISO-8859-1", latin9, latin9},
+        {"iso-8859-1", latin9, latin9},
+        {"ISO_8859-1", latin9, latin9},
+        {"ISO8859_1", latin9, latin9},
+        {"latin1", latin9, latin9},
+        {"l1", latin9, latin9},
+        {"iso-ir-100", latin9, latin9},
+        {"CP819", latin9, latin9},
+        {"IBM819", latin9, latin9},
+        {"csISOLatin1", latin9, latin9},
+        {"windows-1252", latin9, latin9},
+        {"cp1252", latin9, latin9},
+        {"US-ASCII", "M\xFCller", "M\xFCller"},
+        {"ascii", "M\xFCller", "M\xFCller"},
+        {"ANSI_X3.4-1968", "M\xFCller", "M\xFCller"},
+        {"us", "M\xFCller", "M\xFCller"},
+        {"ISO-8859-2", "\xA9koda", "refused: Unsupported encoding ISO-8859-2"},
+        {"KOI8-R", "\xE1", "refused: Unsupported encoding KOI8-R"},
+        {"ISO-8859-16", latin9, "refused: Unsupported encoding ISO-8859-16"},
+        {"ISO-8859-2", "Skoda", "Skoda"},
+        {"Shift_JIS", "Rechnung 12", "Rechnung 12"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml =
+            std::string("<?xml version=\"1.0\" encoding=\"") + c.name + "\"?>\n<Rpt><Ntry>" + c.text + "</Ntry></Rpt>";
+        EXPECT_EQ(EntriesOf(xml), std::vector<std::string>{c.read});
+    }
+    EXPECT_EQ(XmlReader::EncodingOf("<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><t/>"),
+              XmlReader::Encoding::Latin9);
+}
+
 // More distinct names than kMaxNames (of elements, attributes, prefixes,
 // instructions and namespaces, all counted together) refuse the document in
 // the line that brings the one too many; as many read, and so does a page

@@ -33,6 +33,7 @@
 #include "fints/FinKontoDaten.h"
 #include "fints/FinStatementParsers.h"
 #include "fints/FinUmsatz.h"
+#include "foundation/JsonValue.h"
 #include "fints/FlickerCode.h"
 #include "foundation/Money.h"
 #include "foundation/Today.h"
@@ -1806,6 +1807,96 @@ TEST_F(FinTsRefreshTest, ABatchStoredByAnOlderReadingIsKnownAgain)
         for (const CBankingItem& t : items)
             summe += t.m_betrag;
         EXPECT_EQ(summe, 600 - 6000);
+        EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
+    }
+}
+
+// A report every version before this one read otherwise than this one: a
+// report declared ISO-8859-15, whose euro they read as ISO-8859-1's sign
+// ("¤"), a purpose given as structured remittance, which they left out
+// ("SVWZ+" alone), and, before the XML reader, an entity read as a blank.
+// A turnover so stored is known again when the bank sends the report once
+// more, by the reading of the version the mark says stored it, and only by
+// that: one stored by this version, or one the reading of another version
+// gives, stays apart. Beside each such turnover stands another of its day,
+// amount and account, alike as the second pass reads texts (without their
+// letters above 7F), so that where the reading does not take the stored
+// turnover, neither does the second pass: both stay, new.
+TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
+{
+    m_bank.tanJobs = {};
+    m_bank.statementFormat = "camt";
+    const auto eintrag = [](const char* betrag, const std::string& rmtInf) {
+        return std::string("<Ntry><Amt Ccy=\"EUR\">") + betrag + "</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+               "<BookgDt><Dt>2025-03-11</Dt></BookgDt><NtryDtls><TxDtls><Refs><EndToEndId>NOTPROVIDED</EndToEndId>"
+               "</Refs><RltdPties><Cdtr><Pty><Nm>Verein</Nm></Pty></Cdtr><CdtrAcct><Id><IBAN>DE44500105175407324931"
+               "</IBAN></Id></CdtrAcct></RltdPties><RmtInf>" + rmtInf + "</RmtInf></TxDtls></NtryDtls></Ntry>\n";
+    };
+    const std::string referenz = "<Strd><CdtrRefInf><Ref>RF18 5390 0754 7034</Ref></CdtrRefInf></Strd>";
+    const std::string alike = eintrag("7.77", "<Ustrd>Beitrag 10 \xA4</Ustrd>") + eintrag("7.77", "<Ustrd>Beitrag 10</Ustrd>") +
+                              eintrag("8.88", "<Ustrd>Miete M&auml;rz</Ustrd>") + eintrag("8.88", "<Ustrd>Miete Mrz</Ustrd>") +
+                              eintrag("9.99", referenz);
+    const auto bericht = [&](const std::string& zuletzt) {
+        std::string page = Eingefuegt(CamtBericht(1, 1, 2), "</Rpt>", alike + zuletzt);
+        return page.replace(page.find("UTF-8"), 5, "ISO-8859-15");
+    };
+    struct Case {
+        const char* what;
+        int32_t betrag;
+        const char* verwendung;   // as that version stored it
+        int32_t lesart;           // its mark
+        std::string zuletzt;      // the page's last entry
+        int neu;                  // of the page's eight
+    };
+    const std::string rechnung = eintrag("9.99", "<Ustrd>Rechnung 12</Ustrd>");
+    const std::string zweiteReferenz = eintrag("9.99", "<Strd><CdtrRefInf><Ref>RF99 5390 0754 7034</Ref></CdtrRefInf></Strd>");
+    const Case kCases[] = {
+        {"the euro as ISO-8859-1's sign, stored by the version before", -777, "Beitrag 10 \xA4", 1, rechnung, 7},
+        {"the euro as ISO-8859-1's sign, stored before the marks", -777, "Beitrag 10 \xA4", 0, rechnung, 7},
+        {"that sign stored by this version", -777, "Beitrag 10 \xA4", CBankingItem::kLesart, rechnung, 8},
+        {"no structured remittance, stored by the version before", -999, "", 1, rechnung, 7},
+        {"no structured remittance, stored before the marks", -999, "", 0, rechnung, 7},
+        {"no purpose stored by this version", -999, "", CBankingItem::kLesart, rechnung, 8},
+        {"two structured remittances read so: which one cannot be told", -999, "", 1, zweiteReferenz, 8},
+        {"an entity as a blank, stored before the XML reader", -888, "Miete M rz", 0, rechnung, 7},
+        {"an entity as a blank, stored by the version before", -888, "Miete M rz", 1, rechnung, 8},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_bank.pages = {bericht(c.zuletzt)};
+        const DWORD id = AddFinTsKonto(942, "camt");
+        // As that version read the entry and stored it.
+        XJsonValue record;
+        record.SetMemberString("type", "umsatz");
+        record.SetMemberString("indikator", "DBIT");
+        record.SetMemberInt("betrag", c.betrag);
+        record.SetMemberString("waehrung", "EUR");
+        record.SetMemberBool("haben", false);
+        record.SetMemberString("datum", "2025-03-11");
+        record.SetMemberString("buchungtext", "");
+        record.SetMemberString("zahlerkto", "DE44500105175407324931");
+        record.SetMemberString("auftraggeber", "Verein");
+        record.SetMemberString("verwendung", c.verwendung);
+        record.SetMemberString("txid", "NOTPROVIDED");
+        FinUmsatz alt;
+        CamtRecordToFinUmsatz(record, alt);
+        CBankingItem gespeichert;
+        FinUmsatzToBankingItem(alt, gespeichert);
+        gespeichert.m_kontoId = int32_t(id);
+        gespeichert.m_quelle = CBankingItem::QUELLE_FINTS;
+        gespeichert.m_lesart = c.lesart;
+        ASSERT_TRUE(GetMainStore().InsertRecord(gespeichert, true));
+        QueuePin(kPin, true);
+        ExpectRunDialog();
+        RowCommand(id, kRefresh);
+        EXPECT_TRUE(m_messages.empty()) << m_messages.front();
+        const std::vector<CBankingItem> items = Umsaetze(id);
+        ASSERT_EQ(items.size(), size_t(1 + c.neu));
+        EXPECT_EQ(items.front().m_verwendung, gespeichert.m_verwendung);   // kept as stored
+        // The euro stored as the report names it, unless the stored one was it.
+        EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                                [](const CBankingItem& t) { return t.m_verwendung.Find("Beitrag 10 \x80") >= 0; }),
+                  c.betrag == -777 && c.neu == 7 ? 0 : 1);
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
     }
 }
