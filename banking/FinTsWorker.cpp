@@ -74,7 +74,8 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
     for (const size_t i : offen)
         if (const int32_t d = geholt[i]->camtDokument; d >= 0 && size_t(d) < umsaetze.camt.size())
             nachDokument[d].push_back(i);
-    for (const auto& [dokument, eintraege] : nachDokument) {
+    for (const auto& [dokument, imDokument] : nachDokument) {
+        const std::vector<size_t>& eintraege = imDokument;   // a lambda cannot take a binding
         std::vector<const FinUmsatz*> gesucht;
         for (const size_t i : eintraege)
             gesucht.push_back(geholt[i]);
