@@ -144,6 +144,8 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     if (run.NurSynchronisieren || run.Abbruch)
         return;
     run.Heading(kHeadingAbruf);
+    // The bank sends the days from this one on whole again.
+    const CDatum ab = daten.GetUmsatzAb();
     FinUmsatzArray umsaetze;
     if (!api.FetchUmsaetze(daten, umsaetze)) {
         failed();
@@ -164,6 +166,9 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     geholt.reserve(size_t(umsaetze.count));
     neue.reserve(size_t(umsaetze.count));
     for (int i = 0; i < umsaetze.count; ++i) {
+        // Cancelled from here on: nothing of the fetch is stored.
+        if (i % 4096 == 4095 && run.Abbruch)
+            return;
         const FinUmsatz& u = umsaetze[i];
         if (u.kind != 2 || u.date.IsEmpty())
             continue;
@@ -175,6 +180,8 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     }
     CNeuMarken marken(konto.GetId(), CBankingItem::QUELLE_FINTS, &RedateTo2021);
     CFinAbgleich abgleich(geholt, neue);
+    abgleich.SetUmsatzAb(ab);
+    abgleich.SetStopFlag(&run.Abbruch);
     // Turnovers every version before this one read otherwise (a report of
     // ISO-8859-15 read as Windows-1252, a purpose without its structured
     // remittance): what they stored is compared as they read it too.
@@ -187,7 +194,9 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
     if (vorige || CamtFrueher::HasLatin1Lesart(umsaetze.camt))
         abgleich.SetFruehereBis(CBankingItem::kLesart);
     CBankingItem t;
-    while (t.ReadNext()) {
+    for (size_t gelesen = 1; t.ReadNext(); ++gelesen) {
+        if (gelesen % 4096 == 0 && run.Abbruch)
+            return;
         if (t.m_quelle != CBankingItem::QUELLE_FINTS || DWORD(t.m_kontoId) != konto.GetId())
             continue;
         // Dated in January 1921 by an old fault: shown as new with its date
@@ -209,6 +218,8 @@ void FinTsWorker(CBankingRun& run, CFinApi& api)
         return;
     // What is still without its turnover came again in another shape.
     abgleich.AbgleichenAehnlich();
+    if (run.Abbruch)
+        return;
     umsaetze.mt940 = std::string();
     const std::vector<bool>& bekannt = abgleich.GetBekannt();
     size_t ziel = 0;

@@ -304,28 +304,30 @@ struct FinVergleich {
     std::string_view name, verwendung;     // as stored
 };
 
-std::string_view EndToEnd(const CString& id)
+constexpr std::string_view kKeine = "NOTPROVIDED";
+
+std::string_view EndToEnd(std::string_view id)
 {
     // SEPA's word for "none given": two payments of one payer, day and
     // amount that both carry it are still two.
-    return id.CompareNoCase("NOTPROVIDED") == 0 ? std::string_view() : id.view();
+    if (id.size() == kKeine.size() &&
+        std::equal(id.begin(), id.end(), kKeine.begin(), [](char a, char b) { return (a & ~0x20) == b; }))
+        return std::string_view();
+    return id;
 }
 
-uint64_t KontoSchluessel(const CDatum& datum, int32_t betrag, const CString& konto)
+uint64_t KontoSchluessel(const CDatum& datum, int32_t betrag, std::string_view konto)
 {
-    CBankingItem t;
-    t.m_datum = datum;
-    t.m_betrag = betrag;
     CUmsatzHash h;
-    h << UmsatzSchluessel(t) << konto;
+    h << UmsatzSchluessel(datum, betrag) << konto;
     return h.Get();
 }
 
 FinVergleich LiesFin(const FinUmsatz& u, const CBankingItem& neu)
 {
     FinVergleich v;
-    v.konto = KontoSchluessel(neu.m_datum, u.amount, u.payerAccount);
-    v.endToEnd = EndToEnd(u.endToEndId);
+    v.konto = KontoSchluessel(neu.m_datum, u.amount, u.payerAccount.view());
+    v.endToEnd = EndToEnd(u.endToEndId.view());
     v.purpose = u.purpose.view();
     v.payerName = u.payerName.view();
     v.name = neu.m_name.view();
@@ -348,6 +350,20 @@ uint64_t TextSchluessel(uint64_t konto, std::string_view a, std::string_view b)
 }
 
 }  // namespace
+
+CFinAbgleich::Sicht CFinAbgleich::Sicht::Von(const CBankingItem& t)
+{
+    Sicht s;
+    s.datum = t.m_datum;
+    s.betrag = t.m_betrag;
+    s.lesart = t.m_lesart;
+    s.roh = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+    s.konto = t.m_kontonummer.view();
+    s.endToEnd = t.m_endToEndId.view();
+    s.verwendung = t.m_verwendung.view();
+    s.name = t.m_name.view();
+    return s;
+}
 
 // The fetched turnovers (or what earlier readings made of them) by the ways
 // a stored transaction may be one of them. The indices are made at the
@@ -391,34 +407,33 @@ struct CFinAbgleich::Indizes {
         }
     }
 
-    static bool Passt(const FinVergleich& v, const CBankingItem& t, uint64_t konto)
+    static bool Passt(const FinVergleich& v, const Sicht& t, uint64_t konto)
     {
         if (v.konto != konto)
             return false;
-        const std::string_view id = EndToEnd(t.m_endToEndId);
+        const std::string_view id = EndToEnd(t.endToEnd);
         if (!id.empty() && !v.endToEnd.empty())
             return id == v.endToEnd;
-        if (t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH))
-            return v.purpose == t.m_verwendung.view() && v.payerName == t.m_name.view();
-        return v.name == t.m_name.view() && v.verwendung == t.m_verwendung.view();
+        if (t.roh)
+            return v.purpose == t.verwendung && v.payerName == t.name;
+        return v.name == t.name && v.verwendung == t.verwendung;
     }
 
     /// All entries not \p vergeben that \p t is and \p offen lets through,
     /// as Suche finds them, ascending.
-    std::vector<size_t> Alle(const CBankingItem& t, const std::vector<bool>& vergeben,
+    std::vector<size_t> Alle(const Sicht& t, const std::vector<bool>& vergeben,
                              const std::function<bool(size_t)>& offen)
     {
-        const bool alsGeliefert = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
         Bauen(false);
-        Bauen(alsGeliefert);
-        const uint64_t konto = KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer);
+        Bauen(t.roh);
+        const uint64_t konto = KontoSchluessel(t.datum, t.betrag, t.konto);
         const auto passt = [&](size_t k) { return offen(k) && Passt(vergleich[k], t, konto); };
-        const uint64_t text = TextSchluessel(konto, t.m_verwendung.view(), t.m_name.view());
-        const std::string_view id = EndToEnd(t.m_endToEndId);
+        const uint64_t text = TextSchluessel(konto, t.verwendung, t.name);
+        const std::string_view id = EndToEnd(t.endToEnd);
         if (id.empty() || !mitId)
-            return (alsGeliefert ? roh : nachText).Alle(text, vergeben, passt);
+            return (t.roh ? roh : nachText).Alle(text, vergeben, passt);
         std::vector<size_t> alle = nachId.Alle(IdSchluessel(konto, id), vergeben, passt);
-        const std::vector<size_t> ohneId = (alsGeliefert ? rohOhneId : nachTextOhneId).Alle(text, vergeben, passt);
+        const std::vector<size_t> ohneId = (t.roh ? rohOhneId : nachTextOhneId).Alle(text, vergeben, passt);
         alle.insert(alle.end(), ohneId.begin(), ohneId.end());
         std::sort(alle.begin(), alle.end());
         return alle;
@@ -432,22 +447,21 @@ struct CFinAbgleich::Indizes {
 
     /// The first entry not \p vergeben that \p t is: by its id where it
     /// has one, else (or, with one, among those without) by its texts.
-    size_t Suche(const CBankingItem& t, const std::vector<bool>& vergeben)
+    size_t Suche(const Sicht& t, const std::vector<bool>& vergeben)
     {
         // Compared as delivered or as stored: the stored texts are the key
         // either way.
-        const bool alsGeliefert = t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
         Bauen(false);
-        Bauen(alsGeliefert);
-        const uint64_t konto = KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer);
+        Bauen(t.roh);
+        const uint64_t konto = KontoSchluessel(t.datum, t.betrag, t.konto);
         const auto passt = [&](size_t k) { return Passt(vergleich[k], t, konto); };
-        const uint64_t text = TextSchluessel(konto, t.m_verwendung.view(), t.m_name.view());
-        const std::string_view id = EndToEnd(t.m_endToEndId);
+        const uint64_t text = TextSchluessel(konto, t.verwendung, t.name);
+        const std::string_view id = EndToEnd(t.endToEnd);
         if (id.empty() || !mitId)
-            return (alsGeliefert ? roh : nachText).Erster(text, vergeben, passt);
+            return (t.roh ? roh : nachText).Erster(text, vergeben, passt);
         // The first in the order fetched, by either way.
         const size_t a = nachId.Erster(IdSchluessel(konto, id), vergeben, passt);
-        const size_t b = (alsGeliefert ? rohOhneId : nachTextOhneId).Erster(text, vergeben, passt);
+        const size_t b = (t.roh ? rohOhneId : nachTextOhneId).Erster(text, vergeben, passt);
         return std::min(a, b);
     }
 };
@@ -455,7 +469,8 @@ struct CFinAbgleich::Indizes {
 bool CFinAbgleich::IsGleich(const FinUmsatz& u, const CBankingItem& neu, const CBankingItem& t)
 {
     return u.kind == 2 && !u.date.IsEmpty() &&
-           Indizes::Passt(LiesFin(u, neu), t, KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer));
+           Indizes::Passt(LiesFin(u, neu), Sicht::Von(t),
+                          KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer.view()));
 }
 
 CFinAbgleich::CFinAbgleich(const std::vector<const FinUmsatz*>& umsaetze, const std::vector<CBankingItem>& neue)
@@ -468,29 +483,68 @@ CFinAbgleich::CFinAbgleich(const std::vector<const FinUmsatz*>& umsaetze, const 
 
 CFinAbgleich::~CFinAbgleich() = default;
 
+bool CFinAbgleich::IsTag(const CDatum& datum, int32_t betrag)
+{
+    if (m_tage.empty())
+        for (const CBankingItem& n : m_neue)
+            m_tage.insert(UmsatzSchluessel(n));
+    return m_tage.count(UmsatzSchluessel(datum, betrag)) > 0;
+}
+
 bool CFinAbgleich::Gespeichert(const CBankingItem& t)
 {
     // The index's entries are the fetched turnovers, in order.
-    const size_t i = m_index->Suche(t, m_bekannt);
+    const Sicht sicht = Sicht::Von(t);
+    const size_t i = m_index->Suche(sicht, m_bekannt);
     if (i != CUmsatzIndex::npos) {
         m_bekannt[i] = true;
         return true;
     }
+    // Without a fetched turnover of its day and amount, no later pass
+    // finds it one.
+    if (!IsTag(t.m_datum, t.m_betrag))
+        return false;
     if (t.IsFruehereLesart(m_fruehereBis)) {
-        m_fruehere.push_back(t);
+        Satz s;
+        s.datum = sicht.datum;
+        s.betrag = sicht.betrag;
+        s.lesart = sicht.lesart;
+        s.roh = sicht.roh;
+        s.von = m_texte.size();
+        const std::string_view texte[4] = {sicht.konto, sicht.endToEnd, sicht.verwendung, sicht.name};
+        for (int k = 0; k < 4; ++k) {
+            s.laenge[k] = uint32_t(texte[k].size());
+            m_texte.append(texte[k]);
+        }
+        m_fruehere.push_back(s);
         return false;
     }
-    if (m_tage.empty())
-        for (const CBankingItem& n : m_neue)
-            m_tage.insert(UmsatzSchluessel(n));
-    if (m_tage.count(UmsatzSchluessel(t)))
-        m_ohne.push_back(t);
+    if (m_ab.IsSet() && t.m_datum < m_ab)
+        return false;
+    m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t), sicht.konto, EndToEnd(sicht.endToEnd), sicht.verwendung,
+                                  sicht.name));
     return false;
+}
+
+CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
+{
+    Sicht sicht;
+    sicht.datum = s.datum;
+    sicht.betrag = s.betrag;
+    sicht.lesart = s.lesart;
+    sicht.roh = s.roh;
+    std::string_view* const texte[4] = {&sicht.konto, &sicht.endToEnd, &sicht.verwendung, &sicht.name};
+    size_t von = s.von;
+    for (int k = 0; k < 4; ++k) {
+        *texte[k] = std::string_view(m_texte).substr(von, s.laenge[k]);
+        von += s.laenge[k];
+    }
+    return sicht;
 }
 
 std::vector<size_t> CFinAbgleich::GetOffene() const
 {
-    return Offene(m_fruehere, m_bekannt, m_neue);
+    return Offene(m_fruehere, m_bekannt, m_neue, [](const Satz& s) { return UmsatzSchluessel(s.datum, s.betrag); });
 }
 
 void CFinAbgleich::AddGelesen(size_t i, FinUmsatz u, CBankingItem neu, int lesart, int32_t bis)
@@ -507,20 +561,21 @@ void CFinAbgleich::AbgleichenGelesen()
         reihe.push_back(&g);
     std::stable_sort(reihe.begin(), reihe.end(), [](const Gelesen* a, const Gelesen* b) { return a->lesart < b->lesart; });
     // Stored transactions alike: what the comparison looks at of them.
-    const auto schluessel = [](const CBankingItem& t) {
+    const auto schluessel = [this](const Satz& s) {
+        const Sicht t = Lies(s);
         CUmsatzHash h;
-        h << KontoSchluessel(t.m_datum, t.m_betrag, t.m_kontonummer) << EndToEnd(t.m_endToEndId) << t.m_verwendung
-          << t.m_name << uint64_t(t.GetFlag(CBankingItem::FLAG_ROHVERGLEICH));
+        h << KontoSchluessel(t.datum, t.betrag, t.konto) << EndToEnd(t.endToEnd) << t.verwendung << t.name
+          << uint64_t(t.roh);
         return h.Get();
     };
-    const auto gleich = [](const CBankingItem& a, const CBankingItem& b) {
-        return a.m_datum.IsEqual(b.m_datum) && a.m_betrag == b.m_betrag && a.m_kontonummer == b.m_kontonummer &&
-               EndToEnd(a.m_endToEndId) == EndToEnd(b.m_endToEndId) && a.m_verwendung == b.m_verwendung &&
-               a.m_name == b.m_name &&
-               a.GetFlag(CBankingItem::FLAG_ROHVERGLEICH) == b.GetFlag(CBankingItem::FLAG_ROHVERGLEICH);
+    const auto gleich = [this](const Satz& x, const Satz& y) {
+        const Sicht a = Lies(x), b = Lies(y);
+        return a.datum.IsEqual(b.datum) && a.betrag == b.betrag && a.konto == b.konto &&
+               EndToEnd(a.endToEnd) == EndToEnd(b.endToEnd) && a.verwendung == b.verwendung && a.name == b.name &&
+               a.roh == b.roh;
     };
     // As CImportAbgleich::AbgleichenGelesen.
-    for (size_t von = 0; von < reihe.size() && !m_fruehere.empty();) {
+    for (size_t von = 0; von < reihe.size() && !m_fruehere.empty() && !Stopped();) {
         size_t bis = von;
         Indizes index;
         for (; bis < reihe.size() && reihe[bis]->lesart == reihe[von]->lesart; ++bis)
@@ -529,9 +584,10 @@ void CFinAbgleich::AbgleichenGelesen()
         for (size_t k = 0; k < index.neu.size(); ++k)
             vergeben[k] = m_bekannt[index.neu[k]];
         // Only of a reading of the version that stored it.
-        const auto kandidaten = [&](const CBankingItem& t) {
+        const auto kandidaten = [&](const Satz& s) {
+            const Sicht t = Lies(s);
             std::vector<size_t> neue;
-            const auto passt = [&](size_t k) { return !m_bekannt[index.neu[k]] && t.m_lesart < reihe[von + k]->bis; };
+            const auto passt = [&](size_t k) { return !m_bekannt[index.neu[k]] && t.lesart < reihe[von + k]->bis; };
             for (const size_t k : index.Alle(t, vergeben, passt))
                 neue.push_back(index.neu[k]);
             std::sort(neue.begin(), neue.end());
@@ -549,48 +605,80 @@ void CFinAbgleich::AbgleichenGelesen()
 
 namespace {
 
-// The SEPA fields a bank writes into a purpose, as StripBlanks and the
-// upper case leave them.
+// The SEPA fields a bank writes into a purpose, as the second pass reads
+// them.
 constexpr std::string_view kSepaFelder[] = {"EREF+", "KREF+", "MREF+", "CRED+", "DEBT+", "SVWZ+", "ABWA+", "ABWE+",
                                             "ABWS+", "IBAN+", "BIC+",  "PURP+", "COAM+", "OAMT+", "CAMT+", "SQTP+"};
-constexpr std::string_view kKeine = "NOTPROVIDED";
 
-// A text as StripBlanks leaves it, in capitals.
-std::string Kompakt(std::string_view text)
+// The letters of Windows-1252 above 0x7F as the second pass reads them:
+// the umlauts and ß spelt out, the others as their base letter, in
+// capitals. Empty for a byte that is no letter.
+constexpr std::string_view Buchstabe(unsigned char c)
 {
-    std::string out = StripBlanks(CString(text)).str();
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
+    switch (c) {
+    case 0xC4: case 0xE4: return "AE";   // Ä ä
+    case 0xD6: case 0xF6: return "OE";   // Ö ö
+    case 0xDC: case 0xFC: return "UE";   // Ü ü
+    case 0xDF: return "SS";              // ß
+    case 0xC6: case 0xE6: return "AE";   // Æ æ
+    case 0x8C: case 0x9C: return "OE";   // Œ œ
+    case 0xDE: case 0xFE: return "TH";   // Þ þ
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC5:
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE5: return "A";
+    case 0xC7: case 0xE7: return "C";
+    case 0xD0: case 0xF0: return "D";
+    case 0xC8: case 0xC9: case 0xCA: case 0xCB:
+    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return "E";
+    case 0x83: return "F";               // ƒ
+    case 0xCC: case 0xCD: case 0xCE: case 0xCF:
+    case 0xEC: case 0xED: case 0xEE: case 0xEF: return "I";
+    case 0xD1: case 0xF1: return "N";
+    case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD8:
+    case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF8: return "O";
+    case 0x8A: case 0x9A: return "S";    // Š š
+    case 0xD9: case 0xDA: case 0xDB:
+    case 0xF9: case 0xFA: case 0xFB: return "U";
+    case 0xDD: case 0xFD: case 0x9F: case 0xFF: return "Y";
+    case 0x8E: case 0x9E: return "Z";    // Ž ž
+    default: return {};
+    }
 }
 
-// The SEPA fields of a purpose, sorted, each once, the EREF one apart;
-// text before the first field belongs to "SVWZ+". The fields are found in
-// the purpose without its blanks and line ends, so that a field the bank
-// broke anywhere, even inside its key, is the field.
-void SepaFelder(std::string_view verwendung, std::vector<std::string>& felder, std::string& eref)
+// The SEPA fields of a purpose read by CFinAbgleich::Angeglichen
+// (\p text), each with its key, sorted, each once, the EREF one apart;
+// text before the first field belongs to "SVWZ+" and is given so in
+// \p vorn. A field the bank broke anywhere, even inside its key, is the
+// field, as the blanks and line ends are gone.
+void SepaFelder(std::string_view text, std::vector<std::string_view>& felder, std::string& eref, std::string& vorn)
 {
-    const std::string text = Kompakt(verwendung);
     std::string_view feld = "SVWZ+";
-    size_t von = 0;
+    size_t von = 0, feldVon = 0;
+    bool erstes = true;
     const auto ende = [&](size_t bis) {
-        const std::string_view wert = std::string_view(text).substr(von, bis - von);
+        const std::string_view wert = text.substr(von, bis - von);
         if (wert.empty() || wert == kKeine)
             return;
-        if (feld == "EREF+")
+        if (feld == "EREF+") {
             eref += (eref.empty() ? "" : "\n") + std::string(wert);
-        else
-            felder.push_back(std::string(feld) + std::string(wert));
+        } else if (erstes) {
+            vorn = "SVWZ+";
+            vorn += wert;
+            felder.push_back(vorn);
+        } else {
+            felder.push_back(text.substr(feldVon, bis - feldVon));
+        }
     };
-    for (size_t i = 0; i < text.size(); ++i) {
+    // Every key ends in "+": found from there, the one that begins first.
+    for (size_t plus = text.find('+'); plus != std::string_view::npos; plus = text.find('+', plus + 1)) {
         for (const std::string_view f : kSepaFelder) {
-            if (std::string_view(text).substr(i, f.size()) != f)
+            if (plus + 1 < f.size() || plus + 1 - f.size() < von || text.substr(plus + 1 - f.size(), f.size()) != f)
                 continue;
+            const size_t i = plus + 1 - f.size();
             ende(i);
+            erstes = false;
             feld = f;
-            von = i + f.size();
-            i = von - 1;
+            feldVon = i;
+            von = plus + 1;
             break;
         }
     }
@@ -599,105 +687,153 @@ void SepaFelder(std::string_view verwendung, std::vector<std::string>& felder, s
     felder.erase(std::unique(felder.begin(), felder.end()), felder.end());
 }
 
-// What the second pass compares of a transaction, stored or fetched.
-struct Aehnlich {
-    uint64_t tag = 0;      // day and amount (UmsatzSchluessel)
-    std::string konto;     // the other party's account
-    std::string id;        // the end-to-end id; empty for none
-    std::string texte;     // the purpose's fields, then the name
-    uint64_t schluessel = 0;
+}  // namespace
 
-    bool operator==(const Aehnlich& b) const
-    {
-        if (tag != b.tag || konto != b.konto)
-            return false;
-        if (!id.empty() && !b.id.empty())
-            return id == b.id;
-        return id.empty() && b.id.empty() && texte == b.texte;
+void CFinAbgleich::Angeglichen(std::string_view text, std::string& out)
+{
+    for (const char z : text) {
+        const auto c = static_cast<unsigned char>(z);
+        if (c <= 0x20 || c == 0x7F || c == 0xA0 || c == 0xAD)
+            continue;   // blanks, line ends, control bytes, the soft hyphen
+        if (c >= 'a' && c <= 'z')
+            out += char(c - 'a' + 'A');
+        else if (c < 0x80)
+            out += z;
+        else if (const std::string_view b = Buchstabe(c); !b.empty())
+            out += b;
+        else
+            out += z;
     }
-};
+}
 
-// A transaction of day and amount \p tag (UmsatzSchluessel) with the other
-// party's account \p konto; \p id its end-to-end id as delivered or
-// stored, before the one its purpose names.
-Aehnlich LiesAehnlich(uint64_t tag, std::string_view konto, std::string_view id, std::string_view verwendung,
-                      std::string_view name)
+CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view konto, std::string_view id,
+                                                  std::string_view verwendung, std::string_view name)
 {
     Aehnlich a;
     a.tag = tag;
-    a.konto = Kompakt(konto);
-    std::vector<std::string> felder;
-    std::string eref;
-    SepaFelder(verwendung, felder, eref);
-    a.id = Kompakt(id);
-    if (a.id == kKeine || a.id.empty())
-        a.id = eref;
-    for (const std::string& f : felder)
-        a.texte += f + '\n';
-    a.texte += '\n' + Kompakt(name);
+    a.von = m_aehnlichTexte.size();
+    std::string& texte = m_aehnlichTexte;
+    Angeglichen(konto, texte);
+    a.konto = uint32_t(texte.size() - a.von);
+    // The id as given, else the one its purpose names.
+    m_puffer.clear();
+    Angeglichen(verwendung, m_puffer);
+    // Kept from one transaction to the next: their room serves again.
+    static thread_local std::vector<std::string_view> felder;
+    static thread_local std::string eref, vorn;
+    felder.clear();
+    eref.clear();
+    vorn.clear();
+    SepaFelder(m_puffer, felder, eref, vorn);
+    const size_t idVon = texte.size();
+    Angeglichen(id, texte);
+    if (std::string_view(texte).substr(idVon) == kKeine)
+        texte.resize(idVon);
+    if (texte.size() == idVon)
+        texte += eref;
+    a.id = uint32_t(texte.size() - idVon);
+    const size_t texteVon = texte.size();
+    for (const std::string_view f : felder) {
+        texte += f;
+        texte += '\n';
+    }
+    texte += '\n';
+    Angeglichen(name, texte);
+    a.texte = uint32_t(texte.size() - texteVon);
     // With a real id on both sides only the id counts; one on one side
     // only is a field the other's purpose lacks.
+    const std::string_view k = std::string_view(texte).substr(a.von, a.konto);
+    const std::string_view i = std::string_view(texte).substr(idVon, a.id);
     CUmsatzHash h;
-    h << a.tag << a.konto << uint64_t(a.id.empty()) << (a.id.empty() ? a.texte : a.id);
+    h << a.tag << k << uint64_t(i.empty()) << (i.empty() ? std::string_view(texte).substr(texteVon, a.texte) : i);
     a.schluessel = h.Get();
     return a;
 }
 
-Aehnlich LiesAehnlich(const CBankingItem& t)
+bool CFinAbgleich::IsAehnlich(const Aehnlich& a, const Aehnlich& b) const
 {
-    return LiesAehnlich(UmsatzSchluessel(t), t.m_kontonummer.view(), EndToEnd(t.m_endToEndId), t.m_verwendung.view(),
-                        t.m_name.view());
+    if (a.tag != b.tag || a.schluessel != b.schluessel)
+        return false;
+    const std::string_view t(m_aehnlichTexte);
+    if (t.substr(a.von, a.konto) != t.substr(b.von, b.konto))
+        return false;
+    const std::string_view ia = t.substr(a.von + a.konto, a.id), ib = t.substr(b.von + b.konto, b.id);
+    if (!ia.empty() && !ib.empty())
+        return ia == ib;
+    return ia.empty() && ib.empty() &&
+           t.substr(a.von + a.konto + a.id, a.texte) == t.substr(b.von + b.konto + b.id, b.texte);
 }
-
-}  // namespace
 
 void CFinAbgleich::AbgleichenAehnlich()
 {
-    // Those of this version and those of earlier versions that no earlier
-    // reading gave.
-    std::vector<const CBankingItem*> ohne;
-    for (const CBankingItem& t : m_ohne)
-        ohne.push_back(&t);
-    for (const CBankingItem& t : m_fruehere)
-        ohne.push_back(&t);
-    if (ohne.empty())
-        return;
-    std::vector<Aehnlich> gespeichert;
-    std::unordered_set<uint64_t> tage;
-    for (const CBankingItem* t : ohne) {
-        gespeichert.push_back(LiesAehnlich(*t));
-        tage.insert(gespeichert.back().tag);
+    // Those of earlier versions that no earlier reading gave join those of
+    // this version.
+    for (const Satz& s : m_fruehere) {
+        if (m_ab.IsSet() && s.datum < m_ab)
+            continue;
+        const Sicht t = Lies(s);
+        m_ohne.push_back(LiesAehnlich(UmsatzSchluessel(t.datum, t.betrag), t.konto, EndToEnd(t.endToEnd), t.verwendung,
+                                      t.name));
     }
+    m_fruehere = std::vector<Satz>();
+    m_texte = std::string();
+    if (m_ohne.empty() || Stopped())
+        return;
+    // Sorted lists instead of hash tables: the same lookups in a fraction
+    // of the memory and time where every stored one is here.
+    std::vector<uint64_t> tage;
+    tage.reserve(m_ohne.size());
+    for (const Aehnlich& a : m_ohne)
+        tage.push_back(a.tag);
+    std::sort(tage.begin(), tage.end());
+    tage.erase(std::unique(tage.begin(), tage.end()), tage.end());
     // The fetched turnovers still unknown of those days and amounts, read
-    // only for those.
-    std::unordered_map<size_t, Aehnlich> geholt;
-    CUmsatzIndex index;
+    // only for those, by what is compared and in the order fetched.
+    std::vector<Aehnlich> geholt;
+    std::vector<std::pair<uint64_t, uint32_t>> nachSchluessel;   // (schluessel, fetched turnover)
+    std::vector<uint32_t> nachNeu(m_neue.size(), uint32_t(-1));
     for (size_t i = 0; i < m_neue.size(); ++i) {
-        if (m_bekannt[i] || !tage.count(UmsatzSchluessel(m_neue[i])))
+        if ((i & 0xFFF) == 0 && Stopped())
+            return;
+        if (m_bekannt[i] || !std::binary_search(tage.begin(), tage.end(), UmsatzSchluessel(m_neue[i])))
             continue;
         // The id as the bank delivered it: MT940 names it in the purpose only.
         const FinVergleich& v = m_index->vergleich[i];
-        const Aehnlich& a = geholt[i] = LiesAehnlich(UmsatzSchluessel(m_neue[i]), m_neue[i].m_kontonummer.view(),
-                                                     v.endToEnd, v.verwendung, v.name);
-        index.Add(a.schluessel, i);
+        nachNeu[i] = uint32_t(geholt.size());
+        geholt.push_back(LiesAehnlich(UmsatzSchluessel(m_neue[i]), m_neue[i].m_kontonummer.view(), v.endToEnd,
+                                      v.verwendung, v.name));
+        nachSchluessel.emplace_back(geholt.back().schluessel, uint32_t(i));
     }
+    std::sort(nachSchluessel.begin(), nachSchluessel.end());
     // The stored ones alike, in the order they came, take their candidates
     // together.
-    std::unordered_map<uint64_t, std::vector<size_t>> nachSchluessel;
-    for (size_t s = 0; s < gespeichert.size(); ++s)
-        nachSchluessel[gespeichert[s].schluessel].push_back(s);
-    std::vector<bool> gesehen(gespeichert.size(), false);
-    for (size_t s = 0; s < gespeichert.size(); ++s) {
+    std::vector<std::pair<uint64_t, uint32_t>> gespeichert;   // (schluessel, stored one)
+    gespeichert.reserve(m_ohne.size());
+    for (size_t s = 0; s < m_ohne.size(); ++s)
+        gespeichert.emplace_back(m_ohne[s].schluessel, uint32_t(s));
+    std::sort(gespeichert.begin(), gespeichert.end());
+    std::vector<bool> gesehen(m_ohne.size(), false);
+    std::vector<size_t> neue;
+    for (size_t s = 0; s < m_ohne.size(); ++s) {
+        if ((s & 0xFFF) == 0 && Stopped())
+            return;
         if (gesehen[s])
             continue;
+        const Aehnlich& t = m_ohne[s];
+        const auto gleicherSchluessel = [&](const auto& liste) {
+            return std::equal_range(liste.begin(), liste.end(), std::pair<uint64_t, uint32_t>(t.schluessel, 0),
+                                    [](const auto& x, const auto& y) { return x.first < y.first; });
+        };
         size_t gruppe = 0;
-        for (const size_t g : nachSchluessel[gespeichert[s].schluessel])
-            if (!gesehen[g] && gespeichert[g] == gespeichert[s]) {
-                gesehen[g] = true;
+        for (auto [g, ende] = gleicherSchluessel(gespeichert); g != ende; ++g)
+            if (!gesehen[g->second] && IsAehnlich(m_ohne[g->second], t)) {
+                gesehen[g->second] = true;
                 ++gruppe;
             }
-        const std::vector<size_t> neue =
-            index.Alle(gespeichert[s].schluessel, m_bekannt, [&](size_t i) { return geholt.at(i) == gespeichert[s]; });
+        neue.clear();
+        for (auto [k, ende] = gleicherSchluessel(nachSchluessel); k != ende; ++k)
+            if (!m_bekannt[k->second] && IsAehnlich(geholt[nachNeu[k->second]], t))
+                neue.push_back(k->second);
         if (neue.empty())
             continue;
         const bool gleich = std::all_of(neue.begin(), neue.end(), [&](size_t i) {
@@ -711,6 +847,6 @@ void CFinAbgleich::AbgleichenAehnlich()
         for (size_t k = 0; k < neue.size() && k < gruppe; ++k)
             m_bekannt[neue[k]] = true;
     }
-    m_ohne.clear();
-    m_fruehere.clear();
+    m_ohne = std::vector<Aehnlich>();
+    m_aehnlichTexte = std::string();
 }

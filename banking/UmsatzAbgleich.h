@@ -21,6 +21,7 @@
 // transactions whose texts differ in any way stay two. A FinTS fetch,
 // which brings the days it covers whole again, compares what is still
 // left over once more, by the fields alone (CFinAbgleich).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -167,16 +168,32 @@ private:
 /// "Rohvergleich" marks: as the bank delivered them).
 ///
 /// A bank sends a booked turnover again in another shape: MT940 after camt
-/// or back, its subfields broken elsewhere, in capitals. Every fetch brings
-/// the days it covers whole, so a stored transaction of a fetched day that
-/// no fetched turnover equals is one of them in another shape. After the
-/// exact comparison (and the earlier readings), those still without their
-/// turnover take the ones still unknown that are alike (AbgleichenAehnlich), the
-/// stored ones alike as many of them as they are; where more answer and
-/// they differ as the exact comparison reads them, none is taken. Two real
-/// payments of one day stay two: the stored one takes its equal one first.
+/// or back, its subfields broken elsewhere, in capitals, its umlauts spelt
+/// out. Every fetch brings the days it asks for whole, so a stored
+/// transaction of such a day that no fetched turnover equals is one of
+/// them in another shape. After the exact comparison (and the earlier
+/// readings), those still without their turnover take the ones still
+/// unknown that are alike (AbgleichenAehnlich), the stored ones alike as
+/// many of them as they are; where more answer and they differ as the
+/// exact comparison reads them, none is taken. Two real payments of one
+/// day stay two: the stored one takes its equal one first.
+///
+/// Nothing of a stored transaction is copied: what the passes look at of
+/// it is kept, and only of those of a fetched day and amount.
 class CFinAbgleich {
 public:
+    /// What the comparisons look at of a stored transaction, borrowed from
+    /// it or from what is kept of it.
+    struct Sicht {
+        CDatum datum;
+        int32_t betrag = 0;
+        int32_t lesart = 0;
+        bool roh = false;   // FLAG_ROHVERGLEICH
+        std::string_view konto, endToEnd, verwendung, name;
+
+        static Sicht Von(const CBankingItem& t);
+    };
+
     /// Whether the fetched turnover \p u, stored as \p neu, is \p t.
     static bool IsGleich(const FinUmsatz& u, const CBankingItem& neu, const CBankingItem& t);
 
@@ -184,6 +201,15 @@ public:
     /// borrowed, in the same order).
     CFinAbgleich(const std::vector<const FinUmsatz*>& umsaetze, const std::vector<CBankingItem>& neue);
     ~CFinAbgleich();
+
+    /// The first day the fetch asked the bank for: the second pass
+    /// compares no stored transaction of a day before it, as the bank did
+    /// not send that day again (a turnover dated by its value date may lie
+    /// before it). Unset: the fetched turnovers' earliest day.
+    void SetUmsatzAb(const CDatum& ab) { m_ab = ab; }
+    /// The passes end early once \p stop is set (the run's Cancel); what
+    /// they found then is not to be used.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     /// As CImportAbgleich::Gespeichert.
     bool Gespeichert(const CBankingItem& t);
@@ -202,12 +228,14 @@ public:
                     int32_t bis = CBankingItem::kLesartCamtLatin1);
     void AbgleichenGelesen();
     /// The second pass, after the exact one and the earlier readings: the
-    /// stored transactions of the fetched days still without their
-    /// turnover take those still unknown that are alike: of the same day,
-    /// amount and other party's account, and of the same end-to-end id
-    /// where both have a real one ("NOTPROVIDED" is none); otherwise of the
-    /// same purpose and name, each compared as StripBlanks leaves it and in
-    /// any letter case, the purpose by its SEPA fields ("SVWZ+", "EREF+"
+    /// stored transactions of the fetched days and amounts from the first
+    /// day asked for (SetUmsatzAb) still without their turnover take those
+    /// still unknown that are alike: of the same day, amount and other
+    /// party's account, and of the same end-to-end id where both have a
+    /// real one ("NOTPROVIDED" is none); otherwise of the same purpose and
+    /// name, each compared without blanks and line breaks, in any letter
+    /// case, its umlauts as spelt out ("ae", "ss") and its other letters as
+    /// their base letter, the purpose by its SEPA fields ("SVWZ+", "EREF+"
     /// ...) in any order, however broken into lines (text before the first
     /// field is the "SVWZ+" one; a field without a value or with
     /// "NOTPROVIDED" is none, and a real id on one side only makes the
@@ -221,15 +249,54 @@ public:
     const std::vector<bool>& GetBekannt() const { return m_bekannt; }
 
 private:
+    /// How a text reads to the second pass: without blanks, line breaks
+    /// and control bytes, in capitals, its umlauts spelt out and its other
+    /// letters as their base letter; other bytes as they are. Appended to
+    /// \p out.
+    static void Angeglichen(std::string_view text, std::string& out);
+
     struct Indizes;
+    // An earlier version's stored transaction without its turnover: what
+    // Sicht borrows of it, its texts (account, end-to-end id, purpose,
+    // name) one after another in m_texte.
+    struct Satz {
+        CDatum datum;
+        int32_t betrag = 0;
+        int32_t lesart = 0;
+        bool roh = false;
+        size_t von = 0;
+        uint32_t laenge[4] = {};
+    };
+    Sicht Lies(const Satz& s) const;
+    // What the second pass compares of a transaction: its texts as they
+    // read to it (account, id, the purpose's fields and the name) one
+    // after another in m_aehnlichTexte.
+    struct Aehnlich {
+        uint64_t tag = 0;          // day and amount (UmsatzSchluessel)
+        uint64_t schluessel = 0;   // a hash of what is compared
+        size_t von = 0;
+        uint32_t konto = 0, id = 0, texte = 0;
+    };
+    Aehnlich LiesAehnlich(uint64_t tag, std::string_view konto, std::string_view id, std::string_view verwendung,
+                          std::string_view name);
+    bool IsAehnlich(const Aehnlich& a, const Aehnlich& b) const;
+    bool IsTag(const CDatum& datum, int32_t betrag);
+    bool Stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
     const std::vector<CBankingItem>& m_neue;
     std::vector<bool> m_bekannt;
     std::unique_ptr<Indizes> m_index;
-    std::vector<CBankingItem> m_fruehere;
+    std::vector<Satz> m_fruehere;
+    std::string m_texte;
     // Stored by this version without their turnover, of a fetched day and
-    // amount (m_tage, made at the first of them): the second pass's.
-    std::vector<CBankingItem> m_ohne;
+    // amount from the first day asked for: the second pass's.
+    std::vector<Aehnlich> m_ohne;
+    std::string m_aehnlichTexte, m_puffer;
+    // The fetched days and amounts (UmsatzSchluessel), made at the first
+    // stored transaction without its turnover.
     std::unordered_set<uint64_t> m_tage;
+    CDatum m_ab;
+    const std::atomic<bool>* m_stop = nullptr;
     int32_t m_fruehereBis = CBankingItem::kLesartCamtLatin1;
     struct Gelesen {
         int lesart;

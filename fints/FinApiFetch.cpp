@@ -126,8 +126,7 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     FinStream reply;
     m_parser.camtDokumente.clear();
     for (;;) {
-        const CDatum von = s.m_umsatzVon.GetClamped();
-        if (von.GetDay() > 0 && von.IsSet()) {
+        if (const CDatum von = s.GetUmsatzAb(); von.IsSet()) {
             CString text;
             text.Format("%04d%02d%02d", von.GetYear(), von.GetMonth(), von.GetDay());
             t.SetText("umsatzvon", text);

@@ -36,6 +36,12 @@ FinKontoDaten::FinKontoDaten()
     m_umsatzVon.SetDay(1);
 }
 
+CDatum FinKontoDaten::GetUmsatzAb() const
+{
+    const CDatum von = m_umsatzVon.GetClamped();
+    return von.GetDay() > 0 && von.IsSet() ? von : CDatum();
+}
+
 void FinKontoDaten::Reset()
 {
     *this = FinKontoDaten();

@@ -29,6 +29,9 @@ public:
     bool IsValid();
 
     const CString& GetKundensystemId() const { return m_kundensystemId; }
+    /// The first day a statement request asks for; no date where it asks
+    /// for none and the bank sends what it keeps.
+    CDatum GetUmsatzAb() const;
     const CString& GetWaehrung() const { return m_waehrung; }
     /// The chosen procedure's display name; null gives an empty name.
     void SetTanVerfahrenName(const char* name) { m_tanVerfahrenName = name ? name : ""; }

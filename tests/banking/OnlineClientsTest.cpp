@@ -238,7 +238,7 @@ bool IsSame(const FinUmsatz& u, const CBankingItem& t)
 
 // Whether a fetch that brings \p u alone takes it for the stored \p t, by
 // the whole check: the exact pass, then the second, which compares the
-// texts as StripBlanks leaves them. A fetch compares turnovers only.
+// texts without blanks, in capitals, their umlauts spelt out. A fetch compares turnovers only.
 bool IsKnown(const FinUmsatz& u, const CBankingItem& t)
 {
     if (u.kind != 2)
@@ -253,8 +253,9 @@ bool IsKnown(const FinUmsatz& u, const CBankingItem& t)
 
 // Exactly, two payments of one payer, day and amount whose texts differ in
 // any way are two; the fetch's second pass, for a stored transaction that
-// no fetched one equals, leaves out blanks, line breaks, bytes above 0x7F
-// and letter case, as a bank sending the same turnover again changes them.
+// no fetched one equals, leaves out blanks, line breaks and letter case and
+// reads umlauts as spelt out, as a bank sending the same turnover again
+// changes them.
 TEST(BankingRun, FinTsDuplicateCheck)
 {
     struct Case { const char* what; std::function<void(FinUmsatz&, CBankingItem&)> change; bool same, known; };
@@ -265,8 +266,18 @@ TEST(BankingRun, FinTsDuplicateCheck)
         {"letter case", [](FinUmsatz& u, CBankingItem&) { u.purpose = "ABSCHLAG STROM\nKunde 4711"; }, false, true},
         {"a line break for a blank", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\nStrom\nKunde 4711"; },
          false, true},
-        {"an umlaut", [](FinUmsatz& u, CBankingItem& t) { u.purpose = "Abschlag Str\xF6m"; t.m_verwendung = "Abschlag Strm"; },
+        {"an umlaut spelt out",
+         [](FinUmsatz& u, CBankingItem& t) {
+             u.purpose = "Abschlag Str\xF6m";
+             t.m_verwendung = "Abschlag Stroem";
+         },
          false, true},
+        {"an umlaut left out",
+         [](FinUmsatz& u, CBankingItem& t) {
+             u.purpose = "Abschlag Str\xF6m";
+             t.m_verwendung = "Abschlag Strm";
+         },
+         false, false},
         {"a tab", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag\tStrom\nKunde 4711"; }, false, true},
         {"another character", [](FinUmsatz& u, CBankingItem&) { u.purpose = "Abschlag Strom\nKunde 4712"; }, false, false},
         {"the name in capitals", [](FinUmsatz& u, CBankingItem&) { u.payerName = "STADTWERKE MUSTERSTADT"; }, false, true},

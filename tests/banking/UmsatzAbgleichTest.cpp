@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -326,7 +327,52 @@ TEST(UmsatzAbgleich, TheSecondPassTakesOnlyWhatItCanTell)
         {"its account with blanks and in small letters", {alt},
          {mitKonto(Geholt("SVWZ+Einkauf Nr 1"), "de44 5001 0517 5407 3249 31")}, {true}},
         {"another account", {alt}, {mitKonto(Geholt("SVWZ+Einkauf Nr 1"), "DE02120300000000202051")}, {false}},
+        // MT940 has no umlauts: a bank spells them out there.
+        {"its umlauts spelt out", {Gespeichert("SVWZ+Danke f\xFCr den Einkauf", "B\xE4" "ckerei M\xFCller")},
+         {Geholt("SVWZ+Danke fuer den Einkauf", "Baeckerei Mueller")}, {true}},
+        {"\xDF spelt out, in capitals", {Gespeichert("SVWZ+Hauptstra\xDF" "e 1", "\xD6lhandel")},
+         {Geholt("SVWZ+HAUPTSTRASSE 1", "OELHANDEL")}, {true}},
+        {"an accent as its base letter", {Gespeichert("SVWZ+Caf\xE9 Cr\xE8me", "Fran\xE7ois")},
+         {Geholt("SVWZ+Cafe Creme", "Francois")}, {true}},
+        {"an umlaut left out", {Gespeichert("SVWZ+Einkauf", "M\xFCller")}, {Geholt("SVWZ+Einkauf", "Mller")}, {false}},
+        {"an umlaut as its base letter", {Gespeichert("SVWZ+Einkauf", "M\xFCller")}, {Geholt("SVWZ+Einkauf", "Muller")},
+         {false}},
+        {"a euro sign against none", {Gespeichert("SVWZ+Beitrag 10 \x80")}, {Geholt("SVWZ+Beitrag 10")}, {false}},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(FinBekannt(c.gespeichert, c.geholt), c.bekannt) << c.what;
+}
+
+// The second pass compares only stored transactions from the first day the
+// fetch asked for: the bank sent the days before it not again. It ends
+// without a finding once the run is cancelled.
+TEST(UmsatzAbgleich, TheSecondPassComparesOnlyTheDaysAskedForUntilCancelled)
+{
+    const std::vector<FinUmsatz> umsaetze = {Geholt("SVWZ+EINKAUF NR 1")};
+    const CBankingItem gespeichert = Gespeichert("SVWZ+Einkauf Nr 1");   // of 4 December
+    struct Case {
+        const char* what;
+        CDatum ab;
+        bool abgebrochen;
+        bool bekannt;
+    };
+    const Case kCases[] = {
+        {"asked from its day", CDatum(4, 12, 2025), false, true},
+        {"asked from before it", CDatum(1, 11, 2025), false, true},
+        {"asked from the day after", CDatum(5, 12, 2025), false, false},
+        {"asked for no day", CDatum(), false, true},
+        {"cancelled", CDatum(4, 12, 2025), true, false},
+    };
+    for (const Case& c : kCases) {
+        std::vector<const FinUmsatz*> geholt = {&umsaetze[0]};
+        std::vector<CBankingItem> neue(1);
+        FinUmsatzToBankingItem(umsaetze[0], neue[0]);
+        std::atomic<bool> stop{c.abgebrochen};
+        CFinAbgleich abgleich(geholt, neue);
+        abgleich.SetUmsatzAb(c.ab);
+        abgleich.SetStopFlag(&stop);
+        abgleich.Gespeichert(gespeichert);
+        abgleich.AbgleichenAehnlich();
+        EXPECT_EQ(abgleich.GetBekannt()[0], c.bekannt) << c.what;
+    }
 }

@@ -1847,6 +1847,7 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
         int32_t lesart;           // its mark
         std::string zuletzt;      // the page's last entry
         int neu;                  // of the page's eight
+        const char* genommen = nullptr;   // the purpose of the entry taken for the stored one
     };
     const std::string rechnung = eintrag("9.99", "<Ustrd>Rechnung 12</Ustrd>");
     const std::string zweiteReferenz = eintrag("9.99", "<Strd><CdtrRefInf><Ref>RF99 5390 0754 7034</Ref></CdtrRefInf></Strd>");
@@ -1858,8 +1859,10 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
         {"no structured remittance, stored before the marks", -999, "", 0, rechnung, 7},
         {"no purpose stored by this version", -999, "", CBankingItem::kLesart, rechnung, 8},
         {"two structured remittances read so: which one cannot be told", -999, "", 1, zweiteReferenz, 8},
-        {"an entity as a blank, stored before the XML reader", -888, "Miete M rz", 0, rechnung, 7},
-        {"an entity as a blank, stored by the version before", -888, "Miete M rz", 1, rechnung, 8},
+        {"an entity as a blank, stored before the XML reader", -888, "Miete M rz", 0, rechnung, 7, "Miete M\xE4rz"},
+        // Not so by the version before: the second pass takes the entry that
+        // differs from it by a blank.
+        {"an entity as a blank, stored by the version before", -888, "Miete M rz", 1, rechnung, 7, "Miete Mrz"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -1897,6 +1900,10 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
         EXPECT_EQ(std::count_if(items.begin(), items.end(),
                                 [](const CBankingItem& t) { return t.m_verwendung.Find("Beitrag 10 \x80") >= 0; }),
                   c.betrag == -777 && c.neu == 7 ? 0 : 1);
+        if (c.genommen)
+            EXPECT_EQ(std::count_if(items.begin() + 1, items.end(),
+                                    [&](const CBankingItem& t) { return t.m_verwendung.Find(c.genommen) >= 0; }),
+                      0);
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
     }
 }

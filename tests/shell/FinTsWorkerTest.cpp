@@ -4,6 +4,7 @@
 // fetch point, and the next run recognises every one of them.
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "ShellFixture.h"
 
@@ -41,21 +42,41 @@ std::string Feld(const CBankingItem& t, ZweiUmsaetze::Feld f)
     return (f == ZweiUmsaetze::Verwendung ? t.m_verwendung : f == ZweiUmsaetze::Name ? t.m_name : t.m_kontonummer).str();
 }
 
-/// A text as a fetch compares it a second time: without blanks, line
-/// breaks and bytes above 0x7F, in capitals.
+std::string Text(const ZweiUmsaetzeText& u, ZweiUmsaetze::Feld f)
+{
+    return f == ZweiUmsaetze::Verwendung ? u.verwendung : f == ZweiUmsaetze::Name ? u.name : u.konto;
+}
+
+/// A field's text without blanks and line breaks, in capitals, to find
+/// which of a pair's texts a stored turnover holds.
 std::string Kompakt(const std::string& text)
 {
     std::string out;
     for (const unsigned char c : text)
-        if (c > 0x20 && c < 0x80)
+        if (c > 0x20)
             out += char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     return out;
 }
 
-/// Whether the texts \p a and \p b of a pair's field are alike so.
-bool Aehnlich(ZweiUmsaetze::Feld feld, const std::string& a, const std::string& b)
+/// The pairs whose texts read alike to the second pass of a fetch: a blank,
+/// a line break, the letter case or an umlaut spelt out apart.
+bool LesenSichGleich(const ZweiUmsaetze& paar)
 {
-    return feld != ZweiUmsaetze::Konto && Kompakt(a) == Kompakt(b);
+    static const std::set<std::string> kGleich = {"a blank less", "a blank inside a number", "letter case",
+                                                  "a line break for a blank", "an umlaut spelt out"};
+    return kGleich.count(paar.what) > 0;
+}
+
+/// A camt page of the eight with the umlauts their texts spell out (UTF-8).
+std::string MitUmlauten(std::string page)
+{
+    for (const auto& [aus, in] : {std::pair<std::string, std::string>{"Maerz", "M\xC3\xA4rz"},
+                                  {"Musterstrasse", "Musterstra\xC3\x9F" "e"},
+                                  {"Sued", "S\xC3\xBC" "d"},
+                                  {"Zaehler", "Z\xC3\xA4hler"}})
+        for (size_t at = page.find(aus); at != std::string::npos; at = page.find(aus, at + in.size()))
+            page.replace(at, aus.size(), in);
+    return page;
 }
 
 class FinTsWorkerTest : public ShellTest
@@ -167,11 +188,9 @@ TEST_F(FinTsWorkerTest, SynchronisesFetchesAndRecognisesWhatIsStored)
 // Two real turnovers of one day and amount whose texts differ in any one
 // way a bank delivers are two, whichever the bank sends first, when the
 // second comes with the first again, as every fetch brings the days it
-// covers again, in MT940 and camt.052 alike; also where an earlier version
-// stored the first one. Where the second came alone, a fetch that left out
-// a stored turnover of its day, it is two unless its texts are the first's
-// but for blanks, line breaks and letter case: then it is taken for the
-// first sent again in another shape.
+// asks for whole again, in MT940 and camt.052 alike; also where an earlier
+// version stored the first one. The second alone too, unless its texts
+// read as the first's to the second pass (the test below).
 TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
 {
     for (const char* format : {"940", "camt"}) {
@@ -183,6 +202,8 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
         for (const ZweiUmsaetze& paar : GetZweiUmsaetze()) {
             for (int fall = 0; fall < 8; ++fall) {
                 const bool umgekehrt = fall & 1, mitErstem = fall & 2, frueher = fall & 4;
+                if (!mitErstem && LesenSichGleich(paar))
+                    continue;
                 SCOPED_TRACE(std::string(paar.what) + ", " + format + (umgekehrt ? ", the second first" : "") +
                              (mitErstem ? ", with the first again" : "") +
                              (frueher ? ", the first stored by an earlier version" : ""));
@@ -200,22 +221,103 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwo)
                         EXPECT_TRUE(GetMainStore().SaveRecord(t));
                     }
                 bank.pages = {seite(mitErstem ? std::vector{x, y} : std::vector{y})};
+                konto.m_abrufDatum = CDatum(1, 12, 2025);   // asked from the pair's day
                 EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
                 const std::vector<CBankingItem> stored = Umsaetze(id);
-                EXPECT_EQ(stored.size(), !mitErstem && Aehnlich(paar.feld, paar.a, paar.b) ? 1u : 2u);
-                if (stored.size() == 2) {
-                    EXPECT_NE(Feld(stored[0], paar.feld), Feld(stored[1], paar.feld));
-                }
+                ASSERT_EQ(stored.size(), 2u);
+                EXPECT_NE(Feld(stored[0], paar.feld), Feld(stored[1], paar.feld));
             }
         }
     }
 }
 
+// The limit of the second pass: a second payment that comes alone, its
+// day asked for again, whose texts differ from a stored one's of its day,
+// amount and account only in blanks, line breaks, letter case or an umlaut
+// spelt out is taken for that one sent again in another shape. Where the
+// fetch did not ask for the stored one's day (a payment booked today with
+// last week's value date, without its booking date in MT940), it is
+// stored.
+TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIsTakenForIt)
+{
+    const auto mt940Valuta = [](const ZweiUmsaetzeText& u) {
+        // Booked on 8 December, valued on 1 December: ":61:" without its
+        // booking date.
+        std::string s = ZweiUmsaetzeMt940({u});
+        s.replace(s.find(":61:2512011201DR"), 16, ":61:251201DR");
+        return s;
+    };
+    struct Case {
+        const char* paar;
+        const char* format;
+        bool umgekehrt;
+        bool frueher;   // the first stored by an earlier version
+        bool valuta;    // the fetch asked from 8 December, the second dated by its value
+        size_t gespeichert;
+    };
+    const Case kCases[] = {
+        {"a blank less", "940", false, false, false, 1},
+        {"a blank less", "camt", true, true, false, 1},
+        {"a blank inside a number", "camt", false, false, false, 1},
+        {"a blank inside a number", "940", true, true, false, 1},
+        {"letter case", "940", false, true, false, 1},
+        {"letter case", "camt", true, false, false, 1},
+        {"a line break for a blank", "camt", false, true, false, 1},
+        {"a line break for a blank", "940", true, false, false, 1},
+        {"an umlaut spelt out", "940", false, false, false, 1},
+        {"an umlaut spelt out", "camt", true, true, false, 1},
+        {"an umlaut spelt out", "940", true, false, true, 2},
+        {"letter case", "940", false, false, true, 2},
+        {"a blank less", "940", true, true, true, 2},
+        {"a line break for a blank", "940", false, false, true, 2},
+    };
+    for (const Case& c : kCases) {
+        const auto paar = std::find_if(GetZweiUmsaetze().begin(), GetZweiUmsaetze().end(),
+                                       [&](const ZweiUmsaetze& p) { return std::string(p.what) == c.paar; });
+        ASSERT_NE(paar, GetZweiUmsaetze().end());
+        SCOPED_TRACE(std::string(c.paar) + ", " + c.format + (c.umgekehrt ? ", the second first" : "") +
+                     (c.frueher ? ", the first stored by an earlier version" : "") +
+                     (c.valuta ? ", the second by its value date" : ""));
+        const std::string camt = "camt";
+        bank.statementFormat = c.format;
+        const auto seite = [&](const ZweiUmsaetzeText& u) {
+            return c.format == camt ? ZweiUmsaetzeCamt({u}, &Cp1252ToUtf8) : ZweiUmsaetzeMt940({u});
+        };
+        const ZweiUmsaetzeText x(paar->feld, c.umgekehrt ? paar->b : paar->a);
+        const ZweiUmsaetzeText y(paar->feld, c.umgekehrt ? paar->a : paar->b);
+        const DWORD id = AddKonto(c.format);
+        CBankingKonto konto;
+        ASSERT_TRUE(GetMainStore().LoadRecord(konto, id));
+        CString fehler;
+        bank.pages = {seite(x)};
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        if (c.frueher)
+            for (CBankingItem t : Umsaetze(id)) {
+                t.m_lesart = 0;
+                EXPECT_TRUE(GetMainStore().SaveRecord(t));
+            }
+        bank.pages = {c.valuta ? mt940Valuta(y) : seite(y)};
+        konto.m_abrufDatum = c.valuta ? CDatum(8, 12, 2025) : CDatum(1, 12, 2025);
+        EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
+        const std::vector<CBankingItem> stored = Umsaetze(id);
+        ASSERT_EQ(stored.size(), c.gespeichert);
+        const auto text = [&](const std::string& t) {
+            std::string k = Kompakt(t);
+            return k.starts_with("SVWZ+") ? k.substr(5) : k;
+        };
+        const ZweiUmsaetzeText& zuletzt = c.gespeichert == 1 ? x : y;
+        EXPECT_EQ(text(Feld(stored.back(), paar->feld)), text(Text(zuletzt, paar->feld)));
+        for (const CBankingItem& t : stored)
+            EXPECT_EQ(t.m_datum, CDatum(1, 12, 2025));
+    }
+}
+
 // The same where the bank changed the format between the fetches, so that
 // the first comes again in another shape beside the second: both are
-// stored. Where the second is alike the first but for blanks, line breaks
-// and letter case, which of the two the stored one is cannot be told: both
-// are stored as new, the first a second time, visible.
+// stored. Where the second reads as the first to the second pass (blanks,
+// line breaks, letter case or an umlaut spelt out apart), which of the two
+// the stored one is cannot be told: both are stored as new, the first a
+// second time, visible.
 TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwoWhenTheFormatChanges)
 {
     const auto seite = [](const std::string& format, const std::vector<ZweiUmsaetzeText>& umsaetze) {
@@ -238,9 +340,10 @@ TEST_F(FinTsWorkerTest, TwoTurnoversOfADayAndAmountStayTwoWhenTheFormatChanges)
                 EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
                 bank.statementFormat = zweites;
                 bank.pages = {seite(zweites, {x, y})};
+                konto.m_abrufDatum = CDatum(1, 12, 2025);
                 EXPECT_TRUE(Run(konto, fehler)) << fehler.GetString();
                 const std::vector<CBankingItem> stored = Umsaetze(id);
-                const bool aehnlich = Aehnlich(paar.feld, a, b);
+                const bool aehnlich = LesenSichGleich(paar);
                 EXPECT_EQ(stored.size(), aehnlich ? 3u : 2u);
                 // New: the second (camt writes a purpose after "SVWZ+"), and
                 // the first again where it cannot be told from it.
@@ -283,6 +386,10 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         {"MT940 in capitals", "940", AchtMt940(acht), "940", AchtMt940(acht, AchtZu27, AchtZu27, true)},
         {"MT940 in capitals broken at blanks after camt", "camt", AchtCamt(acht), "940",
          AchtMt940(acht, AchtAnLeerzeichen, AchtAnLeerzeichen, true)},
+        // MT940 has no umlauts: the bank spells out there what its camt writes.
+        {"MT940 with the umlauts of camt spelt out", "camt", MitUmlauten(AchtCamt(acht)), "940", AchtMt940(acht)},
+        {"camt with the umlauts MT940 spelt out", "940", AchtMt940(acht, AchtZu27, AchtZu27, true), "camt",
+         MitUmlauten(AchtCamt(acht))},
     };
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.what);
@@ -296,6 +403,7 @@ TEST_F(FinTsWorkerTest, ATurnoverSentAgainInAnotherShapeIsStoredOnce)
         ASSERT_EQ(Umsaetze(id).size(), acht.size());
         bank.statementFormat = s.format;
         bank.pages = {s.zweite};
+        konto.m_abrufDatum = CDatum(3, 3, 2025);   // the bank sends the days asked for again
         const size_t vorher = bank.Requests().size();
         ASSERT_TRUE(Run(konto, fehler)) << fehler.GetString();
         const std::vector<FakeFinRequest> requests = bank.Requests();
