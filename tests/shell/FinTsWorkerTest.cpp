@@ -255,22 +255,17 @@ TEST_F(FinTsWorkerTest, ASecondPaymentAloneThatReadsAsAStoredOneOfADayAskedForIs
         bool valuta;    // the fetch asked from 8 December, the second dated by its value
         size_t gespeichert;
     };
-    const Case kCases[] = {
-        {"a blank less", "940", false, false, false, 1},
-        {"a blank less", "camt", true, true, false, 1},
-        {"a blank inside a number", "camt", false, false, false, 1},
-        {"a blank inside a number", "940", true, true, false, 1},
-        {"letter case", "940", false, true, false, 1},
-        {"letter case", "camt", true, false, false, 1},
-        {"a line break for a blank", "camt", false, true, false, 1},
-        {"a line break for a blank", "940", true, false, false, 1},
-        {"an umlaut spelt out", "940", false, false, false, 1},
-        {"an umlaut spelt out", "camt", true, true, false, 1},
-        {"an umlaut spelt out", "940", true, false, true, 2},
-        {"letter case", "940", false, false, true, 2},
-        {"a blank less", "940", true, true, true, 2},
-        {"a line break for a blank", "940", false, false, true, 2},
-    };
+    // Every such pair, in each format, order and book; dated by its value,
+    // in MT940.
+    std::vector<Case> kCases;
+    for (const char* paar : {"a blank less", "a blank inside a number", "letter case", "a line break for a blank",
+                             "an umlaut spelt out"})
+        for (const bool umgekehrt : {false, true})
+            for (const bool frueher : {false, true}) {
+                kCases.push_back({paar, "940", umgekehrt, frueher, false, 1});
+                kCases.push_back({paar, "camt", umgekehrt, frueher, false, 1});
+                kCases.push_back({paar, "940", umgekehrt, frueher, true, 2});
+            }
     for (const Case& c : kCases) {
         const auto paar = std::find_if(GetZweiUmsaetze().begin(), GetZweiUmsaetze().end(),
                                        [&](const ZweiUmsaetze& p) { return std::string(p.what) == c.paar; });
