@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -125,12 +127,35 @@ CString FirstLine(const char* path)
 /// another computer (one that sees the same folder over the network), or
 /// this one started again, does not have, "@" and the computer's machine id,
 /// which stays when it is started again ("-" for what cannot be read).
-CString SystemId()
+/// Read once: neither changes while the program runs.
+const CString& SystemId()
 {
-    CString machine = FirstLine("/etc/machine-id");
-    if (machine == "-")
-        machine = FirstLine("/var/lib/dbus/machine-id");
-    return FirstLine("/proc/sys/kernel/random/boot_id") + "@" + machine;
+    static const CString id = [] {
+        CString machine = FirstLine("/etc/machine-id");
+        if (machine == "-")
+            machine = FirstLine("/var/lib/dbus/machine-id");
+        return FirstLine("/proc/sys/kernel/random/boot_id") + "@" + machine;
+    }();
+    return id;
+}
+
+/// When the running system was started, as a record notes its beginning
+/// ("yyyy-mm-dd hh:mm:ss", local time); "" when it cannot be read.
+const CString& SystemStart()
+{
+    static const CString start = [] {
+        const std::string stat = SystemFile("/proc/stat");
+        const size_t at = stat.find("\nbtime ");
+        if (at == std::string::npos)
+            return CString();
+        const long long seconds = std::atoll(stat.c_str() + at + 7);
+        if (seconds <= 0)
+            return CString();
+        CDatumZeit booted;
+        booted.SetFromTime(std::time_t(seconds));
+        return booted.GetYear() > 0 ? booted.Format() : CString();
+    }();
+    return start;
 }
 
 /// Where the writer of a record ran, as this program sees it.
@@ -140,16 +165,22 @@ enum class NotedOn {
     Elsewhere,      // another computer, or it cannot be told
 };
 
-NotedOn WhereNoted(const CString& system)
+/// Where the writer of \p owed ran. The machine id alone does not tell
+/// this computer: copies of one system image share it. So a record of
+/// this machine id is of an earlier start only where it began before the
+/// running system was started.
+NotedOn WhereNoted(const OwedBackup& owed)
 {
+    const CString& system = owed.system;
     const int at = system.Find('@');
-    const CString now = SystemId();
+    const CString& now = SystemId();
     const int nowAt = now.Find('@');
-    if (at <= 0 || nowAt <= 0)
+    if (at <= 0)
         return NotedOn::Elsewhere;
     if (system.Left(at) != "-" && system.Left(at) == now.Left(nowAt))
         return NotedOn::ThisSystem;
-    if (system.Mid(at + 1) != "-" && system.Mid(at + 1) == now.Mid(nowAt + 1))
+    if (system.Mid(at + 1) != "-" && system.Mid(at + 1) == now.Mid(nowAt + 1) && !SystemStart().IsEmpty() &&
+        !owed.begun.IsEmpty() && owed.begun < SystemStart())
         return NotedOn::EarlierStart;
     return NotedOn::Elsewhere;
 }
@@ -473,7 +504,7 @@ enum class Writing { Yes, No, Unknown };
 Writing BeingWritten(const OwedBackup& owed, const SlotLock& lock)
 {
     const CString lockFile = lock.Id();
-    const NotedOn noted = WhereNoted(owed.system);
+    const NotedOn noted = WhereNoted(owed);
     if (noted == NotedOn::EarlierStart)
         return Writing::No;
     const bool here = noted == NotedOn::ThisSystem;
@@ -798,7 +829,7 @@ void ShowFailedAutoBackups()
                 // this program wrote it: data.ini could not take its end.
                 // The whole one is owed no more; one that failed or left
                 // receipts out was told when it ended, and stays owed.
-                const Ended ended = EndedSince(owed, WhereNoted(owed.system) == NotedOn::ThisSystem);
+                const Ended ended = EndedSince(owed, WhereNoted(owed) == NotedOn::ThisSystem);
                 changed = true;
                 if (ended == Ended::Whole) {
                     records.Drop(slot);

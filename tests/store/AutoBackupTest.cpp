@@ -1213,8 +1213,9 @@ TEST_F(AutoBackupTest, AStartThatCannotTellTheWriterByItsIdNeverTellsABackupBein
                 SCOPED_TRACE(killed ? "killed" : "written");
                 Change();
                 SetMode(lockFile, 0600);
-                if (!FileExists(lockFile))
+                if (!FileExists(lockFile)) {
                     ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+                }
                 s.before();
                 int ready[2], hold[2];
                 ASSERT_EQ(::pipe(ready), 0);
@@ -1292,8 +1293,9 @@ TEST_F(AutoBackupTest, AStartThatCannotTellTheWriterByItsIdNeverTellsABackupBein
                 }
             }
             SetMode(lockFile, 0600);
-            if (!FileExists(lockFile))
+            if (!FileExists(lockFile)) {
                 ASSERT_TRUE(WriteFileAtomic(lockFile, ""));
+            }
             if (notMade)
                 SetDataFileChanged(false);   // the next row begins from a backup of its own
             else
@@ -1608,13 +1610,17 @@ TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
     struct Case {
         const char* what;
         bool whole;          // written whole, its record stayed
-        bool sameComputer;
+        bool sameComputer;   // of this machine id
+        bool beforeStart;    // begun before this system was started
         bool told;
     };
     const Case kCases[] = {
-        {"killed, this computer started again", false, true, true},
-        {"written whole, this computer started again", true, true, false},
-        {"killed, another computer", false, false, false},
+        {"killed, this computer started again", false, true, true, true},
+        {"written whole, this computer started again", true, true, true, false},
+        {"killed, another computer", false, false, true, false},
+        // A copy of this system's image has its machine id: a backup it
+        // began after this start is not one of this computer's.
+        {"killed, another computer of this machine id", false, true, false, false},
     };
     int row = 0;
     for (const Case& c : kCases) {
@@ -1638,6 +1644,8 @@ TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
         ASSERT_GT(OwedBackupKeys(), 0);
         // The record as this computer sees it after its start, or another one.
         const CString system = RecordValue(m_book, "System");
+        if (system.Right(2) == "@-")
+            GTEST_SKIP() << "this computer has no machine id: a start of it cannot be told";
         const CString machine = c.sameComputer ? system.Mid(system.Find('@')) : CString("@0f9e8d7c6b5a49382716f5e4d3c2b1a0");
         CString before;
         std::istringstream ids(RecordValue(m_book, "Before").GetString());
@@ -1649,7 +1657,8 @@ TEST_F(AutoBackupTest, ABackupNotedBeforeTheComputerWasStartedAgainHasEnded)
         ASSERT_TRUE(EditRecord(m_book, {{"System", "9c1d2e3f-4a5b-4c6d-8e7f-0a1b2c3d4e5f" + machine},
                                         {"Writer", "2:4711@" + AnotherPidSpace()},
                                         {"Lock", "4242" + lock.Mid(lock.Find(':'))},
-                                        {"Before", before}}));
+                                        {"Before", before},
+                                        {"Begun", c.beforeStart ? "2000-01-01 00:00:00" : RecordValue(m_book, "Begun")}}));
         EXPECT_FALSE(IsAutoBackupRunning(m_book));
         if (c.told) {
             EXPECT_EQ(FileContent(Target()), older);
