@@ -4,7 +4,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "banking/BankingRun.h"
 #include "banking/CsvImportDef.h"
 
 // --- the index ------------------------------------------------------------------
@@ -89,9 +88,9 @@ namespace {
 // The new transactions (\p neue, \p bekannt those known) not known yet
 // that have the day and amount of one of \p fruehere, an earlier version's
 // stored transactions still without their new ones (\p tag gives one's).
-template <typename Gespeichert, typename Neue, typename Tag = uint64_t (*)(const CBankingItem&)>
+template <typename Gespeichert, typename Neue, typename Tag>
 std::vector<size_t> Offene(const std::vector<Gespeichert>& fruehere, const std::vector<bool>& bekannt,
-                           const Neue& neue, Tag tag = &UmsatzSchluessel)
+                           const Neue& neue, Tag tag)
 {
     std::unordered_set<uint64_t> tage;
     for (const Gespeichert& t : fruehere)
@@ -718,13 +717,11 @@ CFinAbgleich::Aehnlich CFinAbgleich::LiesAehnlich(uint64_t tag, std::string_view
     // The id as given, else the one its purpose names.
     m_puffer.clear();
     Angeglichen(verwendung, m_puffer);
-    // Kept from one transaction to the next: their room serves again.
-    static thread_local std::vector<std::string_view> felder;
-    static thread_local std::string eref, vorn;
+    std::vector<std::string_view>& felder = m_felder;
+    std::string& eref = m_eref;
     felder.clear();
     eref.clear();
-    vorn.clear();
-    SepaFelder(m_puffer, felder, eref, vorn);
+    SepaFelder(m_puffer, felder, eref, m_vorn);
     const size_t idVon = texte.size();
     Angeglichen(id, texte);
     if (std::string_view(texte).substr(idVon) == kKeine)

@@ -291,7 +291,10 @@ private:
     // Stored by this version without their turnover, of a fetched day and
     // amount from the first day asked for: the second pass's.
     std::vector<Aehnlich> m_ohne;
-    std::string m_aehnlichTexte, m_puffer;
+    std::string m_aehnlichTexte;
+    // LiesAehnlich's room, kept from one transaction to the next.
+    std::string m_puffer, m_eref, m_vorn;
+    std::vector<std::string_view> m_felder;
     // The fetched days and amounts (UmsatzSchluessel), made at the first
     // stored transaction without its turnover.
     std::unordered_set<uint64_t> m_tage;
