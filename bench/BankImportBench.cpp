@@ -618,6 +618,55 @@ bool WriteFinTsFile(const CString& path, const FakeFinBank& bank, CBankingKonto&
     return s.SaveToList(konto.m_finTsDaten) && GetMainStore().InsertRecord(konto, true);
 }
 
+/// One FinTS run on \p konto as \p run, its statements read by \p leser
+/// where given.
+void Abrufen(CBankingKonto& konto, CBankingRun& run, FinStatementParsers* leser = nullptr)
+{
+    konto.SetSessionPin("pin+9:x");
+    run.Konto = &konto;
+    CFinApi api;
+    api.SetPlainHttpForLoopback(true);
+    if (leser)
+        api.SetStatementParsers(leser);
+    FinTsWorker(run, api);
+}
+
+/// The days and amounts of the entries of the camt page \p page.
+std::vector<std::pair<CString, int32_t>> TageUndBetraege(const std::string& page)
+{
+    std::vector<std::pair<CString, int32_t>> eintraege;
+    CamtParser parser;
+    if (!parser.ParseCamt052(std::string_view(page), [&](XJsonValue& r) {
+            if (r["type"].ToString() == "umsatz")
+                eintraege.emplace_back(r["datum"].ToString(), r["betrag"].GetInt());
+            return true;
+        }))
+        eintraege.clear();
+    return eintraege;
+}
+
+/// A line of an earlier version (reading mark 0) in \p konto for each of
+/// \p eintraege, with other texts than the entry's; false when they cannot
+/// be written.
+bool WriteFruehereZeilen(const CBankingKonto& konto, const std::vector<std::pair<CString, int32_t>>& eintraege)
+{
+    std::vector<CBankingItem> alte(eintraege.size());
+    std::vector<CVarData*> pointers;
+    for (size_t i = 0; i < eintraege.size(); ++i) {
+        CBankingItem& t = alte[i];
+        t.m_kontoId = int32_t(konto.GetId());
+        t.m_quelle = CBankingItem::QUELLE_FINTS;
+        t.m_datum.ParseIso(eintraege[i].first);
+        t.m_betrag = eintraege[i].second;
+        t.m_waehrung = "EUR";
+        t.m_name = "Ein Anderer";
+        t.m_verwendung = "SVWZ+Etwas anderes";
+        t.m_lesart = 0;
+        pointers.push_back(&t);
+    }
+    return pointers.empty() || GetMainStore().AppendRecords(pointers);
+}
+
 /// The page's shapes in BM_FetchFrueher.
 const char* const kFormen[] = {"ohneUtf8", "ue", "cdata", "leereKinder", "kleineKinder"};
 
@@ -640,17 +689,7 @@ void BM_FetchFrueher(benchmark::State& state)
     FakeFinBank bank;
     SetUpBank(bank, "camt");
     bank.pages = {CamtPages::Frueher(form, bytes)};
-    // The days and amounts of the page's entries.
-    std::vector<std::pair<CString, int32_t>> eintraege;
-    {
-        CamtParser parser;
-        if (parser.ParseCamt052(std::string_view(bank.pages[0]), [&](XJsonValue& r) {
-                if (r["type"].ToString() == "umsatz")
-                    eintraege.emplace_back(r["datum"].ToString(), r["betrag"].GetInt());
-                return true;
-            }) == false)
-            eintraege.clear();
-    }
+    const std::vector<std::pair<CString, int32_t>> eintraege = TageUndBetraege(bank.pages[0]);
     const CString path = BenchWorld::TempPath("frueher.tvl");
     double peak = 0;
     int neue = -1;
@@ -662,36 +701,14 @@ void BM_FetchFrueher(benchmark::State& state)
             state.SkipWithError("cannot write the account");
             break;
         }
-        if (frueher) {
-            std::vector<CBankingItem> alte(eintraege.size());
-            std::vector<CVarData*> pointers;
-            for (size_t i = 0; i < eintraege.size(); ++i) {
-                CBankingItem& t = alte[i];
-                t.m_kontoId = int32_t(konto.GetId());
-                t.m_quelle = CBankingItem::QUELLE_FINTS;
-                t.m_datum.ParseIso(eintraege[i].first);
-                t.m_betrag = eintraege[i].second;
-                t.m_waehrung = "EUR";
-                t.m_name = "Ein Anderer";
-                t.m_verwendung = "SVWZ+Etwas anderes";
-                t.m_lesart = 0;
-                pointers.push_back(&t);
-            }
-            if (!pointers.empty() && !GetMainStore().AppendRecords(pointers)) {
-                state.SkipWithError("cannot write the lines of an earlier version");
-                break;
-            }
+        if (frueher && !WriteFruehereZeilen(konto, eintraege)) {
+            state.SkipWithError("cannot write the lines of an earlier version");
+            break;
         }
         BenchWorld::ResetPeak();
         state.ResumeTiming();
-        konto.SetSessionPin("pin+9:x");
         CBankingRun run;
-        run.Konto = &konto;
-        {
-            CFinApi api;
-            api.SetPlainHttpForLoopback(true);
-            FinTsWorker(run, api);
-        }
+        Abrufen(konto, run);
         ok = !run.Fehler;
         state.PauseTiming();
         peak = BenchWorld::PeakMb();
@@ -721,15 +738,7 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
     FakeFinBank bank;
     SetUpBank(bank, "camt");
     bank.pages = {CamtPages::Frueher(form, bytes)};
-    std::vector<std::pair<CString, int32_t>> eintraege;
-    {
-        CamtParser parser;
-        parser.ParseCamt052(std::string_view(bank.pages[0]), [&](XJsonValue& r) {
-            if (r["type"].ToString() == "umsatz")
-                eintraege.emplace_back(r["datum"].ToString(), r["betrag"].GetInt());
-            return true;
-        });
-    }
+    const std::vector<std::pair<CString, int32_t>> eintraege = TageUndBetraege(bank.pages[0]);
     const CString path = BenchWorld::TempPath("abbruch.tvl");
     double cancelMs = -1;
     int neue = -1;
@@ -740,32 +749,15 @@ void BM_FetchFrueherAbbruch(benchmark::State& state)
             state.SkipWithError("cannot write the account");
             break;
         }
-        std::vector<CBankingItem> alte(eintraege.size());
-        std::vector<CVarData*> pointers;
-        for (size_t i = 0; i < eintraege.size(); ++i) {
-            CBankingItem& t = alte[i];
-            t.m_kontoId = int32_t(konto.GetId());
-            t.m_quelle = CBankingItem::QUELLE_FINTS;
-            t.m_datum.ParseIso(eintraege[i].first);
-            t.m_betrag = eintraege[i].second;
-            t.m_waehrung = "EUR";
-            t.m_verwendung = "SVWZ+Etwas anderes";
-            t.m_lesart = 0;
-            pointers.push_back(&t);
-        }
-        if (!pointers.empty() && !GetMainStore().AppendRecords(pointers)) {
+        if (!WriteFruehereZeilen(konto, eintraege)) {
             state.SkipWithError("cannot write the lines of an earlier version");
             break;
         }
-        konto.SetSessionPin("pin+9:x");
         CBankingRun run;
-        run.Konto = &konto;
         std::atomic<bool> ended{false};
         std::chrono::steady_clock::time_point end;
         std::thread worker([&] {
-            CFinApi api;
-            api.SetPlainHttpForLoopback(true);
-            FinTsWorker(run, api);
+            Abrufen(konto, run);
             end = std::chrono::steady_clock::now();
             ended = true;
         });
@@ -910,19 +902,6 @@ public:
         return ok;
     }
 };
-
-/// One FinTS run on \p konto as \p run, its statements read by \p leser
-/// where given.
-void Abrufen(CBankingKonto& konto, CBankingRun& run, FinStatementParsers* leser = nullptr)
-{
-    konto.SetSessionPin("pin+9:x");
-    run.Konto = &konto;
-    CFinApi api;
-    api.SetPlainHttpForLoopback(true);
-    if (leser)
-        api.SetStatementParsers(leser);
-    FinTsWorker(run, api);
-}
 
 /// The first fetch of form \p form into a new account: false when it
 /// failed or did not store the \p n turnovers.
