@@ -84,7 +84,10 @@ void LiesFrueher(const FinUmsatzArray& umsaetze, const std::vector<const FinUmsa
             add(i, std::move(u), lesarten[i]++,
                 art == CamtFrueher::Art::Vorige ? CBankingItem::kLesart : CBankingItem::kLesartCamtLatin1);
         };
-        CamtFrueher::Lies(umsaetze.camt[size_t(dokument)].view(), gesucht, gelesen, &abbruch);
+        // The reading before the XML reader only for lines stored before the
+        // reading marks: no other line takes it.
+        CamtFrueher::Lies(umsaetze.camt[size_t(dokument)].view(), gesucht, gelesen, &abbruch,
+                          abgleich.HasFruehere(CBankingItem::kLesartCamtLatin1));
     }
     if (!umsaetze.mt940.empty()) {
         // The turnovers by where their ":61:" begins, and the record after

@@ -541,6 +541,11 @@ CFinAbgleich::Sicht CFinAbgleich::Lies(const Satz& s) const
     return sicht;
 }
 
+bool CFinAbgleich::HasFruehere(int32_t lesart) const
+{
+    return std::any_of(m_fruehere.begin(), m_fruehere.end(), [lesart](const Satz& s) { return s.lesart < lesart; });
+}
+
 std::vector<size_t> CFinAbgleich::GetOffene() const
 {
     return Offene(m_fruehere, m_bekannt, m_neue, [](const Satz& s) { return UmsatzSchluessel(s.datum, s.betrag); });

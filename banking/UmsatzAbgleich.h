@@ -219,6 +219,8 @@ public:
     /// the first Gespeichert.
     void SetFruehereBis(int32_t lesart) { m_fruehereBis = lesart; }
     bool HasFruehere() const { return !m_fruehere.empty(); }
+    /// Whether one of them is of a reading mark below \p lesart.
+    bool HasFruehere(int32_t lesart) const;
     std::vector<size_t> GetOffene() const;
     /// What an earlier reading (\p lesart, as CImportAbgleich::AddGelesen)
     /// of the versions whose reading marks are below \p bis made of

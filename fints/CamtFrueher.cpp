@@ -130,8 +130,8 @@ size_t NextMarkup(std::string_view text, size_t at)
 }
 
 /// True when every element of \p text is closed in order, as the reading
-/// asked before it read a document.
-bool IsComplete(std::string_view text)
+/// asked before it read a document. False, soon, once \p stop is set.
+bool IsComplete(std::string_view text, const std::atomic<bool>* stop)
 {
     const auto tagName = [&](size_t start, size_t end) {
         size_t p = start;
@@ -142,7 +142,13 @@ bool IsComplete(std::string_view text)
     const auto at = [&](size_t p, std::string_view what) { return text.substr(p, what.size()) == what; };
     std::vector<std::string_view> open;
     bool element = false;
+    size_t blick = kStopSchritt;
     for (size_t p = text.find('<'); p != npos; p = text.find('<', p)) {
+        if (p >= blick) {
+            if (stop && stop->load())
+                return false;
+            blick = p + kStopSchritt;
+        }
         size_t end = npos;
         bool skipped = true;
         if (at(p, "<?"))
@@ -741,7 +747,7 @@ bool CamtFrueher::LiestAnders(std::string_view xml)
 
 CamtFrueher::CamtFrueher(std::string_view xml, const std::atomic<bool>* stop) : m_text(BisNul(xml))
 {
-    if (!IsComplete(m_text))
+    if (!IsComplete(m_text, stop))
         return;
     m_utf8 = HasUtf8(m_text);
     m_anders = KodierungAnders(m_text);
@@ -802,7 +808,7 @@ bool CamtFrueher::GetEntry(size_t von, size_t bis, XJsonValue& record, const std
 }
 
 void CamtFrueher::Lies(std::string_view dokument, const std::vector<const FinUmsatz*>& gesucht, const Gelesen& gelesen,
-                       const std::atomic<bool>* stop)
+                       const std::atomic<bool>* stop, bool vorMarken)
 {
     std::vector<std::pair<size_t, size_t>> places;
     if (gesucht.empty() || !CamtParser::GetEntryPlaces(dokument, places, stop))
@@ -824,7 +830,7 @@ void CamtFrueher::Lies(std::string_view dokument, const std::vector<const FinUms
         const std::string_view eigen = text.substr(von, bis - von);
         // As the versions before the XML reader read it: the document's way
         // found once, where an entry may read otherwise.
-        if (SpanAnders(eigen, kodierung) || (utf8 && SpanAnders(Utf8ToCp1252(eigen), kodierung))) {
+        if (vorMarken && (SpanAnders(eigen, kodierung) || (utf8 && SpanAnders(Utf8ToCp1252(eigen), kodierung)))) {
             if (!vorXml)
                 vorXml = std::make_unique<CamtFrueher>(dokument, stop);
             XJsonValue record;

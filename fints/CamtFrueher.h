@@ -66,9 +66,11 @@ public:
     /// The readings earlier versions made otherwise than this one of the
     /// camt turnovers \p gesucht, all of the document \p dokument as it was
     /// fetched (FinUmsatz::camtDokument): each is handed to \p gelesen.
-    /// Stops soon when \p stop is set.
+    /// The readings of the versions before the reading marks only with
+    /// \p vorMarken, where lines of theirs wait for them. Stops soon when
+    /// \p stop is set.
     static void Lies(std::string_view dokument, const std::vector<const FinUmsatz*>& gesucht, const Gelesen& gelesen,
-                     const std::atomic<bool>* stop);
+                     const std::atomic<bool>* stop, bool vorMarken = true);
     /// Whether a version that read ISO-8859-15 as Windows-1252 read an
     /// entry of one of \p dokumente otherwise: they are so declared and hold
     /// one of the bytes where the two differ.
