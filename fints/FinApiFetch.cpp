@@ -124,7 +124,12 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     // The reply is kept from page to page: its room, taken for the first
     // page, serves the next, instead of fresh memory for every page.
     FinStream reply;
+    // The pages kept for earlier readings go with the fetch, however it ends.
     m_parser.camtDokumente.clear();
+    struct KeptPages {
+        std::vector<CString>& pages;
+        ~KeptPages() { pages = std::vector<CString>(); }
+    } keptPages{m_parser.camtDokumente};
     for (;;) {
         if (const CDatum von = s.GetUmsatzAb(); von.IsSet()) {
             CString text;
@@ -234,7 +239,6 @@ bool CFinApi::FetchJob(FinKontoDaten& s, FinUmsatzArray& umsaetze, bool& restart
     }
     if (umsaetze.count > 0 && t.GetText("umsatzformat") == "camt")
         umsaetze.camt = std::move(m_parser.camtDokumente);
-    m_parser.camtDokumente.clear();
     s.m_umsatzFormat = t.GetText("umsatzformat");
     return true;
 }

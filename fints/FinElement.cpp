@@ -152,43 +152,6 @@ void FinElement::CopyBinaryTo(ByteArray& out) const
         out.Append(bytes.data(), int(bytes.size()));
 }
 
-void FinElement::MoveBinaryTo(FinStream& stream)
-{
-    if (type == FIN_BINARY && borrowed.data()) {
-        stream.Assign(std::string(borrowed));
-    } else if (type == FIN_BINARY && length > 0) {
-        data.resize(static_cast<size_t>(length));
-        stream.Assign(std::move(data));
-    } else {
-        stream.Truncate();
-    }
-    data.clear();
-    borrowed = {};
-    length = 0;
-}
-
-CString FinElement::TakeString()
-{
-    if (type != FIN_BINARY) {
-        CString taken(std::move(text));
-        text.Empty();
-        return taken;
-    }
-    if (borrowed.data()) {
-        CString taken(GetString());
-        borrowed = {};
-        length = 0;
-        return taken;
-    }
-    const size_t zero = data.find('\0');
-    if (zero != std::string::npos)
-        data.resize(zero);
-    CString taken(std::move(data));
-    data.clear();
-    length = 0;
-    return taken;
-}
-
 void FinElement::Clear()
 {
     data.clear();

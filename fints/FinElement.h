@@ -62,12 +62,6 @@ public:
     void AppendBinaryTo(FinStream& stream) const;
     /// Replaces the contents of \p out with the binary bytes.
     void CopyBinaryTo(ByteArray& out) const;
-    /// As WriteBinaryTo, the bytes handed to \p stream without a copy (but
-    /// borrowed ones): the element is left empty.
-    void MoveBinaryTo(FinStream& stream);
-    /// As GetString, the bytes handed over without a copy (but borrowed
-    /// ones): the element is left empty.
-    CString TakeString();
     /// Position 0, kind Text, no bytes, empty text; the name stays.
     void Clear();
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fints/FinApi.h"
 #include "fints/FinSegment.h"
 #include "fints/FinStatementParsers.h"
 #include "fints/FinStream.h"
@@ -27,8 +28,8 @@ constexpr unsigned kMsgHicazUnlesbar = 29382;
 // The camt records on one line of the statement's JSON text.
 constexpr int kCamtSaetzeJeZeile = 100;
 // The most bytes of camt documents a fetch keeps for the earlier readings
-// of their entries: a statement's (CFinApi::kMaxBytes).
-constexpr size_t kMaxCamtBehalten = size_t(128) << 20;
+// of their entries: a statement's.
+constexpr size_t kMaxCamtBehalten = CFinApi::kMaxBytes;
 
 bool Refused(FinVariableTable& t)
 {

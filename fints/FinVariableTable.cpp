@@ -121,11 +121,11 @@ bool SubstituteVariables(const char* templ, FinVariableTable& table, FinStream& 
             return false;
         }
         if (v.IsBinary()) {
-            if (v.length > 0) {
+            if (const std::string_view bytes = v.GetBinary(); !bytes.empty()) {
                 CString head;
-                head.Format("@%d@", v.length);
+                head.Format("@%d@", int(bytes.size()));
                 out.Write(head);
-                out.Write(v.data.data(), v.length);
+                out.Write(bytes.data(), int(bytes.size()));
             }
         } else {
             out.Write(v.GetEscaped());
