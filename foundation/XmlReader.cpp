@@ -245,9 +245,9 @@ bool NamesCodePage(std::string_view name)
 {
     const std::string bare = BareName(name);
     for (const std::string_view known :
-         {"WINDOWS1252", "CP1252", "XCP1252", "ISO88591", "ISO885911987", "LATIN1", "L1", "CP819", "IBM819",
-          "CSISOLATIN1", "ISOIR100", "USASCII", "ASCII", "ANSIX3.41968", "ANSIX3.41986", "ISO646US",
-          "ISO646.IRV:1991", "CP367", "IBM367", "US", "CSASCII", "ISOIR6"})
+         {"WINDOWS1252", "CP1252", "XCP1252", "ISO88591", "LATIN1", "L1", "CP819", "IBM819", "CSISOLATIN1",
+          "ISOIR100", "USASCII", "ASCII", "ANSIX3.41968", "ANSIX3.41986", "ISO646US", "CP367", "IBM367", "US",
+          "CSASCII", "ISOIR6"})
         if (bare == known)
             return true;
     return false;

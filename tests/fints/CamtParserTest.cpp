@@ -983,8 +983,9 @@ TEST(CamtParser, AnEntryIsReadAgainOverItsOwnBytes)
                 FruehereLesarten(Report("08", eintrag + (mitVielen ? viele : "")), parser);
             ASSERT_EQ(frueher.size(), 1u) << parser.m_fehler.GetString();
             ASSERT_EQ(frueher[0].vorMarken.size(), mitVielen ? 0u : 1u);
-            if (!mitVielen)
+            if (!mitVielen) {
                 EXPECT_EQ(frueher[0].vorMarken[0].purpose, "SVWZ+{\"![CDATA[Drei]]\":{}}");
+            }
         }
     }
     // Stopped: nothing.

@@ -655,8 +655,9 @@ TEST_F(FinApiAgainstBank, OnlyAPageAnEarlierVersionMayHaveReadOtherwiseIsKept)
         ASSERT_TRUE(api.FetchUmsaetze(s, u)) << s.m_meldungen[0].GetString();
         ASSERT_EQ(u.count, 4);   // a balance and an entry of each page
         EXPECT_EQ(u.camt.size(), mitAnderem ? 1u : 0u);
-        if (mitAnderem)
+        if (mitAnderem) {
             EXPECT_EQ(u.camt[0].str(), anders);
+        }
         for (int i = 0; i < u.count; ++i) {
             const bool zweite = u[i].date == "2025-03-12" && u[i].kind == 2;
             EXPECT_EQ(u[i].camtDokument, mitAnderem && zweite ? 0 : -1) << i;

@@ -1900,10 +1900,11 @@ TEST_F(FinTsRefreshTest, TurnoversEveryEarlierVersionReadOtherwiseAreKnownAgain)
         EXPECT_EQ(std::count_if(items.begin(), items.end(),
                                 [](const CBankingItem& t) { return t.m_verwendung.Find("Beitrag 10 \x80") >= 0; }),
                   c.betrag == -777 && c.neu == 7 ? 0 : 1);
-        if (c.genommen)
+        if (c.genommen) {
             EXPECT_EQ(std::count_if(items.begin() + 1, items.end(),
                                     [&](const CBankingItem& t) { return t.m_verwendung.Find(c.genommen) >= 0; }),
                       0);
+        }
         EXPECT_EQ(LoadKonto(id).m_abrufDatum, GetToday().GetClamped());
     }
 }
