@@ -780,12 +780,17 @@ bool CamtFrueher::GetEntry(size_t von, size_t bis, XJsonValue& record, const std
                                     [](const Stelle& s, size_t v) { return s.von < v; });
     if (e == m_eintraege.end() || e->von != von || bis < von)
         return false;
-    // In the code page, as the reading had it.
-    const auto lesbar = [this](const Stelle& s) {
+    // In the code page, as the reading had it: converted where the page is
+    // UTF-8, else where it stands.
+    const auto lesbar = [this](const Stelle& s, std::string& puffer) {
         const std::string_view roh = m_text.substr(s.von, s.bis - s.von);
-        return m_utf8 ? Utf8ToCp1252(roh) : std::string(roh);
+        if (!m_utf8)
+            return roh;
+        puffer = Utf8ToCp1252(roh);
+        return std::string_view(puffer);
     };
-    const std::string text = lesbar(*e);
+    std::string puffer;
+    const std::string_view text = lesbar(*e, puffer);
     if (!SpanAnders(text, Kodierung(m_anders)))
         return false;
     // The account of its report, read once.
@@ -793,7 +798,8 @@ bool CamtFrueher::GetEntry(size_t von, size_t bis, XJsonValue& record, const std
     if (e->acct != npos) {
         Konto& konto = m_konten[e->acct];
         if (!konto.gelesen) {
-            const std::string bytes = lesbar(konto.stelle);
+            std::string kontoPuffer;
+            const std::string_view bytes = lesbar(konto.stelle, kontoPuffer);
             Baum b;
             konto.lesbar = b.Lesen(bytes, Grenze(bytes.size()), stop);
             konto.iban = konto.lesbar ? b.Text(b.Wurzel(), "Id/IBAN") : CString();
