@@ -52,14 +52,14 @@ enum Kodierung { kGleich = 0, kHohe = 1, kLatin9 = 2 };
 /// The bytes of ISO-8859-15 that the code page reads as other letters.
 bool IsLatin9Anders(unsigned char c)
 {
-    return c == 0xA4 || c == 0xA6 || c == 0xA8 || c == 0xB4 || c == 0xB8 || c == 0xBC || c == 0xBD || c == 0xBE;
+    return Latin9ToCp1252(c) != c;
 }
 
 /// The bytes of the code page that hold the letters ISO-8859-15 has at
 /// the bytes IsLatin9Anders names.
 bool IsLatin9Ziel(unsigned char c)
 {
-    return c == 0x80 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+    return Cp1252ToLatin9(c) != c;
 }
 
 /// Which bytes of \p text the reading took in another encoding than now.
@@ -658,17 +658,7 @@ CString AlsLatin1(const CString& text)
 {
     std::string out = text.str();
     for (char& c : out)
-        switch (static_cast<unsigned char>(c)) {
-        case 0x80: c = char(0xA4); break;
-        case 0x8A: c = char(0xA6); break;
-        case 0x9A: c = char(0xA8); break;
-        case 0x8E: c = char(0xB4); break;
-        case 0x9E: c = char(0xB8); break;
-        case 0x8C: c = char(0xBC); break;
-        case 0x9C: c = char(0xBD); break;
-        case 0x9F: c = char(0xBE); break;
-        default: break;
-        }
+        c = char(Cp1252ToLatin9(static_cast<unsigned char>(c)));
     return CString(std::move(out));
 }
 
@@ -700,10 +690,8 @@ bool IsLatin9Referenz(std::string_view name)
     const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
     if (digits.empty() || *end != '\0')
         return false;
-    for (const unsigned long letter : {0x20ACul, 0x160ul, 0x161ul, 0x17Dul, 0x17Eul, 0x152ul, 0x153ul, 0x178ul})
-        if (cp == letter)
-            return true;
-    return false;
+    const int byte = cp <= 0x10FFFF ? UnicodeToCp1252(char32_t(cp)) : -1;
+    return byte >= 0 && IsLatin9Ziel(static_cast<unsigned char>(byte));
 }
 
 /// Whether an entry of ISO-8859-15 of bytes \p entry reads otherwise as

@@ -70,17 +70,7 @@ std::string_view View(const xmlChar* begin, const xmlChar* end)
 /// eight bytes where ISO-8859-15 has other letters than ISO-8859-1.
 char32_t Latin9ToUnicode(unsigned char c)
 {
-    switch (c) {
-    case 0xA4: return 0x20AC;
-    case 0xA6: return 0x0160;
-    case 0xA8: return 0x0161;
-    case 0xB4: return 0x017D;
-    case 0xB8: return 0x017E;
-    case 0xBC: return 0x0152;
-    case 0xBD: return 0x0153;
-    case 0xBE: return 0x0178;
-    default: return Cp1252ToUnicode(c);
-    }
+    return Cp1252ToUnicode(Latin9ToCp1252(c));
 }
 
 /// \p bytes as UTF-8 for the parser: Windows-1252 (or ISO-8859-15) converted, and in UTF-8

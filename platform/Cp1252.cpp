@@ -206,3 +206,27 @@ bool Cp1252IsAlpha(unsigned char c)
     return Cp1252ToLower(c) != Cp1252ToUpper(c) || c == 0xDF || c == 0xAA || c == 0xBA
         || c == 0x83;
 }
+
+namespace {
+
+// ISO-8859-15's bytes of the eight letters and the code page's.
+constexpr unsigned char kLatin9Anders[8][2] = {{0xA4, 0x80}, {0xA6, 0x8A}, {0xA8, 0x9A}, {0xB4, 0x8E},
+                                               {0xB8, 0x9E}, {0xBC, 0x8C}, {0xBD, 0x9C}, {0xBE, 0x9F}};
+
+}  // namespace
+
+unsigned char Latin9ToCp1252(unsigned char c)
+{
+    for (const auto& [latin9, cp1252] : kLatin9Anders)
+        if (c == latin9)
+            return cp1252;
+    return c;
+}
+
+unsigned char Cp1252ToLatin9(unsigned char c)
+{
+    for (const auto& [latin9, cp1252] : kLatin9Anders)
+        if (c == cp1252)
+            return latin9;
+    return c;
+}

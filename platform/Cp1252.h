@@ -13,6 +13,12 @@ char32_t Cp1252ToUnicode(unsigned char c);
 /// Windows-1252 byte of a code point, or -1 when the code page cannot hold it.
 int UnicodeToCp1252(char32_t cp);
 
+/// The Windows-1252 byte of an ISO-8859-15 byte. The two differ in eight
+/// letters (€ Š š Ž ž Œ œ Ÿ), which ISO-8859-15 holds where ISO-8859-1 has
+/// other signs; every other byte is the same. Cp1252ToLatin9 the other way.
+unsigned char Latin9ToCp1252(unsigned char c);
+unsigned char Cp1252ToLatin9(unsigned char c);
+
 std::string Cp1252ToUtf8(std::string_view text);
 std::u16string Cp1252ToUtf16(std::string_view text);
 
