@@ -451,15 +451,21 @@ bool IsFremderUmsatz(const CTokenList& zellen, char trenner)
     return false;
 }
 
+// Whether a record holds a date where \p format reads it.
+bool HatDatum(const CsvFormat& format, const CTokenList& zellen)
+{
+    CDatum datum;
+    CString zelle = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
+    return format.IsAssigned(CsvFormat::SLOT_DATUM) && format.ParseDatum(zelle.Trim(), datum);
+}
+
 // Whether a record holds a date and an amount where the format reads them,
 // though perhaps one that cannot be read ("12,50 S" beside the amount), and
 // in its other columns what they feed: a transaction of the account's
 // layout.
 bool IsEigenerSatz(const CsvFormat& format, const CTokenList& zellen)
 {
-    CDatum datum;
-    CString zelle = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
-    if (!format.IsAssigned(CsvFormat::SLOT_DATUM) || !format.ParseDatum(zelle.Trim(), datum))
+    if (!HatDatum(format, zellen))
         return false;
     if (!format.MatchesLayout(zellen))
         return false;
@@ -470,10 +476,9 @@ bool IsEigenerSatz(const CsvFormat& format, const CTokenList& zellen)
 }
 
 // Whether a heading's cell names a balance, which no amount column is.
-bool NenntSaldo(CString zelle)
+bool NenntSaldo(const CString& zelle)
 {
-    zelle.MakeLower();
-    return zelle.Find("saldo") >= 0 || zelle.Find("kontostand") >= 0;
+    return (KopfArten(zelle) & KOPF_SALDO) != 0;
 }
 
 // Whether a cell names a column in words, as a heading's cells do: no
@@ -611,14 +616,6 @@ bool ReadMusterZeilen(const CsvImportDef& def, const CString& musterPfad, CStrin
         if (format.IsAssigned(slot) && !IsBenannt(kopf.GetAt(format.GetSpalte(slot))))
             return false;
     return true;
-}
-
-// Whether a record holds a date where \p format reads it.
-bool HatDatum(const CsvFormat& format, const CTokenList& zellen)
-{
-    CDatum datum;
-    CString zelle = zellen.GetAt(format.GetSpalte(CsvFormat::SLOT_DATUM));
-    return format.IsAssigned(CsvFormat::SLOT_DATUM) && format.ParseDatum(zelle.Trim(), datum);
 }
 
 // Whether a record holds a digit in a column \p format reads an amount from.

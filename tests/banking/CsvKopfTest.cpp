@@ -1521,6 +1521,18 @@ TEST_F(CsvSpaltenTauschTest, ExchangesHeadedWithOtherWordsAreRefusedAndHarmlessR
         {"savings bank, CSV-CAMT", 12, 13, "BIC", "IBAN", 12, 13},
         {"cooperative bank, new layout", 7, 8, "BIC Zahlungsbeteiligter", "IBAN Zahlungsbeteiligter", 7, 8},
     };
+    // A balance over the amount, in a layout without a balance column: the
+    // balances would be stored as amounts.
+    for (const char* saldo : {"Saldo", "Kontostand", "Guthaben", "Balance", "Running Balance"}) {
+        const Bank& b = bank("direct bank with a broker");
+        SCOPED_TRACE(std::string(b.name) + ": " + saldo);
+        Zellen kopf = b.kopf;
+        kopf[10] = saldo;   // "Betrag in EUR"
+        CBankingKonto konto = Einrichten(b, "saldo.def");
+        EXPECT_FALSE(Run(konto, Export(b, b.vorspann, kopf, b.umsaetze)));
+        EXPECT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(Gelesen(konto).empty());
+    }
     for (const Fall& f : faelle) {
         const Bank& b = bank(f.bank);
         SCOPED_TRACE(std::string(b.name) + ": " + f.ueberA + " | " + f.ueberB);
