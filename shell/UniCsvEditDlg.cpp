@@ -134,15 +134,16 @@ void CUniCsvEditDlg::EnableControls()
         Enable(*this, id, muster);
 }
 
-void CUniCsvEditDlg::ShowStatus()
+void CUniCsvEditDlg::ShowStatus(const CStringArray* gelesen)
 {
     CString text = LoadStringId(m_musterDatei.IsEmpty()               ? kStatusKeinMuster
                                 : !HasRequiredCsvFields(m_format) ? kStatusFelderFehlen
                                                                   : kStatusOk);
     // All fields assigned, but the amount's column holds nothing in the
     // sample: none of its lines would give a transaction.
-    CStringArray lines;
-    if (HasRequiredCsvFields(m_format) && ReadMuster(lines)) {
+    CStringArray eigene;
+    if (HasRequiredCsvFields(m_format) && (gelesen || ReadMuster(eigene))) {
+        const CStringArray& lines = gelesen ? *gelesen : eigene;
         CsvImportDef def;
         def.m_feldtrenner = m_feldtrenner;
         def.m_kopfzeilen = m_kopfzeilen;
@@ -241,14 +242,14 @@ void CUniCsvEditDlg::OnAutomatisch()
     if (!ReadMuster(lines))
         return;
     if (!GuessCsvLayout(lines, m_feldtrenner, m_kopfzeilen, m_spaltenzahl)) {
-        ShowStatus();
+        ShowStatus(&lines);
         ShowHtmlMessageId(kMsgKeinTrenner, MB_ICONINFORMATION);
         return;
     }
     m_format.Reset();
     AutoDetect();
     UpdateData(FALSE);
-    ShowStatus();
+    ShowStatus(&lines);
     PostMessage(WM_COMMAND, IDC_CSVE_ZUORDNEN, 0);
 }
 
@@ -289,7 +290,7 @@ void CUniCsvEditDlg::OnDatenZuordnen()
     m_kopfzeilen = dlg.m_zeile;
     m_format = dlg.m_format;
     UpdateData(FALSE);
-    ShowStatus();
+    ShowStatus(&lines);
 }
 
 void CUniCsvEditDlg::OnSymbol()

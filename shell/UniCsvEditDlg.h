@@ -30,7 +30,9 @@ public:
     ~CUniCsvEditDlg() override;
 
     void EnableControls();
-    void ShowStatus();
+    /// The status line; from the sample's \p lines where the caller read
+    /// them, else from the sample copy.
+    void ShowStatus(const CStringArray* lines = nullptr);
     /// The column detection on the reset format (AutoDetectCsvColumns on
     /// the sample copy). True when anything was assigned or corrected.
     bool AutoDetect();
